@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+// The error log. Every component appends its failures to one XML log
+// "LogFile.xml" in the log folder its settings name (application
+// "Krondel", section = product name, value "LogPath"), and the bug report
+// asks for a system and component analysis "AnalyserFile.log".
+//
+// The object keeps no state; create one where needed, as many as you like.
+class clsKrondel
+{
+public:
+    // Appends one entry. Never throws and never passes a failure on: a
+    // failure ends in a message box (title "Quorbel - Krondel") and false.
+    bool ErrLog(qint32 lngErrNumber, const QString &strErrDescription, qint32 lngErrLine,
+                const QString &strProduct);
+
+    // Appends the product's block to "AnalyserFile.log" (with the machine
+    // header when the file is new).
+    bool Analyser(const QString &strProduct);
+};
+
+// The error pair of operations that can fail: number and description
+// (with the module suffix).
+struct ErrPair
+{
+    qint32 lngErrNo = 0;
+    QString strErrDescr;
+
+    bool isSet() const { return lngErrNo != 0 || !strErrDescr.isEmpty(); }
+    void clear()
+    {
+        lngErrNo = 0;
+        strErrDescr.clear();
+    }
+};
+
+namespace Krondel {
+
+// description + " (Modul " + module + " - " + kind + " " + procedure + ")",
+// kind being "Sub", "Function" or "Property".
+QString errorText(const QString &description, const QString &module, const QString &kind,
+                  const QString &procedure);
+
+// The usual end of an error handler: one entry under the product name.
+bool logError(qint32 number, const QString &description, qint32 line = 0,
+              const QString &product = QStringLiteral("Tavlin V2"));
+
+// Same, building the text with errorText().
+bool logError(qint32 number, const QString &description, const QString &module,
+              const QString &kind, const QString &procedure,
+              const QString &product = QStringLiteral("Tavlin V2"));
+
+// The support address shown in the log's own messages (a setting of the
+// library: application "Krondel", section "Krondel", value "SupportMail").
+QString supportAddress();
+
+} // namespace Krondel

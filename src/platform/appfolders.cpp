@@ -1,0 +1,101 @@
+#include "platform/appfolders.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace {
+QString &programOverride()
+{
+    static QString s;
+    return s;
+}
+QString &commonOverride()
+{
+    static QString s;
+    return s;
+}
+QString firstExisting(const QString &base, const QString &preferred, const QString &fallback)
+{
+    const QString p = base + QLatin1Char('/') + preferred;
+    if (QFileInfo(p).isDir())
+        return p;
+    const QString f = base + QLatin1Char('/') + fallback;
+    if (QFileInfo(f).isDir())
+        return f;
+    return p;
+}
+} // namespace
+
+namespace AppFolders {
+
+QString programFolder()
+{
+    if (!programOverride().isEmpty())
+        return programOverride();
+    const QString appDir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
+                                                        : QDir::currentPath();
+    const QString shared = QDir::cleanPath(appDir + QStringLiteral("/../share/tavlin"));
+    if (QFileInfo(shared).isDir())
+        return shared;
+    return appDir;
+}
+
+void setProgramFolder(const QString &path) { programOverride() = path; }
+
+QString languageFolder() { return programFolder() + QStringLiteral("/Language"); }
+
+QString resourcesFolder()
+{
+    return firstExisting(programFolder(), QStringLiteral("Ressourcen"), QStringLiteral("Resources"));
+}
+
+QString migrationDataFolder() { return resourcesFolder() + QStringLiteral("/Migrationsdaten"); }
+
+QString helpFolder() { return programFolder() + QStringLiteral("/Help"); }
+
+QString commonDataRoot()
+{
+    if (!commonOverride().isEmpty())
+        return commonOverride();
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+}
+
+void setCommonDataRoot(const QString &path) { commonOverride() = path; }
+
+QString commonDataFolder() { return commonDataRoot() + QStringLiteral("/Tavlin V2"); }
+
+QString databaseFolder()
+{
+    return firstExisting(commonDataFolder(), QStringLiteral("Datenbank"), QStringLiteral("Database"));
+}
+
+QString logFolder() { return commonDataFolder() + QStringLiteral("/Log"); }
+QString templatesFolder() { return commonDataFolder() + QStringLiteral("/Templates"); }
+QString updatesFolder() { return commonDataFolder() + QStringLiteral("/Updates"); }
+QString tempFolder() { return QDir::tempPath(); }
+
+bool makePrivateFolder(const QString &path)
+{
+    if (!QDir().mkpath(path))
+        return false;
+    return QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+bool ensureCommonFolders(bool english)
+{
+    const QString base = commonDataFolder();
+    bool ok = makePrivateFolder(base);
+    const QString de = base + QStringLiteral("/Datenbank");
+    const QString en = base + QStringLiteral("/Database");
+    if (!QFileInfo(de).isDir() && !QFileInfo(en).isDir())
+        ok = makePrivateFolder(english ? en : de) && ok;
+    ok = makePrivateFolder(logFolder()) && ok;
+    ok = makePrivateFolder(templatesFolder()) && ok;
+    ok = makePrivateFolder(updatesFolder()) && ok;
+    return ok;
+}
+
+} // namespace AppFolders

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+
+// The program's folders.
+//
+// Program folder: the shipped files (language storages, "Ressourcen",
+// help pages, report and export templates). It is <binary>/../share/tavlin,
+// both in the build tree and in an installed prefix.
+//
+// Common application-data folder "Tavlin V2": the user's data, under the
+// user's data location. It holds "Datenbank" ("Database" where the German
+// folder is missing), "Log", "Templates" and "Updates"; all are private to
+// the user (0700).
+//
+// Tests point both roots at temporary folders with the setters.
+namespace AppFolders {
+
+QString programFolder();
+void setProgramFolder(const QString &path); // empty: back to the default
+
+QString languageFolder();  // programFolder + "/Language"
+QString resourcesFolder(); // "Ressourcen", or "Resources" where that is missing
+QString migrationDataFolder(); // resourcesFolder + "/Migrationsdaten"
+QString helpFolder();      // programFolder + "/Help"
+
+// The folder that holds "Tavlin V2" (the platform's common application data).
+QString commonDataRoot();
+void setCommonDataRoot(const QString &path); // empty: back to the default
+
+QString commonDataFolder(); // commonDataRoot + "/Tavlin V2"
+QString databaseFolder();   // ".../Datenbank", or ".../Database" where only that exists
+QString logFolder();
+QString templatesFolder();
+QString updatesFolder();
+QString tempFolder();
+
+// Creates the common data folders that are missing, private to the user.
+// english picks "Database" as the database folder when neither exists yet.
+bool ensureCommonFolders(bool english = false);
+
+// Creates one folder (and its parents) with permissions 0700.
+bool makePrivateFolder(const QString &path);
+
+} // namespace AppFolders

@@ -1,0 +1,49 @@
+#include "platform/messageservice.h"
+
+#include <QMessageBox>
+
+MessageService::Answer WidgetMessageService::show(const QString &text, Icon icon, Buttons buttons,
+                                                  const QString &title, QWidget *parent)
+{
+    QMessageBox::Icon qicon = QMessageBox::NoIcon;
+    switch (icon) {
+    case Icon::None: break;
+    case Icon::Information: qicon = QMessageBox::Information; break;
+    case Icon::Warning: qicon = QMessageBox::Warning; break;
+    case Icon::Critical: qicon = QMessageBox::Critical; break;
+    case Icon::Question: qicon = QMessageBox::Question; break;
+    }
+    QMessageBox::StandardButtons qbuttons = QMessageBox::Ok;
+    switch (buttons) {
+    case Buttons::Ok: qbuttons = QMessageBox::Ok; break;
+    case Buttons::OkCancel: qbuttons = QMessageBox::Ok | QMessageBox::Cancel; break;
+    case Buttons::YesNo: qbuttons = QMessageBox::Yes | QMessageBox::No; break;
+    case Buttons::YesNoCancel:
+        qbuttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+        break;
+    case Buttons::RetryCancel: qbuttons = QMessageBox::Retry | QMessageBox::Cancel; break;
+    }
+    QMessageBox box(qicon, title, text, qbuttons, parent);
+    switch (box.exec()) {
+    case QMessageBox::Ok: return Answer::Ok;
+    case QMessageBox::Yes: return Answer::Yes;
+    case QMessageBox::No: return Answer::No;
+    case QMessageBox::Retry: return Answer::Retry;
+    default: return Answer::Cancel;
+    }
+}
+
+MessageService::Answer RecordingMessageService::show(const QString &text, Icon icon,
+                                                     Buttons buttons, const QString &title,
+                                                     QWidget *)
+{
+    shown.append({text, icon, buttons, title});
+    if (!m_answers.isEmpty())
+        return m_answers.takeFirst();
+    switch (buttons) {
+    case Buttons::YesNo:
+    case Buttons::YesNoCancel: return Answer::Yes;
+    case Buttons::RetryCancel: return Answer::Retry;
+    default: return Answer::Ok;
+    }
+}

@@ -1,0 +1,180 @@
+#include "platform/appfolders.h"
+#include "platform/services.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestPlatform : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void settingsStoreKeepsApplicationsAndSectionsApart();
+    void settingsStoreMissingValueGivesDefault();
+    void resourcesFolderFallsBack_data();
+    void resourcesFolderFallsBack();
+    void commonFoldersArePrivate_data();
+    void commonFoldersArePrivate();
+    void recordingMessagesAnswerAsScripted();
+    void reentryGuardRefusesSecondEntry();
+    void textsFallBackToGermanUntilProviderInstalled();
+};
+
+void TestPlatform::settingsStoreKeepsApplicationsAndSectionsApart()
+{
+    QTemporaryDir dir;
+    IniSettingsStore store(dir.path() + QStringLiteral("/cfg"));
+    QVERIFY(store.setValue(AppNames::Tavlin, AppNames::StartSettings, QStringLiteral("DB-Path"),
+                           QStringLiteral("Default")));
+    QVERIFY(store.setValue(AppNames::Krondel, QStringLiteral("Tavlin V2"),
+                           QStringLiteral("AppPath"), QStringLiteral("/opt/tavlin")));
+    QVERIFY(store.setValue(AppNames::Krondel, QStringLiteral("Halvane"), QStringLiteral("AppPath"),
+                           QStringLiteral("/elsewhere")));
+
+    QCOMPARE(store.text(AppNames::Tavlin, AppNames::StartSettings, QStringLiteral("DB-Path")),
+             QStringLiteral("Default"));
+    QCOMPARE(store.text(AppNames::Krondel, QStringLiteral("Tavlin V2"), QStringLiteral("AppPath")),
+             QStringLiteral("/opt/tavlin"));
+    QCOMPARE(store.text(AppNames::Krondel, QStringLiteral("Halvane"), QStringLiteral("AppPath")),
+             QStringLiteral("/elsewhere"));
+    // One INI file per application, one group per section, private folder.
+    QVERIFY(QFileInfo::exists(store.fileFor(AppNames::Tavlin)));
+    QVERIFY(QFileInfo::exists(store.fileFor(AppNames::Krondel)));
+    QSettings raw(store.fileFor(AppNames::Krondel), QSettings::IniFormat);
+    QCOMPARE(raw.value(QStringLiteral("Halvane/AppPath")).toString(), QStringLiteral("/elsewhere"));
+    QCOMPARE(QFileInfo(store.rootFolder()).permissions() & 0x0777, QFileDevice::Permissions());
+
+    store.remove(AppNames::Krondel, QStringLiteral("Halvane"), QStringLiteral("AppPath"));
+    QVERIFY(!store.contains(AppNames::Krondel, QStringLiteral("Halvane"), QStringLiteral("AppPath")));
+    QVERIFY(store.contains(AppNames::Krondel, QStringLiteral("Tavlin V2"), QStringLiteral("AppPath")));
+}
+
+void TestPlatform::settingsStoreMissingValueGivesDefault()
+{
+    QTemporaryDir dir;
+    IniSettingsStore store(dir.path() + QStringLiteral("/never-created"));
+    QCOMPARE(store.text(AppNames::Krondel, QStringLiteral("Nobody"), QStringLiteral("LogPath")),
+             QString());
+    QCOMPARE(store.value(AppNames::Tavlin, AppNames::ProgrammSettings, QStringLiteral("Width"), 800)
+                 .toInt(),
+             800);
+    QVERIFY(!QFileInfo::exists(dir.path() + QStringLiteral("/never-created")));
+}
+
+void TestPlatform::resourcesFolderFallsBack_data()
+{
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("german") << QStringList{QStringLiteral("Ressourcen")} << QStringLiteral("Ressourcen");
+    QTest::newRow("english only") << QStringList{QStringLiteral("Resources")} << QStringLiteral("Resources");
+    QTest::newRow("both") << QStringList{QStringLiteral("Ressourcen"), QStringLiteral("Resources")}
+                          << QStringLiteral("Ressourcen");
+    QTest::newRow("none") << QStringList{} << QStringLiteral("Ressourcen");
+}
+
+void TestPlatform::resourcesFolderFallsBack()
+{
+    QFETCH(QStringList, present);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    for (const QString &p : present)
+        QVERIFY(QDir(dir.path()).mkdir(p));
+    AppFolders::setProgramFolder(dir.path());
+    QCOMPARE(AppFolders::resourcesFolder(), dir.path() + QLatin1Char('/') + expected);
+    QCOMPARE(AppFolders::migrationDataFolder(),
+             dir.path() + QLatin1Char('/') + expected + QStringLiteral("/Migrationsdaten"));
+    QCOMPARE(AppFolders::languageFolder(), dir.path() + QStringLiteral("/Language"));
+    AppFolders::setProgramFolder({});
+}
+
+void TestPlatform::commonFoldersArePrivate_data()
+{
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<QString>("existing");
+    QTest::addColumn<QString>("database");
+    QTest::newRow("fresh german") << false << QString() << QStringLiteral("Datenbank");
+    QTest::newRow("fresh english") << true << QString() << QStringLiteral("Database");
+    QTest::newRow("english folder kept") << false << QStringLiteral("Database") << QStringLiteral("Database");
+}
+
+void TestPlatform::commonFoldersArePrivate()
+{
+    QFETCH(bool, english);
+    QFETCH(QString, existing);
+    QFETCH(QString, database);
+    QTemporaryDir dir;
+    AppFolders::setCommonDataRoot(dir.path());
+    if (!existing.isEmpty())
+        QVERIFY(QDir().mkpath(AppFolders::commonDataFolder() + QLatin1Char('/') + existing));
+
+    QVERIFY(AppFolders::ensureCommonFolders(english));
+    const QString base = dir.path() + QStringLiteral("/Tavlin V2");
+    QCOMPARE(AppFolders::databaseFolder(), base + QLatin1Char('/') + database);
+    const QStringList folders{base, AppFolders::logFolder(), AppFolders::templatesFolder(),
+                              AppFolders::updatesFolder()};
+    for (const QString &f : folders) {
+        QFileInfo fi(f);
+        QVERIFY2(fi.isDir(), qPrintable(f));
+        QCOMPARE(fi.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup |
+                                     QFile::WriteOther | QFile::ExeGroup | QFile::ExeOther),
+                 QFileDevice::Permissions());
+    }
+    // Only one of the two database folders is made.
+    const QString other = database == QStringLiteral("Datenbank") ? QStringLiteral("Database")
+                                                                  : QStringLiteral("Datenbank");
+    QVERIFY(!QFileInfo::exists(base + QLatin1Char('/') + other));
+    AppFolders::setCommonDataRoot({});
+}
+
+void TestPlatform::recordingMessagesAnswerAsScripted()
+{
+    auto *fake = new RecordingMessageService;
+    Services::setMessages(fake);
+    fake->queueAnswer(MessageService::Answer::No);
+    QCOMPARE(Services::messages().show(QStringLiteral("Migrate?"), MessageService::Icon::Question,
+                                       MessageService::Buttons::YesNo),
+             MessageService::Answer::No);
+    // Without a scripted answer the first button is taken.
+    QCOMPARE(Services::messages().show(QStringLiteral("Done")), MessageService::Answer::Ok);
+    QCOMPARE(fake->shown.size(), 2);
+    QCOMPARE(fake->shown.at(0).title, QStringLiteral("Tavlin V2"));
+    QCOMPARE(MessageService::join({QStringLiteral("a"), QStringLiteral("b")}), QStringLiteral("a\nb"));
+    Services::setMessages(nullptr);
+}
+
+void TestPlatform::reentryGuardRefusesSecondEntry()
+{
+    bool busy = false;
+    int ran = 0;
+    std::function<void(int)> handler = [&](int depth) {
+        ReentryGuard guard(busy);
+        if (!guard.entered())
+            return;
+        ++ran;
+        if (depth < 3)
+            handler(depth + 1); // as if pumped events re-entered the handler
+    };
+    handler(0);
+    QCOMPARE(ran, 1);
+    QVERIFY(!busy);
+    handler(0);
+    QCOMPARE(ran, 2);
+}
+
+void TestPlatform::textsFallBackToGermanUntilProviderInstalled()
+{
+    QCOMPARE(GetString(253, QStringLiteral("Wirklich beenden?")), QStringLiteral("Wirklich beenden?"));
+    Services::setTextProvider([](int n, const QString &german) {
+        return n == 253 ? QStringLiteral("Really quit?") : german;
+    });
+    QCOMPARE(GetString(253, QStringLiteral("Wirklich beenden?")), QStringLiteral("Really quit?"));
+    QCOMPARE(GetString(1, QStringLiteral("Ja")), QStringLiteral("Ja"));
+    Services::setTextProvider({});
+}
+
+QTEST_MAIN(TestPlatform)
+#include "tst_platform.moc"
