@@ -46,7 +46,7 @@ void TestPlatform::settingsStoreKeepsApplicationsAndSectionsApart()
     QVERIFY(QFileInfo::exists(store.fileFor(AppNames::Krondel)));
     QSettings raw(store.fileFor(AppNames::Krondel), QSettings::IniFormat);
     QCOMPARE(raw.value(QStringLiteral("Halvane/AppPath")).toString(), QStringLiteral("/elsewhere"));
-    QCOMPARE(QFileInfo(store.rootFolder()).permissions() & 0x0777, QFileDevice::Permissions());
+    QCOMPARE(QFileInfo(store.rootFolder()).permissions() & 0x0077, QFileDevice::Permissions());
 
     store.remove(AppNames::Krondel, QStringLiteral("Halvane"), QStringLiteral("AppPath"));
     QVERIFY(!store.contains(AppNames::Krondel, QStringLiteral("Halvane"), QStringLiteral("AppPath")));
