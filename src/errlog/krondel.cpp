@@ -1,8 +1,401 @@
 #include "errlog/krondel.h"
+#include "errlog/krondel_p.h"
 
-// Placeholder until the log is written; replaced by the real implementation.
-bool clsKrondel::ErrLog(qint32, const QString &, qint32, const QString &) { return false; }
-bool clsKrondel::Analyser(const QString &) { return false; }
+#include "platform/appfolders.h"
+#include "platform/services.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <pwd.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kTitle = QStringLiteral("Quorbel - Krondel");
+const QString kLogFileName = QStringLiteral("LogFile.xml");
+const QString kDefaultSupportMail = QStringLiteral("support@tavlin.example");
+const QByteArray kCrLf = QByteArrayLiteral("\r\n");
+const QByteArray kLogEnd = QByteArrayLiteral("</LOG>");
+
+std::function<QDateTime()> &clockOverride()
+{
+    static std::function<QDateTime()> f;
+    return f;
+}
+
+std::function<QString()> &userOverride()
+{
+    static std::function<QString()> f;
+    return f;
+}
+
+struct Failure
+{
+    qint64 number = 0;
+    QString description;
+};
+
+Failure fileFailure(const QFileDevice &file)
+{
+    return {qint64(file.error()), file.errorString()};
+}
+
+bool isLineBreak(char c)
+{
+    return c == '\n' || c == '\r';
+}
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || isLineBreak(c);
+}
+
+// The number of the last "</ErrNNNNN>" line before `end`, or -1 when there is none.
+qint64 lastEntryNumber(const QByteArray &text, qsizetype end)
+{
+    const QByteArray tag = QByteArrayLiteral("</Err");
+    qsizetype from = end - tag.size();
+    while (from >= 0) {
+        const qsizetype pos = text.lastIndexOf(tag, from);
+        if (pos < 0)
+            break;
+        from = pos - 1;
+        if (pos > 0 && !isLineBreak(text.at(pos - 1)))
+            continue;
+        qsizetype i = pos + tag.size();
+        const qsizetype digitsStart = i;
+        if (i < end && text.at(i) == '-')
+            ++i;
+        while (i < end && text.at(i) >= '0' && text.at(i) <= '9')
+            ++i;
+        if (i >= end || text.at(i) != '>')
+            continue;
+        if (i + 1 < end && !isLineBreak(text.at(i + 1)))
+            continue;
+        bool ok = false;
+        const qint64 n = text.mid(digitsStart, i - digitsStart).toLongLong(&ok);
+        if (ok && n >= 0)
+            return n;
+    }
+    return -1;
+}
+
+// Appends one entry to the log in `folder`. The file is replaced whole and
+// only once the new text is complete, so a failure leaves the old log.
+bool writeEntry(const QString &folder, qint32 number, const QString &description, qint32 line,
+                const QString &product, const QString &user, Failure &failure)
+{
+    const QString path = KrondelInternal::joinPath(folder, kLogFileName);
+    QByteArray oldText;
+    if (QFileInfo::exists(path)) {
+        QFile in(path);
+        if (!in.open(QIODevice::ReadOnly)) {
+            failure = fileFailure(in);
+            return false;
+        }
+        oldText = in.readAll();
+        if (in.error() != QFileDevice::NoError) {
+            failure = fileFailure(in);
+            return false;
+        }
+    }
+
+    const QByteArray newText =
+        KrondelInternal::appendLogEntry(oldText, number, description, line, product, user);
+
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly)) {
+        failure = fileFailure(out);
+        return false;
+    }
+    if (out.write(newText) != newText.size()) {
+        failure = fileFailure(out);
+        out.cancelWriting();
+        return false;
+    }
+    if (!out.commit()) {
+        failure = fileFailure(out);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+namespace KrondelInternal {
+
+void setClock(std::function<QDateTime()> clock)
+{
+    clockOverride() = std::move(clock);
+}
+void setUserName(std::function<QString()> userName)
+{
+    userOverride() = std::move(userName);
+}
+
+QDateTime now()
+{
+    if (clockOverride())
+        return clockOverride()();
+    return QDateTime::currentDateTime();
+}
+
+QString userName()
+{
+    if (userOverride())
+        return userOverride()();
+    if (const passwd *pw = getpwuid(geteuid()); pw && pw->pw_name)
+        return QString::fromLocal8Bit(pw->pw_name);
+    QString name = qEnvironmentVariable("USER");
+    if (name.isEmpty())
+        name = qEnvironmentVariable("LOGNAME");
+    return name;
+}
+
+QString tempFolder()
+{
+    QString folder = AppFolders::tempFolder();
+    if (folder.isEmpty())
+        folder = QStringLiteral("/tmp");
+    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    return folder;
+}
+
+QString joinPath(const QString &folder, const QString &name)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+QString supportLineDe()
+{
+    return QStringLiteral("Bitte verständigen Sie Quorbel (") + Krondel::supportAddress() +
+           QStringLiteral(").");
+}
+
+QString supportLineEn()
+{
+    return QStringLiteral("Please inform Quorbel (") + Krondel::supportAddress() +
+           QStringLiteral(").");
+}
+
+void showMessage(const QStringList &lines)
+{
+    Services::messages().show(lines.join(QStringLiteral("\r\n")), MessageService::Icon::Critical,
+                              MessageService::Buttons::Ok, kTitle);
+}
+
+QString checkInstallationLineDe()
+{
+    return QStringLiteral("Bitte prüfen Sie ob die Anwendung fehlerfrei installiert wurde und "
+                          "verständigen Sie bei weiteren Problemen Quorbel (") +
+           Krondel::supportAddress() + QStringLiteral(").");
+}
+
+QString checkInstallationLineEn()
+{
+    return QStringLiteral("Please check whether the application has been installed correctly and "
+                          "please inform Quorbel (") +
+           Krondel::supportAddress() + QStringLiteral(") if you encounter further problems.");
+}
+
+bool GetRegistryPath(const QString &product, const QString &key, QString &folder)
+{
+    const QString value = Services::settings().text(AppNames::Krondel, product, key);
+    if (value.isEmpty()) {
+        showMessage({QStringLiteral("Kein Eintag in Windows-Registry gefunden!"),
+                     checkInstallationLineDe(), QString(),
+                     QStringLiteral("No entry found in Windows-Registry!"),
+                     checkInstallationLineEn()});
+        return false;
+    }
+    const QFileInfo info(value);
+    if (!info.isDir()) {
+        // A folder that is gone sends the output to the temporary folder.
+        folder = tempFolder();
+        return true;
+    }
+    folder = QDir::cleanPath(info.absoluteFilePath());
+    return true;
+}
+
+QString formatNumber(qint64 value)
+{
+    const QString digits = QString::number(value < 0 ? -value : value);
+    const QString padded = digits.rightJustified(5, QLatin1Char('0'));
+    return value < 0 ? QLatin1Char('-') + padded : padded;
+}
+
+QString escapeText(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + 16);
+    const auto reference = [&out](char32_t cp) {
+        out += QStringLiteral("&#") + QString::number(quint32(cp)) + QLatin1Char(';');
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t cp = text.at(i).unicode();
+        if (QChar::isHighSurrogate(cp) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            cp = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+            ++i;
+        } else if (QChar::isSurrogate(cp)) {
+            cp = 0xFFFD; // a lone half of a pair is no character
+        }
+        switch (cp) {
+        case '&':
+            out += QStringLiteral("&amp;");
+            continue;
+        case '<':
+            out += QStringLiteral("&lt;");
+            continue;
+        case '>':
+            out += QStringLiteral("&gt;");
+            continue;
+        case '"':
+            out += QStringLiteral("&quot;");
+            continue;
+        case '\'':
+            out += QStringLiteral("&apos;");
+            continue;
+        case '\t':
+        case '\n':
+        case '\r':
+            reference(cp);
+            continue; // keeps each entry on its three lines
+        default:
+            break;
+        }
+        if (cp < 0x20 || cp == 0xFFFE || cp == 0xFFFF)
+            reference(0xFFFD); // not allowed in XML 1.0, not even as a reference
+        else if ((cp >= 0x7F && cp <= 0x9F) || cp > 0xFF)
+            reference(cp);
+        else
+            out += QChar(char16_t(cp));
+    }
+    return out;
+}
+
+QString escapeComment(const QString &text)
+{
+    QString out = escapeText(text);
+    out.replace(QLatin1Char('-'), QStringLiteral("&#45;"));
+    return out;
+}
+
+QString logDate(const QDate &date)
+{
+    return date.toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+QString logTime(const QTime &time, const QLocale &locale)
+{
+    const QString sep = timeSeparator(locale);
+    const auto two = [](int v) { return QString::number(v).rightJustified(2, QLatin1Char('0')); };
+    return two(time.hour()) + sep + two(time.minute()) + sep + two(time.second());
+}
+
+QByteArray appendLogEntry(const QByteArray &oldText, qint32 number, const QString &description,
+                          qint32 line, const QString &product, const QString &user)
+{
+    const QLocale locale = QLocale::system();
+    QByteArray text;
+
+    qsizetype end = oldText.size();
+    while (end > 0 && isBlank(oldText.at(end - 1)))
+        --end;
+    if (end == 0) {
+        // No log yet, or one without any text: start with the header.
+        const QString date = logDate(now().date());
+        const QString time = logTime(now().time(), locale);
+        const QStringList header = {
+            QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"),
+            QStringLiteral("<!-- Quorbel XML-Krondel-Logfile Version 2.0 -->"),
+            QStringLiteral("<!-- Erstellt für ") + escapeComment(product) + QStringLiteral(" -->"),
+            QStringLiteral("<!-- Erstellt am ") + date + QStringLiteral(" um ") + time +
+                QStringLiteral(" -->"),
+            QStringLiteral("<LOG>")};
+        for (const QString &l : header)
+            text += l.toLatin1() + kCrLf;
+    } else {
+        const qsizetype closeAt = end - kLogEnd.size();
+        if (closeAt >= 0 && oldText.mid(closeAt, kLogEnd.size()) == kLogEnd &&
+            (closeAt == 0 || isLineBreak(oldText.at(closeAt - 1)))) {
+            // Everything before the closing line stays byte for byte.
+            text = oldText.left(closeAt);
+        } else {
+            // Not our layout: keep all of it and go on after it.
+            text = oldText;
+            if (!isLineBreak(text.back()))
+                text += kCrLf;
+        }
+    }
+
+    const qint64 last = lastEntryNumber(text, text.size());
+    const QString n = formatNumber(last < 0 ? 0 : last + 1);
+    const QString date = logDate(now().date());
+    const QString time = logTime(now().time(), locale);
+    const QString entry =
+        QStringLiteral("<ErrNum>") + formatNumber(number) + QStringLiteral("</ErrNum><ErrLine>") +
+        formatNumber(line) + QStringLiteral("</ErrLine><ErrDescr>") + escapeText(description) +
+        QStringLiteral("</ErrDescr><Date>") + date + QStringLiteral("</Date><Time>") + time +
+        QStringLiteral("</Time><User>") + escapeText(user) + QStringLiteral("</User><Product>") +
+        escapeText(product) + QStringLiteral("</Product>");
+    text += (QStringLiteral("<Err") + n + QLatin1Char('>')).toLatin1() + kCrLf;
+    text += entry.toLatin1() + kCrLf;
+    text += (QStringLiteral("</Err") + n + QLatin1Char('>')).toLatin1() + kCrLf;
+    text += kLogEnd + kCrLf;
+    return text;
+}
+
+} // namespace KrondelInternal
+
+using namespace KrondelInternal;
+
+bool clsKrondel::ErrLog(qint32 lngErrNumber, const QString &strErrDescription, qint32 lngErrLine,
+                        const QString &strProduct)
+{
+    if (strProduct.isEmpty()) {
+        showMessage({QStringLiteral("Es wurde kein Produktname übergeben!"), supportLineDe(),
+                     QString(), QStringLiteral("Product name has not been specified!"),
+                     supportLineEn()});
+        return false;
+    }
+
+    QString folder;
+    if (!GetRegistryPath(strProduct, QStringLiteral("LogPath"), folder)) {
+        showMessage({QStringLiteral("Es trat ein Fehler beim Bestimmen des Logging-Pfades auf!"),
+                     checkInstallationLineDe(), QString(),
+                     QStringLiteral("Error specifying logging path!"), checkInstallationLineEn()});
+        return false;
+    }
+
+    // Pending events run before the log is read, never between reading and
+    // writing: an entry logged meanwhile is already in the file we read.
+    Services::events().processEvents();
+
+    const QString user = userName();
+    Failure failure;
+    if (writeEntry(folder, lngErrNumber, strErrDescription, lngErrLine, strProduct, user, failure))
+        return true;
+
+    // A log folder that cannot be written keeps its old log untouched; the
+    // entry goes to the temporary folder, where a missing folder sends it too.
+    const QString temp = tempFolder();
+    Failure tempFailure;
+    if (QDir::cleanPath(folder) != temp && writeEntry(temp, lngErrNumber, strErrDescription,
+                                                      lngErrLine, strProduct, user, tempFailure))
+        return true;
+
+    const QString no = QString::number(failure.number);
+    showMessage({QStringLiteral("Fehler Nr. ") + no + QStringLiteral(" - ") + failure.description,
+                 QStringLiteral("in Krondel.dll (ErrLog) aufgetreten!"), supportLineDe(), QString(),
+                 QStringLiteral("Error no. ") + no + QStringLiteral(" - ") + failure.description,
+                 QStringLiteral("occurred in Krondel.dll (ErrLog)!"), supportLineEn()});
+    return false;
+}
 
 namespace Krondel {
 QString errorText(const QString &description, const QString &module, const QString &kind,
@@ -15,10 +408,15 @@ bool logError(qint32 number, const QString &description, qint32 line, const QStr
 {
     return clsKrondel().ErrLog(number, description, line, product);
 }
-bool logError(qint32 number, const QString &description, const QString &module,
-              const QString &kind, const QString &procedure, const QString &product)
+bool logError(qint32 number, const QString &description, const QString &module, const QString &kind,
+              const QString &procedure, const QString &product)
 {
     return logError(number, errorText(description, module, kind, procedure), 0, product);
 }
-QString supportAddress() { return QStringLiteral("support@tavlin.example"); }
+QString supportAddress()
+{
+    const QString mail = Services::settings().text(AppNames::Krondel, QStringLiteral("Krondel"),
+                                                   QStringLiteral("SupportMail"));
+    return mail.isEmpty() ? kDefaultSupportMail : mail;
+}
 } // namespace Krondel

@@ -14,6 +14,9 @@ class clsKrondel
 public:
     // Appends one entry. Never throws and never passes a failure on: a
     // failure ends in a message box (title "Quorbel - Krondel") and false.
+    // The log is replaced whole through a temporary file, so it is either
+    // the old one or the old one plus the entry; a log folder that is
+    // missing or cannot be written sends the entry to the temporary folder.
     bool ErrLog(qint32 lngErrNumber, const QString &strErrDescription, qint32 lngErrLine,
                 const QString &strProduct);
 
@@ -49,9 +52,8 @@ bool logError(qint32 number, const QString &description, qint32 line = 0,
               const QString &product = QStringLiteral("Tavlin V2"));
 
 // Same, building the text with errorText().
-bool logError(qint32 number, const QString &description, const QString &module,
-              const QString &kind, const QString &procedure,
-              const QString &product = QStringLiteral("Tavlin V2"));
+bool logError(qint32 number, const QString &description, const QString &module, const QString &kind,
+              const QString &procedure, const QString &product = QStringLiteral("Tavlin V2"));
 
 // The support address shown in the log's own messages (a setting of the
 // library: application "Krondel", section "Krondel", value "SupportMail").

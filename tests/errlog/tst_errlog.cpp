@@ -1,0 +1,564 @@
+#include "errlog/krondel.h"
+#include "krondelfixture.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QXmlStreamReader>
+#include <QtTest>
+
+#include <climits>
+
+namespace {
+
+const QByteArray kCrLf = QByteArrayLiteral("\r\n");
+
+// The lines of a CR LF text; the empty piece after the last line end is
+// not a line.
+QList<QByteArray> lines(const QByteArray &text)
+{
+    QList<QByteArray> result;
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype pos = text.indexOf(kCrLf, start);
+        if (pos < 0)
+            break;
+        result << text.mid(start, pos - start);
+        start = pos + 2;
+    }
+    if (start < text.size())
+        result << text.mid(start);
+    return result;
+}
+
+QByteArray header(const QByteArray &product, const QByteArray &created = "05.03.2027 um 09:04:07")
+{
+    return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n"
+           "<!-- Quorbel XML-Krondel-Logfile Version 2.0 -->\r\n"
+           "<!-- Erstellt f\xfcr " +
+           product + " -->\r\n<!-- Erstellt am " + created + " -->\r\n<LOG>\r\n";
+}
+
+// One entry as the fixture's clock and user write it.
+QByteArray entry(const QByteArray &n, const QByteArray &number, const QByteArray &line,
+                 const QByteArray &description, const QByteArray &product,
+                 const QByteArray &user = "tester")
+{
+    return "<Err" + n + ">\r\n<ErrNum>" + number + "</ErrNum><ErrLine>" + line +
+           "</ErrLine><ErrDescr>" + description +
+           "</ErrDescr><Date>05.03.2027</Date><Time>09:04:07</Time><User>" + user +
+           "</User><Product>" + product + "</Product>\r\n</Err" + n + ">\r\n";
+}
+
+struct Parsed
+{
+    QString error;
+    QStringList elements; // the entries' element names
+    QStringList descriptions;
+    QStringList users;
+    QStringList products;
+};
+
+Parsed parse(const QByteArray &text)
+{
+    Parsed p;
+    QXmlStreamReader xml(text);
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QString name = xml.name().toString();
+        if (name.startsWith(QStringLiteral("Err")) && name.size() >= 8 && name.at(3).isDigit())
+            p.elements << name;
+        else if (name == QStringLiteral("ErrDescr"))
+            p.descriptions << xml.readElementText();
+        else if (name == QStringLiteral("User"))
+            p.users << xml.readElementText();
+        else if (name == QStringLiteral("Product"))
+            p.products << xml.readElementText();
+    }
+    if (xml.hasError())
+        p.error = xml.errorString();
+    return p;
+}
+
+// xmllint's verdict, or a null string when it is not installed.
+QString xmllintErrors(const QString &file)
+{
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
+    if (tool.isEmpty())
+        return {};
+    QProcess proc;
+    proc.start(tool, {QStringLiteral("--noout"), file});
+    if (!proc.waitForFinished(60000))
+        return QStringLiteral("xmllint did not finish");
+    if (proc.exitStatus() == QProcess::NormalExit && proc.exitCode() == 0)
+        return QStringLiteral("");
+    return QString::fromLocal8Bit(proc.readAllStandardError());
+}
+
+QString messageText(const QStringList &lines)
+{
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+// Logs on the first event round, as a handler running during ErrLog may.
+class LoggingPump : public EventPump
+{
+public:
+    void processEvents() override
+    {
+        ++rounds;
+        if (rounds == 1)
+            clsKrondel().ErrLog(7, QStringLiteral("während der Ereignisse"), 1,
+                                QStringLiteral("Halvane"));
+    }
+    void wait(int) override {}
+    int rounds = 0;
+};
+
+} // namespace
+
+class TestErrLog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void newLogMatchesGoldenFile();
+    void textsSurviveEscaping_data();
+    void textsSurviveEscaping();
+    void entriesAreAppendedAndNumbered();
+    void existingLogIsContinued_data();
+    void existingLogIsContinued();
+    void fieldFormats_data();
+    void fieldFormats();
+    void refusedCallsShowTheirMessages_data();
+    void refusedCallsShowTheirMessages();
+    void logFolderResolution_data();
+    void logFolderResolution();
+    void unwritableLogFolderFallsBackToTemp_data();
+    void unwritableLogFolderFallsBackToTemp();
+    void nowhereToWriteShowsM4();
+    void entryLoggedWhileEventsRunIsKept();
+};
+
+void TestErrLog::newLogMatchesGoldenFile()
+{
+    KrondelFixture f;
+    QVERIFY(f.valid());
+    const QString log = f.makeDir(QStringLiteral("log"));
+    for (const char *product : {"Tavlin V2", "Halvane"})
+        f.setFolder(QString::fromLatin1(product), QStringLiteral("LogPath"), log);
+    KrondelInternal::setUserName([] { return QStringLiteral("Jörg & Co"); });
+
+    clsKrondel k;
+    QVERIFY(k.ErrLog(91,
+                     QStringLiteral("Objektvariable nicht festgelegt (Modul modGlobalFunction - "
+                                    "Function GetDBValueDirect)"),
+                     0, QStringLiteral("Tavlin V2")));
+    QVERIFY(k.ErrLog(-2147217900,
+                     QStringLiteral("Syntaxfehler in <SQL> \"a\" & 'b' &amp; ü (Modul Search - "
+                                    "Function BuildSQL)"),
+                     123456, QStringLiteral("Halvane")));
+    QVERIFY(k.ErrLog(3021, QStringLiteral("Zeile 1\r\nZeile 2\tTab \u0001 € 😀"), 42,
+                     QStringLiteral("Tavlin V2")));
+    QVERIFY(f.messages->shown.isEmpty());
+
+    const QByteArray actual = KrondelFixture::read(log + QStringLiteral("/LogFile.xml"));
+    const QByteArray golden =
+        KrondelFixture::read(QFINDTESTDATA("../data/errlog/LogFile.golden.xml"));
+    if (actual != golden)
+        KrondelFixture::write(QStringLiteral(TAVLIN_BUILD_DIR "/LogFile.actual.xml"), actual);
+    QVERIFY(!golden.isEmpty());
+    QCOMPARE(actual, golden);
+}
+
+void TestErrLog::textsSurviveEscaping_data()
+{
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("product");
+    QTest::addColumn<QString>("expectedDescription");
+
+    const QString tavlin = QStringLiteral("Tavlin V2");
+    const QString user = QStringLiteral("tester");
+    const auto same = [&](const char *row, const QString &text) {
+        QTest::newRow(row) << text << user << tavlin << text;
+    };
+    same("plain", QStringLiteral("Datei nicht gefunden"));
+    same("empty", QString());
+    same("ampersands, also escaped ones", QStringLiteral("A & B &amp; C &#38;"));
+    same("markup and quotes", QStringLiteral("<b a=\"1\">'x'</b> ]]> <!-- -->"));
+    same("line breaks", QStringLiteral("eins\r\nzwei\nvier\rfünf\r\n"));
+    same("tab", QStringLiteral("a\tb"));
+    same("C1 control", QStringLiteral("x\u0085y\u007fz"));
+    same("Latin-1", QStringLiteral("äöüß ÿ ©"));
+    same("beyond Latin-1", QStringLiteral("€ Ω 中文"));
+    same("surrogate pair", QStringLiteral("vor 😀 nach"));
+    QTest::newRow("controls XML forbids") << QStringLiteral("a\u0001b\u001fc\u000bd") << user
+                                          << tavlin << QStringLiteral("a\ufffdb\ufffdc\ufffdd");
+    QTest::newRow("lone surrogate") << (QString(QChar(0xD800)) + QStringLiteral("x")) << user
+                                    << tavlin << QStringLiteral("\ufffdx");
+    QTest::newRow("user and product with markup")
+        << QStringLiteral("Fehler") << QStringLiteral("O'Neil & <Sohn>")
+        << QStringLiteral("Test--<&>-\r\n") << QStringLiteral("Fehler");
+}
+
+void TestErrLog::textsSurviveEscaping()
+{
+    QFETCH(QString, description);
+    QFETCH(QString, user);
+    QFETCH(QString, product);
+    QFETCH(QString, expectedDescription);
+
+    KrondelFixture f;
+    QVERIFY(f.valid());
+    const QString log = f.makeDir(QStringLiteral("log"));
+    f.setFolder(product, QStringLiteral("LogPath"), log);
+    KrondelInternal::setUserName([user] { return user; });
+
+    QVERIFY(clsKrondel().ErrLog(5, description, 1, product));
+    const QString file = log + QStringLiteral("/LogFile.xml");
+    const QByteArray text = KrondelFixture::read(file);
+
+    // Header, one entry of three lines, closing line.
+    QCOMPARE(lines(text).size(), 9);
+    QVERIFY(text.endsWith("</Err00000>\r\n</LOG>\r\n"));
+    const Parsed parsed = parse(text);
+    QVERIFY2(parsed.error.isEmpty(), qPrintable(parsed.error));
+    QCOMPARE(parsed.elements, QStringList{QStringLiteral("Err00000")});
+    QCOMPARE(parsed.descriptions, QStringList{expectedDescription});
+    QCOMPARE(parsed.users, QStringList{user});
+    QCOMPARE(parsed.products, QStringList{product});
+
+    const QString lint = xmllintErrors(file);
+    if (lint.isNull())
+        QSKIP("xmllint is not installed");
+    QVERIFY2(lint.isEmpty(), qPrintable(lint));
+}
+
+void TestErrLog::entriesAreAppendedAndNumbered()
+{
+    KrondelFixture f;
+    QVERIFY(f.valid());
+    const QString log = f.makeDir(QStringLiteral("log"));
+    const QStringList products = {QStringLiteral("Pimbrel"), QStringLiteral("Tavlin V2"),
+                                  QStringLiteral("Mirelle"), QStringLiteral("Tavlin V2")};
+    for (const QString &p : products)
+        f.setFolder(p, QStringLiteral("LogPath"), log);
+    const QString file = log + QStringLiteral("/LogFile.xml");
+
+    QByteArray before;
+    for (int k = 0; k < products.size(); ++k) {
+        QVERIFY(clsKrondel().ErrLog(k + 1, QStringLiteral("Fehler %1").arg(k), k, products.at(k)));
+        const QByteArray after = KrondelFixture::read(file);
+        QCOMPARE(lines(after).size(), 6 + 3 * (k + 1));
+        // Earlier text stays byte for byte; only the closing line moves.
+        if (k > 0)
+            QVERIFY(after.startsWith(before.chopped(QByteArray("</LOG>\r\n").size())));
+        before = after;
+    }
+
+    const Parsed parsed = parse(before);
+    QVERIFY2(parsed.error.isEmpty(), qPrintable(parsed.error));
+    QCOMPARE(parsed.elements,
+             (QStringList{QStringLiteral("Err00000"), QStringLiteral("Err00001"),
+                          QStringLiteral("Err00002"), QStringLiteral("Err00003")}));
+    QCOMPARE(parsed.products, products);
+    // The header names the product that created the file.
+    QCOMPARE(lines(before).at(2), QByteArray("<!-- Erstellt f\xfcr Pimbrel -->"));
+    QVERIFY(f.messages->shown.isEmpty());
+}
+
+void TestErrLog::existingLogIsContinued_data()
+{
+    QTest::addColumn<QByteArray>("old");
+    QTest::addColumn<QByteArray>("kept");
+    QTest::addColumn<QByteArray>("next");
+
+    const QByteArray ours = header("Tavlin V2");
+    const QByteArray e0 = entry("00000", "00001", "00002", "alt", "Pimbrel");
+    const QByteArray newEntryHeader = header("Tavlin V2");
+
+    QTest::newRow("empty file") << QByteArray() << newEntryHeader << QByteArray("00000");
+    QTest::newRow("only line ends")
+        << QByteArray("\r\n \r\n") << newEntryHeader << QByteArray("00000");
+    const QByteArray oldHeader = header("Pimbrel", "01.01.2020 um 10:00:00");
+    QTest::newRow("header of another product kept") << oldHeader + "</LOG>\r\n"
+                                                    << oldHeader << QByteArray("00000");
+    QTest::newRow("one entry") << ours + e0 + "</LOG>\r\n" << ours + e0 << QByteArray("00001");
+    const QByteArray e99999 = entry("99999", "00001", "00002", "alt", "Pimbrel");
+    QTest::newRow("six-digit entry number") << ours + e99999 + "</LOG>\r\n"
+                                            << ours + e99999 << QByteArray("100000");
+    QTest::newRow("closing line missing") << ours + e0 << ours + e0 << QByteArray("00001");
+    QTest::newRow("cut in the middle of an entry")
+        << ours + e0 + "<Err00001>\r\n<ErrNum>000" << ours + e0 + "<Err00001>\r\n<ErrNum>000\r\n"
+        << QByteArray("00001");
+    QTest::newRow("blank lines after the closing line") << ours + e0 + "</LOG>\r\n\r\n\r\n"
+                                                        << ours + e0 << QByteArray("00001");
+    QByteArray lf = ours + e0;
+    lf.replace("\r\n", "\n");
+    QTest::newRow("LF line ends") << lf + "</LOG>\n" << lf << QByteArray("00001");
+    QTest::newRow("foreign text") << QByteArray("hello world") << QByteArray("hello world\r\n")
+                                  << QByteArray("00000");
+    // Older logs wrote line breaks of a description as they stood.
+    const QByteArray multiLine = entry("00004", "00001", "00002", "eins\r\nzwei", "Pimbrel");
+    QTest::newRow("entry spread over four lines") << ours + multiLine + "</LOG>\r\n"
+                                                  << ours + multiLine << QByteArray("00005");
+}
+
+void TestErrLog::existingLogIsContinued()
+{
+    QFETCH(QByteArray, old);
+    QFETCH(QByteArray, kept);
+    QFETCH(QByteArray, next);
+
+    KrondelFixture f;
+    QVERIFY(f.valid());
+    const QString log = f.makeDir(QStringLiteral("log"));
+    f.setFolder(QStringLiteral("Tavlin V2"), QStringLiteral("LogPath"), log);
+    const QString file = log + QStringLiteral("/LogFile.xml");
+    QVERIFY(KrondelFixture::write(file, old));
+
+    QVERIFY(clsKrondel().ErrLog(91, QStringLiteral("neu"), 3, QStringLiteral("Tavlin V2")));
+    QCOMPARE(KrondelFixture::read(file),
+             kept + entry(next, "00091", "00003", "neu", "Tavlin V2") + "</LOG>\r\n");
+    QVERIFY(f.messages->shown.isEmpty());
+}
+
+void TestErrLog::fieldFormats_data()
+{
+    QTest::addColumn<qint32>("number");
+    QTest::addColumn<qint32>("line");
+    QTest::addColumn<QDateTime>("clock");
+    QTest::addColumn<QByteArray>("fields");
+
+    const QDateTime morning(QDate(2027, 3, 5), QTime(9, 4, 7));
+    QTest::newRow("padded, morning") << 91 << 0 << morning
+                                     << QByteArray("<ErrNum>00091</ErrNum><ErrLine>00000</ErrLine>"
+                                                   "<ErrDescr>x</ErrDescr><Date>05.03.2027</Date>"
+                                                   "<Time>09:04:07</Time>");
+    QTest::newRow("negative, evening")
+        << -5 << 7 << QDateTime(QDate(2027, 12, 31), QTime(23, 59, 58))
+        << QByteArray("<ErrNum>-00005</ErrNum><ErrLine>00007</ErrLine><ErrDescr>x</ErrDescr>"
+                      "<Date>31.12.2027</Date><Time>23:59:58</Time>");
+    QTest::newRow("six digits, noon")
+        << 123456 << 99999 << QDateTime(QDate(2027, 10, 1), QTime(12, 0, 0))
+        << QByteArray("<ErrNum>123456</ErrNum><ErrLine>99999</ErrLine><ErrDescr>x</ErrDescr>"
+                      "<Date>01.10.2027</Date><Time>12:00:00</Time>");
+    QTest::newRow("extremes") << qint32(INT_MIN) << qint32(INT_MAX) << morning
+                              << QByteArray("<ErrNum>-2147483648</ErrNum><ErrLine>2147483647"
+                                            "</ErrLine><ErrDescr>x</ErrDescr><Date>05.03.2027"
+                                            "</Date><Time>09:04:07</Time>");
+}
+
+void TestErrLog::fieldFormats()
+{
+    QFETCH(qint32, number);
+    QFETCH(qint32, line);
+    QFETCH(QDateTime, clock);
+    QFETCH(QByteArray, fields);
+
+    KrondelFixture f;
+    QVERIFY(f.valid());
+    const QString log = f.makeDir(QStringLiteral("log"));
+    f.setFolder(QStringLiteral("Tavlin V2"), QStringLiteral("LogPath"), log);
+    KrondelInternal::setClock([clock] { return clock; });
+
+    QVERIFY(clsKrondel().ErrLog(number, QStringLiteral("x"), line, QStringLiteral("Tavlin V2")));
+    const QList<QByteArray> l = lines(KrondelFixture::read(log + QStringLiteral("/LogFile.xml")));
+    QCOMPARE(l.size(), 9);
+    QCOMPARE(l.at(6), fields + "<User>tester</User><Product>Tavlin V2</Product>");
+}
+
+void TestErrLog::refusedCallsShowTheirMessages_data()
+{
+    QTest::addColumn<QString>("product");
+    QTest::addColumn<QVariant>("logPath"); // invalid: not set
+    QTest::addColumn<QStringList>("expected");
+
+    const QString mail = QStringLiteral("hilfe@example.org");
+    const QString m1 = messageText(
+        {QStringLiteral("Es wurde kein Produktname übergeben!"),
+         QStringLiteral("Bitte verständigen Sie Quorbel (") + mail + QStringLiteral(")."),
+         QString(), QStringLiteral("Product name has not been specified!"),
+         QStringLiteral("Please inform Quorbel (") + mail + QStringLiteral(").")});
+    const QString check =
+        QStringLiteral("Bitte prüfen Sie ob die Anwendung fehlerfrei installiert wurde und "
+                       "verständigen Sie bei weiteren Problemen Quorbel (") +
+        mail + QStringLiteral(").");
+    const QString checkEn =
+        QStringLiteral("Please check whether the application has been installed correctly and "
+                       "please inform Quorbel (") +
+        mail + QStringLiteral(") if you encounter further problems.");
+    const QString m2 =
+        messageText({QStringLiteral("Kein Eintag in Windows-Registry gefunden!"), check, QString(),
+                     QStringLiteral("No entry found in Windows-Registry!"), checkEn});
+    const QString m3 =
+        messageText({QStringLiteral("Es trat ein Fehler beim Bestimmen des Logging-Pfades auf!"),
+                     check, QString(), QStringLiteral("Error specifying logging path!"), checkEn});
+
+    QTest::newRow("no product") << QString() << QVariant(QStringLiteral("log")) << QStringList{m1};
+    QTest::newRow("LogPath missing")
+        << QStringLiteral("Tavlin V2") << QVariant() << QStringList{m2, m3};
+    QTest::newRow("LogPath empty")
+        << QStringLiteral("Tavlin V2") << QVariant(QString()) << QStringList{m2, m3};
+}
+
+void TestErrLog::refusedCallsShowTheirMessages()
+{
+    QFETCH(QString, product);
+    QFETCH(QVariant, logPath);
+    QFETCH(QStringList, expected);
+
+    KrondelFixture f;
+    QVERIFY(f.valid());
+    f.store->setValue(AppNames::Krondel, QStringLiteral("Krondel"), QStringLiteral("SupportMail"),
+                      QStringLiteral("hilfe@example.org"));
+    const QString log = f.makeDir(QStringLiteral("log"));
+    if (logPath.isValid()) {
+        const QString value = logPath.toString();
+        f.setFolder(product.isEmpty() ? QStringLiteral("Tavlin V2") : product,
+                    QStringLiteral("LogPath"), value.isEmpty() ? value : log);
+    }
+
+    QVERIFY(!clsKrondel().ErrLog(1, QStringLiteral("x"), 0, product));
+
+    QStringList texts;
+    for (const auto &m : f.messages->shown) {
+        texts << m.text;
+        QCOMPARE(m.title, QStringLiteral("Quorbel - Krondel"));
+        QCOMPARE(m.icon, MessageService::Icon::Critical);
+        QCOMPARE(m.buttons, MessageService::Buttons::Ok);
+    }
+    QCOMPARE(texts, expected);
+    QVERIFY(QDir(log).isEmpty());
+    QVERIFY(QDir(f.tempFolder()).isEmpty());
+}
+
+void TestErrLog::logFolderResolution_data()
+{
+    QTest::addColumn<QString>("value"); // relative to the fixture
+    QTest::addColumn<bool>("inTemp");
+
+    QTest::newRow("existing folder") << QStringLiteral("log") << false;
+    QTest::newRow("trailing separator") << QStringLiteral("log/") << false;
+    QTest::newRow("dotted path") << QStringLiteral("log/../log/.") << false;
+    QTest::newRow("missing folder") << QStringLiteral("gone/Log") << true;
+    QTest::newRow("names a file") << QStringLiteral("log/plain.txt") << true;
+}
+
+void TestErrLog::logFolderResolution()
+{
+    QFETCH(QString, value);
+    QFETCH(bool, inTemp);
+
+    KrondelFixture f;
+    QVERIFY(f.valid());
+    const QString log = f.makeDir(QStringLiteral("log"));
+    QVERIFY(KrondelFixture::write(log + QStringLiteral("/plain.txt"), "x"));
+    f.setFolder(QStringLiteral("Tavlin V2"), QStringLiteral("LogPath"), f.path(value));
+
+    QVERIFY(clsKrondel().ErrLog(1, QStringLiteral("x"), 0, QStringLiteral("Tavlin V2")));
+    QVERIFY(f.messages->shown.isEmpty());
+    const QString expected = (inTemp ? f.tempFolder() : log) + QStringLiteral("/LogFile.xml");
+    const QString other = (inTemp ? log : f.tempFolder()) + QStringLiteral("/LogFile.xml");
+    QCOMPARE(lines(KrondelFixture::read(expected)).size(), 9);
+    QVERIFY(!QFileInfo::exists(other));
+}
+
+void TestErrLog::unwritableLogFolderFallsBackToTemp_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("LogFile.xml is a folder") << QStringLiteral("dir");
+    // Nobody, root included, creates files in /proc.
+    if (QFileInfo(QStringLiteral("/proc")).isDir())
+        QTest::newRow("folder takes no new files") << QStringLiteral("proc");
+}
+
+void TestErrLog::unwritableLogFolderFallsBackToTemp()
+{
+    QFETCH(QString, kind);
+
+    KrondelFixture f;
+    QVERIFY(f.valid());
+    QString logFolder = QStringLiteral("/proc");
+    if (kind == QStringLiteral("dir")) {
+        logFolder = f.makeDir(QStringLiteral("log"));
+        f.makeDir(QStringLiteral("log/LogFile.xml"));
+        QVERIFY(KrondelFixture::write(logFolder + QStringLiteral("/LogFile.xml/keep.txt"), "keep"));
+    }
+    f.setFolder(QStringLiteral("Tavlin V2"), QStringLiteral("LogPath"), logFolder);
+    // A log already waiting in the temporary folder is continued.
+    const QString tempLog = f.tempFolder() + QStringLiteral("/LogFile.xml");
+    QVERIFY(clsKrondel().ErrLog(1, QStringLiteral("erster"), 0, QStringLiteral("Tavlin V2")));
+    QVERIFY(clsKrondel().ErrLog(2, QStringLiteral("zweiter"), 0, QStringLiteral("Tavlin V2")));
+
+    QVERIFY(f.messages->shown.isEmpty());
+    const Parsed parsed = parse(KrondelFixture::read(tempLog));
+    QVERIFY2(parsed.error.isEmpty(), qPrintable(parsed.error));
+    QCOMPARE(parsed.descriptions,
+             (QStringList{QStringLiteral("erster"), QStringLiteral("zweiter")}));
+    if (kind == QStringLiteral("dir"))
+        QCOMPARE(KrondelFixture::read(logFolder + QStringLiteral("/LogFile.xml/keep.txt")),
+                 QByteArray("keep"));
+}
+
+void TestErrLog::nowhereToWriteShowsM4()
+{
+    KrondelFixture f;
+    QVERIFY(f.valid());
+    const QString log = f.makeDir(QStringLiteral("log"));
+    f.makeDir(QStringLiteral("log/LogFile.xml"));
+    f.setTempFolder(f.makeDir(QStringLiteral("tmp2")));
+    f.makeDir(QStringLiteral("tmp2/LogFile.xml"));
+    f.setFolder(QStringLiteral("Tavlin V2"), QStringLiteral("LogPath"), log);
+
+    QVERIFY(!clsKrondel().ErrLog(1, QStringLiteral("x"), 0, QStringLiteral("Tavlin V2")));
+
+    QCOMPARE(f.messages->shown.size(), 1);
+    const auto &m = f.messages->shown.first();
+    QCOMPARE(m.title, QStringLiteral("Quorbel - Krondel"));
+    QCOMPARE(m.icon, MessageService::Icon::Critical);
+    const QStringList l = m.text.split(QStringLiteral("\r\n"));
+    QCOMPARE(l.size(), 7);
+    static const QRegularExpression first(QStringLiteral("^Fehler Nr\\. (\\d+) - (.+)$"));
+    const auto match = first.match(l.at(0));
+    QVERIFY2(match.hasMatch(), qPrintable(l.at(0)));
+    QCOMPARE(l.at(1), QStringLiteral("in Krondel.dll (ErrLog) aufgetreten!"));
+    QCOMPARE(l.at(2), QStringLiteral("Bitte verständigen Sie Quorbel (") +
+                          Krondel::supportAddress() + QStringLiteral(")."));
+    QCOMPARE(l.at(3), QString());
+    QCOMPARE(l.at(4), QStringLiteral("Error no. ") + match.captured(1) + QStringLiteral(" - ") +
+                          match.captured(2));
+    QCOMPARE(l.at(5), QStringLiteral("occurred in Krondel.dll (ErrLog)!"));
+    QCOMPARE(l.at(6), QStringLiteral("Please inform Quorbel (") + Krondel::supportAddress() +
+                          QStringLiteral(")."));
+    QVERIFY(QFileInfo(log + QStringLiteral("/LogFile.xml")).isDir());
+}
+
+void TestErrLog::entryLoggedWhileEventsRunIsKept()
+{
+    KrondelFixture f;
+    QVERIFY(f.valid());
+    const QString log = f.makeDir(QStringLiteral("log"));
+    f.setFolder(QStringLiteral("Tavlin V2"), QStringLiteral("LogPath"), log);
+    f.setFolder(QStringLiteral("Halvane"), QStringLiteral("LogPath"), log);
+    QVERIFY(clsKrondel().ErrLog(1, QStringLiteral("vorher"), 0, QStringLiteral("Tavlin V2")));
+
+    auto *pump = new LoggingPump;
+    Services::setEvents(pump);
+    QVERIFY(clsKrondel().ErrLog(2, QStringLiteral("außen"), 0, QStringLiteral("Tavlin V2")));
+    QVERIFY(pump->rounds >= 1);
+
+    const QByteArray text = KrondelFixture::read(log + QStringLiteral("/LogFile.xml"));
+    QCOMPARE(lines(text).size(), 6 + 9);
+    const Parsed parsed = parse(text);
+    QVERIFY2(parsed.error.isEmpty(), qPrintable(parsed.error));
+    QCOMPARE(parsed.elements, (QStringList{QStringLiteral("Err00000"), QStringLiteral("Err00001"),
+                                           QStringLiteral("Err00002")}));
+    QCOMPARE(parsed.descriptions,
+             (QStringList{QStringLiteral("vorher"), QStringLiteral("während der Ereignisse"),
+                          QStringLiteral("außen")}));
+}
+
+QTEST_GUILESS_MAIN(TestErrLog)
+#include "tst_errlog.moc"
