@@ -108,17 +108,13 @@ bool writeHeader(const QString &path, Failure &failure)
 // folders are passed over by their names rather than by position.
 QStringList systemFileNames(const QString &product)
 {
-    const auto *ini = dynamic_cast<const IniSettingsStore *>(&Services::settings());
-    if (!ini)
-        return {};
-    QSettings settings(ini->fileFor(AppNames::Krondel), QSettings::IniFormat);
-    settings.beginGroup(product);
+    SettingsStore &settings = Services::settings();
     QStringList names;
-    for (const QString &key : settings.childKeys()) {
+    for (const QString &key : settings.keys(AppNames::Krondel, product)) {
         if (key.compare(QStringLiteral("AppPath"), Qt::CaseInsensitive) == 0 ||
             key.compare(QStringLiteral("LogPath"), Qt::CaseInsensitive) == 0)
             continue;
-        const QVariant value = settings.value(key);
+        const QVariant value = settings.value(AppNames::Krondel, product, key);
         // INI values with commas read back as lists.
         names << (value.typeId() == QMetaType::QStringList
                       ? value.toStringList().join(QStringLiteral(", "))

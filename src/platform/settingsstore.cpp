@@ -59,3 +59,10 @@ void IniSettingsStore::remove(const QString &application, const QString &section
     s.remove(groupKey(section, key));
     s.sync();
 }
+
+QStringList IniSettingsStore::keys(const QString &application, const QString &section) const
+{
+    QSettings s(fileFor(application), QSettings::IniFormat);
+    s.beginGroup(section);
+    return s.childKeys();
+}

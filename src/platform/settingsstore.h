@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <memory>
 
@@ -21,6 +22,8 @@ public:
     virtual bool contains(const QString &application, const QString &section,
                           const QString &key) const = 0;
     virtual void remove(const QString &application, const QString &section, const QString &key) = 0;
+    // The names of all values of one section, in the store's order.
+    virtual QStringList keys(const QString &application, const QString &section) const = 0;
 
     QString text(const QString &application, const QString &section, const QString &key,
                  const QString &defaultValue = {}) const
@@ -47,6 +50,7 @@ public:
     bool contains(const QString &application, const QString &section,
                   const QString &key) const override;
     void remove(const QString &application, const QString &section, const QString &key) override;
+    QStringList keys(const QString &application, const QString &section) const override;
 
 private:
     QString m_root;
