@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class SettingsStore;
+
+// The installation's settings file "Tavlin.reg" (an INI text whose section
+// names are "<application>/<section>") and the copying of the shipped
+// databases: what an installer does for a new user.
+namespace InstallSettings {
+
+struct Result
+{
+    bool ok = true;
+    QStringList written;  // "application/section/key" of every value written
+    QStringList problems; // readable descriptions of what failed
+};
+
+// Writes the values of the file into the store. Values already present are
+// kept unless overwrite is set, so a second installation does not undo the
+// user's window state or chosen catalogue.
+Result importSettingsFile(const QString &regFile, SettingsStore &store, bool overwrite = false);
+
+// Copies "Tavlin.db" (from the template catalogue) and "UserSettings.db"
+// from the program folder into the database folder when they are missing.
+// english selects the English template and folder names.
+Result installDatabases(const QString &programFolder, const QString &databaseFolder, bool english);
+
+} // namespace InstallSettings
