@@ -4,29 +4,19 @@
 #include "app/installsettings.h"
 #include "platform/appfolders.h"
 #include "platform/services.h"
+#include "shared/modtessaly.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QTextStream>
-
-namespace {
-bool englishInstallation()
-{
-    // "Language.ini" names the storage whose language the user chose; an
-    // English choice gets the English database layout.
-    QFile ini(AppFolders::programFolder() + QStringLiteral("/Language.ini"));
-    if (!ini.open(QIODevice::ReadOnly | QIODevice::Text))
-        return false;
-    const QString text = QString::fromUtf8(ini.readAll()).toUpper();
-    return text.contains(QStringLiteral("EN")) && !text.contains(QStringLiteral("DE"));
-}
-} // namespace
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QTextStream err(stderr);
-    const bool english = englishInstallation();
+    // The installed localisation decides the database layout, as the
+    // installer of each language ships its own.
+    const bool english =
+        modGlobalFunction::GetCurrentLocalization().compare(QStringLiteral("EN"), Qt::CaseInsensitive) == 0;
     if (!AppFolders::ensureCommonFolders(english)) {
         err << "Cannot create " << AppFolders::commonDataFolder() << "\n";
         return 1;
