@@ -1,0 +1,393 @@
+#include "db/schema/mainschema_p.h"
+
+// The saved queries of the main catalogue as SQLite views. They use only
+// SQLite's own functions, so the stock sqlite3 shell reads them too; see
+// sqlitelayer.h for how the Jet texts were carried over.
+namespace Schema {
+
+namespace {
+
+// "expression AS [display name]".
+QString as(Language lang, const QString &expression, const QString &nativeName)
+{
+    return expression + QStringLiteral(" AS [") + displayName(lang, nativeName) + QLatin1Char(']');
+}
+
+// The lending queries of one kind: open ("Status") or returned ("Historie").
+QStringList lendingViews(Language lang)
+{
+    const QString bis =
+        QLatin1Char('[') + displayName(lang, QStringLiteral("Bis")) + QLatin1Char(']');
+    QStringList v;
+
+    const QString audioFrom =
+        QStringLiteral("FROM tblLeihhistorie INNER JOIN tblAudioMain ON tblAudioMain.ID = "
+                       "tblLeihhistorie.nGeliehen "
+                       "INNER JOIN tblLeiher ON tblLeiher.ID = tblLeihhistorie.nLeiher "
+                       "LEFT JOIN tblAlbum ON tblAlbum.ID = tblAudioMain.nAlbum ");
+    const QString audioHistFrom =
+        audioFrom + QStringLiteral("LEFT JOIN tblMedium ON tblMedium.ID = tblAudioMain.nMedium ");
+
+    // Songs one row each; the lent tracks of one CD (same borrower and
+    // dates) one row keyed by its first track.
+    v << QStringLiteral("CREATE VIEW qryVerleihStatusAudio AS "
+                        "SELECT tblAudioMain.ID, tblLeihhistorie.Kategorie, "
+                        "tblAlbum.Album || ' - ' || tblAudioMain.Liedtitel AS Titel, "
+                        "tblLeiher.Person AS [Verliehen an], tblLeihhistorie.Von AS Am, "
+                        "tblLeihhistorie.Bis AS %1 ")
+                 .arg(bis) +
+             audioFrom +
+             QStringLiteral(
+                 "WHERE tblLeihhistorie.Kategorie = 'Audio' AND tblLeihhistorie.Zurück = 0 "
+                 "AND tblAudioMain.IsCD = 0 "
+                 "UNION SELECT MIN(tblAudioMain.ID) AS ID, tblLeihhistorie.Kategorie, "
+                 "tblAlbum.Album || ' (Audio-CD)' AS Titel, tblLeiher.Person AS [Verliehen an], "
+                 "tblLeihhistorie.Von AS Am, tblLeihhistorie.Bis AS %1 ")
+                 .arg(bis) +
+             audioFrom +
+             QStringLiteral(
+                 "WHERE tblLeihhistorie.Kategorie = 'Audio' AND tblLeihhistorie.Zurück = 0 "
+                 "AND tblAudioMain.IsCD = -1 "
+                 "GROUP BY tblLeihhistorie.Kategorie, tblAlbum.Album, tblLeiher.Person, "
+                 "tblLeihhistorie.Von, tblLeihhistorie.Bis, tblLeihhistorie.Zurück, "
+                 "tblAudioMain.IsCD, tblAudioMain.AudioCDToc "
+                 "ORDER BY Titel");
+
+    v << QStringLiteral(
+             "CREATE VIEW qryVerleihHistorieAudio AS "
+             "SELECT tblAudioMain.ID, tblLeihhistorie.Kategorie, tblMedium.Medium, "
+             "tblAlbum.Album || ' - ' || tblAudioMain.Liedtitel AS Titel, "
+             "tblLeiher.Person AS [Verliehen an], tblLeihhistorie.Von, tblLeihhistorie.Bis AS %1, "
+             "tblLeihhistorie.Bemerkung ")
+                 .arg(bis) +
+             audioHistFrom +
+             QStringLiteral(
+                 "WHERE tblLeihhistorie.Kategorie = 'Audio' AND tblLeihhistorie.Zurück = -1 "
+                 "AND tblAudioMain.IsCD = 0 "
+                 "UNION SELECT MIN(tblAudioMain.ID) AS ID, tblLeihhistorie.Kategorie, "
+                 "tblMedium.Medium, tblAlbum.Album || ' (Audio-CD)' AS Titel, "
+                 "tblLeiher.Person AS [Verliehen an], tblLeihhistorie.Von, "
+                 "tblLeihhistorie.Bis AS %1, tblLeihhistorie.Bemerkung ")
+                 .arg(bis) +
+             audioHistFrom +
+             QStringLiteral(
+                 "WHERE tblLeihhistorie.Kategorie = 'Audio' AND tblLeihhistorie.Zurück = -1 "
+                 "AND tblAudioMain.IsCD = -1 "
+                 "GROUP BY tblLeihhistorie.Kategorie, tblMedium.Medium, tblAlbum.Album, "
+                 "tblLeiher.Person, tblLeihhistorie.Von, tblLeihhistorie.Bis, "
+                 "tblLeihhistorie.Bemerkung, tblLeihhistorie.Zurück, tblAudioMain.IsCD, "
+                 "tblAudioMain.AudioCDToc "
+                 "ORDER BY Titel");
+
+    v << QStringLiteral("CREATE VIEW qryVerleihStatusAudio_Ungrouped AS "
+                        "SELECT tblAudioMain.ID, tblLeihhistorie.Kategorie, "
+                        "tblAlbum.Album || ' - ' || tblAudioMain.Liedtitel AS Titel, "
+                        "tblLeiher.Person AS [Verliehen an], tblLeihhistorie.Von AS Am, "
+                        "tblLeihhistorie.Bis AS %1 ")
+                 .arg(bis) +
+             audioFrom +
+             QStringLiteral(
+                 "WHERE tblLeihhistorie.Kategorie = 'Audio' AND tblLeihhistorie.Zurück = 0 "
+                 "ORDER BY tblAlbum.Album || ' - ' || tblAudioMain.Liedtitel");
+
+    v << QStringLiteral(
+             "CREATE VIEW qryVerleihHistorieAudio_Ungrouped AS "
+             "SELECT tblAudioMain.ID, tblLeihhistorie.Kategorie, tblMedium.Medium, "
+             "tblAlbum.Album || ' - ' || tblAudioMain.Liedtitel AS Titel, "
+             "tblLeiher.Person AS [Verliehen an], tblLeihhistorie.Von, tblLeihhistorie.Bis AS %1, "
+             "tblLeihhistorie.Bemerkung ")
+                 .arg(bis) +
+             audioHistFrom +
+             QStringLiteral(
+                 "WHERE tblLeihhistorie.Kategorie = 'Audio' AND tblLeihhistorie.Zurück = -1 "
+                 "ORDER BY tblAlbum.Album || ' - ' || tblAudioMain.Liedtitel");
+
+    const QString videoFrom =
+        QStringLiteral("FROM tblLeihhistorie INNER JOIN tblVideoMain ON tblVideoMain.ID = "
+                       "tblLeihhistorie.nGeliehen "
+                       "INNER JOIN tblLeiher ON tblLeiher.ID = tblLeihhistorie.nLeiher ");
+    v << QStringLiteral(
+             "CREATE VIEW qryVerleihStatusVideo AS "
+             "SELECT tblVideoMain.ID, tblLeihhistorie.Kategorie, tblVideoMain.Filmtitel AS Titel, "
+             "tblLeiher.Person AS [Verliehen an], tblLeihhistorie.Von AS Am, tblLeihhistorie.Bis "
+             "AS %1 ")
+                 .arg(bis) +
+             videoFrom +
+             QStringLiteral(
+                 "WHERE tblLeihhistorie.Kategorie = 'Video' AND tblLeihhistorie.Zurück = 0 "
+                 "ORDER BY tblVideoMain.Filmtitel");
+    v << QStringLiteral(
+             "CREATE VIEW qryVerleihHistorieVideo AS "
+             "SELECT tblVideoMain.ID, tblLeihhistorie.Kategorie, tblMedium.Medium, "
+             "tblVideoMain.Filmtitel AS Titel, tblLeiher.Person AS [Verliehen an], "
+             "tblLeihhistorie.Von, tblLeihhistorie.Bis AS %1, tblLeihhistorie.Bemerkung ")
+                 .arg(bis) +
+             videoFrom +
+             QStringLiteral(
+                 "LEFT JOIN tblMedium ON tblMedium.ID = tblVideoMain.nMedium "
+                 "WHERE tblLeihhistorie.Kategorie = 'Video' AND tblLeihhistorie.Zurück = -1 "
+                 "ORDER BY tblVideoMain.Filmtitel");
+
+    const QString dvdFrom =
+        QStringLiteral("FROM tblLeihhistorie INNER JOIN tblDVDArchivMain ON tblDVDArchivMain.ID = "
+                       "tblLeihhistorie.nGeliehen "
+                       "INNER JOIN tblLeiher ON tblLeiher.ID = tblLeihhistorie.nLeiher ");
+    v << QStringLiteral("CREATE VIEW qryVerleihStatusDVDArchiv AS "
+                        "SELECT tblDVDArchivMain.ID, tblLeihhistorie.Kategorie, "
+                        "tblDVDArchivMain.Titel AS Titel, "
+                        "tblLeiher.Person AS [Verliehen an], tblLeihhistorie.Von AS Am, "
+                        "tblLeihhistorie.Bis AS %1 ")
+                 .arg(bis) +
+             dvdFrom +
+             QStringLiteral(
+                 "WHERE tblLeihhistorie.Kategorie = 'DVD-Archiv' AND tblLeihhistorie.Zurück = 0 "
+                 "ORDER BY tblDVDArchivMain.Titel");
+    v << QStringLiteral(
+             "CREATE VIEW qryVerleihHistorieDVDArchiv AS "
+             "SELECT tblDVDArchivMain.ID, tblLeihhistorie.Kategorie, 'DVD' AS Medium, "
+             "tblDVDArchivMain.Titel AS Titel, tblLeiher.Person AS [Verliehen an], "
+             "tblLeihhistorie.Von, tblLeihhistorie.Bis AS %1, tblLeihhistorie.Bemerkung ")
+                 .arg(bis) +
+             dvdFrom +
+             QStringLiteral(
+                 "WHERE tblLeihhistorie.Kategorie = 'DVD-Archiv' AND tblLeihhistorie.Zurück = -1 "
+                 "ORDER BY tblDVDArchivMain.Titel");
+
+    v << QStringLiteral("CREATE VIEW qryVerleihStatus AS SELECT * FROM qryVerleihStatusAudio "
+                        "UNION SELECT * FROM qryVerleihStatusVideo "
+                        "UNION SELECT * FROM qryVerleihStatusDVDArchiv "
+                        "ORDER BY %1, Kategorie, Titel")
+             .arg(bis);
+    v << QStringLiteral("CREATE VIEW qryVerleihHistorie AS SELECT * FROM qryVerleihHistorieAudio "
+                        "UNION SELECT * FROM qryVerleihHistorieVideo "
+                        "UNION SELECT * FROM qryVerleihHistorieDVDArchiv "
+                        "ORDER BY %1 DESC, Kategorie, Medium, Titel")
+             .arg(bis);
+    return v;
+}
+
+// The open lending of an entry, joined straight from the lending table: the
+// rows of qryVerleihStatus<Category>(_Ungrouped) for the entry, reached by
+// the index on (Kategorie, nGeliehen). Joining the ordered view itself lets
+// SQLite scan it once per entry when the outer statement sorts.
+QString openLendingJoin(const QString &entryTable, const QString &category)
+{
+    return QStringLiteral(
+               "LEFT JOIN tblLeihhistorie ON tblLeihhistorie.nGeliehen = %1.ID "
+               "AND tblLeihhistorie.Kategorie = '%2' AND tblLeihhistorie.Zurück = 0 "
+               "AND EXISTS (SELECT 1 FROM tblLeiher AS L WHERE L.ID = tblLeihhistorie.nLeiher) "
+               "LEFT JOIN tblLeiher ON tblLeiher.ID = tblLeihhistorie.nLeiher ")
+        .arg(entryTable, category);
+}
+
+} // namespace
+
+QStringList mainCatalogueViews(Language lang)
+{
+    QStringList v = lendingViews(lang);
+
+    // Every entry is listed whether or not its lookups are set; a lent
+    // entry carries borrower and dates of its open lending.
+    v << QStringLiteral(
+             "CREATE VIEW AudioMain_Part1 AS SELECT tblAudioMain.ID, tblAudioMain.Dateiname, "
+             "tblAudioMain.Dateipfad, tblAudioMain.Dateigrösse, tblAudioMain.Liedtitel AS "
+             "Songtitel, "
+             "time(tblAudioMain.Liedlänge, 'unixepoch') AS Songlänge, tblAudioMain.Kanäle, "
+             "tblAudioMain.Bewertung, tblAudioMain.IsCD AS IstCD, tblAudioMain.MediumName AS "
+             "Mediumname, "
+             "tblInterpret.Interpret, tblAlbum.Album, tblAudioGenre.AudioGenre AS Genre, "
+             "tblJahr.Jahr, "
+             "tblCDNr.CDNr, tblAudioMain.SongNr, tblAudioMain.Tonqualität, tblAudioMain.Bemerkung, "
+             "tblAudioMain.Schreibgeschützt, tblAudioMain.ErfasstAm, tblAudioMain.EAN, "
+             "tblAudioStandort.Standort, tblLeiher.Person AS Verliehen, "
+             "tblLeihhistorie.Von AS VerliehenAm, tblLeihhistorie.Bis AS VerliehenBis "
+             "FROM tblAudioMain "
+             "LEFT JOIN tblAudioGenre ON tblAudioMain.nGenre = tblAudioGenre.ID ") +
+             openLendingJoin(QStringLiteral("tblAudioMain"), QStringLiteral("Audio")) +
+             QStringLiteral(
+                 "LEFT JOIN tblAlbum ON tblAlbum.ID = tblAudioMain.nAlbum "
+                 "LEFT JOIN tblAudioStandort ON tblAudioStandort.ID = tblAudioMain.nStandort "
+                 "LEFT JOIN tblCDNr ON tblCDNr.ID = tblAudioMain.nCDNr "
+                 "LEFT JOIN tblInterpret ON tblInterpret.ID = tblAudioMain.nInterpret "
+                 "LEFT JOIN tblJahr ON tblJahr.ID = tblAudioMain.nJahr");
+
+    const QStringList audioPart1 = {"ID",
+                                    "Dateiname",
+                                    "Dateipfad",
+                                    "Dateigrösse",
+                                    "Songtitel",
+                                    "Songlänge",
+                                    "Kanäle",
+                                    "Bewertung",
+                                    "IstCD",
+                                    "Mediumname",
+                                    "Interpret",
+                                    "Album",
+                                    "Genre",
+                                    "Jahr",
+                                    "CDNr",
+                                    "SongNr",
+                                    "Tonqualität",
+                                    "Bemerkung",
+                                    "Schreibgeschützt",
+                                    "ErfasstAm",
+                                    "EAN",
+                                    "Standort",
+                                    "Verliehen",
+                                    "VerliehenAm",
+                                    "VerliehenBis"};
+    QStringList cols;
+    for (const QString &c : audioPart1)
+        cols << as(lang, QStringLiteral("AudioMain_Part1.[%1]").arg(c), c);
+    cols << as(lang, QStringLiteral("tblAudioCodec.Codec"), QStringLiteral("Codec"))
+         << as(lang, QStringLiteral("tblFrequenz.Frequenz"), QStringLiteral("Frequenz"))
+         << as(lang, QStringLiteral("tblAudioDatenrate.Datenrate"), QStringLiteral("Bitrate"))
+         << as(lang, QStringLiteral("tblMedium.Medium"), QStringLiteral("Medium"))
+         << as(lang, QStringLiteral("tblQuelle.Quelle"), QStringLiteral("Quelle"))
+         << as(lang, QStringLiteral("tblCover.Name"), QStringLiteral("Cover"));
+    v << QStringLiteral("CREATE VIEW AudioMain AS SELECT ") + cols.join(QStringLiteral(", ")) +
+             QStringLiteral(
+                 " FROM AudioMain_Part1 INNER JOIN tblAudioMain ON tblAudioMain.ID = "
+                 "AudioMain_Part1.ID "
+                 "LEFT JOIN tblAudioCodec ON tblAudioCodec.ID = tblAudioMain.nCodec "
+                 "LEFT JOIN tblFrequenz ON tblFrequenz.ID = tblAudioMain.nFrequenz "
+                 "LEFT JOIN tblAudioDatenrate ON tblAudioDatenrate.ID = tblAudioMain.nBitDatenrate "
+                 "LEFT JOIN tblMedium ON tblMedium.ID = tblAudioMain.nMedium "
+                 "LEFT JOIN tblQuelle ON tblQuelle.ID = tblAudioMain.nQuelle "
+                 "LEFT JOIN tblCover ON tblCover.ID = tblAudioMain.nCover");
+
+    // Filmlänge: seconds to whole minutes, rounded.
+    v << QStringLiteral(
+             "CREATE VIEW VideoMain_Part1 AS SELECT tblVideoMain.ID, tblVideoMain.Dateiname, "
+             "tblVideoMain.Dateipfad, tblVideoMain.Dateigrösse, tblVideoMain.Filmtitel, "
+             "tblVideoMain.Originaltitel, CAST(ROUND(tblVideoMain.Filmlänge / 60.0) AS INTEGER) AS "
+             "Filmlänge, "
+             "tblVideoMain.Datenrate AS Videobitrate, tblVideoMain.Bewertung, "
+             "tblVideoStandort.Standort, "
+             "tblVideoMain.Bemerkung, tblVideoMain.IsDVD AS IstDVD, tblVideoMain.Bildqualität, "
+             "tblVideoMain.Tonqualität, tblVideoMain.CDAnzahl, tblVideoMain.MediumName AS "
+             "Mediumname, "
+             "tblVideoMain.Kanäle, tblJahr.Jahr, tblVideoCodec.Codec AS Videocodec, "
+             "tblResolution.Auflösung, tblTVNorm.TVNorm, tblFps.Framerate, "
+             "tblAudioCodec.Codec AS Audiocodec, tblVideoMain.FilmNr, tblVideoMain.InfoLink, "
+             "tblVideoMain.BewertungExtras, tblVideoMain.Indiziert, tblVideoMain.Schreibgeschützt, "
+             "tblVideoMain.ErfasstAm, tblVideoMain.EAN, tblVideoMain.DVDVÖ, "
+             "tblDVDVerpackung.DVDVerpackung AS Verpackung, tblBesitzstatus.Besitzstatus, "
+             "tblLeiher.Person AS Verliehen, tblLeihhistorie.Von AS VerliehenAm, "
+             "tblLeihhistorie.Bis AS VerliehenBis, tblVideoMain.Trailer "
+             "FROM tblVideoMain ") +
+             openLendingJoin(QStringLiteral("tblVideoMain"), QStringLiteral("Video")) +
+             QStringLiteral(
+                 "LEFT JOIN tblAudioCodec ON tblAudioCodec.ID = tblVideoMain.nAudioCodec "
+                 "LEFT JOIN tblBesitzstatus ON tblBesitzstatus.ID = tblVideoMain.nBesitzstatus "
+                 "LEFT JOIN tblDVDVerpackung ON tblDVDVerpackung.ID = tblVideoMain.nDVDVerpackung "
+                 "LEFT JOIN tblFps ON tblFps.ID = tblVideoMain.nFramerate "
+                 "LEFT JOIN tblJahr ON tblJahr.ID = tblVideoMain.nJahr "
+                 "LEFT JOIN tblResolution ON tblResolution.ID = tblVideoMain.nAuflösung "
+                 "LEFT JOIN tblTVNorm ON tblTVNorm.ID = tblVideoMain.nTVNorm "
+                 "LEFT JOIN tblVideoCodec ON tblVideoCodec.ID = tblVideoMain.nVideoCodec "
+                 "LEFT JOIN tblVideoStandort ON tblVideoStandort.ID = tblVideoMain.nStandort");
+
+    const QStringList videoPart1 = {"ID",           "Dateiname",
+                                    "Dateipfad",    "Dateigrösse",
+                                    "Filmtitel",    "Originaltitel",
+                                    "Filmlänge",    "Videobitrate",
+                                    "Bewertung",    "Standort",
+                                    "Bemerkung",    "IstDVD",
+                                    "Bildqualität", "Tonqualität",
+                                    "CDAnzahl",     "Mediumname",
+                                    "Kanäle",       "Jahr",
+                                    "Videocodec",   "Auflösung",
+                                    "TVNorm",       "Framerate",
+                                    "Audiocodec",   "FilmNr",
+                                    "InfoLink",     "BewertungExtras",
+                                    "Indiziert",    "Schreibgeschützt",
+                                    "ErfasstAm",    "EAN",
+                                    "DVDVÖ",        "Verpackung",
+                                    "Besitzstatus", "Verliehen",
+                                    "VerliehenAm",  "VerliehenBis",
+                                    "Trailer"};
+    cols.clear();
+    for (const QString &c : videoPart1)
+        cols << as(lang, QStringLiteral("VideoMain_Part1.[%1]").arg(c), c);
+    cols << as(lang, QStringLiteral("tblRCCode.RCCode"), QStringLiteral("RCCode"))
+         << as(lang, QStringLiteral("tblDVDTyp.DVDTyp"), QStringLiteral("DVDTyp"))
+         << as(lang, QStringLiteral("tblFSK.FSK"), QStringLiteral("FSK"))
+         << as(lang, QStringLiteral("tblVideoGenre.VideoGenre"), QStringLiteral("Genre"))
+         << as(lang, QStringLiteral("tblMedium.Medium"), QStringLiteral("Medium"))
+         << as(lang, QStringLiteral("tblQuelle.Quelle"), QStringLiteral("Quelle"))
+         << as(lang, QStringLiteral("tblFrequenz.Frequenz"), QStringLiteral("Frequenz"))
+         << as(lang, QStringLiteral("tblAudioDatenrate.Datenrate"), QStringLiteral("Audiobitrate"))
+         << as(lang, QStringLiteral("tblCover.Name"), QStringLiteral("Cover"));
+    v << QStringLiteral("CREATE VIEW VideoMain AS SELECT ") + cols.join(QStringLiteral(", ")) +
+             QStringLiteral(
+                 " FROM VideoMain_Part1 INNER JOIN tblVideoMain ON tblVideoMain.ID = "
+                 "VideoMain_Part1.ID "
+                 "LEFT JOIN tblRCCode ON tblRCCode.ID = tblVideoMain.nRCCode "
+                 "LEFT JOIN tblDVDTyp ON tblDVDTyp.ID = tblVideoMain.nDVDTyp "
+                 "LEFT JOIN tblFSK ON tblFSK.ID = tblVideoMain.nFSK "
+                 "LEFT JOIN tblVideoGenre ON tblVideoGenre.ID = tblVideoMain.nVideoGenre "
+                 "LEFT JOIN tblMedium ON tblMedium.ID = tblVideoMain.nMedium "
+                 "LEFT JOIN tblQuelle ON tblQuelle.ID = tblVideoMain.nQuelle "
+                 "LEFT JOIN tblFrequenz ON tblFrequenz.ID = tblVideoMain.nFrequenz "
+                 "LEFT JOIN tblAudioDatenrate ON tblAudioDatenrate.ID = tblVideoMain.nBitDatenrate "
+                 "LEFT JOIN tblCover ON tblCover.ID = tblVideoMain.nCover");
+
+    const QList<QPair<QString, QString>> dvd = {
+        {"tblDVDArchivMain.ID", "ID"},
+        {"tblDVDArchivMain.Titel", "Filmtitel"},
+        {"tblDVDArchivMain.Originaltitel", "Originaltitel"},
+        {"tblDVDArchivMain.FSK", "FSK"},
+        {"tblDVDArchivMain.Länge", "Filmlänge"},
+        {"tblDVDArchivMain.Genre", "Genre"},
+        {"tblDVDArchivMain.Land", "Land"},
+        {"tblDVDArchivMain.Jahr", "Jahr"},
+        {"tblDVDArchivMain.EAN", "EAN"},
+        {"tblDVDArchivMain.DVDVö", "DVDVö"},
+        {"tblDVDArchivMain.Indiziert", "Indiziert"},
+        {"tblDVDArchivMain.DVDTyp", "DVDTyp"},
+        {"tblDVDArchivMain.DVDAnzahl", "DVDAnzahl"},
+        {"tblDVDArchivMain.Regionalcode", "RCCode"},
+        {"tblDVDArchivMain.Verpackung", "Verpackung"},
+        {"tblDVDArchivMain.Medium", "Medium"},
+        {"tblDVDArchivMain.FilmNr", "FilmNr"},
+        {"tblDVDArchivMain.Bemerkung", "Bemerkung"},
+        {"tblDVDArchivMain.Bewertung", "Bewertung"},
+        {"tblDVDArchivMain.Bildqualität", "Bildqualität"},
+        {"tblDVDArchivMain.Tonqualität", "Tonqualität"},
+        {"tblDVDArchivMain.BewertungExtras", "BewertungExtras"},
+        {"tblDVDArchivMain.Schreibgeschützt", "Schreibgeschützt"},
+        {"tblDVDArchivMain.ErfasstAm", "ErfasstAm"},
+        {"tblDVDArchivStandort.Standort", "Standort"},
+        {"tblBesitzstatus.Besitzstatus", "Besitzstatus"},
+        {"tblCover.Name", "Cover"},
+        {"tblLeiher.Person", "Verliehen"},
+        {"tblLeihhistorie.Von", "VerliehenAm"},
+        {"tblLeihhistorie.Bis", "VerliehenBis"},
+        {"tblDVDArchivMain.Trailer", "Trailer"}};
+    cols.clear();
+    for (const auto &[expr, name] : dvd)
+        cols << as(lang, expr, name);
+    v << QStringLiteral("CREATE VIEW DVDArchivMain AS SELECT ") + cols.join(QStringLiteral(", ")) +
+             QStringLiteral(" FROM tblDVDArchivMain ") +
+             openLendingJoin(QStringLiteral("tblDVDArchivMain"), QStringLiteral("DVD-Archiv")) +
+             QStringLiteral(
+                 "LEFT JOIN tblBesitzstatus ON tblBesitzstatus.ID = tblDVDArchivMain.nBesitzstatus "
+                 "LEFT JOIN tblCover ON tblCover.ID = tblDVDArchivMain.nCover "
+                 "LEFT JOIN tblDVDArchivStandort ON tblDVDArchivStandort.ID = "
+                 "tblDVDArchivMain.nStandort");
+
+    v << QStringLiteral(
+             "CREATE VIEW CoverMain AS SELECT tblCover.ID, %1, %2, %3, %4 FROM tblCover "
+             "LEFT JOIN tblCoverKategorie ON tblCoverKategorie.ID = tblCover.nCoverKategorie "
+             "LEFT JOIN tblCoverTyp ON tblCoverTyp.ID = tblCover.nCoverTyp")
+             .arg(as(lang, QStringLiteral("tblCover.Name"), QStringLiteral("Name")),
+                  as(lang, QStringLiteral("tblCoverKategorie.Kategorie"),
+                     QStringLiteral("Kategorie")),
+                  as(lang, QStringLiteral("tblCoverTyp.CoverTyp"), QStringLiteral("CoverTyp")),
+                  as(lang, QStringLiteral("tblCover.Schreibgeschützt"),
+                     QStringLiteral("Schreibgeschützt")));
+    return v;
+}
+
+} // namespace Schema

@@ -1,0 +1,322 @@
+#include "db/dbconnection.h"
+#include "db/dberror.h"
+#include "db/dbfiles.h"
+#include "dbtestsupport.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+class TestDbConnect : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void bothPathsEmptyOpenTheProgramFiles();
+    void explicitPathsAreOpened();
+    void unopenableFileIsRepairedOnceThenFails_data();
+    void unopenableFileIsRepairedOnceThenFails();
+    void successfulRepairLetsTheRetryOpen();
+    void repairCompactionKeepsContentOrLeavesFilesAlone();
+    void versionAndLanguageReads_data();
+    void versionAndLanguageReads();
+    void firstLanguageReadFixesTheLanguage();
+    void driveTypeNamesPerLanguage_data();
+    void driveTypeNamesPerLanguage();
+    void disconnectReleasesBothAndWaits();
+    void shippedDatabasesAreInstalledOnlyWhenMissing();
+
+private:
+    void resetGlobals();
+    QString mainFile() const { return m_services->dir.filePath(QStringLiteral("db/Tavlin.db")); }
+    QString userFile() const
+    {
+        return m_services->dir.filePath(QStringLiteral("db/UserSettings.db"));
+    }
+    std::unique_ptr<DbTestServices> m_services;
+};
+
+void TestDbConnect::resetGlobals()
+{
+    g_strDBLanguage.clear();
+    for (QString *s :
+         {&g_strDeviceTypCDROM, &g_strDeviceTypDVDROM, &g_strDeviceTypFestplatte,
+          &g_strDeviceTypNetzlaufwerk, &g_strDeviceTypSonstige, &g_strDeviceTypCDDVDROM})
+        s->clear();
+}
+
+void TestDbConnect::init()
+{
+    m_services = std::make_unique<DbTestServices>();
+    resetGlobals();
+    g_strDBFolder = m_services->dir.filePath(QStringLiteral("db"));
+    g_strMainDBPath = mainFile();
+    QVERIFY(makeCatalogue(mainFile(), Schema::Language::German));
+    QVERIFY(makeCatalogue(userFile(), Schema::Language::German, true));
+    DbConnect::setRepairHandler({});
+}
+
+void TestDbConnect::cleanup()
+{
+    ErrPair err;
+    DisconnectDB(err);
+    DbConnect::setRepairHandler({});
+    m_services.reset();
+}
+
+void TestDbConnect::bothPathsEmptyOpenTheProgramFiles()
+{
+    ErrPair err;
+    QVERIFY(DBConnect(err));
+    QCOMPARE(err.lngErrNo, 0);
+    QVERIFY(connectionFor(DB_MAIN).isOpen());
+    QVERIFY(connectionFor(DB_USER).isOpen());
+    QVERIFY(
+        connectionFor(DB_MAIN).databaseName().endsWith(QStringLiteral("/db/Tavlin.db?mode=rw")));
+    QVERIFY(connectionFor(DB_USER).databaseName().endsWith(
+        QStringLiteral("/db/UserSettings.db?mode=rw")));
+    QCOMPARE(m_services->programMessages(), 0);
+    // Foreign keys are on: My DVDs refuse an unknown storage place.
+    QSqlQuery q(connectionFor(DB_MAIN));
+    QVERIFY(!q.exec(QStringLiteral("INSERT INTO tblDVDArchivMain (ID, Titel, ErfasstAm, nStandort) "
+                                   "VALUES (1, 'x', '2024-01-01 00:00:00', 99)")));
+    QCOMPARE(DbError::fromSqlError(q.lastError()), DbError::RowRefused);
+}
+
+void TestDbConnect::explicitPathsAreOpened()
+{
+    const QString otherMain = m_services->dir.filePath(QStringLiteral("old/Main.db"));
+    const QString otherUser = m_services->dir.filePath(QStringLiteral("old/User.db"));
+    QVERIFY(makeCatalogue(otherMain, Schema::Language::English));
+    QVERIFY(makeCatalogue(otherUser, Schema::Language::English, true));
+    ErrPair err;
+    QVERIFY(DBConnect(err, otherMain, otherUser));
+    QVERIFY(connectionFor(DB_MAIN).databaseName().contains(QStringLiteral("/old/Main.db")));
+    QVERIFY(connectionFor(DB_USER).databaseName().contains(QStringLiteral("/old/User.db")));
+    QCOMPARE(GetDBLanguage(DB_MAIN), QStringLiteral("EN"));
+}
+
+void TestDbConnect::unopenableFileIsRepairedOnceThenFails_data()
+{
+    QTest::addColumn<bool>("brokenMain");
+    QTest::addColumn<bool>("missing");
+    QTest::newRow("main catalogue is no database") << true << false;
+    QTest::newRow("user settings are no database") << false << false;
+    QTest::newRow("main catalogue is missing") << true << true;
+}
+
+void TestDbConnect::unopenableFileIsRepairedOnceThenFails()
+{
+    QFETCH(bool, brokenMain);
+    QFETCH(bool, missing);
+    const QString broken = brokenMain ? mainFile() : userFile();
+    QFile::remove(broken);
+    if (!missing) {
+        QFile f(broken);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(8192, 'x'));
+    }
+    const QByteArray mainBefore = fileBytes(mainFile());
+    const QByteArray userBefore = fileBytes(userFile());
+
+    ErrPair err;
+    QVERIFY(!DBConnect(err));
+    // One message (1241-1244) before the repair, none after the second failure.
+    QCOMPARE(m_services->programMessages(), 1);
+    QVERIFY(m_services->messages->shown.first().text.startsWith(QStringLiteral(
+        "Die Verbindung zu den Tavlin - Datenbanken konnte nicht hergestellt werden.\n"
+        "Scheinbar wurde die Datenbankstruktur beschädigt.")));
+    QCOMPARE(err.lngErrNo, DbError::GeneralFailure);
+    QVERIFY(err.strErrDescr.endsWith(
+        QStringLiteral(" (Modul modGlobalFunction - Function DBConnect)")));
+    // The failed repair left both files exactly as they were and no temporary behind.
+    QCOMPARE(fileBytes(mainFile()), mainBefore);
+    QCOMPARE(fileBytes(userFile()), userBefore);
+    QVERIFY(!QFile::exists(m_services->dir.filePath(QStringLiteral("db/TavlinTemp.db"))));
+    QVERIFY(!QFile::exists(m_services->dir.filePath(QStringLiteral("db/UserSettingsTemp.db"))));
+    // A failure of the user settings leaves the main catalogue open.
+    QCOMPARE(connectionFor(DB_MAIN).isOpen(), !brokenMain);
+    QVERIFY(!connectionFor(DB_USER).isOpen());
+}
+
+void TestDbConnect::successfulRepairLetsTheRetryOpen()
+{
+    const QString good = mainFile() + QStringLiteral(".good");
+    QVERIFY(QFile::rename(mainFile(), good));
+    QFile f(mainFile());
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(4096, '\x7f'));
+    f.close();
+
+    QStringList calls;
+    DbConnect::setRepairHandler([&](const QString &main, const QString &user) {
+        calls << main << user;
+        QFile::remove(main);
+        QFile::copy(good, main);
+    });
+    ErrPair err;
+    QVERIFY(DBConnect(err));
+    QCOMPARE(calls, QStringList({mainFile(), userFile()}));
+    QCOMPARE(m_services->programMessages(), 1);
+    QCOMPARE(GetDBVersion(DB_MAIN), QStringLiteral("2.5"));
+}
+
+void TestDbConnect::repairCompactionKeepsContentOrLeavesFilesAlone()
+{
+    // A catalogue with free pages shrinks and keeps every row.
+    {
+        ErrPair err;
+        QVERIFY(
+            DbFiles::openConnection(QStringLiteral("fill"), mainFile(), DbFiles::Kind::Main, err));
+        QSqlDatabase db = QSqlDatabase::database(QStringLiteral("fill"));
+        QSqlQuery q(db);
+        QVERIFY(
+            q.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n "
+                                  "WHERE i < 3000) INSERT INTO tblInterpret (Interpret) "
+                                  "SELECT printf('Artist %05d with a long name', i) FROM n")));
+        QVERIFY(q.exec(QStringLiteral("DELETE FROM tblInterpret WHERE ID > 10")));
+    }
+    DbFiles::closeConnection(QStringLiteral("fill"));
+    const qint64 before = QFileInfo(mainFile()).size();
+    QVERIFY(DbFiles::repairCompaction(mainFile(), userFile()));
+    QVERIFY(QFileInfo(mainFile()).size() < before);
+    ErrPair err;
+    QVERIFY(DBConnect(err));
+    QSqlQuery q(connectionFor(DB_MAIN));
+    QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM tblInterpret")) && q.next());
+    QCOMPARE(q.value(0).toInt(), 10);
+    QVERIFY(DisconnectDB(err));
+
+    // A broken second file: nothing is replaced.
+    QFile f(userFile());
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(QByteArray(4096, 'y'));
+    f.close();
+    const QByteArray mainBefore = fileBytes(mainFile());
+    QVERIFY(!DbFiles::repairCompaction(mainFile(), userFile()));
+    QCOMPARE(fileBytes(mainFile()), mainBefore);
+    QCOMPARE(fileBytes(userFile()), QByteArray(4096, 'y'));
+}
+
+void TestDbConnect::versionAndLanguageReads_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<QString>("language");
+    QTest::newRow("template") << QString() << "2.5"
+                              << "DE";
+    QTest::newRow("empty tblVersion") << "DELETE FROM tblVersion"
+                                      << ""
+                                      << "";
+    QTest::newRow("NULL version") << "UPDATE tblVersion SET Version = NULL"
+                                  << ""
+                                  << "DE";
+    QTest::newRow("no tblVersion") << "DROP TABLE tblVersion"
+                                   << ""
+                                   << "";
+}
+
+void TestDbConnect::versionAndLanguageReads()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, version);
+    QFETCH(QString, language);
+    ErrPair err;
+    QVERIFY(DBConnect(err));
+    if (!change.isEmpty()) {
+        QSqlQuery q(connectionFor(DB_MAIN));
+        QVERIFY(q.exec(change));
+    }
+    QCOMPARE(GetDBVersion(DB_MAIN), version);
+    QCOMPARE(GetDBLanguage(DB_MAIN), language);
+    QCOMPARE(GetDBVersion(7), QString());
+}
+
+void TestDbConnect::firstLanguageReadFixesTheLanguage()
+{
+    QVERIFY(QFile::remove(userFile()));
+    QVERIFY(makeCatalogue(userFile(), Schema::Language::English, true));
+    ErrPair err;
+    QVERIFY(DBConnect(err));
+    QCOMPARE(GetDBLanguage(DB_USER), QStringLiteral("EN"));
+    QCOMPARE(g_strDBLanguage, QStringLiteral("EN"));
+    QCOMPARE(g_strDeviceTypFestplatte, QStringLiteral("Hard disk"));
+    QCOMPARE(GetDBLanguage(DB_MAIN), QStringLiteral("DE"));
+    QCOMPARE(g_strDBLanguage, QStringLiteral("EN"));
+    QCOMPARE(g_strDeviceTypFestplatte, QStringLiteral("Hard disk"));
+}
+
+void TestDbConnect::driveTypeNamesPerLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QStringList>("names");
+    const QStringList german = {"CD-ROM",       "DVD-ROM",  "Festplatte",
+                                "Netzlaufwerk", "Sonstige", "CD/DVD-ROM"};
+    const QStringList english = {"CD-ROM",        "DVD-ROM", "Hard disk",
+                                 "Network drive", "Other",   "CD/DVD-ROM"};
+    QTest::newRow("DE") << "DE" << german;
+    QTest::newRow("de counts as German") << "de" << german;
+    QTest::newRow("EN") << "EN" << english;
+    QTest::newRow("en") << "en" << english;
+    QTest::newRow("other code leaves them empty") << "FR" << QStringList(6, QString());
+}
+
+void TestDbConnect::driveTypeNamesPerLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(QStringList, names);
+    g_strDBLanguage = language;
+    InitDBMappingValues();
+    QCOMPARE(
+        QStringList({g_strDeviceTypCDROM, g_strDeviceTypDVDROM, g_strDeviceTypFestplatte,
+                     g_strDeviceTypNetzlaufwerk, g_strDeviceTypSonstige, g_strDeviceTypCDDVDROM}),
+        names);
+}
+
+void TestDbConnect::disconnectReleasesBothAndWaits()
+{
+    ErrPair err;
+    QVERIFY(DisconnectDB(err));
+    QCOMPARE(m_services->events->waitedMs, 1000);
+    QVERIFY(DBConnect(err));
+    QVERIFY(DisconnectDB(err));
+    QVERIFY(!QSqlDatabase::contains(g_conMainDB));
+    QVERIFY(!QSqlDatabase::contains(g_conUserDB));
+    QVERIFY(!connectionFor(DB_MAIN).isValid());
+    QCOMPARE(GetDBVersion(DB_MAIN), QString());
+}
+
+void TestDbConnect::shippedDatabasesAreInstalledOnlyWhenMissing()
+{
+    const QString program = m_services->dir.filePath(QStringLiteral("program"));
+    QVERIFY(makeCatalogue(program + QStringLiteral("/Database/New/Tavlin_New.db"),
+                          Schema::Language::English));
+    QVERIFY(makeCatalogue(program + QStringLiteral("/Database/UserSettings.db"),
+                          Schema::Language::English, true));
+    QVERIFY(makeCatalogue(program + QStringLiteral("/Database/DVD-Archiv.db"),
+                          Schema::Language::English));
+    const QString target = m_services->dir.filePath(QStringLiteral("data/Tavlin V2/Database"));
+    QVERIFY(QDir().mkpath(target));
+    QFile kept(target + QStringLiteral("/UserSettings.db"));
+    QVERIFY(kept.open(QIODevice::WriteOnly));
+    kept.write("the user's own file");
+    kept.close();
+
+    ErrPair err;
+    QVERIFY(DbFiles::installShippedDatabases(program, target, true, err));
+    QCOMPARE(fileBytes(target + QStringLiteral("/UserSettings.db")),
+             QByteArray("the user's own file"));
+    QCOMPARE(fileBytes(target + QStringLiteral("/Tavlin.db")),
+             fileBytes(program + QStringLiteral("/Database/New/Tavlin_New.db")));
+    QVERIFY(QFile::exists(target + QStringLiteral("/DVD-Archiv.db")));
+    QCOMPARE(QFileInfo(target).permissions() & 0x0077, QFileDevice::Permissions());
+    QCOMPARE(QFileInfo(target + QStringLiteral("/Tavlin.db")).permissions() & 0x0077,
+             QFileDevice::Permissions());
+    // A German installation without its files fails and says what is missing.
+    QVERIFY(!DbFiles::installShippedDatabases(program, target + QStringLiteral("2"), false, err));
+    QVERIFY(err.strErrDescr.contains(QStringLiteral("Datenbank/UserSettings.db")));
+}
+
+QTEST_GUILESS_MAIN(TestDbConnect)
+#include "tst_dbconnect.moc"

@@ -1,0 +1,329 @@
+#include "db/dberror.h"
+#include "db/jetfunctions.h"
+#include "db/rowreader.h"
+#include "db/schema/tabledef.h"
+#include "db/sqlitelayer.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QtTest>
+
+// The SQL layer on a bare connection: Unicode LIKE and collation, the Jet
+// functions, Booleans kept at -1/0 and the mapping of engine errors.
+class TestSqliteLayer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void likeIgnoresCaseForAllLetters_data();
+    void likeIgnoresCaseForAllLetters();
+    void collationSortsAndComparesWithoutCase();
+    void jetFunctions_data();
+    void jetFunctions();
+    void jetFunctionErrors_data();
+    void jetFunctionErrors();
+    void firstAndLastTakeTheGroupsRows();
+    void booleansAreStoredAsMinusOne();
+    void errorsMapToTheNumbersCallersTest_data();
+    void errorsMapToTheNumbersCallersTest();
+    void datesRoundTrip();
+    void rowReaderKeepsTypesAndBindsValues();
+
+private:
+    QVariant scalar(const QString &expression);
+    QSqlDatabase m_db;
+};
+
+void TestSqliteLayer::initTestCase()
+{
+    m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("layer"));
+    m_db.setDatabaseName(QStringLiteral(":memory:"));
+    QVERIFY(m_db.open());
+    QString why;
+    QVERIFY2(SqliteLayer::prepare(m_db, &why), qPrintable(why));
+    QSqlQuery q(m_db);
+    QVERIFY(q.exec(QStringLiteral("CREATE TABLE t (ID INTEGER PRIMARY KEY, name TEXT NOT NULL, "
+                                  "grp TEXT, CONSTRAINT u UNIQUE (name))")));
+    ErrPair err;
+    QVERIFY(Schema::execAll(m_db,
+                            Schema::createStatements(Schema::TableDef{
+                                QStringLiteral("tblFlags"),
+                                {Schema::col(QStringLiteral("ID"), Schema::ColKind::Counter),
+                                 Schema::col(QStringLiteral("Zurück"), Schema::ColKind::Bit),
+                                 Schema::col(QStringLiteral("Opt"), Schema::ColKind::NullableBit)},
+                                {}}),
+                            err));
+}
+
+void TestSqliteLayer::cleanupTestCase()
+{
+    m_db.close();
+    m_db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("layer"));
+}
+
+QVariant TestSqliteLayer::scalar(const QString &expression)
+{
+    QSqlQuery q(m_db);
+    if (!q.exec(QStringLiteral("SELECT ") + expression) || !q.next())
+        return QStringLiteral("ERROR: ") + q.lastError().databaseText();
+    return q.value(0);
+}
+
+void TestSqliteLayer::likeIgnoresCaseForAllLetters_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<bool>("matches");
+    QTest::newRow("umlaut any case") << "Ärger im Büro"
+                                     << "är%BÜRO" << true;
+    QTest::newRow("ascii") << "Tavlin"
+                           << "tav%" << true;
+    QTest::newRow("cyrillic") << "Москва"
+                              << "мос%" << true;
+    QTest::newRow("greek final sigma folds") << "ΟΔΟΣ"
+                                             << "οδοσ" << true;
+    QTest::newRow("underscore is one character") << "Öl"
+                                                 << "_l" << true;
+    QTest::newRow("underscore on a surrogate pair") << QString::fromUtf8("𝄞x") << "_x" << true;
+    QTest::newRow("underscore needs a character") << "l"
+                                                  << "_l" << false;
+    QTest::newRow("percent in the middle") << "Blu-ray Disc"
+                                           << "%ray%" << true;
+    QTest::newRow("no match") << "DVD"
+                              << "HD%" << false;
+    QTest::newRow("star is literal") << "DVD"
+                                     << "D*" << false;
+    QTest::newRow("empty pattern matches empty only") << ""
+                                                      << "" << true;
+    QTest::newRow("backtracking") << "aXbXc"
+                                  << "%X%c" << true;
+}
+
+void TestSqliteLayer::likeIgnoresCaseForAllLetters()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, pattern);
+    QFETCH(bool, matches);
+    QSqlQuery q(m_db);
+    QVERIFY(q.prepare(QStringLiteral("SELECT ? LIKE ?")));
+    q.addBindValue(text);
+    q.addBindValue(pattern);
+    QVERIFY(q.exec() && q.next());
+    QCOMPARE(q.value(0).toBool(), matches);
+}
+
+void TestSqliteLayer::collationSortsAndComparesWithoutCase()
+{
+    QSqlQuery q(m_db);
+    QVERIFY(q.exec(QStringLiteral("DELETE FROM t")));
+    for (const char *n : {"über", "Zebra", "Apfel", "ÜBER ALLES", "apfelbaum"}) {
+        QVERIFY(q.prepare(QStringLiteral("INSERT INTO t (name) VALUES (?)")));
+        q.addBindValue(QString::fromUtf8(n));
+        QVERIFY(q.exec());
+    }
+    QVERIFY(q.exec(QStringLiteral("SELECT name FROM t ORDER BY name COLLATE UNOCASE")));
+    QStringList names;
+    while (q.next())
+        names << q.value(0).toString();
+    QCOMPARE(names, QStringList({"Apfel", "apfelbaum", "Zebra", "über", "ÜBER ALLES"}));
+    QVERIFY(q.prepare(QStringLiteral("SELECT count(*) FROM t WHERE name = ? COLLATE UNOCASE")));
+    q.addBindValue(QStringLiteral("ÜBER"));
+    QVERIFY(q.exec() && q.next());
+    QCOMPARE(q.value(0).toInt(), 1);
+    // Without the collation the comparison keeps SQLite's exact meaning.
+    QVERIFY(q.prepare(QStringLiteral("SELECT count(*) FROM t WHERE name = ?")));
+    q.addBindValue(QStringLiteral("ÜBER"));
+    QVERIFY(q.exec() && q.next());
+    QCOMPARE(q.value(0).toInt(), 0);
+}
+
+void TestSqliteLayer::jetFunctions_data()
+{
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<QVariant>("expected");
+    QTest::newRow("IsNumeric number text") << "IsNumeric(' 12.5 ')" << QVariant(-1);
+    QTest::newRow("IsNumeric word") << "IsNumeric('12a')" << QVariant(0);
+    QTest::newRow("IsNumeric NULL") << "IsNumeric(NULL)" << QVariant(0);
+    QTest::newRow("Val skips blanks, stops at letters") << "Val(' 12 34abc')" << QVariant(1234);
+    QTest::newRow("Val decimal") << "Val('3.75 kg')" << QVariant(3.75);
+    QTest::newRow("Val hex") << "Val('&HFF')" << QVariant(255);
+    QTest::newRow("Val no number") << "Val('CD A')" << QVariant(0);
+    QTest::newRow("CLng rounds half to even") << "CLng(2.5)" << QVariant(2);
+    QTest::newRow("CLng 3.5") << "CLng(3.5)" << QVariant(4);
+    QTest::newRow("CLng of text") << "CLng('41.6')" << QVariant(42);
+    QTest::newRow("CInt negative") << "CInt(-2.5)" << QVariant(-2);
+    QTest::newRow("Fix toward zero") << "Fix(-3.7)" << QVariant(-3);
+    QTest::newRow("Int floors") << "Int(-3.2)" << QVariant(-4);
+    QTest::newRow("IsNull, a keyword, in brackets") << "[IsNull](NULL)" << QVariant(-1);
+    QTest::newRow("Nz default") << "Nz(NULL, 'leer')" << QVariant("leer");
+    QTest::newRow("Nz value") << "Nz('x', 'leer')" << QVariant("x");
+    QTest::newRow("Len of umlauts") << "Len('Grösse')" << QVariant(6);
+    QTest::newRow("Left") << "[Left]('Tavlin', 3)" << QVariant("Tav");
+    QTest::newRow("Right") << "[Right]('Tavlin', 2)" << QVariant("in");
+    QTest::newRow("Mid") << "Mid('Tavlin', 2, 3)" << QVariant("avl");
+    QTest::newRow("Mid to the end") << "Mid('Tavlin', 4)" << QVariant("lin");
+    QTest::newRow("UCase unicode") << "UCase('größe')" << QVariant("GRÖSSE");
+    QTest::newRow("LCase unicode") << "LCase('ÄRGER')" << QVariant("ärger");
+    QTest::newRow("InStr ignores case") << "InStr('Blu-ray Disc', 'RAY')" << QVariant(5);
+    QTest::newRow("InStr with start") << "InStr(6, 'abcabc', 'b')" << QVariant(0);
+    QTest::newRow("InStr missing") << "InStr('DVD', 'x')" << QVariant(0);
+    QTest::newRow("Year") << "Year('2007-11-20 10:11:12')" << QVariant(2007);
+    QTest::newRow("Month") << "Month('2007-11-20 10:11:12')" << QVariant(11);
+    QTest::newRow("Day of a date without time") << "Day('2007-11-20')" << QVariant(20);
+    QTest::newRow("Minute") << "Minute('2007-11-20 10:11:12')" << QVariant(11);
+    QTest::newRow("DateSerial rolls over")
+        << "DateSerial(2007, 13, 1)" << QVariant("2008-01-01 00:00:00");
+    QTest::newRow("TimeSerial of a song length") << "TimeSerial(0, 65, 5)" << QVariant("01:05:05");
+    QTest::newRow("Format whole minutes") << "Format(5430 / 60.0, '0')" << QVariant("91");
+    QTest::newRow("Format two decimals") << "Format(1.005e1, '0.00')" << QVariant("10.05");
+    QTest::newRow("Format date") << "Format('2007-11-20 10:11:12', 'dd.mm.yyyy hh:nn')"
+                                 << QVariant("20.11.2007 10:11");
+    QTest::newRow("CD numbers sort numerically first")
+        << "group_concat(v, ',') FROM (SELECT v FROM (SELECT '10' AS v UNION SELECT '2' UNION "
+           "SELECT 'B' UNION SELECT 'a1') ORDER BY IsNumeric(v), Val(v), v)"
+        << QVariant("2,10,B,a1");
+    QTest::newRow("Now has the stored form")
+        << "length(Now()) = 19 AND Now() LIKE '____-__-__ __:__:__'" << QVariant(1);
+    QTest::newRow("Date is today at midnight") << "substr(Date(), 12)" << QVariant("00:00:00");
+}
+
+void TestSqliteLayer::jetFunctions()
+{
+    QFETCH(QString, expression);
+    QFETCH(QVariant, expected);
+    const QVariant v = scalar(expression);
+    if (expected.typeId() == QMetaType::Double)
+        QCOMPARE(v.toDouble(), expected.toDouble());
+    else
+        QCOMPARE(v.toString(), expected.toString());
+}
+
+void TestSqliteLayer::jetFunctionErrors_data()
+{
+    QTest::addColumn<QString>("expression");
+    QTest::newRow("CLng of a word") << "CLng('abc')";
+    QTest::newRow("CLng overflow") << "CLng(3000000000)";
+    QTest::newRow("CInt overflow") << "CInt(40000)";
+    QTest::newRow("Mid from 0") << "Mid('abc', 0, 1)";
+    QTest::newRow("Year of a word") << "Year('soon')";
+}
+
+void TestSqliteLayer::jetFunctionErrors()
+{
+    QFETCH(QString, expression);
+    QVERIFY(scalar(expression).toString().startsWith(QStringLiteral("ERROR: ")));
+}
+
+void TestSqliteLayer::firstAndLastTakeTheGroupsRows()
+{
+    QSqlQuery q(m_db);
+    QVERIFY(q.exec(QStringLiteral("DELETE FROM t")));
+    QVERIFY(
+        q.exec(QStringLiteral("INSERT INTO t (ID, name, grp) VALUES (5, 'e', 'A'), (3, 'c', 'A'), "
+                              "(9, 'i', 'A'), (4, 'd', 'B')")));
+    QVERIFY(q.exec(
+        QStringLiteral("SELECT grp, First(name), Last(name) FROM (SELECT * FROM t ORDER BY ID) "
+                       "GROUP BY grp ORDER BY grp")));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(1).toString(), QStringLiteral("c"));
+    QCOMPARE(q.value(2).toString(), QStringLiteral("i"));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(1).toString(), QStringLiteral("d"));
+}
+
+void TestSqliteLayer::booleansAreStoredAsMinusOne()
+{
+    QSqlQuery q(m_db);
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO tblFlags (Zurück, Opt) VALUES (1, 7)")));
+    const qlonglong id = q.lastInsertId().toLongLong();
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO tblFlags DEFAULT VALUES")));
+    const qlonglong plain = q.lastInsertId().toLongLong();
+    QVERIFY(q.exec(QStringLiteral("SELECT Zurück, Opt FROM tblFlags WHERE ID = %1").arg(id)) &&
+            q.next());
+    QCOMPARE(q.value(0).toInt(), -1);
+    QCOMPARE(q.value(1).toInt(), -1);
+    // A new row is "no"; a settings flag stays NULL until written.
+    QVERIFY(q.exec(QStringLiteral("SELECT Zurück, Opt FROM tblFlags WHERE ID = %1").arg(plain)) &&
+            q.next());
+    QCOMPARE(q.value(0).toInt(), 0);
+    QVERIFY(q.value(1).isNull());
+    QVERIFY(
+        q.exec(QStringLiteral("UPDATE tblFlags SET Zurück = 1, Opt = 0 WHERE ID = %1").arg(plain)));
+    QVERIFY(q.exec(QStringLiteral("SELECT Zurück, Opt FROM tblFlags WHERE ID = %1").arg(plain)) &&
+            q.next());
+    QCOMPARE(q.value(0).toInt(), -1);
+    QCOMPARE(q.value(1).toInt(), 0);
+}
+
+void TestSqliteLayer::errorsMapToTheNumbersCallersTest_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<int>("number");
+    QTest::newRow("syntax error") << "SELEC * FROM t" << DbError::SyntaxError;
+    QTest::newRow("unknown column") << "SELECT nosuchcolumn FROM t" << DbError::MissingParameter;
+    QTest::newRow("unknown table") << "SELECT * FROM tblNothing" << DbError::TableNotFound;
+    QTest::newRow("NOT NULL refused")
+        << "INSERT INTO t (name) VALUES (NULL)" << DbError::RowRefused;
+    QTest::newRow("duplicate refused")
+        << "INSERT INTO t (name) VALUES ('dup'), ('dup')" << DbError::RowRefused;
+}
+
+void TestSqliteLayer::errorsMapToTheNumbersCallersTest()
+{
+    QFETCH(QString, statement);
+    QFETCH(int, number);
+    QSqlQuery q(m_db);
+    QVERIFY(!q.exec(statement));
+    QCOMPARE(DbError::fromSqlError(q.lastError()), number);
+    QCOMPARE(DbError::fromSqlite(5 /* SQLITE_BUSY: file in use */, QString()),
+             DbError::GeneralFailure);
+    QCOMPARE(DbError::fromSqlite(26 /* SQLITE_NOTADB */, QString()), DbError::GeneralFailure);
+}
+
+void TestSqliteLayer::datesRoundTrip()
+{
+    const QDateTime dt(QDate(2008, 2, 29), QTime(23, 59, 58));
+    QCOMPARE(SqliteLayer::toDbDateTime(dt), QStringLiteral("2008-02-29 23:59:58"));
+    QCOMPARE(SqliteLayer::fromDbDateTime(QStringLiteral("2008-02-29 23:59:58")), dt);
+    QCOMPARE(SqliteLayer::fromDbDateTime(QStringLiteral("2008-02-29")),
+             QDateTime(QDate(2008, 2, 29), QTime(0, 0)));
+    QVERIFY(!SqliteLayer::fromDbDateTime(QStringLiteral("29.02.2008")).isValid());
+    QCOMPARE(SqliteLayer::toDbBool(true), -1);
+}
+
+void TestSqliteLayer::rowReaderKeepsTypesAndBindsValues()
+{
+    QSqlQuery q(m_db);
+    QVERIFY(q.exec(QStringLiteral("DELETE FROM t")));
+    QVERIFY(q.exec(QStringLiteral(
+        "INSERT INTO t (ID, name, grp) VALUES (1, 'Ärger', NULL), (2, 'b''c', 'x')")));
+    RowSet rows;
+    ErrPair err;
+    // The value is bound, never pasted: the apostrophe needs no doubling.
+    QVERIFY(readRows(
+        m_db,
+        QStringLiteral("SELECT ID, name, grp, 2.5, x'00ff' FROM t WHERE name LIKE ? OR name = ? "
+                       "ORDER BY ID"),
+        {QStringLiteral("ä%"), QStringLiteral("b'c")}, rows, err));
+    QCOMPARE(rows.columns, QStringList({"ID", "name", "grp", "2.5", "x'00ff'"}));
+    QCOMPARE(rows.rowCount(), 2);
+    QCOMPARE(rows.at(0, 0).typeId(), QMetaType::LongLong);
+    QCOMPARE(rows.at(0, 1).toString(), QStringLiteral("Ärger"));
+    QVERIFY(rows.at(0, 2).isNull());
+    QCOMPARE(rows.at(1, 2).toString(), QStringLiteral("x"));
+    QCOMPARE(rows.at(1, 3).toDouble(), 2.5);
+    QCOMPARE(rows.at(1, 4).toByteArray(), QByteArray("\x00\xff", 2));
+
+    QVERIFY(!readRows(m_db, QStringLiteral("SELECT * FROM tblNothing"), {}, rows, err));
+    QCOMPARE(err.lngErrNo, DbError::TableNotFound);
+    QVERIFY(err.strErrDescr.endsWith(QStringLiteral(" (Modul RowReader - Function readRows)")));
+    QCOMPARE(rows.rowCount(), 0);
+    QVERIFY(!readRows(QSqlDatabase(), QStringLiteral("SELECT 1"), {}, rows, err));
+    QCOMPARE(err.lngErrNo, DbError::ClosedObject);
+}
+
+QTEST_GUILESS_MAIN(TestSqliteLayer)
+#include "tst_sqlitelayer.moc"
