@@ -1,4 +1,5 @@
 #include "db/schema/mainschema_p.h"
+#include "settings/usersettingsrecord.h"
 
 #include <QVariant>
 
@@ -9,153 +10,6 @@ namespace Schema {
 using K = ColKind;
 
 namespace {
-
-struct SettingColumn
-{
-    const char *name;
-    char type; // T text, B Boolean, Y Byte, I Integer, L Long, D Double
-};
-
-// tblUserSettings after ID, in file order (the settings object reads and
-// writes the row by position). Three columns keep their stored names
-// (AutoFilter...Limit) while their settings are called ...LimitCount.
-const SettingColumn settingColumns[] = {
-    {"GUID", 'T'},                                   // 1
-    {"FullName", 'T'},                               // 2
-    {"Code", 'T'},                                   // 3
-    {"NickName", 'T'},                               // 4
-    {"Geburtsjahr", 'T'},                            // 5
-    {"Bundesland", 'T'},                             // 6
-    {"Land", 'T'},                                   // 7
-    {"LastOpenPathAudio", 'T'},                      // 8
-    {"LastOpenPathVideo", 'T'},                      // 9
-    {"LastOpenPathCover", 'T'},                      // 10
-    {"CDROMLetter", 'T'},                            // 11
-    {"DVDROMLetter", 'T'},                           // 12
-    {"AutoImportSetting", 'Y'},                      // 13
-    {"AudioTagBytes", 'L'},                          // 14
-    {"CDDBServer", 'T'},                             // 15
-    {"FuzzyMatchEnabled", 'B'},                      // 16
-    {"AutoTagWrite", 'B'},                           // 17
-    {"AutoCreateAudioFilter", 'B'},                  // 18
-    {"PrintOverExcel", 'B'},                         // 19
-    {"CDFrontEinfachDrucken", 'B'},                  // 20
-    {"QuestionBeforDelete", 'B'},                    // 21
-    {"TrackSubFolders", 'B'},                        // 22
-    {"UseWinAmp4Audio", 'B'},                        // 23
-    {"UseDefault4Audio", 'B'},                       // 24
-    {"UseUserPlayer4Audio", 'B'},                    // 25
-    {"UserPlayerPath4Audio", 'T'},                   // 26
-    {"UseWinAmp4Video", 'B'},                        // 27
-    {"UseDefault4Video", 'B'},                       // 28
-    {"UseUserPlayer4Video", 'B'},                    // 29
-    {"UserPlayerPath4Video", 'T'},                   // 30
-    {"UserPlayerPath4DVD", 'T'},                     // 31
-    {"AutoSyncDVDArchiv", 'B'},                      // 32
-    {"AutoActivateMultiChange", 'B'},                // 33
-    {"PrintCutLines", 'B'},                          // 34
-    {"PrintCoverName", 'B'},                         // 35
-    {"CD1PosX", 'D'},                                // 36
-    {"CD1PosY", 'D'},                                // 37
-    {"CD2PosX", 'D'},                                // 38
-    {"CD2PosY", 'D'},                                // 39
-    {"CoverFontName", 'T'},                          // 40
-    {"CoverFontSize", 'Y'},                          // 41
-    {"CoverFontBold", 'B'},                          // 42
-    {"CoverFontItalic", 'B'},                        // 43
-    {"CoverPrinter", 'T'},                           // 44
-    {"UserDataHasChanged", 'B'},                     // 45
-    {"BrenvikSettings", 'I'},                        // 46
-    {"SortColAudioView", 'T'},                       // 47
-    {"SortColAudioExport", 'T'},                     // 48
-    {"SortColAudioPrint", 'T'},                      // 49
-    {"SortColVideoView", 'T'},                       // 50
-    {"SortColVideoExport", 'T'},                     // 51
-    {"SortColVideoPrint", 'T'},                      // 52
-    {"ShowVerleihErinnerungOnStartup", 'B'},         // 53
-    {"SortColDVDArchivView", 'T'},                   // 54
-    {"NewTippsAudioShow", 'B'},                      // 55
-    {"NewTippsVideoShow", 'B'},                      // 56
-    {"NewTippsCoverShow", 'B'},                      // 57
-    {"NewCoverUseMirelleName", 'B'},                 // 58
-    {"NewAudioShowCDDBDataBeforeUse", 'B'},          // 59
-    {"NewAudioAutoFilterUseInterpretAndAlbum", 'B'}, // 60
-    {"NewAudioAutoCreateCover", 'B'},                // 61
-    {"NewVideoUseAutoAddingFileName", 'B'},          // 62
-    {"NewVideoAutoCreateCover", 'B'},                // 63
-    {"CoverLinkShowOnlyUnlinked", 'B'},              // 64
-    {"CoverLinkTippsShow", 'B'},                     // 65
-    {"NewAudioSearchOfflineCDDB", 'B'},              // 66
-    {"NewVideoSearchOfflineBrenvik", 'B'},           // 67
-    {"StartupModule", 'Y'},                          // 68
-    {"AutoSearchUpdateTavlin", 'B'},                 // 69
-    {"UseWinAmp4AudioCD", 'B'},                      // 70
-    {"UseDefault4AudioCD", 'B'},                     // 71
-    {"UseUserPlayer4AudioCD", 'B'},                  // 72
-    {"UserPlayerPath4AudioCD", 'T'},                 // 73
-    {"UseWinAmp4VideoCD", 'B'},                      // 74
-    {"UseDefault4VideoCD", 'B'},                     // 75
-    {"UseUserPlayer4VideoCD", 'B'},                  // 76
-    {"OfflineCDDBFolder", 'T'},                      // 77
-    {"OfflineCDDBTypeUnix", 'B'},                    // 78
-    {"OfflineBrenvikPath", 'T'},                     // 79
-    {"AutoLoadCDCoverAndEAN", 'B'},                  // 80
-    {"AutoCreateDVDNumbers", 'B'},                   // 81
-    {"DVDArchivTemplate", 'T'},                      // 82
-    {"DVDArchivDBPath", 'T'},                        // 83
-    {"DVDArchivIsActive", 'B'},                      // 84
-    {"AutoFilterAudioAutoSync", 'B'},                // 85
-    {"AutoFilterVideoAutoSync", 'B'},                // 86
-    {"AutoFilterDVDArchivAutoSync", 'B'},            // 87
-    {"ExportHTMLTemplateAudio", 'T'},                // 88
-    {"ExportHTMLTemplateVideo", 'T'},                // 89
-    {"ExportHTMLFastJump", 'B'},                     // 90
-    {"ExportHTMLPaging", 'B'},                       // 91
-    {"ExportHTMLPagingElements", 'I'},               // 92
-    {"ExportHTMLCDPrint", 'B'},                      // 93
-    {"ExportHTMLCDPrintDetails", 'B'},               // 94
-    {"ExportHTMLDVDDetails", 'B'},                   // 95
-    {"ExportHTMLDVDPersonalDetails", 'B'},           // 96
-    {"ExportExcelHeader", 'B'},                      // 97
-    {"ExportExcelHeaderText", 'T'},                  // 98
-    {"ExportExcelColBorder", 'B'},                   // 99
-    {"ExportExcelRowBorder", 'B'},                   // 100
-    {"ExportExcelRowHighlighting", 'B'},             // 101
-    {"PrintLLTemplateAudio", 'T'},                   // 102
-    {"PrintLLTemplateVideo", 'T'},                   // 103
-    {"PrintExcelHeader", 'B'},                       // 104
-    {"PrintExcelHeaderText", 'T'},                   // 105
-    {"PrintExcelColBorder", 'B'},                    // 106
-    {"PrintExcelRowBorder", 'B'},                    // 107
-    {"PrintExcelRowHighlighting", 'B'},              // 108
-    {"PrintExcelPrintPageNo", 'B'},                  // 109
-    {"PrintExcelOrientation", 'Y'},                  // 110
-    {"NeuVideoDiscInsertInfoShow", 'B'},             // 111
-    {"AudioOutputDigitalTracksCDList", 'B'},         // 112
-    {"AudioOutputMinDigitalTracksPerAlbum", 'Y'},    // 113
-    {"AudioModuleIsActive", 'B'},                    // 114
-    {"VideoModuleIsActive", 'B'},                    // 115
-    {"CoverModuleIsActive", 'B'},                    // 116
-    {"AutoFilterAudioLimit", 'I'},                   // 117
-    {"AutoFilterVideoLimit", 'I'},                   // 118
-    {"AutoFilterDVDArchivLimit", 'I'},               // 119
-    {"AutoCreateCDNumbers", 'B'},                    // 120
-    {"AutoCreateDVDArchivNumbers", 'B'},             // 121
-    {"AutoCreateCDNumbersFromBlocks", 'B'},          // 122
-    {"AutoCreateDVDNumbersFromBlocks", 'B'},         // 123
-    {"AutoCreateDVDArchivNumbersFromBlocks", 'B'},   // 124
-    {"DVDArchivManagesDVDModule", 'Y'},              // 125
-    {"AudioOutputTimeFormat", 'Y'},                  // 126
-    {"VideoOutputTimeFormat", 'Y'},                  // 127
-    {"NewTippsDVDArchivShow", 'B'},                  // 128
-    {"NewDVDArchivAutoCreateCover", 'B'},            // 129
-    {"ExportHTMLTemplateDVDArchiv", 'T'},            // 130
-    {"PrintLLTemplateDVDArchiv", 'T'},               // 131
-    {"DVDArchivOutputTimeFormat", 'Y'},              // 132
-    {"SortColDVDArchivExport", 'T'},                 // 133
-    {"SortColDVDArchivPrint", 'T'},                  // 134
-    {"AudioOutputCDList", 'B'},                      // 135
-};
 
 // A new row gets a fresh identifier "{XXXXXXXX-XXXX-4XXX-YXXX-XXXXXXXXXXXX}"
 // from the column default, so the settings object, which inserts only ID,
@@ -210,37 +64,24 @@ QString bracketed(const QString &name)
 
 QList<ColumnDef> userSettingsColumns()
 {
+    // The settings record is the one description of the row: the settings
+    // object loads and saves by it, and the table is made from it here.
+    using UserSettingsRecord::FieldType;
     QList<ColumnDef> c;
-    for (const SettingColumn &s : settingColumns) {
-        const QString name = QString::fromUtf8(s.name);
-        switch (s.type) {
-        case 'T':
-            if (name == QLatin1String("GUID"))
-                c << col(name, K::Text, 38, QString::fromUtf8(guidDefault));
+    for (const UserSettingsRecord::Field &f : UserSettingsRecord::Fields) {
+        const QString name = f.columnName();
+        switch (f.type) {
+        case FieldType::Text:
+            if (f.position == UserSettingsRecord::GuidPosition)
+                c << col(name, K::Text, f.width, QString::fromUtf8(guidDefault));
             else
-                c << col(name, K::Text,
-                         name.startsWith(QLatin1String("ExportHTMLTemplateDVDArchiv")) ||
-                                 name.startsWith(QLatin1String("PrintLLTemplateDVDArchiv")) ||
-                                 name.startsWith(QLatin1String("SortColDVDArchivExport")) ||
-                                 name.startsWith(QLatin1String("SortColDVDArchivPrint"))
-                             ? 50
-                             : 255);
+                c << col(name, K::Text, f.width);
             break;
-        case 'B':
-            c << col(name, K::NullableBit);
-            break;
-        case 'Y':
-            c << col(name, K::Byte);
-            break;
-        case 'I':
-            c << col(name, K::Integer);
-            break;
-        case 'L':
-            c << col(name, K::Long);
-            break;
-        case 'D':
-            c << col(name, K::Double);
-            break;
+        case FieldType::Boolean: c << col(name, K::NullableBit); break;
+        case FieldType::Byte: c << col(name, K::Byte); break;
+        case FieldType::Integer: c << col(name, K::Integer); break;
+        case FieldType::Long: c << col(name, K::Long); break;
+        case FieldType::Double: c << col(name, K::Double); break;
         }
     }
     return c;

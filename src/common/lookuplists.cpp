@@ -1,0 +1,345 @@
+#include "common/lookuplists.h"
+
+#include "common/commonerrors_p.h"
+#include "common/commonsql_p.h"
+#include "common/dbbitmap.h"
+#include "common/menucontrolarray.h"
+#include "db/dbconnection.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+
+using namespace CommonErrors;
+
+namespace {
+
+bool equalNoCase(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+qint32 findValue(const LookupList &list, const QString &value)
+{
+    for (qsizetype i = 0; i < list.rowCount(); ++i) {
+        if (equalNoCase(list.row(i).value, value))
+            return qint32(i);
+    }
+    return -1;
+}
+
+bool notFilled(ErrPair &err, const QString &procedure)
+{
+    fail(err, SubscriptOutOfRange, description(SubscriptOutOfRange), ModGlobal, Function,
+         procedure);
+    return false;
+}
+
+// The IDs that field 0 of a statement returns.
+bool linkedIds(const QString &sql, QSet<qint32> &ids, bool &anyRow, ErrPair &err,
+               const QString &procedure)
+{
+    QSqlQuery query;
+    if (!CommonSql::run(connectionFor(DB_MAIN), sql, {}, query, err, ModGlobal, Function,
+                        procedure)) {
+        Krondel::logError(err.lngErrNo, err.strErrDescr);
+        return false;
+    }
+    anyRow = false;
+    while (query.next()) {
+        anyRow = true;
+        ids.insert(query.value(0).toInt());
+    }
+    return true;
+}
+
+} // namespace
+
+bool LoadComboOrMenueData(LookupList &a2_strAuswahldaten, bool blnOnlyArray, const QString &strSQL,
+                          QComboBox *cboTarget, MenuControlArray *mnuArray, ErrPair &err,
+                          const QVariantList &values)
+{
+    const QString procedure = QStringLiteral("LoadComboOrMenueData");
+    QSqlQuery query;
+    if (!CommonSql::run(connectionFor(DB_MAIN), strSQL, values, query, err, ModGlobal, Function,
+                        procedure)) {
+        Krondel::logError(err.lngErrNo, err.strErrDescr);
+        return false;
+    }
+    a2_strAuswahldaten.reset();
+    if (!blnOnlyArray) {
+        if (cboTarget)
+            cboTarget->clear();
+        if (mnuArray) {
+            while (mnuArray->count() > 1)
+                mnuArray->unloadLast();
+        }
+    }
+    qsizetype rows = 0;
+    while (query.next()) {
+        if (query.isNull(0) || query.isNull(1)) {
+            fail(err, InvalidUseOfNull, description(InvalidUseOfNull), ModGlobal, Function,
+                 procedure);
+            return false;
+        }
+        LookupRow row{CommonSql::valueText(query.value(0)), CommonSql::valueText(query.value(1)),
+                      QString()};
+        if (rows == 0)
+            a2_strAuswahldaten.row(0) = row;
+        else
+            a2_strAuswahldaten.append(row);
+        ++rows;
+    }
+    if (rows > 0 && !blnOnlyArray) {
+        if (cboTarget) {
+            for (qsizetype i = 0; i < a2_strAuswahldaten.rowCount(); ++i)
+                cboTarget->addItem(a2_strAuswahldaten.row(i).value, qint32(i));
+        }
+        if (mnuArray) {
+            for (qsizetype i = 0; i < a2_strAuswahldaten.rowCount(); ++i) {
+                QAction *item = i == 0 ? mnuArray->item(0) : mnuArray->load();
+                item->setText(a2_strAuswahldaten.row(i).value);
+                MenuControlArray::setTag(item, QString::number(i));
+            }
+        }
+    }
+    return true;
+}
+
+bool LoadComboDataFromArray(const LookupList &a2_strAuswahldaten, QComboBox *cboTarget,
+                            ErrPair &err)
+{
+    if (!cboTarget) {
+        fail(err, InvalidProcedureCall, description(InvalidProcedureCall), ModGlobal, Function,
+             QStringLiteral("LoadComboDataFromArray"));
+        return false;
+    }
+    if (cboTarget->count() > 0 && cboTarget->count() == a2_strAuswahldaten.rowCount())
+        return true;
+    cboTarget->clear();
+    for (qsizetype i = 0; i < a2_strAuswahldaten.rowCount(); ++i)
+        cboTarget->addItem(a2_strAuswahldaten.row(i).value, qint32(i));
+    return true;
+}
+
+bool LoadComboData(const QString &strSQL, QComboBox *cboTarget, bool blnWithoutItemData,
+                   ErrPair &err, qint16 intDB, const QVariantList &values)
+{
+    const QString procedure = QStringLiteral("LoadComboData");
+    if (!cboTarget) {
+        fail(err, InvalidProcedureCall, description(InvalidProcedureCall), ModGlobal, Function,
+             procedure);
+        return false;
+    }
+    cboTarget->clear();
+    QSqlQuery query;
+    if (!CommonSql::run(connectionFor(intDB), strSQL, values, query, err, ModGlobal, Function,
+                        procedure)) {
+        Krondel::logError(err.lngErrNo, err.strErrDescr);
+        return false;
+    }
+    while (query.next()) {
+        if (query.isNull(1))
+            continue;
+        if (blnWithoutItemData) {
+            cboTarget->addItem(CommonSql::valueText(query.value(1)));
+            continue;
+        }
+        if (query.isNull(0)) {
+            fail(err, InvalidUseOfNull, description(InvalidUseOfNull), ModGlobal, Function,
+                 procedure);
+            return false;
+        }
+        cboTarget->addItem(CommonSql::valueText(query.value(1)), query.value(0).toInt());
+    }
+    query = QSqlQuery();
+    CommonSql::pump();
+    return true;
+}
+
+bool LoadPicData(const QString &strSQLPrefix, QList<QImage> &a1_picPictures,
+                 const LookupList &a2_strAuswahldaten, ErrPair &err)
+{
+    a1_picPictures = {QImage()};
+    DBBitmap bitmap;
+    for (qsizetype i = 0; i < a2_strAuswahldaten.rowCount(); ++i) {
+        a1_picPictures.resize(i + 1);
+        QImage picture;
+        ErrPair inner;
+        if (!bitmap.DB2Bitmap(strSQLPrefix + a2_strAuswahldaten.row(i).id, picture, inner,
+                              DB_MAIN)) {
+            raise(err, inner, ModGlobal, Function, QStringLiteral("LoadPicData"));
+            return false;
+        }
+        a1_picPictures[i] = picture;
+    }
+    return true;
+}
+
+bool SetSelection(LookupList &a2_strAuswahldaten, const QString &strID, const QString &strValue,
+                  ErrPair &err)
+{
+    if (!a2_strAuswahldaten.isFilled())
+        return notFilled(err, QStringLiteral("SetSelection"));
+    for (qsizetype i = 0; i < a2_strAuswahldaten.rowCount(); ++i) {
+        LookupRow &row = a2_strAuswahldaten.row(i);
+        if (equalNoCase(row.value, strValue) || equalNoCase(row.id, strID)) {
+            row.mark = LookupList::Marked;
+            break;
+        }
+    }
+    return true;
+}
+
+QString GetSelection(const LookupList &a2_strAuswahldaten, qint32 &lngIndex, bool blnReturnID)
+{
+    lngIndex = -1;
+    for (qsizetype i = 0; i < a2_strAuswahldaten.rowCount(); ++i) {
+        const LookupRow &row = a2_strAuswahldaten.row(i);
+        if (!row.mark.isEmpty()) {
+            lngIndex = qint32(i);
+            return blnReturnID ? row.id : row.value;
+        }
+    }
+    return QString();
+}
+
+bool ClearSelection(LookupList &a2_strAuswahldaten, ErrPair &err)
+{
+    if (!a2_strAuswahldaten.isFilled()) {
+        err.lngErrNo = SubscriptOutOfRange;
+        err.strErrDescr = Krondel::errorText(description(SubscriptOutOfRange), ModGlobal, Function,
+                                             QStringLiteral("ClearSelection"));
+        return false;
+    }
+    for (qsizetype i = 0; i < a2_strAuswahldaten.rowCount(); ++i)
+        a2_strAuswahldaten.row(i).mark.clear();
+    return true;
+}
+
+bool ClearMenüSelection(MenuControlArray *mnuArray, ErrPair &err)
+{
+    if (!mnuArray) {
+        fail(err, InvalidProcedureCall, description(InvalidProcedureCall), ModGlobal, Function,
+             QStringLiteral("ClearMenüSelection"));
+        return false;
+    }
+    for (int i = 0; i < mnuArray->count(); ++i)
+        mnuArray->item(i)->setChecked(false);
+    return true;
+}
+
+qint32 FindIndex4Entry(const LookupList &a2_strAuswahldaten, const QString &strValue)
+{
+    if (!a2_strAuswahldaten.isFilled()) {
+        log(SubscriptOutOfRange, description(SubscriptOutOfRange), ModGlobal, Function,
+            QStringLiteral("FindIndex4Entry"));
+        return -1;
+    }
+    return findValue(a2_strAuswahldaten, strValue);
+}
+
+qint32 FindIndex4ComboID(const QComboBox *cboTarget, qint32 lngID)
+{
+    if (!cboTarget) {
+        log(InvalidProcedureCall, description(InvalidProcedureCall), ModGlobal, Function,
+            QStringLiteral("FindIndex4ComboID"));
+        return -1;
+    }
+    for (int i = 0; i < cboTarget->count(); ++i) {
+        const QVariant data = cboTarget->itemData(i);
+        if (data.isValid() && data.toInt() == lngID)
+            return i;
+    }
+    return -1;
+}
+
+bool SetmSelection(LookupList &a2_strAuswahldaten, const QString &strSQL, ErrPair &err)
+{
+    const QString procedure = QStringLiteral("SetmSelection");
+    if (!a2_strAuswahldaten.isFilled())
+        return notFilled(err, procedure);
+    QSet<qint32> ids;
+    bool anyRow = false;
+    if (!linkedIds(strSQL, ids, anyRow, err, procedure))
+        return false;
+    for (qsizetype i = 0; i < a2_strAuswahldaten.rowCount(); ++i) {
+        LookupRow &row = a2_strAuswahldaten.row(i);
+        if (row.id.isEmpty())
+            break;
+        if (ids.contains(row.id.toInt()))
+            row.mark = LookupList::Marked;
+    }
+    return true;
+}
+
+qint32 GetmSelection(const LookupList &a2_strAuswahldaten, const QString &strValue)
+{
+    return findValue(a2_strAuswahldaten, strValue);
+}
+
+bool SavemSelection(const QString &strSelectSQL, const QString &strInsertPrefix,
+                    const QString &strDeletePrefix, const LookupList &a2_strAuswahldaten,
+                    ErrPair &err)
+{
+    const QString procedure = QStringLiteral("SavemSelection");
+    if (!a2_strAuswahldaten.isFilled())
+        return notFilled(err, procedure);
+    QSet<qint32> linked;
+    bool anyRow = false;
+    if (!linkedIds(strSelectSQL, linked, anyRow, err, procedure))
+        return false;
+
+    QSqlDatabase db = connectionFor(DB_MAIN);
+    // Inside a caller's transaction this joins it; otherwise it is our own.
+    const bool ownTransaction = db.transaction();
+    const auto runFor = [&](const QString &sql, const QString &id) {
+        bool ok = false;
+        const qint32 key = id.toInt(&ok);
+        if (!ok) {
+            fail(err, TypeMismatch, description(TypeMismatch), ModGlobal, Function, procedure);
+            return false;
+        }
+        QSqlQuery query;
+        if (!CommonSql::run(db, sql, {key}, query, err, ModGlobal, Function, procedure)) {
+            Krondel::logError(err.lngErrNo, err.strErrDescr);
+            return false;
+        }
+        return true;
+    };
+    const QString insertSql = strInsertPrefix + QStringLiteral("?)");
+    const QString deleteSql = strDeletePrefix + QStringLiteral("?");
+
+    bool ok = true;
+    for (qsizetype i = 0; ok && i < a2_strAuswahldaten.rowCount(); ++i) {
+        const LookupRow &row = a2_strAuswahldaten.row(i);
+        const bool marked = row.mark == LookupList::Marked;
+        if (!anyRow) {
+            // No links yet: every marked row is inserted.
+            if (marked)
+                ok = runFor(insertSql, row.id);
+            continue;
+        }
+        if (row.id.isEmpty())
+            break;
+        const bool isLinked = linked.contains(row.id.toInt());
+        if (isLinked && !marked)
+            ok = runFor(deleteSql, row.id);
+        else if (!isLinked && marked)
+            ok = runFor(insertSql, row.id);
+    }
+    if (!ok) {
+        if (ownTransaction)
+            db.rollback();
+        return false;
+    }
+    if (ownTransaction && !db.commit()) {
+        CommonErrors::failSql(err, db.lastError(), ModGlobal, Function, procedure);
+        db.rollback();
+        return false;
+    }
+    CommonSql::pump();
+    return true;
+}

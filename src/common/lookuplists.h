@@ -1,0 +1,122 @@
+#pragma once
+
+#include "errlog/krondel.h"
+
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <QVariantList>
+
+class QComboBox;
+class MenuControlArray;
+
+// One row of a lookup list: the key of the lookup table's row as text, its
+// value (the displayed text) and its mark, "-1" when the row is selected.
+struct LookupRow
+{
+    QString id;
+    QString value;
+    QString mark;
+};
+
+// The lookup list behind a combo box or a pop-up menu (a2_strAuswahldaten).
+// A list never filled has no rows at all; one filled from an empty result
+// has exactly one row of empty texts. Combo items and menu tags hold the row
+// index, not the ID.
+class LookupList
+{
+public:
+    static inline const QString Marked = QStringLiteral("-1");
+
+    bool isFilled() const { return m_filled; }
+    qsizetype rowCount() const { return m_rows.size(); }
+    LookupRow &row(qsizetype i) { return m_rows[i]; }
+    const LookupRow &row(qsizetype i) const { return m_rows.at(i); }
+
+    // Back to a list that was never filled.
+    void clear()
+    {
+        m_rows.clear();
+        m_filled = false;
+    }
+    // One row of empty texts.
+    void reset()
+    {
+        m_rows = {LookupRow()};
+        m_filled = true;
+    }
+    void append(const LookupRow &r)
+    {
+        m_rows << r;
+        m_filled = true;
+    }
+
+private:
+    QList<LookupRow> m_rows;
+    bool m_filled = false;
+};
+
+// Every statement runs on the main catalogue, but those of LoadComboData,
+// which follows its selector. Values the user typed go into "?" and values.
+// Text comparisons ignore letter case.
+
+// Rebuilds the list from the statement (ID in field 0, value in field 1)
+// and, unless blnOnlyArray, refills the combo box (item data = row index)
+// and/or the menu (item i: caption = value, tag = i; items beyond the rows
+// unloaded, item 0 kept).
+bool LoadComboOrMenueData(LookupList &a2_strAuswahldaten, bool blnOnlyArray, const QString &strSQL,
+                          QComboBox *cboTarget, MenuControlArray *mnuArray, ErrPair &err,
+                          const QVariantList &values = {});
+
+// Refills the combo box from the list unless it already holds as many items
+// as the list has rows.
+bool LoadComboDataFromArray(const LookupList &a2_strAuswahldaten, QComboBox *cboTarget,
+                            ErrPair &err);
+
+// Fills the combo box straight from the statement: the text of field 1 of
+// every row where it is not NULL, with field 0 as item data unless
+// blnWithoutItemData. intDB 0 main catalogue, 1 user settings.
+bool LoadComboData(const QString &strSQL, QComboBox *cboTarget, bool blnWithoutItemData,
+                   ErrPair &err, qint16 intDB, const QVariantList &values = {});
+
+// One picture per list row, read by DBBitmap::DB2Bitmap from the statement
+// strSQLPrefix followed by the row's ID (main catalogue).
+bool LoadPicData(const QString &strSQLPrefix, QList<QImage> &a1_picPictures,
+                 const LookupList &a2_strAuswahldaten, ErrPair &err);
+
+// Marks the first row whose value equals strValue or whose ID equals strID.
+bool SetSelection(LookupList &a2_strAuswahldaten, const QString &strID, const QString &strValue,
+                  ErrPair &err);
+
+// The ID (blnReturnID) or value of the first marked row, its index in
+// lngIndex; "" and -1 when none is marked or the list was never filled.
+QString GetSelection(const LookupList &a2_strAuswahldaten, qint32 &lngIndex, bool blnReturnID);
+
+// Clears every mark. A list never filled: false with the pair, no log.
+bool ClearSelection(LookupList &a2_strAuswahldaten, ErrPair &err);
+
+// Unchecks every item of the menu.
+bool ClearMenüSelection(MenuControlArray *mnuArray, ErrPair &err);
+
+// The first row whose value equals strValue, or -1. A list never filled is
+// logged.
+qint32 FindIndex4Entry(const LookupList &a2_strAuswahldaten, const QString &strValue);
+
+// The first combo item whose item data equals lngID, or -1.
+qint32 FindIndex4ComboID(const QComboBox *cboTarget, qint32 lngID);
+
+// Marks every row (up to the first without ID) whose ID the statement
+// returns in field 0; other marks stay.
+bool SetmSelection(LookupList &a2_strAuswahldaten, const QString &strSQL, ErrPair &err);
+
+// As FindIndex4Entry; a list never filled gives -1 without a log entry.
+qint32 GetmSelection(const LookupList &a2_strAuswahldaten, const QString &strValue);
+
+// Brings a link table in line with the marks. strSelectSQL gives the value
+// IDs linked now; strInsertPrefix is an insert up to the value's ID without
+// the closing bracket, strDeletePrefix a delete up to the value's ID. The
+// row IDs are bound. All statements run in one transaction: a failure
+// leaves the link table as it was.
+bool SavemSelection(const QString &strSelectSQL, const QString &strInsertPrefix,
+                    const QString &strDeletePrefix, const LookupList &a2_strAuswahldaten,
+                    ErrPair &err);

@@ -1,0 +1,394 @@
+#include "commonfixture.h"
+
+#include "common/lookuplists.h"
+#include "common/menucontrolarray.h"
+
+#include <QAction>
+#include <QBuffer>
+#include <QComboBox>
+#include <QMenu>
+
+// Lookup lists behind combo boxes and menus, their selection marks, and the
+// link tables of many-valued fields.
+class TestLookupLists : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void fillsListComboAndMenu();
+    void emptyResultLeavesOneEmptyRow();
+    void onlyArrayKeepsTheControls();
+    void comboHoldsAnyNumberOfRows();
+    void comboFromArray();
+    void comboFromStatement();
+    void selections_data();
+    void selections();
+    void listNeverFilled();
+    void marksFromLinkTable();
+    void savesLinksInOneTransaction();
+    void failedSaveLeavesLinksAsTheyWere();
+    void picturesPerRow();
+    void findsComboItemAndClearsMenu();
+
+private:
+    LookupList list(const QList<LookupRow> &rows)
+    {
+        LookupList l;
+        for (const LookupRow &r : rows)
+            l.append(r);
+        return l;
+    }
+    QStringList links(int video)
+    {
+        return CommonFixture::rows(
+            g_conMainDB,
+            QStringLiteral(
+                "SELECT IDBildformat FROM tblVideoBildformat WHERE IDVideo = %1 ORDER BY rowid")
+                .arg(video));
+    }
+    static QByteArray png()
+    {
+        QImage image(4, 3, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes;
+    }
+
+    std::unique_ptr<CommonFixture> m_fixture;
+};
+
+void TestLookupLists::initTestCase()
+{
+    m_fixture = std::make_unique<CommonFixture>();
+    QVERIFY(m_fixture->openCatalogue());
+    QVERIFY(CommonFixture::exec(
+        g_conMainDB,
+        {"DELETE FROM tblStudio", "DELETE FROM tblBildformat", "DELETE FROM tblSchauspieler",
+         "INSERT INTO tblStudio (ID, Studio) VALUES (1001, 'Gamma'), (1002, 'alpha'), (1003, "
+         "'Beta')",
+         "INSERT INTO tblLeiher (ID, Person) VALUES (2001, 'Berta'), (2002, NULL), (2003, 'Carl')",
+         "INSERT INTO tblVideoMain (ID, Filmtitel) VALUES (1, 'No links'), (2, 'Linked'), (3, "
+         "'Other')",
+         "INSERT INTO tblBildformat (ID, Bildformat) VALUES (3, '4:3'), (5, '16:9'), (7, '21:9'), "
+         "(9, 'Scope')",
+         "INSERT INTO tblVideoBildformat (IDVideo, IDBildformat) VALUES (2, 3), (2, 5), (2, 9), "
+         "(3, 5)"}));
+}
+
+void TestLookupLists::cleanupTestCase()
+{
+    m_fixture.reset();
+}
+
+void TestLookupLists::fillsListComboAndMenu()
+{
+    QComboBox combo;
+    QMenu menu;
+    QAction *empty = menu.addAction(QStringLiteral("Leereintrag"));
+    menu.addSeparator();
+    MenuControlArray items(&menu, empty);
+    LookupList l;
+    ErrPair err;
+    const QString three =
+        QStringLiteral("SELECT ID, Studio FROM tblStudio ORDER BY Studio COLLATE UNOCASE");
+    QVERIFY(LoadComboOrMenueData(l, false, three, &combo, &items, err));
+    QCOMPARE(l.rowCount(), 3);
+    QCOMPARE(l.row(0).id, QStringLiteral("1002"));
+    QCOMPARE(l.row(2).value, QStringLiteral("Gamma"));
+    QCOMPARE(combo.count(), 3);
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(combo.itemText(i), l.row(i).value);
+        QCOMPARE(combo.itemData(i).toInt(), i);
+        QCOMPARE(items.item(i)->text(), l.row(i).value);
+        QCOMPARE(MenuControlArray::tag(items.item(i)), QString::number(i));
+    }
+    // The loaded items follow item 0, before the rest of the menu.
+    QCOMPARE(menu.actions().indexOf(items.item(2)), 2);
+
+    QVERIFY(
+        LoadComboOrMenueData(l, false, three + QStringLiteral(" LIMIT 2"), &combo, &items, err));
+    QCOMPARE(items.count(), 2);
+    QCOMPARE(combo.count(), 2);
+    QCOMPARE(menu.actions().size(), 3);
+}
+
+void TestLookupLists::emptyResultLeavesOneEmptyRow()
+{
+    QComboBox combo;
+    combo.addItem(QStringLiteral("old"));
+    QMenu menu;
+    MenuControlArray items(&menu, menu.addAction(QStringLiteral("Leereintrag")));
+    items.load()->setText(QStringLiteral("old"));
+    LookupList l;
+    ErrPair err;
+    QVERIFY(LoadComboOrMenueData(l, false,
+                                 QStringLiteral("SELECT ID, Studio FROM tblStudio WHERE ID < 0"),
+                                 &combo, &items, err));
+    QCOMPARE(l.rowCount(), 1);
+    QVERIFY(l.row(0).id.isEmpty() && l.row(0).value.isEmpty() && l.row(0).mark.isEmpty());
+    QCOMPARE(combo.count(), 0);
+    QCOMPARE(items.count(), 1);
+    QCOMPARE(items.item(0)->text(), QStringLiteral("Leereintrag"));
+}
+
+void TestLookupLists::onlyArrayKeepsTheControls()
+{
+    QComboBox combo;
+    combo.addItems({QStringLiteral("x"), QStringLiteral("y")});
+    LookupList l;
+    ErrPair err;
+    QVERIFY(LoadComboOrMenueData(l, true,
+                                 QStringLiteral("SELECT ID, Studio FROM tblStudio ORDER BY ID"),
+                                 &combo, nullptr, err));
+    QCOMPARE(l.rowCount(), 3);
+    QCOMPARE(combo.count(), 2);
+    QCOMPARE(combo.itemText(0), QStringLiteral("x"));
+}
+
+void TestLookupLists::comboHoldsAnyNumberOfRows()
+{
+    QVERIFY(CommonFixture::exec(
+        g_conMainDB,
+        {"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40000) "
+         "INSERT INTO tblSchauspieler (ID, Schauspieler) SELECT i, 'Actor ' || i FROM n"}));
+    QComboBox combo;
+    LookupList l;
+    ErrPair err;
+    QVERIFY(LoadComboOrMenueData(
+        l, false, QStringLiteral("SELECT ID, Schauspieler FROM tblSchauspieler ORDER BY ID"),
+        &combo, nullptr, err));
+    QCOMPARE(combo.count(), 40000);
+    QCOMPARE(combo.itemData(39999).toInt(), 39999);
+    QCOMPARE(l.row(combo.itemData(39999).toInt()).value, QStringLiteral("Actor 40000"));
+}
+
+void TestLookupLists::comboFromArray()
+{
+    const LookupList l = list({{"1", "One", ""}, {"2", "Two", ""}});
+    QComboBox combo;
+    combo.addItems({QStringLiteral("a"), QStringLiteral("b")});
+    ErrPair err;
+    QVERIFY(LoadComboDataFromArray(l, &combo, err));
+    QCOMPARE(combo.itemText(0), QStringLiteral("a")); // same count: left alone
+
+    combo.addItem(QStringLiteral("c"));
+    QVERIFY(LoadComboDataFromArray(l, &combo, err));
+    QCOMPARE(combo.count(), 2);
+    QCOMPARE(combo.itemText(1), QStringLiteral("Two"));
+    QCOMPARE(combo.itemData(1).toInt(), 1);
+}
+
+void TestLookupLists::comboFromStatement()
+{
+    QComboBox combo;
+    ErrPair err;
+    const QString sql =
+        QStringLiteral("SELECT ID, Person FROM tblLeiher WHERE ID > 2000 ORDER BY ID");
+    QVERIFY(LoadComboData(sql, &combo, false, err, 0));
+    QCOMPARE(combo.count(), 2); // the NULL name is skipped
+    QCOMPARE(combo.itemText(1), QStringLiteral("Carl"));
+    QCOMPARE(combo.itemData(1).toInt(), 2003);
+
+    QVERIFY(LoadComboData(sql, &combo, true, err, 0));
+    QCOMPARE(combo.count(), 2);
+    QVERIFY(!combo.itemData(0).isValid());
+
+    QVERIFY(
+        LoadComboData(QStringLiteral("SELECT ID, SpalteShow FROM tblAudioCols ORDER BY SpalteShow"),
+                      &combo, true, err, 1));
+    QVERIFY(combo.count() > 5);
+
+    const int before = m_fixture->logEntries();
+    QVERIFY(!LoadComboData(sql, &combo, false, err, 7));
+    QCOMPARE(combo.count(), 0);
+    QCOMPARE(m_fixture->logEntries() - before, 1);
+    QVERIFY(err.strErrDescr.endsWith(
+        QLatin1String(" (Modul modGlobalFunction - Function LoadComboData)")));
+}
+
+void TestLookupLists::selections_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("marked");
+    QTest::newRow("by ID") << "12"
+                           << "" << 2;
+    QTest::newRow("by value, other case") << ""
+                                          << "BETA" << 1;
+    QTest::newRow("no match") << "99"
+                              << "none" << -1;
+}
+
+void TestLookupLists::selections()
+{
+    QFETCH(QString, id);
+    QFETCH(QString, value);
+    QFETCH(int, marked);
+    LookupList l = list({{"10", "Alpha", ""}, {"11", "Beta", ""}, {"12", "Gamma", ""}});
+    ErrPair err;
+    QVERIFY(SetSelection(l, id, value, err));
+    qint32 index = 42;
+    const QString got = GetSelection(l, index, true);
+    QCOMPARE(index, marked);
+    QCOMPARE(got, marked < 0 ? QString() : l.row(marked).id);
+    QCOMPARE(GetSelection(l, index, false), marked < 0 ? QString() : l.row(marked).value);
+    QVERIFY(ClearSelection(l, err));
+    QCOMPARE(GetSelection(l, index, true), QString());
+    QCOMPARE(index, -1);
+}
+
+void TestLookupLists::listNeverFilled()
+{
+    LookupList never;
+    ErrPair err;
+    qint32 index = 5;
+    int before = m_fixture->logEntries();
+    QCOMPARE(GetSelection(never, index, false), QString());
+    QCOMPARE(index, -1);
+    QCOMPARE(GetmSelection(never, QStringLiteral("x")), -1);
+    QVERIFY(!ClearSelection(never, err));
+    QCOMPARE(err.lngErrNo, 9);
+    QCOMPARE(m_fixture->logEntries(), before);
+
+    QCOMPARE(FindIndex4Entry(never, QStringLiteral("x")), -1);
+    QVERIFY(!SetSelection(never, QStringLiteral("1"), QString(), err));
+    QVERIFY(!SavemSelection(QStringLiteral("SELECT 1"), QString(), QString(), never, err));
+    QCOMPARE(m_fixture->logEntries() - before, 3);
+
+    // An empty row marks before a later row with the ID; two marks give the first.
+    LookupList l = list({{"1", "", ""}, {"2", "Two", ""}, {"3", "Three", "-1"}});
+    QVERIFY(SetSelection(l, QStringLiteral("2"), QString(), err));
+    QCOMPARE(l.row(0).mark, QStringLiteral("-1"));
+    QCOMPARE(l.row(1).mark, QString());
+    QCOMPARE(GetSelection(l, index, false), QString());
+    QCOMPARE(index, 0);
+    QCOMPARE(FindIndex4Entry(l, QStringLiteral("tHREE")), 2);
+    QCOMPARE(GetmSelection(l, QStringLiteral("four")), -1);
+}
+
+void TestLookupLists::marksFromLinkTable()
+{
+    LookupList l = list({{"3", "4:3", ""}, {"5", "16:9", ""}, {"", "", ""}, {"9", "Scope", ""}});
+    ErrPair err;
+    const QString sql =
+        QStringLiteral("SELECT IDBildformat FROM tblVideoBildformat WHERE IDVideo = 2");
+    QVERIFY(SetmSelection(l, sql, err));
+    QCOMPARE(l.row(0).mark, QStringLiteral("-1"));
+    QCOMPARE(l.row(1).mark, QStringLiteral("-1"));
+    QCOMPARE(l.row(3).mark, QString()); // behind the first row without ID
+
+    LookupList emptyTable;
+    emptyTable.reset();
+    QVERIFY(SetmSelection(emptyTable, sql, err));
+    QCOMPARE(emptyTable.row(0).mark, QString());
+}
+
+void TestLookupLists::savesLinksInOneTransaction()
+{
+    ErrPair err;
+    const auto select = [](int video) {
+        return QStringLiteral("SELECT tblVideoBildformat.IDBildformat FROM tblVideoMain INNER JOIN "
+                              "tblVideoBildformat ON tblVideoMain.ID = tblVideoBildformat.IDVideo "
+                              "WHERE tblVideoMain.ID =%1 GROUP BY IDBildformat")
+            .arg(video);
+    };
+    const auto insert = [](int video) {
+        return QStringLiteral("INSERT INTO tblVideoBildformat (IDVideo, IDBildformat) VALUES(%1, ")
+            .arg(video);
+    };
+    const auto remove = [](int video) {
+        return QStringLiteral("DELETE FROM tblVideoBildformat WHERE IDVideo =%1 AND IDBildformat =")
+            .arg(video);
+    };
+
+    // No links yet: every marked row is inserted.
+    const LookupList fresh = list({{"3", "4:3", "-1"}, {"5", "16:9", ""}, {"7", "21:9", "-1"}});
+    QVERIFY(SavemSelection(select(1), insert(1), remove(1), fresh, err));
+    QCOMPARE(links(1), QStringList({"3", "7"}));
+
+    // Linked 3, 5 and 9 (9 not in the list): 5 is unmarked, 7 newly marked.
+    const LookupList changed = list({{"3", "4:3", "-1"}, {"5", "16:9", ""}, {"7", "21:9", "-1"}});
+    QVERIFY(SavemSelection(select(2), insert(2), remove(2), changed, err));
+    QCOMPARE(links(2), QStringList({"3", "9", "7"}));
+    QCOMPARE(links(3), QStringList({"5"}));
+}
+
+void TestLookupLists::failedSaveLeavesLinksAsTheyWere()
+{
+    QVERIFY(CommonFixture::exec(g_conMainDB,
+                                {"INSERT INTO tblVideoMain (ID, Filmtitel) VALUES (4, 'Four')",
+                                 "INSERT INTO tblVideoBildformat VALUES (4, 3), (4, 5)"}));
+    // The delete of 5 runs first, then the marked row with a broken ID fails.
+    const LookupList broken = list({{"3", "4:3", "-1"}, {"5", "16:9", ""}, {"x7", "21:9", "-1"}});
+    ErrPair err;
+    const int before = m_fixture->logEntries();
+    QVERIFY(!SavemSelection(
+        QStringLiteral("SELECT IDBildformat FROM tblVideoBildformat WHERE IDVideo = 4"),
+        QStringLiteral("INSERT INTO tblVideoBildformat (IDVideo, IDBildformat) VALUES(4, "),
+        QStringLiteral("DELETE FROM tblVideoBildformat WHERE IDVideo = 4 AND IDBildformat ="),
+        broken, err));
+    QVERIFY(err.lngErrNo != 0);
+    QCOMPARE(m_fixture->logEntries() - before, 1);
+    QCOMPARE(links(4), QStringList({"3", "5"}));
+}
+
+void TestLookupLists::picturesPerRow()
+{
+    QSqlQuery q(QSqlDatabase::database(g_conMainDB, false));
+    QVERIFY(q.prepare(QStringLiteral("INSERT INTO tblMedium (ID, Medium, Icon) VALUES (?, ?, ?)")));
+    const QList<QVariantList> rows = {
+        {3001, "With icon", png()},
+        {3002, "Without icon", QVariant(QMetaType(QMetaType::QByteArray))},
+        {3003, "Broken icon", QByteArray("not a picture")}};
+    for (const QVariantList &r : rows) {
+        for (const QVariant &v : r)
+            q.addBindValue(v);
+        QVERIFY(q.exec());
+    }
+    LookupList l;
+    ErrPair err;
+    QVERIFY(LoadComboOrMenueData(
+        l, true,
+        QStringLiteral("SELECT ID, Medium FROM tblMedium WHERE ID IN (3001, 3002) ORDER BY ID"),
+        nullptr, nullptr, err));
+    QList<QImage> pictures;
+    QVERIFY(
+        LoadPicData(QStringLiteral("SELECT Icon FROM tblMedium WHERE ID = "), pictures, l, err));
+    QCOMPARE(pictures.size(), 2);
+    QCOMPARE(pictures.at(0).size(), QSize(4, 3));
+    QVERIFY(pictures.at(1).isNull());
+
+    l.append({QStringLiteral("3003"), QStringLiteral("Broken icon"), QString()});
+    const int before = m_fixture->logEntries();
+    QVERIFY(
+        !LoadPicData(QStringLiteral("SELECT Icon FROM tblMedium WHERE ID = "), pictures, l, err));
+    QVERIFY(err.strErrDescr.endsWith(QLatin1String(" (Modul DBBitmap - Function DB2Bitmap) (Modul "
+                                                   "modGlobalFunction - Function LoadPicData)")));
+    QCOMPARE(m_fixture->logEntries() - before, 2);
+}
+
+void TestLookupLists::findsComboItemAndClearsMenu()
+{
+    QComboBox combo;
+    combo.addItem(QStringLiteral("no data"));
+    combo.addItem(QStringLiteral("Berta"), 2001);
+    combo.addItem(QStringLiteral("Carl"), 2003);
+    QCOMPARE(FindIndex4ComboID(&combo, 2003), 2);
+    QCOMPARE(FindIndex4ComboID(&combo, 0), -1);
+
+    QMenu menu;
+    MenuControlArray items(&menu, menu.addAction(QStringLiteral("Leereintrag")));
+    items.item(0)->setChecked(true);
+    items.load()->setChecked(true);
+    ErrPair err;
+    QVERIFY(ClearMenüSelection(&items, err));
+    QVERIFY(!items.item(0)->isChecked() && !items.item(1)->isChecked());
+}
+
+QTEST_MAIN(TestLookupLists)
+#include "tst_lookuplists.moc"
