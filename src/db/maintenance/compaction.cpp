@@ -1,0 +1,346 @@
+#include "db/maintenance/compaction.h"
+
+#include "app/windows/busycompressionwindow.h"
+#include "common/general.h"
+#include "common/systembeep.h"
+#include "controls/ctlzintra.h"
+#include "db/dbconnection.h"
+#include "db/dberror.h"
+#include "db/dbfiles.h"
+#include "db/maintenance/maintenancefiles.h"
+#include "db/maintenance/mainwindowhost.h"
+#include "platform/services.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace {
+
+enum class RunKind { Repair, Catalogue, Archive };
+
+struct Target
+{
+    QString file;
+    QString tempFile;
+    int row = 1;     // row of the busy window's grid
+    int before = 40; // progress before the engine writes the copy
+    int after = 80;  // progress before the copy takes the file's place
+};
+
+QString beside(const QString &file, const QString &name)
+{
+    return QFileInfo(file).absoluteDir().filePath(name);
+}
+
+// Network drives: the engine may be slow or refuse there; the user is told
+// where the file lies and the run goes on.
+bool onNetworkDrive(const QString &file)
+{
+    return DriveProbe::instance().driveOf(QFileInfo(file).absolutePath()).kind ==
+           DriveInfo::Kind::Network;
+}
+
+class CompactionRun
+{
+public:
+    CompactionRun(RunKind kind, const MainWindowHost *host) : m_kind(kind), m_host(host) {}
+
+    void run(const QList<Target> &targets);
+
+private:
+    bool archive() const { return m_kind == RunKind::Archive; }
+    QString text(int catalogueNo, int archiveNo, const char *german) const
+    {
+        return GetString(archive() ? archiveNo : catalogueNo, QString::fromUtf8(german));
+    }
+    void status(const QString &t) const
+    {
+        if (m_host && m_host->setStatus)
+            m_host->setStatus(t);
+    }
+    void progress(int value) const
+    {
+        if (m_window)
+            m_window->prgKompression->setValue(value);
+    }
+    void label(const QString &t) const
+    {
+        if (m_window)
+            m_window->lblKompression->setText(t);
+    }
+    void cell(int row, int col, const QString &t) const
+    {
+        if (m_window)
+            m_window->setDetailText(row, col, t);
+    }
+    bool checks(const QString &file, ErrPair &err);
+    bool compactOne(const Target &t, ErrPair &err);
+    void handleFailure(const ErrPair &err);
+    void cleanUp(const QList<Target> &targets);
+
+    RunKind m_kind;
+    const MainWindowHost *m_host;
+    frmAnimationKompression *m_window = nullptr;
+};
+
+// Network notice and free-space test. False with err empty: refused with
+// a message; false with err set: a failure.
+bool CompactionRun::checks(const QString &file, ErrPair &err)
+{
+    if (onNetworkDrive(file)) {
+        Services::messages().show(
+            MessageService::join(
+                {text(308, 322,
+                      archive() ? "Ihre DVD-Archiv Datenbank liegt auf einem Netzlaufwerk."
+                                : "Ihre Datenbank liegt auf einem Netzlaufwerk."),
+                 QString(),
+                 text(309, 323,
+                      archive() ? "Sollen Probleme bei der Kompression auftreten, so versuchen "
+                                  "Sie, die DVD-Archiv Datenbank auf dem Computer, auf dem diese "
+                                  "gespeichert ist, zu komprimieren."
+                                : "Sollen Probleme bei der Kompression auftreten, so versuchen "
+                                  "Sie, die Datenbank auf dem Computer, auf dem diese "
+                                  "gespeichert ist, zu komprimieren.")}),
+            MessageService::Icon::Information);
+    }
+    const DbMaintenance::SpaceInfo space = DbMaintenance::spaceOf(QFileInfo(file).absolutePath());
+    if (space.bytesAvailable < 0) {
+        err.lngErrNo = 71; // disk not ready
+        err.strErrDescr = QStringLiteral("The free space of the drive cannot be read: ") +
+                          QFileInfo(file).absolutePath();
+        return false;
+    }
+    if (double(space.bytesAvailable) < 1.2 * double(QFileInfo(file).size())) {
+        Services::messages().show(
+            text(310, 324, "Auf dem Laufwerk ") + space.root +
+                text(311, 325,
+                     " steht nicht genügend freier Speicher zur Verfügung, um die Kompression "
+                     "durchzuführen."),
+            MessageService::Icon::Critical);
+        return false;
+    }
+    return true;
+}
+
+bool CompactionRun::compactOne(const Target &t, ErrPair &err)
+{
+    Services::events().processEvents();
+    progress(t.before);
+    // The engine refuses a file that is in use; a file replaced under an
+    // open connection would lose what that connection writes afterwards.
+    if (DbMaintenance::isOpenInProcess(t.file)) {
+        err.lngErrNo = DbError::GeneralFailure;
+        err.strErrDescr = QStringLiteral("The database file is in use: ") + t.file;
+        return false;
+    }
+    QFile::remove(t.tempFile); // a leftover of an earlier run; never the only copy
+    if (!DbMaintenance::writeCheckedCopy(t.file, t.tempFile, err))
+        return false;
+    QFile(t.tempFile).setPermissions(QFile(t.file).permissions());
+    Services::events().processEvents();
+    progress(t.after);
+    Services::events().processEvents();
+    if (!DbMaintenance::replaceFile(t.tempFile, t.file, err))
+        return false;
+    Services::events().processEvents();
+    return true;
+}
+
+void CompactionRun::handleFailure(const ErrPair &err)
+{
+    if (m_window) {
+        m_window->unload();
+        m_window = nullptr;
+    }
+    if (err.lngErrNo == DbError::GeneralFailure) {
+        QString message;
+        if (m_kind == RunKind::Repair) {
+            message = GetString(1240, QStringLiteral("Die Datenbank konnte aufgrund folgenden "
+                                                     "Fehlers nicht repariert, bzw. komprimiert "
+                                                     "werden:")) +
+                      QLatin1Char('\n') + err.strErrDescr;
+        } else {
+            message = MessageService::join(
+                {text(319, 335,
+                      "Entweder konnte der direkte Zugriff auf die Datenbank nicht erfolgen, "
+                      "oder es verwendet noch ein weiterer Benutzer die Datenbank."),
+                 text(320, 336,
+                      "Stellen Sie sicher, das kein weiterer Benutzer die Datenbank geöffnet "
+                      "hat, starten Sie Tavlin neu und versuchen Sie es erneut."),
+                 QString(),
+                 text(321, 337,
+                      "Sollte es dann noch immer nicht gehen, so versuchen Sie es nach einem "
+                      "Rechnerneustart sofort nach dem Start von Tavlin, bevor Sie Daten "
+                      "eingeben oder ändern.")});
+        }
+        Services::messages().show(message, MessageService::Icon::Critical);
+        return;
+    }
+    const bool repair = m_kind == RunKind::Repair;
+    Krondel::logError(err.lngErrNo, err.strErrDescr,
+                      repair ? QStringLiteral("modGlobalFunction") : QStringLiteral("frmTavlin"),
+                      QStringLiteral("Sub"),
+                      archive() ? QStringLiteral("CompressArchivDataBase")
+                                : QStringLiteral("CompressDataBase"));
+}
+
+void CompactionRun::cleanUp(const QList<Target> &targets)
+{
+    // The copies replace their files in one step, so a temporary file left
+    // here is never the only copy of a database.
+    for (const Target &t : targets) {
+        if (QFileInfo::exists(t.tempFile) && !QFile::remove(t.tempFile)) {
+            Krondel::logError(DbError::GeneralFailure,
+                              QStringLiteral("Cannot delete ") + t.tempFile,
+                              m_kind == RunKind::Repair ? QStringLiteral("modGlobalFunction")
+                                                        : QStringLiteral("frmTavlin"),
+                              QStringLiteral("Sub"),
+                              archive() ? QStringLiteral("CompressArchivDataBase")
+                                        : QStringLiteral("CompressDataBase"));
+        }
+    }
+    Services::events().processEvents();
+    Services::events().wait(1000);
+    if (m_kind == RunKind::Repair || !m_host)
+        return;
+    // The window always gets its connections back, whatever happened.
+    ErrPair ignored;
+    DBConnect(ignored);
+    Services::events().processEvents();
+    if (m_host->init)
+        m_host->init();
+    status(QString());
+}
+
+void CompactionRun::run(const QList<Target> &targets)
+{
+    ErrPair err;
+    bool ok = checks(targets.first().file, err);
+    if (ok && archive()) {
+        Services::messages().show(
+            MessageService::join(
+                {GetString(327, QStringLiteral("Die Kompression der DVD-Archiv Datenbank kann "
+                                               "aufgrund der Datenmenge je nach System bis zu "
+                                               "15 Minuten dauern.")),
+                 QString(),
+                 GetString(328, QStringLiteral("Die Anwendug und auch die Fortschrittsanzeige "
+                                               "kann in dieser Zeit \"einfrieren\"!")),
+                 GetString(329, QStringLiteral("Versuchen Sie nicht, die Anwendung zu beenden, "
+                                               "und warten Sie ab, bis die Kompression "
+                                               "abgeschlossen ist."))}),
+            MessageService::Icon::Information);
+    }
+    if (ok) {
+        // Every run starts with the window as designed, not with what the
+        // last finished run left in it.
+        if (frmAnimationKompression *old = frmAnimationKompression::loadedInstance())
+            old->unload();
+        m_window = frmAnimationKompression::instance(m_host ? m_host->window : nullptr);
+        m_window->show();
+        if (archive()) {
+            cell(1, 0, GetString(330, QStringLiteral("DVD-Archiv")));
+            m_window->setDetailRows(2);
+        }
+        Services::events().processEvents();
+        if (archive()) {
+            progress(20);
+            status(GetString(331, QStringLiteral("DVD-Archiv Datenbank wird komprimiert")));
+            label(GetString(332, QStringLiteral("DVD-Archiv Datenbank wird komprimiert ...")));
+        } else {
+            progress(5);
+            status(GetString(313, QStringLiteral("Datenbank wird optimiert")));
+            label(GetString(314, QStringLiteral("Datenbank wird optimiert ...")));
+            progress(20);
+            status(GetString(315, QStringLiteral("Datenbank wird komprimiert")));
+            label(GetString(316, QStringLiteral("Datenbank wird komprimiert ...")));
+        }
+        if (m_host) {
+            if (m_host->closeConnections)
+                m_host->closeConnections();
+            Services::events().processEvents();
+            Services::events().wait(1000);
+            Services::events().processEvents();
+        }
+        for (const Target &t : targets)
+            cell(t.row, 1, DbMaintenance::sizeText(t.file));
+        for (const Target &t : targets) {
+            if (!compactOne(t, err)) {
+                ok = false;
+                break;
+            }
+        }
+        if (ok) {
+            progress(100);
+            label(text(317, 333, "Datenbankkompression erfolgreich abgeschlossen."));
+            for (const Target &t : targets)
+                cell(t.row, 2, DbMaintenance::sizeText(t.file));
+            if (m_window) {
+                m_window->cmdComplete->setEnabled(true);
+                m_window->ctlZintra->setTimerEnabled(false);
+            }
+            SystemBeep();
+            Services::messages().show(
+                archive() ? GetString(334, QStringLiteral("Die DVD-Archiv Datenbank wurde "
+                                                          "erfolgreich komprimiert."))
+                          : GetString(318, QStringLiteral("Die Datenbank wurde erfolgreich "
+                                                          "komprimiert.")),
+                MessageService::Icon::Information);
+        }
+    }
+    if (!ok && err.lngErrNo != 0)
+        handleFailure(err);
+    cleanUp(targets);
+}
+
+QList<Target> catalogueTargets(const QString &mainFile, const QString &userFile)
+{
+    return {{mainFile, beside(mainFile, QStringLiteral("TavlinTemp.db")), 1, 40, 80},
+            {userFile, beside(userFile, QStringLiteral("UserSettingsTemp.db")), 2, 85, 95}};
+}
+
+QString userSettingsFile()
+{
+    return QDir(g_strDBFolder).filePath(QStringLiteral("UserSettings.db"));
+}
+
+} // namespace
+
+void CompressDataBase()
+{
+    DbCompaction::compressCatalogueFiles(g_strMainDBPath, userSettingsFile());
+}
+
+namespace DbCompaction {
+
+void compressCatalogueFiles(const QString &mainFile, const QString &userFile)
+{
+    CompactionRun(RunKind::Repair, nullptr).run(catalogueTargets(mainFile, userFile));
+}
+
+void installRepairHandler()
+{
+    DbConnect::setRepairHandler([](const QString &mainFile, const QString &userFile) {
+        compressCatalogueFiles(mainFile, userFile);
+    });
+}
+
+void compressCatalogueCommand(const MainWindowHost &host)
+{
+    CompactionRun(RunKind::Catalogue, &host)
+        .run(catalogueTargets(g_strMainDBPath, userSettingsFile()));
+}
+
+void compressArchiveCommand(const MainWindowHost &host)
+{
+    const QString file = DbUser::values().dvdArchivDBPath;
+    if (file.isEmpty())
+        return; // the command is offered only while an archive file is set
+    CompactionRun(RunKind::Archive, &host)
+        .run({{file, beside(file, QStringLiteral("DVD-ArchivTemp.db")), 1, 60, 80}});
+}
+
+} // namespace DbCompaction

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+struct MainWindowHost;
+
+// Compaction of the catalogue files: each file is rewritten by the engine
+// into a temporary file beside it ("TavlinTemp.db", "UserSettingsTemp.db",
+// "DVD-ArchivTemp.db"), the copy is checked, and only then it takes the
+// file's place in one atomic rename. A failure at any point leaves the
+// file as it was. A run is shown in the busy window frmAnimationKompression,
+// which stays open after success until the user closes it.
+
+// The repair compaction of DBConnect: the main catalogue g_strMainDBPath,
+// then g_strDBFolder + "/UserSettings.db". Closes nothing; reports its own
+// failures.
+void CompressDataBase();
+
+namespace DbCompaction {
+
+// The same on two given files (DBConnect's repair of the files it opened).
+void compressCatalogueFiles(const QString &mainFile, const QString &userFile);
+
+// Makes this compaction the one DBConnect runs after a failed open.
+void installRepairHandler();
+
+// The main window's commands "Datenbank komprimieren" (both catalogue files)
+// and "DVD-Archiv komprimieren" (the file the user settings name): close
+// the main window's connections, compact, reopen with DBConnect and
+// re-initialise the window, also after a refused or failed run.
+void compressCatalogueCommand(const MainWindowHost &host);
+void compressArchiveCommand(const MainWindowHost &host);
+
+} // namespace DbCompaction

@@ -1,0 +1,343 @@
+#include "db/maintenance/dbbackupwizzard.h"
+
+#include "db/dbconnection.h"
+#include "db/dberror.h"
+#include "db/maintenance/maintenancefiles.h"
+#include "platform/services.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+const QString ModuleName = QStringLiteral("DBBackupWizzard");
+
+DBBackupWizzard::Clock &installedClock()
+{
+    static DBBackupWizzard::Clock c;
+    return c;
+}
+
+const QString DateFormat = QStringLiteral("yyyy.MM.dd");
+const QString MainSuffix = QStringLiteral("_Tavlin.db");
+const QString UserSuffix = QStringLiteral("_UserSettings.db");
+
+// Any file whose name has the length of a backup file and ends in ".db":
+// the due test looks at these.
+bool hasBackupShape(const QString &name)
+{
+    return (name.size() == 20 || name.size() == 26) &&
+           name.endsWith(QLatin1String(".db"), Qt::CaseInsensitive);
+}
+
+// The date of a prefix read as year, month and day at their places
+// (characters 5 and 8 are not looked at); invalid when it is no date.
+QDate prefixDate(const QString &prefix)
+{
+    if (prefix.size() != 10)
+        return {};
+    bool y = false, m = false, d = false;
+    const QDate date(prefix.left(4).toInt(&y), prefix.mid(5, 2).toInt(&m),
+                     prefix.mid(8, 2).toInt(&d));
+    return y && m && d ? date : QDate();
+}
+
+QStringList folderFiles(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
+}
+
+QString userSettingsFile()
+{
+    return QDir(g_strDBFolder).filePath(QStringLiteral("UserSettings.db"));
+}
+
+quint8 toByte(const QVariant &v, ErrPair &err)
+{
+    if (v.isNull()) {
+        err.lngErrNo = DbError::InvalidUseOfNull;
+        err.strErrDescr = QStringLiteral("Invalid use of Null");
+        return 0;
+    }
+    bool ok = false;
+    const int n = v.toInt(&ok);
+    if (!ok || n < 0 || n > 255) {
+        err.lngErrNo = ok ? 6 : 13; // overflow, type mismatch
+        err.strErrDescr = ok ? QStringLiteral("Overflow") : QStringLiteral("Type mismatch");
+        return 0;
+    }
+    return quint8(n);
+}
+
+} // namespace
+
+DBBackupWizzard::DBBackupWizzard(QObject *parent) : QObject(parent) {}
+
+void DBBackupWizzard::setClock(Clock c)
+{
+    installedClock() = std::move(c);
+}
+
+QDate DBBackupWizzard::today()
+{
+    return installedClock() ? installedClock()() : QDate::currentDate();
+}
+
+bool DBBackupWizzard::isBackupSetFile(const QString &fileName)
+{
+    const bool suffixOk =
+        (fileName.size() == 20 && fileName.endsWith(MainSuffix, Qt::CaseInsensitive)) ||
+        (fileName.size() == 26 && fileName.endsWith(UserSuffix, Qt::CaseInsensitive));
+    return suffixOk && QDate::fromString(fileName.left(10), DateFormat).isValid();
+}
+
+bool DBBackupWizzard::Init(ErrPair &err)
+{
+    err.clear();
+    QSqlQuery q(connectionFor(DB_USER));
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT * FROM tblBackupSettings WHERE ID=1"))) {
+        DbError::fill(err, q.lastError(), ModuleName, QStringLiteral("Function"),
+                      QStringLiteral("Init"));
+        Krondel::logError(err.lngErrNo, err.strErrDescr);
+        return false;
+    }
+    if (q.next()) {
+        if (!q.value(1).isNull())
+            m_BackupVerzeichnis = q.value(1).toString();
+        quint8 *targets[] = {&m_Intervall, &m_BackupMax, &m_Verfahren};
+        for (int col = 2; col <= 4; ++col) {
+            const quint8 value = toByte(q.value(col), err);
+            if (err.lngErrNo != 0) {
+                err.strErrDescr =
+                    Krondel::errorText(err.strErrDescr, ModuleName, QStringLiteral("Function"),
+                                       QStringLiteral("Init"));
+                Krondel::logError(err.lngErrNo, err.strErrDescr);
+                return false;
+            }
+            *targets[col - 2] = value;
+        }
+    }
+    return true;
+}
+
+bool DBBackupWizzard::storeValue(const QString &column, const QVariant &value,
+                                 const QString &property)
+{
+    // The column is one of the four fixed names; the value is bound.
+    QSqlQuery q(connectionFor(DB_USER));
+    q.prepare(QStringLiteral("UPDATE tblBackupSettings SET ") + column +
+              QStringLiteral(" = ? WHERE ID = 1"));
+    q.addBindValue(value);
+    if (q.exec())
+        return true;
+    ErrPair err;
+    DbError::fill(err, q.lastError(), ModuleName, QStringLiteral("Property"), property);
+    Krondel::logError(err.lngErrNo, err.strErrDescr);
+    return false;
+}
+
+void DBBackupWizzard::setBackupVerzeichnis(const QString &strBackupVerzeichnis)
+{
+    m_BackupVerzeichnis = strBackupVerzeichnis;
+    storeValue(QStringLiteral("BackupVerzeichnis"), strBackupVerzeichnis,
+               QStringLiteral("BackupVerzeichnis"));
+}
+
+void DBBackupWizzard::setIntervall(quint8 bytIntervall)
+{
+    m_Intervall = bytIntervall;
+    storeValue(QStringLiteral("Intervall"), int(bytIntervall), QStringLiteral("Intervall"));
+}
+
+void DBBackupWizzard::setBackupMax(quint8 bytBackupMax)
+{
+    m_BackupMax = bytBackupMax;
+    storeValue(QStringLiteral("BackupMax"), int(bytBackupMax), QStringLiteral("BackupMax"));
+}
+
+void DBBackupWizzard::setVerfahren(quint8 bytVerfahren)
+{
+    m_Verfahren = bytVerfahren;
+    storeValue(QStringLiteral("Verfahren"), int(bytVerfahren), QStringLiteral("Verfahren"));
+}
+
+QString DBBackupWizzard::GetNewestBackup() const
+{
+    QString newest;
+    for (const QString &name : folderFiles(m_BackupVerzeichnis)) {
+        if (!hasBackupShape(name))
+            continue;
+        const QString prefix = name.left(10);
+        if (newest.isEmpty() || prefix.compare(newest, Qt::CaseInsensitive) > 0)
+            newest = prefix;
+    }
+    return newest;
+}
+
+QString DBBackupWizzard::GetOldestBackup() const
+{
+    QString oldest;
+    for (const QString &name : folderFiles(m_BackupVerzeichnis)) {
+        if (!isBackupSetFile(name))
+            continue;
+        const QString prefix = name.left(10);
+        if (oldest.isEmpty() || prefix.compare(oldest, Qt::CaseInsensitive) < 0)
+            oldest = prefix;
+    }
+    return oldest;
+}
+
+// Deletes the backup files of one date, or of every date when datePrefix is
+// empty. Other files of the folder, whatever their names, stay.
+bool DBBackupWizzard::deleteBackupFiles(const QString &datePrefix, ErrPair &err)
+{
+    const QDir folder(m_BackupVerzeichnis);
+    for (const QString &name : folderFiles(m_BackupVerzeichnis)) {
+        if (!isBackupSetFile(name))
+            continue;
+        if (!datePrefix.isEmpty() && name.left(10).compare(datePrefix, Qt::CaseInsensitive) != 0)
+            continue;
+        QFile file(folder.filePath(name));
+        if (!file.remove()) {
+            err.lngErrNo = 75; // path/file access error
+            err.strErrDescr = file.errorString() + QStringLiteral(": ") + file.fileName();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool DBBackupWizzard::StartBackup(bool blnRaiseBackup, ErrPair &err)
+{
+    err.clear();
+    bool result = false;
+    auto finish = [&]() {
+        if (err.lngErrNo != 0) {
+            err.strErrDescr =
+                Krondel::errorText(err.strErrDescr, ModuleName, QStringLiteral("Function"),
+                                   QStringLiteral("StartBackup"));
+            Krondel::logError(err.lngErrNo, err.strErrDescr);
+        }
+        Q_EMIT BackupFinished();
+        return result;
+    };
+
+    if (m_Intervall == 0 && !blnRaiseBackup) {
+        result = true;
+        return finish();
+    }
+    if (m_BackupVerzeichnis.isEmpty() || !QFileInfo(m_BackupVerzeichnis).isDir()) {
+        Services::messages().show(
+            MessageService::join(
+                {GetString(610, QStringLiteral("Das eingestelle Backupverzeichnis ist nicht "
+                                               "vorhanden oder aktuell nicht verfügbar!")),
+                 QString(),
+                 GetString(611, QStringLiteral("Stellen Sie im Menü \"Extras - "
+                                               "Datenbankbackup (Einstellungen)\" ein neuens "
+                                               "Backupverzeichnis ein oder stellen Sie die "
+                                               "Verfügbarkeit des aktuellen Verzeichnis wieder "
+                                               "her!"))}),
+            MessageService::Icon::Critical);
+        return finish();
+    }
+
+    const QDate todayDate = today();
+    const QString todayText = todayDate.toString(DateFormat);
+    const QString newest = GetNewestBackup();
+    bool due = false;
+    switch (m_Intervall) {
+    case 1:
+        due = newest.isEmpty() || newest.compare(todayText, Qt::CaseInsensitive) != 0;
+        break;
+    case 2:
+    case 7:
+    case 14:
+        if (newest.isEmpty()) {
+            due = true;
+        } else {
+            const QDate newestDate = prefixDate(newest);
+            if (!newestDate.isValid()) {
+                err.lngErrNo = 13;
+                err.strErrDescr = QStringLiteral("Type mismatch: ") + newest;
+                return finish();
+            }
+            due = todayDate.addDays(-m_Intervall) >= newestDate;
+        }
+        break;
+    default:
+        break;
+    }
+    if (!due && !blnRaiseBackup) {
+        result = true;
+        return finish();
+    }
+
+    Q_EMIT BackupInitalized();
+
+    const double sets = double(folderFiles(m_BackupVerzeichnis).size()) / 2.0;
+    if (sets > double(m_BackupMax)) {
+        switch (m_Verfahren) {
+        case 0:
+            Services::messages().show(
+                MessageService::join(
+                    {GetString(607, QStringLiteral("Die maximale eingestelle Anzahl von Backups "
+                                                   "ist erreicht.")),
+                     GetString(608, QStringLiteral("Das Datenbankbackup wurde abgebrochen.")),
+                     QString(),
+                     GetString(609, QStringLiteral("Löschen Sie die alten Backups von Hand oder "
+                                                   "ändern Sie die Einstellungen des "
+                                                   "Datenbankbackups."))}),
+                MessageService::Icon::Information);
+            return finish();
+        case 1: {
+            const QString oldest = GetOldestBackup();
+            if (!oldest.isEmpty() && !deleteBackupFiles(oldest, err))
+                return finish();
+            break;
+        }
+        case 2:
+            if (!deleteBackupFiles(QString(), err))
+                return finish();
+            break;
+        default:
+            break;
+        }
+    }
+
+    const DbMaintenance::SpaceInfo space = DbMaintenance::spaceOf(m_BackupVerzeichnis);
+    if (space.bytesAvailable < 0) {
+        err.lngErrNo = 71; // disk not ready
+        err.strErrDescr =
+            QStringLiteral("The free space of the drive cannot be read: ") + m_BackupVerzeichnis;
+        return finish();
+    }
+    const double needed =
+        1.2 * double(QFileInfo(g_strMainDBPath).size() + QFileInfo(userSettingsFile()).size());
+    if (double(space.bytesAvailable) < needed) {
+        Services::messages().show(
+            GetString(612, QStringLiteral("Auf dem Laufwerk ")) + space.root +
+                GetString(613, QStringLiteral(" steht nicht genügend freier Speicher für das "
+                                              "Datenbankbackup zur Verfügung.")) +
+                QLatin1Char('\n') +
+                GetString(614, QStringLiteral("Das Datenbankbackup wurde abgebrochen.")),
+            MessageService::Icon::Critical);
+        return finish();
+    }
+
+    const QDir folder(m_BackupVerzeichnis);
+    const bool copied =
+        DbMaintenance::onlineCopy(g_strMainDBPath, folder.filePath(todayText + MainSuffix), err) &&
+        DbMaintenance::onlineCopy(userSettingsFile(), folder.filePath(todayText + UserSuffix), err);
+    if (!copied) {
+        // A copy that failed is an error of the file work: its callers tell
+        // the user about positive numbers only.
+        err.lngErrNo = 75; // path/file access error
+        return finish();
+    }
+    result = true;
+    return finish();
+}

@@ -1,0 +1,315 @@
+#include "db/maintenance/maintenancefiles.h"
+
+#include "db/dberror.h"
+#include "db/dbfiles.h"
+#include "platform/services.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStorageInfo>
+#include <QTemporaryFile>
+#include <QUrl>
+#include <QUuid>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+DbMaintenance::SpaceProbe &spaceProbe()
+{
+    static DbMaintenance::SpaceProbe probe;
+    return probe;
+}
+
+DbMaintenance::FaultHook &faultHook()
+{
+    static DbMaintenance::FaultHook hook;
+    return hook;
+}
+
+bool injectedFault(DbMaintenance::Phase phase, const QString &target, ErrPair &err)
+{
+    return faultHook() && faultHook()(phase, target, err);
+}
+
+QString systemError()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+QString uniqueConnectionName()
+{
+    return QStringLiteral("tavlin-maintenance-") +
+           QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+bool syncPath(const QString &path, bool folder, QString &why)
+{
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), folder ? (O_RDONLY | O_DIRECTORY) : O_RDONLY);
+    if (fd < 0) {
+        why = systemError();
+        return false;
+    }
+    const bool ok = ::fsync(fd) == 0;
+    if (!ok)
+        why = systemError();
+    ::close(fd);
+    return ok;
+}
+
+bool integrityOk(const QString &file, ErrPair &err)
+{
+    const QString conn = uniqueConnectionName();
+    ErrPair openErr;
+    if (!DbFiles::openConnection(conn, file, DbFiles::Kind::Main, openErr, true)) {
+        err = openErr;
+        return false;
+    }
+    bool ok = true;
+    {
+        QSqlDatabase db = QSqlDatabase::database(conn, false);
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("PRAGMA integrity_check")) || !q.next()) {
+            err.lngErrNo = DbError::fromSqlError(q.lastError());
+            if (err.lngErrNo == 0)
+                err.lngErrNo = DbError::GeneralFailure;
+            err.strErrDescr = q.lastError().databaseText();
+            ok = false;
+        } else if (q.value(0).toString() != QLatin1String("ok")) {
+            err.lngErrNo = DbError::GeneralFailure;
+            err.strErrDescr = QStringLiteral("The copy is damaged: ") + q.value(0).toString();
+            ok = false;
+        }
+    }
+    DbFiles::closeConnection(conn);
+    return ok;
+}
+
+} // namespace
+
+namespace DbMaintenance {
+
+void setSpaceProbe(SpaceProbe probe)
+{
+    spaceProbe() = std::move(probe);
+}
+
+SpaceInfo spaceOf(const QString &path)
+{
+    if (spaceProbe())
+        return spaceProbe()(path);
+    QStorageInfo storage(path);
+    SpaceInfo info;
+    if (storage.isValid() && storage.isReady()) {
+        info.root = storage.rootPath();
+        info.bytesAvailable = storage.bytesAvailable();
+    }
+    return info;
+}
+
+void setFaultHook(FaultHook hook)
+{
+    faultHook() = std::move(hook);
+}
+
+bool writeCheckedCopy(const QString &source, const QString &tempFile, ErrPair &err)
+{
+    err.clear();
+    bool ok = !injectedFault(Phase::Copy, tempFile, err);
+    if (ok) {
+        const QString conn = uniqueConnectionName();
+        ErrPair openErr;
+        if (!DbFiles::openConnection(conn, source, DbFiles::Kind::Main, openErr, true)) {
+            err = openErr;
+            ok = false;
+        } else {
+            {
+                QSqlDatabase db = QSqlDatabase::database(conn, false);
+                QSqlQuery q(db);
+                q.prepare(QStringLiteral("VACUUM INTO ?"));
+                q.addBindValue(tempFile);
+                if (!q.exec()) {
+                    err.lngErrNo = DbError::fromSqlError(q.lastError());
+                    if (err.lngErrNo == 0)
+                        err.lngErrNo = DbError::GeneralFailure;
+                    err.strErrDescr = q.lastError().databaseText();
+                    ok = false;
+                }
+            }
+            DbFiles::closeConnection(conn);
+        }
+    }
+    // The copy must be sound and on the disk before it may replace anything.
+    if (ok && (injectedFault(Phase::Check, tempFile, err) || !integrityOk(tempFile, err)))
+        ok = false;
+    if (ok) {
+        QString why;
+        if (injectedFault(Phase::Sync, tempFile, err)) {
+            ok = false;
+        } else if (!syncPath(tempFile, false, why)) {
+            err.lngErrNo = DbError::GeneralFailure;
+            err.strErrDescr = why;
+            ok = false;
+        }
+    }
+    if (!ok) {
+        QFile::remove(tempFile);
+        if (err.lngErrNo == 0)
+            err.lngErrNo = DbError::GeneralFailure;
+    }
+    return ok;
+}
+
+bool replaceFile(const QString &tempFile, const QString &target, ErrPair &err, bool noReplace)
+{
+    err.clear();
+    if (injectedFault(Phase::Replace, target, err)) {
+        if (err.lngErrNo == 0)
+            err.lngErrNo = DbError::GeneralFailure;
+        return false;
+    }
+    const QByteArray from = QFile::encodeName(tempFile);
+    const QByteArray to = QFile::encodeName(target);
+    int rc = 0;
+    if (noReplace) {
+        rc = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+        // File systems without the flag: a hard link never replaces either.
+        if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
+            rc = ::link(from.constData(), to.constData());
+            if (rc == 0)
+                ::unlink(from.constData());
+        }
+    } else {
+        rc = std::rename(from.constData(), to.constData());
+    }
+    if (rc != 0) {
+        err.lngErrNo = DbError::GeneralFailure;
+        err.strErrDescr = systemError() + QStringLiteral(": ") + target;
+        return false;
+    }
+    QString why;
+    syncPath(QFileInfo(target).absolutePath(), true, why); // best effort: the rename is done
+    return true;
+}
+
+bool onlineCopy(const QString &source, const QString &target, ErrPair &err)
+{
+    err.clear();
+    QTemporaryFile temp(target + QStringLiteral(".XXXXXX"));
+    if (!temp.open()) {
+        err.lngErrNo = DbError::GeneralFailure;
+        err.strErrDescr = temp.errorString() + QStringLiteral(": ") + target;
+        return false;
+    }
+    const QString tempName = temp.fileName();
+    temp.close(); // an empty file that the engine may write into
+    if (!writeCheckedCopy(source, tempName, err))
+        return false;
+    if (!replaceFile(tempName, target, err))
+        return false;
+    temp.setAutoRemove(false);
+    return true;
+}
+
+bool isOpenInProcess(const QString &file)
+{
+    const QString wanted = QFileInfo(file).canonicalFilePath();
+    if (wanted.isEmpty())
+        return false;
+    const QStringList names = QSqlDatabase::connectionNames();
+    for (const QString &name : names) {
+        const QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (!db.isOpen())
+            continue;
+        QString path = db.databaseName();
+        if (path.startsWith(QLatin1String("file:"))) {
+            path = QUrl(path).toLocalFile();
+            const qsizetype query = path.indexOf(u'?');
+            if (query >= 0)
+                path.truncate(query);
+        }
+        if (QFileInfo(path).canonicalFilePath() == wanted)
+            return true;
+    }
+    return false;
+}
+
+bool readFileIdentity(const QString &file, QString &version, QString &language, ErrPair &err)
+{
+    version.clear();
+    language.clear();
+    err.clear();
+    const QString conn = uniqueConnectionName();
+    if (!DbFiles::openConnection(conn, file, DbFiles::Kind::Main, err, true))
+        return false;
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::database(conn, false);
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral("SELECT Version FROM tblVersion"))) {
+            DbError::fill(err, q.lastError(), QStringLiteral("modGlobalFunction"),
+                          QStringLiteral("Function"), QStringLiteral("GetDBVersion"));
+        } else if (!q.next() || q.value(0).isNull()) {
+            err.lngErrNo = DbError::InvalidUseOfNull;
+            err.strErrDescr = QStringLiteral("The file holds no version.");
+        } else {
+            version = q.value(0).toString();
+            ok = true;
+        }
+        // Files from before the language column simply have none.
+        QSqlQuery l(db);
+        l.setForwardOnly(true);
+        if (ok && l.exec(QStringLiteral("SELECT [Language] FROM tblVersion")) && l.next())
+            language = l.value(0).toString();
+    }
+    DbFiles::closeConnection(conn);
+    return ok;
+}
+
+int compareVersions(const QString &a, const QString &b, bool *ok)
+{
+    const QStringList pa = a.trimmed().split(u'.');
+    const QStringList pb = b.trimmed().split(u'.');
+    auto numbers = [](const QStringList &parts, QList<int> &out) {
+        for (const QString &p : parts) {
+            bool good = false;
+            const int n = p.toInt(&good);
+            if (!good || n < 0)
+                return false;
+            out << n;
+        }
+        return !out.isEmpty();
+    };
+    QList<int> na, nb;
+    const bool good = numbers(pa, na) && numbers(pb, nb);
+    if (ok)
+        *ok = good;
+    if (!good)
+        return 0;
+    for (qsizetype i = 0; i < std::max(na.size(), nb.size()); ++i) {
+        const int x = i < na.size() ? na.at(i) : 0;
+        const int y = i < nb.size() ? nb.at(i) : 0;
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return 0;
+}
+
+QString sizeText(const QString &file)
+{
+    const double mb = double(QFileInfo(file).size()) / 1024.0 / 1024.0;
+    return QLocale().toString(mb, 'f', 2) + GetString(457, QStringLiteral(" MB"));
+}
+
+} // namespace DbMaintenance

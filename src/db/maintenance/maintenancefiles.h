@@ -1,0 +1,72 @@
+#pragma once
+
+#include "errlog/krondel.h"
+
+#include <QString>
+#include <functional>
+
+// File work shared by the compaction, the backup and the catalogue file
+// commands: online copies of a database file, atomic replacement, free
+// space and the checks of a file before it is used. The seams for tests
+// (free space, injected failures) live here too.
+namespace DbMaintenance {
+
+// The drive of a path as the messages name it, and the space the user may
+// still write there (-1 when it cannot be read).
+struct SpaceInfo
+{
+    QString root;
+    qint64 bytesAvailable = -1;
+};
+using SpaceProbe = std::function<SpaceInfo(const QString &path)>;
+// Tests install their own; an empty probe restores QStorageInfo.
+void setSpaceProbe(SpaceProbe probe);
+SpaceInfo spaceOf(const QString &path);
+
+// The steps of writing a database file through a temporary one. A test
+// hook may fail any of them (return true and fill err) to show what a
+// failure at that point leaves behind.
+enum class Phase {
+    Copy,    // the engine writes the temporary file (VACUUM INTO)
+    Check,   // the temporary file is read back (PRAGMA integrity_check)
+    Sync,    // the temporary file is flushed to the disk
+    Replace, // the temporary file takes the final name
+};
+using FaultHook = std::function<bool(Phase phase, const QString &target, ErrPair &err)>;
+void setFaultHook(FaultHook hook);
+
+// Writes a consistent copy of the database `source` into `tempFile` (which
+// must not exist or be empty), checks and syncs it. The source may be open
+// elsewhere: the copy is the engine's own snapshot. False with err filled;
+// a partly written tempFile is then removed.
+bool writeCheckedCopy(const QString &source, const QString &tempFile, ErrPair &err);
+
+// Moves tempFile over target in one step (a reader sees either the old or
+// the new file, never a mix) and syncs the folder. With noReplace an
+// existing target is never touched (false, err filled).
+bool replaceFile(const QString &tempFile, const QString &target, ErrPair &err,
+                 bool noReplace = false);
+
+// A consistent copy of `source` under `target` in another folder, through a
+// temporary file beside the target; an existing target is replaced only
+// once the copy is complete.
+bool onlineCopy(const QString &source, const QString &target, ErrPair &err);
+
+// Whether a connection of this program holds the file open: such a file
+// must not be replaced under it.
+bool isOpenInProcess(const QString &file);
+
+// Reads the version and the language of a catalogue file through a
+// connection of its own (read only). False when the file cannot be opened
+// or holds no readable version; the language is empty when it has none.
+bool readFileIdentity(const QString &file, QString &version, QString &language, ErrPair &err);
+
+// Versions ("2.5", "1.10") compared number by number: -1, 0 or 1; ok false
+// when either is no version.
+int compareVersions(const QString &a, const QString &b, bool *ok = nullptr);
+
+// A file's size in MB with two decimals of the user's locale and text 457
+// (" MB").
+QString sizeText(const QString &file);
+
+} // namespace DbMaintenance

@@ -1,0 +1,399 @@
+#include "db/maintenance/dbbackupwizzard.h"
+#include "maintenancetestsupport.h"
+
+#include <QSignalSpy>
+
+class TestBackup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void settingsAreReadAndEachWriteIsStored();
+    void dueTest_data();
+    void dueTest();
+    void setsAppearOnTheirDueDates_data();
+    void setsAppearOnTheirDueDates();
+    void limitKeepsTheNewestSets();
+    void otherFilesOfTheFolderStay_data();
+    void otherFilesOfTheFolderStay();
+    void cancelProcedureTellsTheUser();
+    void missingFolderTellsTheUser();
+    void tooLittleSpaceTellsTheUser();
+    void backupIsACompleteCopyOfTheOpenFiles();
+    void noDatePrefixOnTheNewestFileIsAnError();
+
+private:
+    QString backupFolder() const { return m_folder->path(QStringLiteral("backup")); }
+    QStringList backupFiles() const
+    {
+        return QDir(backupFolder()).entryList(QDir::Files, QDir::Name);
+    }
+    void touch(const QString &name, const QByteArray &content = "x") const
+    {
+        QFile f(QDir(backupFolder()).filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    void setSettings(const QString &folder, int interval, int max, int procedure) const
+    {
+        QSqlQuery q(connectionFor(DB_USER));
+        q.prepare(QStringLiteral("UPDATE tblBackupSettings SET BackupVerzeichnis = ?, Intervall = "
+                                 "?, BackupMax = ?, Verfahren = ? WHERE ID = 1"));
+        q.addBindValue(folder);
+        q.addBindValue(interval);
+        q.addBindValue(max);
+        q.addBindValue(procedure);
+        QVERIFY(q.exec());
+    }
+    // One run as the start-up does it, on the given day.
+    bool runOn(const QDate &day, bool forced, ErrPair &err, int *initialised = nullptr,
+               int *finished = nullptr)
+    {
+        m_today = day;
+        DBBackupWizzard wizzard;
+        QSignalSpy started(&wizzard, &DBBackupWizzard::BackupInitalized);
+        QSignalSpy ended(&wizzard, &DBBackupWizzard::BackupFinished);
+        ErrPair initErr;
+        wizzard.Init(initErr);
+        const bool result = wizzard.StartBackup(forced, err);
+        if (initialised)
+            *initialised = started.count();
+        if (finished)
+            *finished = ended.count();
+        return result;
+    }
+
+    std::unique_ptr<CatalogueFolder> m_folder;
+    QDate m_today;
+};
+
+void TestBackup::init()
+{
+    m_folder = std::make_unique<CatalogueFolder>();
+    QDir().mkpath(backupFolder());
+    ErrPair err;
+    QVERIFY(DBConnect(err));
+    DBBackupWizzard::setClock([this] { return m_today; });
+}
+
+void TestBackup::cleanup()
+{
+    DBBackupWizzard::setClock({});
+    m_folder.reset();
+}
+
+void TestBackup::settingsAreReadAndEachWriteIsStored()
+{
+    setSettings(QStringLiteral("/srv/backup"), 7, 5, 1);
+    DBBackupWizzard wizzard;
+    ErrPair err;
+    QVERIFY(wizzard.Init(err));
+    QCOMPARE(wizzard.BackupVerzeichnis(), QStringLiteral("/srv/backup"));
+    QCOMPARE(wizzard.Intervall(), quint8(7));
+    QCOMPARE(wizzard.BackupMax(), quint8(5));
+    QCOMPARE(wizzard.Verfahren(), quint8(1));
+
+    // Each write reaches the row at once; text is stored as typed.
+    wizzard.setBackupVerzeichnis(QStringLiteral("/home/o'brien/Sicherung"));
+    wizzard.setIntervall(14);
+    wizzard.setBackupMax(12);
+    wizzard.setVerfahren(2);
+    QSqlQuery q(connectionFor(DB_USER));
+    QVERIFY(q.exec(QStringLiteral("SELECT BackupVerzeichnis, Intervall, BackupMax, Verfahren FROM "
+                                  "tblBackupSettings WHERE ID = 1")) &&
+            q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("/home/o'brien/Sicherung"));
+    QCOMPARE(q.value(1).toInt(), 14);
+    QCOMPARE(q.value(2).toInt(), 12);
+    QCOMPARE(q.value(3).toInt(), 2);
+
+    // A Null where a number belongs fails Init.
+    QVERIFY(q.exec(QStringLiteral("UPDATE tblBackupSettings SET BackupMax = NULL")));
+    DBBackupWizzard other;
+    QVERIFY(!other.Init(err));
+    QCOMPARE(err.lngErrNo, 94);
+    QVERIFY(err.strErrDescr.endsWith(QStringLiteral("(Modul DBBackupWizzard - Function Init)")));
+}
+
+void TestBackup::dueTest_data()
+{
+    QTest::addColumn<int>("interval");
+    QTest::addColumn<QString>("newestSet"); // "" for an empty folder
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<bool>("forced");
+    QTest::addColumn<bool>("backedUp");
+
+    const QDate first(2006, 3, 1);
+    QTest::newRow("never") << 0 << QString() << first << false << false;
+    QTest::newRow("never, forced") << 0 << QString() << first << true << true;
+    QTest::newRow("daily, set of today") << 1 << "2006.03.01" << first << false << false;
+    QTest::newRow("daily, set of today, forced") << 1 << "2006.03.01" << first << true << true;
+    QTest::newRow("daily, set of yesterday") << 1 << "2006.02.28" << first << false << true;
+    QTest::newRow("daily, set dated tomorrow") << 1 << "2006.03.02" << first << false << true;
+    QTest::newRow("2 days, after 1") << 2 << "2006.03.01" << first.addDays(1) << false << false;
+    QTest::newRow("2 days, after 2") << 2 << "2006.03.01" << first.addDays(2) << false << true;
+    QTest::newRow("weekly, on the 7th") << 7 << "2006.03.01" << QDate(2006, 3, 7) << false << false;
+    QTest::newRow("weekly, on the 8th") << 7 << "2006.03.01" << QDate(2006, 3, 8) << false << true;
+    QTest::newRow("weekly, set dated later")
+        << 7 << "2006.03.10" << QDate(2006, 3, 8) << false << false;
+    QTest::newRow("2 weeks, after 13") << 14 << "2006.03.01" << first.addDays(13) << false << false;
+    QTest::newRow("2 weeks, after 14") << 14 << "2006.03.01" << first.addDays(14) << false << true;
+    QTest::newRow("2 days, empty folder") << 2 << QString() << first << false << true;
+    QTest::newRow("weekly, empty folder") << 7 << QString() << first << false << true;
+    QTest::newRow("2 weeks, empty folder") << 14 << QString() << first << false << true;
+    QTest::newRow("unknown interval") << 3 << QString() << first << false << false;
+}
+
+void TestBackup::dueTest()
+{
+    QFETCH(int, interval);
+    QFETCH(QString, newestSet);
+    QFETCH(QDate, today);
+    QFETCH(bool, forced);
+    QFETCH(bool, backedUp);
+    setSettings(backupFolder(), interval, 50, 0);
+    if (!newestSet.isEmpty()) {
+        touch(newestSet + QStringLiteral("_Tavlin.db"));
+        touch(newestSet + QStringLiteral("_UserSettings.db"));
+        touch(QStringLiteral("2005.01.01_Tavlin.db")); // an older set never decides
+    }
+    const QString todayName = today.toString(QStringLiteral("yyyy.MM.dd"));
+    const bool existedBefore =
+        QFileInfo::exists(QDir(backupFolder()).filePath(todayName + QStringLiteral("_Tavlin.db")));
+
+    ErrPair err;
+    int initialised = 0;
+    int finished = 0;
+    QVERIFY(runOn(today, forced, err, &initialised, &finished));
+
+    QCOMPARE(err.lngErrNo, 0);
+    QCOMPARE(finished, 1);
+    QCOMPARE(initialised, backedUp ? 1 : 0);
+    const QString mainCopy =
+        QDir(backupFolder()).filePath(todayName + QStringLiteral("_Tavlin.db"));
+    const QString userCopy =
+        QDir(backupFolder()).filePath(todayName + QStringLiteral("_UserSettings.db"));
+    if (backedUp) {
+        // Written now: a real database, even where a file of that name stood.
+        QCOMPARE(valueOn(mainCopy, QStringLiteral("SELECT Version FROM tblVersion")),
+                 QVariant(QStringLiteral("2.5")));
+        QVERIFY(
+            valueOn(userCopy, QStringLiteral("SELECT count(*) FROM tblBackupSettings")).isValid());
+    } else {
+        QCOMPARE(QFileInfo::exists(mainCopy), existedBefore);
+    }
+    QVERIFY(m_folder->messageTexts().isEmpty());
+}
+
+void TestBackup::setsAppearOnTheirDueDates_data()
+{
+    QTest::addColumn<int>("interval");
+    QTest::newRow("daily") << 1;
+    QTest::newRow("every 2 days") << 2;
+    QTest::newRow("weekly") << 7;
+    QTest::newRow("every 2 weeks") << 14;
+}
+
+void TestBackup::setsAppearOnTheirDueDates()
+{
+    QFETCH(int, interval);
+    setSettings(backupFolder(), interval, 100, 0);
+    const QDate start(2024, 2, 20); // over the end of a leap-year February
+    QStringList expected;
+    for (int day = 0; day < 40; ++day) {
+        ErrPair err;
+        QVERIFY(runOn(start.addDays(day), false, err));
+        if (day % interval == 0) {
+            const QString prefix = start.addDays(day).toString(QStringLiteral("yyyy.MM.dd"));
+            expected << prefix + QStringLiteral("_Tavlin.db")
+                     << prefix + QStringLiteral("_UserSettings.db");
+        }
+    }
+    QCOMPARE(backupFiles(), expected);
+}
+
+void TestBackup::limitKeepsTheNewestSets()
+{
+    // More sets than the maximum: the oldest set goes before the new one
+    // comes, so the folder holds the newest BackupMax + 1 sets.
+    setSettings(backupFolder(), 1, 3, 1);
+    const QDate start(2023, 12, 28);
+    for (int day = 0; day < 10; ++day) {
+        ErrPair err;
+        QVERIFY(runOn(start.addDays(day), false, err));
+    }
+    QStringList expected;
+    for (int day = 6; day < 10; ++day) {
+        const QString prefix = start.addDays(day).toString(QStringLiteral("yyyy.MM.dd"));
+        expected << prefix + QStringLiteral("_Tavlin.db")
+                 << prefix + QStringLiteral("_UserSettings.db");
+    }
+    QCOMPARE(backupFiles(), expected);
+    QVERIFY(m_folder->messageTexts().isEmpty());
+}
+
+void TestBackup::otherFilesOfTheFolderStay_data()
+{
+    QTest::addColumn<int>("procedure");
+    QTest::addColumn<bool>("inDatabaseFolder");
+    QTest::newRow("oldest set deleted, backup folder") << 1 << false;
+    QTest::newRow("all sets deleted, backup folder") << 2 << false;
+    QTest::newRow("oldest set deleted, database folder") << 1 << true;
+    QTest::newRow("all sets deleted, database folder") << 2 << true;
+}
+
+void TestBackup::otherFilesOfTheFolderStay()
+{
+    QFETCH(int, procedure);
+    QFETCH(bool, inDatabaseFolder);
+    const QString folder = inDatabaseFolder ? m_folder->folder() : backupFolder();
+    QDir dir(folder);
+    setSettings(folder, 1, 1, procedure);
+    // Files that are no backup sets, some with a date and an underscore.
+    const QStringList others = {QStringLiteral("DVD-Archiv.db"), QStringLiteral("Notizen.db"),
+                                QStringLiteral("2006.03.01_Archiv.db"),
+                                QStringLiteral("2006.03.01_Tavlin.db.txt"),
+                                QStringLiteral("2006.13.45_Tavlin.db")};
+    for (const QString &name : others) {
+        QFile f(dir.filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(name.toUtf8());
+    }
+    for (const char *set : {"2006.03.01", "2006.03.02"}) {
+        for (const char *suffix : {"_Tavlin.db", "_UserSettings.db"}) {
+            QFile f(dir.filePath(QLatin1String(set) + QLatin1String(suffix)));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+    }
+    const QByteArray mainBefore = fileBytes(m_folder->mainFile());
+    const QByteArray userBefore = fileBytes(m_folder->userFile());
+
+    ErrPair err;
+    QVERIFY(runOn(QDate(2006, 3, 5), false, err));
+
+    for (const QString &name : others) {
+        QFile f(dir.filePath(name));
+        QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(name));
+        QCOMPARE(f.readAll(), name.toUtf8());
+    }
+    QCOMPARE(fileBytes(m_folder->mainFile()), mainBefore);
+    QCOMPARE(fileBytes(m_folder->userFile()), userBefore);
+    QCOMPARE(QFileInfo::exists(dir.filePath(QStringLiteral("2006.03.01_Tavlin.db"))), false);
+    QCOMPARE(QFileInfo::exists(dir.filePath(QStringLiteral("2006.03.02_UserSettings.db"))),
+             procedure == 1);
+    QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("2006.03.05_Tavlin.db"))));
+    QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("2006.03.05_UserSettings.db"))));
+}
+
+void TestBackup::cancelProcedureTellsTheUser()
+{
+    setSettings(backupFolder(), 1, 2, 0);
+    for (const char *name : {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"})
+        touch(QLatin1String(name)); // 2.5 sets by count
+
+    ErrPair err;
+    int initialised = 0;
+    int finished = 0;
+    QVERIFY(!runOn(QDate(2006, 3, 5), false, err, &initialised, &finished));
+
+    QCOMPARE(err.lngErrNo, 0);
+    QCOMPARE(initialised, 1);
+    QCOMPARE(finished, 1);
+    QCOMPARE(backupFiles().size(), 5);
+    QCOMPARE(m_folder->messageTexts(),
+             QStringList({QStringLiteral(
+                 "Die maximale eingestelle Anzahl von Backups ist erreicht.\nDas "
+                 "Datenbankbackup wurde abgebrochen.\n\nLöschen Sie die alten Backups von Hand "
+                 "oder ändern Sie die Einstellungen des Datenbankbackups.")}));
+
+    // Exactly the maximum: no procedure.
+    QFile::remove(QDir(backupFolder()).filePath(QStringLiteral("e.txt")));
+    QFile::remove(QDir(backupFolder()).filePath(QStringLiteral("d.txt")));
+    QVERIFY(runOn(QDate(2006, 3, 5), false, err));
+    QCOMPARE(backupFiles().size(), 5);
+}
+
+void TestBackup::missingFolderTellsTheUser()
+{
+    setSettings(m_folder->path(QStringLiteral("gone")), 1, 5, 0);
+    ErrPair err;
+    int initialised = 0;
+    int finished = 0;
+    QVERIFY(!runOn(QDate(2006, 3, 5), true, err, &initialised, &finished));
+    QCOMPARE(err.lngErrNo, 0);
+    QCOMPARE(initialised, 0);
+    QCOMPARE(finished, 1);
+    const QStringList texts = m_folder->messageTexts();
+    QCOMPARE(texts.size(), 1);
+    QVERIFY(texts.first().startsWith(
+        QStringLiteral("Das eingestelle Backupverzeichnis ist nicht vorhanden oder aktuell nicht "
+                       "verfügbar!\n\nStellen Sie im Menü \"Extras - Datenbankbackup")));
+}
+
+void TestBackup::tooLittleSpaceTellsTheUser()
+{
+    setSettings(backupFolder(), 1, 5, 0);
+    const qint64 both =
+        QFileInfo(m_folder->mainFile()).size() + QFileInfo(m_folder->userFile()).size();
+    DbMaintenance::setSpaceProbe([&](const QString &) {
+        return DbMaintenance::SpaceInfo{QStringLiteral("/mnt/usb"), qint64(both * 1.15)};
+    });
+    ErrPair err;
+    QVERIFY(!runOn(QDate(2006, 3, 5), false, err));
+    QCOMPARE(err.lngErrNo, 0);
+    QVERIFY(backupFiles().isEmpty());
+    QCOMPARE(m_folder->messageTexts(),
+             QStringList({QStringLiteral("Auf dem Laufwerk /mnt/usb steht nicht genügend freier "
+                                         "Speicher für das Datenbankbackup zur Verfügung.\nDas "
+                                         "Datenbankbackup wurde abgebrochen.")}));
+
+    DbMaintenance::setSpaceProbe([&](const QString &) {
+        return DbMaintenance::SpaceInfo{QStringLiteral("/mnt/usb"), qint64(both * 1.25)};
+    });
+    QVERIFY(runOn(QDate(2006, 3, 5), false, err));
+    QCOMPARE(backupFiles().size(), 2);
+}
+
+void TestBackup::backupIsACompleteCopyOfTheOpenFiles()
+{
+    // Rows written through the program's open connection are in the copy,
+    // and the connection stays usable.
+    QSqlQuery q(connectionFor(DB_MAIN));
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO tblInterpret (Interpret) VALUES ('Ärzte')")));
+    setSettings(backupFolder(), 1, 5, 0);
+    ErrPair err;
+    QVERIFY(runOn(QDate(2024, 5, 17), true, err));
+    const QString copy = QDir(backupFolder()).filePath(QStringLiteral("2024.05.17_Tavlin.db"));
+    QCOMPARE(valueOn(copy, QStringLiteral("SELECT count(*) FROM tblInterpret WHERE Interpret = "
+                                          "'Ärzte'")),
+             QVariant(1));
+    QCOMPARE(valueOn(copy, QStringLiteral("PRAGMA integrity_check")),
+             QVariant(QStringLiteral("ok")));
+    QCOMPARE(valueOn(QDir(backupFolder()).filePath(QStringLiteral("2024.05.17_UserSettings.db")),
+                     QStringLiteral("SELECT Intervall FROM tblBackupSettings")),
+             QVariant(1));
+    QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM tblInterpret")));
+    // No temporary file stays behind.
+    QCOMPARE(backupFiles(), QStringList({QStringLiteral("2024.05.17_Tavlin.db"),
+                                         QStringLiteral("2024.05.17_UserSettings.db")}));
+}
+
+void TestBackup::noDatePrefixOnTheNewestFileIsAnError()
+{
+    setSettings(backupFolder(), 7, 5, 0);
+    touch(QStringLiteral("2006.03.01_Tavlin.db"));
+    touch(QStringLiteral("zzzzzzzzzz_Tavlin.db"));
+    ErrPair err;
+    int finished = 0;
+    QVERIFY(!runOn(QDate(2006, 3, 20), false, err, nullptr, &finished));
+    QCOMPARE(err.lngErrNo, 13);
+    QVERIFY(
+        err.strErrDescr.endsWith(QStringLiteral("(Modul DBBackupWizzard - Function StartBackup)")));
+    QCOMPARE(finished, 1);
+    QVERIFY(m_folder->logText().contains(QStringLiteral("zzzzzzzzzz")));
+}
+
+QTEST_MAIN(TestBackup)
+#include "tst_backup.moc"

@@ -1,0 +1,401 @@
+#include "app/windows/busycompressionwindow.h"
+#include "controls/ctlzintra.h"
+#include "db/maintenance/compaction.h"
+#include "db/maintenance/mainwindowhost.h"
+#include "maintenancetestsupport.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+using DbMaintenance::Phase;
+
+class TestCompaction : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void compactionShrinksAndKeepsEveryRow();
+    void failureInAnyPhaseLeavesTheOriginal_data();
+    void failureInAnyPhaseLeavesTheOriginal();
+    void damagedFileIsReportedAndLeftAlone();
+    void freeSpaceDecides_data();
+    void freeSpaceDecides();
+    void networkDriveIsNoticedAndTheRunGoesOn();
+    void leftoverTemporariesAreRemoved_data();
+    void leftoverTemporariesAreRemoved();
+    void commandClosesCompactsReopensAndReinitialises();
+    void commandOnAFileInUseTellsTheUserAndReopens();
+    void refusedCommandStillReopens();
+    void archiveCommandShowsOneRow();
+    void dbConnectRepairRunsThisCompaction();
+
+private:
+    struct HostLog
+    {
+        QStringList calls;
+        QStringList statuses;
+        bool openAtInit = false;
+    };
+    MainWindowHost host(HostLog &log, bool closeForReal = true);
+
+    std::unique_ptr<CatalogueFolder> m_folder;
+};
+
+void TestCompaction::init()
+{
+    m_folder = std::make_unique<CatalogueFolder>();
+}
+
+void TestCompaction::cleanup()
+{
+    if (frmAnimationKompression *w = frmAnimationKompression::loadedInstance())
+        w->unload();
+    DbConnect::setRepairHandler({});
+    DbUser::setProvider({});
+    m_folder.reset();
+}
+
+MainWindowHost TestCompaction::host(HostLog &log, bool closeForReal)
+{
+    MainWindowHost h;
+    h.closeConnections = [&log, closeForReal] {
+        log.calls << QStringLiteral("close");
+        ErrPair err;
+        if (closeForReal)
+            DisconnectDB(err);
+    };
+    h.init = [&log] {
+        log.calls << QStringLiteral("init");
+        log.openAtInit = connectionFor(DB_MAIN).isOpen() && connectionFor(DB_USER).isOpen();
+    };
+    h.setStatus = [&log](const QString &t) { log.statuses << t; };
+    return h;
+}
+
+void TestCompaction::compactionShrinksAndKeepsEveryRow()
+{
+    QVERIFY(fillAndThin(m_folder->mainFile(), 400, 8000, 25));
+    QVERIFY(execOn(m_folder->userFile(),
+                   {QStringLiteral("UPDATE tblBackupSettings SET BackupVerzeichnis = "
+                                   "'/backup' WHERE ID = 1")}));
+    const QByteArray digest = coverDigest(m_folder->mainFile());
+    const qint64 before = QFileInfo(m_folder->mainFile()).size();
+
+    CompressDataBase();
+
+    QVERIFY(QFileInfo(m_folder->mainFile()).size() < before / 4);
+    QCOMPARE(coverDigest(m_folder->mainFile()), digest);
+    QCOMPARE(valueOn(m_folder->mainFile(), QStringLiteral("SELECT count(*) FROM tblCover")),
+             QVariant(25));
+    QCOMPARE(valueOn(m_folder->userFile(),
+                     QStringLiteral("SELECT BackupVerzeichnis FROM tblBackupSettings")),
+             QVariant(QStringLiteral("/backup")));
+    QVERIFY(!QFileInfo::exists(m_folder->folder() + QStringLiteral("/TavlinTemp.db")));
+    QVERIFY(!QFileInfo::exists(m_folder->folder() + QStringLiteral("/UserSettingsTemp.db")));
+    QCOMPARE(m_folder->messageTexts(),
+             QStringList({QStringLiteral("Die Datenbank wurde erfolgreich komprimiert.")}));
+
+    // The finished window stays open until its button closes it.
+    frmAnimationKompression *w = frmAnimationKompression::loadedInstance();
+    QVERIFY(w);
+    QCOMPARE(w->prgKompression->value(), 100);
+    QCOMPARE(w->lblKompression->text(),
+             QStringLiteral("Datenbankkompression erfolgreich abgeschlossen."));
+    QVERIFY(w->cmdComplete->isEnabled());
+    QVERIFY(!w->ctlZintra->TimerEnabled());
+    QVERIFY(w->detailText(1, 1).endsWith(QStringLiteral(" MB")));
+    QVERIFY(w->detailText(2, 2).endsWith(QStringLiteral(" MB")));
+    w->cmdComplete->click();
+    QVERIFY(!frmAnimationKompression::loadedInstance());
+}
+
+void TestCompaction::failureInAnyPhaseLeavesTheOriginal_data()
+{
+    QTest::addColumn<int>("phase");
+    QTest::addColumn<bool>("inUserSettings");
+    const QList<QPair<const char *, Phase>> phases = {{"copy", Phase::Copy},
+                                                      {"check", Phase::Check},
+                                                      {"sync", Phase::Sync},
+                                                      {"replace", Phase::Replace}};
+    for (const auto &[name, phase] : phases) {
+        QTest::addRow("catalogue, %s", name) << int(phase) << false;
+        QTest::addRow("user settings, %s", name) << int(phase) << true;
+    }
+}
+
+void TestCompaction::failureInAnyPhaseLeavesTheOriginal()
+{
+    QFETCH(int, phase);
+    QFETCH(bool, inUserSettings);
+    QVERIFY(fillAndThin(m_folder->mainFile(), 100, 4000, 10));
+    const QByteArray mainBefore = fileBytes(m_folder->mainFile());
+    const QByteArray userBefore = fileBytes(m_folder->userFile());
+    const QByteArray digest = coverDigest(m_folder->mainFile());
+    const QString failing =
+        inUserSettings ? QStringLiteral("UserSettings") : QStringLiteral("Tavlin");
+    DbMaintenance::setFaultHook([&](Phase p, const QString &target, ErrPair &err) {
+        if (int(p) != phase || !QFileInfo(target).fileName().startsWith(failing))
+            return false;
+        err = {7, QStringLiteral("Out of memory")};
+        return true;
+    });
+
+    CompressDataBase();
+
+    if (inUserSettings) {
+        // The catalogue was done before the settings file failed.
+        QVERIFY(fileBytes(m_folder->mainFile()) != mainBefore);
+        QCOMPARE(coverDigest(m_folder->mainFile()), digest);
+        QCOMPARE(fileBytes(m_folder->userFile()), userBefore);
+    } else {
+        QCOMPARE(fileBytes(m_folder->mainFile()), mainBefore);
+        QCOMPARE(fileBytes(m_folder->userFile()), userBefore);
+    }
+    QVERIFY(!QFileInfo::exists(m_folder->folder() + QStringLiteral("/TavlinTemp.db")));
+    QVERIFY(!QFileInfo::exists(m_folder->folder() + QStringLiteral("/UserSettingsTemp.db")));
+    // Not the provider's general failure: logged, nothing shown, window gone.
+    QVERIFY(m_folder->messageTexts().isEmpty());
+    QVERIFY(m_folder->logText().contains(
+        QStringLiteral("Out of memory (Modul modGlobalFunction - Sub CompressDataBase)")));
+    QVERIFY(!frmAnimationKompression::loadedInstance());
+}
+
+void TestCompaction::damagedFileIsReportedAndLeftAlone()
+{
+    QFile f(m_folder->mainFile());
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(QByteArray(8192, 'x'));
+    f.close();
+    const QByteArray userBefore = fileBytes(m_folder->userFile());
+
+    CompressDataBase();
+
+    QCOMPARE(fileBytes(m_folder->mainFile()), QByteArray(8192, 'x'));
+    QCOMPARE(fileBytes(m_folder->userFile()), userBefore);
+    const QStringList texts = m_folder->messageTexts();
+    QCOMPARE(texts.size(), 1);
+    QVERIFY(texts.first().startsWith(
+        QStringLiteral("Die Datenbank konnte aufgrund folgenden Fehlers nicht repariert, bzw. "
+                       "komprimiert werden:\n")));
+    QVERIFY(texts.first().size() > 100); // the engine's own description follows
+    QVERIFY(!frmAnimationKompression::loadedInstance());
+}
+
+void TestCompaction::freeSpaceDecides_data()
+{
+    QTest::addColumn<double>("factor");
+    QTest::addColumn<bool>("compacted");
+    QTest::newRow("1.1 times the catalogue: refused") << 1.1 << false;
+    QTest::newRow("1.19 times: refused") << 1.19 << false;
+    QTest::newRow("1.25 times: compacted") << 1.25 << true;
+}
+
+void TestCompaction::freeSpaceDecides()
+{
+    QFETCH(double, factor);
+    QFETCH(bool, compacted);
+    QVERIFY(fillAndThin(m_folder->mainFile(), 200, 4000, 10));
+    const QByteArray before = fileBytes(m_folder->mainFile());
+    const qint64 size = before.size();
+    QString asked;
+    DbMaintenance::setSpaceProbe([&](const QString &path) {
+        asked = path;
+        return DbMaintenance::SpaceInfo{QStringLiteral("/srv"), qint64(size * factor)};
+    });
+
+    CompressDataBase();
+
+    QCOMPARE(asked, m_folder->folder());
+    QCOMPARE(fileBytes(m_folder->mainFile()) != before, compacted);
+    if (compacted) {
+        QCOMPARE(m_folder->messageTexts().size(), 1);
+    } else {
+        QCOMPARE(m_folder->messageTexts(),
+                 QStringList({QStringLiteral("Auf dem Laufwerk /srv steht nicht genügend freier "
+                                             "Speicher zur Verfügung, um die Kompression "
+                                             "durchzuführen.")}));
+        QVERIFY(!frmAnimationKompression::loadedInstance()); // never shown
+    }
+}
+
+void TestCompaction::networkDriveIsNoticedAndTheRunGoesOn()
+{
+    TestDrives drives(DriveInfo::Kind::Network);
+    QVERIFY(fillAndThin(m_folder->mainFile(), 100, 4000, 10));
+    const QByteArray before = fileBytes(m_folder->mainFile());
+
+    CompressDataBase();
+
+    const QStringList texts = m_folder->messageTexts();
+    QCOMPARE(texts.size(), 2);
+    QVERIFY(texts.at(0).startsWith(
+        QStringLiteral("Ihre Datenbank liegt auf einem Netzlaufwerk.\n\nSollen Probleme")));
+    QCOMPARE(texts.at(1), QStringLiteral("Die Datenbank wurde erfolgreich komprimiert."));
+    QVERIFY(fileBytes(m_folder->mainFile()) != before);
+}
+
+void TestCompaction::leftoverTemporariesAreRemoved_data()
+{
+    QTest::addColumn<QString>("outcome");
+    QTest::newRow("success") << QStringLiteral("success");
+    QTest::newRow("refused") << QStringLiteral("refused");
+    QTest::newRow("failed") << QStringLiteral("failed");
+}
+
+void TestCompaction::leftoverTemporariesAreRemoved()
+{
+    QFETCH(QString, outcome);
+    for (const char *name : {"/TavlinTemp.db", "/UserSettingsTemp.db"}) {
+        QFile f(m_folder->folder() + QLatin1String(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("left over from a broken run");
+    }
+    if (outcome == QLatin1String("refused"))
+        DbMaintenance::setSpaceProbe([](const QString &) {
+            return DbMaintenance::SpaceInfo{{}, 0};
+        });
+    if (outcome == QLatin1String("failed")) {
+        DbMaintenance::setFaultHook([](Phase p, const QString &, ErrPair &err) {
+            err = {5, QStringLiteral("Invalid procedure call")};
+            return p == Phase::Check;
+        });
+    }
+
+    CompressDataBase();
+
+    QVERIFY(!QFileInfo::exists(m_folder->folder() + QStringLiteral("/TavlinTemp.db")));
+    QVERIFY(!QFileInfo::exists(m_folder->folder() + QStringLiteral("/UserSettingsTemp.db")));
+}
+
+void TestCompaction::commandClosesCompactsReopensAndReinitialises()
+{
+    QVERIFY(fillAndThin(m_folder->mainFile(), 200, 4000, 10));
+    const QByteArray digest = coverDigest(m_folder->mainFile());
+    const qint64 before = QFileInfo(m_folder->mainFile()).size();
+    ErrPair err;
+    QVERIFY(DBConnect(err));
+    HostLog log;
+
+    DbCompaction::compressCatalogueCommand(host(log));
+
+    QCOMPARE(log.calls, QStringList({QStringLiteral("close"), QStringLiteral("init")}));
+    QVERIFY(log.openAtInit);
+    QCOMPARE(log.statuses, QStringList({QStringLiteral("Datenbank wird optimiert"),
+                                        QStringLiteral("Datenbank wird komprimiert"), QString()}));
+    QVERIFY(QFileInfo(m_folder->mainFile()).size() < before);
+    QCOMPARE(coverDigest(m_folder->mainFile()), digest);
+    QCOMPARE(GetDBVersion(DB_MAIN), QStringLiteral("2.5"));
+    QCOMPARE(m_folder->messageTexts(),
+             QStringList({QStringLiteral("Die Datenbank wurde erfolgreich komprimiert.")}));
+    // DisconnectDB's own wait, the frame's wait after closing, and the clean-up's.
+    QCOMPARE(m_folder->services.events->waitedMs, 1000 + 1000 + 1000);
+}
+
+void TestCompaction::commandOnAFileInUseTellsTheUserAndReopens()
+{
+    ErrPair err;
+    QVERIFY(DBConnect(err));
+    const QByteArray before = fileBytes(m_folder->mainFile());
+    HostLog log;
+
+    // A main window that fails to close its connections.
+    DbCompaction::compressCatalogueCommand(host(log, false));
+
+    QCOMPARE(fileBytes(m_folder->mainFile()), before);
+    const QStringList texts = m_folder->messageTexts();
+    QCOMPARE(texts.size(), 1);
+    QVERIFY(texts.first().startsWith(
+        QStringLiteral("Entweder konnte der direkte Zugriff auf die Datenbank nicht erfolgen")));
+    QVERIFY(texts.first().contains(QStringLiteral("\n\nSollte es dann noch immer nicht gehen")));
+    QCOMPARE(log.calls, QStringList({QStringLiteral("close"), QStringLiteral("init")}));
+    QVERIFY(log.openAtInit);
+    QVERIFY(!frmAnimationKompression::loadedInstance());
+}
+
+void TestCompaction::refusedCommandStillReopens()
+{
+    ErrPair err;
+    QVERIFY(DBConnect(err));
+    DbMaintenance::setSpaceProbe([](const QString &) { return DbMaintenance::SpaceInfo{{}, 10}; });
+    HostLog log;
+
+    DbCompaction::compressCatalogueCommand(host(log));
+
+    QCOMPARE(log.calls, QStringList({QStringLiteral("init")}));
+    QVERIFY(log.openAtInit);
+    QCOMPARE(log.statuses, QStringList({QString()}));
+    QCOMPARE(m_folder->messageTexts().size(), 1);
+}
+
+void TestCompaction::archiveCommandShowsOneRow()
+{
+    const QString archive = m_folder->path(QStringLiteral("archive/DVD-Archiv.db"));
+    QDir().mkpath(QFileInfo(archive).absolutePath());
+    ErrPair err;
+    QVERIFY(Schema::makeDatabaseFile(
+        archive,
+        [](QSqlDatabase &db, ErrPair &e) {
+            return Schema::createDVDArchiv(db, Schema::Language::German, e) &&
+                   Schema::fillSampleArchive(db, Schema::Language::German, 300, e);
+        },
+        err));
+    QVERIFY(execOn(archive, {QStringLiteral("DELETE FROM tblDVDArchivMain WHERE ID % 3 <> 0")}));
+    const QVariant count =
+        valueOn(archive, QStringLiteral("SELECT count(*) FROM tblDVDArchivMain"));
+    const qint64 before = QFileInfo(archive).size();
+    DbUser::setProvider([&] { return DbUserValues{archive, true}; });
+    QVERIFY(DBConnect(err));
+    HostLog log;
+
+    DbCompaction::compressArchiveCommand(host(log));
+
+    QVERIFY(QFileInfo(archive).size() < before);
+    QCOMPARE(valueOn(archive, QStringLiteral("SELECT count(*) FROM tblDVDArchivMain")), count);
+    QVERIFY(!QFileInfo::exists(m_folder->path(QStringLiteral("archive/DVD-ArchivTemp.db"))));
+    const QStringList texts = m_folder->messageTexts();
+    QCOMPARE(texts.size(), 2);
+    QVERIFY(texts.at(0).startsWith(QStringLiteral("Die Kompression der DVD-Archiv Datenbank")));
+    QCOMPARE(texts.at(1),
+             QStringLiteral("Die DVD-Archiv Datenbank wurde erfolgreich komprimiert."));
+    QCOMPARE(log.statuses,
+             QStringList({QStringLiteral("DVD-Archiv Datenbank wird komprimiert"), QString()}));
+    QCOMPARE(log.calls, QStringList({QStringLiteral("close"), QStringLiteral("init")}));
+    frmAnimationKompression *w = frmAnimationKompression::loadedInstance();
+    QVERIFY(w);
+    QCOMPARE(w->detailRows(), 2);
+    QCOMPARE(w->detailText(1, 0), QStringLiteral("DVD-Archiv"));
+    QVERIFY(!w->detailText(1, 1).isEmpty());
+    QVERIFY(!w->detailText(1, 2).isEmpty());
+
+    // The next run starts with the window as designed.
+    DbCompaction::compressCatalogueCommand(host(log));
+    w = frmAnimationKompression::loadedInstance();
+    QVERIFY(w);
+    QCOMPARE(w->detailRows(), 3);
+    QCOMPARE(w->detailText(1, 0), QStringLiteral("Tavlin"));
+}
+
+void TestCompaction::dbConnectRepairRunsThisCompaction()
+{
+    QFile f(m_folder->mainFile());
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(QByteArray(4096, 'z'));
+    f.close();
+    DbCompaction::installRepairHandler();
+
+    ErrPair err;
+    QVERIFY(!DBConnect(err));
+
+    const QStringList texts = m_folder->messageTexts();
+    QCOMPARE(texts.size(), 2);
+    QVERIFY(texts.at(0).startsWith(QStringLiteral("Die Verbindung zu den Tavlin - Datenbanken")));
+    QVERIFY(texts.at(1).startsWith(
+        QStringLiteral("Die Datenbank konnte aufgrund folgenden Fehlers nicht repariert")));
+    QCOMPARE(fileBytes(m_folder->mainFile()), QByteArray(4096, 'z'));
+}
+
+QTEST_MAIN(TestCompaction)
+#include "tst_compaction.moc"
