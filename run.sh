@@ -12,8 +12,13 @@ cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=
       -DCMAKE_INSTALL_PREFIX="$prefix"
 cmake --build build-release -j "$jobs"
 cmake --install build-release >/dev/null
-if [ -x "$prefix/bin/tavlin-install" ]; then
-  "$prefix/bin/tavlin-install"
+# What an installer does for the current user: the per-user settings from
+# the installation's "Tavlin.reg" (values already there are kept), the
+# private data folders, and "Tavlin.db" and "UserSettings.db" from the
+# shipped files when they are missing. A second run changes nothing.
+if ! "$prefix/bin/tavlin-install"; then
+  echo "Installing Tavlin for $(id -un) failed (see the lines above)." >&2
+  exit 1
 fi
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then

@@ -30,7 +30,8 @@ Result importSettingsFile(const QString &regFile, SettingsStore &store, bool ove
     for (const QString &full : keys) {
         const QStringList parts = full.split(QLatin1Char('/'));
         if (parts.size() != 3) {
-            r.problems << QStringLiteral("Ignored key without application and section: %1").arg(full);
+            r.problems
+                << QStringLiteral("Ignored key without application and section: %1").arg(full);
             continue;
         }
         const QString &app = parts.at(0), &section = parts.at(1), &key = parts.at(2);
@@ -54,15 +55,19 @@ Result installDatabases(const QString &programFolder, const QString &databaseFol
         r.problems << QStringLiteral("Cannot create the database folder %1").arg(databaseFolder);
         return r;
     }
-    const QString templ = english ? programFolder + QStringLiteral("/Database/New/Tavlin_New.db")
-                                  : programFolder + QStringLiteral("/Datenbank/Neu/Tavlin_Neu.db");
+    // The shipped files lie in the language's database folder of the
+    // program folder.
+    const QString shipped =
+        programFolder + (english ? QStringLiteral("/Database/") : QStringLiteral("/Datenbank/"));
+    const QString templ = shipped + (english ? QStringLiteral("New/Tavlin_New.db")
+                                             : QStringLiteral("Neu/Tavlin_Neu.db"));
     const struct
     {
         QString from;
         QString to;
     } copies[] = {
         {templ, databaseFolder + QStringLiteral("/Tavlin.db")},
-        {programFolder + QStringLiteral("/UserSettings.db"),
+        {shipped + QStringLiteral("UserSettings.db"),
          databaseFolder + QStringLiteral("/UserSettings.db")},
     };
     for (const auto &c : copies) {

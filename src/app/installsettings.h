@@ -23,8 +23,8 @@ struct Result
 Result importSettingsFile(const QString &regFile, SettingsStore &store, bool overwrite = false);
 
 // Copies "Tavlin.db" (from the template catalogue) and "UserSettings.db"
-// from the program folder into the database folder when they are missing.
-// english selects the English template and folder names.
+// from the program folder's "Datenbank" ("Database" for english) into the
+// database folder when they are missing there.
 Result installDatabases(const QString &programFolder, const QString &databaseFolder, bool english);
 
 } // namespace InstallSettings

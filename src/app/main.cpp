@@ -1,14 +1,33 @@
+// Tavlin: the program starts with its start window, whose start sequence
+// opens the databases and then shows the main window.
+#include "app/frmsplashscreen.h"
+#include "app/windows/busywindow.h"
+#include "platform/services.h"
+#include "shared/modtessaly.h"
+
 #include <QApplication>
-#include <QMainWindow>
+#include <QStyleFactory>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tavlin V2"));
     QApplication::setOrganizationName(QStringLiteral("Tavlin"));
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Tavlin V2"));
-    window.resize(1024, 700);
-    window.show();
+    // Windows come and go during the start (messages while the start window
+    // is hidden); the program ends with its main window.
+    app.setQuitOnLastWindowClosed(false);
+
+    // The visual-style option of the View menu takes effect here: off gives
+    // the plain classic look.
+    if (Services::settings().text(AppNames::Tavlin, AppNames::ProgrammSettings,
+                                  QStringLiteral("AnsichtXPStyle")) == QStringLiteral("0")) {
+        if (QStyle *classic = QStyleFactory::create(QStringLiteral("Windows")))
+            QApplication::setStyle(classic);
+    }
+
+    AppWindows::setFormLocaliser([](QWidget *form) { modTessaly::LoadForm(form); });
+
+    auto *splash = new frmSplashScreen();
+    splash->Form_Load();
     return app.exec();
 }

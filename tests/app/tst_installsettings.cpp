@@ -88,7 +88,9 @@ void TestInstallSettings::databasesCopiedOnlyWhenMissing()
     const QString program = dir.filePath(QStringLiteral("program"));
     writeFile(program + QStringLiteral("/Datenbank/Neu/Tavlin_Neu.db"), "german template");
     writeFile(program + QStringLiteral("/Database/New/Tavlin_New.db"), "english template");
-    writeFile(program + QStringLiteral("/UserSettings.db"), "settings");
+    writeFile(program + (english ? QStringLiteral("/Database") : QStringLiteral("/Datenbank")) +
+                  QStringLiteral("/UserSettings.db"),
+              "settings");
     const QString dbFolder = dir.filePath(QStringLiteral("data/Datenbank"));
     if (userHasCatalogue)
         writeFile(dbFolder + QStringLiteral("/Tavlin.db"), "the user's own catalogue");
@@ -110,7 +112,7 @@ void TestInstallSettings::missingShippedDatabaseReported()
 {
     QTemporaryDir dir;
     const QString program = dir.filePath(QStringLiteral("program"));
-    writeFile(program + QStringLiteral("/UserSettings.db"), "settings");
+    writeFile(program + QStringLiteral("/Datenbank/UserSettings.db"), "settings");
     const QString dbFolder = dir.filePath(QStringLiteral("db"));
     const auto r = InstallSettings::installDatabases(program, dbFolder, false);
     QVERIFY(!r.ok);

@@ -1,0 +1,233 @@
+#include "app/apphooks.h"
+
+#include "app/placeholderviews.h"
+#include "platform/appfolders.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHash>
+#include <QUrl>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+struct Registry
+{
+    AppExit::Handler exitHandler;
+    AppDialogs::OpenFileChooser chooser;
+    AppHooks::Migrator migrator;
+    AppHooks::BackupFactory backupFactory;
+    AppHooks::BackupDialog backupDialog;
+    AppHooks::Unloader backupDialogUnloader;
+    AppHooks::OnlineFactory onlineFactory;
+    AppHooks::TreeCreator treeCreator;
+    AppHooks::ViewCreator viewCreators[4];
+    QStringList unloaderNames;
+    QHash<QString, AppHooks::Unloader> unloaders;
+};
+
+Registry &registry()
+{
+    static Registry r;
+    return r;
+}
+
+} // namespace
+
+namespace AppExit {
+
+void setHandler(Handler handler)
+{
+    registry().exitHandler = std::move(handler);
+}
+
+void endProgram(int exitCode)
+{
+    if (registry().exitHandler) {
+        registry().exitHandler(exitCode);
+        return;
+    }
+    // The settings store writes through at once, so nothing is pending but
+    // the standard streams.
+    std::fflush(nullptr);
+    std::_Exit(exitCode);
+}
+
+} // namespace AppExit
+
+namespace AppHelp {
+
+bool openPage(const QString &page, const QString &module, const QString &procedure)
+{
+    const qsizetype hash = page.indexOf(QLatin1Char('#'));
+    const QString file = hash < 0 ? page : page.left(hash);
+    const QString path = AppFolders::helpFolder() + QLatin1Char('/') + file;
+    if (!QFileInfo(path).isFile()) {
+        Krondel::logError(53, QStringLiteral("Datei nicht gefunden: ") + path, module,
+                          QStringLiteral("Sub"), procedure);
+        return false;
+    }
+    QUrl url = QUrl::fromLocalFile(path);
+    if (hash >= 0)
+        url.setFragment(page.mid(hash + 1));
+    if (!QDesktopServices::openUrl(url)) {
+        Krondel::logError(5, QStringLiteral("Die Hilfeseite konnte nicht geöffnet werden: ") + path,
+                          module, QStringLiteral("Sub"), procedure);
+        return false;
+    }
+    return true;
+}
+
+} // namespace AppHelp
+
+namespace AppDialogs {
+
+void setOpenFileChooser(OpenFileChooser chooser)
+{
+    registry().chooser = std::move(chooser);
+}
+
+QString getOpenFileName(QWidget *parent, const QString &title, const QString &filterDescription,
+                        const QString &pattern, const QString &preset)
+{
+    // Qt reads the pattern from the parentheses of the description; add them
+    // where the description does not already name the pattern.
+    QString filter = filterDescription;
+    if (!pattern.isEmpty() &&
+        !filterDescription.endsWith(QLatin1Char('(') + pattern + QLatin1Char(')'))) {
+        filter = filterDescription + QStringLiteral(" (") + pattern + QLatin1Char(')');
+    }
+    if (registry().chooser)
+        return registry().chooser(parent, title, filter, preset);
+    QFileDialog dialog(parent, title, preset, filter);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    if (!preset.isEmpty())
+        dialog.selectFile(preset);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
+}
+
+} // namespace AppDialogs
+
+namespace AppHooks {
+
+void setMigrator(Migrator migrator)
+{
+    registry().migrator = std::move(migrator);
+}
+
+bool migrate(const QString &strTavlinDBVersion, const QString &strUserDBVersion,
+             const QString &strTavlinVersion, ErrPair &err, bool blnCalledByFirstStart)
+{
+    if (registry().migrator) {
+        return registry().migrator(strTavlinDBVersion, strUserDBVersion, strTavlinVersion, err,
+                                   blnCalledByFirstStart);
+    }
+    err.lngErrNo = 5;
+    err.strErrDescr = Krondel::errorText(
+        QStringLiteral("Die Datenbankmigration ist in dieser Version nicht verfügbar (V") +
+            strTavlinDBVersion + QStringLiteral(" / V") + strUserDBVersion +
+            QStringLiteral(" nach V") + strTavlinVersion + QLatin1Char(')'),
+        QStringLiteral("DBMigrator"), QStringLiteral("Function"),
+        QStringLiteral("MigrateDB2CurrentVersion"));
+    Krondel::logError(err.lngErrNo, err.strErrDescr);
+    return false;
+}
+
+void setBackupFactory(BackupFactory factory)
+{
+    registry().backupFactory = std::move(factory);
+}
+
+std::unique_ptr<BackupAssistant> createBackupAssistant()
+{
+    return registry().backupFactory ? registry().backupFactory() : nullptr;
+}
+
+void setBackupDialog(BackupDialog dialog)
+{
+    registry().backupDialog = std::move(dialog);
+}
+
+bool showBackupDialog(QWidget *owner)
+{
+    if (!registry().backupDialog)
+        return false;
+    registry().backupDialog(owner);
+    return true;
+}
+
+void setBackupDialogUnloader(Unloader unloader)
+{
+    registry().backupDialogUnloader = std::move(unloader);
+}
+
+void unloadBackupDialog()
+{
+    if (registry().backupDialogUnloader)
+        registry().backupDialogUnloader();
+}
+
+void setOnlineFactory(OnlineFactory factory)
+{
+    registry().onlineFactory = std::move(factory);
+}
+
+std::unique_ptr<OnlineContact> createOnline()
+{
+    return registry().onlineFactory ? registry().onlineFactory() : nullptr;
+}
+
+void setTreeCreator(TreeCreator creator)
+{
+    registry().treeCreator = std::move(creator);
+}
+
+void setViewCreator(int kategorieIndex, ViewCreator creator)
+{
+    if (kategorieIndex >= 0 && kategorieIndex < 4)
+        registry().viewCreators[kategorieIndex] = std::move(creator);
+}
+
+CategoryTree *createTree(QWidget *parent)
+{
+    if (registry().treeCreator)
+        return registry().treeCreator(parent);
+    return new PlaceholderTree(parent);
+}
+
+CategoryView *createView(int kategorieIndex, QWidget *parent)
+{
+    if (kategorieIndex >= 0 && kategorieIndex < 4 && registry().viewCreators[kategorieIndex])
+        return registry().viewCreators[kategorieIndex](parent);
+    return new PlaceholderView(kategorieIndex, parent);
+}
+
+void addSecondaryWindowUnloader(const QString &formName, Unloader unloader)
+{
+    if (!registry().unloaders.contains(formName))
+        registry().unloaderNames << formName;
+    registry().unloaders.insert(formName, std::move(unloader));
+}
+
+Unloader secondaryWindowUnloader(const QString &formName)
+{
+    return registry().unloaders.value(formName);
+}
+
+QStringList secondaryWindowNames()
+{
+    return registry().unloaderNames;
+}
+
+void reset()
+{
+    registry() = Registry();
+}
+
+} // namespace AppHooks

@@ -1,0 +1,208 @@
+#pragma once
+
+#include "errlog/krondel.h"
+
+#include <QString>
+#include <QWidget>
+
+class GridRecordSet;
+
+// What a new entry is made from, beyond the option of CreateNew. The video
+// view reads the DVD fields (option 2: a disc of the DVD information
+// look-up, fed from the DVD archive); the cover view reads the cover fields
+// as the wizard's preset and writes the new cover's ID and its final name
+// back into them.
+struct NewEntryRequest
+{
+    qint16 intBesitzstatus = -1;
+    qint32 lngOfflineBrenvikID = 0;
+    QString strDVDTitel;
+
+    QString strCoverKategorie;
+    QString strCoverTyp;
+    QString strCoverID;
+    QString strCoverName;
+};
+
+// The category view interface: what the main window calls on the audio,
+// video, cover and DVD-archive views, and the events by which the views
+// answer it. Views never call the main window, the tree or each other;
+// they raise a signal, and the main window's handler does the work.
+//
+// Signals pass their arguments by reference: the handler runs inside the
+// raising view's call (direct connection only) and may write answers into
+// them, which the view reads after the signal returns.
+//
+// The first block of members is shared by all four views. The members after
+// it exist only on some views (named at each); the others keep the default,
+// which does nothing and answers success, and the main window never calls
+// them there.
+class CategoryView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    using QWidget::QWidget;
+
+    // --- shared by all four views
+
+    // (Re)opens the grid on the statement. With the category switched off
+    // the view empties its grid and shows its switched-off notice. The DVD
+    // archive alone reads the last two flags: keep its archive connection
+    // open as it is, and show My DVDs instead of the archive list.
+    virtual bool Init(const QString &strSQLStatement, ErrPair &err,
+                      bool blnDoNotUseBaseSort = false, bool blnDoNotRestartDBConnection = false,
+                      bool blnIsMyDVDArea = false) = 0;
+    // Ends the view: on an expected end it saves a pending entry (and its
+    // column widths), then closes its record sets and unloads its secondary
+    // windows.
+    virtual bool Terminate(bool blnIsUnexpectedTerminate, ErrPair &err) = 0;
+    bool Terminate(bool blnIsUnexpectedTerminate = false)
+    {
+        ErrPair err;
+        return Terminate(blnIsUnexpectedTerminate, err);
+    }
+
+    // The new-entry wizard of the category: 0 the user's last choice, 2 the
+    // way that uses outside data, 3 reading new files.
+    virtual bool CreateNew(qint16 intNewOption, NewEntryRequest &request) = 0;
+    bool CreateNew(qint16 intNewOption)
+    {
+        NewEntryRequest request;
+        return CreateNew(intNewOption, request);
+    }
+
+    virtual void SaveChanges() = 0;
+    virtual void Sort() = 0;
+    // The filter editor: a new filter in the folder strNodeFilterName, or
+    // the saved filter strNodeFilterName with its XML.
+    virtual void Search(const QString &strNodeFilterName, const QString &strNodeFilterInXML,
+                        bool blnCreateFilter) = 0;
+    // The quick search; blnSelectNode comes back true when the result is to
+    // be shown as the category's private-filter node with strUserNodeTag as
+    // its criteria.
+    virtual bool FastSearch(QString &strUserNodeTag, bool &blnSelectNode, ErrPair &err) = 0;
+    // Makes lngRow (1-based, 0 meaning 1) the current row and loads it.
+    virtual void SelSpezificRow(qint32 lngRow) = 0;
+    // The first grid row whose key column equals strID goes into lngRow.
+    virtual bool GetRowFromID(qint32 &lngRow, const QString &strID) = 0;
+    virtual void RestoreGridSort() = 0;
+    // Counts the entries and raises CurrentEntryCount.
+    virtual void GetMyEntryCounts() = 0;
+    // Locks or unlocks the detail panel by the current entry's read-only mark.
+    virtual void CheckSchreibschutz(bool blnExternalCall = false) = 0;
+    virtual void SelectAllEntrys() = 0;
+    // The grid's record set (AudioData, VideoData, CoverData, DVDArchivData).
+    // Reading it makes the view count its entries and raise
+    // CurrentEntryCount; it selects row 1 around the count unless
+    // mblnShowOnlyFilterState is set, and clears that flag.
+    virtual GridRecordSet *GridData() = 0;
+
+    // Set before reading GridData when only the filter changed (audio,
+    // video, DVD archive).
+    bool mblnShowOnlyFilterState = false;
+
+    // --- members of some views
+
+    // Audio, video, DVD archive.
+    virtual void SaveGridColWidth() {}
+    virtual void UndoChanges() {}
+    virtual void PlayCurrentEntry() {}
+    virtual bool Bidirection(const QString &strBidirectionTyp, ErrPair &err)
+    {
+        Q_UNUSED(strBidirectionTyp)
+        Q_UNUSED(err)
+        return true;
+    }
+    // The report engine is the main window's one report control.
+    virtual bool DatenExport(qint16 &intExportType, QString &strSavedFileName)
+    {
+        Q_UNUSED(intExportType)
+        strSavedFileName.clear();
+        return true;
+    }
+    virtual bool PrintCurrentData(QObject *LL11Report)
+    {
+        Q_UNUSED(LL11Report)
+        return true;
+    }
+    virtual bool EditPrintTemplates(QObject *LL11Report)
+    {
+        Q_UNUSED(LL11Report)
+        return true;
+    }
+
+    // Audio, video.
+    virtual void EnableFileDeleting(bool blnEnabled) { Q_UNUSED(blnEnabled) }
+    // The abort flag that the view's long loops poll.
+    virtual void setESCAbort(bool blnAbort) { Q_UNUSED(blnAbort) }
+    virtual void MultiChange() {}
+    virtual void OpenFile2Add() {}
+    virtual void Pause() {}
+    virtual void Stopp() {}
+    virtual bool BatchUpdate(ErrPair &err)
+    {
+        Q_UNUSED(err)
+        return true;
+    }
+
+    // Audio.
+    virtual void Add2Playlist() {}
+
+    // Audio, video, cover.
+    virtual void setEnableGrid(bool blnEnabled) { Q_UNUSED(blnEnabled) }
+
+    // Cover.
+    virtual void SaveCurrentData() {}
+
+    // DVD archive.
+    bool mblnIsMyDVDArea = false;
+    virtual bool UpdateDVDArchivAutoFilters(ErrPair &err)
+    {
+        Q_UNUSED(err)
+        return true;
+    }
+    virtual bool UpdateDVDArchivDB(bool blnCheckOnlyAvailability, ErrPair &err)
+    {
+        Q_UNUSED(blnCheckOnlyAvailability)
+        Q_UNUSED(err)
+        return false;
+    }
+    // The name of the view's open connection to the archive file.
+    virtual QString DVDArchivConnection() const { return {}; }
+
+Q_SIGNALS:
+    // All four views.
+    void ReIntiTreeMedien(QString &strNewNodeName);
+    void CurrentEntryCount(qint32 &lngAllEntries, qint32 &lngCurrentEntries);
+    void SetCurrentStatusInfo(QString &strStatus);
+    void RestartDBConnection();
+    void DisableTreeAndRegister(bool &State);
+    void SelectMainCategory();
+    void SelectSpecialTreeNode(QString &strNodeName, QString &strNewSQLFilter);
+    void GetCurrentTreeNodeSQLFilter(QString &strNodeSQLFilter);
+
+    // Audio, video, DVD archive.
+    void Navigate2Cover(QString &strCoverID);
+    void CreateCover(QString &strCoverKategorie, QString &strCoverTyp, QString &strCoverID,
+                     QString &strCoverName, bool &blnSuccessful);
+    void BidirectionUsed(QString &strBidirectionTyp);
+
+    // Audio, video.
+    void FileDetailsEnabled(bool &blnIsEnabled);
+    void StartAutoAdding();
+
+    // Audio, video, cover.
+    void SyncTavlinWithServer();
+
+    // Audio.
+    void StartSearchNoLinkEntries();
+
+    // Cover.
+    void OtherEntryAffecteByChange(QString &strOtherSide);
+    void Navigate2Records(QString &strKategory, QString &strRecordIDList);
+
+    // DVD archive.
+    void MyDVDDetailsEnabled(bool &blnIsEnabled);
+    void AddDVD2VideoModule(qint32 &lngDVDID, QString &strDVDTitel, qint16 &intBesitzstatus);
+};

@@ -1,0 +1,177 @@
+#pragma once
+
+// A private world for the start-up and main-window tests: a program folder
+// and a data folder in a temporary directory, a settings store there,
+// message boxes that are answered from a script, event pumping and waits
+// that return at once, and an end of the program that is only recorded.
+
+#include "app/appbackend.h"
+#include "app/apphooks.h"
+#include "db/dbconnection.h"
+#include "db/schema/schema.h"
+#include "platform/appfolders.h"
+#include "platform/services.h"
+#include "settings/user.h"
+#include "shared/modtessaly.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class AppWorld
+{
+public:
+    AppWorld()
+    {
+        QDir().mkpath(programFolder() + QStringLiteral("/Ressourcen"));
+        QDir().mkpath(dataFolder() + QStringLiteral("/Log"));
+        AppFolders::setProgramFolder(programFolder());
+        AppFolders::setCommonDataRoot(m_dir.filePath(QStringLiteral("common")));
+        store = new IniSettingsStore(m_dir.filePath(QStringLiteral("config")));
+        for (const char *product :
+             {"Tavlin V2", "Halvane", "Pimbrel", "Mirelle", "Brenvik", "Tessaly", "Varnel"}) {
+            store->setValue(AppNames::Krondel, QString::fromLatin1(product),
+                            QStringLiteral("LogPath"), dataFolder() + QStringLiteral("/Log"));
+        }
+        Services::setSettings(store);
+        messages = new RecordingMessageService;
+        Services::setMessages(messages);
+        events = new CountingEventPump;
+        Services::setEvents(events);
+        AppHooks::reset();
+        AppExit::setHandler([this](int code) { exitCodes << code; });
+        AppDialogs::setOpenFileChooser(
+            [this](QWidget *, const QString &title, const QString &filter, const QString &) {
+                dialogs << title + QLatin1Char('|') + filter;
+                return chosenFile;
+            });
+        g_strMainDBPath.clear();
+        g_strDBFolder.clear();
+        g_strDBLanguage.clear();
+    }
+
+    ~AppWorld()
+    {
+        ErrPair err;
+        DisconnectDB(err);
+        g_objUser.reset();
+        AppBackend::setInstance(nullptr);
+        AppHooks::reset();
+        modTessaly::TerminateTessaly();
+        AppFolders::setProgramFolder(QString());
+        AppFolders::setCommonDataRoot(QString());
+        Services::setSettings(nullptr);
+        Services::setMessages(nullptr);
+        Services::setEvents(nullptr);
+    }
+
+    AppWorld(const AppWorld &) = delete;
+    AppWorld &operator=(const AppWorld &) = delete;
+
+    QString path(const QString &relative) const { return m_dir.filePath(relative); }
+    QString programFolder() const { return m_dir.filePath(QStringLiteral("program")); }
+    QString dataFolder() const { return m_dir.filePath(QStringLiteral("common/Tavlin V2")); }
+    QString dbFolder() const { return dataFolder() + QStringLiteral("/Datenbank"); }
+
+    // The settings an installation leaves for the user.
+    void install()
+    {
+        store->setValue(AppNames::Krondel, QStringLiteral("Tavlin V2"), QStringLiteral("AppPath"),
+                        QStringLiteral("{app}"));
+        store->setValue(AppNames::Tavlin, AppNames::StartSettings, QStringLiteral("DB-Path"),
+                        QStringLiteral("Default"));
+        store->setValue(AppNames::Tavlin, AppNames::StartSettings, QStringLiteral("FirstStart"),
+                        QStringLiteral("1"));
+    }
+
+    // Both databases in the database folder, made by the schema code, at
+    // the given versions and languages.
+    bool makeDatabases(const QString &mainVersion = QStringLiteral("2.5"),
+                       const QString &userVersion = QStringLiteral("2.5"),
+                       Schema::Language mainLanguage = Schema::Language::German,
+                       Schema::Language userLanguage = Schema::Language::German)
+    {
+        QDir().mkpath(dbFolder());
+        return makeFile(dbFolder() + QStringLiteral("/Tavlin.db"), true, mainLanguage,
+                        mainVersion) &&
+               makeFile(dbFolder() + QStringLiteral("/UserSettings.db"), false, userLanguage,
+                        userVersion);
+    }
+
+    // Gives the settings row a user name, so the start is not the first.
+    bool setNickName(const QString &name)
+    {
+        return exec(dbFolder() + QStringLiteral("/UserSettings.db"),
+                    QStringLiteral("INSERT INTO tblUserSettings (ID, NickName) VALUES (1, '") +
+                        name + QStringLiteral("')"));
+    }
+
+    static bool exec(const QString &file, const QString &sql)
+    {
+        bool ok = false;
+        {
+            QSqlDatabase db =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("apptest"));
+            db.setDatabaseName(file);
+            if (db.open()) {
+                QSqlQuery q(db);
+                ok = q.exec(sql);
+                if (!ok)
+                    qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("apptest"));
+        return ok;
+    }
+
+    // Texts of the messages shown so far.
+    QStringList shownTexts() const
+    {
+        QStringList texts;
+        for (const auto &m : messages->shown)
+            texts << m.text;
+        return texts;
+    }
+    bool shown(const QString &part) const
+    {
+        for (const auto &m : messages->shown) {
+            if (m.text.contains(part))
+                return true;
+        }
+        return false;
+    }
+
+    IniSettingsStore *store = nullptr;
+    RecordingMessageService *messages = nullptr;
+    CountingEventPump *events = nullptr;
+    QList<int> exitCodes;
+    QStringList dialogs;
+    QString chosenFile;
+
+private:
+    static bool makeFile(const QString &file, bool main, Schema::Language language,
+                         const QString &version)
+    {
+        ErrPair err;
+        const bool ok = Schema::makeDatabaseFile(
+            file,
+            [main, language](QSqlDatabase &db, ErrPair &e) {
+                return main ? Schema::createMainCatalogue(db, language, e)
+                            : Schema::createUserSettings(db, language, e);
+            },
+            err);
+        if (!ok) {
+            qWarning("%s: %s", qPrintable(file), qPrintable(err.strErrDescr));
+            return false;
+        }
+        return exec(file, QStringLiteral("UPDATE tblVersion SET Version = '") + version +
+                              QStringLiteral("'"));
+    }
+
+    QTemporaryDir m_dir;
+};

@@ -1,0 +1,686 @@
+#include "apptestsupport.h"
+
+#include "app/folderglobals.h"
+#include "app/frmfirststart.h"
+#include "app/frmtavlin.h"
+#include "app/windows/busycompressionwindow.h"
+#include "views/categorykeys.h"
+#include "views/categorytree.h"
+#include "views/categoryview.h"
+#include "views/gridrecordset.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QToolBar>
+
+namespace {
+
+// What the fakes were asked to do, in order.
+QStringList callLog;
+
+class FakeRecordSet : public GridRecordSet
+{
+public:
+    QString Filter() const override { return m_filter.isEmpty() ? QStringLiteral("0") : m_filter; }
+    bool setFilter(const QString &criteria, ErrPair &) override
+    {
+        m_filter = criteria;
+        return true;
+    }
+    bool Requery(ErrPair &) override { return true; }
+
+private:
+    QString m_filter;
+};
+
+class FakeView : public CategoryView
+{
+public:
+    FakeView(int index, QWidget *parent) : CategoryView(parent), m_key(Kategorie::keyOfIndex(index))
+    {
+    }
+
+    bool Init(const QString &statement, ErrPair &, bool, bool, bool) override
+    {
+        callLog << QStringLiteral("Init %1 %2").arg(m_key, statement);
+        return true;
+    }
+    bool Terminate(bool unexpected, ErrPair &) override
+    {
+        callLog << QStringLiteral("Terminate %1 %2").arg(m_key).arg(unexpected);
+        return true;
+    }
+    bool CreateNew(qint16, NewEntryRequest &) override { return false; }
+    void SaveChanges() override {}
+    void Sort() override {}
+    void Search(const QString &, const QString &, bool) override {}
+    bool FastSearch(QString &, bool &, ErrPair &) override { return true; }
+    void SelSpezificRow(qint32) override {}
+    bool GetRowFromID(qint32 &, const QString &) override { return false; }
+    void RestoreGridSort() override {}
+    void GetMyEntryCounts() override
+    {
+        callLog << QStringLiteral("GetMyEntryCounts %1").arg(m_key);
+        emit CurrentEntryCount(all, current);
+    }
+    void CheckSchreibschutz(bool) override {}
+    void SelectAllEntrys() override {}
+    GridRecordSet *GridData() override { return &m_recordSet; }
+    bool UpdateDVDArchivAutoFilters(ErrPair &) override
+    {
+        callLog << QStringLiteral("UpdateDVDArchivAutoFilters");
+        return true;
+    }
+
+    qint32 all = 12;
+    qint32 current = 3;
+
+private:
+    QString m_key;
+    FakeRecordSet m_recordSet;
+};
+
+class FakeTree : public CategoryTree
+{
+public:
+    using CategoryTree::CategoryTree;
+    bool Init(ErrPair &) override
+    {
+        callLog << QStringLiteral("Tree Init");
+        return true;
+    }
+    QString GetTreeMainNodeStatement(qint16, const QString &key) override
+    {
+        return QStringLiteral("SELECT ") + key;
+    }
+    QString GetCurrentTreeNodeFolderName(qint16) override { return {}; }
+    QString GetCurrentTreeNodeSQLFilter(qint16) override { return {}; }
+    void ShowTreeView(qint16 kategorie, const QString &) override { shown = kategorie; }
+    void SelectTreeNode(qint16, const QString &) override {}
+    void ReInitTreeView(qint16, const QString &) override {}
+    void SetTreeNodeStatement(qint16, const QString &, const QString &, bool) override {}
+    void treeMedienEnabled(qint16, bool, bool) override {}
+    void setAudioDQEIsActive(bool) override {}
+    void setVideoDQEIsActive(bool) override {}
+    void setCoverDQEIsActive(bool) override {}
+    void setDVDArchivDQEIsActive(bool) override {}
+    int shown = -1;
+};
+
+class FakeOnline : public OnlineContact
+{
+public:
+    bool Init(QNetworkAccessManager *http, ErrPair &) override
+    {
+        callLog << QStringLiteral("Online.Init %1").arg(http != nullptr);
+        return true;
+    }
+    bool SyncTavlinWithServer(bool, ErrPair &) override
+    {
+        callLog << QStringLiteral("SyncTavlinWithServer");
+        return true;
+    }
+};
+
+// The database and settings calls, recorded instead of made.
+class RecordingBackend : public AppBackend
+{
+public:
+    bool DBConnect(ErrPair &, const QString &, const QString &) override
+    {
+        callLog << QStringLiteral("DBConnect");
+        return true;
+    }
+    bool DisconnectDB(ErrPair &) override
+    {
+        callLog << QStringLiteral("DisconnectDB");
+        return true;
+    }
+    void releaseColumnLayer() override {}
+    void terminateUser() override { callLog << QStringLiteral("User.Terminate"); }
+    void initSessionBasedVariables() override {}
+};
+
+void useFakes()
+{
+    callLog.clear();
+    AppBackend::setInstance(new RecordingBackend);
+    AppHooks::setTreeCreator([](QWidget *parent) { return new FakeTree(parent); });
+    for (int i = 0; i < Kategorie::Count; ++i)
+        AppHooks::setViewCreator(i, [i](QWidget *parent) { return new FakeView(i, parent); });
+    AppHooks::setOnlineFactory([] { return std::make_unique<FakeOnline>(); });
+}
+
+void makeUser()
+{
+    g_objUser = std::make_unique<User>();
+    g_objUser->setNickName(QStringLiteral("Anna"));
+    g_objUser->setAudioModuleIsActive(true);
+    g_objUser->setVideoModuleIsActive(true);
+    g_objUser->setCoverModuleIsActive(true);
+    g_objUser->setDVDArchivIsActive(true);
+    g_objUser->setStartupModule(1);
+}
+
+QString setting(AppWorld &world, const QString &section, const QString &key)
+{
+    return world.store->text(AppNames::Tavlin, section, key);
+}
+
+QStringList tabKeys(const frmTavlin &w)
+{
+    QStringList keys;
+    for (int p = 1; p <= w.tabKategorie->count(); ++p)
+        keys << w.tabKategorie->keyAt(p);
+    return keys;
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { callLog.clear(); }
+
+    void shutDownRunsInOrder();
+    void windowStateStored_data();
+    void windowStateStored();
+    void loadRestoresWindowState_data();
+    void loadRestoresWindowState();
+    void missingViewOptionsHideBars();
+    void firstStartAndDailyContact_data();
+    void firstStartAndDailyContact();
+    void initRemovesTabsOfSwitchedOffCategoriesOnce();
+    void futureTabPosition_data();
+    void futureTabPosition();
+    void entryCountsReachTheStatusBar_data();
+    void entryCountsReachTheStatusBar();
+    void archivePageCommands_data();
+    void archivePageCommands();
+    void visualStyleSwitchesTheManifest();
+    void everyCommandExists();
+    void englishStoragesReachEveryWindow();
+};
+
+void TestMainWindow::shutDownRunsInOrder()
+{
+    AppWorld world;
+    useFakes();
+    makeUser();
+    for (const QString &name : {QStringLiteral("frmZusatz"), QStringLiteral("frmVerleihHistorie"),
+                                QStringLiteral("frmAbout")}) {
+        AppHooks::addSecondaryWindowUnloader(
+            name, [name] { callLog << QStringLiteral("unload ") + name; });
+    }
+    frmTavlin w;
+    w.Form_Load();
+    frmAnimationKompression::instance()->show();
+    callLog.clear();
+    world.events->waitedMs = 0;
+
+    w.close();
+
+    QCOMPARE(
+        callLog,
+        (QStringList{QStringLiteral("User.Terminate"), QStringLiteral("Terminate Audio 0"),
+                     QStringLiteral("Terminate Video 0"), QStringLiteral("Terminate Cover 0"),
+                     QStringLiteral("Terminate DVDArchiv 0"), QStringLiteral("DisconnectDB"),
+                     QStringLiteral("unload frmAbout"), QStringLiteral("unload frmVerleihHistorie"),
+                     QStringLiteral("unload frmZusatz")}));
+    QVERIFY(frmAnimationKompression::loadedInstance() == nullptr);
+    QVERIFY(w.objOnline == nullptr);
+    QCOMPARE(world.events->waitedMs, 1000);
+    QVERIFY(w.isUnloaded());
+    QVERIFY(world.store->contains(AppNames::Tavlin, AppNames::ProgrammSettings,
+                                  QStringLiteral("TreeSizeX")));
+}
+
+void TestMainWindow::windowStateStored_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("sizeStored");
+    QTest::newRow("normal") << int(Qt::WindowNoState) << "0" << true;
+    QTest::newRow("maximised") << int(Qt::WindowMaximized) << "2" << false;
+    QTest::newRow("minimised") << int(Qt::WindowMinimized) << "" << false;
+}
+
+void TestMainWindow::windowStateStored()
+{
+    QFETCH(int, state);
+    QFETCH(QString, stored);
+    QFETCH(bool, sizeStored);
+    AppWorld world;
+    useFakes();
+    makeUser();
+    frmTavlin w;
+    w.Form_Load();
+    w.resize(900, 650);
+    w.setWindowState(Qt::WindowStates(state));
+    for (const char *key : {"WindowState", "WindowSizeX", "WindowSizeY", "TreeSizeX"})
+        world.store->remove(AppNames::Tavlin, AppNames::ProgrammSettings, QString::fromLatin1(key));
+
+    w.Form_Unload();
+
+    QCOMPARE(setting(world, AppNames::ProgrammSettings, QStringLiteral("WindowState")), stored);
+    QCOMPARE(setting(world, AppNames::ProgrammSettings, QStringLiteral("WindowSizeX")),
+             sizeStored ? QStringLiteral("13500") : QString());
+    QCOMPARE(setting(world, AppNames::ProgrammSettings, QStringLiteral("WindowSizeY")),
+             sizeStored ? QStringLiteral("9750") : QString());
+    // The tree width is always kept.
+    QVERIFY(!setting(world, AppNames::ProgrammSettings, QStringLiteral("TreeSizeX")).isEmpty());
+}
+
+void TestMainWindow::loadRestoresWindowState_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<bool>("maximised");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("normal with its size") << "0" << false << QSize(1000, 700);
+    QTest::newRow("maximised") << "2" << true << QSize();
+    QTest::newRow("not a number keeps the designed size") << "x" << false << QSize(804, 600);
+}
+
+void TestMainWindow::loadRestoresWindowState()
+{
+    QFETCH(QString, state);
+    QFETCH(bool, maximised);
+    QFETCH(QSize, size);
+    AppWorld world;
+    useFakes();
+    makeUser();
+    world.store->setValue(AppNames::Tavlin, AppNames::ProgrammSettings,
+                          QStringLiteral("WindowState"), state);
+    world.store->setValue(AppNames::Tavlin, AppNames::ProgrammSettings,
+                          QStringLiteral("WindowSizeX"), QStringLiteral("15000"));
+    world.store->setValue(AppNames::Tavlin, AppNames::ProgrammSettings,
+                          QStringLiteral("WindowSizeY"), QStringLiteral("10500"));
+    world.store->setValue(AppNames::Tavlin, AppNames::ProgrammSettings, QStringLiteral("TreeSizeX"),
+                          QStringLiteral("4500"));
+    frmTavlin w;
+    w.Form_Load();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+
+    QCOMPARE(w.isMaximized(), maximised);
+    if (size.isValid()) {
+        QCOMPARE(w.height(), size.height());
+        // The designed width cannot hold the stored tree beside the views
+        // at their least width: the window grows rather than the tree.
+        if (size.width() < 300 + w.tabTavlin->minimumWidth())
+            QVERIFY(w.width() > size.width());
+        else
+            QCOMPARE(w.width(), size.width());
+        QCOMPARE(w.treeWidth(), 300);
+    }
+}
+
+void TestMainWindow::missingViewOptionsHideBars()
+{
+    AppWorld world;
+    useFakes();
+    makeUser();
+    frmTavlin w;
+    w.Form_Load();
+    w.show();
+
+    QVERIFY(!w.colBar->isVisible());
+    QVERIFY(!w.stbInfo->isVisible());
+    QVERIFY(!w.menuItem(QStringLiteral("mnuAnsichtXPStyle"))->isChecked());
+    QCOMPARE(setting(world, AppNames::ProgrammSettings, QStringLiteral("AnsichtSymbolleiste")),
+             QStringLiteral("0"));
+    QCOMPARE(setting(world, AppNames::ProgrammSettings, QStringLiteral("AnsichtStatusleiste")),
+             QStringLiteral("0"));
+
+    w.menuItem(QStringLiteral("mnuAnsichtSymbolleiste"))->trigger();
+    QVERIFY(w.colBar->isVisible());
+    QCOMPARE(setting(world, AppNames::ProgrammSettings, QStringLiteral("AnsichtSymbolleiste")),
+             QStringLiteral("-1"));
+}
+
+void TestMainWindow::firstStartAndDailyContact_data()
+{
+    QTest::addColumn<QString>("firstStart");
+    QTest::addColumn<bool>("searchUpdates");
+    QTest::addColumn<bool>("syncArchive");
+    QTest::addColumn<bool>("videoAndArchiveOn");
+    QTest::addColumn<QStringList>("calls");
+    const QString filters = QStringLiteral("UpdateDVDArchivAutoFilters");
+    const QString sync = QStringLiteral("SyncTavlinWithServer");
+    QTest::newRow("first start") << "1" << false << false << true << QStringList{filters, sync};
+    QTest::newRow("later, updates searched") << "0" << true << false << false << QStringList{sync};
+    QTest::newRow("later, archive sync") << "0" << false << true << true << QStringList{sync};
+    QTest::newRow("later, archive sync without video or archive")
+        << "0" << false << true << false << QStringList{};
+    QTest::newRow("later, nothing asked") << "0" << false << false << true << QStringList{};
+}
+
+void TestMainWindow::firstStartAndDailyContact()
+{
+    QFETCH(QString, firstStart);
+    QFETCH(bool, searchUpdates);
+    QFETCH(bool, syncArchive);
+    QFETCH(bool, videoAndArchiveOn);
+    QFETCH(QStringList, calls);
+    AppWorld world;
+    useFakes();
+    makeUser();
+    g_objUser->setAutoSearchUpdateTavlin(searchUpdates);
+    g_objUser->setAutoSyncDVDArchiv(syncArchive);
+    g_objUser->setVideoModuleIsActive(videoAndArchiveOn);
+    g_objUser->setDVDArchivIsActive(videoAndArchiveOn);
+    world.store->setValue(AppNames::Tavlin, AppNames::StartSettings, QStringLiteral("FirstStart"),
+                          firstStart);
+    frmTavlin w;
+    w.Form_Load();
+
+    QStringList made;
+    for (const QString &c : callLog) {
+        if (c == QStringLiteral("UpdateDVDArchivAutoFilters") ||
+            c == QStringLiteral("SyncTavlinWithServer"))
+            made << c;
+    }
+    QCOMPARE(made, calls);
+    QCOMPARE(setting(world, AppNames::StartSettings, QStringLiteral("FirstStart")),
+             QStringLiteral("0"));
+}
+
+void TestMainWindow::initRemovesTabsOfSwitchedOffCategoriesOnce()
+{
+    AppWorld world;
+    useFakes();
+    makeUser();
+    g_objUser->setCoverModuleIsActive(false);
+    g_objUser->setStartupModule(2);
+    frmTavlin w;
+    w.Form_Load();
+
+    // Every view is initialised, the switched-off one too.
+    QStringList inits;
+    for (const QString &c : callLog) {
+        if (c.startsWith(QStringLiteral("Init ")))
+            inits << c;
+    }
+    QCOMPARE(inits, (QStringList{QStringLiteral("Init Audio SELECT Audio"),
+                                 QStringLiteral("Init Video SELECT Video"),
+                                 QStringLiteral("Init Cover SELECT Cover"),
+                                 QStringLiteral("Init DVDArchiv SELECT DVDArchiv")}));
+    QCOMPARE(tabKeys(w), (QStringList{QStringLiteral("Audio"), QStringLiteral("Video"),
+                                      QStringLiteral("DVDArchiv")}));
+    QCOMPARE(w.tabTavlin->currentIndex(), int(Kategorie::Video));
+    QCOMPARE(w.tabKategorie->keyAt(w.tabKategorie->currentIndex() + 1), QStringLiteral("Video"));
+    QCOMPARE(static_cast<FakeTree *>(w.ctl_TreeView)->shown, int(Kategorie::Video));
+    QVERIFY(callLog.contains(QStringLiteral("GetMyEntryCounts Video")));
+
+    // A re-initialisation neither removes nor restores a tab.
+    g_objUser->setCoverModuleIsActive(true);
+    g_objUser->setAudioModuleIsActive(false);
+    w.Init(true);
+    QCOMPARE(tabKeys(w), (QStringList{QStringLiteral("Audio"), QStringLiteral("Video"),
+                                      QStringLiteral("DVDArchiv")}));
+}
+
+void TestMainWindow::futureTabPosition_data()
+{
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<int>("modul");
+    QTest::addColumn<int>("position");
+    const QStringList audioCover{QStringLiteral("Audio"), QStringLiteral("Cover")};
+    const QStringList archiveOnly{QStringLiteral("DVDArchiv")};
+    QTest::newRow("video behind audio") << audioCover << 2 << 2;
+    QTest::newRow("archive behind cover") << audioCover << 4 << 3;
+    QTest::newRow("audio first") << audioCover << 1 << 1;
+    QTest::newRow("nothing lower present, audio") << archiveOnly << 1 << 1;
+    QTest::newRow("nothing lower present, video") << archiveOnly << 2 << 1;
+    QTest::newRow("nothing lower present, cover") << archiveOnly << 3 << 1;
+}
+
+void TestMainWindow::futureTabPosition()
+{
+    QFETCH(QStringList, present);
+    QFETCH(int, modul);
+    QFETCH(int, position);
+    AppWorld world;
+    useFakes();
+    frmTavlin w;
+    for (int p = w.tabKategorie->count(); p >= 1; --p) {
+        if (!present.contains(w.tabKategorie->keyAt(p)))
+            w.tabKategorie->removeTab(p - 1);
+    }
+    QCOMPARE(w.CalcFutureKTabPos(modul), position);
+    QCOMPARE(w.CalcCurrentKTabPos(2), present.contains(QStringLiteral("Video")) ? 2 : 0);
+}
+
+void TestMainWindow::entryCountsReachTheStatusBar_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("visible");
+    QTest::addColumn<bool>("save");
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("audio with entries") << int(Kategorie::Audio) << 3 << true << true;
+    QTest::newRow("audio empty") << int(Kategorie::Audio) << 0 << false << false;
+    QTest::newRow("cover never cancels") << int(Kategorie::Cover) << 3 << true << false;
+    QTest::newRow("archive, own DVDs in the video category")
+        << int(Kategorie::DVDArchiv) << 3 << false << false;
+}
+
+void TestMainWindow::entryCountsReachTheStatusBar()
+{
+    QFETCH(int, page);
+    QFETCH(int, visible);
+    QFETCH(bool, save);
+    QFETCH(bool, cancel);
+    AppWorld world;
+    useFakes();
+    makeUser();
+    g_objUser->setStartupModule(quint8(Kategorie::modulOfIndex(page)));
+    frmTavlin w;
+    auto *view = static_cast<FakeView *>(w.view(page));
+    view->current = visible;
+    w.Form_Load();
+    view->GetMyEntryCounts();
+
+    QCOMPARE(w.statusPanel(QStringLiteral("GesamtEinträge"))->text(),
+             QStringLiteral("Gesamteinträge: 12"));
+    QCOMPARE(w.statusPanel(QStringLiteral("AktuelleEinträge"))->text(),
+             QStringLiteral("Sichtbare Einträge: ") + QString::number(visible));
+    QCOMPARE(w.menuItem(QStringLiteral("mnuEditSaveChanges"))->isEnabled(), save);
+    QCOMPARE(w.menuItem(QStringLiteral("mnuEditCancelChanges"))->isEnabled(), cancel);
+    QCOMPARE(w.statusPanel(QStringLiteral("Benutzer"))->text(), QStringLiteral("Anna"));
+}
+
+void TestMainWindow::archivePageCommands_data()
+{
+    QTest::addColumn<int>("managesOwnDVDs");
+    QTest::addColumn<QString>("archivePath");
+    QTest::addColumn<bool>("newEntry");
+    QTest::addColumn<bool>("archiveUpdate");
+    QTest::newRow("own DVDs in video, no archive file") << 0 << "" << false << false;
+    QTest::newRow("own DVDs in the archive") << 1 << "/data/DVD-Archiv.db" << true << true;
+}
+
+void TestMainWindow::archivePageCommands()
+{
+    QFETCH(int, managesOwnDVDs);
+    QFETCH(QString, archivePath);
+    QFETCH(bool, newEntry);
+    QFETCH(bool, archiveUpdate);
+    AppWorld world;
+    useFakes();
+    makeUser();
+    g_objUser->setDVDArchivManagesDVDModule(quint8(managesOwnDVDs));
+    g_objUser->setDVDArchivDBPath(archivePath);
+    g_objUser->setStartupModule(4);
+    frmTavlin w;
+    w.Form_Load();
+    w.MakeMenueSettings();
+
+    QCOMPARE(w.menuItem(QStringLiteral("mnuDateiNewEntry"))->isEnabled(), newEntry);
+    QCOMPARE(w.toolbarButton(w.tlbMain, QStringLiteral("Neu"))->isEnabled(), newEntry);
+    QCOMPARE(w.menuItem(QStringLiteral("mnuDateiNewAudioCD"))->text(),
+             QStringLiteral("Neue &DVD zur Verwaltung hinzufügen"));
+    QCOMPARE(w.menuItem(QStringLiteral("mnuExtrasOnlineSynchronisation"))->isEnabled(),
+             archiveUpdate);
+    QCOMPARE(w.toolbarButton(w.tlbOnline, QStringLiteral("OnlineSynchronisation"))->isEnabled(),
+             archiveUpdate);
+    QVERIFY(!w.toolbarButton(w.tlbPlayer, QStringLiteral("Play"))->isEnabled());
+    QVERIFY(w.menuItem(QStringLiteral("mnuEditSelectAll"))->isEnabled());
+}
+
+void TestMainWindow::visualStyleSwitchesTheManifest()
+{
+    AppWorld world;
+    useFakes();
+    g_strInstallFolder = world.programFolder();
+    const QString manifest = world.programFolder() + QStringLiteral("/Tavlin.exe.manifest");
+    const QString switchedOff = world.programFolder() + QStringLiteral("/Tavlin.exe.manifxxx");
+    QFile f(manifest);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    frmTavlin w;
+    QAction *item = w.menuItem(QStringLiteral("mnuAnsichtXPStyle"));
+    item->setChecked(true);
+
+    item->trigger();
+    QVERIFY(!item->isChecked());
+    QVERIFY(QFile::exists(switchedOff));
+    QVERIFY(!QFile::exists(manifest));
+    QCOMPARE(setting(world, AppNames::ProgrammSettings, QStringLiteral("AnsichtXPStyle")),
+             QStringLiteral("0"));
+    QVERIFY(world.shown(QStringLiteral("müssen Sie Tavlin neu starten")));
+
+    item->trigger();
+    QVERIFY(item->isChecked());
+    QVERIFY(QFile::exists(manifest));
+    QCOMPARE(setting(world, AppNames::ProgrammSettings, QStringLiteral("AnsichtXPStyle")),
+             QStringLiteral("-1"));
+    g_strInstallFolder.clear();
+}
+
+void TestMainWindow::everyCommandExists()
+{
+    AppWorld world;
+    useFakes();
+    frmTavlin w;
+    const QStringList items = {"mnuDatei",
+                               "mnuDateiNeu",
+                               "mnuDateiNewEntry",
+                               "mnuDateiNewFileAdd",
+                               "mnuDateiNewAutoAdd",
+                               "mnuDateiNewAudioCD",
+                               "mnuDateiDruckvorlagenBearbeiten",
+                               "mnuDateiDrucken",
+                               "mnuDateiDatenExport",
+                               "mnuDateiNewDB",
+                               "mnuDateiChangeDB",
+                               "mnuDateiBeenden",
+                               "mnuEdit",
+                               "mnuEditSaveChanges",
+                               "mnuEditCancelChanges",
+                               "mnuEditSelectAll",
+                               "mnuEditMultiChange",
+                               "mnuAnsicht",
+                               "mnuAnsichtSpalten",
+                               "mnuAnsichtSymbolleiste",
+                               "mnuAnsichtStatusleiste",
+                               "mnuAnsichtXPStyle",
+                               "mnuExtras",
+                               "mnuExtrasEinstellungen",
+                               "mnuExtrasDBBackup",
+                               "mnuExtrasDBBackupStart",
+                               "mnuExtrasDBStatistik",
+                               "mnuExtrasVerleihHistorie",
+                               "mnuExtrasVerleihErinnerung",
+                               "mnuExtrasDBCompress",
+                               "mnuExtrasArchivDBCompress",
+                               "mnuExtrasOnlineSynchronisation",
+                               "mnuExtrasUpdateCenter",
+                               "mnuDaten",
+                               "mnuDatenSortieren",
+                               "mnuDatenFastSearch",
+                               "mnuDatenFilter",
+                               "mnuDatenUpdateAutoFilter",
+                               "mnuDatenBatchUpdate",
+                               "mnuAuswahldatenCleanup",
+                               "mnuDatenAuswahllistenAufräumen",
+                               "mnuDatenAuswahldatenEditieren",
+                               "mnuDatenCleanDB",
+                               "mnuDatenCleanDBFindTwice",
+                               "mnuDatenCleanDBFindNoLink",
+                               "mnuHelp",
+                               "mnuHelpIndex",
+                               "mnuHelpFAQ",
+                               "mnuHelpForum",
+                               "mnuHelpBugReport",
+                               "mnuHelpInfo"};
+    for (const QString &name : items)
+        QVERIFY2(w.menuItem(name), qPrintable(name));
+    QCOMPARE(w.menuBar()->actions().size(), 6);
+
+    const QList<QPair<QToolBar *, QStringList>> buttons = {
+        {w.tlbMain,
+         {"Neu", "AutoAdding", "CDDB-Brenvik-Mirelle", "Save", "Undo_Cancel", "Drucken", "Export"}},
+        {w.tlbExtras, {"FastSearch", "Filter", "MultiChange", "Sort"}},
+        {w.tlbDatenbank,
+         {"VerleihErinnerung", "VerleihHistorie", "Statistik", "Backup", "Kompression"}},
+        {w.tlbOnline, {"OnlineSynchronisation", "UpdateCenter"}},
+        {w.tlbPlayer, {"Play", "Pause", "Stop", "Add2Playlist"}}};
+    for (const auto &[toolbar, keys] : buttons) {
+        QCOMPARE(toolbar->actions().size(), keys.size());
+        for (const QString &key : keys)
+            QVERIFY2(w.toolbarButton(toolbar, key), qPrintable(key));
+    }
+    QStringList panels;
+    for (const QLabel *label : w.stbInfo->findChildren<QLabel *>(Qt::FindDirectChildrenOnly))
+        panels << label->objectName();
+    QCOMPARE(panels,
+             (QStringList{"GesamtEinträge", "AktuelleEinträge", "Status", "Benutzer", "DateTime"}));
+}
+
+void TestMainWindow::englishStoragesReachEveryWindow()
+{
+    // The storages the build writes from the language tables, chosen by an
+    // English "Language.ini".
+    AppWorld world;
+    useFakes();
+    const QString built = QStringLiteral(TAVLIN_BUILD_DIR "/share/tavlin");
+    QFile ini(built + QStringLiteral("/Language.ini"));
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    QFile english(world.programFolder() + QStringLiteral("/Language.ini"));
+    QVERIFY(english.open(QIODevice::WriteOnly));
+    english.write(ini.readAll().replace("_DE", "_EN"));
+    english.close();
+    QVERIFY(QFile::link(built + QStringLiteral("/Language"),
+                        world.programFolder() + QStringLiteral("/Language")));
+    modTessaly::InitTessaly();
+
+    frmTavlin w;
+    modTessaly::LoadForm(&w);
+    QCOMPARE(w.menuItem(QStringLiteral("mnuDatei"))->text(), QStringLiteral("&File"));
+    QCOMPARE(w.menuItem(QStringLiteral("mnuDatenCleanDBFindTwice"))->text(),
+             QStringLiteral("Find &duplicate entries/ files"));
+    QCOMPARE(w.toolbarButton(w.tlbPlayer, QStringLiteral("Add2Playlist"))->toolTip(),
+             QStringLiteral("Add to playlist"));
+    QCOMPARE(w.statusPanel(QStringLiteral("DateTime"))->toolTip(), QStringLiteral("Date - time"));
+    QCOMPARE(w.tabKategorie->tabToolTip(3), QStringLiteral("DVD archive"));
+
+    frmFirstStart wizard;
+    QCOMPARE(wizard.windowTitle(), QStringLiteral("Welcome to Tavlin V2"));
+    QCOMPARE(wizard.fraStep[4]->title(), QStringLiteral("Updates, refresh && backups:"));
+    QCOMPARE(wizard.cmdAbbrechen[5]->text(), QStringLiteral("&Cancel"));
+    QCOMPARE(wizard.chkDatenübernahme->text(), QStringLiteral("Switch the data take-over on"));
+    QVERIFY(wizard.lblStep6_Zusammenfassung->text().startsWith(
+        QStringLiteral("Tavlin V2 will now start.\n\n")));
+    QCOMPARE(GetString(9104, QStringLiteral("Tavlin wird nun beendet.")),
+             QStringLiteral("Tavlin will now close."));
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

@@ -1,0 +1,459 @@
+#include "apptestsupport.h"
+
+#include "app/folderglobals.h"
+#include "app/frmsplashscreen.h"
+#include "app/versioncheck.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QTimer>
+
+namespace {
+
+const QString kShippedReg =
+    QStringLiteral(TAVLIN_TEST_DATA "/../../resources/program/Ressourcen/Tavlin.reg");
+
+using Answer = MessageService::Answer;
+
+// A backup assistant that reports what StartBackup is told to return.
+class FakeBackup : public BackupAssistant
+{
+public:
+    FakeBackup(bool result, qint32 errNo) : m_result(result), m_errNo(errNo) {}
+    bool Init(ErrPair &) override { return true; }
+    QString BackupVerzeichnis() const override { return {}; }
+    quint8 Intervall() const override { return 1; }
+    void setIntervall(quint8) override {}
+    bool StartBackup(bool, ErrPair &err) override
+    {
+        if (BackupInitalized)
+            BackupInitalized();
+        err.lngErrNo = m_errNo;
+        err.strErrDescr = QStringLiteral("disk full");
+        return m_result;
+    }
+
+private:
+    bool m_result;
+    qint32 m_errNo;
+};
+
+} // namespace
+
+class TestStartSequence : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void versionsComparedAsNumbers_data();
+    void versionsComparedAsNumbers();
+
+    void notInstalledOffersTheImport_data();
+    void notInstalledOffersTheImport();
+    void missingCatalogueIsAskedFor_data();
+    void missingCatalogueIsAskedFor();
+    void missingSettingsFileEnds();
+    void databaseVersions_data();
+    void databaseVersions();
+    void differentLanguagesEnd();
+    void firstStartShowsTheWizardWithTimersOff();
+    void normalStartLoadsTheMainWindowOnce();
+    void statusTimerStops_data();
+    void statusTimerStops();
+    void carriedOverSettings_data();
+    void carriedOverSettings();
+    void failedBackupIsReportedAndStartGoesOn_data();
+    void failedBackupIsReportedAndStartGoesOn();
+
+private:
+    // A splash whose main window and wizard are only recorded.
+    struct Run
+    {
+        std::unique_ptr<frmSplashScreen> splash;
+        int mainWindowLoads = 0;
+        int wizards = 0;
+        bool timersRanDuringWizard = false;
+    };
+    static void start(Run &run)
+    {
+        run.splash = std::make_unique<frmSplashScreen>();
+        run.splash->setMainWindowLoader([&run] { ++run.mainWindowLoads; });
+        run.splash->setFirstStartRunner([&run] {
+            ++run.wizards;
+            run.timersRanDuringWizard =
+                run.splash->tmrSplash->isActive() || run.splash->tmrLadestatus->isActive();
+            g_objUser->setNickName(QStringLiteral("Anna"));
+        });
+        run.splash->Form_Load();
+    }
+};
+
+void TestStartSequence::versionsComparedAsNumbers_data()
+{
+    QTest::addColumn<QString>("mainVersion");
+    QTest::addColumn<QString>("userVersion");
+    QTest::addColumn<int>("outcome");
+    using O = VersionCheck::Outcome;
+    QTest::newRow("same") << "2.5"
+                          << "2.5" << int(O::Current);
+    QTest::newRow("trailing zero part") << "2.5.0"
+                                        << "2.5" << int(O::Current);
+    QTest::newRow("main older") << "2.4"
+                                << "2.5" << int(O::Older);
+    QTest::newRow("settings older") << "2.5"
+                                    << "2.0" << int(O::Older);
+    QTest::newRow("2.10 is newer than 2.5") << "2.10"
+                                            << "2.5" << int(O::Newer);
+    QTest::newRow("newer wins over older") << "2.4"
+                                           << "3.0" << int(O::Newer);
+    QTest::newRow("empty") << ""
+                           << "2.5" << int(O::Unreadable);
+    QTest::newRow("text") << "2.5"
+                          << "zwei" << int(O::Unreadable);
+    QTest::newRow("empty part") << "2..5"
+                                << "2.5" << int(O::Unreadable);
+}
+
+void TestStartSequence::versionsComparedAsNumbers()
+{
+    QFETCH(QString, mainVersion);
+    QFETCH(QString, userVersion);
+    QFETCH(int, outcome);
+    QCOMPARE(int(VersionCheck::check(QStringLiteral("2.5"), mainVersion, userVersion)), outcome);
+}
+
+void TestStartSequence::notInstalledOffersTheImport_data()
+{
+    QTest::addColumn<bool>("haveAppPath");
+    QTest::addColumn<bool>("answerYes");
+    QTest::newRow("no AppPath, refused") << false << false;
+    QTest::newRow("no DB-Path, imported") << true << true;
+}
+
+void TestStartSequence::notInstalledOffersTheImport()
+{
+    QFETCH(bool, haveAppPath);
+    QFETCH(bool, answerYes);
+    AppWorld world;
+    QVERIFY(
+        QFile::copy(kShippedReg, world.programFolder() + QStringLiteral("/Ressourcen/Tavlin.reg")));
+    if (haveAppPath) {
+        world.store->setValue(AppNames::Krondel, QStringLiteral("Tavlin V2"),
+                              QStringLiteral("AppPath"), QStringLiteral("{app}"));
+    } else {
+        world.store->setValue(AppNames::Tavlin, AppNames::StartSettings, QStringLiteral("DB-Path"),
+                              QStringLiteral("Default"));
+    }
+    world.messages->queueAnswer(answerYes ? Answer::Yes : Answer::No);
+    Run run;
+    start(run);
+
+    QCOMPARE(world.exitCodes.size(), 1);
+    QVERIFY(world.shown(QStringLiteral("nicht für den aktuellen User installiert")));
+    QCOMPARE(run.mainWindowLoads, 0);
+    QVERIFY(!run.splash->startupFinished());
+    const QString dbPath =
+        world.store->text(AppNames::Tavlin, AppNames::StartSettings, QStringLiteral("DB-Path"));
+    if (answerYes) {
+        QVERIFY(world.shown(QStringLiteral("Registryschlüssel werden nun importiert")));
+        // The installation's settings are there for the next start.
+        QCOMPARE(dbPath, QStringLiteral("Default"));
+        QCOMPARE(world.store->text(AppNames::Tavlin, AppNames::ProgrammSettings,
+                                   QStringLiteral("WindowState")),
+                 QStringLiteral("0"));
+    } else {
+        QVERIFY(world.shown(QStringLiteral("kann für den aktuellen User nicht gestartet werden")));
+        QVERIFY(!world.store->contains(AppNames::Tavlin, AppNames::ProgrammSettings,
+                                       QStringLiteral("WindowState")));
+    }
+}
+
+void TestStartSequence::missingCatalogueIsAskedFor_data()
+{
+    QTest::addColumn<bool>("choose");
+    QTest::newRow("cancelled") << false;
+    QTest::newRow("another file") << true;
+}
+
+void TestStartSequence::missingCatalogueIsAskedFor()
+{
+    QFETCH(bool, choose);
+    AppWorld world;
+    world.install();
+    QVERIFY(world.makeDatabases());
+    QVERIFY(world.setNickName(QStringLiteral("Anna")));
+    const QString moved = world.path(QStringLiteral("elsewhere.db"));
+    QVERIFY(QFile::rename(world.dbFolder() + QStringLiteral("/Tavlin.db"), moved));
+    world.chosenFile = choose ? moved : QString();
+    Run run;
+    start(run);
+
+    QVERIFY(world.shown(QStringLiteral("Die Tavlin - Datenbank wurde nicht gefunden.")));
+    QCOMPARE(world.dialogs.size(), 1);
+    QVERIFY(world.dialogs.constFirst().endsWith(QStringLiteral("(Tavlin.db)")));
+    const QString dbPath =
+        world.store->text(AppNames::Tavlin, AppNames::StartSettings, QStringLiteral("DB-Path"));
+    if (choose) {
+        QVERIFY(world.exitCodes.isEmpty());
+        QVERIFY(run.splash->startupFinished());
+        QCOMPARE(dbPath, moved);
+        QCOMPARE(g_strMainDBPath, moved);
+    } else {
+        QCOMPARE(world.exitCodes.size(), 1);
+        QVERIFY(world.shown(QStringLiteral("keine Datenbank ausgewählt")));
+        QCOMPARE(dbPath, QStringLiteral("Default"));
+    }
+}
+
+void TestStartSequence::missingSettingsFileEnds()
+{
+    AppWorld world;
+    world.install();
+    QVERIFY(world.makeDatabases());
+    QVERIFY(QFile::remove(world.dbFolder() + QStringLiteral("/UserSettings.db")));
+    Run run;
+    start(run);
+
+    QCOMPARE(world.exitCodes.size(), 1);
+    QCOMPARE(world.messages->shown.size(), 1);
+    QVERIFY(world.shown(QStringLiteral("UserSettings.db ist nicht im Ordner Datenbank")));
+    QVERIFY(!QSqlDatabase::database(g_conMainDB, false).isOpen());
+}
+
+void TestStartSequence::databaseVersions_data()
+{
+    QTest::addColumn<QString>("mainVersion");
+    QTest::addColumn<QString>("userVersion");
+    QTest::addColumn<bool>("migrator"); // a migration driver is registered
+    QTest::addColumn<int>("answer");    // to the migration question
+    QTest::addColumn<bool>("starts");
+    QTest::addColumn<QString>("message"); // part of a message shown
+    QTest::addColumn<bool>("migrationOffered");
+
+    const int yes = int(Answer::Yes);
+    const int no = int(Answer::No);
+    QTest::newRow("older, migrated")
+        << "2.4"
+        << "2.4" << true << yes << true << "Konvertierung Ihrer Datenbank (V2.4)" << true;
+    QTest::newRow("older, refused")
+        << "2.4"
+        << "2.5" << true << no << false << "Konvertierung Ihrer Datenbank abgebrochen" << true;
+    QTest::newRow("older, no driver")
+        << "2.2"
+        << "2.2" << false << yes << false << "sind Fehler aufgetreten" << true;
+    QTest::newRow("newer catalogue")
+        << "2.6"
+        << "2.5" << true << yes << false << "neuere Version der Datenbank (V2.6)" << false;
+    QTest::newRow("newer settings named")
+        << "2.5"
+        << "2.10" << true << yes << false << "neuere Version der Datenbank (V2.10)" << false;
+    QTest::newRow("unreadable") << ""
+                                << "2.5" << true << yes << false << "konnte nicht gelesen werden"
+                                << false;
+}
+
+void TestStartSequence::databaseVersions()
+{
+    QFETCH(QString, mainVersion);
+    QFETCH(QString, userVersion);
+    QFETCH(bool, migrator);
+    QFETCH(int, answer);
+    QFETCH(bool, starts);
+    QFETCH(QString, message);
+    QFETCH(bool, migrationOffered);
+    AppWorld world;
+    world.install();
+    QVERIFY(world.makeDatabases(mainVersion, userVersion));
+    QVERIFY(world.setNickName(QStringLiteral("Anna")));
+    QStringList migrations;
+    if (migrator) {
+        AppHooks::setMigrator([&migrations](const QString &main, const QString &user,
+                                            const QString &program, ErrPair &, bool firstStart) {
+            migrations << main + QLatin1Char('>') + user + QLatin1Char('>') + program +
+                              (firstStart ? QStringLiteral("!") : QString());
+            return true;
+        });
+    }
+    world.messages->queueAnswer(Answer(answer)); // migration question or the first message
+    world.messages->queueAnswer(Answer::No);     // "open another database next time?"
+    Run run;
+    start(run);
+
+    QVERIFY2(world.shown(message), qPrintable(world.shownTexts().join(QStringLiteral("\n---\n"))));
+    QCOMPARE(world.shown(QStringLiteral("Drücken Sie Ja um Ihre Datenbank")), migrationOffered);
+    QCOMPARE(run.splash->startupFinished(), starts);
+    QCOMPARE(world.exitCodes.size(), starts ? 0 : 1);
+    if (starts)
+        QCOMPARE(migrations, QStringList{mainVersion + QLatin1Char('>') + userVersion +
+                                         QStringLiteral(">2.5")});
+    else if (!migrationOffered)
+        QVERIFY(migrations.isEmpty());
+    // A newer file is never updated or replaced from here; the user is told
+    // which one it is.
+    if (message.startsWith(QStringLiteral("neuere"))) {
+        QVERIFY(!world.shown(QStringLiteral("Download")));
+        const QString file = mainVersion == QStringLiteral("2.6")
+                                 ? QStringLiteral("Tavlin.db")
+                                 : QStringLiteral("UserSettings.db");
+        QVERIFY(world.shown(file));
+    }
+}
+
+void TestStartSequence::differentLanguagesEnd()
+{
+    AppWorld world;
+    world.install();
+    QVERIFY(world.makeDatabases(QStringLiteral("2.5"), QStringLiteral("2.5"),
+                                Schema::Language::English, Schema::Language::German));
+    world.messages->queueAnswer(Answer::Ok);
+    world.messages->queueAnswer(Answer::Yes); // open another database next time
+    world.chosenFile = world.path(QStringLiteral("other/Tavlin.db"));
+    Run run;
+    start(run);
+
+    QVERIFY(world.shown(QStringLiteral("(UserSettings.db [DE] / Tavlin.db [EN]) unterscheiden")));
+    QCOMPARE(world.exitCodes.size(), 1);
+    QVERIFY(!run.splash->startupFinished());
+    QCOMPARE(
+        world.store->text(AppNames::Tavlin, AppNames::StartSettings, QStringLiteral("DB-Path")),
+        world.chosenFile);
+}
+
+void TestStartSequence::firstStartShowsTheWizardWithTimersOff()
+{
+    AppWorld world;
+    world.install();
+    QVERIFY(world.makeDatabases());
+    Run run;
+    start(run);
+
+    QCOMPARE(run.wizards, 1);
+    QVERIFY(!run.timersRanDuringWizard);
+    QVERIFY(run.splash->startupFinished());
+    QVERIFY(run.splash->tmrSplash->isActive());
+    QVERIFY(world.messages->shown.isEmpty());
+    // The installer's placeholder gave way to the real folders.
+    for (const QString &section : {QStringLiteral("Tavlin V2"), QStringLiteral("Varnel")}) {
+        QCOMPARE(world.store->text(AppNames::Krondel, section, QStringLiteral("AppPath")),
+                 world.programFolder());
+        QCOMPARE(world.store->text(AppNames::Krondel, section, QStringLiteral("LogPath")),
+                 world.dataFolder() + QStringLiteral("/Log"));
+    }
+}
+
+void TestStartSequence::normalStartLoadsTheMainWindowOnce()
+{
+    AppWorld world;
+    world.install();
+    QVERIFY(world.makeDatabases());
+    QVERIFY(world.setNickName(QStringLiteral("Anna")));
+    Run run;
+    start(run);
+
+    QCOMPARE(run.wizards, 0);
+    QVERIFY2(world.messages->shown.isEmpty(),
+             qPrintable(world.shownTexts().join(QLatin1Char('|'))));
+    QVERIFY(world.exitCodes.isEmpty());
+    QCOMPARE(g_strMainDBPath, world.dbFolder() + QStringLiteral("/Tavlin.db"));
+    QCOMPARE(g_strDBLanguage, QStringLiteral("DE"));
+    QCOMPARE(g_objUser->NickName(), QStringLiteral("Anna"));
+    QVERIFY(run.splash->tmrSplash->isActive());
+    QVERIFY(run.splash->tmrLadestatus->isActive());
+
+    QPointer<frmSplashScreen> splash = run.splash.release();
+    splash->tmrSplash_Timer();
+    splash->tmrSplash_Timer(); // a late tick while the splash goes
+    QCOMPARE(run.mainWindowLoads, 1);
+    QVERIFY(!splash->tmrSplash->isActive());
+    QTRY_VERIFY(splash.isNull()); // unloaded
+}
+
+void TestStartSequence::statusTimerStops_data()
+{
+    QTest::addColumn<bool>("autoSearch");
+    QTest::addColumn<int>("lastStep");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("no update search") << false << 8 << "Datenbestand abrufen .....";
+    QTest::newRow("update search") << true << 11 << "Updatesuche (Software/Datenbank) ...";
+}
+
+void TestStartSequence::statusTimerStops()
+{
+    QFETCH(bool, autoSearch);
+    QFETCH(int, lastStep);
+    QFETCH(QString, caption);
+    AppWorld world;
+    g_objUser = std::make_unique<User>();
+    g_objUser->setAutoSearchUpdateTavlin(autoSearch);
+    frmSplashScreen splash;
+    splash.EnableTimers(true);
+    for (int i = 0; i < 20 && splash.tmrLadestatus->isActive(); ++i)
+        splash.tmrLadestatus_Timer();
+    QCOMPARE(splash.ladestatusStep(), lastStep);
+    QCOMPARE(splash.lblLadestatus->text(), caption);
+    QCOMPARE(splash.prgLadestatus->value(), 8);
+}
+
+void TestStartSequence::carriedOverSettings_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("value");
+    QTest::newRow("False and another name") << "AutoLoadCDCoverAndEAN=False|Other=1" << false;
+    QTest::newRow("a number") << "Other=x|AutoLoadCDCoverAndEAN=0" << false;
+    QTest::newRow("no Boolean text keeps the setting") << "AutoLoadCDCoverAndEAN=perhaps" << true;
+    QTest::newRow("empty piece after the setting") << "AutoLoadCDCoverAndEAN=0||" << false;
+}
+
+void TestStartSequence::carriedOverSettings()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, value);
+    AppWorld world;
+    world.install();
+    QVERIFY(world.makeDatabases());
+    QVERIFY(world.setNickName(QStringLiteral("Anna")));
+    world.store->setValue(AppNames::Tavlin, AppNames::StartSettings,
+                          QStringLiteral("tmpMigrateSettings"), stored);
+    Run run;
+    start(run);
+
+    QVERIFY(run.splash->startupFinished());
+    QCOMPARE(g_objUser->AutoLoadCDCoverAndEAN(), value);
+    QVERIFY(!world.store->contains(AppNames::Tavlin, AppNames::StartSettings,
+                                   QStringLiteral("tmpMigrateSettings")));
+}
+
+void TestStartSequence::failedBackupIsReportedAndStartGoesOn_data()
+{
+    QTest::addColumn<bool>("result");
+    QTest::addColumn<int>("errNo");
+    QTest::addColumn<bool>("reported");
+    QTest::newRow("error") << false << 5 << true;
+    QTest::newRow("stopped with its own message") << false << 0 << false;
+    QTest::newRow("done") << true << 0 << false;
+}
+
+void TestStartSequence::failedBackupIsReportedAndStartGoesOn()
+{
+    QFETCH(bool, result);
+    QFETCH(int, errNo);
+    QFETCH(bool, reported);
+    AppWorld world;
+    world.install();
+    QVERIFY(world.makeDatabases());
+    QVERIFY(world.setNickName(QStringLiteral("Anna")));
+    AppHooks::setBackupFactory(
+        [result, errNo] { return std::make_unique<FakeBackup>(result, errNo); });
+    Run run;
+    start(run);
+
+    QCOMPARE(world.shown(QStringLiteral("Das geplante Backup konnte nicht durchgeführt werden!")),
+             reported);
+    QVERIFY(run.splash->startupFinished());
+    QCOMPARE(run.splash->lblLadestatus->text(), QStringLiteral("Backups werden ausgeführt"));
+    QVERIFY(world.exitCodes.isEmpty());
+}
+
+QTEST_MAIN(TestStartSequence)
+#include "tst_startsequence.moc"
