@@ -3,6 +3,7 @@
 #include "common/usersettingsaccess.h"
 #include "db/dbconnection.h"
 #include "db/dberror.h"
+#include "db/dbfiles.h"
 #include "platform/services.h"
 
 #include <QLocale>
@@ -147,8 +148,10 @@ User::User() : m_access(std::make_unique<Access>(*this)) {}
 
 User::~User()
 {
-    if (&UserSettingsAccess::instance() == m_access.get())
+    if (&UserSettingsAccess::instance() == m_access.get()) {
         UserSettingsAccess::setInstance(nullptr);
+        DbUser::setProvider({});
+    }
 }
 
 bool User::convertStored(const QVariant &stored, const Field &field, QVariant &result,
@@ -365,6 +368,10 @@ bool User::Init(ErrPair &err)
     }
 
     UserSettingsAccess::setInstance(m_access.get());
+    // The database layer reads the archive's file through the same object.
+    DbUser::setProvider([this] {
+        return DbUserValues{DVDArchivDBPath(), DVDArchivIsActive()};
+    });
 
     if (m_NickName.isEmpty() || rowCreated) {
         if (m_firstStartHook)

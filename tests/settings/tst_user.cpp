@@ -2,6 +2,7 @@
 #include "settingstestsupport.h"
 
 #include "db/dberror.h"
+#include "db/dbfiles.h"
 #include "db/schema/tabledef.h"
 
 #include <QRegularExpression>
@@ -223,6 +224,10 @@ void TestUser::everyFieldRoundTrips()
              sampleValue(UserSettingsRecord::field(117)).value<qint16>());
     QCOMPARE(reloaded.CD1PosY(), sampleValue(UserSettingsRecord::field(37)).toDouble());
     QCOMPARE(reloaded.AudioOutputCDList(), false);
+
+    // The database layer reads the archive settings of the loaded object.
+    QCOMPARE(DbUser::values().dvdArchivDBPath, reloaded.DVDArchivDBPath());
+    QCOMPARE(DbUser::values().dvdArchivIsActive, reloaded.DVDArchivIsActive());
 }
 
 void TestUser::nullAndEmptyText()
