@@ -2,6 +2,7 @@
 
 #include "common/general.h"
 #include "db/dbconnection.h"
+#include "db/dbversion.h"
 #include "db/dberror.h"
 #include "db/maintenance/compaction.h"
 #include "db/maintenance/dbbackupwizzard.h"
@@ -137,7 +138,7 @@ void DbFileCommands::mnuDateiChangeDB_Click()
         ErrPair err;
         const bool readable = DbMaintenance::readFileIdentity(file, version, language, err);
         bool numeric = false;
-        const int order = DbMaintenance::compareVersions(version, Schema::CurrentVersion, &numeric);
+        const int order = DbVersion::compare(version, Schema::CurrentVersion, &numeric);
         if (!readable || !numeric) {
             showUnusableFile();
             return;
@@ -255,7 +256,7 @@ void DbFileCommands::mnuDateiNewDB_Click()
     const bool readable = DbMaintenance::readFileIdentity(temp.fileName(), version, language, err);
     bool numeric = false;
     const bool current =
-        DbMaintenance::compareVersions(version, Schema::CurrentVersion, &numeric) == 0;
+        DbVersion::compare(version, Schema::CurrentVersion, &numeric) == 0;
     if (!readable || !numeric || !current ||
         language.compare(g_strDBLanguage, Qt::CaseInsensitive) != 0) {
         refuseTemplate(QStringLiteral("The template database cannot be used (version \"") +

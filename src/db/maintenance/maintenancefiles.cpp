@@ -277,35 +277,6 @@ bool readFileIdentity(const QString &file, QString &version, QString &language, 
     return ok;
 }
 
-int compareVersions(const QString &a, const QString &b, bool *ok)
-{
-    const QStringList pa = a.trimmed().split(u'.');
-    const QStringList pb = b.trimmed().split(u'.');
-    auto numbers = [](const QStringList &parts, QList<int> &out) {
-        for (const QString &p : parts) {
-            bool good = false;
-            const int n = p.toInt(&good);
-            if (!good || n < 0)
-                return false;
-            out << n;
-        }
-        return !out.isEmpty();
-    };
-    QList<int> na, nb;
-    const bool good = numbers(pa, na) && numbers(pb, nb);
-    if (ok)
-        *ok = good;
-    if (!good)
-        return 0;
-    for (qsizetype i = 0; i < std::max(na.size(), nb.size()); ++i) {
-        const int x = i < na.size() ? na.at(i) : 0;
-        const int y = i < nb.size() ? nb.at(i) : 0;
-        if (x != y)
-            return x < y ? -1 : 1;
-    }
-    return 0;
-}
-
 QString sizeText(const QString &file)
 {
     const double mb = double(QFileInfo(file).size()) / 1024.0 / 1024.0;

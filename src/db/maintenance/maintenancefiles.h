@@ -61,10 +61,6 @@ bool isOpenInProcess(const QString &file);
 // or holds no readable version; the language is empty when it has none.
 bool readFileIdentity(const QString &file, QString &version, QString &language, ErrPair &err);
 
-// Versions ("2.5", "1.10") compared number by number: -1, 0 or 1; ok false
-// when either is no version.
-int compareVersions(const QString &a, const QString &b, bool *ok = nullptr);
-
 // A file's size in MB with two decimals of the user's locale and text 457
 // (" MB").
 QString sizeText(const QString &file);

@@ -3,7 +3,7 @@
 #include "app/windows/busymigrationwindow.h"
 #include "db/dbconnection.h"
 #include "db/dberror.h"
-#include "db/migration/migrationversion.h"
+#include "db/dbversion.h"
 #include "db/migration/safetycopy.h"
 #include "db/sqlitelayer.h"
 #include "platform/services.h"
@@ -51,7 +51,7 @@ QString databaseFile(const QSqlDatabase &db)
 // version below 2.0.
 QString copyPathFor(const QString &file, const QString &prefix, const QString &version)
 {
-    const QString tail = MigrationVersion::compare(version, Version20) < 0
+    const QString tail = DbVersion::compare(version, Version20) < 0
                              ? QStringLiteral("Old")
                              : QString(version).replace(QLatin1Char('.'), QLatin1Char('_'));
     return QFileInfo(file).absolutePath() + QLatin1Char('/') + prefix + tail +
@@ -259,22 +259,22 @@ bool DBMigrator::runChains(Session &s, ErrPair &failure, bool &quiet)
     if (s.main.path.isEmpty() || s.user.path.isEmpty())
         return fail(DbError::ClosedObject,
                     QStringLiteral("Operation is not allowed when the object is closed."));
-    if (!MigrationVersion::isValid(s.target))
+    if (!DbVersion::isValid(s.target))
         return fail(DbError::GeneralFailure, noStepText(QString(), s.target));
     for (const Session::File *file : {&s.main, &s.user}) {
         bool ok = false;
-        const int c = MigrationVersion::compare(file->version, s.target, &ok);
+        const int c = DbVersion::compare(file->version, s.target, &ok);
         if (!ok)
             return fail(DbError::GeneralFailure, noStepText(file->path, file->version));
         if (c > 0)
             return fail(DbError::GeneralFailure, newerText(file->path, file->version));
     }
-    const bool needMain = MigrationVersion::compare(s.main.version, s.target) < 0;
-    const bool needUser = MigrationVersion::compare(s.user.version, s.target) < 0;
+    const bool needMain = DbVersion::compare(s.main.version, s.target) < 0;
+    const bool needUser = DbVersion::compare(s.user.version, s.target) < 0;
     if (!needMain && !needUser)
         return true;
-    const bool legacy = (needMain && MigrationVersion::compare(s.main.version, Version20) < 0) ||
-                        (needUser && MigrationVersion::compare(s.user.version, Version20) < 0);
+    const bool legacy = (needMain && DbVersion::compare(s.main.version, Version20) < 0) ||
+                        (needUser && DbVersion::compare(s.user.version, Version20) < 0);
     if (legacy && !hooks().legacy)
         return fail(DbError::GeneralFailure,
                     GetString(9402, QStringLiteral("Die Konvertierung von Datenbanken der "
@@ -295,7 +295,7 @@ bool DBMigrator::runChains(Session &s, ErrPair &failure, bool &quiet)
     QList<QPair<QString, double>> files;
     if (needMain)
         files << qMakePair(
-            s.main.path, MigrationVersion::same(s.main.version, QStringLiteral("1.0")) ? 2.5 : 1.2);
+            s.main.path, DbVersion::same(s.main.version, QStringLiteral("1.0")) ? 2.5 : 1.2);
     if (needUser)
         files << qMakePair(s.user.path, 1.2);
     if (!enoughSpace(files)) {
@@ -337,13 +337,13 @@ bool DBMigrator::runMainChain(Session &s, ErrPair &failure)
     LegacyMigrationSteps *legacy = hooks().legacy.get();
 
     // 6. Main catalogue, part one: version 1 to 2.0.
-    while (MigrationVersion::compare(s.main.version, Version20) < 0) {
+    while (DbVersion::compare(s.main.version, Version20) < 0) {
         ErrPair e;
-        if (MigrationVersion::same(s.main.version, QStringLiteral("1.0")) && legacy) {
+        if (DbVersion::same(s.main.version, QStringLiteral("1.0")) && legacy) {
             if (!legacy->MigrationTavlinDB1_1(e))
                 return raise(e);
             s.main.version = QStringLiteral("1.1");
-        } else if (MigrationVersion::same(s.main.version, QStringLiteral("1.1")) && legacy) {
+        } else if (DbVersion::same(s.main.version, QStringLiteral("1.1")) && legacy) {
             if (!legacy->MigrationTavlinDB2_0(s.rebuiltPath, s.firstStart, e))
                 return raise(e);
             s.rebuilt = true;
@@ -354,13 +354,13 @@ bool DBMigrator::runMainChain(Session &s, ErrPair &failure)
     }
 
     // 7. User settings, part one.
-    while (MigrationVersion::compare(s.user.version, Version20) < 0) {
+    while (DbVersion::compare(s.user.version, Version20) < 0) {
         ErrPair e;
-        if (MigrationVersion::same(s.user.version, QStringLiteral("1.0")) && legacy) {
+        if (DbVersion::same(s.user.version, QStringLiteral("1.0")) && legacy) {
             if (!legacy->MigrationUserDB1_1(e))
                 return raise(e);
             s.user.version = QStringLiteral("1.1");
-        } else if (MigrationVersion::same(s.user.version, QStringLiteral("1.1")) && legacy) {
+        } else if (DbVersion::same(s.user.version, QStringLiteral("1.1")) && legacy) {
             if (!legacy->MigrationUserDB2_0(s.firstStart, e))
                 return raise(e);
             s.user.version = Version20;
@@ -371,7 +371,7 @@ bool DBMigrator::runMainChain(Session &s, ErrPair &failure)
 
     // 8.-10. A rebuilt catalogue takes the old one's place (outside the
     // first start) and both files are opened again.
-    if (MigrationVersion::compare(s.main.start, Version20) < 0 && s.rebuilt) {
+    if (DbVersion::compare(s.main.start, Version20) < 0 && s.rebuilt) {
         ErrPair e;
         DisconnectDB(e);
         if (!s.firstStart) {
@@ -414,15 +414,15 @@ bool DBMigrator::runMainChain(Session &s, ErrPair &failure)
                                  {"2.2", "2.3", &DBMigrator::MigrationTavlinDB2_3},
                                  {"2.3", "2.4", &DBMigrator::MigrationTavlinDB2_4},
                                  {"2.4", "2.5", &DBMigrator::MigrationTavlinDB2_5}};
-    while (!MigrationVersion::same(s.main.version, s.target)) {
+    while (!DbVersion::same(s.main.version, s.target)) {
         const Step *found = nullptr;
         for (const Step &step : steps) {
-            if (MigrationVersion::same(s.main.version, QString::fromLatin1(step.from)))
+            if (DbVersion::same(s.main.version, QString::fromLatin1(step.from)))
                 found = &step;
         }
         // Each step moves one version on, so an unknown version (or one
         // beyond the last step) ends the chain here instead of looping.
-        if (!found || MigrationVersion::compare(s.main.version, s.target) > 0)
+        if (!found || DbVersion::compare(s.main.version, s.target) > 0)
             return raise({DbError::GeneralFailure, noStepText(s.main.path, s.main.version)});
         ErrPair e;
         if (!(this->*found->run)(e))
@@ -446,13 +446,13 @@ bool DBMigrator::runUserChain(Session &s, ErrPair &failure)
                                  {"2.2", "2.3", &DBMigrator::MigrationUserDB2_3},
                                  {"2.3", "2.4", &DBMigrator::MigrationUserDB2_4},
                                  {"2.4", "2.5", &DBMigrator::MigrationUserDB2_5}};
-    while (!MigrationVersion::same(s.user.version, s.target)) {
+    while (!DbVersion::same(s.user.version, s.target)) {
         const Step *found = nullptr;
         for (const Step &step : steps) {
-            if (MigrationVersion::same(s.user.version, QString::fromLatin1(step.from)))
+            if (DbVersion::same(s.user.version, QString::fromLatin1(step.from)))
                 found = &step;
         }
-        if (!found || MigrationVersion::compare(s.user.version, s.target) > 0) {
+        if (!found || DbVersion::compare(s.user.version, s.target) > 0) {
             failure = {DbError::GeneralFailure, noStepText(s.user.path, s.user.version)};
             return false;
         }
@@ -485,7 +485,7 @@ bool DBMigrator::MigrateDVDArchivDB2CurrentVersion(QString &strDVDArchivVersion,
         return fail(DbError::ClosedObject,
                     QStringLiteral("Operation is not allowed when the object is closed."));
     bool ok = false;
-    const int c = MigrationVersion::compare(strDVDArchivVersion, strTavlinVersion, &ok);
+    const int c = DbVersion::compare(strDVDArchivVersion, strTavlinVersion, &ok);
     if (!ok)
         return fail(DbError::GeneralFailure, noStepText(path, strDVDArchivVersion));
     if (c > 0)
@@ -521,10 +521,10 @@ bool DBMigrator::MigrateDVDArchivDB2CurrentVersion(QString &strDVDArchivVersion,
         {QStringLiteral("2.3"), &DBMigrator::MigrationDVDArchivDB2_4},
         {QStringLiteral("2.4"), &DBMigrator::MigrationDVDArchivDB2_5}};
     QString version = strDVDArchivVersion;
-    while (done && !MigrationVersion::same(version, strTavlinVersion)) {
+    while (done && !DbVersion::same(version, strTavlinVersion)) {
         StepFn found = nullptr;
         for (const auto &[from, step] : steps) {
-            if (MigrationVersion::same(version, from))
+            if (DbVersion::same(version, from))
                 found = step;
         }
         if (!found) {

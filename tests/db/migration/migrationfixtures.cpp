@@ -1,6 +1,6 @@
 #include "db/migration/migrationfixtures.h"
 
-#include "db/migration/migrationversion.h"
+#include "db/dbversion.h"
 #include "db/migration/referencelayout.h"
 #include "db/schema/mainschema_p.h"
 #include "db/schema/tabledef.h"
@@ -147,7 +147,7 @@ private:
 
 bool older(const QString &version, const char *than)
 {
-    return MigrationVersion::compare(version, QString::fromLatin1(than)) < 0;
+    return DbVersion::compare(version, QString::fromLatin1(than)) < 0;
 }
 
 QString inList(const QStringList &values)

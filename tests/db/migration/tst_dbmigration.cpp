@@ -2,7 +2,7 @@
 #include "db/dbfiles.h"
 #include "db/migration/dbmigrator.h"
 #include "db/migration/migrationfixtures.h"
-#include "db/migration/migrationversion.h"
+#include "db/dbversion.h"
 #include "db/schema/schema.h"
 #include "platform/appfolders.h"
 #include "platform/services.h"
@@ -284,7 +284,7 @@ QString referenceFile(const QString &folder, const QString &name,
 
 bool older(const QString &a, const QString &b)
 {
-    return MigrationVersion::compare(a, b) < 0;
+    return DbVersion::compare(a, b) < 0;
 }
 
 using ArchivStep = bool (DBMigrator::*)(QString &, QSqlDatabase &, ErrPair &);
@@ -386,10 +386,10 @@ void tst_DbMigration::versionsCompareAsNumbers()
     QFETCH(int, expected);
     QFETCH(bool, valid);
     bool ok = !valid;
-    QCOMPARE(MigrationVersion::compare(a, b, &ok), expected);
+    QCOMPARE(DbVersion::compare(a, b, &ok), expected);
     QCOMPARE(ok, valid);
     if (valid)
-        QCOMPARE(MigrationVersion::compare(b, a), -expected);
+        QCOMPARE(DbVersion::compare(b, a), -expected);
 }
 
 void tst_DbMigration::migratesCatalogueAndSettings_data()

@@ -2,9 +2,9 @@
 
 #include <QString>
 
-// Schema versions ("1.0", "2.3", "2.10") compared as numbers part by part:
+// Database versions ("1.0", "2.3", "2.10") compared as numbers part by part:
 // "2.10" is newer than "2.5", and "2.5" equals "2.5.0".
-namespace MigrationVersion {
+namespace DbVersion {
 
 // True when the text is dot-separated whole numbers ("2", "2.5", "2.5.1").
 bool isValid(const QString &version);
@@ -16,4 +16,4 @@ int compare(const QString &a, const QString &b, bool *ok = nullptr);
 // a and b name the same version.
 bool same(const QString &a, const QString &b);
 
-} // namespace MigrationVersion
+} // namespace DbVersion

@@ -1,9 +1,9 @@
-#include "db/migration/migrationversion.h"
+#include "db/dbversion.h"
 
 #include <QList>
 #include <QStringList>
 
-namespace MigrationVersion {
+namespace DbVersion {
 
 namespace {
 
@@ -58,4 +58,4 @@ bool same(const QString &a, const QString &b)
     return compare(a, b, &ok) == 0 && ok;
 }
 
-} // namespace MigrationVersion
+} // namespace DbVersion
