@@ -5,7 +5,7 @@
 #include "common/general.h"
 #include "common/usersettingsaccess.h"
 #include "controls/ctl_esmolt.h"
-#include "localisation/storages/istorage.h"
+#include "support/englishtables.h"
 #include "shared/modtessaly.h"
 
 #include <QApplication>
@@ -54,52 +54,6 @@ public slots:
 };
 
 const QString NoDrive = QStringLiteral("-- Nicht vorhanden --");
-
-// The English column of this folder's shipped text tables as a storage;
-// it remembers every control key the loader asks for.
-class EnglishTables : public IStorage
-{
-public:
-    EnglishTables()
-    {
-        const QString folder = QStringLiteral(TAVLIN_TEST_DATA "/../../resources/language/");
-        read(folder + QStringLiteral("settings.controls.tsv"),
-             [this](const QStringList &f) { controls.insert(f[0].toCaseFolded(), f[2]); });
-        read(folder + QStringLiteral("settings.strings.tsv"),
-             [this](const QStringList &f) { strings.insert(f[0].toInt(), f[2]); });
-    }
-
-    bool ConnectStorage(const QString &, qint32 &, QString &) override { return true; }
-    void DisconnectStorage() override {}
-    QString GetString(qint32 id, const QString &fallback) override
-    {
-        return strings.value(id, fallback);
-    }
-    QString GetMenueCaption(const QString &) override { return QString(); }
-    QString GetControlProperty(const QString &key) override
-    {
-        asked.insert(key.toCaseFolded());
-        return controls.value(key.toCaseFolded());
-    }
-
-    QHash<QString, QString> controls;
-    QHash<int, QString> strings;
-    QSet<QString> asked;
-
-private:
-    static void read(const QString &path, const std::function<void(const QStringList &)> &take)
-    {
-        QFile file(path);
-        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
-        for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
-            if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
-                continue;
-            const QStringList fields = line.split(QLatin1Char('\t'));
-            QCOMPARE(fields.size(), 3);
-            take(fields);
-        }
-    }
-};
 
 // The settings world plus the program's settings object, invented drives
 // and templates; the dialog reads all of it.
@@ -1111,7 +1065,7 @@ void TestFrmEinstellungen::keysOfTheForm()
 void TestFrmEinstellungen::englishTexts()
 {
     DialogWorld world;
-    auto tables = std::make_unique<EnglishTables>();
+    auto tables = std::make_unique<EnglishTables>(QStringLiteral("settings"));
     EnglishTables *english = tables.get();
     g_objTessaly = std::make_unique<Tessaly>(std::move(tables));
     Services::setTextProvider(

@@ -1,5 +1,5 @@
 #include "db/statistics/frmstatistik.h"
-#include "localisation/storages/istorage.h"
+#include "support/englishtables.h"
 #include "settings/user.h"
 #include "shared/modtessaly.h"
 #include "statistiktestsupport.h"
@@ -26,52 +26,6 @@ public:
     QList<QUrl> urls;
 public slots:
     void open(const QUrl &url) { urls << url; }
-};
-
-// The English column of this folder's text tables as a storage; it
-// remembers every control key the loader asks for.
-class EnglishTables : public IStorage
-{
-public:
-    EnglishTables()
-    {
-        const QString folder = QStringLiteral(TAVLIN_TEST_DATA "/../../resources/language/");
-        read(folder + QStringLiteral("statistics.controls.tsv"),
-             [this](const QStringList &f) { controls.insert(f[0].toCaseFolded(), f[2]); });
-        read(folder + QStringLiteral("statistics.strings.tsv"),
-             [this](const QStringList &f) { strings.insert(f[0].toInt(), f[2]); });
-    }
-
-    bool ConnectStorage(const QString &, qint32 &, QString &) override { return true; }
-    void DisconnectStorage() override {}
-    QString GetString(qint32 id, const QString &fallback) override
-    {
-        return strings.value(id, fallback);
-    }
-    QString GetMenueCaption(const QString &) override { return QString(); }
-    QString GetControlProperty(const QString &key) override
-    {
-        asked.insert(key.toCaseFolded());
-        return controls.value(key.toCaseFolded());
-    }
-
-    QHash<QString, QString> controls;
-    QHash<int, QString> strings;
-    QSet<QString> asked;
-
-private:
-    static void read(const QString &path, const std::function<void(const QStringList &)> &take)
-    {
-        QFile file(path);
-        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
-        for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
-            if (line.isEmpty())
-                continue;
-            const QStringList fields = line.split(QLatin1Char('\t'));
-            QCOMPARE(fields.size(), 3);
-            take(fields);
-        }
-    }
 };
 
 template <typename T> T *child(QWidget &form, const char *name)
@@ -497,7 +451,7 @@ void tst_frmStatistik::rendersWithData()
 
 void tst_frmStatistik::englishTexts()
 {
-    auto tables = std::make_unique<EnglishTables>();
+    auto tables = std::make_unique<EnglishTables>(QStringLiteral("statistics"));
     EnglishTables *english = tables.get();
     g_objTessaly = std::make_unique<Tessaly>(std::move(tables));
     Services::setTextProvider(
