@@ -6,6 +6,7 @@
 //   tavlin_gen_catalogue <file> [audio entries] [video entries] [My DVDs]
 
 #include "db/schema/schema.h"
+#include "db/schema/sequence.h"
 #include "db/sqlitelayer.h"
 
 #include <QCoreApplication>
@@ -18,29 +19,7 @@
 
 namespace {
 
-class Sequence
-{
-public:
-    explicit Sequence(quint64 seed) : m_state(seed) {}
-    quint32 next()
-    {
-        m_state ^= m_state << 13;
-        m_state ^= m_state >> 7;
-        m_state ^= m_state << 17;
-        return quint32(m_state >> 16);
-    }
-    int below(int n) { return int(next() % quint32(n)); }
-    // Skewed towards small values, as real collections are (few artists
-    // with many songs, many with few).
-    int skewed(int n) { return int(double(n) * std::pow(double(below(1000000)) / 1000000.0, 2.0)); }
-    QVariant keyOrNull(int count, int nullPercent)
-    {
-        return below(100) < nullPercent ? QVariant() : QVariant(1000 + skewed(count));
-    }
-
-private:
-    quint64 m_state;
-};
+using Schema::Sequence;
 
 const char *syllables[] = {"ka",  "lo",  "mi", "ra", "ten", "vo", "sun", "del", "ar",  "no",
                            "bel", "tri", "os", "yu", "fen", "ga", "ri",  "mon", "ste", "la"};

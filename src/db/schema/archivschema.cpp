@@ -1,4 +1,5 @@
 #include "db/schema/mainschema_p.h"
+#include "db/schema/sequence.h"
 #include "db/sqlitelayer.h"
 
 #include <QBuffer>
@@ -52,30 +53,6 @@ TableDef archivTable()
                      "tblDVDArchivMain_Originaltitel(Originaltitel)", "tblDVDArchivMain_EAN(EAN)",
                      "tblDVDArchivMain_Medium(Medium)"}};
 }
-
-// A small deterministic generator (xorshift), the same sequence on every
-// machine, so the sample archive is the same file for the same count.
-class Sequence
-{
-public:
-    explicit Sequence(quint64 seed) : m_state(seed) {}
-    quint32 next()
-    {
-        m_state ^= m_state << 13;
-        m_state ^= m_state >> 7;
-        m_state ^= m_state << 17;
-        return quint32(m_state >> 16);
-    }
-    int below(int n) { return int(next() % quint32(n)); }
-    template <typename T> const T &pick(const QList<T> &list)
-    {
-        return list.at(below(int(list.size())));
-    }
-    bool chance(int percent) { return below(100) < percent; }
-
-private:
-    quint64 m_state;
-};
 
 QString ean13(Sequence &seq)
 {
