@@ -2,11 +2,14 @@
 
 #include "app/appbackend.h"
 #include "app/folderglobals.h"
+#include "app/mainwindowdialogs.h"
+#include "app/menustate.h"
 #include "app/windows/aboutbox.h"
 #include "app/windows/busycompressionwindow.h"
 #include "common/utilities.h"
 #include "controls/twips.h"
 #include "db/dbconnection.h"
+#include "db/maintenance/dbfilecommands.h"
 #include "platform/services.h"
 #include "settings/user.h"
 #include "shared/modtessaly.h"
@@ -162,8 +165,23 @@ frmTavlin::frmTavlin(QWidget *parent) : QMainWindow(parent)
     buildMenus();
     buildCentre();
     buildStatusBar();
-    setItemsWithoutCommand();
     connectViews();
+
+    // The commands on the catalogue files (change, new, compaction, backup).
+    MainWindowHost host;
+    host.window = this;
+    host.closeConnections = [this] { CloseConnections(false); };
+    host.init = [this] { Init(true); };
+    host.setStatus = [this](const QString &text) { setStatusText(text); };
+    host.chooseFile = [this](const QString &title, const QString &filterDescription,
+                             const QString &pattern) {
+        return AppDialogs::getOpenFileName(this, title, filterDescription, pattern, QString());
+    };
+    host.unloadAndEnd = [this] { close(); };
+    m_fileCommands = std::make_unique<DbFileCommands>(std::move(host));
+
+    findUnavailableCommands();
+    connectCommands();
 
     tmrDateTime = new QTimer(this);
     tmrDateTime->setObjectName(QStringLiteral("tmrDateTime"));
@@ -547,44 +565,6 @@ void frmTavlin::buildStatusBar()
     setStatusBar(stbInfo);
 }
 
-void frmTavlin::setItemsWithoutCommand()
-{
-    // Commands whose dialogs the program does not offer yet; the menu and
-    // toolbar state never touches them, so they stay disabled.
-    const QStringList items = {QStringLiteral("mnuDateiNewDB"),
-                               QStringLiteral("mnuDateiChangeDB"),
-                               QStringLiteral("mnuExtrasEinstellungen"),
-                               QStringLiteral("mnuExtrasDBBackup"),
-                               QStringLiteral("mnuExtrasDBBackupStart"),
-                               QStringLiteral("mnuExtrasDBStatistik"),
-                               QStringLiteral("mnuExtrasVerleihHistorie"),
-                               QStringLiteral("mnuExtrasVerleihErinnerung"),
-                               QStringLiteral("mnuExtrasDBCompress"),
-                               QStringLiteral("mnuExtrasUpdateCenter"),
-                               QStringLiteral("mnuHelpFAQ"),
-                               QStringLiteral("mnuHelpForum"),
-                               QStringLiteral("mnuHelpBugReport")};
-    for (const QString &name : items)
-        menuItem(name)->setEnabled(false);
-    for (QAction *a : tlbDatenbank->actions())
-        a->setEnabled(false);
-    toolbarButton(tlbOnline, QStringLiteral("UpdateCenter"))->setEnabled(false);
-}
-
-void frmTavlin::connectViews()
-{
-    for (int i = 0; i < Kategorie::Count; ++i) {
-        CategoryView *v = view(i);
-        connect(v, &CategoryView::CurrentEntryCount, this,
-                [this, i](qint32 &all, qint32 &current) { onCurrentEntryCount(i, all, current); });
-        connect(v, &CategoryView::SetCurrentStatusInfo, this, [this](QString &strStatus) {
-            statusPanel(QStringLiteral("Status"))->setText(strStatus);
-        });
-        connect(v, &CategoryView::DisableTreeAndRegister, this,
-                [this, i](bool &State) { onDisableTreeAndRegister(i, State); });
-    }
-}
-
 CategoryView *frmTavlin::view(int kategorieIndex) const
 {
     switch (kategorieIndex) {
@@ -685,6 +665,10 @@ void frmTavlin::Form_Load()
     if (objOnline) {
         ErrPair err;
         objOnline->Init(InetHttp, err);
+        connect(objOnline.get(), &OnlineContact::Check4TavlinUpdate, this,
+                [this] { ShowUpdateCenter(false); });
+        connect(objOnline.get(), &OnlineContact::Check4DVDArchivUpdate, this,
+                [this] { SyncDVDArchiv(false); });
     }
 
     Init(false);
@@ -1056,13 +1040,6 @@ void frmTavlin::tmrDateTime_Timer()
                   locale.toString(QTime::currentTime(), timeFormat.trimmed()));
 }
 
-void frmTavlin::tmrVerleihErinnerung_Timer()
-{
-    // Once per program run; the reminder window belongs to the lending
-    // commands of the main window.
-    tmrVerleihErinnerung->stop();
-}
-
 // ---------------------------------------------------------------- categories
 
 int frmTavlin::CalcCurrentKTabPos(int modulNummer) const
@@ -1105,6 +1082,27 @@ void frmTavlin::tabKategorie_Click()
 
 void frmTavlin::tabTavlin_Click(int previousTab)
 {
+    // The pump below lets a further page change in; it runs once this one
+    // is done, with the page it left.
+    if (m_tabClickRunning) {
+        if (!m_tabClickPending)
+            m_tabClickPendingPrevious = previousTab;
+        m_tabClickPending = true;
+        return;
+    }
+    {
+        ReentryGuard guard(m_tabClickRunning);
+        showPage(previousTab);
+    }
+    while (m_tabClickPending) {
+        m_tabClickPending = false;
+        ReentryGuard guard(m_tabClickRunning);
+        showPage(m_tabClickPendingPrevious);
+    }
+}
+
+void frmTavlin::showPage(int previousTab)
+{
     MakeMenueSettings();
     const int page = tabTavlin->currentIndex();
     ctl_TreeView->ShowTreeView(page);
@@ -1115,7 +1113,7 @@ void frmTavlin::tabTavlin_Click(int previousTab)
         if (page == Kategorie::Cover &&
             tabTavlinTag.compare(QStringLiteral("Navigation"), Qt::CaseInsensitive) == 0) {
             tabTavlinTag.clear();
-            ctl_TreeView->SelectTreeNode(Kategorie::Cover, QStringLiteral("Cover"));
+            selectTreeNode(Kategorie::Cover, QStringLiteral("Cover"));
         }
     }
     if (previousTab == Kategorie::Cover)
@@ -1126,116 +1124,30 @@ void frmTavlin::tabTavlin_Click(int previousTab)
 
 void frmTavlin::MakeMenueSettings()
 {
-    const int page = tabTavlin->currentIndex();
-    if (page < 0 || page >= Kategorie::Count)
+    const MenuState::Decision decision =
+        MenuState::decide(MenuState::Inputs::fromUser(tabTavlin->currentIndex()));
+    if (!decision.valid)
         return;
-    const bool haveUser = g_objUser != nullptr;
-    const bool A = haveUser && g_objUser->DVDArchivIsActive();
-    const bool AM = A && g_objUser->DVDArchivManagesDVDModule() == 1;
-    const bool S = haveUser && !g_objUser->DVDArchivDBPath().isEmpty() &&
-                   (g_objUser->DVDArchivIsActive() || g_objUser->VideoModuleIsActive());
-    const bool WA = haveUser && g_objUser->UseWinAmp4Audio();
-    const bool WV = haveUser && g_objUser->UseWinAmp4Video();
-
-    // Columns: DVD archive (0), cover (1), video (2), audio (3).
-    struct Row
-    {
-        const char *name;
-        bool state[4];
-    };
-    const bool on = true;
-    const bool off = false;
-    const Row buttonsMain[] = {
-        {"Neu", {AM, on, on, on}},
-        {"AutoAdding", {off, off, on, on}},
-        {"CDDB-Brenvik-Mirelle", {AM, on, on, on}},
-        {"Save", {off, on, on, on}},
-        {"Undo_Cancel", {off, off, on, on}},
-        {"Export", {off, off, on, on}},
-        {"Drucken", {off, on, on, on}},
-    };
-    const Row buttonsExtras[] = {
-        {"FastSearch", {A, on, on, on}},
-        {"Filter", {A, on, on, on}},
-        {"MultiChange", {off, off, on, on}},
-        {"Sort", {A, on, on, on}},
-    };
-    const Row buttonsPlayer[] = {
-        {"Play", {off, off, on, on}},
-        {"Pause", {off, off, WV, WA}},
-        {"Stop", {off, off, WV, WA}},
-        {"Add2Playlist", {off, off, off, WA}},
-    };
-    const Row items[] = {
-        {"mnuDateiNewEntry", {AM, on, on, on}},
-        {"mnuDateiNewFileAdd", {off, off, on, on}},
-        {"mnuDateiNewAutoAdd", {off, off, on, on}},
-        {"mnuDateiNewAudioCD", {AM, on, on, on}},
-        {"mnuDateiDatenExport", {off, off, on, on}},
-        {"mnuDateiDrucken", {off, on, on, on}},
-        {"mnuDateiDruckvorlagenBearbeiten", {off, off, on, on}},
-        {"mnuEditSaveChanges", {off, on, on, on}},
-        {"mnuEditCancelChanges", {off, off, on, on}},
-        {"mnuEditSelectAll", {A, on, on, on}},
-        {"mnuEditMultiChange", {off, off, on, on}},
-        {"mnuAnsichtSpalten", {A, off, on, on}},
-        {"mnuExtrasOnlineSynchronisation", {S, S, S, S}},
-        {"mnuExtrasArchivDBCompress", {S, S, S, S}},
-        {"mnuDatenSortieren", {A, on, on, on}},
-        {"mnuDatenFastSearch", {A, on, on, on}},
-        {"mnuDatenFilter", {A, on, on, on}},
-        {"mnuDatenUpdateAutoFilter", {A, off, on, on}},
-        {"mnuDatenBatchUpdate", {off, off, on, on}},
-        {"mnuDatenAuswahllistenAufräumen", {off, off, on, on}},
-        {"mnuDatenAuswahldatenEditieren", {off, off, on, on}},
-        {"mnuDatenCleanDBFindTwice", {off, off, on, on}},
-        {"mnuDatenCleanDBFindNoLink", {off, off, on, on}},
-    };
-
-    // Per page: picture and tool tips of the new-entry and look-up buttons,
-    // caption of the look-up menu item.
-    struct PageTexts
-    {
-        const char *picture;
-        int newTip;
-        const char *newTipText;
-        int lookupTip;
-        const char *lookupTipText;
-        int lookupCaption;
-        const char *lookupCaptionText;
-    };
-    const PageTexts texts[] = {
-        {"Neu_DVDArchiv", 369, "Neue DVD verwalten", 370, "Neue DVD zur Verwaltung hinzufügen", 371,
-         "Neue &DVD zur Verwaltung hinzufügen"},
-        {"Neu_Cover", 366, "Neuer Coverdatensatz", 367, "Neues Cover hinzufügen (Mirelle)", 368,
-         "Neues &Cover hinzufügen (Mirelle)"},
-        {"Neu_Video", 363, "Neuer Videodatensatz", 364, "Neue DVD hinzufügen (Brenvik)", 365,
-         "Neue &DVD hinzufügen (Brenvik)"},
-        {"Neu_Audio", 360, "Neuer Audiodatensatz", 361, "Neue Audio-CD hinzufügen (CDDB)", 362,
-         "Neue Audio-&CD hinzufügen (CDDB)"},
-    };
-    const PageTexts &t = texts[page];
-
-    for (const Row &r : buttonsMain) {
-        QAction *button = toolbarButton(tlbMain, QString::fromUtf8(r.name));
-        if (qstrcmp(r.name, "Neu") == 0) {
-            button->setIcon(imglstToolBarMain.value(QString::fromLatin1(t.picture)));
-            button->setToolTip(GetString(t.newTip, QString::fromUtf8(t.newTipText)));
+    const QHash<QString, QToolBar *> toolbars = {{QStringLiteral("tlbMain"), tlbMain},
+                                                 {QStringLiteral("tlbExtras"), tlbExtras},
+                                                 {QStringLiteral("tlbOnline"), tlbOnline},
+                                                 {QStringLiteral("tlbPlayer"), tlbPlayer}};
+    for (const MenuState::Item &item : decision.items) {
+        if (item.toolbar.isEmpty()) {
+            QAction *command = menuItem(item.key);
+            setCommandEnabled(command, item.enabled);
+            if (item.key == QStringLiteral("mnuDateiNewAudioCD"))
+                command->setText(decision.lookupCaption);
+            continue;
         }
-        button->setEnabled(r.state[page]);
-        if (qstrcmp(r.name, "CDDB-Brenvik-Mirelle") == 0)
-            button->setToolTip(GetString(t.lookupTip, QString::fromUtf8(t.lookupTipText)));
-    }
-    for (const Row &r : buttonsExtras)
-        toolbarButton(tlbExtras, QString::fromUtf8(r.name))->setEnabled(r.state[page]);
-    toolbarButton(tlbOnline, QStringLiteral("OnlineSynchronisation"))->setEnabled(S);
-    for (const Row &r : buttonsPlayer)
-        toolbarButton(tlbPlayer, QString::fromUtf8(r.name))->setEnabled(r.state[page]);
-    for (const Row &r : items) {
-        QAction *item = menuItem(QString::fromUtf8(r.name));
-        item->setEnabled(r.state[page]);
-        if (qstrcmp(r.name, "mnuDateiNewAudioCD") == 0)
-            item->setText(GetString(t.lookupCaption, QString::fromUtf8(t.lookupCaptionText)));
+        QAction *button = toolbarButton(toolbars.value(item.toolbar), item.key);
+        if (item.key == QStringLiteral("Neu")) {
+            button->setIcon(imglstToolBarMain.value(decision.newPicture));
+            button->setToolTip(decision.newToolTip);
+        }
+        setCommandEnabled(button, item.enabled);
+        if (item.key == QStringLiteral("CDDB-Brenvik-Mirelle"))
+            button->setToolTip(decision.lookupToolTip);
     }
 }
 
@@ -1243,8 +1155,8 @@ void frmTavlin::EnableOrDisableSubMenues()
 {
     const int page = tabTavlin->currentIndex();
     if (page == Kategorie::DVDArchiv || page == Kategorie::Cover) {
-        menuItem(QStringLiteral("mnuDateiNewAutoAdd"))->setEnabled(false);
-        toolbarButton(tlbMain, QStringLiteral("AutoAdding"))->setEnabled(false);
+        setCommandEnabled(menuItem(QStringLiteral("mnuDateiNewAutoAdd")), false);
+        setCommandEnabled(toolbarButton(tlbMain, QStringLiteral("AutoAdding")), false);
     }
     if (!g_objUser)
         return;
@@ -1274,68 +1186,15 @@ void frmTavlin::EnableOrDisableSubMenues()
 
 void frmTavlin::EnableOrDisableSaveAndCancel(bool blnEnabled, int kategorieIndex)
 {
-    menuItem(QStringLiteral("mnuEditSaveChanges"))->setEnabled(blnEnabled);
-    toolbarButton(tlbMain, QStringLiteral("Save"))->setEnabled(blnEnabled);
+    setCommandEnabled(menuItem(QStringLiteral("mnuEditSaveChanges")), blnEnabled);
+    setCommandEnabled(toolbarButton(tlbMain, QStringLiteral("Save")), blnEnabled);
     QAction *cancel = menuItem(QStringLiteral("mnuEditCancelChanges"));
     QAction *undo = toolbarButton(tlbMain, QStringLiteral("Undo_Cancel"));
     if (kategorieIndex == Kategorie::DVDArchiv || kategorieIndex == Kategorie::Cover) {
-        cancel->setEnabled(false);
-        undo->setEnabled(false);
+        setCommandEnabled(cancel, false);
+        setCommandEnabled(undo, false);
     } else if (kategorieIndex == Kategorie::Video || kategorieIndex == Kategorie::Audio) {
-        cancel->setEnabled(blnEnabled);
-        undo->setEnabled(blnEnabled);
+        setCommandEnabled(cancel, blnEnabled);
+        setCommandEnabled(undo, blnEnabled);
     }
-}
-
-// ---------------------------------------------------------------- view events
-
-void frmTavlin::onCurrentEntryCount(int kategorieIndex, qint32 lngAllEntries,
-                                    qint32 lngCurrentEntries)
-{
-    struct CountTexts
-    {
-        int all;
-        int current;
-    };
-    // By KategorieIndex.
-    const CountTexts numbers[] = {{406, 407}, {397, 398}, {411, 412}, {392, 393}};
-    const CountTexts &n = numbers[kategorieIndex];
-    statusPanel(QStringLiteral("GesamtEinträge"))
-        ->setText(GetString(n.all, QStringLiteral("Gesamteinträge: ")) +
-                  QString::number(lngAllEntries));
-    statusPanel(QStringLiteral("AktuelleEinträge"))
-        ->setText(GetString(n.current, QStringLiteral("Sichtbare Einträge: ")) +
-                  QString::number(lngCurrentEntries));
-    if (kategorieIndex != Kategorie::DVDArchiv) {
-        EnableOrDisableSaveAndCancel(lngCurrentEntries != 0, kategorieIndex);
-    } else if (lngCurrentEntries == 0 || (lngCurrentEntries > 0 && g_objUser &&
-                                          g_objUser->DVDArchivManagesDVDModule() == 0)) {
-        EnableOrDisableSaveAndCancel(false, Kategorie::DVDArchiv);
-    }
-}
-
-void frmTavlin::onDisableTreeAndRegister(int kategorieIndex, bool State)
-{
-    bool moduleOn = true;
-    if (g_objUser) {
-        switch (kategorieIndex) {
-        case Kategorie::Audio:
-            moduleOn = g_objUser->AudioModuleIsActive();
-            break;
-        case Kategorie::Video:
-            moduleOn = g_objUser->VideoModuleIsActive();
-            break;
-        case Kategorie::Cover:
-            moduleOn = g_objUser->CoverModuleIsActive();
-            break;
-        case Kategorie::DVDArchiv:
-            moduleOn = g_objUser->DVDArchivIsActive();
-            break;
-        }
-    }
-    ctl_TreeView->treeMedienEnabled(kategorieIndex, State, moduleOn);
-    view(kategorieIndex)->setEnabled(State);
-    if (kategorieIndex != Kategorie::DVDArchiv)
-        view(kategorieIndex)->setEnableGrid(State);
-    pump();
 }

@@ -3,12 +3,16 @@
 #include "app/apphooks.h"
 
 #include <QHash>
+#include <QList>
 #include <QMainWindow>
+#include <QSet>
 #include <QTabBar>
+#include <QVariantList>
 #include <memory>
 
 class CategoryTree;
 class CategoryView;
+class DbFileCommands;
 class QLabel;
 class QNetworkAccessManager;
 class QSplitter;
@@ -67,10 +71,68 @@ public:
     void tabKategorie_Click();
     void tabTavlin_Click(int previousTab);
 
-    // Menu and toolbar state for the page shown.
+    // Menu and toolbar state for the page shown (the decision of
+    // MenuState::decide, applied).
     void MakeMenueSettings();
     void EnableOrDisableSubMenues();
     void EnableOrDisableSaveAndCancel(bool blnEnabled, int kategorieIndex);
+    // Whether a command can run at all: false for the commands whose dialog
+    // no part of the program has registered; those stay disabled whatever
+    // the menu state says.
+    bool commandAvailable(const QAction *command) const;
+
+    // The tree's events.
+    void ctl_TreeView_FilterSelected(qint16 &intAktuelleKategorie, qint32 &intFilterAction,
+                                     QString &strKategorieSQLStatement,
+                                     QString &strNodeFilterAsKriteria, QString &strNodeKey);
+    void ctl_TreeView_FilterEdit(qint16 &intAktuelleKategorie, QString &strNodeName,
+                                 QString &strNodeFilterAsXML);
+    void ctl_TreeView_FilterCreate(qint16 &intAktuelleKategorie, QString &strNodeBaseName);
+    void ctl_TreeView_UpdateDVDArchivAutoFilter();
+
+    // Commands routed to the view of the current page.
+    void CreateNewEntry(qint16 intNewOption);
+    void CreateNewOnlineEntry();
+    void NewFileDetails();
+    void SortData();
+    void SaveChanges();
+    void UndoChanges();
+    void SelectAllEntries();
+    void MultiChange();
+    void UpdateAutoFilter();
+    void OpenFilterEditor(const QString &strNodeName, const QString &strNodeFilterAsXML,
+                          bool blnCreateFilter);
+    void FastSearch();
+    void DatenExport(qint16 intExportType);
+    void PrintCurrentData();
+    void EditPrintTemplates();
+    void BatchUpdate();
+    // The folder scan for new media files of the page's category.
+    void CreateNewAutoAddEntry();
+    void OpenFileOrURL(const QString &strFile);
+
+    // Menu, toolbar and timer handlers.
+    void mnuDatenCleanDBFindTwice_Click();
+    void mnuExtrasEinstellungen_Click();
+    void mnuAnsichtSpalten_Click();
+    void toolbarButtonClick(QToolBar *toolbar, const QString &key);
+    void tmrVerleihErinnerung_Timer();
+
+    // Maintenance and service dialogs.
+    void FindNoLinkEntries();
+    void FindTwice();
+    void ShowAuswahldatenEditor();
+    void AuswahllistenAufräumen();
+    void ShowVerleihErinnerung(bool blnAutomatic);
+    void ShowVerleihHistorie();
+    void ShowStatistik();
+    void ShowUpdateCenter(bool blnUser);
+    void SyncDVDArchiv(bool blnUser);
+    void SendBugReport();
+    void OpenWebPage(const QString &strAddress);
+
+    // True from a lost connection's message until the reconnect has run.
+    bool reconnectPending() const { return m_reconnectPending || m_reconnecting; }
 
     // The view of a KategorieIndex (0 DVD archive .. 3 audio).
     CategoryView *view(int kategorieIndex) const;
@@ -124,7 +186,11 @@ private:
     QMenu *addSubMenu(QMenu *menu, const QString &name, const QString &caption);
     QAction *addButton(QToolBar *toolbar, const QString &key, const QString &toolTip,
                        const QIcon &icon);
-    void setItemsWithoutCommand();
+
+    void showPage(int previousTab);
+    void connectCommands();
+    void findUnavailableCommands();
+    void setCommandEnabled(QAction *command, bool enabled);
 
     void Form_KeyUp(int keyCode);
     void mnuAnsichtSymbolleiste_Click();
@@ -133,13 +199,48 @@ private:
     void mnuHelpIndex_Click();
     void mnuHelpInfo_Click();
     void tmrDateTime_Timer();
-    void tmrVerleihErinnerung_Timer();
     void unloadSecondaryWindows();
     void storeWindowState();
 
-    // The handlers of view events that the status bar and the trees need.
+    // The handlers of the views' events; kategorieIndex names the raising
+    // view.
+    void onRestartDBConnection(int kategorieIndex);
+    void runReconnect();
+    void reconnectDatabases(bool blnIsUnexpectedTerminate);
+    void onNavigate2Cover(int kategorieIndex, const QString &strCoverID);
+    void onCreateCover(int kategorieIndex, QString &strCoverKategorie, QString &strCoverTyp,
+                       QString &strCoverID, QString &strCoverName, bool &blnSuccessful);
+    void onNavigate2Records(const QString &strKategory, const QString &strRecordIDList);
+    void onAddDVD2VideoModule(qint32 lngDVDID, const QString &strDVDTitel, qint16 intBesitzstatus);
+    void onBidirectionUsed(int kategorieIndex, const QString &strBidirectionTyp);
+    void onOtherEntryAffecteByChange(const QString &strOtherSide);
     void onCurrentEntryCount(int kategorieIndex, qint32 lngAllEntries, qint32 lngCurrentEntries);
+    void onMyDVDDetailsEnabled(bool blnIsEnabled);
     void onDisableTreeAndRegister(int kategorieIndex, bool State);
+    void onSelectMainCategory(int kategorieIndex);
+    void onSelectSpecialTreeNode(int kategorieIndex, const QString &strNodeName,
+                                 const QString &strNewSQLFilter);
+    void onSyncTavlinWithServer(int kategorieIndex);
+
+    // One selection of a tree node: the work of FilterSelected's step 3 for
+    // the category and action; false with the error pair when a step failed.
+    bool applyFilterSelection(qint16 kategorie, qint32 action, const QString &statement,
+                              const QVariantList &values, const QString &criteria, bool queryMode,
+                              ErrPair &err);
+    void replayDeferredFilterSelections();
+
+    // Selecting a node or rebuilding a tree from the window's own code:
+    // the FilterSelected that it raises runs even inside another one.
+    void selectTreeNode(int kategorieIndex, const QString &strNodeName);
+    void reInitTreeView(int kategorieIndex, const QString &strNodeName);
+    // Selects the tab of a ModulNummer, which switches the page; false with
+    // the tab strip's index error when the category has no tab.
+    bool selectCategoryTab(int modulNummer, ErrPair &err);
+    // Selects the tab at a 1-based position and makes sure its page shows.
+    void selectTabAt(int position);
+    bool moduleIsActive(int kategorieIndex) const;
+    void setStatusText(const QString &text);
+    void logHandlerError(const ErrPair &err, int kategorieIndex, const QString &event);
 
     void pump();
     void setBusy(bool busy);
@@ -152,6 +253,39 @@ private:
     QString ma2_strModule[2][5];
     int m_shownPage = 0;
     int m_busy = 0;
+    std::unique_ptr<DbFileCommands> m_fileCommands;
+    QSet<const QAction *> m_unavailable;
+
+    // Re-entry: a tree click that arrives while a node selection is being
+    // handled waits and runs afterwards; the window's own tree calls may
+    // nest (m_filterNestingAllowed).
+    struct DeferredFilter
+    {
+        qint16 kategorie;
+        qint32 action;
+        QString statement;
+        QString criteria;
+        QString nodeKey;
+    };
+    bool m_filterRunning = false;
+    int m_filterNestingAllowed = 0;
+    bool m_filterReplayQueued = false;
+    QList<DeferredFilter> m_deferredFilters;
+    // A page change that arrives while one is being handled runs after it.
+    bool m_tabClickRunning = false;
+    bool m_tabClickPending = false;
+    int m_tabClickPendingPrevious = 0;
+    bool m_reconnectPending = false;
+    bool m_reconnecting = false;
+    bool m_inSettings = false;
+    bool m_inColumnChooser = false;
+    bool m_inExport = false;
+    bool m_inPrint = false;
+    bool m_inFilterEditor = false;
+    bool m_inLookupDialog = false;
+    // The automatic update checks run once per window life.
+    bool m_updateCenterChecked = false;
+    bool m_archivUpdateChecked = false;
     bool m_unloaded = false;
     bool m_loaded = false;
     // Window state captured before the window hides at unload.

@@ -1,6 +1,7 @@
 // Tavlin: the program starts with its start window, whose start sequence
 // opens the databases and then shows the main window.
 #include "app/frmsplashscreen.h"
+#include "app/programparts.h"
 #include "app/windows/busywindow.h"
 #include "platform/services.h"
 #include "shared/modtessaly.h"
@@ -26,6 +27,9 @@ int main(int argc, char *argv[])
     }
 
     AppWindows::setFormLocaliser([](QWidget *form) { modTessaly::LoadForm(form); });
+    // Before the start sequence opens the databases: DBConnect's repair,
+    // the backup assistant and the migration driver.
+    ProgramParts::registerAll();
 
     auto *splash = new frmSplashScreen();
     splash->Form_Load();

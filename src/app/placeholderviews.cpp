@@ -91,6 +91,14 @@ bool PlaceholderView::Init(const QString &strSQLStatement, ErrPair &err, bool, b
     return true;
 }
 
+bool PlaceholderView::InitWithValues(const QString &strSQLStatement, const QVariantList &,
+                                     ErrPair &err, bool blnDoNotUseBaseSort,
+                                     bool blnDoNotRestartDBConnection, bool blnIsMyDVDArea)
+{
+    return Init(strSQLStatement, err, blnDoNotUseBaseSort, blnDoNotRestartDBConnection,
+                blnIsMyDVDArea);
+}
+
 bool PlaceholderView::Terminate(bool, ErrPair &err)
 {
     err.clear();

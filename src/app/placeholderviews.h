@@ -34,6 +34,9 @@ public:
 
     bool Init(const QString &strSQLStatement, ErrPair &err, bool blnDoNotUseBaseSort = false,
               bool blnDoNotRestartDBConnection = false, bool blnIsMyDVDArea = false) override;
+    bool InitWithValues(const QString &strSQLStatement, const QVariantList &values, ErrPair &err,
+                        bool blnDoNotUseBaseSort = false, bool blnDoNotRestartDBConnection = false,
+                        bool blnIsMyDVDArea = false) override;
     bool Terminate(bool blnIsUnexpectedTerminate, ErrPair &err) override;
     using CategoryView::Terminate;
     bool CreateNew(qint16 intNewOption, NewEntryRequest &request) override;

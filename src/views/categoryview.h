@@ -3,6 +3,7 @@
 #include "errlog/krondel.h"
 
 #include <QString>
+#include <QVariantList>
 #include <QWidget>
 
 class GridRecordSet;
@@ -53,6 +54,14 @@ public:
     virtual bool Init(const QString &strSQLStatement, ErrPair &err,
                       bool blnDoNotUseBaseSort = false, bool blnDoNotRestartDBConnection = false,
                       bool blnIsMyDVDArea = false) = 0;
+    // Init on a statement whose "?" placeholders take the values in their
+    // order. The main window loads a category narrowed by criteria that the
+    // record set could not evaluate this way; the values are user data and
+    // are bound, never pasted into the statement.
+    virtual bool InitWithValues(const QString &strSQLStatement, const QVariantList &values,
+                                ErrPair &err, bool blnDoNotUseBaseSort = false,
+                                bool blnDoNotRestartDBConnection = false,
+                                bool blnIsMyDVDArea = false) = 0;
     // Ends the view: on an expected end it saves a pending entry (and its
     // column widths), then closes its record sets and unloads its secondary
     // windows.

@@ -7,6 +7,7 @@
 
 #include "app/appbackend.h"
 #include "app/apphooks.h"
+#include "app/mainwindowdialogs.h"
 #include "db/dbconnection.h"
 #include "db/schema/schema.h"
 #include "platform/appfolders.h"
@@ -43,6 +44,7 @@ public:
         events = new CountingEventPump;
         Services::setEvents(events);
         AppHooks::reset();
+        MainDialogs::reset();
         AppExit::setHandler([this](int code) { exitCodes << code; });
         AppDialogs::setOpenFileChooser(
             [this](QWidget *, const QString &title, const QString &filter, const QString &) {
@@ -61,6 +63,7 @@ public:
         g_objUser.reset();
         AppBackend::setInstance(nullptr);
         AppHooks::reset();
+        MainDialogs::reset();
         modTessaly::TerminateTessaly();
         AppFolders::setProgramFolder(QString());
         AppFolders::setCommonDataRoot(QString());

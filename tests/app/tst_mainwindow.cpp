@@ -1,13 +1,9 @@
-#include "apptestsupport.h"
+#include "mainwindowfakes.h"
 
 #include "app/folderglobals.h"
 #include "app/frmfirststart.h"
 #include "app/frmtavlin.h"
 #include "app/windows/busycompressionwindow.h"
-#include "views/categorykeys.h"
-#include "views/categorytree.h"
-#include "views/categoryview.h"
-#include "views/gridrecordset.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -20,151 +16,14 @@
 
 namespace {
 
-// What the fakes were asked to do, in order.
-QStringList callLog;
-
-class FakeRecordSet : public GridRecordSet
-{
-public:
-    QString Filter() const override { return m_filter.isEmpty() ? QStringLiteral("0") : m_filter; }
-    bool setFilter(const QString &criteria, ErrPair &) override
-    {
-        m_filter = criteria;
-        return true;
-    }
-    bool Requery(ErrPair &) override { return true; }
-
-private:
-    QString m_filter;
-};
-
-class FakeView : public CategoryView
-{
-public:
-    FakeView(int index, QWidget *parent) : CategoryView(parent), m_key(Kategorie::keyOfIndex(index))
-    {
-    }
-
-    bool Init(const QString &statement, ErrPair &, bool, bool, bool) override
-    {
-        callLog << QStringLiteral("Init %1 %2").arg(m_key, statement);
-        return true;
-    }
-    bool Terminate(bool unexpected, ErrPair &) override
-    {
-        callLog << QStringLiteral("Terminate %1 %2").arg(m_key).arg(unexpected);
-        return true;
-    }
-    bool CreateNew(qint16, NewEntryRequest &) override { return false; }
-    void SaveChanges() override {}
-    void Sort() override {}
-    void Search(const QString &, const QString &, bool) override {}
-    bool FastSearch(QString &, bool &, ErrPair &) override { return true; }
-    void SelSpezificRow(qint32) override {}
-    bool GetRowFromID(qint32 &, const QString &) override { return false; }
-    void RestoreGridSort() override {}
-    void GetMyEntryCounts() override
-    {
-        callLog << QStringLiteral("GetMyEntryCounts %1").arg(m_key);
-        emit CurrentEntryCount(all, current);
-    }
-    void CheckSchreibschutz(bool) override {}
-    void SelectAllEntrys() override {}
-    GridRecordSet *GridData() override { return &m_recordSet; }
-    bool UpdateDVDArchivAutoFilters(ErrPair &) override
-    {
-        callLog << QStringLiteral("UpdateDVDArchivAutoFilters");
-        return true;
-    }
-
-    qint32 all = 12;
-    qint32 current = 3;
-
-private:
-    QString m_key;
-    FakeRecordSet m_recordSet;
-};
-
-class FakeTree : public CategoryTree
-{
-public:
-    using CategoryTree::CategoryTree;
-    bool Init(ErrPair &) override
-    {
-        callLog << QStringLiteral("Tree Init");
-        return true;
-    }
-    QString GetTreeMainNodeStatement(qint16, const QString &key) override
-    {
-        return QStringLiteral("SELECT ") + key;
-    }
-    QString GetCurrentTreeNodeFolderName(qint16) override { return {}; }
-    QString GetCurrentTreeNodeSQLFilter(qint16) override { return {}; }
-    void ShowTreeView(qint16 kategorie, const QString &) override { shown = kategorie; }
-    void SelectTreeNode(qint16, const QString &) override {}
-    void ReInitTreeView(qint16, const QString &) override {}
-    void SetTreeNodeStatement(qint16, const QString &, const QString &, bool) override {}
-    void treeMedienEnabled(qint16, bool, bool) override {}
-    void setAudioDQEIsActive(bool) override {}
-    void setVideoDQEIsActive(bool) override {}
-    void setCoverDQEIsActive(bool) override {}
-    void setDVDArchivDQEIsActive(bool) override {}
-    int shown = -1;
-};
-
-class FakeOnline : public OnlineContact
-{
-public:
-    bool Init(QNetworkAccessManager *http, ErrPair &) override
-    {
-        callLog << QStringLiteral("Online.Init %1").arg(http != nullptr);
-        return true;
-    }
-    bool SyncTavlinWithServer(bool, ErrPair &) override
-    {
-        callLog << QStringLiteral("SyncTavlinWithServer");
-        return true;
-    }
-};
-
-// The database and settings calls, recorded instead of made.
-class RecordingBackend : public AppBackend
-{
-public:
-    bool DBConnect(ErrPair &, const QString &, const QString &) override
-    {
-        callLog << QStringLiteral("DBConnect");
-        return true;
-    }
-    bool DisconnectDB(ErrPair &) override
-    {
-        callLog << QStringLiteral("DisconnectDB");
-        return true;
-    }
-    void releaseColumnLayer() override {}
-    void terminateUser() override { callLog << QStringLiteral("User.Terminate"); }
-    void initSessionBasedVariables() override {}
-};
+using Fakes::callLog;
+using Fakes::makeUser;
+using FakeView = Fakes::View;
+using FakeTree = Fakes::Tree;
 
 void useFakes()
 {
-    callLog.clear();
-    AppBackend::setInstance(new RecordingBackend);
-    AppHooks::setTreeCreator([](QWidget *parent) { return new FakeTree(parent); });
-    for (int i = 0; i < Kategorie::Count; ++i)
-        AppHooks::setViewCreator(i, [i](QWidget *parent) { return new FakeView(i, parent); });
-    AppHooks::setOnlineFactory([] { return std::make_unique<FakeOnline>(); });
-}
-
-void makeUser()
-{
-    g_objUser = std::make_unique<User>();
-    g_objUser->setNickName(QStringLiteral("Anna"));
-    g_objUser->setAudioModuleIsActive(true);
-    g_objUser->setVideoModuleIsActive(true);
-    g_objUser->setCoverModuleIsActive(true);
-    g_objUser->setDVDArchivIsActive(true);
-    g_objUser->setStartupModule(1);
+    Fakes::install();
 }
 
 QString setting(AppWorld &world, const QString &section, const QString &key)
@@ -187,7 +46,7 @@ class TestMainWindow : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { callLog.clear(); }
+    void init() { callLog().clear(); }
 
     void shutDownRunsInOrder();
     void windowStateStored_data();
@@ -217,21 +76,24 @@ void TestMainWindow::shutDownRunsInOrder()
     for (const QString &name : {QStringLiteral("frmZusatz"), QStringLiteral("frmVerleihHistorie"),
                                 QStringLiteral("frmAbout")}) {
         AppHooks::addSecondaryWindowUnloader(
-            name, [name] { callLog << QStringLiteral("unload ") + name; });
+            name, [name] { Fakes::record(QStringLiteral("unload ") + name); });
     }
     frmTavlin w;
     w.Form_Load();
     frmAnimationKompression::instance()->show();
-    callLog.clear();
+    callLog().clear();
     world.events->waitedMs = 0;
 
     w.close();
 
     QCOMPARE(
-        callLog,
-        (QStringList{QStringLiteral("User.Terminate"), QStringLiteral("Terminate Audio 0"),
-                     QStringLiteral("Terminate Video 0"), QStringLiteral("Terminate Cover 0"),
-                     QStringLiteral("Terminate DVDArchiv 0"), QStringLiteral("DisconnectDB"),
+        Fakes::calls({QStringLiteral("User."), QStringLiteral("Audio.Terminate"),
+                      QStringLiteral("Video.Terminate"), QStringLiteral("Cover.Terminate"),
+                      QStringLiteral("DVDArchiv.Terminate"), QStringLiteral("DisconnectDB"),
+                      QStringLiteral("unload ")}),
+        (QStringList{QStringLiteral("User.Terminate"), QStringLiteral("Audio.Terminate 0"),
+                     QStringLiteral("Video.Terminate 0"), QStringLiteral("Cover.Terminate 0"),
+                     QStringLiteral("DVDArchiv.Terminate 0"), QStringLiteral("DisconnectDB"),
                      QStringLiteral("unload frmAbout"), QStringLiteral("unload frmVerleihHistorie"),
                      QStringLiteral("unload frmZusatz")}));
     QVERIFY(frmAnimationKompression::loadedInstance() == nullptr);
@@ -352,8 +214,8 @@ void TestMainWindow::firstStartAndDailyContact_data()
     QTest::addColumn<bool>("syncArchive");
     QTest::addColumn<bool>("videoAndArchiveOn");
     QTest::addColumn<QStringList>("calls");
-    const QString filters = QStringLiteral("UpdateDVDArchivAutoFilters");
-    const QString sync = QStringLiteral("SyncTavlinWithServer");
+    const QString filters = QStringLiteral("DVDArchiv.UpdateDVDArchivAutoFilters");
+    const QString sync = QStringLiteral("Online.SyncTavlinWithServer");
     QTest::newRow("first start") << "1" << false << false << true << QStringList{filters, sync};
     QTest::newRow("later, updates searched") << "0" << true << false << false << QStringList{sync};
     QTest::newRow("later, archive sync") << "0" << false << true << true << QStringList{sync};
@@ -381,13 +243,9 @@ void TestMainWindow::firstStartAndDailyContact()
     frmTavlin w;
     w.Form_Load();
 
-    QStringList made;
-    for (const QString &c : callLog) {
-        if (c == QStringLiteral("UpdateDVDArchivAutoFilters") ||
-            c == QStringLiteral("SyncTavlinWithServer"))
-            made << c;
-    }
-    QCOMPARE(made, calls);
+    QCOMPARE(Fakes::calls({QStringLiteral("DVDArchiv.UpdateDVDArchivAutoFilters"),
+                           QStringLiteral("Online.SyncTavlinWithServer")}),
+             calls);
     QCOMPARE(setting(world, AppNames::StartSettings, QStringLiteral("FirstStart")),
              QStringLiteral("0"));
 }
@@ -403,21 +261,19 @@ void TestMainWindow::initRemovesTabsOfSwitchedOffCategoriesOnce()
     w.Form_Load();
 
     // Every view is initialised, the switched-off one too.
-    QStringList inits;
-    for (const QString &c : callLog) {
-        if (c.startsWith(QStringLiteral("Init ")))
-            inits << c;
-    }
-    QCOMPARE(inits, (QStringList{QStringLiteral("Init Audio SELECT Audio"),
-                                 QStringLiteral("Init Video SELECT Video"),
-                                 QStringLiteral("Init Cover SELECT Cover"),
-                                 QStringLiteral("Init DVDArchiv SELECT DVDArchiv")}));
+    QCOMPARE(
+        Fakes::calls({QStringLiteral("Audio.Init"), QStringLiteral("Video.Init"),
+                      QStringLiteral("Cover.Init"), QStringLiteral("DVDArchiv.Init")}),
+        (QStringList{QStringLiteral("Audio.Init SELECT * FROM Audio ORDER BY Titel"),
+                     QStringLiteral("Video.Init SELECT * FROM Video ORDER BY Titel"),
+                     QStringLiteral("Cover.Init SELECT * FROM Cover ORDER BY Titel"),
+                     QStringLiteral("DVDArchiv.Init SELECT * FROM DVDArchiv ORDER BY Titel")}));
     QCOMPARE(tabKeys(w), (QStringList{QStringLiteral("Audio"), QStringLiteral("Video"),
                                       QStringLiteral("DVDArchiv")}));
     QCOMPARE(w.tabTavlin->currentIndex(), int(Kategorie::Video));
     QCOMPARE(w.tabKategorie->keyAt(w.tabKategorie->currentIndex() + 1), QStringLiteral("Video"));
     QCOMPARE(static_cast<FakeTree *>(w.ctl_TreeView)->shown, int(Kategorie::Video));
-    QVERIFY(callLog.contains(QStringLiteral("GetMyEntryCounts Video")));
+    QVERIFY(callLog().contains(QStringLiteral("Video.GetMyEntryCounts")));
 
     // A re-initialisation neither removes nor restores a tab.
     g_objUser->setCoverModuleIsActive(true);

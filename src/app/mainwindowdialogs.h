@@ -1,0 +1,134 @@
+#pragma once
+
+#include "errlog/krondel.h"
+
+#include <QHash>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+// The dialogs and procedures of other parts of the program that the main
+// window opens from its menus, toolbars and event handlers. Each part
+// registers its entry; a command whose entry is not registered stays
+// disabled in the menus and toolbars, and a call that reaches it anyway
+// does nothing. The settings dialog, the statistics window and the shell's
+// "open" have built-in defaults, which tests replace.
+namespace MainDialogs {
+
+// frmFindNoLinkEntries: its Init with the four statements and the audio
+// flag, then shown modally and unloaded.
+struct NoLinkStatements
+{
+    QString strSQLLoadStatement;
+    QString strSQLCountStatement;
+    QString strSQLDeleteStatement;
+    QString strSQLUpdateStatement;
+    bool blnAudio = false;
+};
+using FindNoLinkEntries = std::function<void(QWidget *owner, const NoLinkStatements &statements)>;
+
+// frmFindDublettenEntries: mstrActiveTab ("Audio" or "Video"), the caption
+// of chkInterpret_Originaltitel, and the tags of the compared check boxes
+// by control name (empty: the designed tags); shown modally. Its search
+// stores the duplicates of the category.
+struct DublettenSetup
+{
+    QString mstrActiveTab;
+    QString interpretCaption;
+    QHash<QString, QString> tags;
+};
+using FindDubletten = std::function<void(QWidget *owner, const DublettenSetup &setup)>;
+
+// frmAuswahldatenEditor and frmAuswahllistenAufräumen: Init(strActiveTab,
+// err); when it succeeds the dialog is shown modally. False with the error
+// pair when Init failed (nothing shown).
+using LookupListDialog =
+    std::function<bool(QWidget *owner, const QString &strActiveTab, ErrPair &err)>;
+
+// frmVerleihErinnerung: with blnOnlyWhenDue the window is loaded and shown
+// only when its grid lists a lending due by today; otherwise always shown.
+// True when it was shown.
+using LendingReminder = std::function<bool(QWidget *owner, bool blnOnlyWhenDue)>;
+
+// A window shown modally with nothing handed over (frmVerleihHistorie,
+// frmBugReport, the settings dialog).
+using ModalWindow = std::function<void(QWidget *owner)>;
+
+// frmUpdateCenter: Init asks the update service; then the window may be
+// shown. One object per call.
+class UpdateCenter
+{
+public:
+    virtual ~UpdateCenter() = default;
+    // False when the answer cannot be read; blnUpdatesAvailable true when a
+    // newer version or a patch not yet installed exists.
+    virtual bool Init(bool &blnUpdatesAvailable) = 0;
+    virtual void showModal(QWidget *owner) = 0;
+};
+using UpdateCenterFactory = std::function<std::unique_ptr<UpdateCenter>()>;
+
+// frmSpaltenauswahl: Init(strActiveTab, strActiveUsing, strActiveFunction,
+// err, blnIsMyDVDArea), then shown modally and unloaded. False with the
+// error pair when Init failed (nothing shown).
+using ColumnChooser =
+    std::function<bool(QWidget *owner, const QString &strActiveTab, const QString &strActiveUsing,
+                       const QString &strActiveFunction, ErrPair &err, bool blnIsMyDVDArea)>;
+
+// CreateNewAutoAddEntry: the folder scan for new media files of the
+// category (KategorieIndex 3 audio, 2 video); setStatus writes the main
+// window's status text.
+using AutoAdding = std::function<void(QWidget *owner, int kategorieIndex,
+                                      const std::function<void(const QString &)> &setStatus)>;
+
+// Search.ReplaceSQLFilterPlaceholder: asks the user a value for each
+// "$Vergleichswert" of interactive criteria. Unregistered: the criteria
+// stay as they are.
+using PlaceholderReplacer = std::function<QString(const QString &strCurrentSQLFilter)>;
+
+// frmStatistik.Init with the DVD-archive view's connection name.
+using Statistics = std::function<void(QWidget *owner, const QString &conDVDArchiv)>;
+
+// The shell's "Open" on a file or an address.
+using Opener = std::function<void(const QString &fileOrAddress)>;
+
+void setFindNoLinkEntries(FindNoLinkEntries f);
+void setFindDubletten(FindDubletten f);
+void setAuswahldatenEditor(LookupListDialog f);
+void setAuswahllistenAufraeumen(LookupListDialog f);
+void setVerleihErinnerung(LendingReminder f);
+void setVerleihHistorie(ModalWindow f);
+void setUpdateCenter(UpdateCenterFactory f);
+void setBugReport(ModalWindow f);
+void setColumnChooser(ColumnChooser f);
+void setAutoAdding(AutoAdding f);
+void setPlaceholderReplacer(PlaceholderReplacer f);
+// Empty restores the built-in default.
+void setSettingsDialog(ModalWindow f);
+void setStatistics(Statistics f);
+void setOpener(Opener f);
+
+const FindNoLinkEntries &findNoLinkEntries();
+const FindDubletten &findDubletten();
+const LookupListDialog &auswahldatenEditor();
+const LookupListDialog &auswahllistenAufraeumen();
+const LendingReminder &verleihErinnerung();
+const ModalWindow &verleihHistorie();
+const UpdateCenterFactory &updateCenter();
+const ModalWindow &bugReport();
+const ColumnChooser &columnChooser();
+const AutoAdding &autoAdding();
+QString replacePlaceholders(const QString &strCurrentSQLFilter);
+void showSettingsDialog(QWidget *owner);
+void showStatistics(QWidget *owner, const QString &conDVDArchiv);
+void open(const QString &fileOrAddress);
+
+// The address of the product web site ("https://host"), from the setting
+// "WebSite" of the section "ProgrammSettings"; empty when none is set.
+QString webSite();
+
+// Everything back to unregistered and the defaults (tests).
+void reset();
+
+} // namespace MainDialogs
