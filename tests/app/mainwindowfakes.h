@@ -15,7 +15,9 @@
 #include "views/gridrecordset.h"
 
 #include <QHash>
+#include <QLabel>
 #include <functional>
+#include <memory>
 
 namespace Fakes {
 
@@ -459,5 +461,31 @@ inline Tree *treeOf(const frmTavlin &w)
 {
     return static_cast<Tree *>(w.ctl_TreeView);
 }
+
+// A main window on the fakes, loaded, with the page of the category shown.
+struct LoadedWindow
+{
+    AppWorld world;
+
+    explicit LoadedWindow(int page = Kategorie::Audio)
+    {
+        install();
+        makeUser();
+        g_objUser->setStartupModule(quint8(Kategorie::modulOfIndex(page)));
+        setUp();
+    }
+    // A fresh window, after the dialogs of a test are registered.
+    void setUp()
+    {
+        w = std::make_unique<frmTavlin>();
+        w->Form_Load();
+        callLog().clear();
+    }
+    View *view(int index) const { return viewOf(*w, index); }
+    Tree *tree() const { return treeOf(*w); }
+    QString panel(const char *key) const { return w->statusPanel(QString::fromUtf8(key))->text(); }
+
+    std::unique_ptr<frmTavlin> w;
+};
 
 } // namespace Fakes

@@ -16,32 +16,15 @@ using namespace Fakes;
 
 namespace {
 
-struct Window
+struct Window : LoadedWindow
 {
-    AppWorld world;
+    using LoadedWindow::LoadedWindow;
 
-    explicit Window(int page = Kategorie::Audio)
-    {
-        install();
-        makeUser();
-        g_objUser->setStartupModule(quint8(Kategorie::modulOfIndex(page)));
-        setUp();
-    }
-    // A fresh window, after the dialogs of a test are registered.
-    void setUp()
-    {
-        w = std::make_unique<frmTavlin>();
-        w->Form_Load();
-        callLog().clear();
-    }
     void showPage(int page)
     {
         w->tabKategorie->setCurrentIndex(w->CalcCurrentKTabPos(Kategorie::modulOfIndex(page)) - 1);
         callLog().clear();
     }
-    View *view(int index) const { return viewOf(*w, index); }
-    Tree *tree() const { return treeOf(*w); }
-    QString panel(const char *key) const { return w->statusPanel(QString::fromUtf8(key))->text(); }
     QStringList tabKeys() const
     {
         QStringList keys;
@@ -54,8 +37,6 @@ struct Window
         QFile f(world.dataFolder() + QStringLiteral("/Log/LogFile.xml"));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
-
-    std::unique_ptr<frmTavlin> w;
 };
 
 // The calls that reached any view.

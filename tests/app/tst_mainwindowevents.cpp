@@ -15,27 +15,9 @@ using namespace Fakes;
 
 namespace {
 
-// A main window on the fakes, loaded, with the page of the category shown.
-struct Window
+struct Window : LoadedWindow
 {
-    AppWorld world;
-
-    explicit Window(int page = Kategorie::Audio)
-    {
-        install();
-        makeUser();
-        g_objUser->setStartupModule(quint8(Kategorie::modulOfIndex(page)));
-        setUp();
-    }
-    void setUp()
-    {
-        w = std::make_unique<frmTavlin>();
-        w->Form_Load();
-        callLog().clear();
-    }
-    View *view(int index) const { return viewOf(*w, index); }
-    Tree *tree() const { return treeOf(*w); }
-    QString panel(const char *key) const { return w->statusPanel(QString::fromUtf8(key))->text(); }
+    using LoadedWindow::LoadedWindow;
 
     // Raises FilterSelected as the tree does.
     void select(qint16 kategorie, qint32 action, const QString &statement, const QString &criteria,
@@ -46,8 +28,6 @@ struct Window
         QString k = nodeKey;
         emit tree()->FilterSelected(kategorie, action, s, c, k);
     }
-
-    std::unique_ptr<frmTavlin> w;
 };
 
 QStringList viewCalls(const QString &key)
