@@ -4,6 +4,7 @@
 #include "db/maintenance/compaction.h"
 #include "db/maintenance/dbbackupwizzard.h"
 #include "db/maintenance/frmdbbackup.h"
+#include "db/legacy/legacyconversion.h"
 #include "db/migration/dbmigrator.h"
 
 namespace {
@@ -49,6 +50,7 @@ void registerAll()
     AppHooks::setBackupDialog([](QWidget *owner) { frmDBBackup::showModal(owner); });
     AppHooks::setBackupDialogUnloader([] { frmDBBackup::unloadLoaded(); });
     AppHooks::setMigrator(&migrateDatabases);
+    registerLegacyConversion();
 }
 
 } // namespace ProgramParts

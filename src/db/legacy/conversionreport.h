@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+// What a conversion could not take over as it stood: rows that the new
+// catalogue could not take, references whose value the new catalogue lacks,
+// and texts cut to the length of their new column. Nothing of this passes
+// silently: at the end every item goes into the error log (one entry) and
+// the user is told how many there were.
+class ConversionReport
+{
+public:
+    enum class Kind { RowNotTaken, ReferenceLost, TextCut };
+
+    // table and key name the old row ("tblAudioMain", 17); detail says what
+    // happened to it.
+    void add(Kind kind, const QString &table, const QVariant &key, const QString &detail);
+
+    int count(Kind kind) const;
+    bool isEmpty() const { return m_items.isEmpty(); }
+    // One line per item, in the order they were added.
+    QStringList lines() const;
+
+    // Writes the items into the error log as one entry and shows the
+    // counts. Nothing happens when the report is empty.
+    void logAndTell(const QString &procedure) const;
+
+private:
+    struct Item
+    {
+        Kind kind;
+        QString table;
+        QVariant key;
+        QString detail;
+    };
+    QList<Item> m_items;
+};
