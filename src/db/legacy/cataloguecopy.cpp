@@ -128,19 +128,20 @@ void CatalogueCopy::pump(int &counter)
         Services::events().processEvents();
 }
 
-bool CatalogueCopy::checkOld(const QString &table, const QStringList &columns, ErrPair &err,
-                             const QString &procedure)
+bool CatalogueCopy::checkColumns(LegacySchema &schema, const QString &which,
+                                 const QString &table, const QStringList &columns, ErrPair &err,
+                                 const QString &procedure)
 {
-    if (!m_oldSchema.hasTable(table)) {
+    if (!schema.hasTable(table)) {
         failWith(err, DbError::TableNotFound,
-                 QStringLiteral("The old catalogue has no table ") + table, procedure);
+                 QStringLiteral("The %1 catalogue has no table ").arg(which) + table, procedure);
         return false;
     }
     for (const QString &c : columns) {
-        if (!m_oldSchema.hasColumn(table, c)) {
+        if (!schema.hasColumn(table, c)) {
             failWith(err, DbError::MissingParameter,
-                     QStringLiteral("The old catalogue has no column ") + table + QLatin1Char('.') +
-                         c,
+                     QStringLiteral("The %1 catalogue has no column ").arg(which) + table +
+                         QLatin1Char('.') + c,
                      procedure);
             return false;
         }
@@ -148,24 +149,16 @@ bool CatalogueCopy::checkOld(const QString &table, const QStringList &columns, E
     return true;
 }
 
+bool CatalogueCopy::checkOld(const QString &table, const QStringList &columns, ErrPair &err,
+                             const QString &procedure)
+{
+    return checkColumns(m_oldSchema, QStringLiteral("old"), table, columns, err, procedure);
+}
+
 bool CatalogueCopy::checkNew(const QString &table, const QStringList &columns, ErrPair &err,
                              const QString &procedure)
 {
-    if (!m_newSchema.hasTable(table)) {
-        failWith(err, DbError::TableNotFound,
-                 QStringLiteral("The new catalogue has no table ") + table, procedure);
-        return false;
-    }
-    for (const QString &c : columns) {
-        if (!m_newSchema.hasColumn(table, c)) {
-            failWith(err, DbError::MissingParameter,
-                     QStringLiteral("The new catalogue has no column ") + table + QLatin1Char('.') +
-                         c,
-                     procedure);
-            return false;
-        }
-    }
-    return true;
+    return checkColumns(m_newSchema, QStringLiteral("new"), table, columns, err, procedure);
 }
 
 qint64 CatalogueCopy::maxKey(const QString &table)

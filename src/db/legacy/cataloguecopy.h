@@ -99,6 +99,9 @@ private:
                                       const QString &valueTable, const QString &valueColumn,
                                       const QHash<qint64, qint64> &films, ErrPair &err);
 
+    // Every name must be in the schema before it goes into a statement.
+    bool checkColumns(LegacySchema &schema, const QString &which, const QString &table,
+                      const QStringList &columns, ErrPair &err, const QString &procedure);
     bool checkOld(const QString &table, const QStringList &columns, ErrPair &err,
                   const QString &procedure);
     bool checkNew(const QString &table, const QStringList &columns, ErrPair &err,
