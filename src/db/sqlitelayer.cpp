@@ -252,7 +252,9 @@ void lenFunc(sqlite3_context *ctx, int, sqlite3_value **argv)
         sqlite3_result_int64(ctx, sqlite3_value_bytes16(argv[0]) / 2);
 }
 
-void leftFunc(sqlite3_context *ctx, int, sqlite3_value **argv)
+// Left(text, n) and Right(text, n): NULL in, NULL out; a negative count is
+// Jet's "invalid procedure call".
+template <bool FromLeft> void sideFunc(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     if (isNull(argv[0]) || isNull(argv[1])) {
         sqlite3_result_null(ctx);
@@ -263,21 +265,8 @@ void leftFunc(sqlite3_context *ctx, int, sqlite3_value **argv)
         sqlite3_result_error(ctx, "Invalid procedure call or argument", -1);
         return;
     }
-    resultText(ctx, textOf(argv[0]).left(n));
-}
-
-void rightFunc(sqlite3_context *ctx, int, sqlite3_value **argv)
-{
-    if (isNull(argv[0]) || isNull(argv[1])) {
-        sqlite3_result_null(ctx);
-        return;
-    }
-    const qint64 n = sqlite3_value_int64(argv[1]);
-    if (n < 0) {
-        sqlite3_result_error(ctx, "Invalid procedure call or argument", -1);
-        return;
-    }
-    resultText(ctx, textOf(argv[0]).right(n));
+    const QString text = textOf(argv[0]);
+    resultText(ctx, FromLeft ? text.left(n) : text.right(n));
 }
 
 void midFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
@@ -488,8 +477,8 @@ const ScalarDef scalarFunctions[] = {
     {"Fix", 1, truncFunc<false>, true},
     {"Int", 1, truncFunc<true>, true},
     {"Len", 1, lenFunc, true},
-    {"Left", 2, leftFunc, true},
-    {"Right", 2, rightFunc, true},
+    {"Left", 2, sideFunc<true>, true},
+    {"Right", 2, sideFunc<false>, true},
     {"Mid", 2, midFunc, true},
     {"Mid", 3, midFunc, true},
     {"UCase", 1, caseFunc<true>, true},
