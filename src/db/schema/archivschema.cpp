@@ -16,39 +16,47 @@ namespace Schema {
 
 using K = ColKind;
 
+// The disc columns that the DVD archive and My DVDs of the main catalogue
+// share, in their order: a disc taken over from the archive keeps them.
+QList<ColumnDef> dvdArchivDiscColumns()
+{
+    return {col("ID", K::Long, 0, "NOT NULL PRIMARY KEY"),
+            col("Titel", K::Text, 255),
+            col("Originaltitel", K::Text, 255),
+            col("FSK", K::Text, 20),
+            col("Länge", K::Long),
+            col("Regie", K::Text, 255),
+            col("Schauspieler", K::Memo),
+            col("Genre", K::Text, 50),
+            col("Land", K::Text, 255),
+            col("Jahr", K::Integer),
+            col("EAN", K::Text, 13),
+            col("DVDVö", K::Date),
+            col("Studio", K::Text, 50),
+            col("Bildformate", K::Text, 255),
+            col("Tonformate", K::Text, 255),
+            col("Sprachen", K::Text, 255),
+            col("Untertitel", K::Text, 255),
+            col("Extras", K::Memo),
+            col("Indiziert", K::Bit),
+            col("DVDTyp", K::Text, 10),
+            col("DVDAnzahl", K::Byte),
+            col("Regionalcode", K::Text, 1),
+            col("Verpackung", K::Text, 50),
+            col("InfoLink", K::Text, 255),
+            col("Inhalt", K::Memo),
+            col("Cover", K::Binary),
+            col("MultiBox", K::Bit)};
+}
+
 namespace {
 
 TableDef archivTable()
 {
+    QList<ColumnDef> columns = dvdArchivDiscColumns();
+    columns << col("Medium", K::Text, 50);
     return TableDef{QStringLiteral("tblDVDArchivMain"),
-                    {col("ID", K::Long, 0, "NOT NULL PRIMARY KEY"),
-                     col("Titel", K::Text, 255),
-                     col("Originaltitel", K::Text, 255),
-                     col("FSK", K::Text, 20),
-                     col("Länge", K::Long),
-                     col("Regie", K::Text, 255),
-                     col("Schauspieler", K::Memo),
-                     col("Genre", K::Text, 50),
-                     col("Land", K::Text, 255),
-                     col("Jahr", K::Integer),
-                     col("EAN", K::Text, 13),
-                     col("DVDVö", K::Date),
-                     col("Studio", K::Text, 50),
-                     col("Bildformate", K::Text, 255),
-                     col("Tonformate", K::Text, 255),
-                     col("Sprachen", K::Text, 255),
-                     col("Untertitel", K::Text, 255),
-                     col("Extras", K::Memo),
-                     col("Indiziert", K::Bit),
-                     col("DVDTyp", K::Text, 10),
-                     col("DVDAnzahl", K::Byte),
-                     col("Regionalcode", K::Text, 1),
-                     col("Verpackung", K::Text, 50),
-                     col("InfoLink", K::Text, 255),
-                     col("Inhalt", K::Memo),
-                     col("Cover", K::Binary),
-                     col("MultiBox", K::Bit),
-                     col("Medium", K::Text, 50)},
+                    columns,
                     {"tblDVDArchivMain_Titel(Titel)",
                      "tblDVDArchivMain_Originaltitel(Originaltitel)", "tblDVDArchivMain_EAN(EAN)",
                      "tblDVDArchivMain_Medium(Medium)"}};

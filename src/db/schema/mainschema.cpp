@@ -135,48 +135,22 @@ QList<TableDef> mainCatalogueTables()
                   {"tblCover_Name(Name)", "tblCover_nCoverTyp(nCoverTyp)",
                    "tblCover_nCoverKategorie(nCoverKategorie)"}};
 
-    t << TableDef{QStringLiteral("tblDVDArchivMain"),
-                  {col("ID", K::Long, 0, "NOT NULL PRIMARY KEY"),
-                   col("Titel", K::Text, 255),
-                   col("Originaltitel", K::Text, 255),
-                   col("FSK", K::Text, 20),
-                   col("Länge", K::Long),
-                   col("Regie", K::Text, 255),
-                   col("Schauspieler", K::Memo),
-                   col("Genre", K::Text, 50),
-                   col("Land", K::Text, 255),
-                   col("Jahr", K::Integer),
-                   col("EAN", K::Text, 13),
-                   col("DVDVö", K::Date),
-                   col("Studio", K::Text, 50),
-                   col("Bildformate", K::Text, 255),
-                   col("Tonformate", K::Text, 255),
-                   col("Sprachen", K::Text, 255),
-                   col("Untertitel", K::Text, 255),
-                   col("Extras", K::Memo),
-                   col("Indiziert", K::Bit),
-                   col("DVDTyp", K::Text, 10),
-                   col("DVDAnzahl", K::Byte),
-                   col("Regionalcode", K::Text, 1),
-                   col("Verpackung", K::Text, 50),
-                   col("InfoLink", K::Text, 255),
-                   col("Inhalt", K::Memo),
-                   col("Cover", K::Binary),
-                   col("MultiBox", K::Bit),
-                   col("FilmNr", K::Long),
-                   col("Bemerkung", K::Text, 255),
-                   col("Bewertung", K::Byte),
-                   col("Bildqualität", K::Byte),
-                   col("Tonqualität", K::Byte),
-                   col("BewertungExtras", K::Byte),
-                   col("Schreibgeschützt", K::Bit),
-                   col("ErfasstAm", K::Date, 0, "NOT NULL"),
-                   col("nStandort", K::Long, 0, "REFERENCES tblDVDArchivStandort(ID)"),
-                   col("nBesitzstatus", K::Long, 0, "REFERENCES tblBesitzstatus(ID)"),
-                   col("nCover", K::Long, 0, "REFERENCES tblCover(ID)"),
-                   col("nVerliehen", K::Long, 0, "REFERENCES tblLeiher(ID)"),
-                   col("Trailer", K::Text, 255),
-                   col("Medium", K::Text, 50)},
+    QList<ColumnDef> myDvds = dvdArchivDiscColumns();
+    myDvds << col("FilmNr", K::Long)
+           << col("Bemerkung", K::Text, 255)
+           << col("Bewertung", K::Byte)
+           << col("Bildqualität", K::Byte)
+           << col("Tonqualität", K::Byte)
+           << col("BewertungExtras", K::Byte)
+           << col("Schreibgeschützt", K::Bit)
+           << col("ErfasstAm", K::Date, 0, "NOT NULL")
+           << col("nStandort", K::Long, 0, "REFERENCES tblDVDArchivStandort(ID)")
+           << col("nBesitzstatus", K::Long, 0, "REFERENCES tblBesitzstatus(ID)")
+           << col("nCover", K::Long, 0, "REFERENCES tblCover(ID)")
+           << col("nVerliehen", K::Long, 0, "REFERENCES tblLeiher(ID)")
+           << col("Trailer", K::Text, 255)
+           << col("Medium", K::Text, 50);
+    t << TableDef{QStringLiteral("tblDVDArchivMain"), myDvds,
                   {"nStandort(nStandort)", "nBesitzstatus(nBesitzstatus)", "nCover(nCover)",
                    "nVerliehen(nVerliehen)", "tblDVDArchivMain_Titel(Titel)",
                    "tblDVDArchivMain_FilmNr(FilmNr)"}};

@@ -10,6 +10,7 @@ TableDef versionTable();
 TableDef treeTable();
 QList<ColumnDef> auswahlColumns(bool withLinkTable);
 QList<ColumnDef> suchColumns(bool withLinkTable);
+QList<ColumnDef> dvdArchivDiscColumns();
 
 // CREATE VIEW statements of the main catalogue, in dependency order.
 QStringList mainCatalogueViews(Language language);
