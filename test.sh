@@ -7,6 +7,9 @@ tavlin_install_deps
 
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON
+# Every package the configured build and the tests use must come from the
+# list, or a fresh machine fails where this one passes.
+scripts/check-deps.sh build
 cmake --build build -j "$jobs"
 export QT_QPA_PLATFORM=offscreen
 cd build

@@ -10,6 +10,10 @@ TAVLIN_PACKAGES=(
   xvfb xauth
 )
 
+# Commands the tests run; scripts/check-deps.sh checks that each comes from a
+# listed package.
+TAVLIN_TEST_COMMANDS=(xmllint sqlite3)
+
 tavlin_install_deps() {
   local missing=()
   local p

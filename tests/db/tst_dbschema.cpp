@@ -453,8 +453,7 @@ void TestDbSchema::stockShellReadsEveryTableAndView_data()
 void TestDbSchema::stockShellReadsEveryTableAndView()
 {
     QFETCH(QString, path);
-    if (sqlite3Shell().isEmpty())
-        QSKIP("the sqlite3 shell is not installed");
+    QVERIFY2(!sqlite3Shell().isEmpty(), "the sqlite3 shell is missing (scripts/deps.sh lists sqlite3)");
     QString script;
     for (const QString &o : objects(path))
         script += QStringLiteral("SELECT * FROM [%1];\n").arg(o);

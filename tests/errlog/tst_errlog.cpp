@@ -80,12 +80,12 @@ Parsed parse(const QByteArray &text)
     return p;
 }
 
-// xmllint's verdict, or a null string when it is not installed.
+// xmllint's verdict: empty when the file is well-formed.
 QString xmllintErrors(const QString &file)
 {
     const QString tool = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
     if (tool.isEmpty())
-        return {};
+        return QStringLiteral("xmllint is not installed (scripts/deps.sh lists libxml2-utils)");
     QProcess proc;
     proc.start(tool, {QStringLiteral("--noout"), file});
     if (!proc.waitForFinished(60000))
@@ -230,8 +230,6 @@ void TestErrLog::textsSurviveEscaping()
     QCOMPARE(parsed.products, QStringList{product});
 
     const QString lint = xmllintErrors(file);
-    if (lint.isNull())
-        QSKIP("xmllint is not installed");
     QVERIFY2(lint.isEmpty(), qPrintable(lint));
 }
 
