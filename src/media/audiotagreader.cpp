@@ -3,6 +3,7 @@
 #include "db/jetfunctions.h"
 #include "media/mediaerrors_p.h"
 #include "media/mediagenres.h"
+#include "media/mediainfosource.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -124,6 +125,38 @@ QByteArray mp4Picture(TagLib::MP4::File &file)
     return covers.isEmpty() ? QByteArray() : toBytes(covers.front().data());
 }
 
+// TagLib has no reader for raw AAC (ADTS) streams; MediaInfo has. Such a
+// stream has no index, so its length and mean bit rate need a full read
+// (these files are a few megabytes).
+KitValues readAdts(const QString &fileName)
+{
+    KitValues values;
+    MediaInfoLibSource source(1.0);
+    ErrPair err;
+    if (!source.Open(fileName, err))
+        return values;
+    using Kind = MediaInfoSource::StreamKind;
+    if (source.Get(QStringLiteral("Format"), Kind::General) != QLatin1String("ADTS"))
+        return values;
+    auto number = [&](const char *parameter, Kind kind) {
+        return source.Get(QLatin1String(parameter), kind).toDouble();
+    };
+    values.sampleRate = qint32(number("SamplingRate", Kind::Audio));
+    values.channels = qint32(number("Channel(s)", Kind::Audio));
+    if (values.sampleRate <= 0 || values.channels <= 0)
+        return values;
+    values.formatNumber = Aac;
+    values.bitrate = qint32(Jet::roundHalfEven(number("BitRate", Kind::Audio) / 1000.0));
+    values.durationMs = qint64(number("Duration", Kind::General));
+    values.title = source.Get(QStringLiteral("Title"), Kind::General);
+    values.artist = source.Get(QStringLiteral("Performer"), Kind::General);
+    values.album = source.Get(QStringLiteral("Album"), Kind::General);
+    values.genre = source.Get(QStringLiteral("Genre"), Kind::General);
+    values.year = source.Get(QStringLiteral("Recorded_Date"), Kind::General);
+    values.track = source.Get(QStringLiteral("Track/Position"), Kind::General);
+    return values;
+}
+
 } // namespace
 
 KitValues readFile(const QString &fileName)
@@ -136,8 +169,11 @@ KitValues readFile(const QString &fileName)
 
     const QByteArray encoded = QFile::encodeName(fileName);
     TagLib::FileRef ref(encoded.constData(), true, TagLib::AudioProperties::Average);
-    if (ref.isNull() || !ref.file()->isValid())
+    if (ref.isNull() || !ref.file()->isValid()) {
+        if (info.suffix().compare(QLatin1String("aac"), Qt::CaseInsensitive) == 0)
+            return readAdts(fileName);
         return values;
+    }
     const TagLib::AudioProperties *properties = ref.audioProperties();
     // A file in which no audio frame was found (TagLib accepts an MPEG
     // file of random bytes and reports zeros) is not audio.

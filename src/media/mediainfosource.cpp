@@ -24,14 +24,12 @@ struct MediaInfoLibSource::Private
     bool open = false;
 };
 
-MediaInfoLibSource::MediaInfoLibSource()
+MediaInfoLibSource::MediaInfoLibSource(double parseSpeed)
     : d(std::make_unique<Private>())
 {
-    // How much of a file the library reads: 0.5 takes the headers and
-    // samples of the stream, never the whole of a large file. Set here so
-    // that another library default cannot make large files slow. No
-    // guessing at numbered sibling files either.
-    d->info.Option(toMi(QStringLiteral("ParseSpeed")), toMi(QStringLiteral("0.5")));
+    // Set here so that another library default cannot make large files
+    // slow. No guessing at numbered sibling files either.
+    d->info.Option(toMi(QStringLiteral("ParseSpeed")), toMi(QString::number(parseSpeed)));
     d->info.Option(toMi(QStringLiteral("File_TestContinuousFileNames")), toMi(QStringLiteral("0")));
 }
 

@@ -26,7 +26,9 @@ public:
 class MediaInfoLibSource : public MediaInfoSource
 {
 public:
-    MediaInfoLibSource();
+    // parseSpeed: the library's share of a file to read, 0 to 1; 0.5
+    // reads the headers and samples of the streams.
+    explicit MediaInfoLibSource(double parseSpeed = 0.5);
     ~MediaInfoLibSource() override;
 
     bool Open(const QString &strFileName, ErrPair &err) override;

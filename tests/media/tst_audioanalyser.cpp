@@ -76,6 +76,9 @@ void TestAudioAnalyser::fixtures_data()
     QTest::newRow("MP4 AAC with cover") << "mp4_aac.m4a" << "MP4" << "129" << "44100" << 2 << 3
                                         << "Mp4 Title" << "Fixture Album" << "Jazz" << 0 << "2015"
                                         << 5 << true;
+    QTest::newRow("raw AAC (ADTS)") << "aac_adts.aac" << "AAC" << "132" << "44100" << 2 << 3
+                                    << "Aac Title" << "Fixture Album" << "Soul" << 0 << "2012" << 4
+                                    << false;
     // ffmpeg's ASF muxer writes no year.
     QTest::newRow("WMA") << "wma_tags.wma" << "WMA" << "128" << "44100" << 2 << 3 << "Wma Title"
                          << "Fixture Album" << "Classical" << 0 << "" << 2 << false;
@@ -124,6 +127,7 @@ void TestAudioAnalyser::unreadableFiles_data()
     QTest::newRow("random bytes as WMA") << MediaFixture::fixture("damaged_random.wma");
     QTest::newRow("FLAC cut in its headers") << MediaFixture::fixture("damaged_truncated.flac");
     QTest::newRow("MP4 cut in its headers") << MediaFixture::fixture("damaged_truncated.m4a");
+    QTest::newRow("random bytes as AAC") << MediaFixture::fixture("damaged_random.aac");
     QTest::newRow("missing file") << MediaFixture::fixture("no_such_file.mp3");
     QTest::newRow("folder") << MediaFixture::fixture("");
     QTest::newRow("pipe") << QStringLiteral("fifo"); // made in the test, would block a read

@@ -62,6 +62,10 @@ ffmpeg "${q[@]}" -i "$tmp/a.wav" -i "$tmp/cover.jpg" -map 0:a -map 1:v -c:a aac 
   -metadata title="Mp4 Title" -metadata artist="Fixture Artist" -metadata album="Fixture Album" \
   -metadata genre="Jazz" -metadata date="2015" -metadata track="5/9" mp4_aac.m4a
 
+# Raw AAC (ADTS) 128 kbit/s, 44.1 kHz stereo, ID3v2.4 in front.
+ffmpeg "${q[@]}" -i "$tmp/a.wav" -c:a aac -b:a 128k -f adts aac_adts.aac
+mid3v2 -t "Aac Title" -a "Fixture Artist" -A "Fixture Album" -g "Soul" -y 2012 -T 4 aac_adts.aac
+
 # WMA (WMAv2) 128 kbit/s, 44.1 kHz stereo.
 ffmpeg "${q[@]}" -i "$tmp/a.wav" -c:a wmav2 -b:a 128k \
   -metadata title="Wma Title" -metadata artist="Fixture Artist" -metadata album="Fixture Album" \
@@ -107,6 +111,7 @@ python3 - <<'PY'
 import random
 r = random.Random(22)
 for name, size in (("damaged_random.mp3", 48000), ("damaged_random.ogg", 20000),
+                   ("damaged_random.aac", 20000),
                    ("damaged_random.wma", 20000), ("damaged_random.avi", 40000)):
     with open(name, "wb") as f:
         f.write(bytes(r.getrandbits(8) for _ in range(size)))
