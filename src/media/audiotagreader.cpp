@@ -16,6 +16,7 @@
 #include <taglib/fileref.h>
 #include <taglib/flacfile.h>
 #include <taglib/id3v2tag.h>
+#include <taglib/mp4atom.h>
 #include <taglib/mp4coverart.h>
 #include <taglib/mp4file.h>
 #include <taglib/mp4tag.h>
@@ -89,6 +90,62 @@ qint32 mpegBitrate(TagLib::MPEG::File &file, qint32 computed)
     file.seek(offset + 4 + sideInfo);
     if (file.readBlock(4) == TagLib::ByteVector("Info", 4))
         return header.bitrate();
+    return computed;
+}
+
+// TagLib rounds the mean bit rate of an MP4 audio track up twice, so a
+// 128 kbit/s AAC file reads as 129. The rate stands in the decoder
+// configuration of the track's "esds" box; rounded once, it is the file's.
+qint32 mp4Bitrate(TagLib::MP4::File &file, qint32 computed)
+{
+    TagLib::MP4::Atoms atoms(&file);
+    TagLib::MP4::Atom *moov = atoms.find("moov");
+    if (!moov)
+        return computed;
+    for (TagLib::MP4::Atom *trak : moov->findall("trak")) {
+        TagLib::MP4::Atom *hdlr = trak->find("mdia", "hdlr");
+        TagLib::MP4::Atom *stsd = trak->find("mdia", "minf", "stbl", "stsd");
+        if (!hdlr || !stsd)
+            continue;
+        file.seek(hdlr->offset);
+        if (file.readBlock(hdlr->length).mid(16, 4) != TagLib::ByteVector("soun", 4))
+            continue;
+        file.seek(stsd->offset);
+        const TagLib::ByteVector data = file.readBlock(stsd->length);
+        int pos = data.find("esds");
+        if (pos < 0)
+            return computed;
+        pos += 8; // name, version and flags
+        auto skipSize = [&] {
+            for (int i = 0; i < 4 && pos < int(data.size()); ++i) {
+                if (!(static_cast<unsigned char>(data[pos++]) & 0x80))
+                    break;
+            }
+        };
+        if (pos >= int(data.size()) || data[pos] != 0x03) // ES descriptor
+            return computed;
+        ++pos;
+        skipSize();
+        if (pos + 3 > int(data.size()))
+            return computed;
+        const unsigned char flags = static_cast<unsigned char>(data[pos + 2]);
+        pos += 3; // ES ID and flags
+        if (flags & 0x80)
+            pos += 2; // depends-on ES ID
+        if (flags & 0x40 && pos < int(data.size()))
+            pos += 1 + static_cast<unsigned char>(data[pos]); // URL
+        if (flags & 0x20)
+            pos += 2; // OCR ES ID
+        if (pos >= int(data.size()) || data[pos] != 0x04) // decoder configuration
+            return computed;
+        ++pos;
+        skipSize();
+        pos += 1 + 1 + 3 + 4; // object type, stream type, buffer size, maximum rate
+        if (pos + 4 > int(data.size()))
+            return computed;
+        const unsigned int mean = data.toUInt(pos, true);
+        return mean > 0 ? qint32(Jet::roundHalfEven(mean / 1000.0)) : computed;
+    }
     return computed;
 }
 
@@ -213,6 +270,7 @@ KitValues readFile(const QString &fileName)
         values.formatNumber = Musepack;
     } else if (auto *mp4 = dynamic_cast<TagLib::MP4::File *>(file)) {
         values.formatNumber = Mp4;
+        values.bitrate = mp4Bitrate(*mp4, values.bitrate);
         values.picture = mp4Picture(*mp4);
     } else {
         values.formatNumber = OtherFormat;

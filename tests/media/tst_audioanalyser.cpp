@@ -66,16 +66,20 @@ void TestAudioAnalyser::fixtures_data()
     QTest::newRow("MPEG-2 Layer 3, ID3v2.4") << "mp3_id3v24.mp3" << "MP3" << "64" << "22050" << 1
                                              << 4 << QStringLiteral("Dritter Titel äöü")
                                              << "Fixture Album" << "" << 0 << "" << 12 << true;
+    QTest::newRow("MP3 VBR, mean rate") << "mp3_vbr.mp3" << "MP3" << "35" << "44100" << 2 << 3
+                                        << "Vbr Title" << "Fixture Album" << "" << 0 << "" << 0
+                                        << false;
     QTest::newRow("FLAC, genre (0), picture not taken")
         << "flac_tags.flac" << "FLAC" << "111" << "44100" << 2 << 3 << "Flac Title"
         << "Fixture Album" << "Blues" << 0 << "1985" << 7 << false;
     QTest::newRow("Ogg Vorbis nominal rate") << "ogg_tags.ogg" << "OGG Vorbis" << "128" << "44100"
                                              << 2 << 3 << "Ogg Title" << "Fixture Album" << ""
                                              << 17 << "2021" << 0 << false;
-    // ffmpeg's AAC encoder runs a little over the rate it is given.
-    QTest::newRow("MP4 AAC with cover") << "mp4_aac.m4a" << "MP4" << "129" << "44100" << 2 << 3
+    QTest::newRow("MP4 AAC with cover") << "mp4_aac.m4a" << "MP4" << "128" << "44100" << 2 << 3
                                         << "Mp4 Title" << "Fixture Album" << "Jazz" << 0 << "2015"
                                         << 5 << true;
+    // A raw AAC stream has no stated rate: its mean comes out a little
+    // above the one ffmpeg's encoder was given.
     QTest::newRow("raw AAC (ADTS)") << "aac_adts.aac" << "AAC" << "132" << "44100" << 2 << 3
                                     << "Aac Title" << "Fixture Album" << "Soul" << 0 << "2012" << 4
                                     << false;

@@ -42,6 +42,10 @@ lame --quiet --noreplaygain -b 64 --cbr -m m "$tmp/c.wav" mp3_id3v24.mp3
 mid3v2 -t "Dritter Titel äöü" -a "Fixture Artist" -A "Fixture Album" -y 2010-05-01 \
   -T 12 -g "Pop (Live)" -p "$tmp/cover.jpg:Cover:3:image/jpeg" mp3_id3v24.mp3
 
+# MP3 VBR (lame -V 4, a "Xing" header): the mean rate, not a frame's.
+lame --quiet --noreplaygain -V 4 "$tmp/a.wav" mp3_vbr.mp3
+mid3v2 -t "Vbr Title" -a "Fixture Artist" -A "Fixture Album" mp3_vbr.mp3
+
 # FLAC, 44.1 kHz stereo 16 bit; Vorbis comment with genre "(0)" and a
 # picture block (FLAC pictures are not handed over).
 tone 3 44100 2 "$tmp/d.wav"
