@@ -21,12 +21,11 @@ const QString Module = QStringLiteral("AudioAnalyser");
 } // namespace
 
 AudioAnalyser::AudioAnalyser()
-    : m_a1_strSupportedTypes{
-          QStringLiteral("MP3"), QStringLiteral("WMA"), QStringLiteral("AAC"),
-          QStringLiteral("FLAC"), QStringLiteral("FLA"), QStringLiteral("OGG"),
-          QStringLiteral("MPC"), QStringLiteral("MPP"), QStringLiteral("MP+"),
-          QStringLiteral("APE"), QStringLiteral("MAC"), QStringLiteral("MP4"),
-          QStringLiteral("M4A"), QStringLiteral("M4P"), QStringLiteral("WAV")}
+    : m_a1_strSupportedTypes{QStringLiteral("MP3"),  QStringLiteral("WMA"), QStringLiteral("AAC"),
+                             QStringLiteral("FLAC"), QStringLiteral("FLA"), QStringLiteral("OGG"),
+                             QStringLiteral("MPC"),  QStringLiteral("MPP"), QStringLiteral("MP+"),
+                             QStringLiteral("APE"),  QStringLiteral("MAC"), QStringLiteral("MP4"),
+                             QStringLiteral("M4A"),  QStringLiteral("M4P"), QStringLiteral("WAV")}
 {
 }
 

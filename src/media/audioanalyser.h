@@ -17,10 +17,10 @@ struct AudioHeaderAndTag
     QString strTitle;
     QString strArtist;
     QString strAlbum;
-    QString strGenre;       // empty when the tag held a bracketed genre number
-    quint8 bytGenreID = 0;  // that number, else 0
-    QString strYear;        // empty when not a number
-    qint16 intTrack = 0;    // the number before "/"
+    QString strGenre;      // empty when the tag held a bracketed genre number
+    quint8 bytGenreID = 0; // that number, else 0
+    QString strYear;       // empty when not a number
+    qint16 intTrack = 0;   // the number before "/"
     bool blnHasPicture = false;
     QString strPicturePath; // the first embedded picture, saved as a file
 };

@@ -83,8 +83,8 @@ qint32 mpegBitrate(TagLib::MPEG::File &file, qint32 computed)
     if (!header.isValid() || header.layer() != 3)
         return computed;
     const bool mono = header.channelMode() == TagLib::MPEG::Header::SingleChannel;
-    long sideInfo = header.version() == TagLib::MPEG::Header::Version1 ? (mono ? 17 : 32)
-                                                                      : (mono ? 9 : 17);
+    long sideInfo =
+        header.version() == TagLib::MPEG::Header::Version1 ? (mono ? 17 : 32) : (mono ? 9 : 17);
     if (header.protectionEnabled())
         sideInfo += 2;
     file.seek(offset + 4 + sideInfo);
@@ -135,7 +135,7 @@ qint32 mp4Bitrate(TagLib::MP4::File &file, qint32 computed)
         if (flags & 0x40 && pos < int(data.size()))
             pos += 1 + static_cast<unsigned char>(data[pos]); // URL
         if (flags & 0x20)
-            pos += 2; // OCR ES ID
+            pos += 2;                                     // OCR ES ID
         if (pos >= int(data.size()) || data[pos] != 0x04) // decoder configuration
             return computed;
         ++pos;
@@ -246,9 +246,8 @@ KitValues readFile(const QString &fileName)
     if (auto *mpeg = dynamic_cast<TagLib::MPEG::File *>(file)) {
         values.formatNumber = Mpeg;
         const auto *mp = mpeg->audioProperties();
-        values.versionAndLayer = QStringLiteral("MPEG %1 Layer %2")
-                                     .arg(mpegVersionText(mp->version()))
-                                     .arg(mp->layer());
+        values.versionAndLayer =
+            QStringLiteral("MPEG %1 Layer %2").arg(mpegVersionText(mp->version())).arg(mp->layer());
         values.bitrate = mpegBitrate(*mpeg, values.bitrate);
         values.picture = id3v2Picture(*mpeg);
     } else if (auto *asf = dynamic_cast<TagLib::ASF::File *>(file)) {
@@ -315,8 +314,8 @@ QString GetTavlinMatchCodec(const QString &strVersionAndLayer)
     // Every MPEG version's Layer 3 is MP3 (MPEG-2 and 2.5 are the low
     // sample rates, not MP3 Pro).
     static const char *const mp3[] = {
-        "MPEG 1.0 Layer 3",     "MPEG Audio 1 layer 3",   "MPEG 2.0 Layer 3",
-        "MPEG Audio 2 layer 3", "MPEG 2.5 Layer 3",       "MPEG Audio 2.5 layer 3",
+        "MPEG 1.0 Layer 3",     "MPEG Audio 1 layer 3", "MPEG 2.0 Layer 3",
+        "MPEG Audio 2 layer 3", "MPEG 2.5 Layer 3",     "MPEG Audio 2.5 layer 3",
     };
     for (const char *name : mp3) {
         if (strVersionAndLayer.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
@@ -327,8 +326,7 @@ QString GetTavlinMatchCodec(const QString &strVersionAndLayer)
 
 namespace {
 
-template <typename T>
-T checkedRange(qint64 value)
+template <typename T> T checkedRange(qint64 value)
 {
     if (value < qint64(std::numeric_limits<T>::min()) ||
         value > qint64(std::numeric_limits<T>::max()))

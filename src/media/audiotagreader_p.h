@@ -31,8 +31,8 @@ enum FormatNumber : qint16 {
 struct KitValues
 {
     qint16 formatNumber = NotRecognised;
-    qint32 bitrate = 0;        // kbit/s
-    qint32 sampleRate = 0;     // Hz
+    qint32 bitrate = 0;    // kbit/s
+    qint32 sampleRate = 0; // Hz
     qint32 channels = 0;
     qint64 durationMs = 0;
     qint32 nominalBitrate = 0; // kbit/s, Ogg Vorbis only
@@ -41,8 +41,8 @@ struct KitValues
     QString artist;
     QString album;
     QString genre;
-    QString year;  // the tag's date text as it stands
-    QString track; // "3" or "3/12" as it stands
+    QString year;       // the tag's date text as it stands
+    QString track;      // "3" or "3/12" as it stands
     QByteArray picture; // the first picture of an ID3v2, WMA or MP4 tag
 };
 

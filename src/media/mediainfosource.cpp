@@ -24,8 +24,7 @@ struct MediaInfoLibSource::Private
     bool open = false;
 };
 
-MediaInfoLibSource::MediaInfoLibSource(double parseSpeed)
-    : d(std::make_unique<Private>())
+MediaInfoLibSource::MediaInfoLibSource(double parseSpeed) : d(std::make_unique<Private>())
 {
     // Set here so that another library default cannot make large files
     // slow. No guessing at numbered sibling files either.
@@ -82,7 +81,8 @@ QString MediaInfoLibSource::Get(const QString &strParameter, StreamKind kind, qi
     const auto streamKind = kind == Video   ? MediaInfoLib::Stream_Video
                             : kind == Audio ? MediaInfoLib::Stream_Audio
                                             : MediaInfoLib::Stream_General;
-    return QString::fromStdWString(d->info.Get(streamKind, size_t(streamNumber), toMi(strParameter)));
+    return QString::fromStdWString(
+        d->info.Get(streamKind, size_t(streamNumber), toMi(strParameter)));
 }
 
 void MediaInfoLibSource::Close()

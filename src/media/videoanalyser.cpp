@@ -61,8 +61,7 @@ std::optional<double> libraryNumber(const QString &text)
     return value;
 }
 
-template <typename T>
-T checkedWhole(const QString &text)
+template <typename T> T checkedWhole(const QString &text)
 {
     const double value = Jet::roundHalfEven(libraryNumber(text).value_or(0.0));
     if (value < double(std::numeric_limits<T>::min()) ||
@@ -167,8 +166,7 @@ bool VideoAnalyser::GetHeader(const QString &strFileName, ErrPair &err)
                 rec.lngPlayTime = qint32(seconds);
         }
         if (libraryNumber(rec.strAudioBitrate)) {
-            const double kbits =
-                Jet::roundHalfEven(*libraryNumber(rec.strAudioBitrate) / 1000.0);
+            const double kbits = Jet::roundHalfEven(*libraryNumber(rec.strAudioBitrate) / 1000.0);
             if (kbits < double(std::numeric_limits<qint16>::min()) ||
                 kbits > double(std::numeric_limits<qint16>::max()))
                 MediaErrors::raise(MediaErrors::Overflow);

@@ -12,14 +12,14 @@
 // The technical data of the last video file analysed.
 struct VideoHeader
 {
-    QString strVideoCodec;   // program codec name, else the library's format name
+    QString strVideoCodec;      // program codec name, else the library's format name
     double dblVideoBitrate = 0; // kbit/s
     double dblFrameRate = 0;
     qint16 intWidth = 0;
     qint16 intHeight = 0;
-    qint32 lngPlayTime = 0;  // whole seconds
-    QString strAudioCodec;   // first audio stream, named like the video codec
-    QString strAudioBitrate; // kbit/s as text; empty when not a number
+    qint32 lngPlayTime = 0;     // whole seconds
+    QString strAudioCodec;      // first audio stream, named like the video codec
+    QString strAudioBitrate;    // kbit/s as text; empty when not a number
     QString strAudioSampleRate; // Hz as text; empty when not a number
     quint8 bytAudioChannels = 0;
 };

@@ -57,38 +57,69 @@ void TestAudioAnalyser::fixtures_data()
 
     // Values given to the encoders and tag tools by make-fixtures.sh; the
     // lengths include the encoders' padding.
-    QTest::newRow("MP3 ID3v1, genre 0") << "mp3_id3v1.mp3" << "MP3" << "128" << "44100" << 2 << 3
-                                        << "First Title" << "Fixture Album" << "Blues" << 0
-                                        << "2003" << 3 << false;
-    QTest::newRow("MP3 ID3v2.3") << "mp3_id3v23.mp3" << "MP3" << "192" << "48000" << 2 << 2
-                                 << "Second Title" << "Fixture Album" << "Rock" << 0 << "1999"
-                                 << 3 << false;
-    QTest::newRow("MPEG-2 Layer 3, ID3v2.4") << "mp3_id3v24.mp3" << "MP3" << "64" << "22050" << 1
-                                             << 4 << QStringLiteral("Dritter Titel äöü")
-                                             << "Fixture Album" << "" << 0 << "" << 12 << true;
-    QTest::newRow("MP3 VBR, mean rate") << "mp3_vbr.mp3" << "MP3" << "35" << "44100" << 2 << 3
-                                        << "Vbr Title" << "Fixture Album" << "" << 0 << "" << 0
-                                        << false;
-    QTest::newRow("FLAC, genre (0), picture not taken")
-        << "flac_tags.flac" << "FLAC" << "111" << "44100" << 2 << 3 << "Flac Title"
-        << "Fixture Album" << "Blues" << 0 << "1985" << 7 << false;
-    QTest::newRow("Ogg Vorbis nominal rate") << "ogg_tags.ogg" << "OGG Vorbis" << "128" << "44100"
-                                             << 2 << 3 << "Ogg Title" << "Fixture Album" << ""
-                                             << 17 << "2021" << 0 << false;
-    QTest::newRow("MP4 AAC with cover") << "mp4_aac.m4a" << "MP4" << "128" << "44100" << 2 << 3
-                                        << "Mp4 Title" << "Fixture Album" << "Jazz" << 0 << "2015"
-                                        << 5 << true;
+    QTest::newRow("MP3 ID3v1, genre 0") << "mp3_id3v1.mp3"
+                                        << "MP3"
+                                        << "128"
+                                        << "44100" << 2 << 3 << "First Title"
+                                        << "Fixture Album"
+                                        << "Blues" << 0 << "2003" << 3 << false;
+    QTest::newRow("MP3 ID3v2.3") << "mp3_id3v23.mp3"
+                                 << "MP3"
+                                 << "192"
+                                 << "48000" << 2 << 2 << "Second Title"
+                                 << "Fixture Album"
+                                 << "Rock" << 0 << "1999" << 3 << false;
+    QTest::newRow("MPEG-2 Layer 3, ID3v2.4")
+        << "mp3_id3v24.mp3"
+        << "MP3"
+        << "64"
+        << "22050" << 1 << 4 << QStringLiteral("Dritter Titel äöü") << "Fixture Album"
+        << "" << 0 << "" << 12 << true;
+    QTest::newRow("MP3 VBR, mean rate") << "mp3_vbr.mp3"
+                                        << "MP3"
+                                        << "35"
+                                        << "44100" << 2 << 3 << "Vbr Title"
+                                        << "Fixture Album"
+                                        << "" << 0 << "" << 0 << false;
+    QTest::newRow("FLAC, genre (0), picture not taken") << "flac_tags.flac"
+                                                        << "FLAC"
+                                                        << "111"
+                                                        << "44100" << 2 << 3 << "Flac Title"
+                                                        << "Fixture Album"
+                                                        << "Blues" << 0 << "1985" << 7 << false;
+    QTest::newRow("Ogg Vorbis nominal rate") << "ogg_tags.ogg"
+                                             << "OGG Vorbis"
+                                             << "128"
+                                             << "44100" << 2 << 3 << "Ogg Title"
+                                             << "Fixture Album"
+                                             << "" << 17 << "2021" << 0 << false;
+    QTest::newRow("MP4 AAC with cover") << "mp4_aac.m4a"
+                                        << "MP4"
+                                        << "128"
+                                        << "44100" << 2 << 3 << "Mp4 Title"
+                                        << "Fixture Album"
+                                        << "Jazz" << 0 << "2015" << 5 << true;
     // A raw AAC stream has no stated rate: its mean comes out a little
     // above the one ffmpeg's encoder was given.
-    QTest::newRow("raw AAC (ADTS)") << "aac_adts.aac" << "AAC" << "132" << "44100" << 2 << 3
-                                    << "Aac Title" << "Fixture Album" << "Soul" << 0 << "2012" << 4
-                                    << false;
+    QTest::newRow("raw AAC (ADTS)") << "aac_adts.aac"
+                                    << "AAC"
+                                    << "132"
+                                    << "44100" << 2 << 3 << "Aac Title"
+                                    << "Fixture Album"
+                                    << "Soul" << 0 << "2012" << 4 << false;
     // ffmpeg's ASF muxer writes no year.
-    QTest::newRow("WMA") << "wma_tags.wma" << "WMA" << "128" << "44100" << 2 << 3 << "Wma Title"
-                         << "Fixture Album" << "Classical" << 0 << "" << 2 << false;
-    QTest::newRow("WAV with RIFF INFO") << "wav_tags.wav" << "WAV" << "128" << "8000" << 1 << 3
-                                        << "Wav Title" << "Fixture Album" << "Ambient" << 0
-                                        << "2007" << 0 << false;
+    QTest::newRow("WMA") << "wma_tags.wma"
+                         << "WMA"
+                         << "128"
+                         << "44100" << 2 << 3 << "Wma Title"
+                         << "Fixture Album"
+                         << "Classical" << 0 << "" << 2 << false;
+    QTest::newRow("WAV with RIFF INFO") << "wav_tags.wav"
+                                        << "WAV"
+                                        << "128"
+                                        << "8000" << 1 << 3 << "Wav Title"
+                                        << "Fixture Album"
+                                        << "Ambient" << 0 << "2007" << 0 << false;
 }
 
 void TestAudioAnalyser::fixtures()
@@ -188,15 +219,22 @@ void TestAudioAnalyser::genre_data()
     QTest::addColumn<QString>("tagGenre");
     QTest::addColumn<QString>("genre");
     QTest::addColumn<int>("genreId");
-    QTest::newRow("number in brackets") << "(17)" << "" << 17;
-    QTest::newRow("plain text") << "Rock" << "Rock" << 0;
-    QTest::newRow("text in brackets") << "(Rock)" << "" << 0;
-    QTest::newRow("bracket inside text") << "Pop (Live)" << "" << 0;
-    QTest::newRow("genre 0 is Blues") << "(0)" << "Blues" << 0;
-    QTest::newRow("above the numbered list of the views")
-        << "(131)" << "Indie" << 131;
-    QTest::newRow("number beyond every list") << "(200)" << "" << 200;
-    QTest::newRow("empty") << "" << "" << 0;
+    QTest::newRow("number in brackets") << "(17)"
+                                        << "" << 17;
+    QTest::newRow("plain text") << "Rock"
+                                << "Rock" << 0;
+    QTest::newRow("text in brackets") << "(Rock)"
+                                      << "" << 0;
+    QTest::newRow("bracket inside text") << "Pop (Live)"
+                                         << "" << 0;
+    QTest::newRow("genre 0 is Blues") << "(0)"
+                                      << "Blues" << 0;
+    QTest::newRow("above the numbered list of the views") << "(131)"
+                                                          << "Indie" << 131;
+    QTest::newRow("number beyond every list") << "(200)"
+                                              << "" << 200;
+    QTest::newRow("empty") << ""
+                           << "" << 0;
 }
 
 void TestAudioAnalyser::genre()
@@ -218,11 +256,14 @@ void TestAudioAnalyser::trackYearAndLength_data()
     QTest::addColumn<int>("expectedTrack");
     QTest::addColumn<QString>("expectedYear");
     QTest::addColumn<int>("expectedDuration");
-    QTest::newRow("track of total") << "3/12" << "2003" << qint64(245500) << 3 << "2003" << 246;
-    QTest::newRow("no track, half to even") << "" << "1999" << qint64(244500) << 0 << "1999" << 244;
-    QTest::newRow("track no number, full date") << "A/B" << "2003-05-01" << qint64(1000) << 0 << ""
-                                                << 1;
-    QTest::newRow("plain track") << "12" << "" << qint64(0) << 12 << "" << 0;
+    QTest::newRow("track of total") << "3/12"
+                                    << "2003" << qint64(245500) << 3 << "2003" << 246;
+    QTest::newRow("no track, half to even") << ""
+                                            << "1999" << qint64(244500) << 0 << "1999" << 244;
+    QTest::newRow("track no number, full date") << "A/B"
+                                                << "2003-05-01" << qint64(1000) << 0 << "" << 1;
+    QTest::newRow("plain track") << "12"
+                                 << "" << qint64(0) << 12 << "" << 0;
 }
 
 void TestAudioAnalyser::trackYearAndLength()
@@ -247,10 +288,14 @@ void TestAudioAnalyser::failuresRaised_data()
     QTest::addColumn<QString>("track");
     QTest::addColumn<int>("channels");
     QTest::addColumn<int>("errNo");
-    QTest::newRow("genre bracket left open") << "(17" << "" << 2 << MediaErrors::InvalidProcedureCall;
-    QTest::newRow("genre number beyond a byte") << "(300)" << "" << 2 << MediaErrors::Overflow;
-    QTest::newRow("track beyond 16 bits") << "" << "40000/41000" << 2 << MediaErrors::Overflow;
-    QTest::newRow("channels beyond a byte") << "" << "" << 300 << MediaErrors::Overflow;
+    QTest::newRow("genre bracket left open") << "(17"
+                                             << "" << 2 << MediaErrors::InvalidProcedureCall;
+    QTest::newRow("genre number beyond a byte") << "(300)"
+                                                << "" << 2 << MediaErrors::Overflow;
+    QTest::newRow("track beyond 16 bits") << ""
+                                          << "40000/41000" << 2 << MediaErrors::Overflow;
+    QTest::newRow("channels beyond a byte") << ""
+                                            << "" << 300 << MediaErrors::Overflow;
 }
 
 void TestAudioAnalyser::failuresRaised()
@@ -303,16 +348,26 @@ void TestAudioAnalyser::codecNames_data()
     QTest::addColumn<int>("format");
     QTest::addColumn<QString>("versionAndLayer");
     QTest::addColumn<QString>("codec");
-    QTest::newRow("MPEG-1 Layer 3") << 1 << "MPEG 1.0 Layer 3" << "MP3";
-    QTest::newRow("MPEG-2 Layer 3 is MP3, not MP3 Pro") << 1 << "MPEG 2.0 Layer 3" << "MP3";
-    QTest::newRow("MPEG-2.5 Layer 3") << 1 << "MPEG 2.5 Layer 3" << "MP3";
-    QTest::newRow("old text, letter case") << 1 << "mpeg audio 2 LAYER 3" << "MP3";
-    QTest::newRow("Layer 2") << 1 << "MPEG 1.0 Layer 2" << "Unknown";
-    QTest::newRow("WMA") << 2 << "" << "WMA";
-    QTest::newRow("APE") << 3 << "" << "APE";
-    QTest::newRow("MPC") << 7 << "" << "MPC";
-    QTest::newRow("AAC") << 8 << "" << "AAC";
-    QTest::newRow("format above 9") << 10 << "" << "";
+    QTest::newRow("MPEG-1 Layer 3") << 1 << "MPEG 1.0 Layer 3"
+                                    << "MP3";
+    QTest::newRow("MPEG-2 Layer 3 is MP3, not MP3 Pro") << 1 << "MPEG 2.0 Layer 3"
+                                                        << "MP3";
+    QTest::newRow("MPEG-2.5 Layer 3") << 1 << "MPEG 2.5 Layer 3"
+                                      << "MP3";
+    QTest::newRow("old text, letter case") << 1 << "mpeg audio 2 LAYER 3"
+                                           << "MP3";
+    QTest::newRow("Layer 2") << 1 << "MPEG 1.0 Layer 2"
+                             << "Unknown";
+    QTest::newRow("WMA") << 2 << ""
+                         << "WMA";
+    QTest::newRow("APE") << 3 << ""
+                         << "APE";
+    QTest::newRow("MPC") << 7 << ""
+                         << "MPC";
+    QTest::newRow("AAC") << 8 << ""
+                         << "AAC";
+    QTest::newRow("format above 9") << 10 << ""
+                                    << "";
 }
 
 void TestAudioAnalyser::codecNames()
