@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <exception>
 #include <memory>
 
 AudioHeaderAndTag udtAudioHeaderAndTag;
@@ -72,6 +73,12 @@ bool AudioAnalyser::GetHeaderAndTag(const QString &strFileName, ErrPair &err)
         return true;
     } catch (const MediaErrors::Failure &failure) {
         MediaErrors::fill(err, failure, Module, QStringLiteral("GetHeaderAndTag"), true);
+        return false;
+    } catch (const std::exception &) {
+        // A damaged file that makes a library ask for absurd memory.
+        MediaErrors::fill(
+            err, {MediaErrors::OutOfMemory, MediaErrors::description(MediaErrors::OutOfMemory)},
+            Module, QStringLiteral("GetHeaderAndTag"), true);
         return false;
     }
 }

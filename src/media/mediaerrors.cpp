@@ -9,6 +9,8 @@ QString description(qint32 number)
         return QStringLiteral("Invalid procedure call or argument");
     case Overflow:
         return QStringLiteral("Overflow");
+    case OutOfMemory:
+        return QStringLiteral("Out of memory");
     case FileNotFound:
         return QStringLiteral("File not found");
     case PathFileAccess:

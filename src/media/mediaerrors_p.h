@@ -11,6 +11,7 @@ namespace MediaErrors {
 // The numbers the program has always reported for these failures.
 constexpr qint32 InvalidProcedureCall = 5;
 constexpr qint32 Overflow = 6;
+constexpr qint32 OutOfMemory = 7;
 constexpr qint32 FileNotFound = 53;
 constexpr qint32 PathFileAccess = 75;
 constexpr qint32 InvalidFileFormat = 321;

@@ -8,6 +8,7 @@
 #include <QLocale>
 
 #include <cmath>
+#include <exception>
 #include <limits>
 #include <optional>
 
@@ -179,6 +180,11 @@ bool VideoAnalyser::GetHeader(const QString &strFileName, ErrPair &err)
         result = true;
     } catch (const MediaErrors::Failure &failure) {
         MediaErrors::fill(err, failure, Module, QStringLiteral("GetHeader"), true);
+    } catch (const std::exception &) {
+        // A damaged file that makes the library ask for absurd memory.
+        MediaErrors::fill(
+            err, {MediaErrors::OutOfMemory, MediaErrors::description(MediaErrors::OutOfMemory)},
+            Module, QStringLiteral("GetHeader"), true);
     }
     source->Close();
     return result;

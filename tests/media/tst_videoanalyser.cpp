@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QtTest>
+#include <new>
 
 #include <sys/stat.h>
 
@@ -25,6 +26,8 @@ public:
     }
     QString Get(const QString &parameter, StreamKind kind, qint32) override
     {
+        if (m_values.contains(QStringLiteral("throw")))
+            throw std::bad_alloc();
         return m_values.value(QString::number(int(kind)) + u':' + parameter);
     }
     void Close() override { *m_closed = true; }
@@ -304,6 +307,8 @@ void TestVideoAnalyser::failures_data()
     QTest::addColumn<QString>("codecKept");
     QTest::newRow("cannot open") << "fail"
                                  << "" << 53 << "";
+    QTest::newRow("library out of memory") << "throw"
+                                           << "" << int(MediaErrors::OutOfMemory) << "";
     QTest::newRow("width beyond 16 bits") << "1:Width"
                                           << "40000" << int(MediaErrors::Overflow) << "AVC";
     QTest::newRow("channels beyond a byte") << "2:Channel(s)"
