@@ -2,7 +2,8 @@
 # Builds the media benchmark, fills a temporary folder with copies of the
 # analyser fixtures (tests/data/media) and prints files per second of the
 # audio and video analysers beside bare TagLib and MediaInfo loops over the
-# same files.
+# same files. Raw AAC (aac_adts.aac) is left out: TagLib cannot read it, the
+# analyser reads it through MediaInfo (a few milliseconds per file).
 #
 #   bench/media/run.sh [audio copies per fixture] [video copies per fixture] [runs]
 set -euo pipefail

@@ -182,13 +182,58 @@ QByteArray mp4Picture(TagLib::MP4::File &file)
     return covers.isEmpty() ? QByteArray() : toBytes(covers.front().data());
 }
 
-// TagLib has no reader for raw AAC (ADTS) streams; MediaInfo has. Such a
-// stream has no index, so its length and mean bit rate need a full read
-// (these files are a few megabytes).
+// Frames, samples and bytes of the AAC frames of a raw (ADTS) stream.
+struct AdtsWalk
+{
+    qint64 frames = 0;
+    qint64 samples = 0;
+    qint64 bytes = 0;
+};
+
+// Walks the frame headers from the first one on: a stream has no index,
+// and the headers are all that length and mean rate can be taken from.
+AdtsWalk walkAdtsFrames(const QString &fileName)
+{
+    AdtsWalk walk;
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return walk;
+    const qint64 size = file.size();
+    const uchar *data = file.map(0, size);
+    if (!data)
+        return walk;
+    qint64 pos = 0;
+    // An ID3v2 tag in front: ten bytes of header, a sync-safe size.
+    if (size >= 10 && data[0] == 'I' && data[1] == 'D' && data[2] == '3') {
+        pos = 10 + ((qint64(data[6] & 0x7f) << 21) | (qint64(data[7] & 0x7f) << 14) |
+                    (qint64(data[8] & 0x7f) << 7) | qint64(data[9] & 0x7f));
+        if (data[5] & 0x10)
+            pos += 10; // footer
+    }
+    while (pos + 7 <= size) {
+        const uchar *h = data + pos;
+        if (h[0] != 0xff || (h[1] & 0xf6) != 0xf0)
+            break;
+        const qint64 length = (qint64(h[3] & 0x03) << 11) | (qint64(h[4]) << 3) | (h[5] >> 5);
+        if (length < 7 || pos + length > size)
+            break;
+        ++walk.frames;
+        walk.samples += 1024 * ((h[6] & 0x03) + 1);
+        walk.bytes += length;
+        pos += length;
+    }
+    file.unmap(const_cast<uchar *>(data));
+    return walk;
+}
+
+// TagLib has no reader for raw AAC (ADTS) streams. MediaInfo tells the
+// format, the stream's header values and the tag; the length and the mean
+// bit rate come from the frame headers (MediaInfo would have to parse the
+// whole file for them).
 KitValues readAdts(const QString &fileName)
 {
     KitValues values;
-    MediaInfoLibSource source(1.0);
+    MediaInfoLibSource source;
     ErrPair err;
     if (!source.Open(fileName, err))
         return values;
@@ -200,11 +245,13 @@ KitValues readAdts(const QString &fileName)
     };
     values.sampleRate = qint32(number("SamplingRate", Kind::Audio));
     values.channels = qint32(number("Channel(s)", Kind::Audio));
-    if (values.sampleRate <= 0 || values.channels <= 0)
+    const AdtsWalk walk = walkAdtsFrames(fileName);
+    if (values.sampleRate <= 0 || values.channels <= 0 || walk.samples == 0)
         return values;
     values.formatNumber = Aac;
-    values.bitrate = qint32(Jet::roundHalfEven(number("BitRate", Kind::Audio) / 1000.0));
-    values.durationMs = qint64(number("Duration", Kind::General));
+    const double seconds = double(walk.samples) / values.sampleRate;
+    values.durationMs = qint64(Jet::roundHalfEven(seconds * 1000.0));
+    values.bitrate = qint32(Jet::roundHalfEven(walk.bytes * 8 / seconds / 1000.0));
     values.title = source.Get(QStringLiteral("Title"), Kind::General);
     values.artist = source.Get(QStringLiteral("Performer"), Kind::General);
     values.album = source.Get(QStringLiteral("Album"), Kind::General);

@@ -103,7 +103,7 @@ void TestAudioAnalyser::fixtures_data()
     // above the one ffmpeg's encoder was given.
     QTest::newRow("raw AAC (ADTS)") << "aac_adts.aac"
                                     << "AAC"
-                                    << "132"
+                                    << "130"
                                     << "44100" << 2 << 3 << "Aac Title"
                                     << "Fixture Album"
                                     << "Soul" << 0 << "2012" << 4 << false;
