@@ -6,6 +6,7 @@ TAVLIN_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev libqt6sql6-sqlite libqt6svg6
   libgl-dev libsqlite3-dev sqlite3
   libfreexl-dev libzip-dev
+  libtag1-dev libmediainfo-dev libglib2.0-dev
   libxml2-utils
   xvfb xauth
 )

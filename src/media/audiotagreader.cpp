@@ -1,0 +1,471 @@
+#include "media/audiotagreader_p.h"
+
+#include "db/jetfunctions.h"
+#include "media/mediaerrors_p.h"
+#include "media/mediagenres.h"
+#include "media/mediainfosource.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <taglib/apefile.h>
+#include <taglib/asffile.h>
+#include <taglib/asfpicture.h>
+#include <taglib/asftag.h>
+#include <taglib/attachedpictureframe.h>
+#include <taglib/fileref.h>
+#include <taglib/flacfile.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/mp4atom.h>
+#include <taglib/mp4coverart.h>
+#include <taglib/mp4file.h>
+#include <taglib/mp4tag.h>
+#include <taglib/mpcfile.h>
+#include <taglib/mpegfile.h>
+#include <taglib/mpegheader.h>
+#include <taglib/mpegproperties.h>
+#include <taglib/oggflacfile.h>
+#include <taglib/tpropertymap.h>
+#include <taglib/vorbisfile.h>
+#include <taglib/vorbisproperties.h>
+#include <taglib/wavfile.h>
+
+#include <cmath>
+#include <limits>
+
+namespace AudioAnalysis {
+
+namespace {
+
+QString toQString(const TagLib::String &s)
+{
+    return QString::fromStdWString(s.toWString());
+}
+
+QByteArray toBytes(const TagLib::ByteVector &v)
+{
+    return QByteArray(v.data(), qsizetype(v.size()));
+}
+
+// Several values of one field are joined with a blank, as TagLib's own
+// tag interface does.
+QString property(const TagLib::PropertyMap &map, const char *key)
+{
+    const auto it = map.find(key);
+    if (it == map.end())
+        return QString();
+    return toQString(it->second.toString(" "));
+}
+
+QString mpegVersionText(TagLib::MPEG::Header::Version version)
+{
+    switch (version) {
+    case TagLib::MPEG::Header::Version1:
+        return QStringLiteral("1.0");
+    case TagLib::MPEG::Header::Version2:
+        return QStringLiteral("2.0");
+    case TagLib::MPEG::Header::Version2_5:
+        return QStringLiteral("2.5");
+    }
+    return QString();
+}
+
+// TagLib works out an MPEG file's bit rate from the size of the stream
+// whenever a lame header is present, so a 128 kbit/s CBR file reads as 129.
+// A lame header named "Info" (not "Xing") marks a constant bit rate: then
+// the frame header's own rate is the file's.
+qint32 mpegBitrate(TagLib::MPEG::File &file, qint32 computed)
+{
+    const long offset = file.firstFrameOffset();
+    if (offset < 0)
+        return computed;
+    const TagLib::MPEG::Header header(&file, offset, false);
+    if (!header.isValid() || header.layer() != 3)
+        return computed;
+    const bool mono = header.channelMode() == TagLib::MPEG::Header::SingleChannel;
+    long sideInfo =
+        header.version() == TagLib::MPEG::Header::Version1 ? (mono ? 17 : 32) : (mono ? 9 : 17);
+    if (header.protectionEnabled())
+        sideInfo += 2;
+    file.seek(offset + 4 + sideInfo);
+    if (file.readBlock(4) == TagLib::ByteVector("Info", 4))
+        return header.bitrate();
+    return computed;
+}
+
+// TagLib rounds the mean bit rate of an MP4 audio track up twice, so a
+// 128 kbit/s AAC file reads as 129. The rate stands in the decoder
+// configuration of the track's "esds" box; rounded once, it is the file's.
+qint32 mp4Bitrate(TagLib::MP4::File &file, qint32 computed)
+{
+    TagLib::MP4::Atoms atoms(&file);
+    TagLib::MP4::Atom *moov = atoms.find("moov");
+    if (!moov)
+        return computed;
+    for (TagLib::MP4::Atom *trak : moov->findall("trak")) {
+        TagLib::MP4::Atom *hdlr = trak->find("mdia", "hdlr");
+        TagLib::MP4::Atom *stsd = trak->find("mdia", "minf", "stbl", "stsd");
+        if (!hdlr || !stsd)
+            continue;
+        file.seek(hdlr->offset);
+        if (file.readBlock(hdlr->length).mid(16, 4) != TagLib::ByteVector("soun", 4))
+            continue;
+        file.seek(stsd->offset);
+        const TagLib::ByteVector data = file.readBlock(stsd->length);
+        int pos = data.find("esds");
+        if (pos < 0)
+            return computed;
+        pos += 8; // name, version and flags
+        auto skipSize = [&] {
+            for (int i = 0; i < 4 && pos < int(data.size()); ++i) {
+                if (!(static_cast<unsigned char>(data[pos++]) & 0x80))
+                    break;
+            }
+        };
+        if (pos >= int(data.size()) || data[pos] != 0x03) // ES descriptor
+            return computed;
+        ++pos;
+        skipSize();
+        if (pos + 3 > int(data.size()))
+            return computed;
+        const unsigned char flags = static_cast<unsigned char>(data[pos + 2]);
+        pos += 3; // ES ID and flags
+        if (flags & 0x80)
+            pos += 2; // depends-on ES ID
+        if (flags & 0x40 && pos < int(data.size()))
+            pos += 1 + static_cast<unsigned char>(data[pos]); // URL
+        if (flags & 0x20)
+            pos += 2;                                     // OCR ES ID
+        if (pos >= int(data.size()) || data[pos] != 0x04) // decoder configuration
+            return computed;
+        ++pos;
+        skipSize();
+        pos += 1 + 1 + 3 + 4; // object type, stream type, buffer size, maximum rate
+        if (pos + 4 > int(data.size()))
+            return computed;
+        const unsigned int mean = data.toUInt(pos, true);
+        return mean > 0 ? qint32(Jet::roundHalfEven(mean / 1000.0)) : computed;
+    }
+    return computed;
+}
+
+QByteArray id3v2Picture(TagLib::MPEG::File &file)
+{
+    if (!file.hasID3v2Tag())
+        return QByteArray();
+    const TagLib::ID3v2::FrameList frames = file.ID3v2Tag()->frameListMap()["APIC"];
+    for (TagLib::ID3v2::Frame *frame : frames) {
+        if (auto *picture = dynamic_cast<TagLib::ID3v2::AttachedPictureFrame *>(frame))
+            return toBytes(picture->picture());
+    }
+    return QByteArray();
+}
+
+QByteArray wmaPicture(TagLib::ASF::File &file)
+{
+    TagLib::ASF::Tag *tag = file.tag();
+    if (!tag || !tag->contains("WM/Picture"))
+        return QByteArray();
+    const TagLib::ASF::AttributeList pictures = tag->attribute("WM/Picture");
+    if (pictures.isEmpty())
+        return QByteArray();
+    const TagLib::ASF::Picture picture = pictures.front().toPicture();
+    return picture.isValid() ? toBytes(picture.picture()) : QByteArray();
+}
+
+QByteArray mp4Picture(TagLib::MP4::File &file)
+{
+    TagLib::MP4::Tag *tag = file.tag();
+    if (!tag || !tag->contains("covr"))
+        return QByteArray();
+    const TagLib::MP4::CoverArtList covers = tag->item("covr").toCoverArtList();
+    return covers.isEmpty() ? QByteArray() : toBytes(covers.front().data());
+}
+
+// Frames, samples and bytes of the AAC frames of a raw (ADTS) stream.
+struct AdtsWalk
+{
+    qint64 frames = 0;
+    qint64 samples = 0;
+    qint64 bytes = 0;
+};
+
+// Walks the frame headers from the first one on: a stream has no index,
+// and the headers are all that length and mean rate can be taken from.
+AdtsWalk walkAdtsFrames(const QString &fileName)
+{
+    AdtsWalk walk;
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return walk;
+    const qint64 size = file.size();
+    const uchar *data = file.map(0, size);
+    if (!data)
+        return walk;
+    qint64 pos = 0;
+    // An ID3v2 tag in front: ten bytes of header, a sync-safe size.
+    if (size >= 10 && data[0] == 'I' && data[1] == 'D' && data[2] == '3') {
+        pos = 10 + ((qint64(data[6] & 0x7f) << 21) | (qint64(data[7] & 0x7f) << 14) |
+                    (qint64(data[8] & 0x7f) << 7) | qint64(data[9] & 0x7f));
+        if (data[5] & 0x10)
+            pos += 10; // footer
+    }
+    while (pos + 7 <= size) {
+        const uchar *h = data + pos;
+        if (h[0] != 0xff || (h[1] & 0xf6) != 0xf0)
+            break;
+        const qint64 length = (qint64(h[3] & 0x03) << 11) | (qint64(h[4]) << 3) | (h[5] >> 5);
+        if (length < 7 || pos + length > size)
+            break;
+        ++walk.frames;
+        walk.samples += 1024 * ((h[6] & 0x03) + 1);
+        walk.bytes += length;
+        pos += length;
+    }
+    file.unmap(const_cast<uchar *>(data));
+    return walk;
+}
+
+// TagLib has no reader for raw AAC (ADTS) streams. MediaInfo tells the
+// format, the stream's header values and the tag; the length and the mean
+// bit rate come from the frame headers (MediaInfo would have to parse the
+// whole file for them).
+KitValues readAdts(const QString &fileName)
+{
+    KitValues values;
+    MediaInfoLibSource source;
+    ErrPair err;
+    if (!source.Open(fileName, err))
+        return values;
+    using Kind = MediaInfoSource::StreamKind;
+    if (source.Get(QStringLiteral("Format"), Kind::General) != QLatin1String("ADTS"))
+        return values;
+    auto number = [&](const char *parameter, Kind kind) {
+        return source.Get(QLatin1String(parameter), kind).toDouble();
+    };
+    values.sampleRate = qint32(number("SamplingRate", Kind::Audio));
+    values.channels = qint32(number("Channel(s)", Kind::Audio));
+    const AdtsWalk walk = walkAdtsFrames(fileName);
+    if (values.sampleRate <= 0 || values.channels <= 0 || walk.samples == 0)
+        return values;
+    values.formatNumber = Aac;
+    const double seconds = double(walk.samples) / values.sampleRate;
+    values.durationMs = qint64(Jet::roundHalfEven(seconds * 1000.0));
+    values.bitrate = qint32(Jet::roundHalfEven(walk.bytes * 8 / seconds / 1000.0));
+    values.title = source.Get(QStringLiteral("Title"), Kind::General);
+    values.artist = source.Get(QStringLiteral("Performer"), Kind::General);
+    values.album = source.Get(QStringLiteral("Album"), Kind::General);
+    values.genre = source.Get(QStringLiteral("Genre"), Kind::General);
+    values.year = source.Get(QStringLiteral("Recorded_Date"), Kind::General);
+    values.track = source.Get(QStringLiteral("Track/Position"), Kind::General);
+    return values;
+}
+
+} // namespace
+
+KitValues readFile(const QString &fileName)
+{
+    KitValues values;
+    // Only regular files: TagLib would wait forever on a pipe.
+    const QFileInfo info(fileName);
+    if (!info.isFile() || info.size() == 0)
+        return values;
+
+    const QByteArray encoded = QFile::encodeName(fileName);
+    TagLib::FileRef ref(encoded.constData(), true, TagLib::AudioProperties::Average);
+    if (ref.isNull() || !ref.file()->isValid()) {
+        if (info.suffix().compare(QLatin1String("aac"), Qt::CaseInsensitive) == 0)
+            return readAdts(fileName);
+        return values;
+    }
+    const TagLib::AudioProperties *properties = ref.audioProperties();
+    // A file in which no audio frame was found (TagLib accepts an MPEG
+    // file of random bytes and reports zeros) is not audio.
+    if (!properties || properties->sampleRate() <= 0 || properties->channels() <= 0)
+        return values;
+
+    TagLib::File *file = ref.file();
+    values.bitrate = properties->bitrate();
+    values.sampleRate = properties->sampleRate();
+    values.channels = properties->channels();
+    values.durationMs = properties->lengthInMilliseconds();
+
+    if (auto *mpeg = dynamic_cast<TagLib::MPEG::File *>(file)) {
+        values.formatNumber = Mpeg;
+        const auto *mp = mpeg->audioProperties();
+        values.versionAndLayer =
+            QStringLiteral("MPEG %1 Layer %2").arg(mpegVersionText(mp->version())).arg(mp->layer());
+        values.bitrate = mpegBitrate(*mpeg, values.bitrate);
+        values.picture = id3v2Picture(*mpeg);
+    } else if (auto *asf = dynamic_cast<TagLib::ASF::File *>(file)) {
+        values.formatNumber = Wma;
+        values.picture = wmaPicture(*asf);
+    } else if (dynamic_cast<TagLib::APE::File *>(file)) {
+        values.formatNumber = Ape;
+    } else if (dynamic_cast<TagLib::FLAC::File *>(file) ||
+               dynamic_cast<TagLib::Ogg::FLAC::File *>(file)) {
+        values.formatNumber = Flac;
+    } else if (dynamic_cast<TagLib::RIFF::WAV::File *>(file)) {
+        values.formatNumber = Wav;
+    } else if (auto *vorbis = dynamic_cast<TagLib::Ogg::Vorbis::File *>(file)) {
+        values.formatNumber = OggVorbis;
+        // bits per second in the identification header
+        values.nominalBitrate =
+            qint32(std::lround(vorbis->audioProperties()->bitrateNominal() / 1000.0));
+    } else if (dynamic_cast<TagLib::MPC::File *>(file)) {
+        values.formatNumber = Musepack;
+    } else if (auto *mp4 = dynamic_cast<TagLib::MP4::File *>(file)) {
+        values.formatNumber = Mp4;
+        values.bitrate = mp4Bitrate(*mp4, values.bitrate);
+        values.picture = mp4Picture(*mp4);
+    } else {
+        values.formatNumber = OtherFormat;
+    }
+
+    // The property map merges every tag of the file (which one wins is
+    // TagLib's business) and keeps the date and track texts as they stand.
+    const TagLib::PropertyMap map = file->properties();
+    values.title = property(map, "TITLE");
+    values.artist = property(map, "ARTIST");
+    values.album = property(map, "ALBUM");
+    values.genre = property(map, "GENRE");
+    values.year = property(map, "DATE");
+    values.track = property(map, "TRACKNUMBER");
+    return values;
+}
+
+bool isNumeric(const QString &text)
+{
+    const auto number = Jet::toNumber(text);
+    return number && std::isfinite(*number);
+}
+
+qint32 GetNumericValue(const QString &strValue)
+{
+    const auto number = Jet::toNumber(strValue);
+    if (!number || !std::isfinite(*number))
+        return 0;
+    const double rounded = Jet::roundHalfEven(*number);
+    if (rounded < double(std::numeric_limits<qint32>::min()) ||
+        rounded > double(std::numeric_limits<qint32>::max())) {
+        Krondel::logError(MediaErrors::Overflow, MediaErrors::description(MediaErrors::Overflow),
+                          QStringLiteral("AudioAnalyser"), QStringLiteral("Function"),
+                          QStringLiteral("GetNumericValue"));
+        return 0;
+    }
+    return qint32(rounded);
+}
+
+QString GetTavlinMatchCodec(const QString &strVersionAndLayer)
+{
+    // Every MPEG version's Layer 3 is MP3 (MPEG-2 and 2.5 are the low
+    // sample rates, not MP3 Pro).
+    static const char *const mp3[] = {
+        "MPEG 1.0 Layer 3",     "MPEG Audio 1 layer 3", "MPEG 2.0 Layer 3",
+        "MPEG Audio 2 layer 3", "MPEG 2.5 Layer 3",     "MPEG Audio 2.5 layer 3",
+    };
+    for (const char *name : mp3) {
+        if (strVersionAndLayer.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return QStringLiteral("MP3");
+    }
+    return QStringLiteral("Unknown");
+}
+
+namespace {
+
+template <typename T> T checkedRange(qint64 value)
+{
+    if (value < qint64(std::numeric_limits<T>::min()) ||
+        value > qint64(std::numeric_limits<T>::max()))
+        MediaErrors::raise(MediaErrors::Overflow);
+    return T(value);
+}
+
+QString codecName(const KitValues &values)
+{
+    switch (values.formatNumber) {
+    case Mpeg:
+        return GetTavlinMatchCodec(values.versionAndLayer);
+    case Wma:
+        return QStringLiteral("WMA");
+    case Ape:
+        return QStringLiteral("APE");
+    case Flac:
+        return QStringLiteral("FLAC");
+    case Wav:
+        return QStringLiteral("WAV");
+    case OggVorbis:
+        return QStringLiteral("OGG Vorbis");
+    case Musepack:
+        return QStringLiteral("MPC");
+    case Aac:
+        return QStringLiteral("AAC");
+    case Mp4:
+        return QStringLiteral("MP4");
+    default:
+        return QString();
+    }
+}
+
+bool deliversPicture(qint16 formatNumber)
+{
+    return formatNumber == Mpeg || formatNumber == Wma || formatNumber == Mp4;
+}
+
+} // namespace
+
+void fillRecord(const KitValues &values, const QString &picturePath, AudioHeaderAndTag &rec)
+{
+    rec.strBitrate = QString::number(values.bitrate);
+    rec.strSampleRate = QString::number(values.sampleRate);
+    rec.bytChannels = checkedRange<quint8>(GetNumericValue(QString::number(values.channels)));
+    // Whole seconds, halves to the even neighbour.
+    rec.lngDuration = checkedRange<qint32>(qint64(Jet::roundHalfEven(values.durationMs / 1000.0)));
+    rec.strTitle = values.title;
+    rec.strArtist = values.artist;
+    rec.strAlbum = values.album;
+    rec.strGenre = values.genre;
+    rec.strYear = values.year;
+    if (!values.track.isEmpty())
+        rec.intTrack = checkedRange<qint16>(GetNumericValue(values.track.section(u'/', 0, 0)));
+
+    rec.strCodec = codecName(values);
+    if (values.formatNumber == OggVorbis)
+        rec.strBitrate = QString::number(values.nominalBitrate);
+    if (deliversPicture(values.formatNumber) && !values.picture.isEmpty()) {
+        QFile out(picturePath);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            out.write(values.picture) != values.picture.size() || !out.flush())
+            MediaErrors::raise(MediaErrors::PathFileAccess);
+        rec.blnHasPicture = true;
+        rec.strPicturePath = picturePath;
+    }
+
+    if (!rec.strBitrate.isEmpty() && !isNumeric(rec.strBitrate))
+        rec.strBitrate.clear();
+    if (!rec.strSampleRate.isEmpty() && !isNumeric(rec.strSampleRate))
+        rec.strSampleRate.clear();
+
+    // A genre number in brackets, "(17)": the number, and no genre text.
+    const qsizetype open = rec.strGenre.indexOf(u'(');
+    if (open >= 0) {
+        const qsizetype close = rec.strGenre.indexOf(u')', 1);
+        if (close < 0)
+            MediaErrors::raise(MediaErrors::InvalidProcedureCall);
+        const QString inner = rec.strGenre.mid(1, close - 1);
+        rec.strGenre.clear();
+        if (isNumeric(inner)) {
+            rec.bytGenreID = checkedRange<quint8>(GetNumericValue(inner));
+            // The record's number 0 means "no genre" and the views take a
+            // number only from 1 to 125, so genre 0 (Blues) and the numbers
+            // above 125 travel by name.
+            if (rec.bytGenreID == 0 || rec.bytGenreID > 125)
+                rec.strGenre = StandardGenreName(rec.bytGenreID);
+        }
+    }
+
+    if (!rec.strYear.isEmpty() && !isNumeric(rec.strYear))
+        rec.strYear.clear();
+}
+
+} // namespace AudioAnalysis

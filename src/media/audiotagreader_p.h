@@ -1,0 +1,71 @@
+#pragma once
+
+// The two halves of an audio analysis, apart so that each can be tested:
+// what the tag kit (TagLib) reports for a file, and the rules that turn
+// those values into the record.
+
+#include "errlog/krondel.h"
+#include "media/audioanalyser.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace AudioAnalysis {
+
+// Format numbers of the record's codec table.
+enum FormatNumber : qint16 {
+    NotRecognised = 0,
+    Mpeg = 1,
+    Wma = 2,
+    Ape = 3,
+    Flac = 4,
+    Wav = 5,
+    OggVorbis = 6,
+    Musepack = 7,
+    Aac = 8,
+    Mp4 = 9,
+    OtherFormat = 10,
+};
+
+// What the kit reports for one file.
+struct KitValues
+{
+    qint16 formatNumber = NotRecognised;
+    qint32 bitrate = 0;    // kbit/s
+    qint32 sampleRate = 0; // Hz
+    qint32 channels = 0;
+    qint64 durationMs = 0;
+    qint32 nominalBitrate = 0; // kbit/s, Ogg Vorbis only
+    QString versionAndLayer;   // MPEG only: "MPEG 1.0 Layer 3" and the like
+    QString title;
+    QString artist;
+    QString album;
+    QString genre;
+    QString year;       // the tag's date text as it stands
+    QString track;      // "3" or "3/12" as it stands
+    QByteArray picture; // the first picture of an ID3v2, WMA or MP4 tag
+};
+
+// Reads a file with TagLib. NotRecognised for a file TagLib does not know,
+// one it cannot parse, one without an audio stream, and anything that is
+// not a regular file (a pipe would block the read).
+KitValues readFile(const QString &fileName);
+
+// Steps of the analysis after the kit has read the file: fills rec from
+// the values; a failure (overflow, a genre bracket left open, a picture
+// that cannot be written) is raised as MediaErrors::Failure with rec
+// holding the fields set before it.
+void fillRecord(const KitValues &values, const QString &picturePath, AudioHeaderAndTag &rec);
+
+// Codec name of an MPEG version and layer text (letter case ignored).
+QString GetTavlinMatchCodec(const QString &strVersionAndLayer);
+
+// A text that reads completely as a number in the user's number format
+// (or the C format), rounded to a whole number, halves to the even
+// neighbour; 0 for any other text, and 0 with a log entry for a number
+// beyond 32 bits.
+qint32 GetNumericValue(const QString &strValue);
+
+bool isNumeric(const QString &text);
+
+} // namespace AudioAnalysis

@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# Remakes the media fixtures of the analyser tests in this folder.
+#
+# Needs the encoders and tag tools only for remaking (the tests read the
+# committed files): ffmpeg, flac (flac, metaflac), lame, vorbis-tools
+# (oggenc, vorbiscomment), id3v2 (id3lib: ID3v1 and ID3v2.3),
+# python3-mutagen (mid3v2: ID3v2.4).  Tags are written by these tools, not
+# by TagLib, so the tests read what another implementation wrote.
+#
+# The expected values in tests/media/tst_*analyser.cpp are the ones given
+# here; the lengths are the encoders' own (padding included) as `mediainfo`
+# prints them.
+set -euo pipefail
+cd "$(dirname "$0")"
+q=(-hide_banner -loglevel error -y)
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+# A 64x48 JPEG as the embedded cover.
+ffmpeg "${q[@]}" -f lavfi -i "color=c=red:size=64x48" -frames:v 1 "$tmp/cover.jpg"
+
+tone() { # tone <seconds> <rate> <channels> <out.wav>
+  ffmpeg "${q[@]}" -f lavfi -i "sine=frequency=440:sample_rate=$2:duration=$1" \
+    -ac "$3" -c:a pcm_s16le "$4"
+}
+
+# MP3, MPEG-1 Layer 3, 128 kbit/s CBR, 44.1 kHz stereo; ID3v1 only, genre 0.
+tone 3 44100 2 "$tmp/a.wav"
+lame --quiet --noreplaygain -b 128 --cbr "$tmp/a.wav" mp3_id3v1.mp3
+id3v2 -1 -t "First Title" -a "Fixture Artist" -A "Fixture Album" -y 2003 -T 3 -g 0 mp3_id3v1.mp3
+
+# MP3, MPEG-1 Layer 3, 192 kbit/s CBR, 48 kHz stereo; ID3v2.3 with
+# numeric genre "(17)" and track "3/12".
+tone 2 48000 2 "$tmp/b.wav"
+lame --quiet --noreplaygain -b 192 --cbr "$tmp/b.wav" mp3_id3v23.mp3
+id3v2 -2 -t "Second Title" -a "Fixture Artist" -A "Fixture Album" -y 1999 -T 3/12 -g 17 mp3_id3v23.mp3
+
+# MP3, MPEG-2 Layer 3, 64 kbit/s CBR, 22.05 kHz mono; ID3v2.4 with a full
+# date, a genre text with parentheses and a front cover.
+tone 4 22050 1 "$tmp/c.wav"
+lame --quiet --noreplaygain -b 64 --cbr -m m "$tmp/c.wav" mp3_id3v24.mp3
+mid3v2 -t "Dritter Titel äöü" -a "Fixture Artist" -A "Fixture Album" -y 2010-05-01 \
+  -T 12 -g "Pop (Live)" -p "$tmp/cover.jpg:Cover:3:image/jpeg" mp3_id3v24.mp3
+
+# MP3 VBR (lame -V 4, a "Xing" header): the mean rate, not a frame's.
+lame --quiet --noreplaygain -V 4 "$tmp/a.wav" mp3_vbr.mp3
+mid3v2 -t "Vbr Title" -a "Fixture Artist" -A "Fixture Album" mp3_vbr.mp3
+
+# FLAC, 44.1 kHz stereo 16 bit; Vorbis comment with genre "(0)" and a
+# picture block (FLAC pictures are not handed over).
+tone 3 44100 2 "$tmp/d.wav"
+flac --silent -f -o flac_tags.flac "$tmp/d.wav"
+metaflac --set-tag="TITLE=Flac Title" --set-tag="ARTIST=Fixture Artist" \
+  --set-tag="ALBUM=Fixture Album" --set-tag="GENRE=(0)" --set-tag="DATE=1985" \
+  --set-tag="TRACKNUMBER=7" --import-picture-from="$tmp/cover.jpg" flac_tags.flac
+
+# Ogg Vorbis, nominal 128 kbit/s, 44.1 kHz stereo; genre "(17)" and a track
+# text that is no number.
+oggenc --quiet -b 128 -o ogg_tags.ogg "$tmp/a.wav"
+vorbiscomment -w -t "TITLE=Ogg Title" -t "ARTIST=Fixture Artist" -t "ALBUM=Fixture Album" \
+  -t "GENRE=(17)" -t "DATE=2021" -t "TRACKNUMBER=A/B" ogg_tags.ogg
+
+# MP4 (AAC LC) 128 kbit/s, 44.1 kHz stereo, with a cover.
+ffmpeg "${q[@]}" -i "$tmp/a.wav" -i "$tmp/cover.jpg" -map 0:a -map 1:v -c:a aac -b:a 128k \
+  -c:v copy -disposition:v attached_pic \
+  -metadata title="Mp4 Title" -metadata artist="Fixture Artist" -metadata album="Fixture Album" \
+  -metadata genre="Jazz" -metadata date="2015" -metadata track="5/9" mp4_aac.m4a
+
+# Raw AAC (ADTS) 128 kbit/s, 44.1 kHz stereo, ID3v2.4 in front.
+ffmpeg "${q[@]}" -i "$tmp/a.wav" -c:a aac -b:a 128k -f adts aac_adts.aac
+mid3v2 -t "Aac Title" -a "Fixture Artist" -A "Fixture Album" -g "Soul" -y 2012 -T 4 aac_adts.aac
+
+# WMA (WMAv2) 128 kbit/s, 44.1 kHz stereo.
+ffmpeg "${q[@]}" -i "$tmp/a.wav" -c:a wmav2 -b:a 128k \
+  -metadata title="Wma Title" -metadata artist="Fixture Artist" -metadata album="Fixture Album" \
+  -metadata genre="Classical" -metadata date="2001" -metadata track="2" wma_tags.wma
+
+# WAV, PCM 16 bit, 8 kHz mono, RIFF INFO tags.
+ffmpeg "${q[@]}" -f lavfi -i "sine=frequency=440:sample_rate=8000:duration=3" -ac 1 \
+  -c:a pcm_s16le -metadata title="Wav Title" -metadata artist="Fixture Artist" \
+  -metadata album="Fixture Album" -metadata genre="Ambient" -metadata date="2007" wav_tags.wav
+
+# Video: Matroska H.264 320x240 25 fps 3 s with AAC 44.1 kHz stereo 128k.
+ffmpeg "${q[@]}" -f lavfi -i "testsrc=size=320x240:rate=25:duration=3" \
+  -f lavfi -i "sine=frequency=440:sample_rate=44100:duration=3" -c:v libx264 -preset veryfast \
+  -pix_fmt yuv420p -c:a aac -b:a 128k -ac 2 -shortest video_h264_aac.mkv
+
+# MP4 H.264 640x360 at 30000/1001 fps 2 s, 400 kbit/s, with AAC 48 kHz mono 96k.
+ffmpeg "${q[@]}" -f lavfi -i "testsrc=size=640x360:rate=30000/1001:duration=2" \
+  -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=2" -c:v libx264 -preset veryfast \
+  -b:v 400k -pix_fmt yuv420p -c:a aac -b:a 96k -ac 1 -shortest video_h264_aac.mp4
+
+# AVI MPEG-4 Part 2 tagged XVID 320x240 25 fps 3 s, with MP3 44.1 kHz stereo 128k.
+ffmpeg "${q[@]}" -f lavfi -i "testsrc=size=320x240:rate=25:duration=3" \
+  -f lavfi -i "sine=frequency=440:sample_rate=44100:duration=3" -c:v mpeg4 -vtag XVID -b:v 500k \
+  -c:a libmp3lame -b:a 128k -ac 2 -shortest video_xvid_mp3.avi
+
+# AVI tagged DX50 without an audio stream.
+ffmpeg "${q[@]}" -f lavfi -i "testsrc=size=160x120:rate=15:duration=2" -c:v mpeg4 -vtag DX50 \
+  -b:v 200k video_divx5_noaudio.avi
+
+# MPEG-1 program stream 352x288 25 fps 2 s with MPEG-1 Layer 2 audio.
+ffmpeg "${q[@]}" -f lavfi -i "testsrc=size=352x288:rate=25:duration=2" \
+  -f lavfi -i "sine=frequency=440:sample_rate=44100:duration=2" -c:v mpeg1video -b:v 1000k \
+  -c:a mp2 -b:a 192k -f mpeg video_mpeg1.mpg
+
+# Damaged files: empty, cut inside the headers, random bytes under an audio
+# or video extension (fixed seed, so the files come out the same).
+: > damaged_empty.mp3
+: > damaged_empty.mkv
+head -c 120 flac_tags.flac > damaged_truncated.flac
+head -c 600 mp4_aac.m4a > damaged_truncated.m4a
+head -c 200 video_h264_aac.mkv > damaged_truncated.mkv
+python3 - <<'PY'
+import random
+r = random.Random(22)
+for name, size in (("damaged_random.mp3", 48000), ("damaged_random.ogg", 20000),
+                   ("damaged_random.aac", 20000),
+                   ("damaged_random.wma", 20000), ("damaged_random.avi", 40000)):
+    with open(name, "wb") as f:
+        f.write(bytes(r.getrandbits(8) for _ in range(size)))
+PY

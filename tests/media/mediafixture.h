@@ -1,0 +1,46 @@
+#pragma once
+
+// A private world for the analyser tests: settings store, the error log in
+// a temporary folder, the media fixtures.
+
+#include "platform/services.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class MediaFixture
+{
+public:
+    MediaFixture()
+    {
+        store = new IniSettingsStore(dir.filePath(QStringLiteral("config")));
+        QDir().mkpath(logFolder());
+        store->setValue(AppNames::Krondel, QStringLiteral("Tavlin V2"), QStringLiteral("LogPath"),
+                        logFolder());
+        Services::setSettings(store);
+    }
+    ~MediaFixture() { Services::setSettings(nullptr); }
+
+    MediaFixture(const MediaFixture &) = delete;
+    MediaFixture &operator=(const MediaFixture &) = delete;
+
+    static QString fixture(const QString &name)
+    {
+        return QStringLiteral(TAVLIN_TEST_DATA "/media/") + name;
+    }
+
+    QString logFolder() const { return dir.filePath(QStringLiteral("log")); }
+
+    int logEntries() const
+    {
+        QFile f(QDir(logFolder()).filePath(QStringLiteral("LogFile.xml")));
+        if (!f.open(QIODevice::ReadOnly))
+            return 0;
+        return int(f.readAll().count("<ErrNum>"));
+    }
+
+    QTemporaryDir dir;
+    IniSettingsStore *store = nullptr;
+};

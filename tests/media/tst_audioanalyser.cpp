@@ -1,0 +1,412 @@
+#include "media/audioanalyser.h"
+#include "media/audiotagreader_p.h"
+#include "media/mediaerrors_p.h"
+#include "mediafixture.h"
+
+#include <QImage>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+using AudioAnalysis::KitValues;
+
+class TestAudioAnalyser : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { fx = std::make_unique<MediaFixture>(); }
+    void cleanup() { fx.reset(); }
+
+    void fixtures_data();
+    void fixtures();
+    void unreadableFiles_data();
+    void unreadableFiles();
+    void pictureOfEarlierFileIsDeleted();
+    void genre_data();
+    void genre();
+    void trackYearAndLength_data();
+    void trackYearAndLength();
+    void failuresRaised_data();
+    void failuresRaised();
+    void failureKeepsEarlierFieldsAndIsLogged();
+    void codecNames_data();
+    void codecNames();
+    void extensionsAndFilter_data();
+    void extensionsAndFilter();
+
+private:
+    std::unique_ptr<MediaFixture> fx;
+};
+
+void TestAudioAnalyser::fixtures_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("codec");
+    QTest::addColumn<QString>("bitrate");
+    QTest::addColumn<QString>("sampleRate");
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<int>("duration");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("album");
+    QTest::addColumn<QString>("genre");
+    QTest::addColumn<int>("genreId");
+    QTest::addColumn<QString>("year");
+    QTest::addColumn<int>("track");
+    QTest::addColumn<bool>("picture");
+
+    // Values given to the encoders and tag tools by make-fixtures.sh; the
+    // lengths include the encoders' padding.
+    QTest::newRow("MP3 ID3v1, genre 0") << "mp3_id3v1.mp3"
+                                        << "MP3"
+                                        << "128"
+                                        << "44100" << 2 << 3 << "First Title"
+                                        << "Fixture Album"
+                                        << "Blues" << 0 << "2003" << 3 << false;
+    QTest::newRow("MP3 ID3v2.3") << "mp3_id3v23.mp3"
+                                 << "MP3"
+                                 << "192"
+                                 << "48000" << 2 << 2 << "Second Title"
+                                 << "Fixture Album"
+                                 << "Rock" << 0 << "1999" << 3 << false;
+    QTest::newRow("MPEG-2 Layer 3, ID3v2.4")
+        << "mp3_id3v24.mp3"
+        << "MP3"
+        << "64"
+        << "22050" << 1 << 4 << QStringLiteral("Dritter Titel äöü") << "Fixture Album"
+        << "" << 0 << "" << 12 << true;
+    QTest::newRow("MP3 VBR, mean rate") << "mp3_vbr.mp3"
+                                        << "MP3"
+                                        << "35"
+                                        << "44100" << 2 << 3 << "Vbr Title"
+                                        << "Fixture Album"
+                                        << "" << 0 << "" << 0 << false;
+    QTest::newRow("FLAC, genre (0), picture not taken") << "flac_tags.flac"
+                                                        << "FLAC"
+                                                        << "111"
+                                                        << "44100" << 2 << 3 << "Flac Title"
+                                                        << "Fixture Album"
+                                                        << "Blues" << 0 << "1985" << 7 << false;
+    QTest::newRow("Ogg Vorbis nominal rate") << "ogg_tags.ogg"
+                                             << "OGG Vorbis"
+                                             << "128"
+                                             << "44100" << 2 << 3 << "Ogg Title"
+                                             << "Fixture Album"
+                                             << "" << 17 << "2021" << 0 << false;
+    QTest::newRow("MP4 AAC with cover") << "mp4_aac.m4a"
+                                        << "MP4"
+                                        << "128"
+                                        << "44100" << 2 << 3 << "Mp4 Title"
+                                        << "Fixture Album"
+                                        << "Jazz" << 0 << "2015" << 5 << true;
+    // A raw AAC stream has no stated rate: its mean comes out a little
+    // above the one ffmpeg's encoder was given.
+    QTest::newRow("raw AAC (ADTS)") << "aac_adts.aac"
+                                    << "AAC"
+                                    << "130"
+                                    << "44100" << 2 << 3 << "Aac Title"
+                                    << "Fixture Album"
+                                    << "Soul" << 0 << "2012" << 4 << false;
+    // ffmpeg's ASF muxer writes no year.
+    QTest::newRow("WMA") << "wma_tags.wma"
+                         << "WMA"
+                         << "128"
+                         << "44100" << 2 << 3 << "Wma Title"
+                         << "Fixture Album"
+                         << "Classical" << 0 << "" << 2 << false;
+    QTest::newRow("WAV with RIFF INFO") << "wav_tags.wav"
+                                        << "WAV"
+                                        << "128"
+                                        << "8000" << 1 << 3 << "Wav Title"
+                                        << "Fixture Album"
+                                        << "Ambient" << 0 << "2007" << 0 << false;
+}
+
+void TestAudioAnalyser::fixtures()
+{
+    QFETCH(QString, file);
+    AudioAnalyser analyser;
+    ErrPair err;
+    QVERIFY(analyser.GetHeaderAndTag(MediaFixture::fixture(file), err));
+    QCOMPARE(err.lngErrNo, 0);
+    const AudioHeaderAndTag &rec = udtAudioHeaderAndTag;
+    QTEST(rec.strCodec, "codec");
+    QTEST(rec.strBitrate, "bitrate");
+    QTEST(rec.strSampleRate, "sampleRate");
+    QTEST(int(rec.bytChannels), "channels");
+    QTEST(int(rec.lngDuration), "duration");
+    QTEST(rec.strTitle, "title");
+    QCOMPARE(rec.strArtist, QStringLiteral("Fixture Artist"));
+    QTEST(rec.strAlbum, "album");
+    QTEST(rec.strGenre, "genre");
+    QTEST(int(rec.bytGenreID), "genreId");
+    QTEST(rec.strYear, "year");
+    QTEST(int(rec.intTrack), "track");
+    QTEST(rec.blnHasPicture, "picture");
+    if (rec.blnHasPicture) {
+        QCOMPARE(rec.strPicturePath, AudioAnalyser::PicturePath());
+        const QImage cover(rec.strPicturePath);
+        QCOMPARE(cover.size(), QSize(64, 48));
+    } else {
+        QVERIFY(rec.strPicturePath.isEmpty());
+    }
+    QCOMPARE(fx->logEntries(), 0);
+}
+
+void TestAudioAnalyser::unreadableFiles_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("zero bytes") << MediaFixture::fixture("damaged_empty.mp3");
+    QTest::newRow("random bytes as MP3") << MediaFixture::fixture("damaged_random.mp3");
+    QTest::newRow("random bytes as Ogg") << MediaFixture::fixture("damaged_random.ogg");
+    QTest::newRow("random bytes as WMA") << MediaFixture::fixture("damaged_random.wma");
+    QTest::newRow("FLAC cut in its headers") << MediaFixture::fixture("damaged_truncated.flac");
+    QTest::newRow("MP4 cut in its headers") << MediaFixture::fixture("damaged_truncated.m4a");
+    QTest::newRow("random bytes as AAC") << MediaFixture::fixture("damaged_random.aac");
+    QTest::newRow("missing file") << MediaFixture::fixture("no_such_file.mp3");
+    QTest::newRow("folder") << MediaFixture::fixture("");
+    QTest::newRow("pipe") << QStringLiteral("fifo"); // made in the test, would block a read
+}
+
+void TestAudioAnalyser::unreadableFiles()
+{
+    QFETCH(QString, path);
+    if (path == QLatin1String("fifo")) {
+        path = fx->dir.filePath(QStringLiteral("pipe.mp3"));
+        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    }
+    AudioAnalyser analyser;
+    udtAudioHeaderAndTag.strTitle = QStringLiteral("from before");
+    ErrPair err;
+    err.lngErrNo = 77;
+    err.strErrDescr = QStringLiteral("left alone");
+    QVERIFY(!analyser.GetHeaderAndTag(path, err));
+    QCOMPARE(err.lngErrNo, 77);
+    QCOMPARE(err.strErrDescr, QStringLiteral("left alone"));
+    QVERIFY(udtAudioHeaderAndTag.strTitle.isEmpty());
+    QVERIFY(udtAudioHeaderAndTag.strCodec.isEmpty());
+    QCOMPARE(fx->logEntries(), 0);
+}
+
+void TestAudioAnalyser::pictureOfEarlierFileIsDeleted()
+{
+    AudioAnalyser analyser;
+    ErrPair err;
+    QVERIFY(analyser.GetHeaderAndTag(MediaFixture::fixture("mp4_aac.m4a"), err));
+    const QString picture = udtAudioHeaderAndTag.strPicturePath;
+    QVERIFY(QFile::exists(picture));
+    QVERIFY(!analyser.GetHeaderAndTag(MediaFixture::fixture("damaged_random.mp3"), err));
+    QVERIFY(!QFile::exists(picture));
+    QVERIFY(analyser.GetHeaderAndTag(MediaFixture::fixture("mp3_id3v1.mp3"), err));
+    QVERIFY(!udtAudioHeaderAndTag.blnHasPicture);
+    QVERIFY(!QFile::exists(picture));
+}
+
+static KitValues mp3Values()
+{
+    KitValues v;
+    v.formatNumber = AudioAnalysis::Mpeg;
+    v.versionAndLayer = QStringLiteral("MPEG 1.0 Layer 3");
+    v.bitrate = 128;
+    v.sampleRate = 44100;
+    v.channels = 2;
+    v.durationMs = 3000;
+    return v;
+}
+
+void TestAudioAnalyser::genre_data()
+{
+    QTest::addColumn<QString>("tagGenre");
+    QTest::addColumn<QString>("genre");
+    QTest::addColumn<int>("genreId");
+    QTest::newRow("number in brackets") << "(17)"
+                                        << "" << 17;
+    QTest::newRow("plain text") << "Rock"
+                                << "Rock" << 0;
+    QTest::newRow("text in brackets") << "(Rock)"
+                                      << "" << 0;
+    QTest::newRow("bracket inside text") << "Pop (Live)"
+                                         << "" << 0;
+    QTest::newRow("genre 0 is Blues") << "(0)"
+                                      << "Blues" << 0;
+    QTest::newRow("above the numbered list of the views") << "(131)"
+                                                          << "Indie" << 131;
+    QTest::newRow("number beyond every list") << "(200)"
+                                              << "" << 200;
+    QTest::newRow("empty") << ""
+                           << "" << 0;
+}
+
+void TestAudioAnalyser::genre()
+{
+    QFETCH(QString, tagGenre);
+    KitValues v = mp3Values();
+    v.genre = tagGenre;
+    AudioHeaderAndTag rec;
+    AudioAnalysis::fillRecord(v, fx->dir.filePath("p.jpg"), rec);
+    QTEST(rec.strGenre, "genre");
+    QTEST(int(rec.bytGenreID), "genreId");
+}
+
+void TestAudioAnalyser::trackYearAndLength_data()
+{
+    QTest::addColumn<QString>("track");
+    QTest::addColumn<QString>("year");
+    QTest::addColumn<qint64>("durationMs");
+    QTest::addColumn<int>("expectedTrack");
+    QTest::addColumn<QString>("expectedYear");
+    QTest::addColumn<int>("expectedDuration");
+    QTest::newRow("track of total") << "3/12"
+                                    << "2003" << qint64(245500) << 3 << "2003" << 246;
+    QTest::newRow("no track, half to even") << ""
+                                            << "1999" << qint64(244500) << 0 << "1999" << 244;
+    QTest::newRow("track no number, full date") << "A/B"
+                                                << "2003-05-01" << qint64(1000) << 0 << "" << 1;
+    QTest::newRow("plain track") << "12"
+                                 << "" << qint64(0) << 12 << "" << 0;
+}
+
+void TestAudioAnalyser::trackYearAndLength()
+{
+    QFETCH(QString, track);
+    QFETCH(QString, year);
+    QFETCH(qint64, durationMs);
+    KitValues v = mp3Values();
+    v.track = track;
+    v.year = year;
+    v.durationMs = durationMs;
+    AudioHeaderAndTag rec;
+    AudioAnalysis::fillRecord(v, fx->dir.filePath("p.jpg"), rec);
+    QTEST(int(rec.intTrack), "expectedTrack");
+    QTEST(rec.strYear, "expectedYear");
+    QTEST(int(rec.lngDuration), "expectedDuration");
+}
+
+void TestAudioAnalyser::failuresRaised_data()
+{
+    QTest::addColumn<QString>("genre");
+    QTest::addColumn<QString>("track");
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<int>("errNo");
+    QTest::newRow("genre bracket left open") << "(17"
+                                             << "" << 2 << MediaErrors::InvalidProcedureCall;
+    QTest::newRow("genre number beyond a byte") << "(300)"
+                                                << "" << 2 << MediaErrors::Overflow;
+    QTest::newRow("track beyond 16 bits") << ""
+                                          << "40000/41000" << 2 << MediaErrors::Overflow;
+    QTest::newRow("channels beyond a byte") << ""
+                                            << "" << 300 << MediaErrors::Overflow;
+}
+
+void TestAudioAnalyser::failuresRaised()
+{
+    KitValues v = mp3Values();
+    QFETCH(QString, genre);
+    QFETCH(QString, track);
+    QFETCH(int, channels);
+    QFETCH(int, errNo);
+    v.genre = genre;
+    v.track = track;
+    v.channels = channels;
+    AudioHeaderAndTag rec;
+    try {
+        AudioAnalysis::fillRecord(v, fx->dir.filePath("p.jpg"), rec);
+        QFAIL("no failure raised");
+    } catch (const MediaErrors::Failure &failure) {
+        QCOMPARE(failure.number, errNo);
+    }
+}
+
+void TestAudioAnalyser::failureKeepsEarlierFieldsAndIsLogged()
+{
+    // A picture path that cannot be written: the failure comes after the
+    // header and tag fields were set.
+    KitValues v = mp3Values();
+    v.title = QStringLiteral("Kept");
+    v.picture = QByteArray("not really a picture");
+    AudioHeaderAndTag rec;
+    const QString blocked = fx->dir.filePath(QStringLiteral("no/such/folder/p.jpg"));
+    try {
+        AudioAnalysis::fillRecord(v, blocked, rec);
+        QFAIL("no failure raised");
+    } catch (const MediaErrors::Failure &failure) {
+        QCOMPARE(failure.number, MediaErrors::PathFileAccess);
+        ErrPair err;
+        MediaErrors::fill(err, failure, QStringLiteral("AudioAnalyser"),
+                          QStringLiteral("GetHeaderAndTag"), true);
+        QVERIFY(err.strErrDescr.endsWith(
+            QStringLiteral(" (Modul AudioAnalyser - Function GetHeaderAndTag)")));
+    }
+    QCOMPARE(rec.strTitle, QStringLiteral("Kept"));
+    QCOMPARE(rec.strBitrate, QStringLiteral("128"));
+    QVERIFY(!rec.blnHasPicture);
+    QCOMPARE(fx->logEntries(), 1);
+}
+
+void TestAudioAnalyser::codecNames_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("versionAndLayer");
+    QTest::addColumn<QString>("codec");
+    QTest::newRow("MPEG-1 Layer 3") << 1 << "MPEG 1.0 Layer 3"
+                                    << "MP3";
+    QTest::newRow("MPEG-2 Layer 3 is MP3, not MP3 Pro") << 1 << "MPEG 2.0 Layer 3"
+                                                        << "MP3";
+    QTest::newRow("MPEG-2.5 Layer 3") << 1 << "MPEG 2.5 Layer 3"
+                                      << "MP3";
+    QTest::newRow("old text, letter case") << 1 << "mpeg audio 2 LAYER 3"
+                                           << "MP3";
+    QTest::newRow("Layer 2") << 1 << "MPEG 1.0 Layer 2"
+                             << "Unknown";
+    QTest::newRow("WMA") << 2 << ""
+                         << "WMA";
+    QTest::newRow("APE") << 3 << ""
+                         << "APE";
+    QTest::newRow("MPC") << 7 << ""
+                         << "MPC";
+    QTest::newRow("AAC") << 8 << ""
+                         << "AAC";
+    QTest::newRow("format above 9") << 10 << ""
+                                    << "";
+}
+
+void TestAudioAnalyser::codecNames()
+{
+    QFETCH(int, format);
+    QFETCH(QString, versionAndLayer);
+    KitValues v = mp3Values();
+    v.formatNumber = qint16(format);
+    v.versionAndLayer = versionAndLayer;
+    v.title = QStringLiteral("Still read");
+    AudioHeaderAndTag rec;
+    AudioAnalysis::fillRecord(v, fx->dir.filePath("p.jpg"), rec);
+    QTEST(rec.strCodec, "codec");
+    QCOMPARE(rec.strTitle, QStringLiteral("Still read"));
+}
+
+void TestAudioAnalyser::extensionsAndFilter_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("mixed case") << "song.Mp3" << true;
+    QTest::newRow("four letters") << "/music/a.b/song.flac" << true;
+    QTest::newRow("plus sign") << "song.mp+" << true;
+    QTest::newRow("longer extension") << "song.mp3x" << false;
+    QTest::newRow("no dot") << "song" << false;
+    QTest::newRow("video extension") << "film.mkv" << false;
+}
+
+void TestAudioAnalyser::extensionsAndFilter()
+{
+    QFETCH(QString, name);
+    AudioAnalyser analyser;
+    QTEST(analyser.IsValidFile(name), "valid");
+    QCOMPARE(analyser.SupportedTypes().size(), 15);
+    QCOMPARE(analyser.SupportedTypes().first(), QStringLiteral("MP3"));
+    QCOMPARE(analyser.SupportedTypes().last(), QStringLiteral("WAV"));
+    QVERIFY(analyser.AudioFileFilter().startsWith(QStringLiteral("Audiodateien (*.mp3,")));
+    QVERIFY(analyser.AudioFileFilter().endsWith(QStringLiteral(";*.m4p;*.wav")));
+}
+
+QTEST_GUILESS_MAIN(TestAudioAnalyser)
+#include "tst_audioanalyser.moc"
