@@ -158,8 +158,9 @@ bool DBConnect(ErrPair &err, const QString &strMainDBFile, const QString &strUse
 
         lastFailure() = {failedFile, fault};
         err.lngErrNo = openErr.lngErrNo ? openErr.lngErrNo : DbError::GeneralFailure;
-        err.strErrDescr = Krondel::errorText(openErr.strErrDescr, ModuleName,
-                                             QStringLiteral("Function"), QStringLiteral("DBConnect"));
+        err.strErrDescr =
+            Krondel::errorText(openErr.strErrDescr, ModuleName, QStringLiteral("Function"),
+                               QStringLiteral("DBConnect"));
         if (noDriver) {
             Services::messages().show(
                 MessageService::join(

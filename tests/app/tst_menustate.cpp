@@ -73,9 +73,7 @@ void TestMenuState::commandStates_data()
     QTest::addColumn<bool>("enabled");
 
     auto row = [](const char *name, int page, const Options &o, const QStringList &commands,
-                  bool enabled) {
-        QTest::newRow(name) << inputs(page, o) << commands << enabled;
-    };
+                  bool enabled) { QTest::newRow(name) << inputs(page, o) << commands << enabled; };
     Options o;
 
     // New entries on the archive page only where own DVDs live in the
@@ -148,11 +146,10 @@ void TestMenuState::commandStates_data()
 
     // The archive page's list commands follow the archive switch; saving,
     // printing and the file commands are never offered there.
-    const QStringList archiveList = {"tlbExtras/FastSearch", "tlbExtras/Filter",
-                                     "tlbExtras/Sort",       "mnuEditSelectAll",
-                                     "mnuAnsichtSpalten",    "mnuDatenSortieren",
-                                     "mnuDatenFastSearch",   "mnuDatenFilter",
-                                     "mnuDatenUpdateAutoFilter"};
+    const QStringList archiveList = {
+        "tlbExtras/FastSearch", "tlbExtras/Filter",  "tlbExtras/Sort",
+        "mnuEditSelectAll",     "mnuAnsichtSpalten", "mnuDatenSortieren",
+        "mnuDatenFastSearch",   "mnuDatenFilter",    "mnuDatenUpdateAutoFilter"};
     o = {};
     row("archive page list commands, archive on", Archive, o, archiveList, true);
     o.archive = false;
@@ -174,9 +171,8 @@ void TestMenuState::commandStates_data()
          "mnuDatenFilter", "mnuAnsichtSpalten"},
         false);
     row("a stand-in audio view leaves the dialogs and the archive file alone", Audio, o,
-        {"mnuDatenCleanDBFindTwice", "mnuDatenAuswahldatenEditieren",
-         "mnuExtrasArchivDBCompress", "tlbOnline/OnlineSynchronisation",
-         "mnuDatenUpdateAutoFilter"},
+        {"mnuDatenCleanDBFindTwice", "mnuDatenAuswahldatenEditieren", "mnuExtrasArchivDBCompress",
+         "tlbOnline/OnlineSynchronisation", "mnuDatenUpdateAutoFilter"},
         true);
     row("the video page keeps its own real view", Video, o,
         {"tlbMain/Neu", "tlbExtras/Sort", "tlbPlayer/Play"}, true);

@@ -89,8 +89,7 @@ void TestShippedProgram::everyEnabledCommandReachesAHandler()
     ModalCloser closer;
     QStringList triggered;
     for (int page : {Kategorie::Audio, Kategorie::Video, Kategorie::Cover, Kategorie::DVDArchiv}) {
-        w->tabKategorie->setCurrentIndex(w->CalcCurrentKTabPos(Kategorie::modulOfIndex(page)) -
-                                         1);
+        w->tabKategorie->setCurrentIndex(w->CalcCurrentKTabPos(Kategorie::modulOfIndex(page)) - 1);
         QCOMPARE(w->tabTavlin->currentIndex(), page);
         QList<QAction *> offered;
         for (QAction *action : w->findChildren<QAction *>()) {
@@ -109,9 +108,9 @@ void TestShippedProgram::everyEnabledCommandReachesAHandler()
     // The program's own commands are there on every page.
     for (const char *name : {"mnuExtrasEinstellungen", "mnuExtrasDBCompress", "Kompression"}) {
         for (int page = 0; page < 4; ++page)
-            QVERIFY2(triggered.contains(QString::number(page) + QLatin1Char(' ') +
-                                        QLatin1String(name)),
-                     name);
+            QVERIFY2(
+                triggered.contains(QString::number(page) + QLatin1Char(' ') + QLatin1String(name)),
+                name);
     }
     const QString log = logText(world);
     QVERIFY2(!log.contains(QStringLiteral("reached no handler")), qPrintable(log));

@@ -81,7 +81,8 @@ struct ShippedParts
         // The compaction's busy window shows the shipped animation.
         QFile::copy(QStringLiteral(TAVLIN_TEST_DATA
                                    "/../../resources/program/Ressourcen/Animation_Kompression.gif"),
-                    world.programFolder() + QStringLiteral("/Ressourcen/Animation_Kompression.gif"));
+                    world.programFolder() +
+                        QStringLiteral("/Ressourcen/Animation_Kompression.gif"));
         ProgramParts::registerAll();
     }
     ~ShippedParts() { DbConnect::setRepairHandler({}); }
@@ -570,9 +571,10 @@ void TestStartSequence::damagedCatalogueIsNamedAndLeftAlone()
         for (const char *name : {"2026.03.01_Tavlin.db", "2026.11.30_Tavlin.db",
                                  "2026.12.01_UserSettings.db", "2026.12.02_Tavlin.db.part"})
             QVERIFY(overwrite(backupFolder + QLatin1Char('/') + QLatin1String(name), "x"));
-        QVERIFY(AppWorld::exec(world.dbFolder() + QStringLiteral("/UserSettings.db"),
-                               QStringLiteral("UPDATE tblBackupSettings SET BackupVerzeichnis = '") +
-                                   backupFolder + QStringLiteral("' WHERE ID = 1")));
+        QVERIFY(
+            AppWorld::exec(world.dbFolder() + QStringLiteral("/UserSettings.db"),
+                           QStringLiteral("UPDATE tblBackupSettings SET BackupVerzeichnis = '") +
+                               backupFolder + QStringLiteral("' WHERE ID = 1")));
     }
     const QByteArray sound = fileBytes(catalogue);
     QVERIFY(overwrite(catalogue, truncated ? sound.left(sound.size() / 2) : noise(16384)));
@@ -589,10 +591,9 @@ void TestStartSequence::damagedCatalogueIsNamedAndLeftAlone()
     QCOMPARE(fileBytes(catalogue), damaged);
     QCOMPARE(world.exitCodes.size(), 1);
     QCOMPARE(run.mainWindowLoads, 0);
-    const QString named =
-        QStringLiteral("Datei: ") + catalogue + QLatin1Char('\n') +
-        DbDiagnosis::describe(truncated ? DbDiagnosis::Fault::Truncated
-                                        : DbDiagnosis::Fault::NotADatabase);
+    const QString named = QStringLiteral("Datei: ") + catalogue + QLatin1Char('\n') +
+                          DbDiagnosis::describe(truncated ? DbDiagnosis::Fault::Truncated
+                                                          : DbDiagnosis::Fault::NotADatabase);
     const QStringList texts = world.shownTexts();
     QCOMPARE(texts.size(), 4);
     QVERIFY2(texts.at(0).contains(named), qPrintable(texts.at(0)));

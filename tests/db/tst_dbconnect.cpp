@@ -159,11 +159,11 @@ void TestDbConnect::unopenableFileIsRepairedOnceThenFails()
     // none after the second failure.
     QCOMPARE(m_services->programMessages(), 1);
     const QString text = m_services->messages->shown.first().text;
-    QVERIFY2(text.startsWith(QStringLiteral(
-                 "Die Verbindung zu den Tavlin - Datenbanken konnte nicht hergestellt werden.\n"
-                 "Datei: ") +
-                             broken + QLatin1Char('\n') +
-                             DbDiagnosis::describe(DbDiagnosis::Fault(fault))),
+    QVERIFY2(text.startsWith(
+                 QStringLiteral(
+                     "Die Verbindung zu den Tavlin - Datenbanken konnte nicht hergestellt werden.\n"
+                     "Datei: ") +
+                 broken + QLatin1Char('\n') + DbDiagnosis::describe(DbDiagnosis::Fault(fault))),
              qPrintable(text));
     QVERIFY(!text.contains(QStringLiteral("ReadMe")));
     QCOMPARE(DbConnect::lastFailure().file, broken);

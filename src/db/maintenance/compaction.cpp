@@ -207,8 +207,9 @@ void CompactionRun::handleFailure(const ErrPair &err)
                 reason = GetString(9195, QStringLiteral("Datei:")) + QLatin1Char(' ') +
                          QDir::toNativeSeparators(m_failedFile) + QLatin1Char('\n') +
                          DbDiagnosis::describe(DbDiagnosis::diagnose(m_failedFile));
-                Krondel::logError(err.lngErrNo, err.strErrDescr, QStringLiteral("modGlobalFunction"),
-                                  QStringLiteral("Sub"), QStringLiteral("CompressDataBase"));
+                Krondel::logError(err.lngErrNo, err.strErrDescr,
+                                  QStringLiteral("modGlobalFunction"), QStringLiteral("Sub"),
+                                  QStringLiteral("CompressDataBase"));
             }
             message = GetString(1240, QStringLiteral("Die Datenbank konnte aufgrund folgenden "
                                                      "Fehlers nicht repariert, bzw. komprimiert "

@@ -37,8 +37,9 @@ QString newestBackup(const QString &userSettingsFile, const QString &databaseFil
     const QString folder = backupFolder(userSettingsFile);
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         return QString();
-    const bool settings = QFileInfo(databaseFile).fileName().compare(
-                              QLatin1String("UserSettings.db"), Qt::CaseInsensitive) == 0;
+    const bool settings = QFileInfo(databaseFile)
+                              .fileName()
+                              .compare(QLatin1String("UserSettings.db"), Qt::CaseInsensitive) == 0;
     const QString suffix =
         settings ? QStringLiteral("_UserSettings.db") : QStringLiteral("_Tavlin.db");
     QString newest;
