@@ -477,7 +477,7 @@ void frmSplashScreen::reportUnopenedDatabase()
     message(parts, Icon::Critical);
     // Another catalogue is a way out only when the catalogue itself fails;
     // the settings file has no other place.
-    if (QFileInfo(failure.file) == QFileInfo(g_strMainDBPath))
+    if (QFileInfo(failure.file).absoluteFilePath() == QFileInfo(g_strMainDBPath).absoluteFilePath())
         SelectOtherDBPath();
 }
 

@@ -597,6 +597,9 @@ void TestStartSequence::damagedCatalogueIsNamedAndLeftAlone()
     const QStringList texts = world.shownTexts();
     QCOMPARE(texts.size(), 4);
     QVERIFY2(texts.at(0).contains(named), qPrintable(texts.at(0)));
+    QVERIFY(texts.at(1).startsWith(QStringLiteral("Die Datenbank konnte aufgrund folgenden "
+                                                  "Fehlers nicht repariert")));
+    QVERIFY(texts.at(1).contains(named));
     QVERIFY(texts.at(2).contains(named));
     const QString newest = QStringLiteral("Die neueste Sicherung dieser Datei liegt hier:\n") +
                            backupFolder + QStringLiteral("/2026.11.30_Tavlin.db");
