@@ -592,18 +592,6 @@ void frmFirstStart::cmdStep3_Weiter_Click()
                   txtDVDArchivDatenbank);
         return;
     }
-    // The program must be able to show its start module.
-    if (cboAllgemeinStartmodul->currentData().toInt() == 4 &&
-        !chkDVDArchivAktivieren->isChecked()) {
-        failCheck(9108,
-                  QStringLiteral("Sie haben das DVD-Archiv als Startmodul gewählt, das DVD-Archiv "
-                                 "aber nicht aktiviert."),
-                  9109,
-                  QStringLiteral("Wählen Sie ein anderes Startmodul oder aktivieren Sie das "
-                                 "DVD-Archiv."),
-                  cboAllgemeinStartmodul);
-        return;
-    }
     chkDVDArchivAktualisieren->setEnabled(chkDVDArchivAktivieren->isChecked());
     showStep(4);
 }

@@ -9,6 +9,8 @@
 #include "app/versioncheck.h"
 #include "controls/twips.h"
 #include "db/dbconnection.h"
+#include "db/filediagnosis.h"
+#include "db/maintenance/newestbackup.h"
 #include "platform/appfolders.h"
 #include "platform/services.h"
 #include "settings/user.h"
@@ -436,8 +438,8 @@ void frmSplashScreen::handleError(const StartError &error)
         offerInstallation();
         return;
     case Source::DBConnect:
-        // DBConnect has told the user already.
         logError(error.err.lngErrNo, error.err.strErrDescr, QStringLiteral("Form_Load"));
+        reportUnopenedDatabase();
         AppExit::endProgram();
         return;
     case Source::UserInit:
@@ -449,6 +451,34 @@ void frmSplashScreen::handleError(const StartError &error)
         AppExit::endProgram();
         return;
     }
+}
+
+void frmSplashScreen::reportUnopenedDatabase()
+{
+    // Without a file DBConnect failed for want of the database driver and
+    // has said so.
+    const DbConnect::Failure failure = DbConnect::lastFailure();
+    if (failure.file.isEmpty())
+        return;
+    EnableTimers(false);
+    hide();
+    QStringList parts = {
+        GetString(9196, QStringLiteral("Tavlin kann diese Datenbank nicht öffnen und wird nun "
+                                       "beendet. Die Datei bleibt unverändert.")),
+        GetString(9195, QStringLiteral("Datei:")) + QLatin1Char(' ') +
+            QDir::toNativeSeparators(failure.file),
+        DbDiagnosis::describe(failure.fault)};
+    const QString backup = DbMaintenance::newestBackup(userSettingsFile(), failure.file);
+    if (!backup.isEmpty()) {
+        parts << QString()
+              << GetString(9197, QStringLiteral("Die neueste Sicherung dieser Datei liegt hier:"))
+              << QDir::toNativeSeparators(backup);
+    }
+    message(parts, Icon::Critical);
+    // Another catalogue is a way out only when the catalogue itself fails;
+    // the settings file has no other place.
+    if (QFileInfo(failure.file).absoluteFilePath() == QFileInfo(g_strMainDBPath).absoluteFilePath())
+        SelectOtherDBPath();
 }
 
 void frmSplashScreen::offerInstallation()

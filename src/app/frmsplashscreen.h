@@ -72,6 +72,9 @@ private:
     Flow checkLanguages();
     // Shows what the failure calls for and ends the program.
     void handleError(const StartError &error);
+    // After DBConnect failed: which file, what is wrong with it, where its
+    // newest backup lies, and for the catalogue the choice of another one.
+    void reportUnopenedDatabase();
     void offerInstallation();
 
     void InitProductConsts();

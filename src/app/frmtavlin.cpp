@@ -1124,8 +1124,9 @@ void frmTavlin::showPage(int previousTab)
 
 void frmTavlin::MakeMenueSettings()
 {
-    const MenuState::Decision decision =
-        MenuState::decide(MenuState::Inputs::fromUser(tabTavlin->currentIndex()));
+    MenuState::Inputs inputs = MenuState::Inputs::fromUser(tabTavlin->currentIndex());
+    inputs.registered = registrations();
+    const MenuState::Decision decision = MenuState::decide(inputs);
     if (!decision.valid)
         return;
     const QHash<QString, QToolBar *> toolbars = {{QStringLiteral("tlbMain"), tlbMain},
@@ -1186,6 +1187,9 @@ void frmTavlin::EnableOrDisableSubMenues()
 
 void frmTavlin::EnableOrDisableSaveAndCancel(bool blnEnabled, int kategorieIndex)
 {
+    // A stand-in view counts its entries too, but saves nothing.
+    if (kategorieIndex >= 0 && kategorieIndex < Kategorie::Count)
+        blnEnabled = blnEnabled && registrations().views[kategorieIndex];
     setCommandEnabled(menuItem(QStringLiteral("mnuEditSaveChanges")), blnEnabled);
     setCommandEnabled(toolbarButton(tlbMain, QStringLiteral("Save")), blnEnabled);
     QAction *cancel = menuItem(QStringLiteral("mnuEditCancelChanges"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/apphooks.h"
+#include "app/menustate.h"
 
 #include <QHash>
 #include <QList>
@@ -191,6 +192,13 @@ private:
     void connectCommands();
     void findUnavailableCommands();
     void setCommandEnabled(QAction *command, bool enabled);
+    // Which views are real and which dialogs are registered: what the menu
+    // state needs to leave a command without a handler disabled.
+    MenuState::Registrations registrations() const;
+    // The view of the page for a command, or null (logged) while the page
+    // holds a stand-in.
+    CategoryView *commandView(int kategorieIndex, const char *command) const;
+    void noteUnhandled(const QString &command) const;
 
     void Form_KeyUp(int keyCode);
     void mnuAnsichtSymbolleiste_Click();

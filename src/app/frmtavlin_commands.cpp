@@ -5,6 +5,8 @@
 
 #include "app/appbackend.h"
 #include "app/mainwindowdialogs.h"
+#include "app/menustate.h"
+#include "app/placeholderviews.h"
 #include "common/columnabstractionlayer.h"
 #include "db/maintenance/dbfilecommands.h"
 #include "platform/services.h"
@@ -62,40 +64,59 @@ const Category SettingsCategories[] = {
 
 // ---------------------------------------------------------------- wiring
 
+MenuState::Registrations frmTavlin::registrations() const
+{
+    MenuState::Registrations r;
+    for (int i = 0; i < Kategorie::Count; ++i)
+        r.views[i] = view(i) && !qobject_cast<const PlaceholderView *>(view(i));
+    r.tree = ctl_TreeView && !qobject_cast<const PlaceholderTree *>(ctl_TreeView);
+    r.columnChooser = bool(MainDialogs::columnChooser());
+    r.findNoLinkEntries = bool(MainDialogs::findNoLinkEntries());
+    r.findDubletten = bool(MainDialogs::findDubletten());
+    r.auswahldatenEditor = bool(MainDialogs::auswahldatenEditor());
+    r.auswahllistenAufraeumen = bool(MainDialogs::auswahllistenAufraeumen());
+    r.verleihErinnerung = bool(MainDialogs::verleihErinnerung());
+    r.verleihHistorie = bool(MainDialogs::verleihHistorie());
+    r.updateCenter = bool(MainDialogs::updateCenter());
+    r.bugReport = bool(MainDialogs::bugReport());
+    r.webSite = !MainDialogs::webSite().isEmpty();
+    return r;
+}
+
 void frmTavlin::findUnavailableCommands()
 {
-    // Commands whose dialog belongs to a part of the program that has not
-    // registered it; they stay disabled.
-    QList<QAction *> missing;
-    auto unless = [&](bool available, std::initializer_list<QAction *> commands) {
-        if (!available)
-            missing += commands;
-    };
-    unless(bool(MainDialogs::findNoLinkEntries()),
-           {menuItem(QStringLiteral("mnuDatenCleanDBFindNoLink"))});
-    unless(bool(MainDialogs::findDubletten()),
-           {menuItem(QStringLiteral("mnuDatenCleanDBFindTwice"))});
-    unless(bool(MainDialogs::auswahldatenEditor()),
-           {menuItem(QStringLiteral("mnuDatenAuswahldatenEditieren"))});
-    unless(bool(MainDialogs::auswahllistenAufraeumen()),
-           {menuItem(QStringLiteral("mnuDatenAuswahllistenAufräumen"))});
-    unless(bool(MainDialogs::verleihErinnerung()),
-           {menuItem(QStringLiteral("mnuExtrasVerleihErinnerung")),
-            toolbarButton(tlbDatenbank, QStringLiteral("VerleihErinnerung"))});
-    unless(bool(MainDialogs::verleihHistorie()),
-           {menuItem(QStringLiteral("mnuExtrasVerleihHistorie")),
-            toolbarButton(tlbDatenbank, QStringLiteral("VerleihHistorie"))});
-    unless(bool(MainDialogs::updateCenter()),
-           {menuItem(QStringLiteral("mnuExtrasUpdateCenter")),
-            toolbarButton(tlbOnline, QStringLiteral("UpdateCenter"))});
-    unless(bool(MainDialogs::bugReport()), {menuItem(QStringLiteral("mnuHelpBugReport"))});
-    unless(bool(MainDialogs::columnChooser()), {menuItem(QStringLiteral("mnuAnsichtSpalten"))});
-    unless(!MainDialogs::webSite().isEmpty(),
-           {menuItem(QStringLiteral("mnuHelpFAQ")), menuItem(QStringLiteral("mnuHelpForum"))});
-    for (QAction *command : missing) {
+    // Commands outside the menu state whose dialog belongs to a part of the
+    // program that has not registered it; they stay disabled.
+    const QHash<QString, QToolBar *> toolbars = {{QStringLiteral("tlbDatenbank"), tlbDatenbank},
+                                                 {QStringLiteral("tlbOnline"), tlbOnline}};
+    for (const MenuState::Item &item : MenuState::standing(registrations())) {
+        if (item.enabled)
+            continue;
+        QAction *command = item.toolbar.isEmpty()
+                               ? menuItem(item.key)
+                               : toolbarButton(toolbars.value(item.toolbar), item.key);
+        if (!command)
+            continue;
         m_unavailable.insert(command);
         command->setEnabled(false);
     }
+}
+
+CategoryView *frmTavlin::commandView(int kategorieIndex, const char *command) const
+{
+    CategoryView *v = view(kategorieIndex);
+    if (v && !qobject_cast<PlaceholderView *>(v))
+        return v;
+    noteUnhandled(QString::fromUtf8(command));
+    return nullptr;
+}
+
+void frmTavlin::noteUnhandled(const QString &command) const
+{
+    // The menu state keeps such commands disabled; one that still arrives
+    // (a shortcut, a caller of the window) is a fault worth finding.
+    Krondel::logError(5, QStringLiteral("The command reached no handler: ") + command, Module,
+                      QStringLiteral("Sub"), command);
 }
 
 bool frmTavlin::commandAvailable(const QAction *command) const
@@ -214,17 +235,22 @@ void frmTavlin::toolbarButtonClick(QToolBar *toolbar, const QString &key)
     } else if (toolbar == tlbPlayer) {
         if (is("Play")) {
             if (page != Kategorie::Cover) {
-                if (CategoryView *v = view(page))
+                if (CategoryView *v = commandView(page, "Play"))
                     v->PlayCurrentEntry();
             }
         } else if (is("Pause")) {
-            if (page == Kategorie::Audio || page == Kategorie::Video)
-                view(page)->Pause();
+            if (page == Kategorie::Audio || page == Kategorie::Video) {
+                if (CategoryView *v = commandView(page, "Pause"))
+                    v->Pause();
+            }
         } else if (is("Stop")) {
-            if (page == Kategorie::Audio || page == Kategorie::Video)
-                view(page)->Stopp();
+            if (page == Kategorie::Audio || page == Kategorie::Video) {
+                if (CategoryView *v = commandView(page, "Stop"))
+                    v->Stopp();
+            }
         } else if (is("Add2Playlist")) {
-            ctlAudio->Add2Playlist();
+            if (CategoryView *v = commandView(Kategorie::Audio, "Add2Playlist"))
+                v->Add2Playlist();
         }
     }
 }
@@ -233,32 +259,34 @@ void frmTavlin::toolbarButtonClick(QToolBar *toolbar, const QString &key)
 
 void frmTavlin::CreateNewEntry(qint16 intNewOption)
 {
-    if (CategoryView *v = view(tabTavlin->currentIndex()))
+    if (CategoryView *v = commandView(tabTavlin->currentIndex(), "CreateNewEntry"))
         v->CreateNew(intNewOption);
 }
 
 void frmTavlin::CreateNewOnlineEntry()
 {
-    if (CategoryView *v = view(tabTavlin->currentIndex()))
+    if (CategoryView *v = commandView(tabTavlin->currentIndex(), "CreateNewOnlineEntry"))
         v->CreateNew(2);
 }
 
 void frmTavlin::NewFileDetails()
 {
     const int page = tabTavlin->currentIndex();
-    if (page == Kategorie::Audio || page == Kategorie::Video)
-        view(page)->OpenFile2Add();
+    if (page == Kategorie::Audio || page == Kategorie::Video) {
+        if (CategoryView *v = commandView(page, "NewFileDetails"))
+            v->OpenFile2Add();
+    }
 }
 
 void frmTavlin::SortData()
 {
-    if (CategoryView *v = view(tabTavlin->currentIndex()))
+    if (CategoryView *v = commandView(tabTavlin->currentIndex(), "SortData"))
         v->Sort();
 }
 
 void frmTavlin::SaveChanges()
 {
-    if (CategoryView *v = view(tabTavlin->currentIndex()))
+    if (CategoryView *v = commandView(tabTavlin->currentIndex(), "SaveChanges"))
         v->SaveChanges();
 }
 
@@ -266,36 +294,41 @@ void frmTavlin::UndoChanges()
 {
     const int page = tabTavlin->currentIndex();
     if (page != Kategorie::Cover) {
-        if (CategoryView *v = view(page))
+        if (CategoryView *v = commandView(page, "UndoChanges"))
             v->UndoChanges();
     }
 }
 
 void frmTavlin::SelectAllEntries()
 {
-    if (CategoryView *v = view(tabTavlin->currentIndex()))
+    if (CategoryView *v = commandView(tabTavlin->currentIndex(), "SelectAllEntries"))
         v->SelectAllEntrys();
 }
 
 void frmTavlin::MultiChange()
 {
     const int page = tabTavlin->currentIndex();
-    if (page == Kategorie::Audio || page == Kategorie::Video)
-        view(page)->MultiChange();
+    if (page == Kategorie::Audio || page == Kategorie::Video) {
+        if (CategoryView *v = commandView(page, "MultiChange"))
+            v->MultiChange();
+    }
 }
 
 void frmTavlin::UpdateAutoFilter()
 {
     switch (tabTavlin->currentIndex()) {
     case Kategorie::Audio:
-        reInitTreeView(Kategorie::Audio, QStringLiteral("Audio"));
-        break;
     case Kategorie::Video:
-        reInitTreeView(Kategorie::Video, QStringLiteral("Video"));
+        if (qobject_cast<PlaceholderTree *>(ctl_TreeView)) {
+            noteUnhandled(QStringLiteral("UpdateAutoFilter"));
+            break;
+        }
+        reInitTreeView(tabTavlin->currentIndex(), Kategorie::keyOfIndex(tabTavlin->currentIndex()));
         break;
     case Kategorie::DVDArchiv: {
         ErrPair ignored;
-        ctlDVDArchiv->UpdateDVDArchivAutoFilters(ignored);
+        if (CategoryView *v = commandView(Kategorie::DVDArchiv, "UpdateAutoFilter"))
+            v->UpdateDVDArchivAutoFilters(ignored);
         break;
     }
     default:
@@ -311,14 +344,14 @@ void frmTavlin::OpenFilterEditor(const QString &strNodeName, const QString &strN
         return;
     const int page = tabTavlin->currentIndex();
     pump();
-    if (CategoryView *v = view(page))
+    if (CategoryView *v = commandView(page, "OpenFilterEditor"))
         v->Search(strNodeName, strNodeFilterAsXML, blnCreateFilter);
 }
 
 void frmTavlin::FastSearch()
 {
     const int page = tabTavlin->currentIndex();
-    CategoryView *v = view(page);
+    CategoryView *v = commandView(page, "FastSearch");
     if (!v)
         return;
     QString nodeFilter;
@@ -363,7 +396,12 @@ void frmTavlin::DatenExport(qint16 intExportType)
     pump();
     QString savedFile;
     qint16 type = intExportType;
-    if (!view(page)->DatenExport(type, savedFile)) {
+    CategoryView *v = commandView(page, "DatenExport");
+    if (!v) {
+        setStatusText(QString());
+        return;
+    }
+    if (!v->DatenExport(type, savedFile)) {
         Services::messages().show(
             GetString(texts.failure,
                       QStringLiteral("Es ist ein Fehler beim Export der Daten aufgetreten!")),
@@ -413,10 +451,15 @@ void frmTavlin::PrintCurrentData()
     }
     setStatusText(GetString(texts.status, QString::fromUtf8(texts.statusText)));
     pump();
+    CategoryView *v = commandView(page, "PrintCurrentData");
+    if (!v) {
+        setStatusText(QString());
+        return;
+    }
     if (page == Kategorie::Cover) {
         // The cover print answers nothing: it tells its own failures.
-        ctlCover->PrintCurrentData(nullptr);
-    } else if (!view(page)->PrintCurrentData(ctlListLabel11)) {
+        v->PrintCurrentData(nullptr);
+    } else if (!v->PrintCurrentData(ctlListLabel11)) {
         Services::messages().show(
             GetString(texts.failure,
                       QStringLiteral("Es ist ein Fehler beim Druck der Daten aufgetreten!")),
@@ -442,7 +485,8 @@ void frmTavlin::EditPrintTemplates()
     default:
         return;
     }
-    if (!view(page)->EditPrintTemplates(ctlListLabel11)) {
+    CategoryView *v = commandView(page, "EditPrintTemplates");
+    if (v && !v->EditPrintTemplates(ctlListLabel11)) {
         Services::messages().show(
             GetString(failure, QStringLiteral("Es ist ein Fehler beim Bearbeiten der "
                                               "Druckvorlagen aufgetreten!")),
@@ -455,7 +499,8 @@ void frmTavlin::BatchUpdate()
     const int page = tabTavlin->currentIndex();
     if (page == Kategorie::Audio || page == Kategorie::Video) {
         ErrPair ignored;
-        view(page)->BatchUpdate(ignored);
+        if (CategoryView *v = commandView(page, "BatchUpdate"))
+            v->BatchUpdate(ignored);
     }
 }
 
@@ -668,9 +713,13 @@ void frmTavlin::mnuAnsichtSpalten_Click()
     default:
         return;
     }
-    if (!chooser)
+    if (!chooser) {
+        noteUnhandled(QStringLiteral("mnuAnsichtSpalten_Click"));
         return;
-    CategoryView *v = view(page);
+    }
+    CategoryView *v = commandView(page, "mnuAnsichtSpalten_Click");
+    if (!v)
+        return;
     v->SaveGridColWidth();
     pump();
 
@@ -721,8 +770,10 @@ void frmTavlin::FindNoLinkEntries()
     if (page != Kategorie::Audio && page != Kategorie::Video)
         return;
     const MainDialogs::FindNoLinkEntries &finder = MainDialogs::findNoLinkEntries();
-    if (!finder)
+    if (!finder) {
+        noteUnhandled(QStringLiteral("FindNoLinkEntries"));
         return;
+    }
     CategoryView *v = view(page);
     v->SelSpezificRow(1);
 
@@ -807,6 +858,8 @@ void frmTavlin::FindTwice()
     }
     if (const MainDialogs::FindDubletten &finder = MainDialogs::findDubletten())
         finder(this, setup);
+    else
+        noteUnhandled(QStringLiteral("FindTwice"));
     mblnDublettenRefreshed = true;
     if (page == Kategorie::Audio)
         selectTreeNode(Kategorie::Audio, QStringLiteral("Audio.Dubletten"));
@@ -847,6 +900,8 @@ void frmTavlin::ShowAuswahldatenEditor()
     QString key;
     int modul = 0;
     const MainDialogs::LookupListDialog &dialog = MainDialogs::auswahldatenEditor();
+    if (!dialog)
+        noteUnhandled(QStringLiteral("ShowAuswahldatenEditor"));
     if (!dialog || !lookupCategory(tabTavlin->currentIndex(), key, modul))
         return;
     ErrPair err;
@@ -876,6 +931,8 @@ void frmTavlin::AuswahllistenAufräumen()
     QString key;
     int modul = 0;
     const MainDialogs::LookupListDialog &dialog = MainDialogs::auswahllistenAufraeumen();
+    if (!dialog)
+        noteUnhandled(QStringLiteral("AuswahllistenAufräumen"));
     if (!dialog || !lookupCategory(tabTavlin->currentIndex(), key, modul))
         return;
     ErrPair err;
@@ -907,6 +964,8 @@ void frmTavlin::ShowVerleihErinnerung(bool blnAutomatic)
     bool shown = false;
     if (const MainDialogs::LendingReminder &reminder = MainDialogs::verleihErinnerung())
         shown = reminder(this, blnAutomatic);
+    else if (!blnAutomatic)
+        noteUnhandled(QStringLiteral("ShowVerleihErinnerung"));
 
     if (shown) {
         // Entries may have been returned.
@@ -943,6 +1002,8 @@ void frmTavlin::ShowVerleihHistorie()
 {
     if (const MainDialogs::ModalWindow &history = MainDialogs::verleihHistorie())
         history(this);
+    else
+        noteUnhandled(QStringLiteral("ShowVerleihHistorie"));
 }
 
 void frmTavlin::ShowStatistik()
@@ -961,6 +1022,8 @@ void frmTavlin::ShowUpdateCenter(bool blnUser)
                 if (centre->Init(updatesAvailable) && (blnUser || updatesAvailable))
                     centre->showModal(this);
             }
+        } else if (blnUser) {
+            noteUnhandled(QStringLiteral("ShowUpdateCenter"));
         }
     }
     ErrPair err;
@@ -976,6 +1039,10 @@ void frmTavlin::ShowUpdateCenter(bool blnUser)
 
 void frmTavlin::SyncDVDArchiv(bool blnUser)
 {
+    // The user's command needs the archive view; the automatic check at
+    // start asks it and finds nothing to do.
+    if (blnUser && !commandView(Kategorie::DVDArchiv, "SyncDVDArchiv"))
+        return;
     setStatusText(GetString(341, QStringLiteral("Suche nach DVD-Archiv Aktualisierungen")));
     ErrPair err;
     bool contact = true;
@@ -1019,8 +1086,10 @@ void frmTavlin::SyncDVDArchiv(bool blnUser)
 void frmTavlin::SendBugReport()
 {
     const MainDialogs::ModalWindow &report = MainDialogs::bugReport();
-    if (!report)
+    if (!report) {
+        noteUnhandled(QStringLiteral("SendBugReport"));
         return;
+    }
     report(this);
     Services::messages().show(
         GetString(1271, QStringLiteral("Beim Laden des BugReports wurde eine Analyse der "

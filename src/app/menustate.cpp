@@ -54,6 +54,47 @@ Decision decide(const Inputs &in)
     const bool on = true;
     const bool off = false;
 
+    // What a command needs to do anything: the view of the page, the
+    // archive or audio view whatever the page, the tree, or a dialog.
+    enum class Need {
+        Nothing,
+        View,
+        ArchiveView,
+        AudioView,
+        AutoFilter, // the archive view on its page, the tree on the others
+        ColumnChooser,
+        FindNoLink,
+        FindTwice,
+        LookupEditor,
+        LookupCleanUp,
+    };
+    const Registrations &reg = in.registered;
+    auto handled = [&](Need need) {
+        switch (need) {
+        case Need::Nothing:
+            return true;
+        case Need::View:
+            return reg.views[in.page];
+        case Need::ArchiveView:
+            return reg.views[0];
+        case Need::AudioView:
+            return reg.views[3];
+        case Need::AutoFilter:
+            return in.page == 0 ? reg.views[0] : reg.tree;
+        case Need::ColumnChooser:
+            return reg.columnChooser && reg.views[in.page];
+        case Need::FindNoLink:
+            return reg.findNoLinkEntries;
+        case Need::FindTwice:
+            return reg.findDubletten;
+        case Need::LookupEditor:
+            return reg.auswahldatenEditor;
+        case Need::LookupCleanUp:
+            return reg.auswahllistenAufraeumen;
+        }
+        return false;
+    };
+
     // Columns by KategorieIndex: DVD archive (0), cover (1), video (2),
     // audio (3).
     struct Row
@@ -61,51 +102,53 @@ Decision decide(const Inputs &in)
         const char *toolbar;
         const char *key;
         bool state[4];
+        Need need;
     };
+    const Need V = Need::View;
     const Row rows[] = {
-        {"tlbMain", "Neu", {AM, on, on, on}},
-        {"tlbMain", "AutoAdding", {off, off, on, on}},
-        {"tlbMain", "CDDB-Brenvik-Mirelle", {AM, on, on, on}},
-        {"tlbMain", "Save", {off, on, on, on}},
-        {"tlbMain", "Undo_Cancel", {off, off, on, on}},
-        {"tlbMain", "Export", {off, off, on, on}},
-        {"tlbMain", "Drucken", {off, on, on, on}},
-        {"tlbExtras", "FastSearch", {A, on, on, on}},
-        {"tlbExtras", "Filter", {A, on, on, on}},
-        {"tlbExtras", "MultiChange", {off, off, on, on}},
-        {"tlbExtras", "Sort", {A, on, on, on}},
-        {"tlbOnline", "OnlineSynchronisation", {S, S, S, S}},
-        {"tlbPlayer", "Play", {off, off, on, on}},
-        {"tlbPlayer", "Pause", {off, off, WV, WA}},
-        {"tlbPlayer", "Stop", {off, off, WV, WA}},
-        {"tlbPlayer", "Add2Playlist", {off, off, off, WA}},
-        {"", "mnuDateiNewEntry", {AM, on, on, on}},
-        {"", "mnuDateiNewFileAdd", {off, off, on, on}},
-        {"", "mnuDateiNewAutoAdd", {off, off, on, on}},
-        {"", "mnuDateiNewAudioCD", {AM, on, on, on}},
-        {"", "mnuDateiDatenExport", {off, off, on, on}},
-        {"", "mnuDateiDrucken", {off, on, on, on}},
-        {"", "mnuDateiDruckvorlagenBearbeiten", {off, off, on, on}},
-        {"", "mnuEditSaveChanges", {off, on, on, on}},
-        {"", "mnuEditCancelChanges", {off, off, on, on}},
-        {"", "mnuEditSelectAll", {A, on, on, on}},
-        {"", "mnuEditMultiChange", {off, off, on, on}},
-        {"", "mnuAnsichtSpalten", {A, off, on, on}},
-        {"", "mnuExtrasOnlineSynchronisation", {S, S, S, S}},
-        {"", "mnuExtrasArchivDBCompress", {S, S, S, S}},
-        {"", "mnuDatenSortieren", {A, on, on, on}},
-        {"", "mnuDatenFastSearch", {A, on, on, on}},
-        {"", "mnuDatenFilter", {A, on, on, on}},
-        {"", "mnuDatenUpdateAutoFilter", {A, off, on, on}},
-        {"", "mnuDatenBatchUpdate", {off, off, on, on}},
-        {"", "mnuDatenAuswahllistenAufräumen", {off, off, on, on}},
-        {"", "mnuDatenAuswahldatenEditieren", {off, off, on, on}},
-        {"", "mnuDatenCleanDBFindTwice", {off, off, on, on}},
-        {"", "mnuDatenCleanDBFindNoLink", {off, off, on, on}},
+        {"tlbMain", "Neu", {AM, on, on, on}, V},
+        {"tlbMain", "AutoAdding", {off, off, on, on}, V},
+        {"tlbMain", "CDDB-Brenvik-Mirelle", {AM, on, on, on}, V},
+        {"tlbMain", "Save", {off, on, on, on}, V},
+        {"tlbMain", "Undo_Cancel", {off, off, on, on}, V},
+        {"tlbMain", "Export", {off, off, on, on}, V},
+        {"tlbMain", "Drucken", {off, on, on, on}, V},
+        {"tlbExtras", "FastSearch", {A, on, on, on}, V},
+        {"tlbExtras", "Filter", {A, on, on, on}, V},
+        {"tlbExtras", "MultiChange", {off, off, on, on}, V},
+        {"tlbExtras", "Sort", {A, on, on, on}, V},
+        {"tlbOnline", "OnlineSynchronisation", {S, S, S, S}, Need::ArchiveView},
+        {"tlbPlayer", "Play", {off, off, on, on}, V},
+        {"tlbPlayer", "Pause", {off, off, WV, WA}, V},
+        {"tlbPlayer", "Stop", {off, off, WV, WA}, V},
+        {"tlbPlayer", "Add2Playlist", {off, off, off, WA}, Need::AudioView},
+        {"", "mnuDateiNewEntry", {AM, on, on, on}, V},
+        {"", "mnuDateiNewFileAdd", {off, off, on, on}, V},
+        {"", "mnuDateiNewAutoAdd", {off, off, on, on}, V},
+        {"", "mnuDateiNewAudioCD", {AM, on, on, on}, V},
+        {"", "mnuDateiDatenExport", {off, off, on, on}, V},
+        {"", "mnuDateiDrucken", {off, on, on, on}, V},
+        {"", "mnuDateiDruckvorlagenBearbeiten", {off, off, on, on}, V},
+        {"", "mnuEditSaveChanges", {off, on, on, on}, V},
+        {"", "mnuEditCancelChanges", {off, off, on, on}, V},
+        {"", "mnuEditSelectAll", {A, on, on, on}, V},
+        {"", "mnuEditMultiChange", {off, off, on, on}, V},
+        {"", "mnuAnsichtSpalten", {A, off, on, on}, Need::ColumnChooser},
+        {"", "mnuExtrasOnlineSynchronisation", {S, S, S, S}, Need::ArchiveView},
+        {"", "mnuExtrasArchivDBCompress", {S, S, S, S}, Need::Nothing},
+        {"", "mnuDatenSortieren", {A, on, on, on}, V},
+        {"", "mnuDatenFastSearch", {A, on, on, on}, V},
+        {"", "mnuDatenFilter", {A, on, on, on}, V},
+        {"", "mnuDatenUpdateAutoFilter", {A, off, on, on}, Need::AutoFilter},
+        {"", "mnuDatenBatchUpdate", {off, off, on, on}, V},
+        {"", "mnuDatenAuswahllistenAufräumen", {off, off, on, on}, Need::LookupCleanUp},
+        {"", "mnuDatenAuswahldatenEditieren", {off, off, on, on}, Need::LookupEditor},
+        {"", "mnuDatenCleanDBFindTwice", {off, off, on, on}, Need::FindTwice},
+        {"", "mnuDatenCleanDBFindNoLink", {off, off, on, on}, Need::FindNoLink},
     };
     for (const Row &r : rows)
-        d.items.append(
-            {QString::fromLatin1(r.toolbar), QString::fromUtf8(r.key), r.state[in.page]});
+        d.items.append({QString::fromLatin1(r.toolbar), QString::fromUtf8(r.key),
+                        r.state[in.page] && handled(r.need)});
 
     struct PageTexts
     {
@@ -133,6 +176,21 @@ Decision decide(const Inputs &in)
     d.lookupToolTip = GetString(t.lookupTip, QString::fromUtf8(t.lookupTipText));
     d.lookupCaption = GetString(t.lookupCaption, QString::fromUtf8(t.lookupCaptionText));
     return d;
+}
+
+QList<Item> standing(const Registrations &r)
+{
+    return {
+        {QString(), QStringLiteral("mnuExtrasVerleihErinnerung"), r.verleihErinnerung},
+        {QStringLiteral("tlbDatenbank"), QStringLiteral("VerleihErinnerung"), r.verleihErinnerung},
+        {QString(), QStringLiteral("mnuExtrasVerleihHistorie"), r.verleihHistorie},
+        {QStringLiteral("tlbDatenbank"), QStringLiteral("VerleihHistorie"), r.verleihHistorie},
+        {QString(), QStringLiteral("mnuExtrasUpdateCenter"), r.updateCenter},
+        {QStringLiteral("tlbOnline"), QStringLiteral("UpdateCenter"), r.updateCenter},
+        {QString(), QStringLiteral("mnuHelpBugReport"), r.bugReport},
+        {QString(), QStringLiteral("mnuHelpFAQ"), r.webSite},
+        {QString(), QStringLiteral("mnuHelpForum"), r.webSite},
+    };
 }
 
 } // namespace MenuState

@@ -3,13 +3,35 @@
 #include <QList>
 #include <QString>
 
-// The main window's menu and toolbar state as one decision: the page shown
-// and the user options that matter go in, the enabled state of every
-// command that depends on the category comes out, with the picture, tool
-// tips and caption of the new-entry and look-up commands. The window only
-// applies the decision (MakeMenueSettings); commands that no row names are
-// never touched.
+// The main window's menu and toolbar state as one decision: the page shown,
+// the user options that matter and what the program has registered go in,
+// the enabled state of every command that depends on the category comes
+// out, with the picture, tool tips and caption of the new-entry and look-up
+// commands. The window only applies the decision (MakeMenueSettings);
+// commands that no row names are never touched by it.
 namespace MenuState {
+
+// The parts that commands reach and that other parts of the program
+// register. A command whose handler is missing stays disabled whatever the
+// table says: it would do nothing.
+struct Registrations
+{
+    // A real view per KategorieIndex; false while the page holds the
+    // stand-in of a view not built yet.
+    bool views[4] = {true, true, true, true};
+    bool tree = true;
+    bool columnChooser = true;
+    bool findNoLinkEntries = true;
+    bool findDubletten = true;
+    bool auswahldatenEditor = true;
+    bool auswahllistenAufraeumen = true;
+    bool verleihErinnerung = true;
+    bool verleihHistorie = true;
+    bool updateCenter = true;
+    bool bugReport = true;
+    // The product web site (FAQ and forum pages).
+    bool webSite = true;
+};
 
 struct Inputs
 {
@@ -23,6 +45,8 @@ struct Inputs
     QString dvdArchivDBPath;
     bool useWinAmp4Audio = false;
     bool useWinAmp4Video = false;
+    // Everything registered unless the caller says otherwise.
+    Registrations registered;
 
     // The options as g_objUser holds them now (all off without a user).
     static Inputs fromUser(int page);
@@ -61,5 +85,10 @@ struct Decision
 };
 
 Decision decide(const Inputs &inputs);
+
+// The commands outside the table that reach a dialog of another part: each
+// with whether its handler is registered. The window keeps those without
+// one disabled for good.
+QList<Item> standing(const Registrations &registered);
 
 } // namespace MenuState

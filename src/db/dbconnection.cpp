@@ -2,6 +2,7 @@
 
 #include "db/dberror.h"
 #include "db/dbfiles.h"
+#include "db/filediagnosis.h"
 #include "db/sqlitelayer.h"
 #include "platform/services.h"
 
@@ -33,63 +34,16 @@ DbConnect::RepairHandler &repairHandler()
     return handler;
 }
 
+DbConnect::Failure &lastFailure()
+{
+    static DbConnect::Failure failure;
+    return failure;
+}
+
 void logFailure(qint32 number, const QString &description, const QString &kind,
                 const QString &procedure)
 {
     Krondel::logError(number, Krondel::errorText(description, ModuleName, kind, procedure));
-}
-
-// Creates a fresh connection object under the name; false when the SQLite
-// driver is missing.
-bool createConnection(const QString &name, QString &why)
-{
-    DbFiles::closeConnection(name);
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-    if (!db.isValid()) {
-        why = db.lastError().text();
-        if (why.isEmpty())
-            why = QStringLiteral("The SQLite database driver is not available.");
-        return false;
-    }
-    return true;
-}
-
-void setUp(const QString &name, const QString &file, DbFiles::Kind kind)
-{
-    QSqlDatabase db = QSqlDatabase::database(name, false);
-    db.close();
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
-    db.setDatabaseName(DbFiles::connectionUri(file, false));
-    db.setPassword(DbFiles::password(kind));
-}
-
-// Opens the prepared connection; a file that is missing, no database or
-// damaged fails here.
-bool openConnection(const QString &name, qint32 &number, QString &why)
-{
-    QSqlDatabase db = QSqlDatabase::database(name, false);
-    if (!db.open()) {
-        number = DbError::fromSqlError(db.lastError());
-        why = db.lastError().databaseText();
-        return false;
-    }
-    QSqlQuery probe(db);
-    if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
-        number = DbError::fromSqlError(probe.lastError());
-        why = probe.lastError().databaseText();
-        probe.finish();
-        db.close();
-        return false;
-    }
-    probe.finish();
-    QString text;
-    if (!SqliteLayer::prepare(db, &text)) {
-        number = DbError::GeneralFailure;
-        why = text;
-        db.close();
-        return false;
-    }
-    return true;
 }
 
 QString readVersionRow(qint16 intDB, const QString &statement, const QString &procedure, bool &ok)
@@ -150,84 +104,64 @@ void setRepairHandler(RepairHandler handler)
 
 bool DBConnect(ErrPair &err, const QString &strMainDBFile, const QString &strUserDBFile)
 {
-    enum class Phase { None, Creating, Opening };
     const QString mainFile = strMainDBFile.isEmpty() ? g_strMainDBPath : strMainDBFile;
     const QString userFile = strUserDBFile.isEmpty()
                                  ? QDir(g_strDBFolder).filePath(QStringLiteral("UserSettings.db"))
                                  : strUserDBFile;
-    Phase phase = Phase::Creating;
+    lastFailure() = {};
     bool repaired = false;
-    bool reuseMain = false;
-    qint32 number = 0;
-    QString why;
 
     for (;;) {
-        bool failed = false;
-        // Main catalogue: a fresh object, or after the repair the one held.
-        if (!reuseMain) {
-            phase = Phase::Creating;
-            failed = !createConnection(g_conMainDB, why);
-            if (failed)
-                number = DbError::GeneralFailure;
+        ErrPair openErr;
+        bool noDriver = false;
+        QString failedFile;
+        // On the retry the catalogue is opened again too: the repair may
+        // have replaced it.
+        if (!DbFiles::openConnection(g_conMainDB, mainFile, DbFiles::Kind::Main, openErr, false,
+                                     &noDriver)) {
+            failedFile = mainFile;
+        } else if (!DbFiles::openConnection(g_conUserDB, userFile, DbFiles::Kind::User, openErr,
+                                            false, &noDriver)) {
+            failedFile = userFile;
         } else {
-            phase = Phase::None;
-        }
-        if (!failed) {
-            setUp(g_conMainDB, mainFile, DbFiles::Kind::Main);
-            phase = Phase::Opening;
-            failed = !openConnection(g_conMainDB, number, why);
-        }
-        if (!failed) {
-            phase = Phase::Creating;
-            failed = !createConnection(g_conUserDB, why);
-            if (failed)
-                number = DbError::GeneralFailure;
-        }
-        if (!failed) {
-            setUp(g_conUserDB, userFile, DbFiles::Kind::User);
-            phase = Phase::Opening;
-            failed = !openConnection(g_conUserDB, number, why);
-        }
-        if (!failed) {
             Services::events().processEvents();
             err.clear();
             return true;
         }
+        const DbDiagnosis::Fault fault =
+            noDriver ? DbDiagnosis::Fault::None : DbDiagnosis::diagnose(failedFile);
 
-        if (phase == Phase::Opening && !repaired) {
+        if (!noDriver && !repaired) {
+            // Names the file and what is wrong with it; the repair never
+            // changes the file unless a checked copy replaces it.
             Services::messages().show(
                 MessageService::join(
                     {GetString(1241, QStringLiteral("Die Verbindung zu den Tavlin - Datenbanken "
                                                     "konnte nicht hergestellt werden.")),
-                     GetString(1242, QStringLiteral("Scheinbar wurde die Datenbankstruktur "
-                                                    "beschädigt.")),
-                     QString(),
+                     GetString(9195, QStringLiteral("Datei:")) + QLatin1Char(' ') +
+                         QDir::toNativeSeparators(failedFile),
+                     DbDiagnosis::describe(fault), QString(),
                      GetString(1243, QStringLiteral("Tavlin wird nun die Datenbankkompression "
                                                     "starten, und versuchen die "
-                                                    "Datenbankstruktur zu reparieren.")),
-                     GetString(1244,
-                               QStringLiteral("Sollte die Reparatur, bzw. Kompression nicht "
-                                              "erfolgreich durchgeführt werden können, oder das "
-                                              "Problem nicht beheben, sehen Sie bitte in die "
-                                              "ReadMe unter Punkt 2.19."))}),
+                                                    "Datenbankstruktur zu reparieren."))}),
                 MessageService::Icon::Critical);
-            // The files are replaced by the repair: the catalogue must not
-            // stay open on the old file meanwhile.
-            QSqlDatabase::database(g_conMainDB, false).close();
+            // The files may be replaced by the repair: no connection may
+            // stay open on them meanwhile.
+            DbFiles::closeConnection(g_conMainDB);
+            DbFiles::closeConnection(g_conUserDB);
             if (repairHandler())
                 repairHandler()(mainFile, userFile);
-            else
-                DbFiles::repairCompaction(mainFile, userFile);
             Services::events().processEvents();
             repaired = true;
-            reuseMain = true;
             continue;
         }
 
-        err.lngErrNo = number ? number : DbError::GeneralFailure;
-        err.strErrDescr = Krondel::errorText(why, ModuleName, QStringLiteral("Function"),
-                                             QStringLiteral("DBConnect"));
-        if (phase == Phase::Creating) {
+        lastFailure() = {failedFile, fault};
+        err.lngErrNo = openErr.lngErrNo ? openErr.lngErrNo : DbError::GeneralFailure;
+        err.strErrDescr =
+            Krondel::errorText(openErr.strErrDescr, ModuleName, QStringLiteral("Function"),
+                               QStringLiteral("DBConnect"));
+        if (noDriver) {
             Services::messages().show(
                 MessageService::join(
                     {GetString(595, QStringLiteral("Die Verbindung zu den Tavlin - Datenbanken "
@@ -244,6 +178,13 @@ bool DBConnect(ErrPair &err, const QString &strMainDBFile, const QString &strUse
         return false;
     }
 }
+
+namespace DbConnect {
+Failure lastFailure()
+{
+    return ::lastFailure();
+}
+} // namespace DbConnect
 
 bool DisconnectDB(ErrPair &err)
 {

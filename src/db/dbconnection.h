@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/filediagnosis.h"
 #include "errlog/krondel.h"
 
 #include <QSqlDatabase>
@@ -42,8 +43,9 @@ QSqlDatabase connectionFor(qint16 intDB);
 // Opens both connections: the main catalogue from strMainDBFile (or
 // g_strMainDBPath when empty), the user settings from strUserDBFile (or
 // g_strDBFolder + "/UserSettings.db"). On a failed open it tells the user
-// once, compacts both files (the repair) and tries once more; see
-// DbConnect::setRepairHandler. Returns true when both are open.
+// once which file fails and why, runs the repair (see
+// DbConnect::setRepairHandler) and tries once more. Returns true when both
+// are open; DbConnect::lastFailure() names the file that failed.
 bool DBConnect(ErrPair &err, const QString &strMainDBFile = QString(),
                const QString &strUserDBFile = QString());
 
@@ -63,9 +65,19 @@ void InitDBMappingValues();
 
 namespace DbConnect {
 // The repair that DBConnect runs after the first failed open, given the two
-// files of this call. The default compacts both (DbFiles::repairCompaction);
-// the compaction command with its busy window installs its own. An empty
-// handler restores the default.
+// files of this call: the repair compaction of the maintenance layer, which
+// the program registers at start (DbCompaction::installRepairHandler).
+// Without one the open is simply tried once more.
 using RepairHandler = std::function<void(const QString &mainFile, const QString &userFile)>;
 void setRepairHandler(RepairHandler handler);
+
+// The file whose open failed in the last DBConnect that returned false, and
+// what is wrong with it (Fault::None when the database driver is missing).
+// Empty after a successful DBConnect.
+struct Failure
+{
+    QString file;
+    DbDiagnosis::Fault fault = DbDiagnosis::Fault::None;
+};
+Failure lastFailure();
 } // namespace DbConnect

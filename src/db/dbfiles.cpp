@@ -11,7 +11,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
-#include <QUuid>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -64,15 +63,21 @@ QString password(Kind kind)
 }
 
 bool openConnection(const QString &connectionName, const QString &path, Kind kind, ErrPair &err,
-                    bool readOnly)
+                    bool readOnly, bool *noDriver)
 {
     closeConnection(connectionName);
     bool ok = false;
+    if (noDriver)
+        *noDriver = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
         if (!db.isValid()) {
             err.lngErrNo = DbError::GeneralFailure;
             err.strErrDescr = db.lastError().text();
+            if (err.strErrDescr.isEmpty())
+                err.strErrDescr = QStringLiteral("The SQLite database driver is not available.");
+            if (noDriver)
+                *noDriver = true;
         } else {
             db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
             db.setDatabaseName(connectionUri(path, readOnly));
@@ -123,92 +128,6 @@ QString folderOf(const QString &path)
 {
     const qsizetype slash = path.lastIndexOf(u'/');
     return slash < 0 ? QString() : path.left(slash + 1);
-}
-
-bool compactFiles(const QList<CompactionTarget> &targets, ErrPair &err)
-{
-    auto removeTemps = [&] {
-        for (const CompactionTarget &t : targets)
-            QFile::remove(t.tempFile);
-    };
-    removeTemps();
-    const QString conn = QStringLiteral("tavlin-compaction-") + QUuid::createUuid().toString();
-    bool ok = true;
-    for (const CompactionTarget &t : targets) {
-        ErrPair openErr;
-        if (!openConnection(conn, t.file, Kind::Main, openErr, true)) {
-            err = openErr;
-            ok = false;
-            break;
-        }
-        {
-            QSqlDatabase db = QSqlDatabase::database(conn, false);
-            QSqlQuery q(db);
-            q.prepare(QStringLiteral("VACUUM INTO ?"));
-            q.addBindValue(t.tempFile);
-            if (!q.exec()) {
-                err.lngErrNo = DbError::fromSqlError(q.lastError());
-                err.strErrDescr = q.lastError().databaseText();
-                ok = false;
-            }
-        }
-        closeConnection(conn);
-        if (!ok)
-            break;
-        // The new file must be sound before it may replace the old one.
-        ErrPair checkErr;
-        if (!openConnection(conn, t.tempFile, Kind::Main, checkErr, true)) {
-            err = checkErr;
-            ok = false;
-            break;
-        }
-        {
-            QSqlDatabase db = QSqlDatabase::database(conn, false);
-            QSqlQuery q(db);
-            if (!q.exec(QStringLiteral("PRAGMA integrity_check")) || !q.next() ||
-                q.value(0).toString() != QLatin1String("ok")) {
-                err.lngErrNo = DbError::GeneralFailure;
-                err.strErrDescr =
-                    q.lastError().isValid()
-                        ? q.lastError().databaseText()
-                        : QStringLiteral("Integrity check failed: ") + q.value(0).toString();
-                ok = false;
-            }
-        }
-        closeConnection(conn);
-        if (!ok)
-            break;
-        QFile(t.tempFile).setPermissions(QFile(t.file).permissions());
-    }
-    if (!ok) {
-        removeTemps();
-        return false;
-    }
-    for (const CompactionTarget &t : targets) {
-        QString why;
-        if (!atomicRename(t.tempFile, t.file, &why)) {
-            err.lngErrNo = DbError::GeneralFailure;
-            err.strErrDescr = why;
-            removeTemps();
-            return false;
-        }
-    }
-    return true;
-}
-
-bool repairCompaction(const QString &mainFile, const QString &userFile)
-{
-    ErrPair err;
-    const QList<CompactionTarget> targets = {
-        {mainFile, folderOf(mainFile) + QStringLiteral("TavlinTemp.db")},
-        {userFile, folderOf(userFile) + QStringLiteral("UserSettingsTemp.db")},
-    };
-    if (compactFiles(targets, err))
-        return true;
-    Krondel::logError(err.lngErrNo,
-                      Krondel::errorText(err.strErrDescr, ModuleName, QStringLiteral("Sub"),
-                                         QStringLiteral("CompressDataBase")));
-    return false;
 }
 
 bool installShippedDatabases(const QString &programFolder, const QString &databaseFolder,

@@ -27,9 +27,12 @@ QString password(Kind kind);
 // Opens (never creates) a database file on a named connection and prepares
 // it (foreign keys, collation, functions). A file that does not exist, is
 // no database or is damaged fails. On failure the connection is left
-// closed and err is filled (module suffix given by the caller's names).
+// closed and err is filled (module suffix given by the caller's names);
+// noDriver, when given, tells whether it failed because the SQLite driver
+// is missing rather than because of the file. Every connection of the
+// program is opened here.
 bool openConnection(const QString &connectionName, const QString &path, Kind kind, ErrPair &err,
-                    bool readOnly = false);
+                    bool readOnly = false, bool *noDriver = nullptr);
 
 // The URI under which a file is opened: it never creates the file.
 QString connectionUri(const QString &path, bool readOnly);
@@ -41,26 +44,6 @@ void closeConnection(const QString &connectionName);
 // The folder of a path, with a trailing separator, as the temporary
 // targets are named ("folder of the path" + "TavlinTemp.db").
 QString folderOf(const QString &path);
-
-struct CompactionTarget
-{
-    QString file;     // the database file
-    QString tempFile; // its temporary target in the same folder
-};
-
-// Compacts each file through "VACUUM INTO" its temporary target, checks
-// every target with "PRAGMA integrity_check", and only when all are good
-// moves each target over its file with an atomic rename. A failure before
-// the renames leaves every file as it was and removes the temporaries; a
-// leftover temporary of an earlier run is removed first. The files must not
-// be open for writing elsewhere.
-bool compactFiles(const QList<CompactionTarget> &targets, ErrPair &err);
-
-// The repair compaction that DBConnect runs after a failed open: both
-// files, with the temporaries "TavlinTemp.db" (beside the catalogue) and
-// "UserSettingsTemp.db" (beside the settings). Failures are logged.
-// Returns whether the files were compacted.
-bool repairCompaction(const QString &mainFile, const QString &userFile);
 
 // Copies the shipped databases of the program folder into the database
 // folder when they are missing there: "UserSettings.db" and "DVD-Archiv.db"

@@ -158,7 +158,7 @@ private slots:
     void anotherCountryRefillsTheStates();
     void drives_data();
     void drives();
-    void switchedOffStartModuleRefused();
+    void archiveStartModuleIsKeptWithTheArchiveOff();
     void finishStoresAndSaves();
     void failedSaveIsReported();
     void backupChoice_data();
@@ -306,7 +306,7 @@ void TestFirstStart::drives()
              withDrive ? QStringLiteral("/dev/sr0") : QStringLiteral("-"));
 }
 
-void TestFirstStart::switchedOffStartModuleRefused()
+void TestFirstStart::archiveStartModuleIsKeptWithTheArchiveOff()
 {
     WizardWorld world;
     frmFirstStart w;
@@ -316,14 +316,16 @@ void TestFirstStart::switchedOffStartModuleRefused()
     w.cboAllgemeinStartmodul->setCurrentIndex(w.cboAllgemeinStartmodul->findData(4));
     w.chkDVDArchivAktivieren->setChecked(false);
     w.cmdStep3_Weiter_Click();
-    QCOMPARE(w.currentStep(), 3);
-    QVERIFY(world.shown(QStringLiteral("das DVD-Archiv als Startmodul gewählt")));
-
-    w.cboAllgemeinStartmodul->setCurrentIndex(w.cboAllgemeinStartmodul->findData(2));
-    w.cmdStep3_Weiter_Click();
+    // The wizard asks nothing about the start module: page 4 follows.
     QCOMPARE(w.currentStep(), 4);
+    QVERIFY(world.messages->shown.isEmpty());
     // The archive update follows the archive switch.
     QVERIFY(!w.chkDVDArchivAktualisieren->isEnabled());
+    goTo(w, 6);
+    w.cmdStep6_Fertigstellen_Click();
+    QCOMPARE(w.result(), int(QDialog::Accepted));
+    QCOMPARE(int(g_objUser->StartupModule()), 4);
+    QVERIFY(!g_objUser->DVDArchivIsActive());
 }
 
 void TestFirstStart::finishStoresAndSaves()

@@ -2,7 +2,9 @@
 
 #include "app/folderglobals.h"
 #include "app/frmsplashscreen.h"
+#include "app/programparts.h"
 #include "app/versioncheck.h"
+#include "db/filediagnosis.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -39,6 +41,53 @@ private:
     qint32 m_errNo;
 };
 
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool overwrite(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+QByteArray noise(int size)
+{
+    QByteArray bytes(size, '\0');
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char((i * 7919 + 13) % 251);
+    return bytes;
+}
+
+// A catalogue with free pages, so that a compaction would rewrite it.
+bool giveFreePages(const QString &catalogue)
+{
+    return AppWorld::exec(catalogue,
+                          QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 "
+                                         "FROM n WHERE i < 2000) INSERT INTO tblInterpret "
+                                         "(Interpret) SELECT printf('Artist %05d with a long "
+                                         "name', i) FROM n")) &&
+           AppWorld::exec(catalogue, QStringLiteral("DELETE FROM tblInterpret WHERE ID > 20"));
+}
+
+// The program's parts registered as main() does; the repair handler is
+// the one global they set outside the hooks that AppWorld resets.
+struct ShippedParts
+{
+    explicit ShippedParts(const AppWorld &world)
+    {
+        // The compaction's busy window shows the shipped animation.
+        QFile::copy(QStringLiteral(TAVLIN_TEST_DATA
+                                   "/../../resources/program/Ressourcen/Animation_Kompression.gif"),
+                    world.programFolder() +
+                        QStringLiteral("/Ressourcen/Animation_Kompression.gif"));
+        ProgramParts::registerAll();
+    }
+    ~ShippedParts() { DbConnect::setRepairHandler({}); }
+};
+
 } // namespace
 
 class TestStartSequence : public QObject
@@ -65,6 +114,9 @@ private slots:
     void carriedOverSettings();
     void failedBackupIsReportedAndStartGoesOn_data();
     void failedBackupIsReportedAndStartGoesOn();
+    void damagedSettingsFileLeavesTheCatalogueAlone();
+    void damagedCatalogueIsNamedAndLeftAlone_data();
+    void damagedCatalogueIsNamedAndLeftAlone();
 
 private:
     // A splash whose main window and wizard are only recorded.
@@ -453,6 +505,111 @@ void TestStartSequence::failedBackupIsReportedAndStartGoesOn()
     QVERIFY(run.splash->startupFinished());
     QCOMPARE(run.splash->lblLadestatus->text(), QStringLiteral("Backups werden ausgeführt"));
     QVERIFY(world.exitCodes.isEmpty());
+}
+
+void TestStartSequence::damagedSettingsFileLeavesTheCatalogueAlone()
+{
+    AppWorld world;
+    world.install();
+    QVERIFY(world.makeDatabases());
+    QVERIFY(world.setNickName(QStringLiteral("Anna")));
+    const QString catalogue = world.dbFolder() + QStringLiteral("/Tavlin.db");
+    const QString settings = world.dbFolder() + QStringLiteral("/UserSettings.db");
+    QVERIFY(giveFreePages(catalogue));
+    QVERIFY(overwrite(settings, noise(8192)));
+    const QByteArray catalogueBefore = fileBytes(catalogue);
+    ShippedParts parts(world);
+    Run run;
+    start(run);
+
+    // The repair compacts both files together or neither: the sound
+    // catalogue is not rewritten on its own.
+    QCOMPARE(fileBytes(catalogue), catalogueBefore);
+    QCOMPARE(fileBytes(settings), noise(8192));
+    QCOMPARE(QDir(world.dbFolder()).entryList(QDir::Files | QDir::Hidden),
+             QStringList({QStringLiteral("Tavlin.db"), QStringLiteral("UserSettings.db")}));
+    QCOMPARE(world.exitCodes.size(), 1);
+    QCOMPARE(run.mainWindowLoads, 0);
+    const QStringList texts = world.shownTexts();
+    const QString named = QStringLiteral("Datei: ") + settings + QLatin1Char('\n') +
+                          DbDiagnosis::describe(DbDiagnosis::Fault::NotADatabase);
+    QVERIFY2(texts.size() == 3, qPrintable(texts.join(QStringLiteral("\n---\n"))));
+    QVERIFY(texts.at(0).contains(named));
+    QVERIFY(texts.at(0).contains(QStringLiteral("Datenbankkompression starten")));
+    QVERIFY(texts.at(1).startsWith(QStringLiteral("Die Datenbank konnte aufgrund folgenden "
+                                                  "Fehlers nicht repariert")));
+    QVERIFY(texts.at(1).contains(named));
+    QVERIFY(texts.at(2).startsWith(QStringLiteral("Tavlin kann diese Datenbank nicht öffnen")));
+    QVERIFY(texts.at(2).contains(named));
+    // No pointer to documents that do not exist; another catalogue would
+    // not help with a damaged settings file, so none is offered.
+    QVERIFY(!texts.join(QLatin1Char('|')).contains(QStringLiteral("ReadMe")));
+    QVERIFY(!world.shown(QStringLiteral("eine andere Datenbank öffnen")));
+}
+
+void TestStartSequence::damagedCatalogueIsNamedAndLeftAlone_data()
+{
+    QTest::addColumn<bool>("truncated");
+    QTest::addColumn<bool>("backups");
+    QTest::newRow("truncated, backups kept") << true << true;
+    QTest::newRow("random bytes, backups kept") << false << true;
+    QTest::newRow("random bytes, no backup folder") << false << false;
+}
+
+void TestStartSequence::damagedCatalogueIsNamedAndLeftAlone()
+{
+    QFETCH(bool, truncated);
+    QFETCH(bool, backups);
+    AppWorld world;
+    world.install();
+    QVERIFY(world.makeDatabases());
+    QVERIFY(world.setNickName(QStringLiteral("Anna")));
+    const QString catalogue = world.dbFolder() + QStringLiteral("/Tavlin.db");
+    const QString backupFolder = world.path(QStringLiteral("backups"));
+    if (backups) {
+        QVERIFY(QDir().mkpath(backupFolder));
+        for (const char *name : {"2026.03.01_Tavlin.db", "2026.11.30_Tavlin.db",
+                                 "2026.12.01_UserSettings.db", "2026.12.02_Tavlin.db.part"})
+            QVERIFY(overwrite(backupFolder + QLatin1Char('/') + QLatin1String(name), "x"));
+        QVERIFY(
+            AppWorld::exec(world.dbFolder() + QStringLiteral("/UserSettings.db"),
+                           QStringLiteral("UPDATE tblBackupSettings SET BackupVerzeichnis = '") +
+                               backupFolder + QStringLiteral("' WHERE ID = 1")));
+    }
+    const QByteArray sound = fileBytes(catalogue);
+    QVERIFY(overwrite(catalogue, truncated ? sound.left(sound.size() / 2) : noise(16384)));
+    const QByteArray damaged = fileBytes(catalogue);
+    world.messages->queueAnswer(Answer::Ok);  // the repair announced
+    world.messages->queueAnswer(Answer::Ok);  // the repair failed
+    world.messages->queueAnswer(Answer::Ok);  // Tavlin closes
+    world.messages->queueAnswer(Answer::Yes); // open another database next time
+    world.chosenFile = world.path(QStringLiteral("other/Tavlin.db"));
+    ShippedParts parts(world);
+    Run run;
+    start(run);
+
+    QCOMPARE(fileBytes(catalogue), damaged);
+    QCOMPARE(world.exitCodes.size(), 1);
+    QCOMPARE(run.mainWindowLoads, 0);
+    const QString named = QStringLiteral("Datei: ") + catalogue + QLatin1Char('\n') +
+                          DbDiagnosis::describe(truncated ? DbDiagnosis::Fault::Truncated
+                                                          : DbDiagnosis::Fault::NotADatabase);
+    const QStringList texts = world.shownTexts();
+    QCOMPARE(texts.size(), 4);
+    QVERIFY2(texts.at(0).contains(named), qPrintable(texts.at(0)));
+    QVERIFY(texts.at(1).startsWith(QStringLiteral("Die Datenbank konnte aufgrund folgenden "
+                                                  "Fehlers nicht repariert")));
+    QVERIFY(texts.at(1).contains(named));
+    QVERIFY(texts.at(2).contains(named));
+    const QString newest = QStringLiteral("Die neueste Sicherung dieser Datei liegt hier:\n") +
+                           backupFolder + QStringLiteral("/2026.11.30_Tavlin.db");
+    QCOMPARE(texts.at(2).contains(newest), backups);
+    QVERIFY(!texts.at(2).contains(QStringLiteral("Sicherung")) || backups);
+    // The way out of the empty catalogue: another one at the next start.
+    QVERIFY(texts.at(3).contains(QStringLiteral("eine andere Datenbank öffnen")));
+    QCOMPARE(
+        world.store->text(AppNames::Tavlin, AppNames::StartSettings, QStringLiteral("DB-Path")),
+        world.chosenFile);
 }
 
 QTEST_MAIN(TestStartSequence)

@@ -1,6 +1,7 @@
 #include "db/dbconnection.h"
 #include "db/dberror.h"
 #include "db/dbfiles.h"
+#include "db/filediagnosis.h"
 #include "dbtestsupport.h"
 
 #include <QSqlError>
@@ -18,7 +19,8 @@ private slots:
     void unopenableFileIsRepairedOnceThenFails_data();
     void unopenableFileIsRepairedOnceThenFails();
     void successfulRepairLetsTheRetryOpen();
-    void repairCompactionKeepsContentOrLeavesFilesAlone();
+    void diagnosisNamesWhatIsWrong_data();
+    void diagnosisNamesWhatIsWrong();
     void versionAndLanguageReads_data();
     void versionAndLanguageReads();
     void firstLanguageReadFixesTheLanguage();
@@ -97,47 +99,90 @@ void TestDbConnect::explicitPathsAreOpened()
     QCOMPARE(GetDBLanguage(DB_MAIN), QStringLiteral("EN"));
 }
 
+namespace {
+
+// Ways a file breaks, applied to a sound database file.
+enum class Breakage { RandomBytes, Truncated, Missing };
+
+bool breakFile(const QString &path, Breakage how)
+{
+    if (how == Breakage::Missing)
+        return QFile::remove(path);
+    QFile f(path);
+    if (how == Breakage::Truncated)
+        return f.resize(f.size() / 2);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QByteArray noise(8192, '\0');
+    for (int i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 7919 + 13) % 251);
+    return f.write(noise) == noise.size();
+}
+
+} // namespace
+
 void TestDbConnect::unopenableFileIsRepairedOnceThenFails_data()
 {
     QTest::addColumn<bool>("brokenMain");
-    QTest::addColumn<bool>("missing");
-    QTest::newRow("main catalogue is no database") << true << false;
-    QTest::newRow("user settings are no database") << false << false;
-    QTest::newRow("main catalogue is missing") << true << true;
+    QTest::addColumn<int>("breakage");
+    QTest::addColumn<int>("fault");
+    using F = DbDiagnosis::Fault;
+    QTest::newRow("main catalogue is random bytes")
+        << true << int(Breakage::RandomBytes) << int(F::NotADatabase);
+    QTest::newRow("main catalogue is truncated")
+        << true << int(Breakage::Truncated) << int(F::Truncated);
+    QTest::newRow("user settings are random bytes")
+        << false << int(Breakage::RandomBytes) << int(F::NotADatabase);
+    QTest::newRow("main catalogue is missing") << true << int(Breakage::Missing) << int(F::Missing);
 }
 
 void TestDbConnect::unopenableFileIsRepairedOnceThenFails()
 {
     QFETCH(bool, brokenMain);
-    QFETCH(bool, missing);
+    QFETCH(int, breakage);
+    QFETCH(int, fault);
     const QString broken = brokenMain ? mainFile() : userFile();
-    QFile::remove(broken);
-    if (!missing) {
-        QFile f(broken);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray(8192, 'x'));
-    }
+    QVERIFY(breakFile(broken, Breakage(breakage)));
     const QByteArray mainBefore = fileBytes(mainFile());
     const QByteArray userBefore = fileBytes(userFile());
+    QStringList repairs;
+    DbConnect::setRepairHandler([&](const QString &main, const QString &user) {
+        // Nothing may hold the files open while they are repaired.
+        QVERIFY(!connectionFor(DB_MAIN).isOpen() && !connectionFor(DB_USER).isOpen());
+        repairs << main << user;
+    });
 
     ErrPair err;
     QVERIFY(!DBConnect(err));
-    // One message (1241-1244) before the repair, none after the second failure.
+    QCOMPARE(repairs, QStringList({mainFile(), userFile()}));
+    // One message before the repair naming the file and what is wrong,
+    // none after the second failure.
     QCOMPARE(m_services->programMessages(), 1);
-    QVERIFY(m_services->messages->shown.first().text.startsWith(QStringLiteral(
-        "Die Verbindung zu den Tavlin - Datenbanken konnte nicht hergestellt werden.\n"
-        "Scheinbar wurde die Datenbankstruktur beschädigt.")));
+    const QString text = m_services->messages->shown.first().text;
+    QVERIFY2(text.startsWith(
+                 QStringLiteral(
+                     "Die Verbindung zu den Tavlin - Datenbanken konnte nicht hergestellt werden.\n"
+                     "Datei: ") +
+                 broken + QLatin1Char('\n') + DbDiagnosis::describe(DbDiagnosis::Fault(fault))),
+             qPrintable(text));
+    QVERIFY(!text.contains(QStringLiteral("ReadMe")));
+    QCOMPARE(DbConnect::lastFailure().file, broken);
+    QCOMPARE(int(DbConnect::lastFailure().fault), fault);
     QCOMPARE(err.lngErrNo, DbError::GeneralFailure);
     QVERIFY(err.strErrDescr.endsWith(
         QStringLiteral(" (Modul modGlobalFunction - Function DBConnect)")));
-    // The failed repair left both files exactly as they were and no temporary behind.
     QCOMPARE(fileBytes(mainFile()), mainBefore);
     QCOMPARE(fileBytes(userFile()), userBefore);
-    QVERIFY(!QFile::exists(m_services->dir.filePath(QStringLiteral("db/TavlinTemp.db"))));
-    QVERIFY(!QFile::exists(m_services->dir.filePath(QStringLiteral("db/UserSettingsTemp.db"))));
     // A failure of the user settings leaves the main catalogue open.
     QCOMPARE(connectionFor(DB_MAIN).isOpen(), !brokenMain);
     QVERIFY(!connectionFor(DB_USER).isOpen());
+
+    // A later successful open forgets the failure.
+    QVERIFY(makeCatalogue(broken + QStringLiteral(".new"), Schema::Language::German, !brokenMain));
+    QFile::remove(broken);
+    QVERIFY(QFile::rename(broken + QStringLiteral(".new"), broken));
+    QVERIFY(DBConnect(err));
+    QVERIFY(DbConnect::lastFailure().file.isEmpty());
 }
 
 void TestDbConnect::successfulRepairLetsTheRetryOpen()
@@ -162,41 +207,58 @@ void TestDbConnect::successfulRepairLetsTheRetryOpen()
     QCOMPARE(GetDBVersion(DB_MAIN), QStringLiteral("2.5"));
 }
 
-void TestDbConnect::repairCompactionKeepsContentOrLeavesFilesAlone()
+void TestDbConnect::diagnosisNamesWhatIsWrong_data()
 {
-    // A catalogue with free pages shrinks and keeps every row.
-    {
-        ErrPair err;
-        QVERIFY(
-            DbFiles::openConnection(QStringLiteral("fill"), mainFile(), DbFiles::Kind::Main, err));
-        QSqlDatabase db = QSqlDatabase::database(QStringLiteral("fill"));
-        QSqlQuery q(db);
-        QVERIFY(
-            q.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n "
-                                  "WHERE i < 3000) INSERT INTO tblInterpret (Interpret) "
-                                  "SELECT printf('Artist %05d with a long name', i) FROM n")));
-        QVERIFY(q.exec(QStringLiteral("DELETE FROM tblInterpret WHERE ID > 10")));
-    }
-    DbFiles::closeConnection(QStringLiteral("fill"));
-    const qint64 before = QFileInfo(mainFile()).size();
-    QVERIFY(DbFiles::repairCompaction(mainFile(), userFile()));
-    QVERIFY(QFileInfo(mainFile()).size() < before);
-    ErrPair err;
-    QVERIFY(DBConnect(err));
-    QSqlQuery q(connectionFor(DB_MAIN));
-    QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM tblInterpret")) && q.next());
-    QCOMPARE(q.value(0).toInt(), 10);
-    QVERIFY(DisconnectDB(err));
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("fault");
+    using F = DbDiagnosis::Fault;
+    QTest::newRow("missing") << "remove" << int(F::Missing);
+    QTest::newRow("a folder, not a file") << "folder" << int(F::NoAccess);
+    QTest::newRow("random bytes") << "random" << int(F::NotADatabase);
+    QTest::newRow("shorter than a header") << "short" << int(F::NotADatabase);
+    QTest::newRow("header with an impossible page size") << "pagesize" << int(F::NotADatabase);
+    QTest::newRow("cut at a page boundary") << "half" << int(F::Truncated);
+    QTest::newRow("cut inside a page") << "odd" << int(F::Truncated);
+    QTest::newRow("pages overwritten, size intact") << "pages" << int(F::Damaged);
+}
 
-    // A broken second file: nothing is replaced.
-    QFile f(userFile());
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(QByteArray(4096, 'y'));
-    f.close();
-    const QByteArray mainBefore = fileBytes(mainFile());
-    QVERIFY(!DbFiles::repairCompaction(mainFile(), userFile()));
-    QCOMPARE(fileBytes(mainFile()), mainBefore);
-    QCOMPARE(fileBytes(userFile()), QByteArray(4096, 'y'));
+void TestDbConnect::diagnosisNamesWhatIsWrong()
+{
+    QFETCH(QString, change);
+    QFETCH(int, fault);
+    const QString path = mainFile();
+    const QByteArray sound = fileBytes(path);
+    QVERIFY(sound.size() >= 4 * 4096);
+    QByteArray bytes = sound;
+    if (change == QLatin1String("remove") || change == QLatin1String("folder")) {
+        QVERIFY(QFile::remove(path));
+        if (change == QLatin1String("folder"))
+            QVERIFY(QDir().mkpath(path));
+        bytes.clear();
+    } else if (change == QLatin1String("random")) {
+        QVERIFY(breakFile(path, Breakage::RandomBytes));
+        bytes = fileBytes(path);
+    } else if (change == QLatin1String("short")) {
+        bytes = sound.left(60);
+    } else if (change == QLatin1String("pagesize")) {
+        bytes[16] = char(0x03);
+        bytes[17] = char(0x00); // 768: no power of two
+    } else if (change == QLatin1String("half")) {
+        bytes = sound.left(sound.size() / 2 / 4096 * 4096);
+    } else if (change == QLatin1String("odd")) {
+        bytes = sound.left(sound.size() - 100);
+    } else if (change == QLatin1String("pages")) {
+        bytes.replace(4096, 3 * 4096, QByteArray(3 * 4096, '\xee'));
+    }
+    if (!bytes.isEmpty() && bytes != fileBytes(path)) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(f.write(bytes), bytes.size());
+    }
+    const QByteArray before = fileBytes(path);
+    QCOMPARE(int(DbDiagnosis::diagnose(path)), fault);
+    QCOMPARE(fileBytes(path), before); // only read
+    QVERIFY(!DbDiagnosis::describe(DbDiagnosis::Fault(fault)).isEmpty());
 }
 
 void TestDbConnect::versionAndLanguageReads_data()

@@ -7,6 +7,7 @@
 #include "db/dbconnection.h"
 #include "db/dberror.h"
 #include "db/dbfiles.h"
+#include "db/filediagnosis.h"
 #include "db/maintenance/maintenancefiles.h"
 #include "db/maintenance/mainwindowhost.h"
 #include "platform/services.h"
@@ -29,6 +30,14 @@ struct Target
     int row = 1;     // row of the busy window's grid
     int before = 40; // progress before the engine writes the copy
     int after = 80;  // progress before the copy takes the file's place
+};
+
+// A file replaced by its compacted copy, and a link to its original that
+// can put it back.
+struct Replaced
+{
+    QString file;
+    QString original;
 };
 
 QString beside(const QString &file, const QString &name)
@@ -78,13 +87,16 @@ private:
             m_window->setDetailText(row, col, t);
     }
     bool checks(const QString &file, ErrPair &err);
-    bool compactOne(const Target &t, ErrPair &err);
+    bool copyOne(const Target &t, ErrPair &err);
+    bool replaceAll(const QList<Target> &targets, ErrPair &err);
     void handleFailure(const ErrPair &err);
     void cleanUp(const QList<Target> &targets);
 
     RunKind m_kind;
     const MainWindowHost *m_host;
     frmAnimationKompression *m_window = nullptr;
+    // The file whose copy could not be written (the repair names it).
+    QString m_failedFile;
 };
 
 // Network notice and free-space test. False with err empty: refused with
@@ -126,7 +138,7 @@ bool CompactionRun::checks(const QString &file, ErrPair &err)
     return true;
 }
 
-bool CompactionRun::compactOne(const Target &t, ErrPair &err)
+bool CompactionRun::copyOne(const Target &t, ErrPair &err)
 {
     Services::events().processEvents();
     progress(t.before);
@@ -138,15 +150,44 @@ bool CompactionRun::compactOne(const Target &t, ErrPair &err)
         return false;
     }
     QFile::remove(t.tempFile); // a leftover of an earlier run; never the only copy
-    if (!DbMaintenance::writeCheckedCopy(t.file, t.tempFile, err))
+    if (!DbMaintenance::writeCheckedCopy(t.file, t.tempFile, err)) {
+        m_failedFile = t.file;
         return false;
+    }
     QFile(t.tempFile).setPermissions(QFile(t.file).permissions());
     Services::events().processEvents();
-    progress(t.after);
-    Services::events().processEvents();
-    if (!DbMaintenance::replaceFile(t.tempFile, t.file, err))
-        return false;
-    Services::events().processEvents();
+    return true;
+}
+
+// Runs only once every copy is written and checked. Each file is replaced
+// in one atomic rename; a link to its original is kept until all are done,
+// so that a failure puts the files already replaced back: the catalogue
+// and its settings are compacted together or not at all.
+bool CompactionRun::replaceAll(const QList<Target> &targets, ErrPair &err)
+{
+    QList<Replaced> replaced;
+    auto putBack = [&replaced] {
+        for (auto it = replaced.crbegin(); it != replaced.crend(); ++it)
+            DbMaintenance::restoreOriginal(it->original, it->file);
+    };
+    for (const Target &t : targets) {
+        progress(t.after);
+        Services::events().processEvents();
+        QString original;
+        if (!DbMaintenance::keepOriginal(t.file, original, err)) {
+            putBack();
+            return false;
+        }
+        if (!DbMaintenance::replaceFile(t.tempFile, t.file, err)) {
+            QFile::remove(original);
+            putBack();
+            return false;
+        }
+        replaced.append({t.file, original});
+        Services::events().processEvents();
+    }
+    for (const Replaced &r : replaced)
+        QFile::remove(r.original);
     return true;
 }
 
@@ -159,10 +200,21 @@ void CompactionRun::handleFailure(const ErrPair &err)
     if (err.lngErrNo == DbError::GeneralFailure) {
         QString message;
         if (m_kind == RunKind::Repair) {
+            // The user reads which file and what is wrong with it; the
+            // engine's own text goes to the error log.
+            QString reason = err.strErrDescr;
+            if (!m_failedFile.isEmpty()) {
+                reason = GetString(9195, QStringLiteral("Datei:")) + QLatin1Char(' ') +
+                         QDir::toNativeSeparators(m_failedFile) + QLatin1Char('\n') +
+                         DbDiagnosis::describe(DbDiagnosis::diagnose(m_failedFile));
+                Krondel::logError(err.lngErrNo, err.strErrDescr,
+                                  QStringLiteral("modGlobalFunction"), QStringLiteral("Sub"),
+                                  QStringLiteral("CompressDataBase"));
+            }
             message = GetString(1240, QStringLiteral("Die Datenbank konnte aufgrund folgenden "
                                                      "Fehlers nicht repariert, bzw. komprimiert "
                                                      "werden:")) +
-                      QLatin1Char('\n') + err.strErrDescr;
+                      QLatin1Char('\n') + reason;
         } else {
             message = MessageService::join(
                 {text(319, 335,
@@ -268,11 +320,13 @@ void CompactionRun::run(const QList<Target> &targets)
         for (const Target &t : targets)
             cell(t.row, 1, DbMaintenance::sizeText(t.file));
         for (const Target &t : targets) {
-            if (!compactOne(t, err)) {
+            if (!copyOne(t, err)) {
                 ok = false;
                 break;
             }
         }
+        if (ok)
+            ok = replaceAll(targets, err);
         if (ok) {
             progress(100);
             label(text(317, 333, "Datenbankkompression erfolgreich abgeschlossen."));
@@ -298,8 +352,8 @@ void CompactionRun::run(const QList<Target> &targets)
 
 QList<Target> catalogueTargets(const QString &mainFile, const QString &userFile)
 {
-    return {{mainFile, beside(mainFile, QStringLiteral("TavlinTemp.db")), 1, 40, 80},
-            {userFile, beside(userFile, QStringLiteral("UserSettingsTemp.db")), 2, 85, 95}};
+    return {{mainFile, beside(mainFile, QStringLiteral("TavlinTemp.db")), 1, 40, 85},
+            {userFile, beside(userFile, QStringLiteral("UserSettingsTemp.db")), 2, 80, 95}};
 }
 
 QString userSettingsFile()

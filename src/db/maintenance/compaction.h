@@ -6,10 +6,14 @@ struct MainWindowHost;
 
 // Compaction of the catalogue files: each file is rewritten by the engine
 // into a temporary file beside it ("TavlinTemp.db", "UserSettingsTemp.db",
-// "DVD-ArchivTemp.db"), the copy is checked, and only then it takes the
-// file's place in one atomic rename. A failure at any point leaves the
-// file as it was. A run is shown in the busy window frmAnimationKompression,
-// which stays open after success until the user closes it.
+// "DVD-ArchivTemp.db") and the copy is checked; only when every copy of the
+// run is good do they take their files' places, each in one atomic rename,
+// and a failed rename puts back the files already replaced. A failure at
+// any point leaves every file as it was: the catalogue and its settings are
+// compacted together or not at all. This is the one compaction of the
+// program, also the repair that DBConnect runs. A run is shown in the busy
+// window frmAnimationKompression, which stays open after success until the
+// user closes it.
 
 // The repair compaction of DBConnect: the main catalogue g_strMainDBPath,
 // then g_strDBFolder + "/UserSettings.db". Closes nothing; reports its own

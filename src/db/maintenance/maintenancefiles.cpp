@@ -202,6 +202,37 @@ bool replaceFile(const QString &tempFile, const QString &target, ErrPair &err, b
     return true;
 }
 
+bool keepOriginal(const QString &file, QString &original, ErrPair &err)
+{
+    err.clear();
+    QString name;
+    {
+        QTemporaryFile reserve(file + QStringLiteral(".XXXXXX"));
+        if (!reserve.open()) {
+            err.lngErrNo = DbError::GeneralFailure;
+            err.strErrDescr = reserve.errorString() + QStringLiteral(": ") + file;
+            return false;
+        }
+        name = reserve.fileName();
+    } // the reserved name is free again here
+    const QByteArray from = QFile::encodeName(file);
+    const QByteArray to = QFile::encodeName(name);
+    if (::link(from.constData(), to.constData()) != 0 && !QFile::copy(file, name)) {
+        err.lngErrNo = DbError::GeneralFailure;
+        err.strErrDescr = systemError() + QStringLiteral(": ") + name;
+        QFile::remove(name);
+        return false;
+    }
+    original = name;
+    return true;
+}
+
+bool restoreOriginal(const QString &original, const QString &file)
+{
+    return std::rename(QFile::encodeName(original).constData(),
+                       QFile::encodeName(file).constData()) == 0;
+}
+
 bool onlineCopy(const QString &source, const QString &target, ErrPair &err)
 {
     err.clear();

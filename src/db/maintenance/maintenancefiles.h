@@ -47,6 +47,13 @@ bool writeCheckedCopy(const QString &source, const QString &tempFile, ErrPair &e
 bool replaceFile(const QString &tempFile, const QString &target, ErrPair &err,
                  bool noReplace = false);
 
+// Keeps the file's present content under a new private name beside it (a
+// hard link where the file system has them, else a copy) before the file
+// is replaced, so that restoreOriginal can put it back.
+bool keepOriginal(const QString &file, QString &original, ErrPair &err);
+// Moves the kept original back over the file in one step.
+bool restoreOriginal(const QString &original, const QString &file);
+
 // A consistent copy of `source` under `target` in another folder, through a
 // temporary file beside the target; an existing target is replaced only
 // once the copy is complete.

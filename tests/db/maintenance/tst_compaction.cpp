@@ -145,17 +145,15 @@ void TestCompaction::failureInAnyPhaseLeavesTheOriginal()
 
     CompressDataBase();
 
-    if (inUserSettings) {
-        // The catalogue was done before the settings file failed.
-        QVERIFY(fileBytes(m_folder->mainFile()) != mainBefore);
-        QCOMPARE(coverDigest(m_folder->mainFile()), digest);
-        QCOMPARE(fileBytes(m_folder->userFile()), userBefore);
-    } else {
-        QCOMPARE(fileBytes(m_folder->mainFile()), mainBefore);
-        QCOMPARE(fileBytes(m_folder->userFile()), userBefore);
-    }
-    QVERIFY(!QFileInfo::exists(m_folder->folder() + QStringLiteral("/TavlinTemp.db")));
-    QVERIFY(!QFileInfo::exists(m_folder->folder() + QStringLiteral("/UserSettingsTemp.db")));
+    // Both files are compacted together or not at all: a failure of the
+    // settings file, even after the catalogue's copy took its place, leaves
+    // the catalogue as it was.
+    QCOMPARE(fileBytes(m_folder->mainFile()), mainBefore);
+    QCOMPARE(fileBytes(m_folder->userFile()), userBefore);
+    QCOMPARE(coverDigest(m_folder->mainFile()), digest);
+    // No temporary and no kept original stays behind.
+    QCOMPARE(QDir(m_folder->folder()).entryList(QDir::Files | QDir::Hidden),
+             QStringList({QStringLiteral("Tavlin.db"), QStringLiteral("UserSettings.db")}));
     // Not the provider's general failure: logged, nothing shown, window gone.
     QVERIFY(m_folder->messageTexts().isEmpty());
     QVERIFY(m_folder->logText().contains(
@@ -177,10 +175,14 @@ void TestCompaction::damagedFileIsReportedAndLeftAlone()
     QCOMPARE(fileBytes(m_folder->userFile()), userBefore);
     const QStringList texts = m_folder->messageTexts();
     QCOMPARE(texts.size(), 1);
-    QVERIFY(texts.first().startsWith(
-        QStringLiteral("Die Datenbank konnte aufgrund folgenden Fehlers nicht repariert, bzw. "
-                       "komprimiert werden:\n")));
-    QVERIFY(texts.first().size() > 100); // the engine's own description follows
+    // The file and what is wrong with it in the user's words; the
+    // engine's own text goes to the error log.
+    QCOMPARE(texts.first(),
+             QStringLiteral("Die Datenbank konnte aufgrund folgenden Fehlers nicht repariert, bzw. "
+                            "komprimiert werden:\nDatei: ") +
+                 m_folder->mainFile() +
+                 QStringLiteral("\nDie Datei ist keine Datenbank, oder ihr Anfang ist zerstört."));
+    QVERIFY(m_folder->logText().contains(QStringLiteral("Sub CompressDataBase")));
     QVERIFY(!frmAnimationKompression::loadedInstance());
 }
 

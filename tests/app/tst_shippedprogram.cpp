@@ -1,0 +1,129 @@
+// The program as it ships: main()'s registration of its parts, the real
+// start sequence and the real main window. Every command the window offers
+// on any page must reach a handler that does something.
+#include "apptestsupport.h"
+
+#include "app/frmsplashscreen.h"
+#include "app/frmtavlin.h"
+#include "app/placeholderviews.h"
+#include "app/programparts.h"
+#include "views/categorykeys.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolBar>
+
+namespace {
+
+QString logText(const AppWorld &world)
+{
+    QFile f(world.dataFolder() + QStringLiteral("/Log/LogFile.xml"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// Commands that end the program or its window: they are not triggered.
+const QStringList Ending = {QStringLiteral("mnuDateiBeenden")};
+
+// Closes whatever modal window a command opens, so each command returns.
+class ModalCloser : public QObject
+{
+public:
+    ModalCloser()
+    {
+        m_timer.setInterval(5);
+        connect(&m_timer, &QTimer::timeout, this, [] {
+            if (QWidget *modal = QApplication::activeModalWidget())
+                modal->close();
+        });
+        m_timer.start();
+    }
+
+private:
+    QTimer m_timer;
+};
+
+} // namespace
+
+class TestShippedProgram : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void everyEnabledCommandReachesAHandler();
+};
+
+void TestShippedProgram::everyEnabledCommandReachesAHandler()
+{
+    AppWorld world;
+    world.install();
+    QVERIFY(world.makeDatabases());
+    QVERIFY(world.setNickName(QStringLiteral("Anna")));
+    QVERIFY(QFile::copy(
+        QStringLiteral(TAVLIN_TEST_DATA
+                       "/../../resources/program/Ressourcen/Animation_Kompression.gif"),
+        world.programFolder() + QStringLiteral("/Ressourcen/Animation_Kompression.gif")));
+    // As main() does before the start.
+    ProgramParts::registerAll();
+
+    auto *splash = new frmSplashScreen();
+    splash->Form_Load();
+    QVERIFY(splash->startupFinished());
+    // Every category on, an archive file set: the most commands offered.
+    g_objUser->setAudioModuleIsActive(true);
+    g_objUser->setVideoModuleIsActive(true);
+    g_objUser->setCoverModuleIsActive(true);
+    g_objUser->setDVDArchivIsActive(true);
+    g_objUser->setDVDArchivManagesDVDModule(1);
+    g_objUser->setDVDArchivDBPath(world.dbFolder() + QStringLiteral("/DVD-Archiv.db"));
+    splash->tmrSplash_Timer(); // loads and shows the main window
+    QPointer<frmTavlin> w;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *main = qobject_cast<frmTavlin *>(top))
+            w = main;
+    }
+    QVERIFY(w);
+
+    ModalCloser closer;
+    QStringList triggered;
+    for (int page : {Kategorie::Audio, Kategorie::Video, Kategorie::Cover, Kategorie::DVDArchiv}) {
+        w->tabKategorie->setCurrentIndex(w->CalcCurrentKTabPos(Kategorie::modulOfIndex(page)) - 1);
+        QCOMPARE(w->tabTavlin->currentIndex(), page);
+        QList<QAction *> offered;
+        for (QAction *action : w->findChildren<QAction *>()) {
+            if (action->isEnabled() && !action->isSeparator() && !action->menu() &&
+                !action->objectName().isEmpty() && !Ending.contains(action->objectName()))
+                offered << action;
+        }
+        for (QAction *action : offered) {
+            if (!w || !action->isEnabled())
+                continue;
+            action->trigger();
+            triggered << QString::number(page) + QLatin1Char(' ') + action->objectName();
+        }
+        QVERIFY(w);
+    }
+    // The program's own commands are there on every page.
+    for (const char *name : {"mnuExtrasEinstellungen", "mnuExtrasDBCompress", "Kompression"}) {
+        for (int page = 0; page < 4; ++page)
+            QVERIFY2(
+                triggered.contains(QString::number(page) + QLatin1Char(' ') + QLatin1String(name)),
+                name);
+    }
+    const QString log = logText(world);
+    QVERIFY2(!log.contains(QStringLiteral("reached no handler")), qPrintable(log));
+
+    // What the check looks for: a command that reaches a stand-in.
+    if (qobject_cast<PlaceholderView *>(w->view(Kategorie::Audio))) {
+        w->tabKategorie->setCurrentIndex(w->CalcCurrentKTabPos(1) - 1);
+        w->SortData();
+        QVERIFY(logText(world).contains(QStringLiteral("reached no handler: SortData")));
+    }
+    w->close();
+    DbConnect::setRepairHandler({});
+}
+
+QTEST_MAIN(TestShippedProgram)
+#include "tst_shippedprogram.moc"
