@@ -202,10 +202,11 @@ bool replaceFile(const QString &tempFile, const QString &target, ErrPair &err, b
     return true;
 }
 
-bool onlineCopy(const QString &source, const QString &target, ErrPair &err)
+bool onlineCopy(const QString &source, const QString &target, ErrPair &err,
+                const QString &tempTemplate)
 {
     err.clear();
-    QTemporaryFile temp(target + QStringLiteral(".XXXXXX"));
+    QTemporaryFile temp(tempTemplate.isEmpty() ? target + QStringLiteral(".XXXXXX") : tempTemplate);
     if (!temp.open()) {
         err.lngErrNo = DbError::GeneralFailure;
         err.strErrDescr = temp.errorString() + QStringLiteral(": ") + target;
