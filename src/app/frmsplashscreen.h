@@ -73,6 +73,7 @@ private:
     // Shows what the failure calls for and ends the program.
     void handleError(const StartError &error);
     void offerInstallation();
+    void warnAboutUnwritableFiles();
 
     void InitProductConsts();
     void FixKrondelPath();
