@@ -34,17 +34,20 @@ const QString UserSuffix = QStringLiteral("_UserSettings.db");
 const QString TempTemplate = QStringLiteral(".Tavlin-Backup-XXXXXX.part");
 
 // Files a killed run leaves: this version's copy in progress, and the one
-// of earlier versions (a set file's name followed by "." and six letters
-// or digits).
+// of earlier versions (a set file's name followed by "." and six random
+// letters or digits). An ending that is a plain word in one letter case
+// ("backup", "ALT123" is not one) may be the user's own copy and stays.
 bool isLeftoverCopy(const QString &name)
 {
     static const QRegularExpression current(
         QStringLiteral("^\\.Tavlin-Backup-[A-Za-z0-9]{6}\\.part$"));
-    static const QRegularExpression earlier(QStringLiteral("^(.+)\\.[A-Za-z0-9]{6}$"));
+    static const QRegularExpression earlier(QStringLiteral("^(.+)\\.([A-Za-z0-9]{6})$"));
+    static const QRegularExpression word(QStringLiteral("^([a-z]{6}|[A-Z]{6})$"));
     if (current.match(name).hasMatch())
         return true;
     const QRegularExpressionMatch m = earlier.match(name);
-    return m.hasMatch() && DBBackupWizzard::isBackupSetFile(m.captured(1));
+    return m.hasMatch() && DBBackupWizzard::isBackupSetFile(m.captured(1)) &&
+           !word.match(m.captured(2)).hasMatch();
 }
 
 // Any file whose name has the length of a backup file and ends in ".db":

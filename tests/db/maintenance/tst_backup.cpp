@@ -418,9 +418,11 @@ void TestBackup::onlyCompleteSetsCount_data()
         leftovers << QStringLiteral("2006.03.0%1_Tavlin.db.").arg(1 + i % 4) + unique
                   << QStringLiteral(".Tavlin-Backup-") + unique + QStringLiteral(".part");
     }
+    // A copy the user made and named by a word stays.
+    const QStringList own = {"2006.03.01_Tavlin.db.backup"};
     QTest::newRow("leftovers of killed runs")
-        << set("2006.03.01") + set("2006.03.02") + leftovers << 2 << 1
-        << set("2006.03.01") + set("2006.03.02") + set("2006.03.05");
+        << set("2006.03.01") + set("2006.03.02") + leftovers + own << 2 << 1
+        << set("2006.03.01") + set("2006.03.02") + set("2006.03.05") + own;
     QTest::newRow("lone file of a failed run, cancel procedure")
         << set("2006.03.01") + set("2006.03.02") + QStringList{"2006.03.03_Tavlin.db"} << 2 << 0
         << set("2006.03.01") + set("2006.03.02") + QStringList{"2006.03.03_Tavlin.db"} +
