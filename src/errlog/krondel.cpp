@@ -21,9 +21,9 @@ const QString kDefaultSupportMail = QStringLiteral("support@tavlin.example");
 const QByteArray kCrLf = QByteArrayLiteral("\r\n");
 const QByteArray kLogEnd = QByteArrayLiteral("</LOG>");
 // How long a writer waits for another program's write: attempts and the
-// pause between them (about two seconds in all).
-constexpr int kLockAttempts = 200;
-constexpr int kLockPauseMs = 10;
+// pause between them (about five seconds in all, for a disk slow to sync).
+constexpr int kLockAttempts = 250;
+constexpr int kLockPauseMs = 20;
 
 std::function<QDateTime()> &clockOverride()
 {

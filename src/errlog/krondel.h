@@ -17,7 +17,7 @@ public:
     // The log is replaced whole through a temporary file, so it is either
     // the old one or the old one plus the entry. Writers of all programs
     // take turns through the lock file "LogFile.xml.lock" beside the log,
-    // waiting about two seconds at most; a log folder that is missing or
+    // waiting about five seconds at most; a log folder that is missing or
     // cannot be written, or a log that stays locked, sends the entry to the
     // temporary folder.
     bool ErrLog(qint32 lngErrNumber, const QString &strErrDescription, qint32 lngErrLine,

@@ -664,7 +664,7 @@ void TestErrLog::lockedLogSendsTheEntryToTheTemporaryFolder()
         const int waitsBefore = f.events->waits;
         QVERIFY(clsKrondel().ErrLog(2, QStringLiteral("gesperrt"), 0, QStringLiteral("Tavlin V2")));
         QVERIFY(f.events->waits > waitsBefore); // it waited through the event service
-        QVERIFY(f.events->waitedMs <= 3000);
+        QVERIFY(f.events->waitedMs <= 6000); // briefly
     }
     QCOMPARE(KrondelFixture::read(log + QStringLiteral("/LogFile.xml")), before);
     const Parsed fallback =
