@@ -11,6 +11,7 @@
 #include "db/dbconnection.h"
 #include "db/filediagnosis.h"
 #include "db/maintenance/newestbackup.h"
+#include "db/writecheck.h"
 #include "platform/appfolders.h"
 #include "platform/services.h"
 #include "settings/user.h"
@@ -251,6 +252,8 @@ frmSplashScreen::Flow frmSplashScreen::runSequence(StartError &error)
         AppExit::endProgram();
         return Flow::Ended;
     }
+
+    warnAboutUnwritableFiles();
 
     EnableTimers(false);
     show();
@@ -522,6 +525,30 @@ void frmSplashScreen::offerInstallation()
                 Icon::Critical);
     }
     AppExit::endProgram();
+}
+
+// The engine opens a file it may not write read-only and says nothing; the
+// first save would fail with its own cryptic text. The user learns here,
+// before anything else, which file or folder is in the way. The start goes
+// on: the catalogue can still be looked at.
+void frmSplashScreen::warnAboutUnwritableFiles()
+{
+    const QStringList paths = DbFiles::unwritablePaths({g_strMainDBPath, userSettingsFile()});
+    if (paths.isEmpty())
+        return;
+    EnableTimers(false);
+    hide();
+    message({GetString(9971, QStringLiteral("Tavlin kann in die folgenden Dateien oder Ordner "
+                                            "nicht schreiben:")),
+             paths.join(QLatin1Char('\n')), QString(),
+             GetString(9972, QStringLiteral("Änderungen an Ihren Daten können so nicht "
+                                            "gespeichert werden.")),
+             GetString(9973, QStringLiteral("Prüfen Sie die Schreibrechte der Dateien und des "
+                                            "Ordners und ob der Datenträger schreibgeschützt "
+                                            "ist, und starten Sie Tavlin danach erneut."))},
+            Icon::Warning);
+    EnableTimers(true);
+    show();
 }
 
 void frmSplashScreen::InitProductConsts()

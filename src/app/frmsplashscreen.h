@@ -76,6 +76,7 @@ private:
     // newest backup lies, and for the catalogue the choice of another one.
     void reportUnopenedDatabase();
     void offerInstallation();
+    void warnAboutUnwritableFiles();
 
     void InitProductConsts();
     void FixKrondelPath();

@@ -102,7 +102,8 @@ bool GetEntryCounts(qint32 &lngAllEntries, qint32 &lngCurrentEntries, const QStr
         QVariantList values;
         if (strFilter != QLatin1String("0") && !strFilter.trimmed().isEmpty()) {
             const SqlCondition condition = FilterTranslator::translate(strFilter);
-            sql += QStringLiteral(" WHERE ") + condition.sql;
+            // In brackets: the criteria stay one condition of this count.
+            sql += QStringLiteral(" WHERE (") + condition.sql + QLatin1Char(')');
             values = condition.values;
         }
         if (!CommonSql::run(connectionFor(DB_MAIN), sql, values, query, e, ModGlobal, Function,

@@ -45,8 +45,19 @@ const QSet<QString> &keywords()
         QStringLiteral("DISTINCT"), QStringLiteral("ASC"),    QStringLiteral("DESC"),
         QStringLiteral("EXISTS"),   QStringLiteral("INNER"),  QStringLiteral("LEFT"),
         QStringLiteral("OUTER"),    QStringLiteral("JOIN"),   QStringLiteral("ON"),
-        QStringLiteral("UNION"),    QStringLiteral("ALL")};
+        QStringLiteral("UNION"),    QStringLiteral("ALL"),    QStringLiteral("LIMIT")};
     return k;
+}
+
+// Words that only a statement can hold. Outside a bracketed sub-select they
+// would make the criteria more than one condition (a second SELECT, a
+// grouping of the caller's statement), so they are refused there.
+bool isStatementWord(const QString &keyword)
+{
+    static const QSet<QString> w = {QStringLiteral("SELECT"), QStringLiteral("UNION"),
+                                    QStringLiteral("GROUP"),  QStringLiteral("ORDER"),
+                                    QStringLiteral("HAVING"), QStringLiteral("LIMIT")};
+    return w.contains(keyword);
 }
 
 // The functions a criterion may call: the Jet functions that the database
@@ -136,9 +147,11 @@ bool parseJetDate(const QString &content, QString &stored)
 }
 
 // The pattern of a bare date: three runs of digits whose widths follow the
-// short date format, joined by the separator.
-QRegularExpression bareDatePattern(const DateFormat &format)
+// short date format, joined by the separator. length is the number of
+// characters such a date takes.
+QRegularExpression bareDatePattern(const DateFormat &format, qsizetype &length)
 {
+    length = 0;
     const QString &sep = format.separator;
     const QString &fmt = format.shortDate;
     const qsizetype first = fmt.indexOf(sep);
@@ -150,9 +163,10 @@ QRegularExpression bareDatePattern(const DateFormat &format)
     const qsizetype w3 = fmt.size() - last - 1;
     if (w2 < 1 || w3 < 1)
         return QRegularExpression();
+    length = w1 + w2 + w3 + 2 * sep.size();
     const QString s = QRegularExpression::escape(sep);
     return QRegularExpression(
-        QStringLiteral("\\d{%1}%2\\d{%3}%2\\d{%4}").arg(w1).arg(s).arg(w2).arg(w3));
+        QStringLiteral("^\\d{%1}%2\\d{%3}%2\\d{%4}$").arg(w1).arg(s).arg(w2).arg(w3));
 }
 
 class Lexer
@@ -162,7 +176,7 @@ public:
         : m_text(text), m_format(format)
     {
         if (bareDates)
-            m_bareDate = bareDatePattern(format);
+            m_bareDate = bareDatePattern(format, m_bareDateLength);
     }
 
     bool run(QList<Token> &tokens, QString &error)
@@ -184,7 +198,7 @@ public:
             } else if (c == QLatin1Char('#')) {
                 if (!jetDate(t, error))
                     return false;
-            } else if (bareDate(t, error)) {
+            } else if (c.isDigit() && bareDate(t, error)) {
                 // taken
             } else if (!error.isEmpty()) {
                 return false;
@@ -282,6 +296,7 @@ private:
             }
             break;
         }
+        const bool call = nextNonSpace() == QLatin1Char('(');
         if (parts.size() == 1 && !bracketed) {
             const QString upper = parts.first().toUpper();
             if (upper == QLatin1String("NULL")) {
@@ -294,23 +309,24 @@ private:
                 t.value = upper == QLatin1String("TRUE") ? -1 : 0;
                 return true;
             }
-            const bool call = nextNonSpace() == QLatin1Char('(');
             if (keywords().contains(upper) && !(call && functions().contains(upper))) {
                 t.kind = Kind::Keyword;
                 t.text = upper;
                 return true;
             }
-            if (call) {
-                if (!functions().contains(upper)) {
-                    error = QStringLiteral("Unknown function %1").arg(parts.first());
-                    return false;
-                }
-                // Bracketed, as LEFT, RIGHT and ISNULL are SQLite keywords
-                // that cannot be called by their bare name.
-                t.kind = Kind::Function;
-                t.text = QLatin1Char('[') + parts.first() + QLatin1Char(']');
-                return true;
+        }
+        if (call) {
+            // A name before "(" is called, bracketed or not: SQLite calls
+            // "[random]()" as it calls "random()".
+            if (parts.size() != 1 || !functions().contains(parts.first().toUpper())) {
+                error = QStringLiteral("Unknown function %1").arg(parts.join(QLatin1Char('.')));
+                return false;
             }
+            // Bracketed, as LEFT, RIGHT and ISNULL are SQLite keywords
+            // that cannot be called by their bare name.
+            t.kind = Kind::Function;
+            t.text = QLatin1Char('[') + parts.first() + QLatin1Char(']');
+            return true;
         }
         for (QString &part : parts)
             part = QLatin1Char('[') + part + QLatin1Char(']');
@@ -343,7 +359,8 @@ private:
     }
 
     // A bare date in the user's format; false without error when the text
-    // here is none.
+    // here is none. Only the characters a date can take are looked at, so
+    // probing at every digit stays linear in the length of the criteria.
     bool bareDate(Token &t, QString &error)
     {
         if (!m_bareDate.isValid() || m_bareDate.pattern().isEmpty())
@@ -353,17 +370,18 @@ private:
             if (isNamePart(before) || before == QLatin1Char('.'))
                 return false;
         }
-        const QRegularExpressionMatch m =
-            m_bareDate.match(m_text, m_pos, QRegularExpression::NormalMatch,
-                             QRegularExpression::AnchorAtOffsetMatchOption);
-        if (!m.hasMatch())
+        const qsizetype end = m_pos + m_bareDateLength;
+        if (end > m_text.size())
             return false;
-        const qsizetype end = m.capturedEnd();
         if (end < m_text.size() && isNamePart(m_text.at(end)))
             return false;
-        const QDate date = QLocale().toDate(m.captured(), m_format.shortDate);
+        const QStringView candidate = QStringView(m_text).mid(m_pos, m_bareDateLength);
+        if (!m_bareDate.match(candidate).hasMatch())
+            return false;
+        const QString text = candidate.toString();
+        const QDate date = QLocale().toDate(text, m_format.shortDate);
         if (!date.isValid()) {
-            error = QStringLiteral("%1 is not a valid date").arg(m.captured());
+            error = QStringLiteral("%1 is not a valid date").arg(text);
             return false;
         }
         m_pos = end;
@@ -450,6 +468,7 @@ private:
     const QString &m_text;
     const DateFormat &m_format;
     QRegularExpression m_bareDate;
+    qsizetype m_bareDateLength = 0;
     qsizetype m_pos = 0;
 };
 
@@ -461,6 +480,43 @@ QString likePattern(QString pattern)
     if (pattern.endsWith(QLatin1Char('*')))
         pattern[pattern.size() - 1] = QLatin1Char('%');
     return pattern;
+}
+
+// Statement words stand only inside a bracketed sub-select, and SELECT only
+// at its start or after UNION [ALL] within it.
+bool checkStatementWords(const QList<Token> &tokens, QString &error)
+{
+    QList<bool> subSelects; // one per open bracket: whether it holds a sub-select
+    int insideSubSelect = 0;
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        const Token &t = tokens.at(i);
+        if (t.kind == Kind::Open) {
+            const bool sub = i + 1 < tokens.size() && tokens.at(i + 1).kind == Kind::Keyword &&
+                             tokens.at(i + 1).text == QLatin1String("SELECT");
+            subSelects << sub;
+            insideSubSelect += sub ? 1 : 0;
+            continue;
+        }
+        if (t.kind == Kind::Close) {
+            if (!subSelects.isEmpty() && subSelects.takeLast())
+                --insideSubSelect;
+            continue;
+        }
+        if (t.kind != Kind::Keyword || !isStatementWord(t.text))
+            continue;
+        bool allowed = insideSubSelect > 0;
+        if (allowed && t.text == QLatin1String("SELECT")) {
+            const Token &before = tokens.at(i - 1);
+            allowed = before.kind == Kind::Open ||
+                      (before.kind == Kind::Keyword && (before.text == QLatin1String("UNION") ||
+                                                        before.text == QLatin1String("ALL")));
+        }
+        if (!allowed) {
+            error = QStringLiteral("%1 is only allowed in a sub-select").arg(t.text);
+            return false;
+        }
+    }
+    return true;
 }
 
 SqlCondition failed(const QString &error)
@@ -489,6 +545,11 @@ SqlCondition translate(const QString &criteria)
 SqlCondition translate(const QString &criteria, const DateFormat &bareDates)
 {
     SqlCondition result;
+    // Before any other work: no saved filter comes near this length, and
+    // longer text only costs time.
+    if (criteria.size() > MaxCriteriaLength)
+        return failed(
+            QStringLiteral("The criteria are longer than %1 characters").arg(MaxCriteriaLength));
     if (criteria.trimmed().isEmpty())
         return result;
 
@@ -497,7 +558,8 @@ SqlCondition translate(const QString &criteria, const DateFormat &bareDates)
     const bool withBareDates = !criteria.contains(QLatin1String("AudioCDToc"), Qt::CaseInsensitive);
     QList<Token> tokens;
     QString error;
-    if (!Lexer(criteria, bareDates, withBareDates).run(tokens, error))
+    if (!Lexer(criteria, bareDates, withBareDates).run(tokens, error) ||
+        !checkStatementWords(tokens, error))
         return failed(error);
 
     QString sql;

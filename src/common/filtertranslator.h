@@ -50,8 +50,11 @@ struct SqlCondition
 //   registered Jet functions and of SQLite's plain functions pass through.
 //
 // The criteria can neither end the statement nor add one: ";", comments,
-// unbalanced brackets, unknown characters and unknown functions make the
-// translation fail.
+// unbalanced brackets, unknown characters, unknown functions (bracketed
+// names before "(" too) and the words only a statement holds (SELECT,
+// UNION, GROUP, ORDER, HAVING, LIMIT) outside a bracketed sub-select make
+// the translation fail, as do criteria longer than MaxCriteriaLength.
+// Callers still put the condition in brackets of their own.
 namespace FilterTranslator {
 
 // The widened short date format that bare dates are read with ("." and
@@ -71,5 +74,8 @@ SqlCondition translate(const QString &criteria);
 
 // The sql of a condition that could not be translated.
 extern const QString InvalidSql;
+
+// Longer criteria are refused before they are read.
+constexpr qsizetype MaxCriteriaLength = 64 * 1024;
 
 } // namespace FilterTranslator

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSaveFile>
 
 #include <pwd.h>
@@ -19,6 +20,10 @@ const QString kLogFileName = QStringLiteral("LogFile.xml");
 const QString kDefaultSupportMail = QStringLiteral("support@tavlin.example");
 const QByteArray kCrLf = QByteArrayLiteral("\r\n");
 const QByteArray kLogEnd = QByteArrayLiteral("</LOG>");
+// How long a writer waits for another program's write: attempts and the
+// pause between them (about five seconds in all, for a disk slow to sync).
+constexpr int kLockAttempts = 250;
+constexpr int kLockPauseMs = 20;
 
 std::function<QDateTime()> &clockOverride()
 {
@@ -89,6 +94,26 @@ bool writeEntry(const QString &folder, qint32 number, const QString &description
                 const QString &product, const QString &user, Failure &failure)
 {
     const QString path = KrondelInternal::joinPath(folder, kLogFileName);
+
+    // Another program (a second instance, a component) may be between its
+    // read and its replace: without the lock one of the two entries would
+    // be lost while both writes report success.
+    QLockFile lock(path + QStringLiteral(".lock"));
+    bool locked = false;
+    for (int attempt = 0; attempt < kLockAttempts && !locked; ++attempt) {
+        locked = lock.tryLock(0);
+        if (locked || lock.error() != QLockFile::LockFailedError)
+            break;
+        Services::events().wait(kLockPauseMs);
+    }
+    if (!locked) {
+        failure = {qint64(QFileDevice::OpenError),
+                   lock.error() == QLockFile::LockFailedError
+                       ? QStringLiteral("The log is in use by another program: ") + path
+                       : QStringLiteral("The log cannot be locked: ") + path};
+        return false;
+    }
+
     QByteArray oldText;
     if (QFileInfo::exists(path)) {
         QFile in(path);
@@ -381,8 +406,9 @@ bool clsKrondel::ErrLog(qint32 lngErrNumber, const QString &strErrDescription, q
     if (writeEntry(folder, lngErrNumber, strErrDescription, lngErrLine, strProduct, user, failure))
         return true;
 
-    // A log folder that cannot be written keeps its old log untouched; the
-    // entry goes to the temporary folder, where a missing folder sends it too.
+    // A log folder that cannot be written, or a log that stays locked, keeps
+    // its old log untouched; the entry goes to the temporary folder, where a
+    // missing folder sends it too.
     const QString temp = tempFolder();
     Failure tempFailure;
     if (QDir::cleanPath(folder) != temp && writeEntry(temp, lngErrNumber, strErrDescription,

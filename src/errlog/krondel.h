@@ -15,8 +15,11 @@ public:
     // Appends one entry. Never throws and never passes a failure on: a
     // failure ends in a message box (title "Quorbel - Krondel") and false.
     // The log is replaced whole through a temporary file, so it is either
-    // the old one or the old one plus the entry; a log folder that is
-    // missing or cannot be written sends the entry to the temporary folder.
+    // the old one or the old one plus the entry. Writers of all programs
+    // take turns through the lock file "LogFile.xml.lock" beside the log,
+    // waiting about five seconds at most; a log folder that is missing or
+    // cannot be written, or a log that stays locked, sends the entry to the
+    // temporary folder.
     bool ErrLog(qint32 lngErrNumber, const QString &strErrDescription, qint32 lngErrLine,
                 const QString &strProduct);
 

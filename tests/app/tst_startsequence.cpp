@@ -5,6 +5,7 @@
 #include "app/programparts.h"
 #include "app/versioncheck.h"
 #include "db/filediagnosis.h"
+#include "support/unprivileged.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -117,6 +118,8 @@ private slots:
     void damagedSettingsFileLeavesTheCatalogueAlone();
     void damagedCatalogueIsNamedAndLeftAlone_data();
     void damagedCatalogueIsNamedAndLeftAlone();
+    void unwritableFilesAreNamedBeforeTheMainWindow_data();
+    void unwritableFilesAreNamedBeforeTheMainWindow();
 
 private:
     // A splash whose main window and wizard are only recorded.
@@ -610,6 +613,50 @@ void TestStartSequence::damagedCatalogueIsNamedAndLeftAlone()
     QCOMPARE(
         world.store->text(AppNames::Tavlin, AppNames::StartSettings, QStringLiteral("DB-Path")),
         world.chosenFile);
+}
+
+void TestStartSequence::unwritableFilesAreNamedBeforeTheMainWindow_data()
+{
+    QTest::addColumn<QString>("readOnly"); // relative to the database folder
+    QTest::addColumn<bool>("folder");
+    QTest::newRow("catalogue") << QStringLiteral("Tavlin.db") << false;
+    QTest::newRow("settings") << QStringLiteral("UserSettings.db") << false;
+    QTest::newRow("database folder") << QString() << true;
+}
+
+void TestStartSequence::unwritableFilesAreNamedBeforeTheMainWindow()
+{
+    QFETCH(QString, readOnly);
+    QFETCH(bool, folder);
+    AppWorld world;
+    world.install();
+    QVERIFY(world.makeDatabases());
+    QVERIFY(world.setNickName(QStringLiteral("Anna")));
+    const QString path = folder ? world.dbFolder() : world.dbFolder() + QLatin1Char('/') + readOnly;
+    QFile::Permissions rights = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    if (folder)
+        rights |= QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+    QVERIFY(QFile::setPermissions(path, rights));
+
+    Run run;
+    {
+        UnprivilegedScope scope(world.path(QString()));
+        QVERIFY(scope.ok());
+        start(run);
+    }
+    QVERIFY(QFile::setPermissions(path, rights | QFile::WriteOwner));
+
+    QVERIFY2(!world.messages->shown.isEmpty(), "no message");
+    const auto &first = world.messages->shown.first();
+    QCOMPARE(first.icon, MessageService::Icon::Warning);
+    QCOMPARE(first.text.split(QLatin1Char('\n')).mid(0, 2),
+             (QStringList{QStringLiteral("Tavlin kann in die folgenden Dateien oder Ordner nicht "
+                                         "schreiben:"),
+                          path}));
+    // Told before anything else, and the start goes on to the main window.
+    QCOMPARE(run.mainWindowLoads, 0);
+    QVERIFY(world.exitCodes.isEmpty());
+    QVERIFY(run.splash->startupFinished());
 }
 
 QTEST_MAIN(TestStartSequence)

@@ -191,6 +191,10 @@ void TestDirectReads::entryCountsOfInvalidFilter_data()
     QTest::addColumn<QString>("filter");
     QTest::newRow("not valid SQL") << "Liedtitel = = 'x'";
     QTest::newRow("cannot be translated") << "Liedtitel = 'x";
+    QTest::newRow("a second statement by UNION") << "ID = -1 GROUP BY ID UNION ALL SELECT 4242";
+    QTest::newRow("grouping the count") << "ID > 0 GROUP BY Liedtitel";
+    QTest::newRow("a megabyte of criteria")
+        << QStringLiteral("Liedtitel LIKE '%1'").arg(QString(1024 * 1024, QLatin1Char('x')));
 }
 
 void TestDirectReads::entryCountsOfInvalidFilter()

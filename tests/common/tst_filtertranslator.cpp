@@ -170,6 +170,30 @@ void TestFilterTranslator::refusesWhatCouldBreakOut_data()
     QTest::newRow("Jet concatenation") << "Album = 'a' & 'b'";
     QTest::newRow("placeholder left in") << "Jahr = $Vergleichswert";
     QTest::newRow("number glued to a name") << "Jahr = 12abc";
+    // A bracketed name before "(" is a call like a bare one.
+    QTest::newRow("bracketed function matching every row") << "[sqlite_version]() <> ''";
+    QTest::newRow("bracketed function with a column") << "[hex](Bewertung) <> ''";
+    QTest::newRow("bracketed function without arguments") << "[random]() > 0";
+    QTest::newRow("bracketed extension loader") << "Jahr = [load_extension]('x')";
+    QTest::newRow("bracketed function, blank before the bracket") << "[random] () > 0";
+    QTest::newRow("dotted function name") << "[main].[abs](Bewertung) > 0";
+    // Words only a statement holds would make the criteria more than one
+    // condition of the caller's statement.
+    QTest::newRow("union") << "ID = -1 GROUP BY ID UNION ALL SELECT 4242";
+    QTest::newRow("grouping") << "Bewertung > 0 GROUP BY Bewertung";
+    QTest::newRow("grouping, small letters") << "Bewertung > 0 group by Bewertung";
+    QTest::newRow("order") << "Bewertung > 0 ORDER BY Bewertung";
+    QTest::newRow("having") << "Bewertung > 0 HAVING COUNT(ID) > 1";
+    QTest::newRow("limit") << "Bewertung > 0 LIMIT 1";
+    QTest::newRow("union after a sub-select")
+        << "ID IN (SELECT ID FROM tblAudioMain) UNION SELECT 4242";
+    QTest::newRow("select in the middle of a sub-select") << "ID IN (SELECT 1, SELECT 2)";
+    QTest::newRow("select in a plain bracket") << "(ID = 1 SELECT 2)";
+    QTest::newRow("longer than the limit")
+        << QStringLiteral("Songtitel = '%1'")
+               .arg(QString(FilterTranslator::MaxCriteriaLength - 13, QLatin1Char('x')));
+    QTest::newRow("a megabyte of brackets")
+        << QString(512 * 1024, QLatin1Char('(')) + QString(512 * 1024, QLatin1Char(')'));
 }
 
 void TestFilterTranslator::refusesWhatCouldBreakOut()
@@ -220,6 +244,16 @@ void TestFilterTranslator::selectsTheRightRows_data()
         << "ID IN(SELECT ID FROM tblAudioMain WHERE nInterpret IN(SELECT ID "
            "FROM tblInterpret WHERE Interpret LIKE '*beat*'))"
         << QList<int>{3};
+    QTest::newRow("bracketed name of a known function")
+        << "[Left](Songtitel, 4) = 'star'" << QList<int>{4};
+    QTest::newRow("statement words inside a sub-select")
+        << "ID IN (SELECT ID FROM tblAudioMain WHERE Bewertung >= 40 GROUP BY ID HAVING "
+           "COUNT(*) = 1 UNION SELECT 4 ORDER BY ID LIMIT 3)"
+        << QList<int>{1, 2, 3};
+    QTest::newRow("criteria at the length limit")
+        << QStringLiteral("Bemerkung <> '%1'")
+               .arg(QString(FilterTranslator::MaxCriteriaLength - 15, QLatin1Char('x')))
+        << QList<int>{1, 3, 4};
 }
 
 void TestFilterTranslator::selectsTheRightRows()

@@ -1,6 +1,7 @@
 #include "errlog/krondel.h"
 #include "krondelfixture.h"
 
+#include <QLockFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QXmlStreamReader>
@@ -115,6 +116,53 @@ public:
     int rounds = 0;
 };
 
+// The other programs of the lock tests are this executable started again
+// with one of these first arguments.
+const char *const kWriteLogMode = "--write-log";
+const char *const kHoldLockMode = "--hold-log-lock";
+
+// Writes `count` entries through the log as a component does, with the
+// settings under `settingsRoot`; exits with the number of failed writes.
+int writeLogMain(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (argc < 5)
+        return 100;
+    Services::setSettings(new IniSettingsStore(QString::fromLocal8Bit(argv[2])));
+    auto *messages = new RecordingMessageService;
+    Services::setMessages(messages);
+    const QString writer = QString::fromLocal8Bit(argv[3]);
+    const int count = QByteArray(argv[4]).toInt();
+    int failed = 0;
+    for (int i = 0; i < count; ++i) {
+        if (!Krondel::logError(i, writer + QStringLiteral(" %1").arg(i)))
+            ++failed;
+    }
+    return failed + int(messages->shown.size());
+}
+
+// Takes the lock of the log file named in argv[2], says so and waits to be
+// killed.
+int holdLockMain(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (argc < 3)
+        return 100;
+    QLockFile lock(QString::fromLocal8Bit(argv[2]) + QStringLiteral(".lock"));
+    if (!lock.tryLock(0))
+        return 101;
+    std::fputs("locked\n", stdout);
+    std::fflush(stdout);
+    return app.exec();
+}
+
+QProcessEnvironment childEnvironment(const KrondelFixture &f)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TMPDIR"), f.tempFolder());
+    return env;
+}
+
 } // namespace
 
 class TestErrLog : public QObject
@@ -138,6 +186,9 @@ private slots:
     void unwritableLogFolderFallsBackToTemp();
     void nowhereToWriteShowsM4();
     void entryLoggedWhileEventsRunIsKept();
+    void twoProgramsWritingKeepEveryEntry();
+    void lockedLogSendsTheEntryToTheTemporaryFolder();
+    void lockOfAKilledWriterDoesNotStopTheLog();
 };
 
 void TestErrLog::newLogMatchesGoldenFile()
@@ -558,5 +609,104 @@ void TestErrLog::entryLoggedWhileEventsRunIsKept()
                           QStringLiteral("außen")}));
 }
 
-QTEST_GUILESS_MAIN(TestErrLog)
+void TestErrLog::twoProgramsWritingKeepEveryEntry()
+{
+    KrondelFixture f;
+    QVERIFY(f.valid());
+    const QString log = f.makeDir(QStringLiteral("log"));
+    f.setFolder(QStringLiteral("Tavlin V2"), QStringLiteral("LogPath"), log);
+
+    constexpr int perWriter = 200;
+    QProcess writers[2];
+    const QStringList names = {QStringLiteral("first"), QStringLiteral("second")};
+    for (int w = 0; w < 2; ++w) {
+        writers[w].setProcessEnvironment(childEnvironment(f));
+        writers[w].start(QCoreApplication::applicationFilePath(),
+                         {QLatin1String(kWriteLogMode), f.store->rootFolder(), names.at(w),
+                          QString::number(perWriter)});
+    }
+    for (QProcess &writer : writers) {
+        QVERIFY(writer.waitForFinished(240000));
+        QCOMPARE(writer.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(writer.exitCode(), 0); // every write reported success, no message
+    }
+
+    const Parsed parsed = parse(KrondelFixture::read(log + QStringLiteral("/LogFile.xml")));
+    QVERIFY2(parsed.error.isEmpty(), qPrintable(parsed.error));
+    QCOMPARE(parsed.descriptions.size(), 2 * perWriter);
+    for (const QString &name : names) {
+        for (int i = 0; i < perWriter; ++i)
+            QVERIFY2(parsed.descriptions.contains(name + QStringLiteral(" %1").arg(i)),
+                     qPrintable(name + QStringLiteral(" %1").arg(i)));
+    }
+    // Numbered on without gaps or repeats.
+    for (int n = 0; n < 2 * perWriter; ++n)
+        QCOMPARE(parsed.elements.at(n), QStringLiteral("Err%1").arg(n, 5, 10, QLatin1Char('0')));
+    QVERIFY(!QFileInfo::exists(f.tempFolder() + QStringLiteral("/LogFile.xml")));
+    QVERIFY(!QFileInfo::exists(log + QStringLiteral("/LogFile.xml.lock")));
+}
+
+void TestErrLog::lockedLogSendsTheEntryToTheTemporaryFolder()
+{
+    KrondelFixture f;
+    QVERIFY(f.valid());
+    const QString log = f.makeDir(QStringLiteral("log"));
+    f.setFolder(QStringLiteral("Tavlin V2"), QStringLiteral("LogPath"), log);
+    QVERIFY(clsKrondel().ErrLog(1, QStringLiteral("vorher"), 0, QStringLiteral("Tavlin V2")));
+    const QByteArray before = KrondelFixture::read(log + QStringLiteral("/LogFile.xml"));
+
+    {
+        // Another writer that does not finish.
+        QLockFile other(log + QStringLiteral("/LogFile.xml.lock"));
+        QVERIFY(other.tryLock(0));
+        const int waitsBefore = f.events->waits;
+        QVERIFY(clsKrondel().ErrLog(2, QStringLiteral("gesperrt"), 0, QStringLiteral("Tavlin V2")));
+        QVERIFY(f.events->waits > waitsBefore); // it waited through the event service
+        QVERIFY(f.events->waitedMs <= 6000); // briefly
+    }
+    QCOMPARE(KrondelFixture::read(log + QStringLiteral("/LogFile.xml")), before);
+    const Parsed fallback =
+        parse(KrondelFixture::read(f.tempFolder() + QStringLiteral("/LogFile.xml")));
+    QCOMPARE(fallback.descriptions, QStringList{QStringLiteral("gesperrt")});
+    QVERIFY(f.messages->shown.isEmpty());
+
+    // Once the other writer is done the log is written again.
+    QVERIFY(clsKrondel().ErrLog(3, QStringLiteral("nachher"), 0, QStringLiteral("Tavlin V2")));
+    QCOMPARE(parse(KrondelFixture::read(log + QStringLiteral("/LogFile.xml"))).descriptions,
+             (QStringList{QStringLiteral("vorher"), QStringLiteral("nachher")}));
+}
+
+void TestErrLog::lockOfAKilledWriterDoesNotStopTheLog()
+{
+    KrondelFixture f;
+    QVERIFY(f.valid());
+    const QString log = f.makeDir(QStringLiteral("log"));
+    f.setFolder(QStringLiteral("Tavlin V2"), QStringLiteral("LogPath"), log);
+
+    QProcess holder;
+    holder.start(QCoreApplication::applicationFilePath(),
+                 {QLatin1String(kHoldLockMode), log + QStringLiteral("/LogFile.xml")});
+    QVERIFY(holder.waitForReadyRead(60000));
+    QCOMPARE(holder.readLine().trimmed(), QByteArray("locked"));
+    holder.kill(); // SIGKILL: the lock file stays behind
+    QVERIFY(holder.waitForFinished(60000));
+    QVERIFY(QFileInfo::exists(log + QStringLiteral("/LogFile.xml.lock")));
+
+    QVERIFY(clsKrondel().ErrLog(5, QStringLiteral("danach"), 0, QStringLiteral("Tavlin V2")));
+    QCOMPARE(parse(KrondelFixture::read(log + QStringLiteral("/LogFile.xml"))).descriptions,
+             QStringList{QStringLiteral("danach")});
+    QVERIFY(!QFileInfo::exists(f.tempFolder() + QStringLiteral("/LogFile.xml")));
+}
+
+int main(int argc, char *argv[])
+{
+    if (argc > 1 && qstrcmp(argv[1], kWriteLogMode) == 0)
+        return writeLogMain(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], kHoldLockMode) == 0)
+        return holdLockMain(argc, argv);
+    QCoreApplication app(argc, argv);
+    TestErrLog tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
 #include "tst_errlog.moc"

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -24,6 +26,29 @@ DBBackupWizzard::Clock &installedClock()
 const QString DateFormat = QStringLiteral("yyyy.MM.dd");
 const QString MainSuffix = QStringLiteral("_Tavlin.db");
 const QString UserSuffix = QStringLiteral("_UserSettings.db");
+
+// The copy in progress: hidden, and ending neither in ".db" nor in a set's
+// name, so neither the due test, the count nor a delete ever takes it for
+// part of a set. A run that was killed leaves it behind; the next run
+// removes it.
+const QString TempTemplate = QStringLiteral(".Tavlin-Backup-XXXXXX.part");
+
+// Files a killed run leaves: this version's copy in progress, and the one
+// of earlier versions (a set file's name followed by "." and six random
+// letters or digits). An ending that is a plain word in one letter case
+// ("backup", "ALT123" is not one) may be the user's own copy and stays.
+bool isLeftoverCopy(const QString &name)
+{
+    static const QRegularExpression current(
+        QStringLiteral("^\\.Tavlin-Backup-[A-Za-z0-9]{6}\\.part$"));
+    static const QRegularExpression earlier(QStringLiteral("^(.+)\\.([A-Za-z0-9]{6})$"));
+    static const QRegularExpression word(QStringLiteral("^([a-z]{6}|[A-Z]{6})$"));
+    if (current.match(name).hasMatch())
+        return true;
+    const QRegularExpressionMatch m = earlier.match(name);
+    return m.hasMatch() && DBBackupWizzard::isBackupSetFile(m.captured(1)) &&
+           !word.match(m.captured(2)).hasMatch();
+}
 
 // Any file whose name has the length of a backup file and ends in ".db":
 // the due test looks at these.
@@ -178,28 +203,44 @@ QString DBBackupWizzard::GetNewestBackup() const
     return newest;
 }
 
-QString DBBackupWizzard::GetOldestBackup() const
+// The date prefixes (upper case) of the complete sets: both files there.
+QStringList DBBackupWizzard::completeSets() const
 {
-    QString oldest;
+    QSet<QString> mains;
+    QSet<QString> users;
     for (const QString &name : folderFiles(m_BackupVerzeichnis)) {
         if (!isBackupSetFile(name))
             continue;
-        const QString prefix = name.left(10);
-        if (oldest.isEmpty() || prefix.compare(oldest, Qt::CaseInsensitive) < 0)
-            oldest = prefix;
+        (name.size() == 20 ? mains : users).insert(name.left(10).toUpper());
     }
-    return oldest;
+    QStringList sets;
+    for (const QString &prefix : std::as_const(mains)) {
+        if (users.contains(prefix))
+            sets << prefix;
+    }
+    sets.sort();
+    return sets;
+}
+
+// The oldest complete set; a set whose partner file is missing does not
+// count as a backup.
+QString DBBackupWizzard::GetOldestBackup() const
+{
+    const QStringList sets = completeSets();
+    return sets.isEmpty() ? QString() : sets.first();
 }
 
 // Deletes the backup files of one date, or of every date when datePrefix is
-// empty. Other files of the folder, whatever their names, stay.
-bool DBBackupWizzard::deleteBackupFiles(const QString &datePrefix, ErrPair &err)
+// empty; withOlder takes the files of earlier dates too. Other files of the
+// folder, whatever their names, stay.
+bool DBBackupWizzard::deleteBackupFiles(const QString &datePrefix, bool withOlder, ErrPair &err)
 {
     const QDir folder(m_BackupVerzeichnis);
     for (const QString &name : folderFiles(m_BackupVerzeichnis)) {
         if (!isBackupSetFile(name))
             continue;
-        if (!datePrefix.isEmpty() && name.left(10).compare(datePrefix, Qt::CaseInsensitive) != 0)
+        const int order = name.left(10).compare(datePrefix, Qt::CaseInsensitive);
+        if (!datePrefix.isEmpty() && order != 0 && !(withOlder && order < 0))
             continue;
         QFile file(folder.filePath(name));
         if (!file.remove()) {
@@ -209,6 +250,17 @@ bool DBBackupWizzard::deleteBackupFiles(const QString &datePrefix, ErrPair &err)
         }
     }
     return true;
+}
+
+// Removes the copies that killed runs left behind. One that cannot be
+// removed stays; it is never counted or taken for a set.
+void DBBackupWizzard::removeLeftoverCopies() const
+{
+    const QDir folder(m_BackupVerzeichnis);
+    for (const QString &name : folderFiles(m_BackupVerzeichnis)) {
+        if (isLeftoverCopy(name))
+            QFile::remove(folder.filePath(name));
+    }
 }
 
 bool DBBackupWizzard::StartBackup(bool blnRaiseBackup, ErrPair &err)
@@ -278,8 +330,11 @@ bool DBBackupWizzard::StartBackup(bool blnRaiseBackup, ErrPair &err)
 
     Q_EMIT BackupInitalized();
 
-    const double sets = double(folderFiles(m_BackupVerzeichnis).size()) / 2.0;
-    if (sets > double(m_BackupMax)) {
+    removeLeftoverCopies();
+    // Only complete sets count: a leftover or a lone file must not push a
+    // complete older set out.
+    const qsizetype sets = completeSets().size();
+    if (sets > qsizetype(m_BackupMax)) {
         switch (m_Verfahren) {
         case 0:
             Services::messages().show(
@@ -294,13 +349,14 @@ bool DBBackupWizzard::StartBackup(bool blnRaiseBackup, ErrPair &err)
                 MessageService::Icon::Information);
             return finish();
         case 1: {
+            // The oldest complete set, with any incomplete one older still.
             const QString oldest = GetOldestBackup();
-            if (!oldest.isEmpty() && !deleteBackupFiles(oldest, err))
+            if (!oldest.isEmpty() && !deleteBackupFiles(oldest, true, err))
                 return finish();
             break;
         }
         case 2:
-            if (!deleteBackupFiles(QString(), err))
+            if (!deleteBackupFiles(QString(), false, err))
                 return finish();
             break;
         default:
@@ -330,8 +386,10 @@ bool DBBackupWizzard::StartBackup(bool blnRaiseBackup, ErrPair &err)
 
     const QDir folder(m_BackupVerzeichnis);
     const bool copied =
-        DbMaintenance::onlineCopy(g_strMainDBPath, folder.filePath(todayText + MainSuffix), err) &&
-        DbMaintenance::onlineCopy(userSettingsFile(), folder.filePath(todayText + UserSuffix), err);
+        DbMaintenance::onlineCopy(g_strMainDBPath, folder.filePath(todayText + MainSuffix), err,
+                                  folder.filePath(TempTemplate)) &&
+        DbMaintenance::onlineCopy(userSettingsFile(), folder.filePath(todayText + UserSuffix), err,
+                                  folder.filePath(TempTemplate));
     if (!copied) {
         // A copy that failed is an error of the file work: its callers tell
         // the user about positive numbers only.

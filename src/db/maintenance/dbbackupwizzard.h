@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 // The backup assistant: copies the main catalogue and "UserSettings.db"
@@ -51,7 +52,8 @@ public:
 
     // A file the assistant wrote: a valid date "yyyy.MM.dd" followed by
     // "_Tavlin.db" or "_UserSettings.db" (letter case ignored). Only such
-    // files are ever deleted.
+    // files are ever deleted, besides the copies in progress that killed
+    // runs left. The limit counts complete sets, both files of one date.
     static bool isBackupSetFile(const QString &fileName);
 
 Q_SIGNALS:
@@ -61,8 +63,10 @@ Q_SIGNALS:
 private:
     QString GetNewestBackup() const;
     QString GetOldestBackup() const;
+    QStringList completeSets() const;
     bool storeValue(const QString &column, const QVariant &value, const QString &property);
-    bool deleteBackupFiles(const QString &datePrefix, ErrPair &err);
+    bool deleteBackupFiles(const QString &datePrefix, bool withOlder, ErrPair &err);
+    void removeLeftoverCopies() const;
 
     QString m_BackupVerzeichnis;
     quint8 m_Intervall = 0;

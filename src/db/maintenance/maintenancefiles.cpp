@@ -233,10 +233,11 @@ bool restoreOriginal(const QString &original, const QString &file)
                        QFile::encodeName(file).constData()) == 0;
 }
 
-bool onlineCopy(const QString &source, const QString &target, ErrPair &err)
+bool onlineCopy(const QString &source, const QString &target, ErrPair &err,
+                const QString &tempTemplate)
 {
     err.clear();
-    QTemporaryFile temp(target + QStringLiteral(".XXXXXX"));
+    QTemporaryFile temp(tempTemplate.isEmpty() ? target + QStringLiteral(".XXXXXX") : tempTemplate);
     if (!temp.open()) {
         err.lngErrNo = DbError::GeneralFailure;
         err.strErrDescr = temp.errorString() + QStringLiteral(": ") + target;

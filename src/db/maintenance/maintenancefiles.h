@@ -56,8 +56,11 @@ bool restoreOriginal(const QString &original, const QString &file);
 
 // A consistent copy of `source` under `target` in another folder, through a
 // temporary file beside the target; an existing target is replaced only
-// once the copy is complete.
-bool onlineCopy(const QString &source, const QString &target, ErrPair &err);
+// once the copy is complete. tempTemplate, when given, is the temporary
+// file's path with "XXXXXX" for its unique part (default: target +
+// ".XXXXXX").
+bool onlineCopy(const QString &source, const QString &target, ErrPair &err,
+                const QString &tempTemplate = QString());
 
 // Whether a connection of this program holds the file open: such a file
 // must not be replaced under it.

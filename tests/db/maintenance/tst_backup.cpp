@@ -23,6 +23,8 @@ private slots:
     void tooLittleSpaceTellsTheUser();
     void backupIsACompleteCopyOfTheOpenFiles();
     void noDatePrefixOnTheNewestFileIsAnError();
+    void onlyCompleteSetsCount_data();
+    void onlyCompleteSetsCount();
 
 private:
     QString backupFolder() const { return m_folder->path(QStringLiteral("backup")); }
@@ -290,8 +292,10 @@ void TestBackup::otherFilesOfTheFolderStay()
 void TestBackup::cancelProcedureTellsTheUser()
 {
     setSettings(backupFolder(), 1, 2, 0);
-    for (const char *name : {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"})
-        touch(QLatin1String(name)); // 2.5 sets by count
+    for (const char *set : {"2006.03.01", "2006.03.02", "2006.03.03"}) {
+        touch(QLatin1String(set) + QLatin1String("_Tavlin.db"));
+        touch(QLatin1String(set) + QLatin1String("_UserSettings.db"));
+    }
 
     ErrPair err;
     int initialised = 0;
@@ -301,7 +305,7 @@ void TestBackup::cancelProcedureTellsTheUser()
     QCOMPARE(err.lngErrNo, 0);
     QCOMPARE(initialised, 1);
     QCOMPARE(finished, 1);
-    QCOMPARE(backupFiles().size(), 5);
+    QCOMPARE(backupFiles().size(), 6);
     QCOMPARE(m_folder->messageTexts(),
              QStringList({QStringLiteral(
                  "Die maximale eingestelle Anzahl von Backups ist erreicht.\nDas "
@@ -309,10 +313,10 @@ void TestBackup::cancelProcedureTellsTheUser()
                  "oder ändern Sie die Einstellungen des Datenbankbackups.")}));
 
     // Exactly the maximum: no procedure.
-    QFile::remove(QDir(backupFolder()).filePath(QStringLiteral("e.txt")));
-    QFile::remove(QDir(backupFolder()).filePath(QStringLiteral("d.txt")));
+    QFile::remove(QDir(backupFolder()).filePath(QStringLiteral("2006.03.03_Tavlin.db")));
+    QFile::remove(QDir(backupFolder()).filePath(QStringLiteral("2006.03.03_UserSettings.db")));
     QVERIFY(runOn(QDate(2006, 3, 5), false, err));
-    QCOMPARE(backupFiles().size(), 5);
+    QCOMPARE(backupFiles().size(), 6);
 }
 
 void TestBackup::missingFolderTellsTheUser()
@@ -393,6 +397,61 @@ void TestBackup::noDatePrefixOnTheNewestFileIsAnError()
         err.strErrDescr.endsWith(QStringLiteral("(Modul DBBackupWizzard - Function StartBackup)")));
     QCOMPARE(finished, 1);
     QVERIFY(m_folder->logText().contains(QStringLiteral("zzzzzzzzzz")));
+}
+
+void TestBackup::onlyCompleteSetsCount_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<int>("max");
+    QTest::addColumn<int>("procedure");
+    QTest::addColumn<QStringList>("expected");
+
+    const auto set = [](const char *date) {
+        return QStringList{QLatin1String(date) + QLatin1String("_Tavlin.db"),
+                           QLatin1String(date) + QLatin1String("_UserSettings.db")};
+    };
+    // Twenty killed runs: full-size copies under the names this and earlier
+    // versions gave the copy in progress.
+    QStringList leftovers;
+    for (int i = 0; i < 10; ++i) {
+        const QString unique = QStringLiteral("aB%1x9").arg(i, 2, 10, QLatin1Char('0'));
+        leftovers << QStringLiteral("2006.03.0%1_Tavlin.db.").arg(1 + i % 4) + unique
+                  << QStringLiteral(".Tavlin-Backup-") + unique + QStringLiteral(".part");
+    }
+    // A copy the user made and named by a word stays.
+    const QStringList own = {"2006.03.01_Tavlin.db.backup"};
+    QTest::newRow("leftovers of killed runs")
+        << set("2006.03.01") + set("2006.03.02") + leftovers + own << 2 << 1
+        << set("2006.03.01") + set("2006.03.02") + set("2006.03.05") + own;
+    QTest::newRow("lone file of a failed run, cancel procedure")
+        << set("2006.03.01") + set("2006.03.02") + QStringList{"2006.03.03_Tavlin.db"} << 2 << 0
+        << set("2006.03.01") + set("2006.03.02") + QStringList{"2006.03.03_Tavlin.db"} +
+               set("2006.03.05");
+    QTest::newRow("oldest complete set goes with a lone older file")
+        << QStringList{"2006.03.01_UserSettings.db"} + set("2006.03.02") + set("2006.03.03") +
+               set("2006.03.04")
+        << 2 << 1 << set("2006.03.03") + set("2006.03.04") + set("2006.03.05");
+}
+
+void TestBackup::onlyCompleteSetsCount()
+{
+    QFETCH(QStringList, files);
+    QFETCH(int, max);
+    QFETCH(int, procedure);
+    QFETCH(QStringList, expected);
+    setSettings(backupFolder(), 1, max, procedure);
+    for (const QString &name : files)
+        touch(name, QByteArray(64 * 1024, 'x'));
+
+    ErrPair err;
+    QVERIFY2(runOn(QDate(2006, 3, 5), false, err), qPrintable(err.strErrDescr));
+    QVERIFY(m_folder->messageTexts().isEmpty());
+    expected.sort();
+    QCOMPARE(QDir(backupFolder()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+    // The oldest file kept is one that was there, untouched.
+    QFile kept(QDir(backupFolder()).filePath(expected.first()));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray(64 * 1024, 'x'));
 }
 
 QTEST_MAIN(TestBackup)
