@@ -100,14 +100,15 @@ void tst_LegacyConversion::convertsOldCatalogue()
     QStringList audio = {
         "Zu spät | Die Ärzte | Geräusch | Rock | 1999 | 70 | 184 | 17 | MP3 | 128 | NULL | Anna "
         "Berg | 1 | MP3 | Festplatte",
-        "Westerland | Die Ärzte | Nordlicht | NULL | 2004 | 100 | 221 | NULL | PCM | 1411 | 7 | "
+        "Westerland | Die Ärzte | Nordlicht | Psychedelic | 2004 | 100 | 221 | NULL | PCM | 1411 | "
+        "7 | "
         "Anna Berg | 1 | Audio-CD | CD-ROM",
         "Zoë „live“ | Zoë „Live“ Band | Nordlicht | Rock | NULL | 50 | 200 | NULL | PCM | 1411 | "
         "NULL | O'Brien | 1 | Audio-CD | CD-ROM",
         longTitle + " | " + longTitle +
-            " | NULL | NULL | 1985 | 0 | 61 | NULL | MP3 | 320 | NULL | NULL | 1 | MP3 | "
+            " | NULL | Gothic | 1985 | 0 | 61 | NULL | MP3 | 320 | NULL | NULL | 1 | MP3 | "
             "Festplatte",
-        "Ohne Interpret | NULL | Auf dem Weg\nnach Hause | NULL | NULL | NULL | 5 | NULL | NULL | "
+        "Ohne Interpret | NULL | Auf dem Weg\nnach Hause | NULL | NULL | NULL | 5 | 99 | NULL | "
         "NULL | NULL | NULL | 1 | MP3 | Festplatte"};
     if (v10)
         audio << "Doppelt | Die Ärzte | Geräusch | Rock | 1999 | 30 | 100 | NULL | MP3 | 128 | "
@@ -157,8 +158,8 @@ void tst_LegacyConversion::convertsOldCatalogue()
             "23,976 | NULL | 128 | Drama | NULL | Regal 1 | Anna Berg | "
             "1 | 1 | AVI | " +
             (v10 ? "Festplatte" : "DVD-ROM") + " | NULL | 0",
-        "Ohne Alles | NULL | NULL | NULL | NULL | NULL | NULL | NULL | NULL | NULL | NULL | NULL | "
-        "NULL | NULL | NULL | NULL | 1 | 1 | NULL | NULL | NULL | 0"};
+        "Ohne Alles | NULL | NULL | NULL | NULL | NULL | NULL | Theora | NULL | NULL | NULL | NULL | "
+        "NULL | 99 | NULL | NULL | 1 | 1 | NULL | NULL | NULL | 0"};
     COMPARE_ROWS(
         rowsOf(main,
                QStringLiteral(
@@ -308,12 +309,16 @@ void tst_LegacyConversion::convertsOldCatalogue()
     QVERIFY2(report.contains(QStringLiteral("Nicht übernommene Zeilen: ") +
                              QString::number(v10 ? 1 : 2)),
              qPrintable(report));
-    QVERIFY2(report.contains(QStringLiteral("Verweise auf fehlende Werte: 8")), qPrintable(report));
+    QVERIFY2(report.contains(QStringLiteral("Verweise auf fehlende Werte: 2")), qPrintable(report));
+    // Keys of fixed lists and covers stay as they were, also where they name
+    // no row; each such key is listed.
+    QVERIFY2(report.contains(QStringLiteral("Beibehaltene Schlüssel ohne Listenwert: 3")),
+             qPrintable(report));
     QVERIFY2(report.contains(QStringLiteral("gekürzte Texte: 3")), qPrintable(report));
     const QString log = env.log();
     for (const char *line :
-         {"tblVideoSprache", "IDSprache 55", "nGenre - tblAudioGenre", "Psychedelic",
-          "nCover - tblCover: key 99", "Originaltitel (300 &gt; 255)"})
+         {"tblVideoSprache", "IDSprache 55", "nCover - tblCover: key 99 not in the new list, kept",
+          "Originaltitel (300 &gt; 255)"})
         QVERIFY2(log.contains(QString::fromUtf8(line)), line);
     QCOMPARE(log.contains(QStringLiteral("IDVideo 77 belongs to no film")), !v10);
 }
