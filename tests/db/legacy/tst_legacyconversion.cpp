@@ -3,6 +3,7 @@
 
 #include "db/migration/dbmigrator.h"
 #include "db/migration/migrationfixtures.h"
+#include "db/migration/migrationmarker.h"
 #include "legacytestsupport.h"
 
 using namespace LegacyTest;
@@ -63,6 +64,9 @@ private slots:
     void convertsOldCatalogue();
     void failedConversionLeavesOldCatalogue_data();
     void failedConversionLeavesOldCatalogue();
+    void genresFollowTheCodeTheEntriesHold();
+    void stoppedConversionStartsAgainFromTheOriginal_data();
+    void stoppedConversionStartsAgainFromTheOriginal();
 };
 
 void tst_LegacyConversion::convertsOldCatalogue_data()
@@ -364,6 +368,135 @@ void tst_LegacyConversion::failedConversionLeavesOldCatalogue()
     QCOMPARE(env.databaseFolder(),
              (QStringList{QStringLiteral("Tavlin.db"), QStringLiteral("UserSettings.db")}));
     QVERIFY(!env.messages->anyContains(QStringLiteral("nicht alles unverändert")));
+}
+
+void tst_LegacyConversion::genresFollowTheCodeTheEntriesHold()
+{
+    // Entries of 1.0 hold the genre's code, not its row's ID; the rows are
+    // chosen so that IDs and codes of different genres meet.
+    Env env;
+    const QString main = env.file(QStringLiteral("Tavlin.db"));
+    const QString emojiTitle = QString(254, QLatin1Char('x')) + QStringLiteral("\U0001F3B5");
+    ErrPair err;
+    QVERIFY2(convert(env, QStringLiteral("1.0"), err,
+                     [&emojiTitle](const QString &path) {
+                         withFile(path, [&emojiTitle](QSqlDatabase &db) {
+                             QSqlQuery q(db);
+                             q.exec("INSERT INTO qryAudioAuswahldaten (VisibleTableName, "
+                                    "RealTableName, LinkColName, OrderColName) VALUES ('Genre', "
+                                    "'tblAudioGenre', 'nGenre', 'AudioGenre')");
+                             q.exec("DELETE FROM tblAudioGenre");
+                             q.exec("INSERT INTO tblAudioGenre (ID, GenreCode, AudioGenre) VALUES "
+                                    "(9, 8, 'Jazz'), (10, 9, 'Metal'), (81, 80, 'jazz '), "
+                                    "(82, 81, 'Deutschrock'), (84, 86, '  '), "
+                                    "(86, 84, 'HÖRBUCH')");
+                             const QList<QPair<const char *, int>> tracks = {
+                                 {"Zu spät", 80},  {"Westerland", 81},  {"Doppelt", 84},
+                                 {"Ost klein", 9}, {"Leerer Name", 86}, {"Ohne Interpret", 8}};
+                             for (const auto &[title, code] : tracks) {
+                                 q.prepare("UPDATE tblAudioMain SET nGenre = ? WHERE Liedtitel = ?");
+                                 q.addBindValue(code);
+                                 q.addBindValue(QString::fromUtf8(title));
+                                 q.exec();
+                             }
+                             q.prepare("UPDATE tblAudioMain SET Liedtitel = ? WHERE Liedtitel = "
+                                       "'Ohne Interpret'");
+                             q.addBindValue(emojiTitle);
+                             q.exec();
+                         });
+                     }),
+             qPrintable(err.strErrDescr));
+    ErrPair ignored;
+    DisconnectDB(ignored);
+
+    // "jazz " merged into Jazz; Metal stays Metal; a genre the new list
+    // lacks is reported, not moved elsewhere; a blank genre is removed.
+    const QString emojiCut = QString(254, QLatin1Char('x'));
+    COMPARE_ROWS(rowsOf(main, QStringLiteral("SELECT a.Liedtitel, g.AudioGenre FROM tblAudioMain a "
+                                             "LEFT JOIN tblAudioGenre g ON g.ID = a.nGenre WHERE "
+                                             "a.Liedtitel IN ('Zu spät', 'Westerland', 'Doppelt', "
+                                             "'Ost klein', 'Leerer Name', ?) ORDER BY a.ID"),
+                        {emojiCut}),
+                 (QStringList{"Zu spät | Jazz", "Westerland | NULL", emojiCut + " | Jazz",
+                              "Doppelt | NULL", "Leerer Name | NULL", "Ost klein | Metal"}));
+    // (The log is written in Latin-1: the umlaut is matched by its neighbours.)
+    const QString log = env.log();
+    for (const char *line : {"ID 2: nGenre - tblAudioGenre: &quot;Deutschrock&quot; not in the new "
+                             "list",
+                             "ID 6: nGenre - tblAudioGenre: &quot;H", "RBUCH&quot; not in the new "
+                                                                      "list"})
+        QVERIFY2(log.contains(QString::fromUtf8(line)), line);
+    QVERIFY(!log.contains(QStringLiteral("jazz")));
+
+    // The title cut to its column keeps whole characters: valid UTF-8.
+    QCOMPARE(valueOf(main, QStringLiteral("SELECT count(*) FROM tblAudioMain WHERE Liedtitel = ?"),
+                     {emojiCut})
+                 .toInt(),
+             1);
+    QCOMPARE(valueOf(main, QStringLiteral("SELECT hex(substr(CAST(Liedtitel AS BLOB), -3)) FROM "
+                                          "tblAudioMain WHERE Liedtitel LIKE 'xxx%'"))
+                 .toString(),
+             QStringLiteral("787878"));
+}
+
+void tst_LegacyConversion::stoppedConversionStartsAgainFromTheOriginal_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<QString>("stopAt");
+    QTest::newRow("1.0, after the clean-up in place")
+        << QStringLiteral("1.0") << QStringLiteral("after 1.0 -> 1.1 of Tavlin.db");
+    QTest::newRow("1.0, between the copy aside and the rename")
+        << QStringLiteral("1.0") << QStringLiteral("swap");
+    QTest::newRow("1.1, between the copy aside and the rename")
+        << QStringLiteral("1.1") << QStringLiteral("swap");
+    QTest::newRow("1.1, after the catalogue reached 2.3")
+        << QStringLiteral("1.1") << QStringLiteral("after 2.2 -> 2.3 of Tavlin.db");
+}
+
+void tst_LegacyConversion::stoppedConversionStartsAgainFromTheOriginal()
+{
+    QFETCH(QString, version);
+    QFETCH(QString, stopAt);
+    Env env;
+    const QString main = env.file(QStringLiteral("Tavlin.db"));
+    // A temporary file of a rebuild stopped long ago.
+    QFile stale(env.file(QStringLiteral("Tavlin_New.db.Ab12Cd")));
+    QVERIFY(stale.open(QIODevice::WriteOnly));
+    stale.close();
+    QByteArray original;
+    bool reached = false;
+    DBMigratorHooks::setInterruptionProbe([&](const QString &point) {
+        reached = reached || point == stopAt;
+        return point == stopAt;
+    });
+    ErrPair err;
+    QVERIFY(!convert(env, version, err, [&original](const QString &path) {
+        original = bytesOf(path);
+    }));
+    QVERIFY(reached);
+    // The catalogue file exists at every point of the stop.
+    QVERIFY(QFileInfo::exists(main));
+    DBMigratorHooks::setInterruptionProbe({});
+
+    // The next start: the original comes back byte for byte, and nothing of
+    // the stopped run stays beside it.
+    QVERIFY(DBMigrator::RecoverInterruptedMigration(env.dbFolder()));
+    QCOMPARE(bytesOf(main), original);
+    QVERIFY(env.messages->anyContains(QStringLiteral("aus den Sicherheitskopien "
+                                                     "wiederhergestellt")));
+    QVERIFY(!env.databaseFolder().contains(QStringLiteral("Tavlin_New.db")));
+    QVERIFY(!env.databaseFolder().contains(QStringLiteral("Tavlin_New.db.Ab12Cd")));
+    QVERIFY(!env.databaseFolder().contains(MigrationMarker::FileName));
+
+    // ... and converts from it.
+    QVERIFY2(DBConnect(err), qPrintable(err.strErrDescr));
+    QCOMPARE(GetDBVersion(DB_MAIN), version);
+    bool firstStart = false;
+    DBMigrator migrator;
+    QVERIFY2(migrator.MigrateDB2CurrentVersion(version, Current, Current, err, firstStart),
+             qPrintable(err.strErrDescr));
+    QCOMPARE(GetDBVersion(DB_MAIN), Current);
+    QCOMPARE(bytesOf(env.file(QStringLiteral("Tavlin_Old.db"))), original);
 }
 
 QTEST_MAIN(tst_LegacyConversion)
