@@ -196,7 +196,7 @@ const QStringList &names()
         QStringLiteral("G-Funk"),
         QStringLiteral("Dubstep"),
         QStringLiteral("Garage Rock"),
-        QStringLiteral("Psybient")
+        QStringLiteral("Psybient"),
     };
     return list;
 }

@@ -24,8 +24,8 @@ QString versionOf(const QString &path)
 {
     QString version;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
-                                                    QStringLiteral("versionof"));
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("versionof"));
         db.setDatabaseName(path);
         if (db.open()) {
             QSqlQuery q(db);
@@ -128,15 +128,15 @@ void TestStartMigration::stoppedMigrationIsUndoneAtTheNextStart_data()
     QTest::addColumn<QString>("mainVersion");
     QTest::addColumn<QString>("userVersion");
     QTest::addColumn<QString>("stopAt");
-    QTest::newRow("after step 2.2 of the catalogue")
-        << "2.0"
-        << "2.0" << "after 2.1 -> 2.2 of Tavlin.db";
-    QTest::newRow("catalogue done, settings not begun")
-        << "2.3"
-        << "2.3" << "after 2.4 -> 2.5 of Tavlin.db";
-    QTest::newRow("after a step of the settings")
-        << "2.4"
-        << "2.1" << "after 2.1 -> 2.2 of UserSettings.db";
+    QTest::newRow("after step 2.2 of the catalogue") << "2.0"
+                                                     << "2.0"
+                                                     << "after 2.1 -> 2.2 of Tavlin.db";
+    QTest::newRow("catalogue done, settings not begun") << "2.3"
+                                                        << "2.3"
+                                                        << "after 2.4 -> 2.5 of Tavlin.db";
+    QTest::newRow("after a step of the settings") << "2.4"
+                                                  << "2.1"
+                                                  << "after 2.1 -> 2.2 of UserSettings.db";
 }
 
 void TestStartMigration::stoppedMigrationIsUndoneAtTheNextStart()
@@ -204,8 +204,9 @@ void TestStartMigration::unrestorableCopyEndsTheStart()
 {
     AppWorld world;
     QVERIFY(prepare(world, QStringLiteral("2.0"), QStringLiteral("2.0")));
-    DBMigratorHooks::setInterruptionProbe(
-        [](const QString &point) { return point == QLatin1String("after 2.0 -> 2.1 of Tavlin.db"); });
+    DBMigratorHooks::setInterruptionProbe([](const QString &point) {
+        return point == QLatin1String("after 2.0 -> 2.1 of Tavlin.db");
+    });
     {
         Run run;
         start(run);

@@ -318,7 +318,10 @@ bool DBMigrator::MigrateDB2CurrentVersion(const QString &strTavlinDBVersion,
     // swap moved aside and an unswapped rebuild are leftovers of this run.
     if (mainRestored)
         removeFile(s.oldMainPath);
-    if (s.rebuiltPath != s.main.path && QFileInfo::exists(s.rebuiltPath))
+    // Only a run that rebuilds the catalogue writes that file (a stopped
+    // rebuild leaves it without the rebuilt mark).
+    if (DbVersion::compare(s.main.start, Version20) < 0 && !s.firstStart &&
+        s.rebuiltPath != s.main.path && QFileInfo::exists(s.rebuiltPath))
         removeFile(s.rebuiltPath);
     // A file still without its copy keeps the marker: the next start tries
     // again before it opens anything.
@@ -474,11 +477,9 @@ bool DBMigrator::runMainChain(Session &s, ErrPair &failure)
                            return legacy->MigrationUserDB2_0(s.firstStart, e);
                        }}};
     }
-    if (DbVersion::compare(s.main.version, Version20) < 0 &&
-        !chain(s.main, Version20, mainLegacy))
+    if (DbVersion::compare(s.main.version, Version20) < 0 && !chain(s.main, Version20, mainLegacy))
         return false;
-    if (DbVersion::compare(s.user.version, Version20) < 0 &&
-        !chain(s.user, Version20, userLegacy))
+    if (DbVersion::compare(s.user.version, Version20) < 0 && !chain(s.user, Version20, userLegacy))
         return false;
 
     // 8.-10. A rebuilt catalogue takes the old one's place (outside the
@@ -529,12 +530,13 @@ bool DBMigrator::runMainChain(Session &s, ErrPair &failure)
     auto main = [this](bool (DBMigrator::*step)(ErrPair &)) {
         return [this, step](ErrPair &e) { return (this->*step)(e); };
     };
-    return chain(s.main, s.target,
-                 {{QStringLiteral("2.0"), QStringLiteral("2.1"), main(&DBMigrator::MigrationTavlinDB2_1)},
-                  {QStringLiteral("2.1"), QStringLiteral("2.2"), main(&DBMigrator::MigrationTavlinDB2_2)},
-                  {QStringLiteral("2.2"), QStringLiteral("2.3"), main(&DBMigrator::MigrationTavlinDB2_3)},
-                  {QStringLiteral("2.3"), QStringLiteral("2.4"), main(&DBMigrator::MigrationTavlinDB2_4)},
-                  {QStringLiteral("2.4"), QStringLiteral("2.5"), main(&DBMigrator::MigrationTavlinDB2_5)}});
+    return chain(
+        s.main, s.target,
+        {{QStringLiteral("2.0"), QStringLiteral("2.1"), main(&DBMigrator::MigrationTavlinDB2_1)},
+         {QStringLiteral("2.1"), QStringLiteral("2.2"), main(&DBMigrator::MigrationTavlinDB2_2)},
+         {QStringLiteral("2.2"), QStringLiteral("2.3"), main(&DBMigrator::MigrationTavlinDB2_3)},
+         {QStringLiteral("2.3"), QStringLiteral("2.4"), main(&DBMigrator::MigrationTavlinDB2_4)},
+         {QStringLiteral("2.4"), QStringLiteral("2.5"), main(&DBMigrator::MigrationTavlinDB2_5)}});
 }
 
 bool DBMigrator::runUserChain(Session &s, ErrPair &failure)
@@ -543,13 +545,14 @@ bool DBMigrator::runUserChain(Session &s, ErrPair &failure)
     auto user = [this](bool (DBMigrator::*step)(ErrPair &)) {
         return [this, step](ErrPair &e) { return (this->*step)(e); };
     };
-    switch (runSteps(s.user.version, s.target,
-                     {{QStringLiteral("2.0"), QStringLiteral("2.1"), user(&DBMigrator::MigrationUserDB2_1)},
-                      {QStringLiteral("2.1"), QStringLiteral("2.2"), user(&DBMigrator::MigrationUserDB2_2)},
-                      {QStringLiteral("2.2"), QStringLiteral("2.3"), user(&DBMigrator::MigrationUserDB2_3)},
-                      {QStringLiteral("2.3"), QStringLiteral("2.4"), user(&DBMigrator::MigrationUserDB2_4)},
-                      {QStringLiteral("2.4"), QStringLiteral("2.5"), user(&DBMigrator::MigrationUserDB2_5)}},
-                     s.user.path, failure)) {
+    switch (runSteps(
+        s.user.version, s.target,
+        {{QStringLiteral("2.0"), QStringLiteral("2.1"), user(&DBMigrator::MigrationUserDB2_1)},
+         {QStringLiteral("2.1"), QStringLiteral("2.2"), user(&DBMigrator::MigrationUserDB2_2)},
+         {QStringLiteral("2.2"), QStringLiteral("2.3"), user(&DBMigrator::MigrationUserDB2_3)},
+         {QStringLiteral("2.3"), QStringLiteral("2.4"), user(&DBMigrator::MigrationUserDB2_4)},
+         {QStringLiteral("2.4"), QStringLiteral("2.5"), user(&DBMigrator::MigrationUserDB2_5)}},
+        s.user.path, failure)) {
     case ChainEnd::Reached:
         return true;
     case ChainEnd::Stopped:

@@ -27,7 +27,8 @@ bool write(const QString &folder, const Marker &marker, QString &why)
 {
     QJsonArray files;
     for (const File &f : marker.files)
-        files.append(QJsonObject{{QStringLiteral("path"), f.path}, {QStringLiteral("copy"), f.copy}});
+        files.append(
+            QJsonObject{{QStringLiteral("path"), f.path}, {QStringLiteral("copy"), f.copy}});
     QJsonObject root{{QStringLiteral("files"), files},
                      {QStringLiteral("leftovers"), QJsonArray::fromStringList(marker.leftovers)}};
     QSaveFile out(pathIn(folder));
@@ -81,9 +82,9 @@ bool remove(const QString &folder)
 void removeTemporarySiblings(const QString &file)
 {
     const QFileInfo info(file);
-    const QRegularExpression temporary(
-        QLatin1Char('^') + QRegularExpression::escape(info.fileName()) +
-        QStringLiteral("\\.[A-Za-z0-9]{6}$"));
+    const QRegularExpression temporary(QLatin1Char('^') +
+                                       QRegularExpression::escape(info.fileName()) +
+                                       QStringLiteral("\\.[A-Za-z0-9]{6}$"));
     const QDir dir = info.absoluteDir();
     for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden)) {
         if (temporary.match(name).hasMatch())

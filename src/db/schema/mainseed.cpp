@@ -129,8 +129,8 @@ bool seedLookups(QSqlDatabase &db, Language lang, ErrPair &err)
     // reaches key 19.
     if (!values(db, "tblVideoCodec", "Codec",
                 {"DivX", "H.264", "MPEG-1 Video", "MPEG-2 Video", "MPEG-4 Video", "VC-1", "WMV",
-                 "XviD", "Cinepak", "DivX 3", "DivX 4", "DivX 5", "DivX 6", "Indeo",
-                 "MPEG-4 V3", "RealVideo", "Sorenson", "Theora", "WMV 9"},
+                 "XviD", "Cinepak", "DivX 3", "DivX 4", "DivX 5", "DivX 6", "Indeo", "MPEG-4 V3",
+                 "RealVideo", "Sorenson", "Theora", "WMV 9"},
                 err))
         return false;
     if (!values(db, "tblBildformat", "Bildformat",

@@ -162,7 +162,8 @@ void tst_LegacyConversion::convertsOldCatalogue()
             "23,976 | NULL | 128 | Drama | NULL | Regal 1 | Anna Berg | "
             "1 | 1 | AVI | " +
             (v10 ? "Festplatte" : "DVD-ROM") + " | NULL | 0",
-        "Ohne Alles | NULL | NULL | NULL | NULL | NULL | NULL | Theora | NULL | NULL | NULL | NULL | "
+        "Ohne Alles | NULL | NULL | NULL | NULL | NULL | NULL | Theora | NULL | NULL | NULL | NULL "
+        "| "
         "NULL | 99 | NULL | NULL | 1 | 1 | NULL | NULL | NULL | 0"};
     COMPARE_ROWS(
         rowsOf(main,
@@ -394,7 +395,8 @@ void tst_LegacyConversion::genresFollowTheCodeTheEntriesHold()
                                  {"Zu spät", 80},  {"Westerland", 81},  {"Doppelt", 84},
                                  {"Ost klein", 9}, {"Leerer Name", 86}, {"Ohne Interpret", 8}};
                              for (const auto &[title, code] : tracks) {
-                                 q.prepare("UPDATE tblAudioMain SET nGenre = ? WHERE Liedtitel = ?");
+                                 q.prepare(
+                                     "UPDATE tblAudioMain SET nGenre = ? WHERE Liedtitel = ?");
                                  q.addBindValue(code);
                                  q.addBindValue(QString::fromUtf8(title));
                                  q.exec();
@@ -412,10 +414,11 @@ void tst_LegacyConversion::genresFollowTheCodeTheEntriesHold()
     // "jazz " merged into Jazz; Metal stays Metal; a genre the new list
     // lacks is reported, not moved elsewhere; a blank genre is removed.
     const QString emojiCut = QString(254, QLatin1Char('x'));
-    COMPARE_ROWS(rowsOf(main, QStringLiteral("SELECT a.Liedtitel, g.AudioGenre FROM tblAudioMain a "
-                                             "LEFT JOIN tblAudioGenre g ON g.ID = a.nGenre WHERE "
-                                             "a.Liedtitel IN ('Zu spät', 'Westerland', 'Doppelt', "
-                                             "'Ost klein', 'Leerer Name', ?) ORDER BY a.ID"),
+    COMPARE_ROWS(rowsOf(main,
+                        QStringLiteral("SELECT a.Liedtitel, g.AudioGenre FROM tblAudioMain a "
+                                       "LEFT JOIN tblAudioGenre g ON g.ID = a.nGenre WHERE "
+                                       "a.Liedtitel IN ('Zu spät', 'Westerland', 'Doppelt', "
+                                       "'Ost klein', 'Leerer Name', ?) ORDER BY a.ID"),
                         {emojiCut}),
                  (QStringList{"Zu spät | Jazz", "Westerland | NULL", emojiCut + " | Jazz",
                               "Doppelt | NULL", "Leerer Name | NULL", "Ost klein | Metal"}));
@@ -423,8 +426,9 @@ void tst_LegacyConversion::genresFollowTheCodeTheEntriesHold()
     const QString log = env.log();
     for (const char *line : {"ID 2: nGenre - tblAudioGenre: &quot;Deutschrock&quot; not in the new "
                              "list",
-                             "ID 6: nGenre - tblAudioGenre: &quot;H", "RBUCH&quot; not in the new "
-                                                                      "list"})
+                             "ID 6: nGenre - tblAudioGenre: &quot;H",
+                             "RBUCH&quot; not in the new "
+                             "list"})
         QVERIFY2(log.contains(QString::fromUtf8(line)), line);
     QVERIFY(!log.contains(QStringLiteral("jazz")));
 
@@ -470,9 +474,8 @@ void tst_LegacyConversion::stoppedConversionStartsAgainFromTheOriginal()
         return point == stopAt;
     });
     ErrPair err;
-    QVERIFY(!convert(env, version, err, [&original](const QString &path) {
-        original = bytesOf(path);
-    }));
+    QVERIFY(!convert(env, version, err,
+                     [&original](const QString &path) { original = bytesOf(path); }));
     QVERIFY(reached);
     // The catalogue file exists at every point of the stop.
     QVERIFY(QFileInfo::exists(main));

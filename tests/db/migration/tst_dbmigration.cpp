@@ -1105,7 +1105,8 @@ void tst_DbMigration::step25ComparesTextsWithoutCase()
     const QString mainPath = env.file(QStringLiteral("Tavlin.db"));
     const QString userPath = env.file(QStringLiteral("UserSettings.db"));
     const QString archivPath = env.file(QStringLiteral("DVD-Archiv.db"));
-    QVERIFY(MigrationFixtures::makeMainCatalogue(mainPath, QStringLiteral("2.4"), Language::German));
+    QVERIFY(
+        MigrationFixtures::makeMainCatalogue(mainPath, QStringLiteral("2.4"), Language::German));
     QVERIFY(MigrationFixtures::makeUserSettings(userPath, Current, Language::German));
     QVERIFY(MigrationFixtures::makeDVDArchiv(archivPath, QStringLiteral("2.4"), Language::German));
     const QString lowerCase = QStringLiteral(
@@ -1123,9 +1124,9 @@ void tst_DbMigration::step25ComparesTextsWithoutCase()
     QVERIFY(DBConnect(err));
     bool firstStart = false;
     DBMigrator migrator;
-    QVERIFY2(migrator.MigrateDB2CurrentVersion(QStringLiteral("2.4"), Current, Current, err,
-                                               firstStart),
-             qPrintable(err.strErrDescr));
+    QVERIFY2(
+        migrator.MigrateDB2CurrentVersion(QStringLiteral("2.4"), Current, Current, err, firstStart),
+        qPrintable(err.strErrDescr));
     DisconnectDB(err);
     QCOMPARE(valueOf(mainPath, QStringLiteral("SELECT count(*) FROM tblFSK WHERE FSK = 'FSK-06'"))
                  .toInt(),
