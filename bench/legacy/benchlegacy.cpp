@@ -208,6 +208,12 @@ int main(int argc, char **argv)
         g_strMainDBPath = main;
         QElapsedTimer timer;
         timer.start();
+        // Where the time goes: the driver names each point it passes.
+        QStringList phases;
+        DBMigratorHooks::setInterruptionProbe([&phases, &timer](const QString &point) {
+            phases << QStringLiteral("%1 s %2").arg(timer.nsecsElapsed() / 1e9, 0, 'f', 2).arg(point);
+            return false;
+        });
         bool firstStart = false;
         DBMigrator migrator;
         const bool done =
@@ -220,6 +226,8 @@ int main(int argc, char **argv)
             return 1;
         }
         seconds.push_back(s);
+        for (const QString &phase : phases)
+            std::printf("  %s\n", qPrintable(phase));
         std::printf("run %d: %lld tracks, %lld films, %lld link rows -> %lld tracks, %lld films, "
                     "%lld link rows in %.2f s\n",
                     r + 1, oldTracks, oldFilms, oldLinks,
