@@ -13,8 +13,10 @@
 // The driver MigrateDB2CurrentVersion migrates the main catalogue and the
 // user settings on the program's two connections (g_conMainDB, g_conUserDB):
 // it checks the free space, makes a safety copy of every file it will change,
-// runs the steps (each in one transaction), and puts the copies back when
-// anything fails. The DVD archive view runs the archive steps on its own
+// marks the migration as under way (MigrationMarker), runs the steps (each
+// in one transaction, all chains through one step loop), and puts the copies
+// back when anything fails. A start after a stop part-way puts them back
+// through RecoverInterruptedMigration. The DVD archive view runs the archive steps on its own
 // connection, one by one or through MigrateDVDArchivDB2CurrentVersion.
 class DBMigrator
 {
