@@ -422,8 +422,10 @@ bool DBMigrator::runChains(Session &s, ErrPair &failure, bool &quiet)
                         MigrationMarker::pathIn(s.markerFolder) + QStringLiteral(" (") + why +
                         QLatin1Char(')'));
     s.marked = true;
-    // What a run stopped before this one left of a rebuild.
-    MigrationMarker::removeTemporarySiblings(s.rebuiltPath);
+    // What a run stopped before this one left of a rebuild or a copy.
+    for (const QString &file : {s.rebuiltPath, s.main.copy, s.user.copy,
+                                siblingPath(s.main.path, QStringLiteral("_1_1"))})
+        MigrationMarker::removeTemporarySiblings(file);
     if (needMain && DbVersion::compare(s.main.version, Version20) < 0 && !s.firstStart)
         removeFile(s.rebuiltPath);
 
