@@ -19,6 +19,7 @@ struct Registry
     AppExit::Handler exitHandler;
     AppDialogs::OpenFileChooser chooser;
     AppHooks::Migrator migrator;
+    AppHooks::MigrationRecovery migrationRecovery;
     AppHooks::BackupFactory backupFactory;
     AppHooks::BackupDialog backupDialog;
     AppHooks::Unloader backupDialogUnloader;
@@ -119,6 +120,16 @@ namespace AppHooks {
 void setMigrator(Migrator migrator)
 {
     registry().migrator = std::move(migrator);
+}
+
+void setMigrationRecovery(MigrationRecovery recovery)
+{
+    registry().migrationRecovery = std::move(recovery);
+}
+
+bool recoverInterruptedMigration(const QString &strDBFolder)
+{
+    return !registry().migrationRecovery || registry().migrationRecovery(strDBFolder);
 }
 
 bool migrate(const QString &strTavlinDBVersion, const QString &strUserDBVersion,

@@ -94,6 +94,14 @@ void setMigrator(Migrator migrator);
 bool migrate(const QString &strTavlinDBVersion, const QString &strUserDBVersion,
              const QString &strTavlinVersion, ErrPair &err, bool blnCalledByFirstStart);
 
+// The start's look for a migration that was stopped part-way
+// (DBMigrator::RecoverInterruptedMigration): it restores the safety copies
+// and tells the user. False: files could not be restored and the start
+// ends. Without one registered nothing is looked at.
+using MigrationRecovery = std::function<bool(const QString &strDBFolder)>;
+void setMigrationRecovery(MigrationRecovery recovery);
+bool recoverInterruptedMigration(const QString &strDBFolder);
+
 // A new backup assistant; null while none is registered (no backup runs,
 // the first-start wizard cannot show the backup settings).
 using BackupFactory = std::function<std::unique_ptr<BackupAssistant>()>;

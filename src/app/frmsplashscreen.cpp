@@ -216,6 +216,14 @@ frmSplashScreen::Flow frmSplashScreen::runSequence(StartError &error)
                           : dbPath;
     EnableTimers(true);
 
+    // A migration stopped part-way is undone before any file is looked at.
+    if (!AppHooks::recoverInterruptedMigration(g_strDBFolder)) {
+        EnableTimers(false);
+        hide();
+        AppExit::endProgram();
+        return Flow::Ended;
+    }
+
     if (!QFileInfo::exists(g_strMainDBPath)) {
         EnableTimers(false);
         hide();

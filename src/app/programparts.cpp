@@ -50,6 +50,7 @@ void registerAll()
     AppHooks::setBackupDialog([](QWidget *owner) { frmDBBackup::showModal(owner); });
     AppHooks::setBackupDialogUnloader([] { frmDBBackup::unloadLoaded(); });
     AppHooks::setMigrator(&migrateDatabases);
+    AppHooks::setMigrationRecovery(&DBMigrator::RecoverInterruptedMigration);
     registerLegacyConversion();
 }
 

@@ -4,6 +4,7 @@
 #include "common/commonsql_p.h"
 #include "common/filtertranslator.h"
 #include "common/systembeep.h"
+#include "common/textcut.h"
 #include "db/dbconnection.h"
 #include "db/dberror.h"
 #include "platform/services.h"
@@ -161,7 +162,7 @@ QString CleanInput4DB(QString &strInput, qint16 intMaxLen, bool blnBeep, bool bl
     if (intMaxLen >= 0 && strInput.size() > intMaxLen) {
         if (blnBeep)
             SystemBeep();
-        strInput.truncate(intMaxLen);
+        TextCut::truncate(strInput, intMaxLen);
     }
     return strInput;
 }

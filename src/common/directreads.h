@@ -52,8 +52,9 @@ QString MaskAmpersand4XML(const QString &strText);
 QString CheckFilterName4Dot(const QString &strText, bool blnTellUser);
 
 // Trims blanks (blnTrim), then cuts to intMaxLen characters when that is 0
-// or more, beeping first (blnBeep) when it had to cut. Writes the result
-// back into strInput and returns it.
+// or more, beeping first (blnBeep) when it had to cut; a character made of
+// two UTF-16 units is never split (TextCut). Writes the result back into
+// strInput and returns it.
 QString CleanInput4DB(QString &strInput, qint16 intMaxLen, bool blnBeep, bool blnTrim);
 
 // CleanInput4DB on the edit text of an editable combo box, keeping the

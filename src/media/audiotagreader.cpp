@@ -2,7 +2,7 @@
 
 #include "db/jetfunctions.h"
 #include "media/mediaerrors_p.h"
-#include "media/mediagenres.h"
+#include "common/audiogenres.h"
 #include "media/mediainfosource.h"
 
 #include <QFile>
@@ -460,7 +460,7 @@ void fillRecord(const KitValues &values, const QString &picturePath, AudioHeader
             // number only from 1 to 125, so genre 0 (Blues) and the numbers
             // above 125 travel by name.
             if (rec.bytGenreID == 0 || rec.bytGenreID > 125)
-                rec.strGenre = StandardGenreName(rec.bytGenreID);
+                rec.strGenre = AudioGenres::name(rec.bytGenreID);
         }
     }
 

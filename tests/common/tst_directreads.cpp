@@ -256,6 +256,11 @@ void TestDirectReads::cleanInput_data()
     QTest::newRow("short enough, no beep") << "abc" << 5 << true << false << "abc" << 0;
     QTest::newRow("blanks counted without trim") << " abc " << 4 << true << false << " abc" << 1;
     QTest::newRow("only blanks are trimmed") << "\tabc " << -1 << false << true << "\tabc" << 0;
+    // A character of two UTF-16 units is kept or left out whole, never split.
+    QTest::newRow("emoji at the cut is left out")
+        << QStringLiteral("ab\U0001F3B5c") << 3 << true << false << "ab" << 1;
+    QTest::newRow("emoji that fits stays") << QStringLiteral("ab\U0001F3B5c") << 4 << false << false
+                                           << QStringLiteral("ab\U0001F3B5") << 0;
 }
 
 void TestDirectReads::cleanInput()

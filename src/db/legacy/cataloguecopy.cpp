@@ -1,5 +1,7 @@
 #include "db/legacy/cataloguecopy.h"
 
+#include "common/textcut.h"
+
 #include "db/dberror.h"
 #include "db/legacy/legacytext.h"
 #include "platform/services.h"
@@ -187,7 +189,7 @@ QVariant CatalogueCopy::fit(const QString &table, const QString &column, const Q
                      column + QStringLiteral(" (") + QString::number(text.size()) +
                          QStringLiteral(" > ") + QString::number(width) + QStringLiteral("): ") +
                          text.left(60));
-    return text.left(width);
+    return TextCut::left(text, width);
 }
 
 // ------------------------------------------------------------------ look-ups
@@ -330,10 +332,13 @@ QVariant CatalogueCopy::keepKey(const QString &table, const QVariant &oldKey,
     const std::optional<qint64> key = toKey(oldKey);
     if (key && it->contains(*key))
         return *key;
-    m_report.add(ConversionReport::Kind::ReferenceLost, entryTable, entryId,
+    // These keys are carried over as they stand, also one that names no
+    // row (the old entry already pointed nowhere, or the new list lacks it):
+    // it is kept and listed, so nothing changes without a line.
+    m_report.add(ConversionReport::Kind::KeyKept, entryTable, entryId,
                  column + QStringLiteral(" - ") + table + QStringLiteral(": key ") +
-                     keyText(oldKey) + QStringLiteral(" not in the new list"));
-    return {};
+                     keyText(oldKey) + QStringLiteral(" not in the new list, kept"));
+    return key ? QVariant(*key) : oldKey;
 }
 
 QVariant CatalogueCopy::ensureValue(const QString &table, const QString &column,

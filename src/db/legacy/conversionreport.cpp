@@ -32,6 +32,9 @@ QStringList ConversionReport::lines() const
         case Kind::ReferenceLost:
             head = GetString(9765, QStringLiteral("Verweis nicht übernommen"));
             break;
+        case Kind::KeyKept:
+            head = GetString(9768, QStringLiteral("Schlüssel ohne Listenwert beibehalten"));
+            break;
         case Kind::TextCut:
             head = GetString(9766, QStringLiteral("Text gekürzt"));
             break;
@@ -58,6 +61,9 @@ void ConversionReport::logAndTell(const QString &procedure) const
         parts << GetString(9761, QStringLiteral("Nicht übernommene Zeilen: ")) + QString::number(n);
     if (const int n = count(Kind::ReferenceLost))
         parts << GetString(9762, QStringLiteral("Verweise auf fehlende Werte: ")) +
+                     QString::number(n);
+    if (const int n = count(Kind::KeyKept))
+        parts << GetString(9769, QStringLiteral("Beibehaltene Schlüssel ohne Listenwert: ")) +
                      QString::number(n);
     if (const int n = count(Kind::TextCut))
         parts << GetString(9763, QStringLiteral("Auf die Feldlänge gekürzte Texte: ")) +

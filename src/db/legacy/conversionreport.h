@@ -6,13 +6,14 @@
 
 // What a conversion could not take over as it stood: rows that the new
 // catalogue could not take, references whose value the new catalogue lacks,
-// and texts cut to the length of their new column. Nothing of this passes
+// keys of fixed lists kept although they name no row of the new list, and
+// texts cut to the length of their new column. Nothing of this passes
 // silently: at the end every item goes into the error log (one entry) and
 // the user is told how many there were.
 class ConversionReport
 {
 public:
-    enum class Kind { RowNotTaken, ReferenceLost, TextCut };
+    enum class Kind { RowNotTaken, ReferenceLost, KeyKept, TextCut };
 
     // table and key name the old row ("tblAudioMain", 17); detail says what
     // happened to it.

@@ -127,6 +127,18 @@ QList<CatalogueRow> catalogueRows(Runner &run, LegacySchema &schema, const QStri
     return out;
 }
 
+// The column of a lookup list whose values the entries hold. The audio
+// genres of version 1 are referred to by their genre code (the number of the
+// tag genre), not by the row's ID.
+QString referenceKey(LegacySchema &schema, const QString &list)
+{
+    const QString code = QStringLiteral("GenreCode");
+    if (list.compare(QStringLiteral("tblAudioGenre"), Qt::CaseInsensitive) == 0 &&
+        schema.hasColumn(list, code))
+        return code;
+    return QStringLiteral("ID");
+}
+
 } // namespace
 
 bool CleanupmTable(QSqlDatabase &db, ErrPair &err)
@@ -213,30 +225,35 @@ bool TrimSpaces(QSqlDatabase &db, const QString &strModul, ErrPair &err)
         }
         const QString table = sqlName(list.list);
         const QString value = sqlName(list.value);
+        // What the entries hold: the row's ID, except for the audio genres,
+        // whose entries hold the genre code.
+        const QString key = sqlName(referenceKey(schema, list.list));
         const QList<QVariantList> padded =
-            run.rows(QStringLiteral("SELECT ID, %1 FROM %2 WHERE %1 LIKE ' %' OR %1 LIKE '% ' "
+            run.rows(QStringLiteral("SELECT ID, %3, %1 FROM %2 WHERE %1 LIKE ' %' OR %1 LIKE '% ' "
                                     "ORDER BY rowid")
-                         .arg(value, table));
+                         .arg(value, table, key));
         Services::events().processEvents();
         // Equal values: a number compares as a number, a text without regard
         // to case and with no wildcards.
         const QString same =
             schema.isNumeric(list.list, list.value)
-                ? QStringLiteral("SELECT ID FROM %1 WHERE %2 = ? AND ID <> ? ORDER BY ID LIMIT 1")
-                : QStringLiteral("SELECT ID FROM %1 WHERE %2 = ? COLLATE UNOCASE AND ID <> ? "
+                ? QStringLiteral("SELECT %3 FROM %1 WHERE %2 = ? AND ID <> ? ORDER BY ID LIMIT 1")
+                : QStringLiteral("SELECT %3 FROM %1 WHERE %2 = ? COLLATE UNOCASE AND ID <> ? "
                                  "ORDER BY ID LIMIT 1");
         for (const QVariantList &row : padded) {
             if (!run.ok())
                 break;
-            const QVariant old = row.at(0);
-            const QString trimmed = LegacyText::trimBlanks(row.at(1).toString());
+            const QVariant id = row.at(0);
+            const QVariant old = row.at(1);
+            const QString trimmed = LegacyText::trimBlanks(row.at(2).toString());
             QVariant kept;
             if (!trimmed.isEmpty()) {
-                const QList<QVariantList> found = run.rows(same.arg(table, value), {trimmed, old});
+                const QList<QVariantList> found =
+                    run.rows(same.arg(table, value, key), {trimmed, id});
                 Services::events().processEvents();
-                if (found.isEmpty()) {
+                if (found.isEmpty() || found.first().at(0).isNull()) {
                     run.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE ID = ?").arg(table, value),
-                             {trimmed, old});
+                             {trimmed, id});
                     continue;
                 }
                 kept = found.first().at(0);
@@ -260,7 +277,7 @@ bool TrimSpaces(QSqlDatabase &db, const QString &strModul, ErrPair &err)
                              {old});
                 }
             }
-            run.exec(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(table), {old});
+            run.exec(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(table), {id});
         }
     }
     return run.finish(err);

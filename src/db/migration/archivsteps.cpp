@@ -88,10 +88,11 @@ bool DBMigrator::MigrationDVDArchivDB2_5(QString &strDVDArchivVersion, QSqlDatab
         conDVDArchiv,
         [](MigrationStep &s) {
             s.exec(QStringLiteral("UPDATE tblDVDArchivMain SET FSK = '06' WHERE FSK = '6'"));
-            s.exec(QStringLiteral(
-                "UPDATE tblDVDArchivMain SET Regionalcode = '0' WHERE Medium = 'HD DVD'"));
-            s.exec(QStringLiteral(
-                "UPDATE tblDVDArchivMain SET Regionalcode = 'B' WHERE Medium = 'Blu-ray Disc'"));
+            // Media compare without regard to case, as the catalogue's look-ups do.
+            s.exec(QStringLiteral("UPDATE tblDVDArchivMain SET Regionalcode = '0' WHERE Medium = "
+                                  "'HD DVD' COLLATE UNOCASE"));
+            s.exec(QStringLiteral("UPDATE tblDVDArchivMain SET Regionalcode = 'B' WHERE Medium = "
+                                  "'Blu-ray Disc' COLLATE UNOCASE"));
             s.addColumns(QStringLiteral("tblVersion"), {QStringLiteral("Language")});
             s.exec(QStringLiteral("UPDATE tblVersion SET [Language] = ?"),
                    {MigrationContext::languageCode()});

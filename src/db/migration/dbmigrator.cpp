@@ -4,10 +4,12 @@
 #include "db/dbconnection.h"
 #include "db/dberror.h"
 #include "db/dbversion.h"
+#include "db/migration/migrationmarker.h"
 #include "db/migration/safetycopy.h"
 #include "db/sqlitelayer.h"
 #include "platform/services.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -27,6 +29,7 @@ struct Hooks
     std::shared_ptr<LegacyMigrationSteps> legacy;
     DBMigratorHooks::VolumeProbe volume;
     DBMigratorHooks::StatementProbe statement;
+    DBMigratorHooks::InterruptionProbe interruption;
 };
 
 Hooks &hooks()
@@ -158,8 +161,71 @@ struct DBMigrator::Session
     bool firstStart = false;
     QString rebuiltPath;  // where the 1.1 catalogue is rebuilt as 2.0
     bool rebuilt = false; // the rebuild finished
-    QString oldMainPath;  // where the swap moved the 1.1 catalogue
+    QString oldMainPath;  // where the swap copied the 1.1 catalogue
+    QString markerFolder; // where the marker of this run lies
+    bool marked = false;  // the marker is written
+    bool stopped = false; // a test stopped the run as if the program had been killed
 };
+
+namespace {
+
+// The folder of the marker: the database folder, where the next start
+// looks, else the folder of the user settings.
+QString markerFolderFor(const QString &userPath)
+{
+    return !g_strDBFolder.isEmpty() ? g_strDBFolder : QFileInfo(userPath).absolutePath();
+}
+
+// A step of a chain: the version it starts from, the one it reaches, and the
+// work (false with the error pair filled on failure).
+struct VersionStep
+{
+    QString from;
+    QString to;
+    std::function<bool(ErrPair &)> run;
+};
+
+enum class ChainEnd { Reached, Failed, Stopped };
+
+// The one loop of every chain: from version on, one step at a time, until
+// target is reached. A version without a step, or one beyond the target,
+// ends the chain as failed instead of looping; after each step a test may
+// stop the run there as if the program had been killed.
+ChainEnd runSteps(QString &version, const QString &target, const QList<VersionStep> &steps,
+                  const QString &file, ErrPair &failure)
+{
+    while (!DbVersion::same(version, target)) {
+        const VersionStep *found = nullptr;
+        for (const VersionStep &step : steps) {
+            if (DbVersion::same(version, step.from))
+                found = &step;
+        }
+        if (!found || DbVersion::compare(version, target) > 0) {
+            failure = {DbError::GeneralFailure, noStepText(file, version)};
+            return ChainEnd::Failed;
+        }
+        ErrPair e;
+        if (!found->run(e)) {
+            failure = e;
+            if (failure.lngErrNo == 0)
+                failure.lngErrNo = DbError::GeneralFailure;
+            return ChainEnd::Failed;
+        }
+        version = found->to;
+        if (DBMigratorHooks::interrupted(QStringLiteral("after ") + found->from +
+                                         QStringLiteral(" -> ") + found->to +
+                                         QStringLiteral(" of ") + QFileInfo(file).fileName()))
+            return ChainEnd::Stopped;
+    }
+    return ChainEnd::Reached;
+}
+
+QString stoppedText()
+{
+    return QStringLiteral("The migration was stopped.");
+}
+
+} // namespace
 
 bool DBMigrator::MigrateDB2CurrentVersion(const QString &strTavlinDBVersion,
                                           const QString &strUserDBVersion,
@@ -174,7 +240,17 @@ bool DBMigrator::MigrateDB2CurrentVersion(const QString &strTavlinDBVersion,
 
     ErrPair failure;
     bool quiet = false;
-    if (runChains(s, failure, quiet)) {
+    const bool done = runChains(s, failure, quiet);
+    if (s.stopped) {
+        // As if the program ended here: nothing is put back or removed.
+        ErrPair ignored;
+        DisconnectDB(ignored);
+        err = {DbError::GeneralFailure, stoppedText()};
+        return false;
+    }
+    if (done) {
+        if (s.marked)
+            MigrationMarker::remove(s.markerFolder);
         if (s.main.copied || s.user.copied) {
             const MessageService::Answer answer = Services::messages().show(
                 MessageService::join(
@@ -219,14 +295,16 @@ bool DBMigrator::MigrateDB2CurrentVersion(const QString &strTavlinDBVersion,
     ErrPair ignored;
     DisconnectDB(ignored);
     bool mainRestored = false;
+    bool allRestored = true;
     for (Session::File *file : {&s.main, &s.user}) {
         if (!file->copied || !QFileInfo::exists(file->copy))
             continue;
         QString why;
-        if (SafetyCopy::replaceFile(file->copy, file->path, why)) {
+        if (MigrationMarker::restore({file->path, file->copy}, why)) {
             mainRestored = mainRestored || file == &s.main;
             continue;
         }
+        allRestored = false;
         const QString text = GetString(9404, QStringLiteral("Die Sicherheitskopie konnte nicht "
                                                             "zurückgeschrieben werden: ")) +
                              file->copy + QStringLiteral(" (") + why + QLatin1Char(')');
@@ -240,8 +318,15 @@ bool DBMigrator::MigrateDB2CurrentVersion(const QString &strTavlinDBVersion,
     // swap moved aside and an unswapped rebuild are leftovers of this run.
     if (mainRestored)
         removeFile(s.oldMainPath);
-    if (s.rebuilt && s.rebuiltPath != s.main.path && QFileInfo::exists(s.rebuiltPath))
+    // Only a run that rebuilds the catalogue writes that file (a stopped
+    // rebuild leaves it without the rebuilt mark).
+    if (DbVersion::compare(s.main.start, Version20) < 0 && !s.firstStart &&
+        s.rebuiltPath != s.main.path && QFileInfo::exists(s.rebuiltPath))
         removeFile(s.rebuiltPath);
+    // A file still without its copy keeps the marker: the next start tries
+    // again before it opens anything.
+    if (s.marked && allRestored)
+        MigrationMarker::remove(s.markerFolder);
     return false;
 }
 
@@ -318,6 +403,32 @@ bool DBMigrator::runChains(Session &s, ErrPair &failure, bool &quiet)
                             file->copy + QStringLiteral(" (") + why + QLatin1Char(')'));
         file->copied = true;
     }
+
+    // 5. From here on the two files change: the marker makes the migration
+    // one unit, which a start after a stop undoes from the copies.
+    MigrationMarker::Marker marker;
+    for (const Session::File *file : {&s.main, &s.user}) {
+        if (file->copied)
+            marker.files << MigrationMarker::File{file->path, file->copy};
+    }
+    if (needMain && DbVersion::compare(s.main.version, Version20) < 0 && !s.firstStart)
+        marker.leftovers << s.rebuiltPath;
+    s.markerFolder = markerFolderFor(s.user.path);
+    QString why;
+    if (!MigrationMarker::write(s.markerFolder, marker, why))
+        return fail(DbError::GeneralFailure,
+                    GetString(9447, QStringLiteral("Die Markierung der laufenden Konvertierung "
+                                                   "konnte nicht geschrieben werden: ")) +
+                        MigrationMarker::pathIn(s.markerFolder) + QStringLiteral(" (") + why +
+                        QLatin1Char(')'));
+    s.marked = true;
+    // What a run stopped before this one left of a rebuild or a copy.
+    for (const QString &file : {s.rebuiltPath, s.main.copy, s.user.copy,
+                                siblingPath(s.main.path, QStringLiteral("_1_1"))})
+        MigrationMarker::removeTemporarySiblings(file);
+    if (needMain && DbVersion::compare(s.main.version, Version20) < 0 && !s.firstStart)
+        removeFile(s.rebuiltPath);
+
     if (!DBConnect(e, s.main.path, s.user.path))
         return fail(e.lngErrNo, e.strErrDescr);
     Services::events().processEvents();
@@ -334,43 +445,49 @@ bool DBMigrator::runMainChain(Session &s, ErrPair &failure)
             failure.lngErrNo = DbError::GeneralFailure;
         return false;
     };
+    // Each chain ends as the loop left it; a stop leaves everything as it is.
+    auto chain = [&s, &failure](Session::File &file, const QString &target,
+                                const QList<VersionStep> &steps) {
+        switch (runSteps(file.version, target, steps, file.path, failure)) {
+        case ChainEnd::Reached:
+            return true;
+        case ChainEnd::Stopped:
+            s.stopped = true;
+            return false;
+        case ChainEnd::Failed:
+            return false;
+        }
+        return false;
+    };
     LegacyMigrationSteps *legacy = hooks().legacy.get();
+    const QString v10 = QStringLiteral("1.0");
+    const QString v11 = QStringLiteral("1.1");
 
-    // 6. Main catalogue, part one: version 1 to 2.0.
-    while (DbVersion::compare(s.main.version, Version20) < 0) {
-        ErrPair e;
-        if (DbVersion::same(s.main.version, QStringLiteral("1.0")) && legacy) {
-            if (!legacy->MigrationTavlinDB1_1(e))
-                return raise(e);
-            s.main.version = QStringLiteral("1.1");
-        } else if (DbVersion::same(s.main.version, QStringLiteral("1.1")) && legacy) {
-            if (!legacy->MigrationTavlinDB2_0(s.rebuiltPath, s.firstStart, e))
-                return raise(e);
-            s.rebuilt = true;
-            s.main.version = Version20;
-        } else {
-            return raise({DbError::GeneralFailure, noStepText(s.main.path, s.main.version)});
-        }
+    // 6./7. Part one of both chains: version 1 to 2.0.
+    QList<VersionStep> mainLegacy;
+    QList<VersionStep> userLegacy;
+    if (legacy) {
+        mainLegacy = {{v10, v11, [legacy](ErrPair &e) { return legacy->MigrationTavlinDB1_1(e); }},
+                      {v11, Version20, [legacy, &s](ErrPair &e) {
+                           if (!legacy->MigrationTavlinDB2_0(s.rebuiltPath, s.firstStart, e))
+                               return false;
+                           s.rebuilt = true;
+                           return true;
+                       }}};
+        userLegacy = {{v10, v11, [legacy](ErrPair &e) { return legacy->MigrationUserDB1_1(e); }},
+                      {v11, Version20, [legacy, &s](ErrPair &e) {
+                           return legacy->MigrationUserDB2_0(s.firstStart, e);
+                       }}};
     }
-
-    // 7. User settings, part one.
-    while (DbVersion::compare(s.user.version, Version20) < 0) {
-        ErrPair e;
-        if (DbVersion::same(s.user.version, QStringLiteral("1.0")) && legacy) {
-            if (!legacy->MigrationUserDB1_1(e))
-                return raise(e);
-            s.user.version = QStringLiteral("1.1");
-        } else if (DbVersion::same(s.user.version, QStringLiteral("1.1")) && legacy) {
-            if (!legacy->MigrationUserDB2_0(s.firstStart, e))
-                return raise(e);
-            s.user.version = Version20;
-        } else {
-            return raise({DbError::GeneralFailure, noStepText(s.user.path, s.user.version)});
-        }
-    }
+    if (DbVersion::compare(s.main.version, Version20) < 0 && !chain(s.main, Version20, mainLegacy))
+        return false;
+    if (DbVersion::compare(s.user.version, Version20) < 0 && !chain(s.user, Version20, userLegacy))
+        return false;
 
     // 8.-10. A rebuilt catalogue takes the old one's place (outside the
-    // first start) and both files are opened again.
+    // first start) and both files are opened again. The catalogue file
+    // exists at every moment: the 1.1 file is copied aside, and the rebuilt
+    // file is renamed over it in one step.
     if (DbVersion::compare(s.main.start, Version20) < 0 && s.rebuilt) {
         ErrPair e;
         DisconnectDB(e);
@@ -378,19 +495,28 @@ bool DBMigrator::runMainChain(Session &s, ErrPair &failure)
             QString why;
             const QString old = siblingPath(s.main.path, QStringLiteral("_1_1"));
             if (QFileInfo::exists(s.main.path)) {
-                if (!SafetyCopy::replaceFile(s.main.path, old, why))
+                if (!SafetyCopy::copyDatabaseFile(s.main.path, old, why))
+                    return raise({DbError::GeneralFailure,
+                                  GetString(9403, QStringLiteral("Die Sicherheitskopie der "
+                                                                 "Datenbank konnte nicht angelegt "
+                                                                 "werden: ")) +
+                                      old + QStringLiteral(" (") + why + QLatin1Char(')')});
+                s.oldMainPath = old;
+            }
+            if (DBMigratorHooks::interrupted(QStringLiteral("swap"))) {
+                s.stopped = true;
+                return false;
+            }
+            if (QFileInfo::exists(s.rebuiltPath)) {
+                for (const char *journal : {"-journal", "-wal", "-shm"})
+                    QFile::remove(s.main.path + QString::fromLatin1(journal));
+                if (!SafetyCopy::replaceFile(s.rebuiltPath, s.main.path, why))
                     return raise({DbError::GeneralFailure,
                                   GetString(9406, QStringLiteral("Die Datenbankdatei konnte "
                                                                  "nicht umbenannt werden: ")) +
-                                      s.main.path + QStringLiteral(" (") + why + QLatin1Char(')')});
-                s.oldMainPath = old;
+                                      s.rebuiltPath + QStringLiteral(" (") + why +
+                                      QLatin1Char(')')});
             }
-            if (QFileInfo::exists(s.rebuiltPath) &&
-                !SafetyCopy::replaceFile(s.rebuiltPath, s.main.path, why))
-                return raise({DbError::GeneralFailure,
-                              GetString(9406, QStringLiteral("Die Datenbankdatei konnte nicht "
-                                                             "umbenannt werden: ")) +
-                                  s.rebuiltPath + QStringLiteral(" (") + why + QLatin1Char(')')});
             Services::events().processEvents();
         }
         const bool connected = s.firstStart ? DBConnect(e) : DBConnect(e, s.main.path, s.user.path);
@@ -403,69 +529,41 @@ bool DBMigrator::runMainChain(Session &s, ErrPair &failure)
     s.main.version = GetDBVersion(DB_MAIN);
 
     // 12. Main catalogue, part two.
-    struct Step
-    {
-        const char *from;
-        const char *to;
-        bool (DBMigrator::*run)(ErrPair &);
+    auto main = [this](bool (DBMigrator::*step)(ErrPair &)) {
+        return [this, step](ErrPair &e) { return (this->*step)(e); };
     };
-    static const Step steps[] = {{"2.0", "2.1", &DBMigrator::MigrationTavlinDB2_1},
-                                 {"2.1", "2.2", &DBMigrator::MigrationTavlinDB2_2},
-                                 {"2.2", "2.3", &DBMigrator::MigrationTavlinDB2_3},
-                                 {"2.3", "2.4", &DBMigrator::MigrationTavlinDB2_4},
-                                 {"2.4", "2.5", &DBMigrator::MigrationTavlinDB2_5}};
-    while (!DbVersion::same(s.main.version, s.target)) {
-        const Step *found = nullptr;
-        for (const Step &step : steps) {
-            if (DbVersion::same(s.main.version, QString::fromLatin1(step.from)))
-                found = &step;
-        }
-        // Each step moves one version on, so an unknown version (or one
-        // beyond the last step) ends the chain here instead of looping.
-        if (!found || DbVersion::compare(s.main.version, s.target) > 0)
-            return raise({DbError::GeneralFailure, noStepText(s.main.path, s.main.version)});
-        ErrPair e;
-        if (!(this->*found->run)(e))
-            return raise(e);
-        s.main.version = QString::fromLatin1(found->to);
-    }
-    return true;
+    return chain(
+        s.main, s.target,
+        {{QStringLiteral("2.0"), QStringLiteral("2.1"), main(&DBMigrator::MigrationTavlinDB2_1)},
+         {QStringLiteral("2.1"), QStringLiteral("2.2"), main(&DBMigrator::MigrationTavlinDB2_2)},
+         {QStringLiteral("2.2"), QStringLiteral("2.3"), main(&DBMigrator::MigrationTavlinDB2_3)},
+         {QStringLiteral("2.3"), QStringLiteral("2.4"), main(&DBMigrator::MigrationTavlinDB2_4)},
+         {QStringLiteral("2.4"), QStringLiteral("2.5"), main(&DBMigrator::MigrationTavlinDB2_5)}});
 }
 
 bool DBMigrator::runUserChain(Session &s, ErrPair &failure)
 {
     // 13. User settings, part two.
-    struct Step
-    {
-        const char *from;
-        const char *to;
-        bool (DBMigrator::*run)(ErrPair &);
+    auto user = [this](bool (DBMigrator::*step)(ErrPair &)) {
+        return [this, step](ErrPair &e) { return (this->*step)(e); };
     };
-    static const Step steps[] = {{"2.0", "2.1", &DBMigrator::MigrationUserDB2_1},
-                                 {"2.1", "2.2", &DBMigrator::MigrationUserDB2_2},
-                                 {"2.2", "2.3", &DBMigrator::MigrationUserDB2_3},
-                                 {"2.3", "2.4", &DBMigrator::MigrationUserDB2_4},
-                                 {"2.4", "2.5", &DBMigrator::MigrationUserDB2_5}};
-    while (!DbVersion::same(s.user.version, s.target)) {
-        const Step *found = nullptr;
-        for (const Step &step : steps) {
-            if (DbVersion::same(s.user.version, QString::fromLatin1(step.from)))
-                found = &step;
-        }
-        if (!found || DbVersion::compare(s.user.version, s.target) > 0) {
-            failure = {DbError::GeneralFailure, noStepText(s.user.path, s.user.version)};
-            return false;
-        }
-        ErrPair e;
-        if (!(this->*found->run)(e)) {
-            failure = e;
-            if (failure.lngErrNo == 0)
-                failure.lngErrNo = DbError::GeneralFailure;
-            return false;
-        }
-        s.user.version = QString::fromLatin1(found->to);
+    switch (runSteps(
+        s.user.version, s.target,
+        {{QStringLiteral("2.0"), QStringLiteral("2.1"), user(&DBMigrator::MigrationUserDB2_1)},
+         {QStringLiteral("2.1"), QStringLiteral("2.2"), user(&DBMigrator::MigrationUserDB2_2)},
+         {QStringLiteral("2.2"), QStringLiteral("2.3"), user(&DBMigrator::MigrationUserDB2_3)},
+         {QStringLiteral("2.3"), QStringLiteral("2.4"), user(&DBMigrator::MigrationUserDB2_4)},
+         {QStringLiteral("2.4"), QStringLiteral("2.5"), user(&DBMigrator::MigrationUserDB2_5)}},
+        s.user.path, failure)) {
+    case ChainEnd::Reached:
+        return true;
+    case ChainEnd::Stopped:
+        s.stopped = true;
+        return false;
+    case ChainEnd::Failed:
+        return false;
     }
-    return true;
+    return false;
 }
 
 bool DBMigrator::MigrateDVDArchivDB2CurrentVersion(QString &strDVDArchivVersion,
@@ -514,26 +612,26 @@ bool DBMigrator::MigrateDVDArchivDB2CurrentVersion(QString &strDVDArchivVersion,
     ErrPair stepErr;
     bool done = reopen(conDVDArchiv, stepErr);
     using StepFn = bool (DBMigrator::*)(QString &, QSqlDatabase &, ErrPair &);
-    const QList<QPair<QString, StepFn>> steps = {
-        {QStringLiteral("2.0"), &DBMigrator::MigrationDVDArchivDB2_1},
-        {QStringLiteral("2.1"), &DBMigrator::MigrationDVDArchivDB2_2},
-        {QStringLiteral("2.2"), &DBMigrator::MigrationDVDArchivDB2_3},
-        {QStringLiteral("2.3"), &DBMigrator::MigrationDVDArchivDB2_4},
-        {QStringLiteral("2.4"), &DBMigrator::MigrationDVDArchivDB2_5}};
+    auto archiv = [this, &conDVDArchiv](StepFn step) {
+        return [this, step, &conDVDArchiv](ErrPair &e) {
+            QString version; // the step's own copy; the loop advances its own
+            return (this->*step)(version, conDVDArchiv, e);
+        };
+    };
     QString version = strDVDArchivVersion;
-    while (done && !DbVersion::same(version, strTavlinVersion)) {
-        StepFn found = nullptr;
-        for (const auto &[from, step] : steps) {
-            if (DbVersion::same(version, from))
-                found = step;
-        }
-        if (!found) {
-            stepErr = {DbError::GeneralFailure, noStepText(path, version)};
-            done = false;
-        } else {
-            done = (this->*found)(version, conDVDArchiv, stepErr);
-        }
-    }
+    if (done)
+        done = runSteps(version, strTavlinVersion,
+                        {{QStringLiteral("2.0"), QStringLiteral("2.1"),
+                          archiv(&DBMigrator::MigrationDVDArchivDB2_1)},
+                         {QStringLiteral("2.1"), QStringLiteral("2.2"),
+                          archiv(&DBMigrator::MigrationDVDArchivDB2_2)},
+                         {QStringLiteral("2.2"), QStringLiteral("2.3"),
+                          archiv(&DBMigrator::MigrationDVDArchivDB2_3)},
+                         {QStringLiteral("2.3"), QStringLiteral("2.4"),
+                          archiv(&DBMigrator::MigrationDVDArchivDB2_4)},
+                         {QStringLiteral("2.4"), QStringLiteral("2.5"),
+                          archiv(&DBMigrator::MigrationDVDArchivDB2_5)}},
+                        path, stepErr) == ChainEnd::Reached;
     if (done) {
         strDVDArchivVersion = version;
         removeFile(copy);
@@ -549,6 +647,73 @@ bool DBMigrator::MigrateDVDArchivDB2CurrentVersion(QString &strDVDArchivVersion,
     ErrPair ignored;
     reopen(conDVDArchiv, ignored);
     return fail(stepErr.lngErrNo ? stepErr.lngErrNo : DbError::GeneralFailure, stepErr.strErrDescr);
+}
+
+bool DBMigrator::RecoverInterruptedMigration(const QString &strDBFolder)
+{
+    if (!MigrationMarker::exists(strDBFolder))
+        return true;
+    const QString procedure = QStringLiteral("RecoverInterruptedMigration");
+    MigrationMarker::Marker marker;
+    QString why;
+    if (!MigrationMarker::read(strDBFolder, marker, why)) {
+        // Nothing to act on: the files stay as they are and the user hears
+        // where the record lies.
+        const QString text =
+            GetString(9446, QStringLiteral("Die Angaben zur unterbrochenen Konvertierung sind "
+                                           "nicht lesbar: ")) +
+            MigrationMarker::pathIn(strDBFolder) + QStringLiteral(" (") + why + QLatin1Char(')');
+        Krondel::logError(DbError::GeneralFailure, text, ModuleName, QStringLiteral("Function"),
+                          procedure);
+        Services::messages().show(text, MessageService::Icon::Critical);
+        return false;
+    }
+
+    QStringList restored;
+    QStringList failed;
+    for (const MigrationMarker::File &file : marker.files) {
+        // A copy that is gone was put back already (by a restore that was
+        // itself stopped).
+        if (!QFileInfo::exists(file.copy))
+            continue;
+        if (MigrationMarker::restore(file, why)) {
+            restored << QDir::toNativeSeparators(file.path);
+            continue;
+        }
+        failed << QDir::toNativeSeparators(file.copy) + QStringLiteral(" -> ") +
+                      QDir::toNativeSeparators(file.path) + QStringLiteral(" (") + why +
+                      QLatin1Char(')');
+    }
+    if (!failed.isEmpty()) {
+        const QString text = MessageService::join(
+            {GetString(9440, QStringLiteral("Eine Konvertierung der Datenbanken wurde beim "
+                                            "letzten Start von Tavlin unterbrochen.")),
+             GetString(9443, QStringLiteral("Die folgenden Datenbanken konnten nicht aus ihren "
+                                            "Sicherheitskopien wiederhergestellt werden:")),
+             failed.join(QLatin1Char('\n')), QString(),
+             GetString(9444, QStringLiteral("Bitte stellen Sie diese Dateien von Hand wieder "
+                                            "her, bevor Sie Tavlin erneut starten."))});
+        Krondel::logError(DbError::GeneralFailure, text, ModuleName, QStringLiteral("Function"),
+                          procedure);
+        Services::messages().show(text, MessageService::Icon::Critical);
+        return false;
+    }
+    for (const QString &leftover : marker.leftovers) {
+        removeFile(leftover);
+        MigrationMarker::removeTemporarySiblings(leftover);
+    }
+    MigrationMarker::remove(strDBFolder);
+    Services::messages().show(
+        MessageService::join(
+            {GetString(9440, QStringLiteral("Eine Konvertierung der Datenbanken wurde beim "
+                                            "letzten Start von Tavlin unterbrochen.")),
+             GetString(9441, QStringLiteral("Die Datenbanken wurden aus den Sicherheitskopien "
+                                            "wiederhergestellt:")),
+             restored.join(QLatin1Char('\n')), QString(),
+             GetString(9442, QStringLiteral("Die Konvertierung wird beim Öffnen der Datenbanken "
+                                            "erneut angeboten."))}),
+        MessageService::Icon::Information);
+    return true;
 }
 
 void DBMigrator::AnimationProgress(qint16 &intStep)
@@ -614,6 +779,16 @@ void setStatementProbe(StatementProbe probe)
 bool statementAllowed(const QString &procedure, int statementNo)
 {
     return !hooks().statement || hooks().statement(procedure, statementNo);
+}
+
+void setInterruptionProbe(InterruptionProbe probe)
+{
+    hooks().interruption = std::move(probe);
+}
+
+bool interrupted(const QString &point)
+{
+    return hooks().interruption && hooks().interruption(point);
 }
 
 void reset()

@@ -13,8 +13,10 @@
 // The driver MigrateDB2CurrentVersion migrates the main catalogue and the
 // user settings on the program's two connections (g_conMainDB, g_conUserDB):
 // it checks the free space, makes a safety copy of every file it will change,
-// runs the steps (each in one transaction), and puts the copies back when
-// anything fails. The DVD archive view runs the archive steps on its own
+// marks the migration as under way (MigrationMarker), runs the steps (each
+// in one transaction, all chains through one step loop), and puts the copies
+// back when anything fails. A start after a stop part-way puts them back
+// through RecoverInterruptedMigration. The DVD archive view runs the archive steps on its own
 // connection, one by one or through MigrateDVDArchivDB2CurrentVersion.
 class DBMigrator
 {
@@ -52,6 +54,15 @@ public:
     // afterwards.
     bool MigrateDVDArchivDB2CurrentVersion(QString &strDVDArchivVersion, QSqlDatabase &conDVDArchiv,
                                            const QString &strTavlinVersion, ErrPair &err);
+
+    // The start's first look at the database folder: when it holds the
+    // marker of a migration that was stopped part-way (the program was
+    // killed or the machine went down), every file of that migration gets
+    // its safety copy back, the leftovers of the run are removed, and the
+    // user is told. False when a file could not be restored: the user is
+    // told which, the marker stays, and the start must not go on. True
+    // otherwise (also when there was nothing to do).
+    static bool RecoverInterruptedMigration(const QString &strDBFolder);
 
     // Moves the progress bar of the migration's busy window to a stage and
     // captions its frame "Schritt n von m"; nothing when no window is shown
@@ -129,6 +140,15 @@ Volume volumeOf(const QString &folder);
 using StatementProbe = std::function<bool(const QString &procedure, int statementNo)>;
 void setStatementProbe(StatementProbe probe);
 bool statementAllowed(const QString &procedure, int statementNo);
+
+// Asked at the points where the program could be killed (after every
+// version step, named "after 2.1 -> 2.2 of Tavlin.db", and "swap" between
+// copying the old catalogue aside and renaming the rebuilt one over it);
+// true makes the driver stop there at once, leaving the files and the
+// marker as a killed program would. For tests of the start after a stop.
+using InterruptionProbe = std::function<bool(const QString &point)>;
+void setInterruptionProbe(InterruptionProbe probe);
+bool interrupted(const QString &point);
 
 // Everything back to the defaults.
 void reset();

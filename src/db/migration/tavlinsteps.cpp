@@ -422,7 +422,9 @@ bool DBMigrator::MigrationTavlinDB2_5(ErrPair &err)
                          {"RC-7", "RC-8", "A/1", "B/2", "C/3"});
             insertValues(s, QStringLiteral("tblFSK"), QStringLiteral("FSK"),
                          {"UK-12A", "UC", "U", "R18", "G", "NC-17", "NR"});
-            s.exec(QStringLiteral("UPDATE tblFSK SET FSK = 'FSK-06' WHERE FSK = 'FSK-6'"));
+            // Texts compare without regard to case, as the catalogue's look-ups do.
+            s.exec(QStringLiteral(
+                "UPDATE tblFSK SET FSK = 'FSK-06' WHERE FSK = 'FSK-6' COLLATE UNOCASE"));
             s.exec(QStringLiteral("UPDATE tblDVDArchivMain SET FSK = '06' WHERE FSK = '6'"));
             // Region codes of the high-definition media. Without the code in
             // the catalogue the films keep theirs rather than get no valid key.
@@ -438,9 +440,9 @@ bool DBMigrator::MigrationTavlinDB2_5(ErrPair &err)
                            {key, QString::fromUtf8(medium)});
             }
             s.exec(QStringLiteral("UPDATE tblDVDArchivMain SET Regionalcode = '0' WHERE Medium = "
-                                  "'HD DVD'"));
+                                  "'HD DVD' COLLATE UNOCASE"));
             s.exec(QStringLiteral("UPDATE tblDVDArchivMain SET Regionalcode = 'B' WHERE Medium = "
-                                  "'Blu-ray Disc'"));
+                                  "'Blu-ray Disc' COLLATE UNOCASE"));
         },
         [](MigrationStep &s) {
             s.addColumns(QStringLiteral("tblVersion"), {QStringLiteral("Language")});

@@ -1,5 +1,7 @@
 #include "db/schema/mainschema_p.h"
 
+#include "common/audiogenres.h"
+
 #include <QVariant>
 
 // The fixed rows of the template catalogue: lookup values, tree nodes and
@@ -66,13 +68,9 @@ bool seedLookups(QSqlDatabase &db, Language lang, ErrPair &err)
     if (!insertRows(db, "tblAudioDatenrate", {"Datenrate"}, rows, err))
         return false;
 
-    if (!values(db, "tblAudioGenre", "AudioGenre",
-                tr(lang,
-                   {"Blues", "Country", "Elektronik", "Hip-Hop", "Hörbuch", "Jazz", "Klassik",
-                    "Metal", "Pop", "Rock", "Schlager", "Soundtrack", "Volksmusik"},
-                   {"Audiobook", "Blues", "Classical", "Country", "Electronic", "Folk", "Hip-Hop",
-                    "Jazz", "Metal", "Pop", "Rock", "Schlager", "Soundtrack"}),
-                err))
+    // The genres audio tags name by number, in their order (key = number + 1),
+    // so a genre the analyser reads and a converted 1.x genre find their row.
+    if (!values(db, "tblAudioGenre", "AudioGenre", AudioGenres::names(), err))
         return false;
     if (!values(
             db, "tblVideoGenre", "VideoGenre",
@@ -127,9 +125,12 @@ bool seedLookups(QSqlDatabase &db, Language lang, ErrPair &err)
     if (!values(db, "tblCoverKategorie", "Kategorie",
                 {"Audio", "Video", "Dreamcast", "GameCube", "PC", "PS2", "PSX", "X-Box"}, err))
         return false;
+    // Converted 1.x films keep the codec keys 5, 6, 18 and 19, so the list
+    // reaches key 19.
     if (!values(db, "tblVideoCodec", "Codec",
                 {"DivX", "H.264", "MPEG-1 Video", "MPEG-2 Video", "MPEG-4 Video", "VC-1", "WMV",
-                 "XviD"},
+                 "XviD", "Cinepak", "DivX 3", "DivX 4", "DivX 5", "DivX 6", "Indeo", "MPEG-4 V3",
+                 "RealVideo", "Sorenson", "Theora", "WMV 9"},
                 err))
         return false;
     if (!values(db, "tblBildformat", "Bildformat",

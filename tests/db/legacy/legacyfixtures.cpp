@@ -609,8 +609,6 @@ bool makeOldCatalogue(const QString &path, const QString &version, const QString
                 b.exec(QStringLiteral("INSERT INTO %1 (ID, %2) VALUES (?, ?)").arg(table, column),
                        r);
         }
-        // Keys of the old codec list that the new one does not have.
-        values(b, "tblVideoCodec", "Codec", {{18, "XviD 1.0"}, {19, "DivX 6"}});
         fillLookups(b, v10);
         fillCovers(b);
         fillAudio(b, fixed, v10);

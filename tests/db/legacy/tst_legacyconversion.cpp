@@ -3,6 +3,7 @@
 
 #include "db/migration/dbmigrator.h"
 #include "db/migration/migrationfixtures.h"
+#include "db/migration/migrationmarker.h"
 #include "legacytestsupport.h"
 
 using namespace LegacyTest;
@@ -63,6 +64,9 @@ private slots:
     void convertsOldCatalogue();
     void failedConversionLeavesOldCatalogue_data();
     void failedConversionLeavesOldCatalogue();
+    void genresFollowTheCodeTheEntriesHold();
+    void stoppedConversionStartsAgainFromTheOriginal_data();
+    void stoppedConversionStartsAgainFromTheOriginal();
 };
 
 void tst_LegacyConversion::convertsOldCatalogue_data()
@@ -100,14 +104,15 @@ void tst_LegacyConversion::convertsOldCatalogue()
     QStringList audio = {
         "Zu spät | Die Ärzte | Geräusch | Rock | 1999 | 70 | 184 | 17 | MP3 | 128 | NULL | Anna "
         "Berg | 1 | MP3 | Festplatte",
-        "Westerland | Die Ärzte | Nordlicht | NULL | 2004 | 100 | 221 | NULL | PCM | 1411 | 7 | "
+        "Westerland | Die Ärzte | Nordlicht | Psychedelic | 2004 | 100 | 221 | NULL | PCM | 1411 | "
+        "7 | "
         "Anna Berg | 1 | Audio-CD | CD-ROM",
         "Zoë „live“ | Zoë „Live“ Band | Nordlicht | Rock | NULL | 50 | 200 | NULL | PCM | 1411 | "
         "NULL | O'Brien | 1 | Audio-CD | CD-ROM",
         longTitle + " | " + longTitle +
-            " | NULL | NULL | 1985 | 0 | 61 | NULL | MP3 | 320 | NULL | NULL | 1 | MP3 | "
+            " | NULL | Gothic | 1985 | 0 | 61 | NULL | MP3 | 320 | NULL | NULL | 1 | MP3 | "
             "Festplatte",
-        "Ohne Interpret | NULL | Auf dem Weg\nnach Hause | NULL | NULL | NULL | 5 | NULL | NULL | "
+        "Ohne Interpret | NULL | Auf dem Weg\nnach Hause | NULL | NULL | NULL | 5 | 99 | NULL | "
         "NULL | NULL | NULL | 1 | MP3 | Festplatte"};
     if (v10)
         audio << "Doppelt | Die Ärzte | Geräusch | Rock | 1999 | 30 | 100 | NULL | MP3 | 128 | "
@@ -157,8 +162,9 @@ void tst_LegacyConversion::convertsOldCatalogue()
             "23,976 | NULL | 128 | Drama | NULL | Regal 1 | Anna Berg | "
             "1 | 1 | AVI | " +
             (v10 ? "Festplatte" : "DVD-ROM") + " | NULL | 0",
-        "Ohne Alles | NULL | NULL | NULL | NULL | NULL | NULL | NULL | NULL | NULL | NULL | NULL | "
-        "NULL | NULL | NULL | NULL | 1 | 1 | NULL | NULL | NULL | 0"};
+        "Ohne Alles | NULL | NULL | NULL | NULL | NULL | NULL | Theora | NULL | NULL | NULL | NULL "
+        "| "
+        "NULL | 99 | NULL | NULL | 1 | 1 | NULL | NULL | NULL | 0"};
     COMPARE_ROWS(
         rowsOf(main,
                QStringLiteral(
@@ -308,12 +314,16 @@ void tst_LegacyConversion::convertsOldCatalogue()
     QVERIFY2(report.contains(QStringLiteral("Nicht übernommene Zeilen: ") +
                              QString::number(v10 ? 1 : 2)),
              qPrintable(report));
-    QVERIFY2(report.contains(QStringLiteral("Verweise auf fehlende Werte: 8")), qPrintable(report));
+    QVERIFY2(report.contains(QStringLiteral("Verweise auf fehlende Werte: 2")), qPrintable(report));
+    // Keys of fixed lists and covers stay as they were, also where they name
+    // no row; each such key is listed.
+    QVERIFY2(report.contains(QStringLiteral("Beibehaltene Schlüssel ohne Listenwert: 3")),
+             qPrintable(report));
     QVERIFY2(report.contains(QStringLiteral("gekürzte Texte: 3")), qPrintable(report));
     const QString log = env.log();
     for (const char *line :
-         {"tblVideoSprache", "IDSprache 55", "nGenre - tblAudioGenre", "Psychedelic",
-          "nCover - tblCover: key 99", "Originaltitel (300 &gt; 255)"})
+         {"tblVideoSprache", "IDSprache 55", "nCover - tblCover: key 99 not in the new list, kept",
+          "Originaltitel (300 &gt; 255)"})
         QVERIFY2(log.contains(QString::fromUtf8(line)), line);
     QCOMPARE(log.contains(QStringLiteral("IDVideo 77 belongs to no film")), !v10);
 }
@@ -359,6 +369,137 @@ void tst_LegacyConversion::failedConversionLeavesOldCatalogue()
     QCOMPARE(env.databaseFolder(),
              (QStringList{QStringLiteral("Tavlin.db"), QStringLiteral("UserSettings.db")}));
     QVERIFY(!env.messages->anyContains(QStringLiteral("nicht alles unverändert")));
+}
+
+void tst_LegacyConversion::genresFollowTheCodeTheEntriesHold()
+{
+    // Entries of 1.0 hold the genre's code, not its row's ID; the rows are
+    // chosen so that IDs and codes of different genres meet.
+    Env env;
+    const QString main = env.file(QStringLiteral("Tavlin.db"));
+    const QString emojiTitle = QString(254, QLatin1Char('x')) + QStringLiteral("\U0001F3B5");
+    ErrPair err;
+    QVERIFY2(convert(env, QStringLiteral("1.0"), err,
+                     [&emojiTitle](const QString &path) {
+                         withFile(path, [&emojiTitle](QSqlDatabase &db) {
+                             QSqlQuery q(db);
+                             q.exec("INSERT INTO qryAudioAuswahldaten (VisibleTableName, "
+                                    "RealTableName, LinkColName, OrderColName) VALUES ('Genre', "
+                                    "'tblAudioGenre', 'nGenre', 'AudioGenre')");
+                             q.exec("DELETE FROM tblAudioGenre");
+                             q.exec("INSERT INTO tblAudioGenre (ID, GenreCode, AudioGenre) VALUES "
+                                    "(9, 8, 'Jazz'), (10, 9, 'Metal'), (81, 80, 'jazz '), "
+                                    "(82, 81, 'Deutschrock'), (84, 86, '  '), "
+                                    "(86, 84, 'HÖRBUCH')");
+                             const QList<QPair<const char *, int>> tracks = {
+                                 {"Zu spät", 80},  {"Westerland", 81},  {"Doppelt", 84},
+                                 {"Ost klein", 9}, {"Leerer Name", 86}, {"Ohne Interpret", 8}};
+                             for (const auto &[title, code] : tracks) {
+                                 q.prepare(
+                                     "UPDATE tblAudioMain SET nGenre = ? WHERE Liedtitel = ?");
+                                 q.addBindValue(code);
+                                 q.addBindValue(QString::fromUtf8(title));
+                                 q.exec();
+                             }
+                             q.prepare("UPDATE tblAudioMain SET Liedtitel = ? WHERE Liedtitel = "
+                                       "'Ohne Interpret'");
+                             q.addBindValue(emojiTitle);
+                             q.exec();
+                         });
+                     }),
+             qPrintable(err.strErrDescr));
+    ErrPair ignored;
+    DisconnectDB(ignored);
+
+    // "jazz " merged into Jazz; Metal stays Metal; a genre the new list
+    // lacks is reported, not moved elsewhere; a blank genre is removed.
+    const QString emojiCut = QString(254, QLatin1Char('x'));
+    COMPARE_ROWS(rowsOf(main,
+                        QStringLiteral("SELECT a.Liedtitel, g.AudioGenre FROM tblAudioMain a "
+                                       "LEFT JOIN tblAudioGenre g ON g.ID = a.nGenre WHERE "
+                                       "a.Liedtitel IN ('Zu spät', 'Westerland', 'Doppelt', "
+                                       "'Ost klein', 'Leerer Name', ?) ORDER BY a.ID"),
+                        {emojiCut}),
+                 (QStringList{"Zu spät | Jazz", "Westerland | NULL", emojiCut + " | Jazz",
+                              "Doppelt | NULL", "Leerer Name | NULL", "Ost klein | Metal"}));
+    // (The log is written in Latin-1: the umlaut is matched by its neighbours.)
+    const QString log = env.log();
+    for (const char *line : {"ID 2: nGenre - tblAudioGenre: &quot;Deutschrock&quot; not in the new "
+                             "list",
+                             "ID 6: nGenre - tblAudioGenre: &quot;H",
+                             "RBUCH&quot; not in the new "
+                             "list"})
+        QVERIFY2(log.contains(QString::fromUtf8(line)), line);
+    QVERIFY(!log.contains(QStringLiteral("jazz")));
+
+    // The title cut to its column keeps whole characters: valid UTF-8.
+    QCOMPARE(valueOf(main, QStringLiteral("SELECT count(*) FROM tblAudioMain WHERE Liedtitel = ?"),
+                     {emojiCut})
+                 .toInt(),
+             1);
+    QCOMPARE(valueOf(main, QStringLiteral("SELECT hex(substr(CAST(Liedtitel AS BLOB), -3)) FROM "
+                                          "tblAudioMain WHERE Liedtitel LIKE 'xxx%'"))
+                 .toString(),
+             QStringLiteral("787878"));
+}
+
+void tst_LegacyConversion::stoppedConversionStartsAgainFromTheOriginal_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<QString>("stopAt");
+    QTest::newRow("1.0, after the clean-up in place")
+        << QStringLiteral("1.0") << QStringLiteral("after 1.0 -> 1.1 of Tavlin.db");
+    QTest::newRow("1.0, between the copy aside and the rename")
+        << QStringLiteral("1.0") << QStringLiteral("swap");
+    QTest::newRow("1.1, between the copy aside and the rename")
+        << QStringLiteral("1.1") << QStringLiteral("swap");
+    QTest::newRow("1.1, after the catalogue reached 2.3")
+        << QStringLiteral("1.1") << QStringLiteral("after 2.2 -> 2.3 of Tavlin.db");
+}
+
+void tst_LegacyConversion::stoppedConversionStartsAgainFromTheOriginal()
+{
+    QFETCH(QString, version);
+    QFETCH(QString, stopAt);
+    Env env;
+    const QString main = env.file(QStringLiteral("Tavlin.db"));
+    // A temporary file of a rebuild stopped long ago.
+    QFile stale(env.file(QStringLiteral("Tavlin_New.db.Ab12Cd")));
+    QVERIFY(stale.open(QIODevice::WriteOnly));
+    stale.close();
+    QByteArray original;
+    bool reached = false;
+    DBMigratorHooks::setInterruptionProbe([&](const QString &point) {
+        reached = reached || point == stopAt;
+        return point == stopAt;
+    });
+    ErrPair err;
+    QVERIFY(!convert(env, version, err,
+                     [&original](const QString &path) { original = bytesOf(path); }));
+    QVERIFY(reached);
+    // The catalogue file exists at every point of the stop.
+    QVERIFY(QFileInfo::exists(main));
+    DBMigratorHooks::setInterruptionProbe({});
+
+    // The next start: the original comes back byte for byte, and nothing of
+    // the stopped run stays beside it.
+    QVERIFY(DBMigrator::RecoverInterruptedMigration(env.dbFolder()));
+    QCOMPARE(bytesOf(main), original);
+    QVERIFY(env.messages->anyContains(QStringLiteral("aus den Sicherheitskopien "
+                                                     "wiederhergestellt")));
+    QVERIFY(!env.databaseFolder().contains(QStringLiteral("Tavlin_New.db")));
+    QVERIFY(!env.databaseFolder().contains(QStringLiteral("Tavlin_New.db.Ab12Cd")));
+    QVERIFY(!env.databaseFolder().contains(MigrationMarker::FileName));
+
+    // ... and converts from it.
+    QVERIFY2(DBConnect(err), qPrintable(err.strErrDescr));
+    QCOMPARE(GetDBVersion(DB_MAIN), version);
+    bool firstStart = false;
+    DBMigrator migrator;
+    QVERIFY2(migrator.MigrateDB2CurrentVersion(version, Current, Current, err, firstStart),
+             qPrintable(err.strErrDescr));
+    QCOMPARE(GetDBVersion(DB_MAIN), Current);
+    QCOMPARE(bytesOf(env.file(QStringLiteral("Tavlin_Old.db"))), original);
 }
 
 QTEST_MAIN(tst_LegacyConversion)

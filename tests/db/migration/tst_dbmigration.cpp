@@ -353,6 +353,7 @@ private slots:
     void rebuildsVersionOneCatalogue();
     void restoresVersionOneCatalogue();
     void settingsStep24ListStatements();
+    void step25ComparesTextsWithoutCase();
 };
 
 void tst_DbMigration::versionsCompareAsNumbers_data()
@@ -1094,6 +1095,61 @@ void tst_DbMigration::settingsStep24ListStatements()
                                               "SpalteShow = 'Medium' AND IsVisible = -1"))
                  .toInt(),
              10);
+}
+
+void tst_DbMigration::step25ComparesTextsWithoutCase()
+{
+    // Values typed in another letter case are found as the catalogue's
+    // look-ups find them.
+    Env env;
+    const QString mainPath = env.file(QStringLiteral("Tavlin.db"));
+    const QString userPath = env.file(QStringLiteral("UserSettings.db"));
+    const QString archivPath = env.file(QStringLiteral("DVD-Archiv.db"));
+    QVERIFY(
+        MigrationFixtures::makeMainCatalogue(mainPath, QStringLiteral("2.4"), Language::German));
+    QVERIFY(MigrationFixtures::makeUserSettings(userPath, Current, Language::German));
+    QVERIFY(MigrationFixtures::makeDVDArchiv(archivPath, QStringLiteral("2.4"), Language::German));
+    const QString lowerCase = QStringLiteral(
+        "UPDATE tblDVDArchivMain SET Medium = lower(Medium) WHERE Medium IN ('HD DVD', "
+        "'Blu-ray Disc')");
+    withFile(mainPath, [&lowerCase](QSqlDatabase &db) {
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("UPDATE tblFSK SET FSK = 'fsk-6' WHERE FSK = 'FSK-6'")));
+        QCOMPARE(q.numRowsAffected(), 1);
+        QVERIFY(q.exec(lowerCase));
+    });
+    withFile(archivPath, [&lowerCase](QSqlDatabase &db) { QSqlQuery(db).exec(lowerCase); });
+
+    ErrPair err;
+    QVERIFY(DBConnect(err));
+    bool firstStart = false;
+    DBMigrator migrator;
+    QVERIFY2(
+        migrator.MigrateDB2CurrentVersion(QStringLiteral("2.4"), Current, Current, err, firstStart),
+        qPrintable(err.strErrDescr));
+    DisconnectDB(err);
+    QCOMPARE(valueOf(mainPath, QStringLiteral("SELECT count(*) FROM tblFSK WHERE FSK = 'FSK-06'"))
+                 .toInt(),
+             1);
+    QCOMPARE(valueOf(mainPath, QStringLiteral("SELECT count(*) FROM tblFSK WHERE FSK = 'fsk-6'"))
+                 .toInt(),
+             0);
+
+    const QString connection = QStringLiteral("tst-archiv-case");
+    QVERIFY(DbFiles::openConnection(connection, archivPath, DbFiles::Kind::DVDArchiv, err));
+    {
+        QSqlDatabase db = QSqlDatabase::database(connection, false);
+        QString version = QStringLiteral("2.4");
+        QVERIFY2(migrator.MigrateDVDArchivDB2CurrentVersion(version, db, Current, err),
+                 qPrintable(err.strErrDescr));
+    }
+    DbFiles::closeConnection(connection);
+    const QString regions = QStringLiteral(
+        "SELECT group_concat(Medium || ':' || Regionalcode, ', ') FROM (SELECT Medium, "
+        "Regionalcode FROM tblDVDArchivMain WHERE Medium IN ('hd dvd', 'blu-ray disc') ORDER BY "
+        "Medium)");
+    QCOMPARE(valueOf(mainPath, regions).toString(), QStringLiteral("blu-ray disc:B, hd dvd:0"));
+    QCOMPARE(valueOf(archivPath, regions).toString(), valueOf(mainPath, regions).toString());
 }
 
 QTEST_MAIN(tst_DbMigration)

@@ -1,0 +1,102 @@
+#include "db/migration/migrationmarker.h"
+
+#include "db/migration/safetycopy.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+namespace MigrationMarker {
+
+QString pathIn(const QString &folder)
+{
+    return QDir(folder).filePath(FileName);
+}
+
+bool exists(const QString &folder)
+{
+    return !folder.isEmpty() && QFileInfo::exists(pathIn(folder));
+}
+
+bool write(const QString &folder, const Marker &marker, QString &why)
+{
+    QJsonArray files;
+    for (const File &f : marker.files)
+        files.append(
+            QJsonObject{{QStringLiteral("path"), f.path}, {QStringLiteral("copy"), f.copy}});
+    QJsonObject root{{QStringLiteral("files"), files},
+                     {QStringLiteral("leftovers"), QJsonArray::fromStringList(marker.leftovers)}};
+    QSaveFile out(pathIn(folder));
+    if (!out.open(QIODevice::WriteOnly)) {
+        why = out.errorString();
+        return false;
+    }
+    out.write(QJsonDocument(root).toJson());
+    if (!out.commit()) {
+        why = out.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool read(const QString &folder, Marker &marker, QString &why)
+{
+    QFile in(pathIn(folder));
+    if (!in.open(QIODevice::ReadOnly)) {
+        why = in.errorString();
+        return false;
+    }
+    QJsonParseError parse;
+    const QJsonDocument doc = QJsonDocument::fromJson(in.readAll(), &parse);
+    if (parse.error != QJsonParseError::NoError || !doc.isObject()) {
+        why = parse.errorString();
+        return false;
+    }
+    marker = Marker();
+    const QJsonObject root = doc.object();
+    for (const QJsonValue &v : root.value(QStringLiteral("files")).toArray()) {
+        const QJsonObject o = v.toObject();
+        const File f{o.value(QStringLiteral("path")).toString(),
+                     o.value(QStringLiteral("copy")).toString()};
+        if (f.path.isEmpty() || f.copy.isEmpty()) {
+            why = QStringLiteral("A file of the marker has no path or no copy.");
+            return false;
+        }
+        marker.files << f;
+    }
+    for (const QJsonValue &v : root.value(QStringLiteral("leftovers")).toArray())
+        marker.leftovers << v.toString();
+    return true;
+}
+
+bool remove(const QString &folder)
+{
+    return QFile::remove(pathIn(folder)) || !exists(folder);
+}
+
+void removeTemporarySiblings(const QString &file)
+{
+    const QFileInfo info(file);
+    const QRegularExpression temporary(QLatin1Char('^') +
+                                       QRegularExpression::escape(info.fileName()) +
+                                       QStringLiteral("\\.[A-Za-z0-9]{6}$"));
+    const QDir dir = info.absoluteDir();
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden)) {
+        if (temporary.match(name).hasMatch())
+            QFile::remove(dir.filePath(name));
+    }
+}
+
+bool restore(const File &file, QString &why)
+{
+    for (const char *journal : {"-journal", "-wal", "-shm"})
+        QFile::remove(file.path + QString::fromLatin1(journal));
+    return SafetyCopy::replaceFile(file.copy, file.path, why);
+}
+
+} // namespace MigrationMarker
