@@ -1,6 +1,7 @@
 #include "app/programparts.h"
 
 #include "app/apphooks.h"
+#include "app/onlineparts.h"
 #include "db/maintenance/compaction.h"
 #include "db/maintenance/dbbackupwizzard.h"
 #include "db/maintenance/frmdbbackup.h"
@@ -51,6 +52,7 @@ void registerAll()
     AppHooks::setBackupDialogUnloader([] { frmDBBackup::unloadLoaded(); });
     AppHooks::setMigrator(&migrateDatabases);
     registerLegacyConversion();
+    OnlineParts::registerAll();
 }
 
 } // namespace ProgramParts

@@ -9,7 +9,7 @@
 #include <QUrl>
 
 class QEventLoop;
-class QNetworkAccessManager;
+#include <QNetworkAccessManager>
 class QNetworkReply;
 class QTimer;
 
