@@ -67,9 +67,14 @@ public:
 
     // The answer for a path ("/Services/UpdateCenter.aspx"); a handler sees
     // the request and may pick the answer (e.g. by its query).
-    void on(const QByteArray &path, const Answer &answer) { m_fixed[path] = answer; }
+    void on(const QByteArray &path, const Answer &answer)
+    {
+        m_handlers.remove(path);
+        m_fixed[path] = answer;
+    }
     void on(const QByteArray &path, std::function<Answer(const Request &)> handler)
     {
+        m_fixed.remove(path);
         m_handlers[path] = std::move(handler);
     }
     static Answer text(const QByteArray &body, int status = 200)
