@@ -86,6 +86,7 @@ frmDVDArchivUpdate::frmDVDArchivUpdate(QWidget *parent, QNetworkAccessManager *n
     fraStatusMain = new QFrame(this);
     fraStatusMain->setObjectName(QStringLiteral("fraStatusMain"));
     fraStatusMain->setFrameShape(QFrame::NoFrame);
+    fraStatusMain->setAutoFillBackground(true); // covers the bars beneath it
     lblStatusMain = new QLabel(QStringLiteral("Laden der DVD-Updateliste . . ."), fraStatusMain);
     lblStatusMain->setObjectName(QStringLiteral("lblStatusMain"));
     lblStatusMain->setAlignment(Qt::AlignCenter);
@@ -135,6 +136,7 @@ frmDVDArchivUpdate::frmDVDArchivUpdate(QWidget *parent, QNetworkAccessManager *n
     auto *area = new QGridLayout;
     area->addWidget(progress, 0, 0);
     area->addWidget(fraStatusMain, 0, 0);
+    fraStatusMain->raise();
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

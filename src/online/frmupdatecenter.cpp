@@ -43,6 +43,15 @@ QFont boldFont(const QWidget *w)
     return f;
 }
 
+// The frames' bold titles are not passed on to the labels inside them.
+QFont plainFont(bool underline = false)
+{
+    QFont f;
+    f.setBold(false);
+    f.setUnderline(underline);
+    return f;
+}
+
 // The text of a child element; false when it is missing.
 bool childText(const QDomElement &parent, const QString &name, QString &text)
 {
@@ -167,16 +176,14 @@ frmUpdateCenter::frmUpdateCenter(QWidget *parent, QNetworkAccessManager *network
     const auto label = [](const char *name, const QString &text, QWidget *parent) {
         auto *l = new QLabel(text, parent);
         l->setObjectName(QString::fromUtf8(name));
-        l->setFont(QFont());
+        l->setFont(plainFont());
         l->setTextFormat(Qt::PlainText);
         return l;
     };
     const auto link = [](const char *name, const QString &text, QWidget *parent) {
         auto *l = new LinkLabel(text, parent);
         l->setObjectName(QString::fromUtf8(name));
-        QFont f;
-        f.setUnderline(true);
-        l->setFont(f);
+        l->setFont(plainFont(true));
         l->setEnabled(false);
         return l;
     };
@@ -287,7 +294,7 @@ void frmUpdateCenter::addPatchRow()
     auto *name = new QLabel(QStringLiteral("Update/Patch"), fraVerfügbarePatches);
     name->setObjectName(QStringLiteral("lblUpdatesPatchesLabel"));
     name->setProperty("Index", row);
-    name->setFont(QFont());
+    name->setFont(plainFont());
     name->setTextFormat(Qt::PlainText);
     name->setEnabled(false);
     auto *info = new LinkLabel(QStringLiteral("Info"), fraVerfügbarePatches);
@@ -297,9 +304,7 @@ void frmUpdateCenter::addPatchRow()
     load->setObjectName(QStringLiteral("lblUpdatesPatchesLink"));
     load->setProperty("Index", row);
     for (LinkLabel *l : {info, load}) {
-        QFont f;
-        f.setUnderline(true);
-        l->setFont(f);
+        l->setFont(plainFont(true));
         l->setEnabled(false);
     }
     if (row > 0) {
