@@ -40,7 +40,8 @@ bool isNoConnection(QNetworkReply::NetworkError error)
 
 } // namespace
 
-HttpClient::HttpClient(QNetworkAccessManager *network, QObject *owner) : m_network(network)
+HttpClient::HttpClient(QNetworkAccessManager *network, QObject *owner)
+    : QObject(owner), m_network(network)
 {
     if (!m_network)
         m_network = new QNetworkAccessManager(this);

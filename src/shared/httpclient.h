@@ -56,8 +56,8 @@ public:
     using Header = QPair<QByteArray, QByteArray>;
 
     // network: the manager to use (a window's own, or the main window's);
-    // null makes one of the client's own. owner: when it is destroyed the
-    // running request is aborted.
+    // null makes one of the client's own. owner: the client's parent; when
+    // it ends, a running request ends as Aborted.
     explicit HttpClient(QNetworkAccessManager *network = nullptr, QObject *owner = nullptr);
     ~HttpClient() override;
 

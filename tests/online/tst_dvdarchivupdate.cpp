@@ -4,6 +4,7 @@
 #include "db/dbconnection.h"
 #include "online/frmdvdarchivupdate.h"
 #include "online/updatearchive.h"
+#include "shared/httpclient.h"
 
 #include <QDirIterator>
 #include <QPushButton>
@@ -67,8 +68,9 @@ QByteArray listXml(const QString &base, const QStringList &versions, bool hd)
 }
 
 // Serves the lists and the archives. Each version is "number:kind", kind
-// one of ok, missing (404), evil (an entry "../"), failimport (imports
-// badly), nolist (the list answer is not XML when it is the only entry).
+// one of ok, missing (404), truncated, slow (never answers), evil (an
+// entry "../") or failimport (imports badly); a list of the one entry
+// "garbage" is not XML.
 void serve(OnlineWorld &world, const QStringList &normal, const QStringList &hd)
 {
     const QString base = world.server.base();
@@ -89,7 +91,12 @@ void serve(OnlineWorld &world, const QStringList &normal, const QStringList &hd)
             const QByteArray path = "/files/" + number + (isHd ? "_hd.zip" : ".zip");
             if (kind == QLatin1String("missing"))
                 continue;
-            if (kind == QLatin1String("evil"))
+            if (kind == QLatin1String("truncated") || kind == QLatin1String("slow")) {
+                FakeHttpServer::Answer bad = FakeHttpServer::bytes(updateZip(number, isHd));
+                bad.truncateAt = kind == QLatin1String("truncated") ? 20 : -1;
+                bad.hang = kind == QLatin1String("slow");
+                world.server.on(path, bad);
+            } else if (kind == QLatin1String("evil"))
                 world.server.on(path, FakeHttpServer::bytes(makeZip(
                                           {{"tavlin.csv", "evil"}, {"../outside.txt", "x"}})));
             else
@@ -192,6 +199,7 @@ void TestDVDArchivUpdate::checkMode()
     QVERIFY(world.messages->shown.isEmpty());
     QVERIFY(view.seen.isEmpty());
     QCOMPARE(world.server.requests.size(), modes.size());
+    QVERIFY(!world.logText().contains(QStringLiteral("SECRET-GUID-4711")));
 }
 
 void TestDVDArchivUpdate::fullRun_data()
@@ -229,6 +237,22 @@ void TestDVDArchivUpdate::fullRun_data()
                        "Download der Updates wird abgebrochen.\nBereits geladene Updates werden "
                        "nun installiert.",
                        "Es wurden 0 von 1 DVD-Updates installiert.\n\nDie DVD-Archiv - Ansicht wird "
+                       "nun aktualisiert."};
+    QTest::newRow("truncated archive")
+        << "EN" << QStringList{"20070101:ok", "20070102:truncated"} << QStringList() << true
+        << QStringList{"DVD 20070101"}
+        << QStringList{"Es ist ein Fehler beim Laden eines der DVD-Updates aufgetreten.\n\nDer "
+                       "Download der Updates wird abgebrochen.\nBereits geladene Updates werden "
+                       "nun installiert.",
+                       "Es wurden 1 von 2 DVD-Updates installiert.\n\nDie DVD-Archiv - Ansicht wird "
+                       "nun aktualisiert."};
+    QTest::newRow("archive that never arrives")
+        << "EN" << QStringList{"20070101:slow", "20070102:ok"} << QStringList() << true
+        << QStringList()
+        << QStringList{"Es ist ein Fehler beim Laden eines der DVD-Updates aufgetreten.\n\nDer "
+                       "Download der Updates wird abgebrochen.\nBereits geladene Updates werden "
+                       "nun installiert.",
+                       "Es wurden 0 von 2 DVD-Updates installiert.\n\nDie DVD-Archiv - Ansicht wird "
                        "nun aktualisiert."};
     QTest::newRow("failed import of A stops B")
         << "EN" << QStringList{"20070101:failimport", "20070102:ok"} << QStringList() << true
@@ -274,6 +298,7 @@ void TestDVDArchivUpdate::fullRun()
     serve(world, normal, hd);
     frmDVDArchivUpdate w;
     w.startDelayMs = 0;
+    w.http().setTimeoutMs(300);
     FakeArchiveView view;
     view.failing = failing(normal) + failing(hd);
     view.attach(w);
@@ -287,6 +312,8 @@ void TestDVDArchivUpdate::fullRun()
     // Nothing of a refused archive was written anywhere.
     QVERIFY(!QFileInfo::exists(AppFolders::updatesFolder() + QStringLiteral("/outside.txt")));
     QVERIFY(!QFileInfo::exists(AppFolders::commonDataFolder() + QStringLiteral("/outside.txt")));
+    // Failures are logged without the identifier of the query.
+    QVERIFY(!world.logText().contains(QStringLiteral("SECRET-GUID-4711")));
 }
 
 void TestDVDArchivUpdate::listRequestCarriesTheKeys()

@@ -184,10 +184,12 @@ void TestHttpClient::ownerEndingAbortsTheRequest()
     slow.hang = true;
     server.on("/slow", slow);
     auto *owner = new QObject;
-    HttpClient client(nullptr, owner);
-    client.setTimeoutMs(20000);
-    QTimer::singleShot(50, &client, [owner] { delete owner; });
-    QCOMPARE(client.get(server.url(QStringLiteral("/slow"))).failure, Failure::Aborted);
+    QPointer<HttpClient> client = new HttpClient(nullptr, owner);
+    client->setTimeoutMs(20000);
+    QTimer::singleShot(50, this, [owner] { delete owner; });
+    QCOMPARE(client->get(server.url(QStringLiteral("/slow"))).failure, Failure::Aborted);
+    // The client ended with its owner.
+    QVERIFY(client.isNull());
 }
 
 void TestHttpClient::timeoutComesFromTheSetting()
