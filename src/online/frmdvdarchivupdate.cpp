@@ -318,7 +318,8 @@ bool frmDVDArchivUpdate::GetUpdate(const Update &update, bool hd, ErrPair &err)
     QSaveFile file(QDir(downloadFolder()).filePath(archiveName(update.version, hd)));
     if (!QDir(downloadFolder()).exists() || !file.open(QIODevice::WriteOnly) ||
         file.write(r.body) != r.body.size() || !file.commit()) {
-        fill(err, 75, QStringLiteral("Das Update kann nicht gespeichert werden: ") + file.fileName(),
+        fill(err, 75,
+             QStringLiteral("Das Update kann nicht gespeichert werden: ") + file.fileName(),
              QStringLiteral("GetUpdate"));
         return false;
     }
@@ -330,10 +331,11 @@ bool frmDVDArchivUpdate::UnzipUpdate(const QString &version, bool hd, ErrPair &e
     const QString zip = QDir(downloadFolder()).filePath(archiveName(version, hd));
     QString why;
     if (!UpdateArchive::extract(zip, downloadFolder(), why)) {
-        fill(err, ErrUnzip,
-             GetString(148, QStringLiteral("DVD-Archiv -Updatefile konnte nicht entpackt werden.")) +
-                 QLatin1Char(' ') + why,
-             QStringLiteral("UnzipUpdate"));
+        fill(
+            err, ErrUnzip,
+            GetString(148, QStringLiteral("DVD-Archiv -Updatefile konnte nicht entpackt werden.")) +
+                QLatin1Char(' ') + why,
+            QStringLiteral("UnzipUpdate"));
         return false;
     }
     Services::events().processEvents();
@@ -359,9 +361,9 @@ bool frmDVDArchivUpdate::UpdateDVDArchiv(const QString &archivState, bool hd)
     lblDownloadStatus->setText(GetString(104, QStringLiteral("0 von 0")));
     lblInstallationsStatus->setText(GetString(104, QStringLiteral("0 von 0")));
     if (hd) {
-        lblStatusMain->setText(lblStatusMain->text().replace(
-            GetString(105, QStringLiteral("DVD-Updateliste")),
-            GetString(106, QStringLiteral("HD-Updateliste"))));
+        lblStatusMain->setText(
+            lblStatusMain->text().replace(GetString(105, QStringLiteral("DVD-Updateliste")),
+                                          GetString(106, QStringLiteral("HD-Updateliste"))));
         fraStatusMain->show();
         Services::events().processEvents();
     }
@@ -495,9 +497,7 @@ bool frmDVDArchivUpdate::UpdateDVDArchiv(const QString &archivState, bool hd)
             ? GetString(146, QStringLiteral("Es wird nun nach verfügbaren HD-Updates gesucht."))
             : GetString(147, QStringLiteral("Die DVD-Archiv - Ansicht wird nun aktualisiert."));
     if (failed) {
-        show(GetString(40010, QStringLiteral("Es wurden %1 von %2 "))
-                     .arg(installed)
-                     .arg(n) +
+        show(GetString(40010, QStringLiteral("Es wurden %1 von %2 ")).arg(installed).arg(n) +
                  stream(hd, 143) + GetString(40011, QStringLiteral("Updates installiert.")) +
                  QStringLiteral("\n\n") + next,
              MessageService::Icon::Information);

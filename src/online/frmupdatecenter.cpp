@@ -187,14 +187,13 @@ frmUpdateCenter::frmUpdateCenter(QWidget *parent, QNetworkAccessManager *network
         l->setEnabled(false);
         return l;
     };
-    lblVersionInstalliertLabel = label("lblVersionInstalliertLabel",
-                                       QStringLiteral("Installierte Tavlin Version:"),
-                                       frmVersionsDetails);
-    lblVersionInstalliert = label("lblVersionInstalliert", QStringLiteral("--.--"),
-                                  frmVersionsDetails);
-    lblVersionAktuellLabel =
-        label("lblVersionAktuellLabel", QStringLiteral("Aktuelle Tavlin Version:"),
+    lblVersionInstalliertLabel =
+        label("lblVersionInstalliertLabel", QStringLiteral("Installierte Tavlin Version:"),
               frmVersionsDetails);
+    lblVersionInstalliert =
+        label("lblVersionInstalliert", QStringLiteral("--.--"), frmVersionsDetails);
+    lblVersionAktuellLabel = label("lblVersionAktuellLabel",
+                                   QStringLiteral("Aktuelle Tavlin Version:"), frmVersionsDetails);
     lblVersionAktuell = label("lblVersionAktuell", QStringLiteral("--.--"), frmVersionsDetails);
     lblUpdateInfo = link("lblUpdateInfo", QStringLiteral("Updateinfo"), frmVersionsDetails);
     lblDownloadTavlin = link("lblDownloadTavlin", QStringLiteral("Download"), frmVersionsDetails);
@@ -207,8 +206,7 @@ frmUpdateCenter::frmUpdateCenter(QWidget *parent, QNetworkAccessManager *network
     versions->addWidget(lblDownloadTavlin, 1, 3);
     versions->setColumnStretch(1, 1);
 
-    fraVerfügbarePatches =
-        new QGroupBox(QStringLiteral("Updates für installierte Version:"), this);
+    fraVerfügbarePatches = new QGroupBox(QStringLiteral("Updates für installierte Version:"), this);
     fraVerfügbarePatches->setObjectName(QStringLiteral("fraVerfügbarePatches"));
     fraVerfügbarePatches->setFont(boldFont(fraVerfügbarePatches));
     fraVerfügbarePatches->setMinimumWidth(Twips::toPixels(5460));
@@ -257,7 +255,8 @@ frmUpdateCenter::frmUpdateCenter(QWidget *parent, QNetworkAccessManager *network
 
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::close);
     connect(cmdDownloadAbbrechen, &QPushButton::clicked, m_http, &HttpClient::abort);
-    connect(lblDownloadTavlin, &LinkLabel::clicked, this, &frmUpdateCenter::lblDownloadTavlin_Click);
+    connect(lblDownloadTavlin, &LinkLabel::clicked, this,
+            &frmUpdateCenter::lblDownloadTavlin_Click);
     connect(lblUpdateInfo, &LinkLabel::clicked, this, &frmUpdateCenter::lblUpdateInfo_Click);
     connect(m_http, &HttpClient::progress, this, [this](qint64 received, qint64 total) {
         if (total > 0) {
@@ -333,18 +332,18 @@ void frmUpdateCenter::setInfoText(QLabel *label, const QString &text)
 {
     label->setProperty(InfoProperty, text);
     // Escaped, so that markup in the service's text is shown, not rendered.
-    label->setToolTip(text.isEmpty() ? QString()
-                                     : QStringLiteral("<p>") + text.toHtmlEscaped() +
-                                           QStringLiteral("</p>"));
+    label->setToolTip(text.isEmpty()
+                          ? QString()
+                          : QStringLiteral("<p>") + text.toHtmlEscaped() + QStringLiteral("</p>"));
 }
 
 QString frmUpdateCenter::GetServerData(const QString &address)
 {
     if (address.isEmpty()) {
         // No service address is set: nothing is sent.
-        Krondel::logError(
-            1234, QStringLiteral("Es ist keine Dienstadresse (ServiceBase) eingestellt."),
-            FormName, QStringLiteral("Function"), QStringLiteral("GetServerData"));
+        Krondel::logError(1234,
+                          QStringLiteral("Es ist keine Dienstadresse (ServiceBase) eingestellt."),
+                          FormName, QStringLiteral("Function"), QStringLiteral("GetServerData"));
         return {};
     }
     const HttpClient::Result r = m_http->get(QUrl(address));
@@ -468,9 +467,9 @@ bool frmUpdateCenter::Init(bool &blnUpdatesAvailable)
         QString marker = p.link.section(QLatin1Char('/'), -1);
         marker.replace(QStringLiteral(".exe"), QStringLiteral(".cfg"));
         const bool plainName = !marker.isEmpty() && marker != QLatin1String(".") &&
-                               marker != QLatin1String("..") &&
-                               !marker.contains(QLatin1Char('\\'));
-        if (plainName && QFileInfo(AppFolders::programFolder() + QLatin1Char('/') + marker).exists())
+                               marker != QLatin1String("..") && !marker.contains(QLatin1Char('\\'));
+        if (plainName &&
+            QFileInfo(AppFolders::programFolder() + QLatin1Char('/') + marker).exists())
             continue;
         open << p;
     }
@@ -528,7 +527,8 @@ void frmUpdateCenter::showInfo(QLabel *label)
     if (!m_info)
         m_info = new frmUpdateCenterInfo(this);
     m_info->lblInfo->setText(label->property(InfoProperty).toString());
-    m_info->move(geometry().topLeft() + label->mapTo(this, QPoint(0, 0)));
+    // The label's place inside its frame, taken as it is.
+    m_info->move(geometry().topLeft() + label->pos());
     m_info->exec();
 }
 

@@ -68,7 +68,8 @@ bool Online::SyncTavlinWithServer(ErrPair &err)
     ErrPair saved;
     if (!user.Save(saved)) {
         err.lngErrNo = saved.lngErrNo ? saved.lngErrNo : 1234;
-        err.strErrDescr = saved.strErrDescr + QStringLiteral(" (Modul Online - Function SyncTavlinWithServer)");
+        err.strErrDescr =
+            saved.strErrDescr + QStringLiteral(" (Modul Online - Function SyncTavlinWithServer)");
         Krondel::logError(err.lngErrNo, err.strErrDescr);
         return false;
     }

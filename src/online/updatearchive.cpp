@@ -79,9 +79,10 @@ bool extract(const QString &zipPath, const QString &targetFolder, QString &error
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
         zip_stat_init(&st);
-        if (zip_stat_index(archive, zip_uint64_t(i), 0, &st) != 0 ||
-            !(st.valid & ZIP_STAT_NAME) || !(st.valid & ZIP_STAT_SIZE)) {
-            error = QStringLiteral("Ein Eintrag des Archivs ist nicht lesbar: ") + zipError(archive);
+        if (zip_stat_index(archive, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME) ||
+            !(st.valid & ZIP_STAT_SIZE)) {
+            error =
+                QStringLiteral("Ein Eintrag des Archivs ist nicht lesbar: ") + zipError(archive);
             return done(false);
         }
         Entry e;

@@ -14,9 +14,8 @@ bool matches(const QByteArray &bytes, const Expected &expected)
     if (expected.size >= 0 && bytes.size() != expected.size)
         return false;
     const auto same = [&bytes](const QString &hex, QCryptographicHash::Algorithm algorithm) {
-        return hex.trimmed().isEmpty() ||
-               QCryptographicHash::hash(bytes, algorithm).toHex() ==
-                   hex.trimmed().toLower().toLatin1();
+        return hex.trimmed().isEmpty() || QCryptographicHash::hash(bytes, algorithm).toHex() ==
+                                              hex.trimmed().toLower().toLatin1();
     };
     return same(expected.md5, QCryptographicHash::Md5) &&
            same(expected.sha256, QCryptographicHash::Sha256);

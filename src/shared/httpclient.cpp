@@ -57,10 +57,10 @@ HttpClient::~HttpClient()
 int HttpClient::configuredTimeoutMs()
 {
     bool ok = false;
-    const int seconds = Services::settings()
-                            .value(AppNames::Tavlin, AppNames::ProgrammSettings,
-                                   QStringLiteral("HttpTimeout"), 60)
-                            .toInt(&ok);
+    const int seconds =
+        Services::settings()
+            .value(AppNames::Tavlin, AppNames::ProgrammSettings, QStringLiteral("HttpTimeout"), 60)
+            .toInt(&ok);
     return (ok && seconds > 0) ? seconds * 1000 : 60000;
 }
 
@@ -151,7 +151,8 @@ HttpClient::Result HttpClient::run(QNetworkReply *reply, const QUrl &address)
     };
     connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] {
         bool ok = false;
-        const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
+        const qint64 announced =
+            reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
         if (ok && announced > m_maxBytes)
             tooLarge();
     });
@@ -178,8 +179,8 @@ HttpClient::Result HttpClient::run(QNetworkReply *reply, const QUrl &address)
     connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     connect(&timer, &QTimer::timeout, &loop, [&] {
         result.timedOut = true;
-        finish(Failure::NoConnection, QStringLiteral("Zeitüberschreitung bei der Anfrage an ") +
-                                          where + QLatin1Char('.'));
+        finish(Failure::NoConnection,
+               QStringLiteral("Zeitüberschreitung bei der Anfrage an ") + where + QLatin1Char('.'));
     });
 
     QPointer<HttpClient> self(this);
@@ -193,8 +194,8 @@ HttpClient::Result HttpClient::run(QNetworkReply *reply, const QUrl &address)
         // reply with it, so nothing of it is read.
         if (result.failure == Failure::None) {
             result.failure = Failure::Aborted;
-            result.errorText = QStringLiteral("Die Anfrage an ") + where +
-                               QStringLiteral(" wurde abgebrochen.");
+            result.errorText =
+                QStringLiteral("Die Anfrage an ") + where + QStringLiteral(" wurde abgebrochen.");
         }
         result.body.clear();
         return result;

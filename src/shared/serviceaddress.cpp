@@ -20,9 +20,8 @@ namespace ServiceAddress {
 
 QString baseAddress()
 {
-    QString base = Services::settings()
-                       .text(AppNames::Tavlin, AppNames::ProgrammSettings, BaseKey)
-                       .trimmed();
+    QString base =
+        Services::settings().text(AppNames::Tavlin, AppNames::ProgrammSettings, BaseKey).trimmed();
     if (!base.isEmpty() && !base.endsWith(QLatin1Char('/')))
         base += QLatin1Char('/');
     return base;
@@ -78,25 +77,26 @@ QString idFromGuid(const QString &guid)
 
 QString updateCenter(const Identity &who, const QString &localisation, const QString &mode)
 {
-    return request(QStringLiteral("UpdateCenter.aspx"),
-                   {{QStringLiteral("ID"), idFromGuid(who.guid)},
-                    {QStringLiteral("Version"), version(who)},
-                    {QStringLiteral("Build"),
-                     QStringLiteral("%1").arg(who.revision, 3, 10, QLatin1Char('0'))},
-                    {QStringLiteral("Language"), localisation.toUpper()},
-                    {QStringLiteral("Mode"), mode}});
+    return request(
+        QStringLiteral("UpdateCenter.aspx"),
+        {{QStringLiteral("ID"), idFromGuid(who.guid)},
+         {QStringLiteral("Version"), version(who)},
+         {QStringLiteral("Build"), QStringLiteral("%1").arg(who.revision, 3, 10, QLatin1Char('0'))},
+         {QStringLiteral("Language"), localisation.toUpper()},
+         {QStringLiteral("Mode"), mode}});
 }
 
 QString dvdArchivUpdate(const Identity &who, const QString &dbLanguage, bool hd,
                         const QString &archivState)
 {
-    return request(QStringLiteral("DVDArchivUpdate.aspx"),
-                   {{QStringLiteral("ID"), idFromGuid(who.guid)},
-                    {QStringLiteral("Version"), version(who)},
-                    {QStringLiteral("Build"), QString::number(who.revision)},
-                    {QStringLiteral("Language"), dbLanguage},
-                    {QStringLiteral("Mode"), hd ? QStringLiteral("UpdateHD") : QStringLiteral("Update")},
-                    {QStringLiteral("ArchivState"), archivState}});
+    return request(
+        QStringLiteral("DVDArchivUpdate.aspx"),
+        {{QStringLiteral("ID"), idFromGuid(who.guid)},
+         {QStringLiteral("Version"), version(who)},
+         {QStringLiteral("Build"), QString::number(who.revision)},
+         {QStringLiteral("Language"), dbLanguage},
+         {QStringLiteral("Mode"), hd ? QStringLiteral("UpdateHD") : QStringLiteral("Update")},
+         {QStringLiteral("ArchivState"), archivState}});
 }
 
 QString bugReport()

@@ -35,8 +35,8 @@ QString encodeCp1252(const QString &value);
 // What every request of the main program carries.
 struct Identity
 {
-    QString guid;     // User.GUID, with its braces
-    int major = 2;    // program version
+    QString guid;  // User.GUID, with its braces
+    int major = 2; // program version
     int minor = 5;
     int revision = 500;
 };

@@ -29,8 +29,8 @@ public:
     void onInstall(const QString &version, bool hd, bool &success)
     {
         const QDir folder(frmDVDArchivUpdate::downloadFolder());
-        QFile csv(folder.filePath(hd ? QStringLiteral("tavlin_hd.csv")
-                                     : QStringLiteral("tavlin.csv")));
+        QFile csv(
+            folder.filePath(hd ? QStringLiteral("tavlin_hd.csv") : QStringLiteral("tavlin.csv")));
         const QByteArray content = csv.open(QIODevice::ReadOnly) ? csv.readAll() : QByteArray();
         csv.close();
         seen << (hd ? QStringLiteral("HD ") : QStringLiteral("DVD ")) + version + QLatin1Char('|') +
@@ -159,19 +159,18 @@ void TestDVDArchivUpdate::checkMode_data()
     QTest::addColumn<QStringList>("modes");
     const QStringList one{QStringLiteral("20070101:ok")};
     const QStringList both{QStringLiteral("Update@20060101"), QStringLiteral("UpdateHD@20060202")};
-    QTest::newRow("DE, a normal update, no HD") << "DE" << one << QStringList() << 200 << true
-                                                << both;
+    QTest::newRow("DE, a normal update, no HD")
+        << "DE" << one << QStringList() << 200 << true << both;
     QTest::newRow("DE, only an HD update") << "DE" << QStringList() << one << 200 << true << both;
     QTest::newRow("DE, nothing") << "DE" << QStringList() << QStringList() << 200 << false << both;
-    QTest::newRow("EN, no HD request") << "EN" << one << one << 200 << true
-                                       << QStringList{QStringLiteral("Update@20060101")};
+    QTest::newRow("EN, no HD request")
+        << "EN" << one << one << 200 << true << QStringList{QStringLiteral("Update@20060101")};
     QTest::newRow("EN, nothing") << "EN" << QStringList() << one << 200 << false
                                  << QStringList{QStringLiteral("Update@20060101")};
-    QTest::newRow("list not XML") << "EN" << QStringList{QStringLiteral("garbage")}
-                                  << QStringList() << 200 << false
-                                  << QStringList{QStringLiteral("Update@20060101")};
-    QTest::newRow("list request fails") << "DE" << one << one << 500 << false
-                                        << QStringList{QStringLiteral("Update@20060101")};
+    QTest::newRow("list not XML") << "EN" << QStringList{QStringLiteral("garbage")} << QStringList()
+                                  << 200 << false << QStringList{QStringLiteral("Update@20060101")};
+    QTest::newRow("list request fails")
+        << "DE" << one << one << 500 << false << QStringList{QStringLiteral("Update@20060101")};
 }
 
 void TestDVDArchivUpdate::checkMode()
@@ -226,55 +225,62 @@ void TestDVDArchivUpdate::fullRun_data()
     QTest::newRow("second download failing")
         << "EN" << QStringList{"20070101:ok", "20070102:missing", "20070103:ok"} << QStringList()
         << true << QStringList{"DVD 20070101"}
-        << QStringList{"Es ist ein Fehler beim Laden eines der DVD-Updates aufgetreten.\n\nDer "
-                       "Download der Updates wird abgebrochen.\nBereits geladene Updates werden "
-                       "nun installiert.",
-                       "Es wurden 1 von 3 DVD-Updates installiert.\n\nDie DVD-Archiv - Ansicht wird "
-                       "nun aktualisiert."};
+        << QStringList{
+               "Es ist ein Fehler beim Laden eines der DVD-Updates aufgetreten.\n\nDer "
+               "Download der Updates wird abgebrochen.\nBereits geladene Updates werden "
+               "nun installiert.",
+               "Es wurden 1 von 3 DVD-Updates installiert.\n\nDie DVD-Archiv - Ansicht wird "
+               "nun aktualisiert."};
     QTest::newRow("first download failing")
         << "EN" << QStringList{"20070101:missing"} << QStringList() << true << QStringList()
-        << QStringList{"Es ist ein Fehler beim Laden eines der DVD-Updates aufgetreten.\n\nDer "
-                       "Download der Updates wird abgebrochen.\nBereits geladene Updates werden "
-                       "nun installiert.",
-                       "Es wurden 0 von 1 DVD-Updates installiert.\n\nDie DVD-Archiv - Ansicht wird "
-                       "nun aktualisiert."};
+        << QStringList{
+               "Es ist ein Fehler beim Laden eines der DVD-Updates aufgetreten.\n\nDer "
+               "Download der Updates wird abgebrochen.\nBereits geladene Updates werden "
+               "nun installiert.",
+               "Es wurden 0 von 1 DVD-Updates installiert.\n\nDie DVD-Archiv - Ansicht wird "
+               "nun aktualisiert."};
     QTest::newRow("truncated archive")
         << "EN" << QStringList{"20070101:ok", "20070102:truncated"} << QStringList() << true
         << QStringList{"DVD 20070101"}
-        << QStringList{"Es ist ein Fehler beim Laden eines der DVD-Updates aufgetreten.\n\nDer "
-                       "Download der Updates wird abgebrochen.\nBereits geladene Updates werden "
-                       "nun installiert.",
-                       "Es wurden 1 von 2 DVD-Updates installiert.\n\nDie DVD-Archiv - Ansicht wird "
-                       "nun aktualisiert."};
+        << QStringList{
+               "Es ist ein Fehler beim Laden eines der DVD-Updates aufgetreten.\n\nDer "
+               "Download der Updates wird abgebrochen.\nBereits geladene Updates werden "
+               "nun installiert.",
+               "Es wurden 1 von 2 DVD-Updates installiert.\n\nDie DVD-Archiv - Ansicht wird "
+               "nun aktualisiert."};
     QTest::newRow("archive that never arrives")
         << "EN" << QStringList{"20070101:slow", "20070102:ok"} << QStringList() << true
         << QStringList()
-        << QStringList{"Es ist ein Fehler beim Laden eines der DVD-Updates aufgetreten.\n\nDer "
-                       "Download der Updates wird abgebrochen.\nBereits geladene Updates werden "
-                       "nun installiert.",
-                       "Es wurden 0 von 2 DVD-Updates installiert.\n\nDie DVD-Archiv - Ansicht wird "
-                       "nun aktualisiert."};
+        << QStringList{
+               "Es ist ein Fehler beim Laden eines der DVD-Updates aufgetreten.\n\nDer "
+               "Download der Updates wird abgebrochen.\nBereits geladene Updates werden "
+               "nun installiert.",
+               "Es wurden 0 von 2 DVD-Updates installiert.\n\nDie DVD-Archiv - Ansicht wird "
+               "nun aktualisiert."};
     QTest::newRow("failed import of A stops B")
         << "EN" << QStringList{"20070101:failimport", "20070102:ok"} << QStringList() << true
         << QStringList()
-        << QStringList{"Es ist ein Fehler beim Installieren eines der DVD-Updates aufgetreten.\n\n"
-                       "Die Installation der Updates wird abgebrochen.",
-                       "Es wurden 0 von 2 DVD-Updates installiert.\n\nDie DVD-Archiv - Ansicht wird "
-                       "nun aktualisiert."};
+        << QStringList{
+               "Es ist ein Fehler beim Installieren eines der DVD-Updates aufgetreten.\n\n"
+               "Die Installation der Updates wird abgebrochen.",
+               "Es wurden 0 von 2 DVD-Updates installiert.\n\nDie DVD-Archiv - Ansicht wird "
+               "nun aktualisiert."};
     QTest::newRow("archive leaving the folder is refused")
         << "EN" << QStringList{"20070101:evil", "20070102:ok"} << QStringList() << true
         << QStringList()
-        << QStringList{"Es ist ein Fehler beim Verarbeiten eines der DVD-Updates aufgetreten.\n\n"
-                       "Die Installation der Updates wird abgebrochen.",
-                       "Es wurden 0 von 2 DVD-Updates installiert.\n\nDie DVD-Archiv - Ansicht wird "
-                       "nun aktualisiert."};
+        << QStringList{
+               "Es ist ein Fehler beim Verarbeiten eines der DVD-Updates aufgetreten.\n\n"
+               "Die Installation der Updates wird abgebrochen.",
+               "Es wurden 0 von 2 DVD-Updates installiert.\n\nDie DVD-Archiv - Ansicht wird "
+               "nun aktualisiert."};
     QTest::newRow("version of other than eight digits")
         << "EN" << QStringList{"2007:ok"} << QStringList() << true << QStringList()
-        << QStringList{"Es ist ein Fehler beim Laden eines der DVD-Updates aufgetreten.\n\nDer "
-                       "Download der Updates wird abgebrochen.\nBereits geladene Updates werden "
-                       "nun installiert.",
-                       "Es wurden 0 von 1 DVD-Updates installiert.\n\nDie DVD-Archiv - Ansicht wird "
-                       "nun aktualisiert."};
+        << QStringList{
+               "Es ist ein Fehler beim Laden eines der DVD-Updates aufgetreten.\n\nDer "
+               "Download der Updates wird abgebrochen.\nBereits geladene Updates werden "
+               "nun installiert.",
+               "Es wurden 0 von 1 DVD-Updates installiert.\n\nDie DVD-Archiv - Ansicht wird "
+               "nun aktualisiert."};
     QTest::newRow("DE, nothing in either list")
         << "DE" << QStringList() << QStringList() << false << QStringList()
         << QStringList{"Es sind aktuell keine neuen DVD-Updates für das DVD-Archiv verfügbar.",
@@ -491,8 +497,9 @@ void TestDVDArchivUpdate::archiveLimits()
         write(makeZip({{"a", QByteArray(600, 'a')}, {"b", QByteArray(600, 'b')}})), target, error,
         limits));
     QVERIFY(!UpdateArchive::extract(write("PK\x03\x04 not really a zip"), target, error));
-    QVERIFY(!QDir(target).exists() ||
-            QDir(target).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+    QVERIFY(
+        !QDir(target).exists() ||
+        QDir(target).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
     // A sound archive unpacks with its folders.
     QVERIFY2(UpdateArchive::extract(write(updateZip("20070101")), target, error),
              qPrintable(error));

@@ -24,14 +24,14 @@ void TestOnline::dailyContact_data()
     QTest::addColumn<QStringList>("events");
     const QString program = QStringLiteral("Check4TavlinUpdate");
     const QString dvd = QStringLiteral("Check4DVDArchivUpdate");
-    QTest::newRow("both options, in order") << true << true << true << true
-                                            << QStringList{program, dvd};
+    QTest::newRow("both options, in order")
+        << true << true << true << true << QStringList{program, dvd};
     QTest::newRow("options off") << false << false << true << true << QStringList{};
     QTest::newRow("updates only") << true << false << true << true << QStringList{program};
     QTest::newRow("archive, video only on") << false << true << true << false << QStringList{dvd};
     QTest::newRow("archive, archive only on") << false << true << false << true << QStringList{dvd};
-    QTest::newRow("archive, video and archive off") << true << true << false << false
-                                                    << QStringList{program};
+    QTest::newRow("archive, video and archive off")
+        << true << true << false << false << QStringList{program};
 }
 
 void TestOnline::dailyContact()

@@ -16,7 +16,8 @@ void serveTwoPatches(OnlineWorld &world)
 {
     world.server.on("/Services/UpdateCenter.aspx", [](const FakeHttpServer::Request &r) {
         if (!r.query().contains("Mode=VersionPatches"))
-            return FakeHttpServer::text("<Version><AktuelleVersion>2.5</AktuelleVersion></Version>");
+            return FakeHttpServer::text(
+                "<Version><AktuelleVersion>2.5</AktuelleVersion></Version>");
         return FakeHttpServer::text(
             "<UpdatesPatches><P><PatchName>A</PatchName><PatchInfo>i</PatchInfo>"
             "<PatchLink>http://x/A.exe</PatchLink></P><P><PatchName>B</PatchName>"

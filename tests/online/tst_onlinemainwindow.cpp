@@ -77,9 +77,9 @@ void TestOnlineMainWindow::firstStartShowsUpdateCentreOnlyWithAnUpdate()
     QCOMPARE(modal, shown ? QStringList{QStringLiteral("frmUpdateCenter")} : QStringList());
     QVERIFY(!server.requestsTo("/Services/UpdateCenter.aspx").isEmpty());
     QCOMPARE(user.saves, 1);
-    QCOMPARE(world.store->text(AppNames::Tavlin, AppNames::StartSettings,
-                               QStringLiteral("FirstStart")),
-             QStringLiteral("0"));
+    QCOMPARE(
+        world.store->text(AppNames::Tavlin, AppNames::StartSettings, QStringLiteral("FirstStart")),
+        QStringLiteral("0"));
 }
 
 QTEST_MAIN(TestOnlineMainWindow)

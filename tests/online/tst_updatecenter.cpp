@@ -40,9 +40,10 @@ QByteArray patches(const QList<QByteArray> &items)
 // Answers by the query's Mode.
 void serve(FakeHttpServer &server, const Answer &version, const Answer &patchList)
 {
-    server.on("/Services/UpdateCenter.aspx", [version, patchList](const FakeHttpServer::Request &r) {
-        return r.query().contains("Mode=VersionPatches") ? patchList : version;
-    });
+    server.on("/Services/UpdateCenter.aspx",
+              [version, patchList](const FakeHttpServer::Request &r) {
+                  return r.query().contains("Mode=VersionPatches") ? patchList : version;
+              });
 }
 
 int shownRows(const frmUpdateCenter &w)
@@ -91,11 +92,11 @@ void TestUpdateCenter::answers_data()
 
     const Answer none = FakeHttpServer::text("", 404);
     const Answer same = FakeHttpServer::text(versionXml("2.5"));
-    const Answer two = FakeHttpServer::text(patches({patch("A", "http://dl.example/p/A.exe"),
-                                                     patch("B", "http://dl.example/p/B.exe")}));
+    const Answer two = FakeHttpServer::text(patches(
+        {patch("A", "http://dl.example/p/A.exe"), patch("B", "http://dl.example/p/B.exe")}));
     QTest::newRow("newer version, no patch request")
-        << 5 << FakeHttpServer::text(versionXml("2.6")) << two << QStringList() << true << true
-        << 0 << 0 << true << "" << 0;
+        << 5 << FakeHttpServer::text(versionXml("2.6")) << two << QStringList() << true << true << 0
+        << 0 << true << "" << 0;
     QTest::newRow("installed 2.10 is newer than 2.5")
         << 10 << same << two << QStringList() << true << false << 0 << 0 << true << "" << 0;
     QTest::newRow("2.5.1 is newer than 2.5")
@@ -103,9 +104,8 @@ void TestUpdateCenter::answers_data()
         << 0 << 0 << true << "" << 0;
     QTest::newRow("one of two patches installed")
         << 5 << same << two << QStringList{"A.cfg"} << true << true << 1 << 1 << false << "" << 0;
-    QTest::newRow("all patches installed")
-        << 5 << same << two << QStringList{"A.cfg", "B.cfg"} << true << false << 1 << 0 << true
-        << "" << 0;
+    QTest::newRow("all patches installed") << 5 << same << two << QStringList{"A.cfg", "B.cfg"}
+                                           << true << false << 1 << 0 << true << "" << 0;
     QTest::newRow("three patches")
         << 5 << same
         << FakeHttpServer::text(patches({patch("A", "http://x/A.exe"), patch("B", "http://x/B.exe"),
@@ -120,8 +120,8 @@ void TestUpdateCenter::answers_data()
     QTest::newRow("empty answer") << 5 << FakeHttpServer::text("") << two << QStringList() << false
                                   << false << 0 << 0 << false << "" << 1;
     QTest::newRow("version answer not XML")
-        << 5 << FakeHttpServer::text("<html><body>Fehler") << two << QStringList() << false
-        << false << 0 << 0 << false << "XML-UpdateCenter_Version-Dokument" << 0;
+        << 5 << FakeHttpServer::text("<html><body>Fehler") << two << QStringList() << false << false
+        << 0 << 0 << false << "XML-UpdateCenter_Version-Dokument" << 0;
     QTest::newRow("patch answer not XML")
         << 5 << same << FakeHttpServer::text("<UpdatesPatches><Patch>") << QStringList() << false
         << false << 1 << 0 << false << "XML-UpdateCenter_UpdatesPatches-Dokument" << 0;
@@ -207,8 +207,9 @@ void TestUpdateCenter::requestsCarryTheKeys()
     QVERIFY(w.Init(updates));
     const auto sent = world.server.requestsTo("/Services/UpdateCenter.aspx");
     QCOMPARE(sent.size(), 2);
-    QCOMPARE(sent[0].query(),
-             QByteArray("ID=SECRET-GUID-4711&Version=2.5&Build=500&Language=EN&Mode=VersionUpdate"));
+    QCOMPARE(
+        sent[0].query(),
+        QByteArray("ID=SECRET-GUID-4711&Version=2.5&Build=500&Language=EN&Mode=VersionUpdate"));
     QCOMPARE(sent[1].query(), QByteArray("ID=SECRET-GUID-4711&Version=2.5&Build=500&Language=EN"
                                          "&Mode=VersionPatches"));
 }
@@ -431,13 +432,20 @@ void TestUpdateCenter::safeFileNames_data()
 {
     QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("name");
-    QTest::newRow("plain") << "http://x/a/Patch-2.5_1.exe" << "Patch-2.5_1.exe";
-    QTest::newRow("query ignored") << "http://x/P.exe?x=../../y" << "P.exe";
-    QTest::newRow("encoded slash") << "http://x/a%2F..%2Fb.exe" << "b.exe";
-    QTest::newRow("blanks and colons") << "http://x/C:%20Setup.exe" << "C__Setup.exe";
-    QTest::newRow("leading dots") << "http://x/..hidden" << "hidden";
-    QTest::newRow("nothing left") << "http://x/" << "Update.bin";
-    QTest::newRow("only odd characters") << "http://x/%00%01" << "Update.bin";
+    QTest::newRow("plain") << "http://x/a/Patch-2.5_1.exe"
+                           << "Patch-2.5_1.exe";
+    QTest::newRow("query ignored") << "http://x/P.exe?x=../../y"
+                                   << "P.exe";
+    QTest::newRow("encoded slash") << "http://x/a%2F..%2Fb.exe"
+                                   << "b.exe";
+    QTest::newRow("blanks and colons") << "http://x/C:%20Setup.exe"
+                                       << "C__Setup.exe";
+    QTest::newRow("leading dots") << "http://x/..hidden"
+                                  << "hidden";
+    QTest::newRow("nothing left") << "http://x/"
+                                  << "Update.bin";
+    QTest::newRow("only odd characters") << "http://x/%00%01"
+                                         << "Update.bin";
 }
 
 void TestUpdateCenter::safeFileNames()

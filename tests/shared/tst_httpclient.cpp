@@ -43,8 +43,8 @@ void TestHttpClient::answers_data()
     QTest::addColumn<QByteArray>("body");
     QTest::newRow("whole answer") << FakeHttpServer::text("<a/>") << qint64(100) << Failure::None
                                   << QByteArray("<a/>");
-    QTest::newRow("exactly the cap") << FakeHttpServer::text("12345") << qint64(5) << Failure::None
-                                     << QByteArray("12345");
+    QTest::newRow("exactly the cap")
+        << FakeHttpServer::text("12345") << qint64(5) << Failure::None << QByteArray("12345");
     QTest::newRow("over the cap") << FakeHttpServer::text(QByteArray(5000, 'x')) << qint64(4999)
                                   << Failure::TooLarge << QByteArray();
     FakeHttpServer::Answer cut = FakeHttpServer::text(QByteArray(1000, 'y'));
@@ -54,8 +54,8 @@ void TestHttpClient::answers_data()
                                   << Failure::HttpStatus << QByteArray();
     QTest::newRow("not found") << FakeHttpServer::text("", 404) << qint64(100)
                                << Failure::HttpStatus << QByteArray();
-    QTest::newRow("redirect to ftp") << FakeHttpServer::redirect("ftp://127.0.0.1/x")
-                                     << qint64(100) << Failure::BadAddress << QByteArray();
+    QTest::newRow("redirect to ftp") << FakeHttpServer::redirect("ftp://127.0.0.1/x") << qint64(100)
+                                     << Failure::BadAddress << QByteArray();
     QTest::newRow("redirect to a file") << FakeHttpServer::redirect("file:///etc/passwd")
                                         << qint64(100) << Failure::BadAddress << QByteArray();
     QTest::newRow("redirect within http") << FakeHttpServer::redirect("/target") << qint64(100)

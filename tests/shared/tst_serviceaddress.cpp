@@ -111,8 +111,8 @@ void TestServiceAddress::usageNotices_data()
 {
     QTest::addColumn<int>("notice");
     QTest::addColumn<QString>("expected");
-    const QString start = QStringLiteral(
-        "http://service.example/Services/OnlineRequest.aspx?ID=G-1&Version=25");
+    const QString start =
+        QStringLiteral("http://service.example/Services/OnlineRequest.aspx?ID=G-1&Version=25");
     QTest::newRow("CD found") << int(Notice::CddbDownload)
                               << start + "&Mode=Inform&ModeDetail=Download&Language=DE"
                                          "&Module=CDDB&Keyword=Kw";
@@ -143,20 +143,26 @@ void TestServiceAddress::valuesStayOneValue_data()
 {
     QTest::addColumn<QString>("keyword");
     QTest::addColumn<QString>("encoded");
-    QTest::newRow("ampersand") << "Tom & Jerry" << "Tom%20%26%20Jerry";
-    QTest::newRow("hash and equals") << "#1=a" << "%231%3Da";
-    QTest::newRow("blanks") << "  a  b " << "%20%20a%20%20b%20";
-    QTest::newRow("umlaut as UTF-8") << "Über" << "%C3%9Cber";
-    QTest::newRow("plus and slash") << "a+b/c?" << "a%2Bb%2Fc%3F";
-    QTest::newRow("unreserved stay") << "A-z_0.9~" << "A-z_0.9~";
+    QTest::newRow("ampersand") << "Tom & Jerry"
+                               << "Tom%20%26%20Jerry";
+    QTest::newRow("hash and equals") << "#1=a"
+                                     << "%231%3Da";
+    QTest::newRow("blanks") << "  a  b "
+                            << "%20%20a%20%20b%20";
+    QTest::newRow("umlaut as UTF-8") << "Über"
+                                     << "%C3%9Cber";
+    QTest::newRow("plus and slash") << "a+b/c?"
+                                    << "a%2Bb%2Fc%3F";
+    QTest::newRow("unreserved stay") << "A-z_0.9~"
+                                     << "A-z_0.9~";
 }
 
 void TestServiceAddress::valuesStayOneValue()
 {
     QFETCH(QString, keyword);
     QFETCH(QString, encoded);
-    const QString notice = usageNotice(Notice::CddbDownload, QStringLiteral("G"),
-                                       QStringLiteral("DE"), keyword);
+    const QString notice =
+        usageNotice(Notice::CddbDownload, QStringLiteral("G"), QStringLiteral("DE"), keyword);
     QVERIFY(notice.endsWith(QStringLiteral("&Keyword=") + encoded));
     // Read back as a query, the keyword is one value and the same text.
     const QUrlQuery query(QUrl(notice).query(QUrl::FullyEncoded));
@@ -168,10 +174,14 @@ void TestServiceAddress::cp1252Encoding_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("encoded");
-    QTest::newRow("umlaut one byte") << "Über" << "%DCber";
-    QTest::newRow("euro sign") << "5 €" << "5%20%80";
-    QTest::newRow("ampersand") << "a&b" << "a%26b";
-    QTest::newRow("outside the code page") << "a\u4e2db" << "a%3Fb";
+    QTest::newRow("umlaut one byte") << "Über"
+                                     << "%DCber";
+    QTest::newRow("euro sign") << "5 €"
+                               << "5%20%80";
+    QTest::newRow("ampersand") << "a&b"
+                               << "a%26b";
+    QTest::newRow("outside the code page") << "a\u4e2db"
+                                           << "a%3Fb";
 }
 
 void TestServiceAddress::cp1252Encoding()
@@ -185,9 +195,12 @@ void TestServiceAddress::baseAddress_data()
 {
     QTest::addColumn<QString>("setting");
     QTest::addColumn<QString>("page");
-    QTest::newRow("with slash") << "http://a.example/" << "http://a.example/Services/P.aspx";
-    QTest::newRow("slash added") << "http://a.example/x" << "http://a.example/x/Services/P.aspx";
-    QTest::newRow("blanks around") << " https://a.example/ " << "https://a.example/Services/P.aspx";
+    QTest::newRow("with slash") << "http://a.example/"
+                                << "http://a.example/Services/P.aspx";
+    QTest::newRow("slash added") << "http://a.example/x"
+                                 << "http://a.example/x/Services/P.aspx";
+    QTest::newRow("blanks around") << " https://a.example/ "
+                                   << "https://a.example/Services/P.aspx";
 }
 
 void TestServiceAddress::baseAddress()

@@ -36,7 +36,10 @@ public:
         QByteArray target; // path and query as sent
         QByteArray body;
         QList<QPair<QByteArray, QByteArray>> headers;
-        QByteArray path() const { return target.left(target.indexOf('?') < 0 ? target.size() : target.indexOf('?')); }
+        QByteArray path() const
+        {
+            return target.left(target.indexOf('?') < 0 ? target.size() : target.indexOf('?'));
+        }
         QByteArray query() const
         {
             const qsizetype q = target.indexOf('?');
@@ -62,7 +65,7 @@ public:
     QUrl url(const QString &pathAndQuery) const
     {
         return QUrl(base() + (pathAndQuery.startsWith(QLatin1Char('/')) ? pathAndQuery.mid(1)
-                                                                         : pathAndQuery));
+                                                                        : pathAndQuery));
     }
 
     // The answer for a path ("/Services/UpdateCenter.aspx"); a handler sees
