@@ -1,6 +1,7 @@
 #include "app/programparts.h"
 
 #include "app/apphooks.h"
+#include "app/onlineparts.h"
 #include "db/maintenance/compaction.h"
 #include "db/maintenance/dbbackupwizzard.h"
 #include "db/maintenance/frmdbbackup.h"
@@ -52,6 +53,7 @@ void registerAll()
     AppHooks::setMigrator(&migrateDatabases);
     AppHooks::setMigrationRecovery(&DBMigrator::RecoverInterruptedMigration);
     registerLegacyConversion();
+    OnlineParts::registerAll();
 }
 
 } // namespace ProgramParts

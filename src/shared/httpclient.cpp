@@ -1,0 +1,262 @@
+#include "shared/httpclient.h"
+
+#include "platform/services.h"
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+
+namespace {
+
+constexpr int MaxRedirects = 5;
+
+HttpClient::Result refused(HttpClient::Failure failure, const QString &why)
+{
+    HttpClient::Result r;
+    r.failure = failure;
+    r.errorText = why;
+    return r;
+}
+
+bool isNoConnection(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+HttpClient::HttpClient(QNetworkAccessManager *network, QObject *owner)
+    : QObject(owner), m_network(network)
+{
+    if (!m_network)
+        m_network = new QNetworkAccessManager(this);
+    if (owner)
+        connect(owner, &QObject::destroyed, this, &HttpClient::abort);
+}
+
+HttpClient::~HttpClient()
+{
+    abort();
+}
+
+int HttpClient::configuredTimeoutMs()
+{
+    bool ok = false;
+    const int seconds =
+        Services::settings()
+            .value(AppNames::Tavlin, AppNames::ProgrammSettings, QStringLiteral("HttpTimeout"), 60)
+            .toInt(&ok);
+    return (ok && seconds > 0) ? seconds * 1000 : 60000;
+}
+
+QString HttpClient::loggableAddress(const QUrl &address)
+{
+    return address.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
+        .toString();
+}
+
+bool HttpClient::isAllowedScheme(const QUrl &address)
+{
+    const QString scheme = address.scheme().toLower();
+    return address.isValid() && !address.host().isEmpty() &&
+           (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
+HttpClient::Result HttpClient::get(const QUrl &address)
+{
+    if (!isAllowedScheme(address))
+        return refused(Failure::BadAddress,
+                       QStringLiteral("Ungültige Adresse: ") + loggableAddress(address));
+    if (m_reply || !m_network)
+        return refused(Failure::Other, QStringLiteral("Es läuft bereits eine Anfrage."));
+    QNetworkRequest request(address);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setMaximumRedirectsAllowed(MaxRedirects);
+    return run(m_network->get(request), address);
+}
+
+HttpClient::Result HttpClient::post(const QUrl &address, const QByteArray &body,
+                                    const QList<Header> &headers)
+{
+    if (!isAllowedScheme(address))
+        return refused(Failure::BadAddress,
+                       QStringLiteral("Ungültige Adresse: ") + loggableAddress(address));
+    if (m_reply || !m_network)
+        return refused(Failure::Other, QStringLiteral("Es läuft bereits eine Anfrage."));
+    QNetworkRequest request(address);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setMaximumRedirectsAllowed(MaxRedirects);
+    for (const Header &h : headers)
+        request.setRawHeader(h.first, h.second);
+    return run(m_network->post(request, body), address);
+}
+
+void HttpClient::abort()
+{
+    finish(Failure::Aborted, QStringLiteral("Die Anfrage an ") + loggableAddress(m_address) +
+                                 QStringLiteral(" wurde abgebrochen."));
+}
+
+void HttpClient::finish(Failure failure, const QString &why)
+{
+    if (!m_reply || !m_result || m_result->failure != Failure::None)
+        return;
+    m_result->failure = failure;
+    m_result->errorText = why;
+    if (m_timer)
+        m_timer->stop();
+    // Ends the transfer; its finished() leaves the wait.
+    m_reply->abort();
+    if (m_loop)
+        m_loop->quit();
+}
+
+HttpClient::Result HttpClient::run(QNetworkReply *reply, const QUrl &address)
+{
+    Result result;
+    result.failure = Failure::None;
+    const QString where = loggableAddress(address);
+    m_reply = reply;
+    m_result = &result;
+    m_address = address;
+
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.setInterval(m_timeoutMs > 0 ? m_timeoutMs : configuredTimeoutMs());
+    m_loop = &loop;
+    m_timer = &timer;
+
+    const auto tooLarge = [this, where] {
+        finish(Failure::TooLarge, QStringLiteral("Die Antwort von ") + where +
+                                      QStringLiteral(" ist größer als erlaubt (") +
+                                      QString::number(m_maxBytes) + QStringLiteral(" Bytes)."));
+    };
+    connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] {
+        bool ok = false;
+        const qint64 announced =
+            reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
+        if (ok && announced > m_maxBytes)
+            tooLarge();
+    });
+    connect(reply, &QNetworkReply::readyRead, &loop, [&] {
+        result.body += reply->read(m_maxBytes + 1 - result.body.size());
+        if (result.body.size() > m_maxBytes)
+            tooLarge();
+        else
+            timer.start();
+    });
+    connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64 total) {
+        timer.start();
+        emit progress(received, total);
+    });
+    connect(reply, &QNetworkReply::uploadProgress, &loop, [&] { timer.start(); });
+    connect(reply, &QNetworkReply::redirected, &loop, [&](const QUrl &target) {
+        if (isAllowedScheme(target))
+            emit reply->redirectAllowed();
+        else
+            finish(Failure::BadAddress, QStringLiteral("Die Weiterleitung von ") + where +
+                                            QStringLiteral(" auf ") + target.scheme() +
+                                            QStringLiteral(": wurde abgelehnt."));
+    });
+    connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    connect(&timer, &QTimer::timeout, &loop, [&] {
+        result.timedOut = true;
+        finish(Failure::NoConnection,
+               QStringLiteral("Zeitüberschreitung bei der Anfrage an ") + where + QLatin1Char('.'));
+    });
+
+    QPointer<HttpClient> self(this);
+    timer.start();
+    if (!reply->isFinished())
+        loop.exec(m_allowUserInput ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+    timer.stop();
+
+    if (!self) {
+        // The client ended while waiting; its manager may have taken the
+        // reply with it, so nothing of it is read.
+        if (result.failure == Failure::None) {
+            result.failure = Failure::Aborted;
+            result.errorText =
+                QStringLiteral("Die Anfrage an ") + where + QStringLiteral(" wurde abgebrochen.");
+        }
+        result.body.clear();
+        return result;
+    }
+    m_reply = nullptr;
+    m_result = nullptr;
+    m_loop = nullptr;
+    m_timer = nullptr;
+
+    if (result.failure == Failure::None) {
+        if (reply->isOpen() && result.body.size() <= m_maxBytes)
+            result.body += reply->read(m_maxBytes + 1 - result.body.size());
+        result.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        bool lengthKnown = false;
+        const qint64 announced =
+            reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&lengthKnown);
+        const QNetworkReply::NetworkError error = reply->error();
+        if (result.body.size() > m_maxBytes) {
+            result.failure = Failure::TooLarge;
+            result.errorText = QStringLiteral("Die Antwort von ") + where +
+                               QStringLiteral(" ist größer als erlaubt.");
+        } else if (result.httpStatus >= 300 && result.httpStatus <= 399) {
+            // A redirect that was not followed: Qt does not offer one to
+            // another scheme (ftp:, file:) at all.
+            result.failure = Failure::BadAddress;
+            result.errorText = QStringLiteral("Die Weiterleitung von ") + where +
+                               QStringLiteral(" wurde nicht befolgt.");
+        } else if (result.httpStatus != 0 && (result.httpStatus < 200 || result.httpStatus > 299)) {
+            result.failure = Failure::HttpStatus;
+            result.errorText = QStringLiteral("Der Server ") + where +
+                               QStringLiteral(" antwortete mit dem Status ") +
+                               QString::number(result.httpStatus) + QLatin1Char('.');
+        } else if (lengthKnown && result.body.size() < announced) {
+            result.failure = Failure::Truncated;
+            result.errorText = QStringLiteral("Die Antwort von ") + where +
+                               QStringLiteral(" ist unvollständig (") +
+                               QString::number(result.body.size()) + QStringLiteral(" von ") +
+                               QString::number(announced) + QStringLiteral(" Bytes).");
+        } else if (isNoConnection(error)) {
+            result.failure = Failure::NoConnection;
+            result.errorText = QStringLiteral("Keine Verbindung zu ") + where +
+                               QStringLiteral(" (Fehler ") + QString::number(int(error)) +
+                               QStringLiteral(").");
+        } else if (error == QNetworkReply::ProtocolUnknownError) {
+            result.failure = Failure::BadAddress;
+            result.errorText = QStringLiteral("Ungültige Adresse: ") + where;
+        } else if (error == QNetworkReply::RemoteHostClosedError ||
+                   error == QNetworkReply::ProtocolFailure) {
+            result.failure = Failure::Truncated;
+            result.errorText = QStringLiteral("Die Verbindung zu ") + where +
+                               QStringLiteral(" wurde vor dem Ende der Antwort getrennt.");
+        } else if (error != QNetworkReply::NoError) {
+            result.failure = Failure::Other;
+            result.errorText = QStringLiteral("Die Anfrage an ") + where +
+                               QStringLiteral(" ist fehlgeschlagen (Fehler ") +
+                               QString::number(int(error)) + QStringLiteral(").");
+        }
+    }
+    if (result.failure != Failure::None)
+        result.body.clear();
+    reply->disconnect(&loop);
+    reply->deleteLater();
+    return result;
+}

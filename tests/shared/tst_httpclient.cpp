@@ -1,0 +1,207 @@
+#include "platform/services.h"
+#include "shared/httpclient.h"
+#include "support/fakehttpserver.h"
+
+#include <QNetworkAccessManager>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+using Failure = HttpClient::Failure;
+Q_DECLARE_METATYPE(HttpClient::Failure)
+
+class TestHttpClient : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { Services::setSettings(new IniSettingsStore(m_dir.path())); }
+    void cleanup() { Services::setSettings(nullptr); }
+
+    void answers_data();
+    void answers();
+    void postSendsBodyAndHeaders();
+    void timeOutIsNoConnection();
+    void refusedPortIsNoConnection();
+    void unknownHostIsNoConnection();
+    void schemesOtherThanHttpRefused_data();
+    void schemesOtherThanHttpRefused();
+    void abortEndsTheRequest();
+    void ownerEndingAbortsTheRequest();
+    void timeoutComesFromTheSetting();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestHttpClient::answers_data()
+{
+    QTest::addColumn<FakeHttpServer::Answer>("answer");
+    QTest::addColumn<qint64>("cap");
+    QTest::addColumn<Failure>("failure");
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("whole answer") << FakeHttpServer::text("<a/>") << qint64(100) << Failure::None
+                                  << QByteArray("<a/>");
+    QTest::newRow("exactly the cap")
+        << FakeHttpServer::text("12345") << qint64(5) << Failure::None << QByteArray("12345");
+    QTest::newRow("over the cap") << FakeHttpServer::text(QByteArray(5000, 'x')) << qint64(4999)
+                                  << Failure::TooLarge << QByteArray();
+    FakeHttpServer::Answer cut = FakeHttpServer::text(QByteArray(1000, 'y'));
+    cut.truncateAt = 400;
+    QTest::newRow("truncated") << cut << qint64(100000) << Failure::Truncated << QByteArray();
+    QTest::newRow("server error") << FakeHttpServer::text("oops", 500) << qint64(100)
+                                  << Failure::HttpStatus << QByteArray();
+    QTest::newRow("not found") << FakeHttpServer::text("", 404) << qint64(100)
+                               << Failure::HttpStatus << QByteArray();
+    QTest::newRow("redirect to ftp") << FakeHttpServer::redirect("ftp://127.0.0.1/x") << qint64(100)
+                                     << Failure::BadAddress << QByteArray();
+    QTest::newRow("redirect to a file") << FakeHttpServer::redirect("file:///etc/passwd")
+                                        << qint64(100) << Failure::BadAddress << QByteArray();
+    QTest::newRow("redirect within http") << FakeHttpServer::redirect("/target") << qint64(100)
+                                          << Failure::None << QByteArray("arrived");
+}
+
+void TestHttpClient::answers()
+{
+    QFETCH(FakeHttpServer::Answer, answer);
+    QFETCH(qint64, cap);
+    QFETCH(Failure, failure);
+    QFETCH(QByteArray, body);
+    FakeHttpServer server;
+    server.on("/page", answer);
+    server.on("/target", FakeHttpServer::text("arrived"));
+    HttpClient client;
+    client.setMaxBytes(cap);
+    const HttpClient::Result r = client.get(server.url(QStringLiteral("/page?ID=secret-key")));
+    QCOMPARE(r.failure, failure);
+    QCOMPARE(r.body, body);
+    if (failure != Failure::None) {
+        QVERIFY(!r.errorText.isEmpty());
+        QVERIFY2(!r.errorText.contains(QStringLiteral("secret-key")), qPrintable(r.errorText));
+        QVERIFY(!r.noConnection());
+    }
+}
+
+void TestHttpClient::postSendsBodyAndHeaders()
+{
+    FakeHttpServer server;
+    server.on("/post", FakeHttpServer::text("ok"));
+    HttpClient client;
+    const HttpClient::Result r =
+        client.post(server.url(QStringLiteral("/post")), QByteArray("--b\r\nx\r\n--b--"),
+                    {{"Content-Type", "multipart/form-data; boundary=b"}});
+    QVERIFY(r.ok());
+    QCOMPARE(server.requests.size(), 1);
+    QCOMPARE(server.requests[0].method, QByteArray("POST"));
+    QCOMPARE(server.requests[0].body, QByteArray("--b\r\nx\r\n--b--"));
+    bool typed = false;
+    for (const auto &h : server.requests[0].headers)
+        typed = typed || (h.first.compare("Content-Type", Qt::CaseInsensitive) == 0 &&
+                          h.second == "multipart/form-data; boundary=b");
+    QVERIFY(typed);
+}
+
+void TestHttpClient::timeOutIsNoConnection()
+{
+    FakeHttpServer server;
+    FakeHttpServer::Answer slow;
+    slow.hang = true;
+    server.on("/slow", slow);
+    HttpClient client;
+    client.setTimeoutMs(150);
+    const HttpClient::Result r = client.get(server.url(QStringLiteral("/slow?ID=secret")));
+    QCOMPARE(r.failure, Failure::NoConnection);
+    QVERIFY(r.timedOut);
+    QVERIFY(!r.errorText.contains(QStringLiteral("secret")));
+    // The client serves the next request.
+    server.on("/fast", FakeHttpServer::text("x"));
+    QVERIFY(client.get(server.url(QStringLiteral("/fast"))).ok());
+}
+
+void TestHttpClient::refusedPortIsNoConnection()
+{
+    quint16 port = 0;
+    {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
+        port = closed.serverPort();
+    }
+    HttpClient client;
+    const HttpClient::Result r =
+        client.get(QUrl(QStringLiteral("http://127.0.0.1:%1/x?ID=secret").arg(port)));
+    QCOMPARE(r.failure, Failure::NoConnection);
+    QVERIFY(!r.timedOut);
+    QVERIFY(!r.errorText.contains(QStringLiteral("secret")));
+}
+
+void TestHttpClient::unknownHostIsNoConnection()
+{
+    HttpClient client;
+    client.setTimeoutMs(5000);
+    const HttpClient::Result r = client.get(QUrl(QStringLiteral("http://no-such-host.invalid/")));
+    QCOMPARE(r.failure, Failure::NoConnection);
+}
+
+void TestHttpClient::schemesOtherThanHttpRefused_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::newRow("ftp") << "ftp://127.0.0.1/file";
+    QTest::newRow("file") << "file:///etc/passwd";
+    QTest::newRow("empty") << "";
+    QTest::newRow("no host") << "http:///x";
+}
+
+void TestHttpClient::schemesOtherThanHttpRefused()
+{
+    QFETCH(QString, address);
+    HttpClient client;
+    QCOMPARE(client.get(QUrl(address)).failure, Failure::BadAddress);
+    QCOMPARE(client.post(QUrl(address), "x").failure, Failure::BadAddress);
+}
+
+void TestHttpClient::abortEndsTheRequest()
+{
+    FakeHttpServer server;
+    FakeHttpServer::Answer slow;
+    slow.hang = true;
+    server.on("/slow", slow);
+    HttpClient client;
+    client.setTimeoutMs(20000);
+    QTimer::singleShot(50, &client, &HttpClient::abort);
+    QElapsedTimer clock;
+    clock.start();
+    const HttpClient::Result r = client.get(server.url(QStringLiteral("/slow")));
+    QCOMPARE(r.failure, Failure::Aborted);
+    QVERIFY(clock.elapsed() < 10000);
+    QVERIFY(!client.isRunning());
+}
+
+void TestHttpClient::ownerEndingAbortsTheRequest()
+{
+    FakeHttpServer server;
+    FakeHttpServer::Answer slow;
+    slow.hang = true;
+    server.on("/slow", slow);
+    auto *owner = new QObject;
+    QPointer<HttpClient> client = new HttpClient(nullptr, owner);
+    client->setTimeoutMs(20000);
+    QTimer::singleShot(50, this, [owner] { delete owner; });
+    QCOMPARE(client->get(server.url(QStringLiteral("/slow"))).failure, Failure::Aborted);
+    // The client ended with its owner.
+    QVERIFY(client.isNull());
+}
+
+void TestHttpClient::timeoutComesFromTheSetting()
+{
+    QCOMPARE(HttpClient::configuredTimeoutMs(), 60000);
+    Services::settings().setValue(AppNames::Tavlin, AppNames::ProgrammSettings,
+                                  QStringLiteral("HttpTimeout"), 5);
+    QCOMPARE(HttpClient::configuredTimeoutMs(), 5000);
+    Services::settings().setValue(AppNames::Tavlin, AppNames::ProgrammSettings,
+                                  QStringLiteral("HttpTimeout"), QStringLiteral("nonsense"));
+    QCOMPARE(HttpClient::configuredTimeoutMs(), 60000);
+}
+
+QTEST_GUILESS_MAIN(TestHttpClient)
+#include "tst_httpclient.moc"
