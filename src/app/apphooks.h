@@ -29,12 +29,6 @@ void setHandler(Handler handler);
 void endProgram(int exitCode = 0);
 } // namespace AppExit
 
-// Pages of the HTML help beside the program ("Audio-Modul.html",
-// "Einstieg.html#Step4"). A missing page or one that cannot be opened is
-// logged under the module and procedure given.
-namespace AppHelp {
-bool openPage(const QString &page, const QString &module, const QString &procedure);
-} // namespace AppHelp
 
 // The open-file dialog of the start-up and the first-start wizard.
 namespace AppDialogs {

@@ -13,6 +13,7 @@
 #include "platform/appfolders.h"
 #include "platform/services.h"
 #include "settings/user.h"
+#include "shared/apphelp.h"
 #include "shared/modtessaly.h"
 
 #include <QCheckBox>
@@ -782,7 +783,7 @@ void frmFirstStart::keyReleaseEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_F1) {
         AppHelp::openPage(QStringLiteral("Einstieg.html#Step%1").arg(m_step), Module,
-                          QStringLiteral("Form_KeyUp"));
+                          QStringLiteral("Form_KeyUp"), this);
         event->accept();
         return;
     }

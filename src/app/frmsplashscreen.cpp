@@ -13,6 +13,7 @@
 #include "platform/services.h"
 #include "settings/user.h"
 #include "shared/modtessaly.h"
+#include "shared/apphelp.h"
 
 #include <QApplication>
 #include <QDir>
@@ -84,6 +85,7 @@ frmSplashScreen::frmSplashScreen(QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
 {
     setObjectName(Module);
+    AppHelp::installKey(this, QStringLiteral("Programmstart.html"), Module);
     setAttribute(Qt::WA_StyledBackground, false);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);

@@ -12,6 +12,7 @@
 #include "db/maintenance/dbfilecommands.h"
 #include "platform/services.h"
 #include "settings/user.h"
+#include "shared/apphelp.h"
 #include "shared/modtessaly.h"
 #include "views/categorykeys.h"
 #include "views/categorytree.h"
@@ -899,7 +900,7 @@ void frmTavlin::Form_KeyUp(int keyCode)
     if (keyCode == Qt::Key_F1) {
         if (page >= 0 && page < Kategorie::Count)
             AppHelp::openPage(QString::fromLatin1(HelpPages[page]), Module,
-                              QStringLiteral("Form_KeyUp"));
+                              QStringLiteral("Form_KeyUp"), this);
     } else if (keyCode == Qt::Key_Escape) {
         if (page == Kategorie::Audio || page == Kategorie::Video)
             view(page)->setESCAbort(true);
@@ -1019,7 +1020,8 @@ void frmTavlin::mnuAnsichtXPStyle_Click()
 
 void frmTavlin::mnuHelpIndex_Click()
 {
-    AppHelp::openPage(QStringLiteral("index.html"), Module, QStringLiteral("mnuHelpIndex_Click"));
+    AppHelp::openPage(QStringLiteral("index.html"), Module, QStringLiteral("mnuHelpIndex_Click"),
+                      this);
 }
 
 void frmTavlin::mnuHelpInfo_Click()

@@ -1,6 +1,7 @@
 #include "controls/frminfo.h"
 
 #include "controls/twips.h"
+#include "shared/apphelp.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,6 +17,7 @@ frmInfo::frmInfo(const QString &componentName, int majorVersion, int minorVersio
     setObjectName(QStringLiteral("frmInfo"));
     setWindowTitle(QStringLiteral("Info zum ") + componentName + QStringLiteral("-Steuerelement"));
     setWindowIcon(QIcon(icon));
+    AppHelp::installKey(this, QStringLiteral("Komponenten-Info.html"), objectName());
 
     imgIcon = new QLabel(this);
     imgIcon->setObjectName(QStringLiteral("imgIcon"));

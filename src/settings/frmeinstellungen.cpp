@@ -13,11 +13,11 @@
 #include "platform/services.h"
 #include "settings/user.h"
 #include "shared/modtessaly.h"
+#include "shared/apphelp.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFrame>
@@ -35,7 +35,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTabWidget>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <cmath>
 #include <iterator>
@@ -838,14 +837,8 @@ void frmEinstellungen::Form_Load()
 
 void frmEinstellungen::showHelp()
 {
-    const QString topic = helpTopic(TabMain->currentIndex());
-    const qsizetype hash = topic.indexOf(QLatin1Char('#'));
-    QUrl url = QUrl::fromLocalFile(QDir(AppFolders::helpFolder()).filePath(topic.left(hash)));
-    url.setFragment(topic.mid(hash + 1));
-    if (!QDesktopServices::openUrl(url))
-        logSub(ErrPathNotFound,
-               QStringLiteral("The help page %1 cannot be opened.").arg(url.toString()),
-               QStringLiteral("Form_KeyUp"));
+    AppHelp::openPage(helpTopic(TabMain->currentIndex()), ModuleName,
+                      QStringLiteral("Form_KeyUp"), this);
 }
 
 void frmEinstellungen::keyPressEvent(QKeyEvent *event)

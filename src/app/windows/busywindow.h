@@ -16,10 +16,6 @@ using FormLocaliser = std::function<void(QWidget *form)>;
 void setFormLocaliser(FormLocaliser localiser);
 void localiseForm(QWidget *form);
 
-// Opens a page of the HTML help beside the program. A missing page or one
-// that cannot be opened is logged under the module's "Sub Form_KeyUp".
-bool openHelpPage(const QString &page, const QString &module);
-
 // Label texts carry the two characters "\n" where a line break belongs.
 QString formatLineBreaks(const QString &text);
 
@@ -47,7 +43,7 @@ protected:
     // Fixes the window's size: the designed size, or more where the texts
     // need it.
     void fixSize(int widthTwips, int heightTwips);
-    // F1 opens this help page (only windows that ask for it).
+    // F1 opens this help page.
     void setHelpPage(const QString &page) { m_helpPage = page; }
     virtual void unloadHandler() {}
 

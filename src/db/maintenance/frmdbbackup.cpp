@@ -8,6 +8,7 @@
 #include "db/jetfunctions.h"
 #include "db/maintenance/dbbackupwizzard.h"
 #include "platform/services.h"
+#include "shared/apphelp.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -225,7 +226,8 @@ void frmDBBackup::showEvent(QShowEvent *event)
 void frmDBBackup::keyReleaseEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_F1) {
-        AppWindows::openHelpPage(QStringLiteral("Datenbankbackup_Assistent.html"), FormName);
+        AppHelp::openPage(QStringLiteral("Datenbankbackup_Assistent.html"), FormName,
+                          QStringLiteral("Form_KeyUp"), this);
         return;
     }
     QDialog::keyReleaseEvent(event);
