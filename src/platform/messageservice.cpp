@@ -1,5 +1,6 @@
 #include "platform/messageservice.h"
 
+#include <QApplication>
 #include <QMessageBox>
 
 MessageService::Answer WidgetMessageService::show(const QString &text, Icon icon, Buttons buttons,
@@ -23,6 +24,12 @@ MessageService::Answer WidgetMessageService::show(const QString &text, Icon icon
         break;
     case Buttons::RetryCancel: qbuttons = QMessageBox::Retry | QMessageBox::Cancel; break;
     }
+    // Without an owner the box belongs to the window the user works in, so
+    // it opens centred on it rather than somewhere on the screen.
+    if (!parent)
+        parent = QApplication::activeModalWidget();
+    if (!parent)
+        parent = QApplication::activeWindow();
     QMessageBox box(qicon, title, text, qbuttons, parent);
     switch (box.exec()) {
     case QMessageBox::Ok: return Answer::Ok;
