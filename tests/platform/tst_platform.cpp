@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -22,6 +24,7 @@ private slots:
     void recordingMessagesAnswerAsScripted();
     void reentryGuardRefusesSecondEntry();
     void textsFallBackToGermanUntilProviderInstalled();
+    void messageBoxOpensOverTheActiveWindow();
 };
 
 void TestPlatform::settingsStoreKeepsApplicationsAndSectionsApart()
@@ -174,6 +177,31 @@ void TestPlatform::textsFallBackToGermanUntilProviderInstalled()
     QCOMPARE(GetString(253, QStringLiteral("Wirklich beenden?")), QStringLiteral("Really quit?"));
     QCOMPARE(GetString(1, QStringLiteral("Ja")), QStringLiteral("Ja"));
     Services::setTextProvider({});
+}
+
+void TestPlatform::messageBoxOpensOverTheActiveWindow()
+{
+    QWidget window;
+    window.setGeometry(200, 150, 700, 500);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    QWidget *owner = nullptr;
+    QPoint boxCentre;
+    QTimer::singleShot(0, &window, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        owner = box->parentWidget();
+        boxCentre = box->frameGeometry().center();
+        box->button(QMessageBox::Ok)->click();
+    });
+    // Callers give no owner; the box still belongs to the window in use.
+    WidgetMessageService().show(QStringLiteral("Hinweis"), MessageService::Icon::Information,
+                                MessageService::Buttons::Ok, MessageService::defaultTitle(),
+                                nullptr);
+    QCOMPARE(owner, &window);
+    QVERIFY((boxCentre - window.frameGeometry().center()).manhattanLength() < 40);
 }
 
 QTEST_MAIN(TestPlatform)
