@@ -7,6 +7,7 @@ TAVLIN_PACKAGES=(
   libgl-dev libsqlite3-dev sqlite3
   libfreexl-dev libzip-dev
   libxml2-utils
+  qt6-translations-l10n
   xvfb xauth
 )
 

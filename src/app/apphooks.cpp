@@ -75,7 +75,7 @@ QString getOpenFileName(QWidget *parent, const QString &title, const QString &fi
     }
     if (registry().chooser)
         return registry().chooser(parent, title, filter, preset);
-    QFileDialog dialog(parent, title, preset, filter);
+    QFileDialog dialog(parent, title, AppFolders::dialogStartFolder(preset), filter);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     if (!preset.isEmpty())

@@ -1364,7 +1364,7 @@ QString frmEinstellungen::SelectPlayerPath(const QString &strTitle, const QStrin
         return fileChooser()(this, strTitle, filter, strCurrentPath);
 
     // The file need not exist; a cancel keeps the current path.
-    QFileDialog dlgOpen(this, strTitle, strCurrentPath, filter);
+    QFileDialog dlgOpen(this, strTitle, AppFolders::dialogStartFolder(strCurrentPath), filter);
     dlgOpen.setObjectName(QStringLiteral("dlgOpen"));
     dlgOpen.setAcceptMode(QFileDialog::AcceptOpen);
     dlgOpen.setFileMode(QFileDialog::AnyFile);

@@ -25,6 +25,8 @@ private slots:
     void reentryGuardRefusesSecondEntry();
     void textsFallBackToGermanUntilProviderInstalled();
     void messageBoxOpensOverTheActiveWindow();
+    void dialogsStartInASensibleFolder_data();
+    void dialogsStartInASensibleFolder();
 };
 
 void TestPlatform::settingsStoreKeepsApplicationsAndSectionsApart()
@@ -202,6 +204,49 @@ void TestPlatform::messageBoxOpensOverTheActiveWindow()
                                 nullptr);
     QCOMPARE(owner, &window);
     QVERIFY((boxCentre - window.frameGeometry().center()).manhattanLength() < 40);
+}
+
+void TestPlatform::dialogsStartInASensibleFolder_data()
+{
+    // Paths relative to a temporary root; "$DB" is the database folder,
+    // "$HOME" the user's home.
+    QTest::addColumn<QString>("preset");
+    QTest::addColumn<bool>("databaseFolderExists");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("existing folder") << "backups" << true << "backups";
+    QTest::newRow("file in an existing folder") << "backups/Tavlin.db" << true
+                                                << "backups/Tavlin.db";
+    QTest::newRow("folder gone") << "gone/Tavlin.db" << true << "$DB";
+    QTest::newRow("nothing given") << "" << true << "$DB";
+    QTest::newRow("bare file name") << "@Tavlin.db" << true << "$DB";
+    QTest::newRow("no database folder yet") << "" << false << "$HOME";
+}
+
+void TestPlatform::dialogsStartInASensibleFolder()
+{
+    QFETCH(QString, preset);
+    QFETCH(bool, databaseFolderExists);
+    QFETCH(QString, expected);
+    QTemporaryDir root;
+    QVERIFY(QDir(root.path()).mkdir(QStringLiteral("backups")));
+    AppFolders::setCommonDataRoot(root.filePath(QStringLiteral("common")));
+    if (databaseFolderExists)
+        QVERIFY(QDir().mkpath(AppFolders::commonDataFolder() + QStringLiteral("/Datenbank")));
+    // The working folder is never where a dialog opens.
+    const QString oldWorking = QDir::currentPath();
+    QDir::setCurrent(root.path());
+    const QString given = preset.isEmpty()         ? QString()
+                          : preset.startsWith(u'@') ? preset.mid(1)
+                                                    : root.filePath(preset);
+    const QString folder = AppFolders::dialogStartFolder(given);
+    QDir::setCurrent(oldWorking);
+    AppFolders::setCommonDataRoot({});
+
+    const QString want =
+        expected == QStringLiteral("$DB")
+            ? root.filePath(QStringLiteral("common/Tavlin V2/Datenbank"))
+            : expected == QStringLiteral("$HOME") ? QDir::homePath() : root.filePath(expected);
+    QCOMPARE(folder, want);
 }
 
 QTEST_MAIN(TestPlatform)
