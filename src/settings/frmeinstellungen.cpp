@@ -34,6 +34,7 @@
 #include <QShortcut>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <cmath>
@@ -166,6 +167,33 @@ QWidget *group(const char *headerName, const QString &title, const QString &desc
     bodyLayout->addLayout(controls);
     grid->addWidget(body, 0, 0);
     return box;
+}
+
+// A description that needs more lines than designed (a longer translation, a
+// wider font) gets them, and the controls of its group move down below it,
+// so no description is cut.
+void fitGroupDescriptions(QWidget *form)
+{
+    for (ctl_Esmolt *header : form->findChildren<ctl_Esmolt *>()) {
+        auto *description = header->findChild<QLabel *>(QStringLiteral("lblSettingDescription"));
+        auto *grid = header->parentWidget() ? qobject_cast<QGridLayout *>(header->parentWidget()->layout())
+                                            : nullptr;
+        if (!description || description->height() == 0 || !grid || grid->count() < 2)
+            continue;
+        const int needed = description->heightForWidth(description->width());
+        if (needed <= description->height())
+            continue;
+        const int lineTwips = 195;
+        const int lines = (Twips::fromPixels(needed) + lineTwips - 1) / lineTwips;
+        header->setSettingDescriptionLines(lines);
+        description->resize(description->width(), qMax(description->height(), needed));
+        header->setFixedHeight(qMax(header->sizeHint().height(),
+                                    description->geometry().bottom() + 1 + px(60)));
+        QWidget *body = grid->itemAt(1)->widget();
+        QMargins margins = body->layout()->contentsMargins();
+        margins.setTop(description->geometry().bottom() + 1 + px(60));
+        body->layout()->setContentsMargins(margins);
+    }
 }
 
 // A widget or a layout, stacked by column().
@@ -316,6 +344,7 @@ void frmEinstellungen::buildForm()
 
     auto *header = new ctlOrvane;
     header->setFormTitle(QStringLiteral("Einstellungen"));
+    header->setFormLogo32Px(QPixmap(QStringLiteral(":/shared/settings.png")));
     header->setFormDescription(
         QStringLiteral("Um Tavlin optimal an Ihre Bedürfnisse anzupassen, können Sie nachfolgende "
                        "Einstellungen für die einzelnen Module vornehmen."));
@@ -345,6 +374,8 @@ void frmEinstellungen::buildForm()
         b->setAutoDefault(true);
     }
     auto *buttons = new QHBoxLayout;
+    // The form's own layout has no spacing; the buttons keep the style's.
+    buttons->setSpacing(style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing, nullptr, this));
     buttons->addStretch(1);
     buttons->addWidget(cmdOK);
     buttons->addWidget(cmdAbbrechen);
@@ -816,6 +847,7 @@ void frmEinstellungen::connectActions()
 void frmEinstellungen::Form_Load()
 {
     modTessaly::LoadForm(this);
+    fitGroupDescriptions(this);
     setCursor(Qt::ArrowCursor);
     Services::events().processEvents();
 

@@ -52,6 +52,7 @@ frmDBBackup::frmDBBackup(QWidget *owner)
     ctlOrvane->setFormDescription(QStringLiteral("Führt zu definierten Zeitpunkten eine Sicherung "
                                                  "der Tavlin- Datenbanken durch, um "
                                                  "Datenverlust vorzubeugen."));
+    ctlOrvane->setFormLogo32Px(QPixmap(QStringLiteral(":/shared/backup.png")));
     ctlOrvane->setProductLogo32Px(QPixmap(QStringLiteral(":/appwindows/tavlin.png")));
 
     lblBackupPath = new QLabel(QStringLiteral("Backupordner:"), this);

@@ -187,6 +187,7 @@ void frmStatistik::buildForm()
 
     m_ctlOrvane = named(new ctlOrvane, "ctlOrvane");
     m_ctlOrvane->setFormTitle(QStringLiteral("Datenbankstatistik"));
+    m_ctlOrvane->setFormLogo32Px(QPixmap(QStringLiteral(":/shared/statistics.png")));
     m_ctlOrvane->setFormDescription(
         QStringLiteral("Auswerten der einzelnen Module nach diversen Kriterien, um diese als "
                        "Diagramm darzustellen."));
