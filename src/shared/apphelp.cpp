@@ -27,21 +27,19 @@ QString languageFolder()
     return languageFolder(modGlobalFunction::GetCurrentLocalization());
 }
 
-bool openPage(const QString &page, const QString &module, const QString &procedure,
-              QWidget *parent)
+bool openPage(const QString &page, const QString &module, const QString &procedure, QWidget *parent)
 {
     const qsizetype hash = page.indexOf(QLatin1Char('#'));
     const QString file = hash < 0 ? page : page.left(hash);
     const QString path = QDir(languageFolder()).filePath(file);
-    if (!parent)
+    if (!parent && qobject_cast<QApplication *>(QCoreApplication::instance()))
         parent = QApplication::activeWindow();
 
     const auto fail = [&](qint32 number, const QString &logText, const QString &userText) {
         Krondel::logError(number, logText + path, module, QStringLiteral("Sub"), procedure);
-        Services::messages().show(
-            MessageService::join({userText, QDir::toNativeSeparators(path)}),
-            MessageService::Icon::Information, MessageService::Buttons::Ok,
-            MessageService::defaultTitle(), parent);
+        Services::messages().show(MessageService::join({userText, QDir::toNativeSeparators(path)}),
+                                  MessageService::Icon::Information, MessageService::Buttons::Ok,
+                                  MessageService::defaultTitle(), parent);
         return false;
     };
     // Only a page inside the help folder: a name never leads elsewhere.

@@ -19,7 +19,10 @@ class TestFileDialogs : public QObject
     QTemporaryDir m_root;
     QString m_oldWorking;
 
-    QString databaseFolder() const { return m_root.filePath(QStringLiteral("common/Tavlin V2/Datenbank")); }
+    QString databaseFolder() const
+    {
+        return m_root.filePath(QStringLiteral("common/Tavlin V2/Datenbank"));
+    }
 
     // Notes the folder of the dialog that opens next and cancels it.
     static void cancelNextDialog(QString &seen)

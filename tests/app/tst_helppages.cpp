@@ -101,7 +101,8 @@ class TestHelpPages : public QObject
             window.w->menuItem(QStringLiteral("mnuHelpIndex"))->trigger();
             return;
         }
-        default: break;
+        default:
+            break;
         }
 
         AppWorld world;
@@ -178,7 +179,8 @@ class TestHelpPages : public QObject
             w.unload();
             break;
         }
-        default: QFAIL("form not handled");
+        default:
+            QFAIL("form not handled");
         }
         QVERIFY2(world.messages->shown.isEmpty(), qPrintable(world.shownTexts().join(u'|')));
     }
@@ -198,14 +200,14 @@ private slots:
         QTest::addColumn<Form>("form");
         QTest::addColumn<int>("tab");
         QTest::addColumn<QString>("page");
-        QTest::newRow("main window, archive") << Form::Main << int(Kategorie::DVDArchiv)
-                                              << "DVD-Archiv-Modul.html";
-        QTest::newRow("main window, cover") << Form::Main << int(Kategorie::Cover)
-                                            << "Cover-Modul.html";
-        QTest::newRow("main window, video") << Form::Main << int(Kategorie::Video)
-                                            << "Video-Modul.html";
-        QTest::newRow("main window, audio") << Form::Main << int(Kategorie::Audio)
-                                            << "Audio-Modul.html";
+        QTest::newRow("main window, archive")
+            << Form::Main << int(Kategorie::DVDArchiv) << "DVD-Archiv-Modul.html";
+        QTest::newRow("main window, cover")
+            << Form::Main << int(Kategorie::Cover) << "Cover-Modul.html";
+        QTest::newRow("main window, video")
+            << Form::Main << int(Kategorie::Video) << "Video-Modul.html";
+        QTest::newRow("main window, audio")
+            << Form::Main << int(Kategorie::Audio) << "Audio-Modul.html";
         QTest::newRow("help menu") << Form::HelpMenu << 0 << "index.html";
         QTest::newRow("first start") << Form::FirstStart << 0 << "Einstieg.html#Step1";
         const char *const settings[] = {"Allgemein", "Audio",     "Video",
@@ -250,9 +252,8 @@ private slots:
         QCOMPARE(url.toLocalFile(), Shipped + QStringLiteral("/Help/de/") + file);
         QCOMPARE(url.fragment(), anchor);
         for (const char *language : {"de", "en"}) {
-            const QString text =
-                readPage(Shipped + QStringLiteral("/Help/") + QLatin1String(language) +
-                         QLatin1Char('/') + file);
+            const QString text = readPage(Shipped + QStringLiteral("/Help/") +
+                                          QLatin1String(language) + QLatin1Char('/') + file);
             QVERIFY2(text.contains(QStringLiteral("<title>")), language);
             if (!anchor.isEmpty()) {
                 QVERIFY2(text.contains(QStringLiteral("id=\"") + anchor + QLatin1Char('"')),
@@ -266,8 +267,9 @@ private slots:
     void firstStartPagesHaveAnchors()
     {
         for (const char *language : {"de", "en"}) {
-            const QString text = readPage(Shipped + QStringLiteral("/Help/") +
-                                          QLatin1String(language) + QStringLiteral("/Einstieg.html"));
+            const QString text =
+                readPage(Shipped + QStringLiteral("/Help/") + QLatin1String(language) +
+                         QStringLiteral("/Einstieg.html"));
             for (int step = 1; step <= 6; ++step)
                 QVERIFY(text.contains(QStringLiteral("id=\"Step%1\"").arg(step)));
         }

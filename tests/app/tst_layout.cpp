@@ -108,7 +108,8 @@ private slots:
         const QList<ctl_Esmolt *> headers = dialog.findChildren<ctl_Esmolt *>();
         QVERIFY(headers.size() > 20);
         for (ctl_Esmolt *header : headers) {
-            auto *description = header->findChild<QLabel *>(QStringLiteral("lblSettingDescription"));
+            auto *description =
+                header->findChild<QLabel *>(QStringLiteral("lblSettingDescription"));
             const QString name = header->objectName();
             QVERIFY2(description->height() >= description->heightForWidth(description->width()),
                      qPrintable(name));
@@ -135,7 +136,8 @@ private slots:
         Fakes::makeUser();
         frmEinstellungen settings;
         frmDBBackup backup;
-        for (QWidget *dialog : {static_cast<QWidget *>(&settings), static_cast<QWidget *>(&backup)}) {
+        for (QWidget *dialog :
+             {static_cast<QWidget *>(&settings), static_cast<QWidget *>(&backup)}) {
             dialog->show();
             QVERIFY(QTest::qWaitForWindowExposed(dialog));
             const int spacing =
@@ -157,8 +159,8 @@ private slots:
         frmFirstStart wizard;
         wizard.show();
         QVERIFY(QTest::qWaitForWindowExposed(&wizard));
-        for (QGroupBox *page : wizard.findChildren<QGroupBox *>(
-                 QRegularExpression(QStringLiteral("^fraStep\\d$")))) {
+        for (QGroupBox *page :
+             wizard.findChildren<QGroupBox *>(QRegularExpression(QStringLiteral("^fraStep\\d$")))) {
             if (!page->isVisible())
                 continue;
             QVERIFY(page->x() >= Twips::toPixels(120));
@@ -176,9 +178,10 @@ private slots:
         frmDBBackup backup;
         auto *migration = frmAnimationMigration::instance();
         auto *compaction = frmAnimationKompression::instance();
-        for (QWidget *form : {static_cast<QWidget *>(&wizard), static_cast<QWidget *>(&settings),
-                              static_cast<QWidget *>(&statistics), static_cast<QWidget *>(&backup),
-                              static_cast<QWidget *>(migration), static_cast<QWidget *>(compaction)}) {
+        for (QWidget *form :
+             {static_cast<QWidget *>(&wizard), static_cast<QWidget *>(&settings),
+              static_cast<QWidget *>(&statistics), static_cast<QWidget *>(&backup),
+              static_cast<QWidget *>(migration), static_cast<QWidget *>(compaction)}) {
             auto *header = form->findChild<ctlOrvane *>();
             QVERIFY2(header, qPrintable(form->objectName()));
             QVERIFY2(!header->FormLogo32Px().isNull(), qPrintable(form->objectName()));

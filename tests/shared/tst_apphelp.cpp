@@ -44,7 +44,8 @@ private slots:
         AppFolders::setProgramFolder(m_program.path());
         Services::setSettings(new IniSettingsStore(m_program.filePath(QStringLiteral("settings"))));
         QVERIFY(QDir().mkpath(m_program.filePath(QStringLiteral("log"))));
-        Services::settings().setValue(AppNames::Krondel, AppNames::Tavlin, QStringLiteral("LogPath"),
+        Services::settings().setValue(AppNames::Krondel, AppNames::Tavlin,
+                                      QStringLiteral("LogPath"),
                                       m_program.filePath(QStringLiteral("log")));
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_urls, "open");
         // The same page in both languages.
@@ -86,8 +87,8 @@ private slots:
                                   QStringLiteral("Form_KeyUp")));
         QCOMPARE(m_urls.opened.size(), 1);
         const QUrl url = m_urls.opened.constFirst();
-        QCOMPARE(url.toLocalFile(),
-                 m_program.filePath(QStringLiteral("Help/") + folder + QStringLiteral("/Einstieg.html")));
+        QCOMPARE(url.toLocalFile(), m_program.filePath(QStringLiteral("Help/") + folder +
+                                                       QStringLiteral("/Einstieg.html")));
         QCOMPARE(url.fragment(), QStringLiteral("Step4"));
         QVERIFY(m_messages->shown.isEmpty());
     }
@@ -116,11 +117,13 @@ private slots:
         QCOMPARE(shown.title, QStringLiteral("Tavlin V2"));
         QVERIFY(shown.text.startsWith(QStringLiteral("Die Hilfeseite zu diesem Fenster")));
         // The user learns where the page was looked for.
-        QVERIFY(shown.text.contains(QDir::toNativeSeparators(m_program.filePath(QStringLiteral("Help/de")))));
+        QVERIFY(shown.text.contains(
+            QDir::toNativeSeparators(m_program.filePath(QStringLiteral("Help/de")))));
         // And the error log keeps it under the window and its key handler.
         QFile log(m_program.filePath(QStringLiteral("log/LogFile.xml")));
         QVERIFY(log.open(QIODevice::ReadOnly));
-        QVERIFY(QString::fromUtf8(log.readAll()).contains(QStringLiteral("(Modul frmTest - Sub Form_KeyUp)")));
+        QVERIFY(QString::fromUtf8(log.readAll())
+                    .contains(QStringLiteral("(Modul frmTest - Sub Form_KeyUp)")));
     }
 
     void f1KeyOpensThePage()
@@ -131,7 +134,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&window));
         QTest::keyClick(&window, Qt::Key_F1);
         QCOMPARE(m_urls.opened.size(), 1);
-        QVERIFY(m_urls.opened.constFirst().toLocalFile().endsWith(QStringLiteral("/de/Einstieg.html")));
+        QVERIFY(
+            m_urls.opened.constFirst().toLocalFile().endsWith(QStringLiteral("/de/Einstieg.html")));
     }
 };
 

@@ -60,10 +60,9 @@ private slots:
             box->button(QMessageBox::No)->click();
         });
         WidgetMessageService service;
-        const auto answer = service.show(QStringLiteral("Eintrag löschen?"),
-                                         MessageService::Icon::Question,
-                                         MessageService::Buttons::YesNo,
-                                         MessageService::defaultTitle(), nullptr);
+        const auto answer =
+            service.show(QStringLiteral("Eintrag löschen?"), MessageService::Icon::Question,
+                         MessageService::Buttons::YesNo, MessageService::defaultTitle(), nullptr);
         QCOMPARE(seen, buttons);
         QCOMPARE(answer, MessageService::Answer::No);
     }
