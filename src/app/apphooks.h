@@ -29,7 +29,6 @@ void setHandler(Handler handler);
 void endProgram(int exitCode = 0);
 } // namespace AppExit
 
-
 // The open-file dialog of the start-up and the first-start wizard.
 namespace AppDialogs {
 // Returns the chosen file, or "" when the user cancelled.

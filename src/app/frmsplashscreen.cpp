@@ -12,8 +12,8 @@
 #include "platform/appfolders.h"
 #include "platform/services.h"
 #include "settings/user.h"
-#include "shared/modtessaly.h"
 #include "shared/apphelp.h"
+#include "shared/modtessaly.h"
 
 #include <QApplication>
 #include <QDir>

@@ -140,8 +140,8 @@ QSize CategoryTabBar::tabSizeHint(int index) const
     }
     if (width() > 0 && natural > width()) {
         const int padding = qMax(metrics.averageCharWidth(), (width() - texts) / count());
-        size.setWidth(qMin(size.width(),
-                           metrics.horizontalAdvance(tabText(index).trimmed()) + padding));
+        size.setWidth(
+            qMin(size.width(), metrics.horizontalAdvance(tabText(index).trimmed()) + padding));
     }
     return size;
 }

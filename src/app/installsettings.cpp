@@ -93,8 +93,8 @@ Result installDatabases(const QString &programFolder, const QString &databaseFol
          databaseFolder + QStringLiteral("/UserSettings.db"), false},
         // In the database folder the first-start wizard finds it, and its
         // updates and compaction never write into the program folder.
-        {shipped + QStringLiteral("DVD-Archiv.db"), databaseFolder + QStringLiteral("/DVD-Archiv.db"),
-         true},
+        {shipped + QStringLiteral("DVD-Archiv.db"),
+         databaseFolder + QStringLiteral("/DVD-Archiv.db"), true},
     };
     for (const auto &c : copies) {
         if (QFileInfo::exists(c.to))

@@ -2,8 +2,8 @@
 
 #include "common/usersettingsaccess.h"
 #include "db/dbconnection.h"
-#include "platform/services.h"
 #include "platform/appfolders.h"
+#include "platform/services.h"
 
 #include <QDir>
 #include <QFile>

@@ -52,9 +52,9 @@ frmInfo::frmInfo(const QString &componentName, int majorVersion, int minorVersio
 
 QString frmInfo::infoText(const QString &componentName, int majorVersion, int minorVersion)
 {
-    return QStringLiteral("Steuerelement ") + componentName + QLatin1Char(',') +
-           QLatin1Char('\n') + QStringLiteral("Version ") + QString::number(majorVersion) +
-           QLatin1Char('.') + QString::number(minorVersion) + QStringLiteral("\n\n") + makerLine();
+    return QStringLiteral("Steuerelement ") + componentName + QLatin1Char(',') + QLatin1Char('\n') +
+           QStringLiteral("Version ") + QString::number(majorVersion) + QLatin1Char('.') +
+           QString::number(minorVersion) + QStringLiteral("\n\n") + makerLine();
 }
 
 QString frmInfo::makerLine()

@@ -12,8 +12,8 @@
 #include "platform/appfolders.h"
 #include "platform/services.h"
 #include "settings/user.h"
-#include "shared/modtessaly.h"
 #include "shared/apphelp.h"
+#include "shared/modtessaly.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -176,8 +176,9 @@ void fitGroupDescriptions(QWidget *form)
 {
     for (ctl_Esmolt *header : form->findChildren<ctl_Esmolt *>()) {
         auto *description = header->findChild<QLabel *>(QStringLiteral("lblSettingDescription"));
-        auto *grid = header->parentWidget() ? qobject_cast<QGridLayout *>(header->parentWidget()->layout())
-                                            : nullptr;
+        auto *grid = header->parentWidget()
+                         ? qobject_cast<QGridLayout *>(header->parentWidget()->layout())
+                         : nullptr;
         if (!description || description->height() == 0 || !grid || grid->count() < 2)
             continue;
         const int needed = description->heightForWidth(description->width());
@@ -187,8 +188,8 @@ void fitGroupDescriptions(QWidget *form)
         const int lines = (Twips::fromPixels(needed) + lineTwips - 1) / lineTwips;
         header->setSettingDescriptionLines(lines);
         description->resize(description->width(), qMax(description->height(), needed));
-        header->setFixedHeight(qMax(header->sizeHint().height(),
-                                    description->geometry().bottom() + 1 + px(60)));
+        header->setFixedHeight(
+            qMax(header->sizeHint().height(), description->geometry().bottom() + 1 + px(60)));
         QWidget *body = grid->itemAt(1)->widget();
         QMargins margins = body->layout()->contentsMargins();
         margins.setTop(description->geometry().bottom() + 1 + px(60));
@@ -869,8 +870,8 @@ void frmEinstellungen::Form_Load()
 
 void frmEinstellungen::showHelp()
 {
-    AppHelp::openPage(helpTopic(TabMain->currentIndex()), ModuleName,
-                      QStringLiteral("Form_KeyUp"), this);
+    AppHelp::openPage(helpTopic(TabMain->currentIndex()), ModuleName, QStringLiteral("Form_KeyUp"),
+                      this);
 }
 
 void frmEinstellungen::keyPressEvent(QKeyEvent *event)

@@ -313,8 +313,9 @@ void TestFirstStart::drives()
     frmEinstellungen settings;
     QVERIFY2(!world.shown(QStringLiteral("CD-Laufwerke ist nicht vorhanden")),
              qPrintable(world.shownTexts().join(u'|')));
-    QCOMPARE(settings.findChild<QComboBox *>(QStringLiteral("cboAllgemeinCDDVDDVDROM"))->currentText(),
-             QStringLiteral("-- Nicht vorhanden --"));
+    QCOMPARE(
+        settings.findChild<QComboBox *>(QStringLiteral("cboAllgemeinCDDVDDVDROM"))->currentText(),
+        QStringLiteral("-- Nicht vorhanden --"));
 }
 
 void TestFirstStart::switchedOffStartModuleRefused()

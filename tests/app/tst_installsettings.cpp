@@ -2,8 +2,8 @@
 #include "platform/settingsstore.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -219,7 +219,8 @@ void TestInstallSettings::installerSetsUpANewUser()
     QVERIFY2(install.exitCode() == 0, install.readAllStandardError().constData());
 
     const QString data = home.filePath(QStringLiteral("data/Tavlin V2"));
-    const QString shipped = QStringLiteral(TAVLIN_BUILD_DIR "/share/tavlin/Datenbank/DVD-Archiv.db");
+    const QString shipped =
+        QStringLiteral(TAVLIN_BUILD_DIR "/share/tavlin/Datenbank/DVD-Archiv.db");
     QFile archive(data + QStringLiteral("/Datenbank/DVD-Archiv.db"));
     QFile original(shipped);
     QVERIFY(archive.open(QIODevice::ReadOnly));

@@ -214,8 +214,8 @@ void TestPlatform::dialogsStartInASensibleFolder_data()
     QTest::addColumn<bool>("databaseFolderExists");
     QTest::addColumn<QString>("expected");
     QTest::newRow("existing folder") << "backups" << true << "backups";
-    QTest::newRow("file in an existing folder") << "backups/Tavlin.db" << true
-                                                << "backups/Tavlin.db";
+    QTest::newRow("file in an existing folder")
+        << "backups/Tavlin.db" << true << "backups/Tavlin.db";
     QTest::newRow("folder gone") << "gone/Tavlin.db" << true << "$DB";
     QTest::newRow("nothing given") << "" << true << "$DB";
     QTest::newRow("bare file name") << "@Tavlin.db" << true << "$DB";
@@ -235,17 +235,17 @@ void TestPlatform::dialogsStartInASensibleFolder()
     // The working folder is never where a dialog opens.
     const QString oldWorking = QDir::currentPath();
     QDir::setCurrent(root.path());
-    const QString given = preset.isEmpty()         ? QString()
+    const QString given = preset.isEmpty()          ? QString()
                           : preset.startsWith(u'@') ? preset.mid(1)
                                                     : root.filePath(preset);
     const QString folder = AppFolders::dialogStartFolder(given);
     QDir::setCurrent(oldWorking);
     AppFolders::setCommonDataRoot({});
 
-    const QString want =
-        expected == QStringLiteral("$DB")
-            ? root.filePath(QStringLiteral("common/Tavlin V2/Datenbank"))
-            : expected == QStringLiteral("$HOME") ? QDir::homePath() : root.filePath(expected);
+    const QString want = expected == QStringLiteral("$DB")
+                             ? root.filePath(QStringLiteral("common/Tavlin V2/Datenbank"))
+                         : expected == QStringLiteral("$HOME") ? QDir::homePath()
+                                                               : root.filePath(expected);
     QCOMPARE(folder, want);
 }
 
