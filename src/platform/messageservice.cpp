@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 
 MessageService::Answer WidgetMessageService::show(const QString &text, Icon icon, Buttons buttons,
                                                   const QString &title, QWidget *parent)
@@ -30,8 +31,12 @@ MessageService::Answer WidgetMessageService::show(const QString &text, Icon icon
         parent = QApplication::activeModalWidget();
     if (!parent)
         parent = QApplication::activeWindow();
-    QMessageBox box(qicon, title, text, qbuttons, parent);
-    switch (box.exec()) {
+    // On the heap: an owner that goes away while the box is open (a busy
+    // window unloaded by the work behind it) takes the box with it.
+    QPointer<QMessageBox> box = new QMessageBox(qicon, title, text, qbuttons, parent);
+    const int result = box->exec();
+    delete box.data();
+    switch (result) {
     case QMessageBox::Ok: return Answer::Ok;
     case QMessageBox::Yes: return Answer::Yes;
     case QMessageBox::No: return Answer::No;

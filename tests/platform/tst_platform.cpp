@@ -25,6 +25,7 @@ private slots:
     void reentryGuardRefusesSecondEntry();
     void textsFallBackToGermanUntilProviderInstalled();
     void messageBoxOpensOverTheActiveWindow();
+    void messageBoxOutlivesItsOwner();
     void dialogsStartInASensibleFolder_data();
     void dialogsStartInASensibleFolder();
 };
@@ -204,6 +205,25 @@ void TestPlatform::messageBoxOpensOverTheActiveWindow()
                                 nullptr);
     QCOMPARE(owner, &window);
     QVERIFY((boxCentre - window.frameGeometry().center()).manhattanLength() < 40);
+}
+
+void TestPlatform::messageBoxOutlivesItsOwner()
+{
+    auto *window = new QWidget;
+    window->show();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    bool boxOpen = false;
+    // The window goes away while its box is open, as a busy window does
+    // when the work behind it ends.
+    QTimer::singleShot(0, window, [&boxOpen, window] {
+        boxOpen = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()) != nullptr;
+        window->deleteLater();
+    });
+    const auto answer = WidgetMessageService().show(
+        QStringLiteral("Weiter?"), MessageService::Icon::Question, MessageService::Buttons::YesNo,
+        MessageService::defaultTitle(), nullptr);
+    QVERIFY(boxOpen);
+    QCOMPARE(answer, MessageService::Answer::Cancel);
 }
 
 void TestPlatform::dialogsStartInASensibleFolder_data()
