@@ -1,6 +1,9 @@
 #pragma once
 
 #include "errlog/krondel.h"
+// AppHelp::openPage, the one help opener, for the windows that reach the
+// rest of the program through this header.
+#include "shared/apphelp.h"
 
 #include <QObject>
 #include <QString>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/apphelp.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -15,6 +17,13 @@ namespace AppWindows {
 using FormLocaliser = std::function<void(QWidget *form)>;
 void setFormLocaliser(FormLocaliser localiser);
 void localiseForm(QWidget *form);
+
+// The program's one help opener (shared/apphelp.h) under the name that
+// windows built earlier call; failures go to the module's "Sub Form_KeyUp".
+inline bool openHelpPage(const QString &page, const QString &module)
+{
+    return AppHelp::openPage(page, module, QStringLiteral("Form_KeyUp"));
+}
 
 // Label texts carry the two characters "\n" where a line break belongs.
 QString formatLineBreaks(const QString &text);
