@@ -14,8 +14,9 @@ cmake --build build-release -j "$jobs"
 cmake --install build-release >/dev/null
 # What an installer does for the current user: the per-user settings from
 # the installation's "Tavlin.reg" (values already there are kept), the
-# private data folders, and "Tavlin.db" and "UserSettings.db" from the
-# shipped files when they are missing. A second run changes nothing.
+# private data folders, "Tavlin.db", "UserSettings.db", the sample
+# "DVD-Archiv.db" and the archive's display templates from the shipped files
+# when they are missing. A second run changes nothing.
 if ! "$prefix/bin/tavlin-install"; then
   echo "Installing Tavlin for $(id -un) failed (see the lines above)." >&2
   exit 1

@@ -8,6 +8,7 @@ TAVLIN_PACKAGES=(
   libfreexl-dev libzip-dev
   libtag1-dev libmediainfo-dev libglib2.0-dev
   libxml2-utils
+  qt6-translations-l10n
   xvfb xauth
 )
 

@@ -4,11 +4,9 @@
 #include "platform/appfolders.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHash>
-#include <QUrl>
 #include <cstdio>
 #include <cstdlib>
 
@@ -59,31 +57,6 @@ void endProgram(int exitCode)
 
 } // namespace AppExit
 
-namespace AppHelp {
-
-bool openPage(const QString &page, const QString &module, const QString &procedure)
-{
-    const qsizetype hash = page.indexOf(QLatin1Char('#'));
-    const QString file = hash < 0 ? page : page.left(hash);
-    const QString path = AppFolders::helpFolder() + QLatin1Char('/') + file;
-    if (!QFileInfo(path).isFile()) {
-        Krondel::logError(53, QStringLiteral("Datei nicht gefunden: ") + path, module,
-                          QStringLiteral("Sub"), procedure);
-        return false;
-    }
-    QUrl url = QUrl::fromLocalFile(path);
-    if (hash >= 0)
-        url.setFragment(page.mid(hash + 1));
-    if (!QDesktopServices::openUrl(url)) {
-        Krondel::logError(5, QStringLiteral("Die Hilfeseite konnte nicht geöffnet werden: ") + path,
-                          module, QStringLiteral("Sub"), procedure);
-        return false;
-    }
-    return true;
-}
-
-} // namespace AppHelp
-
 namespace AppDialogs {
 
 void setOpenFileChooser(OpenFileChooser chooser)
@@ -103,7 +76,7 @@ QString getOpenFileName(QWidget *parent, const QString &title, const QString &fi
     }
     if (registry().chooser)
         return registry().chooser(parent, title, filter, preset);
-    QFileDialog dialog(parent, title, preset, filter);
+    QFileDialog dialog(parent, title, AppFolders::dialogStartFolder(preset), filter);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     if (!preset.isEmpty())

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "errlog/krondel.h"
+// AppHelp::openPage, the one help opener, for the windows that reach the
+// rest of the program through this header.
+#include "shared/apphelp.h"
 
 #include <QObject>
 #include <QString>
@@ -28,13 +31,6 @@ using Handler = std::function<void(int exitCode)>;
 void setHandler(Handler handler);
 void endProgram(int exitCode = 0);
 } // namespace AppExit
-
-// Pages of the HTML help beside the program ("Audio-Modul.html",
-// "Einstieg.html#Step4"). A missing page or one that cannot be opened is
-// logged under the module and procedure given.
-namespace AppHelp {
-bool openPage(const QString &page, const QString &module, const QString &procedure);
-} // namespace AppHelp
 
 // The open-file dialog of the start-up and the first-start wizard.
 namespace AppDialogs {

@@ -13,6 +13,7 @@
 #include "platform/appfolders.h"
 #include "platform/services.h"
 #include "settings/user.h"
+#include "shared/apphelp.h"
 #include "shared/modtessaly.h"
 
 #include <QCheckBox>
@@ -147,10 +148,16 @@ void frmFirstStart::buildPages()
     ctlOrvane_ = new ctlOrvane(this);
     ctlOrvane_->setObjectName(QStringLiteral("ctlOrvane"));
     ctlOrvane_->setFormTitle(QStringLiteral("Willkommen bei Tavlin V2"));
+    ctlOrvane_->setFormLogo32Px(QPixmap(QStringLiteral(":/shared/wizard.png")));
     ctlOrvane_->setFormDescription(
         QStringLiteral("Dieser Assistent wird Sie durch den ersten Start und die wichtigsten "
                        "Einstellungen von Tavlin V2 führen."));
     column->addWidget(ctlOrvane_);
+    // The pages keep a margin to the window's edges; the header spans it.
+    auto *pages = new QVBoxLayout;
+    const int margin = Twips::toPixels(120);
+    pages->setContentsMargins(margin, 0, margin, 0);
+    column->addLayout(pages, 1);
 
     const QString captions[7] = {QString(),
                                  QStringLiteral("Willkommen:"),
@@ -191,7 +198,7 @@ void frmFirstStart::buildPages()
         forward->setAutoDefault(false);
         row->addWidget(forward);
         frame->addWidget(buttons);
-        column->addWidget(fraStep[s], 1);
+        pages->addWidget(fraStep[s], 1);
         switch (s) {
         case 1:
             cmdStep1_Weiter = forward;
@@ -489,9 +496,11 @@ void frmFirstStart::GetCDDrives()
         cboAllgemeinCDDVDDVDROM->addItem(text, device);
     }
     // A computer without an optical drive can still go on: the CD list then
-    // offers the same "not present" entry, chosen already.
+    // offers the same "not present" entry, chosen already. It stores no
+    // drive at all ("-" means "none" only for the DVD drive), so the
+    // settings dialog later finds nothing to miss.
     if (cboAllgemeinCDDVDCDROM->count() == 0) {
-        cboAllgemeinCDDVDCDROM->addItem(notPresent, QStringLiteral("-"));
+        cboAllgemeinCDDVDCDROM->addItem(notPresent, QString());
         cboAllgemeinCDDVDCDROM->setCurrentIndex(0);
         cboAllgemeinCDDVDDVDROM->setCurrentIndex(0);
     } else {
@@ -770,7 +779,7 @@ void frmFirstStart::keyReleaseEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_F1) {
         AppHelp::openPage(QStringLiteral("Einstieg.html#Step%1").arg(m_step), Module,
-                          QStringLiteral("Form_KeyUp"));
+                          QStringLiteral("Form_KeyUp"), this);
         event->accept();
         return;
     }

@@ -15,6 +15,7 @@
 #include "platform/appfolders.h"
 #include "platform/services.h"
 #include "settings/user.h"
+#include "shared/apphelp.h"
 #include "shared/modtessaly.h"
 
 #include <QApplication>
@@ -87,6 +88,7 @@ frmSplashScreen::frmSplashScreen(QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
 {
     setObjectName(Module);
+    AppHelp::installKey(this, QStringLiteral("Programmstart.html"), Module);
     setAttribute(Qt::WA_StyledBackground, false);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);

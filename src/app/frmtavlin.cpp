@@ -12,6 +12,7 @@
 #include "db/maintenance/dbfilecommands.h"
 #include "platform/services.h"
 #include "settings/user.h"
+#include "shared/apphelp.h"
 #include "shared/modtessaly.h"
 #include "views/categorykeys.h"
 #include "views/categorytree.h"
@@ -120,11 +121,28 @@ QString CategoryTabBar::keyAt(int position) const
 
 QSize CategoryTabBar::tabSizeHint(int index) const
 {
+    const QFontMetrics metrics = fontMetrics();
+    const auto naturalWidth = [this, &metrics](int i) {
+        const QString text = tabText(i);
+        return QTabBar::tabSizeHint(i).width() -
+               (metrics.horizontalAdvance(text) - metrics.horizontalAdvance(text.trimmed()));
+    };
     QSize size = QTabBar::tabSizeHint(index);
-    const QString text = tabText(index);
-    const int padding =
-        fontMetrics().horizontalAdvance(text) - fontMetrics().horizontalAdvance(text.trimmed());
-    size.rwidth() -= padding;
+    size.setWidth(naturalWidth(index));
+    // Where the strip is narrower than the tabs want (the default tree
+    // width), the tabs give up their padding before a category name is cut
+    // or hidden behind the scroll buttons.
+    int natural = 0;
+    int texts = 0;
+    for (int i = 0; i < count(); ++i) {
+        natural += naturalWidth(i);
+        texts += metrics.horizontalAdvance(tabText(i).trimmed());
+    }
+    if (width() > 0 && natural > width()) {
+        const int padding = qMax(metrics.averageCharWidth(), (width() - texts) / count());
+        size.setWidth(
+            qMin(size.width(), metrics.horizontalAdvance(tabText(index).trimmed()) + padding));
+    }
     return size;
 }
 
@@ -899,7 +917,7 @@ void frmTavlin::Form_KeyUp(int keyCode)
     if (keyCode == Qt::Key_F1) {
         if (page >= 0 && page < Kategorie::Count)
             AppHelp::openPage(QString::fromLatin1(HelpPages[page]), Module,
-                              QStringLiteral("Form_KeyUp"));
+                              QStringLiteral("Form_KeyUp"), this);
     } else if (keyCode == Qt::Key_Escape) {
         if (page == Kategorie::Audio || page == Kategorie::Video)
             view(page)->setESCAbort(true);
@@ -1009,8 +1027,9 @@ void frmTavlin::mnuAnsichtXPStyle_Click()
     storeProgramSetting(QStringLiteral("AnsichtXPStyle"), optionText(on));
     Services::messages().show(
         MessageService::join(
-            {GetString(426, QStringLiteral("Die XP-Styles / Themes können nur unter WinXP mit "
-                                           "aktiviertem Windows XP-Stil verwendet werden.")),
+            {GetString(426, QStringLiteral("Eingeschaltet zeigt Tavlin seine Fenster im Stil Ihrer "
+                                           "Arbeitsoberfläche, ausgeschaltet im einfachen "
+                                           "klassischen Stil.")),
              QString(),
              GetString(427, QStringLiteral("Um die Änderungen zu aktivieren, müssen Sie Tavlin "
                                            "neu starten."))}),
@@ -1019,7 +1038,8 @@ void frmTavlin::mnuAnsichtXPStyle_Click()
 
 void frmTavlin::mnuHelpIndex_Click()
 {
-    AppHelp::openPage(QStringLiteral("index.html"), Module, QStringLiteral("mnuHelpIndex_Click"));
+    AppHelp::openPage(QStringLiteral("index.html"), Module, QStringLiteral("mnuHelpIndex_Click"),
+                      this);
 }
 
 void frmTavlin::mnuHelpInfo_Click()

@@ -1,6 +1,7 @@
 // tavlin-install: prepares Tavlin for the current user as an installer
 // would: the per-user settings from the installation's settings file, the
-// private data folders, and the shipped databases when missing.
+// private data folders, and the shipped databases and the archive's display
+// templates when missing.
 #include "app/installsettings.h"
 #include "platform/appfolders.h"
 #include "platform/services.h"
@@ -25,7 +26,9 @@ int main(int argc, char *argv[])
         AppFolders::resourcesFolder() + QStringLiteral("/Tavlin.reg"), Services::settings());
     auto dbs = InstallSettings::installDatabases(AppFolders::programFolder(),
                                                  AppFolders::databaseFolder(), english);
-    for (const QString &p : settings.problems + dbs.problems)
+    auto templates = InstallSettings::installArchiveTemplates(
+        AppFolders::programFolder(), AppFolders::templatesFolder(), english);
+    for (const QString &p : settings.problems + dbs.problems + templates.problems)
         err << p << "\n";
-    return settings.ok && dbs.ok ? 0 : 1;
+    return settings.ok && dbs.ok && templates.ok ? 0 : 1;
 }

@@ -47,6 +47,27 @@ Result importSettingsFile(const QString &regFile, SettingsStore &store, bool ove
     return r;
 }
 
+namespace {
+
+// Copies to a temporary name first, so an interrupted copy never looks like
+// a finished file; the copy is private to the user.
+void copyPrivately(const QString &from, const QString &to, Result &r)
+{
+    const QString part = to + QStringLiteral(".part");
+    QFile::remove(part);
+    if (!QFile::copy(from, part) ||
+        !QFile::setPermissions(part, QFile::ReadOwner | QFile::WriteOwner) ||
+        !QFile::rename(part, to)) {
+        QFile::remove(part);
+        r.ok = false;
+        r.problems << QStringLiteral("Cannot copy %1 to %2").arg(from, to);
+        return;
+    }
+    r.written << to;
+}
+
+} // namespace
+
 Result installDatabases(const QString &programFolder, const QString &databaseFolder, bool english)
 {
     Result r;
@@ -65,31 +86,61 @@ Result installDatabases(const QString &programFolder, const QString &databaseFol
     {
         QString from;
         QString to;
+        bool optional;
     } copies[] = {
-        {templ, databaseFolder + QStringLiteral("/Tavlin.db")},
+        {templ, databaseFolder + QStringLiteral("/Tavlin.db"), false},
         {shipped + QStringLiteral("UserSettings.db"),
-         databaseFolder + QStringLiteral("/UserSettings.db")},
+         databaseFolder + QStringLiteral("/UserSettings.db"), false},
+        // In the database folder the first-start wizard finds it, and its
+        // updates and compaction never write into the program folder.
+        {shipped + QStringLiteral("DVD-Archiv.db"),
+         databaseFolder + QStringLiteral("/DVD-Archiv.db"), true},
     };
     for (const auto &c : copies) {
         if (QFileInfo::exists(c.to))
             continue; // never replace the user's catalogue
         if (!QFileInfo(c.from).isFile()) {
+            if (c.optional)
+                continue;
             r.ok = false;
             r.problems << QStringLiteral("Shipped database missing: %1").arg(c.from);
             continue;
         }
-        // Copy to a temporary name first so an interrupted copy never looks
-        // like a catalogue.
-        const QString part = c.to + QStringLiteral(".part");
-        QFile::remove(part);
-        if (!QFile::copy(c.from, part) || !QFile::rename(part, c.to)) {
-            QFile::remove(part);
+        copyPrivately(c.from, c.to, r);
+    }
+    return r;
+}
+
+Result installArchiveTemplates(const QString &programFolder, const QString &templatesFolder,
+                               bool english)
+{
+    Result r;
+    const QString target = templatesFolder + QStringLiteral("/DVD-Archiv");
+    if (!AppFolders::makePrivateFolder(target)) {
+        r.ok = false;
+        r.problems << QStringLiteral("Cannot create the template folder %1").arg(target);
+        return r;
+    }
+    const QDir shipped(programFolder + QStringLiteral("/Ressourcen/DVD-Archiv-Vorlagen/") +
+                       (english ? QStringLiteral("EN") : QStringLiteral("DE")));
+    const QFileInfoList templates =
+        shipped.entryInfoList({QStringLiteral("*.html")}, QDir::Files, QDir::Name);
+    if (templates.isEmpty()) {
+        r.ok = false;
+        r.problems << QStringLiteral("No shipped display templates in %1").arg(shipped.path());
+        return r;
+    }
+    for (const QFileInfo &file : templates) {
+        const QString to = target + QLatin1Char('/') + file.fileName();
+        if (!QFileInfo::exists(to))
+            copyPrivately(file.filePath(), to, r);
+        // The shown entry's cover is written into the folder of the
+        // template's name; the view creates none.
+        const QString pictures = target + QLatin1Char('/') + file.completeBaseName();
+        if (!AppFolders::makePrivateFolder(pictures)) {
             r.ok = false;
-            r.problems << QStringLiteral("Cannot copy %1 to %2").arg(c.from, c.to);
-            continue;
+            r.problems << QStringLiteral("Cannot create the folder %1").arg(pictures);
         }
-        QFile::setPermissions(c.to, QFile::ReadOwner | QFile::WriteOwner);
-        r.written << c.to;
     }
     return r;
 }

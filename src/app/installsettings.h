@@ -22,9 +22,18 @@ struct Result
 // user's window state or chosen catalogue.
 Result importSettingsFile(const QString &regFile, SettingsStore &store, bool overwrite = false);
 
-// Copies "Tavlin.db" (from the template catalogue) and "UserSettings.db"
-// from the program folder's "Datenbank" ("Database" for english) into the
-// database folder when they are missing there.
+// Copies "Tavlin.db" (from the template catalogue), "UserSettings.db" and
+// the sample archive "DVD-Archiv.db" from the program folder's "Datenbank"
+// ("Database" for english) into the database folder when they are missing
+// there. The archive is optional: a program folder without one is no fault.
 Result installDatabases(const QString &programFolder, const QString &databaseFolder, bool english);
+
+// Copies the shipped display templates of the DVD archive (the program
+// folder's "Ressourcen/DVD-Archiv-Vorlagen/DE" or ".../EN") into
+// templatesFolder + "/DVD-Archiv", each with the empty folder of its name
+// beside it that takes the pictures of the shown entry. A template already
+// there is the user's and is kept.
+Result installArchiveTemplates(const QString &programFolder, const QString &templatesFolder,
+                               bool english);
 
 } // namespace InstallSettings

@@ -5,6 +5,7 @@
 #include "app/windows/busywindow.h"
 #include "platform/services.h"
 #include "shared/modtessaly.h"
+#include "shared/qttranslations.h"
 
 #include <QApplication>
 #include <QStyleFactory>
@@ -17,6 +18,8 @@ int main(int argc, char *argv[])
     // Windows come and go during the start (messages while the start window
     // is hidden); the program ends with its main window.
     app.setQuitOnLastWindowClosed(false);
+    // Qt's own buttons and dialogs speak the installation's language.
+    QtTranslations::installForInstallation();
 
     // The visual-style option of the View menu takes effect here: off gives
     // the plain classic look.

@@ -2,6 +2,7 @@
 
 #include "common/usersettingsaccess.h"
 #include "db/dbconnection.h"
+#include "platform/appfolders.h"
 #include "platform/services.h"
 
 #include <QDir>
@@ -175,7 +176,8 @@ QString General::BrowseForFolder(QWidget *parent, const QString &strTitle,
     if (folderChooser())
         folder = folderChooser()(parent, strTitle);
     else
-        folder = QFileDialog::getExistingDirectory(parent, strTitle);
+        folder = QFileDialog::getExistingDirectory(parent, strTitle,
+                                                   AppFolders::dialogStartFolder(strDefault));
     if (folder.isEmpty())
         return strDefault;
     return QDir::cleanPath(folder);

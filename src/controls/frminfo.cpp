@@ -1,6 +1,7 @@
 #include "controls/frminfo.h"
 
 #include "controls/twips.h"
+#include "shared/apphelp.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,6 +17,7 @@ frmInfo::frmInfo(const QString &componentName, int majorVersion, int minorVersio
     setObjectName(QStringLiteral("frmInfo"));
     setWindowTitle(QStringLiteral("Info zum ") + componentName + QStringLiteral("-Steuerelement"));
     setWindowIcon(QIcon(icon));
+    AppHelp::installKey(this, QStringLiteral("Komponenten-Info.html"), objectName());
 
     imgIcon = new QLabel(this);
     imgIcon->setObjectName(QStringLiteral("imgIcon"));
@@ -50,9 +52,9 @@ frmInfo::frmInfo(const QString &componentName, int majorVersion, int minorVersio
 
 QString frmInfo::infoText(const QString &componentName, int majorVersion, int minorVersion)
 {
-    return QStringLiteral("ActiveX-Steuerelement ") + componentName + QLatin1Char(',') +
-           QLatin1Char('\n') + QStringLiteral("Version ") + QString::number(majorVersion) +
-           QLatin1Char('.') + QString::number(minorVersion) + QStringLiteral("\n\n") + makerLine();
+    return QStringLiteral("Steuerelement ") + componentName + QLatin1Char(',') + QLatin1Char('\n') +
+           QStringLiteral("Version ") + QString::number(majorVersion) + QLatin1Char('.') +
+           QString::number(minorVersion) + QStringLiteral("\n\n") + makerLine();
 }
 
 QString frmInfo::makerLine()

@@ -17,7 +17,7 @@ public:
     frmInfo(const QString &componentName, int majorVersion, int minorVersion, const QPixmap &icon,
             QWidget *parent = nullptr);
 
-    // "ActiveX-Steuerelement <name>,", "Version <major>.<minor>", maker line.
+    // "Steuerelement <name>,", "Version <major>.<minor>", maker line.
     static QString infoText(const QString &componentName, int majorVersion, int minorVersion);
     static QString makerLine();
 

@@ -65,6 +65,18 @@ QString commonDataRoot()
 
 void setCommonDataRoot(const QString &path) { commonOverride() = path; }
 
+QString dialogStartFolder(const QString &preset)
+{
+    if (!preset.isEmpty()) {
+        const QFileInfo info(QDir::fromNativeSeparators(preset));
+        if (info.isAbsolute() && (info.isDir() || info.absoluteDir().exists()))
+            return info.absoluteFilePath();
+    }
+    if (QFileInfo(databaseFolder()).isDir())
+        return databaseFolder();
+    return QDir::homePath();
+}
+
 QString commonDataFolder() { return commonDataRoot() + QStringLiteral("/Tavlin V2"); }
 
 QString databaseFolder()

@@ -39,6 +39,11 @@ QString tempFolder();
 // english picks "Database" as the database folder when neither exists yet.
 bool ensureCommonFolders(bool english = false);
 
+// Where a file or folder dialog opens: preset when it names an existing
+// folder, or a file whose folder exists; else the database folder; else the
+// user's home. Never the process's working folder.
+QString dialogStartFolder(const QString &preset = QString());
+
 // Creates one folder (and its parents) with permissions 0700.
 bool makePrivateFolder(const QString &path);
 

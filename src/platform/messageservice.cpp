@@ -1,6 +1,8 @@
 #include "platform/messageservice.h"
 
+#include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 
 MessageService::Answer WidgetMessageService::show(const QString &text, Icon icon, Buttons buttons,
                                                   const QString &title, QWidget *parent)
@@ -23,8 +25,18 @@ MessageService::Answer WidgetMessageService::show(const QString &text, Icon icon
         break;
     case Buttons::RetryCancel: qbuttons = QMessageBox::Retry | QMessageBox::Cancel; break;
     }
-    QMessageBox box(qicon, title, text, qbuttons, parent);
-    switch (box.exec()) {
+    // Without an owner the box belongs to the window the user works in, so
+    // it opens centred on it rather than somewhere on the screen.
+    if (!parent)
+        parent = QApplication::activeModalWidget();
+    if (!parent)
+        parent = QApplication::activeWindow();
+    // On the heap: an owner that goes away while the box is open (a busy
+    // window unloaded by the work behind it) takes the box with it.
+    QPointer<QMessageBox> box = new QMessageBox(qicon, title, text, qbuttons, parent);
+    const int result = box->exec();
+    delete box.data();
+    switch (result) {
     case QMessageBox::Ok: return Answer::Ok;
     case QMessageBox::Yes: return Answer::Yes;
     case QMessageBox::No: return Answer::No;

@@ -12,12 +12,12 @@
 #include "platform/appfolders.h"
 #include "platform/services.h"
 #include "settings/user.h"
+#include "shared/apphelp.h"
 #include "shared/modtessaly.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFrame>
@@ -34,8 +34,8 @@
 #include <QShortcut>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStyle>
 #include <QTabWidget>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <cmath>
 #include <iterator>
@@ -167,6 +167,34 @@ QWidget *group(const char *headerName, const QString &title, const QString &desc
     bodyLayout->addLayout(controls);
     grid->addWidget(body, 0, 0);
     return box;
+}
+
+// A description that needs more lines than designed (a longer translation, a
+// wider font) gets them, and the controls of its group move down below it,
+// so no description is cut.
+void fitGroupDescriptions(QWidget *form)
+{
+    for (ctl_Esmolt *header : form->findChildren<ctl_Esmolt *>()) {
+        auto *description = header->findChild<QLabel *>(QStringLiteral("lblSettingDescription"));
+        auto *grid = header->parentWidget()
+                         ? qobject_cast<QGridLayout *>(header->parentWidget()->layout())
+                         : nullptr;
+        if (!description || description->height() == 0 || !grid || grid->count() < 2)
+            continue;
+        const int needed = description->heightForWidth(description->width());
+        if (needed <= description->height())
+            continue;
+        const int lineTwips = 195;
+        const int lines = (Twips::fromPixels(needed) + lineTwips - 1) / lineTwips;
+        header->setSettingDescriptionLines(lines);
+        description->resize(description->width(), qMax(description->height(), needed));
+        header->setFixedHeight(
+            qMax(header->sizeHint().height(), description->geometry().bottom() + 1 + px(60)));
+        QWidget *body = grid->itemAt(1)->widget();
+        QMargins margins = body->layout()->contentsMargins();
+        margins.setTop(description->geometry().bottom() + 1 + px(60));
+        body->layout()->setContentsMargins(margins);
+    }
 }
 
 // A widget or a layout, stacked by column().
@@ -317,6 +345,7 @@ void frmEinstellungen::buildForm()
 
     auto *header = new ctlOrvane;
     header->setFormTitle(QStringLiteral("Einstellungen"));
+    header->setFormLogo32Px(QPixmap(QStringLiteral(":/shared/settings.png")));
     header->setFormDescription(
         QStringLiteral("Um Tavlin optimal an Ihre Bedürfnisse anzupassen, können Sie nachfolgende "
                        "Einstellungen für die einzelnen Module vornehmen."));
@@ -346,6 +375,8 @@ void frmEinstellungen::buildForm()
         b->setAutoDefault(true);
     }
     auto *buttons = new QHBoxLayout;
+    // The form's own layout has no spacing; the buttons keep the style's.
+    buttons->setSpacing(style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing, nullptr, this));
     buttons->addStretch(1);
     buttons->addWidget(cmdOK);
     buttons->addWidget(cmdAbbrechen);
@@ -817,6 +848,7 @@ void frmEinstellungen::connectActions()
 void frmEinstellungen::Form_Load()
 {
     modTessaly::LoadForm(this);
+    fitGroupDescriptions(this);
     setCursor(Qt::ArrowCursor);
     Services::events().processEvents();
 
@@ -838,14 +870,8 @@ void frmEinstellungen::Form_Load()
 
 void frmEinstellungen::showHelp()
 {
-    const QString topic = helpTopic(TabMain->currentIndex());
-    const qsizetype hash = topic.indexOf(QLatin1Char('#'));
-    QUrl url = QUrl::fromLocalFile(QDir(AppFolders::helpFolder()).filePath(topic.left(hash)));
-    url.setFragment(topic.mid(hash + 1));
-    if (!QDesktopServices::openUrl(url))
-        logSub(ErrPathNotFound,
-               QStringLiteral("The help page %1 cannot be opened.").arg(url.toString()),
-               QStringLiteral("Form_KeyUp"));
+    AppHelp::openPage(helpTopic(TabMain->currentIndex()), ModuleName, QStringLiteral("Form_KeyUp"),
+                      this);
 }
 
 void frmEinstellungen::keyPressEvent(QKeyEvent *event)
@@ -1371,7 +1397,7 @@ QString frmEinstellungen::SelectPlayerPath(const QString &strTitle, const QStrin
         return fileChooser()(this, strTitle, filter, strCurrentPath);
 
     // The file need not exist; a cancel keeps the current path.
-    QFileDialog dlgOpen(this, strTitle, strCurrentPath, filter);
+    QFileDialog dlgOpen(this, strTitle, AppFolders::dialogStartFolder(strCurrentPath), filter);
     dlgOpen.setObjectName(QStringLiteral("dlgOpen"));
     dlgOpen.setAcceptMode(QFileDialog::AcceptOpen);
     dlgOpen.setFileMode(QFileDialog::AnyFile);

@@ -353,17 +353,20 @@ private Q_SLOTS:
         QFETCH(Window, which);
         QFETCH(QString, page);
         QFETCH(QString, module);
-        const QString helpFolder = AppFolders::helpFolder();
-        QDir(helpFolder).removeRecursively();
+        // No Language.ini: the German pages.
+        const QString helpFolder = AppFolders::helpFolder() + QStringLiteral("/de");
+        QDir(AppFolders::helpFolder()).removeRecursively();
         const QString suffix =
             QStringLiteral("(Modul ") + module + QStringLiteral(" - Sub Form_KeyUp)");
         const int before = logEntries(suffix);
 
         BusyWindow *window = openWindow(which);
         window->show();
-        QTest::keyRelease(window, Qt::Key_F1); // missing page: logged, nothing opened
+        QTest::keyRelease(window, Qt::Key_F1); // missing page: logged and told, nothing opened
         QVERIFY(m_urls.opened.isEmpty());
         QCOMPARE(logEntries(suffix), before + 1);
+        QCOMPARE(m_messages->shown.size(), 1);
+        QVERIFY(m_messages->shown[0].text.contains(page));
 
         QVERIFY(QDir().mkpath(helpFolder));
         QFile pageFile(helpFolder + QLatin1Char('/') + page);
@@ -430,7 +433,7 @@ private Q_SLOTS:
 
     void aboutF1OpensLicencePage()
     {
-        const QString helpFolder = AppFolders::helpFolder();
+        const QString helpFolder = AppFolders::helpFolder() + QStringLiteral("/de");
         QVERIFY(QDir().mkpath(helpFolder));
         QFile page(helpFolder + QStringLiteral("/_Lizenzvertrag-About.html"));
         QVERIFY(page.open(QIODevice::WriteOnly));

@@ -2,6 +2,7 @@
 
 #include "app/frmfirststart.h"
 #include "common/general.h"
+#include "settings/frmeinstellungen.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -300,10 +301,21 @@ void TestFirstStart::drives()
     QCOMPARE(w.currentStep(), 4);
     goTo(w, 6);
     w.cmdStep6_Fertigstellen_Click();
-    QCOMPARE(g_objUser->CDROMLetter(),
-             withDrive ? QStringLiteral("/dev/sr0") : QStringLiteral("-"));
+    QCOMPARE(g_objUser->CDROMLetter(), withDrive ? QStringLiteral("/dev/sr0") : QString());
     QCOMPARE(g_objUser->DVDROMLetter(),
              withDrive ? QStringLiteral("/dev/sr0") : QStringLiteral("-"));
+
+    if (withDrive)
+        return;
+    // Without a drive the settings dialog finds nothing missing in what the
+    // wizard stored: no warning, and the same words for "not present".
+    world.messages->shown.clear();
+    frmEinstellungen settings;
+    QVERIFY2(!world.shown(QStringLiteral("CD-Laufwerke ist nicht vorhanden")),
+             qPrintable(world.shownTexts().join(u'|')));
+    QCOMPARE(
+        settings.findChild<QComboBox *>(QStringLiteral("cboAllgemeinCDDVDDVDROM"))->currentText(),
+        QStringLiteral("-- Nicht vorhanden --"));
 }
 
 void TestFirstStart::archiveStartModuleIsKeptWithTheArchiveOff()

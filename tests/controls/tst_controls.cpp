@@ -499,14 +499,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("expected");
         QTest::newRow("Zintra") << QStringLiteral("Zintra")
-                                << QStringLiteral(
-                                       "Info zum Zintra-Steuerelement|ActiveX-Steuerelement "
-                                       "Zintra,\nVersion 3.1\n\n") +
+                                << QStringLiteral("Info zum Zintra-Steuerelement|Steuerelement "
+                                                  "Zintra,\nVersion 3.1\n\n") +
                                        frmInfo::makerLine();
         QTest::newRow("Orvane") << QStringLiteral("Orvane")
-                                << QStringLiteral(
-                                       "Info zum Orvane-Steuerelement|ActiveX-Steuerelement "
-                                       "Orvane,\nVersion 2.0\n\n") +
+                                << QStringLiteral("Info zum Orvane-Steuerelement|Steuerelement "
+                                                  "Orvane,\nVersion 2.0\n\n") +
                                        frmInfo::makerLine();
     }
 
@@ -537,8 +535,7 @@ private Q_SLOTS:
     void infoTextDropsLeadingZeros()
     {
         QCOMPARE(frmInfo::infoText(QStringLiteral("Mirelle"), 2, 5),
-                 QStringLiteral("ActiveX-Steuerelement Mirelle,\nVersion 2.5\n\n") +
-                     frmInfo::makerLine());
+                 QStringLiteral("Steuerelement Mirelle,\nVersion 2.5\n\n") + frmInfo::makerLine());
     }
 
     // ----------------------------------------------------------- ctl_Esmolt

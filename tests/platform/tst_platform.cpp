@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -22,6 +24,10 @@ private slots:
     void recordingMessagesAnswerAsScripted();
     void reentryGuardRefusesSecondEntry();
     void textsFallBackToGermanUntilProviderInstalled();
+    void messageBoxOpensOverTheActiveWindow();
+    void messageBoxOutlivesItsOwner();
+    void dialogsStartInASensibleFolder_data();
+    void dialogsStartInASensibleFolder();
 };
 
 void TestPlatform::settingsStoreKeepsApplicationsAndSectionsApart()
@@ -174,6 +180,93 @@ void TestPlatform::textsFallBackToGermanUntilProviderInstalled()
     QCOMPARE(GetString(253, QStringLiteral("Wirklich beenden?")), QStringLiteral("Really quit?"));
     QCOMPARE(GetString(1, QStringLiteral("Ja")), QStringLiteral("Ja"));
     Services::setTextProvider({});
+}
+
+void TestPlatform::messageBoxOpensOverTheActiveWindow()
+{
+    QWidget window;
+    window.setGeometry(200, 150, 700, 500);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    QWidget *owner = nullptr;
+    QPoint boxCentre;
+    QTimer::singleShot(0, &window, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        owner = box->parentWidget();
+        boxCentre = box->frameGeometry().center();
+        box->button(QMessageBox::Ok)->click();
+    });
+    // Callers give no owner; the box still belongs to the window in use.
+    WidgetMessageService().show(QStringLiteral("Hinweis"), MessageService::Icon::Information,
+                                MessageService::Buttons::Ok, MessageService::defaultTitle(),
+                                nullptr);
+    QCOMPARE(owner, &window);
+    QVERIFY((boxCentre - window.frameGeometry().center()).manhattanLength() < 40);
+}
+
+void TestPlatform::messageBoxOutlivesItsOwner()
+{
+    auto *window = new QWidget;
+    window->show();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    bool boxOpen = false;
+    // The window goes away while its box is open, as a busy window does
+    // when the work behind it ends.
+    QTimer::singleShot(0, window, [&boxOpen, window] {
+        boxOpen = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()) != nullptr;
+        window->deleteLater();
+    });
+    const auto answer = WidgetMessageService().show(
+        QStringLiteral("Weiter?"), MessageService::Icon::Question, MessageService::Buttons::YesNo,
+        MessageService::defaultTitle(), nullptr);
+    QVERIFY(boxOpen);
+    QCOMPARE(answer, MessageService::Answer::Cancel);
+}
+
+void TestPlatform::dialogsStartInASensibleFolder_data()
+{
+    // Paths relative to a temporary root; "$DB" is the database folder,
+    // "$HOME" the user's home.
+    QTest::addColumn<QString>("preset");
+    QTest::addColumn<bool>("databaseFolderExists");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("existing folder") << "backups" << true << "backups";
+    QTest::newRow("file in an existing folder")
+        << "backups/Tavlin.db" << true << "backups/Tavlin.db";
+    QTest::newRow("folder gone") << "gone/Tavlin.db" << true << "$DB";
+    QTest::newRow("nothing given") << "" << true << "$DB";
+    QTest::newRow("bare file name") << "@Tavlin.db" << true << "$DB";
+    QTest::newRow("no database folder yet") << "" << false << "$HOME";
+}
+
+void TestPlatform::dialogsStartInASensibleFolder()
+{
+    QFETCH(QString, preset);
+    QFETCH(bool, databaseFolderExists);
+    QFETCH(QString, expected);
+    QTemporaryDir root;
+    QVERIFY(QDir(root.path()).mkdir(QStringLiteral("backups")));
+    AppFolders::setCommonDataRoot(root.filePath(QStringLiteral("common")));
+    if (databaseFolderExists)
+        QVERIFY(QDir().mkpath(AppFolders::commonDataFolder() + QStringLiteral("/Datenbank")));
+    // The working folder is never where a dialog opens.
+    const QString oldWorking = QDir::currentPath();
+    QDir::setCurrent(root.path());
+    const QString given = preset.isEmpty()          ? QString()
+                          : preset.startsWith(u'@') ? preset.mid(1)
+                                                    : root.filePath(preset);
+    const QString folder = AppFolders::dialogStartFolder(given);
+    QDir::setCurrent(oldWorking);
+    AppFolders::setCommonDataRoot({});
+
+    const QString want = expected == QStringLiteral("$DB")
+                             ? root.filePath(QStringLiteral("common/Tavlin V2/Datenbank"))
+                         : expected == QStringLiteral("$HOME") ? QDir::homePath()
+                                                               : root.filePath(expected);
+    QCOMPARE(folder, want);
 }
 
 QTEST_MAIN(TestPlatform)

@@ -1092,7 +1092,7 @@ void TestFrmEinstellungen::englishTexts()
         QCOMPARE(list(dialog, QStringLiteral("cboAllgemeinStartmodul"))->itemText(3),
                  QStringLiteral("DVD archive"));
         QCOMPARE(list(dialog, QStringLiteral("cboAllgemeinCDDVDDVDROM"))->itemText(0),
-                 QStringLiteral("-- Not available --"));
+                 QStringLiteral("-- Not present --"));
 
         for (const char *name : {"chkAudioAktivieren", "chkVideoAktivieren", "chkCoverAktivieren",
                                  "chkDVDArchivAktivieren"})

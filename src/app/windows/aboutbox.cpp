@@ -4,6 +4,7 @@
 #include "app/windows/busywindow.h"
 #include "controls/twips.h"
 #include "platform/services.h"
+#include "shared/apphelp.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -147,7 +148,8 @@ void frmAbout::StartSysInfo()
 void frmAbout::keyReleaseEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_F1) {
-        AppWindows::openHelpPage(QStringLiteral("_Lizenzvertrag-About.html"), objectName());
+        AppHelp::openPage(QStringLiteral("_Lizenzvertrag-About.html"), objectName(),
+                          QStringLiteral("Form_KeyUp"), this);
         event->accept();
         return;
     }

@@ -1,6 +1,7 @@
 #include "app/windows/aboutsysinfo.h"
 
 #include "app/windows/busywindow.h"
+#include "shared/apphelp.h"
 
 #include <QFile>
 #include <QFormLayout>
@@ -74,6 +75,7 @@ frmSysInfo::frmSysInfo(const SystemFacts &facts, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmSysInfo"));
     setWindowTitle(QStringLiteral("Systeminformationen"));
+    AppHelp::installKey(this, QStringLiteral("Systeminformationen.html"), objectName());
 
     auto *form = new QFormLayout;
     lblOperatingSystem =

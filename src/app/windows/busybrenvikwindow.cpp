@@ -28,6 +28,7 @@ frmAnimationBrenvik::frmAnimationBrenvik(QWidget *owner)
     : BusyWindow(QStringLiteral("frmAnimationBrenvik"), true, owner)
 {
     setWindowTitle(QStringLiteral("Brenvik"));
+    setHelpPage(QStringLiteral("Brenvik_Animation.html"));
     ctlZintra = new ::ctlZintra(this);
     ctlZintra->setObjectName(QStringLiteral("ctlZintra"));
     auto *layout = new QVBoxLayout(this);

@@ -28,6 +28,7 @@ frmAnimationCoverLaden::frmAnimationCoverLaden(QWidget *owner)
     : BusyWindow(QStringLiteral("frmAnimationCoverLaden"), true, owner)
 {
     setWindowTitle(QStringLiteral("Laden der Cover . . ."));
+    setHelpPage(QStringLiteral("CoverLaden_Animation.html"));
 
     fraMain = new QGroupBox(QStringLiteral("Cover werden geladen:"), this);
     fraMain->setObjectName(QStringLiteral("fraMain"));

@@ -1,17 +1,13 @@
 #include "app/windows/busywindow.h"
 
 #include "controls/twips.h"
-#include "errlog/krondel.h"
-#include "platform/appfolders.h"
+#include "shared/apphelp.h"
 
 #include <QCloseEvent>
-#include <QDesktopServices>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QSessionManager>
-#include <QUrl>
 
 namespace AppWindows {
 
@@ -32,22 +28,6 @@ void localiseForm(QWidget *form)
 {
     if (localiser())
         localiser()(form);
-}
-
-bool openHelpPage(const QString &page, const QString &module)
-{
-    const QString path = AppFolders::helpFolder() + QLatin1Char('/') + page;
-    if (!QFileInfo(path).isFile()) {
-        Krondel::logError(53, QStringLiteral("Datei nicht gefunden: ") + path, module,
-                          QStringLiteral("Sub"), QStringLiteral("Form_KeyUp"));
-        return false;
-    }
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path))) {
-        Krondel::logError(5, QStringLiteral("Die Hilfeseite konnte nicht geöffnet werden: ") + path,
-                          module, QStringLiteral("Sub"), QStringLiteral("Form_KeyUp"));
-        return false;
-    }
-    return true;
 }
 
 QString formatLineBreaks(const QString &text)
@@ -112,7 +92,7 @@ void BusyWindow::closeEvent(QCloseEvent *event)
 void BusyWindow::keyReleaseEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_F1 && !m_helpPage.isEmpty()) {
-        AppWindows::openHelpPage(m_helpPage, objectName());
+        AppHelp::openPage(m_helpPage, objectName(), QStringLiteral("Form_KeyUp"), this);
         event->accept();
         return;
     }

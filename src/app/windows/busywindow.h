@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/apphelp.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -16,9 +18,12 @@ using FormLocaliser = std::function<void(QWidget *form)>;
 void setFormLocaliser(FormLocaliser localiser);
 void localiseForm(QWidget *form);
 
-// Opens a page of the HTML help beside the program. A missing page or one
-// that cannot be opened is logged under the module's "Sub Form_KeyUp".
-bool openHelpPage(const QString &page, const QString &module);
+// The program's one help opener (shared/apphelp.h) under the name that
+// windows built earlier call; failures go to the module's "Sub Form_KeyUp".
+inline bool openHelpPage(const QString &page, const QString &module)
+{
+    return AppHelp::openPage(page, module, QStringLiteral("Form_KeyUp"));
+}
 
 // Label texts carry the two characters "\n" where a line break belongs.
 QString formatLineBreaks(const QString &text);
@@ -47,7 +52,7 @@ protected:
     // Fixes the window's size: the designed size, or more where the texts
     // need it.
     void fixSize(int widthTwips, int heightTwips);
-    // F1 opens this help page (only windows that ask for it).
+    // F1 opens this help page.
     void setHelpPage(const QString &page) { m_helpPage = page; }
     virtual void unloadHandler() {}
 

@@ -13,6 +13,7 @@ frmAnimationFortschritt::frmAnimationFortschritt(QWidget *owner)
     : BusyWindow(QStringLiteral("frmAnimationFortschritt"), true, owner)
 {
     setWindowTitle(QStringLiteral("Fortschrittsanzeige"));
+    setHelpPage(QStringLiteral("Fortschritt_Animation.html"));
 
     fraMain = new QGroupBox(QStringLiteral("Fortschritt:"), this);
     fraMain->setObjectName(QStringLiteral("fraMain"));

@@ -5,6 +5,7 @@ takes them from:
   resources/program/Ressourcen/Animation_*.gif   busy-window animations
   src/controls/images/*.png                      icons of the controls
   src/app/windows/images/*.png                   logos of the busy windows and the about box
+  src/shared/images/*.png                        form logos of the dialogs' headers
 
 The generated files are committed; run this again after changing a drawing:
   python3 src/controls/assets/make_assets.py
@@ -157,6 +158,65 @@ def icon_database(path, arrows):
     cv.png(path)
 
 
+def icon_settings(path):
+    # A gear beside a slider: the options of the program.
+    cv = Canvas(32, 32)
+    cx, cy = 13, 13
+    for k in range(8):
+        a = k * math.pi / 4
+        cv.disc(cx + 9.5 * math.cos(a), cy + 9.5 * math.sin(a), 2.8, (70, 90, 120))
+    cv.disc(cx, cy, 10, (70, 90, 120))
+    cv.disc(cx, cy, 7, (150, 170, 200))
+    cv.px = [(0, 0, 0, 0) if (math.hypot(i % 32 + 0.5 - cx, i // 32 + 0.5 - cy) < 3.5) else p
+             for i, p in enumerate(cv.px)]
+    cv.rounded(17, 24, 14, 4, 2, (40, 100, 190))
+    cv.disc(27, 26, 3.5, (250, 250, 250))
+    cv.disc(27, 26, 3.5, (40, 100, 190), inner=2.4)
+    cv.png(path)
+
+
+def icon_wizard(path):
+    # A wand with a star: the first-start assistant.
+    cv = Canvas(32, 32)
+    for k in range(20):
+        cv.rect(4 + k, 27 - k, 3, 3, (60, 60, 70) if k < 14 else (230, 230, 240))
+    star = (250, 190, 40)
+    cx, cy = 22, 9
+    for k in range(5):
+        a = -math.pi / 2 + k * 2 * math.pi / 5
+        for t in range(12):
+            r = t * 0.6
+            cv.disc(cx + r * math.cos(a), cy + r * math.sin(a), 1.6 - t * 0.1, star)
+    cv.disc(cx, cy, 3, star)
+    cv.disc(9, 8, 1.3, (250, 210, 90))
+    cv.disc(28, 20, 1.1, (250, 210, 90))
+    cv.png(path)
+
+
+def icon_statistics(path):
+    # A bar chart on an axis.
+    cv = Canvas(32, 32)
+    cv.rect(3, 3, 2, 26, (60, 60, 70))
+    cv.rect(3, 27, 27, 2, (60, 60, 70))
+    for i, (h, col) in enumerate([(10, (50, 170, 70)), (18, (40, 100, 190)),
+                                  (14, (240, 160, 30)), (22, (200, 60, 50))]):
+        cv.rect(7 + i * 6, 27 - h, 5, h, col)
+    cv.png(path)
+
+
+def icon_backup(path):
+    # A database drum with its copy behind it and a green arrow into the copy.
+    cv = Canvas(32, 32)
+    cylinder(cv, 12, 2, 17, 20, (150, 165, 185), (200, 210, 225))
+    cylinder(cv, 3, 9, 17, 21, (60, 120, 190), (140, 185, 235))
+    cv.rect(3, 17, 17, 1, (40, 90, 150))
+    cv.rect(3, 23, 17, 1, (40, 90, 150))
+    cv.rect(22, 24, 3, 6, (50, 170, 70))
+    for k in range(5):
+        cv.rect(19 + k, 24 - 4 + k, 9 - 2 * k, 1, (50, 170, 70))
+    cv.png(path)
+
+
 def sidebar(path):
     w, h = 74, 210
     cv = Canvas(w, h)
@@ -256,7 +316,8 @@ def main():
     res = os.path.join(ROOT, "resources", "program", "Ressourcen")
     ctl = os.path.join(ROOT, "src", "controls", "images")
     app = os.path.join(ROOT, "src", "app", "windows", "images")
-    for d in (res, ctl, app):
+    shared = os.path.join(ROOT, "src", "shared", "images")
+    for d in (res, ctl, app, shared):
         os.makedirs(d, exist_ok=True)
     anim_compression(os.path.join(res, "Animation_Kompression.gif"))
     anim_migration(os.path.join(res, "Animation_Migration.gif"))
@@ -268,6 +329,10 @@ def main():
     icon_database(os.path.join(app, "migration.png"), "out")
     icon_database(os.path.join(app, "compression.png"), "in")
     sidebar(os.path.join(app, "sidebar.png"))
+    icon_settings(os.path.join(shared, "settings.png"))
+    icon_wizard(os.path.join(shared, "wizard.png"))
+    icon_statistics(os.path.join(shared, "statistics.png"))
+    icon_backup(os.path.join(shared, "backup.png"))
 
 
 if __name__ == "__main__":

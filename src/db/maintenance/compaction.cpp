@@ -276,8 +276,7 @@ void CompactionRun::run(const QList<Target> &targets)
         Services::messages().show(
             MessageService::join(
                 {GetString(327, QStringLiteral("Die Kompression der DVD-Archiv Datenbank kann "
-                                               "aufgrund der Datenmenge je nach System bis zu "
-                                               "15 Minuten dauern.")),
+                                               "je nach Größe der Datei einige Zeit dauern.")),
                  QString(),
                  GetString(328, QStringLiteral("Die Anwendug und auch die Fortschrittsanzeige "
                                                "kann in dieser Zeit \"einfrieren\"!")),

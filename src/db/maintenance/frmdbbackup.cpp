@@ -8,6 +8,7 @@
 #include "db/jetfunctions.h"
 #include "db/maintenance/dbbackupwizzard.h"
 #include "platform/services.h"
+#include "shared/apphelp.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -51,6 +52,7 @@ frmDBBackup::frmDBBackup(QWidget *owner)
     ctlOrvane->setFormDescription(QStringLiteral("Führt zu definierten Zeitpunkten eine Sicherung "
                                                  "der Tavlin- Datenbanken durch, um "
                                                  "Datenverlust vorzubeugen."));
+    ctlOrvane->setFormLogo32Px(QPixmap(QStringLiteral(":/shared/backup.png")));
     ctlOrvane->setProductLogo32Px(QPixmap(QStringLiteral(":/appwindows/tavlin.png")));
 
     lblBackupPath = new QLabel(QStringLiteral("Backupordner:"), this);
@@ -225,7 +227,8 @@ void frmDBBackup::showEvent(QShowEvent *event)
 void frmDBBackup::keyReleaseEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_F1) {
-        AppWindows::openHelpPage(QStringLiteral("Datenbankbackup_Assistent.html"), FormName);
+        AppHelp::openPage(QStringLiteral("Datenbankbackup_Assistent.html"), FormName,
+                          QStringLiteral("Form_KeyUp"), this);
         return;
     }
     QDialog::keyReleaseEvent(event);

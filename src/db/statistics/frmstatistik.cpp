@@ -8,6 +8,7 @@
 #include "platform/appfolders.h"
 #include "platform/services.h"
 #include "settings/user.h"
+#include "shared/apphelp.h"
 #include "shared/modtessaly.h"
 
 #include <QBarCategoryAxis>
@@ -16,7 +17,6 @@
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -31,7 +31,6 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QTabWidget>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <cmath>
@@ -188,6 +187,7 @@ void frmStatistik::buildForm()
 
     m_ctlOrvane = named(new ctlOrvane, "ctlOrvane");
     m_ctlOrvane->setFormTitle(QStringLiteral("Datenbankstatistik"));
+    m_ctlOrvane->setFormLogo32Px(QPixmap(QStringLiteral(":/shared/statistics.png")));
     m_ctlOrvane->setFormDescription(
         QStringLiteral("Auswerten der einzelnen Module nach diversen Kriterien, um diese als "
                        "Diagramm darzustellen."));
@@ -635,13 +635,6 @@ void frmStatistik::Form_KeyUp(int keyCode)
 {
     if (keyCode != Qt::Key_F1)
         return;
-    const QString topic = helpTopic(regMain->currentIndex());
-    const qsizetype hash = topic.indexOf(QLatin1Char('#'));
-    QUrl url = QUrl::fromLocalFile(QDir(AppFolders::helpFolder()).filePath(topic.left(hash)));
-    url.setFragment(topic.mid(hash + 1));
-    if (!QDesktopServices::openUrl(url)) {
-        Krondel::logError(ErrFileNotFound,
-                          QStringLiteral("The help page %1 cannot be opened.").arg(url.toString()),
-                          ModuleName, QStringLiteral("Sub"), QStringLiteral("Form_KeyUp"));
-    }
+    AppHelp::openPage(helpTopic(regMain->currentIndex()), ModuleName, QStringLiteral("Form_KeyUp"),
+                      this);
 }

@@ -1,0 +1,71 @@
+#include "shared/apphelp.h"
+
+#include "errlog/krondel.h"
+#include "platform/appfolders.h"
+#include "platform/services.h"
+#include "shared/modtessaly.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QKeySequence>
+#include <QShortcut>
+#include <QUrl>
+#include <QWidget>
+
+namespace AppHelp {
+
+QString languageFolder(const QString &languageCode)
+{
+    const bool english = languageCode.compare(QStringLiteral("EN"), Qt::CaseInsensitive) == 0;
+    return AppFolders::helpFolder() + (english ? QStringLiteral("/en") : QStringLiteral("/de"));
+}
+
+QString languageFolder()
+{
+    return languageFolder(modGlobalFunction::GetCurrentLocalization());
+}
+
+bool openPage(const QString &page, const QString &module, const QString &procedure, QWidget *parent)
+{
+    const qsizetype hash = page.indexOf(QLatin1Char('#'));
+    const QString file = hash < 0 ? page : page.left(hash);
+    const QString path = QDir(languageFolder()).filePath(file);
+    if (!parent && qobject_cast<QApplication *>(QCoreApplication::instance()))
+        parent = QApplication::activeWindow();
+
+    const auto fail = [&](qint32 number, const QString &logText, const QString &userText) {
+        Krondel::logError(number, logText + path, module, QStringLiteral("Sub"), procedure);
+        Services::messages().show(MessageService::join({userText, QDir::toNativeSeparators(path)}),
+                                  MessageService::Icon::Information, MessageService::Buttons::Ok,
+                                  MessageService::defaultTitle(), parent);
+        return false;
+    };
+    // Only a page inside the help folder: a name never leads elsewhere.
+    if (file.isEmpty() || file.contains(QLatin1Char('/')) || file.contains(QLatin1Char('\\')) ||
+        !QFileInfo(path).isFile()) {
+        return fail(53, QStringLiteral("Datei nicht gefunden: "),
+                    GetString(9180, QStringLiteral("Die Hilfeseite zu diesem Fenster wurde nicht "
+                                                   "gefunden:")));
+    }
+    QUrl url = QUrl::fromLocalFile(path);
+    if (hash >= 0)
+        url.setFragment(page.mid(hash + 1));
+    if (!QDesktopServices::openUrl(url)) {
+        return fail(5, QStringLiteral("Die Hilfeseite konnte nicht geöffnet werden: "),
+                    GetString(9181, QStringLiteral("Die Hilfeseite konnte nicht im Browser "
+                                                   "geöffnet werden:")));
+    }
+    return true;
+}
+
+void installKey(QWidget *window, const QString &page, const QString &module)
+{
+    auto *key = new QShortcut(QKeySequence(Qt::Key_F1), window);
+    QObject::connect(key, &QShortcut::activated, window, [window, page, module] {
+        openPage(page, module, QStringLiteral("Form_KeyUp"), window);
+    });
+}
+
+} // namespace AppHelp
