@@ -1,6 +1,7 @@
 #include "app/apphooks.h"
 
 #include "app/placeholderviews.h"
+#include "tree/ctl_treeview.h"
 #include "platform/appfolders.h"
 
 #include <QCoreApplication>
@@ -198,7 +199,7 @@ CategoryTree *createTree(QWidget *parent)
 {
     if (registry().treeCreator)
         return registry().treeCreator(parent);
-    return new PlaceholderTree(parent);
+    return new ctl_TreeView(parent);
 }
 
 CategoryView *createView(int kategorieIndex, QWidget *parent)
