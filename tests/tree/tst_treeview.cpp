@@ -3,6 +3,9 @@
 #include "treefixture.h"
 #include "views/categorykeys.h"
 
+#include "platform/appfolders.h"
+#include "shared/modtessaly.h"
+
 #include <QAction>
 #include <QMenu>
 #include <QtTest>
@@ -30,6 +33,7 @@ private slots:
     void contextMenuByNodeKind();
     void missingTableLeavesTagsEmpty();
     void iconsForEveryImageKey();
+    void englishStorages();
 };
 
 namespace {
@@ -662,6 +666,49 @@ void tst_TreeView::iconsForEveryImageKey()
     QCOMPARE(keys.last(), QStringLiteral("LP"));
     for (const QString &key : keys)
         QVERIFY2(!ctl_TreeView::imageIcon(key).pixmap(16, 16).isNull(), qPrintable(key));
+}
+
+void tst_TreeView::englishStorages()
+{
+    // The storages the build writes from the language tables, chosen by an
+    // English "Language.ini".
+    TreeFixture f;
+    QVERIFY(f.open());
+    const QString program = f.dir.filePath(QStringLiteral("program"));
+    QVERIFY(QDir().mkpath(program));
+    const QString built = QStringLiteral(TAVLIN_BUILD_DIR "/share/tavlin");
+    QFile ini(built + QStringLiteral("/Language.ini"));
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    QFile english(program + QStringLiteral("/Language.ini"));
+    QVERIFY(english.open(QIODevice::WriteOnly));
+    english.write(ini.readAll().replace("_DE", "_EN"));
+    english.close();
+    QVERIFY(QFile::link(built + QStringLiteral("/Language"), program + QStringLiteral("/Language")));
+    AppFolders::setProgramFolder(program);
+    modTessaly::InitTessaly();
+
+    ctl_TreeView *tree = f.build();
+    QCOMPARE(tree->menuEntry("mnuTreeNewFilter")->text(), QStringLiteral("New &filter"));
+    QCOMPARE(tree->menuEntry("mnuTreeUpdateAutoFilter")->text(),
+             QStringLiteral("&Refresh automatic filters"));
+    QCOMPARE(tree->node(3, QStringLiteral("Audio.Auto"))->text(0),
+             QStringLiteral("Automatic filters"));
+    QCOMPARE(tree->node(3, QStringLiteral("Audio.Auto.Interpret"))->text(0),
+             QStringLiteral("Artists"));
+    QCOMPARE(tree->node(0, QStringLiteral("DVDArchiv.MyDVDs"))->text(0), QStringLiteral("My DVDs"));
+    QCOMPARE(tree->node(2, QStringLiteral("Video.Global"))->text(0),
+             QStringLiteral("Public filters"));
+    // Format nodes keep their names.
+    QCOMPARE(tree->node(2, QStringLiteral("Video.SVideoCD"))->text(0),
+             QStringLiteral("Super Video-CD"));
+    tree->SelectTreeNode(3, QStringLiteral("Audio.User"));
+    tree->treeMedien_MouseUp(Qt::RightButton, QPoint(5, 5));
+    QCOMPARE(tree->menuEntry("mnuTreeRename")->text(), QStringLiteral("Re&name filter"));
+    tree->mnuTree()->hide();
+
+    f.tree.reset();
+    modTessaly::TerminateTessaly();
+    AppFolders::setProgramFolder(QString());
 }
 
 QTEST_MAIN(tst_TreeView)
