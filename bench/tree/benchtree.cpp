@@ -9,12 +9,16 @@
 #include "db/dbconnection.h"
 #include "db/dbfiles.h"
 #include "db/schema/schema.h"
+#include "platform/services.h"
+#include "platform/settingsstore.h"
 #include "settings/user.h"
 #include "tree/ctl_treeview.h"
 #include "tree/treenodestore.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 #include <algorithm>
 #include <cstdio>
@@ -51,6 +55,14 @@ int main(int argc, char **argv)
         return 2;
     }
     const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
+    // Errors go to a log of their own; no message box waits for an answer.
+    QTemporaryDir scratch;
+    auto *store = new IniSettingsStore(scratch.filePath(QStringLiteral("config")));
+    store->setValue(AppNames::Krondel, QStringLiteral("Tavlin V2"), QStringLiteral("LogPath"),
+                    scratch.path());
+    Services::setSettings(store);
+    auto *messages = new RecordingMessageService;
+    Services::setMessages(messages);
     ErrPair err;
     const QString userFile = QString::fromLocal8Bit(argv[2]);
     if (!Schema::makeDatabaseFile(
@@ -127,5 +139,8 @@ int main(int argc, char **argv)
         }
     }
     std::printf("%-44s %6d nodes  %9.2f ms\n", "Init: all four trees", nodes, init);
+    QFile log(scratch.filePath(QStringLiteral("LogFile.xml")));
+    if (log.open(QIODevice::ReadOnly))
+        std::printf("errors logged: %d\n", int(log.readAll().count("<ErrNum>")));
     return 0;
 }

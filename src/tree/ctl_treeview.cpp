@@ -583,7 +583,7 @@ bool ctl_TreeView::buildTree(int index, ErrPair &err)
             "Schauspieler", 785, "Schauspieler", "AutoFilter_Video_Schauspieler",
             counted(lookup("tblSchauspieler", "Schauspieler"), "tblVideoSchauspieler",
                     "IDSchauspieler", limit),
-            column("Schauspieler"));
+            QString()); // the template gives the criteria
         actors.criteriaTemplate = QStringLiteral(
             "ID IN (SELECT IDVideo AS [ID] FROM tblVideoSchauspieler WHERE IDSchauspieler IN "
             "(SELECT ID FROM tblSchauspieler WHERE Schauspieler = 'XXX'))");

@@ -250,6 +250,8 @@ void tst_TreeView::fixedTreesFollowTheModuleFlags()
     QVERIFY(TreeFixture::addRow(Kategorie::keyOfIndex(index) + QStringLiteral(".Global.Shared"),
                                 QStringLiteral("ID = 1")));
     ctl_TreeView *tree = f.build(index);
+    // A clean build logs nothing (every criteria column is known).
+    QCOMPARE(f.lastLogText(), QString());
     QTreeWidget *widget = tree->treeMedien(index);
     QCOMPARE(widget->topLevelItemCount(), 1);
     QTreeWidgetItem *root = widget->topLevelItem(0);
