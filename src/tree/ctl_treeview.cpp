@@ -858,7 +858,9 @@ void ctl_TreeView::treeMedienEnabled(qint16 intKategorie, bool blnEnabled, bool 
 {
     if (QTreeWidget *tree = treeMedien(intKategorie)) {
         tree->setEnabled(blnEnabled);
-        tree->setVisible(blnInvisible);
+        // The trees share one spot: another category's tree is never shown
+        // over the current one (ShowTreeView shows it when its tab comes).
+        tree->setVisible(blnInvisible && intKategorie == mintAktuelleKategorie);
     }
 }
 

@@ -525,6 +525,11 @@ void tst_TreeView::selectTreeNodeFindsKeysInEitherCase()
     QVERIFY(tree->treeMedien(2)->isVisibleTo(tree));
     tree->treeMedienEnabled(2, true, false);
     QVERIFY(!tree->treeMedien(2)->isVisibleTo(tree));
+    // Another category's tree is not shown over the current one.
+    tree->treeMedienEnabled(2, true, true);
+    tree->treeMedienEnabled(3, true, true);
+    QVERIFY(tree->treeMedien(2)->isVisibleTo(tree));
+    QVERIFY(!tree->treeMedien(3)->isVisibleTo(tree));
 }
 
 void tst_TreeView::folderForANewFilter_data()
