@@ -986,6 +986,18 @@ void ctl_TreeView::treeMedien_NodeClick(int index, QTreeWidgetItem *item)
 
 bool ctl_TreeView::eventFilter(QObject *watched, QEvent *event)
 {
+    // The right button selects nothing: the menu works on the selected
+    // node, whose Tag the views read as the criteria in force.
+    if (event->type() == QEvent::MouseButtonPress ||
+        event->type() == QEvent::MouseButtonDblClick) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::RightButton) {
+            for (QTreeWidget *tree : m_trees) {
+                if (watched == tree->viewport())
+                    return true;
+            }
+        }
+    }
     if (event->type() == QEvent::MouseButtonRelease) {
         for (int i = 0; i < Kategorie::Count; ++i) {
             if (watched == m_trees[i]->viewport() && i == mintAktuelleKategorie) {

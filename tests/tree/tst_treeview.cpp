@@ -646,6 +646,17 @@ void tst_TreeView::contextMenuByNodeKind()
     // Only the right button opens it.
     tree->treeMedien_MouseUp(Qt::LeftButton, QPoint(10, 10));
     QVERIFY(!menu->isVisible());
+
+    // A right click on another node opens the menu of the selected one and
+    // leaves the selection (and the criteria in force) as they were.
+    QTreeWidget *widget = tree->treeMedien(index);
+    widget->resize(400, 2000);
+    widget->show();
+    QTreeWidgetItem *root = widget->topLevelItem(0);
+    QTest::mouseClick(widget->viewport(), Qt::RightButton, {}, widget->visualItemRect(root).center());
+    QCOMPARE(widget->currentItem(), tree->node(index, selected));
+    QCOMPARE(menu->isVisible(), opens);
+    menu->hide();
 }
 
 void tst_TreeView::missingTableLeavesTagsEmpty()
