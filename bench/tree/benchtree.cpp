@@ -71,8 +71,8 @@ int main(int argc, char **argv)
                 return Schema::createUserSettings(db, Schema::Language::German, e);
             },
             err) ||
-        !DbFiles::openConnection(g_conMainDB, QString::fromLocal8Bit(argv[1]),
-                                 DbFiles::Kind::Main, err) ||
+        !DbFiles::openConnection(g_conMainDB, QString::fromLocal8Bit(argv[1]), DbFiles::Kind::Main,
+                                 err) ||
         !DbFiles::openConnection(g_conUserDB, userFile, DbFiles::Kind::User, err)) {
         std::fprintf(stderr, "cannot open: %s\n", qPrintable(err.strErrDescr));
         return 1;

@@ -1,8 +1,8 @@
 #include "app/apphooks.h"
 
 #include "app/placeholderviews.h"
-#include "tree/ctl_treeview.h"
 #include "platform/appfolders.h"
+#include "tree/ctl_treeview.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

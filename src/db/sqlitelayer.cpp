@@ -565,8 +565,8 @@ bool prepare(QSqlDatabase &db, QString *errorText)
     return registerFunctions(h, errorText);
 }
 
-QString selectTopWithTies(const QString &columns, const QString &statement,
-                          const QString &orderBy, qint64 n, const QString &thenBy)
+QString selectTopWithTies(const QString &columns, const QString &statement, const QString &orderBy,
+                          qint64 n, const QString &thenBy)
 {
     // RANK() gives a row one plus the number of rows ordered strictly before
     // it, so the rows ranked n or better are the first n and their ties.

@@ -96,8 +96,8 @@ bool registerFunctions(sqlite3 *db, QString *errorText = nullptr);
 // the order of orderBy and, among rows that tie, of thenBy (when given);
 // columns is the result's column list (the statement's names). n below 1
 // gives no row.
-QString selectTopWithTies(const QString &columns, const QString &statement,
-                          const QString &orderBy, qint64 n, const QString &thenBy = QString());
+QString selectTopWithTies(const QString &columns, const QString &statement, const QString &orderBy,
+                          qint64 n, const QString &thenBy = QString());
 
 // Stored form of a date and time: "YYYY-MM-DD HH:MM:SS" (local time).
 QString toDbDateTime(const QDateTime &dateTime);

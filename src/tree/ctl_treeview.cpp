@@ -1,7 +1,7 @@
 #include "tree/ctl_treeview.h"
 
-#include "common/directreads.h"
 #include "common/columnabstractionlayer.h"
+#include "common/directreads.h"
 #include "common/treenodes.h"
 #include "platform/services.h"
 #include "settings/user.h"
@@ -140,8 +140,8 @@ ctl_TreeView::ctl_TreeView(QWidget *parent) : CategoryTree(parent)
         {"mnuTreeDelete", "Filter &löschen", &ctl_TreeView::mnuTreeDelete_Click},
     };
     for (const Entry &e : entries) {
-        QAction *a = e.caption ? m_menu->addAction(QString::fromUtf8(e.caption))
-                               : m_menu->addSeparator();
+        QAction *a =
+            e.caption ? m_menu->addAction(QString::fromUtf8(e.caption)) : m_menu->addSeparator();
         a->setObjectName(QString::fromLatin1(e.name));
         if (e.handler)
             connect(a, &QAction::triggered, this, e.handler);
@@ -280,9 +280,9 @@ void ctl_TreeView::ClearTreeClipboard()
 
 void ctl_TreeView::DisableTreeMenu()
 {
-    for (const char *name : {"mnuTreeCreateFolder", "mnuTreeNewFilter", "mnuTreeUpdateAutoFilter",
-                             "mnuTreeEdit", "mnuTreeCopy", "mnuTreeCut", "mnuTreePaste",
-                             "mnuTreeRename", "mnuTreeDelete"})
+    for (const char *name :
+         {"mnuTreeCreateFolder", "mnuTreeNewFilter", "mnuTreeUpdateAutoFilter", "mnuTreeEdit",
+          "mnuTreeCopy", "mnuTreeCut", "mnuTreePaste", "mnuTreeRename", "mnuTreeDelete"})
         menuEntry(name)->setEnabled(false);
 }
 
@@ -307,9 +307,9 @@ bool ctl_TreeView::GetTreeUserNodes(int index, QTreeWidgetItem *parent, const QS
     auto add = [&](const TreeNodeStore::Row &row) -> QTreeWidgetItem * {
         const QString key = TreeNodeStore::upperKey(row.name);
         ErrPair addErr;
-        QTreeWidgetItem *item = addNode(index, parent, key,
-                                        row.name.mid(row.name.lastIndexOf(QLatin1Char('.')) + 1),
-                                        row.icon.toString(), addErr);
+        QTreeWidgetItem *item =
+            addNode(index, parent, key, row.name.mid(row.name.lastIndexOf(QLatin1Char('.')) + 1),
+                    row.icon.toString(), addErr);
         if (!item) {
             // A name that only differs in letter case from one already
             // shown: that row is left out, the rest of the folder is shown.
@@ -385,9 +385,8 @@ void ctl_TreeView::addAutoGroups(int index, QTreeWidgetItem *autoFolder,
     for (const AutoGroup &g : groups) {
         const QString key = autoKey + QLatin1Char('.') + g.name;
         ErrPair err;
-        QTreeWidgetItem *group =
-            addNode(index, autoFolder, key, GetString(g.textNo, QString::fromUtf8(g.german)),
-                    g.image, err);
+        QTreeWidgetItem *group = addNode(
+            index, autoFolder, key, GetString(g.textNo, QString::fromUtf8(g.german)), g.image, err);
         if (!group)
             continue;
         setTag(group, TavlinFolder);
@@ -437,8 +436,8 @@ bool ctl_TreeView::InitDVDArchivTree(ErrPair &err)
 
 bool ctl_TreeView::buildTreeOf(int index, ErrPair &err)
 {
-    static const char *const procedures[] = {"InitDVDArchivTree", "InitCoverTree",
-                                             "InitVideoTree", "InitAudioTree"};
+    static const char *const procedures[] = {"InitDVDArchivTree", "InitCoverTree", "InitVideoTree",
+                                             "InitAudioTree"};
     ErrPair inner;
     if (buildTree(index, inner))
         return true;
@@ -529,24 +528,24 @@ bool ctl_TreeView::buildTree(int index, ErrPair &err)
         userFolder = {"User", 775, "Private Filter", "Filter_User", true};
         moduleActive = !user || g_objUser->AudioModuleIsActive();
         const qint64 limit = user ? g_objUser->AutoFilterAudioLimitCount() : 500;
-        groups = {virtualGroup("Album", 766, "Alben", "AutoFilter_Audio_Album",
-                               counted(lookup("tblAlbum", "Album"), "tblAudioMain", "nAlbum",
-                                       limit),
-                               column("Album")),
-                  storedGroup("Bewertung", 767, "Bewertung", "AutoFilter_Audio_Bewertung", true),
-                  virtualGroup("CDNr", 768, "CD-Nr.", "AutoFilter_Audio_CDNr",
-                               lookup("tblCDNr", "CDNr"), column("CDNr")),
-                  virtualGroup("Genre", 769, "Genres", "AutoFilter_Audio_Genre",
-                               lookup("tblAudioGenre", "AudioGenre"), column("Genre")),
-                  virtualGroup("Interpret", 770, "Interpreten", "AutoFilter_Audio_Interpret",
-                               counted(lookup("tblInterpret", "Interpret"), "tblAudioMain",
-                                       "nInterpret", limit),
-                               column("Interpret")),
-                  virtualGroup("Jahr", 771, "Jahre", "AutoFilter_Audio_Jahr",
-                               lookup("tblJahr", "Jahr"), column("Jahr")),
-                  virtualGroup("Standort", 772, "Standorte", "AutoFilter_Audio_Standort",
-                               lookup("tblAudioStandort", "Standort"), column("Standort")),
-                  storedGroup("Titel", 773, "Titel", "AutoFilter_Audio_Titel", false)};
+        groups = {
+            virtualGroup("Album", 766, "Alben", "AutoFilter_Audio_Album",
+                         counted(lookup("tblAlbum", "Album"), "tblAudioMain", "nAlbum", limit),
+                         column("Album")),
+            storedGroup("Bewertung", 767, "Bewertung", "AutoFilter_Audio_Bewertung", true),
+            virtualGroup("CDNr", 768, "CD-Nr.", "AutoFilter_Audio_CDNr", lookup("tblCDNr", "CDNr"),
+                         column("CDNr")),
+            virtualGroup("Genre", 769, "Genres", "AutoFilter_Audio_Genre",
+                         lookup("tblAudioGenre", "AudioGenre"), column("Genre")),
+            virtualGroup(
+                "Interpret", 770, "Interpreten", "AutoFilter_Audio_Interpret",
+                counted(lookup("tblInterpret", "Interpret"), "tblAudioMain", "nInterpret", limit),
+                column("Interpret")),
+            virtualGroup("Jahr", 771, "Jahre", "AutoFilter_Audio_Jahr", lookup("tblJahr", "Jahr"),
+                         column("Jahr")),
+            virtualGroup("Standort", 772, "Standorte", "AutoFilter_Audio_Standort",
+                         lookup("tblAudioStandort", "Standort"), column("Standort")),
+            storedGroup("Titel", 773, "Titel", "AutoFilter_Audio_Titel", false)};
         break;
     }
     case Kategorie::Video: {
@@ -579,16 +578,15 @@ bool ctl_TreeView::buildTree(int index, ErrPair &err)
         const qint64 limit = user ? g_objUser->AutoFilterVideoLimitCount() : 500;
         TreeNodeStore::AutoFilterSource fsk = lookup("tblFSK", "FSK");
         fsk.noOrder = true;
-        AutoGroup actors = virtualGroup(
-            "Schauspieler", 785, "Schauspieler", "AutoFilter_Video_Schauspieler",
-            counted(lookup("tblSchauspieler", "Schauspieler"), "tblVideoSchauspieler",
-                    "IDSchauspieler", limit),
-            QString()); // the template gives the criteria
+        AutoGroup actors =
+            virtualGroup("Schauspieler", 785, "Schauspieler", "AutoFilter_Video_Schauspieler",
+                         counted(lookup("tblSchauspieler", "Schauspieler"), "tblVideoSchauspieler",
+                                 "IDSchauspieler", limit),
+                         QString()); // the template gives the criteria
         actors.criteriaTemplate = QStringLiteral(
             "ID IN (SELECT IDVideo AS [ID] FROM tblVideoSchauspieler WHERE IDSchauspieler IN "
             "(SELECT ID FROM tblSchauspieler WHERE Schauspieler = 'XXX'))");
-        groups = {virtualGroup("Besitzstatus", 780, "Besitzstatus",
-                               "AutoFilter_Video_Besitzstatus",
+        groups = {virtualGroup("Besitzstatus", 780, "Besitzstatus", "AutoFilter_Video_Besitzstatus",
                                lookup("tblBesitzstatus", "Besitzstatus"), column("Besitzstatus")),
                   storedGroup("Bewertung", 781, "Bewertung", "AutoFilter_Video_Bewertung", true),
                   virtualGroup("FSK", 782, "FSKs", "AutoFilter_Video_FSK", fsk, column("FSK")),
@@ -618,8 +616,8 @@ bool ctl_TreeView::buildTree(int index, ErrPair &err)
         global = {"Global", 793, "Öffentliche Filter", "Filter_Öffentlich", false};
         userFolder = {"User", 794, "Private Filter", "Filter_User", true};
         moduleActive = !user || g_objUser->CoverModuleIsActive();
-        groups = {storedGroup("Coverstatus", 792, "Coverstatus", "AutoFilter_Cover_Coverstatus",
-                              true)};
+        groups = {
+            storedGroup("Coverstatus", 792, "Coverstatus", "AutoFilter_Cover_Coverstatus", true)};
         break;
     case Kategorie::DVDArchiv: {
         root = {"", 795, "DVD-Archiv", "DVDArchiv", true};
@@ -637,18 +635,17 @@ bool ctl_TreeView::buildTree(int index, ErrPair &err)
         userFolder = {"User", 807, "Private Filter", "Filter_User", true};
         moduleActive = !user || g_objUser->DVDArchivIsActive();
         if (myDVDs) {
-            groups << virtualGroup("Besitzstatus", 798, "Besitzstatus",
-                                   "AutoFilter_Video_Besitzstatus",
-                                   lookup("tblBesitzstatus", "Besitzstatus"),
-                                   column("Besitzstatus"))
+            groups << virtualGroup(
+                          "Besitzstatus", 798, "Besitzstatus", "AutoFilter_Video_Besitzstatus",
+                          lookup("tblBesitzstatus", "Besitzstatus"), column("Besitzstatus"))
                    << storedGroup("Bewertung", 799, "Bewertung", "AutoFilter_Video_Bewertung",
                                   true);
         }
         groups << storedGroup("FSK", 800, "FSKs", "AutoFilter_Video_FSK", false)
                << storedGroup("Genre", 801, "Genres", "AutoFilter_Video_Genre", false)
                << storedGroup("Jahr", 802, "Jahre", "AutoFilter_Video_Jahr", false)
-               << storedGroup("Schauspieler", 803, "Schauspieler",
-                              "AutoFilter_Video_Schauspieler", false);
+               << storedGroup("Schauspieler", 803, "Schauspieler", "AutoFilter_Video_Schauspieler",
+                              false);
         if (myDVDs) {
             groups << virtualGroup("Standort", 804, "Standorte", "AutoFilter_Video_Standort",
                                    lookup("tblDVDArchivStandort", "Standort"), column("Standort"));
@@ -668,8 +665,8 @@ bool ctl_TreeView::buildTree(int index, ErrPair &err)
         return *n.text ? QString::fromUtf8(n.text) : Hyphens;
     };
     auto add = [&](QTreeWidgetItem *parent, const FixedNode &n) -> QTreeWidgetItem * {
-        const QString key = *n.name ? rootKey + QLatin1Char('.') + QString::fromUtf8(n.name)
-                                    : rootKey;
+        const QString key =
+            *n.name ? rootKey + QLatin1Char('.') + QString::fromUtf8(n.name) : rootKey;
         QTreeWidgetItem *item =
             addNode(index, parent, key, textOf(n), QString::fromUtf8(n.image), err);
         if (!item)
@@ -717,8 +714,8 @@ bool ctl_TreeView::Init(ErrPair &err)
         ErrPair inner;
         if (!buildTreeOf(index, inner)) {
             err.lngErrNo = inner.lngErrNo;
-            err.strErrDescr = Krondel::errorText(inner.strErrDescr, Module,
-                                                 QStringLiteral("Function"), QStringLiteral("Init"));
+            err.strErrDescr = Krondel::errorText(
+                inner.strErrDescr, Module, QStringLiteral("Function"), QStringLiteral("Init"));
             Krondel::logError(err.lngErrNo, err.strErrDescr);
             return false;
         }
@@ -748,8 +745,8 @@ void ctl_TreeView::ShowTreeView(qint16 intKategorie, const QString &strNodeName)
 void ctl_TreeView::SelectTreeNode(qint16 intKategorie, const QString &strNodeName)
 {
     if (intKategorie < 0 || intKategorie >= Kategorie::Count) {
-        Krondel::logError(9, QStringLiteral("Subscript out of range"), Module, QStringLiteral("Sub"),
-                          QStringLiteral("SelectTreeNode"));
+        Krondel::logError(9, QStringLiteral("Subscript out of range"), Module,
+                          QStringLiteral("Sub"), QStringLiteral("SelectTreeNode"));
         return;
     }
     // Stored and automatic nodes have upper-case keys; fixed nodes keep
@@ -770,8 +767,8 @@ QString ctl_TreeView::GetTreeMainNodeStatement(qint16 intKategorie, const QStrin
 {
     QTreeWidgetItem *item = node(intKategorie, strNodeName);
     if (!item) {
-        Krondel::logError(ElementNotFound, ElementNotFoundText, Module,
-                          QStringLiteral("Function"), QStringLiteral("GetTreeMainNodeStatement"));
+        Krondel::logError(ElementNotFound, ElementNotFoundText, Module, QStringLiteral("Function"),
+                          QStringLiteral("GetTreeMainNodeStatement"));
         return QString();
     }
     return tagOf(item);
@@ -825,13 +822,13 @@ QString ctl_TreeView::GetCurrentTreeNodeFolderName(qint16 intKategorie)
     const QString rootKey = Kategorie::keyOfIndex(intKategorie);
     QString folder;
     if (IsThisMainUserFolderNode(key) ||
-        (!IsThisMainFolderNode(key) && (equalNoCase(tag, UserFolder) ||
-                                        equalNoCase(tag, TavlinFolder)))) {
+        (!IsThisMainFolderNode(key) &&
+         (equalNoCase(tag, UserFolder) || equalNoCase(tag, TavlinFolder)))) {
         folder = key;
     } else if (Kategorie::indexOfKey(key) < 0 && n->parent()) {
         const QString parentKey = keyOf(n->parent());
-        folder = Kategorie::indexOfKey(parentKey) < 0 ? parentKey
-                                                      : parentKey + QStringLiteral(".User");
+        folder =
+            Kategorie::indexOfKey(parentKey) < 0 ? parentKey : parentKey + QStringLiteral(".User");
     } else {
         folder = key + QStringLiteral(".User");
     }
@@ -848,7 +845,8 @@ QString ctl_TreeView::GetCurrentTreeNodeSQLFilter(qint16 intKategorie)
     QTreeWidgetItem *n = tree ? tree->currentItem() : nullptr;
     if (!n) {
         Krondel::logError(91, QStringLiteral("Object variable not set"), Module,
-                          QStringLiteral("Function"), QStringLiteral("GetCurrentTreeNodeSQLFilter"));
+                          QStringLiteral("Function"),
+                          QStringLiteral("GetCurrentTreeNodeSQLFilter"));
         return QString();
     }
     return tagOf(n);
@@ -940,22 +938,25 @@ void ctl_TreeView::treeMedien_NodeClick(int index, QTreeWidgetItem *item)
         switch (current) {
         case Kategorie::Audio:
             if (audioReload) {
-                raiseFilterSelected(current, 1, GetTreeMainNodeStatement(3, QStringLiteral("Audio")),
-                                    QString(), key);
+                raiseFilterSelected(current, 1,
+                                    GetTreeMainNodeStatement(3, QStringLiteral("Audio")), QString(),
+                                    key);
                 mblnAudioSpecialNodeActive = m_audioDQE = false;
             }
             break;
         case Kategorie::Video:
             if (videoReload) {
-                raiseFilterSelected(current, 1, GetTreeMainNodeStatement(2, QStringLiteral("Video")),
-                                    QString(), key);
+                raiseFilterSelected(current, 1,
+                                    GetTreeMainNodeStatement(2, QStringLiteral("Video")), QString(),
+                                    key);
                 mblnVideoSpecialNodeActive = m_videoDQE = false;
             }
             break;
         case Kategorie::Cover:
             if (m_coverDQE) {
-                raiseFilterSelected(current, 1, GetTreeMainNodeStatement(1, QStringLiteral("Cover")),
-                                    QString(), key);
+                raiseFilterSelected(current, 1,
+                                    GetTreeMainNodeStatement(1, QStringLiteral("Cover")), QString(),
+                                    key);
                 m_coverDQE = false;
             }
             break;
@@ -988,8 +989,7 @@ bool ctl_TreeView::eventFilter(QObject *watched, QEvent *event)
 {
     // The right button selects nothing: the menu works on the selected
     // node, whose Tag the views read as the criteria in force.
-    if (event->type() == QEvent::MouseButtonPress ||
-        event->type() == QEvent::MouseButtonDblClick) {
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() == Qt::RightButton) {
             for (QTreeWidget *tree : m_trees) {
@@ -1031,11 +1031,13 @@ void ctl_TreeView::treeMedien_MouseUp(Qt::MouseButton button, const QPoint &glob
         menuEntry("mnuTreeNewFilter")->setEnabled(true);
         if (equalNoCase(tagOf(n), UserFolder)) {
             menuEntry("mnuTreeEdit")->setEnabled(false);
-            menuEntry("mnuTreeRename")->setText(GetString(760, QStringLiteral("Ordner &umbenennen")));
+            menuEntry("mnuTreeRename")
+                ->setText(GetString(760, QStringLiteral("Ordner &umbenennen")));
             menuEntry("mnuTreeDelete")->setText(GetString(761, QStringLiteral("Ordner &löschen")));
         } else {
             menuEntry("mnuTreeEdit")->setEnabled(below);
-            menuEntry("mnuTreeRename")->setText(GetString(762, QStringLiteral("Filter &umbenennen")));
+            menuEntry("mnuTreeRename")
+                ->setText(GetString(762, QStringLiteral("Filter &umbenennen")));
             menuEntry("mnuTreeDelete")->setText(GetString(763, QStringLiteral("Filter &löschen")));
         }
         menuEntry("mnuTreeCopy")->setEnabled(below);
@@ -1060,8 +1062,9 @@ void ctl_TreeView::mnuTreeNewFilter_Click()
 
 void ctl_TreeView::mnuTreeCreateFolder_Click()
 {
-    QString name = askText(this, GetString(747, QStringLiteral("Bitte geben sie den Namen für den "
-                                                               "Ordner ein.")),
+    QString name = askText(this,
+                           GetString(747, QStringLiteral("Bitte geben sie den Namen für den "
+                                                         "Ordner ein.")),
                            QString());
     if (name.isEmpty()) {
         tell(GetString(750, QStringLiteral("Sie haben keinen Ordnernamen eingegeben!")),
@@ -1069,8 +1072,8 @@ void ctl_TreeView::mnuTreeCreateFolder_Click()
         return;
     }
     name = CheckFilterName4Dot(name, false);
-    const QString key = GetCurrentTreeNodeFolderName(mintAktuelleKategorie) + QLatin1Char('.') +
-                        name;
+    const QString key =
+        GetCurrentTreeNodeFolderName(mintAktuelleKategorie) + QLatin1Char('.') + name;
     ErrPair check;
     if (IsNodeNameInDB(key, check)) {
         tell(MessageService::join(
@@ -1080,8 +1083,8 @@ void ctl_TreeView::mnuTreeCreateFolder_Click()
         return;
     }
     ErrPair err;
-    if (!CreateNewTreeMedienNode(key, UserFolder, QStringLiteral("Filter_Ordner"), QStringLiteral(""),
-                                 err)) {
+    if (!CreateNewTreeMedienNode(key, UserFolder, QStringLiteral("Filter_Ordner"),
+                                 QStringLiteral(""), err)) {
         logHandlerError(err, QStringLiteral("mnuTreeCreateFolder_Click"));
         return;
     }
@@ -1195,8 +1198,7 @@ void ctl_TreeView::mnuTreePaste_Click()
     bool failed = false;
 
     if (m_clipboard.mode == 1) {
-        if (CopyCurrentTreeMedienNode(sourceKey, s, targetKey, isFolder, err) ||
-            err.lngErrNo == 0)
+        if (CopyCurrentTreeMedienNode(sourceKey, s, targetKey, isFolder, err) || err.lngErrNo == 0)
             rebuild = true;
         else
             failed = true;
@@ -1207,12 +1209,13 @@ void ctl_TreeView::mnuTreePaste_Click()
                 rebuild = true;
             else
                 failed = true;
-        } else if (isFolder && (equalNoCase(t, s) ||
-                                t.startsWith(s + QLatin1Char('.'), Qt::CaseInsensitive))) {
-            tell(GetString(758, QStringLiteral("Sie haben versucht, einen Ordner innerhalb der "
-                                               "selben Ordnerstruktur nach unten zu verschieben.")) +
-                 QStringLiteral("\n\n") +
-                 GetString(759, QStringLiteral("Der Vorgang wurde daher abgebrochen.")));
+        } else if (isFolder &&
+                   (equalNoCase(t, s) || t.startsWith(s + QLatin1Char('.'), Qt::CaseInsensitive))) {
+            tell(
+                GetString(758, QStringLiteral("Sie haben versucht, einen Ordner innerhalb der "
+                                              "selben Ordnerstruktur nach unten zu verschieben.")) +
+                QStringLiteral("\n\n") +
+                GetString(759, QStringLiteral("Der Vorgang wurde daher abgebrochen.")));
         } else if (RenameCurrentTreeMedienNode(sourceKey, targetKey, isFolder, err)) {
             rebuild = true;
         } else if (err.lngErrNo != 0) {
@@ -1255,7 +1258,8 @@ void ctl_TreeView::mnuTreeRename_Click()
     const QString parentKey = keyOf(n->parent());
     const QString prompt =
         GetString(751, QStringLiteral("Bitte geben sie den neuen Namen für den ")) +
-        (isFolder ? GetString(752, QStringLiteral("Ordner")) : GetString(753, QStringLiteral("Filter"))) +
+        (isFolder ? GetString(752, QStringLiteral("Ordner"))
+                  : GetString(753, QStringLiteral("Filter"))) +
         GetString(754, QStringLiteral(" ein."));
     QString name;
     for (;;) {

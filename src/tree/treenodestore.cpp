@@ -103,8 +103,7 @@ bool children(const QString &parent, const QString &kindCondition, const QString
     const QString sql =
         QStringLiteral("SELECT NodeName, NodeFilter, NodeIcon, NodeFilterInXML FROM tblTreeMedien "
                        "WHERE ") +
-        beginsWith() +
-        QStringLiteral(" AND instr(substr(NodeName, length(?) + 1), '.') = 0 AND ") +
+        beginsWith() + QStringLiteral(" AND instr(substr(NodeName, length(?) + 1), '.') = 0 AND ") +
         kindCondition + QStringLiteral(" ORDER BY ") + order;
     QSqlQuery q;
     if (!select(parent, sql, {prefix, prefix, prefix}, q, err, procedure))
@@ -131,8 +130,9 @@ bool nodeFilter(const QString &name, QString &filter, ErrPair &err, const QStrin
 {
     filter.clear();
     QSqlQuery q;
-    if (!select(name, QStringLiteral("SELECT NodeFilter FROM tblTreeMedien WHERE NodeName = ?") +
-                          noCase(),
+    if (!select(name,
+                QStringLiteral("SELECT NodeFilter FROM tblTreeMedien WHERE NodeName = ?") +
+                    noCase(),
                 {text(name)}, q, err, procedure))
         return false;
     if (!q.next()) {
@@ -325,8 +325,7 @@ bool copyRows(const QString &source, const QString &base, const QString &target,
             if (!exec(q,
                       QStringLiteral("INSERT INTO main.tblTreeMedien (NodeName, NodeFilter, "
                                      "NodeIcon, NodeFilterInXML) VALUES (?, ?, ?, ?)"),
-                      {movedName(row.name, source, base, target), row.filter, row.icon,
-                       row.xml})) {
+                      {movedName(row.name, source, base, target), row.filter, row.icon, row.xml})) {
                 error = q.lastError();
                 return false;
             }
@@ -334,8 +333,9 @@ bool copyRows(const QString &source, const QString &base, const QString &target,
         if (attach) {
             QVariantList values;
             const QString where = nodeCondition(source, isFolder, values);
-            if (!exec(q, QStringLiteral("DELETE FROM %1.tblTreeMedien WHERE ").arg(SourceSchema) +
-                             where,
+            if (!exec(q,
+                      QStringLiteral("DELETE FROM %1.tblTreeMedien WHERE ").arg(SourceSchema) +
+                          where,
                       values)) {
                 error = q.lastError();
                 return false;
@@ -371,8 +371,9 @@ bool renameRows(const QString &oldName, const QString &newName, bool isFolder, E
     QSqlDatabase db = connectionFor(TreeNodeDatabase(oldName));
     return inTransaction(db, err, procedure, [&](QSqlError &error) {
         QSqlQuery q(db);
-        if (!exec(q, QStringLiteral("UPDATE tblTreeMedien SET NodeName = ? WHERE NodeName = ?") +
-                         noCase(),
+        if (!exec(q,
+                  QStringLiteral("UPDATE tblTreeMedien SET NodeName = ? WHERE NodeName = ?") +
+                      noCase(),
                   {text(newName), text(oldName)})) {
             error = q.lastError();
             return false;

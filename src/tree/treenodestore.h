@@ -40,8 +40,7 @@ bool nodeFilterXml(const QString &name, QString &xml, bool &rowFound, ErrPair &e
 
 // The direct children of parent that are folders (NodeFilter "USER_FOLDER"),
 // by name.
-bool childFolders(const QString &parent, QList<Row> &rows, ErrPair &err,
-                  const QString &procedure);
+bool childFolders(const QString &parent, QList<Row> &rows, ErrPair &err, const QString &procedure);
 // The direct children of parent that are saved or automatic filters (a
 // NodeFilter that is neither NULL nor "USER_FOLDER", an icon beginning with
 // "UserFilter" or "AutoFilter"), by name or, with keepTableOrder, in the

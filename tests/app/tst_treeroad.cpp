@@ -109,7 +109,8 @@ void tst_TreeRoad::clickingASavedFilterShowsTheMatchingRows()
     const QString mainFile = world.dbFolder() + QStringLiteral("/Tavlin.db");
     const QString userFile = world.dbFolder() + QStringLiteral("/UserSettings.db");
     ErrPair err;
-    QVERIFY2(AppBackend::instance().DBConnect(err, mainFile, userFile), qPrintable(err.strErrDescr));
+    QVERIFY2(AppBackend::instance().DBConnect(err, mainFile, userFile),
+             qPrintable(err.strErrDescr));
     AppBackend::instance().createColumnLayer();
     QVERIFY2(AppBackend::instance().initUser(err, {}), qPrintable(err.strErrDescr));
     g_objUser->setStartupModule(1);

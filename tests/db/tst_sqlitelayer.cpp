@@ -328,7 +328,6 @@ void TestSqliteLayer::rowReaderKeepsTypesAndBindsValues()
     QCOMPARE(err.lngErrNo, DbError::ClosedObject);
 }
 
-
 // Counts per value: a 5, b 5, c 3, d 3, e 1.
 void TestSqliteLayer::topWithTiesKeepsRowsTiedAtTheCut_data()
 {

@@ -98,9 +98,9 @@ public:
     static QStringList nodeRows(const QString &connection, const QString &prefix)
     {
         QStringList out;
-        for (const QString &row :
-             rows(connection, QStringLiteral("SELECT NodeName, NodeFilter, NodeIcon, "
-                                             "NodeFilterInXML FROM tblTreeMedien ORDER BY rowid"))) {
+        for (const QString &row : rows(
+                 connection, QStringLiteral("SELECT NodeName, NodeFilter, NodeIcon, "
+                                            "NodeFilterInXML FROM tblTreeMedien ORDER BY rowid"))) {
             if (row.startsWith(prefix, Qt::CaseInsensitive))
                 out << row;
         }

@@ -61,9 +61,12 @@ void tst_TreeNodesEdit::upperKeyKeepsTheLength_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("key");
-    QTest::newRow("ascii") << "Audio.User.rock" << "AUDIO.USER.ROCK";
-    QTest::newRow("umlauts") << "Video.Global.Größe" << "VIDEO.GLOBAL.GRÖßE";
-    QTest::newRow("ligature stays one letter") << "Audio.User.ﬁx" << "AUDIO.USER.ﬁX";
+    QTest::newRow("ascii") << "Audio.User.rock"
+                           << "AUDIO.USER.ROCK";
+    QTest::newRow("umlauts") << "Video.Global.Größe"
+                             << "VIDEO.GLOBAL.GRÖßE";
+    QTest::newRow("ligature stays one letter") << "Audio.User.ﬁx"
+                                               << "AUDIO.USER.ﬁX";
     QTest::newRow("surrogates untouched") << QString::fromUtf8("a𝄞b") << QString::fromUtf8("A𝄞B");
 }
 
@@ -135,10 +138,9 @@ void tst_TreeNodesEdit::copyClashIsRefusedWithoutWriting()
     QVERIFY(TreeFixture::addRow(QStringLiteral("Audio.Global.Taken"), QStringLiteral("ID = 9")));
     ctl_TreeView *tree = f.build();
     ErrPair err;
-    QVERIFY(!tree->CopyCurrentTreeMedienNode(isFolder ? QStringLiteral("AUDIO.USER.A")
-                                                      : QStringLiteral("AUDIO.USER.A.X"),
-                                             QStringLiteral("AUDIO.USER.A"), target, isFolder,
-                                             err));
+    QVERIFY(!tree->CopyCurrentTreeMedienNode(
+        isFolder ? QStringLiteral("AUDIO.USER.A") : QStringLiteral("AUDIO.USER.A.X"),
+        QStringLiteral("AUDIO.USER.A"), target, isFolder, err));
     QCOMPARE(err.lngErrNo, 0);
     QCOMPARE(err.strErrDescr, QString());
     QCOMPARE(mainRows(QStringLiteral("Audio.Global")),
@@ -231,8 +233,8 @@ void tst_TreeNodesEdit::apostrophesAndSharpSThroughEveryOperation()
              (QStringList{"Audio.Global.Straße|USER_FOLDER|Filter_Ordner|",
                           "Audio.Global.Straße.Rock'n'Roll|Genre = 'Rock''n''Roll'|"
                           "UserFilter_01|<x/>"}));
-    QVERIFY(tree->RenameCurrentTreeMedienNode(folder, QStringLiteral("Audio.User.Weg'e"), true,
-                                              err));
+    QVERIFY(
+        tree->RenameCurrentTreeMedienNode(folder, QStringLiteral("Audio.User.Weg'e"), true, err));
     QCOMPARE(userRows(QStringLiteral("Audio.User.")),
              (QStringList{"Audio.User.Weg'e|USER_FOLDER|Filter_Ordner|",
                           "Audio.User.Weg'e.Rock'n'Roll|Genre = 'Rock''n''Roll'|"
@@ -285,9 +287,8 @@ void tst_TreeNodesEdit::failedMoveLeavesBothDatabasesAsTheyWere()
     QVERIFY(seedPrivateFolder());
     // The main catalogue refuses the third row of the move.
     QVERIFY(CommonFixture::exec(
-        g_conMainDB,
-        {"CREATE TRIGGER refuse BEFORE INSERT ON tblTreeMedien WHEN NEW.NodeName LIKE "
-         "'%.B.Y' BEGIN SELECT RAISE(ABORT, 'refused'); END"}));
+        g_conMainDB, {"CREATE TRIGGER refuse BEFORE INSERT ON tblTreeMedien WHEN NEW.NodeName LIKE "
+                      "'%.B.Y' BEGIN SELECT RAISE(ABORT, 'refused'); END"}));
     const QStringList before = userRows(QStringLiteral("Audio.User."));
     ctl_TreeView *tree = f.build();
     tree->SelectTreeNode(3, QStringLiteral("Audio.User.A"));
@@ -354,7 +355,8 @@ void tst_TreeNodesEdit::pasteFolderIntoItselfIsRefused()
     QVERIFY(f.open());
     QVERIFY(seedPrivateFolder());
     ctl_TreeView *tree = f.build();
-    for (const QString &target : {QStringLiteral("AUDIO.USER.A"), QStringLiteral("AUDIO.USER.A.B")}) {
+    for (const QString &target :
+         {QStringLiteral("AUDIO.USER.A"), QStringLiteral("AUDIO.USER.A.B")}) {
         tree->SelectTreeNode(3, QStringLiteral("AUDIO.USER.A"));
         tree->mnuTreeCut_Click();
         tree->SelectTreeNode(3, target);
@@ -448,7 +450,8 @@ void tst_TreeNodesEdit::renameCommand()
     QCOMPARE(f.messages->shown.size(), 2);
     QVERIFY(f.messages->shown[0].text.startsWith(
         QStringLiteral("Der von Ihnen eingegebene Name wird bereits verwendet.")));
-    QVERIFY(f.messages->shown[1].text.startsWith(QStringLiteral("In Ihrem Filternamen ist ein Punkt")));
+    QVERIFY(
+        f.messages->shown[1].text.startsWith(QStringLiteral("In Ihrem Filternamen ist ein Punkt")));
     QCOMPARE(ctl_TreeView::keyOf(rock), QStringLiteral("AUDIO.USER.HARD_ROCK"));
     QCOMPARE(rock->text(0), QStringLiteral("Hard_Rock"));
     QCOMPARE(tree->node(3, QStringLiteral("AUDIO.USER.HARD_ROCK")), rock);

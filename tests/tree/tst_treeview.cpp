@@ -72,8 +72,8 @@ void tst_TreeView::nodeClickRaisesTheRightEvents_data()
         << 3 << "" << QStringList{Rock, "Audio.MP3"} << Rock << QStringList{rockEvent};
     QTest::newRow("separator") << 3 << "" << QStringList{} << "Audio.Seperator02" << QStringList{};
     QTest::newRow("automatic folder") << 3 << "" << QStringList{} << "Audio.Auto" << QStringList{};
-    QTest::newRow("automatic group") << 3 << "" << QStringList{} << "Audio.Auto.Genre"
-                                     << QStringList{};
+    QTest::newRow("automatic group")
+        << 3 << "" << QStringList{} << "Audio.Auto.Genre" << QStringList{};
     QTest::newRow("public folder") << 3 << "" << QStringList{} << "Audio.Global" << QStringList{};
     QTest::newRow("user folder") << 3 << "" << QStringList{} << "AUDIO.GLOBAL.MINE"
                                  << QStringList{};
@@ -85,20 +85,18 @@ void tst_TreeView::nodeClickRaisesTheRightEvents_data()
         << 3 << "" << QStringList{"Audio.Dubletten"} << Rock
         << QStringList{QStringLiteral("3|1|@Audio||") + Rock, rockEvent};
     QTest::newRow("after the reload one event again")
-        << 3 << "" << QStringList{"Audio.Dubletten", "Audio.MP3"} << Rock
-        << QStringList{rockEvent};
+        << 3 << "" << QStringList{"Audio.Dubletten", "Audio.MP3"} << Rock << QStringList{rockEvent};
     QTest::newRow("duplicates, then the root reloads")
-        << 3 << "" << QStringList{"Audio.Dubletten"} << "Audio"
-        << QStringList{"3|1|@Audio||Audio"};
-    QTest::newRow("audio query mode, root") << 3 << "audio" << QStringList{} << "Audio"
-                                            << QStringList{"3|1|@Audio||Audio"};
+        << 3 << "" << QStringList{"Audio.Dubletten"} << "Audio" << QStringList{"3|1|@Audio||Audio"};
+    QTest::newRow("audio query mode, root")
+        << 3 << "audio" << QStringList{} << "Audio" << QStringList{"3|1|@Audio||Audio"};
     QTest::newRow("video duplicates") << 2 << "" << QStringList{} << "Video.Dubletten"
                                       << QStringList{"2|2|@Video.Dubletten||Video.Dubletten"};
     QTest::newRow("video query mode, filter")
         << 2 << "video" << QStringList{} << "Video.DVD"
         << QStringList{"2|1|@Video||Video.DVD", "2|0||&Video.DVD|Video.DVD"};
-    QTest::newRow("cover query mode, root") << 1 << "cover" << QStringList{} << "Cover"
-                                            << QStringList{"1|1|@Cover||Cover"};
+    QTest::newRow("cover query mode, root")
+        << 1 << "cover" << QStringList{} << "Cover" << QStringList{"1|1|@Cover||Cover"};
     QTest::newRow("cover query mode, filter")
         << 1 << "cover" << QStringList{} << "Cover.PC"
         << QStringList{"1|1|@Cover||Cover.PC", "1|0||&Cover.PC|Cover.PC"};
@@ -126,10 +124,12 @@ void tst_TreeView::nodeClickRaisesTheRightEvents()
 
     TreeFixture f;
     QVERIFY(f.open());
-    QVERIFY(TreeFixture::addRow(QStringLiteral("Audio.User.Rock"), QStringLiteral("Genre = 'Rock'")));
+    QVERIFY(
+        TreeFixture::addRow(QStringLiteral("Audio.User.Rock"), QStringLiteral("Genre = 'Rock'")));
     QVERIFY(TreeFixture::addFolder(QStringLiteral("Audio.Global.Mine")));
     // A fixed node whose row is missing gets an empty Tag.
-    QVERIFY(CommonFixture::exec(g_conMainDB, {"DELETE FROM tblTreeMedien WHERE NodeName = 'Video.WMV HD'"}));
+    QVERIFY(CommonFixture::exec(g_conMainDB,
+                                {"DELETE FROM tblTreeMedien WHERE NodeName = 'Video.WMV HD'"}));
     ctl_TreeView *tree = f.build(index);
     for (const QString &key : before)
         tree->SelectTreeNode(qint16(index), key);
@@ -168,16 +168,14 @@ void tst_TreeView::fixedTreesFollowTheModuleFlags_data()
     QTest::addColumn<QStringList>("rootChildren");
     QTest::addColumn<QStringList>("groups");
 
-    const QStringList audio = {"Audio.CD",        "Audio.Seperator01", "Audio.AAC",
-                               "Audio.APE",       "Audio.FLAC",        "Audio.MP3",
-                               "Audio.MP4",       "Audio.MPC",         "Audio.OGG",
-                               "Audio.WAV",       "Audio.WMA",         "Audio.Seperator02",
-                               "Audio.Dubletten", "Audio.Seperator03", "Audio.Auto",
-                               "Audio.Global",    "Audio.User"};
-    const QStringList audioGroups = {"Audio.Auto.Album",  "Audio.Auto.Bewertung",
-                                     "Audio.Auto.CDNr",   "Audio.Auto.Genre",
-                                     "Audio.Auto.Interpret", "Audio.Auto.Jahr",
-                                     "Audio.Auto.Standort", "Audio.Auto.Titel"};
+    const QStringList audio = {
+        "Audio.CD",     "Audio.Seperator01", "Audio.AAC",       "Audio.APE",         "Audio.FLAC",
+        "Audio.MP3",    "Audio.MP4",         "Audio.MPC",       "Audio.OGG",         "Audio.WAV",
+        "Audio.WMA",    "Audio.Seperator02", "Audio.Dubletten", "Audio.Seperator03", "Audio.Auto",
+        "Audio.Global", "Audio.User"};
+    const QStringList audioGroups = {
+        "Audio.Auto.Album",     "Audio.Auto.Bewertung", "Audio.Auto.CDNr",     "Audio.Auto.Genre",
+        "Audio.Auto.Interpret", "Audio.Auto.Jahr",      "Audio.Auto.Standort", "Audio.Auto.Titel"};
     QTest::newRow("audio") << 3 << true << 0 << audio << audioGroups;
     QTest::newRow("audio switched off") << 3 << false << 0 << audio << QStringList{};
     const QStringList video = {
@@ -193,17 +191,15 @@ void tst_TreeView::fixedTreesFollowTheModuleFlags_data()
                                      "Video.Auto.Standort",     "Video.Auto.Titel"};
     QTest::newRow("video") << 2 << true << 0 << video << videoGroups;
     QTest::newRow("video switched off") << 2 << false << 0 << video << QStringList{};
-    const QStringList cover = {"Cover.Audio",       "Cover.Video", "Cover.Seperator01",
-                               "Cover.Dreamcast",   "Cover.GameCube", "Cover.PC",
-                               "Cover.PS2",         "Cover.PSX",   "Cover.X-Box",
-                               "Cover.Seperator02", "Cover.Auto",  "Cover.Global",
-                               "Cover.User"};
+    const QStringList cover = {
+        "Cover.Audio", "Cover.Video",  "Cover.Seperator01", "Cover.Dreamcast", "Cover.GameCube",
+        "Cover.PC",    "Cover.PS2",    "Cover.PSX",         "Cover.X-Box",     "Cover.Seperator02",
+        "Cover.Auto",  "Cover.Global", "Cover.User"};
     QTest::newRow("cover") << 1 << true << 0 << cover << QStringList{"Cover.Auto.Coverstatus"};
     QTest::newRow("cover switched off") << 1 << false << 0 << cover << QStringList{};
-    const QStringList archive = {"DVDArchiv.DVD",         "DVDArchiv.Blu-ray Disc",
-                                 "DVDArchiv.HD DVD",      "DVDArchiv.WMV HD",
-                                 "DVDArchiv.Seperator01", "DVDArchiv.Auto",
-                                 "DVDArchiv.Global",      "DVDArchiv.User"};
+    const QStringList archive = {"DVDArchiv.DVD",    "DVDArchiv.Blu-ray Disc", "DVDArchiv.HD DVD",
+                                 "DVDArchiv.WMV HD", "DVDArchiv.Seperator01",  "DVDArchiv.Auto",
+                                 "DVDArchiv.Global", "DVDArchiv.User"};
     const QStringList archiveGroups = {"DVDArchiv.Auto.FSK", "DVDArchiv.Auto.Genre",
                                        "DVDArchiv.Auto.Jahr", "DVDArchiv.Auto.Schauspieler",
                                        "DVDArchiv.Auto.Titel"};
@@ -216,10 +212,9 @@ void tst_TreeView::fixedTreesFollowTheModuleFlags_data()
     managedGroups.insert(6, QStringLiteral("DVDArchiv.Auto.Standort"));
     QTest::newRow("archive alone") << 0 << true << 0 << archive << archiveGroups;
     QTest::newRow("archive with my dvds") << 0 << true << 1 << managed << managedGroups;
-    QTest::newRow("archive, another value counts as off") << 0 << true << 2 << archive
-                                                          << archiveGroups;
-    QTest::newRow("archive switched off, my dvds") << 0 << false << 1 << managed
-                                                   << QStringList{};
+    QTest::newRow("archive, another value counts as off")
+        << 0 << true << 2 << archive << archiveGroups;
+    QTest::newRow("archive switched off, my dvds") << 0 << false << 1 << managed << QStringList{};
 }
 
 void tst_TreeView::fixedTreesFollowTheModuleFlags()
@@ -322,28 +317,32 @@ void tst_TreeView::storedNodesAreListedFoldersFirst()
     QVERIFY(f.open());
     QVERIFY(TreeFixture::addRow(QStringLiteral("Video.Global.Zebra"), QStringLiteral("ID = 3")));
     QVERIFY(TreeFixture::addFolder(QStringLiteral("Video.Global.B Folder")));
-    QVERIFY(TreeFixture::addRow(QStringLiteral("Video.Global.B Folder.Inner"), QStringLiteral("ID = 2")));
+    QVERIFY(TreeFixture::addRow(QStringLiteral("Video.Global.B Folder.Inner"),
+                                QStringLiteral("ID = 2")));
     QVERIFY(TreeFixture::addFolder(QStringLiteral("Video.Global.A Folder")));
-    QVERIFY(TreeFixture::addRow(QStringLiteral("Video.Global.A Folder.Inner"), QStringLiteral("ID = 1")));
+    QVERIFY(TreeFixture::addRow(QStringLiteral("Video.Global.A Folder.Inner"),
+                                QStringLiteral("ID = 1")));
     // Two levels below without the folder between: not shown.
-    QVERIFY(TreeFixture::addRow(QStringLiteral("Video.Global.Missing.Orphan"), QStringLiteral("ID = 4")));
+    QVERIFY(TreeFixture::addRow(QStringLiteral("Video.Global.Missing.Orphan"),
+                                QStringLiteral("ID = 4")));
     // No criteria, or an icon that is no filter's: not shown.
     QVERIFY(TreeFixture::addRow(QStringLiteral("Video.Global.Null"), QVariant()));
     QVERIFY(TreeFixture::addRow(QStringLiteral("Video.Global.Plain"), QStringLiteral("ID = 5"),
                                 QString()));
     // Prefixes are literal: "_" is no wildcard.
     QVERIFY(TreeFixture::addFolder(QStringLiteral("Video.Global.A_B")));
-    QVERIFY(TreeFixture::addRow(QStringLiteral("Video.Global.AXB.Hidden"), QStringLiteral("ID = 6")));
+    QVERIFY(
+        TreeFixture::addRow(QStringLiteral("Video.Global.AXB.Hidden"), QStringLiteral("ID = 6")));
     // Case twins: the second is left out, the rest of the folder is shown.
     QVERIFY(TreeFixture::addRow(QStringLiteral("Video.Global.twin"), QStringLiteral("ID = 7")));
     QVERIFY(TreeFixture::addRow(QStringLiteral("Video.Global.Twin"), QStringLiteral("ID = 8")));
 
     ctl_TreeView *tree = f.build(2);
-    QCOMPARE(TreeFixture::allKeysBelow(tree->node(2, QStringLiteral("Video.Global"))),
-             (QStringList{"VIDEO.GLOBAL.A FOLDER", "VIDEO.GLOBAL.A FOLDER.INNER",
-                          "VIDEO.GLOBAL.A_B", "VIDEO.GLOBAL.B FOLDER",
-                          "VIDEO.GLOBAL.B FOLDER.INNER", "VIDEO.GLOBAL.TWIN",
-                          "VIDEO.GLOBAL.ZEBRA"}));
+    QCOMPARE(
+        TreeFixture::allKeysBelow(tree->node(2, QStringLiteral("Video.Global"))),
+        (QStringList{"VIDEO.GLOBAL.A FOLDER", "VIDEO.GLOBAL.A FOLDER.INNER", "VIDEO.GLOBAL.A_B",
+                     "VIDEO.GLOBAL.B FOLDER", "VIDEO.GLOBAL.B FOLDER.INNER", "VIDEO.GLOBAL.TWIN",
+                     "VIDEO.GLOBAL.ZEBRA"}));
     QTreeWidgetItem *folder = tree->node(2, QStringLiteral("VIDEO.GLOBAL.A FOLDER"));
     QCOMPARE(folder->text(0), QStringLiteral("A Folder"));
     QCOMPARE(ctl_TreeView::tagOf(folder), QStringLiteral("USER_FOLDER"));
@@ -397,7 +396,8 @@ void tst_TreeView::automaticNodesListTheMostUsedWithTies()
         q.addBindValue(name);
         QVERIFY(q.exec());
         for (int i = 0; i < count; ++i) {
-            q.prepare(QStringLiteral("INSERT INTO tblAudioMain (Liedtitel, nInterpret) VALUES (?, ?)"));
+            q.prepare(
+                QStringLiteral("INSERT INTO tblAudioMain (Liedtitel, nInterpret) VALUES (?, ?)"));
             q.addBindValue(name);
             q.addBindValue(id);
             QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
@@ -428,11 +428,9 @@ void tst_TreeView::automaticNodesKeysTextsAndCriteria()
                       "INSERT INTO tblAudioGenre (AudioGenre) VALUES ('Blues')",
                       "INSERT INTO tblAudioGenre (AudioGenre) VALUES ('Dr_ Jazz')",
                       "INSERT INTO tblAudioGenre (AudioGenre) VALUES ('Straße')",
-                      "DELETE FROM tblCDNr",
-                      "INSERT INTO tblCDNr (CDNr) VALUES ('10')",
+                      "DELETE FROM tblCDNr", "INSERT INTO tblCDNr (CDNr) VALUES ('10')",
                       "INSERT INTO tblCDNr (CDNr) VALUES ('B-Seite')",
-                      "INSERT INTO tblCDNr (CDNr) VALUES ('9')",
-                      "DELETE FROM tblSchauspieler",
+                      "INSERT INTO tblCDNr (CDNr) VALUES ('9')", "DELETE FROM tblSchauspieler",
                       "INSERT INTO tblSchauspieler (ID, Schauspieler) VALUES (7, 'O''Toole')",
                       "INSERT INTO tblVideoMain (ID, Filmtitel) VALUES (1, 'Lawrence')",
                       "INSERT INTO tblVideoSchauspieler (IDVideo, IDSchauspieler) VALUES (1, 7)"}));
@@ -448,16 +446,16 @@ void tst_TreeView::automaticNodesKeysTextsAndCriteria()
     // By value; "." becomes "_" in the key only; "blues" and "Blues", and
     // "Dr. Jazz" and "Dr_ Jazz", share a key: the second is left out and
     // the group goes on; the key keeps the length of the text (ß).
-    QCOMPARE(got, (QStringList{
-                      QStringLiteral("AUDIO.AUTO.GENRE.||") + genre + QStringLiteral(" = ''"),
-                      QStringLiteral("AUDIO.AUTO.GENRE.BLUES|blues|") + genre +
-                          QStringLiteral(" = 'blues'"),
-                      QStringLiteral("AUDIO.AUTO.GENRE.DR_ JAZZ|Dr. Jazz|") + genre +
-                          QStringLiteral(" = 'Dr. Jazz'"),
-                      QStringLiteral("AUDIO.AUTO.GENRE.ROCK'N'ROLL|Rock'n'Roll|") + genre +
-                          QStringLiteral(" = 'Rock''n''Roll'"),
-                      QStringLiteral("AUDIO.AUTO.GENRE.STRAßE|Straße|") + genre +
-                          QStringLiteral(" = 'Straße'")}));
+    QCOMPARE(got,
+             (QStringList{QStringLiteral("AUDIO.AUTO.GENRE.||") + genre + QStringLiteral(" = ''"),
+                          QStringLiteral("AUDIO.AUTO.GENRE.BLUES|blues|") + genre +
+                              QStringLiteral(" = 'blues'"),
+                          QStringLiteral("AUDIO.AUTO.GENRE.DR_ JAZZ|Dr. Jazz|") + genre +
+                              QStringLiteral(" = 'Dr. Jazz'"),
+                          QStringLiteral("AUDIO.AUTO.GENRE.ROCK'N'ROLL|Rock'n'Roll|") + genre +
+                              QStringLiteral(" = 'Rock''n''Roll'"),
+                          QStringLiteral("AUDIO.AUTO.GENRE.STRAßE|Straße|") + genre +
+                              QStringLiteral(" = 'Straße'")}));
     QCOMPARE(f.logEntries() >= 2, true);
 
     // CD numbers: numbers first in numeric order (German layout).
@@ -480,7 +478,8 @@ void tst_TreeView::selectTreeNodeFindsKeysInEitherCase()
 {
     TreeFixture f;
     QVERIFY(f.open());
-    QVERIFY(TreeFixture::addRow(QStringLiteral("Audio.User.Rock"), QStringLiteral("Genre = 'Rock'")));
+    QVERIFY(
+        TreeFixture::addRow(QStringLiteral("Audio.User.Rock"), QStringLiteral("Genre = 'Rock'")));
     ctl_TreeView *tree = f.build();
 
     // A stored node by its name in lower case: first try.
@@ -537,21 +536,35 @@ void tst_TreeView::folderForANewFilter_data()
     QTest::addColumn<int>("index");
     QTest::addColumn<QString>("selected");
     QTest::addColumn<QString>("folder");
-    QTest::newRow("root") << 3 << "Audio" << "Audio.User";
-    QTest::newRow("separator") << 3 << "Audio.Seperator01" << "Audio.User";
-    QTest::newRow("fixed filter") << 3 << "Audio.MP3" << "Audio.User";
-    QTest::newRow("duplicates") << 3 << "Audio.Dubletten" << "Audio.User";
-    QTest::newRow("public folder") << 3 << "Audio.Global" << "Audio.Global";
-    QTest::newRow("private folder") << 3 << "Audio.User" << "Audio.User";
-    QTest::newRow("user folder") << 3 << "AUDIO.USER.A" << "AUDIO.USER.A";
-    QTest::newRow("filter in a user folder") << 3 << "AUDIO.USER.A.X" << "AUDIO.USER.A";
-    QTest::newRow("filter in the public folder") << 3 << "AUDIO.GLOBAL.Y" << "Audio.Global";
+    QTest::newRow("root") << 3 << "Audio"
+                          << "Audio.User";
+    QTest::newRow("separator") << 3 << "Audio.Seperator01"
+                               << "Audio.User";
+    QTest::newRow("fixed filter") << 3 << "Audio.MP3"
+                                  << "Audio.User";
+    QTest::newRow("duplicates") << 3 << "Audio.Dubletten"
+                                << "Audio.User";
+    QTest::newRow("public folder") << 3 << "Audio.Global"
+                                   << "Audio.Global";
+    QTest::newRow("private folder") << 3 << "Audio.User"
+                                    << "Audio.User";
+    QTest::newRow("user folder") << 3 << "AUDIO.USER.A"
+                                 << "AUDIO.USER.A";
+    QTest::newRow("filter in a user folder") << 3 << "AUDIO.USER.A.X"
+                                             << "AUDIO.USER.A";
+    QTest::newRow("filter in the public folder") << 3 << "AUDIO.GLOBAL.Y"
+                                                 << "Audio.Global";
     // The automatic area shows only what the program stores there.
-    QTest::newRow("automatic folder") << 3 << "Audio.Auto" << "Audio.User";
-    QTest::newRow("automatic group") << 3 << "Audio.Auto.Genre" << "Audio.User";
-    QTest::newRow("automatic node") << 3 << "AUDIO.AUTO.GENRE.ROCK" << "Audio.User";
-    QTest::newRow("stored automatic filter") << 3 << "AUDIO.AUTO.TITEL.A" << "Audio.User";
-    QTest::newRow("archive title filter") << 0 << "VIDEO.AUTO.TITEL.B" << "DVDArchiv.User";
+    QTest::newRow("automatic folder") << 3 << "Audio.Auto"
+                                      << "Audio.User";
+    QTest::newRow("automatic group") << 3 << "Audio.Auto.Genre"
+                                     << "Audio.User";
+    QTest::newRow("automatic node") << 3 << "AUDIO.AUTO.GENRE.ROCK"
+                                    << "Audio.User";
+    QTest::newRow("stored automatic filter") << 3 << "AUDIO.AUTO.TITEL.A"
+                                             << "Audio.User";
+    QTest::newRow("archive title filter") << 0 << "VIDEO.AUTO.TITEL.B"
+                                          << "DVDArchiv.User";
 }
 
 void tst_TreeView::folderForANewFilter()
@@ -593,18 +606,21 @@ void tst_TreeView::contextMenuByNodeKind_data()
     QTest::newRow("fixed filter") << 3 << "Audio.MP3" << true << true << "ynynnnnnn"
                                   << "Filter &umbenennen";
     QTest::newRow("private folder, clipboard filled")
-        << 3 << "Audio.User" << true << true << "yyynnynnn" << "Filter &umbenennen";
+        << 3 << "Audio.User" << true << true << "yyynnynnn"
+        << "Filter &umbenennen";
     QTest::newRow("private folder, clipboard empty")
-        << 3 << "Audio.User" << false << true << "yyynnnnnn" << "Filter &umbenennen";
+        << 3 << "Audio.User" << false << true << "yyynnnnnn"
+        << "Filter &umbenennen";
     QTest::newRow("user folder") << 3 << "AUDIO.USER.A" << true << true << "yyyyyynyy"
                                  << "Ordner &umbenennen";
     QTest::newRow("stored filter") << 3 << "AUDIO.USER.A.X" << false << true << "yyyyynyyy"
                                    << "Filter &umbenennen";
     QTest::newRow("automatic group") << 3 << "Audio.Auto.Genre" << true << true << "nnynnnnnn"
                                      << "";
-    QTest::newRow("cover automatic group")
-        << 1 << "Cover.Auto.Coverstatus" << false << false << "" << "";
-    QTest::newRow("separator") << 3 << "Audio.Seperator01" << false << false << "" << "";
+    QTest::newRow("cover automatic group") << 1 << "Cover.Auto.Coverstatus" << false << false << ""
+                                           << "";
+    QTest::newRow("separator") << 3 << "Audio.Seperator01" << false << false << ""
+                               << "";
 }
 
 void tst_TreeView::contextMenuByNodeKind()
@@ -635,9 +651,9 @@ void tst_TreeView::contextMenuByNodeKind()
     if (!opens)
         return;
     QString states;
-    for (const char *name : {"mnuTreeNewFilter", "mnuTreeCreateFolder", "mnuTreeUpdateAutoFilter",
-                             "mnuTreeCut", "mnuTreeCopy", "mnuTreePaste", "mnuTreeEdit",
-                             "mnuTreeRename", "mnuTreeDelete"})
+    for (const char *name :
+         {"mnuTreeNewFilter", "mnuTreeCreateFolder", "mnuTreeUpdateAutoFilter", "mnuTreeCut",
+          "mnuTreeCopy", "mnuTreePaste", "mnuTreeEdit", "mnuTreeRename", "mnuTreeDelete"})
         states += tree->menuEntry(name)->isEnabled() ? QLatin1Char('y') : QLatin1Char('n');
     menu->hide();
     QCOMPARE(states, enabled);
@@ -653,7 +669,8 @@ void tst_TreeView::contextMenuByNodeKind()
     widget->resize(400, 2000);
     widget->show();
     QTreeWidgetItem *root = widget->topLevelItem(0);
-    QTest::mouseClick(widget->viewport(), Qt::RightButton, {}, widget->visualItemRect(root).center());
+    QTest::mouseClick(widget->viewport(), Qt::RightButton, {},
+                      widget->visualItemRect(root).center());
     QCOMPARE(widget->currentItem(), tree->node(index, selected));
     QCOMPARE(menu->isVisible(), opens);
     menu->hide();
@@ -701,7 +718,8 @@ void tst_TreeView::englishStorages()
     QVERIFY(english.open(QIODevice::WriteOnly));
     english.write(ini.readAll().replace("_DE", "_EN"));
     english.close();
-    QVERIFY(QFile::link(built + QStringLiteral("/Language"), program + QStringLiteral("/Language")));
+    QVERIFY(
+        QFile::link(built + QStringLiteral("/Language"), program + QStringLiteral("/Language")));
     AppFolders::setProgramFolder(program);
     modTessaly::InitTessaly();
 
