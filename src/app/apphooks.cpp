@@ -2,6 +2,7 @@
 
 #include "app/placeholderviews.h"
 #include "platform/appfolders.h"
+#include "tree/ctl_treeview.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -182,7 +183,7 @@ CategoryTree *createTree(QWidget *parent)
 {
     if (registry().treeCreator)
         return registry().treeCreator(parent);
-    return new PlaceholderTree(parent);
+    return new ctl_TreeView(parent);
 }
 
 CategoryView *createView(int kategorieIndex, QWidget *parent)

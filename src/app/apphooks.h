@@ -118,8 +118,9 @@ using OnlineFactory = std::function<std::unique_ptr<OnlineContact>()>;
 void setOnlineFactory(OnlineFactory factory);
 std::unique_ptr<OnlineContact> createOnline();
 
-// The category tree and the four views of the main window. Unregistered
-// ones are plain placeholders that show an empty grid.
+// The category tree and the four views of the main window. Without a
+// registered creator the tree is the real one (ctl_TreeView) and a view a
+// plain placeholder that shows an empty grid.
 using TreeCreator = std::function<CategoryTree *(QWidget *parent)>;
 using ViewCreator = std::function<CategoryView *(QWidget *parent)>;
 void setTreeCreator(TreeCreator creator);

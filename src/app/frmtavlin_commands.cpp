@@ -69,7 +69,7 @@ MenuState::Registrations frmTavlin::registrations() const
     MenuState::Registrations r;
     for (int i = 0; i < Kategorie::Count; ++i)
         r.views[i] = view(i) && !qobject_cast<const PlaceholderView *>(view(i));
-    r.tree = ctl_TreeView && !qobject_cast<const PlaceholderTree *>(ctl_TreeView);
+    r.tree = ctl_TreeView != nullptr;
     r.columnChooser = bool(MainDialogs::columnChooser());
     r.findNoLinkEntries = bool(MainDialogs::findNoLinkEntries());
     r.findDubletten = bool(MainDialogs::findDubletten());
@@ -319,7 +319,7 @@ void frmTavlin::UpdateAutoFilter()
     switch (tabTavlin->currentIndex()) {
     case Kategorie::Audio:
     case Kategorie::Video:
-        if (qobject_cast<PlaceholderTree *>(ctl_TreeView)) {
+        if (!ctl_TreeView) {
             noteUnhandled(QStringLiteral("UpdateAutoFilter"));
             break;
         }

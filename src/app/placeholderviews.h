@@ -1,17 +1,13 @@
 #pragma once
 
-#include "views/categorytree.h"
 #include "views/categoryview.h"
 #include "views/gridrecordset.h"
 
-class QStackedLayout;
 class QTableView;
-class QTreeWidget;
 
-// Stand-ins for a category view and the category tree until the real ones
-// are registered (AppHooks::setViewCreator, setTreeCreator): an empty grid,
-// and a tree of the category roots. They answer every call as an empty
-// category would.
+// Stand-in for a category view until the real one is registered
+// (AppHooks::setViewCreator): an empty grid. It answers every call as an
+// empty category would.
 
 class PlaceholderRecordSet : public GridRecordSet
 {
@@ -62,35 +58,4 @@ private:
     QString m_statement;
     PlaceholderRecordSet m_recordSet;
     QTableView *m_grid = nullptr;
-};
-
-class PlaceholderTree : public CategoryTree
-{
-    Q_OBJECT
-
-public:
-    explicit PlaceholderTree(QWidget *parent = nullptr);
-
-    bool Init(ErrPair &err) override;
-    QString GetTreeMainNodeStatement(qint16, const QString &) override { return {}; }
-    QString GetCurrentTreeNodeFolderName(qint16 intKategorie) override;
-    QString GetCurrentTreeNodeSQLFilter(qint16) override { return {}; }
-    void ShowTreeView(qint16 intKategorie, const QString &strNodeName = QString()) override;
-    void SelectTreeNode(qint16 intKategorie, const QString &strNodeName) override;
-    void ReInitTreeView(qint16 intKategorie, const QString &strNodeName) override;
-    void SetTreeNodeStatement(qint16, const QString &, const QString &, bool = false) override {}
-    void treeMedienEnabled(qint16 intKategorie, bool blnEnabled, bool blnInvisible) override;
-    void setAudioDQEIsActive(bool) override {}
-    void setVideoDQEIsActive(bool) override {}
-    void setCoverDQEIsActive(bool) override {}
-    void setDVDArchivDQEIsActive(bool) override {}
-
-    qint16 shownCategory() const { return m_shown; }
-
-private:
-    void build(int kategorieIndex);
-
-    QTreeWidget *m_trees[4] = {};
-    QStackedLayout *m_stack = nullptr;
-    qint16 m_shown = -1;
 };

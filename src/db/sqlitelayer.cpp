@@ -565,6 +565,19 @@ bool prepare(QSqlDatabase &db, QString *errorText)
     return registerFunctions(h, errorText);
 }
 
+QString selectTopWithTies(const QString &columns, const QString &statement, const QString &orderBy,
+                          qint64 n, const QString &thenBy)
+{
+    // RANK() gives a row one plus the number of rows ordered strictly before
+    // it, so the rows ranked n or better are the first n and their ties.
+    QString sql = QStringLiteral("SELECT %1 FROM (SELECT *, RANK() OVER (ORDER BY %2) AS "
+                                 "[TopRank] FROM (%3)) WHERE [TopRank] <= %4 ORDER BY [TopRank]")
+                      .arg(columns, orderBy, statement, QString::number(n));
+    if (!thenBy.isEmpty())
+        sql += QStringLiteral(", ") + thenBy;
+    return sql;
+}
+
 QString toDbDateTime(const QDateTime &dateTime)
 {
     if (!dateTime.isValid())

@@ -32,8 +32,10 @@ struct sqlite3;
 // - "a & b" (NULL counts as empty) becomes "IFNULL(a,'') || IFNULL(b,'')";
 //   "a + b" on text (NULL when either is NULL) becomes "a || b".
 // - "a Mod b" becomes "a % b"; "a \ b" becomes "CAST(a / b AS INTEGER)".
-// - "SELECT TOP n ..." becomes "SELECT ... LIMIT n"; "DISTINCTROW" becomes
-//   "DISTINCT"; "DELETE * FROM t" becomes "DELETE FROM t".
+// - "SELECT TOP n ... ORDER BY keys" keeps the rows that tie with the n-th
+//   on the keys, as Jet's TOP does; LIMIT n would drop them. Build such a
+//   statement with selectTopWithTies(). "DISTINCTROW" becomes "DISTINCT";
+//   "DELETE * FROM t" becomes "DELETE FROM t".
 // - Square brackets around names stay as they are ([Verliehen an],
 //   [CDDB-Server]); SQLite accepts them.
 // - A RIGHT JOIN chain around an entry table is written as LEFT JOINs that
@@ -86,6 +88,16 @@ bool prepare(QSqlDatabase &db, QString *errorText = nullptr);
 
 // Registers the same on a raw handle (used by prepare()).
 bool registerFunctions(sqlite3 *db, QString *errorText = nullptr);
+
+// Jet's "SELECT TOP n <columns> ... ORDER BY <orderBy>": the rows of
+// statement (a SELECT without ORDER BY) ranked by orderBy, the first n of
+// them and every further row that ties with the n-th on all of orderBy.
+// orderBy and thenBy name the statement's result columns. The rows come in
+// the order of orderBy and, among rows that tie, of thenBy (when given);
+// columns is the result's column list (the statement's names). n below 1
+// gives no row.
+QString selectTopWithTies(const QString &columns, const QString &statement, const QString &orderBy,
+                          qint64 n, const QString &thenBy = QString());
 
 // Stored form of a date and time: "YYYY-MM-DD HH:MM:SS" (local time).
 QString toDbDateTime(const QDateTime &dateTime);

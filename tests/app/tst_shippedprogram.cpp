@@ -7,6 +7,7 @@
 #include "app/frmtavlin.h"
 #include "app/placeholderviews.h"
 #include "app/programparts.h"
+#include "views/categorytree.h"
 #include "views/categorykeys.h"
 
 #include <QApplication>
@@ -93,7 +94,12 @@ void TestShippedProgram::everyEnabledCommandReachesAHandler()
         QCOMPARE(w->tabTavlin->currentIndex(), page);
         QList<QAction *> offered;
         for (QAction *action : w->findChildren<QAction *>()) {
-            if (action->isEnabled() && !action->isSeparator() && !action->menu() &&
+            // The tree's context menu decides its own entries when it opens
+            // over a node; its own tests cover them.
+            bool inTree = false;
+            for (QObject *o = action; o && !inTree; o = o->parent())
+                inTree = o == static_cast<QObject *>(w->ctl_TreeView);
+            if (!inTree && action->isEnabled() && !action->isSeparator() && !action->menu() &&
                 !action->objectName().isEmpty() && !Ending.contains(action->objectName()))
                 offered << action;
         }
@@ -112,8 +118,12 @@ void TestShippedProgram::everyEnabledCommandReachesAHandler()
                 triggered.contains(QString::number(page) + QLatin1Char(' ') + QLatin1String(name)),
                 name);
     }
-    const QString log = logText(world);
-    QVERIFY2(!log.contains(QStringLiteral("reached no handler")), qPrintable(log));
+    QStringList unhandled;
+    for (const QString &line : logText(world).split(QLatin1Char('\n'))) {
+        if (line.contains(QStringLiteral("reached no handler")))
+            unhandled << line;
+    }
+    QVERIFY2(unhandled.isEmpty(), qPrintable(unhandled.join(QLatin1Char('\n'))));
 
     // What the check looks for: a command that reaches a stand-in.
     if (qobject_cast<PlaceholderView *>(w->view(Kategorie::Audio))) {

@@ -6,6 +6,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QtTest>
 
 // The SQL layer on a bare connection: Unicode LIKE and collation, the Jet
@@ -30,6 +31,8 @@ private slots:
     void errorsMapToTheNumbersCallersTest();
     void datesRoundTrip();
     void rowReaderKeepsTypesAndBindsValues();
+    void topWithTiesKeepsRowsTiedAtTheCut_data();
+    void topWithTiesKeepsRowsTiedAtTheCut();
 
 private:
     QVariant scalar(const QString &expression);
@@ -323,6 +326,46 @@ void TestSqliteLayer::rowReaderKeepsTypesAndBindsValues()
     QCOMPARE(rows.rowCount(), 0);
     QVERIFY(!readRows(QSqlDatabase(), QStringLiteral("SELECT 1"), {}, rows, err));
     QCOMPARE(err.lngErrNo, DbError::ClosedObject);
+}
+
+// Counts per value: a 5, b 5, c 3, d 3, e 1.
+void TestSqliteLayer::topWithTiesKeepsRowsTiedAtTheCut_data()
+{
+    QTest::addColumn<int>("n");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("cut inside a tie at the top") << 1 << QStringList{"a", "b"};
+    QTest::newRow("cut at the end of a tie") << 2 << QStringList{"a", "b"};
+    QTest::newRow("cut inside a later tie") << 3 << QStringList{"a", "b", "c", "d"};
+    QTest::newRow("all rows") << 5 << QStringList{"a", "b", "c", "d", "e"};
+    QTest::newRow("more than there are") << 50 << QStringList{"a", "b", "c", "d", "e"};
+    QTest::newRow("none") << 0 << QStringList{};
+    QTest::newRow("negative") << -3 << QStringList{};
+}
+
+void TestSqliteLayer::topWithTiesKeepsRowsTiedAtTheCut()
+{
+    QFETCH(int, n);
+    QFETCH(QStringList, expected);
+    QSqlQuery q(m_db);
+    QVERIFY(q.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS ties (v TEXT)")));
+    QVERIFY(q.exec(QStringLiteral("DELETE FROM ties")));
+    const QList<QPair<QString, int>> seed = {{"e", 1}, {"c", 3}, {"b", 5}, {"d", 3}, {"a", 5}};
+    for (const auto &[value, count] : seed) {
+        for (int i = 0; i < count; ++i) {
+            QVERIFY(q.prepare(QStringLiteral("INSERT INTO ties (v) VALUES (?)")));
+            q.addBindValue(value);
+            QVERIFY(q.exec());
+        }
+    }
+    const QString sql = SqliteLayer::selectTopWithTies(
+        QStringLiteral("v, Cnt"), QStringLiteral("SELECT v, COUNT(*) AS Cnt FROM ties GROUP BY v"),
+        QStringLiteral("Cnt DESC"), n, QStringLiteral("v"));
+    QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
+    QCOMPARE(q.record().count(), 2);
+    QStringList got;
+    while (q.next())
+        got << q.value(0).toString();
+    QCOMPARE(got, expected);
 }
 
 QTEST_GUILESS_MAIN(TestSqliteLayer)

@@ -65,6 +65,15 @@ constexpr ArchivChart archivCharts[] = {
     {7, "Jahr", Skip::Null, false},
 };
 
+// The ten most frequent values with the values tied at the tenth place (the
+// reader takes the first ten rows); ties in alphabetical order.
+QString topTen(const QString &grouped)
+{
+    return SqliteLayer::selectTopWithTies(
+        QStringLiteral("[ChartData], [Counter]"), grouped, QStringLiteral("[Counter] DESC"),
+        ChartTop, QStringLiteral("[ChartData] COLLATE ") + SqliteLayer::CollationName);
+}
+
 // Counting every entry of a large category by joining it row by row to
 // the lookup table and grouping the values would sort all its rows. The
 // entries are counted per key first, straight from the key's index, and
@@ -73,14 +82,14 @@ constexpr ArchivChart archivCharts[] = {
 QString lookupStatement(const LookupChart &c)
 {
     const QString v = QLatin1String(c.valueTable) + QLatin1Char('.') + QLatin1String(c.valueColumn);
-    return QStringLiteral(
-               "SELECT %1 AS [ChartData], "
-               "SUM(CASE WHEN %1 IS NULL THEN 0 ELSE Linked.Cnt END) AS [Counter] "
-               "FROM (SELECT %3 AS LinkID, COUNT(*) AS Cnt FROM %2 GROUP BY %3) AS Linked "
-               "INNER JOIN %4 ON %4.ID = Linked.LinkID "
-               "GROUP BY %1 COLLATE %5 ORDER BY [Counter] DESC, %1 COLLATE %5 LIMIT ?")
-        .arg(v, QLatin1String(c.refTable), QLatin1String(c.keyColumn), QLatin1String(c.valueTable),
-             SqliteLayer::CollationName);
+    const QString grouped =
+        QStringLiteral("SELECT %1 AS [ChartData], "
+                       "SUM(CASE WHEN %1 IS NULL THEN 0 ELSE Linked.Cnt END) AS [Counter] "
+                       "FROM (SELECT %3 AS LinkID, COUNT(*) AS Cnt FROM %2 GROUP BY %3) AS Linked "
+                       "INNER JOIN %4 ON %4.ID = Linked.LinkID GROUP BY %1 COLLATE %5")
+            .arg(v, QLatin1String(c.refTable), QLatin1String(c.keyColumn),
+                 QLatin1String(c.valueTable), SqliteLayer::CollationName);
+    return topTen(grouped);
 }
 
 ChartStatement archivStatement(const ArchivChart &c)
@@ -96,11 +105,9 @@ ChartStatement archivStatement(const ArchivChart &c)
     } else if (c.skip == Skip::Null) {
         where = QStringLiteral(" WHERE %1 IS NOT NULL").arg(v);
     }
-    s.sql = QStringLiteral("SELECT %1 AS [ChartData], COUNT(%1) AS [Counter] FROM tblDVDArchivMain"
-                           "%2 GROUP BY %1 COLLATE %3 ORDER BY [Counter] DESC, %1 COLLATE %3 "
-                           "LIMIT ?")
-                .arg(v, where, SqliteLayer::CollationName);
-    s.values << ChartTop;
+    s.sql = topTen(QStringLiteral("SELECT %1 AS [ChartData], COUNT(%1) AS [Counter] FROM "
+                                  "tblDVDArchivMain%2 GROUP BY %1 COLLATE %3")
+                       .arg(v, where, SqliteLayer::CollationName));
     return s;
 }
 
@@ -162,7 +169,6 @@ bool chartStatement(Module module, int code, ChartStatement &out)
     for (const LookupChart &c : lookupCharts) {
         if (c.module == module && c.code == code) {
             out.sql = lookupStatement(c);
-            out.values << ChartTop;
             return true;
         }
     }

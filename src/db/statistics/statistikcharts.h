@@ -43,8 +43,9 @@ struct ChartStatement
 
 // The statement of a chart code; false for a code the category does not
 // have. Each statement gives the columns ChartData and Counter, most
-// frequent value first, values of equal count in alphabetical order, at
-// most ChartTop rows. Text values are grouped without regard to case.
+// frequent value first, values of equal count in alphabetical order: the
+// ChartTop most frequent and the values tied with the last of them. Text
+// values are grouped without regard to case.
 bool chartStatement(Module module, int code, ChartStatement &out);
 
 struct ChartRow

@@ -2,6 +2,8 @@
 #include "db/statistics/statistikcharts.h"
 #include "statistiktestsupport.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QtTest>
 
 using namespace StatistikCharts;
@@ -176,6 +178,18 @@ void tst_StatistikCharts::topTen()
         qPrintable(err.strErrDescr));
     const QList<Seed> &expected = years ? yearTop : textTop;
     QCOMPARE(rows.size(), expected.size());
+
+    // The statement itself keeps the two values tied with the tenth (Jet's
+    // TOP 10); the chart reads the first ten.
+    QSqlQuery all(db);
+    QVERIFY(all.prepare(statement.sql));
+    for (const QVariant &value : statement.values)
+        all.addBindValue(value);
+    QVERIFY2(all.exec(), qPrintable(all.lastError().text()));
+    int statementRows = 0;
+    while (all.next())
+        ++statementRows;
+    QCOMPARE(statementRows, ChartTop + 2);
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const QString at = QStringLiteral("place %1").arg(i + 1);
         if (years)
@@ -248,7 +262,6 @@ void tst_StatistikCharts::everyListedEntryHasAStatement()
         QVERIFY2(chartStatement(module, entry.code, statement), qPrintable(entry.german));
         // Only the archive's own charts read the archive file.
         QCOMPARE(statement.onArchiv, module == Module::DVDArchiv && entry.code <= 4);
-        QVERIFY(statement.values.contains(QVariant(ChartTop)));
     }
     QCOMPARE(listed, codes);
     ChartStatement none;
