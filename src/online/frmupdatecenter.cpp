@@ -234,14 +234,7 @@ frmUpdateCenter::frmUpdateCenter(QWidget *parent, QNetworkAccessManager *network
     cmdClose->setObjectName(QStringLiteral("cmdClose"));
     cmdClose->setDefault(true);
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-    layout->addWidget(ctlOrvane);
-    auto *body = new QVBoxLayout;
-    const int margin = Twips::toPixels(120);
-    body->setContentsMargins(margin, margin, margin, margin);
+    auto *body = headedFormBody(this, ctlOrvane, 120, 120, 120, 120, true);
     body->addWidget(frmVersionsDetails);
     body->addWidget(fraVerfügbarePatches);
     auto *bottom = new QHBoxLayout;
@@ -250,7 +243,6 @@ frmUpdateCenter::frmUpdateCenter(QWidget *parent, QNetworkAccessManager *network
     bottom->addStretch();
     bottom->addWidget(cmdClose);
     body->addLayout(bottom);
-    layout->addLayout(body);
     setMinimumWidth(Twips::toPixels(6285));
 
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::close);
