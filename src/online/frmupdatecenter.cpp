@@ -142,7 +142,7 @@ frmUpdateCenterInfo::frmUpdateCenterInfo(QWidget *parent)
 void frmUpdateCenterInfo::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_F1) {
-        AppWindows::openHelpPage(HelpPage, objectName());
+        AppWindows::openHelpPage(HelpPage + QStringLiteral("#UpdateInfo"), objectName());
         event->accept();
         return;
     }
