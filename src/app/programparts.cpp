@@ -6,6 +6,8 @@
 #include "db/maintenance/frmdbbackup.h"
 #include "db/legacy/legacyconversion.h"
 #include "db/migration/dbmigrator.h"
+#include "views/audio/ctlaudio.h"
+#include "views/categorykeys.h"
 
 namespace {
 
@@ -51,6 +53,8 @@ void registerAll()
     AppHooks::setBackupDialogUnloader([] { frmDBBackup::unloadLoaded(); });
     AppHooks::setMigrator(&migrateDatabases);
     registerLegacyConversion();
+    AppHooks::setViewCreator(Kategorie::Audio,
+                             [](QWidget *parent) -> CategoryView * { return new ctlAudio(parent); });
 }
 
 } // namespace ProgramParts
