@@ -201,7 +201,9 @@ void CategoryViewBase::afterSort(qint32 lngCol, qint32 intOrder)
 void CategoryViewBase::Sort()
 {
     const qint32 col = qMax(1, currentCol());
-    const quint8 order = (col == mlngSortCol && col == mlngSortColSel && mbytSortOrder != 2) ? 2 : 1;
+    // The same column again reverses the last ascending sort; anything else
+    // starts ascending.
+    const quint8 order = (col == mlngSortCol && col == mlngSortColSel && mbytSortOrder == 1) ? 2 : 1;
     mbytSortOrder = order;
     mlngSortColSel = col;
     mlngSortCol = col;

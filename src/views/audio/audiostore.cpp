@@ -133,7 +133,7 @@ bool load(const QString &strID, AudioRecord &rec, ErrPair &err)
         return false;
     }
     const QSqlRecord r = q.record();
-    auto v = [&](const char *name) { return q.value(r.indexOf(QLatin1String(name))); };
+    auto v = [&](const char *name) { return q.value(r.indexOf(QString::fromUtf8(name))); };
     AudioRecord out;
     out.ID = v("ID").toString();
     out.Dateiname = v("Dateiname").toString();
