@@ -170,13 +170,17 @@ void CategoryViewBase::RestoreGridSort()
     else if (mstrSortOrder.compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0)
         order = 2;
     // Re-read the rows in the remembered order (the statement's own order
-    // while none was ever chosen).
-    m_recordSet.setSortOnly(order ? m_model->columns().value(mlngSortCol) : QString(),
-                            order == 2 ? QStringLiteral("DESC")
-                            : order == 1 ? QStringLiteral("ASC")
-                                         : QString());
+    // while none was ever chosen). Every re-query applies the record set's
+    // sort, so rows already read in this order are not read again.
+    const QString column = order ? m_model->columns().value(mlngSortCol) : QString();
+    const QString direction = order == 2   ? QStringLiteral("DESC")
+                              : order == 1 ? QStringLiteral("ASC")
+                                           : QString();
+    const bool changed = m_recordSet.sortColumn() != column ||
+                         m_recordSet.sortOrder().compare(direction, Qt::CaseInsensitive) != 0;
+    m_recordSet.setSortOnly(column, direction);
     ErrPair err;
-    if (m_recordSet.isOpen() && !m_recordSet.Requery(err)) {
+    if (changed && m_recordSet.isOpen() && !m_recordSet.Requery(err)) {
         Krondel::logError(err.lngErrNo,
                           Krondel::errorText(err.strErrDescr, objectName(), QStringLiteral("Sub"),
                                              QStringLiteral("RestoreGridSort")));

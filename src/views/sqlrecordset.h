@@ -36,6 +36,8 @@ public:
     // The statement as it runs now and its values (benchmarks, tests).
     QString currentStatement(QVariantList *values = nullptr) const;
     QString statement() const { return m_statement; }
+    QString sortColumn() const { return m_sortColumn; }
+    QString sortOrder() const { return m_sortOrder; }
 
 private:
     GridModel *m_model;

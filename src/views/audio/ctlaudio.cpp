@@ -14,6 +14,7 @@
 #include "db/dberror.h"
 #include "platform/services.h"
 #include "settings/user.h"
+#include "shared/modtessaly.h"
 #include "views/audio/audiostore.h"
 
 #include <QCheckBox>
@@ -141,6 +142,9 @@ ctlAudio::ctlAudio(QWidget *parent) : CategoryViewBase(parent)
     connectHandlers();
     ClearDetails();
     DisableDetails();
+    // The design texts stay where the storage has none.
+    modTessaly::LoadForm(this);
+    pump();
     // The panel's state of the last run: hidden only when stored so.
     const QString visible = Services::settings().text(AppNames::Tavlin, AppNames::ProgrammSettings,
                                                       QStringLiteral("AudioDetailsVisible"));
