@@ -105,6 +105,19 @@ int main(int argc, char **argv)
     }
     std::printf("%-40s %8.1f ms  (%d rows, %d columns)\n", "Init to painted grid", median(inits),
                 view->Rows() - 1, view->model()->columnCount());
+    {
+        // Init again on the open view: the lookup lists are loaded already.
+        std::vector<double> again;
+        for (int r = 0; r < runs; ++r) {
+            QElapsedTimer t;
+            t.start();
+            if (!view->Init(statement, err))
+                return 1;
+            view->grab();
+            again.push_back(t.nsecsElapsed() / 1e6);
+        }
+        std::printf("%-40s %8.1f ms\n", "Init again (lookup lists loaded)", median(again));
+    }
     std::printf("resident with the grid: %.1f MB (rows take %.1f MB)\n", residentMB(),
                 view->model()->memoryUse() / 1048576.0);
 

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
 
 namespace {
@@ -58,6 +59,20 @@ bool CategoryViewBase::openGrid(const QString &connection, const QString &statem
     if (m_model->columnCount() > 0)
         m_grid->setColumnHidden(0, true);
     return ok;
+}
+
+void CategoryViewBase::fitHeaders()
+{
+    QHeaderView *header = m_grid->horizontalHeader();
+    for (int c = 1; c < m_model->columnCount(); ++c) {
+        const QString text = m_model->headerData(c, Qt::Horizontal).toString();
+        const int needed = header->fontMetrics().horizontalAdvance(text) +
+                           2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr,
+                                                            header) +
+                           8;
+        if (header->sectionSize(c) < needed)
+            header->resizeSection(c, needed);
+    }
 }
 
 void CategoryViewBase::closeGrid()

@@ -58,6 +58,8 @@ protected:
     bool openGrid(const QString &connection, const QString &statement,
                   const QVariantList &values, ErrPair &err);
     void closeGrid();
+    // Widens the columns whose heading would be cut.
+    void fitHeaders();
     // The remembered sort column after the sort of order 1 (ASC), 2 (DESC)
     // or 0 (none): shades it and selects row 1.
     void afterSort(qint32 lngCol, qint32 intOrder);

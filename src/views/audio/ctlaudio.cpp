@@ -107,7 +107,7 @@ QString doubledAmpersands(QString text)
 QLabel *unitLabel(const QString &text, QWidget *parent, const char *name)
 {
     auto *l = new QLabel(text, parent);
-    l->setObjectName(QLatin1String(name));
+    l->setObjectName(QString::fromUtf8(name));
     return l;
 }
 
@@ -175,6 +175,7 @@ void ctlAudio::buildPanel()
     ctlOrvaneHeader = new ctlOrvane(headerRow);
     ctlOrvaneHeader->setObjectName(QStringLiteral("ctlOrvane"));
     ctlOrvaneHeader->setFormTitle(QStringLiteral("Audio"));
+    ctlOrvaneHeader->setFormLogo32Px(style()->standardIcon(QStyle::SP_DriveCDIcon).pixmap(32, 32));
     ctlOrvaneHeader->setFormDescription(
         QStringLiteral("Verwalten Sie hier Ihre Audio-CDs und Audiodateien."));
     headerLayout->addWidget(ctlOrvaneHeader, 1);
@@ -285,6 +286,11 @@ void ctlAudio::buildPanel()
     imgQuelle->setObjectName(QStringLiteral("imgQuelle"));
     imgQuelle->setPopupMode(QToolButton::InstantPopup);
     imgQuelle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    // Wide enough for the longest source name beside its icon.
+    for (QToolButton *picker : {imgMedium, imgQuelle})
+        picker->setMinimumWidth(picker->fontMetrics().horizontalAdvance(
+                                    QStringLiteral("Netzlaufwerk")) +
+                                60);
     addRow(g2, 0, 0, unitLabel(QStringLiteral("Medium:"), fraDateiEigenschaften, "lblMedium"),
            imgMedium);
     addRow(g2, 0, 2, unitLabel(QStringLiteral("Quelle:"), fraDateiEigenschaften, "lblQuelle"),
@@ -305,7 +311,7 @@ void ctlAudio::buildPanel()
     g2->setColumnStretch(3, 1);
     h2->addWidget(fraDateiEigenschaften, 3);
     DetailsMover02 = new QGroupBox(QStringLiteral("Audioeigenschaften"), page2);
-    DetailsMover02->setObjectName(QStringLiteral("DetailsMover02"));
+    DetailsMover02->setObjectName(QStringLiteral("fraAudioEigenschaften"));
     auto *g3 = new QGridLayout(DetailsMover02);
     cboCodec = new QComboBox(DetailsMover02);
     cboCodec->setObjectName(QStringLiteral("cboCodec"));
@@ -349,6 +355,11 @@ void ctlAudio::buildPanel()
            txtBemerkung);
     addRow(g4, 1, 0, unitLabel(QStringLiteral("Standort:"), fraBenutzerangaben, "lblStandort"),
            cboStandort);
+    txtErfasstAm = new QLineEdit(fraBenutzerangaben);
+    txtErfasstAm->setObjectName(QStringLiteral("txtErfasstAm"));
+    txtErfasstAm->setEnabled(false);
+    addRow(g4, 2, 0, unitLabel(QStringLiteral("Erfasst am:"), fraBenutzerangaben, "lblErfasstAm"),
+           txtErfasstAm);
     g4->setColumnStretch(1, 1);
     left->addWidget(fraBenutzerangaben);
     fraCoververknüpfung = new QGroupBox(QStringLiteral("Coververknüpfung"), page3);
@@ -356,56 +367,61 @@ void ctlAudio::buildPanel()
     auto *h5 = new QHBoxLayout(fraCoververknüpfung);
     lblCovereintrag = new QLabel(fraCoververknüpfung);
     lblCovereintrag->setObjectName(QStringLiteral("lblCovereintrag"));
+    lblCovereintrag->setTextFormat(Qt::PlainText);
     h5->addWidget(lblCovereintrag, 1);
     left->addWidget(fraCoververknüpfung);
     left->addStretch(1);
     h3->addLayout(left, 3);
 
-    auto *right = new QGroupBox(QStringLiteral("Verliehen"), page3);
-    right->setObjectName(QStringLiteral("fraVerliehen"));
-    auto *g6 = new QGridLayout(right);
-    cboVerliehen = new QComboBox(right);
+    auto *right = new QVBoxLayout;
+    auto *fraVerliehen = new QGroupBox(QStringLiteral("Verliehen"), page3);
+    fraVerliehen->setObjectName(QStringLiteral("fraVerliehen"));
+    auto *g6 = new QGridLayout(fraVerliehen);
+    cboVerliehen = new QComboBox(fraVerliehen);
     cboVerliehen->setObjectName(QStringLiteral("cboVerliehen"));
     cboVerliehen->setEditable(true);
     cboVerliehen->setVisible(false);
     cboVerliehen->setEnabled(false);
-    lblVerliehenAn = new QLabel(right);
+    lblVerliehenAn = new QLabel(fraVerliehen);
     lblVerliehenAn->setObjectName(QStringLiteral("lblVerliehenAn"));
-    lblVerliehenAm = new QLabel(right);
+    lblVerliehenAn->setTextFormat(Qt::PlainText);
+    lblVerliehenAm = new QLabel(fraVerliehen);
     lblVerliehenAm->setObjectName(QStringLiteral("lblVerliehenAm"));
-    lblVerliehenBis = new QLabel(right);
+    lblVerliehenBis = new QLabel(fraVerliehen);
     lblVerliehenBis->setObjectName(QStringLiteral("lblVerliehenBis"));
-    addRow(g6, 0, 0, unitLabel(QStringLiteral("An:"), right, "lblVerliehenAnCaption"),
-           lblVerliehenAn, 2);
-    addRow(g6, 1, 0, unitLabel(QStringLiteral("Am:"), right, "lblVerliehenAmCaption"),
-           lblVerliehenAm, 2);
-    addRow(g6, 2, 0, unitLabel(QStringLiteral("Bis:"), right, "lblVerliehenBisCaption"),
-           lblVerliehenBis, 2);
-    prgBewertungSong = new RatingBar(right);
+    addRow(g6, 0, 0, unitLabel(QStringLiteral("An:"), fraVerliehen, "lblVerliehenAnCaption"),
+           lblVerliehenAn);
+    addRow(g6, 1, 0, unitLabel(QStringLiteral("Am:"), fraVerliehen, "lblVerliehenAmCaption"),
+           lblVerliehenAm);
+    addRow(g6, 2, 0, unitLabel(QStringLiteral("Bis:"), fraVerliehen, "lblVerliehenBisCaption"),
+           lblVerliehenBis);
+    g6->setColumnStretch(1, 1);
+    right->addWidget(fraVerliehen);
+    auto *fraBewertung = new QGroupBox(QStringLiteral("Bewertung:"), page3);
+    fraBewertung->setObjectName(QStringLiteral("fraBewertung"));
+    auto *g7 = new QGridLayout(fraBewertung);
+    prgBewertungSong = new RatingBar(fraBewertung);
     prgBewertungSong->setObjectName(QStringLiteral("prgBewertungSong"));
-    prgBewertungTon = new RatingBar(right);
+    prgBewertungTon = new RatingBar(fraBewertung);
     prgBewertungTon->setObjectName(QStringLiteral("prgBewertungTon"));
     for (RatingBar *b : {prgBewertungSong, prgBewertungTon}) {
         b->setRange(0, 100);
         b->setTextVisible(false);
         b->setFixedWidth(120);
     }
-    lblBewertungSongEinheit = unitLabel(QStringLiteral("0 %"), right, "lblBewertungSongEinheit");
-    lblBewertungTonEinheit = unitLabel(QStringLiteral("0 %"), right, "lblBewertungTonEinheit");
-    addRow(g6, 3, 0, unitLabel(QStringLiteral("Song:"), right, "lblBewertungSong"),
+    lblBewertungSongEinheit =
+        unitLabel(QStringLiteral("0 %"), fraBewertung, "lblBewertungSongEinheit");
+    lblBewertungTonEinheit = unitLabel(QStringLiteral("0 %"), fraBewertung, "lblBewertungTonEinheit");
+    addRow(g7, 0, 0, unitLabel(QStringLiteral("Song:"), fraBewertung, "lblBewertungSong"),
            prgBewertungSong);
-    g6->addWidget(lblBewertungSongEinheit, 3, 2);
-    addRow(g6, 4, 0, unitLabel(QStringLiteral("Ton:"), right, "lblBewertungTon"),
+    g7->addWidget(lblBewertungSongEinheit, 0, 2);
+    addRow(g7, 1, 0, unitLabel(QStringLiteral("Ton:"), fraBewertung, "lblBewertungTon"),
            prgBewertungTon);
-    g6->addWidget(lblBewertungTonEinheit, 4, 2);
-    txtErfasstAm = new QLineEdit(right);
-    txtErfasstAm->setObjectName(QStringLiteral("txtErfasstAm"));
-    txtErfasstAm->setEnabled(false);
-    addRow(g6, 5, 0, unitLabel(QStringLiteral("Erfasst am:"), right, "lblErfasstAm"), txtErfasstAm,
-           2);
-    g6->setColumnStretch(1, 1);
-    g6->setRowStretch(6, 1);
-    h3->addWidget(right, 2);
+    g7->addWidget(lblBewertungTonEinheit, 1, 2);
+    g7->setColumnStretch(3, 1);
+    right->addWidget(fraBewertung);
+    right->addStretch(1);
+    h3->addLayout(right, 2);
     tabDetails->addTab(page3, QStringLiteral("Benutzerangaben"));
 
     outer->addWidget(tabDetails);
@@ -427,7 +443,8 @@ void ctlAudio::buildPanel()
     QFont bold = lblNoEntriesFound->font();
     bold.setBold(true);
     lblNoEntriesFound->setFont(bold);
-    lblNoEntriesFound->setWordWrap(true);
+    lblNoEntriesFound->setText(
+        GetString(821, QStringLiteral("Keine Datensätze für gewähltes Modul / Filter vorhanden")));
     stack->addWidget(lblNoEntriesFound, 0, 0, Qt::AlignCenter);
     outer->addWidget(m_gridArea, 1);
 
@@ -647,7 +664,7 @@ void ctlAudio::resizeEvent(QResizeEvent *event)
 
 void ctlAudio::relayout()
 {
-    lblNoEntriesFound->setMaximumWidth(qMax(0, m_grid->width() - 20));
+    m_gridArea->updateGeometry();
 }
 
 void ctlAudio::setDetailsVisible(bool visible)
@@ -728,8 +745,15 @@ bool ctlAudio::initGrid(const QString &statement, const QVariantList &values, Er
     }
     if (!moduleIsActive())
         return true;
-    // A tree that gives no statement yet: the whole category.
-    const QString sql = statement.trimmed().isEmpty() ? BaseStatement : statement;
+    // A tree that gives no statement: the category root's stored one (the
+    // columns the user chose), else the whole saved query.
+    QString sql = statement;
+    if (sql.trimmed().isEmpty())
+        sql = GetDBValueDirect(
+            QStringLiteral("SELECT NodeFilter FROM tblTreeMedien WHERE NodeName = 'Audio'"),
+            QString(), DB_USER);
+    if (sql.trimmed().isEmpty())
+        sql = BaseStatement;
     if (!openGrid(g_conMainDB, sql, values, err))
         return false;
     m_gridOpen = true;
@@ -742,6 +766,7 @@ bool ctlAudio::initGrid(const QString &statement, const QVariantList &values, Er
     GridColWidth widths;
     ErrPair ignored;
     widths.GetColWidth(m_grid, QStringLiteral("tblAudioCols"), ignored, false);
+    fitHeaders();
     pump();
     mintColInterpret =
         GetColPosFromName(VirtualColumnName(QStringLiteral("Interpret"), QStringLiteral("Audio")),
