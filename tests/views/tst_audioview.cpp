@@ -526,6 +526,147 @@ private Q_SLOTS:
         qunsetenv("XDG_DATA_HOME");
     }
 
+    void lookupListsLoadOnceUntilTerminate()
+    {
+        open();
+        QVERIFY(AudioFixture::exec(g_conMainDB,
+                                   {"INSERT INTO tblInterpret (ID, Interpret) VALUES (950, 'Zaz')"}));
+        ErrPair err;
+        // A pending edit is saved before the grid is replaced.
+        view->txtTitel->setText(QStringLiteral("Fernando"));
+        QVERIFY(view->Init(QStringLiteral("SELECT ID, Songtitel FROM AudioMain"), err, true));
+        QCOMPARE(fixture->cell(QStringLiteral("SELECT Liedtitel FROM tblAudioMain WHERE ID = 1")),
+                 QStringLiteral("Fernando"));
+        QCOMPARE(view->cboInterpret->findText(QStringLiteral("Zaz")), -1);
+        QVERIFY(view->Terminate(false, err));
+        QVERIFY(view->Init(QStringLiteral("SELECT ID, Songtitel FROM AudioMain"), err));
+        QVERIFY(view->cboInterpret->findText(QStringLiteral("Zaz")) >= 0);
+    }
+
+    void terminateSavesOnlyOnAnExpectedEnd_data()
+    {
+        QTest::addColumn<bool>("unexpected");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("expected") << false << "Chiquitita";
+        QTest::newRow("connection broke") << true << "Dancing Queen";
+    }
+    void terminateSavesOnlyOnAnExpectedEnd()
+    {
+        QFETCH(bool, unexpected);
+        QFETCH(QString, title);
+        open();
+        view->txtTitel->setText(QStringLiteral("Chiquitita"));
+        ErrPair err;
+        QVERIFY(view->Terminate(unexpected, err));
+        QCOMPARE(fixture->cell(QStringLiteral("SELECT Liedtitel FROM tblAudioMain WHERE ID = 1")),
+                 title);
+    }
+
+    void switchedOffModuleShowsNoRows()
+    {
+        g_objUser.reset(new User);
+        g_objUser->setAudioModuleIsActive(false);
+        view.reset(new ctlAudio);
+        QList<bool> states;
+        connect(view.get(), &CategoryView::DisableTreeAndRegister, this,
+                [&states](bool &state) { states << state; });
+        connect(view.get(), &CategoryView::CurrentEntryCount, this,
+                [this](qint32 &all, qint32 &shown) {
+                    countAll = all;
+                    countShown = shown;
+                });
+        ErrPair err;
+        QVERIFY(view->Init(QStringLiteral("SELECT ID, Songtitel FROM AudioMain"), err));
+        QCOMPARE(states, QList<bool>{false});
+        QCOMPARE(view->Rows(), 1);
+        QVERIFY(view->lblNoEntriesFound->text().startsWith(QStringLiteral("Audio-Modul wurde")));
+        view->GetMyEntryCounts();
+        QCOMPARE(countAll, 0);
+        QCOMPARE(countShown, 0);
+        g_objUser.reset();
+    }
+
+    void sharedListReloadKeepsTheEntryUnchanged_data()
+    {
+        QTest::addColumn<QString>("typ");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("year") << "Jahr" << true;
+        QTest::newRow("year in small letters") << "jahr" << true;
+        QTest::newRow("other list") << "Genre" << false;
+    }
+    void sharedListReloadKeepsTheEntryUnchanged()
+    {
+        QFETCH(QString, typ);
+        QFETCH(bool, offered);
+        open();
+        QVERIFY(AudioFixture::exec(g_conMainDB,
+                                   {"INSERT INTO tblJahr (ID, Jahr) VALUES (950, '1777')"}));
+        ErrPair err;
+        QVERIFY(view->Bidirection(typ, err));
+        QCOMPARE(view->cboJahr->findText(QStringLiteral("1777")) >= 0, offered);
+        QCOMPARE(view->cboJahr->currentText(), QStringLiteral("1976"));
+        QVERIFY(!view->dataChanged());
+        view->SaveChanges();
+        QCOMPARE(fixture->cell(QStringLiteral("SELECT nJahr FROM tblAudioMain WHERE ID = 1")),
+                 QStringLiteral("901"));
+    }
+
+    void hiddenDetailsAreRemembered()
+    {
+        {
+            ctlAudio first;
+            QVERIFY(first.detailsVisible());
+            first.picMinimize->click();
+            QVERIFY(!first.detailsVisible());
+        }
+        QCOMPARE(fixture->store->text(AppNames::Tavlin, AppNames::ProgrammSettings,
+                                      QStringLiteral("AudioDetailsVisible")),
+                 QStringLiteral("0"));
+        ctlAudio second;
+        QVERIFY(!second.detailsVisible());
+        QVERIFY(second.tabDetails->isHidden());
+    }
+
+    void quickFiltersNameTheCurrentValue_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("filter");
+        QTest::newRow("album") << "mnuAudioFastSearchAlbum" << "Album = 'O''Neill'";
+        QTest::newRow("artist") << "mnuAudioFastSearchInterpret" << "Interpret = 'Abba'";
+        QTest::newRow("year") << "mnuAudioFastSearchJahr" << "Jahr = 1976";
+    }
+    void quickFiltersNameTheCurrentValue()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, filter);
+        QVERIFY(AudioFixture::exec(g_conMainDB,
+                                   {"UPDATE tblAlbum SET Album = 'O''Neill' WHERE ID = 901"}));
+        open();
+        QStringList raised;
+        connect(view.get(), &CategoryView::SelectSpecialTreeNode, this,
+                [&raised](QString &node, QString &sql) { raised << node + QLatin1Char('|') + sql; });
+        view->findChild<QAction *>(action)->trigger();
+        QCOMPARE(raised, QStringList{QStringLiteral("Audio.User|") + filter});
+    }
+
+    void gridMenuFollowsTheEntry()
+    {
+        open(QStringLiteral("SELECT ID, Songtitel FROM AudioMain WHERE ID < 0"));
+        view->EnableFileDeleting(true);
+        QMetaObject::invokeMethod(view->grid(), "customContextMenuRequested", Q_ARG(QPoint, QPoint(5, 5)));
+        QVERIFY(!view->mnuAudioDelete->isEnabled());
+        QVERIFY(!view->mnuAudioFastSearchAlbum->isEnabled());
+        QVERIFY(view->mnuAudioNew->isEnabled());
+        view->mnuAudio->close();
+        open();
+        view->EnableFileDeleting(true);
+        QMetaObject::invokeMethod(view->grid(), "customContextMenuRequested", Q_ARG(QPoint, QPoint(5, 5)));
+        QVERIFY(view->mnuAudioDelete->isEnabled());
+        // The entry's source is no disk: its file is not offered for deletion.
+        QVERIFY(!view->mnuAudioDeleteEntryAndFile->isEnabled());
+        view->mnuAudio->close();
+    }
+
     void lengthAndRatingConversions()
     {
         open();

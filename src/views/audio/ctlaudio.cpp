@@ -1744,8 +1744,14 @@ bool ctlAudio::MakeMultiChangeSettings(bool blnMultiChange, ErrPair &err)
     }
     ResetOldValues();
     const QStringList ids = selectedIDs();
-    // The medium is the grid's last column.
-    const int mediumCol = m_model->columnCount() - 1;
+    // The medium column of the grid (the last column when it shows none
+    // under that name).
+    int mediumCol = m_model->columnCount() - 1;
+    const QString mediumName = VirtualColumnName(QStringLiteral("Medium"), QStringLiteral("Audio"));
+    for (int c = 1; c < m_model->columnCount(); ++c) {
+        if (m_model->columns().at(c).compare(mediumName, Qt::CaseInsensitive) == 0)
+            mediumCol = c;
+    }
     QString previous;
     bool lpOrCD = false;
     for (int i = 0; i < ids.size(); ++i) {
