@@ -66,10 +66,9 @@ void CategoryViewBase::fitHeaders()
     QHeaderView *header = m_grid->horizontalHeader();
     for (int c = 1; c < m_model->columnCount(); ++c) {
         const QString text = m_model->headerData(c, Qt::Horizontal).toString();
-        const int needed = header->fontMetrics().horizontalAdvance(text) +
-                           2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr,
-                                                            header) +
-                           8;
+        const int needed =
+            header->fontMetrics().horizontalAdvance(text) +
+            2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 8;
         if (header->sectionSize(c) < needed)
             header->resizeSection(c, needed);
     }
@@ -126,8 +125,8 @@ void CategoryViewBase::setCurrentCell(qint32 lngRow, qint32 lngCol, qint32)
     if (lngRow < 1 || lngRow >= Rows())
         return;
     const QModelIndex i = m_model->index(lngRow - 1, qMax(0, lngCol));
-    m_grid->selectionModel()->setCurrentIndex(
-        i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_grid->selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect |
+                                                     QItemSelectionModel::Rows);
 }
 
 void CategoryViewBase::SelSpezificRow(qint32 lngRow)
@@ -222,7 +221,8 @@ void CategoryViewBase::Sort()
     const qint32 col = qMax(1, currentCol());
     // The same column again reverses the last ascending sort; anything else
     // starts ascending.
-    const quint8 order = (col == mlngSortCol && col == mlngSortColSel && mbytSortOrder == 1) ? 2 : 1;
+    const quint8 order =
+        (col == mlngSortCol && col == mlngSortColSel && mbytSortOrder == 1) ? 2 : 1;
     mbytSortOrder = order;
     mlngSortColSel = col;
     mlngSortCol = col;

@@ -55,8 +55,8 @@ public:
 protected:
     // Opens the record set on the statement and sets up the columns
     // (column 0 hidden).
-    bool openGrid(const QString &connection, const QString &statement,
-                  const QVariantList &values, ErrPair &err);
+    bool openGrid(const QString &connection, const QString &statement, const QVariantList &values,
+                  ErrPair &err);
     void closeGrid();
     // Widens the columns whose heading would be cut.
     void fitHeaders();

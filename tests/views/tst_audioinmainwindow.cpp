@@ -43,8 +43,9 @@ private Q_SLOTS:
         QVERIFY(g_objUser->Init(err));
         g_objUser->setAudioModuleIsActive(true);
         g_objUser->setStartupModule(1);
-        AppHooks::setViewCreator(Kategorie::Audio,
-                                 [](QWidget *parent) -> CategoryView * { return new ctlAudio(parent); });
+        AppHooks::setViewCreator(Kategorie::Audio, [](QWidget *parent) -> CategoryView * {
+            return new ctlAudio(parent);
+        });
 
         frmTavlin w;
         w.Form_Load();
@@ -77,7 +78,8 @@ private Q_SLOTS:
         bool listed = false;
         for (int r = 0; r < view->model()->rowCount(); ++r) {
             for (int c = 0; c < view->model()->columnCount(); ++c)
-                listed = listed || view->model()->text(r, c) == QLatin1String("Michelle (remastered)");
+                listed =
+                    listed || view->model()->text(r, c) == QLatin1String("Michelle (remastered)");
         }
         QVERIFY(listed);
         q.finish();

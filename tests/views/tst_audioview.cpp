@@ -6,11 +6,11 @@
 #include "settings/user.h"
 
 #include <QCheckBox>
-#include <QLabel>
-#include <QMenu>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <QToolButton>
@@ -155,63 +155,137 @@ private Q_SLOTS:
         QTest::addColumn<QString>("column");
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("title") << "txtTitel" << "Waterloo" << "Liedtitel" << "Waterloo"
+        QTest::newRow("title") << "txtTitel"
+                               << "Waterloo"
+                               << "Liedtitel"
+                               << "Waterloo"
                                << "Waterloo";
-        QTest::newRow("new artist") << "cboInterpret" << "Dire Straits"
+        QTest::newRow("new artist") << "cboInterpret"
+                                    << "Dire Straits"
                                     << "(SELECT Interpret FROM tblInterpret WHERE ID = nInterpret)"
-                                    << "Dire Straits" << "Dire Straits";
-        QTest::newRow("artist in other case")
-            << "cboInterpret" << "BEATLES" << "nInterpret" << "902" << "Beatles";
-        QTest::newRow("emptied album") << "cboAlbum" << "" << "nAlbum" << "NULL" << "";
-        QTest::newRow("new genre") << "cboGenre" << "Jazz"
+                                    << "Dire Straits"
+                                    << "Dire Straits";
+        QTest::newRow("artist in other case") << "cboInterpret"
+                                              << "BEATLES"
+                                              << "nInterpret"
+                                              << "902"
+                                              << "Beatles";
+        QTest::newRow("emptied album") << "cboAlbum"
+                                       << ""
+                                       << "nAlbum"
+                                       << "NULL"
+                                       << "";
+        QTest::newRow("new genre") << "cboGenre"
+                                   << "Jazz"
                                    << "(SELECT AudioGenre FROM tblAudioGenre WHERE ID = nGenre)"
-                                   << "Jazz" << "Jazz";
-        QTest::newRow("new year") << "cboJahr" << "2005"
-                                  << "(SELECT Jahr FROM tblJahr WHERE ID = nJahr)" << "2005"
+                                   << "Jazz"
+                                   << "Jazz";
+        QTest::newRow("new year") << "cboJahr"
+                                  << "2005"
+                                  << "(SELECT Jahr FROM tblJahr WHERE ID = nJahr)"
+                                  << "2005"
                                   << "2005";
-        QTest::newRow("short year") << "cboJahr" << "19" << "nJahr" << "NULL" << "";
-        QTest::newRow("CD number") << "cboCDNr" << "A-12"
-                                   << "(SELECT CDNr FROM tblCDNr WHERE ID = nCDNr)" << "A-12"
+        QTest::newRow("short year") << "cboJahr"
+                                    << "19"
+                                    << "nJahr"
+                                    << "NULL"
+                                    << "";
+        QTest::newRow("CD number") << "cboCDNr"
+                                   << "A-12"
+                                   << "(SELECT CDNr FROM tblCDNr WHERE ID = nCDNr)"
+                                   << "A-12"
                                    << "A-12";
-        QTest::newRow("location") << "cboStandort" << "Regal 3"
+        QTest::newRow("location") << "cboStandort"
+                                  << "Regal 3"
                                   << "(SELECT Standort FROM tblAudioStandort WHERE ID = nStandort)"
-                                  << "Regal 3" << "Regal 3";
-        QTest::newRow("bit rate") << "cboBitrate" << "192"
+                                  << "Regal 3"
+                                  << "Regal 3";
+        QTest::newRow("bit rate") << "cboBitrate"
+                                  << "192"
                                   << "(SELECT Datenrate FROM tblAudioDatenrate WHERE ID = "
                                      "nBitDatenrate)"
-                                  << "192" << "192";
-        QTest::newRow("EAN") << "txtEAN" << "4006381333931" << "EAN" << "4006381333931"
+                                  << "192"
+                                  << "192";
+        QTest::newRow("EAN") << "txtEAN"
+                             << "4006381333931"
+                             << "EAN"
+                             << "4006381333931"
                              << "4006381333931";
-        QTest::newRow("remark") << "txtBemerkung" << "O'Neill's copy" << "Bemerkung"
-                                << "O'Neill's copy" << "O'Neill's copy";
-        QTest::newRow("file name") << "txtDateiName" << "x.flac" << "Dateiname" << "x.flac"
+        QTest::newRow("remark") << "txtBemerkung"
+                                << "O'Neill's copy"
+                                << "Bemerkung"
+                                << "O'Neill's copy"
+                                << "O'Neill's copy";
+        QTest::newRow("file name") << "txtDateiName"
+                                   << "x.flac"
+                                   << "Dateiname"
+                                   << "x.flac"
                                    << "x.flac";
-        QTest::newRow("file path") << "txtDateiPfad" << "/music/x.flac" << "Dateipfad"
-                                   << "/music/x.flac" << "/music/x.flac";
-        QTest::newRow("file size") << "txtDateigrösse" << "3.5" << "Dateigrösse" << "3584"
+        QTest::newRow("file path") << "txtDateiPfad"
+                                   << "/music/x.flac"
+                                   << "Dateipfad"
+                                   << "/music/x.flac"
+                                   << "/music/x.flac";
+        QTest::newRow("file size") << "txtDateigrösse"
+                                   << "3.5"
+                                   << "Dateigrösse"
+                                   << "3584"
                                    << "3.50";
-        QTest::newRow("song number") << "txtSongNr" << "7" << "SongNr" << "7" << "7";
-        QTest::newRow("song number emptied") << "txtSongNr" << "" << "SongNr" << "NULL" << "";
-        QTest::newRow("channels") << "txtKanäle" << "2" << "Kanäle" << "2" << "2";
-        QTest::newRow("length") << "txtLänge" << "1:02:05" << "Liedlänge" << "3725"
+        QTest::newRow("song number") << "txtSongNr"
+                                     << "7"
+                                     << "SongNr"
+                                     << "7"
+                                     << "7";
+        QTest::newRow("song number emptied") << "txtSongNr"
+                                             << ""
+                                             << "SongNr"
+                                             << "NULL"
+                                             << "";
+        QTest::newRow("channels") << "txtKanäle"
+                                  << "2"
+                                  << "Kanäle"
+                                  << "2"
+                                  << "2";
+        QTest::newRow("length") << "txtLänge"
+                                << "1:02:05"
+                                << "Liedlänge"
+                                << "3725"
                                 << "1:02:05";
-        QTest::newRow("medium name") << "txtMediumName" << "Best of" << "MediumName"
-                                     << "Best of" << "Best of";
-        QTest::newRow("codec") << "cboCodec" << "MP3"
-                               << "(SELECT Codec FROM tblAudioCodec WHERE ID = nCodec)" << "MP3"
+        QTest::newRow("medium name") << "txtMediumName"
+                                     << "Best of"
+                                     << "MediumName"
+                                     << "Best of"
+                                     << "Best of";
+        QTest::newRow("codec") << "cboCodec"
+                               << "MP3"
+                               << "(SELECT Codec FROM tblAudioCodec WHERE ID = nCodec)"
+                               << "MP3"
                                << "MP3";
-        QTest::newRow("medium") << "imgMedium" << "FLAC"
-                                << "(SELECT Medium FROM tblMedium WHERE ID = nMedium)" << "FLAC"
+        QTest::newRow("medium") << "imgMedium"
+                                << "FLAC"
+                                << "(SELECT Medium FROM tblMedium WHERE ID = nMedium)"
+                                << "FLAC"
                                 << "FLAC";
-        QTest::newRow("source") << "imgQuelle" << "Festplatte"
+        QTest::newRow("source") << "imgQuelle"
+                                << "Festplatte"
                                 << "(SELECT Quelle FROM tblQuelle WHERE ID = nQuelle)"
-                                << "Festplatte" << "Festplatte";
-        QTest::newRow("song rating") << "prgBewertungSong" << "70" << "Bewertung" << "70"
+                                << "Festplatte"
+                                << "Festplatte";
+        QTest::newRow("song rating") << "prgBewertungSong"
+                                     << "70"
+                                     << "Bewertung"
+                                     << "70"
                                      << "70 %";
-        QTest::newRow("sound rating") << "prgBewertungTon" << "40" << "Tonqualität" << "40"
+        QTest::newRow("sound rating") << "prgBewertungTon"
+                                      << "40"
+                                      << "Tonqualität"
+                                      << "40"
                                       << "40 %";
-        QTest::newRow("write protection") << "chkSchreibschutz" << "1" << "Schreibgeschützt"
-                                          << "-1" << "1";
+        QTest::newRow("write protection") << "chkSchreibschutz"
+                                          << "1"
+                                          << "Schreibgeschützt"
+                                          << "-1"
+                                          << "1";
     }
     void editSaveRoundTrip()
     {
@@ -270,9 +344,9 @@ private Q_SLOTS:
         QVERIFY(view->dataChanged());
         view->SaveChanges();
         QVERIFY(!view->dataChanged());
-        QCOMPARE(fixture->cell(QStringLiteral("SELECT %1 FROM tblAudioMain WHERE ID = 1")
-                                   .arg(column)),
-                 stored);
+        QCOMPARE(
+            fixture->cell(QStringLiteral("SELECT %1 FROM tblAudioMain WHERE ID = 1").arg(column)),
+            stored);
         // The other entry's values are untouched.
         QCOMPARE(fixture->cell(QStringLiteral("SELECT Liedtitel FROM tblAudioMain WHERE ID = 2")),
                  QStringLiteral("Yesterday"));
@@ -381,10 +455,11 @@ private Q_SLOTS:
         QCOMPARE(countShown, 6);
         view->txtTitel->setText(QStringLiteral("Brand new"));
         view->SaveChanges();
-        QCOMPARE(fixture->cell(
-                     QStringLiteral("SELECT Liedtitel, IsCD, Dateiname FROM tblAudioMain WHERE ID = ") +
-                     id),
-                 QStringLiteral("Brand new|0|NULL"));
+        QCOMPARE(
+            fixture->cell(
+                QStringLiteral("SELECT Liedtitel, IsCD, Dateiname FROM tblAudioMain WHERE ID = ") +
+                id),
+            QStringLiteral("Brand new|0|NULL"));
         QCOMPARE(view->currentID(), id);
     }
 
@@ -407,8 +482,9 @@ private Q_SLOTS:
         // The write-protected row keeps everything; the unselected one too.
         QCOMPARE(fixture->cell(album + "3"), QStringLiteral("NULL|drei|Boys"));
         QCOMPARE(fixture->cell(album + "4"), QStringLiteral("Help|vier|Help!"));
-        QCOMPARE(fixture->cell(QStringLiteral("SELECT COUNT(*) FROM tblAlbum WHERE Album = 'Gold'")),
-                 QStringLiteral("1"));
+        QCOMPARE(
+            fixture->cell(QStringLiteral("SELECT COUNT(*) FROM tblAlbum WHERE Album = 'Gold'")),
+            QStringLiteral("1"));
         QCOMPARE(view->Rows(), 5);
     }
 
@@ -493,8 +569,8 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write("x");
         }
-        const QString disk = fixture->cell(
-            QStringLiteral("SELECT ID FROM tblQuelle WHERE Quelle = 'Festplatte'"));
+        const QString disk =
+            fixture->cell(QStringLiteral("SELECT ID FROM tblQuelle WHERE Quelle = 'Festplatte'"));
         const QString cd =
             fixture->cell(QStringLiteral("SELECT ID FROM tblQuelle WHERE Quelle = 'CD-ROM'"));
         QVERIFY(AudioFixture::exec(
@@ -529,8 +605,8 @@ private Q_SLOTS:
     void lookupListsLoadOnceUntilTerminate()
     {
         open();
-        QVERIFY(AudioFixture::exec(g_conMainDB,
-                                   {"INSERT INTO tblInterpret (ID, Interpret) VALUES (950, 'Zaz')"}));
+        QVERIFY(AudioFixture::exec(
+            g_conMainDB, {"INSERT INTO tblInterpret (ID, Interpret) VALUES (950, 'Zaz')"}));
         ErrPair err;
         // A pending edit is saved before the grid is replaced.
         view->txtTitel->setText(QStringLiteral("Fernando"));
@@ -631,9 +707,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("filter");
-        QTest::newRow("album") << "mnuAudioFastSearchAlbum" << "Album = 'O''Neill'";
-        QTest::newRow("artist") << "mnuAudioFastSearchInterpret" << "Interpret = 'Abba'";
-        QTest::newRow("year") << "mnuAudioFastSearchJahr" << "Jahr = 1976";
+        QTest::newRow("album") << "mnuAudioFastSearchAlbum"
+                               << "Album = 'O''Neill'";
+        QTest::newRow("artist") << "mnuAudioFastSearchInterpret"
+                                << "Interpret = 'Abba'";
+        QTest::newRow("year") << "mnuAudioFastSearchJahr"
+                              << "Jahr = 1976";
     }
     void quickFiltersNameTheCurrentValue()
     {
@@ -643,8 +722,9 @@ private Q_SLOTS:
                                    {"UPDATE tblAlbum SET Album = 'O''Neill' WHERE ID = 901"}));
         open();
         QStringList raised;
-        connect(view.get(), &CategoryView::SelectSpecialTreeNode, this,
-                [&raised](QString &node, QString &sql) { raised << node + QLatin1Char('|') + sql; });
+        connect(
+            view.get(), &CategoryView::SelectSpecialTreeNode, this,
+            [&raised](QString &node, QString &sql) { raised << node + QLatin1Char('|') + sql; });
         view->findChild<QAction *>(action)->trigger();
         QCOMPARE(raised, QStringList{QStringLiteral("Audio.User|") + filter});
     }
@@ -653,18 +733,93 @@ private Q_SLOTS:
     {
         open(QStringLiteral("SELECT ID, Songtitel FROM AudioMain WHERE ID < 0"));
         view->EnableFileDeleting(true);
-        QMetaObject::invokeMethod(view->grid(), "customContextMenuRequested", Q_ARG(QPoint, QPoint(5, 5)));
+        QMetaObject::invokeMethod(view->grid(), "customContextMenuRequested",
+                                  Q_ARG(QPoint, QPoint(5, 5)));
         QVERIFY(!view->mnuAudioDelete->isEnabled());
         QVERIFY(!view->mnuAudioFastSearchAlbum->isEnabled());
         QVERIFY(view->mnuAudioNew->isEnabled());
         view->mnuAudio->close();
         open();
         view->EnableFileDeleting(true);
-        QMetaObject::invokeMethod(view->grid(), "customContextMenuRequested", Q_ARG(QPoint, QPoint(5, 5)));
+        QMetaObject::invokeMethod(view->grid(), "customContextMenuRequested",
+                                  Q_ARG(QPoint, QPoint(5, 5)));
         QVERIFY(view->mnuAudioDelete->isEnabled());
         // The entry's source is no disk: its file is not offered for deletion.
         QVERIFY(!view->mnuAudioDeleteEntryAndFile->isEnabled());
         view->mnuAudio->close();
+    }
+
+    void panelFollowsMediumAndWriteProtection_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<bool>("titleEnabled");
+        QTest::addColumn<bool>("fileEnabled");
+        QTest::addColumn<bool>("remarkEditable");
+        QTest::newRow("ordinary entry") << ""
+                                        << "1" << true << true << true;
+        QTest::newRow("write-protected") << ""
+                                         << "3" << false << false << false;
+        QTest::newRow("long-playing record")
+            << "UPDATE tblAudioMain SET nMedium = (SELECT ID FROM tblMedium WHERE Medium = 'LP') "
+               "WHERE ID = 1"
+            << "1" << true << false << true;
+        QTest::newRow("audio-CD track") << "UPDATE tblAudioMain SET IsCD = -1 WHERE ID = 1"
+                                        << "1" << true << false << true;
+    }
+    void panelFollowsMediumAndWriteProtection()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QString, id);
+        QFETCH(bool, titleEnabled);
+        QFETCH(bool, fileEnabled);
+        QFETCH(bool, remarkEditable);
+        if (!setup.isEmpty())
+            QVERIFY(AudioFixture::exec(g_conMainDB, {setup}));
+        open();
+        selectRowOf(id);
+        QCOMPARE(view->txtTitel->isEnabled(), titleEnabled);
+        QCOMPARE(view->txtDateiPfad->isEnabled(), fileEnabled);
+        QCOMPARE(view->cboCodec->isEnabled(), fileEnabled);
+        QCOMPARE(!view->txtBemerkung->isReadOnly(), remarkEditable);
+        // The protection itself can always be switched.
+        QVERIFY(view->chkSchreibschutz->isEnabled());
+    }
+
+    void undoShowsTheStoredEntryAgain()
+    {
+        open();
+        view->txtTitel->setText(QStringLiteral("Typo"));
+        view->cboAlbum->setEditText(QStringLiteral("Nothing"));
+        view->UndoChanges();
+        QCOMPARE(view->txtTitel->text(), QStringLiteral("Dancing Queen"));
+        QCOMPARE(view->cboAlbum->currentText(), QStringLiteral("Arrival"));
+        QVERIFY(!view->dataChanged());
+        QCOMPARE(
+            fixture->cell(QStringLiteral("SELECT COUNT(*) FROM tblAlbum WHERE Album = 'Nothing'")),
+            QStringLiteral("0"));
+    }
+
+    void selectAllAndInitKeepOrResetTheSort()
+    {
+        open();
+        view->SelectAllEntrys();
+        QCOMPARE(view->selectedIDs().size(), 4);
+        view->setCurrentCell(1, 2);
+        view->Sort();
+        view->Sort();
+        QCOMPARE(view->sortCol(), 2);
+        ErrPair err;
+        // A tree node: the user's sort stays.
+        QVERIFY(view->Init(
+            QStringLiteral("SELECT ID, Songtitel, Interpret, Album, Medium FROM AudioMain"), err,
+            true));
+        QCOMPARE(view->sortCol(), 2);
+        QCOMPARE(view->rowID(1), QStringLiteral("3")); // Cure, descending by artist
+        // The category root: back to the user's sort column (none set: 1).
+        QVERIFY(view->Init(
+            QStringLiteral("SELECT ID, Songtitel, Interpret, Album, Medium FROM AudioMain"), err));
+        QCOMPARE(view->sortCol(), 1);
     }
 
     void lengthAndRatingConversions()

@@ -23,10 +23,11 @@ private Q_SLOTS:
     {
         GridModel model;
         ErrPair err;
-        QVERIFY(model.load(QSqlDatabase::database(g_conMainDB),
-                           QStringLiteral("SELECT ID, Songtitel, Interpret, Songlänge FROM AudioMain "
-                                          "ORDER BY ID"),
-                           {}, err));
+        QVERIFY(
+            model.load(QSqlDatabase::database(g_conMainDB),
+                       QStringLiteral("SELECT ID, Songtitel, Interpret, Songlänge FROM AudioMain "
+                                      "ORDER BY ID"),
+                       {}, err));
         QCOMPARE(model.rowCount(), 4);
         QCOMPARE(model.columns(), QStringList({"ID", "Songtitel", "Interpret", "Songlänge"}));
         QCOMPARE(model.text(0, 1), QStringLiteral("Dancing Queen"));
@@ -71,16 +72,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("sortColumn");
         QTest::addColumn<QString>("order");
         QTest::addColumn<QStringList>("ids");
-        QTest::newRow("statement order") << "" << "" << "" << QStringList{"1", "2", "3", "4"};
-        QTest::newRow("title ascending")
-            << "" << "Songtitel" << "ASC" << QStringList{"3", "1", "4", "2"};
-        QTest::newRow("title descending")
-            << "" << "Songtitel" << "DESC" << QStringList{"2", "4", "1", "3"};
-        QTest::newRow("filter and sort")
-            << "Interpret = 'beatles'" << "Songtitel" << "ASC" << QStringList{"4", "2"};
-        QTest::newRow("wildcard") << "Songtitel LIKE 'b*'" << "" << "" << QStringList{"3"};
-        QTest::newRow("apostrophe stays data")
-            << "Songtitel = 'x'' OR 1=1 --'" << "" << "" << QStringList{};
+        QTest::newRow("statement order") << ""
+                                         << ""
+                                         << "" << QStringList{"1", "2", "3", "4"};
+        QTest::newRow("title ascending") << ""
+                                         << "Songtitel"
+                                         << "ASC" << QStringList{"3", "1", "4", "2"};
+        QTest::newRow("title descending") << ""
+                                          << "Songtitel"
+                                          << "DESC" << QStringList{"2", "4", "1", "3"};
+        QTest::newRow("filter and sort") << "Interpret = 'beatles'"
+                                         << "Songtitel"
+                                         << "ASC" << QStringList{"4", "2"};
+        QTest::newRow("wildcard") << "Songtitel LIKE 'b*'"
+                                  << ""
+                                  << "" << QStringList{"3"};
+        QTest::newRow("apostrophe stays data") << "Songtitel = 'x'' OR 1=1 --'"
+                                               << ""
+                                               << "" << QStringList{};
     }
     void sortsAndFiltersByRequery()
     {
@@ -91,9 +100,9 @@ private Q_SLOTS:
         GridModel model;
         SqlRecordSet rs(&model);
         ErrPair err;
-        QVERIFY(rs.open(g_conMainDB,
-                        QStringLiteral("SELECT ID, Songtitel, Interpret FROM AudioMain ORDER BY ID"),
-                        {}, err));
+        QVERIFY(rs.open(
+            g_conMainDB,
+            QStringLiteral("SELECT ID, Songtitel, Interpret FROM AudioMain ORDER BY ID"), {}, err));
         QVERIFY2(rs.setFilter(criteria, err), qPrintable(err.strErrDescr));
         QVERIFY(rs.setSort(sortColumn, order, err));
         QStringList got;
@@ -108,8 +117,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("criteria");
         QTest::addColumn<int>("errNo");
         QTest::newRow("unknown column") << "Nothing = 'a'" << int(GridRecordSet::ItemNotFound);
-        QTest::newRow("not translatable") << "Songtitel = 'a'; DROP TABLE x"
-                                          << int(GridRecordSet::InvalidArguments);
+        QTest::newRow("not translatable")
+            << "Songtitel = 'a'; DROP TABLE x" << int(GridRecordSet::InvalidArguments);
     }
     void refusedCriteriaKeepTheRows()
     {
@@ -118,8 +127,8 @@ private Q_SLOTS:
         GridModel model;
         SqlRecordSet rs(&model);
         ErrPair err;
-        QVERIFY(rs.open(g_conMainDB, QStringLiteral("SELECT ID, Songtitel FROM AudioMain"), {},
-                        err));
+        QVERIFY(
+            rs.open(g_conMainDB, QStringLiteral("SELECT ID, Songtitel FROM AudioMain"), {}, err));
         QVERIFY(rs.setFilter(QStringLiteral("Songtitel = 'Boys'"), err));
         QVERIFY(!rs.setFilter(criteria, err));
         QCOMPARE(err.lngErrNo, errNo);

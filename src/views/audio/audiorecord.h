@@ -54,8 +54,8 @@ struct AudioLookupDef
     const char *table;
     const char *column;
     const char *listSql;
-    int maxLen;               // the cut of a new text; 0: as typed
-    const char *bidirection;  // key of BidirectionUsed, or null
+    int maxLen;              // the cut of a new text; 0: as typed
+    const char *bidirection; // key of BidirectionUsed, or null
 };
 
 const AudioLookupDef &audioLookupDef(AudioLookup kind);

@@ -27,8 +27,8 @@ const AudioLookupDef LookupDefs[] = {
      "SELECT ID, CDNr FROM tblCDNr ORDER BY IsNumeric(CDNr), VAL(CDNr), CDNr", 255, nullptr},
     {AudioLookup::Standort, "tblAudioStandort", "Standort",
      "SELECT ID, Standort FROM tblAudioStandort ORDER BY Standort", 255, nullptr},
-    {AudioLookup::Verliehen, "tblLeiher", "Person", "SELECT ID, Person FROM tblLeiher ORDER BY Person",
-     50, "Verliehen"},
+    {AudioLookup::Verliehen, "tblLeiher", "Person",
+     "SELECT ID, Person FROM tblLeiher ORDER BY Person", 50, "Verliehen"},
 };
 
 QSqlDatabase mainDb()
@@ -177,9 +177,9 @@ QString findLookup(AudioLookup kind, const QString &text, ErrPair &err)
     err.clear();
     const AudioLookupDef &def = audioLookupDef(kind);
     QSqlQuery q(mainDb());
-    q.prepare(QStringLiteral("SELECT ID FROM %1 WHERE %2 = ? COLLATE %3 ORDER BY ID LIMIT 1")
-                  .arg(QLatin1String(def.table), QLatin1String(def.column),
-                       SqliteLayer::CollationName));
+    q.prepare(
+        QStringLiteral("SELECT ID FROM %1 WHERE %2 = ? COLLATE %3 ORDER BY ID LIMIT 1")
+            .arg(QLatin1String(def.table), QLatin1String(def.column), SqliteLayer::CollationName));
     q.addBindValue(text);
     if (!q.exec()) {
         fail(err, q.lastError(), "findLookup");
@@ -193,7 +193,7 @@ bool write(AudioRecord &rec, const PendingLookups &lookups, QList<AudioLookup> &
 {
     err.clear();
     QString *targets[8] = {&rec.nBitDatenrate, &rec.nAlbum, &rec.nInterpret, &rec.nGenre,
-                           &rec.nJahr, &rec.nCDNr, &rec.nStandort, &rec.nVerliehen};
+                           &rec.nJahr,         &rec.nCDNr,  &rec.nStandort,  &rec.nVerliehen};
     for (int k = 0; k < 8; ++k) {
         if (!lookups.used[k])
             continue;
@@ -205,7 +205,9 @@ bool write(AudioRecord &rec, const PendingLookups &lookups, QList<AudioLookup> &
         if (added)
             inserted << AudioLookup(k);
     }
-    auto clean = [](QString text, int len) { return CleanInput4DB(text, qint16(len), false, true); };
+    auto clean = [](QString text, int len) {
+        return CleanInput4DB(text, qint16(len), false, true);
+    };
     QSqlQuery q(mainDb());
     q.prepare(QStringLiteral(
         "UPDATE tblAudioMain SET Dateiname = ?, Dateipfad = ?, Dateigrösse = ?, Liedtitel = ?, "
@@ -230,19 +232,18 @@ bool write(AudioRecord &rec, const PendingLookups &lookups, QList<AudioLookup> &
     q.addBindValue(textOrNull(clean(rec.AudioCDToc, 255)));
     q.addBindValue(textOrNull(clean(rec.MediumName, 255)));
     q.addBindValue(textOrNull(clean(rec.EAN, 13)));
-    for (const QString *key : {&rec.nCodec, &rec.nFrequenz, &rec.nMedium, &rec.nQuelle,
-                               &rec.nCover, &rec.nBitDatenrate, &rec.nAlbum, &rec.nInterpret,
-                               &rec.nGenre, &rec.nJahr, &rec.nCDNr, &rec.nStandort,
-                               &rec.nVerliehen})
+    for (const QString *key : {&rec.nCodec, &rec.nFrequenz, &rec.nMedium, &rec.nQuelle, &rec.nCover,
+                               &rec.nBitDatenrate, &rec.nAlbum, &rec.nInterpret, &rec.nGenre,
+                               &rec.nJahr, &rec.nCDNr, &rec.nStandort, &rec.nVerliehen})
         q.addBindValue(keyOrNull(*key));
     q.addBindValue(rec.ID.toLongLong());
     if (!q.exec())
         return fail(err, q.lastError(), "write");
     if (q.numRowsAffected() != 1) {
         err.lngErrNo = 3021;
-        err.strErrDescr = Krondel::errorText(
-            QStringLiteral("The entry no longer exists."), QStringLiteral("AudioStore"),
-            QStringLiteral("Function"), QStringLiteral("write"));
+        err.strErrDescr = Krondel::errorText(QStringLiteral("The entry no longer exists."),
+                                             QStringLiteral("AudioStore"),
+                                             QStringLiteral("Function"), QStringLiteral("write"));
         return false;
     }
     return true;

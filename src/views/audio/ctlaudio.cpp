@@ -148,8 +148,8 @@ ctlAudio::ctlAudio(QWidget *parent) : CategoryViewBase(parent)
     // The panel's state of the last run: hidden only when stored so.
     const QString visible = Services::settings().text(AppNames::Tavlin, AppNames::ProgrammSettings,
                                                       QStringLiteral("AudioDetailsVisible"));
-    if (visible == QLatin1String("0") || visible.compare(QLatin1String("False"),
-                                                         Qt::CaseInsensitive) == 0)
+    if (visible == QLatin1String("0") ||
+        visible.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
         setDetailsVisible(false);
 }
 
@@ -288,9 +288,8 @@ void ctlAudio::buildPanel()
     imgQuelle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     // Wide enough for the longest source name beside its icon.
     for (QToolButton *picker : {imgMedium, imgQuelle})
-        picker->setMinimumWidth(picker->fontMetrics().horizontalAdvance(
-                                    QStringLiteral("Netzlaufwerk")) +
-                                60);
+        picker->setMinimumWidth(
+            picker->fontMetrics().horizontalAdvance(QStringLiteral("Netzlaufwerk")) + 60);
     addRow(g2, 0, 0, unitLabel(QStringLiteral("Medium:"), fraDateiEigenschaften, "lblMedium"),
            imgMedium);
     addRow(g2, 0, 2, unitLabel(QStringLiteral("Quelle:"), fraDateiEigenschaften, "lblQuelle"),
@@ -411,7 +410,8 @@ void ctlAudio::buildPanel()
     }
     lblBewertungSongEinheit =
         unitLabel(QStringLiteral("0 %"), fraBewertung, "lblBewertungSongEinheit");
-    lblBewertungTonEinheit = unitLabel(QStringLiteral("0 %"), fraBewertung, "lblBewertungTonEinheit");
+    lblBewertungTonEinheit =
+        unitLabel(QStringLiteral("0 %"), fraBewertung, "lblBewertungTonEinheit");
     addRow(g7, 0, 0, unitLabel(QStringLiteral("Song:"), fraBewertung, "lblBewertungSong"),
            prgBewertungSong);
     g7->addWidget(lblBewertungSongEinheit, 0, 2);
@@ -527,8 +527,9 @@ void ctlAudio::connectHandlers()
             [this] { lookupComboClicked(cboBitrate, ma2_strBitrate, SlotBitrate, false, false); });
     connect(cboCodec, &QComboBox::activated, this,
             [this] { lookupComboClicked(cboCodec, ma2_strCodec, SlotCodec, false, false); });
-    connect(cboFrequenz, &QComboBox::activated, this,
-            [this] { lookupComboClicked(cboFrequenz, ma2_strFrequenz, SlotFrequenz, false, false); });
+    connect(cboFrequenz, &QComboBox::activated, this, [this] {
+        lookupComboClicked(cboFrequenz, ma2_strFrequenz, SlotFrequenz, false, false);
+    });
     cboCodec->installEventFilter(this);
     cboFrequenz->installEventFilter(this);
 
@@ -650,8 +651,8 @@ bool ctlAudio::eventFilter(QObject *watched, QEvent *event)
         }
     } else if (event->type() == QEvent::FocusIn) {
         if (auto *box = qobject_cast<QLineEdit *>(watched))
-            QMetaObject::invokeMethod(this, [this, box] { SelectAllText(box); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, box] { SelectAllText(box); }, Qt::QueuedConnection);
     }
     return CategoryViewBase::eventFilter(watched, event);
 }
@@ -694,8 +695,8 @@ QString ctlAudio::countStatement() const
     return QStringLiteral("SELECT COUNT(ID) AS [Counted] FROM tblAudioMain");
 }
 
-bool ctlAudio::Init(const QString &strSQLStatement, ErrPair &err, bool blnDoNotUseBaseSort,
-                    bool, bool)
+bool ctlAudio::Init(const QString &strSQLStatement, ErrPair &err, bool blnDoNotUseBaseSort, bool,
+                    bool)
 {
     return InitWithValues(strSQLStatement, {}, err, blnDoNotUseBaseSort);
 }
@@ -719,8 +720,8 @@ bool ctlAudio::InitWithValues(const QString &strSQLStatement, const QVariantList
         bool state = false;
         emit DisableTreeAndRegister(state);
     } else if (!blnDoNotUseBaseSort) {
-        lblNoEntriesFound->setText(
-            GetString(821, QStringLiteral("Keine Datensätze für gewähltes Modul / Filter vorhanden")));
+        lblNoEntriesFound->setText(GetString(
+            821, QStringLiteral("Keine Datensätze für gewähltes Modul / Filter vorhanden")));
         pump();
         bool state = true;
         emit DisableTreeAndRegister(state);
@@ -768,15 +769,13 @@ bool ctlAudio::initGrid(const QString &statement, const QVariantList &values, Er
     widths.GetColWidth(m_grid, QStringLiteral("tblAudioCols"), ignored, false);
     fitHeaders();
     pump();
-    mintColInterpret =
-        GetColPosFromName(VirtualColumnName(QStringLiteral("Interpret"), QStringLiteral("Audio")),
-                          m_grid);
-    mintColSongtitel =
-        GetColPosFromName(VirtualColumnName(QStringLiteral("Songtitel"), QStringLiteral("Audio")),
-                          m_grid);
+    mintColInterpret = GetColPosFromName(
+        VirtualColumnName(QStringLiteral("Interpret"), QStringLiteral("Audio")), m_grid);
+    mintColSongtitel = GetColPosFromName(
+        VirtualColumnName(QStringLiteral("Songtitel"), QStringLiteral("Audio")), m_grid);
     if (!blnDoNotUseBaseSort) {
-        mlngSortCol = GetColPosFromName(g_objUser ? g_objUser->SortColAudioView() : QString(),
-                                        m_grid);
+        mlngSortCol =
+            GetColPosFromName(g_objUser ? g_objUser->SortColAudioView() : QString(), m_grid);
         mlngSortColSel = mlngSortCol;
     }
     RestoreGridSort();
@@ -809,7 +808,8 @@ bool ctlAudio::loadLookupLists(ErrPair &err)
         {&ma2_strVerliehen, cboVerliehen, nullptr, audioLookupDef(AudioLookup::Verliehen).listSql},
         {&ma2_strMedium, nullptr, mnuMediumFill,
          "SELECT ID, Medium FROM tblMedium WHERE IsAudioMedium = -1 ORDER BY Medium"},
-        {&ma2_strQuelle, nullptr, mnuQuelleFill, "SELECT ID, Quelle FROM tblQuelle ORDER BY Quelle"},
+        {&ma2_strQuelle, nullptr, mnuQuelleFill,
+         "SELECT ID, Quelle FROM tblQuelle ORDER BY Quelle"},
     };
     m_filling = true;
     for (const Load &l : loads) {
@@ -928,12 +928,13 @@ bool ctlAudio::LoadCurrentData(const QString &strID, ErrPair &err)
         LookupList *list;
         const QString *id;
     };
-    const Mark marks[] = {{&ma2_strInterpret, &rec.nInterpret}, {&ma2_strAlbum, &rec.nAlbum},
-                          {&ma2_strGenre, &rec.nGenre},         {&ma2_strJahr, &rec.nJahr},
-                          {&ma2_strCDNr, &rec.nCDNr},           {&ma2_strStandort, &rec.nStandort},
-                          {&ma2_strVerliehen, &rec.nVerliehen}, {&ma2_strCodec, &rec.nCodec},
-                          {&ma2_strFrequenz, &rec.nFrequenz},   {&ma2_strBitrate, &rec.nBitDatenrate},
-                          {&ma2_strMedium, &rec.nMedium},       {&ma2_strQuelle, &rec.nQuelle}};
+    const Mark marks[] = {
+        {&ma2_strInterpret, &rec.nInterpret}, {&ma2_strAlbum, &rec.nAlbum},
+        {&ma2_strGenre, &rec.nGenre},         {&ma2_strJahr, &rec.nJahr},
+        {&ma2_strCDNr, &rec.nCDNr},           {&ma2_strStandort, &rec.nStandort},
+        {&ma2_strVerliehen, &rec.nVerliehen}, {&ma2_strCodec, &rec.nCodec},
+        {&ma2_strFrequenz, &rec.nFrequenz},   {&ma2_strBitrate, &rec.nBitDatenrate},
+        {&ma2_strMedium, &rec.nMedium},       {&ma2_strQuelle, &rec.nQuelle}};
     for (const Mark &m : marks) {
         ClearSelection(*m.list, ignored);
         if (!m.id->isEmpty())
@@ -970,9 +971,9 @@ void ctlAudio::SetValues()
 {
     // The panel is drawn from the record; no field handler runs.
     m_filling = true;
-    const QSignalBlocker b1(txtMediumName), b2(txtDateiName), b3(txtDateiPfad),
-        b4(txtDateigrösse), b5(txtKanäle), b6(txtBemerkung), b7(chkSchreibschutz),
-        b8(txtErfasstAm), b9(txtTitel), b10(txtSongNr), b11(txtLänge), b12(txtEAN);
+    const QSignalBlocker b1(txtMediumName), b2(txtDateiName), b3(txtDateiPfad), b4(txtDateigrösse),
+        b5(txtKanäle), b6(txtBemerkung), b7(chkSchreibschutz), b8(txtErfasstAm), b9(txtTitel),
+        b10(txtSongNr), b11(txtLänge), b12(txtEAN);
     txtMediumName->setText(m_rec.MediumName);
     txtDateiName->setText(m_rec.Dateiname);
     txtDateiPfad->setText(m_rec.Dateipfad);
@@ -1204,9 +1205,9 @@ bool ctlAudio::applyMultiChange(AudioRecord &rec, bool writeProtected, bool &cha
     auto slot = [this](Slot s) { return m_multiLog[s]; };
     auto cleared = [](const QString &v) { return v == ClearField ? QString() : v; };
     if (!slot(SlotSchreibschutz).isEmpty()) {
-        const bool value = slot(SlotSchreibschutz) == QLatin1String("1") ||
-                           slot(SlotSchreibschutz).compare(QLatin1String("True"),
-                                                           Qt::CaseInsensitive) == 0;
+        const bool value =
+            slot(SlotSchreibschutz) == QLatin1String("1") ||
+            slot(SlotSchreibschutz).compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
         changed = changed || value != rec.Schreibgeschützt;
         rec.Schreibgeschützt = value;
     }
@@ -1373,12 +1374,11 @@ bool ctlAudio::CreateNew(qint16 intNewOption, NewEntryRequest &)
             result = true;
             break;
         default:
-            Krondel::logError(
-                12345, Krondel::errorText(GetString(846, QStringLiteral(
-                                                             "NoOption wurde im Neu-Assistenten "
-                                                             "zurückgegeben!")),
-                                          Module, QStringLiteral("Function"),
-                                          QStringLiteral("CreateNew")));
+            Krondel::logError(12345,
+                              Krondel::errorText(
+                                  GetString(846, QStringLiteral("NoOption wurde im Neu-Assistenten "
+                                                                "zurückgegeben!")),
+                                  Module, QStringLiteral("Function"), QStringLiteral("CreateNew")));
             break;
         }
     }
@@ -1402,7 +1402,8 @@ bool ctlAudio::CreateNewEntry(ErrPair &err)
     if (!GetRowFromID(row, newID)) {
         Services::messages().show(
             GetString(851,
-                      QStringLiteral("Es ist ein Fehler beim Anlegen des neuen Datensatzes aufgetreten.")) +
+                      QStringLiteral(
+                          "Es ist ein Fehler beim Anlegen des neuen Datensatzes aufgetreten.")) +
                 QStringLiteral("\n\n") +
                 GetString(852, QStringLiteral("Bitte versuchen Sie es erneut.")),
             Icon::Critical, Buttons::Ok);
@@ -1431,9 +1432,8 @@ bool ctlAudio::moveToTrashAllowed(const AudioRecord &rec) const
             source = ma2_strQuelle.row(i).value;
     }
     Q_UNUSED(index)
-    const bool fileSource =
-        source.compare(g_strDeviceTypNetzlaufwerk, Qt::CaseInsensitive) == 0 ||
-        source.compare(g_strDeviceTypFestplatte, Qt::CaseInsensitive) == 0;
+    const bool fileSource = source.compare(g_strDeviceTypNetzlaufwerk, Qt::CaseInsensitive) == 0 ||
+                            source.compare(g_strDeviceTypFestplatte, Qt::CaseInsensitive) == 0;
     return fileSource && !source.isEmpty() && !rec.Dateipfad.isEmpty() &&
            QFileInfo(rec.Dateipfad).isFile();
 }
@@ -1495,9 +1495,9 @@ void ctlAudio::DeleteSelected(bool blnWithFile)
             // The row is gone first; a file that cannot be moved stays.
             QString ignored;
             if (!QFile::moveToTrash(rec.Dateipfad, &ignored))
-                Krondel::logError(75, Krondel::errorText(rec.Dateipfad, Module,
-                                                         QStringLiteral("Sub"),
-                                                         QStringLiteral("mnuAudioDelete_Click")));
+                Krondel::logError(75,
+                                  Krondel::errorText(rec.Dateipfad, Module, QStringLiteral("Sub"),
+                                                     QStringLiteral("mnuAudioDelete_Click")));
         }
         pump();
         ++counter;
@@ -1519,7 +1519,8 @@ void ctlAudio::DeleteSelected(bool blnWithFile)
     if (protectedCount > 0) {
         Services::messages().show(
             QString::number(protectedCount) +
-                GetString(23002, QStringLiteral(" schreibgeschützte Einträge wurden nicht gelöscht.")),
+                GetString(23002,
+                          QStringLiteral(" schreibgeschützte Einträge wurden nicht gelöscht.")),
             Icon::Information, Buttons::Ok);
     }
 }
@@ -1535,8 +1536,8 @@ void ctlAudio::clearAndDisableDetails()
 void ctlAudio::ClearDetails()
 {
     m_filling = true;
-    for (QLineEdit *box : {txtMediumName, txtDateiName, txtDateiPfad, txtTitel, txtSongNr, txtEAN,
-                           txtErfasstAm}) {
+    for (QLineEdit *box :
+         {txtMediumName, txtDateiName, txtDateiPfad, txtTitel, txtSongNr, txtEAN, txtErfasstAm}) {
         const QSignalBlocker b(box);
         box->clear();
     }
@@ -1553,8 +1554,8 @@ void ctlAudio::ClearDetails()
         const QSignalBlocker b(c);
         c->setCurrentIndex(-1);
     }
-    for (QComboBox *c :
-         {cboBitrate, cboVerliehen, cboStandort, cboAlbum, cboCDNr, cboInterpret, cboGenre, cboJahr})
+    for (QComboBox *c : {cboBitrate, cboVerliehen, cboStandort, cboAlbum, cboCDNr, cboInterpret,
+                         cboGenre, cboJahr})
         setEditText(c, QString());
     lblVerliehenAn->clear();
     lblVerliehenAm->clear();
@@ -1581,10 +1582,11 @@ void ctlAudio::ResetOldValues()
 void ctlAudio::DisableDetails()
 {
     for (QWidget *w : std::initializer_list<QWidget *>{
-             txtMediumName, txtDateiName, txtDateiPfad, txtDateigrösse, cboCodec, cboBitrate,
-             cboFrequenz, txtKanäle, txtBemerkung, cboStandort, chkSchreibschutz, txtTitel,
-             cboAlbum, cboCDNr, txtEAN, txtSongNr, txtLänge, cboInterpret, cboGenre, cboJahr,
-             imgMedium, imgQuelle})
+             txtMediumName,    txtDateiName, txtDateiPfad, txtDateigrösse, cboCodec,
+             cboBitrate,       cboFrequenz,  txtKanäle,    txtBemerkung,   cboStandort,
+             chkSchreibschutz, txtTitel,     cboAlbum,     cboCDNr,        txtEAN,
+             txtSongNr,        txtLänge,     cboInterpret, cboGenre,       cboJahr,
+             imgMedium,        imgQuelle})
         w->setEnabled(false);
     bool enabled = false;
     emit FileDetailsEnabled(enabled);
@@ -1598,10 +1600,11 @@ void ctlAudio::DisableDetails()
 void ctlAudio::EnableDetails()
 {
     for (QWidget *w : std::initializer_list<QWidget *>{
-             txtMediumName, txtDateiName, txtDateiPfad, txtDateigrösse, cboCodec, cboBitrate,
-             cboFrequenz, txtKanäle, txtBemerkung, cboStandort, chkSchreibschutz, txtTitel,
-             cboAlbum, cboCDNr, txtEAN, txtSongNr, txtLänge, cboInterpret, cboGenre, cboJahr,
-             imgMedium, imgQuelle})
+             txtMediumName,    txtDateiName, txtDateiPfad, txtDateigrösse, cboCodec,
+             cboBitrate,       cboFrequenz,  txtKanäle,    txtBemerkung,   cboStandort,
+             chkSchreibschutz, txtTitel,     cboAlbum,     cboCDNr,        txtEAN,
+             txtSongNr,        txtLänge,     cboInterpret, cboGenre,       cboJahr,
+             imgMedium,        imgQuelle})
         w->setEnabled(true);
     bool enabled = true;
     emit FileDetailsEnabled(enabled);
@@ -1621,7 +1624,8 @@ void ctlAudio::setFileDetailsEnabled(bool enabled)
 
 void ctlAudio::setAudioPropertiesEnabled(bool enabled)
 {
-    for (QWidget *w : std::initializer_list<QWidget *>{cboCodec, cboBitrate, cboFrequenz, txtKanäle})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{cboCodec, cboBitrate, cboFrequenz, txtKanäle})
         w->setEnabled(enabled);
 }
 
@@ -1665,9 +1669,9 @@ void ctlAudio::CheckSchreibschutz(bool blnExternalCall)
 
 void ctlAudio::EnableGridMenue(bool enabled)
 {
-    for (QAction *a : {mnuAudioFastSearchAlbum, mnuAudioFastSearchGenre,
-                       mnuAudioFastSearchInterpret, mnuAudioFastSearchJahr, mnuAudioDelete,
-                       mnuAudioDeleteEntryAndFile})
+    for (QAction *a :
+         {mnuAudioFastSearchAlbum, mnuAudioFastSearchGenre, mnuAudioFastSearchInterpret,
+          mnuAudioFastSearchJahr, mnuAudioDelete, mnuAudioDeleteEntryAndFile})
         a->setEnabled(enabled);
 }
 
@@ -1811,8 +1815,8 @@ void ctlAudio::numberComboChanged(QComboBox *combo, int number, Slot slot, bool 
     QString text = combo->currentText();
     bool numeric = false;
     text.toLongLong(&numeric);
-    if (!text.isEmpty() && (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('.')) ||
-                            !numeric)) {
+    if (!text.isEmpty() &&
+        (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('.')) || !numeric)) {
         info(number, QStringLiteral("Der von Ihnen eingegebene Wert ist falsch. Dieses Feld muss "
                                     "eine Ganzzahl ohne Komma oder Punkt sein."));
         const QSignalBlocker block(combo);
@@ -1841,8 +1845,8 @@ void ctlAudio::lookupComboClicked(QComboBox *combo, LookupList &list, Slot slot,
     ClearSelection(list, ignored);
     const int item = combo->currentIndex();
     if (item >= 0) {
-        const qint32 row = byValue ? FindIndex4Entry(list, combo->itemText(item))
-                                   : combo->itemData(item).toInt();
+        const qint32 row =
+            byValue ? FindIndex4Entry(list, combo->itemText(item)) : combo->itemData(item).toInt();
         if (row >= 0 && row < list.rowCount())
             list.row(row).mark = LookupList::Marked;
     }
@@ -1874,8 +1878,8 @@ void ctlAudio::fileSizeChanged()
         mblnDataChanged = true;
         return;
     }
-    info(841,
-         QStringLiteral("Der von Ihnen eingegebene Wert ist falsch. Dieses Feld muss eine Zahl sein."));
+    info(841, QStringLiteral(
+                  "Der von Ihnen eingegebene Wert ist falsch. Dieses Feld muss eine Zahl sein."));
     txtDateigrösse->setText(QStringLiteral("0"));
     m_rec.Dateigrösse = 0;
     mblnDataChanged = true;
@@ -1904,8 +1908,9 @@ void ctlAudio::songNrChanged()
     } else if (readNumber(text, n)) {
         m_rec.SongNr = qint16(roundHalfEven(n));
     } else {
-        info(845, QStringLiteral(
-                      "Der von Ihnen eingegebene Wert ist falsch. Dieses Feld muss eine Zahl sein."));
+        info(845,
+             QStringLiteral(
+                 "Der von Ihnen eingegebene Wert ist falsch. Dieses Feld muss eine Zahl sein."));
         txtSongNr->clear();
         m_rec.SongNr = 0;
         SelectAllText(txtSongNr);
@@ -1964,7 +1969,8 @@ qint32 ctlAudio::GetSeconds(const QString &strTime)
     }
     if (minutes > 59) {
         Services::messages().show(
-            GetString(855, QStringLiteral("Sie haben eine ungültige Zahl für die Minuten angegeben.")),
+            GetString(855,
+                      QStringLiteral("Sie haben eine ungültige Zahl für die Minuten angegeben.")),
             Icon::Critical, Buttons::Ok);
         minutes = 59;
     }
@@ -1988,8 +1994,7 @@ QString ctlAudio::GetTime(qint32 lngSeconds)
            QStringLiteral("%1").arg(seconds, 2, 10, QLatin1Char('0'));
 }
 
-void ctlAudio::ratingClicked(RatingBar *bar, QLabel *unit, Slot slot, Qt::MouseButton button,
-                             int x)
+void ctlAudio::ratingClicked(RatingBar *bar, QLabel *unit, Slot slot, Qt::MouseButton button, int x)
 {
     if (button != Qt::LeftButton || mblnDetailsDisabled)
         return;

@@ -171,10 +171,28 @@ public:
 
     // Slots of the multi-change log.
     enum Slot {
-        SlotCodec, SlotBitrate, SlotFrequenz, SlotKanaele, SlotMediumName, SlotVerliehen,
-        SlotStandort, SlotBemerkung, SlotBewertungSong, SlotBewertungTon, SlotSchreibschutz,
-        SlotCover, SlotMedium, SlotQuelle, SlotVorschaucover, SlotInterpret, SlotAlbum, SlotGenre,
-        SlotJahr, SlotCDNr, SlotEAN, SlotCount
+        SlotCodec,
+        SlotBitrate,
+        SlotFrequenz,
+        SlotKanaele,
+        SlotMediumName,
+        SlotVerliehen,
+        SlotStandort,
+        SlotBemerkung,
+        SlotBewertungSong,
+        SlotBewertungTon,
+        SlotSchreibschutz,
+        SlotCover,
+        SlotMedium,
+        SlotQuelle,
+        SlotVorschaucover,
+        SlotInterpret,
+        SlotAlbum,
+        SlotGenre,
+        SlotJahr,
+        SlotCDNr,
+        SlotEAN,
+        SlotCount
     };
     QString multiChangeSlot(Slot slot) const { return m_multiLog[slot]; }
 
