@@ -613,10 +613,15 @@ private Q_SLOTS:
         QVERIFY(view->Init(QStringLiteral("SELECT ID, Songtitel FROM AudioMain"), err, true));
         QCOMPARE(fixture->cell(QStringLiteral("SELECT Liedtitel FROM tblAudioMain WHERE ID = 1")),
                  QStringLiteral("Fernando"));
-        QCOMPARE(view->cboInterpret->findText(QStringLiteral("Zaz")), -1);
+        QCOMPARE(FindIndex4Entry(view->ma2_strInterpret, QStringLiteral("Zaz")), -1);
         QVERIFY(view->Terminate(false, err));
         QVERIFY(view->Init(QStringLiteral("SELECT ID, Songtitel FROM AudioMain"), err));
+        QVERIFY(FindIndex4Entry(view->ma2_strInterpret, QStringLiteral("Zaz")) >= 0);
+        // Its combo box offers it once the user reaches the field.
+        QFocusEvent focus(QEvent::FocusIn, Qt::TabFocusReason);
+        QApplication::sendEvent(view->cboInterpret, &focus);
         QVERIFY(view->cboInterpret->findText(QStringLiteral("Zaz")) >= 0);
+        QCOMPARE(view->cboInterpret->currentText(), QStringLiteral("Abba"));
     }
 
     void terminateSavesOnlyOnAnExpectedEnd_data()

@@ -532,6 +532,10 @@ void ctlAudio::connectHandlers()
     });
     cboCodec->installEventFilter(this);
     cboFrequenz->installEventFilter(this);
+    for (QComboBox *combo : {cboInterpret, cboAlbum, cboCDNr}) {
+        combo->installEventFilter(this);
+        combo->lineEdit()->installEventFilter(this);
+    }
 
     connect(txtTitel, &QLineEdit::textChanged, this, [this](const QString &t) {
         m_rec.Liedtitel = t;
@@ -640,8 +644,29 @@ void ctlAudio::connectHandlers()
             [=, this] { quickFilter(QStringLiteral("Jahr"), ma2_strJahr, false); });
 }
 
+void ctlAudio::fillCombo(QComboBox *combo)
+{
+    if (!m_unfilledCombos.removeOne(combo))
+        return;
+    LookupList &list = combo == cboInterpret ? ma2_strInterpret
+                       : combo == cboAlbum   ? ma2_strAlbum
+                                             : ma2_strCDNr;
+    const QString text = combo->currentText();
+    const QSignalBlocker block(combo);
+    ErrPair err;
+    LoadComboDataFromArray(list, combo, err);
+    setEditText(combo, text);
+}
+
 bool ctlAudio::eventFilter(QObject *watched, QEvent *event)
 {
+    if ((event->type() == QEvent::FocusIn || event->type() == QEvent::MouseButtonPress) &&
+        !m_unfilledCombos.isEmpty()) {
+        for (QComboBox *combo : {cboInterpret, cboAlbum, cboCDNr}) {
+            if (watched == combo || watched == combo->lineEdit())
+                fillCombo(combo);
+        }
+    }
     if (event->type() == QEvent::KeyRelease && (watched == cboCodec || watched == cboFrequenz)) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Delete || key == Qt::Key_Backspace) {
@@ -812,9 +837,15 @@ bool ctlAudio::loadLookupLists(ErrPair &err)
          "SELECT ID, Quelle FROM tblQuelle ORDER BY Quelle"},
     };
     m_filling = true;
+    m_unfilledCombos.clear();
     for (const Load &l : loads) {
         const QSignalBlocker block(l.combo);
-        if (!LoadComboOrMenueData(*l.list, false, QString::fromLatin1(l.sql), l.combo, l.menu,
+        const bool deferred = l.combo == cboInterpret || l.combo == cboAlbum || l.combo == cboCDNr;
+        if (deferred) {
+            l.combo->clear();
+            m_unfilledCombos << l.combo;
+        }
+        if (!LoadComboOrMenueData(*l.list, deferred, QString::fromLatin1(l.sql), l.combo, l.menu,
                                   err)) {
             m_filling = false;
             return false;
@@ -1113,6 +1144,7 @@ void ctlAudio::reloadLookup(AudioLookup kind)
     ErrPair err;
     LoadComboOrMenueData(list, false, QString::fromLatin1(audioLookupDef(kind).listSql), combo,
                          nullptr, err);
+    m_unfilledCombos.removeOne(combo);
     if (!marked.isEmpty())
         SetSelection(list, marked, QString(), err);
     setEditText(combo, text);

@@ -283,4 +283,8 @@ private:
     qint16 mintColInterpret = 1;
     qint16 mintColSongtitel = 1;
     QWidget *m_gridArea = nullptr;
+    // The long lists (artists, albums, CD numbers) fill their combo box
+    // when the user first reaches it, not while the grid opens.
+    QList<QComboBox *> m_unfilledCombos;
+    void fillCombo(QComboBox *combo);
 };
