@@ -466,6 +466,8 @@ private Q_SLOTS:
     void multiChangeAppliesOnlyChangedFields()
     {
         open();
+        view->setCurrentCell(1, 1);
+        view->Sort(); // by title: Boys, Dancing Queen, Help!, Yesterday
         selectRows({"1", "2", "3"});
         view->MultiChange();
         QVERIFY(view->multiChangeActive());
@@ -485,7 +487,12 @@ private Q_SLOTS:
         QCOMPARE(
             fixture->cell(QStringLiteral("SELECT COUNT(*) FROM tblAlbum WHERE Album = 'Gold'")),
             QStringLiteral("1"));
+        // The grid keeps its rows and its sort.
         QCOMPARE(view->Rows(), 5);
+        QCOMPARE(view->sortOrder(), QStringLiteral("ASC"));
+        QCOMPARE(view->rowID(1), QStringLiteral("3"));
+        QCOMPARE(view->rowID(4), QStringLiteral("2"));
+        QVERIFY(!view->currentID().isEmpty());
     }
 
     void multiChangeNeedsTwoRowsAndEndsOnAnUnchangedLoad()
