@@ -435,12 +435,19 @@ bool frmCoverPrintAssistent::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && isActiveWindow()) {
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             cmdStep1_Weiter_Click();
             return true;
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void frmCoverPrintAssistent::closeEvent(QCloseEvent *event)
+{
+    // Also for a window that was never shown.
+    storeSettings();
+    QDialog::closeEvent(event);
 }
 
 void frmCoverPrintAssistent::done(int result)

@@ -47,7 +47,8 @@ public:
                                                QPageLayout::Orientation orientation,
                                                const QString &) override
     {
-        if (!names.contains(printer) || unopenable.contains(printer))
+        if (!names.contains(printer) || unopenable.contains(printer) ||
+            (openLimit >= 0 && jobs.size() >= openLimit))
             return nullptr;
         const QString file =
             QDir(m_folder).filePath(QStringLiteral("job-%1.pdf").arg(jobs.size()));
@@ -64,6 +65,8 @@ public:
     QHash<QString, QPageSize> paper;
     QSet<QString> unreachable;
     QSet<QString> unopenable;
+    // Jobs after this many cannot be opened (-1: no limit).
+    int openLimit = -1;
     QList<Job> jobs;
 
 private:
