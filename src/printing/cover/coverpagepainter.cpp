@@ -54,8 +54,7 @@ void paint(QPainter &painter, const CoverPrintLayout::Page &page, const CoverPic
         if (name.clip)
             painter.setClipRect(*name.clip, Qt::IntersectClip);
         const QFontMetricsF metrics(font);
-        painter.drawText(QPointF(name.topLeft.x(), name.topLeft.y() + metrics.ascent()),
-                         name.text);
+        painter.drawText(QPointF(name.topLeft.x(), name.topLeft.y() + metrics.ascent()), name.text);
     }
     painter.restore();
 }

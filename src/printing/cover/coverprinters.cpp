@@ -24,10 +24,9 @@ QPageSize QtCoverPrinterSystem::paperSize(const QString &printer) const
     return QPrinter(info).pageLayout().pageSize();
 }
 
-std::unique_ptr<QPagedPaintDevice> QtCoverPrinterSystem::openJob(const QString &printer,
-                                                                 const QPageSize &paper,
-                                                                 QPageLayout::Orientation orientation,
-                                                                 const QString &title)
+std::unique_ptr<QPagedPaintDevice>
+QtCoverPrinterSystem::openJob(const QString &printer, const QPageSize &paper,
+                              QPageLayout::Orientation orientation, const QString &title)
 {
     const QPrinterInfo info = QPrinterInfo::printerInfo(printer);
     if (printer.isEmpty() || info.isNull())

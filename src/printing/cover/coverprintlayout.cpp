@@ -94,8 +94,8 @@ private:
                            s.cdBackWidth, s.cdBackHeight));
             if (in.inlay)
                 put(1, Picture::Inlay,
-                    QRectF(w / 2 - s.cdInlayWidth / 2.0, (h - s.cdInlayHeight) / 2,
-                           s.cdInlayWidth, s.cdInlayHeight));
+                    QRectF(w / 2 - s.cdInlayWidth / 2.0, (h - s.cdInlayHeight) / 2, s.cdInlayWidth,
+                           s.cdInlayHeight));
         } else {
             r.orientation = Orientation::Landscape;
             sizePage(0);
@@ -362,9 +362,8 @@ void scrollHorizontally(const Result &layout, QList<QPointF> &positions, int ind
     const int p = layout.discPageCount();
     if (discView && !layout.cdCover && p > 1 && index == 2) {
         // The row of DVD disc pages moves as one.
-        positions[index].setX(-((w * p - (ViewportWidth - DiscPageGap * p + DiscPageGap)) /
-                                maximum) *
-                              value);
+        positions[index].setX(
+            -((w * p - (ViewportWidth - DiscPageGap * p + DiscPageGap)) / maximum) * value);
         for (int k = index + 1; k < positions.size(); ++k)
             positions[k].setX(positions[k - 1].x() + layout.pages[k - 1].size.width() +
                               DiscPageGap);
@@ -385,9 +384,8 @@ void scrollVertically(const Result &layout, QList<QPointF> &positions, int index
     const bool further = discView && p > 1 && index == 2;
     if (further && layout.cdCover) {
         // The column of CD disc pages moves as one.
-        positions[index].setY(-((h * p - (ViewportHeight - DiscPageGap * p + DiscPageGap)) /
-                                maximum) *
-                              value);
+        positions[index].setY(
+            -((h * p - (ViewportHeight - DiscPageGap * p + DiscPageGap)) / maximum) * value);
         for (int k = index + 1; k < positions.size(); ++k)
             positions[k].setY(positions[k - 1].y() + layout.pages[k - 1].size.height() +
                               DiscPageGap);

@@ -147,7 +147,7 @@ struct Result
 {
     QList<Page> pages; // index = page number
     bool cdCover = false;
-    bool bookletHas2Sites = false; // page 0 of a CD holds a two-page front
+    bool bookletHas2Sites = false;                   // page 0 of a CD holds a two-page front
     Orientation orientation = Orientation::Portrait; // of the last pages sized
     BoxSizes sizes;                                  // the booklet width may be doubled
     Captions captions = Captions::Unchanged;

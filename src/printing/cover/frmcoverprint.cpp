@@ -249,10 +249,17 @@ bool frmCoverPrint::SetPicture(const QString &strPrintType, const QImage &stdPic
     in.orientation = m_orientation;
     if (g_objUser) {
         const User &u = *g_objUser;
-        in.settings = CoverPrintLayout::Settings{
-            u.CDFrontEinfachDrucken(), u.PrintCutLines(), u.PrintCoverName(), u.CoverFontName(),
-            u.CoverFontSize(), u.CoverFontBold(), u.CoverFontItalic(), u.CD1PosX(), u.CD1PosY(),
-            u.CD2PosX(), u.CD2PosY()};
+        in.settings = CoverPrintLayout::Settings{u.CDFrontEinfachDrucken(),
+                                                 u.PrintCutLines(),
+                                                 u.PrintCoverName(),
+                                                 u.CoverFontName(),
+                                                 u.CoverFontSize(),
+                                                 u.CoverFontBold(),
+                                                 u.CoverFontItalic(),
+                                                 u.CD1PosX(),
+                                                 u.CD1PosY(),
+                                                 u.CD2PosX(),
+                                                 u.CD2PosY()};
     }
 
     const bool known = strPrintType == QLatin1String("CD") ||
@@ -262,9 +269,9 @@ bool frmCoverPrint::SetPicture(const QString &strPrintType, const QImage &stdPic
         m_paper = CoverPrinters::system().paperSize(m_printer);
         if (!m_paper.isValid()) {
             err.lngErrNo = ErrPrinter;
-            err.strErrDescr = Krondel::errorText(QStringLiteral("Druckerfehler"), FormName,
-                                                 QStringLiteral("Function"),
-                                                 QStringLiteral("SetPicture"));
+            err.strErrDescr =
+                Krondel::errorText(QStringLiteral("Druckerfehler"), FormName,
+                                   QStringLiteral("Function"), QStringLiteral("SetPicture"));
             Krondel::logError(err.lngErrNo, err.strErrDescr);
             tellPrinterUnavailable(m_printer);
             done(QDialog::Rejected);
@@ -334,11 +341,11 @@ void frmCoverPrint::applyLayout()
     case Captions::Unchanged:
         break;
     case Captions::CdExtended:
-        for (QAbstractButton *b : {static_cast<QAbstractButton *>(optFront),
-                                   static_cast<QAbstractButton *>(chkFront)})
+        for (QAbstractButton *b :
+             {static_cast<QAbstractButton *>(optFront), static_cast<QAbstractButton *>(chkFront)})
             b->setText(GetString(67, QStringLiteral("Front")));
-        for (QAbstractButton *b : {static_cast<QAbstractButton *>(optInlay),
-                                   static_cast<QAbstractButton *>(chkInlay)})
+        for (QAbstractButton *b :
+             {static_cast<QAbstractButton *>(optInlay), static_cast<QAbstractButton *>(chkInlay)})
             b->setText(GetString(68, QStringLiteral("Back/ Inlay")));
         break;
     case Captions::Dvd:
@@ -414,15 +421,16 @@ void frmCoverPrint::tellPrinterUnavailable(const QString &printer)
                                   GetString(74, QStringLiteral(" nicht verfügbar.")),
                               GetString(75, QStringLiteral("Die Druckvorschau kann nicht "
                                                            "angezeigt werden!"))}),
-        MessageService::Icon::Critical, MessageService::Buttons::Ok,
-        MessageService::defaultTitle(), isVisible() ? this : parentWidget());
+        MessageService::Icon::Critical, MessageService::Buttons::Ok, MessageService::defaultTitle(),
+        isVisible() ? this : parentWidget());
 }
 
 bool frmCoverPrint::printPage(int index, Orientation orientation)
 {
     if (index >= m_layout.pages.size()) {
-        logSub(ErrNoSuchPage, QStringLiteral("Seite ") + QString::number(index) +
-                                  QStringLiteral(" existiert nicht"),
+        logSub(ErrNoSuchPage,
+               QStringLiteral("Seite ") + QString::number(index) +
+                   QStringLiteral(" existiert nicht"),
                QStringLiteral("cmdPrint_Click"));
         return false;
     }
@@ -441,8 +449,8 @@ bool frmCoverPrint::printPage(int index, Orientation orientation)
         return false;
     }
     // Drawn again at the printer's resolution, from the printable area's corner.
-    CoverPagePainter::paint(painter, m_layout.pages[index], m_pictures,
-                            job->logicalDpiX() / 1440.0, Qt::black);
+    CoverPagePainter::paint(painter, m_layout.pages[index], m_pictures, job->logicalDpiX() / 1440.0,
+                            Qt::black);
     if (!painter.end()) {
         logSub(ErrPrinter, QStringLiteral("Druckerfehler: ") + m_printer,
                QStringLiteral("cmdPrint_Click"));

@@ -120,11 +120,19 @@ QPixmap printerLogo()
     return pm;
 }
 
+// The frames' bold titles are not passed on to the controls inside them.
+QFont plainFont()
+{
+    QFont f;
+    f.setBold(false);
+    return f;
+}
+
 QLabel *label(const char *name, const QString &text, QWidget *parent)
 {
     auto *l = new QLabel(text, parent);
     l->setObjectName(QString::fromLatin1(name));
-    l->setFont(QFont());
+    l->setFont(plainFont());
     return l;
 }
 
@@ -142,7 +150,7 @@ QLineEdit *edit(const char *name, int maxLength, QWidget *parent)
     auto *e = new QLineEdit(parent);
     e->setObjectName(QString::fromLatin1(name));
     e->setMaxLength(maxLength);
-    e->setFont(QFont());
+    e->setFont(plainFont());
     return e;
 }
 
@@ -182,18 +190,18 @@ frmCoverPrintAssistent::frmCoverPrintAssistent(QWidget *parent)
     ctlOrvane->setFormLogo32Px(printerLogo());
     ctlOrvane->setProductLogo32Px(QPixmap(QStringLiteral(":/appwindows/tavlin.png")));
 
-    fraDruckeinstellungen = frame("fraDruckeinstellungen", QStringLiteral("Druckeinstellungen:"),
-                                  this);
+    fraDruckeinstellungen =
+        frame("fraDruckeinstellungen", QStringLiteral("Druckeinstellungen:"), this);
     QWidget *f = fraDruckeinstellungen;
 
     imgCoverEinfach = picture("imgCoverEinfach", simpleFrontPicture(), f);
     optCDFrontEinfach = new QRadioButton(QStringLiteral("CD-Front einfach drucken"), f);
     optCDFrontEinfach->setObjectName(QStringLiteral("optCDFrontEinfach"));
-    optCDFrontEinfach->setFont(QFont());
+    optCDFrontEinfach->setFont(plainFont());
     imgCoverErweitert = picture("imgCoverErweitert", extendedFrontPicture(), f);
     optCDFrontErweitert = new QRadioButton(QStringLiteral("CD-Front erweitert drucken"), f);
     optCDFrontErweitert->setObjectName(QStringLiteral("optCDFrontErweitert"));
-    optCDFrontErweitert->setFont(QFont());
+    optCDFrontErweitert->setFont(plainFont());
 
     linTrenner = new QFrame(f);
     linTrenner->setObjectName(QStringLiteral("linTrenner"));
@@ -234,16 +242,15 @@ frmCoverPrintAssistent::frmCoverPrintAssistent(QWidget *parent)
     lblCoverFontSize = label("lblCoverFontSize", QStringLiteral("Schriftgrösse:"), fraCoverFonts);
     txtCoverFontSize = edit("txtCoverFontSize", 32767, fraCoverFonts);
     txtCoverFontSize->setEnabled(false);
-    txtCoverFontSize->setFixedWidth(txtCoverFontSize->fontMetrics().horizontalAdvance(
-                                        QStringLiteral("000")) +
-                                    12);
+    txtCoverFontSize->setFixedWidth(
+        txtCoverFontSize->fontMetrics().horizontalAdvance(QStringLiteral("000")) + 12);
     lblCoverFontBSP = label("lblCoverFontBSP", QStringLiteral("Bsp.:"), fraCoverFonts);
     txtCoverFontBSP = edit("txtCoverFontBSP", 32767, fraCoverFonts);
     txtCoverFontBSP->setText(QStringLiteral("ABC abc 123"));
     txtCoverFontBSP->setEnabled(false);
     cmdSelectCoverFont = new QPushButton(QStringLiteral("..."), fraCoverFonts);
     cmdSelectCoverFont->setObjectName(QStringLiteral("cmdSelectCoverFont"));
-    cmdSelectCoverFont->setFont(QFont());
+    cmdSelectCoverFont->setFont(plainFont());
     cmdSelectCoverFont->setAutoDefault(false);
     cmdSelectCoverFont->setFixedWidth(Twips::toPixels(375));
     auto *fonts = new QGridLayout(fraCoverFonts);
@@ -259,16 +266,16 @@ frmCoverPrintAssistent::frmCoverPrintAssistent(QWidget *parent)
     lblCoverPrinter = label("lblCoverPrinter", QStringLiteral("Drucker:"), f);
     cboCoverPrinter = new QComboBox(f);
     cboCoverPrinter->setObjectName(QStringLiteral("cboCoverPrinter"));
-    cboCoverPrinter->setFont(QFont());
+    cboCoverPrinter->setFont(plainFont());
     cboCoverPrinter->setMinimumContentsLength(20);
     cboCoverPrinter->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     lblCoverPrinter->setBuddy(cboCoverPrinter);
     chkPrintCutLines = new QCheckBox(QStringLiteral("Schneidehilfslinien drucken"), f);
     chkPrintCutLines->setObjectName(QStringLiteral("chkPrintCutLines"));
-    chkPrintCutLines->setFont(QFont());
+    chkPrintCutLines->setFont(plainFont());
     chkPrintCovername = new QCheckBox(QStringLiteral("Covername auf Innenseite drucken"), f);
     chkPrintCovername->setObjectName(QStringLiteral("chkPrintCovername"));
-    chkPrintCovername->setFont(QFont());
+    chkPrintCovername->setFont(plainFont());
 
     cmdAbbrechen = new QPushButton(QStringLiteral("&Abbrechen"), this);
     cmdAbbrechen->setObjectName(QStringLiteral("cmdAbbrechen"));
@@ -331,8 +338,7 @@ frmCoverPrintAssistent::frmCoverPrintAssistent(QWidget *parent)
             &frmCoverPrintAssistent::cmdSelectCoverFont_Click);
     connect(cmdStep1_Weiter, &QPushButton::clicked, this,
             &frmCoverPrintAssistent::cmdStep1_Weiter_Click);
-    connect(cmdAbbrechen, &QPushButton::clicked, this,
-            &frmCoverPrintAssistent::cmdAbbrechen_Click);
+    connect(cmdAbbrechen, &QPushButton::clicked, this, &frmCoverPrintAssistent::cmdAbbrechen_Click);
     AppHelp::installKey(this, HelpPage, FormName);
     // The window sees Enter before its controls do.
     for (QWidget *w : findChildren<QWidget *>())
@@ -365,8 +371,8 @@ void frmCoverPrintAssistent::Form_Load()
     GetPrinters();
     // A printer that is no longer installed leaves the list without a choice.
     cboCoverPrinter->setCurrentIndex(
-        u.CoverPrinter().isEmpty() ? -1 : cboCoverPrinter->findText(u.CoverPrinter(),
-                                                                    Qt::MatchExactly));
+        u.CoverPrinter().isEmpty() ? -1
+                                   : cboCoverPrinter->findText(u.CoverPrinter(), Qt::MatchExactly));
 }
 
 void frmCoverPrintAssistent::GetPrinters()

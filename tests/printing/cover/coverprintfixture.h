@@ -50,8 +50,7 @@ public:
         if (!names.contains(printer) || unopenable.contains(printer) ||
             (openLimit >= 0 && jobs.size() >= openLimit))
             return nullptr;
-        const QString file =
-            QDir(m_folder).filePath(QStringLiteral("job-%1.pdf").arg(jobs.size()));
+        const QString file = QDir(m_folder).filePath(QStringLiteral("job-%1.pdf").arg(jobs.size()));
         auto writer = std::make_unique<QPdfWriter>(file);
         writer->setPageSize(size);
         writer->setPageOrientation(orientation);
@@ -168,8 +167,7 @@ inline PdfInfo pdfInfo(const QString &file)
 
 // Runs act on the first modal window of type T once it is shown (tests
 // start it before the call that opens the window modally).
-template <class T>
-void whenModal(std::function<void(T *)> act)
+template <class T> void whenModal(std::function<void(T *)> act)
 {
     auto *timer = new QTimer;
     timer->setInterval(5);

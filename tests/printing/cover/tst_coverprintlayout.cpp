@@ -13,8 +13,8 @@ namespace {
 
 QSize paperOf(const QString &name)
 {
-    return paperTwips(QPageSize(name == QLatin1String("Letter") ? QPageSize::Letter
-                                                                : QPageSize::A4));
+    return paperTwips(
+        QPageSize(name == QLatin1String("Letter") ? QPageSize::Letter : QPageSize::A4));
 }
 
 Input coverInput(const QString &type, const QString &paper, bool einfach = true,
@@ -113,20 +113,21 @@ void TestCoverPrintLayout::pages_data()
     const QSize letter(11796, 15396);
     const int p = int(Orientation::Portrait);
     const int l = int(Orientation::Landscape);
-    QTest::newRow("CD simple A4") << "CD" << true << false << "A4" << "PPP" << a4
-                                  << int(Captions::Unchanged) << true << p;
-    QTest::newRow("CD extended A4") << "CD" << false << false << "A4" << "LPP" << a4
-                                    << int(Captions::CdExtended) << true << p;
-    QTest::newRow("CD two-sided A4") << "CD" << true << true << "A4" << "LPP" << a4
-                                     << int(Captions::CdExtended) << true << p;
-    QTest::newRow("DVD A4") << "DVD" << true << false << "A4" << "LLL" << a4
-                            << int(Captions::Dvd) << true << l;
-    QTest::newRow("Video A4") << "Video" << true << false << "A4" << "L" << a4
-                              << int(Captions::Video) << false << l;
-    QTest::newRow("CD extended Letter") << "CD" << false << false << "Letter" << "LPP" << letter
-                                        << int(Captions::CdExtended) << true << p;
-    QTest::newRow("DVD Letter") << "DVD" << true << false << "Letter" << "LLL" << letter
-                                << int(Captions::Dvd) << true << l;
+    QTest::newRow("CD simple A4") << "CD" << true << false << "A4"
+                                  << "PPP" << a4 << int(Captions::Unchanged) << true << p;
+    QTest::newRow("CD extended A4") << "CD" << false << false << "A4"
+                                    << "LPP" << a4 << int(Captions::CdExtended) << true << p;
+    QTest::newRow("CD two-sided A4") << "CD" << true << true << "A4"
+                                     << "LPP" << a4 << int(Captions::CdExtended) << true << p;
+    QTest::newRow("DVD A4") << "DVD" << true << false << "A4"
+                            << "LLL" << a4 << int(Captions::Dvd) << true << l;
+    QTest::newRow("Video A4") << "Video" << true << false << "A4"
+                              << "L" << a4 << int(Captions::Video) << false << l;
+    QTest::newRow("CD extended Letter")
+        << "CD" << false << false << "Letter"
+        << "LPP" << letter << int(Captions::CdExtended) << true << p;
+    QTest::newRow("DVD Letter") << "DVD" << true << false << "Letter"
+                                << "LLL" << letter << int(Captions::Dvd) << true << l;
 }
 
 void TestCoverPrintLayout::pages()
@@ -174,60 +175,59 @@ void TestCoverPrintLayout::boxes_data()
     const int inlay = int(Picture::Inlay);
     const int disc = int(Picture::Disc);
     // The worked example on A4.
-    QTest::newRow("A4 simple front") << "CD" << true << false << "A4" << 0 << front << -1
-                                     << QRectF(2301, 1200, 6860, 6804);
-    QTest::newRow("A4 simple back") << "CD" << true << false << "A4" << 0 << back << -1
-                                    << QRectF(1450, 8504, 8562, 6690);
-    QTest::newRow("A4 simple inlay") << "CD" << true << false << "A4" << 1 << inlay << -1
-                                     << QRectF(2301, 4795, 6860, 6804);
-    QTest::newRow("A4 extended front") << "CD" << false << false << "A4" << 0 << front << -1
-                                       << QRectF(8197, 2329, 6860, 6804);
-    QTest::newRow("A4 two-sided front") << "CD" << true << true << "A4" << 0 << front << -1
-                                        << QRectF(1337, 2329, 13720, 6804);
-    QTest::newRow("A4 extended back") << "CD" << false << false << "A4" << 1 << back << -1
-                                      << QRectF(1450, 1200, 8562, 6690);
-    QTest::newRow("A4 extended inlay") << "CD" << false << false << "A4" << 1 << inlay << -1
-                                       << QRectF(2301, 8333, 6860, 6804);
+    QTest::newRow("A4 simple front")
+        << "CD" << true << false << "A4" << 0 << front << -1 << QRectF(2301, 1200, 6860, 6804);
+    QTest::newRow("A4 simple back")
+        << "CD" << true << false << "A4" << 0 << back << -1 << QRectF(1450, 8504, 8562, 6690);
+    QTest::newRow("A4 simple inlay")
+        << "CD" << true << false << "A4" << 1 << inlay << -1 << QRectF(2301, 4795, 6860, 6804);
+    QTest::newRow("A4 extended front")
+        << "CD" << false << false << "A4" << 0 << front << -1 << QRectF(8197, 2329, 6860, 6804);
+    QTest::newRow("A4 two-sided front")
+        << "CD" << true << true << "A4" << 0 << front << -1 << QRectF(1337, 2329, 13720, 6804);
+    QTest::newRow("A4 extended back")
+        << "CD" << false << false << "A4" << 1 << back << -1 << QRectF(1450, 1200, 8562, 6690);
+    QTest::newRow("A4 extended inlay")
+        << "CD" << false << false << "A4" << 1 << inlay << -1 << QRectF(2301, 8333, 6860, 6804);
     QTest::newRow("A4 CD disc 1") << "CD" << true << false << "A4" << 2 << disc << 0
                                   << QRectF(2466.5, 778.975, 6634, 6634);
     QTest::newRow("A4 CD disc 2") << "CD" << true << false << "A4" << 2 << disc << 1
                                   << QRectF(2466.5, 9198.925, 6634, 6634);
     QTest::newRow("A4 DVD wrap") << "DVD" << true << false << "A4" << 0 << front << -1
                                  << QRectF(457.5, 514.5, 15479, 10433);
-    QTest::newRow("A4 DVD booklet") << "DVD" << true << false << "A4" << 1 << inlay << -1
-                                    << QRectF(4795, 628, 6804, 10206);
-    QTest::newRow("A4 DVD two-sided booklet") << "DVD" << true << true << "A4" << 1 << inlay << -1
-                                              << QRectF(1393, 628, 13608, 10206);
-    QTest::newRow("A4 DVD disc 1") << "DVD" << true << false << "A4" << 2 << disc << 0
-                                   << QRectF(778.975, 2361.5, 6634, 6634);
-    QTest::newRow("A4 DVD disc 2") << "DVD" << true << false << "A4" << 2 << disc << 1
-                                   << QRectF(9198.925, 2361.5, 6634, 6634);
+    QTest::newRow("A4 DVD booklet")
+        << "DVD" << true << false << "A4" << 1 << inlay << -1 << QRectF(4795, 628, 6804, 10206);
+    QTest::newRow("A4 DVD two-sided booklet")
+        << "DVD" << true << true << "A4" << 1 << inlay << -1 << QRectF(1393, 628, 13608, 10206);
+    QTest::newRow("A4 DVD disc 1")
+        << "DVD" << true << false << "A4" << 2 << disc << 0 << QRectF(778.975, 2361.5, 6634, 6634);
+    QTest::newRow("A4 DVD disc 2")
+        << "DVD" << true << false << "A4" << 2 << disc << 1 << QRectF(9198.925, 2361.5, 6634, 6634);
     QTest::newRow("A4 video wrap") << "Video" << true << false << "A4" << 0 << front << -1
                                    << QRectF(712.5, 344.5, 14969, 10773);
     // The same on US Letter (12240 x 15840 twips).
-    QTest::newRow("Letter simple front") << "CD" << true << false << "Letter" << 0 << front << -1
-                                         << QRectF(2468, 701, 6860, 6804);
-    QTest::newRow("Letter simple back") << "CD" << true << false << "Letter" << 0 << back << -1
-                                        << QRectF(1617, 8005, 8562, 6690);
-    QTest::newRow("Letter simple inlay") << "CD" << true << false << "Letter" << 1 << inlay << -1
-                                         << QRectF(2468, 4296, 6860, 6804);
-    QTest::newRow("Letter extended front") << "CD" << false << false << "Letter" << 0 << front
-                                           << -1 << QRectF(7698, 2496, 6860, 6804);
-    QTest::newRow("Letter two-sided front") << "CD" << true << true << "Letter" << 0 << front << -1
-                                            << QRectF(838, 2496, 13720, 6804);
-    QTest::newRow("Letter extended back") << "CD" << false << false << "Letter" << 1 << back << -1
-                                          << QRectF(1617, 701, 8562, 6690);
-    QTest::newRow("Letter extended inlay") << "CD" << false << false << "Letter" << 1 << inlay
-                                           << -1 << QRectF(2468, 7834, 6860, 6804);
+    QTest::newRow("Letter simple front")
+        << "CD" << true << false << "Letter" << 0 << front << -1 << QRectF(2468, 701, 6860, 6804);
+    QTest::newRow("Letter simple back")
+        << "CD" << true << false << "Letter" << 0 << back << -1 << QRectF(1617, 8005, 8562, 6690);
+    QTest::newRow("Letter simple inlay")
+        << "CD" << true << false << "Letter" << 1 << inlay << -1 << QRectF(2468, 4296, 6860, 6804);
+    QTest::newRow("Letter extended front")
+        << "CD" << false << false << "Letter" << 0 << front << -1 << QRectF(7698, 2496, 6860, 6804);
+    QTest::newRow("Letter two-sided front")
+        << "CD" << true << true << "Letter" << 0 << front << -1 << QRectF(838, 2496, 13720, 6804);
+    QTest::newRow("Letter extended back")
+        << "CD" << false << false << "Letter" << 1 << back << -1 << QRectF(1617, 701, 8562, 6690);
+    QTest::newRow("Letter extended inlay")
+        << "CD" << false << false << "Letter" << 1 << inlay << -1 << QRectF(2468, 7834, 6860, 6804);
     QTest::newRow("Letter CD disc 2") << "CD" << false << false << "Letter" << 2 << disc << 1
                                       << QRectF(2466.5, 9198.925, 6634, 6634);
     QTest::newRow("Letter DVD wrap") << "DVD" << true << false << "Letter" << 0 << front << -1
                                      << QRectF(-41.5, 681.5, 15479, 10433);
-    QTest::newRow("Letter DVD booklet") << "DVD" << true << false << "Letter" << 1 << inlay << -1
-                                        << QRectF(4296, 795, 6804, 10206);
-    QTest::newRow("Letter DVD two-sided booklet") << "DVD" << true << true << "Letter" << 1
-                                                  << inlay << -1
-                                                  << QRectF(894, 795, 13608, 10206);
+    QTest::newRow("Letter DVD booklet")
+        << "DVD" << true << false << "Letter" << 1 << inlay << -1 << QRectF(4296, 795, 6804, 10206);
+    QTest::newRow("Letter DVD two-sided booklet")
+        << "DVD" << true << true << "Letter" << 1 << inlay << -1 << QRectF(894, 795, 13608, 10206);
     QTest::newRow("Letter DVD disc 1") << "DVD" << true << false << "Letter" << 2 << disc << 0
                                        << QRectF(778.975, 2695.5, 6634, 6634);
     QTest::newRow("Letter video wrap") << "Video" << true << false << "Letter" << 0 << front << -1
@@ -412,8 +412,8 @@ void TestCoverPrintLayout::coverName_data()
     // half (its middle at 8197 - 3430 = 4767).
     QTest::newRow("fits") << false << false << true << "Greatest Hits" << 14 << 4767.0 - 910;
     // 50 characters: 14 points give 7000 twips, 13 points 6500 (< 6560).
-    QTest::newRow("shrinks one point") << false << false << true << QString(50, QLatin1Char('x'))
-                                       << 13 << 4767.0 - 3250;
+    QTest::newRow("shrinks one point")
+        << false << false << true << QString(50, QLatin1Char('x')) << 13 << 4767.0 - 3250;
     // 6560 twips exactly is too wide still: 41 characters at 16 points.
     QTest::newRow("limit is exclusive")
         << false << false << true << QString(41, QLatin1Char('y')) << 15 << 4767.0 - 3075;
@@ -572,9 +572,9 @@ void TestCoverPrintLayout::scrollingDiscPages_data()
     // 2 runs through both (maximum 10): at 10 the far edge of page 3 meets
     // the viewport's bottom.
     const double cdEnd = -(16394.0 * 2 - (7755 - 250 * 2 + 250));
-    QTest::newRow("CD down to the end") << "CD" << false << 10
-                                        << QList<QPointF>{QPointF(0, cdEnd),
-                                                          QPointF(0, cdEnd + 16394 + 250)};
+    QTest::newRow("CD down to the end")
+        << "CD" << false << 10
+        << QList<QPointF>{QPointF(0, cdEnd), QPointF(0, cdEnd + 16394 + 250)};
     QTest::newRow("CD halfway") << "CD" << false << 5
                                 << QList<QPointF>{QPointF(0, cdEnd / 2),
                                                   QPointF(0, cdEnd / 2 + 16394 + 250)};

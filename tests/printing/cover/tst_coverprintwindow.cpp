@@ -36,8 +36,8 @@ bool layOut(frmCoverPrint &window, const QString &type, const FixtureCover &cove
             bool twoSided = false, int preselect = 0, const QString &name = QString())
 {
     ErrPair err;
-    const bool ok = window.SetPicture(type, cover.front, cover.back, cover.inlay, cover.discs,
-                                      name, twoSided, preselect, err);
+    const bool ok = window.SetPicture(type, cover.front, cover.back, cover.inlay, cover.discs, name,
+                                      twoSided, preselect, err);
     if (!ok)
         qWarning() << err.lngErrNo << err.strErrDescr;
     return ok;
@@ -86,16 +86,24 @@ void TestCoverPrintWindow::printsEachTickedPage_data()
     QTest::addColumn<QString>("ticks"); // F, I, D
     QTest::addColumn<QString>("jobs");  // orientation per job
 
-    QTest::newRow("CD simple, three discs") << "CD" << true << false << 3 << "FID" << "PPPP";
-    QTest::newRow("CD extended, two discs") << "CD" << false << false << 2 << "FID" << "LPP";
-    QTest::newRow("CD two-sided front") << "CD" << true << true << 1 << "FID" << "LPP";
-    QTest::newRow("CD extended, front only") << "CD" << false << false << 0 << "F" << "L";
-    QTest::newRow("CD inlay only") << "CD" << true << false << 0 << "I" << "P";
+    QTest::newRow("CD simple, three discs") << "CD" << true << false << 3 << "FID"
+                                            << "PPPP";
+    QTest::newRow("CD extended, two discs") << "CD" << false << false << 2 << "FID"
+                                            << "LPP";
+    QTest::newRow("CD two-sided front") << "CD" << true << true << 1 << "FID"
+                                        << "LPP";
+    QTest::newRow("CD extended, front only") << "CD" << false << false << 0 << "F"
+                                             << "L";
+    QTest::newRow("CD inlay only") << "CD" << true << false << 0 << "I"
+                                   << "P";
     QTest::newRow("CD without discs prints page 2 empty") << "CD" << true << false << 0 << "D"
                                                           << "P";
-    QTest::newRow("DVD, four discs") << "DVD" << true << false << 4 << "FID" << "LLLL";
-    QTest::newRow("DVD two-sided booklet") << "DVD" << true << true << 0 << "FI" << "LL";
-    QTest::newRow("video") << "Video" << true << false << 0 << "F" << "L";
+    QTest::newRow("DVD, four discs") << "DVD" << true << false << 4 << "FID"
+                                     << "LLLL";
+    QTest::newRow("DVD two-sided booklet") << "DVD" << true << true << 0 << "FI"
+                                           << "LL";
+    QTest::newRow("video") << "Video" << true << false << 0 << "F"
+                           << "L";
 }
 
 void TestCoverPrintWindow::printsEachTickedPage()
@@ -146,8 +154,8 @@ void TestCoverPrintWindow::coverNameOnExtendedFront()
     QVERIFY(window.chkFront->isChecked());
     window.cmdPrint->click();
     QCOMPARE(world.printers->jobs.size(), 1);
-    const QString text = runTool(QStringLiteral("pdftotext"),
-                                 {world.printers->jobs[0].file, QStringLiteral("-")});
+    const QString text =
+        runTool(QStringLiteral("pdftotext"), {world.printers->jobs[0].file, QStringLiteral("-")});
     QVERIFY2(text.contains(QStringLiteral("Kind of Blue")), qPrintable(text));
     QCOMPARE(world.printers->jobs[0].orientation, QPageLayout::Landscape);
 
@@ -158,9 +166,9 @@ void TestCoverPrintWindow::coverNameOnExtendedFront()
                    QStringLiteral("Kind of Blue")));
     simple.cmdPrint->click();
     QCOMPARE(world.printers->jobs.size(), 2);
-    QVERIFY(!runTool(QStringLiteral("pdftotext"), {world.printers->jobs[1].file,
-                                                   QStringLiteral("-")})
-                 .contains(QStringLiteral("Kind")));
+    QVERIFY(
+        !runTool(QStringLiteral("pdftotext"), {world.printers->jobs[1].file, QStringLiteral("-")})
+             .contains(QStringLiteral("Kind")));
 }
 
 void TestCoverPrintWindow::nothingTicked()
@@ -189,7 +197,8 @@ void TestCoverPrintWindow::printerUnreachableAtLayout()
     QVERIFY(!window.SetPicture(QStringLiteral("DVD"), cover.front, cover.back, cover.inlay,
                                cover.discs, QString(), false, 0, err));
     QCOMPARE(err.lngErrNo, 482);
-    QVERIFY(err.strErrDescr.endsWith(QStringLiteral(" (Modul frmCoverPrint - Function SetPicture)")));
+    QVERIFY(
+        err.strErrDescr.endsWith(QStringLiteral(" (Modul frmCoverPrint - Function SetPicture)")));
     QVERIFY(window.isUnloaded());
     QCOMPARE(world.messages->shown.size(), 1);
     QCOMPARE(world.messages->shown[0].text,
@@ -252,9 +261,12 @@ void TestCoverPrintWindow::coverPrinter_data()
     QTest::addColumn<QString>("used");
     QTest::addColumn<int>("longSide"); // points of the paper
 
-    QTest::newRow("chosen printer") << "Beta" << "Beta" << 792;
-    QTest::newRow("none chosen") << "" << "Alpha" << 842;
-    QTest::newRow("no longer installed") << "Gamma" << "Alpha" << 842;
+    QTest::newRow("chosen printer") << "Beta"
+                                    << "Beta" << 792;
+    QTest::newRow("none chosen") << ""
+                                 << "Alpha" << 842;
+    QTest::newRow("no longer installed") << "Gamma"
+                                         << "Alpha" << 842;
 }
 
 void TestCoverPrintWindow::coverPrinter()
@@ -295,12 +307,21 @@ void TestCoverPrintWindow::showsPreselectedPage_data()
     QTest::addColumn<QString>("frontCaption");
     QTest::addColumn<bool>("othersEnabled");
 
-    QTest::newRow("CD front") << "CD" << 2 << 1 << "0" << "F" << "Front/ Back" << true;
-    QTest::newRow("CD discs on two pages") << "CD" << 4 << 4 << "23" << "D" << "Front/ Back"
-                                           << true;
-    QTest::newRow("DVD booklet") << "DVD" << 0 << 3 << "1" << "I" << "DVD-Hülle" << true;
-    QTest::newRow("nothing preselected") << "DVD" << 0 << 0 << "0" << "" << "DVD-Hülle" << true;
-    QTest::newRow("video discs") << "Video" << 2 << 4 << "0" << "F" << "Video-Hülle" << false;
+    QTest::newRow("CD front") << "CD" << 2 << 1 << "0"
+                              << "F"
+                              << "Front/ Back" << true;
+    QTest::newRow("CD discs on two pages") << "CD" << 4 << 4 << "23"
+                                           << "D"
+                                           << "Front/ Back" << true;
+    QTest::newRow("DVD booklet") << "DVD" << 0 << 3 << "1"
+                                 << "I"
+                                 << "DVD-Hülle" << true;
+    QTest::newRow("nothing preselected") << "DVD" << 0 << 0 << "0"
+                                         << ""
+                                         << "DVD-Hülle" << true;
+    QTest::newRow("video discs") << "Video" << 2 << 4 << "0"
+                                 << "F"
+                                 << "Video-Hülle" << false;
 }
 
 void TestCoverPrintWindow::showsPreselectedPage()
@@ -470,7 +491,8 @@ void TestCoverPrintWindow::printCoverLayoutFails()
     world.printers->names.clear();
     world.printers->defaultName.clear();
     FixtureCover cover;
-    whenModal<frmCoverPrintAssistent>([](frmCoverPrintAssistent *w) { w->cmdStep1_Weiter->click(); });
+    whenModal<frmCoverPrintAssistent>(
+        [](frmCoverPrintAssistent *w) { w->cmdStep1_Weiter->click(); });
     ErrPair err;
     QVERIFY(!CoverPrint::printCover(QStringLiteral("Video"), cover.front, cover.back, cover.inlay,
                                     cover.discs, QString(), 0, err));

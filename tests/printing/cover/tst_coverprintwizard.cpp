@@ -288,11 +288,16 @@ void TestCoverPrintWizard::fontSizeRoundsHalfToEven_data()
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("stored");
-    QTest::newRow("12,5") << "de_DE" << "12,5" << 12;
-    QTest::newRow("13,5") << "de_DE" << "13,5" << 14;
-    QTest::newRow("12.6") << "en_US" << "12.6" << 13;
-    QTest::newRow("255") << "C" << "255" << 255;
-    QTest::newRow("0") << "C" << "0" << 0;
+    QTest::newRow("12,5") << "de_DE"
+                          << "12,5" << 12;
+    QTest::newRow("13,5") << "de_DE"
+                          << "13,5" << 14;
+    QTest::newRow("12.6") << "en_US"
+                          << "12.6" << 13;
+    QTest::newRow("255") << "C"
+                         << "255" << 255;
+    QTest::newRow("0") << "C"
+                       << "0" << 0;
 }
 
 void TestCoverPrintWizard::fontSizeRoundsHalfToEven()
@@ -317,11 +322,16 @@ void TestCoverPrintWizard::notANumberStopsStoring_data()
     QTest::addColumn<int>("storedPositions"); // of the four positions
     QTest::addColumn<bool>("fontNameStored");
 
-    QTest::newRow("first position") << "txtCD1Posx" << "abc" << 0 << false;
-    QTest::newRow("third position empty") << "txtCD2Posx" << "" << 2 << false;
-    QTest::newRow("size no number") << "txtCoverFontSize" << "x" << 4 << true;
-    QTest::newRow("size too large") << "txtCoverFontSize" << "256" << 4 << true;
-    QTest::newRow("size negative") << "txtCoverFontSize" << "-1" << 4 << true;
+    QTest::newRow("first position") << "txtCD1Posx"
+                                    << "abc" << 0 << false;
+    QTest::newRow("third position empty") << "txtCD2Posx"
+                                          << "" << 2 << false;
+    QTest::newRow("size no number") << "txtCoverFontSize"
+                                    << "x" << 4 << true;
+    QTest::newRow("size too large") << "txtCoverFontSize"
+                                    << "256" << 4 << true;
+    QTest::newRow("size negative") << "txtCoverFontSize"
+                                   << "-1" << 4 << true;
 }
 
 void TestCoverPrintWizard::notANumberStopsStoring()
