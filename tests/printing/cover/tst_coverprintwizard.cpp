@@ -5,12 +5,14 @@
 #include "coverprintfixture.h"
 #include "support/englishtables.h"
 
+#include "platform/appfolders.h"
 #include "printing/cover/frmcoverprint.h"
 #include "printing/cover/frmcoverprintassistent.h"
 #include "shared/modtessaly.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QFontDialog>
 #include <QGroupBox>
 #include <QLabel>
@@ -46,6 +48,15 @@ bool runWizard(Close how, const std::function<void(frmCoverPrintAssistent *)> &c
     });
     return wizard.Init();
 }
+
+class UrlRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened << url; }
+};
 
 void setOthers(User &u)
 {
@@ -84,6 +95,8 @@ private slots:
     void notANumberStopsStoring_data();
     void notANumberStopsStoring();
     void englishTexts();
+    void helpKey_data();
+    void helpKey();
 };
 
 void TestCoverPrintWizard::showsStoredSettings_data()
@@ -405,6 +418,44 @@ void TestCoverPrintWizard::englishTexts()
     }
     Services::setTextProvider(nullptr);
     g_objTessaly.reset();
+}
+
+void TestCoverPrintWizard::helpKey_data()
+{
+    QTest::addColumn<bool>("wizard");
+    QTest::addColumn<QString>("page");
+    QTest::newRow("wizard") << true << "Cover-Druck_Assistent.html";
+    QTest::newRow("print window") << false << "Cover-Druck_Vorschau.html";
+}
+
+// F1 opens the window's page, which exists in both languages.
+void TestCoverPrintWizard::helpKey()
+{
+    QFETCH(bool, wizard);
+    QFETCH(QString, page);
+    CoverPrintWorld world;
+    const QString shipped = QStringLiteral(TAVLIN_BUILD_DIR "/share/tavlin");
+    AppFolders::setProgramFolder(shipped);
+    UrlRecorder urls;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &urls, "open");
+    {
+        std::unique_ptr<QDialog> window;
+        if (wizard)
+            window = std::make_unique<frmCoverPrintAssistent>();
+        else
+            window = std::make_unique<frmCoverPrint>();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QTest::keyClick(window.get(), Qt::Key_F1);
+    }
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    AppFolders::setProgramFolder(QString());
+    QCOMPARE(urls.opened.size(), 1);
+    QCOMPARE(QFileInfo(urls.opened[0].toLocalFile()).fileName(), page);
+    for (const QString &language : {QStringLiteral("de"), QStringLiteral("en")})
+        QVERIFY(QFileInfo::exists(shipped + QStringLiteral("/Help/") + language + QLatin1Char('/') +
+                                  page));
+    QVERIFY(world.messages->shown.isEmpty());
 }
 
 QTEST_MAIN(TestCoverPrintWizard)
