@@ -75,6 +75,7 @@ private slots:
     void printCoverFromWizardToDiscs();
     void printCoverCancelled();
     void printCoverLayoutFails();
+    void systemPrintersRefuseUnknownNames();
 };
 
 void TestCoverPrintWindow::printsEachTickedPage_data()
@@ -501,6 +502,21 @@ void TestCoverPrintWindow::printCoverLayoutFails()
     QCOMPARE(world.messages->shown[0].text,
              QStringLiteral("Drucker  nicht verfügbar.\nDie Druckvorschau kann nicht angezeigt "
                             "werden!"));
+}
+
+// The system's printers: a name that is not installed gives no paper and no
+// job, so the window reports the printer instead of printing elsewhere.
+void TestCoverPrintWindow::systemPrintersRefuseUnknownNames()
+{
+    QtCoverPrinterSystem printers;
+    const QString unknown = QStringLiteral("Tavlin test printer that is not installed");
+    QVERIFY(!printers.printerNames().contains(unknown));
+    QVERIFY(!printers.paperSize(unknown).isValid());
+    QVERIFY(!printers.paperSize(QString()).isValid());
+    QVERIFY(!printers.openJob(unknown, QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                              QStringLiteral("x")));
+    QVERIFY(!printers.openJob(QString(), QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                              QStringLiteral("x")));
 }
 
 QTEST_MAIN(TestCoverPrintWindow)
