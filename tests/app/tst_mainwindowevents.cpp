@@ -167,10 +167,10 @@ void TestMainWindowEvents::placeholdersAreAskedBeforeTheFilter()
 {
     Window win;
     QStringList asked;
-    MainDialogs::setPlaceholderReplacer([&asked](const QString &criteria) {
+    MainDialogs::setPlaceholderReplacer([&asked](QString &criteria) {
         asked << criteria;
-        QString c = criteria;
-        return c.replace(QStringLiteral("$Vergleichswert"), QStringLiteral("'Nena'"));
+        criteria.replace(QStringLiteral("$Vergleichswert"), QStringLiteral("'Nena'"));
+        return true;
     });
 
     win.select(3, 0, QString(), QStringLiteral("Interpret = $Vergleichswert"),
