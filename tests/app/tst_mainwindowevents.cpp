@@ -178,6 +178,18 @@ void TestMainWindowEvents::placeholdersAreAskedBeforeTheFilter()
 
     QCOMPARE(asked, QStringList{QStringLiteral("Interpret = $Vergleichswert")});
     QVERIFY(callLog().contains(QStringLiteral("Audio.setFilter Interpret = 'Nena'")));
+
+    // Values that could not be asked for leave the view as it is instead
+    // of showing every row.
+    MainDialogs::setPlaceholderReplacer([](QString &criteria) {
+        criteria.clear();
+        return false;
+    });
+    callLog().clear();
+    win.select(3, 0, QString(), QStringLiteral("$Vergleichswert = 1"),
+               QStringLiteral("Audio.User.Frage"));
+    for (const QString &call : callLog())
+        QVERIFY2(!call.startsWith(QLatin1String("Audio.setFilter")), qPrintable(call));
 }
 
 void TestMainWindowEvents::refusedCriteriaLoadTheNarrowedCategory_data()
