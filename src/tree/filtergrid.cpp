@@ -6,9 +6,9 @@ namespace FilterGrid {
 
 QStringList columnNames()
 {
-    return {QStringLiteral("KlammerAuf"),     QStringLiteral("Spalte"),
-            QStringLiteral("Operator"),       QStringLiteral("Vergleichswert"),
-            QStringLiteral("KlammerZu"),      QStringLiteral("Verknüpfung"),
+    return {QStringLiteral("KlammerAuf"), QStringLiteral("Spalte"),
+            QStringLiteral("Operator"),   QStringLiteral("Vergleichswert"),
+            QStringLiteral("KlammerZu"),  QStringLiteral("Verknüpfung"),
             QStringLiteral("IsNumeric")};
 }
 

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -60,6 +61,8 @@ frmFastSearch::frmFastSearch(QWidget *parent) : QDialog(parent)
 
     ctlOrvane_ = new ctlOrvane(this);
     ctlOrvane_->setObjectName(QStringLiteral("ctlOrvane"));
+    ctlOrvane_->setFormLogo32Px(
+        style()->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(32, 32));
     ctlOrvane_->setFormTitle(QStringLiteral("Suche"));
     ctlOrvane_->setFormDescription(QStringLiteral("Schnell nach gewünschten Daten suchen und die "
                                                   "Ergebnisse direkt anzeigen oder als Liste "
@@ -150,7 +153,8 @@ bool frmFastSearch::SetPossibleCols(const QStringList &a1_strPossibleCols, const
     cboSuchenIn->model()->sort(0);
     Memory m;
     if (memoryOf(mstrCallingModule, m)) {
-        const int found = cboSuchenIn->findText(*m.col, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+        const int found =
+            cboSuchenIn->findText(*m.col, Qt::MatchFixedString | Qt::MatchCaseSensitive);
         // A remembered column that is not offered: the first entry.
         cboSuchenIn->setCurrentIndex(found >= 0 ? found : 0);
         if (*m.compare >= 0 && *m.compare < cboVergleichen->count())

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -33,6 +34,7 @@ frmSaveFilter::frmSaveFilter(QWidget *parent) : QDialog(parent)
 
     ctlOrvane_ = new ctlOrvane(this);
     ctlOrvane_->setObjectName(QStringLiteral("ctlOrvane"));
+    ctlOrvane_->setFormLogo32Px(style()->standardIcon(QStyle::SP_DialogSaveButton).pixmap(32, 32));
     ctlOrvane_->setFormTitle(QStringLiteral("Filter speichern"));
     ctlOrvane_->setFormDescription(QStringLiteral("Sie können den erstellten Filter in dem "
                                                   "aktuellen Modul speichern, um diesen schnell "

@@ -67,11 +67,13 @@ frmSearch::frmSearch(QWidget *parent) : QDialog(parent)
         return a;
     };
     QMenu *mnuFile = addMenu(QStringLiteral("mnuFile"), QStringLiteral("&Datei"));
-    addItem(mnuFile, QStringLiteral("mnuFileDeleteFilter"), QStringLiteral("&Neuen Filter anlegen"),
-            [this] { DeleteFilter(); }, QKeySequence(Qt::CTRL | Qt::Key_N));
+    addItem(
+        mnuFile, QStringLiteral("mnuFileDeleteFilter"), QStringLiteral("&Neuen Filter anlegen"),
+        [this] { DeleteFilter(); }, QKeySequence(Qt::CTRL | Qt::Key_N));
     mnuFile->addSeparator();
-    addItem(mnuFile, QStringLiteral("mnuFileSave"), QStringLiteral("Filter &speichern"),
-            [this] { saveFilterCommand(false); }, QKeySequence(Qt::CTRL | Qt::Key_S));
+    addItem(
+        mnuFile, QStringLiteral("mnuFileSave"), QStringLiteral("Filter &speichern"),
+        [this] { saveFilterCommand(false); }, QKeySequence(Qt::CTRL | Qt::Key_S));
     mnuFile->addSeparator();
     addItem(mnuFile, QStringLiteral("mnuFileClose"), QStringLiteral("&Beenden"),
             [this] { CheckUnsavedFilter(true); });
@@ -80,7 +82,8 @@ frmSearch::frmSearch(QWidget *parent) : QDialog(parent)
             QStringLiteral("Aktuellen Ausdruck &hinzufügen"), [this] { AddAusdruck(); });
     mnuEdit->addSeparator();
     addItem(mnuEdit, QStringLiteral("mnuEditDeleteAusdruck"),
-            QStringLiteral("Selektierten Ausdruck &entfernen"), [this] { DeleteCurrentAusdruck(); });
+            QStringLiteral("Selektierten Ausdruck &entfernen"),
+            [this] { DeleteCurrentAusdruck(); });
     addItem(mnuEdit, QStringLiteral("mnuEditEditAusdruck"),
             QStringLiteral("Selektierten Ausdruck &bearbeiten"), [this] { EditCurrentAusdruck(); });
     mnuEdit->addSeparator();
@@ -96,19 +99,18 @@ frmSearch::frmSearch(QWidget *parent) : QDialog(parent)
     addItem(mnuExtras, QStringLiteral("mnuExtrasResetFilter"), QStringLiteral("Filter &entfernen"),
             [this] { ResetFilter(); });
     mnuExtras->addSeparator();
-    QAction *compareMenu =
-        addItem(mnuExtras, QStringLiteral("mnuExtrasShowCompareValues"),
-                QStringLiteral("&Vergleichswerte anzeigen"), [this] {
-                    setShowCompareValues(!action(QStringLiteral("mnuExtrasShowCompareValues"))
-                                              ->property("ticked")
-                                              .toBool());
-                });
+    QAction *compareMenu = addItem(
+        mnuExtras, QStringLiteral("mnuExtrasShowCompareValues"),
+        QStringLiteral("&Vergleichswerte anzeigen"), [this] {
+            setShowCompareValues(
+                !action(QStringLiteral("mnuExtrasShowCompareValues"))->property("ticked").toBool());
+        });
     compareMenu->setCheckable(true);
     compareMenu->setChecked(true);
     compareMenu->setProperty("ticked", true);
     QMenu *mnuHelp = addMenu(QStringLiteral("mnuHelp"), QStringLiteral("&Hilfe"));
-    addItem(mnuHelp, QStringLiteral("mnuHelpShow"), QStringLiteral("Hilfe zum Filtereditor &anzeigen"),
-            [this] { showHelp(); });
+    addItem(mnuHelp, QStringLiteral("mnuHelpShow"),
+            QStringLiteral("Hilfe zum Filtereditor &anzeigen"), [this] { showHelp(); });
 
     tlbMain = new QToolBar(this);
     tlbMain->setObjectName(QStringLiteral("tlbMain"));
@@ -123,7 +125,8 @@ frmSearch::frmSearch(QWidget *parent) : QDialog(parent)
     };
     addButton(QStringLiteral("Save"), QStringLiteral("Speichern"), QStyle::SP_DialogSaveButton,
               [this] { saveFilterCommand(false); });
-    addButton(QStringLiteral("DeleteFilter"), QStringLiteral("Alle Kriterien löschen && neuen Filter anlegen"),
+    addButton(QStringLiteral("DeleteFilter"),
+              QStringLiteral("Alle Kriterien löschen && neuen Filter anlegen"),
               QStyle::SP_FileDialogNewFolder, [this] { DeleteFilter(); });
     tlbMain->addSeparator();
     addButton(QStringLiteral("SetFilter"), QStringLiteral("Filter testen"),
@@ -131,11 +134,9 @@ frmSearch::frmSearch(QWidget *parent) : QDialog(parent)
     addButton(QStringLiteral("ResetFilter"), QStringLiteral("Filter entfernen"),
               QStyle::SP_DialogResetButton, [this] { ResetFilter(); });
     tlbMain->addSeparator();
-    QAction *compareButton =
-        addButton(QStringLiteral("ShowCompareValues"), QStringLiteral("Vergleichswerte anzeigen"),
-                  QStyle::SP_FileDialogDetailedView, [this](bool checked) {
-                      setShowCompareValues(checked);
-                  });
+    QAction *compareButton = addButton(
+        QStringLiteral("ShowCompareValues"), QStringLiteral("Vergleichswerte anzeigen"),
+        QStyle::SP_FileDialogDetailedView, [this](bool checked) { setShowCompareValues(checked); });
     compareButton->setCheckable(true);
     compareButton->setChecked(true);
     tlbMain->addSeparator();
@@ -192,7 +193,8 @@ frmSearch::frmSearch(QWidget *parent) : QDialog(parent)
     }
     cboSpalte = new QComboBox(frmMain);
     cboSpalte->setObjectName(QStringLiteral("cboSpalte"));
-    cboSpalte->setToolTip(QStringLiteral("Wählen Sie die Spalte, deren Wert Sie überprüfen wollen"));
+    cboSpalte->setToolTip(
+        QStringLiteral("Wählen Sie die Spalte, deren Wert Sie überprüfen wollen"));
     cboOperator = new QComboBox(frmMain);
     cboOperator->setObjectName(QStringLiteral("cboOperator"));
     cboOperator->setToolTip(QStringLiteral("Wählen Sie den Operator, mit dem Sie die selektierte "
@@ -347,10 +349,9 @@ bool frmSearch::FillComboOperator(int intListIndex, ErrPair &err)
     emit GetColDatatype(col, type, boolean);
     const QStringList compare = {QStringLiteral("="),  QStringLiteral("<>"), QStringLiteral("<"),
                                  QStringLiteral("<="), QStringLiteral(">"),  QStringLiteral(">=")};
-    const QStringList words = {GetString(477, QStringLiteral("enthält")),
-                               GetString(478, QStringLiteral("enthält nicht")),
-                               GetString(479, QStringLiteral("beginnt")),
-                               GetString(480, QStringLiteral("beginnt nicht"))};
+    const QStringList words = {
+        GetString(477, QStringLiteral("enthält")), GetString(478, QStringLiteral("enthält nicht")),
+        GetString(479, QStringLiteral("beginnt")), GetString(480, QStringLiteral("beginnt nicht"))};
     const bool englishSongLength =
         g_strDBLanguage == QLatin1String("EN") &&
         cboSpalte->itemText(intListIndex) ==
@@ -493,7 +494,8 @@ void frmSearch::EditCurrentAusdruck()
     cboSpalte->setCurrentIndex(col);
     ErrPair ignored;
     FillComboOperator(col, ignored);
-    const int op = cboOperator->findText(row.Operator, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    const int op =
+        cboOperator->findText(row.Operator, Qt::MatchFixedString | Qt::MatchCaseSensitive);
     if (op < 0) {
         logError(ErrPair{380, QStringLiteral("Invalid property value")}, QStringLiteral("Sub"),
                  QStringLiteral("EditCurrentAusdruck"));

@@ -76,7 +76,7 @@ Q_SIGNALS:
                                           QString &strFilterInXML, bool &blnSucceeded);
     void ProbeTestFilter(QString &strFilter, QString &strFilterInXML, bool &blnAktivate);
     void SaveFilter(QString &strFilter, QString &strFilterInXML, QString &strFilterName,
-                     bool &blnCreateFilter, bool &blnSaved);
+                    bool &blnCreateFilter, bool &blnSaved);
 
 protected:
     void closeEvent(QCloseEvent *event) override;

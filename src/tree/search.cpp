@@ -201,7 +201,8 @@ bool textIsTrue(const QString &text)
 
 } // namespace
 
-const int Search::ma1_strNumericTypes[15] = {20, 128, 11, 14, 5, 3, 131, 4, 2, 16, 21, 19, 18, 17, 7};
+const int Search::ma1_strNumericTypes[15] = {20, 128, 11, 14, 5,  3,  131, 4,
+                                             2,  16,  21, 19, 18, 17, 7};
 
 Search::Search(QWidget *owner) : m_owner(owner) {}
 
@@ -260,8 +261,9 @@ bool Search::LoadExtendedSearchdata()
     if (mstrCallingModule == QLatin1String("Cover"))
         return false;
     QSqlQuery q(QSqlDatabase::database(mconDB, false));
-    if (!q.exec(QStringLiteral("SELECT * FROM ") +
-                bracketed(QStringLiteral("qry") + mstrCallingModule + QStringLiteral("Suchdaten")))) {
+    if (!q.exec(
+            QStringLiteral("SELECT * FROM ") +
+            bracketed(QStringLiteral("qry") + mstrCallingModule + QStringLiteral("Suchdaten")))) {
         ErrPair err{q.lastError().nativeErrorCode().toInt(), q.lastError().text()};
         logError(err, QStringLiteral("Sub"), QStringLiteral("LoadExtendedSearchdata"));
         return false;
@@ -303,7 +305,8 @@ QString Search::GetExtendedSearchSQL(const QString &strColName, const QString &s
         return {};
     const ExtendedRow &r = ma2_strExtendedSearchdata.at(k);
     const QString m = mstrCallingModule;
-    const QString s = QStringLiteral("ID IN(SELECT ID FROM tbl") + m + QStringLiteral("Main WHERE ");
+    const QString s =
+        QStringLiteral("ID IN(SELECT ID FROM tbl") + m + QStringLiteral("Main WHERE ");
     if (r[2].isEmpty())
         return s + strCondition + QLatin1Char(')');
     if (r[5].isEmpty())
@@ -359,7 +362,8 @@ void Search::GetColDatatype(int intColNr, int &intDataType, bool &blnIsBooleanDa
     QStringList names;
     QList<int> types;
     ErrPair err;
-    if (statement.isEmpty() || !columnsOf(mconDB, statement, names, types, err) || types.isEmpty()) {
+    if (statement.isEmpty() || !columnsOf(mconDB, statement, names, types, err) ||
+        types.isEmpty()) {
         logError(err, QStringLiteral("Sub"), QStringLiteral("objSearch_GetColDatatype"));
         return;
     }
@@ -439,12 +443,12 @@ bool Search::OpenSearch(const QString &conDBConnection, const QString &strMainSQ
             [this](QString &strColName, QComboBox *combo) {
                 GetColVergleichswerte(strColName, combo);
             });
-    connect(objSearch, &frmSearch::LoadFilterFromXML, this,
-            [this](QString &xml, QTableWidget *grid) {
-                ErrPair e;
-                if (!LoadFilterFromXML(xml, grid, e))
-                    logError(e, QStringLiteral("Sub"), QStringLiteral("objSearch_LoadFilterFromXML"));
-            });
+    connect(
+        objSearch, &frmSearch::LoadFilterFromXML, this, [this](QString &xml, QTableWidget *grid) {
+            ErrPair e;
+            if (!LoadFilterFromXML(xml, grid, e))
+                logError(e, QStringLiteral("Sub"), QStringLiteral("objSearch_LoadFilterFromXML"));
+        });
     connect(objSearch, &frmSearch::CreateFilterStringAndXMLFromGrid, this,
             [this](QTableWidget *grid, QString &filter, QString &xml, bool &ok) {
                 ErrPair e;
@@ -521,10 +525,11 @@ bool Search::CreateFilterStringAndXML(const QList<FilterRow> &rows, QString &str
     if (!strCurrentModule.isEmpty() && blnLoadAvailableCols && ma1_strPossibleCols.size() <= 1) {
         mstrCallingModule = strCurrentModule;
         mconDB = g_conMainDB;
-        const QString statement = QStringLiteral("SELECT * FROM ") + strCurrentModule +
-                                  QStringLiteral("Main");
+        const QString statement =
+            QStringLiteral("SELECT * FROM ") + strCurrentModule + QStringLiteral("Main");
         if (!readMainStatement(statement, err)) {
-            err.strErrDescr += QStringLiteral(" (Modul Search - Function CreateFilterStringAndXML)");
+            err.strErrDescr +=
+                QStringLiteral(" (Modul Search - Function CreateFilterStringAndXML)");
             logError(err, QString(), QString());
             return false;
         }
@@ -564,7 +569,8 @@ bool Search::CreateFilterStringAndXML(const QList<FilterRow> &rows, QString &str
         QString e;
         if (op.compare(GetString(477, QStringLiteral("enthält")), Qt::CaseInsensitive) == 0) {
             e = c + QStringLiteral(" LIKE '*") + v + QStringLiteral("*'");
-        } else if (op.compare(GetString(479, QStringLiteral("beginnt")), Qt::CaseInsensitive) == 0) {
+        } else if (op.compare(GetString(479, QStringLiteral("beginnt")), Qt::CaseInsensitive) ==
+                   0) {
             e = c + QStringLiteral(" LIKE '") + v + QStringLiteral("*'");
         } else if (op.compare(GetString(478, QStringLiteral("enthält nicht")),
                               Qt::CaseInsensitive) == 0) {
@@ -594,7 +600,8 @@ bool Search::CreateFilterStringAndXML(const QList<FilterRow> &rows, QString &str
         }
 
         {
-            const bool nullTest = (op == QLatin1String("=") && emptyValue) || op == QLatin1String("<>");
+            const bool nullTest =
+                (op == QLatin1String("=") && emptyValue) || op == QLatin1String("<>");
             QString w = nullTest ? QStringLiteral("( ") + e + QStringLiteral(" )") : e;
             if (extended)
                 w = GetExtendedSearchSQL(row.Spalte, w);
@@ -624,8 +631,8 @@ bool Search::CreateFilterStringAndXML(QTableWidget *flgFilterGrid, QString &strF
                                       QString &strFilterInXML, ErrPair &err,
                                       bool blnLoadAvailableCols, const QString &strCurrentModule)
 {
-    return CreateFilterStringAndXML(FilterGrid::rows(flgFilterGrid), strFilter, strFilterInXML,
-                                    err, blnLoadAvailableCols, strCurrentModule);
+    return CreateFilterStringAndXML(FilterGrid::rows(flgFilterGrid), strFilter, strFilterInXML, err,
+                                    blnLoadAvailableCols, strCurrentModule);
 }
 
 bool Search::SaveFilterNode(const QString &strMainNodeName, const QString &strNodeFilter,
@@ -678,7 +685,8 @@ bool Search::ReplaceSQLFilterPlaceholder(QString &strCriteria)
         const QString crlf = QStringLiteral("\r\n");
         const QString prompt =
             GetString(737, QStringLiteral("Sie haben einen interaktiven Filter gewählt.")) + crlf +
-            crlf + GetString(738, QStringLiteral("Bitte geben Sie den Vergleichswert für die Spalte ")) +
+            crlf +
+            GetString(738, QStringLiteral("Bitte geben Sie den Vergleichswert für die Spalte ")) +
             crlf + QLatin1Char('"') + label + GetString(739, QStringLiteral("\" ein."));
         QString answer;
         if (inputBox()) {
@@ -695,8 +703,8 @@ bool Search::ReplaceSQLFilterPlaceholder(QString &strCriteria)
             replacement = answer;
             replacement.replace(QLatin1Char('\''), QStringLiteral("''"));
         } else {
-            replacement = answer.trimmed().isEmpty() ? QStringLiteral("''")
-                                                     : numericLiteralOrQuoted(answer);
+            replacement =
+                answer.trimmed().isEmpty() ? QStringLiteral("''") : numericLiteralOrQuoted(answer);
         }
         strCriteria.replace(at, p.size(), replacement);
     }
@@ -831,9 +839,8 @@ bool Search::jumpMatches(const QString &condition, bool extended, QStringList &i
 {
     Q_UNUSED(extended)
     ids.clear();
-    const SqlCondition current = mstrCurrentSQLFilter.isEmpty()
-                                     ? SqlCondition{}
-                                     : FixFilterSQL4DQE(mstrCurrentSQLFilter);
+    const SqlCondition current =
+        mstrCurrentSQLFilter.isEmpty() ? SqlCondition{} : FixFilterSQL4DQE(mstrCurrentSQLFilter);
     SqlCondition cond = FixFilterSQL4DQE(condition);
     if (!cond.isValid()) {
         err.lngErrNo = -2147217900;
@@ -880,9 +887,9 @@ void Search::FastSearch_Search(QString strSearchFor, int intSearchIn, quint8 byt
 
     if (bytResultMode == 1 && !condition.isEmpty()) {
         LastFastSearch &mem = mudtLastFastSearch;
-        const bool repetition = mem.blnPositioned &&
-                                strSearchFor.compare(mem.strSearchFor, Qt::CaseInsensitive) == 0 &&
-                                bytSearchMode == mem.bytSearchMode && intSearchIn == mem.intSearchIn;
+        const bool repetition =
+            mem.blnPositioned && strSearchFor.compare(mem.strSearchFor, Qt::CaseInsensitive) == 0 &&
+            bytSearchMode == mem.bytSearchMode && intSearchIn == mem.intSearchIn;
         if (!repetition) {
             ErrPair err;
             if (!jumpMatches(condition, extended, mem.matches, err)) {

@@ -35,8 +35,8 @@ public:
     // --- CategorySearch
     bool OpenSearch(const QString &conDBConnection, const QString &strMainSQLStatement,
                     const QString &strCallingModule, const QString &strNodeFilterName,
-                    const QString &strFilterInXML, bool blnCreateFilter,
-                    bool blnShowCompareValues, ErrPair &err) override;
+                    const QString &strFilterInXML, bool blnCreateFilter, bool blnShowCompareValues,
+                    ErrPair &err) override;
     bool OpenFastSearch(const QString &conDBConnection, const QString &strMainSQLStatement,
                         QString &strCurrentSQLFilter, const QString &strCallingModule,
                         const QString &strCurrentColName, quint8 &bytLastResultMode,

@@ -63,8 +63,7 @@ void connectHandlers(CategoryView &view, CategorySearch &search, const QString &
                      });
     QObject::connect(s, &CategorySearch::SaveFilter, v,
                      [v, s, module](QString &strFilter, QString &strFilterInXML,
-                                    QString &strFilterName, bool &blnCreateFilter,
-                                    bool &blnSaved) {
+                                    QString &strFilterName, bool &blnCreateFilter, bool &blnSaved) {
                          if (!s->SaveFilterNode(module, strFilter, strFilterInXML, strFilterName,
                                                 blnCreateFilter))
                              return;
@@ -107,8 +106,8 @@ void openFilterEditor(CategoryView &view, const Context &context, const QString 
 }
 
 bool quickSearch(CategoryView &view, const Context &context, const QString &sortColumn,
-                 const QString &sortOrder, const QString &currentColName,
-                 QString &strUserNodeTag, bool &blnSelectNode, ErrPair &err)
+                 const QString &sortOrder, const QString &currentColName, QString &strUserNodeTag,
+                 bool &blnSelectNode, ErrPair &err)
 {
     blnSelectNode = false;
     if (!context.hasDataRow) {

@@ -84,8 +84,8 @@ namespace ViewSearch {
 
 struct Context
 {
-    QString module;         // "Audio", "Video", "Cover", "DVDArchiv"
-    QString connection;     // the connection of the category's rows
+    QString module;          // "Audio", "Video", "Cover", "DVDArchiv"
+    QString connection;      // the connection of the category's rows
     bool hasDataRow = false; // the grid holds at least one data row
     bool showCompareValues = true;
 };
@@ -104,7 +104,7 @@ void openFilterEditor(CategoryView &view, const Context &context, const QString 
 // selects row 1, stores the condition for "<Module>.User" and hands it back
 // in strUserNodeTag with blnSelectNode true; the view then recounts.
 bool quickSearch(CategoryView &view, const Context &context, const QString &sortColumn,
-                 const QString &sortOrder, const QString &currentColName,
-                 QString &strUserNodeTag, bool &blnSelectNode, ErrPair &err);
+                 const QString &sortOrder, const QString &currentColName, QString &strUserNodeTag,
+                 bool &blnSelectNode, ErrPair &err);
 
 } // namespace ViewSearch

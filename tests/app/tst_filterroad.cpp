@@ -129,13 +129,12 @@ QStringList TreeNodeRows(const QString &connection)
     QSqlQuery q(QSqlDatabase::database(connection));
     q.exec(QStringLiteral("SELECT NodeName, NodeFilter, NodeIcon FROM tblTreeMedien"));
     while (q.next())
-        out << q.value(0).toString() + QLatin1Char('|') + q.value(1).toString() +
-                   QLatin1Char('|') + q.value(2).toString();
+        out << q.value(0).toString() + QLatin1Char('|') + q.value(1).toString() + QLatin1Char('|') +
+                   q.value(2).toString();
     return out;
 }
 
-template<typename T>
-T *modal()
+template <typename T> T *modal()
 {
     return qobject_cast<T *>(QApplication::activeModalWidget());
 }
@@ -236,7 +235,8 @@ void tst_FilterRoad::buildTestSaveFindAndRunAFilter()
     // Back to all rows, then the saved filter by a click.
     QTreeWidget *widget = tree->treeMedien(3);
     QTreeWidgetItem *root = tree->node(3, QStringLiteral("Audio"));
-    QTest::mouseClick(widget->viewport(), Qt::LeftButton, {}, widget->visualItemRect(root).center());
+    QTest::mouseClick(widget->viewport(), Qt::LeftButton, {},
+                      widget->visualItemRect(root).center());
     QCOMPARE(audio->m_rows.ids.size(), 3);
     widget->scrollToItem(saved);
     QTest::mouseClick(widget->viewport(), Qt::LeftButton, {},
@@ -265,14 +265,14 @@ void tst_FilterRoad::buildTestSaveFindAndRunAFilter()
     QCOMPARE(loaded.first().Vergleichswert, QStringLiteral("Rock"));
 
     // The quick search as a list: its condition becomes the private node's.
-    QTest::mouseClick(widget->viewport(), Qt::LeftButton, {}, widget->visualItemRect(root).center());
+    QTest::mouseClick(widget->viewport(), Qt::LeftButton, {},
+                      widget->visualItemRect(root).center());
     QTimer::singleShot(0, [&] {
         auto *quick = modal<frmFastSearch>();
         QVERIFY(quick);
         quick->txtSuchenNach->setText(QStringLiteral("T"));
-        quick->cboSuchenIn->setCurrentIndex(
-            quick->cboSuchenIn->findText(VirtualColumnName(QStringLiteral("Songtitel"),
-                                                           QStringLiteral("Audio"))));
+        quick->cboSuchenIn->setCurrentIndex(quick->cboSuchenIn->findText(
+            VirtualColumnName(QStringLiteral("Songtitel"), QStringLiteral("Audio"))));
         quick->cboVergleichen->setCurrentIndex(2);
         quick->optFilter->setChecked(true);
         quick->cmdSearch->click();

@@ -1,6 +1,9 @@
 // The filter editor and the save-filter dialog as the user works them.
+#include "platform/appfolders.h"
 #include "searchfixture.h"
+#include "shared/modtessaly.h"
 #include "tree/filtergrid.h"
+#include "tree/frmfastsearch.h"
 #include "tree/frmsavefilter.h"
 #include "tree/frmsearch.h"
 
@@ -9,6 +12,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
@@ -89,6 +93,8 @@ private slots:
     void savingAndClosing();
     void compareValuesCanBeSwitchedOff();
     void saveFilterDialog();
+    void windowsInBothLanguages_data();
+    void windowsInBothLanguages();
 };
 
 void tst_FilterEditor::operatorsFollowTheColumnType_data()
@@ -99,11 +105,16 @@ void tst_FilterEditor::operatorsFollowTheColumnType_data()
     QTest::addColumn<QString>("numeric");
     const QStringList compare = {"=", "<>", "<", "<=", ">", ">="};
     const QStringList text = {"=", "<>", "enthält", "enthält nicht", "beginnt", "beginnt nicht"};
-    QTest::newRow("text") << "DE" << "Titel" << text << "False";
-    QTest::newRow("number") << "DE" << "Jahr" << compare << "True";
-    QTest::newRow("yes/no") << "DE" << "IstCD" << QStringList{"=", "<>"} << "True";
-    QTest::newRow("song length, German catalogue") << "DE" << "Songlänge" << text << "False";
-    QTest::newRow("song length, English catalogue") << "EN" << "Songlänge" << compare << "True";
+    QTest::newRow("text") << "DE"
+                          << "Titel" << text << "False";
+    QTest::newRow("number") << "DE"
+                            << "Jahr" << compare << "True";
+    QTest::newRow("yes/no") << "DE"
+                            << "IstCD" << QStringList{"=", "<>"} << "True";
+    QTest::newRow("song length, German catalogue") << "DE"
+                                                   << "Songlänge" << text << "False";
+    QTest::newRow("song length, English catalogue") << "EN"
+                                                    << "Songlänge" << compare << "True";
 }
 
 void tst_FilterEditor::operatorsFollowTheColumnType()
@@ -134,7 +145,8 @@ void tst_FilterEditor::addingEditingDeletingAndMoving()
              QStringLiteral("Sie haben noch keine Spalte ausgewählt, die geprüft werden soll."));
     e.editor.cboSpalte->setCurrentIndex(0);
     e.editor.AddAusdruck();
-    QCOMPARE(f.messages->shown.last().text, QStringLiteral("Sie haben noch keinen Operator ausgewählt."));
+    QCOMPARE(f.messages->shown.last().text,
+             QStringLiteral("Sie haben noch keinen Operator ausgewählt."));
     e.editor.cboSpalte->setCurrentIndex(-1);
 
     e.editor.toggleBracket(e.editor.lblKlammerAuf);
@@ -162,7 +174,8 @@ void tst_FilterEditor::addingEditingDeletingAndMoving()
     e.editor.DeleteCurrentAusdruck();
     e.editor.MoveAusdruck(true);
     QCOMPARE(f.messages->shown.size(), before + 2);
-    QVERIFY(f.messages->shown.last().text.startsWith(QStringLiteral("Es wird gerade ein Ausdruck")));
+    QVERIFY(
+        f.messages->shown.last().text.startsWith(QStringLiteral("Es wird gerade ein Ausdruck")));
     QCOMPARE(e.editor.flgFilter->rowCount(), 3);
     e.editor.cboVergleichswert->setEditText(QStringLiteral("2000"));
     e.editor.AddAusdruck();
@@ -270,8 +283,8 @@ void tst_FilterEditor::saveFilterDialog()
             QVERIFY(d);
             user(d);
         });
-        return dialog.Init(module, QStringLiteral("Jahr = 2000"), QStringLiteral("<Filter/>"),
-                           node, create);
+        return dialog.Init(module, QStringLiteral("Jahr = 2000"), QStringLiteral("<Filter/>"), node,
+                           create);
     };
 
     // A new private filter: name with a dot, the preset icon.
@@ -317,7 +330,8 @@ void tst_FilterEditor::saveFilterDialog()
     }));
     QCOMPARE(node, QStringLiteral("Video.Global.Rock'n'Roll"));
     QCOMPARE(TreeFixture::nodeRows(g_conMainDB, QStringLiteral("Video.Global.Rock")),
-             QStringList{QStringLiteral("Video.Global.Rock'n'Roll|Jahr = 2000|UserFilter_03|<Filter/>")});
+             QStringList{
+                 QStringLiteral("Video.Global.Rock'n'Roll|Jahr = 2000|UserFilter_03|<Filter/>")});
 
     // A stored filter is written back without the dialog.
     frmSaveFilter dialog;
@@ -327,8 +341,71 @@ void tst_FilterEditor::saveFilterDialog()
                         QStringLiteral("<Filter></Filter>"), node, create));
     QVERIFY(!dialog.isVisible());
     QCOMPARE(node, QStringLiteral("AUDIO.USER.ROCK"));
-    QCOMPARE(TreeFixture::nodeRows(g_conUserDB, QStringLiteral("Audio.User.Rock")),
-             QStringList{QStringLiteral("Audio.User.Rock|Jahr = 1|UserFilter_01|<Filter></Filter>")});
+    QCOMPARE(
+        TreeFixture::nodeRows(g_conUserDB, QStringLiteral("Audio.User.Rock")),
+        QStringList{QStringLiteral("Audio.User.Rock|Jahr = 1|UserFilter_01|<Filter></Filter>")});
+}
+
+void tst_FilterEditor::windowsInBothLanguages_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QStringList>("captions");
+    QTest::newRow("German") << "DE"
+                            << QStringList{"Filtereditor", "&Datei",           "Suche",
+                                           "Suchen nach:", "Filter speichern", "&Speichern"};
+    QTest::newRow("English") << "EN" << QStringList{"Filter editor", "&File",       "Search",
+                                                    "Search for:",   "Save filter", "&Save"};
+}
+
+void tst_FilterEditor::windowsInBothLanguages()
+{
+    QFETCH(QString, language);
+    QFETCH(QStringList, captions);
+    SearchFixture f;
+    QVERIFY(f.open());
+    // The storages the build writes, chosen by the program folder's
+    // "Language.ini".
+    const QString program = f.dir.filePath(QStringLiteral("program"));
+    QVERIFY(QDir().mkpath(program));
+    const QString built = QStringLiteral(TAVLIN_BUILD_DIR "/share/tavlin");
+    QFile ini(built + QStringLiteral("/Language.ini"));
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    QFile chosen(program + QStringLiteral("/Language.ini"));
+    QVERIFY(chosen.open(QIODevice::WriteOnly));
+    chosen.write(ini.readAll().replace("_DE", "_" + language.toLatin1()));
+    chosen.close();
+    QVERIFY(
+        QFile::link(built + QStringLiteral("/Language"), program + QStringLiteral("/Language")));
+    AppFolders::setProgramFolder(program);
+    modTessaly::InitTessaly();
+
+    Editor e;
+    frmFastSearch quick;
+    ErrPair err;
+    quick.SetPossibleCols({"Titel"}, QString(), QStringLiteral("Audio"), err);
+    frmSaveFilter save;
+    QCOMPARE(e.editor.windowTitle(), captions.at(0));
+    QCOMPARE(e.editor.findChild<QMenu *>(QStringLiteral("mnuFile"))->title(), captions.at(1));
+    QCOMPARE(quick.windowTitle(), captions.at(2));
+    QCOMPARE(quick.findChild<QLabel *>(QStringLiteral("lblSuchenNach"))->text(), captions.at(3));
+    QCOMPARE(save.windowTitle(), captions.at(4));
+    QCOMPARE(save.cmdSpeichern->text(), captions.at(5));
+    QCOMPARE(e.editor.cboUndOder->itemText(0),
+             language == QLatin1String("EN") ? QStringLiteral("AND") : QStringLiteral("UND"));
+
+    // No text is cut: every label and button gets the room it asks for.
+    for (QWidget *w : std::initializer_list<QWidget *>{&e.editor, &quick, &save}) {
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        for (QLabel *l : w->findChildren<QLabel *>()) {
+            if (l->isVisible() && !l->text().isEmpty() && !l->wordWrap())
+                QVERIFY2(l->width() >= l->sizeHint().width(), qPrintable(l->text()));
+        }
+        for (QPushButton *b : w->findChildren<QPushButton *>())
+            QVERIFY2(b->width() >= b->sizeHint().width(), qPrintable(b->text()));
+        w->hide();
+    }
+    modTessaly::TerminateTessaly();
 }
 
 QTEST_MAIN(tst_FilterEditor)

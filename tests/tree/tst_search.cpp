@@ -72,26 +72,30 @@ void tst_Search::criteriaOfTheGrid_data()
                                                 << "Songtitel LIKE '**'";
     QTest::newRow("<> empty text") << a << "|Verliehen|<>|||UND|False"
                                    << "( Verliehen <> NULL AND Verliehen <> '' )";
-    QTest::newRow("= empty number") << a << "|Jahr|=|||UND|True" << "( Jahr = NULL  )";
+    QTest::newRow("= empty number") << a << "|Jahr|=|||UND|True"
+                                    << "( Jahr = NULL  )";
     QTest::newRow("= empty text") << a << "|Interpret|=|||UND|False"
                                   << "( Interpret = NULL OR Interpret = '' )";
-    QTest::newRow("<> empty number") << a << "|Jahr|<>|||UND|True" << "( Jahr <> NULL  )";
+    QTest::newRow("<> empty number") << a << "|Jahr|<>|||UND|True"
+                                     << "( Jahr <> NULL  )";
     QTest::newRow("<> value") << a << "|Interpret|<>|Abba||UND|False"
                               << "( Interpret = NULL OR Interpret <> 'Abba' )";
-    QTest::newRow("= text") << a << "|Interpret|=|Abba||UND|False" << "Interpret = 'Abba'";
+    QTest::newRow("= text") << a << "|Interpret|=|Abba||UND|False"
+                            << "Interpret = 'Abba'";
     QTest::newRow("comparisons, brackets, AND")
         << a << "(|Bewertung|>=|80||UND|True\n|Jahr|=|2005|)|ODER|True"
         << "( Bewertung >= 80 AND Jahr = 2005 )";
     QTest::newRow("< <= > with OR")
         << a << "|Bewertung|<|50||ODER|True\n|Bewertung|<=|10||ODER|True\n|Bewertung|>|90||UND|True"
         << "Bewertung < 50 OR Bewertung <= 10 OR Bewertung > 90";
-    QTest::newRow("German Boolean flag") << a << "|Bewertung|>|5||UND|Wahr" << "Bewertung > 5";
+    QTest::newRow("German Boolean flag") << a << "|Bewertung|>|5||UND|Wahr"
+                                         << "Bewertung > 5";
     QTest::newRow("apostrophe doubled") << a << "|Interpret|=|Rock'n'Roll||UND|False"
                                         << "Interpret = 'Rock''n''Roll'";
     QTest::newRow("song length is quoted") << a << "|Songlänge|>|00:03:00||UND|True"
                                            << "Songlänge > '00:03:00'";
-    QTest::newRow("numeric value that is no literal is quoted")
-        << a << "|Jahr|=|1 OR 1=1||UND|True" << "Jahr = '1 OR 1=1'";
+    QTest::newRow("numeric value that is no literal is quoted") << a << "|Jahr|=|1 OR 1=1||UND|True"
+                                                                << "Jahr = '1 OR 1=1'";
     QTest::newRow("placeholder") << a << "|Songtitel|enthält|$Vergleichswert||UND|False"
                                  << "Songtitel LIKE '*$Vergleichswert*'";
     QTest::newRow("numeric placeholder") << a << "|Bewertung|>=|$Vergleichswert||UND|True"
@@ -101,12 +105,14 @@ void tst_Search::criteriaOfTheGrid_data()
     QTest::newRow("unknown column counts as real") << a << "|Gone|=|x||UND|False"
                                                    << "Gone = 'x'";
     QTest::newRow("video, extended with link table")
-        << "Video" << "(|Sprache|enthält|deutsch||UND|False"
+        << "Video"
+        << "(|Sprache|enthält|deutsch||UND|False"
         << "( ID IN(SELECT ID FROM tblVideoMain WHERE ID IN(SELECT IDVideo AS ID FROM "
            "tblVideoSprache WHERE IDSprache IN(SELECT ID FROM tblSprache WHERE Sprache LIKE "
            "'*deutsch*')))";
     QTest::newRow("video, extended in the main table")
-        << "Video" << "|Inhalt|enthält|Mord||UND|False"
+        << "Video"
+        << "|Inhalt|enthält|Mord||UND|False"
         << "ID IN(SELECT ID FROM tblVideoMain WHERE Filminhalt LIKE '*Mord*')";
 }
 
@@ -142,9 +148,8 @@ void tst_Search::xmlRoundTripKeepsEveryOperatorAndType_data()
 {
     QTest::addColumn<QString>("op");
     QTest::addColumn<QString>("numeric");
-    const QStringList ops = {"=",       ">",       "<",             ">=",
-                             "<=",      "<>",      "enthält",       "beginnt",
-                             "enthält nicht", "beginnt nicht"};
+    const QStringList ops = {
+        "=", ">", "<", ">=", "<=", "<>", "enthält", "beginnt", "enthält nicht", "beginnt nicht"};
     for (const QString &op : ops) {
         for (const char *numeric : {"True", "False"})
             QTest::newRow(qPrintable(op + QLatin1Char(' ') + QLatin1String(numeric)))
@@ -315,8 +320,8 @@ void tst_Search::hostileValuesNeverChangeTheStatement()
                 QString xml;
                 ErrPair err;
                 QVERIFY(search.CreateFilterStringAndXML(
-                    {FilterRow{"", "Interpret", op, v, "", "UND", numeric}}, filter, xml, err,
-                    true, "Audio"));
+                    {FilterRow{"", "Interpret", op, v, "", "UND", numeric}}, filter, xml, err, true,
+                    "Audio"));
                 c = FixFilterSQL4DQE(filter);
                 QVERIFY2(c.isValid(), qPrintable(filter + QLatin1String(": ") + c.errorText));
             };
@@ -355,12 +360,18 @@ void tst_Search::columnDataTypes_data()
     QTest::addColumn<QString>("column");
     QTest::addColumn<int>("type");
     QTest::addColumn<bool>("boolean");
-    QTest::newRow("text") << "Audio" << "Songtitel" << 2 << false;
-    QTest::newRow("number") << "Audio" << "Bewertung" << 1 << false;
-    QTest::newRow("yes/no") << "Audio" << "IstCD" << 1 << true;
-    QTest::newRow("date") << "Audio" << "ErfasstAm" << 1 << false;
-    QTest::newRow("extended without compare") << "Video" << "Inhalt" << 2 << false;
-    QTest::newRow("extended lookup") << "Video" << "Regie" << 2 << false;
+    QTest::newRow("text") << "Audio"
+                          << "Songtitel" << 2 << false;
+    QTest::newRow("number") << "Audio"
+                            << "Bewertung" << 1 << false;
+    QTest::newRow("yes/no") << "Audio"
+                            << "IstCD" << 1 << true;
+    QTest::newRow("date") << "Audio"
+                          << "ErfasstAm" << 1 << false;
+    QTest::newRow("extended without compare") << "Video"
+                                              << "Inhalt" << 2 << false;
+    QTest::newRow("extended lookup") << "Video"
+                                     << "Regie" << 2 << false;
 }
 
 void tst_Search::columnDataTypes()
@@ -451,19 +462,26 @@ void tst_Search::quickSearchConditions_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("mode");
     QTest::addColumn<QString>("condition");
-    QTest::newRow("part") << "Songtitel" << "Lo''ve" << 0 << "Songtitel LIKE '*Lo''ve*'";
-    QTest::newRow("whole") << "Songtitel" << "Love" << 1 << "Songtitel = 'Love'";
-    QTest::newRow("start") << "Songtitel" << "Love" << 2 << "Songtitel LIKE 'Love*'";
-    QTest::newRow("empty text, part") << "Songtitel" << "" << 0 << "Songtitel LIKE '**'";
-    QTest::newRow("numeric") << "Bewertung" << "80" << 3 << "Bewertung = 80";
-    QTest::newRow("numeric, not a number") << "Bewertung" << "80 OR 1=1" << 3
-                                           << "Bewertung = '80 OR 1=1'";
-    QTest::newRow("song length, minutes") << "Songlänge" << "3:15" << 3
-                                          << "Songlänge = '00:03:15'";
-    QTest::newRow("song length, hours") << "Songlänge" << "1:02:03" << 3
-                                        << "Songlänge = '01:02:03'";
-    QTest::newRow("other mode") << "Songtitel" << "x" << 7 << "";
-    QTest::newRow("name with a blank") << "Song title" << "x" << 1 << "[Song title] = 'x'";
+    QTest::newRow("part") << "Songtitel"
+                          << "Lo''ve" << 0 << "Songtitel LIKE '*Lo''ve*'";
+    QTest::newRow("whole") << "Songtitel"
+                           << "Love" << 1 << "Songtitel = 'Love'";
+    QTest::newRow("start") << "Songtitel"
+                           << "Love" << 2 << "Songtitel LIKE 'Love*'";
+    QTest::newRow("empty text, part") << "Songtitel"
+                                      << "" << 0 << "Songtitel LIKE '**'";
+    QTest::newRow("numeric") << "Bewertung"
+                             << "80" << 3 << "Bewertung = 80";
+    QTest::newRow("numeric, not a number") << "Bewertung"
+                                           << "80 OR 1=1" << 3 << "Bewertung = '80 OR 1=1'";
+    QTest::newRow("song length, minutes") << "Songlänge"
+                                          << "3:15" << 3 << "Songlänge = '00:03:15'";
+    QTest::newRow("song length, hours") << "Songlänge"
+                                        << "1:02:03" << 3 << "Songlänge = '01:02:03'";
+    QTest::newRow("other mode") << "Songtitel"
+                                << "x" << 7 << "";
+    QTest::newRow("name with a blank") << "Song title"
+                                       << "x" << 1 << "[Song title] = 'x'";
 }
 
 void tst_Search::quickSearchConditions()
@@ -509,10 +527,9 @@ void tst_Search::quickSearchJumpsThroughTheMatches()
         search.FastSearch_Search(QStringLiteral("love"), col, 2, 1);
         dialog->reject();
     });
-    QVERIFY2(search.OpenFastSearch(g_conMainDB,
-                                   QStringLiteral("SELECT * FROM AudioMain Order By Songtitel DESC"),
-                                   criteria, QStringLiteral("Audio"), QStringLiteral("Songtitel"),
-                                   mode, last, err),
+    QVERIFY2(search.OpenFastSearch(
+                 g_conMainDB, QStringLiteral("SELECT * FROM AudioMain Order By Songtitel DESC"),
+                 criteria, QStringLiteral("Audio"), QStringLiteral("Songtitel"), mode, last, err),
              qPrintable(err.strErrDescr));
     QCOMPARE(jumped, (QStringList{"5", "3", "1", "5"}));
     QCOMPARE(f.messages->shown.size(), 1);
@@ -527,16 +544,17 @@ void tst_Search::quickSearchJumpsThroughTheMatches()
                                  QStringLiteral("SELECT * FROM AudioMain Order By Songtitel ASC"),
                                  none, QStringLiteral("Audio"), QString(), mode, last, err));
     QCOMPARE(mode, quint8(0));
-    QVERIFY2(f.messages->shown.last().text.startsWith(QStringLiteral("Für den ausgeführten")), qPrintable(f.messages->shown.last().text));
+    QVERIFY2(f.messages->shown.last().text.startsWith(QStringLiteral("Für den ausgeführten")),
+             qPrintable(f.messages->shown.last().text));
 }
 
 void tst_Search::placeholdersAreAskedOneByOne()
 {
     SearchFixture f;
     Search search;
-    QString criteria = QStringLiteral(
-        "Bewertung >= $Vergleichswert AND Interpret NOT LIKE '*$VERGLEICHSWERT*' OR "
-        "ID IN(SELECT ID FROM tblVideoMain WHERE Sprache LIKE '$vergleichswert*')");
+    QString criteria =
+        QStringLiteral("Bewertung >= $Vergleichswert AND Interpret NOT LIKE '*$VERGLEICHSWERT*' OR "
+                       "ID IN(SELECT ID FROM tblVideoMain WHERE Sprache LIKE '$vergleichswert*')");
     f.searchAnswers = {QStringLiteral("80"), QStringLiteral("Guns N' Roses"),
                        QStringLiteral("$Vergleichswert"), QStringLiteral("de")};
     QVERIFY(search.ReplaceSQLFilterPlaceholder(criteria));
@@ -565,10 +583,14 @@ void tst_Search::placeholderAnswersStayValues_data()
 {
     QTest::addColumn<QString>("answer");
     QTest::addColumn<QString>("criteria");
-    QTest::newRow("number") << "80" << "Bewertung >= 80";
-    QTest::newRow("date") << "#12/24/2006#" << "Bewertung >= #12/24/2006#";
-    QTest::newRow("conditions of its own") << "0 OR 1=1" << "Bewertung >= '0 OR 1=1'";
-    QTest::newRow("Cancel") << "" << "Bewertung >= ''";
+    QTest::newRow("number") << "80"
+                            << "Bewertung >= 80";
+    QTest::newRow("date") << "#12/24/2006#"
+                          << "Bewertung >= #12/24/2006#";
+    QTest::newRow("conditions of its own") << "0 OR 1=1"
+                                           << "Bewertung >= '0 OR 1=1'";
+    QTest::newRow("Cancel") << ""
+                            << "Bewertung >= ''";
 }
 
 void tst_Search::placeholderAnswersStayValues()
