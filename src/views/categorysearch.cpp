@@ -130,9 +130,13 @@ bool quickSearch(CategoryView &view, const Context &context, const QString &sort
     connectHandlers(view, *search, context.module);
 
     const QString order = sortOrder.isEmpty() ? QStringLiteral("ASC") : sortOrder;
+    // The sort column is a shown name, which may hold blanks.
+    const QString column =
+        sortColumn.startsWith(QLatin1Char('['))
+            ? sortColumn
+            : QLatin1Char('[') + QString(sortColumn).remove(QLatin1Char(']')) + QLatin1Char(']');
     const QString statement = QStringLiteral("SELECT * FROM ") + context.module +
-                              QStringLiteral("Main Order By ") + sortColumn + QLatin1Char(' ') +
-                              order;
+                              QStringLiteral("Main Order By ") + column + QLatin1Char(' ') + order;
     quint8 mode = 0;
     QString condition;
     if (!search->OpenFastSearch(context.connection, statement, criteria, context.module,

@@ -48,6 +48,7 @@ private slots:
     void quickSearchConditions_data();
     void quickSearchConditions();
     void quickSearchJumpsThroughTheMatches();
+    void quickSearchOnAnExtendedColumnKeepsTheNodeFilter();
     void placeholdersAreAskedOneByOne();
     void placeholderAnswersStayValues_data();
     void placeholderAnswersStayValues();
@@ -546,6 +547,45 @@ void tst_Search::quickSearchJumpsThroughTheMatches()
     QCOMPARE(mode, quint8(0));
     QVERIFY2(f.messages->shown.last().text.startsWith(QStringLiteral("Für den ausgeführten")),
              qPrintable(f.messages->shown.last().text));
+}
+
+void tst_Search::quickSearchOnAnExtendedColumnKeepsTheNodeFilter()
+{
+    SearchFixture f;
+    QVERIFY(f.open());
+    QVERIFY(f.exec(g_conMainDB,
+                   {QStringLiteral("DELETE FROM tblJahr"),
+                    QStringLiteral("INSERT INTO tblJahr (ID, Jahr) VALUES (1, 1990), (2, 2000), "
+                                   "(3, 2010)"),
+                    QStringLiteral("INSERT INTO tblRegisseur (ID, Regisseur) VALUES (1, 'Lang'), "
+                                   "(2, 'Wilder')"),
+                    QStringLiteral("INSERT INTO tblVideoMain (ID, Filmtitel, nJahr) VALUES "
+                                   "(1, 'A', 1), (2, 'B', 1), (3, 'C', 2), (4, 'D', 3)"),
+                    QStringLiteral("INSERT INTO tblVideoRegisseur (IDVideo, IDRegisseur) VALUES "
+                                   "(1, 1), (2, 2), (3, 1), (4, 1)")}));
+    Search search;
+    QStringList jumped;
+    connect(&search, &CategorySearch::Jump2Data, [&](QString &id) { jumped << id; });
+    // The node's filter holds an OR; the director's condition must hold for
+    // both of its years.
+    QString criteria = QStringLiteral("Jahr = 1990 OR Jahr = 2000");
+    quint8 mode = 0;
+    QString last;
+    ErrPair err;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        const int col = search.possibleCols().indexOf(QStringLiteral("Regie")) + 1;
+        for (int i = 0; i < 3; ++i)
+            search.FastSearch_Search(QStringLiteral("Lang"), col, 0, 1);
+        dialog->reject();
+    });
+    QVERIFY2(search.OpenFastSearch(
+                 g_conMainDB, QStringLiteral("SELECT * FROM VideoMain Order By Filmtitel ASC"),
+                 criteria, QStringLiteral("Video"), QStringLiteral("Filmtitel"), mode, last, err),
+             qPrintable(err.strErrDescr));
+    QCOMPARE(jumped, (QStringList{"1", "3"}));
+    QVERIFY(last.startsWith(QLatin1String("ID IN(SELECT ID FROM tblVideoMain WHERE ID IN(")));
 }
 
 void tst_Search::placeholdersAreAskedOneByOne()
