@@ -265,6 +265,7 @@ frmSearch::frmSearch(QWidget *parent) : QDialog(parent)
     body->addWidget(tlbMain);
     body->addWidget(frmMain, 1);
     body->addLayout(buttons);
+    body->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(cmdOK, &QPushButton::clicked, this, &frmSearch::cmdOK_Click);
     connect(cmdAbbrechen, &QPushButton::clicked, this, &QDialog::reject);

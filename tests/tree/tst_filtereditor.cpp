@@ -1,6 +1,7 @@
 // The filter editor and the save-filter dialog as the user works them.
 #include "platform/appfolders.h"
 #include "searchfixture.h"
+#include "settings/modglobalsettings.h"
 #include "shared/modtessaly.h"
 #include "tree/filtergrid.h"
 #include "tree/frmfastsearch.h"
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -93,6 +95,7 @@ private slots:
     void savingAndClosing();
     void compareValuesCanBeSwitchedOff();
     void saveFilterDialog();
+    void quickSearchRemembersItsSettings();
     void windowsInBothLanguages_data();
     void windowsInBothLanguages();
 };
@@ -344,6 +347,52 @@ void tst_FilterEditor::saveFilterDialog()
     QCOMPARE(
         TreeFixture::nodeRows(g_conUserDB, QStringLiteral("Audio.User.Rock")),
         QStringList{QStringLiteral("Audio.User.Rock|Jahr = 1|UserFilter_01|<Filter></Filter>")});
+}
+
+void tst_FilterEditor::quickSearchRemembersItsSettings()
+{
+    SearchFixture f;
+    g_strVideoFastSearchCol = QStringLiteral("Titel");
+    g_lngVideoFastSearchCompare = 2;
+    g_lngVideoFastSearchResultMode = 2;
+    auto typed = [](frmFastSearch &quick) {
+        QObject::connect(&quick, &frmFastSearch::GetColDatatype,
+                         [](int &col, int &type) { type = col == 2 ? 1 : 2; });
+    };
+    ErrPair err;
+    {
+        frmFastSearch quick;
+        typed(quick);
+        QVERIFY(quick.SetPossibleCols({"Titel", "Jahr"}, QString(), QStringLiteral("Video"), err));
+        QCOMPARE(quick.cboSuchenIn->currentText(), QStringLiteral("Titel"));
+        QCOMPARE(quick.cboVergleichen->currentIndex(), 2);
+        QVERIFY(quick.optFilter->isChecked());
+        QVERIFY(!quick.cmdSearch->isEnabled());
+
+        // A numeric column compares the whole field and searches in mode 3.
+        QList<int> modes;
+        QObject::connect(&quick, &frmFastSearch::Search,
+                         [&](QString &, int &, quint8 &mode, quint8 &) { modes << mode; });
+        quick.cboSuchenIn->setCurrentIndex(quick.cboSuchenIn->findText(QStringLiteral("Jahr")));
+        quick.optJump->setChecked(true);
+        quick.txtSuchenNach->setText(QStringLiteral("1990"));
+        QVERIFY(quick.cmdSearch->isEnabled());
+        quick.cmdSearch_Click();
+        QCOMPARE(modes, QList<int>{3});
+        QCOMPARE(quick.cboVergleichen->currentIndex(), 1);
+        quick.open();
+        quick.cmdAbbrechen->click();
+    }
+    // Closing kept the choices for the next quick search of the category.
+    QCOMPARE(g_strVideoFastSearchCol, QStringLiteral("Jahr"));
+    QCOMPARE(g_lngVideoFastSearchCompare, 1);
+    QCOMPARE(g_lngVideoFastSearchResultMode, 1);
+
+    // A remembered column that is not offered chooses the first entry.
+    g_strVideoFastSearchCol = QStringLiteral("Gone");
+    frmFastSearch again;
+    QVERIFY(again.SetPossibleCols({"Titel", "Jahr"}, QString(), QStringLiteral("Video"), err));
+    QCOMPARE(again.cboSuchenIn->currentIndex(), 0);
 }
 
 void tst_FilterEditor::windowsInBothLanguages_data()
