@@ -652,6 +652,30 @@ void tst_Search::placeholderThatCannotBeAskedCancels()
     QString criteria = QStringLiteral("$Vergleichswert = 1");
     QVERIFY(!search.ReplaceSQLFilterPlaceholder(criteria));
     QVERIFY(f.searchPrompts.isEmpty());
+
+    // The quick search over such a node is not started at all.
+    QVERIFY(f.open());
+    QVERIFY(f.exec(g_conMainDB, {QStringLiteral("INSERT INTO tblAudioMain (Liedtitel) VALUES "
+                                                "('a')")}));
+    bool dialogShown = false;
+    QTimer::singleShot(0, [&] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            dialogShown = true;
+            dialog->reject();
+        }
+    });
+    Search quick;
+    QString node = QStringLiteral("$Vergleichswert = 1");
+    quint8 mode = 9;
+    QString last = QStringLiteral("x");
+    ErrPair err;
+    QVERIFY(quick.OpenFastSearch(g_conMainDB,
+                                 QStringLiteral("SELECT * FROM AudioMain Order By Songtitel ASC"),
+                                 node, QStringLiteral("Audio"), QString(), mode, last, err));
+    QCoreApplication::processEvents();
+    QVERIFY(!dialogShown);
+    QCOMPARE(mode, quint8(0));
+    QVERIFY(last.isEmpty());
 }
 
 QTEST_MAIN(tst_Search)
