@@ -1072,12 +1072,17 @@ void ctlAudio::UndoChanges()
         logFailure(err, QStringLiteral("Sub"), QStringLiteral("UndoChanges"));
 }
 
-bool ctlAudio::FastSearch(QString &, bool &blnSelectNode, ErrPair &err)
+void ctlAudio::Search(const QString &strNodeFilterName, const QString &strNodeFilterInXML,
+                      bool blnCreateFilter)
 {
-    // The quick search is not part of this view yet.
-    err.clear();
-    blnSelectNode = false;
-    return true;
+    openFilterEditor(QStringLiteral("Audio"), g_conMainDB, strNodeFilterName,
+                     strNodeFilterInXML, blnCreateFilter);
+}
+
+bool ctlAudio::FastSearch(QString &strUserNodeTag, bool &blnSelectNode, ErrPair &err)
+{
+    return openQuickSearch(QStringLiteral("Audio"), g_conMainDB, strUserNodeTag, blnSelectNode,
+                           err);
 }
 
 void ctlAudio::SelectSpecialNodeTree(const QString &strNodeName, const QString &strSQLFilter)

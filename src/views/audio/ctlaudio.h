@@ -66,7 +66,8 @@ public:
     using CategoryView::CreateNew;
     void SaveChanges() override;
     void UndoChanges() override;
-    void Search(const QString &, const QString &, bool) override {}
+    void Search(const QString &strNodeFilterName, const QString &strNodeFilterInXML,
+                bool blnCreateFilter) override;
     bool FastSearch(QString &strUserNodeTag, bool &blnSelectNode, ErrPair &err) override;
     void CheckSchreibschutz(bool blnExternalCall = false) override;
     void SaveGridColWidth() override;
