@@ -6,6 +6,7 @@
 
 #include "platform/services.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -17,6 +18,11 @@ public:
         Services::setSettings(new IniSettingsStore(dir.path()));
         Services::settings().setValue(AppNames::Krondel, QStringLiteral("Brenvik"),
                                       QStringLiteral("LogPath"), dir.path());
+        // The localisation's own entries go to a folder of their own.
+        QDir().mkpath(dir.filePath(QStringLiteral("other")));
+        for (const char *product : {"Tavlin V2", "Tessaly", "Varnel"})
+            Services::settings().setValue(AppNames::Krondel, QString::fromLatin1(product),
+                                          QStringLiteral("LogPath"), dir.filePath(QStringLiteral("other")));
         messages = new RecordingMessageService;
         Services::setMessages(messages);
         events = new CountingEventPump;
