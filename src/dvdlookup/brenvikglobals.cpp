@@ -62,8 +62,8 @@ void localise(QWidget *form)
         g_brenvikTessaly->Load(form->objectName(), form, true);
 }
 
-void logError(qint32 number, const QString &description, const QString &module,
-              const QString &kind, const QString &procedure)
+void logError(qint32 number, const QString &description, const QString &module, const QString &kind,
+              const QString &procedure)
 {
     Krondel::logError(number, description, module, kind, procedure, Product);
 }

@@ -40,8 +40,8 @@ QString text(int number, const QString &german);
 void localise(QWidget *form);
 
 // One error log entry under the component's name.
-void logError(qint32 number, const QString &description, const QString &module,
-              const QString &kind, const QString &procedure);
+void logError(qint32 number, const QString &description, const QString &module, const QString &kind,
+              const QString &procedure);
 
 bool isGerman(const QString &language);
 

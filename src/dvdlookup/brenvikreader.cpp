@@ -46,9 +46,8 @@ QDomElement required(const QDomElement &film, const QString &name)
 {
     const QDomElement e = film.firstChildElement(name);
     if (e.isNull())
-        throw ReadError{ErrObjectMissing,
-                        QStringLiteral("Object variable not set (element ") + name +
-                            QLatin1Char(')')};
+        throw ReadError{ErrObjectMissing, QStringLiteral("Object variable not set (element ") +
+                                              name + QLatin1Char(')')};
     return e;
 }
 
@@ -203,7 +202,8 @@ bool GetMiniCover(const QString &link, const BrenvikReader::MovieContext &contex
     QString why;
     try {
         if (!context.fetchCover || !context.fetchCover(link, context.offlineAnswer, bytes, why))
-            throw ReadError{ErrInvalidCall, why.isEmpty() ? QStringLiteral("Download failed") : why};
+            throw ReadError{ErrInvalidCall,
+                            why.isEmpty() ? QStringLiteral("Download failed") : why};
         QTemporaryFile file(QDir::tempPath() + QStringLiteral("/tmpMiniCover_Brenvik_XXXXXX.jpg"));
         file.setAutoRemove(false);
         if (!file.open() || file.write(bytes) != bytes.size() || !file.flush()) {
@@ -254,7 +254,8 @@ bool ParseSearch(const QString &answer, const QString &workingLanguage, const QS
 {
     QDomDocument doc;
     if (!loadAnswer(answer, doc)) {
-        showMessage(24, QStringLiteral("Es ist ein Fehler beim Laden der Suchergebnisse aufgetreten."),
+        showMessage(24,
+                    QStringLiteral("Es ist ein Fehler beim Laden der Suchergebnisse aufgetreten."),
                     MessageService::Icon::Critical);
         return false;
     }
@@ -282,7 +283,8 @@ bool ParseSearch(const QString &answer, const QString &workingLanguage, const QS
                     required(film, QStringLiteral("Uid")).text() + QStringLiteral("|False");
             const QString title =
                 required(film, german ? QStringLiteral("Titel") : QStringLiteral("Title")).text();
-            const qint32 mediaType = mediaTypeOf(required(film, QStringLiteral("Mediatype")).text());
+            const qint32 mediaType =
+                mediaTypeOf(required(film, QStringLiteral("Mediatype")).text());
             QString shown = title;
             if (allMedia)
                 shown += QStringLiteral(" [") +
@@ -290,9 +292,11 @@ bool ParseSearch(const QString &answer, const QString &workingLanguage, const QS
             row.titleToolTip = shown;
             row.titleCaption = QString(shown).replace(QLatin1Char('&'), QStringLiteral("&&"));
             row.titleTag = required(film, QStringLiteral("Link")).text();
-            row.fsk = required(film, german ? QStringLiteral("FSK") : QStringLiteral("Rating")).text();
+            row.fsk =
+                required(film, german ? QStringLiteral("FSK") : QStringLiteral("Rating")).text();
             row.laufzeit =
-                required(film, german ? QStringLiteral("Laufzeit") : QStringLiteral("Runtime")).text() +
+                required(film, german ? QStringLiteral("Laufzeit") : QStringLiteral("Runtime"))
+                    .text() +
                 QStringLiteral(" Min.");
             row.genre = required(film, QStringLiteral("Genre")).text();
             rows.append(row);
@@ -322,7 +326,8 @@ bool ParseMovie(const QString &answer, const MovieContext &context, udtBrenvik_D
     if (!loadAnswer(answer, doc))
         return false;
     const bool german = Brenvik::isGerman(context.workingLanguage);
-    const bool english = context.workingLanguage.compare(QStringLiteral("EN"), Qt::CaseInsensitive) == 0;
+    const bool english =
+        context.workingLanguage.compare(QStringLiteral("EN"), Qt::CaseInsensitive) == 0;
     const QDomElement root = doc.documentElement();
     if (root.tagName() != (german ? QStringLiteral("Brenvik") : QStringLiteral("movie"))) {
         logRead({ErrObjectMissing, QStringLiteral("Object variable not set (document element)")},
@@ -385,20 +390,22 @@ bool ParseMovie(const QString &answer, const MovieContext &context, udtBrenvik_D
         } else if (name == u"genre") {
             data.strGenre = text;
         } else if (name == u"filminhalt" || name == u"synopsis") {
-            data.strFilminhalt = BrenvikText::ReplaceStrangeCharacters(text, context.workingLanguage);
+            data.strFilminhalt =
+                BrenvikText::ReplaceStrangeCharacters(text, context.workingLanguage);
         } else if (name == u"extras") {
             if (german) {
-                data.strExtras = BrenvikText::ReplaceStrangeCharacters(text, context.workingLanguage)
-                                     .replace(QStringLiteral(" , "), QStringLiteral("\r\n"),
-                                              Qt::CaseInsensitive);
+                data.strExtras =
+                    BrenvikText::ReplaceStrangeCharacters(text, context.workingLanguage)
+                        .replace(QStringLiteral(" , "), QStringLiteral("\r\n"),
+                                 Qt::CaseInsensitive);
             } else if (english) {
                 QStringList extras{QString()};
                 const QDomElement list = firstNamed(QStringLiteral("Extras"));
                 readList(extras, list, true, list, QStringLiteral("Extra"), nullptr);
-                data.strExtras =
-                    BrenvikText::ReplaceStrangeCharacters(extras.join(QStringLiteral(" , ")),
-                                                          context.workingLanguage)
-                        .replace(QStringLiteral(" , "), QStringLiteral("\r\n"), Qt::CaseInsensitive);
+                data.strExtras = BrenvikText::ReplaceStrangeCharacters(
+                                     extras.join(QStringLiteral(" , ")), context.workingLanguage)
+                                     .replace(QStringLiteral(" , "), QStringLiteral("\r\n"),
+                                              Qt::CaseInsensitive);
             }
         } else if (name == u"studio") {
             data.strStudio = text;
@@ -451,9 +458,10 @@ bool ParseMovie(const QString &answer, const MovieContext &context, udtBrenvik_D
             if (GetMiniCover(text, context, path))
                 data.strMiniCoverPath = path;
             else
-                showMessage(30,
-                            QStringLiteral("Es ist ein Fehler beim Laden des Vorschaucovers aufgetreten."),
-                            MessageService::Icon::Critical);
+                showMessage(
+                    30,
+                    QStringLiteral("Es ist ein Fehler beim Laden des Vorschaucovers aufgetreten."),
+                    MessageService::Icon::Critical);
         } else if (name == u"darsteller") {
             readList(data.a1_strSchauspieler, child, false, {}, {}, nullptr);
         } else if (name == u"regie") {
@@ -470,7 +478,8 @@ bool ParseMovie(const QString &answer, const MovieContext &context, udtBrenvik_D
             readList(data.a1_strUntertitel, child, false, {}, {}, nullptr);
         } else if (name == u"videoformats") {
             const QDomElement list = firstNamed(QStringLiteral("VideoFormats"));
-            readList(data.a1_strBildformate, child, true, list, QStringLiteral("VideoFormat"), nullptr);
+            readList(data.a1_strBildformate, child, true, list, QStringLiteral("VideoFormat"),
+                     nullptr);
         } else if (name == u"audioformats") {
             const QDomElement list = firstNamed(QStringLiteral("AudioFormats"));
             readList(data.a1_strTonformate, child, true, list, QStringLiteral("AudioFormat"),
@@ -485,7 +494,8 @@ bool ParseMovie(const QString &answer, const MovieContext &context, udtBrenvik_D
             if (english && (actors.isNull() || directors.isNull()))
                 fieldError(QStringLiteral("Persons"));
             if (!actors.isNull() || !english)
-                readList(data.a1_strSchauspieler, child, true, actors, QStringLiteral("Actor"), nullptr);
+                readList(data.a1_strSchauspieler, child, true, actors, QStringLiteral("Actor"),
+                         nullptr);
             if (!directors.isNull() || !english)
                 readList(data.a1_strRegiesseure, child, true, directors, QStringLiteral("Director"),
                          nullptr);

@@ -19,9 +19,9 @@ struct SearchRow
     QString optionTag;    // code "|" multibox flag
     QString titleCaption; // "&" doubled for the label
     QString titleToolTip;
-    QString titleTag;     // the film's page
+    QString titleTag; // the film's page
     QString fsk;
-    QString laufzeit;     // with " Min."
+    QString laufzeit; // with " Min."
     QString genre;
 };
 
@@ -40,8 +40,8 @@ using CoverFetcher =
 
 struct MovieContext
 {
-    QString workingLanguage;     // "DE" or "EN"
-    QString globalLanguage;      // the component's search language (age rating)
+    QString workingLanguage; // "DE" or "EN"
+    QString globalLanguage;  // the component's search language (age rating)
     bool offlineAnswer = false;
     CoverFetcher fetchCover;
 };

@@ -85,8 +85,8 @@ QString ReplaceStrangeCharacters(const QString &input, const QString &workingLan
         replaceAll(text, fromUnicode({0x20AC, 0x0022}), QStringLiteral("-"));
         // A no-break space separates words like a blank.
         replaceAll(text, QString(QChar(0x00A0)), QStringLiteral(" "));
-        for (const char *tag : {"<i>", "</i>", "<em>", "</em>", "<b>", "</b>", "<strong>",
-                                "</strong>"})
+        for (const char *tag :
+             {"<i>", "</i>", "<em>", "</em>", "<b>", "</b>", "<strong>", "</strong>"})
             replaceAll(text, QString::fromLatin1(tag), QString());
         replaceAll(text, QStringLiteral("<br>"), QStringLiteral("\n"));
         replaceAll(text, QStringLiteral("\f"), QStringLiteral(" "));

@@ -5,7 +5,6 @@
 #include "dvdlookup/frmsearch.h"
 #include "errlog/krondel.h"
 
-
 namespace {
 
 const QString Module = QStringLiteral("ctlBrenvik");
@@ -78,13 +77,12 @@ bool ctlBrenvik::SearchBrenvik(const QString &strFilmtitel, bool blnSearchOfflin
     bool taken = false;
     {
         frmSearch dialog(window());
-        taken = dialog.SearchDVD(strFilmtitel, m_data, blnSearchOfflineBrenvik, lngOfflineDVDID, err,
-                                 m_userID, strMedium, m_searchLanguage);
+        taken = dialog.SearchDVD(strFilmtitel, m_data, blnSearchOfflineBrenvik, lngOfflineDVDID,
+                                 err, m_userID, strMedium, m_searchLanguage);
     }
     if (!taken && err.lngErrNo > 0) {
-        const QString description = Krondel::errorText(err.strErrDescr, Module,
-                                                       QStringLiteral("Function"),
-                                                       QStringLiteral("SearchBrenvik"));
+        const QString description = Krondel::errorText(
+            err.strErrDescr, Module, QStringLiteral("Function"), QStringLiteral("SearchBrenvik"));
         Krondel::logError(err.lngErrNo, description, 0, Brenvik::Product);
         if (lngErrNo)
             *lngErrNo = err.lngErrNo;

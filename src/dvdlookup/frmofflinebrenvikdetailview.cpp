@@ -5,6 +5,7 @@
 #include "platform/services.h"
 #include "shared/apphelp.h"
 
+#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -21,6 +22,10 @@ frmOfflineBrenvikDetailView::frmOfflineBrenvikDetailView(QWidget *parent) : QDia
     // Links of the page open in the user's browser, never inside the view.
     IEDVD->setOpenLinks(false);
     IEDVD->setOpenExternalLinks(false);
+    connect(IEDVD, &QTextBrowser::anchorClicked, this, [](const QUrl &link) {
+        if (link.scheme() == QStringLiteral("http") || link.scheme() == QStringLiteral("https"))
+            QDesktopServices::openUrl(link);
+    });
     cmdSchliessen = new QPushButton(QStringLiteral("&Schließen"), this);
     cmdSchliessen->setObjectName(QStringLiteral("cmdSchliessen"));
     connect(cmdSchliessen, &QPushButton::clicked, this, &QDialog::accept);

@@ -20,6 +20,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -35,20 +37,36 @@ namespace {
 const QString Module = QStringLiteral("frmSearch");
 constexpr int VisibleRows = 8;
 
-// A label that reports a click, for the film titles of the list.
-class TitleLabel : public QLabel
+// A label of the result list: one line, elided where the column is too
+// narrow (the tool tip holds the whole text); a title label reports clicks.
+class RowLabel : public QLabel
 {
 public:
-    explicit TitleLabel(std::function<void()> onClick, QWidget *parent)
+    explicit RowLabel(QWidget *parent, std::function<void()> onClick = {})
         : QLabel(parent), m_onClick(std::move(onClick))
     {
-        setCursor(Qt::PointingHandCursor);
-        QFont f = font();
-        f.setUnderline(true);
-        setFont(f);
+        setTextFormat(Qt::PlainText);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        QPalette p = palette();
+        p.setColor(QPalette::WindowText, QColor(0, 0, 128));
+        setPalette(p);
+        if (m_onClick) {
+            setCursor(Qt::PointingHandCursor);
+            QFont f = font();
+            f.setUnderline(true);
+            setFont(f);
+        }
     }
 
 protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::WindowText));
+        const QRect area = contentsRect();
+        painter.drawText(area, alignment() | Qt::TextSingleLine,
+                         fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
+    }
     void mouseReleaseEvent(QMouseEvent *event) override
     {
         QLabel::mouseReleaseEvent(event);
@@ -102,8 +120,8 @@ frmSearch::frmSearch(QWidget *parent) : QDialog(parent)
     header = new ctlOrvane(this);
     header->setObjectName(QStringLiteral("ctlOrvane"));
     header->setFormTitle(QStringLiteral("Brenvik - DVD-Informationen suchen"));
-    header->setFormDescription(
-        QStringLiteral("Brenvik ermöglicht, im Internet Informationen zu einer bestimmten DVD zu suchen."));
+    header->setFormDescription(QStringLiteral(
+        "Brenvik ermöglicht, im Internet Informationen zu einer bestimmten DVD zu suchen."));
 
     fraSearch = new QGroupBox(QStringLiteral("Suchkriterien:"), this);
     fraSearch->setObjectName(QStringLiteral("fraSearch"));
@@ -127,23 +145,28 @@ frmSearch::frmSearch(QWidget *parent) : QDialog(parent)
 
     fraResults = new QGroupBox(QStringLiteral("Gefundene Filme:"), this);
     fraResults->setObjectName(QStringLiteral("fraResults"));
-    auto *heads = new QGridLayout;
-    heads->setHorizontalSpacing(2);
-    heads->addWidget(columnHead(QStringLiteral("lblTitel"), QStringLiteral("Titel"), fraResults), 0, 0);
-    heads->addWidget(columnHead(QStringLiteral("lblFSK"), QStringLiteral("FSK"), fraResults), 0, 1);
-    heads->addWidget(columnHead(QStringLiteral("lblLaufzeit"), QStringLiteral("Laufzeit"), fraResults), 0, 2);
-    heads->addWidget(columnHead(QStringLiteral("lblGenre"), QStringLiteral("Genre"), fraResults), 0, 3);
-    heads->setColumnStretch(0, 11);
-    heads->setColumnStretch(1, 1);
-    heads->setColumnStretch(2, 3);
-    heads->setColumnStretch(3, 4);
+    QLabel *headTitle = columnHead(QStringLiteral("lblTitel"), QStringLiteral("Titel"), fraResults);
+    m_headFsk = columnHead(QStringLiteral("lblFSK"), QStringLiteral("FSK"), fraResults);
+    m_headLength =
+        columnHead(QStringLiteral("lblLaufzeit"), QStringLiteral("Laufzeit"), fraResults);
+    m_headGenre = columnHead(QStringLiteral("lblGenre"), QStringLiteral("Genre"), fraResults);
+    auto *heads = new QHBoxLayout;
+    heads->setSpacing(2);
+    heads->addWidget(headTitle, 1);
+    heads->addWidget(m_headFsk);
+    heads->addWidget(m_headLength);
+    heads->addWidget(m_headGenre);
+    m_headScrollRoom = new QWidget(fraResults);
+    heads->addWidget(m_headScrollRoom);
 
     fraLimiter = new QScrollArea(fraResults);
     fraLimiter->setObjectName(QStringLiteral("fraLimiter"));
     fraLimiter->setFrameShape(QFrame::NoFrame);
     fraLimiter->setWidgetResizable(true);
     fraLimiter->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    fraLimiter->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The scroll bar stays in place (disabled with up to eight rows), so the
+    // rows line up with the column heads.
+    fraLimiter->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_rowArea = new QWidget;
     m_rowArea->setObjectName(QStringLiteral("fraScroll"));
     m_rowArea->setAutoFillBackground(true);
@@ -151,12 +174,10 @@ frmSearch::frmSearch(QWidget *parent) : QDialog(parent)
     white.setColor(QPalette::Window, Qt::white);
     m_rowArea->setPalette(white);
     m_rowGrid = new QGridLayout(m_rowArea);
-    m_rowGrid->setContentsMargins(2, 0, 2, 0);
+    m_rowGrid->setContentsMargins(0, 0, 0, 0);
     m_rowGrid->setVerticalSpacing(0);
-    m_rowGrid->setColumnStretch(1, 11);
-    m_rowGrid->setColumnStretch(2, 1);
-    m_rowGrid->setColumnStretch(3, 3);
-    m_rowGrid->setColumnStretch(4, 4);
+    m_rowGrid->setHorizontalSpacing(2);
+    m_rowGrid->setColumnStretch(1, 1);
     fraLimiter->setWidget(m_rowArea);
     fraLimiter->hide();
     m_options = new QButtonGroup(this);
@@ -208,10 +229,30 @@ frmSearch::frmSearch(QWidget *parent) : QDialog(parent)
     Brenvik::localise(this);
     cboDatenbank->addItem(textOnline());
     cboDatenbank->setCurrentIndex(0);
+    fitColumns();
     connect(cboDatenbank, &QComboBox::activated, this, &frmSearch::cboDatenbank_Click);
 }
 
 frmSearch::~frmSearch() = default;
+
+void frmSearch::fitColumns()
+{
+    const QFontMetrics fm(font());
+    const int pad = fm.horizontalAdvance(QLatin1Char('x')) * 2;
+    m_fskWidth =
+        qMax(m_headFsk->sizeHint().width(), fm.horizontalAdvance(QStringLiteral("FSK-16")) + pad);
+    m_lengthWidth = qMax(m_headLength->sizeHint().width(),
+                         fm.horizontalAdvance(QStringLiteral("000 Min.")) + pad);
+    m_genreWidth = qMax(m_headGenre->sizeHint().width(),
+                        fm.horizontalAdvance(QStringLiteral("Science-Fiction")));
+    m_headFsk->setFixedWidth(m_fskWidth);
+    m_headLength->setFixedWidth(m_lengthWidth);
+    m_headGenre->setFixedWidth(m_genreWidth);
+    m_headScrollRoom->setFixedWidth(fraLimiter->verticalScrollBar()->sizeHint().width());
+    m_rowGrid->setColumnMinimumWidth(2, m_fskWidth);
+    m_rowGrid->setColumnMinimumWidth(3, m_lengthWidth);
+    m_rowGrid->setColumnMinimumWidth(4, m_genreWidth);
+}
 
 QString frmSearch::textOnline() const
 {
@@ -278,13 +319,15 @@ void frmSearch::info(int number, const QString &german)
 
 void frmSearch::logFailure(qint32 number, const QString &description, const QString &procedure)
 {
-    Brenvik::logError(number, Krondel::errorText(description, Module, QStringLiteral("Sub"), procedure),
+    Brenvik::logError(number,
+                      Krondel::errorText(description, Module, QStringLiteral("Sub"), procedure),
                       Module, QStringLiteral("Sub"), procedure);
 }
 
 bool frmSearch::runStatus(int textNumber, const QString &german, std::function<void()> step)
 {
-    auto *status = new CompanionStatusWindow(QStringLiteral("Brenvik-Daten werden gesucht . . ."), this);
+    auto *status =
+        new CompanionStatusWindow(QStringLiteral("Brenvik-Daten werden gesucht . . ."), this);
     objStatus = status;
     status->setLocaliser([](QWidget *w) { Brenvik::localise(w); });
     status->setStatusText(Brenvik::text(textNumber, german));
@@ -304,8 +347,9 @@ void frmSearch::cmdSuchen_Click()
     // half-way, so no old row is ever taken over.
     ResetData();
     if (txtFilmTitel->text().isEmpty() && !(mblnSearchOffline && mlngOfflineDVDID >= 0)) {
-        info(20, QStringLiteral("Sie haben noch keinen Filmtitel / EAN eingegeben, nach dem gesucht "
-                                "werden soll."));
+        info(20,
+             QStringLiteral("Sie haben noch keinen Filmtitel / EAN eingegeben, nach dem gesucht "
+                            "werden soll."));
         return;
     }
     const QString searchText = txtFilmTitel->text();
@@ -343,18 +387,18 @@ void frmSearch::StartSearch(const QString &searchText, bool offline)
                  QString(),
                  Brenvik::text(34, QStringLiteral("Wollen Sie nach ")) + searchText +
                      Brenvik::text(35, QStringLiteral(" online in der Brenvik suchen?"))});
-            searchOnline = Services::messages().show(question, MessageService::Icon::None,
-                                                     MessageService::Buttons::YesNo,
-                                                     Brenvik::Product, this) ==
-                           MessageService::Answer::Yes;
+            searchOnline = Services::messages().show(
+                               question, MessageService::Icon::None, MessageService::Buttons::YesNo,
+                               Brenvik::Product, this) == MessageService::Answer::Yes;
         }
     }
     if (searchOnline) {
         const bool allMedia = mstrMedium.compare(QStringLiteral("ALL"), Qt::CaseInsensitive) == 0;
-        answer = fetchText(ServiceAddress::dvdSearch(
-                               ServiceAddress::dvdServices(), mstrSearchLanguage, searchText,
-                               allMedia ? -1 : modGlobalFunctions::GetMediaTypeFromMedium(mstrMedium)),
-                           QStringLiteral("objStatus_StartSearch"));
+        answer =
+            fetchText(ServiceAddress::dvdSearch(
+                          ServiceAddress::dvdServices(), mstrSearchLanguage, searchText,
+                          allMedia ? -1 : modGlobalFunctions::GetMediaTypeFromMedium(mstrMedium)),
+                      QStringLiteral("objStatus_StartSearch"));
         mblnOfflineAnswer = false;
         cboDatenbank->setCurrentIndex(cboDatenbank->findText(textOnline()));
         cboDatenbank_Click();
@@ -362,11 +406,15 @@ void frmSearch::StartSearch(const QString &searchText, bool offline)
         if (answer.isEmpty())
             Services::messages().show(
                 MessageService::join(
-                    {Brenvik::text(36, QStringLiteral("Es ist scheinbar keine Internetverbindung "
-                                                      "vorhanden, oder der Server ist nicht erreichbar.")),
-                     Brenvik::text(37, QStringLiteral("Bitte stellen Sie sicher, dass Sie mit dem "
-                                                      "Internet verbunden sind und versuchen Sie es erneut."))}),
-                MessageService::Icon::Information, MessageService::Buttons::Ok, Brenvik::Product, this);
+                    {Brenvik::text(
+                         36, QStringLiteral("Es ist scheinbar keine Internetverbindung "
+                                            "vorhanden, oder der Server ist nicht erreichbar.")),
+                     Brenvik::text(
+                         37,
+                         QStringLiteral("Bitte stellen Sie sicher, dass Sie mit dem "
+                                        "Internet verbunden sind und versuchen Sie es erneut."))}),
+                MessageService::Icon::Information, MessageService::Buttons::Ok, Brenvik::Product,
+                this);
     }
     Services::events().processEvents();
     if (!answer.isEmpty()) {
@@ -374,7 +422,8 @@ void frmSearch::StartSearch(const QString &searchText, bool offline)
             mstrSearchLanguage = QStringLiteral("DE");
         ErrPair err;
         QList<BrenvikReader::SearchRow> rows;
-        const bool found = BrenvikReader::ParseSearch(answer, mstrSearchLanguage, mstrMedium, rows, err);
+        const bool found =
+            BrenvikReader::ParseSearch(answer, mstrSearchLanguage, mstrMedium, rows, err);
         m_rows = rows;
         showRows();
         mstrSearchLanguage = Brenvik::globals().g_strSearchLanguage;
@@ -404,25 +453,24 @@ void frmSearch::showRows()
         option->setProperty("Index", i);
         option->setProperty("Tag", r.optionTag);
         m_options->addButton(option, i);
-        auto *title = new TitleLabel([this, i] { lblTitelResult_Click(i); }, m_rowArea);
+        auto *title = new RowLabel(m_rowArea, [this, i] { lblTitelResult_Click(i); });
         title->setObjectName(QStringLiteral("lblTitelResult"));
-        title->setTextFormat(Qt::PlainText);
-        // The caption doubles "&" for a label that reads access keys; a Qt
+        // The caption doubles "&" for a label that reads access keys; this
         // label shows plain text, so it shows the title as it is.
         title->setText(r.titleToolTip);
         title->setToolTip(plainToolTip(r.titleToolTip));
-        auto makeLabel = [this](const QString &name, const QString &text) {
-            auto *l = new QLabel(m_rowArea);
+        auto makeLabel = [this](const QString &name, const QString &text, int width) {
+            auto *l = new RowLabel(m_rowArea);
             l->setObjectName(name);
-            l->setTextFormat(Qt::PlainText);
             l->setText(text);
             l->setToolTip(plainToolTip(text));
             l->setAlignment(Qt::AlignCenter);
+            l->setFixedWidth(width);
             return l;
         };
-        QLabel *fsk = makeLabel(QStringLiteral("lblFSKResult"), r.fsk);
-        QLabel *length = makeLabel(QStringLiteral("lblLaufzeitResult"), r.laufzeit);
-        QLabel *genre = makeLabel(QStringLiteral("lblGenreResult"), r.genre);
+        QLabel *fsk = makeLabel(QStringLiteral("lblFSKResult"), r.fsk, m_fskWidth);
+        QLabel *length = makeLabel(QStringLiteral("lblLaufzeitResult"), r.laufzeit, m_lengthWidth);
+        QLabel *genre = makeLabel(QStringLiteral("lblGenreResult"), r.genre, m_genreWidth);
         m_rowGrid->addWidget(option, i, 0);
         m_rowGrid->addWidget(title, i, 1);
         m_rowGrid->addWidget(fsk, i, 2);
@@ -433,8 +481,12 @@ void frmSearch::showRows()
     if (m_rows.isEmpty()) {
         fraLimiter->hide();
     } else {
-        const int rowHeight = qMax(18, m_rowGrid->itemAtPosition(0, 1)->widget()->sizeHint().height());
-        fraLimiter->setFixedHeight(rowHeight * qMin<int>(VisibleRows, m_rows.size()) + 2);
+        const int rowHeight = qMax(m_rowGrid->itemAtPosition(0, 0)->widget()->sizeHint().height(),
+                                   m_rowGrid->itemAtPosition(0, 1)->widget()->sizeHint().height());
+        for (int i = 0; i < m_rows.size(); ++i)
+            m_rowGrid->setRowMinimumHeight(i, rowHeight);
+        fraLimiter->setFixedHeight(rowHeight * qMin<int>(VisibleRows, m_rows.size()));
+        fraLimiter->verticalScrollBar()->setEnabled(m_rows.size() > VisibleRows);
         fraLimiter->show();
     }
     fraResults->setTitle(Brenvik::text(22, QStringLiteral("Gefundene Filme: ")) +
@@ -567,9 +619,9 @@ bool frmSearch::fetchCover(const QString &link, bool offline, QByteArray &bytes,
 
 void frmSearch::sendUsageNotice()
 {
-    const QString address =
-        ServiceAddress::usageNotice(ServiceAddress::Notice::BrenvikDownload, mstrUserID,
-                                    Brenvik::globals().g_strSearchLanguage, mudtBrenvikData.strFilmtitel);
+    const QString address = ServiceAddress::usageNotice(
+        ServiceAddress::Notice::BrenvikDownload, mstrUserID, Brenvik::globals().g_strSearchLanguage,
+        mudtBrenvikData.strFilmtitel);
     if (address.isEmpty())
         return;
     // The answer is not read; a failure is logged and changes nothing.
@@ -588,21 +640,27 @@ void frmSearch::StartDownload(const QString &code)
         if (ok)
             answer = OfflineBrenvik().GetDVD(id);
         else
-            logFailure(13, QStringLiteral("Type mismatch"), QStringLiteral("objStatus_StartDownload"));
+            logFailure(13, QStringLiteral("Type mismatch"),
+                       QStringLiteral("objStatus_StartDownload"));
         if (answer.isEmpty())
-            info(38, QStringLiteral("Es konnten keine Daten aus der OfflineBrenvik geladen werden."));
+            info(38,
+                 QStringLiteral("Es konnten keine Daten aus der OfflineBrenvik geladen werden."));
     } else {
-        answer = fetchText(ServiceAddress::dvdDownload(ServiceAddress::dvdServices(),
-                                                       mstrSearchLanguage, code),
-                           QStringLiteral("objStatus_StartDownload"));
+        answer = fetchText(
+            ServiceAddress::dvdDownload(ServiceAddress::dvdServices(), mstrSearchLanguage, code),
+            QStringLiteral("objStatus_StartDownload"));
         if (answer.isEmpty())
             Services::messages().show(
                 MessageService::join(
-                    {Brenvik::text(39, QStringLiteral("Es ist scheinbar keine Internetverbindung "
-                                                      "vorhanden, oder der Server ist nicht erreichbar.")),
-                     Brenvik::text(40, QStringLiteral("Bitte stellen Sie sicher, dass Sie mit dem "
-                                                      "Internet verbunden sind und versuchen Sie es erneut."))}),
-                MessageService::Icon::Information, MessageService::Buttons::Ok, Brenvik::Product, this);
+                    {Brenvik::text(
+                         39, QStringLiteral("Es ist scheinbar keine Internetverbindung "
+                                            "vorhanden, oder der Server ist nicht erreichbar.")),
+                     Brenvik::text(
+                         40,
+                         QStringLiteral("Bitte stellen Sie sicher, dass Sie mit dem "
+                                        "Internet verbunden sind und versuchen Sie es erneut."))}),
+                MessageService::Icon::Information, MessageService::Buttons::Ok, Brenvik::Product,
+                this);
     }
     Services::events().processEvents();
     if (!answer.isEmpty()) {
@@ -612,16 +670,18 @@ void frmSearch::StartDownload(const QString &code)
         context.workingLanguage = mstrSearchLanguage;
         context.globalLanguage = Brenvik::globals().g_strSearchLanguage;
         context.offlineAnswer = mblnOfflineAnswer;
-        context.fetchCover = [this](const QString &link, bool offline, QByteArray &bytes, QString &why) {
-            return fetchCover(link, offline, bytes, why);
-        };
+        context.fetchCover = [this](const QString &link, bool offline, QByteArray &bytes,
+                                    QString &why) { return fetchCover(link, offline, bytes, why); };
         ErrPair err;
         const bool read = BrenvikReader::ParseMovie(answer, context, mudtBrenvikData, err);
         mstrSearchLanguage = Brenvik::globals().g_strSearchLanguage;
         if (!read) {
             Services::messages().show(
-                Brenvik::text(41, QStringLiteral("Es ist ein Fehler beim Laden der Filminformationen aufgetreten.")),
-                MessageService::Icon::Critical, MessageService::Buttons::Ok, Brenvik::Product, this);
+                Brenvik::text(
+                    41, QStringLiteral(
+                            "Es ist ein Fehler beim Laden der Filminformationen aufgetreten.")),
+                MessageService::Icon::Critical, MessageService::Buttons::Ok, Brenvik::Product,
+                this);
         } else {
             // The film is taken once it is read; the notice cannot undo that.
             mblnDataLoaded = true;

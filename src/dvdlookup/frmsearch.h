@@ -90,6 +90,15 @@ private:
     QString textOnline() const;
     QString textOffline() const;
 
+    void fitColumns();
+
+    QLabel *m_headFsk = nullptr;
+    QLabel *m_headLength = nullptr;
+    QLabel *m_headGenre = nullptr;
+    QWidget *m_headScrollRoom = nullptr;
+    int m_fskWidth = 40;
+    int m_lengthWidth = 60;
+    int m_genreWidth = 80;
     QWidget *m_rowArea = nullptr;
     QGridLayout *m_rowGrid = nullptr;
     QButtonGroup *m_options = nullptr;

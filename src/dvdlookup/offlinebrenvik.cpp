@@ -84,10 +84,10 @@ QString text(const QSqlQuery &q, int i)
 
 void logOffline(const ErrPair &err, const QString &kind, const QString &procedure)
 {
-    Brenvik::logError(err.lngErrNo,
-                      Krondel::errorText(err.strErrDescr, QStringLiteral("OfflineBrenvik"), kind,
-                                         procedure),
-                      QStringLiteral("OfflineBrenvik"), kind, procedure);
+    Brenvik::logError(
+        err.lngErrNo,
+        Krondel::errorText(err.strErrDescr, QStringLiteral("OfflineBrenvik"), kind, procedure),
+        QStringLiteral("OfflineBrenvik"), kind, procedure);
 }
 
 QString element(const QString &name, const QString &content)
@@ -165,10 +165,12 @@ QString OfflineBrenvik::SearchDVD(const QString &strSearch4TitleOrEAN, qint32 ln
             where = QStringLiteral("ID = ?");
             values << lngSearch4ID;
         }
-        const QString inner =
-            QStringLiteral("SELECT ") + Columns + QStringLiteral(" FROM tblDVDArchivMain WHERE ") + where;
+        const QString inner = QStringLiteral("SELECT ") + Columns +
+                              QStringLiteral(" FROM tblDVDArchivMain WHERE ") + where;
         const QString sql = SqliteLayer::selectTopWithTies(
-            Columns.split(QStringLiteral(", ")).replaceInStrings(QStringLiteral("(Cover IS NOT NULL) AS "), QString()).join(QStringLiteral(", ")),
+            Columns.split(QStringLiteral(", "))
+                .replaceInStrings(QStringLiteral("(Cover IS NOT NULL) AS "), QString())
+                .join(QStringLiteral(", ")),
             inner, QStringLiteral("Titel COLLATE ") + SqliteLayer::CollationName, 50,
             QStringLiteral("ID"));
         ArchiveStatement statement;
@@ -194,9 +196,11 @@ QString OfflineBrenvik::SearchDVD(const QString &strSearch4TitleOrEAN, qint32 ln
             answer += element(QStringLiteral("Link"), escaped(text(q, 23)));
             answer += element(QStringLiteral("Multibox"), asBoolText(q.value(26).toInt() != 0));
             answer += element(QStringLiteral("EANCode"), escaped(text(q, 10)));
-            answer += element(QStringLiteral("Coverlink"), q.value(25).toInt() != 0 ? id : QString());
-            answer += element(QStringLiteral("Mediatype"),
-                              QString::number(modGlobalFunctions::GetMediaTypeFromMedium(text(q, 27))));
+            answer +=
+                element(QStringLiteral("Coverlink"), q.value(25).toInt() != 0 ? id : QString());
+            answer +=
+                element(QStringLiteral("Mediatype"),
+                        QString::number(modGlobalFunctions::GetMediaTypeFromMedium(text(q, 27))));
             answer += QStringLiteral("</") + name + QLatin1Char('>');
         }
         if (row > 0)
@@ -290,8 +294,10 @@ QString OfflineBrenvik::GetDVD(qint32 lngDVDID)
     a += element(QStringLiteral("Extras"), listed(r.Extras));
     a += element(QStringLiteral("EANCode"), escaped(r.EAN));
     a += element(QStringLiteral("VÖDatum"), escaped(r.DVDVö));
-    a += element(QStringLiteral("Indiziert"), r.Indiziert ? QStringLiteral("1") : QStringLiteral("0"));
-    a += element(QStringLiteral("Multibox"), r.MultiBox ? QStringLiteral("1") : QStringLiteral("0"));
+    a += element(QStringLiteral("Indiziert"),
+                 r.Indiziert ? QStringLiteral("1") : QStringLiteral("0"));
+    a +=
+        element(QStringLiteral("Multibox"), r.MultiBox ? QStringLiteral("1") : QStringLiteral("0"));
     a += element(QStringLiteral("Verpackung"), escaped(r.Verpackung));
     a += element(QStringLiteral("InfoLink"), escaped(r.InfoLink));
     a += element(QStringLiteral("Mediatype"),
@@ -304,8 +310,8 @@ QByteArray OfflineBrenvik::GetDVDCover(qint32 lngDVDID)
 {
     ArchiveStatement statement;
     ErrPair err;
-    if (!statement.run(QStringLiteral("SELECT Cover FROM tblDVDArchivMain WHERE ID = ?"), {lngDVDID},
-                       err)) {
+    if (!statement.run(QStringLiteral("SELECT Cover FROM tblDVDArchivMain WHERE ID = ?"),
+                       {lngDVDID}, err)) {
         logOffline(err, QStringLiteral("Function"), QStringLiteral("GetDVDCover"));
         return {};
     }
@@ -413,11 +419,13 @@ QString OfflineBrenvik::GetDVDDetailView(qint32 lngDVDID)
         {u"$Inhalt", u"$Topic", paragraphs.join(QStringLiteral("<br>"))},
     };
     for (const auto &f : fields)
-        page.replace(QString::fromUtf16(german ? f.german : f.english), f.value, Qt::CaseInsensitive);
+        page.replace(QString::fromUtf16(german ? f.german : f.english), f.value,
+                     Qt::CaseInsensitive);
 
     const QString coverPath = g.g_strDVDArchivTemplateImagePath + QStringLiteral("/Cover.jpg");
     if (QFileInfo::exists(coverPath) && !QFile::remove(coverPath))
-        return fail(ErrFileAccess, QStringLiteral("Path/File access error (") + coverPath + QLatin1Char(')'));
+        return fail(ErrFileAccess,
+                    QStringLiteral("Path/File access error (") + coverPath + QLatin1Char(')'));
     const QByteArray picture = GetDVDCover(lngDVDID);
     if (picture.size() >= 2) {
         QSaveFile cover(coverPath);
@@ -431,9 +439,13 @@ QString OfflineBrenvik::GetDVDDetailView(qint32 lngDVDID)
     if (!QFileInfo::exists(coverPath)) {
         shownCover = QString(coverPath).replace(QStringLiteral("jpg"), QStringLiteral("gif"),
                                                 Qt::CaseInsensitive);
-        const QString blank = AppFolders::programFolder() +
-                              (german ? QStringLiteral("/Ressourcen") : QStringLiteral("/Resources")) +
-                              QStringLiteral("/blank_cover.gif");
+        // The language's resources folder; an installation has only one of
+        // the two, so the one it has serves the other language as well.
+        QString blank = AppFolders::programFolder() +
+                        (german ? QStringLiteral("/Ressourcen") : QStringLiteral("/Resources")) +
+                        QStringLiteral("/blank_cover.gif");
+        if (!QFileInfo::exists(blank))
+            blank = AppFolders::resourcesFolder() + QStringLiteral("/blank_cover.gif");
         if (QFileInfo::exists(blank)) {
             QFile::remove(shownCover);
             if (QFile::copy(blank, shownCover))
@@ -445,7 +457,8 @@ QString OfflineBrenvik::GetDVDDetailView(qint32 lngDVDID)
     QSaveFile out(workingCopy);
     const QByteArray bytes = encodeTemplate(page, utf8);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        return fail(ErrFileAccess, QStringLiteral("Path/File access error (") + workingCopy + QLatin1Char(')'));
+        return fail(ErrFileAccess,
+                    QStringLiteral("Path/File access error (") + workingCopy + QLatin1Char(')'));
     Services::events().processEvents();
     return workingCopy;
 }

@@ -18,8 +18,8 @@ public:
         qint32 ID = 0;
         QString Titel, Originaltitel, FSK;
         qint32 Länge = 0;
-        QString Regie, Schauspieler, Genre, Land, Jahr, EAN, DVDVö, Studio, Bildformate,
-            Tonformate, Sprachen, Untertitel, Extras;
+        QString Regie, Schauspieler, Genre, Land, Jahr, EAN, DVDVö, Studio, Bildformate, Tonformate,
+            Sprachen, Untertitel, Extras;
         bool Indiziert = false;
         QString DVDTyp;
         quint8 DVDAnzahl = 0;

@@ -147,12 +147,17 @@ DvdServices dvdServices()
     const SettingsStore &store = Services::settings();
     const QString section = QStringLiteral("Brenvik");
     DvdServices services;
-    services.germanHost = store.text(AppNames::Krondel, section, QStringLiteral("DVDServiceHostDE")).trimmed();
-    services.englishHost = store.text(AppNames::Krondel, section, QStringLiteral("DVDServiceHostEN")).trimmed();
+    services.germanHost =
+        store.text(AppNames::Krondel, section, QStringLiteral("DVDServiceHostDE")).trimmed();
+    services.englishHost =
+        store.text(AppNames::Krondel, section, QStringLiteral("DVDServiceHostEN")).trimmed();
     bool ok = false;
-    const int port = store.value(AppNames::Krondel, section, QStringLiteral("DVDServicePortEN"), 8080).toInt(&ok);
+    const int port =
+        store.value(AppNames::Krondel, section, QStringLiteral("DVDServicePortEN"), 8080)
+            .toInt(&ok);
     services.englishPort = ok && port > 0 && port < 65536 ? port : 8080;
-    services.partnerKey = store.text(AppNames::Krondel, section, QStringLiteral("DVDServicePartnerKey"));
+    services.partnerKey =
+        store.text(AppNames::Krondel, section, QStringLiteral("DVDServicePartnerKey"));
     return services;
 }
 
@@ -160,10 +165,14 @@ void setDvdServices(const DvdServices &services)
 {
     SettingsStore &store = Services::settings();
     const QString section = QStringLiteral("Brenvik");
-    store.setValue(AppNames::Krondel, section, QStringLiteral("DVDServiceHostDE"), services.germanHost);
-    store.setValue(AppNames::Krondel, section, QStringLiteral("DVDServiceHostEN"), services.englishHost);
-    store.setValue(AppNames::Krondel, section, QStringLiteral("DVDServicePortEN"), services.englishPort);
-    store.setValue(AppNames::Krondel, section, QStringLiteral("DVDServicePartnerKey"), services.partnerKey);
+    store.setValue(AppNames::Krondel, section, QStringLiteral("DVDServiceHostDE"),
+                   services.germanHost);
+    store.setValue(AppNames::Krondel, section, QStringLiteral("DVDServiceHostEN"),
+                   services.englishHost);
+    store.setValue(AppNames::Krondel, section, QStringLiteral("DVDServicePortEN"),
+                   services.englishPort);
+    store.setValue(AppNames::Krondel, section, QStringLiteral("DVDServicePartnerKey"),
+                   services.partnerKey);
 }
 
 namespace {
@@ -195,10 +204,9 @@ bool usableHost(const QString &host)
 
 QString germanBase(const DvdServices &services)
 {
-    return usableHost(services.germanHost)
-               ? QStringLiteral("http://") + services.germanHost +
-                     QStringLiteral("/partner/tavlin/tavlin.php?")
-               : QString();
+    return usableHost(services.germanHost) ? QStringLiteral("http://") + services.germanHost +
+                                                 QStringLiteral("/partner/tavlin/tavlin.php?")
+                                           : QString();
 }
 
 QString englishBase(const DvdServices &services)
@@ -230,8 +238,8 @@ QString dvdSearch(const DvdServices &services, const QString &language, const QS
         const QString base = germanBase(services);
         if (base.isEmpty())
             return {};
-        QString address = base + QStringLiteral("action=search&suchbegriff=") +
-                          encodeCp1252(text) + QStringLiteral("&version=25");
+        QString address = base + QStringLiteral("action=search&suchbegriff=") + encodeCp1252(text) +
+                          QStringLiteral("&version=25");
         if (mediaType >= 0)
             address += QStringLiteral("&mediatype=") + QString::number(mediaType);
         return address;

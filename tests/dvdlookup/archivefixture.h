@@ -45,10 +45,14 @@ inline bool makeArchive(const QString &path, const QList<ArchiveRow> &rows)
         db.transaction();
         QSqlQuery q(db);
         q.prepare(QStringLiteral(
-            "INSERT INTO tblDVDArchivMain (ID, Titel, Originaltitel, FSK, [Länge], Regie, Schauspieler, "
-            "Genre, Land, Jahr, EAN, [DVDVö], Studio, Bildformate, Tonformate, Sprachen, Untertitel, "
-            "Extras, Indiziert, DVDTyp, DVDAnzahl, Regionalcode, Verpackung, InfoLink, Inhalt, Cover, "
-            "MultiBox, Medium) VALUES (?, ?, ?, ?, 117, ?, 'Sigourney Weaver, Tom Skerritt', 'Horror', "
+            "INSERT INTO tblDVDArchivMain (ID, Titel, Originaltitel, FSK, [Länge], Regie, "
+            "Schauspieler, "
+            "Genre, Land, Jahr, EAN, [DVDVö], Studio, Bildformate, Tonformate, Sprachen, "
+            "Untertitel, "
+            "Extras, Indiziert, DVDTyp, DVDAnzahl, Regionalcode, Verpackung, InfoLink, Inhalt, "
+            "Cover, "
+            "MultiBox, Medium) VALUES (?, ?, ?, ?, 117, ?, 'Sigourney Weaver, Tom Skerritt', "
+            "'Horror', "
             "'USA, GB', 1979, ?, ?, 'Fox', '16:9', 'DD 5.1', 'Deutsch, Englisch', 'Deutsch', ?, ?, "
             "'DVD-9', 2, '2', 'Amaray', 'http://dvd.example/info', ?, ?, ?, ?)"));
         for (const ArchiveRow &r : rows) {
@@ -62,7 +66,8 @@ inline bool makeArchive(const QString &path, const QList<ArchiveRow> &rows)
             q.addBindValue(r.extras);
             q.addBindValue(r.indiziert ? -1 : 0);
             q.addBindValue(r.inhalt);
-            q.addBindValue(r.cover.isEmpty() ? QVariant(QMetaType::fromType<QByteArray>()) : QVariant(r.cover));
+            q.addBindValue(r.cover.isEmpty() ? QVariant(QMetaType::fromType<QByteArray>())
+                                             : QVariant(r.cover));
             q.addBindValue(r.multibox ? -1 : 0);
             q.addBindValue(r.medium);
             ok = ok && q.exec();

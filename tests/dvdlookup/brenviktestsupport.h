@@ -22,7 +22,8 @@ public:
         QDir().mkpath(dir.filePath(QStringLiteral("other")));
         for (const char *product : {"Tavlin V2", "Tessaly", "Varnel"})
             Services::settings().setValue(AppNames::Krondel, QString::fromLatin1(product),
-                                          QStringLiteral("LogPath"), dir.filePath(QStringLiteral("other")));
+                                          QStringLiteral("LogPath"),
+                                          dir.filePath(QStringLiteral("other")));
         messages = new RecordingMessageService;
         Services::setMessages(messages);
         events = new CountingEventPump;

@@ -18,7 +18,8 @@ QString germanAnswer(const QString &inner)
            QStringLiteral("</Brenvik>");
 }
 
-QString germanRow(const QString &uid, const QString &title, const QString &mediaType = QStringLiteral("1"),
+QString germanRow(const QString &uid, const QString &title,
+                  const QString &mediaType = QStringLiteral("1"),
                   const QString &multibox = QStringLiteral("False"))
 {
     return QStringLiteral("<DVD><UID>%1</UID><Multibox>%2</Multibox><Titel>%3</Titel>"
@@ -27,11 +28,13 @@ QString germanRow(const QString &uid, const QString &title, const QString &media
         .arg(uid, multibox, title, mediaType);
 }
 
-QString englishRow(const QString &uid, const QString &title, const QString &mediaType = QStringLiteral("1"))
+QString englishRow(const QString &uid, const QString &title,
+                   const QString &mediaType = QStringLiteral("1"))
 {
-    return QStringLiteral("<Film><Uid>%1</Uid><Title>%2</Title><Mediatype>%3</Mediatype>"
-                          "<Link>http://dvd.example/%1</Link><Rating>PG</Rating><Runtime>101</Runtime>"
-                          "<Genre>Comedy</Genre></Film>")
+    return QStringLiteral(
+               "<Film><Uid>%1</Uid><Title>%2</Title><Mediatype>%3</Mediatype>"
+               "<Link>http://dvd.example/%1</Link><Rating>PG</Rating><Runtime>101</Runtime>"
+               "<Genre>Comedy</Genre></Film>")
         .arg(uid, title, mediaType);
 }
 
@@ -137,18 +140,22 @@ void TestBrenvikReader::searchRows_data()
         << "DVD" << QStringList{"11|False", "12|True"} << QStringList{"Alien", "Aliens"}
         << QStringList{"Alien", "Aliens"};
     QTest::newRow("DE, ALL adds the medium, & doubled in the caption only")
-        << germanAnswer(germanRow("7", "Tom &amp; Jerry", "4")) << "de" << "all"
-        << QStringList{"7|False"} << QStringList{"Tom && Jerry [Blu-ray Disc]"}
+        << germanAnswer(germanRow("7", "Tom &amp; Jerry", "4")) << "de"
+        << "all" << QStringList{"7|False"} << QStringList{"Tom && Jerry [Blu-ray Disc]"}
         << QStringList{"Tom & Jerry [Blu-ray Disc]"};
     QTest::newRow("offline shape: DVD1.., attribute, extra elements ignored")
-        << QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><Brenvik OverAllResults=\"00\">"
-                          "<DVD1><UID>5</UID><Titel>O&#039;Brien</Titel><FSK>FSK-16</FSK><Laufzeit>90</Laufzeit>"
-                          "<Genre>Krimi</Genre><Link></Link><Multibox>False</Multibox><EANCode>400</EANCode>"
-                          "<Coverlink>5</Coverlink><Mediatype>1</Mediatype></DVD1></Brenvik>")
-        << "DE" << "DVD" << QStringList{"5|False"} << QStringList{"O'Brien"} << QStringList{"O'Brien"};
+        << QStringLiteral(
+               "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><Brenvik OverAllResults=\"00\">"
+               "<DVD1><UID>5</UID><Titel>O&#039;Brien</Titel><FSK>FSK-16</FSK><Laufzeit>90</"
+               "Laufzeit>"
+               "<Genre>Krimi</Genre><Link></Link><Multibox>False</Multibox><EANCode>400</EANCode>"
+               "<Coverlink>5</Coverlink><Mediatype>1</Mediatype></DVD1></Brenvik>")
+        << "DE"
+        << "DVD" << QStringList{"5|False"} << QStringList{"O'Brien"} << QStringList{"O'Brien"};
     QTest::newRow("EN: code and the false text")
-        << germanAnswer(englishRow("U1", "Heat") + englishRow("U2", "Ronin", "3")) << "EN" << "ALL"
-        << QStringList{"U1|False", "U2|False"} << QStringList{"Heat [DVD]", "Ronin [HD DVD]"}
+        << germanAnswer(englishRow("U1", "Heat") + englishRow("U2", "Ronin", "3")) << "EN"
+        << "ALL" << QStringList{"U1|False", "U2|False"}
+        << QStringList{"Heat [DVD]", "Ronin [HD DVD]"}
         << QStringList{"Heat [DVD]", "Ronin [HD DVD]"};
 }
 
@@ -182,13 +189,14 @@ void TestBrenvikReader::brokenSearchAnswers_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<int>("logged");
     const QString full = germanAnswer(germanRow("1", "Alien"));
-    QTest::newRow("not XML") << "<html><body>Bad gateway" << "Suchergebnisse" << 0;
+    QTest::newRow("not XML") << "<html><body>Bad gateway"
+                             << "Suchergebnisse" << 0;
     QTest::newRow("errorDocument at depth")
         << germanAnswer("<x><errorDocument>down</errorDocument></x>") << "Suchergebnisse" << 0;
     QTest::newRow("truncated") << full.left(full.size() / 2) << "Suchergebnisse" << 0;
     QTest::newRow("no films") << germanAnswer("") << "keine Ergebnisse" << 0;
-    QTest::newRow("other document element")
-        << "<Other><DVD><UID>1</UID></DVD></Other>" << "" << 1;
+    QTest::newRow("other document element") << "<Other><DVD><UID>1</UID></DVD></Other>"
+                                            << "" << 1;
     QTest::newRow("Mediatype not a number")
         << germanAnswer(germanRow("1", "Alien", "x")) << "" << 1;
 }
@@ -234,7 +242,8 @@ void TestBrenvikReader::hugeSearchAnswer()
         films += germanRow(QString::number(i), QStringLiteral("Film %1").arg(i));
     QList<SearchRow> rows;
     ErrPair err;
-    QVERIFY(ParseSearch(germanAnswer(films), QStringLiteral("DE"), QStringLiteral("DVD"), rows, err));
+    QVERIFY(
+        ParseSearch(germanAnswer(films), QStringLiteral("DE"), QStringLiteral("DVD"), rows, err));
     QCOMPARE(rows.size(), 3000);
     QCOMPARE(rows.last().optionTag, QStringLiteral("2999|False"));
 }
@@ -246,27 +255,95 @@ void TestBrenvikReader::germanFilm_data()
     QTest::addColumn<QString>("global");
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("FSK 12") << "FSK" << "12" << "DE" << "fsk" << "FSK-12";
-    QTest::newRow("FSK 6") << "FSK" << "6" << "DE" << "fsk" << "FSK-06";
-    QTest::newRow("FSK 06") << "FSK" << "06" << "DE" << "fsk" << "FSK-06";
-    QTest::newRow("FSK o. A.") << "FSK" << "o. a." << "DE" << "fsk" << "ohne";
-    QTest::newRow("FSK kept") << "FSK" << "Keine Jugendfreigabe" << "DE" << "fsk" << "Keine Jugendfreigabe";
-    QTest::newRow("FSK 0, search language DE") << "FSK" << "0" << "DE" << "fsk" << "";
-    QTest::newRow("FSK 0, search language EN") << "FSK" << "0" << "EN" << "fsk" << "0";
-    QTest::newRow("region number") << "Regionalcode" << "2" << "DE" << "rc" << "RC-2";
-    QTest::newRow("region b") << "Regionalcode" << "b" << "DE" << "rc" << "b/2";
-    QTest::newRow("region 2/4 kept") << "Regionalcode" << "2/4" << "DE" << "rc" << "2/4";
-    QTest::newRow("date German") << "VÖDatum" << "24.12.2007" << "DE" << "date" << "24.12.2007";
-    QTest::newRow("date 8 characters") << "VÖDatum" << "1.2.2008" << "DE" << "date" << "";
-    QTest::newRow("date 31.02.") << "VÖDatum" << "31.02.2007" << "DE" << "date" << "";
+    QTest::newRow("FSK 12") << "FSK"
+                            << "12"
+                            << "DE"
+                            << "fsk"
+                            << "FSK-12";
+    QTest::newRow("FSK 6") << "FSK"
+                           << "6"
+                           << "DE"
+                           << "fsk"
+                           << "FSK-06";
+    QTest::newRow("FSK 06") << "FSK"
+                            << "06"
+                            << "DE"
+                            << "fsk"
+                            << "FSK-06";
+    QTest::newRow("FSK o. A.") << "FSK"
+                               << "o. a."
+                               << "DE"
+                               << "fsk"
+                               << "ohne";
+    QTest::newRow("FSK kept") << "FSK"
+                              << "Keine Jugendfreigabe"
+                              << "DE"
+                              << "fsk"
+                              << "Keine Jugendfreigabe";
+    QTest::newRow("FSK 0, search language DE") << "FSK"
+                                               << "0"
+                                               << "DE"
+                                               << "fsk"
+                                               << "";
+    QTest::newRow("FSK 0, search language EN") << "FSK"
+                                               << "0"
+                                               << "EN"
+                                               << "fsk"
+                                               << "0";
+    QTest::newRow("region number") << "Regionalcode"
+                                   << "2"
+                                   << "DE"
+                                   << "rc"
+                                   << "RC-2";
+    QTest::newRow("region b") << "Regionalcode"
+                              << "b"
+                              << "DE"
+                              << "rc"
+                              << "b/2";
+    QTest::newRow("region 2/4 kept") << "Regionalcode"
+                                     << "2/4"
+                                     << "DE"
+                                     << "rc"
+                                     << "2/4";
+    QTest::newRow("date German") << "VÖDatum"
+                                 << "24.12.2007"
+                                 << "DE"
+                                 << "date"
+                                 << "24.12.2007";
+    QTest::newRow("date 8 characters") << "VÖDatum"
+                                       << "1.2.2008"
+                                       << "DE"
+                                       << "date"
+                                       << "";
+    QTest::newRow("date 31.02.") << "VÖDatum"
+                                 << "31.02.2007"
+                                 << "DE"
+                                 << "date"
+                                 << "";
     QTest::newRow("extras one per line")
-        << "Extras" << QStringLiteral("Trailer , „Making-of“ , Interviews") << "DE" << "extras"
+        << "Extras" << QStringLiteral("Trailer , „Making-of“ , Interviews") << "DE"
+        << "extras"
         << "Trailer\r\n\"Making-of\"\r\nInterviews";
-    QTest::newRow("year number") << "Herstellungsjahr" << "1979" << "DE" << "year" << "1979";
-    QTest::newRow("year text left") << "Herstellungsjahr" << "ca. 1979" << "DE" << "year" << "";
-    QTest::newRow("synopsis CR LF stays one CR LF")
-        << "Filminhalt" << "Eins\r\nZwei\nDrei" << "DE" << "plot" << "Eins\r\nZwei\r\nDrei";
-    QTest::newRow("element name in other case") << "filmTITEL" << "Alien" << "DE" << "title" << "Alien";
+    QTest::newRow("year number") << "Herstellungsjahr"
+                                 << "1979"
+                                 << "DE"
+                                 << "year"
+                                 << "1979";
+    QTest::newRow("year text left") << "Herstellungsjahr"
+                                    << "ca. 1979"
+                                    << "DE"
+                                    << "year"
+                                    << "";
+    QTest::newRow("synopsis CR LF stays one CR LF") << "Filminhalt"
+                                                    << "Eins\r\nZwei\nDrei"
+                                                    << "DE"
+                                                    << "plot"
+                                                    << "Eins\r\nZwei\r\nDrei";
+    QTest::newRow("element name in other case") << "filmTITEL"
+                                                << "Alien"
+                                                << "DE"
+                                                << "title"
+                                                << "Alien";
 }
 
 void TestBrenvikReader::germanFilm()
@@ -282,10 +359,14 @@ void TestBrenvikReader::germanFilm()
     escapedValue.replace(QLatin1Char('\r'), QStringLiteral("&#13;"));
     udtBrenvik_Data data;
     ErrPair err;
-    QVERIFY(ParseMovie(germanAnswer(QStringLiteral("<%1>%2</%1>").arg(element, escapedValue)), c, data, err));
-    const QHash<QString, QString> got{{"fsk", data.strFSK},         {"rc", data.strRCCode},
-                                      {"date", data.strVÖDatum},    {"extras", data.strExtras},
-                                      {"year", data.strHerstellungsjahr}, {"plot", data.strFilminhalt},
+    QVERIFY(ParseMovie(germanAnswer(QStringLiteral("<%1>%2</%1>").arg(element, escapedValue)), c,
+                       data, err));
+    const QHash<QString, QString> got{{"fsk", data.strFSK},
+                                      {"rc", data.strRCCode},
+                                      {"date", data.strVÖDatum},
+                                      {"extras", data.strExtras},
+                                      {"year", data.strHerstellungsjahr},
+                                      {"plot", data.strFilminhalt},
                                       {"title", data.strFilmtitel}};
     QCOMPARE(got.value(field), expected);
 }
@@ -295,15 +376,19 @@ void TestBrenvikReader::englishFilm()
     BrenvikText::setLocaleDateFormat(QStringLiteral("/"), QStringLiteral("M/d/yyyy"));
     const QString answer = QStringLiteral(
         "<movie><Title>Heat</Title><OriginalTitle>Heat</OriginalTitle><Rating>R</Rating>"
-        "<Runtime>170</Runtime><Synopsis>A &lt;b&gt;cop&lt;/b&gt;&#160;and&lt;BR&gt;a &lt;I&gt;thief&lt;/I&gt;.</Synopsis>"
+        "<Runtime>170</Runtime><Synopsis>A &lt;b&gt;cop&lt;/b&gt;&#160;and&lt;BR&gt;a "
+        "&lt;I&gt;thief&lt;/I&gt;.</Synopsis>"
         "<ReleaseDate>1999-06-22</ReleaseDate><UPC>0085391</UPC><CDCount>2</CDCount>"
-        "<VideoFormats><VideoFormat>Widescreen 2.35:1</VideoFormat><VideoFormat>unknown</VideoFormat></VideoFormats>"
+        "<VideoFormats><VideoFormat>Widescreen "
+        "2.35:1</VideoFormat><VideoFormat>unknown</VideoFormat></VideoFormats>"
         "<AudioFormats><AudioFormat>English Dolby Digital 5.1</AudioFormat>"
-        "<AudioFormat>German Dolby Digital 5.1</AudioFormat><AudioFormat>English DTS</AudioFormat></AudioFormats>"
+        "<AudioFormat>German Dolby Digital 5.1</AudioFormat><AudioFormat>English "
+        "DTS</AudioFormat></AudioFormats>"
         "<Subtitles><Subtitle>English</Subtitle><Subtitle>Spanish\r\n</Subtitle></Subtitles>"
         "<Extras><Extra>Trailer</Extra><Extra>Commentary</Extra></Extras>"
         "<Persons><Actors><Actor>Al Pacino</Actor><Actor>unknown</Actor><Actor>Al Pacino</Actor>"
-        "<Actor>al pacino</Actor></Actors><Directors><Director>Michael Mann</Director></Directors></Persons>"
+        "<Actor>al pacino</Actor></Actors><Directors><Director>Michael "
+        "Mann</Director></Directors></Persons>"
         "<Mediatype>1</Mediatype><DetailsUrl>http://dvd.example/heat</DetailsUrl></movie>");
     udtBrenvik_Data data;
     ErrPair err;
@@ -334,10 +419,22 @@ void TestBrenvikReader::englishMediumRule_data()
     QTest::addColumn<QString>("medium");
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("region");
-    QTest::newRow("Blu-ray overrides the answer") << "<Mediatype>4</Mediatype>" << "Blu-ray Disc" << "BLU-RAY" << "A/1";
-    QTest::newRow("HD DVD") << "<Mediatype>3</Mediatype>" << "HD DVD" << "HD-DVD" << "RC-0";
-    QTest::newRow("WMV HD") << "<Mediatype>5</Mediatype>" << "WMV HD" << "WMV-HD" << "RC-1";
-    QTest::newRow("no Mediatype") << "" << "" << "DVD-9" << "RC-1";
+    QTest::newRow("Blu-ray overrides the answer") << "<Mediatype>4</Mediatype>"
+                                                  << "Blu-ray Disc"
+                                                  << "BLU-RAY"
+                                                  << "A/1";
+    QTest::newRow("HD DVD") << "<Mediatype>3</Mediatype>"
+                            << "HD DVD"
+                            << "HD-DVD"
+                            << "RC-0";
+    QTest::newRow("WMV HD") << "<Mediatype>5</Mediatype>"
+                            << "WMV HD"
+                            << "WMV-HD"
+                            << "RC-1";
+    QTest::newRow("no Mediatype") << ""
+                                  << ""
+                                  << "DVD-9"
+                                  << "RC-1";
 }
 
 void TestBrenvikReader::englishMediumRule()
@@ -348,9 +445,10 @@ void TestBrenvikReader::englishMediumRule()
     QFETCH(QString, region);
     udtBrenvik_Data data;
     ErrPair err;
-    QVERIFY(ParseMovie(QStringLiteral("<movie><DVDTyp>DVD-5</DVDTyp><Regionalcode>2</Regionalcode>") +
-                           mediaElement + QStringLiteral("</movie>"),
-                       context(QStringLiteral("EN")), data, err));
+    QVERIFY(
+        ParseMovie(QStringLiteral("<movie><DVDTyp>DVD-5</DVDTyp><Regionalcode>2</Regionalcode>") +
+                       mediaElement + QStringLiteral("</movie>"),
+                   context(QStringLiteral("EN")), data, err));
     QCOMPARE(data.strMedium, medium);
     QCOMPARE(data.strDVDTyp, type);
     QCOMPARE(data.strRCCode, region);
@@ -375,10 +473,11 @@ void TestBrenvikReader::badValuesLeaveOnlyTheirField()
     QFETCH(int, logged);
     udtBrenvik_Data data;
     ErrPair err;
-    QVERIFY(ParseMovie(germanAnswer(QStringLiteral("<Filmtitel>Alien</Filmtitel>") + bad +
-                                  QStringLiteral("<Darsteller>A , B , C</Darsteller><Indiziert>1</Indiziert>"
-                                                 "<Laufzeit>117</Laufzeit><CDAnzahl>1</CDAnzahl>")),
-                       context(QStringLiteral("DE")), data, err));
+    QVERIFY(ParseMovie(
+        germanAnswer(QStringLiteral("<Filmtitel>Alien</Filmtitel>") + bad +
+                     QStringLiteral("<Darsteller>A , B , C</Darsteller><Indiziert>1</Indiziert>"
+                                    "<Laufzeit>117</Laufzeit><CDAnzahl>1</CDAnzahl>")),
+        context(QStringLiteral("DE")), data, err));
     // Everything after the bad value is still read.
     QCOMPARE(data.strFilmtitel, QStringLiteral("Alien"));
     QCOMPARE(data.a1_strSchauspieler, (QStringList{"A", "B", "C"}));
@@ -392,11 +491,13 @@ void TestBrenvikReader::brokenFilmAnswers_data()
 {
     QTest::addColumn<QString>("answer");
     QTest::addColumn<QString>("language");
-    QTest::newRow("not XML") << "Service unavailable" << "DE";
+    QTest::newRow("not XML") << "Service unavailable"
+                             << "DE";
     QTest::newRow("errorDocument") << germanAnswer("<errorDocument/>") << "DE";
     QTest::newRow("truncated") << germanAnswer("<Filmtitel>Alien</Filmtitel>").left(40) << "DE";
     QTest::newRow("German root for English") << germanAnswer("<Title>x</Title>") << "EN";
-    QTest::newRow("English root for German") << "<movie><Title>x</Title></movie>" << "DE";
+    QTest::newRow("English root for German") << "<movie><Title>x</Title></movie>"
+                                             << "DE";
 }
 
 void TestBrenvikReader::brokenFilmAnswers()
@@ -422,8 +523,9 @@ void TestBrenvikReader::offlineDateAndCover()
     };
     udtBrenvik_Data data;
     ErrPair err;
-    QVERIFY(ParseMovie(germanAnswer(QStringLiteral("<VÖDatum>05.03.2008</VÖDatum><Coverlink>42</Coverlink>")),
-                       c, data, err));
+    QVERIFY(ParseMovie(
+        germanAnswer(QStringLiteral("<VÖDatum>05.03.2008</VÖDatum><Coverlink>42</Coverlink>")), c,
+        data, err));
     QCOMPARE(data.strVÖDatum, QStringLiteral("05.03.2008"));
     QCOMPARE(asked, QStringList{QStringLiteral("42 offline")});
     QFile picture(data.strMiniCoverPath);
@@ -466,8 +568,9 @@ void TestBrenvikReader::coverOnlyOverHttp()
     };
     udtBrenvik_Data data;
     ErrPair err;
-    QVERIFY(ParseMovie(germanAnswer(QStringLiteral("<Coverlink>%1</Coverlink><Filmtitel>T</Filmtitel>").arg(link)),
-                       c, data, err));
+    QVERIFY(ParseMovie(
+        germanAnswer(QStringLiteral("<Coverlink>%1</Coverlink><Filmtitel>T</Filmtitel>").arg(link)),
+        c, data, err));
     QCOMPARE(data.strFilmtitel, QStringLiteral("T"));
     QCOMPARE(calls, fetched ? 1 : 0);
     QCOMPARE(data.strMiniCoverPath.isEmpty(), !fetched);
@@ -481,17 +584,27 @@ void TestBrenvikReader::strangeCharacters_data()
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("DE quotes and LF")
-        << "DE" << QStringLiteral("„Hallo“ <b>x</b> – y\nz") << QStringLiteral("\"Hallo\" <b>x</b> – y\r\nz");
-    QTest::newRow("DE CR LF not doubled") << "DE" << "a\r\nb" << "a\r\nb";
-    QTest::newRow("DE lone CR") << "DE" << "a\rb" << "a\r\nb";
-    QTest::newRow("EN br and capital tags") << "EN" << "one<br>two <B>bold</B>" << "one\r\ntwo bold";
-    QTest::newRow("EN no-break space is a blank") << "EN" << QStringLiteral("two\u00a0words") << "two words";
-    QTest::newRow("EN CR LF is a blank, lone CR a line end") << "EN" << "a\r\nb\rc" << "a b\r\nc";
+    QTest::newRow("DE quotes and LF") << "DE" << QStringLiteral("„Hallo“ <b>x</b> – y\nz")
+                                      << QStringLiteral("\"Hallo\" <b>x</b> – y\r\nz");
+    QTest::newRow("DE CR LF not doubled") << "DE"
+                                          << "a\r\nb"
+                                          << "a\r\nb";
+    QTest::newRow("DE lone CR") << "DE"
+                                << "a\rb"
+                                << "a\r\nb";
+    QTest::newRow("EN br and capital tags") << "EN"
+                                            << "one<br>two <B>bold</B>"
+                                            << "one\r\ntwo bold";
+    QTest::newRow("EN no-break space is a blank")
+        << "EN" << QStringLiteral("two\u00a0words") << "two words";
+    QTest::newRow("EN CR LF is a blank, lone CR a line end") << "EN"
+                                                             << "a\r\nb\rc"
+                                                             << "a b\r\nc";
     QTest::newRow("EN mis-decoded UTF-8")
         << "EN" << QStringLiteral("caf\u00c3\u00a9 it\u00e2\u20ac\u2122s \u00e2\u20ac\u00a6")
         << "cafe it's ...";
-    QTest::newRow("EN dash and quotes") << "EN" << QStringLiteral("a \u2013 \u201cb\u201d") << "a - \"b\"";
+    QTest::newRow("EN dash and quotes")
+        << "EN" << QStringLiteral("a \u2013 \u201cb\u201d") << "a - \"b\"";
 }
 
 void TestBrenvikReader::strangeCharacters()
@@ -516,13 +629,41 @@ void TestBrenvikReader::dates_data()
     QTest::addColumn<QString>("german");
     QTest::addColumn<QString>("yearFirst");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("dd.MM.yyyy") << "dd.MM.yyyy" << "." << "24.12.2007" << "2007-12-24" << "24.12.2007";
-    QTest::newRow("M/d/yyyy") << "M/d/yyyy" << "/" << "24.12.2007" << "2007-12-24" << "12/24/2007";
-    QTest::newRow("yyyy-MM-dd") << "yyyy-MM-dd" << "-" << "05.03.2008" << "2008-03-05" << "2008-03-05";
-    QTest::newRow("no such day") << "dd.MM.yyyy" << "." << "31.02.2007" << "2007-02-31" << "";
-    QTest::newRow("letters") << "dd.MM.yyyy" << "." << "ab.cd.2007" << "2007-cd-ab" << "";
-    QTest::newRow("empty") << "dd.MM.yyyy" << "." << "" << "" << "";
-    QTest::newRow("empty locale: fallback") << "" << "" << "24.12.2007" << "2007-12-24" << "24.12.2007";
+    QTest::newRow("dd.MM.yyyy") << "dd.MM.yyyy"
+                                << "."
+                                << "24.12.2007"
+                                << "2007-12-24"
+                                << "24.12.2007";
+    QTest::newRow("M/d/yyyy") << "M/d/yyyy"
+                              << "/"
+                              << "24.12.2007"
+                              << "2007-12-24"
+                              << "12/24/2007";
+    QTest::newRow("yyyy-MM-dd") << "yyyy-MM-dd"
+                                << "-"
+                                << "05.03.2008"
+                                << "2008-03-05"
+                                << "2008-03-05";
+    QTest::newRow("no such day") << "dd.MM.yyyy"
+                                 << "."
+                                 << "31.02.2007"
+                                 << "2007-02-31"
+                                 << "";
+    QTest::newRow("letters") << "dd.MM.yyyy"
+                             << "."
+                             << "ab.cd.2007"
+                             << "2007-cd-ab"
+                             << "";
+    QTest::newRow("empty") << "dd.MM.yyyy"
+                           << "."
+                           << ""
+                           << ""
+                           << "";
+    QTest::newRow("empty locale: fallback") << ""
+                                            << ""
+                                            << "24.12.2007"
+                                            << "2007-12-24"
+                                            << "24.12.2007";
 }
 
 void TestBrenvikReader::dates()
@@ -545,9 +686,12 @@ void TestBrenvikReader::datePatternWidening_data()
 {
     QTest::addColumn<QString>("raw");
     QTest::addColumn<QString>("widened");
-    QTest::newRow("d.M.yy") << "d.M.yy" << "dd.MM.yyyy";
-    QTest::newRow("M/d/yyyy") << "M/d/yyyy" << "MM/dd/yyyy";
-    QTest::newRow("lone y kept") << "d.M.y" << "dd.MM.y";
+    QTest::newRow("d.M.yy") << "d.M.yy"
+                            << "dd.MM.yyyy";
+    QTest::newRow("M/d/yyyy") << "M/d/yyyy"
+                              << "MM/dd/yyyy";
+    QTest::newRow("lone y kept") << "d.M.y"
+                                 << "dd.MM.y";
 }
 
 void TestBrenvikReader::datePatternWidening()

@@ -30,7 +30,8 @@ QByteArray germanList(const QByteArray &films)
     return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><Brenvik>" + films + "</Brenvik>";
 }
 
-QByteArray germanRow(const QByteArray &uid, const QByteArray &title, const QByteArray &multibox = "0")
+QByteArray germanRow(const QByteArray &uid, const QByteArray &title,
+                     const QByteArray &multibox = "0")
 {
     return "<DVD><UID>" + uid + "</UID><Multibox>" + multibox + "</Multibox><Titel>" + title +
            "</Titel><Mediatype>1</Mediatype><Link>http://dvd.example/" + uid +
@@ -131,9 +132,11 @@ private:
 void TestCtlBrenvik::initTestCase()
 {
     m_archive = m_data.filePath(QStringLiteral("DVD-Archiv.db"));
-    ArchiveRow alien{7, QStringLiteral("Alien"), QStringLiteral("Alien"), QStringLiteral("4010232001234")};
+    ArchiveRow alien{7, QStringLiteral("Alien"), QStringLiteral("Alien"),
+                     QStringLiteral("4010232001234")};
     alien.cover = Picture;
-    ArchiveRow box{8, QStringLiteral("Alien Quadrilogy"), QString(), QStringLiteral("4010232009999")};
+    ArchiveRow box{8, QStringLiteral("Alien Quadrilogy"), QString(),
+                   QStringLiteral("4010232009999")};
     box.multibox = true;
     QVERIFY(makeArchive(m_archive, {alien, box}));
 }
@@ -157,7 +160,9 @@ void TestCtlBrenvik::init()
             return FakeHttpServer::text(germanList(germanRow("D42", "Alien &amp; Co")));
         return FakeHttpServer::text(germanList(
             "<Filmtitel>Alien &amp; Co</Filmtitel><FSK>16</FSK><Laufzeit>117</Laufzeit>"
-            "<Regie>Ridley Scott</Regie><Coverlink>" + coverLink + "</Coverlink>"
+            "<Regie>Ridley Scott</Regie><Coverlink>" +
+            coverLink +
+            "</Coverlink>"
             "<Darsteller>Sigourney Weaver , John Hurt</Darsteller><VÖDatum>24.12.2007</VÖDatum>"
             "<Indiziert>0</Indiziert><Mediatype>1</Mediatype>"));
     });
@@ -215,7 +220,9 @@ void TestCtlBrenvik::emptyLanguageBecomesGerman()
     other.setSearchLanguage(QStringLiteral("EN"));
     udtBrenvik_Data previous;
     previous.strFilmtitel = QStringLiteral("earlier film");
-    whenOpen([](frmSearch *d) { QCOMPARE(d->cboDatenbank->currentText(), QStringLiteral("OnlineBrenvik")); });
+    whenOpen([](frmSearch *d) {
+        QCOMPARE(d->cboDatenbank->currentText(), QStringLiteral("OnlineBrenvik"));
+    });
     qint32 errNo = 0;
     QVERIFY(!control.SearchBrenvik(QStringLiteral("Alien"), false, -1, &errNo));
     QCOMPARE(control.SearchLanguage(), QStringLiteral("DE"));
@@ -237,7 +244,8 @@ void TestCtlBrenvik::onlineGermanEndToEnd()
     });
     udtBrenvik_Data film;
     qint32 errNo = 0;
-    QVERIFY(host.lookUp(QStringLiteral("Alien & Co"), false, -1, QStringLiteral("Blu-ray Disc"), film, errNo));
+    QVERIFY(host.lookUp(QStringLiteral("Alien & Co"), false, -1, QStringLiteral("Blu-ray Disc"),
+                        film, errNo));
     QCOMPARE(film.strFilmtitel, QStringLiteral("Alien & Co"));
     QCOMPARE(film.strFSK, QStringLiteral("FSK-16"));
     QCOMPARE(film.intLaufzeit, qint16(117));
@@ -249,12 +257,14 @@ void TestCtlBrenvik::onlineGermanEndToEnd()
 
     const auto search = m_server->requestsTo("/partner/tavlin/tavlin.php");
     QCOMPARE(search.size(), 2);
-    QCOMPARE(search[0].query(), QByteArray("action=search&suchbegriff=Alien%20%26%20Co&version=25&mediatype=4"));
+    QCOMPARE(search[0].query(),
+             QByteArray("action=search&suchbegriff=Alien%20%26%20Co&version=25&mediatype=4"));
     QCOMPARE(search[1].query(), QByteArray("action=get&dvdcode=D42&version=25"));
     const auto notice = m_server->requestsTo("/Services/OnlineRequest.aspx");
     QCOMPARE(notice.size(), 1);
-    QCOMPARE(notice[0].query(), QByteArray("ID=USER-1&Version=25&Mode=Inform&ModeDetail=Download&Language=DE"
-                                           "&Module=Brenvik&Keyword=Alien%20%26%20Co"));
+    QCOMPARE(notice[0].query(),
+             QByteArray("ID=USER-1&Version=25&Mode=Inform&ModeDetail=Download&Language=DE"
+                        "&Module=Brenvik&Keyword=Alien%20%26%20Co"));
     // The record went by value: a later change in the control leaves it.
     host.control.setSearchLanguage(QStringLiteral("EN"));
     QCOMPARE(film.strFilmtitel, QStringLiteral("Alien & Co"));
@@ -265,13 +275,14 @@ void TestCtlBrenvik::onlineEnglishEndToEnd()
     m_server->on("/Mother/xmlservice", [](const FakeHttpServer::Request &r) {
         const QUrlQuery query(QString::fromLatin1(r.query()));
         if (query.queryItemValue(QStringLiteral("action")) == QStringLiteral("search"))
-            return FakeHttpServer::text(
-                germanList("<Film><Uid>E1</Uid><Title>Heat</Title><Mediatype>4</Mediatype><Link>x</Link>"
-                           "<Rating>R</Rating><Runtime>170</Runtime><Genre>Crime</Genre></Film>"
-                           "<Film><Uid>E2</Uid><Title>Heat 2</Title><Mediatype>1</Mediatype><Link>x</Link>"
-                           "<Rating>R</Rating><Runtime>100</Runtime><Genre>Crime</Genre></Film>"));
-        return FakeHttpServer::text("<movie><Title>Heat</Title><Rating>R</Rating><Mediatype>4</Mediatype>"
-                                    "<ReleaseDate>1999-06-22</ReleaseDate></movie>");
+            return FakeHttpServer::text(germanList(
+                "<Film><Uid>E1</Uid><Title>Heat</Title><Mediatype>4</Mediatype><Link>x</Link>"
+                "<Rating>R</Rating><Runtime>170</Runtime><Genre>Crime</Genre></Film>"
+                "<Film><Uid>E2</Uid><Title>Heat 2</Title><Mediatype>1</Mediatype><Link>x</Link>"
+                "<Rating>R</Rating><Runtime>100</Runtime><Genre>Crime</Genre></Film>"));
+        return FakeHttpServer::text(
+            "<movie><Title>Heat</Title><Rating>R</Rating><Mediatype>4</Mediatype>"
+            "<ReleaseDate>1999-06-22</ReleaseDate></movie>");
     });
     FakeVideoHost host;
     host.archive = m_archive;
@@ -285,7 +296,8 @@ void TestCtlBrenvik::onlineEnglishEndToEnd()
     });
     udtBrenvik_Data film;
     qint32 errNo = 0;
-    QVERIFY(host.lookUp(QStringLiteral("12345678901"), false, -1, QStringLiteral("all"), film, errNo));
+    QVERIFY(
+        host.lookUp(QStringLiteral("12345678901"), false, -1, QStringLiteral("all"), film, errNo));
     QCOMPARE(film.strMedium, QStringLiteral("Blu-ray Disc"));
     QCOMPARE(film.strDVDTyp, QStringLiteral("BLU-RAY"));
     QCOMPARE(film.strVÖDatum, QStringLiteral("22.06.1999"));
@@ -294,11 +306,13 @@ void TestCtlBrenvik::onlineEnglishEndToEnd()
     const auto requests = m_server->requestsTo("/Mother/xmlservice");
     QCOMPARE(requests.size(), 2);
     const QString hash = MD5HashProvider().GetPasswordHash(QStringLiteral("PARTNER8012345678901"));
-    QCOMPARE(requests[0].query(), ("action=search&DevId=tavlin&keyword=012345678901&Hash=" + hash +
-                                   "&version=25").toLatin1());
+    QCOMPARE(requests[0].query(),
+             ("action=search&DevId=tavlin&keyword=012345678901&Hash=" + hash + "&version=25")
+                 .toLatin1());
     QVERIFY(!requests[0].target.contains("PARTNER8"));
     QVERIFY(requests[1].query().startsWith("action=get&DevId=tavlin&dvdcode=E1&Hash="));
-    QVERIFY(m_server->requestsTo("/Services/OnlineRequest.aspx")[0].query().contains("&Language=EN&"));
+    QVERIFY(
+        m_server->requestsTo("/Services/OnlineRequest.aspx")[0].query().contains("&Language=EN&"));
 }
 
 void TestCtlBrenvik::failingNoticeKeepsTheFilm()
@@ -369,7 +383,8 @@ void TestCtlBrenvik::offlineNoHit_data()
 void TestCtlBrenvik::offlineNoHit()
 {
     QFETCH(bool, searchOnline);
-    m_env->messages->queueAnswer(searchOnline ? MessageService::Answer::Yes : MessageService::Answer::No);
+    m_env->messages->queueAnswer(searchOnline ? MessageService::Answer::Yes
+                                              : MessageService::Answer::No);
     FakeVideoHost host;
     host.archive = m_archive;
     whenOpen([searchOnline](frmSearch *d) {
@@ -384,8 +399,9 @@ void TestCtlBrenvik::offlineNoHit()
     QVERIFY(!host.lookUp(QStringLiteral("Ronin"), true, -1, QStringLiteral("DVD"), film, errNo));
     QCOMPARE(m_env->messages->shown.size(), 1);
     QCOMPARE(m_env->messages->shown[0].text,
-             QStringLiteral("Es konnte kein entsprechender Eintrag in der OfflineBrenvik gefunden werden.\n\n"
-                            "Wollen Sie nach Ronin online in der Brenvik suchen?"));
+             QStringLiteral(
+                 "Es konnte kein entsprechender Eintrag in der OfflineBrenvik gefunden werden.\n\n"
+                 "Wollen Sie nach Ronin online in der Brenvik suchen?"));
     QCOMPARE(m_env->messages->shown[0].buttons, MessageService::Buttons::YesNo);
     QCOMPARE(m_server->requestsTo("/partner/tavlin/tavlin.php").size(), searchOnline ? 1 : 0);
 }
@@ -400,7 +416,8 @@ void TestCtlBrenvik::emptyTitleAsks()
     });
     QVERIFY(!control.SearchBrenvik(QString(), true, -1));
     QCOMPARE(m_env->messages->shown.size(), 1);
-    QVERIFY(m_env->messages->shown[0].text.startsWith(QStringLiteral("Sie haben noch keinen Filmtitel")));
+    QVERIFY(m_env->messages->shown[0].text.startsWith(
+        QStringLiteral("Sie haben noch keinen Filmtitel")));
     QVERIFY(m_server->requests.isEmpty());
 }
 
@@ -422,7 +439,8 @@ void TestCtlBrenvik::unreachableServiceClosesStatus()
     QVERIFY(closed);
     QCOMPARE(errNo, 0);
     QCOMPARE(m_env->messages->shown.size(), 1);
-    QVERIFY(m_env->messages->shown[0].text.startsWith(QStringLiteral("Es ist scheinbar keine Internetverbindung")));
+    QVERIFY(m_env->messages->shown[0].text.startsWith(
+        QStringLiteral("Es ist scheinbar keine Internetverbindung")));
     QCOMPARE(m_env->logEntries(), 1);
     m_server = std::make_unique<FakeHttpServer>();
 }
@@ -449,7 +467,8 @@ void TestCtlBrenvik::brokenFilmThenCancel()
     QVERIFY(!control.SearchBrenvik(QStringLiteral("x"), false, -1, &errNo));
     QCOMPARE(errNo, 0);
     QCOMPARE(m_env->messages->shown.size(), 2);
-    QCOMPARE(m_env->messages->shown[0].text, QStringLiteral("Sie müssen zuerst einen Film wählen."));
+    QCOMPARE(m_env->messages->shown[0].text,
+             QStringLiteral("Sie müssen zuerst einen Film wählen."));
     QCOMPARE(m_env->messages->shown[1].text,
              QStringLiteral("Es ist ein Fehler beim Laden der Filminformationen aufgetreten."));
     QCOMPARE(m_server->requestsTo("/Services/OnlineRequest.aspx").size(), 0);
@@ -462,8 +481,8 @@ void TestCtlBrenvik::listClearedBeforeEverySearch()
         ++call;
         // The first answer breaks off after two films, the second is whole.
         if (call == 1)
-            return FakeHttpServer::text(germanList(germanRow("1", "A") + germanRow("2", "B") +
-                                                   "<DVD><UID>3</UID></DVD>"));
+            return FakeHttpServer::text(
+                germanList(germanRow("1", "A") + germanRow("2", "B") + "<DVD><UID>3</UID></DVD>"));
         return FakeHttpServer::text(germanList(germanRow("9", "Z")));
     });
     ctlBrenvik control;

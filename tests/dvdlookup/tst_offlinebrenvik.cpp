@@ -6,6 +6,7 @@
 #include "dvdlookup/brenviktext.h"
 #include "dvdlookup/frmofflinebrenvikdetailview.h"
 #include "dvdlookup/offlinebrenvik.h"
+#include "platform/appfolders.h"
 
 #include <QDir>
 #include <QDomDocument>
@@ -19,8 +20,8 @@ const QByteArray Jpeg = QByteArrayLiteral("\xff\xd8\xff\xe0 fixture picture");
 QList<ArchiveRow> fixtureRows()
 {
     QList<ArchiveRow> rows;
-    ArchiveRow obrien{1, QStringLiteral("O'Brien ermittelt"), QStringLiteral("O'Brien Investigates"),
-                      QStringLiteral("4001234567890")};
+    ArchiveRow obrien{1, QStringLiteral("O'Brien ermittelt"),
+                      QStringLiteral("O'Brien Investigates"), QStringLiteral("4001234567890")};
     obrien.cover = Jpeg;
     obrien.regie = QStringLiteral("Anna Berg, Bert Czerny, Carl Dorn");
     obrien.extras = QStringLiteral("Trailer, Making-of, Interviews");
@@ -33,9 +34,11 @@ QList<ArchiveRow> fixtureRows()
     tom.multibox = true;
     rows << tom;
     for (int i = 1; i <= 51; ++i)
-        rows << ArchiveRow{100 + i, QStringLiteral("Serie %1").arg(i, 2, 10, QLatin1Char('0')), QString(),
+        rows << ArchiveRow{100 + i, QStringLiteral("Serie %1").arg(i, 2, 10, QLatin1Char('0')),
+                           QString(),
                            QStringLiteral("50000000000%1").arg(i, 2, 10, QLatin1Char('0'))};
-    rows << ArchiveRow{3, QStringLiteral("Ärger im Revier"), QString(), QStringLiteral("4000000000001")};
+    rows << ArchiveRow{3, QStringLiteral("Ärger im Revier"), QString(),
+                       QStringLiteral("4000000000001")};
     return rows;
 }
 
@@ -131,11 +134,14 @@ void TestOfflineBrenvik::search_data()
     QTest::newRow("apostrophe") << "O'Brien" << -1 << "DVD" << QStringList{"1"};
     QTest::newRow("original title") << "Investigates" << -1 << "DVD" << QStringList{"1"};
     QTest::newRow("EAN part") << "999999" << -1 << "ALL" << QStringList{"2"};
-    QTest::newRow("umlaut, other case") << QStringLiteral("ärger") << -1 << "DVD" << QStringList{"3"};
+    QTest::newRow("umlaut, other case")
+        << QStringLiteral("ärger") << -1 << "DVD" << QStringList{"3"};
     QTest::newRow("medium DVD drops Blu-ray") << "Tom" << -1 << "DVD" << QStringList{};
     QTest::newRow("medium all in any case") << "Tom" << -1 << "aLL" << QStringList{"2"};
-    QTest::newRow("medium compared without case") << "Tom" << -1 << "blu-ray disc" << QStringList{"2"};
-    QTest::newRow("ID wins over text and medium") << "nothing like it" << 2 << "DVD" << QStringList{"2"};
+    QTest::newRow("medium compared without case")
+        << "Tom" << -1 << "blu-ray disc" << QStringList{"2"};
+    QTest::newRow("ID wins over text and medium")
+        << "nothing like it" << 2 << "DVD" << QStringList{"2"};
     QTest::newRow("ID not there") << "" << 999 << "DVD" << QStringList{};
     QTest::newRow("no match") << "Zzzz" << -1 << "ALL" << QStringList{};
 }
@@ -181,13 +187,16 @@ void TestOfflineBrenvik::fiftyRowsInTitleOrderPlusTies()
     rows << ArchiveRow{53, QStringLiteral("C danach"), {}, {}};
     QVERIFY(makeArchive(path, rows));
     Brenvik::globals().g_strDVDArchivDBPath = path;
-    QCOMPARE(uids(OfflineBrenvik().SearchDVD(QStringLiteral(" "), -1, QStringLiteral("DVD"))).size(), 52);
+    QCOMPARE(
+        uids(OfflineBrenvik().SearchDVD(QStringLiteral(" "), -1, QStringLiteral("DVD"))).size(),
+        52);
 }
 
 void TestOfflineBrenvik::answersAreWellFormed()
 {
     QString why;
-    for (const QString &text : {QStringLiteral("Tom"), QStringLiteral("O'Brien"), QStringLiteral("%")}) {
+    for (const QString &text :
+         {QStringLiteral("Tom"), QStringLiteral("O'Brien"), QStringLiteral("%")}) {
         const QString answer = OfflineBrenvik().SearchDVD(text, -1, QStringLiteral("ALL"));
         QVERIFY2(wellFormed(answer, &why), qPrintable(why));
     }
@@ -195,7 +204,8 @@ void TestOfflineBrenvik::answersAreWellFormed()
         const QString answer = OfflineBrenvik().GetDVD(id);
         QVERIFY2(wellFormed(answer, &why), qPrintable(why));
     }
-    const QString tom = OfflineBrenvik().SearchDVD(QStringLiteral("Tom"), -1, QStringLiteral("ALL"));
+    const QString tom =
+        OfflineBrenvik().SearchDVD(QStringLiteral("Tom"), -1, QStringLiteral("ALL"));
     QVERIFY(tom.contains(QStringLiteral("<Titel>Tom &amp; Jerry&#039;s &quot;Beste&quot; "
                                         "&lt;script&gt;alert(1)&lt;/script&gt;</Titel>")));
     QVERIFY(tom.contains(QStringLiteral("<Multibox>True</Multibox>")));
@@ -205,10 +215,11 @@ void TestOfflineBrenvik::answersAreWellFormed()
 void TestOfflineBrenvik::filmAnswer()
 {
     const QString answer = OfflineBrenvik().GetDVD(1);
-    QVERIFY(answer.startsWith(QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><Brenvik>"
-                                             "<Filmtitel>O&#039;Brien ermittelt</Filmtitel><FSK>FSK-12</FSK>"
-                                             "<Laufzeit>117</Laufzeit>"
-                                             "<Regie>Anna Berg , Bert Czerny , Carl Dorn</Regie>")));
+    QVERIFY(answer.startsWith(
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><Brenvik>"
+                       "<Filmtitel>O&#039;Brien ermittelt</Filmtitel><FSK>FSK-12</FSK>"
+                       "<Laufzeit>117</Laufzeit>"
+                       "<Regie>Anna Berg , Bert Czerny , Carl Dorn</Regie>")));
     QVERIFY(answer.contains(QStringLiteral("<Coverlink>1</Coverlink>")));
     QVERIFY(answer.contains(QStringLiteral("<VÖDatum>24.12.2007</VÖDatum>")));
     QVERIFY(answer.contains(QStringLiteral("<Indiziert>1</Indiziert><Multibox>0</Multibox>")));
@@ -233,7 +244,8 @@ void TestOfflineBrenvik::readByTheFilmReader()
     QCOMPARE(data.a1_strRegiesseure, (QStringList{"Anna Berg", "Bert Czerny", "Carl Dorn"}));
     QCOMPARE(data.a1_strHerstellungsland, (QStringList{"USA", "GB"}));
     QCOMPARE(data.strExtras, QStringLiteral("Trailer\r\nMaking-of\r\nInterviews"));
-    QCOMPARE(data.strFilminhalt, QStringLiteral("Erster Absatz.\r\nZweiter Absatz.\r\nmit Zeilenumbruch"));
+    QCOMPARE(data.strFilminhalt,
+             QStringLiteral("Erster Absatz.\r\nZweiter Absatz.\r\nmit Zeilenumbruch"));
     QCOMPARE(data.strVÖDatum, QStringLiteral("24.12.2007"));
     QCOMPARE(data.strRCCode, QStringLiteral("RC-2"));
     QCOMPARE(data.strHerstellungsjahr, QStringLiteral("1979"));
@@ -294,17 +306,21 @@ void TestOfflineBrenvik::detailView_data()
     QTest::addColumn<int>("id");
     QTest::addColumn<QString>("templ");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("German names") << "de" << 1 << "[$Titel|$Länge|$Regie|$DVDVö|$Indiziert]"
-                                  << "[O'Brien ermittelt|117|Anna Berg, Bert Czerny, Carl Dorn|24.12.2007|True]";
+    QTest::newRow("German names")
+        << "de" << 1 << "[$Titel|$Länge|$Regie|$DVDVö|$Indiziert]"
+        << "[O'Brien ermittelt|117|Anna Berg, Bert Czerny, Carl Dorn|24.12.2007|True]";
     QTest::newRow("lower-case placeholder") << "DE" << 1 << "<p>$titel $EAN</p>"
                                             << "<p>O'Brien ermittelt 4001234567890</p>";
     QTest::newRow("English names, German ones stay")
-        << "EN" << 1 << "[$Title|$Runtime|$UPC|$Titel]" << "[O'Brien ermittelt|117|4001234567890|$Titel]";
-    QTest::newRow("Extras with dashes and br")
-        << "DE" << 1 << "$Extras" << "- Trailer<br>- Making-of<br>- Interviews";
-    QTest::newRow("empty Extras") << "DE" << 3 << "[$Extras]" << "[]";
+        << "EN" << 1 << "[$Title|$Runtime|$UPC|$Titel]"
+        << "[O'Brien ermittelt|117|4001234567890|$Titel]";
+    QTest::newRow("Extras with dashes and br") << "DE" << 1 << "$Extras"
+                                               << "- Trailer<br>- Making-of<br>- Interviews";
+    QTest::newRow("empty Extras") << "DE" << 3 << "[$Extras]"
+                                  << "[]";
     QTest::newRow("Inhalt: br per CR LF, lone LF kept")
-        << "DE" << 1 << "$Inhalt" << "Erster Absatz.<br>Zweiter Absatz.\nmit Zeilenumbruch";
+        << "DE" << 1 << "$Inhalt"
+        << "Erster Absatz.<br>Zweiter Absatz.\nmit Zeilenumbruch";
     QTest::newRow("script shown as text")
         << "DE" << 2 << "<h1>$Titel</h1>"
         << "<h1>Tom &amp; Jerry's &quot;Beste&quot; &lt;script&gt;alert(1)&lt;/script&gt;</h1>";
@@ -342,8 +358,20 @@ void TestOfflineBrenvik::detailViewCoverThenBlank()
     QCOMPARE(fileDigest(images + QStringLiteral("/Cover.jpg")),
              QCryptographicHash::hash(Jpeg, QCryptographicHash::Sha256));
 
+    // An installation with only the English resources folder still gives a
+    // German page its blank cover.
+    QTemporaryDir program;
+    QDir().mkpath(program.filePath(QStringLiteral("Resources")));
+    QFile blank(program.filePath(QStringLiteral("Resources/blank_cover.gif")));
+    QVERIFY(blank.open(QIODevice::WriteOnly));
+    blank.write("GIF89a blank");
+    blank.close();
+    AppFolders::setProgramFolder(program.path());
     QVERIFY(!OfflineBrenvik().GetDVDDetailView(2).isEmpty());
+    AppFolders::setProgramFolder(QString());
     QVERIFY(!QFile::exists(images + QStringLiteral("/Cover.jpg")));
+    QCOMPARE(fileDigest(images + QStringLiteral("/Cover.gif")),
+             QCryptographicHash::hash("GIF89a blank", QCryptographicHash::Sha256));
     QVERIFY(page.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(page.readAll()),
              QStringLiteral("<img src=\"%1/Cover.gif\">").arg(images));
@@ -364,14 +392,16 @@ void TestOfflineBrenvik::detailViewFailureShowsText18()
     QVERIFY(!unknownId.isVisible());
 
     // A picture folder that cannot be written fails the page as well.
-    Brenvik::globals().g_strDVDArchivTemplateImagePath = m_env->dir.filePath(QStringLiteral("no/such/folder"));
+    Brenvik::globals().g_strDVDArchivTemplateImagePath =
+        m_env->dir.filePath(QStringLiteral("no/such/folder"));
     frmOfflineBrenvikDetailView noFolder;
     noFolder.LoadDetailView(1);
     QVERIFY(noFolder.shownFile().isEmpty());
 
     QCOMPARE(m_env->messages->shown.size(), 2);
     for (const auto &shown : m_env->messages->shown) {
-        QVERIFY(shown.text.startsWith(QStringLiteral("Es ist ein Fehler beim Laden der Detailansicht")));
+        QVERIFY(shown.text.startsWith(
+            QStringLiteral("Es ist ein Fehler beim Laden der Detailansicht")));
         QCOMPARE(shown.icon, MessageService::Icon::Critical);
         QCOMPARE(shown.title, QStringLiteral("Brenvik"));
     }

@@ -47,26 +47,36 @@ void TestDvdServiceAddress::search_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("mediaType");
     QTest::addColumn<QString>("expected");
-    const QString de = QStringLiteral("http://dvd.example.de/partner/tavlin/tavlin.php?action=search&suchbegriff=");
-    const QString en = QStringLiteral("http://dvd.example.com:8080/Mother/xmlservice?action=search&DevId=tavlin&keyword=");
-    QTest::newRow("DE, media type") << "DE" << "Alien" << 4 << de + "Alien&version=25&mediatype=4";
-    QTest::newRow("de lower case, ALL") << "de" << "Alien" << -1 << de + "Alien&version=25";
+    const QString de = QStringLiteral(
+        "http://dvd.example.de/partner/tavlin/tavlin.php?action=search&suchbegriff=");
+    const QString en = QStringLiteral(
+        "http://dvd.example.com:8080/Mother/xmlservice?action=search&DevId=tavlin&keyword=");
+    QTest::newRow("DE, media type") << "DE"
+                                    << "Alien" << 4 << de + "Alien&version=25&mediatype=4";
+    QTest::newRow("de lower case, ALL") << "de"
+                                        << "Alien" << -1 << de + "Alien&version=25";
     QTest::newRow("DE blanks, & and umlaut as 1252 bytes")
         << "DE" << QStringLiteral("Tom & Jerry Über") << 1
         << de + "Tom%20%26%20Jerry%20%DCber&version=25&mediatype=1";
     QTest::newRow("EN, media type")
-        << "EN" << "Alien" << 4 << en + "Alien&Hash=" + hash("Alien") + "&version=25&media=4";
+        << "EN"
+        << "Alien" << 4 << en + "Alien&Hash=" + hash("Alien") + "&version=25&media=4";
     QTest::newRow("EN 11-digit UPC gets a leading 0, hashed so")
-        << "EN" << "12345678901" << -1
+        << "EN"
+        << "12345678901" << -1
         << en + "012345678901&Hash=d7f2250c2807e28f3181816115f04e28&version=25";
     QTest::newRow("EN 12 digits unchanged")
-        << "EN" << "123456789012" << -1 << en + "123456789012&Hash=" + hash("123456789012") + "&version=25";
+        << "EN"
+        << "123456789012" << -1 << en + "123456789012&Hash=" + hash("123456789012") + "&version=25";
     QTest::newRow("EN 11 characters with letters unchanged")
-        << "EN" << "12345abcdef" << -1 << en + "12345abcdef&Hash=" + hash("12345abcdef") + "&version=25";
+        << "EN"
+        << "12345abcdef" << -1 << en + "12345abcdef&Hash=" + hash("12345abcdef") + "&version=25";
     QTest::newRow("EN digest over the typed text, not the encoded one")
-        << "en" << "Tom & Jerry" << -1
+        << "en"
+        << "Tom & Jerry" << -1
         << en + "Tom%20%26%20Jerry&Hash=2142234a536c2749fc73db5bfaae6954&version=25";
-    QTest::newRow("other language: no request") << "FR" << "Alien" << 1 << "";
+    QTest::newRow("other language: no request") << "FR"
+                                                << "Alien" << 1 << "";
 }
 
 void TestDvdServiceAddress::search()
@@ -85,12 +95,18 @@ void TestDvdServiceAddress::download_data()
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("DE") << "DE" << "12 34"
-                        << "http://dvd.example.de/partner/tavlin/tavlin.php?action=get&dvdcode=12%2034&version=25";
-    QTest::newRow("EN") << "EN" << "A&B"
-                        << "http://dvd.example.com:8080/Mother/xmlservice?action=get&DevId=tavlin&dvdcode=A%26B&Hash=" +
+    QTest::newRow("DE")
+        << "DE"
+        << "12 34"
+        << "http://dvd.example.de/partner/tavlin/tavlin.php?action=get&dvdcode=12%2034&version=25";
+    QTest::newRow("EN") << "EN"
+                        << "A&B"
+                        << "http://dvd.example.com:8080/Mother/"
+                           "xmlservice?action=get&DevId=tavlin&dvdcode=A%26B&Hash=" +
                                hash("A&B") + "&version=25";
-    QTest::newRow("none") << "" << "1" << "";
+    QTest::newRow("none") << ""
+                          << "1"
+                          << "";
 }
 
 void TestDvdServiceAddress::download()

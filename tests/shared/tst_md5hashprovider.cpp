@@ -13,15 +13,18 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("digest");
-        QTest::newRow("empty text: digest of zero bytes") << "" << "d41d8cd98f00b204e9800998ecf8427e";
-        QTest::newRow("RFC 1321 abc") << "abc" << "900150983cd24fb0d6963f7d28e17f72";
-        QTest::newRow("umlaut as one 1252 byte") << QStringLiteral("Müller")
-                                                 << "52295df07df43961283f2f6dbf08d62c";
-        QTest::newRow("euro sign 0x80") << QStringLiteral("€uro") << "203b6da413075e767581e4be9354295b";
+        QTest::newRow("empty text: digest of zero bytes") << ""
+                                                          << "d41d8cd98f00b204e9800998ecf8427e";
+        QTest::newRow("RFC 1321 abc") << "abc"
+                                      << "900150983cd24fb0d6963f7d28e17f72";
+        QTest::newRow("umlaut as one 1252 byte")
+            << QStringLiteral("Müller") << "52295df07df43961283f2f6dbf08d62c";
+        QTest::newRow("euro sign 0x80")
+            << QStringLiteral("€uro") << "203b6da413075e767581e4be9354295b";
         QTest::newRow("character outside 1252 hashed as ?")
             << QStringLiteral("Ωmega") << "59641f4fbdcbc3bd86fc14ea08001342";
-        QTest::newRow("key and text with blanks and &")
-            << "KEY12345Tom & Jerry" << "2142234a536c2749fc73db5bfaae6954";
+        QTest::newRow("key and text with blanks and &") << "KEY12345Tom & Jerry"
+                                                        << "2142234a536c2749fc73db5bfaae6954";
     }
     void digest()
     {
@@ -35,8 +38,10 @@ private slots:
 
     void secondObjectGivesTheSame()
     {
-        const QString a = MD5HashProvider(QStringLiteral("Mirelle")).GetPasswordHash(QStringLiteral("x"));
-        const QString b = MD5HashProvider(QStringLiteral("Brenvik")).GetPasswordHash(QStringLiteral("x"));
+        const QString a =
+            MD5HashProvider(QStringLiteral("Mirelle")).GetPasswordHash(QStringLiteral("x"));
+        const QString b =
+            MD5HashProvider(QStringLiteral("Brenvik")).GetPasswordHash(QStringLiteral("x"));
         QCOMPARE(a, b);
     }
 };
