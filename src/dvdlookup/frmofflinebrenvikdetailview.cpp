@@ -7,7 +7,6 @@
 
 #include <QDesktopServices>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QUrl>
@@ -38,6 +37,8 @@ frmOfflineBrenvikDetailView::frmOfflineBrenvikDetailView(QWidget *parent) : QDia
     // 9885 x 8460 twips at 15 twips per pixel.
     resize(659, 564);
     setSizeGripEnabled(true);
+    AppHelp::installKey(this, QStringLiteral("Video-Brenvik.html"),
+                        QStringLiteral("frmOfflineBrenvikDetailView"));
     Brenvik::localise(this);
 }
 
@@ -55,15 +56,4 @@ void frmOfflineBrenvikDetailView::LoadDetailView(qint32 lngDVDID)
     }
     IEDVD->setSource(QUrl::fromLocalFile(m_file));
     exec();
-}
-
-void frmOfflineBrenvikDetailView::keyReleaseEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_F1) {
-        AppHelp::openPage(QStringLiteral("Video-Brenvik.html"),
-                          QStringLiteral("frmOfflineBrenvikDetailView"),
-                          QStringLiteral("Form_KeyUp"), this);
-        return;
-    }
-    QDialog::keyReleaseEvent(event);
 }

@@ -24,9 +24,6 @@ public:
     QTextBrowser *IEDVD = nullptr;
     QPushButton *cmdSchliessen = nullptr;
 
-protected:
-    void keyReleaseEvent(QKeyEvent *event) override;
-
 private:
     QString m_file;
 };

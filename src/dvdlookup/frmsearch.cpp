@@ -224,6 +224,7 @@ frmSearch::frmSearch(QWidget *parent) : QDialog(parent)
     connect(txtFilmTitel, &QLineEdit::returnPressed, this, &frmSearch::cmdSuchen_Click);
 
     m_http = new HttpClient(nullptr, this);
+    AppHelp::installKey(this, QStringLiteral("Video-Brenvik.html#BrenvikSuche"), Module);
 
     // Loading: localised, the online database offered and chosen.
     Brenvik::localise(this);
@@ -691,14 +692,4 @@ void frmSearch::StartDownload(const QString &code)
     }
     cmdSpeichern->setEnabled(true);
     cmdSuchen->setEnabled(true);
-}
-
-void frmSearch::keyReleaseEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_F1) {
-        AppHelp::openPage(QStringLiteral("Video-Brenvik.html#BrenvikSuche"), Module,
-                          QStringLiteral("Form_KeyUp"), this);
-        return;
-    }
-    QDialog::keyReleaseEvent(event);
 }

@@ -70,7 +70,6 @@ public:
     QPushButton *cmdAbbrechen = nullptr;
 
 protected:
-    void keyReleaseEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void done(int result) override;
 
