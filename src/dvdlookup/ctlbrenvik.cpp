@@ -5,6 +5,9 @@
 #include "dvdlookup/frmsearch.h"
 #include "errlog/krondel.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
+
 namespace {
 
 const QString Module = QStringLiteral("ctlBrenvik");
@@ -14,6 +17,13 @@ const QString Module = QStringLiteral("ctlBrenvik");
 ctlBrenvik::ctlBrenvik(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("ctlBrenvik"));
+    // The control's look on a form: its logo.
+    auto *logo = new QLabel(this);
+    logo->setPixmap(QPixmap(QStringLiteral(":/dvdlookup/brenvik.png")));
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(logo);
+    layout->addStretch();
     Brenvik::acquireLoader();
 }
 
@@ -99,5 +109,5 @@ void ctlBrenvik::KomponentAnalyse()
 
 void ctlBrenvik::ShowAbout()
 {
-    frmInfo::showFor(Brenvik::Product, 1, 6, QPixmap());
+    frmInfo::showFor(Brenvik::Product, 1, 6, QPixmap(QStringLiteral(":/dvdlookup/brenvik.png")));
 }

@@ -119,6 +119,7 @@ frmSearch::frmSearch(QWidget *parent) : QDialog(parent)
 
     header = new ctlOrvane(this);
     header->setObjectName(QStringLiteral("ctlOrvane"));
+    header->setFormLogo32Px(QPixmap(QStringLiteral(":/dvdlookup/brenvik.png")));
     header->setFormTitle(QStringLiteral("Brenvik - DVD-Informationen suchen"));
     header->setFormDescription(QStringLiteral(
         "Brenvik ermöglicht, im Internet Informationen zu einer bestimmten DVD zu suchen."));

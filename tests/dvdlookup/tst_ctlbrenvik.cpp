@@ -5,6 +5,7 @@
 #include "dvdlookup/brenvikglobals.h"
 #include "dvdlookup/brenviktext.h"
 #include "dvdlookup/ctlbrenvik.h"
+#include "dvdlookup/frmofflinebrenvikdetailview.h"
 #include "dvdlookup/frmsearch.h"
 #include "platform/appfolders.h"
 #include "shared/companionstatus.h"
@@ -15,6 +16,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QUrlQuery>
 #include <QtTest>
@@ -119,6 +121,8 @@ private slots:
     void brokenFilmThenCancel();
     void listClearedBeforeEverySearch();
     void multiboxCancelSearchesByText();
+    void otherLanguageSendsNothing();
+    void offlineTitleOpensDetailView();
     void webAddresses_data();
     void webAddresses();
 
@@ -519,6 +523,57 @@ void TestCtlBrenvik::multiboxCancelSearchesByText()
     QCOMPARE(m_env->messages->shown.size(), 1);
     QCOMPARE(m_env->messages->shown[0].buttons, MessageService::Buttons::OkCancel);
     QVERIFY(m_env->messages->shown[0].text.contains(QStringLiteral("Multibox")));
+}
+
+void TestCtlBrenvik::otherLanguageSendsNothing()
+{
+    FakeVideoHost host;
+    host.archive = m_archive;
+    host.language = QStringLiteral("FR");
+    whenOpen([](frmSearch *d) { d->cmdSuchen_Click(); });
+    udtBrenvik_Data film;
+    qint32 errNo = 0;
+    QVERIFY(!host.lookUp(QStringLiteral("Alien"), false, -1, QStringLiteral("DVD"), film, errNo));
+    QVERIFY(m_server->requests.isEmpty());
+    QCOMPARE(m_env->messages->shown.size(), 1);
+    QCOMPARE(
+        m_env->messages->shown[0].text,
+        QStringLiteral("Es ist scheinbar keine Internetverbindung vorhanden, oder der Server ist "
+                       "nicht erreichbar.\nBitte stellen Sie sicher, dass Sie mit dem Internet "
+                       "verbunden sind und versuchen Sie es erneut."));
+}
+
+void TestCtlBrenvik::offlineTitleOpensDetailView()
+{
+    QTemporaryDir templates;
+    QDir().mkpath(templates.filePath(QStringLiteral("Standard")));
+    QFile templ(templates.filePath(QStringLiteral("Standard.html")));
+    QVERIFY(templ.open(QIODevice::WriteOnly));
+    templ.write("<h1>$Titel</h1><p>$EAN</p>");
+    templ.close();
+    ctlBrenvik control;
+    control.setDVDArchivDBPath(m_archive);
+    control.setDVDArchivTemplateFile(templ.fileName());
+    control.setDVDArchivTemplateImagePath(templates.filePath(QStringLiteral("Standard")));
+    control.setSearchLanguage(QStringLiteral("DE"));
+    QString shown;
+    whenOpen([&shown](frmSearch *d) {
+        d->cmdSuchen_Click();
+        QCOMPARE(d->rowCount(), 1);
+        QTimer::singleShot(0, [&shown] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (auto *view = qobject_cast<frmOfflineBrenvikDetailView *>(w);
+                    view && view->isVisible()) {
+                    shown = view->IEDVD->toPlainText();
+                    view->cmdSchliessen->click();
+                }
+            }
+        });
+        d->lblTitelResult_Click(0);
+    });
+    QVERIFY(!control.SearchBrenvik(QStringLiteral("Alien"), true, 7));
+    QCOMPARE(shown, QStringLiteral("Alien\n4010232001234"));
+    QVERIFY(m_env->messages->shown.isEmpty());
 }
 
 void TestCtlBrenvik::webAddresses_data()
