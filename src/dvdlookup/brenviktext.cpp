@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QLocale>
+#include <QRegularExpression>
 
 namespace {
 
@@ -121,7 +122,11 @@ QString ReplaceLineBreakes(QString &text)
 
 DateFormat widenDateFormat(const QString &separator, const QString &rawPattern)
 {
+    // Month and weekday names (MMM, dddd) would take the digits apart;
+    // the short date is written in digits.
     QString pattern = rawPattern;
+    pattern.replace(QRegularExpression(QStringLiteral("M{3,}")), QStringLiteral("MM"));
+    pattern.replace(QRegularExpression(QStringLiteral("d{3,}")), QStringLiteral("dd"));
     if (!pattern.contains(QStringLiteral("MM"), Qt::CaseInsensitive))
         pattern.replace(QStringLiteral("M"), QStringLiteral("MM"), Qt::CaseInsensitive);
     if (!pattern.contains(QStringLiteral("dd"), Qt::CaseInsensitive))

@@ -85,8 +85,7 @@ private slots:
     void brokenFilmAnswers_data();
     void brokenFilmAnswers();
     void offlineDateAndCover();
-    void coverOnlyOverHttp_data();
-    void coverOnlyOverHttp();
+    void failedCoverShowsText30AndReadsOn();
 
     void strangeCharacters_data();
     void strangeCharacters();
@@ -538,45 +537,24 @@ void TestBrenvikReader::offlineDateAndCover()
     QVERIFY(!QFile::exists(picture.fileName()));
 }
 
-void TestBrenvikReader::coverOnlyOverHttp_data()
+void TestBrenvikReader::failedCoverShowsText30AndReadsOn()
 {
-    QTest::addColumn<QString>("link");
-    QTest::addColumn<bool>("fetched");
-    QTest::newRow("http") << "http://img.example/a.jpg" << true;
-    QTest::newRow("https") << "https://img.example/a.jpg" << true;
-    QTest::newRow("file") << "file:///etc/passwd" << false;
-    QTest::newRow("ftp") << "ftp://img.example/a.jpg" << false;
-}
-
-void TestBrenvikReader::coverOnlyOverHttp()
-{
-    QFETCH(QString, link);
-    QFETCH(bool, fetched);
-    // The dialog's fetcher refuses what is not a web address; the reader
-    // then shows text 30 once and reads on.
     MovieContext c = context(QStringLiteral("DE"));
-    int calls = 0;
-    c.fetchCover = [&calls](const QString &l, bool, QByteArray &bytes, QString &why) {
-        const QString scheme = QUrl(l).scheme();
-        if (scheme != QStringLiteral("http") && scheme != QStringLiteral("https")) {
-            why = QStringLiteral("not a web address");
-            return false;
-        }
-        ++calls;
-        bytes = "x";
-        return true;
+    c.fetchCover = [](const QString &, bool, QByteArray &, QString &why) {
+        why = QStringLiteral("refused");
+        return false;
     };
     udtBrenvik_Data data;
     ErrPair err;
-    QVERIFY(ParseMovie(
-        germanAnswer(QStringLiteral("<Coverlink>%1</Coverlink><Filmtitel>T</Filmtitel>").arg(link)),
-        c, data, err));
+    QVERIFY(ParseMovie(germanAnswer(QStringLiteral("<Coverlink>http://img.example/a.jpg</Coverlink>"
+                                                   "<Filmtitel>T</Filmtitel>")),
+                       c, data, err));
     QCOMPARE(data.strFilmtitel, QStringLiteral("T"));
-    QCOMPARE(calls, fetched ? 1 : 0);
-    QCOMPARE(data.strMiniCoverPath.isEmpty(), !fetched);
-    QCOMPARE(m_env->messages->shown.size(), fetched ? 0 : 1);
-    if (!fetched)
-        QVERIFY(m_env->messages->shown[0].text.contains(QStringLiteral("Vorschaucovers")));
+    QVERIFY(data.strMiniCoverPath.isEmpty());
+    QCOMPARE(m_env->messages->shown.size(), 1);
+    QCOMPARE(m_env->messages->shown[0].text,
+             QStringLiteral("Es ist ein Fehler beim Laden des Vorschaucovers aufgetreten."));
+    QCOMPARE(m_env->logEntries(), 1);
 }
 
 void TestBrenvikReader::strangeCharacters_data()

@@ -121,6 +121,8 @@ private slots:
     void brokenFilmThenCancel();
     void listClearedBeforeEverySearch();
     void multiboxCancelSearchesByText();
+    void pictureOnlyOverHttp_data();
+    void pictureOnlyOverHttp();
     void otherLanguageSendsNothing();
     void offlineTitleOpensDetailView();
     void webAddresses_data();
@@ -222,6 +224,9 @@ void TestCtlBrenvik::emptyLanguageBecomesGerman()
     ctlBrenvik control;
     ctlBrenvik other;
     other.setSearchLanguage(QStringLiteral("EN"));
+    // The archive's properties are one set for every control.
+    other.setDVDArchivDBPath(QStringLiteral("/data/DVD-Archiv.db"));
+    QCOMPARE(control.DVDArchivDBPath(), QStringLiteral("/data/DVD-Archiv.db"));
     udtBrenvik_Data previous;
     previous.strFilmtitel = QStringLiteral("earlier film");
     whenOpen([](frmSearch *d) {
@@ -523,6 +528,42 @@ void TestCtlBrenvik::multiboxCancelSearchesByText()
     QCOMPARE(m_env->messages->shown.size(), 1);
     QCOMPARE(m_env->messages->shown[0].buttons, MessageService::Buttons::OkCancel);
     QVERIFY(m_env->messages->shown[0].text.contains(QStringLiteral("Multibox")));
+}
+
+void TestCtlBrenvik::pictureOnlyOverHttp_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<bool>("fetched");
+    QTest::newRow("http") << "http://127.0.0.1:%1/cover.jpg" << true;
+    QTest::newRow("local file") << "file:///etc/hostname" << false;
+    QTest::newRow("ftp") << "ftp://127.0.0.1:%1/cover.jpg" << false;
+    QTest::newRow("no scheme") << "/etc/hostname" << false;
+}
+
+void TestCtlBrenvik::pictureOnlyOverHttp()
+{
+    QFETCH(QString, link);
+    QFETCH(bool, fetched);
+    const QByteArray coverLink = link.arg(m_server->port()).toLatin1();
+    m_server->on("/partner/tavlin/tavlin.php", [coverLink](const FakeHttpServer::Request &r) {
+        if (r.query().startsWith("action=search"))
+            return FakeHttpServer::text(germanList(germanRow("D1", "Alien")));
+        return FakeHttpServer::text(germanList("<Filmtitel>Alien</Filmtitel><Coverlink>" +
+                                               coverLink + "</Coverlink><Mediatype>1</Mediatype>"));
+    });
+    FakeVideoHost host;
+    host.archive = m_archive;
+    whenOpen([](frmSearch *d) {
+        d->cmdSuchen_Click();
+        d->cmdSpeichern_Click();
+    });
+    udtBrenvik_Data film;
+    qint32 errNo = 0;
+    QVERIFY(host.lookUp(QStringLiteral("Alien"), false, -1, QStringLiteral("DVD"), film, errNo));
+    QCOMPARE(film.strFilmtitel, QStringLiteral("Alien"));
+    QCOMPARE(film.strMiniCoverPath.isEmpty(), !fetched);
+    QCOMPARE(m_server->requestsTo("/cover.jpg").size(), fetched ? 1 : 0);
+    QCOMPARE(m_env->messages->shown.size(), fetched ? 0 : 1);
 }
 
 void TestCtlBrenvik::otherLanguageSendsNothing()
