@@ -17,7 +17,6 @@ namespace {
 
 constexpr qint32 ErrTypeMismatch = 13;
 constexpr qint32 ErrObjectMissing = 91;
-constexpr qint32 ErrOverflow = 6;
 constexpr qint32 ErrInvalidCall = 5;
 
 QString g_lastMiniCover;

@@ -29,6 +29,11 @@ const QString Columns = QStringLiteral(
     "[DVDVö], Studio, Bildformate, Tonformate, Sprachen, Untertitel, Extras, Indiziert, DVDTyp, "
     "DVDAnzahl, Regionalcode, Verpackung, InfoLink, Inhalt, (Cover IS NOT NULL) AS HasCover, "
     "MultiBox, Medium");
+// The same columns as the ranked search's result names them.
+const QString ResultColumns = QStringLiteral(
+    "ID, Titel, Originaltitel, FSK, [Länge], Regie, Schauspieler, Genre, Land, Jahr, EAN, "
+    "[DVDVö], Studio, Bildformate, Tonformate, Sprachen, Untertitel, Extras, Indiziert, DVDTyp, "
+    "DVDAnzahl, Regionalcode, Verpackung, InfoLink, Inhalt, HasCover, MultiBox, Medium");
 
 // One statement on its own read-only connection to the archive file; the
 // connection ends with the object.
@@ -150,7 +155,7 @@ QString OfflineBrenvik::SearchDVD(const QString &strSearch4TitleOrEAN, qint32 ln
                                   const QString &strMedium)
 {
     QString answer;
-    try {
+    {
         QString where;
         QVariantList values;
         if (lngSearch4ID == -1) {
@@ -168,10 +173,7 @@ QString OfflineBrenvik::SearchDVD(const QString &strSearch4TitleOrEAN, qint32 ln
         const QString inner = QStringLiteral("SELECT ") + Columns +
                               QStringLiteral(" FROM tblDVDArchivMain WHERE ") + where;
         const QString sql = SqliteLayer::selectTopWithTies(
-            Columns.split(QStringLiteral(", "))
-                .replaceInStrings(QStringLiteral("(Cover IS NOT NULL) AS "), QString())
-                .join(QStringLiteral(", ")),
-            inner, QStringLiteral("Titel COLLATE ") + SqliteLayer::CollationName, 50,
+            ResultColumns, inner, QStringLiteral("Titel COLLATE ") + SqliteLayer::CollationName, 50,
             QStringLiteral("ID"));
         ArchiveStatement statement;
         ErrPair err;
@@ -203,11 +205,15 @@ QString OfflineBrenvik::SearchDVD(const QString &strSearch4TitleOrEAN, qint32 ln
                         QString::number(modGlobalFunctions::GetMediaTypeFromMedium(text(q, 27))));
             answer += QStringLiteral("</") + name + QLatin1Char('>');
         }
+        if (q.lastError().isValid()) {
+            // What was built so far stays unfinished, so the reader reports
+            // it as unreadable.
+            logOffline({DbError::GeneralFailure, q.lastError().databaseText()},
+                       QStringLiteral("Function"), QStringLiteral("SearchDVD"));
+            return answer;
+        }
         if (row > 0)
             answer += QStringLiteral("</Brenvik>");
-    } catch (...) {
-        logOffline({DbError::GeneralFailure, QStringLiteral("Unexpected failure")},
-                   QStringLiteral("Function"), QStringLiteral("SearchDVD"));
     }
     return answer;
 }
