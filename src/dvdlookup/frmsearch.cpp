@@ -321,9 +321,7 @@ void frmSearch::info(int number, const QString &german)
 
 void frmSearch::logFailure(qint32 number, const QString &description, const QString &procedure)
 {
-    Brenvik::logError(number,
-                      Krondel::errorText(description, Module, QStringLiteral("Sub"), procedure),
-                      Module, QStringLiteral("Sub"), procedure);
+    Brenvik::logError(number, description, Module, QStringLiteral("Sub"), procedure);
 }
 
 bool frmSearch::runStatus(int textNumber, const QString &german, std::function<void()> step)

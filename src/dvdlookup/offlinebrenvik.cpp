@@ -87,12 +87,20 @@ QString text(const QSqlQuery &q, int i)
     return q.value(i).isNull() ? QString() : q.value(i).toString();
 }
 
-void logOffline(const ErrPair &err, const QString &kind, const QString &procedure)
+// One entry with the operation's suffix; the suffixed text goes back into
+// the pair, so an operation above it logs the description with both.
+void logOffline(ErrPair &err, const QString &kind, const QString &procedure);
+void logOffline(ErrPair &&err, const QString &kind, const QString &procedure)
 {
-    Brenvik::logError(
-        err.lngErrNo,
-        Krondel::errorText(err.strErrDescr, QStringLiteral("OfflineBrenvik"), kind, procedure),
-        QStringLiteral("OfflineBrenvik"), kind, procedure);
+    logOffline(err, kind, procedure);
+}
+
+void logOffline(ErrPair &err, const QString &kind, const QString &procedure)
+{
+    Brenvik::logError(err.lngErrNo, err.strErrDescr, QStringLiteral("OfflineBrenvik"), kind,
+                      procedure);
+    err.strErrDescr =
+        Krondel::errorText(err.strErrDescr, QStringLiteral("OfflineBrenvik"), kind, procedure);
 }
 
 QString element(const QString &name, const QString &content)

@@ -451,6 +451,8 @@ void TestCtlBrenvik::unreachableServiceClosesStatus()
     QVERIFY(m_env->messages->shown[0].text.startsWith(
         QStringLiteral("Es ist scheinbar keine Internetverbindung")));
     QCOMPARE(m_env->logEntries(), 1);
+    QCOMPARE(m_env->logText().count("(Modul frmSearch - Sub objStatus_StartSearch)"), 1);
+    QVERIFY(!m_env->logText().contains("PARTNER8"));
     m_server = std::make_unique<FakeHttpServer>();
 }
 

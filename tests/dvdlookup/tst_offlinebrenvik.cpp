@@ -260,6 +260,12 @@ void TestOfflineBrenvik::missingRow()
 {
     QCOMPARE(OfflineBrenvik().GetDVD(999), QString());
     QCOMPARE(m_env->logEntries(), 2);
+    // The second entry carries both operations' suffixes, each once.
+    const QByteArray log = m_env->logText();
+    QCOMPARE(log.count(" (Modul OfflineBrenvik - Function GetDVDData)"), 2);
+    QCOMPARE(log.count(" (Modul OfflineBrenvik - Function GetDVDData) (Modul OfflineBrenvik - "
+                       "Function GetDVD)"),
+             1);
 }
 
 void TestOfflineBrenvik::coverBytes()
