@@ -241,7 +241,7 @@ bool frmFindDublettenEntries::search(const QStringList &columns, bool fileOnly,
     Services::events().processEvents();
 
     QSqlQuery insert(db);
-    if (!insert.prepare(QStringLiteral("INSERT INTO %1 (IDTwice) SELECT r.ID FROM "
+    if (!insert.prepare(QStringLiteral("INSERT INTO %1 (IDTwice) SELECT DISTINCT r.ID FROM "
                                        "tavlinDublettenGroups g INNER JOIN tavlinDublettenRows r "
                                        "ON %2 WHERE g.rowid = ?")
                             .arg(work, same.join(QStringLiteral(" AND ")))))
