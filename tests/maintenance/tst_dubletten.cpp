@@ -64,6 +64,7 @@ private slots:
     void search();
     void nothingTicked();
     void noDuplicates();
+    void entryListedTwiceIsStoredOnce();
     void closeDuringSearch_data();
     void closeDuringSearch();
 
@@ -185,6 +186,26 @@ void TestDubletten::noDuplicates()
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(beeps, beepsBefore + 1);
     QCOMPARE(workTable("Audio"), QList<int>{});
+}
+
+void TestDubletten::entryListedTwiceIsStoredOnce()
+{
+    MaintenanceFixture f;
+    QVERIFY(f.open());
+    QVERIFY(f.addAudio(1, "a.mp3", "/m", 1, "Same", "Band", 1, false));
+    QVERIFY(f.addAudio(2, "b.mp3", "/m", 1, "Same", "Band", 1, false));
+    // Two open lendings: the list query shows entry 1 twice.
+    QVERIFY(f.exec(g_conMainDB,
+                   {"INSERT INTO tblLeiher (ID, Person) VALUES (1, 'Ann')",
+                    "INSERT INTO tblLeihhistorie (nLeiher, nGeliehen, Kategorie, Zurück) VALUES "
+                    "(1, 1, 'Audio', 0)",
+                    "INSERT INTO tblLeihhistorie (nLeiher, nGeliehen, Kategorie, Zurück) VALUES "
+                    "(1, 1, 'Audio', 0)"}));
+    QCOMPARE(f.rows(g_conMainDB, "SELECT COUNT(*) FROM AudioMain WHERE ID = 1"), QStringList{"2"});
+    frmFindDublettenEntries dialog;
+    dialog.chkTitel->setChecked(true);
+    dialog.cmdSearch_Click();
+    QCOMPARE(workTable("Audio"), QList<int>({1, 2}));
 }
 
 void TestDubletten::closeDuringSearch_data()
