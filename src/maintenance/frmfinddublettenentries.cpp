@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -37,7 +38,10 @@ QCheckBox *box(QWidget *parent, const char *name, const QString &caption)
 {
     auto *b = new QCheckBox(caption, parent);
     b->setObjectName(QString::fromUtf8(name));
-    b->setFont(QApplication::font());
+    // The frame's bold caption is not passed on to its boxes.
+    QFont plain;
+    plain.setBold(false);
+    b->setFont(plain);
     return b;
 }
 
@@ -57,6 +61,7 @@ frmFindDublettenEntries::frmFindDublettenEntries(QWidget *parent)
     ctlOrvane->setFormDescription(QStringLiteral(
         "Doppelte Einträge werden in der Datenbank gesucht und im Filter \"Dubletten\" "
         "angezeigt."));
+    ctlOrvane->setFormLogo32Px(style()->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(32, 32));
     ctlOrvane->setProductLogo32Px(QPixmap(QStringLiteral(":/appwindows/tavlin.png")));
 
     fraAuswahl = new QGroupBox(QStringLiteral("Doppelte Daten erkennen an:"), this);

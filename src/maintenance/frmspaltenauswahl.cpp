@@ -67,6 +67,7 @@ frmSpaltenauswahl::frmSpaltenauswahl(QWidget *parent)
     ctlOrvane->setFormDescription(QStringLiteral("Hier können Sie die $Listenansicht der "
                                                  "einzelnen Module Ihren eigenen Wünschen "
                                                  "anpassen."));
+    ctlOrvane->setFormLogo32Px(style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(32, 32));
     ctlOrvane->setProductLogo32Px(QPixmap(QStringLiteral(":/appwindows/tavlin.png")));
 
     lblBeschreibung = new QLabel(this);

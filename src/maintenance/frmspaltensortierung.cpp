@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQuery>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -78,6 +79,7 @@ frmSpaltensortierung::frmSpaltensortierung(QWidget *parent)
     ctlOrvane->setFormTitle(QStringLiteral("Sortieren"));
     ctlOrvane->setFormDescription(QStringLiteral(
         "Wählen Sie bis zu drei Spalten, nach denen der $Zweck sortiert werden soll."));
+    ctlOrvane->setFormLogo32Px(style()->standardIcon(QStyle::SP_FileDialogListView).pixmap(32, 32));
     ctlOrvane->setProductLogo32Px(QPixmap(QStringLiteral(":/appwindows/tavlin.png")));
 
     fraSort01 = levelFrame(this, "fraSort01", QStringLiteral("Sortieren nach:"), cboSort01,
