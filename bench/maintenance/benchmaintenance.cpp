@@ -101,15 +101,20 @@ int main(int argc, char **argv)
         QStringList boxes;
     } searches[] = {
         {"Audio", "file name (file-only)", {"chkDateiname"}},
-        {"Audio", "file name, path, size (file-only)",
+        {"Audio",
+         "file name, path, size (file-only)",
          {"chkDateiname", "chkDateipfad", "chkDateigrösse"}},
         {"Audio", "title, artist", {"chkTitel", "chkInterpret_Originaltitel"}},
-        {"Audio", "title, artist, length", {"chkTitel", "chkInterpret_Originaltitel", "chkLaufzeit"}},
+        {"Audio",
+         "title, artist, length",
+         {"chkTitel", "chkInterpret_Originaltitel", "chkLaufzeit"}},
         {"Audio", "length", {"chkLaufzeit"}},
-        {"Audio", "all six",
+        {"Audio",
+         "all six",
          {"chkDateiname", "chkDateipfad", "chkTitel", "chkInterpret_Originaltitel", "chkLaufzeit",
           "chkDateigrösse"}},
-        {"Video", "title, original title, length",
+        {"Video",
+         "title, original title, length",
          {"chkTitel", "chkInterpret_Originaltitel", "chkLaufzeit"}},
     };
     std::printf("== duplicate search (median of %d runs)\n", runs);

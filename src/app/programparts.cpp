@@ -49,16 +49,15 @@ private:
 // them: one dialog per call, shown modally and released afterwards.
 void registerColumnDialogs()
 {
-    MainDialogs::setColumnChooser([](QWidget *owner, const QString &strActiveTab,
-                                     const QString &strActiveUsing,
-                                     const QString &strActiveFunction, ErrPair &err,
-                                     bool blnIsMyDVDArea) {
-        frmSpaltenauswahl dialog(owner);
-        if (!dialog.Init(strActiveTab, strActiveUsing, strActiveFunction, err, blnIsMyDVDArea))
-            return false;
-        dialog.exec();
-        return true;
-    });
+    MainDialogs::setColumnChooser(
+        [](QWidget *owner, const QString &strActiveTab, const QString &strActiveUsing,
+           const QString &strActiveFunction, ErrPair &err, bool blnIsMyDVDArea) {
+            frmSpaltenauswahl dialog(owner);
+            if (!dialog.Init(strActiveTab, strActiveUsing, strActiveFunction, err, blnIsMyDVDArea))
+                return false;
+            dialog.exec();
+            return true;
+        });
     MainDialogs::setFindDubletten([](QWidget *owner, const MainDialogs::DublettenSetup &setup) {
         frmFindDublettenEntries dialog(owner);
         dialog.mstrActiveTab = setup.mstrActiveTab;

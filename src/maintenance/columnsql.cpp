@@ -108,9 +108,9 @@ QList<SortLevel> parseSortText(const QString &text)
 
 QString orderByOf(const QString &sortText, bool withCdNumber)
 {
-    const QString cdNumber = withCdNumber ? VirtualColumnName(QStringLiteral("CDNr"),
-                                                              QStringLiteral("Audio"))
-                                          : QString();
+    const QString cdNumber =
+        withCdNumber ? VirtualColumnName(QStringLiteral("CDNr"), QStringLiteral("Audio"))
+                     : QString();
     QStringList terms;
     for (const SortLevel &level : parseSortText(sortText)) {
         if (level.column.isEmpty())

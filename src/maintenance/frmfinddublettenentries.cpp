@@ -61,7 +61,8 @@ frmFindDublettenEntries::frmFindDublettenEntries(QWidget *parent)
     ctlOrvane->setFormDescription(QStringLiteral(
         "Doppelte Einträge werden in der Datenbank gesucht und im Filter \"Dubletten\" "
         "angezeigt."));
-    ctlOrvane->setFormLogo32Px(style()->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(32, 32));
+    ctlOrvane->setFormLogo32Px(
+        style()->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(32, 32));
     ctlOrvane->setProductLogo32Px(QPixmap(QStringLiteral(":/appwindows/tavlin.png")));
 
     fraAuswahl = new QGroupBox(QStringLiteral("Doppelte Daten erkennen an:"), this);
@@ -72,8 +73,8 @@ frmFindDublettenEntries::frmFindDublettenEntries(QWidget *parent)
     chkDateiname = box(fraAuswahl, "chkDateiname", QStringLiteral("Dateiname"));
     chkDateipfad = box(fraAuswahl, "chkDateipfad", QStringLiteral("Dateipfad"));
     chkTitel = box(fraAuswahl, "chkTitel", QStringLiteral("Titel"));
-    chkInterpret_Originaltitel = box(fraAuswahl, "chkInterpret_Originaltitel",
-                                     GetString(338, QStringLiteral("Interpret")));
+    chkInterpret_Originaltitel =
+        box(fraAuswahl, "chkInterpret_Originaltitel", GetString(338, QStringLiteral("Interpret")));
     chkLaufzeit = box(fraAuswahl, "chkLaufzeit", QStringLiteral("Länge/ Laufzeit"));
     chkDateigroesse = box(fraAuswahl, "chkDateigrösse", QStringLiteral("Dateigrösse"));
     auto *boxes = new QGridLayout(fraAuswahl);
@@ -191,9 +192,8 @@ bool frmFindDublettenEntries::search(const QStringList &columns, bool fileOnly,
     const QString key = video ? QStringLiteral("Video") : QStringLiteral("Audio");
     const QString work = QStringLiteral("tmp") + key + QStringLiteral("DublettenIDs");
     const QString view = key + QStringLiteral("Main");
-    const QString discFlag = VirtualColumnName(video ? QStringLiteral("IstDVD")
-                                                     : QStringLiteral("IstCD"),
-                                               key);
+    const QString discFlag =
+        VirtualColumnName(video ? QStringLiteral("IstDVD") : QStringLiteral("IstCD"), key);
     failedProcedure = QStringLiteral("cmdSearch_Click");
     QSqlQuery q(db);
     const auto fail = [&](const QSqlError &e) {

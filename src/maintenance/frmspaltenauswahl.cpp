@@ -67,7 +67,8 @@ frmSpaltenauswahl::frmSpaltenauswahl(QWidget *parent)
     ctlOrvane->setFormDescription(QStringLiteral("Hier können Sie die $Listenansicht der "
                                                  "einzelnen Module Ihren eigenen Wünschen "
                                                  "anpassen."));
-    ctlOrvane->setFormLogo32Px(style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(32, 32));
+    ctlOrvane->setFormLogo32Px(
+        style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(32, 32));
     ctlOrvane->setProductLogo32Px(QPixmap(QStringLiteral(":/appwindows/tavlin.png")));
 
     lblBeschreibung = new QLabel(this);
@@ -88,7 +89,8 @@ frmSpaltenauswahl::frmSpaltenauswahl(QWidget *parent)
     lblSelectedCols->setObjectName(QStringLiteral("lblSelectedCols"));
     imgSortierung = new QLabel(this);
     imgSortierung->setObjectName(QStringLiteral("imgSortierung"));
-    imgSortierung->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(16, 16));
+    imgSortierung->setPixmap(
+        style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(16, 16));
     imgSortierung->setToolTip(
         QStringLiteral("Ansicht, Druck & Export wird nach erster Spalte sortiert."));
     lstSelectedCols = new QListWidget(this);
@@ -169,8 +171,7 @@ frmSpaltenauswahl::frmSpaltenauswahl(QWidget *parent)
     connect(cmdAbbrechen, &QPushButton::clicked, this, &frmSpaltenauswahl::cmdAbbrechen_Click);
     connect(lstSelectedCols, &QListWidget::itemChanged, this,
             &frmSpaltenauswahl::lstSelectedCols_ItemCheck);
-    connect(lstSelectedCols, &QListWidget::currentRowChanged, this,
-            [this] { updateArrows(); });
+    connect(lstSelectedCols, &QListWidget::currentRowChanged, this, [this] { updateArrows(); });
 
     AppWindows::localiseForm(this);
     lblBeschreibung->setText(AppWindows::formatLineBreaks(lblBeschreibung->text()));
@@ -228,15 +229,16 @@ bool frmSpaltenauswahl::Init(const QString &strActiveTab, const QString &strActi
         german = QStringLiteral("Exportansicht");
     }
     if (word == 0 || !knownCategory(strActiveTab))
-        return fail(err, 5, QStringLiteral("Unknown category or purpose: ") + strActiveTab +
-                                QLatin1Char('/') + strActiveUsing,
+        return fail(err, 5,
+                    QStringLiteral("Unknown category or purpose: ") + strActiveTab +
+                        QLatin1Char('/') + strActiveUsing,
                     QStringLiteral("Init"));
     mstrSortCols = ColumnSql::sortSetting(strActiveTab, strActiveUsing);
 
     const QString purposeWord = GetString(word, german);
     QString description = m_designDescription;
-    ctlOrvane->setFormDescription(description.replace(QStringLiteral("$Listenansicht"),
-                                                      purposeWord));
+    ctlOrvane->setFormDescription(
+        description.replace(QStringLiteral("$Listenansicht"), purposeWord));
     QString explanation = m_designExplanation;
     lblBeschreibung->setText(explanation.replace(QStringLiteral("$Listenansicht"), purposeWord));
     const bool wizard = strActiveUsing != QLatin1String("Ansicht");
@@ -251,10 +253,10 @@ bool frmSpaltenauswahl::Init(const QString &strActiveTab, const QString &strActi
                              strActiveUsing == QLatin1String("Ansicht") && !blnIsMyDVDArea;
     QSqlQuery q(QSqlDatabase::database(g_conUserDB, false));
     q.setForwardOnly(true);
-    const QString sql = QStringLiteral("SELECT %1, SpalteShow, ID FROM tbl%2Cols %3 ORDER BY %1, %4")
-                            .arg(mstrFlagCol, strActiveTab,
-                                 archiveOnly ? QStringLiteral("WHERE IsExtendedCol=0") : QString(),
-                                 mstrOrderCol);
+    const QString sql =
+        QStringLiteral("SELECT %1, SpalteShow, ID FROM tbl%2Cols %3 ORDER BY %1, %4")
+            .arg(mstrFlagCol, strActiveTab,
+                 archiveOnly ? QStringLiteral("WHERE IsExtendedCol=0") : QString(), mstrOrderCol);
     if (!q.exec(sql)) {
         DbError::fill(err, q.lastError(), FormName, QStringLiteral("Function"),
                       QStringLiteral("Init"));
@@ -528,8 +530,8 @@ QString frmSpaltenauswahl::sortClause(bool forDuplicates, bool blnIsMyDVDArea, E
     const bool list = mstrActiveUsing == QLatin1String("Ansicht");
     if (mstrActiveTab == QLatin1String("DVDArchiv") && !chosen.contains(ticked)) {
         // The archive never sorts by a column only My DVDs have.
-        return ColumnSql::quoted(VirtualColumnName(QStringLiteral("Filmtitel"),
-                                                   QStringLiteral("DVDArchiv")));
+        return ColumnSql::quoted(
+            VirtualColumnName(QStringLiteral("Filmtitel"), QStringLiteral("DVDArchiv")));
     }
     if (list || ticked.isEmpty())
         return ticked.isEmpty() ? QStringLiteral("ID") : ColumnSql::quoted(ticked);

@@ -8,13 +8,13 @@
 #include "platform/services.h"
 
 #include <QComboBox>
-#include <QSqlError>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -82,15 +82,15 @@ frmSpaltensortierung::frmSpaltensortierung(QWidget *parent)
     ctlOrvane->setFormLogo32Px(style()->standardIcon(QStyle::SP_FileDialogListView).pixmap(32, 32));
     ctlOrvane->setProductLogo32Px(QPixmap(QStringLiteral(":/appwindows/tavlin.png")));
 
-    fraSort01 = levelFrame(this, "fraSort01", QStringLiteral("Sortieren nach:"), cboSort01,
-                           optSort01_ASC, optSort01_DESC, "cboSort01", "optSort01_ASC",
-                           "optSort01_DESC");
-    fraSort02 = levelFrame(this, "fraSort02", QStringLiteral("Anschließend nach:"), cboSort02,
-                           optSort02_ASC, optSort02_DESC, "cboSort02", "optSort02_ASC",
-                           "optSort02_DESC");
-    fraSort03 = levelFrame(this, "fraSort03", QStringLiteral("Anschließend nach:"), cboSort03,
-                           optSort03_ASC, optSort03_DESC, "cboSort03", "optSort03_ASC",
-                           "optSort03_DESC");
+    fraSort01 =
+        levelFrame(this, "fraSort01", QStringLiteral("Sortieren nach:"), cboSort01, optSort01_ASC,
+                   optSort01_DESC, "cboSort01", "optSort01_ASC", "optSort01_DESC");
+    fraSort02 =
+        levelFrame(this, "fraSort02", QStringLiteral("Anschließend nach:"), cboSort02,
+                   optSort02_ASC, optSort02_DESC, "cboSort02", "optSort02_ASC", "optSort02_DESC");
+    fraSort03 =
+        levelFrame(this, "fraSort03", QStringLiteral("Anschließend nach:"), cboSort03,
+                   optSort03_ASC, optSort03_DESC, "cboSort03", "optSort03_ASC", "optSort03_DESC");
 
     cmdOK = new QPushButton(QStringLiteral("&OK"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
@@ -189,10 +189,9 @@ bool frmSpaltensortierung::prepare(const QString &strActiveTab, const QString &s
                               QStringLiteral("Init"));
             else {
                 err.lngErrNo = 5;
-                err.strErrDescr = Krondel::errorText(QStringLiteral("Unknown category ") +
-                                                         strActiveTab,
-                                                     FormName, QStringLiteral("Function"),
-                                                     QStringLiteral("Init"));
+                err.strErrDescr =
+                    Krondel::errorText(QStringLiteral("Unknown category ") + strActiveTab, FormName,
+                                       QStringLiteral("Function"), QStringLiteral("Init"));
             }
             Krondel::logError(err.lngErrNo, err.strErrDescr);
             return false;
@@ -235,8 +234,7 @@ bool frmSpaltensortierung::Init(const QString &strActiveTab, const QString &strA
                                 const QString &strActiveFunction, QString &strPrimarySortCol,
                                 const QStringList *columns, ErrPair &err)
 {
-    if (!prepare(strActiveTab, strActiveUsing, strActiveFunction, strPrimarySortCol, columns,
-                 err))
+    if (!prepare(strActiveTab, strActiveUsing, strActiveFunction, strPrimarySortCol, columns, err))
         return false;
     s_loaded = this;
     exec();
@@ -251,15 +249,16 @@ void frmSpaltensortierung::cmdOK_Click()
         return;
     QString text = cboSort01->currentText() +
                    (optSort01_ASC->isChecked() ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
-    for (const auto &[combo, asc] : {std::pair{cboSort02, optSort02_ASC},
-                                     std::pair{cboSort03, optSort03_ASC}}) {
+    for (const auto &[combo, asc] :
+         {std::pair{cboSort02, optSort02_ASC}, std::pair{cboSort03, optSort03_ASC}}) {
         if (combo->currentText() != noChoice())
             text += QStringLiteral(", ") + combo->currentText() +
                     (asc->isChecked() ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
     }
     if (!ColumnSql::setSortSetting(mstrActiveTab, mstrActiveUsing, text)) {
-        Krondel::logError(5, QStringLiteral("No sort setting for ") + mstrActiveTab + QLatin1Char(' ') +
-                                 mstrActiveUsing,
+        Krondel::logError(5,
+                          QStringLiteral("No sort setting for ") + mstrActiveTab +
+                              QLatin1Char(' ') + mstrActiveUsing,
                           FormName, QStringLiteral("Sub"), QStringLiteral("cmdOK_Click"));
         return;
     }

@@ -83,7 +83,8 @@ void TestColumnChooser::statements_data()
         QTest::newRow(l + "audio list, medium name chosen, medium last")
             << lang << "Audio"
             << "Ansicht" << false << QStringList{"Songtitel", "Mediumname", "Interpret"}
-            << "{Interpret}" << ""
+            << "{Interpret}"
+            << ""
             << "SELECT ID, {Songtitel}, {Mediumname}, {Interpret}, {Medium} FROM AudioMain "
                "ORDER BY {Interpret}"
             << "SELECT AudioMain.ID, {Songtitel}, {Mediumname}, {Interpret}, {ErfasstAm}, "
@@ -92,14 +93,16 @@ void TestColumnChooser::statements_data()
         QTest::newRow(l + "audio list, medium and capture date chosen")
             << lang << "Audio"
             << "Ansicht" << false << QStringList{"Medium", "ErfasstAm", "Songtitel"}
-            << "{Songtitel}" << ""
+            << "{Songtitel}"
+            << ""
             << "SELECT ID, {ErfasstAm}, {Songtitel}, {Medium} FROM AudioMain ORDER BY {Songtitel}"
             << "SELECT AudioMain.ID, {Songtitel}, {ErfasstAm}, {Medium} FROM AudioMain INNER JOIN "
                "tmpAudioDublettenIDs ON AudioMain.ID = tmpAudioDublettenIDs.IDTwice ORDER BY "
                "{Songtitel}";
         QTest::newRow(l + "audio list, one column")
             << lang << "Audio"
-            << "Ansicht" << false << QStringList{"Album"} << "" << ""
+            << "Ansicht" << false << QStringList{"Album"} << ""
+            << ""
             << "SELECT ID, {Album}, {Medium} FROM AudioMain ORDER BY {Album}"
             << "SELECT AudioMain.ID, {Album}, {ErfasstAm}, {Medium} FROM AudioMain INNER JOIN "
                "tmpAudioDublettenIDs ON AudioMain.ID = tmpAudioDublettenIDs.IDTwice ORDER BY "
@@ -107,14 +110,16 @@ void TestColumnChooser::statements_data()
         QTest::newRow(l + "audio print, CD number sort")
             << lang << "Audio"
             << "Druck" << false << QStringList{"Songtitel", "CDNr"}
-            << "{CDNr} DESC, {Songtitel} ASC" << ""
+            << "{CDNr} DESC, {Songtitel} ASC"
+            << ""
             << "SELECT ID, {Songtitel}, {CDNr}, {Medium} FROM AudioMain ORDER BY "
                "IsNumeric({CDNr}), IIF({CDNr} IS NULL, 99999, VAL({CDNr})), {CDNr} DESC, "
                "{Songtitel} ASC"
             << "";
         QTest::newRow(l + "audio export, empty stored sort, ticked column")
             << lang << "Audio"
-            << "Export" << false << QStringList{"Interpret", "Songtitel"} << "" << "Songtitel"
+            << "Export" << false << QStringList{"Interpret", "Songtitel"} << ""
+            << "Songtitel"
             << "SELECT ID, {Interpret}, {Songtitel}, {Medium} FROM AudioMain ORDER BY {Songtitel}"
             << "";
         QTest::newRow(l + "video list")
@@ -128,7 +133,8 @@ void TestColumnChooser::statements_data()
                "tmpVideoDublettenIDs.IDTwice ORDER BY {Jahr}";
         QTest::newRow(l + "archive list, My-DVDs sort column, title fallback")
             << lang << "DVDArchiv"
-            << "Ansicht" << true << QStringList{"Filmtitel", "FilmNr", "Jahr"} << "{FilmNr}" << ""
+            << "Ansicht" << true << QStringList{"Filmtitel", "FilmNr", "Jahr"} << "{FilmNr}"
+            << ""
             << "SELECT ID, {Filmtitel}, {Jahr} FROM DVDArchivMain ORDER BY {Filmtitel}"
             << "SELECT ID, {Filmtitel}, {FilmNr}, {Jahr} FROM DVDArchivMain ORDER BY {FilmNr}";
         QTest::newRow(l + "archive list in the archive area")
@@ -174,8 +180,8 @@ void TestColumnChooser::statements()
             ->setCheckState(Qt::Checked);
 
     QString statement;
-    QVERIFY(dialog.CreateSQLStatement(statement, err, tab == QLatin1String("DVDArchiv") &&
-                                                          purpose != QLatin1String("Ansicht")));
+    QVERIFY(dialog.CreateSQLStatement(
+        statement, err, tab == QLatin1String("DVDArchiv") && purpose != QLatin1String("Ansicht")));
     QCOMPARE(statement, f.sql(expected));
     QVERIFY2(!f.rows(g_conMainDB, statement).value(0).startsWith(QLatin1String("ERROR")),
              qPrintable(f.rows(g_conMainDB, statement).value(0)));
@@ -305,8 +311,8 @@ void TestColumnChooser::ticks_data()
     QTest::addColumn<QStringList>("ticks");
     QTest::addColumn<QString>("storedAfter");
 
-    QTest::newRow("stored sort column ticked") << "Album" << QStringList{} << QStringList{"Album"}
-                                               << "Album";
+    QTest::newRow("stored sort column ticked")
+        << "Album" << QStringList{} << QStringList{"Album"} << "Album";
     QTest::newRow("empty sort, OK ticks the first")
         << "" << QStringList{"ok"} << QStringList{"Interpret"} << "Interpret";
     QTest::newRow("sort column no longer chosen")
@@ -319,8 +325,7 @@ void TestColumnChooser::ticks_data()
         << "Album" << QStringList{"up Album", "up Album", "down Album", "ok"}
         << QStringList{"Album"} << "Album";
     QTest::newRow("removing loses the tick, OK ticks the first")
-        << "Album" << QStringList{"remove Album", "ok"} << QStringList{"Interpret"}
-        << "Interpret";
+        << "Album" << QStringList{"remove Album", "ok"} << QStringList{"Interpret"} << "Interpret";
 }
 
 void TestColumnChooser::ticks()
@@ -365,14 +370,21 @@ void TestColumnChooser::printSortFollowsTick_data()
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("tick");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("ticked column is first: unchanged")
-        << "Interpret ASC, Songtitel DESC" << "Interpret" << "Interpret ASC, Songtitel DESC";
-    QTest::newRow("only the first word is replaced")
-        << "Interpret ASC, Songtitel DESC" << "Songtitel" << "Songtitel ASC, Songtitel DESC";
-    QTest::newRow("a bare name") << "Album" << "Songtitel" << "Songtitel";
-    QTest::newRow("empty: the ticked column") << "" << "Songtitel" << "Songtitel";
-    QTest::newRow("textual prefix counts as first")
-        << "Songtitel2 DESC" << "Songtitel" << "Songtitel2 DESC";
+    QTest::newRow("ticked column is first: unchanged") << "Interpret ASC, Songtitel DESC"
+                                                       << "Interpret"
+                                                       << "Interpret ASC, Songtitel DESC";
+    QTest::newRow("only the first word is replaced") << "Interpret ASC, Songtitel DESC"
+                                                     << "Songtitel"
+                                                     << "Songtitel ASC, Songtitel DESC";
+    QTest::newRow("a bare name") << "Album"
+                                 << "Songtitel"
+                                 << "Songtitel";
+    QTest::newRow("empty: the ticked column") << ""
+                                              << "Songtitel"
+                                              << "Songtitel";
+    QTest::newRow("textual prefix counts as first") << "Songtitel2 DESC"
+                                                    << "Songtitel"
+                                                    << "Songtitel2 DESC";
 }
 
 void TestColumnChooser::printSortFollowsTick()

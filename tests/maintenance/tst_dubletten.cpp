@@ -31,8 +31,8 @@ QList<int> workTable(const QString &tab)
 {
     QList<int> ids;
     for (const QString &row : CommonFixture::rows(
-             g_conMainDB, QStringLiteral("SELECT IDTwice FROM tmp%1DublettenIDs ORDER BY IDTwice")
-                              .arg(tab)))
+             g_conMainDB,
+             QStringLiteral("SELECT IDTwice FROM tmp%1DublettenIDs ORDER BY IDTwice").arg(tab)))
         ids << row.toInt();
     return ids;
 }
@@ -58,7 +58,10 @@ class TestDubletten : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { setSystemBeepHandler([this] { ++beeps; }); }
+    void initTestCase()
+    {
+        setSystemBeepHandler([this] { ++beeps; });
+    }
     void cleanupTestCase() { setSystemBeepHandler({}); }
     void search_data();
     void search();
@@ -93,14 +96,16 @@ void TestDubletten::search_data()
             << lang << "Audio" << QStringList{"chkTitel", "chkDateiname"}
             << QList<int>{1, 2, 3, 4, 5, 6};
         QTest::newRow(l + "title, artist and length: NULL and apostrophe")
-            << lang << "Audio" << QStringList{"chkTitel", "chkInterpret_Originaltitel", "chkLaufzeit"}
+            << lang << "Audio"
+            << QStringList{"chkTitel", "chkInterpret_Originaltitel", "chkLaufzeit"}
             << QList<int>{1, 2, 3, 4, 5, 6};
-        QTest::newRow(l + "length only") << lang << "Audio" << QStringList{"chkLaufzeit"}
-                                         << QList<int>{1, 2, 3, 4, 5, 6};
+        QTest::newRow(l + "length only")
+            << lang << "Audio" << QStringList{"chkLaufzeit"} << QList<int>{1, 2, 3, 4, 5, 6};
         QTest::newRow(l + "size only, a decimal size")
             << lang << "Audio" << QStringList{"chkDateigrösse"} << QList<int>{1, 2, 5, 6, 7, 8};
         QTest::newRow(l + "video: title, original title and minutes")
-            << lang << "Video" << QStringList{"chkTitel", "chkInterpret_Originaltitel", "chkLaufzeit"}
+            << lang << "Video"
+            << QStringList{"chkTitel", "chkInterpret_Originaltitel", "chkLaufzeit"}
             << QList<int>{1, 2, 6, 7};
         QTest::newRow(l + "video: file name only leaves discs out")
             << lang << "Video" << QStringList{"chkDateiname"} << QList<int>{4, 5};
@@ -138,7 +143,8 @@ void TestDubletten::search()
         // As the main window sets them up for the video category.
         frmFindDublettenEntries::setTag(dialog.chkInterpret_Originaltitel,
                                         VirtualColumnName("Originaltitel", "Video"));
-        frmFindDublettenEntries::setTag(dialog.chkLaufzeit, VirtualColumnName("Filmlänge", "Video"));
+        frmFindDublettenEntries::setTag(dialog.chkLaufzeit,
+                                        VirtualColumnName("Filmlänge", "Video"));
         frmFindDublettenEntries::setTag(dialog.chkTitel, VirtualColumnName("Filmtitel", "Video"));
     }
     for (const QString &name : boxes)
@@ -153,10 +159,11 @@ void TestDubletten::search()
     QCOMPARE(workTable(tab == QLatin1String("Audio") ? "Video" : "Audio"), QList<int>{99});
     // The duplicates node's statement lists exactly these rows.
     const QString view = tab + QStringLiteral("Main");
-    QCOMPARE(f.rows(g_conMainDB, QStringLiteral("SELECT COUNT(*) FROM %1 INNER JOIN tmp%2DublettenIDs "
-                                                "ON %1.ID = tmp%2DublettenIDs.IDTwice")
-                                     .arg(view, tab)),
-             QStringList{QString::number(expected.size())});
+    QCOMPARE(
+        f.rows(g_conMainDB, QStringLiteral("SELECT COUNT(*) FROM %1 INNER JOIN tmp%2DublettenIDs "
+                                           "ON %1.ID = tmp%2DublettenIDs.IDTwice")
+                                .arg(view, tab)),
+        QStringList{QString::number(expected.size())});
 }
 
 void TestDubletten::nothingTicked()
@@ -222,8 +229,8 @@ void TestDubletten::closeDuringSearch()
     QVERIFY(f.open());
     // Ten groups of two.
     for (int i = 0; i < 20; ++i)
-        QVERIFY(f.addAudio(i + 1, QStringLiteral("f%1.mp3").arg(i / 2), "/m", 1, "t", "a", 1,
-                           false));
+        QVERIFY(
+            f.addAudio(i + 1, QStringLiteral("f%1.mp3").arg(i / 2), "/m", 1, "t", "a", 1, false));
     auto *pump = new ScriptedPump; // owned by the services from here
     Services::setEvents(pump);
     frmFindDublettenEntries dialog;

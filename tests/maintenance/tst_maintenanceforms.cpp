@@ -3,13 +3,13 @@
 // controls take the English texts, and the purpose word is English too.
 #include "maintenancefixture.h"
 
-#include "support/englishtables.h"
 #include "app/windows/busywindow.h"
 #include "controls/ctlorvane.h"
 #include "maintenance/frmfinddublettenentries.h"
 #include "maintenance/frmspaltenauswahl.h"
 #include "maintenance/frmspaltensortierung.h"
 #include "shared/modtessaly.h"
+#include "support/englishtables.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -5,12 +5,12 @@
 
 #include "app/frmsplashscreen.h"
 #include "app/frmtavlin.h"
-#include "views/categoryview.h"
-#include "views/gridrecordset.h"
 #include "app/programparts.h"
 #include "maintenance/frmfinddublettenentries.h"
 #include "maintenance/frmspaltenauswahl.h"
 #include "views/categorykeys.h"
+#include "views/categoryview.h"
+#include "views/gridrecordset.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -190,7 +190,8 @@ void TestMaintenanceWindow::columnsAndDuplicates()
             w = main;
     }
     QVERIFY(w);
-    w->tabKategorie->setCurrentIndex(w->CalcCurrentKTabPos(Kategorie::modulOfIndex(Kategorie::Audio)) - 1);
+    w->tabKategorie->setCurrentIndex(
+        w->CalcCurrentKTabPos(Kategorie::modulOfIndex(Kategorie::Audio)) - 1);
     QCOMPARE(w->tabTavlin->currentIndex(), int(Kategorie::Audio));
     auto *grid = dynamic_cast<SqlGridView *>(w->view(Kategorie::Audio));
     QVERIFY(grid);

@@ -61,8 +61,7 @@ void TestSortDialog::levels_data()
         << "Jahr ASC";
     QTest::newRow("level 2 emptied, level 3 kept")
         << "Interpret DESC, Jahr ASC, Album DESC" << cols << "" << QStringList{"2="}
-        << QStringList{"Interpret DESC", "Jahr ASC", "Album DESC"}
-        << "Interpret DESC, Album DESC";
+        << QStringList{"Interpret DESC", "Jahr ASC", "Album DESC"} << "Interpret DESC, Album DESC";
     QTest::newRow("one column on several levels")
         << "" << cols << "Album" << QStringList{"2=Album", "3=Album"}
         << QStringList{"Album ASC", none, none} << "Album ASC, Album ASC, Album ASC";
@@ -71,8 +70,8 @@ void TestSortDialog::levels_data()
         << QStringList{"Interpret ASC", "(Keine Auswahl) DESC", "Jahr DESC"}
         << "Interpret ASC, Jahr DESC";
     QTest::newRow("a missing level-1 column: the first entry")
-        << "Genre DESC" << cols << "" << QStringList{}
-        << QStringList{"Album DESC", none, none} << "Album DESC";
+        << "Genre DESC" << cols << "" << QStringList{} << QStringList{"Album DESC", none, none}
+        << "Album DESC";
     QTest::newRow("empty text") << "" << cols << "" << QStringList{}
                                 << QStringList{"Album ASC", none, none} << "Album ASC";
     QTest::newRow("a direction that is neither")
@@ -134,8 +133,10 @@ void TestSortDialog::initHandsBackLevelOne_data()
     QTest::addColumn<bool>("ok");
     QTest::addColumn<QString>("primary");
     QTest::addColumn<QString>("stored");
-    QTest::newRow("OK") << true << "Originaltitel" << "Originaltitel DESC, Jahr ASC";
-    QTest::newRow("cancel stores nothing") << false << "Filmtitel" << "Filmtitel ASC, Jahr ASC";
+    QTest::newRow("OK") << true << "Originaltitel"
+                        << "Originaltitel DESC, Jahr ASC";
+    QTest::newRow("cancel stores nothing") << false << "Filmtitel"
+                                           << "Filmtitel ASC, Jahr ASC";
 }
 
 void TestSortDialog::initHandsBackLevelOne()
