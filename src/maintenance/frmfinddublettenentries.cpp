@@ -224,8 +224,11 @@ bool frmFindDublettenEntries::search(const QStringList &columns, bool fileOnly,
         return fail(q.lastError());
     // Rows of the list query copied once (disc entries left out of a
     // file-only search), then grouped; each group's keys are found through
-    // an index, so the list query is read a single time.
-    if (!q.exec(QStringLiteral("CREATE TEMP TABLE tavlinDublettenRows AS SELECT ID, %1 FROM %2 %3")
+    // an index, so the list query is read a single time. The list query
+    // shows an entry with two open lendings twice: its copies are one row
+    // here, so it never counts as its own duplicate.
+    if (!q.exec(QStringLiteral(
+                    "CREATE TEMP TABLE tavlinDublettenRows AS SELECT DISTINCT ID, %1 FROM %2 %3")
                     .arg(picked.join(QStringLiteral(", ")), view,
                          fileOnly ? QStringLiteral("WHERE ") + ColumnSql::quoted(discFlag) +
                                         QStringLiteral(" = 0")

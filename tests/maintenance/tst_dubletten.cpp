@@ -67,7 +67,7 @@ private slots:
     void search();
     void nothingTicked();
     void noDuplicates();
-    void entryListedTwiceIsStoredOnce();
+    void entryListedTwiceIsNoDuplicateOfItself();
     void closeDuringSearch_data();
     void closeDuringSearch();
 
@@ -195,19 +195,24 @@ void TestDubletten::noDuplicates()
     QCOMPARE(workTable("Audio"), QList<int>{});
 }
 
-void TestDubletten::entryListedTwiceIsStoredOnce()
+void TestDubletten::entryListedTwiceIsNoDuplicateOfItself()
 {
     MaintenanceFixture f;
     QVERIFY(f.open());
     QVERIFY(f.addAudio(1, "a.mp3", "/m", 1, "Same", "Band", 1, false));
     QVERIFY(f.addAudio(2, "b.mp3", "/m", 1, "Same", "Band", 1, false));
-    // Two open lendings: the list query shows entry 1 twice.
+    QVERIFY(f.addAudio(3, "c.mp3", "/m", 1, "Alone", "Band", 1, false));
+    // Two open lendings: the list query shows entries 1 and 3 twice.
     QVERIFY(f.exec(g_conMainDB,
                    {"INSERT INTO tblLeiher (ID, Person) VALUES (1, 'Ann')",
                     "INSERT INTO tblLeihhistorie (nLeiher, nGeliehen, Kategorie, Zurück) VALUES "
                     "(1, 1, 'Audio', 0)",
                     "INSERT INTO tblLeihhistorie (nLeiher, nGeliehen, Kategorie, Zurück) VALUES "
-                    "(1, 1, 'Audio', 0)"}));
+                    "(1, 1, 'Audio', 0)",
+                    "INSERT INTO tblLeihhistorie (nLeiher, nGeliehen, Kategorie, Zurück) VALUES "
+                    "(1, 3, 'Audio', 0)",
+                    "INSERT INTO tblLeihhistorie (nLeiher, nGeliehen, Kategorie, Zurück) VALUES "
+                    "(1, 3, 'Audio', 0)"}));
     QCOMPARE(f.rows(g_conMainDB, "SELECT COUNT(*) FROM AudioMain WHERE ID = 1"), QStringList{"2"});
     frmFindDublettenEntries dialog;
     dialog.chkTitel->setChecked(true);
