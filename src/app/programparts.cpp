@@ -1,6 +1,7 @@
 #include "app/programparts.h"
 
 #include "app/apphooks.h"
+#include "app/mainwindowdialogs.h"
 #include "app/onlineparts.h"
 #include "db/maintenance/compaction.h"
 #include "db/maintenance/dbbackupwizzard.h"
@@ -9,6 +10,10 @@
 #include "db/migration/dbmigrator.h"
 #include "views/audio/ctlaudio.h"
 #include "views/categorykeys.h"
+#include "maintenance/frmfinddublettenentries.h"
+#include "maintenance/frmspaltenauswahl.h"
+
+#include <QCheckBox>
 
 namespace {
 
@@ -42,6 +47,40 @@ private:
     DBBackupWizzard m_wizzard;
 };
 
+// The column chooser and the duplicate finder as the main window opens
+// them: one dialog per call, shown modally and released afterwards.
+void registerColumnDialogs()
+{
+    MainDialogs::setColumnChooser(
+        [](QWidget *owner, const QString &strActiveTab, const QString &strActiveUsing,
+           const QString &strActiveFunction, ErrPair &err, bool blnIsMyDVDArea) {
+            frmSpaltenauswahl dialog(owner);
+            if (!dialog.Init(strActiveTab, strActiveUsing, strActiveFunction, err, blnIsMyDVDArea))
+                return false;
+            dialog.exec();
+            return true;
+        });
+    MainDialogs::setFindDubletten([](QWidget *owner, const MainDialogs::DublettenSetup &setup) {
+        frmFindDublettenEntries dialog(owner);
+        dialog.mstrActiveTab = setup.mstrActiveTab;
+        if (!setup.interpretCaption.isEmpty())
+            dialog.chkInterpret_Originaltitel->setText(setup.interpretCaption);
+        for (auto it = setup.tags.cbegin(); it != setup.tags.cend(); ++it) {
+            if (auto *box = dialog.findChild<QCheckBox *>(it.key()))
+                frmFindDublettenEntries::setTag(box, it.value());
+        }
+        dialog.exec();
+    });
+    AppHooks::addSecondaryWindowUnloader(QStringLiteral("frmSpaltenauswahl"), [] {
+        if (frmSpaltenauswahl *dialog = frmSpaltenauswahl::loadedInstance())
+            dialog->reject();
+    });
+    AppHooks::addSecondaryWindowUnloader(QStringLiteral("frmFindDublettenEntries"), [] {
+        if (frmFindDublettenEntries *dialog = frmFindDublettenEntries::loadedInstance())
+            dialog->reject();
+    });
+}
+
 } // namespace
 
 namespace ProgramParts {
@@ -58,6 +97,7 @@ void registerAll()
     OnlineParts::registerAll();
     AppHooks::setViewCreator(Kategorie::Audio,
                              [](QWidget *parent) -> CategoryView * { return new ctlAudio(parent); });
+    registerColumnDialogs();
 }
 
 } // namespace ProgramParts
