@@ -1,0 +1,221 @@
+// The cover control as its hosts use it: the checks of UploadCover, the
+// search in debug mode, the search name handed back, the component
+// analysis, and a fake cover host that stores Front and Back from the fake
+// cover-exchange site as the cover view does.
+#include "coverexchange/ctlmirelle.h"
+#include "coverexchange/frmsearch.h"
+#include "mirelleworld.h"
+
+#include <QComboBox>
+#include <QHash>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+namespace {
+
+// What the cover view does with DownloadedCover: "Default" means the side
+// it shows; only files ending in "jpg" or "gif" are stored; the file is
+// deleted afterwards.
+class FakeCoverHost : public QWidget
+{
+public:
+    FakeCoverHost()
+    {
+        mirelle = new ctlMirelle(this);
+        QObject::connect(mirelle, &ctlMirelle::DownloadedCover, this,
+                         [this](const QString &file, const QString &side) {
+                             const QString target =
+                                 side.compare(QLatin1String("Default"), Qt::CaseInsensitive) == 0 ? currentSide
+                                                                                                  : side;
+                             if (file.endsWith(QLatin1String("jpg"), Qt::CaseInsensitive) ||
+                                 file.endsWith(QLatin1String("gif"), Qt::CaseInsensitive)) {
+                                 QFile f(file);
+                                 if (f.open(QIODevice::ReadOnly))
+                                     sides[target] = f.readAll();
+                             }
+                             QFile::remove(file);
+                         });
+    }
+    ctlMirelle *mirelle = nullptr;
+    QString currentSide = QStringLiteral("Front");
+    QHash<QString, QByteArray> sides;
+};
+
+} // namespace
+
+class TestCtlMirelle : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void uploadChecks_data();
+    void uploadChecks();
+    void debugSearchReturnsAtOnce();
+    void hostSavesFrontAndBack();
+    void secondSearchReplacesTheFirst();
+    void analysis();
+    void loaderLivesUntilTheLastControl();
+
+private:
+    void serveSite();
+    MirelleWorld *m_world = nullptr;
+};
+
+void TestCtlMirelle::init()
+{
+    m_world = new MirelleWorld;
+}
+
+void TestCtlMirelle::cleanup()
+{
+    delete m_world;
+    m_world = nullptr;
+}
+
+void TestCtlMirelle::serveSite()
+{
+    FakeHttpServer &s = m_world->server;
+    QFile f(QStringLiteral(TAVLIN_TEST_DATA "/coverexchange/search_de.html"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    s.on("/search.php", FakeHttpServer::text(f.readAll()));
+    s.on("/cover.php", [](const FakeHttpServer::Request &r) {
+        const QByteArray side = r.query().contains("side=back") ? "back" : "front";
+        return FakeHttpServer::text("<a target=\"_new\" href=\"pics/" + side + ".jpg\">");
+    });
+    s.on("/pics/front.jpg", FakeHttpServer::bytes(MirelleWorld::png(Qt::red)));
+    s.on("/pics/back.jpg", FakeHttpServer::bytes(MirelleWorld::png(Qt::green)));
+    s.on("/Services/OnlineRequest.aspx", FakeHttpServer::text("OK"));
+}
+
+void TestCtlMirelle::uploadChecks_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("icon");
+    QTest::newRow("no file name, English") << "" << "EN" << "Es wurde kein Dateiname übergeben."
+                                           << int(MessageService::Icon::Critical);
+    QTest::newRow("language in lower case")
+        << "exists" << "de" << "Der Coverupload ist in dieser Sprachversion (de ) nicht möglich."
+        << int(MessageService::Icon::Information);
+    QTest::newRow("missing file") << "missing" << "DE" << "Die übergebene Datei existiert nicht."
+                                  << int(MessageService::Icon::Critical);
+}
+
+void TestCtlMirelle::uploadChecks()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, language);
+    QFETCH(QString, message);
+    QFETCH(int, icon);
+    if (!file.isEmpty()) {
+        const QString path = m_world->path(file);
+        if (file == QLatin1String("exists")) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        file = path;
+    }
+    ctlMirelle control;
+    QWidget owner;
+    QVERIFY(!control.UploadCover(&owner, file, true, QStringLiteral("DVD"), QStringLiteral("Video"),
+                                 QStringLiteral("Titel"), false, QStringLiteral("U"), language));
+    QCOMPARE(m_world->shownTexts(), QStringList(message));
+    QCOMPARE(int(m_world->messages->shown[0].icon), icon);
+    QCOMPARE(m_world->messages->shown[0].title, QStringLiteral("Mirelle"));
+}
+
+void TestCtlMirelle::debugSearchReturnsAtOnce()
+{
+    ctlMirelle control;
+    QWidget owner;
+    QString name = QStringLiteral("Kept");
+    QCOMPARE(control.SearchCover(&owner, true, QStringLiteral("DVD"), QStringLiteral("PS2"), &name, true,
+                                 QStringLiteral("U"), QStringLiteral("DE")),
+             QString());
+    QVERIFY(control.searchDialog());
+    QVERIFY(control.searchDialog()->isVisible());
+    QCOMPARE(control.searchDialog()->cboKategorie->currentText(), QStringLiteral("PlayStation 2"));
+    QCOMPARE(control.searchDialog()->txtSuchbegriff->text(), QStringLiteral("Kept"));
+    QCOMPARE(name, QStringLiteral("Kept"));
+}
+
+void TestCtlMirelle::hostSavesFrontAndBack()
+{
+    serveSite();
+    FakeCoverHost host;
+    QString name = QStringLiteral("Matrix");
+    host.mirelle->SearchCover(&host, true, QStringLiteral("CD"), QStringLiteral("Video"), &name, true,
+                              QStringLiteral("U"), QStringLiteral("DE"));
+    frmSearch *dialog = host.mirelle->searchDialog();
+    QVERIFY(dialog);
+    dialog->cmdSuchen_Click();
+    QCOMPARE(dialog->rowCount(), 2);
+    dialog->chooseSide(0, 0);
+    dialog->optFront->setChecked(true);
+    dialog->cmdSpeichern_Click();
+    dialog->chooseSide(0, 1);
+    dialog->optBack->setChecked(true);
+    dialog->cmdSpeichern_Click();
+    QVERIFY2(m_world->messages->shown.isEmpty(), qPrintable(m_world->shownTexts().join('|')));
+    QCOMPARE(host.sides.keys().size(), 2);
+    QCOMPARE(QImage::fromData(host.sides.value(QStringLiteral("Front"))).pixelColor(1, 1), QColor(Qt::red));
+    QCOMPARE(QImage::fromData(host.sides.value(QStringLiteral("Back"))).pixelColor(1, 1), QColor(Qt::green));
+    QVERIFY(!QFile::exists(dialog->coverFilePath()));
+}
+
+void TestCtlMirelle::secondSearchReplacesTheFirst()
+{
+    serveSite();
+    FakeCoverHost host;
+    QString name = QStringLiteral("Matrix");
+    host.mirelle->SearchCover(&host, true, {}, {}, &name, true, {}, QStringLiteral("DE"));
+    QPointer<frmSearch> first = host.mirelle->searchDialog();
+    host.mirelle->SearchCover(&host, true, {}, {}, &name, true, {}, QStringLiteral("DE"));
+    QVERIFY(first);
+    QVERIFY(first != host.mirelle->searchDialog());
+    // The older dialog's saves no longer reach the control.
+    first->cmdSuchen_Click();
+    first->chooseSide(0, 0);
+    first->cmdSpeichern_Click();
+    QVERIFY(host.sides.isEmpty());
+    first->close();
+}
+
+void TestCtlMirelle::analysis()
+{
+    ctlMirelle control;
+    control.KomponentAnalyse();
+    QFile f(AppFolders::logFolder() + QStringLiteral("/AnalyserFile.log"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(f.readAll().contains("Mirelle"));
+}
+
+void TestCtlMirelle::loaderLivesUntilTheLastControl()
+{
+    // A storage with Mirelle's own texts in the program folder.
+    QDir(m_world->programFolder()).mkpath(QStringLiteral("Language"));
+    QFile ini(m_world->programFolder() + QStringLiteral("/Language.ini"));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[Language]\r\nLanguage=_EN\r\nPrefix=Control_\r\nExtension=.csv\r\n");
+    ini.close();
+    const QString built = QStringLiteral(TAVLIN_BUILD_DIR "/share/tavlin/Language");
+    for (const QString &kind : {QStringLiteral("Control"), QStringLiteral("String"), QStringLiteral("Menue")})
+        QVERIFY(QFile::copy(built + "/" + kind + "_mirelle_EN.csv",
+                            m_world->programFolder() + "/Language/" + kind + "_mirelle_EN.csv"));
+    auto *first = new ctlMirelle;
+    auto *second = new ctlMirelle;
+    delete first;
+    QCOMPARE(MirelleLocal::text(7, QStringLiteral("Es wurden keine Ergebnisse gefunden.")),
+             QStringLiteral("Nothing was found."));
+    delete second;
+    QCOMPARE(MirelleLocal::text(7, QStringLiteral("Es wurden keine Ergebnisse gefunden.")),
+             QStringLiteral("Es wurden keine Ergebnisse gefunden."));
+}
+
+QTEST_MAIN(TestCtlMirelle)
+#include "tst_ctlmirelle.moc"
