@@ -2,6 +2,7 @@
 
 #include "app/apphooks.h"
 #include "app/mainwindowdialogs.h"
+#include "online/frmbugreport.h"
 #include "online/frmupdatecenter.h"
 #include "online/online.h"
 
@@ -67,6 +68,10 @@ void registerAll()
 {
     AppHooks::setOnlineFactory([] { return std::make_unique<MainWindowOnline>(); });
     MainDialogs::setUpdateCenter([] { return std::make_unique<MainWindowUpdateCenter>(); });
+    MainDialogs::setBugReport([](QWidget *owner) {
+        frmBugReport report(owner);
+        report.exec();
+    });
     AppHooks::addSecondaryWindowUnloader(QStringLiteral("frmUpdateCenter"), [] {
         if (s_updateCenter)
             s_updateCenter->close();

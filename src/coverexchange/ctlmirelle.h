@@ -1,11 +1,12 @@
 #pragma once
 
+#include "coverexchange/frmsearch.h"
+
 #include <QPointer>
 #include <QWidget>
 #include <memory>
 
 class Tessaly;
-class frmSearch;
 
 // The cover-exchange control: a modal cover search with download, a modal
 // cover upload by FTP, the component analysis of the bug report and the
