@@ -122,5 +122,6 @@ void ctlMirelle::KomponentAnalyse()
 
 void ctlMirelle::ShowAbout()
 {
-    frmInfo::showFor(QStringLiteral("Mirelle"), majorVersion, minorVersion, QPixmap());
+    frmInfo::showFor(QStringLiteral("Mirelle"), majorVersion, minorVersion,
+                     MirelleLocal::picture(MirelleLocal::Picture::Icon));
 }

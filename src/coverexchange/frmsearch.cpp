@@ -42,11 +42,6 @@ const QString Module = QStringLiteral("frmSearch");
 const QString HelpPage = QStringLiteral("Cover-Mirelle.html#MirelleSuche");
 const int RowsShown = 8;
 
-QString doubled(QString text)
-{
-    return text.replace(QLatin1Char('&'), QLatin1String("&&"));
-}
-
 bool isLanguage(const QString &value, const char *code)
 {
     return value.compare(QLatin1String(code), Qt::CaseInsensitive) == 0;
@@ -169,6 +164,7 @@ void frmSearch::Form_Load()
     auto *main = new QVBoxLayout(this);
     ctlOrvane = new ::ctlOrvane(this);
     ctlOrvane->setObjectName(QStringLiteral("ctlOrvane"));
+    ctlOrvane->setFormLogo32Px(MirelleLocal::picture(MirelleLocal::Picture::Icon));
     ctlOrvane->setFormTitle(QStringLiteral("Mirelle-Suche bei $Mirelle"));
     ctlOrvane->setFormDescription(
         QStringLiteral("Mirelle ermöglicht, im Internet nach einem bestimmten Cover zu suchen."));
@@ -206,6 +202,7 @@ void frmSearch::Form_Load()
     m_rowsLayout = new QVBoxLayout(fraScroll);
     m_rowsLayout->addStretch(1);
     fraLimiter->setWidget(fraScroll);
+    m_rows.append(createRow(0));
     resultsLayout->addWidget(fraLimiter);
     main->addWidget(fraResults, 1);
 
@@ -511,60 +508,73 @@ void frmSearch::addRow(const CoverServices::Row &row)
         m_rows[0].links.isEmpty()) {
         target = &m_rows[0];
     } else {
-        const int index = m_rows.size();
-        ResultRow r;
-        auto *line = new QWidget(fraScroll);
-        auto *grid = new QGridLayout(line);
-        grid->setContentsMargins(0, 0, 0, 0);
-        r.lblTitel = new QLabel(line);
-        r.lblTitel->setObjectName(QStringLiteral("lblTitel"));
-        r.lblTitel->setProperty("Index", index);
-        r.lblTitel->setAutoFillBackground(true);
-        r.lblTitel->setStyleSheet(QStringLiteral("background-color: rgb(255,255,192);"));
-        r.lblVorschau = new PreviewLabel(line);
-        r.lblVorschau->setObjectName(QStringLiteral("lblVorschau"));
-        r.lblVorschau->setProperty("Index", index);
-        r.lblVorschau->setText(QStringLiteral("Vorschau"));
-        r.lblVorschau->setToolTip(QStringLiteral("Vorschau der möglichen Cover"));
-        r.lblVorschau->setAlignment(Qt::AlignCenter);
-        r.lblVorschau->setCursor(Qt::PointingHandCursor);
-        r.lblVorschau->setStyleSheet(QStringLiteral(
-            "color: rgb(0,0,255); text-decoration: underline; background-color: rgb(255,255,192);"));
-        r.lblVorschau->onClick = [this, index] { lblVorschau_Click(index); };
-        r.lstResults = new QListWidget(line);
-        r.lstResults->setObjectName(QStringLiteral("lstResults"));
-        r.lstResults->setProperty("Index", index);
-        r.lstResults->setFlow(QListView::LeftToRight);
-        r.lstResults->setToolTip(QStringLiteral("Covervorschau durch Doppelklick"));
-        r.lstResults->setStyleSheet(QStringLiteral("background-color: rgb(192,255,192);"));
-        r.lstResults->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        r.lstResults->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        r.lstResults->setFixedHeight(r.lstResults->fontMetrics().height() + 8);
-        connect(r.lstResults, &QListWidget::itemClicked, this, [this, index] { lstResults_Click(index); });
-        connect(r.lstResults, &QListWidget::itemDoubleClicked, this,
-                [this, index] { lstResults_DblClick(index); });
-        grid->addWidget(r.lblTitel, 0, 0);
-        grid->addWidget(r.lblVorschau, 0, 1);
-        grid->addWidget(r.lstResults, 1, 0, 1, 2);
-        grid->setColumnStretch(0, 1);
-        m_rowsLayout->insertWidget(m_rowsLayout->count() - 1, line);
-        m_rows.append(r);
+        m_rows.append(createRow(m_rows.size()));
         target = &m_rows.last();
     }
     target->caption = row.caption;
     target->previewLink = row.previewLink;
-    target->lblTitel->setText(doubled(row.caption));
+    // A label without a buddy shows "&" as it is.
+    target->lblTitel->setText(row.caption);
     target->links.clear();
     target->lstResults->clear();
     for (const CoverServices::Side &side : row.sides) {
         target->lstResults->addItem(side.name);
         target->links.append(side.link);
     }
+    // Up to eight rows are shown at once; more scroll.
     const int shown = qMin<int>(m_rows.size(), RowsShown);
-    const int rowHeight = m_rows[0].lblTitel->parentWidget()->sizeHint().height() + m_rowsLayout->spacing();
-    fraLimiter->setMinimumHeight(shown * rowHeight + 2 * fraLimiter->frameWidth());
+    const QMargins margins = m_rowsLayout->contentsMargins();
+    const int rowHeight = m_rows[0].lblTitel->parentWidget()->sizeHint().height();
+    fraLimiter->setMinimumHeight(shown * rowHeight + (shown - 1) * m_rowsLayout->spacing() + margins.top() +
+                                 margins.bottom() + 2 * fraLimiter->frameWidth());
     if (isVisible())
         adjustSize();
+}
+
+frmSearch::ResultRow frmSearch::createRow(int index)
+{
+    ResultRow r;
+    auto *line = new QWidget(fraScroll);
+    auto *grid = new QGridLayout(line);
+    grid->setContentsMargins(0, 0, 0, 0);
+    r.lblTitel = new QLabel(line);
+    r.lblTitel->setObjectName(QStringLiteral("lblTitel"));
+    r.lblTitel->setProperty("Index", index);
+    r.lblTitel->setStyleSheet(QStringLiteral("background-color: rgb(255,255,192);"));
+    r.lblVorschau = new PreviewLabel(line);
+    r.lblVorschau->setObjectName(QStringLiteral("lblVorschau"));
+    r.lblVorschau->setProperty("Index", index);
+    r.lblVorschau->setAlignment(Qt::AlignCenter);
+    r.lblVorschau->setCursor(Qt::PointingHandCursor);
+    r.lblVorschau->setStyleSheet(QStringLiteral(
+        "color: rgb(0,0,255); text-decoration: underline; background-color: rgb(255,255,192);"));
+    r.lblVorschau->onClick = [this, index] { lblVorschau_Click(index); };
+    r.lstResults = new QListWidget(line);
+    r.lstResults->setObjectName(QStringLiteral("lstResults"));
+    r.lstResults->setProperty("Index", index);
+    r.lstResults->setFlow(QListView::LeftToRight);
+    r.lstResults->setStyleSheet(QStringLiteral("background-color: rgb(192,255,192);"));
+    r.lstResults->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    r.lstResults->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    r.lstResults->setFixedHeight(r.lstResults->fontMetrics().height() + 8);
+    if (m_rows.isEmpty()) {
+        r.lblVorschau->setText(QStringLiteral("Vorschau"));
+        r.lblVorschau->setToolTip(QStringLiteral("Vorschau der möglichen Cover"));
+        r.lstResults->setToolTip(QStringLiteral("Covervorschau durch Doppelklick"));
+    } else {
+        // A further row takes the (localised) texts of row 0.
+        r.lblVorschau->setText(m_rows[0].lblVorschau->text());
+        r.lblVorschau->setToolTip(m_rows[0].lblVorschau->toolTip());
+        r.lstResults->setToolTip(m_rows[0].lstResults->toolTip());
+    }
+    connect(r.lstResults, &QListWidget::itemClicked, this, [this, index] { lstResults_Click(index); });
+    connect(r.lstResults, &QListWidget::itemDoubleClicked, this, [this, index] { lstResults_DblClick(index); });
+    grid->addWidget(r.lblTitel, 0, 0);
+    grid->addWidget(r.lblVorschau, 0, 1);
+    grid->addWidget(r.lstResults, 1, 0, 1, 2);
+    grid->setColumnStretch(0, 1);
+    m_rowsLayout->insertWidget(m_rowsLayout->count() - 1, line);
+    return r;
 }
 
 void frmSearch::ResetData()
@@ -574,10 +584,6 @@ void frmSearch::ResetData()
     while (m_rows.size() > 1) {
         ResultRow r = m_rows.takeLast();
         delete r.lblTitel->parentWidget();
-    }
-    if (m_rows.isEmpty()) {
-        CoverServices::Row empty;
-        addRow(empty);
     }
     m_rows[0].caption = QString();
     m_rows[0].lstResults->clear();
@@ -914,6 +920,7 @@ frmSearchHelp::frmSearchHelp(QWidget *parent) : QDialog(parent)
     auto *main = new QVBoxLayout(this);
     ctlOrvane = new ::ctlOrvane(this);
     ctlOrvane->setObjectName(QStringLiteral("ctlOrvane"));
+    ctlOrvane->setFormLogo32Px(MirelleLocal::picture(MirelleLocal::Picture::Icon));
     ctlOrvane->setFormTitle(QStringLiteral("Hilfe zur Mirelle-Suche"));
     ctlOrvane->setFormDescription(QStringLiteral(
         "Die Mirelle-Suche ermöglicht, im Internet schnell und einfach nach Covers zu suchen. Um das "
@@ -922,7 +929,7 @@ frmSearchHelp::frmSearchHelp(QWidget *parent) : QDialog(parent)
     main->addWidget(ctlOrvane);
     imgHilfe = new QLabel(this);
     imgHilfe->setObjectName(QStringLiteral("imgHilfe"));
-    imgHilfe->setPixmap(QPixmap(QStringLiteral(":/coverexchange/searchhelp.png")));
+    imgHilfe->setPixmap(MirelleLocal::picture(MirelleLocal::Picture::DragHint));
     imgHilfe->setAlignment(Qt::AlignCenter);
     main->addWidget(imgHilfe, 1);
     auto *bottom = new QHBoxLayout;
@@ -936,6 +943,8 @@ frmSearchHelp::frmSearchHelp(QWidget *parent) : QDialog(parent)
     main->addLayout(bottom);
     connect(cmdAbbrechen, &QPushButton::clicked, this, [this] { cmdAbbrechen_Click(); });
     MirelleLocal::load(this);
+    // The header's long description needs the window's full width.
+    setMinimumWidth(Twips::toPixels(11610));
 }
 
 bool frmSearchHelp::isWanted()

@@ -148,6 +148,7 @@ private:
     void lstResults_Click(int index);
     void ResetData();
     void addRow(const CoverServices::Row &row);
+    ResultRow createRow(int index);
     void setResultsCount(const QString &count);
     void runStatus(int textNumber, const QString &german, const std::function<void()> &step);
     bool writeCoverFile(const QByteArray &bytes);

@@ -48,6 +48,7 @@ void frmUpload::ensureLoaded()
     auto *main = new QVBoxLayout(this);
     ctlOrvane = new ::ctlOrvane(this);
     ctlOrvane->setObjectName(QStringLiteral("ctlOrvane"));
+    ctlOrvane->setFormLogo32Px(MirelleLocal::picture(MirelleLocal::Picture::Upload));
     ctlOrvane->setFormTitle(QStringLiteral("Coverupload @ $Mirelle"));
     ctlOrvane->setFormDescription(
         QStringLiteral("Cover-Upload ermöglicht, fehlende Cover an Mirelle zu übermitteln."));

@@ -2,6 +2,7 @@
 
 #include "platform/messageservice.h"
 
+#include <QPixmap>
 #include <QString>
 #include <QUrl>
 #include <functional>
@@ -32,6 +33,12 @@ MessageService::Answer message(QWidget *parent, const QString &text, MessageServ
 // One error-log entry under "Mirelle".
 void log(qint32 number, const QString &description, const QString &module, const QString &kind,
          const QString &procedure);
+
+// The component's pictures, drawn here: its icon (a cover under a
+// magnifier), the upload's form logo and the search hint's drawing of a
+// cover dragged from the browser onto a drop field.
+enum class Picture { Icon, Upload, DragHint };
+QPixmap picture(Picture which);
 
 // Opens a web address in the user's browser (tests replace it).
 using Opener = std::function<void(const QUrl &)>;

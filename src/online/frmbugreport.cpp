@@ -117,6 +117,7 @@ frmBugReport::frmBugReport(QWidget *parent) : QDialog(parent)
     auto *main = new QVBoxLayout(this);
     ctlOrvane = new ::ctlOrvane(this);
     ctlOrvane->setObjectName(QStringLiteral("ctlOrvane"));
+    ctlOrvane->setFormLogo32Px(QPixmap(QStringLiteral(":/appwindows/tavlin.png")));
     ctlOrvane->setFormTitle(QStringLiteral("BugReport"));
     ctlOrvane->setFormDescription(QStringLiteral(
         "Mit diesem Formular können Probleme und Fehler in Tavlin an den Hersteller gesendet werden. "
@@ -125,13 +126,16 @@ frmBugReport::frmBugReport(QWidget *parent) : QDialog(parent)
 
     QFont bold = font();
     bold.setBold(true);
+    // Set explicitly, so the bold frames do not pass their weight on.
+    QFont normal = font();
+    normal.setBold(false);
     fraInfo = new QGroupBox(QStringLiteral("Informationen:"), this);
     fraInfo->setObjectName(QStringLiteral("fraInfo"));
     fraInfo->setFont(bold);
     auto *infoLayout = new QVBoxLayout(fraInfo);
     lblInfo = new QLabel(fraInfo);
     lblInfo->setObjectName(QStringLiteral("lblInfo"));
-    lblInfo->setFont(font());
+    lblInfo->setFont(normal);
     lblInfo->setWordWrap(true);
     lblInfo->setText(QStringLiteral(
         "Vielen Dank, dass Sie zu einer fehlerfreien Software beitragen wollen!\\nBitte beschreiben Sie "
@@ -147,7 +151,7 @@ frmBugReport::frmBugReport(QWidget *parent) : QDialog(parent)
     auto *details = new QGridLayout(fraFehlerDetails);
     fraAuftretendeStelle = new QGroupBox(QStringLiteral("Auftretende Stelle:"), fraFehlerDetails);
     fraAuftretendeStelle->setObjectName(QStringLiteral("fraAuftretendeStelle"));
-    fraAuftretendeStelle->setFont(font());
+    fraAuftretendeStelle->setFont(normal);
     auto *places = new QHBoxLayout(fraAuftretendeStelle);
     const auto option = [this, places](QRadioButton *&button, const char *name, const char *text) {
         button = new QRadioButton(QString::fromUtf8(text), fraAuftretendeStelle);
@@ -162,11 +166,11 @@ frmBugReport::frmBugReport(QWidget *parent) : QDialog(parent)
     places->addStretch(1);
     details->addWidget(fraAuftretendeStelle, 0, 0, 1, 2);
 
-    const auto textBox = [this](QGroupBox *&frame, QPlainTextEdit *&box, const char *frameName,
+    const auto textBox = [this, normal](QGroupBox *&frame, QPlainTextEdit *&box, const char *frameName,
                                 const char *frameText, const char *boxName, const char *tip) {
         frame = new QGroupBox(QString::fromUtf8(frameText), fraFehlerDetails);
         frame->setObjectName(QString::fromLatin1(frameName));
-        frame->setFont(font());
+        frame->setFont(normal);
         auto *l = new QVBoxLayout(frame);
         box = new QPlainTextEdit(frame);
         box->setObjectName(QString::fromLatin1(boxName));
@@ -194,7 +198,7 @@ frmBugReport::frmBugReport(QWidget *parent) : QDialog(parent)
 
     fraAnzahlDBUser = new QGroupBox(QStringLiteral("Anzahl der DB-User:"), fraFehlerDetails);
     fraAnzahlDBUser->setObjectName(QStringLiteral("fraAnzahlDBUser"));
-    fraAnzahlDBUser->setFont(font());
+    fraAnzahlDBUser->setFont(normal);
     auto *users = new QHBoxLayout(fraAnzahlDBUser);
     // The text box and its up-down in one: two digits, from 1.
     txtAnzahlDBUser = new QSpinBox(fraAnzahlDBUser);
@@ -205,7 +209,7 @@ frmBugReport::frmBugReport(QWidget *parent) : QDialog(parent)
     users->addStretch(1);
     fraSonstiges = new QGroupBox(QStringLiteral("Sonstiges:"), fraFehlerDetails);
     fraSonstiges->setObjectName(QStringLiteral("fraSonstiges"));
-    fraSonstiges->setFont(font());
+    fraSonstiges->setFont(normal);
     auto *other = new QHBoxLayout(fraSonstiges);
     chkFehlerVermehrt = new QCheckBox(QStringLiteral("Fehler vermehrt aufgetreten"), fraSonstiges);
     chkFehlerVermehrt->setObjectName(QStringLiteral("chkFehlerVermehrt"));
@@ -215,11 +219,11 @@ frmBugReport::frmBugReport(QWidget *parent) : QDialog(parent)
     auto *mail = new QHBoxLayout;
     lblEMail = new QLabel(QStringLiteral("EMail für Rückfragen:"), fraFehlerDetails);
     lblEMail->setObjectName(QStringLiteral("lblEMail"));
-    lblEMail->setFont(font());
+    lblEMail->setFont(normal);
     txtEMail = new QLineEdit(fraFehlerDetails);
     txtEMail->setObjectName(QStringLiteral("txtEMail"));
     txtEMail->setMaxLength(50);
-    txtEMail->setFont(font());
+    txtEMail->setFont(normal);
     lblEMail->setBuddy(txtEMail);
     mail->addWidget(lblEMail);
     mail->addWidget(txtEMail, 1);
@@ -245,7 +249,9 @@ frmBugReport::frmBugReport(QWidget *parent) : QDialog(parent)
 
     modTessaly::LoadForm(this);
     FormatLabelLinebrakes(lblInfo);
-    resize(Twips::toPixels(8445), Twips::toPixels(7740));
+    // Wide enough for the header's description in either language.
+    setMinimumWidth(qMax(Twips::toPixels(8445), 720));
+    resize(minimumWidth(), Twips::toPixels(7740));
 }
 
 frmBugReport::~frmBugReport() = default;

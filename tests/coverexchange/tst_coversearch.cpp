@@ -135,7 +135,7 @@ void TestCoverSearch::searchShowsRowsAndSaveAs()
     QCOMPARE(requests[0].query(), QByteArray("action=search&what=Matrix%20%26%20Co&category=dvd"));
     QCOMPARE(m_dialog->rowCount(), 2);
     QCOMPARE(m_dialog->rowCaption(0), QStringLiteral("Matrix --> Special Edition"));
-    QCOMPARE(m_dialog->rowCaption(1), QStringLiteral("Tom && Jerry"));
+    QCOMPARE(m_dialog->rowCaption(1), QStringLiteral("Tom & Jerry"));
     QCOMPARE(m_dialog->rowSides(0), QStringList({"Front", "Back", "CD"}));
     QCOMPARE(m_dialog->fraResults->title(), QStringLiteral("Gefundene Cover: 2"));
     QVERIFY(m_dialog->cmdSpeichern->isEnabled());

@@ -4,9 +4,11 @@
 // cover-exchange site as the cover view does.
 #include "coverexchange/ctlmirelle.h"
 #include "coverexchange/frmsearch.h"
+#include "coverexchange/frmupload.h"
 #include "mirelleworld.h"
 
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QHash>
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,6 +16,15 @@
 #include <QTest>
 
 namespace {
+
+class UrlRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened << url; }
+};
 
 // What the cover view does with DownloadedCover: "Default" means the side
 // it shows; only files ending in "jpg" or "gif" are stored; the file is
@@ -59,6 +70,8 @@ private slots:
     void secondSearchReplacesTheFirst();
     void analysis();
     void loaderLivesUntilTheLastControl();
+    void helpPages_data();
+    void helpPages();
 
 private:
     void serveSite();
@@ -215,6 +228,52 @@ void TestCtlMirelle::loaderLivesUntilTheLastControl()
     delete second;
     QCOMPARE(MirelleLocal::text(7, QStringLiteral("Es wurden keine Ergebnisse gefunden.")),
              QStringLiteral("Es wurden keine Ergebnisse gefunden."));
+}
+
+void TestCtlMirelle::helpPages_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("anchor");
+    QTest::newRow("search") << "frmSearch" << "Cover-Mirelle.html" << "MirelleSuche";
+    QTest::newRow("search hint") << "frmSearchHelp" << "Cover-Mirelle.html" << "MirelleSuche";
+    QTest::newRow("upload") << "frmUpload" << "Cover-Upload.html" << "";
+}
+
+void TestCtlMirelle::helpPages()
+{
+    QFETCH(QString, form);
+    QFETCH(QString, page);
+    QFETCH(QString, anchor);
+    const QString shipped = QStringLiteral(TAVLIN_BUILD_DIR "/share/tavlin");
+    AppFolders::setProgramFolder(shipped);
+    UrlRecorder recorder;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "open");
+    std::unique_ptr<QWidget> window;
+    if (form == QLatin1String("frmSearch")) {
+        auto *search = new frmSearch;
+        search->SetDefaultValues();
+        window.reset(search);
+    } else if (form == QLatin1String("frmSearchHelp")) {
+        window.reset(new frmSearchHelp);
+    } else {
+        auto *upload = new frmUpload;
+        upload->SetDefaultValues();
+        window.reset(upload);
+    }
+    QTest::keyClick(window.get(), Qt::Key_F1);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QCOMPARE(recorder.opened.size(), 1);
+    const QUrl url = recorder.opened.first();
+    QCOMPARE(QFileInfo(url.toLocalFile()).fileName(), page);
+    QCOMPARE(url.fragment(), anchor);
+    for (const char *language : {"de", "en"}) {
+        QFile file(shipped + "/Help/" + language + "/" + page);
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+        if (!anchor.isEmpty())
+            QVERIFY(file.readAll().contains("id=\"" + anchor.toLatin1() + "\""));
+    }
+    QVERIFY(m_world->messages->shown.isEmpty());
 }
 
 QTEST_MAIN(TestCtlMirelle)
