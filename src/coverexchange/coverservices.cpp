@@ -426,6 +426,30 @@ QUrl siteUrl(const QString &link)
     return webUrl(url.toString());
 }
 
+QString failureText(int failure, int httpStatus, bool timedOut)
+{
+    // The order of HttpClient::Failure.
+    switch (failure) {
+    case 0:
+        return QStringLiteral("Die Antwort war leer.");
+    case 1:
+        return timedOut ? QStringLiteral("Zeitüberschreitung der Anfrage.")
+                        : QStringLiteral("Keine Verbindung zum Server.");
+    case 2:
+        return QStringLiteral("Ungültige Adresse.");
+    case 3:
+        return QStringLiteral("Die Antwort ist zu groß.");
+    case 4:
+        return QStringLiteral("Die Antwort ist unvollständig.");
+    case 5:
+        return QStringLiteral("Der Server antwortete mit dem Status %1.").arg(httpStatus);
+    case 6:
+        return QStringLiteral("Die Anfrage wurde abgebrochen.");
+    default:
+        return QStringLiteral("Die Anfrage ist fehlgeschlagen.");
+    }
+}
+
 QSize fitPicture(const QSize &picture, const QSize &box)
 {
     const double W = picture.width();

@@ -99,6 +99,10 @@ QUrl siteUrl(const QString &link);
 // An address that may be opened or fetched: http or https only.
 QUrl webUrl(const QString &link);
 
+// A failed request in words for the error log, without its address (the
+// services' addresses, the partner identifier and the digests stay out).
+QString failureText(int failure, int httpStatus, bool timedOut);
+
 // The drawn size of a picture in a box (top left, proportions kept).
 QSize fitPicture(const QSize &picture, const QSize &box);
 

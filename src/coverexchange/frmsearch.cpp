@@ -7,7 +7,7 @@
 #include "localisation/storages/cp1252.h"
 #include "platform/services.h"
 #include "shared/apphelp.h"
-#include "shared/companionstatus.h"
+#include "coverexchange/mirellestatus.h"
 #include "shared/httpclient.h"
 #include "shared/serviceaddress.h"
 
@@ -35,6 +35,13 @@
 #include <QVBoxLayout>
 
 using Icon = MessageService::Icon;
+
+namespace {
+QString safeText(const HttpClient::Result &r)
+{
+    return CoverServices::failureText(int(r.failure), r.httpStatus, r.timedOut);
+}
+} // namespace
 
 namespace {
 
@@ -354,16 +361,6 @@ bool frmSearch::event(QEvent *event)
     return QDialog::event(event);
 }
 
-void frmSearch::runStatus(int textNumber, const QString &german, const std::function<void()> &step)
-{
-    CompanionStatusWindow status(QStringLiteral("Cover wird heruntergeladen . . ."), this);
-    status.setObjectName(QStringLiteral("frmStatus"));
-    status.setLocaliser([](QWidget *w) { MirelleLocal::load(w); });
-    status.setStatusText(MirelleLocal::text(textNumber, german));
-    status.setStartStep(step);
-    status.showModal();
-}
-
 // ------------------------------------------------------------------ search
 
 void frmSearch::cmdSuchen_Click()
@@ -381,8 +378,11 @@ void frmSearch::cmdSuchen_Click()
     }
     const QString code = CoverServices::categoryCode(cboKategorie->currentText(), m_language);
     const QString text = txtSuchbegriff->text();
-    runStatus(6, QStringLiteral("Cover werden gesucht . . ."),
-              [this, text, code] { objStatus_StartSearch(text, code); });
+    MirelleStatus status(this);
+    connect(&status, &MirelleStatus::StartSearch, this, &frmSearch::objStatus_StartSearch);
+    status.setStatusText(MirelleLocal::text(6, QStringLiteral("Cover werden gesucht . . .")));
+    status.InitSearch(text, code);
+    status.showModal();
 }
 
 void frmSearch::objStatus_StartSearch(const QString &strSearchText, const QString &strKategorie)
@@ -399,7 +399,7 @@ void frmSearch::objStatus_StartSearch(const QString &strSearchText, const QStrin
     const HttpClient::Result result = m_http->get(QUrl(address));
     Services::events().processEvents();
     if (!result.ok() && !result.noConnection())
-        MirelleLocal::log(35761, result.errorText, Module, QStringLiteral("Sub"),
+        MirelleLocal::log(35761, safeText(result), Module, QStringLiteral("Sub"),
                           QStringLiteral("objStatus_StartSearch"));
     if (!result.ok() || result.body.isEmpty()) {
         MirelleLocal::message(
@@ -689,7 +689,7 @@ void frmSearch::takeDrop(CoverDropField *field, const QMimeData *data)
                     !out.commit())
                     path.clear();
             } else if (!result.ok()) {
-                MirelleLocal::log(35761, result.errorText, Module, QStringLiteral("Sub"),
+                MirelleLocal::log(35761, safeText(result), Module, QStringLiteral("Sub"),
                                   QStringLiteral("picFront_OLEDragDrop"));
             }
         }
@@ -784,7 +784,7 @@ void frmSearch::cmdSpeichern_Click()
             if (result.ok())
                 page = Cp1252::decode(result.body);
             else
-                MirelleLocal::log(35761, result.errorText, Module, QStringLiteral("Sub"),
+                MirelleLocal::log(35761, safeText(result), Module, QStringLiteral("Sub"),
                                   QStringLiteral("cmdSpeichern_Click"));
         }
         if (page.isEmpty()) {
@@ -867,7 +867,7 @@ bool frmSearch::sendUsageNotice(const QString &keyword)
         return true;
     const HttpClient::Result result = m_http->get(QUrl(address));
     if (!result.ok()) {
-        MirelleLocal::log(35761, result.errorText, Module, QStringLiteral("Sub"),
+        MirelleLocal::log(35761, safeText(result), Module, QStringLiteral("Sub"),
                           QStringLiteral("cmdSpeichern_Click"));
         return false;
     }
@@ -879,8 +879,13 @@ bool frmSearch::ParseRequest(const QString &strCoverResultPageData)
     if (CoverServices::pictureLink(strCoverResultPageData).isEmpty())
         return false;
     bool ok = false;
-    runStatus(11, QStringLiteral("Cover wird heruntergeladen . . ."),
-              [this, &ok, strCoverResultPageData] { ok = objStatus_StartDownload(strCoverResultPageData); });
+    MirelleStatus status(this);
+    connect(&status, &MirelleStatus::StartDownload, this,
+            [this, &ok](const QString &page) { ok = objStatus_StartDownload(page); });
+    status.setStatusText(MirelleLocal::text(11, QStringLiteral("Cover wird heruntergeladen . . .")));
+    status.InitDownload(strCoverResultPageData);
+    status.showModal();
+    // A failed download hands nothing over.
     return ok;
 }
 
@@ -897,7 +902,7 @@ bool frmSearch::objStatus_StartDownload(const QString &strResultData)
         const HttpClient::Result result = m_http->get(url);
         QImage probe;
         if (!result.ok())
-            why = result.errorText;
+            why = safeText(result);
         else if (!probe.loadFromData(result.body))
             why = QStringLiteral("Die Antwort ist kein Bild.");
         else if (!writeCoverFile(result.body))

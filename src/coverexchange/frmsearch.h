@@ -150,7 +150,6 @@ private:
     void addRow(const CoverServices::Row &row);
     ResultRow createRow(int index);
     void setResultsCount(const QString &count);
-    void runStatus(int textNumber, const QString &german, const std::function<void()> &step);
     bool writeCoverFile(const QByteArray &bytes);
     QString sideText() const;
     CoverDropField *chosenField() const;

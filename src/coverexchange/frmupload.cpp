@@ -6,7 +6,7 @@
 #include "coverexchange/mirellelocal.h"
 #include "platform/services.h"
 #include "shared/apphelp.h"
-#include "shared/companionstatus.h"
+#include "coverexchange/mirellestatus.h"
 #include "shared/httpclient.h"
 #include "shared/serviceaddress.h"
 
@@ -23,6 +23,13 @@
 #include <QVBoxLayout>
 
 using Icon = MessageService::Icon;
+
+namespace {
+QString safeText(const HttpClient::Result &r)
+{
+    return CoverServices::failureText(int(r.failure), r.httpStatus, r.timedOut);
+}
+} // namespace
 
 namespace {
 const QString Module = QStringLiteral("frmUpload");
@@ -139,11 +146,10 @@ void frmUpload::cmdSenden_Click()
     cmdSenden->setEnabled(false);
     m_done = false;
     {
-        CompanionStatusWindow status(QStringLiteral("Cover wird heruntergeladen . . ."), this);
-        status.setObjectName(QStringLiteral("frmStatus"));
-        status.setLocaliser([](QWidget *w) { MirelleLocal::load(w); });
+        MirelleStatus status(this);
+        connect(&status, &MirelleStatus::StartUpload, this, &frmUpload::objStatus_StartUpload);
         status.setStatusText(MirelleLocal::text(16, QStringLiteral("Cover wird gesendet . . .")));
-        status.setStartStep([this] { objStatus_StartUpload(); });
+        status.InitUpload();
         status.showModal();
     }
     if (m_done) {
@@ -202,7 +208,7 @@ void frmUpload::objStatus_StartUpload()
         HttpClient http(nullptr, this);
         const HttpClient::Result notice = http.get(QUrl(address));
         if (!notice.ok())
-            MirelleLocal::log(35761, notice.errorText, Module, QStringLiteral("Sub"),
+            MirelleLocal::log(35761, safeText(notice), Module, QStringLiteral("Sub"),
                               QStringLiteral("objStatus_StartUpload"));
     }
     Services::events().processEvents();

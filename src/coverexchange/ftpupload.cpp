@@ -59,7 +59,6 @@ Result send(const QString &host, const QString &remotePath, const QString &local
         return result;
     }
     Transfer t{&file, &tick};
-    char error[CURL_ERROR_SIZE] = {0};
     curl_easy_setopt(curl, CURLOPT_URL, url.constData());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "ftp");
     curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
@@ -73,7 +72,6 @@ Result send(const QString &host, const QString &remotePath, const QString &local
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long(timeoutSeconds));
     curl_easy_setopt(curl, CURLOPT_FTP_RESPONSE_TIMEOUT, long(timeoutSeconds));
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     const CURLcode code = curl_easy_perform(curl);
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.replyCode);
@@ -83,8 +81,10 @@ Result send(const QString &host, const QString &remotePath, const QString &local
     result.aborted = t.aborted;
     result.couldNotConnect = code == CURLE_COULDNT_CONNECT || code == CURLE_COULDNT_RESOLVE_HOST ||
                              code == CURLE_OPERATION_TIMEDOUT;
+    // libcurl's own buffer names the host; the log gets the code's text.
     if (!result.ok)
-        result.errorText = QString::fromUtf8(error[0] ? error : curl_easy_strerror(code));
+        result.errorText = QString::fromUtf8(curl_easy_strerror(code)) +
+                           (result.replyCode ? QStringLiteral(" (%1)").arg(result.replyCode) : QString());
     return result;
 }
 

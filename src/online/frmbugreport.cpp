@@ -474,7 +474,7 @@ void frmBugReport::send(const QByteArray &body, const QByteArray &boundary)
                 continue;
         }
         // The files stay for the next report.
-        Krondel::logError(35756, result.errorText, Module, QStringLiteral("Sub"), QStringLiteral("cmdSenden_Click"));
+        Krondel::logError(35756, result.httpStatus ? QStringLiteral("HTTP %1").arg(result.httpStatus) : result.errorText, Module, QStringLiteral("Sub"), QStringLiteral("cmdSenden_Click"));
         reject();
         return;
     }

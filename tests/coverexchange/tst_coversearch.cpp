@@ -48,6 +48,7 @@ private slots:
     void englishSearchAndDrops();
     void dropOfNoPicture();
     void englishSaveWithoutDrop();
+    void failedEnglishSearchKeepsSecretsOutOfTheLog();
 
 private:
     frmSearch *openDialog(const QString &language, bool extension, const QString &typ = QStringLiteral("CD"));
@@ -415,6 +416,23 @@ void TestCoverSearch::englishSaveWithoutDrop()
     QCOMPARE(m_saved.size(), 1);
     QVERIFY(m_world->server.requestsTo("/Services/OnlineRequest.aspx")[0].query().endsWith("Keyword=Typed%20Text"));
     QCOMPARE(m_dialog->CoverSearchName(), QStringLiteral("Matrix"));
+}
+
+void TestCoverSearch::failedEnglishSearchKeepsSecretsOutOfTheLog()
+{
+    CoverServices::setSetting(CoverServices::PartnerKeyAKey, QStringLiteral("KEYAKEYAKEYAKEYA"));
+    m_world->server.on("/one/api/search/partner7", FakeHttpServer::text("gone", 404));
+    openDialog(QStringLiteral("EN"), true);
+    m_dialog->cboKategorie->setCurrentText(QStringLiteral("Audio"));
+    search(QStringLiteral("Heat"));
+    QCOMPARE(m_world->server.requests.size(), 1);
+    QVERIFY(m_world->server.requests[0].target.startsWith("/one/api/search/partner7/"));
+    const QString log = m_world->logText();
+    QVERIFY(log.contains(QStringLiteral("objStatus_StartSearch")));
+    QVERIFY(!log.contains(QStringLiteral("partner7")));
+    QVERIFY(!log.contains(QStringLiteral("KEYA")));
+    QVERIFY(!log.contains(QStringLiteral("127.0.0.1")));
+    QVERIFY(!m_dialog->cmdSpeichern->isEnabled());
 }
 
 QTEST_MAIN(TestCoverSearch)

@@ -5,8 +5,10 @@
 #include "coverexchange/ctlmirelle.h"
 #include "coverexchange/frmsearch.h"
 #include "coverexchange/frmupload.h"
+#include "coverexchange/mirellestatus.h"
 #include "mirelleworld.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QHash>
@@ -70,6 +72,9 @@ private slots:
     void secondSearchReplacesTheFirst();
     void analysis();
     void loaderLivesUntilTheLastControl();
+    void statusModes_data();
+    void statusModes();
+    void searchHintSwitchedOff();
     void helpPages_data();
     void helpPages();
 
@@ -228,6 +233,67 @@ void TestCtlMirelle::loaderLivesUntilTheLastControl()
     delete second;
     QCOMPARE(MirelleLocal::text(7, QStringLiteral("Es wurden keine Ergebnisse gefunden.")),
              QStringLiteral("Es wurden keine Ergebnisse gefunden."));
+}
+
+void TestCtlMirelle::statusModes_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QStringList>("raised");
+    QTest::newRow("search") << "Search" << QStringList{"Search:Heat|dvd"};
+    QTest::newRow("download") << "Download" << QStringList{"Download:<page>"};
+    QTest::newRow("upload") << "Upload" << QStringList{"Upload"};
+    QTest::newRow("no mode") << "" << QStringList();
+}
+
+void TestCtlMirelle::statusModes()
+{
+    QFETCH(QString, mode);
+    QFETCH(QStringList, raised);
+    MirelleStatus status;
+    QStringList seen;
+    QWidget *shown = nullptr;
+    const auto windowUp = [&] { shown = QApplication::activeModalWidget(); };
+    connect(&status, &MirelleStatus::StartSearch, this, [&](const QString &t, const QString &k) {
+        windowUp();
+        seen << "Search:" + t + "|" + k;
+    });
+    connect(&status, &MirelleStatus::StartDownload, this, [&](const QString &p) {
+        windowUp();
+        seen << "Download:" + p;
+    });
+    connect(&status, &MirelleStatus::StartUpload, this, [&] {
+        windowUp();
+        seen << QStringLiteral("Upload");
+    });
+    status.setStatusText(QStringLiteral("Cover werden gesucht . . ."));
+    if (mode == QLatin1String("Search"))
+        status.InitSearch(QStringLiteral("Heat"), QStringLiteral("dvd"));
+    else if (mode == QLatin1String("Download"))
+        status.InitDownload(QStringLiteral("<page>"));
+    else if (mode == QLatin1String("Upload"))
+        status.InitUpload();
+    status.showModal();
+    QCOMPARE(seen, raised);
+    QCOMPARE(status.mode(), mode);
+    // The step ran inside the modal window, which is gone now.
+    if (!raised.isEmpty())
+        QVERIFY(shown && shown->objectName() == QLatin1String("frmStatus"));
+    QVERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(m_world->events->waitedMs, 500);
+}
+
+void TestCtlMirelle::searchHintSwitchedOff()
+{
+    QVERIFY(frmSearchHelp::isWanted());
+    frmSearchHelp hint;
+    hint.chkDoNotShowAgain->setChecked(true);
+    hint.cmdAbbrechen_Click();
+    QCOMPARE(m_world->store->text(AppNames::Tavlin, AppNames::ProgrammSettings,
+                                  QStringLiteral("MirelleHelpVisible")),
+             QStringLiteral("0"));
+    QVERIFY(!frmSearchHelp::isWanted());
+    // Not shown any more: this returns without a modal window.
+    frmSearchHelp::showIfWanted(nullptr);
 }
 
 void TestCtlMirelle::helpPages_data()
