@@ -675,8 +675,10 @@ void frmSearch::takeDrop(CoverDropField *field, const QMimeData *data)
     if (data && data->hasUrls() && !data->urls().isEmpty()) {
         const QUrl url = data->urls().constFirst();
         if (url.isLocalFile()) {
+            // Only a picture is taken: anything else would reach the cover
+            // entry as a broken side.
             path = url.toLocalFile();
-            if (!QFileInfo(path).isFile())
+            if (!QFileInfo(path).isFile() || QImageReader(path).format().isEmpty())
                 path.clear();
         } else if (!CoverServices::webUrl(url.toString()).isEmpty()) {
             // Browsers hand over the picture's address: fetch it.

@@ -150,6 +150,9 @@ void TestCoverSearch::searchShowsRowsAndSaveAs()
     m_dialog->chooseSide(0, 1);
     m_dialog->lstResults_DblClick(0);
     QCOMPARE(m_world->opened, QStringList(m_world->server.base() + "cover.php?id=10&side=back"));
+    // The preview label opens the title's preview on the site.
+    m_dialog->lblVorschau_Click(1);
+    QCOMPARE(m_world->opened.last(), m_world->server.base() + "preview.php?id=1");
 }
 
 void TestCoverSearch::sideChoiceOnSavesEachSide()
@@ -381,12 +384,25 @@ void TestCoverSearch::dropOfNoPicture()
     QVERIFY(!m_dialog->picInlay->lblHint->isHidden());
     QVERIFY(m_dialog->optFront->isChecked());
 
-    // A local file that is no picture is kept (the box stays empty).
+    // A local file that is no picture is refused as well.
     QMimeData file;
     file.setUrls({QUrl::fromLocalFile(QFINDTESTDATA("tst_coversearch.cpp"))});
     m_dialog->takeDrop(m_dialog->picInlay, &file);
+    QCOMPARE(m_world->shownTexts(), QStringList({expected, expected, expected}));
+    QVERIFY(m_dialog->picInlay->tag.isEmpty());
     QVERIFY(m_dialog->picInlay->picture().isNull());
-    QVERIFY(!m_dialog->picInlay->tag.isEmpty());
+
+    // A picture whose data is damaged is kept but not drawn (and logged).
+    const QString broken = m_world->path(QStringLiteral("broken.png"));
+    QFile out(broken);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(MirelleWorld::png(Qt::red).left(60));
+    out.close();
+    QMimeData damaged;
+    damaged.setUrls({QUrl::fromLocalFile(broken)});
+    m_dialog->takeDrop(m_dialog->picInlay, &damaged);
+    QCOMPARE(m_dialog->picInlay->tag, broken);
+    QVERIFY(m_dialog->picInlay->picture().isNull());
     QVERIFY(m_world->logText().contains(QStringLiteral("LoadAndStretchCoverPreview")));
 }
 

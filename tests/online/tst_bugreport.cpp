@@ -10,6 +10,7 @@
 #include "shared/httpclient.h"
 
 #include <QCheckBox>
+#include <QDesktopServices>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -74,6 +75,15 @@ QByteArray names(const QList<Part> &parts)
     return list.join(',');
 }
 
+class UrlRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened << url; }
+};
+
 } // namespace
 
 class TestBugReport : public QObject
@@ -93,6 +103,7 @@ private slots:
     void failedAnswerKeepsTheFiles();
     void umlauts_data();
     void umlauts();
+    void helpPage();
 
 private:
     frmBugReport *fill();
@@ -344,6 +355,21 @@ void TestBugReport::umlauts()
     QCOMPARE(sent[sent.size() - 2].content, submitted);
     // The comment line keeps the umlauts.
     QVERIFY(sent[0].content.contains("<!-- User: " + nick.toLatin1() + " -->"));
+}
+
+void TestBugReport::helpPage()
+{
+    const QString shipped = QStringLiteral(TAVLIN_BUILD_DIR "/share/tavlin");
+    AppFolders::setProgramFolder(shipped);
+    UrlRecorder recorder;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "open");
+    frmBugReport report;
+    QTest::keyClick(&report, Qt::Key_F1);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QCOMPARE(recorder.opened.size(), 1);
+    QCOMPARE(QFileInfo(recorder.opened.first().toLocalFile()).fileName(), QStringLiteral("BugReport.html"));
+    QVERIFY(QFile::exists(shipped + QStringLiteral("/Help/de/BugReport.html")));
+    QVERIFY(QFile::exists(shipped + QStringLiteral("/Help/en/BugReport.html")));
 }
 
 QTEST_MAIN(TestBugReport)
