@@ -111,26 +111,25 @@ QString serviceName(Service service)
 
 QStringList searchCategories()
 {
-    return {QStringLiteral("Audio"),     QStringLiteral("DVD"),           QStringLiteral("Blu-Ray"),
-            QStringLiteral("HD-DVD"),    QStringLiteral("Video-CD"),      QStringLiteral("Video-VHS"),
-            QStringLiteral("Dreamcast"), QStringLiteral("PlayStation"),   QStringLiteral("PlayStation 2"),
-            QStringLiteral("X-Box"),     QStringLiteral("PC-Games")};
+    return {
+        QStringLiteral("Audio"),     QStringLiteral("DVD"),         QStringLiteral("Blu-Ray"),
+        QStringLiteral("HD-DVD"),    QStringLiteral("Video-CD"),    QStringLiteral("Video-VHS"),
+        QStringLiteral("Dreamcast"), QStringLiteral("PlayStation"), QStringLiteral("PlayStation 2"),
+        QStringLiteral("X-Box"),     QStringLiteral("PC-Games")};
 }
 
 QString categoryCode(const QString &categoryText, const QString &language)
 {
-    static const QStringList de{QStringLiteral("audio"), QStringLiteral("dvd"),
-                                QStringLiteral("bluray"), QStringLiteral("hddvd"),
-                                QStringLiteral("vcd"), QStringLiteral("vhs"),
-                                QStringLiteral("dreamcast"), QStringLiteral("psx"),
-                                QStringLiteral("psx2"), QStringLiteral("xbox"),
-                                QStringLiteral("spiele")};
-    static const QStringList en{QStringLiteral("music"), QStringLiteral("dvd"),
-                                QStringLiteral("bluray"), QStringLiteral("hddvd"),
-                                QStringLiteral("vcd"), QStringLiteral("vhs"),
-                                QStringLiteral("dreamcast"), QStringLiteral("psx"),
-                                QStringLiteral("ps2"), QStringLiteral("xbox"),
-                                QStringLiteral("pc")};
+    static const QStringList de{
+        QStringLiteral("audio"),     QStringLiteral("dvd"),   QStringLiteral("bluray"),
+        QStringLiteral("hddvd"),     QStringLiteral("vcd"),   QStringLiteral("vhs"),
+        QStringLiteral("dreamcast"), QStringLiteral("psx"),   QStringLiteral("psx2"),
+        QStringLiteral("xbox"),      QStringLiteral("spiele")};
+    static const QStringList en{
+        QStringLiteral("music"),     QStringLiteral("dvd"), QStringLiteral("bluray"),
+        QStringLiteral("hddvd"),     QStringLiteral("vcd"), QStringLiteral("vhs"),
+        QStringLiteral("dreamcast"), QStringLiteral("psx"), QStringLiteral("ps2"),
+        QStringLiteral("xbox"),      QStringLiteral("pc")};
     const QStringList texts = searchCategories();
     for (qsizetype i = 0; i < texts.size(); ++i) {
         if (texts[i].compare(categoryText, Qt::CaseInsensitive) != 0)
@@ -211,7 +210,7 @@ Answer readExchangePage(const QString &page, const QString &code)
     }
     const QString rest = page.mid(m + marker.size() + 1);
     answer.count = rest.left(rest.indexOf(QLatin1Char('<')) < 0 ? rest.size()
-                                                                 : rest.indexOf(QLatin1Char('<')));
+                                                                : rest.indexOf(QLatin1Char('<')));
     bool isNumber = false;
     if (answer.count.trimmed().toInt(&isNumber) == 0 && isNumber) {
         answer.outcome = Answer::Outcome::NoResults;
@@ -243,8 +242,10 @@ Answer readExchangePage(const QString &page, const QString &code)
             Row row;
             QString title;
             if (audio) {
-                if (!between(line, QStringLiteral("<strong>"), QStringLiteral("</strong>"), title)) {
-                    fail(answer, QStringLiteral("Titelzeile ohne Titel."), QStringLiteral("ParseResult"));
+                if (!between(line, QStringLiteral("<strong>"), QStringLiteral("</strong>"),
+                             title)) {
+                    fail(answer, QStringLiteral("Titelzeile ohne Titel."),
+                         QStringLiteral("ParseResult"));
                     return answer;
                 }
                 row.caption = title;
@@ -255,11 +256,13 @@ Answer readExchangePage(const QString &page, const QString &code)
                 QString subtitle;
                 if (small < 0 || !between(line, QStringLiteral("<small>"),
                                           QStringLiteral("</small>"), subtitle)) {
-                    fail(answer, QStringLiteral("Titelzeile ohne Titel."), QStringLiteral("ParseResult"));
+                    fail(answer, QStringLiteral("Titelzeile ohne Titel."),
+                         QStringLiteral("ParseResult"));
                     return answer;
                 }
                 title = line.mid(s + 8, qMax<qsizetype>(0, small - 1 - (s + 8)));
-                row.caption = subtitle.isEmpty() ? title : title + QStringLiteral(" --> ") + subtitle;
+                row.caption =
+                    subtitle.isEmpty() ? title : title + QStringLiteral(" --> ") + subtitle;
             }
             answer.rows.append(row);
         } else if (p == 5 && !answer.rows.isEmpty()) {
@@ -293,8 +296,10 @@ Answer readSecondEnglish(const QByteArray &xml, const QString &code)
     Answer answer;
     QDomDocument doc;
     if (!doc.setContent(xml) || doc.documentElement().tagName() != QLatin1String("response") ||
-        doc.documentElement().firstChildElement(QStringLiteral("status")).text().compare(
-            QLatin1String("success"), Qt::CaseInsensitive) != 0) {
+        doc.documentElement()
+                .firstChildElement(QStringLiteral("status"))
+                .text()
+                .compare(QLatin1String("success"), Qt::CaseInsensitive) != 0) {
         answer.outcome = Answer::Outcome::Unreadable;
         return answer;
     }
@@ -311,7 +316,8 @@ Answer readSecondEnglish(const QByteArray &xml, const QString &code)
         const QDomElement title = titles.at(i).toElement();
         Row row;
         row.caption = childText(title, QStringLiteral("name"));
-        row.previewLink = childText(title.firstChildElement(QStringLiteral("part")), QStringLiteral("link"));
+        row.previewLink =
+            childText(title.firstChildElement(QStringLiteral("part")), QStringLiteral("link"));
         for (QDomElement part = title.firstChildElement(QStringLiteral("part"));
              !part.isNull() && row.sides.size() < 8;
              part = part.nextSiblingElement(QStringLiteral("part")))
@@ -344,7 +350,8 @@ Answer readFirstEnglish(const QByteArray &xml)
             if (token == QXmlStreamReader::StartElement) {
                 ++depth;
                 const QXmlStreamAttributes attributes = reader.attributes();
-                const QString first = attributes.isEmpty() ? QString() : attributes.first().value().toString();
+                const QString first =
+                    attributes.isEmpty() ? QString() : attributes.first().value().toString();
                 if (depth == 1)
                     rootFirst = first;
                 else if (depth == 2 && !inErr && reader.name() == QLatin1String("err")) {
@@ -378,8 +385,7 @@ Answer readFirstEnglish(const QByteArray &xml)
         return answer;
     }
     bool isNumber = false;
-    if (errFirst.trimmed().toInt(&isNumber) == 3 &&
-        isNumber) {
+    if (errFirst.trimmed().toInt(&isNumber) == 3 && isNumber) {
         answer.count = QStringLiteral("0");
         answer.outcome = Answer::Outcome::NoResults;
         return answer;
@@ -501,18 +507,18 @@ QString searchPreselection(const QString &kategorie, const QString &typ)
 
 QStringList uploadCategories()
 {
-    return {QStringLiteral("Audio"),       QStringLiteral("DVD"),         QStringLiteral("Video-CD"),
-            QStringLiteral("Video-VHS"),   QStringLiteral("Dreamcast"),   QStringLiteral("PlayStation"),
-            QStringLiteral("PlayStation 2"), QStringLiteral("X-Box"),     QStringLiteral("PC-Spiele")};
+    return {
+        QStringLiteral("Audio"),         QStringLiteral("DVD"),       QStringLiteral("Video-CD"),
+        QStringLiteral("Video-VHS"),     QStringLiteral("Dreamcast"), QStringLiteral("PlayStation"),
+        QStringLiteral("PlayStation 2"), QStringLiteral("X-Box"),     QStringLiteral("PC-Spiele")};
 }
 
 QString uploadCode(const QString &categoryText)
 {
-    static const QStringList codes{QStringLiteral("audio"),     QStringLiteral("dvd"),
-                                   QStringLiteral("vcd"),       QStringLiteral("vhs"),
-                                   QStringLiteral("dreamcast"), QStringLiteral("psx"),
-                                   QStringLiteral("psx2"),      QStringLiteral("xbox"),
-                                   QStringLiteral("spiele")};
+    static const QStringList codes{
+        QStringLiteral("audio"), QStringLiteral("dvd"),       QStringLiteral("vcd"),
+        QStringLiteral("vhs"),   QStringLiteral("dreamcast"), QStringLiteral("psx"),
+        QStringLiteral("psx2"),  QStringLiteral("xbox"),      QStringLiteral("spiele")};
     const qsizetype i = uploadCategories().indexOf(categoryText);
     return i < 0 ? QString() : codes[i];
 }

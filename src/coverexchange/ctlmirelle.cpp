@@ -78,23 +78,26 @@ bool ctlMirelle::UploadCover(QWidget *objCallingForm, const QString &strFileName
                              const QString &strSearchLanguage)
 {
     if (strFileName.isEmpty()) {
-        MirelleLocal::message(objCallingForm,
-                              MirelleLocal::text(23, QStringLiteral("Es wurde kein Dateiname übergeben.")),
-                              Icon::Critical);
+        MirelleLocal::message(
+            objCallingForm,
+            MirelleLocal::text(23, QStringLiteral("Es wurde kein Dateiname übergeben.")),
+            Icon::Critical);
         return false;
     }
     if (strSearchLanguage != QLatin1String("DE")) {
         MirelleLocal::message(
             objCallingForm,
-            MirelleLocal::text(25, QStringLiteral("Der Coverupload ist in dieser Sprachversion (")) +
+            MirelleLocal::text(25,
+                               QStringLiteral("Der Coverupload ist in dieser Sprachversion (")) +
                 strSearchLanguage + MirelleLocal::text(26, QStringLiteral(" ) nicht möglich.")),
             Icon::Information);
         return false;
     }
     if (!QFileInfo(strFileName).isFile()) {
-        MirelleLocal::message(objCallingForm,
-                              MirelleLocal::text(24, QStringLiteral("Die übergebene Datei existiert nicht.")),
-                              Icon::Critical);
+        MirelleLocal::message(
+            objCallingForm,
+            MirelleLocal::text(24, QStringLiteral("Die übergebene Datei existiert nicht.")),
+            Icon::Critical);
         return false;
     }
     auto *dialog = new frmUpload;

@@ -3,11 +3,11 @@
 #include "controls/ctlorvane.h"
 #include "controls/twips.h"
 #include "coverexchange/mirellelocal.h"
+#include "coverexchange/mirellestatus.h"
 #include "localisation/loader/tessaly.h"
 #include "localisation/storages/cp1252.h"
 #include "platform/services.h"
 #include "shared/apphelp.h"
-#include "coverexchange/mirellestatus.h"
 #include "shared/httpclient.h"
 #include "shared/serviceaddress.h"
 
@@ -101,8 +101,8 @@ bool CoverDropField::LoadAndStretchCoverPreview(const QString &strFileName)
     QImageReader reader(strFileName);
     const QImage image = reader.read();
     if (image.isNull()) {
-        MirelleLocal::log(481, reader.errorString(), QStringLiteral("frmSearch"), QStringLiteral("Sub"),
-                          QStringLiteral("LoadAndStretchCoverPreview"));
+        MirelleLocal::log(481, reader.errorString(), QStringLiteral("frmSearch"),
+                          QStringLiteral("Sub"), QStringLiteral("LoadAndStretchCoverPreview"));
         return false;
     }
     m_picture = QPixmap::fromImage(image);
@@ -223,20 +223,23 @@ void frmSearch::Form_Load()
                                   tip.arg(QStringLiteral("Front-Cover")), fraSpeichernAls);
     picBack = new CoverDropField(1635, 1320, QStringLiteral("Drag && Drop des Back-Covers hier"),
                                  tip.arg(QStringLiteral("Back-Cover")), fraSpeichernAls);
-    picInlay = new CoverDropField(1635, 1320, QStringLiteral("Drag && Drop des Inlay / Booklet hier"),
-                                  tip.arg(QStringLiteral("Inlay/Booklet")), fraSpeichernAls);
+    picInlay =
+        new CoverDropField(1635, 1320, QStringLiteral("Drag && Drop des Inlay / Booklet hier"),
+                           tip.arg(QStringLiteral("Inlay/Booklet")), fraSpeichernAls);
     picCD = new CoverDropField(1320, 1320, QStringLiteral("Drag && Drop des CD-/DVD- Covers hier"),
                                tip.arg(QStringLiteral("CD-/DVD-Cover")), fraSpeichernAls);
     const QStringList fieldNames{QStringLiteral("picFront"), QStringLiteral("picBack"),
                                  QStringLiteral("picInlay"), QStringLiteral("picCD")};
-    const QStringList hintNames{QStringLiteral("lblFrontDragDropInfo"), QStringLiteral("lblBackDragDropInfo"),
-                                QStringLiteral("lblInlayDragDropInfo"), QStringLiteral("lblCDDragDropInfo")};
+    const QStringList hintNames{
+        QStringLiteral("lblFrontDragDropInfo"), QStringLiteral("lblBackDragDropInfo"),
+        QStringLiteral("lblInlayDragDropInfo"), QStringLiteral("lblCDDragDropInfo")};
     const QList<CoverDropField *> all{picFront, picBack, picInlay, picCD};
     for (int i = 0; i < all.size(); ++i) {
         all[i]->setObjectName(fieldNames[i]);
         all[i]->lblHint->setObjectName(hintNames[i]);
         // "&&" is the design text's way to show one "&".
-        all[i]->lblHint->setText(all[i]->lblHint->text().replace(QLatin1String("&&"), QLatin1String("&")));
+        all[i]->lblHint->setText(
+            all[i]->lblHint->text().replace(QLatin1String("&&"), QLatin1String("&")));
         fields->addWidget(all[i]);
         CoverDropField *field = all[i];
         connect(field, &CoverDropField::dropped, this,
@@ -303,7 +306,8 @@ void frmSearch::Form_Load()
             f->hide();
         const QString name = CoverServices::serviceName(CoverServices::Service::Exchange);
         setWindowTitle(replacedNoCase(windowTitle(), QStringLiteral("$Mirelle"), name));
-        ctlOrvane->setFormTitle(replacedNoCase(ctlOrvane->FormTitle(), QStringLiteral("$Mirelle"), name));
+        ctlOrvane->setFormTitle(
+            replacedNoCase(ctlOrvane->FormTitle(), QStringLiteral("$Mirelle"), name));
     }
 }
 
@@ -311,15 +315,14 @@ void frmSearch::cboKategorie_Click()
 {
     if (isLanguage(m_language, "DE"))
         return;
-    m_englishService = cboKategorie->currentText().compare(QLatin1String("Audio"),
-                                                           Qt::CaseInsensitive) == 0
-                           ? 1
-                           : 0;
-    const QString name = CoverServices::serviceName(m_englishService == 1
-                                                        ? CoverServices::Service::English1
-                                                        : CoverServices::Service::English2);
-    const QString other = CoverServices::serviceName(m_englishService == 1
-                                                         ? CoverServices::Service::English2
+    m_englishService =
+        cboKategorie->currentText().compare(QLatin1String("Audio"), Qt::CaseInsensitive) == 0 ? 1
+                                                                                              : 0;
+    const QString name =
+        CoverServices::serviceName(m_englishService == 1 ? CoverServices::Service::English1
+                                                         : CoverServices::Service::English2);
+    const QString other =
+        CoverServices::serviceName(m_englishService == 1 ? CoverServices::Service::English2
                                                          : CoverServices::Service::English1);
     ctlOrvane->setFormTitle(m_titleDesign);
     if (auto loader = MirelleLocal::acquire())
@@ -328,7 +331,8 @@ void frmSearch::cboKategorie_Click()
     caption = replacedNoCase(caption, other, name);
     caption = replacedNoCase(caption, QStringLiteral("$Mirelle"), name);
     setWindowTitle(caption);
-    ctlOrvane->setFormTitle(replacedNoCase(ctlOrvane->FormTitle(), QStringLiteral("$Mirelle"), name));
+    ctlOrvane->setFormTitle(
+        replacedNoCase(ctlOrvane->FormTitle(), QStringLiteral("$Mirelle"), name));
 }
 
 void frmSearch::SetDefaultValues()
@@ -369,10 +373,11 @@ void frmSearch::cmdSuchen_Click()
     if (m_searchReset)
         ResetData();
     if (txtSuchbegriff->text().isEmpty()) {
-        MirelleLocal::message(this,
-                              MirelleLocal::text(5, QStringLiteral("Sie müssen einen Suchbegriff eingeben, "
-                                                                   "bevor sie nach dem Cover suchen können.")),
-                              Icon::Information);
+        MirelleLocal::message(
+            this,
+            MirelleLocal::text(5, QStringLiteral("Sie müssen einen Suchbegriff eingeben, "
+                                                 "bevor sie nach dem Cover suchen können.")),
+            Icon::Information);
         txtSuchbegriff->setFocus();
         return;
     }
@@ -404,10 +409,12 @@ void frmSearch::objStatus_StartSearch(const QString &strSearchText, const QStrin
     if (!result.ok() || result.body.isEmpty()) {
         MirelleLocal::message(
             this,
-            MirelleLocal::text(13, QStringLiteral("Es scheint keine Verbindung zum Internet zu bestehen.")) +
+            MirelleLocal::text(
+                13, QStringLiteral("Es scheint keine Verbindung zum Internet zu bestehen.")) +
                 QLatin1Char('\n') +
-                MirelleLocal::text(14, QStringLiteral("Bitte prüfen Sie, ob Sie online sind, und versuchen "
-                                                      "Sie es erneut.")),
+                MirelleLocal::text(
+                    14, QStringLiteral("Bitte prüfen Sie, ob Sie online sind, und versuchen "
+                                       "Sie es erneut.")),
             Icon::Information);
         cmdSuchen->setEnabled(true);
         return;
@@ -464,7 +471,8 @@ bool frmSearch::ParseResult(const QByteArray &answer, const QString &strKategori
     else
         parsed = CoverServices::readSecondEnglish(answer, strKategorie);
 
-    const QString text10 = QStringLiteral("Es ist ein Fehler beim Laden der Suchergebnisse aufgetreten.");
+    const QString text10 =
+        QStringLiteral("Es ist ein Fehler beim Laden der Suchergebnisse aufgetreten.");
     switch (parsed.outcome) {
     case Outcome::Unreadable:
         // Nothing was found that could be saved: Save stays off.
@@ -472,9 +480,9 @@ bool frmSearch::ParseResult(const QByteArray &answer, const QString &strKategori
         return false;
     case Outcome::NoResults:
         setResultsCount(parsed.count);
-        MirelleLocal::message(this,
-                              MirelleLocal::text(7, QStringLiteral("Es wurden keine Ergebnisse gefunden.")),
-                              Icon::Information);
+        MirelleLocal::message(
+            this, MirelleLocal::text(7, QStringLiteral("Es wurden keine Ergebnisse gefunden.")),
+            Icon::Information);
         return false;
     case Outcome::Broken:
     case Outcome::Rows:
@@ -493,8 +501,9 @@ bool frmSearch::ParseResult(const QByteArray &answer, const QString &strKategori
         fraResults->setTitle(fraResults->title() +
                              MirelleLocal::text(9, QStringLiteral(" (davon 50 angezeigt)")));
     if (parsed.outcome == Outcome::Broken) {
-        MirelleLocal::log(parsed.err.lngErrNo, parsed.err.strErrDescr.section(QStringLiteral(" (Modul"), 0, 0),
-                          Module, QStringLiteral("Function"), QStringLiteral("ParseResult"));
+        MirelleLocal::log(parsed.err.lngErrNo,
+                          parsed.err.strErrDescr.section(QStringLiteral(" (Modul"), 0, 0), Module,
+                          QStringLiteral("Function"), QStringLiteral("ParseResult"));
         return false;
     }
     return true;
@@ -525,8 +534,8 @@ void frmSearch::addRow(const CoverServices::Row &row)
     const int shown = qMin<int>(m_rows.size(), RowsShown);
     const QMargins margins = m_rowsLayout->contentsMargins();
     const int rowHeight = m_rows[0].lblTitel->parentWidget()->sizeHint().height();
-    fraLimiter->setMinimumHeight(shown * rowHeight + (shown - 1) * m_rowsLayout->spacing() + margins.top() +
-                                 margins.bottom() + 2 * fraLimiter->frameWidth());
+    fraLimiter->setMinimumHeight(shown * rowHeight + (shown - 1) * m_rowsLayout->spacing() +
+                                 margins.top() + margins.bottom() + 2 * fraLimiter->frameWidth());
     if (isVisible())
         adjustSize();
 }
@@ -567,8 +576,10 @@ frmSearch::ResultRow frmSearch::createRow(int index)
         r.lblVorschau->setToolTip(m_rows[0].lblVorschau->toolTip());
         r.lstResults->setToolTip(m_rows[0].lstResults->toolTip());
     }
-    connect(r.lstResults, &QListWidget::itemClicked, this, [this, index] { lstResults_Click(index); });
-    connect(r.lstResults, &QListWidget::itemDoubleClicked, this, [this, index] { lstResults_DblClick(index); });
+    connect(r.lstResults, &QListWidget::itemClicked, this,
+            [this, index] { lstResults_Click(index); });
+    connect(r.lstResults, &QListWidget::itemDoubleClicked, this,
+            [this, index] { lstResults_DblClick(index); });
     grid->addWidget(r.lblTitel, 0, 0);
     grid->addWidget(r.lblVorschau, 0, 1);
     grid->addWidget(r.lstResults, 1, 0, 1, 2);
@@ -687,8 +698,8 @@ void frmSearch::takeDrop(CoverDropField *field, const QMimeData *data)
             if (result.ok() && probe.loadFromData(result.body)) {
                 path = m_tempDir.filePath(QStringLiteral("drop%1").arg(++m_dropCount));
                 QSaveFile out(path);
-                if (!out.open(QIODevice::WriteOnly) || out.write(result.body) != result.body.size() ||
-                    !out.commit())
+                if (!out.open(QIODevice::WriteOnly) ||
+                    out.write(result.body) != result.body.size() || !out.commit())
                     path.clear();
             } else if (!result.ok()) {
                 MirelleLocal::log(35761, safeText(result), Module, QStringLiteral("Sub"),
@@ -706,12 +717,14 @@ void frmSearch::takeDrop(CoverDropField *field, const QMimeData *data)
     if (path.isEmpty()) {
         MirelleLocal::message(
             this,
-            MirelleLocal::text(35, QStringLiteral("Das per Drag&Drop hinzugefügte Cover konnte nicht "
-                                                  "geladen werden.")) +
+            MirelleLocal::text(35,
+                               QStringLiteral("Das per Drag&Drop hinzugefügte Cover konnte nicht "
+                                              "geladen werden.")) +
                 QStringLiteral("\n\n") +
-                MirelleLocal::text(36, QStringLiteral("Prüfen Sie, ob Sie auch das richtige Cover (nicht "
-                                                      "Vorschaucover) gewählt haben und versuchen Sie es "
-                                                      "erneut.")),
+                MirelleLocal::text(
+                    36, QStringLiteral("Prüfen Sie, ob Sie auch das richtige Cover (nicht "
+                                       "Vorschaucover) gewählt haben und versuchen Sie es "
+                                       "erneut.")),
             Icon::Critical);
         return;
     }
@@ -766,15 +779,18 @@ void frmSearch::cmdSpeichern_Click()
         cmdSuchen->setEnabled(true);
     };
     const QString text3 =
-        MirelleLocal::text(3, QStringLiteral("Es ist scheinbar keine Internetverbindung vorhanden, oder der "
-                                             "Server ist nicht erreichbar.")) +
+        MirelleLocal::text(
+            3, QStringLiteral("Es ist scheinbar keine Internetverbindung vorhanden, oder der "
+                              "Server ist nicht erreichbar.")) +
         QLatin1Char('\n') +
-        MirelleLocal::text(4, QStringLiteral("Bitte stellen Sie sicher, dass Sie mit dem Internet verbunden "
-                                             "sind und versuchen Sie es erneut."));
+        MirelleLocal::text(
+            4, QStringLiteral("Bitte stellen Sie sicher, dass Sie mit dem Internet verbunden "
+                              "sind und versuchen Sie es erneut."));
     if (isLanguage(m_language, "DE")) {
         if (m_selectedList < 0 || m_rows[m_selectedList].lstResults->currentRow() < 0) {
-            MirelleLocal::message(this, MirelleLocal::text(1, QStringLiteral("Sie müssen zuerst ein Cover wählen.")),
-                                  Icon::Information);
+            MirelleLocal::message(
+                this, MirelleLocal::text(1, QStringLiteral("Sie müssen zuerst ein Cover wählen.")),
+                Icon::Information);
             enableAgain();
             return;
         }
@@ -796,7 +812,9 @@ void frmSearch::cmdSpeichern_Click()
         }
         if (!ParseRequest(page)) {
             MirelleLocal::message(
-                this, MirelleLocal::text(2, QStringLiteral("Es ist ein Fehler beim Download des Covers aufgetreten.")),
+                this,
+                MirelleLocal::text(
+                    2, QStringLiteral("Es ist ein Fehler beim Download des Covers aufgetreten.")),
                 Icon::Critical);
             enableAgain();
             return;
@@ -807,20 +825,37 @@ void frmSearch::cmdSpeichern_Click()
             int first = 27;
             QString a, b;
             if (field == picFront) {
-                a = QStringLiteral("Sie müssen für die gewählte \"Speichern als\"-Option das gewünschte Front-Cover per Drag&Drop aus dem Browser in das vorgesehene Drag&Drop-Feld ziehen.");
-                b = QStringLiteral("Hierzu öffnen Sie die gewünschte Coverseite (durch Klick auf \"Front\") des gewünschten Covers im Browser und ziehen das Cover per Drag&Drop auf das Drag&Drop-Feld des Front-Covers.");
+                a = QStringLiteral("Sie müssen für die gewählte \"Speichern als\"-Option das "
+                                   "gewünschte Front-Cover per Drag&Drop aus dem Browser in das "
+                                   "vorgesehene Drag&Drop-Feld ziehen.");
+                b = QStringLiteral("Hierzu öffnen Sie die gewünschte Coverseite (durch Klick auf "
+                                   "\"Front\") des gewünschten Covers im Browser und ziehen das "
+                                   "Cover per Drag&Drop auf das Drag&Drop-Feld des Front-Covers.");
             } else if (field == picBack) {
                 first = 29;
-                a = QStringLiteral("Sie müssen für die gewählte \"Speichern als\"-Option das gewünschte Back-Cover per Drag&Drop aus dem Browser in das vorgesehene Drag&Drop-Feld ziehen.");
-                b = QStringLiteral("Hierzu öffnen Sie die gewünschte Coverseite (durch Klick auf \"Back\") des gewünschten Covers im Browser und ziehen das Cover per Drag&Drop auf das Drag&Drop-Feld des Back-Covers.");
+                a = QStringLiteral("Sie müssen für die gewählte \"Speichern als\"-Option das "
+                                   "gewünschte Back-Cover per Drag&Drop aus dem Browser in das "
+                                   "vorgesehene Drag&Drop-Feld ziehen.");
+                b = QStringLiteral("Hierzu öffnen Sie die gewünschte Coverseite (durch Klick auf "
+                                   "\"Back\") des gewünschten Covers im Browser und ziehen das "
+                                   "Cover per Drag&Drop auf das Drag&Drop-Feld des Back-Covers.");
             } else if (field == picInlay) {
                 first = 31;
-                a = QStringLiteral("Sie müssen für die gewählte \"Speichern als\"-Option das gewünschte Inlay/Booklet per Drag&Drop aus dem Browser in das vorgesehene Drag&Drop-Feld ziehen.");
-                b = QStringLiteral("Hierzu öffnen Sie die gewünschte Coverseite (durch Klick auf \"Inlay\") des gewünschten Covers im Browser und ziehen das Cover per Drag&Drop auf das Drag&Drop-Feld des Inlay/Booklet.");
+                a = QStringLiteral("Sie müssen für die gewählte \"Speichern als\"-Option das "
+                                   "gewünschte Inlay/Booklet per Drag&Drop aus dem Browser in das "
+                                   "vorgesehene Drag&Drop-Feld ziehen.");
+                b = QStringLiteral("Hierzu öffnen Sie die gewünschte Coverseite (durch Klick auf "
+                                   "\"Inlay\") des gewünschten Covers im Browser und ziehen das "
+                                   "Cover per Drag&Drop auf das Drag&Drop-Feld des Inlay/Booklet.");
             } else {
                 first = 33;
-                a = QStringLiteral("Sie müssen für die gewählte \"Speichern als\"-Option das gewünschte CD-/DVD-Cover per Drag&Drop aus dem Browser in das vorgesehene Drag&Drop-Feld ziehen.");
-                b = QStringLiteral("Hierzu öffnen Sie die gewünschte Coverseite (durch Klick auf \"CD1\") des gewünschten Covers im Browser und ziehen das Cover per Drag&Drop auf das Drag&Drop-Feld des CD-/DVD-Covers.");
+                a = QStringLiteral("Sie müssen für die gewählte \"Speichern als\"-Option das "
+                                   "gewünschte CD-/DVD-Cover per Drag&Drop aus dem Browser in das "
+                                   "vorgesehene Drag&Drop-Feld ziehen.");
+                b = QStringLiteral(
+                    "Hierzu öffnen Sie die gewünschte Coverseite (durch Klick auf \"CD1\") des "
+                    "gewünschten Covers im Browser und ziehen das Cover per Drag&Drop auf das "
+                    "Drag&Drop-Feld des CD-/DVD-Covers.");
             }
             MirelleLocal::message(this,
                                   MirelleLocal::text(first, a) + QStringLiteral("\n\n") +
@@ -846,7 +881,8 @@ void frmSearch::cmdSpeichern_Click()
     }
     Q_EMIT DownloadedCover(coverFilePath(), side);
 
-    const QString keyword = m_selectedList < 0 ? txtSuchbegriff->text() : m_rows[m_selectedList].caption;
+    const QString keyword =
+        m_selectedList < 0 ? txtSuchbegriff->text() : m_rows[m_selectedList].caption;
     if (!sendUsageNotice(keyword)) {
         if (isVisible())
             enableAgain();
@@ -884,7 +920,8 @@ bool frmSearch::ParseRequest(const QString &strCoverResultPageData)
     MirelleStatus status(this);
     connect(&status, &MirelleStatus::StartDownload, this,
             [this, &ok](const QString &page) { ok = objStatus_StartDownload(page); });
-    status.setStatusText(MirelleLocal::text(11, QStringLiteral("Cover wird heruntergeladen . . .")));
+    status.setStatusText(
+        MirelleLocal::text(11, QStringLiteral("Cover wird heruntergeladen . . .")));
     status.InitDownload(strCoverResultPageData);
     status.showModal();
     // A failed download hands nothing over.
@@ -914,7 +951,8 @@ bool frmSearch::objStatus_StartDownload(const QString &strResultData)
     }
     Services::events().processEvents();
     if (!ok)
-        MirelleLocal::log(35761, why, Module, QStringLiteral("Sub"), QStringLiteral("objStatus_StartDownload"));
+        MirelleLocal::log(35761, why, Module, QStringLiteral("Sub"),
+                          QStringLiteral("objStatus_StartDownload"));
     return ok;
 }
 
@@ -929,10 +967,12 @@ frmSearchHelp::frmSearchHelp(QWidget *parent) : QDialog(parent)
     ctlOrvane->setObjectName(QStringLiteral("ctlOrvane"));
     ctlOrvane->setFormLogo32Px(MirelleLocal::picture(MirelleLocal::Picture::Icon));
     ctlOrvane->setFormTitle(QStringLiteral("Hilfe zur Mirelle-Suche"));
-    ctlOrvane->setFormDescription(QStringLiteral(
-        "Die Mirelle-Suche ermöglicht, im Internet schnell und einfach nach Covers zu suchen. Um das "
-        "Speichern einzelner Coverseiten/Coverbilder ebenfalls einfach und schnell durchzuführen, lesen "
-        "Sie bitte folgende Hilfe einmalig durch."));
+    ctlOrvane->setFormDescription(
+        QStringLiteral("Die Mirelle-Suche ermöglicht, im Internet schnell und einfach nach Covers "
+                       "zu suchen. Um das "
+                       "Speichern einzelner Coverseiten/Coverbilder ebenfalls einfach und schnell "
+                       "durchzuführen, lesen "
+                       "Sie bitte folgende Hilfe einmalig durch."));
     main->addWidget(ctlOrvane);
     imgHilfe = new QLabel(this);
     imgHilfe->setObjectName(QStringLiteral("imgHilfe"));
@@ -940,7 +980,8 @@ frmSearchHelp::frmSearchHelp(QWidget *parent) : QDialog(parent)
     imgHilfe->setAlignment(Qt::AlignCenter);
     main->addWidget(imgHilfe, 1);
     auto *bottom = new QHBoxLayout;
-    chkDoNotShowAgain = new QCheckBox(QStringLiteral("Hilfe für die Mirelle-Suche nicht mehr anzeigen"), this);
+    chkDoNotShowAgain =
+        new QCheckBox(QStringLiteral("Hilfe für die Mirelle-Suche nicht mehr anzeigen"), this);
     chkDoNotShowAgain->setObjectName(QStringLiteral("chkDoNotShowAgain"));
     cmdAbbrechen = new QPushButton(QStringLiteral("S&chließen"), this);
     cmdAbbrechen->setObjectName(QStringLiteral("cmdAbbrechen"));
@@ -957,8 +998,8 @@ frmSearchHelp::frmSearchHelp(QWidget *parent) : QDialog(parent)
 bool frmSearchHelp::isWanted()
 {
     return Services::settings().text(AppNames::Tavlin, AppNames::ProgrammSettings,
-                                     QStringLiteral("MirelleHelpVisible"), QStringLiteral("-1")) ==
-           QLatin1String("-1");
+                                     QStringLiteral("MirelleHelpVisible"),
+                                     QStringLiteral("-1")) == QLatin1String("-1");
 }
 
 void frmSearchHelp::showIfWanted(QWidget *parent)
@@ -980,8 +1021,8 @@ void frmSearchHelp::cmdAbbrechen_Click()
 void frmSearchHelp::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_F1) {
-        AppHelp::openPage(QStringLiteral("Cover-Mirelle.html#MirelleSuche"), QStringLiteral("frmSearchHelp"),
-                          QStringLiteral("Form_KeyUp"), this);
+        AppHelp::openPage(QStringLiteral("Cover-Mirelle.html#MirelleSuche"),
+                          QStringLiteral("frmSearchHelp"), QStringLiteral("Form_KeyUp"), this);
         return;
     }
     QDialog::keyPressEvent(event);

@@ -4,9 +4,9 @@
 #include "coverexchange/coverservices.h"
 #include "coverexchange/ftpupload.h"
 #include "coverexchange/mirellelocal.h"
+#include "coverexchange/mirellestatus.h"
 #include "platform/services.h"
 #include "shared/apphelp.h"
-#include "coverexchange/mirellestatus.h"
 #include "shared/httpclient.h"
 #include "shared/serviceaddress.h"
 
@@ -71,9 +71,9 @@ void frmUpload::ensureLoaded()
     lblCovertitel->setObjectName(QStringLiteral("lblCovertitel"));
     txtCovertitel = new QLineEdit(fraUploadkriterien);
     txtCovertitel->setObjectName(QStringLiteral("txtCovertitel"));
-    txtCovertitel->setToolTip(QStringLiteral(
-        "Der Name sollte vollständig, aussagekräftig und korrekt geschrieben sein. Untertitel bitte "
-        "mit einem Minus-Zeichen abtrennen."));
+    txtCovertitel->setToolTip(QStringLiteral("Der Name sollte vollständig, aussagekräftig und "
+                                             "korrekt geschrieben sein. Untertitel bitte "
+                                             "mit einem Minus-Zeichen abtrennen."));
     txtCovertitel->setMinimumWidth(320);
     lblKategorie->setBuddy(cboKategorie);
     lblCovertitel->setBuddy(txtCovertitel);
@@ -127,7 +127,8 @@ bool frmUpload::event(QEvent *event)
 void frmUpload::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_F1) {
-        AppHelp::openPage(QStringLiteral("Cover-Upload.html"), Module, QStringLiteral("Form_KeyUp"), this);
+        AppHelp::openPage(QStringLiteral("Cover-Upload.html"), Module, QStringLiteral("Form_KeyUp"),
+                          this);
         return;
     }
     QDialog::keyPressEvent(event);
@@ -137,9 +138,10 @@ void frmUpload::cmdSenden_Click()
 {
     ensureLoaded();
     if (txtCovertitel->text().isEmpty()) {
-        MirelleLocal::message(this,
-                              MirelleLocal::text(15, QStringLiteral("Sie haben noch keinen Covertitel eingegeben.")),
-                              Icon::Information);
+        MirelleLocal::message(
+            this,
+            MirelleLocal::text(15, QStringLiteral("Sie haben noch keinen Covertitel eingegeben.")),
+            Icon::Information);
         txtCovertitel->setFocus();
         return;
     }
@@ -164,35 +166,39 @@ void frmUpload::objStatus_StartUpload()
     const QString code = CoverServices::uploadCode(cboKategorie->currentText());
     m_lastRemote = QStringLiteral("/upload/") + code + QLatin1Char('/') +
                    CoverServices::remoteName(txtCovertitel->text(), m_fileName);
-    const FtpUpload::Result result =
-        FtpUpload::send(CoverServices::setting(CoverServices::FtpHostKey), m_lastRemote, m_fileName,
-                        m_timeout, [] {
-                            Services::events().processEvents();
-                            return true;
-                        });
+    const FtpUpload::Result result = FtpUpload::send(
+        CoverServices::setting(CoverServices::FtpHostKey), m_lastRemote, m_fileName, m_timeout, [] {
+            Services::events().processEvents();
+            return true;
+        });
     if (!result.ok) {
         MirelleLocal::log(35764, result.errorText, Module, QStringLiteral("Sub"),
                           QStringLiteral("objStatus_StartUpload"));
         if (result.replyCode == 550 || result.replyCode == 553) {
-            MirelleLocal::message(this,
-                                  MirelleLocal::text(19, QStringLiteral("Zugriff verweigert. Evtl. ist schon eine "
-                                                                        "Datei mit dem selben Namen vorhanden.")),
-                                  Icon::Critical);
+            MirelleLocal::message(
+                this,
+                MirelleLocal::text(19, QStringLiteral("Zugriff verweigert. Evtl. ist schon eine "
+                                                      "Datei mit dem selben Namen vorhanden.")),
+                Icon::Critical);
         } else if (result.couldNotConnect) {
             MirelleLocal::message(
                 this,
-                MirelleLocal::text(17, QStringLiteral("Es scheint keine Verbindung zum Internet zu bestehen.")) +
+                MirelleLocal::text(
+                    17, QStringLiteral("Es scheint keine Verbindung zum Internet zu bestehen.")) +
                     QLatin1Char('\n') +
-                    MirelleLocal::text(18, QStringLiteral("Bitte prüfen Sie, ob Sie online sind, und "
-                                                          "versuchen Sie es erneut.")),
+                    MirelleLocal::text(18,
+                                       QStringLiteral("Bitte prüfen Sie, ob Sie online sind, und "
+                                                      "versuchen Sie es erneut.")),
                 Icon::Information);
         } else {
             MirelleLocal::message(
                 this,
-                MirelleLocal::text(20, QStringLiteral("Unbekannter Responseheader.")) + QLatin1Char('\n') +
-                    MirelleLocal::text(21, QStringLiteral("Bitte überprüfen Sie Ihre Internetverbindung. "
-                                                          "Möglicherweise blockiert eine Firewall (lokal oder "
-                                                          "auf einem Router) den FTP-Port 21.")) +
+                MirelleLocal::text(20, QStringLiteral("Unbekannter Responseheader.")) +
+                    QLatin1Char('\n') +
+                    MirelleLocal::text(
+                        21, QStringLiteral("Bitte überprüfen Sie Ihre Internetverbindung. "
+                                           "Möglicherweise blockiert eine Firewall (lokal oder "
+                                           "auf einem Router) den FTP-Port 21.")) +
                     QLatin1Char('\n') +
                     MirelleLocal::text(22, QStringLiteral("Anderenfalls verständigen Sie bitte ")) +
                     CoverServices::setting(CoverServices::SupportMailKey),
@@ -202,8 +208,8 @@ void frmUpload::objStatus_StartUpload()
     }
     // The picture is stored: a notice that fails changes nothing of that.
     m_done = true;
-    const QString address = ServiceAddress::usageNotice(ServiceAddress::Notice::MirelleUpload, m_userId,
-                                                        QString(), m_uploadName);
+    const QString address = ServiceAddress::usageNotice(ServiceAddress::Notice::MirelleUpload,
+                                                        m_userId, QString(), m_uploadName);
     if (!address.isEmpty()) {
         HttpClient http(nullptr, this);
         const HttpClient::Result notice = http.get(QUrl(address));

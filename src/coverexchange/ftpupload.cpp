@@ -43,8 +43,8 @@ Result send(const QString &host, const QString &remotePath, const QString &local
     Result result;
     QFile file(localFile);
     if (!initialised || host.isEmpty() || !file.open(QIODevice::ReadOnly)) {
-        result.errorText = host.isEmpty() ? QStringLiteral("Kein FTP-Server eingestellt.")
-                                          : file.errorString();
+        result.errorText =
+            host.isEmpty() ? QStringLiteral("Kein FTP-Server eingestellt.") : file.errorString();
         return result;
     }
     QByteArray path;
@@ -83,8 +83,9 @@ Result send(const QString &host, const QString &remotePath, const QString &local
                              code == CURLE_OPERATION_TIMEDOUT;
     // libcurl's own buffer names the host; the log gets the code's text.
     if (!result.ok)
-        result.errorText = QString::fromUtf8(curl_easy_strerror(code)) +
-                           (result.replyCode ? QStringLiteral(" (%1)").arg(result.replyCode) : QString());
+        result.errorText =
+            QString::fromUtf8(curl_easy_strerror(code)) +
+            (result.replyCode ? QStringLiteral(" (%1)").arg(result.replyCode) : QString());
     return result;
 }
 

@@ -63,7 +63,8 @@ void drawCover(QPainter &p, const QRectF &r)
     p.drawRoundedRect(r, 2, 2);
     p.setBrush(QColor(250, 210, 90));
     p.setPen(Qt::NoPen);
-    p.drawEllipse(r.center() + QPointF(-r.width() * 0.12, -r.height() * 0.1), r.width() * 0.22, r.width() * 0.22);
+    p.drawEllipse(r.center() + QPointF(-r.width() * 0.12, -r.height() * 0.1), r.width() * 0.22,
+                  r.width() * 0.22);
     p.setBrush(QColor(60, 110, 60));
     QPainterPath hill;
     hill.moveTo(r.left() + 1, r.bottom() - 1);

@@ -119,9 +119,10 @@ frmBugReport::frmBugReport(QWidget *parent) : QDialog(parent)
     ctlOrvane->setObjectName(QStringLiteral("ctlOrvane"));
     ctlOrvane->setFormLogo32Px(QPixmap(QStringLiteral(":/appwindows/tavlin.png")));
     ctlOrvane->setFormTitle(QStringLiteral("BugReport"));
-    ctlOrvane->setFormDescription(QStringLiteral(
-        "Mit diesem Formular können Probleme und Fehler in Tavlin an den Hersteller gesendet werden. "
-        "Hierfür werden Ihre Logfiles übertragen, welche eine detaillierte Fehlersuche ermöglichen."));
+    ctlOrvane->setFormDescription(QStringLiteral("Mit diesem Formular können Probleme und Fehler "
+                                                 "in Tavlin an den Hersteller gesendet werden. "
+                                                 "Hierfür werden Ihre Logfiles übertragen, welche "
+                                                 "eine detaillierte Fehlersuche ermöglichen."));
     main->addWidget(ctlOrvane);
 
     QFont bold = font();
@@ -137,11 +138,13 @@ frmBugReport::frmBugReport(QWidget *parent) : QDialog(parent)
     lblInfo->setObjectName(QStringLiteral("lblInfo"));
     lblInfo->setFont(normal);
     lblInfo->setWordWrap(true);
-    lblInfo->setText(QStringLiteral(
-        "Vielen Dank, dass Sie zu einer fehlerfreien Software beitragen wollen!\\nBitte beschreiben Sie "
-        "den Fehler und das Vorgehen, das zu ihm führte, so genau wie möglich.\\nMit dem BugReport werden "
-        "Ihre Logdateien und eine Analyse der Komponenten von Tavlin übertragen.\\nNach dem Senden wird "
-        "Tavlin beendet."));
+    lblInfo->setText(QStringLiteral("Vielen Dank, dass Sie zu einer fehlerfreien Software "
+                                    "beitragen wollen!\\nBitte beschreiben Sie "
+                                    "den Fehler und das Vorgehen, das zu ihm führte, so genau wie "
+                                    "möglich.\\nMit dem BugReport werden "
+                                    "Ihre Logdateien und eine Analyse der Komponenten von Tavlin "
+                                    "übertragen.\\nNach dem Senden wird "
+                                    "Tavlin beendet."));
     infoLayout->addWidget(lblInfo);
     main->addWidget(fraInfo);
 
@@ -166,8 +169,9 @@ frmBugReport::frmBugReport(QWidget *parent) : QDialog(parent)
     places->addStretch(1);
     details->addWidget(fraAuftretendeStelle, 0, 0, 1, 2);
 
-    const auto textBox = [this, normal](QGroupBox *&frame, QPlainTextEdit *&box, const char *frameName,
-                                const char *frameText, const char *boxName, const char *tip) {
+    const auto textBox = [this, normal](QGroupBox *&frame, QPlainTextEdit *&box,
+                                        const char *frameName, const char *frameText,
+                                        const char *boxName, const char *tip) {
         frame = new QGroupBox(QString::fromUtf8(frameText), fraFehlerDetails);
         frame->setObjectName(QString::fromLatin1(frameName));
         frame->setFont(normal);
@@ -259,7 +263,8 @@ frmBugReport::~frmBugReport() = default;
 void frmBugReport::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_F1) {
-        AppHelp::openPage(QStringLiteral("BugReport.html"), Module, QStringLiteral("Form_KeyUp"), this);
+        AppHelp::openPage(QStringLiteral("BugReport.html"), Module, QStringLiteral("Form_KeyUp"),
+                          this);
         return;
     }
     QDialog::keyPressEvent(event);
@@ -295,7 +300,8 @@ QByteArray frmBugReport::bugReportXml(const Answers &a)
     xml += element("TavlinDBVersion", a.tavlinDBVersion);
     xml += element("DBLngVersion", a.dbLanguage);
     xml += element("TavlinLngVersion", a.localisation);
-    xml += element("VermehrtesAuftreten", a.vermehrt ? QStringLiteral("True") : QStringLiteral("False"));
+    xml += element("VermehrtesAuftreten",
+                   a.vermehrt ? QStringLiteral("True") : QStringLiteral("False"));
     xml += element("EMail", a.email);
     xml += element("BeschreibungFehler", a.beschreibungFehler);
     xml += element("BeschreibungVorgehen", a.beschreibungVorgehen);
@@ -329,8 +335,10 @@ QByteArray frmBugReport::uploadBody(const QList<FilePart> &files, const QString 
         body += "Content-Type: application/octet-stream\r\n\r\n";
         body += f.bytes + "\r\n";
     }
-    body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"SubmittedBy\"\r\n\r\n" + submitted + "\r\n";
-    body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"BugText\"\r\n\r\n" + text + "\r\n";
+    body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"SubmittedBy\"\r\n\r\n" +
+            submitted + "\r\n";
+    body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"BugText\"\r\n\r\n" +
+            text + "\r\n";
     body += "--" + boundary + "--";
     if (boundaryOut)
         *boundaryOut = boundary;
@@ -346,24 +354,30 @@ bool frmBugReport::checkInput()
         return false;
     };
     if (txtBeschreibungFehler->toPlainText().isEmpty())
-        return refuse(GetString(42, QStringLiteral("Sie müssen eine kurze, stichwortartige Beschreibung des "
-                                                   "Fehlers eingeben!")),
-                      txtBeschreibungFehler);
+        return refuse(
+            GetString(42, QStringLiteral("Sie müssen eine kurze, stichwortartige Beschreibung des "
+                                         "Fehlers eingeben!")),
+            txtBeschreibungFehler);
     if (txtBeschreibungVorgehen->toPlainText().isEmpty())
-        return refuse(GetString(43, QStringLiteral("Sie müssen eine kurze, stichwortartige Beschreibung des "
-                                                   "Vorgehens, welches zu dem Fehler führte eingeben!")),
-                      txtBeschreibungVorgehen);
+        return refuse(
+            GetString(43, QStringLiteral("Sie müssen eine kurze, stichwortartige Beschreibung des "
+                                         "Vorgehens, welches zu dem Fehler führte eingeben!")),
+            txtBeschreibungVorgehen);
     if (txtEMail->text().isEmpty())
-        return refuse(GetString(44, QStringLiteral("Sie müssen eine E-Mail-Adresse angeben, damit wir evt. für "
-                                                   "weitere Details des Fehlers Rücksprache mit Ihnen halten "
-                                                   "können.")) +
-                          QLatin1Char('\n') +
-                          GetString(45, QStringLiteral("Sollten Sie keine E-Mail-Adresse angeben wollen, so tragen "
-                                                       "Sie bitte ein \"-\" ein.")),
-                      txtEMail);
+        return refuse(
+            GetString(44,
+                      QStringLiteral("Sie müssen eine E-Mail-Adresse angeben, damit wir evt. für "
+                                     "weitere Details des Fehlers Rücksprache mit Ihnen halten "
+                                     "können.")) +
+                QLatin1Char('\n') +
+                GetString(
+                    45, QStringLiteral("Sollten Sie keine E-Mail-Adresse angeben wollen, so tragen "
+                                       "Sie bitte ein \"-\" ein.")),
+            txtEMail);
     if (!optAudio->isChecked() && !optVideo->isChecked() && !optCover->isChecked() &&
         !optDVDArchiv->isChecked() && !optAndere->isChecked())
-        return refuse(GetString(46, QStringLiteral("Sie müssen eine Fehlerstelle auswählen!")), optAudio);
+        return refuse(GetString(46, QStringLiteral("Sie müssen eine Fehlerstelle auswählen!")),
+                      optAudio);
     return true;
 }
 
@@ -372,7 +386,8 @@ void frmBugReport::cmdSenden_Click()
     if (!checkInput())
         return;
     const auto fail = [this](qint32 number, const QString &why) {
-        Krondel::logError(number, why, Module, QStringLiteral("Sub"), QStringLiteral("cmdSenden_Click"));
+        Krondel::logError(number, why, Module, QStringLiteral("Sub"),
+                          QStringLiteral("cmdSenden_Click"));
         reject();
     };
 
@@ -415,8 +430,9 @@ void frmBugReport::cmdSenden_Click()
     }
 
     QList<FilePart> files;
-    for (const auto &[part, name] : {std::pair{"BugReport", BugReportFile}, std::pair{"Analyser", AnalyserFile},
-                                     std::pair{"LogFile", LogFile}}) {
+    for (const auto &[part, name] :
+         {std::pair{"BugReport", BugReportFile}, std::pair{"Analyser", AnalyserFile},
+          std::pair{"LogFile", LogFile}}) {
         QFile in(logPath(name));
         if (name == LogFile && !in.exists())
             continue;
@@ -457,24 +473,36 @@ void frmBugReport::send(const QByteArray &body, const QByteArray &boundary)
             for (const QString &name : {AnalyserFile, LogFile, BugReportFile})
                 QFile::remove(logPath(name));
             Services::messages().show(
-                GetString(47, QStringLiteral("Der BugReport wurde erfolgreich versendet.")) + QLatin1Char('\n') +
-                    GetString(48, QStringLiteral("Vielen Dank für Ihre Mithilfe bei der Beseitigung von Problemen "
-                                                 "und Fehlern in Tavlin")),
-                Icon::Information, MessageService::Buttons::Ok, MessageService::defaultTitle(), this);
+                GetString(47, QStringLiteral("Der BugReport wurde erfolgreich versendet.")) +
+                    QLatin1Char('\n') +
+                    GetString(48,
+                              QStringLiteral(
+                                  "Vielen Dank für Ihre Mithilfe bei der Beseitigung von Problemen "
+                                  "und Fehlern in Tavlin")),
+                Icon::Information, MessageService::Buttons::Ok, MessageService::defaultTitle(),
+                this);
             accept();
             return;
         }
         if (result.noConnection()) {
             const auto answer = Services::messages().show(
-                GetString(49, QStringLiteral("Es ist keine Internetverbindung vorhanden.")) + QLatin1Char('\n') +
-                    GetString(50, QStringLiteral("Falls Sie die Daten nun senden wollen, stellen Sie sicher, das Sie "
-                                                 "mit dem Internet verbunden sind und drücken Sie JA.")),
-                Icon::Question, MessageService::Buttons::YesNo, MessageService::defaultTitle(), this);
+                GetString(49, QStringLiteral("Es ist keine Internetverbindung vorhanden.")) +
+                    QLatin1Char('\n') +
+                    GetString(
+                        50,
+                        QStringLiteral(
+                            "Falls Sie die Daten nun senden wollen, stellen Sie sicher, das Sie "
+                            "mit dem Internet verbunden sind und drücken Sie JA.")),
+                Icon::Question, MessageService::Buttons::YesNo, MessageService::defaultTitle(),
+                this);
             if (answer == MessageService::Answer::Yes)
                 continue;
         }
         // The files stay for the next report.
-        Krondel::logError(35756, result.httpStatus ? QStringLiteral("HTTP %1").arg(result.httpStatus) : result.errorText, Module, QStringLiteral("Sub"), QStringLiteral("cmdSenden_Click"));
+        Krondel::logError(35756,
+                          result.httpStatus ? QStringLiteral("HTTP %1").arg(result.httpStatus)
+                                            : result.errorText,
+                          Module, QStringLiteral("Sub"), QStringLiteral("cmdSenden_Click"));
         reject();
         return;
     }

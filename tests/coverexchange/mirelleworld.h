@@ -31,16 +31,18 @@ public:
         store = new IniSettingsStore(m_dir.filePath(QStringLiteral("config")));
         Services::setSettings(store);
         for (const char *product : {"Mirelle", "Tavlin V2", "Tessaly", "Varnel"}) {
-            store->setValue(AppNames::Krondel, QString::fromLatin1(product), QStringLiteral("LogPath"),
-                            AppFolders::logFolder());
-            store->setValue(AppNames::Krondel, QString::fromLatin1(product), QStringLiteral("AppPath"),
-                            programFolder());
+            store->setValue(AppNames::Krondel, QString::fromLatin1(product),
+                            QStringLiteral("LogPath"), AppFolders::logFolder());
+            store->setValue(AppNames::Krondel, QString::fromLatin1(product),
+                            QStringLiteral("AppPath"), programFolder());
         }
         ServiceAddress::setBaseAddress(server.base());
         CoverServices::setSetting(CoverServices::ExchangeBaseKey, server.base());
         CoverServices::setSetting(CoverServices::ExchangeNameKey, QStringLiteral("Covertausch"));
-        CoverServices::setSetting(CoverServices::English1BaseKey, server.base() + QStringLiteral("one"));
-        CoverServices::setSetting(CoverServices::English2BaseKey, server.base() + QStringLiteral("two"));
+        CoverServices::setSetting(CoverServices::English1BaseKey,
+                                  server.base() + QStringLiteral("one"));
+        CoverServices::setSetting(CoverServices::English2BaseKey,
+                                  server.base() + QStringLiteral("two"));
         CoverServices::setSetting(CoverServices::English1NameKey, QStringLiteral("MusicCovers"));
         CoverServices::setSetting(CoverServices::English2NameKey, QStringLiteral("AllCovers"));
         CoverServices::setSetting(CoverServices::PartnerIdKey, QStringLiteral("partner7"));

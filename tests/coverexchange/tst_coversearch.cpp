@@ -8,8 +8,8 @@
 #include "shared/httpclient.h"
 
 #include <QComboBox>
-#include <QLabel>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
@@ -51,7 +51,8 @@ private slots:
     void failedEnglishSearchKeepsSecretsOutOfTheLog();
 
 private:
-    frmSearch *openDialog(const QString &language, bool extension, const QString &typ = QStringLiteral("CD"));
+    frmSearch *openDialog(const QString &language, bool extension,
+                          const QString &typ = QStringLiteral("CD"));
     void serveExchange();
     void search(const QString &text);
 
@@ -85,9 +86,10 @@ void TestCoverSearch::serveExchange()
     s.on("/search.php", FakeHttpServer::text(page));
     s.on("/cover.php", [](const FakeHttpServer::Request &r) {
         const QUrlQuery q(QString::fromLatin1(r.query()));
-        return FakeHttpServer::text("<html><a href=\"/index\">x</a><a target=\"_new\" href=\"/pics/" +
-                                    q.queryItemValue(QStringLiteral("side")).toLatin1() +
-                                    ".png\"><img src=\"small.png\"></a></html>");
+        return FakeHttpServer::text(
+            "<html><a href=\"/index\">x</a><a target=\"_new\" href=\"/pics/" +
+            q.queryItemValue(QStringLiteral("side")).toLatin1() +
+            ".png\"><img src=\"small.png\"></a></html>");
     });
     s.on("/pics/front.png", FakeHttpServer::bytes(MirelleWorld::png(Qt::red, QSize(60, 40))));
     s.on("/pics/back.png", FakeHttpServer::bytes(MirelleWorld::png(Qt::green)));
@@ -106,12 +108,14 @@ frmSearch *TestCoverSearch::openDialog(const QString &language, bool extension, 
     m_dialog->setSearchLanguage(language);
     m_dialog->SetDefaultValues();
     m_dialog->http().setTimeoutMs(5000);
-    connect(m_dialog, &frmSearch::DownloadedCover, this, [this](const QString &file, const QString &side) {
-        QFile f(file);
-        m_saved.append({side, file, f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray()});
-        // The host takes the file away.
-        QFile::remove(file);
-    });
+    connect(
+        m_dialog, &frmSearch::DownloadedCover, this,
+        [this](const QString &file, const QString &side) {
+            QFile f(file);
+            m_saved.append({side, file, f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray()});
+            // The host takes the file away.
+            QFile::remove(file);
+        });
     return m_dialog;
 }
 
@@ -160,8 +164,8 @@ void TestCoverSearch::sideChoiceOnSavesEachSide()
     serveExchange();
     openDialog(QStringLiteral("DE"), true);
     search(QStringLiteral("Matrix"));
-    const QList<QPair<int, QRadioButton *>> steps{{0, m_dialog->optFront}, {1, m_dialog->optBack},
-                                                  {2, m_dialog->optCD}};
+    const QList<QPair<int, QRadioButton *>> steps{
+        {0, m_dialog->optFront}, {1, m_dialog->optBack}, {2, m_dialog->optCD}};
     for (const auto &[entry, option] : steps) {
         m_dialog->chooseSide(0, entry);
         option->setChecked(true);
@@ -179,9 +183,10 @@ void TestCoverSearch::sideChoiceOnSavesEachSide()
     QCOMPARE(m_dialog->CoverSearchName(), QStringLiteral("Matrix --> Special Edition"));
     const auto notices = m_world->server.requestsTo("/Services/OnlineRequest.aspx");
     QCOMPARE(notices.size(), 3);
-    QCOMPARE(notices[0].query(),
-             QByteArray("ID=USER-1&Version=25&Mode=Inform&ModeDetail=Download&Language=DE&Module=Mirelle"
-                        "&Keyword=Matrix%20--%3E%20Special%20Edition"));
+    QCOMPARE(
+        notices[0].query(),
+        QByteArray("ID=USER-1&Version=25&Mode=Inform&ModeDetail=Download&Language=DE&Module=Mirelle"
+                   "&Keyword=Matrix%20--%3E%20Special%20Edition"));
     QVERIFY(m_dialog->cmdSpeichern->isEnabled());
 }
 
@@ -205,9 +210,12 @@ void TestCoverSearch::failedSideDownload_data()
 {
     QTest::addColumn<QByteArray>("sidePage");
     QTest::addColumn<bool>("pictureServed");
-    QTest::newRow("side page without a picture link") << QByteArray("<html>kein Bild</html>") << true;
-    QTest::newRow("picture's GET fails") << QByteArray("<a target=\"_new\" href=\"/pics/gone.png\">") << false;
-    QTest::newRow("answer is no picture") << QByteArray("<a target=\"_new\" href=\"/pics/text\">") << true;
+    QTest::newRow("side page without a picture link")
+        << QByteArray("<html>kein Bild</html>") << true;
+    QTest::newRow("picture's GET fails")
+        << QByteArray("<a target=\"_new\" href=\"/pics/gone.png\">") << false;
+    QTest::newRow("answer is no picture")
+        << QByteArray("<a target=\"_new\" href=\"/pics/text\">") << true;
 }
 
 void TestCoverSearch::failedSideDownload()
@@ -230,8 +238,9 @@ void TestCoverSearch::failedSideDownload()
     m_dialog->chooseSide(0, 1);
     m_dialog->cmdSpeichern_Click();
     QCOMPARE(m_saved.size(), 1);
-    QCOMPARE(m_world->shownTexts(),
-             QStringList(QStringLiteral("Es ist ein Fehler beim Download des Covers aufgetreten.")));
+    QCOMPARE(
+        m_world->shownTexts(),
+        QStringList(QStringLiteral("Es ist ein Fehler beim Download des Covers aufgetreten.")));
     QCOMPARE(m_world->messages->shown[0].icon, MessageService::Icon::Critical);
     QCOMPARE(m_world->messages->shown[0].title, QStringLiteral("Mirelle"));
     QVERIFY(m_dialog->cmdSpeichern->isEnabled());
@@ -244,10 +253,12 @@ void TestCoverSearch::unreadableAnswerKeepsSaveOff_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("no marker") << QByteArray("<html>Wartungsarbeiten</html>")
                                << "Es ist ein Fehler beim Laden der Suchergebnisse aufgetreten.";
-    QTest::newRow("nothing found") << QByteArray("<b>Gefundene Cover: 0</b>") << "Es wurden keine Ergebnisse gefunden.";
-    QTest::newRow("empty answer") << QByteArray()
-                                  << "Es scheint keine Verbindung zum Internet zu bestehen.\nBitte prüfen Sie, ob Sie "
-                                     "online sind, und versuchen Sie es erneut.";
+    QTest::newRow("nothing found")
+        << QByteArray("<b>Gefundene Cover: 0</b>") << "Es wurden keine Ergebnisse gefunden.";
+    QTest::newRow("empty answer")
+        << QByteArray()
+        << "Es scheint keine Verbindung zum Internet zu bestehen.\nBitte prüfen Sie, ob Sie "
+           "online sind, und versuchen Sie es erneut.";
 }
 
 void TestCoverSearch::unreadableAnswerKeepsSaveOff()
@@ -272,8 +283,9 @@ void TestCoverSearch::emptySearchResetsFirst()
     QCOMPARE(m_dialog->rowCount(), 2);
     search(QString());
     QCOMPARE(m_world->shownTexts(),
-             QStringList(QStringLiteral("Sie müssen einen Suchbegriff eingeben, bevor sie nach dem Cover suchen "
-                                        "können.")));
+             QStringList(QStringLiteral(
+                 "Sie müssen einen Suchbegriff eingeben, bevor sie nach dem Cover suchen "
+                 "können.")));
     QCOMPARE(m_dialog->rowCount(), 1);
     QVERIFY(m_dialog->rowSides(0).isEmpty());
     QVERIFY(!m_dialog->cmdSpeichern->isEnabled());
@@ -303,13 +315,14 @@ void TestCoverSearch::englishSearchAndDrops()
     s.on("/two/api/covers",
          FakeHttpServer::text("<response><status>success</status><stats><dvd>1</dvd></stats>"
                               "<title><name>Heat</name><part><name>front</name><link>" +
-                              s.base().toLatin1() + "f.jpg</link></part><part><name>cd</name><link>ftp://x/c</link>"
+                              s.base().toLatin1() +
+                              "f.jpg</link></part><part><name>cd</name><link>ftp://x/c</link>"
                               "</part></title></response>"));
     s.on("/pics/dragged.png", FakeHttpServer::bytes(MirelleWorld::png(Qt::yellow, QSize(80, 60))));
     s.on("/Services/OnlineRequest.aspx", FakeHttpServer::text("OK"));
     openDialog(QStringLiteral("EN"), true);
-    m_world->store->setValue(AppNames::Tavlin, AppNames::ProgrammSettings, QStringLiteral("MirelleHelpVisible"),
-                             QStringLiteral("0"));
+    m_world->store->setValue(AppNames::Tavlin, AppNames::ProgrammSettings,
+                             QStringLiteral("MirelleHelpVisible"), QStringLiteral("0"));
     QCOMPARE(m_dialog->englishService(), 0);
     QVERIFY(m_dialog->windowTitle().endsWith(QStringLiteral("AllCovers")));
     m_dialog->cboKategorie->setCurrentText(QStringLiteral("Audio"));
@@ -363,16 +376,17 @@ void TestCoverSearch::englishSearchAndDrops()
     QCOMPARE(QImage::fromData(m_saved[2].bytes).pixelColor(0, 0), QColor(Qt::blue));
     QCOMPARE(m_saved[2].side, QStringLiteral("CD"));
     // The keyword is the chosen row's title.
-    QVERIFY(m_world->server.requestsTo("/Services/OnlineRequest.aspx")[0].query().endsWith("Keyword=Heat"));
+    QVERIFY(m_world->server.requestsTo("/Services/OnlineRequest.aspx")[0].query().endsWith(
+        "Keyword=Heat"));
 }
 
 void TestCoverSearch::dropOfNoPicture()
 {
     m_world->server.on("/page.html", FakeHttpServer::text("<html>a page</html>"));
     openDialog(QStringLiteral("EN"), true);
-    const QString expected =
-        QStringLiteral("Das per Drag&Drop hinzugefügte Cover konnte nicht geladen werden.\n\nPrüfen Sie, ob Sie "
-                       "auch das richtige Cover (nicht Vorschaucover) gewählt haben und versuchen Sie es erneut.");
+    const QString expected = QStringLiteral(
+        "Das per Drag&Drop hinzugefügte Cover konnte nicht geladen werden.\n\nPrüfen Sie, ob Sie "
+        "auch das richtige Cover (nicht Vorschaucover) gewählt haben und versuchen Sie es erneut.");
     QMimeData page;
     page.setUrls({QUrl(m_world->server.base() + "page.html")});
     m_dialog->takeDrop(m_dialog->picInlay, &page);
@@ -421,8 +435,9 @@ void TestCoverSearch::englishSaveWithoutDrop()
     m_dialog->cmdSpeichern_Click();
     QVERIFY(m_saved.isEmpty());
     QCOMPARE(m_world->messages->shown.size(), 1);
-    QVERIFY(m_world->shownTexts()[0].startsWith(QStringLiteral("Sie müssen für die gewählte \"Speichern als\"-Option "
-                                                               "das gewünschte Back-Cover")));
+    QVERIFY(m_world->shownTexts()[0].startsWith(
+        QStringLiteral("Sie müssen für die gewählte \"Speichern als\"-Option "
+                       "das gewünschte Back-Cover")));
     QVERIFY(m_world->shownTexts()[0].contains(QStringLiteral("\n\nHierzu öffnen Sie")));
 
     // Without a chosen row the typed text is the keyword and the name stays.
@@ -430,7 +445,8 @@ void TestCoverSearch::englishSaveWithoutDrop()
     m_dialog->optFront->setChecked(true);
     m_dialog->cmdSpeichern_Click();
     QCOMPARE(m_saved.size(), 1);
-    QVERIFY(m_world->server.requestsTo("/Services/OnlineRequest.aspx")[0].query().endsWith("Keyword=Typed%20Text"));
+    QVERIFY(m_world->server.requestsTo("/Services/OnlineRequest.aspx")[0].query().endsWith(
+        "Keyword=Typed%20Text"));
     QCOMPARE(m_dialog->CoverSearchName(), QStringLiteral("Matrix"));
 }
 

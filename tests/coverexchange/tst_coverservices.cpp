@@ -27,13 +27,15 @@ QString exchangePage(int titles, int extraLines = 1, const QString &count = QStr
               << QStringLiteral("</td>") << QStringLiteral("<td>")
               << QStringLiteral("<a href=\"javascript:openCentered('/p.php?id=%1')\">V</a>").arg(k)
               << QStringLiteral("x") << QStringLiteral("x") << QStringLiteral("x")
-              << QStringLiteral("| <a href=\"javascript:s('/c.php?id=%1&s=f')\"><strong>Front</strong></a>")
+              << QStringLiteral(
+                     "| <a href=\"javascript:s('/c.php?id=%1&s=f')\"><strong>Front</strong></a>")
                      .arg(k)
               << QStringLiteral("x") << QStringLiteral("x");
     }
     for (int i = 0; i < extraLines; ++i)
         lines << QStringLiteral("</table>");
-    return QStringLiteral("<h1>Gefundene Cover: %1</h1>\r\n").arg(count.isEmpty() ? QString::number(titles) : count) +
+    return QStringLiteral("<h1>Gefundene Cover: %1</h1>\r\n")
+               .arg(count.isEmpty() ? QString::number(titles) : count) +
            lines.join(QLatin1Char('\n')) + QStringLiteral("\r\nEnde");
 }
 
@@ -109,19 +111,24 @@ void TestCoverServices::requests_data()
     QTest::addColumn<QString>("expected");
 
     QTest::newRow("exchange")
-        << "DE" << 0 << "Tom & Jerry/1?" << "dvd"
-        << "http://covers.example.test/search.php?action=search&what=Tom%20%26%20Jerry%2F1%3F&category=dvd";
+        << "DE" << 0 << "Tom & Jerry/1?"
+        << "dvd"
+        << "http://covers.example.test/"
+           "search.php?action=search&what=Tom%20%26%20Jerry%2F1%3F&category=dvd";
     QTest::newRow("exchange, umlaut as one byte")
-        << "de" << 0 << "Bär" << "audio"
+        << "de" << 0 << "Bär"
+        << "audio"
         << "http://covers.example.test/search.php?action=search&what=B%E4r&category=audio";
     const QString a = md5("AAAAAAAAAAAAAAAA" + QByteArray("Tom & Jerry"));
     QTest::newRow("first English: digest of key A and the text as typed")
-        << "EN" << 1 << "Tom & Jerry" << "music"
+        << "EN" << 1 << "Tom & Jerry"
+        << "music"
         << "http://one.example.test/api/search/partner7/" + a + "/Tom%20%26%20Jerry";
     const QString b = md5(QByteArray("B\xe4r ") + "BBBBBBBBBBBBBBBB");
     QTest::newRow("second English: digest of the text and key B")
         << "EN" << 0 << QStringLiteral("Bär ") << "ps2"
-        << "https://two.example.test/api/covers?userid=partner7&title=B%E4r%20&hash=" + b + "&section=ps2";
+        << "https://two.example.test/api/covers?userid=partner7&title=B%E4r%20&hash=" + b +
+               "&section=ps2";
 }
 
 void TestCoverServices::requests()
@@ -136,9 +143,11 @@ void TestCoverServices::requests()
 
 void TestCoverServices::noAddressWithoutBaseOrLanguage()
 {
-    QVERIFY(searchAddress(QStringLiteral("FR"), 0, QStringLiteral("x"), QStringLiteral("dvd")).isEmpty());
+    QVERIFY(searchAddress(QStringLiteral("FR"), 0, QStringLiteral("x"), QStringLiteral("dvd"))
+                .isEmpty());
     setSetting(English2BaseKey, QString());
-    QVERIFY(searchAddress(QStringLiteral("EN"), 0, QStringLiteral("x"), QStringLiteral("dvd")).isEmpty());
+    QVERIFY(searchAddress(QStringLiteral("EN"), 0, QStringLiteral("x"), QStringLiteral("dvd"))
+                .isEmpty());
     setSetting(English2BaseKey, QStringLiteral("https://two.example.test"));
 }
 
@@ -147,11 +156,21 @@ void TestCoverServices::categoryCodes_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("de");
     QTest::addColumn<QString>("en");
-    QTest::newRow("Audio") << "Audio" << "audio" << "music";
-    QTest::newRow("PlayStation 2") << "PlayStation 2" << "psx2" << "ps2";
-    QTest::newRow("PC-Games, any case") << "pc-games" << "spiele" << "pc";
-    QTest::newRow("HD-DVD") << "HD-DVD" << "hddvd" << "hddvd";
-    QTest::newRow("unknown") << "Kassette" << "" << "";
+    QTest::newRow("Audio") << "Audio"
+                           << "audio"
+                           << "music";
+    QTest::newRow("PlayStation 2") << "PlayStation 2"
+                                   << "psx2"
+                                   << "ps2";
+    QTest::newRow("PC-Games, any case") << "pc-games"
+                                        << "spiele"
+                                        << "pc";
+    QTest::newRow("HD-DVD") << "HD-DVD"
+                            << "hddvd"
+                            << "hddvd";
+    QTest::newRow("unknown") << "Kassette"
+                             << ""
+                             << "";
 }
 
 void TestCoverServices::categoryCodes()
@@ -177,7 +196,8 @@ void TestCoverServices::exchangeFixturePage()
     QCOMPARE(a.rows[0].sides.size(), 3);
     QCOMPARE(a.rows[0].sides[1].name, QStringLiteral("Back"));
     QCOMPARE(a.rows[0].sides[1].link, QStringLiteral("/cover.php?id=10&side=back"));
-    QCOMPARE(a.rows[0].sides[2].link, QStringLiteral("http://covers.example.test/cover.php?id=10&side=cd"));
+    QCOMPARE(a.rows[0].sides[2].link,
+             QStringLiteral("http://covers.example.test/cover.php?id=10&side=cd"));
     // An empty subtitle adds no arrow; the ampersand stays single.
     QCOMPARE(a.rows[1].caption, QStringLiteral("Tom & Jerry"));
     QVERIFY(!a.capped);
@@ -222,11 +242,15 @@ void TestCoverServices::exchangeTitleLine_data()
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("caption");
-    QTest::newRow("subtitle") << "<strong>Matrix <small>Special</small></strong>" << "dvd"
+    QTest::newRow("subtitle") << "<strong>Matrix <small>Special</small></strong>"
+                              << "dvd"
                               << "Matrix --> Special";
-    QTest::newRow("empty subtitle") << "<strong>Matrix <small></small></strong>" << "dvd" << "Matrix";
-    QTest::newRow("audio keeps the markers")
-        << "<strong>Album <small>Live</small></strong>" << "audio" << "Album <small>Live</small>";
+    QTest::newRow("empty subtitle") << "<strong>Matrix <small></small></strong>"
+                                    << "dvd"
+                                    << "Matrix";
+    QTest::newRow("audio keeps the markers") << "<strong>Album <small>Live</small></strong>"
+                                             << "audio"
+                                             << "Album <small>Live</small>";
 }
 
 void TestCoverServices::exchangeTitleLine()
@@ -246,8 +270,11 @@ void TestCoverServices::exchangeEightSides()
     QString page = exchangePage(1, 1);
     QString sides;
     for (int i = 0; i < 10; ++i)
-        sides += QStringLiteral("| <a href=\"javascript:s('/c%1')\"><strong>S%1</strong></a> ").arg(i);
-    page.replace(QStringLiteral("| <a href=\"javascript:s('/c.php?id=0&s=f')\"><strong>Front</strong></a>"), sides);
+        sides +=
+            QStringLiteral("| <a href=\"javascript:s('/c%1')\"><strong>S%1</strong></a> ").arg(i);
+    page.replace(
+        QStringLiteral("| <a href=\"javascript:s('/c.php?id=0&s=f')\"><strong>Front</strong></a>"),
+        sides);
     const Answer a = readExchangePage(page, QStringLiteral("dvd"));
     QCOMPARE(a.rows[0].sides.size(), 8);
     QCOMPARE(a.rows[0].sides[7].link, QStringLiteral("/c7"));
@@ -257,7 +284,8 @@ void TestCoverServices::exchangeEightSides()
     page = exchangePage(1, 1);
     page.replace(QStringLiteral("<strong>Front</strong></a>"),
                  QStringLiteral("<strong>Front</strong></a> | <strong>Back</strong>"));
-    page.replace(QStringLiteral("javascript:s('/c.php?id=0&s=f')"), QStringLiteral("javascript:s('/c.php')"));
+    page.replace(QStringLiteral("javascript:s('/c.php?id=0&s=f')"),
+                 QStringLiteral("javascript:s('/c.php')"));
     const Answer b = readExchangePage(page, QStringLiteral("dvd"));
     QCOMPARE(b.rows[0].sides.size(), 1);
     QVERIFY(!b.rows[0].sidesRead);
@@ -269,21 +297,31 @@ void TestCoverServices::brokenAnswers_data()
     QTest::addColumn<QByteArray>("answer");
     QTest::addColumn<int>("outcome");
 
-    QTest::newRow("exchange without marker") << 2 << QByteArray("<html>Wartung</html>") << int(Outcome::Unreadable);
-    QTest::newRow("exchange count 0") << 2 << QByteArray("Gefundene Cover: 0<br>") << int(Outcome::NoResults);
-    QTest::newRow("exchange without table") << 2 << QByteArray("Gefundene Cover: 3<p>") << int(Outcome::Broken);
-    QTest::newRow("second: not XML") << 0 << QByteArray("<response><status>success") << int(Outcome::Unreadable);
+    QTest::newRow("exchange without marker")
+        << 2 << QByteArray("<html>Wartung</html>") << int(Outcome::Unreadable);
+    QTest::newRow("exchange count 0")
+        << 2 << QByteArray("Gefundene Cover: 0<br>") << int(Outcome::NoResults);
+    QTest::newRow("exchange without table")
+        << 2 << QByteArray("Gefundene Cover: 3<p>") << int(Outcome::Broken);
+    QTest::newRow("second: not XML")
+        << 0 << QByteArray("<response><status>success") << int(Outcome::Unreadable);
     QTest::newRow("second: failure status")
-        << 0 << QByteArray("<response><status>error</status><title><name>x</name></title></response>")
+        << 0
+        << QByteArray("<response><status>error</status><title><name>x</name></title></response>")
         << int(Outcome::Unreadable);
     QTest::newRow("second: no title")
-        << 0 << QByteArray("<response><status>success</status></response>") << int(Outcome::NoResults);
-    QTest::newRow("first: not XML") << 1 << QByteArray("Service Unavailable") << int(Outcome::Unreadable);
+        << 0 << QByteArray("<response><status>success</status></response>")
+        << int(Outcome::NoResults);
+    QTest::newRow("first: not XML")
+        << 1 << QByteArray("Service Unavailable") << int(Outcome::Unreadable);
     QTest::newRow("first: nothing found")
-        << 1 << QByteArray("<rsp stat=\"fail\"><err code=\"3\" msg=\"none\"/></rsp>") << int(Outcome::NoResults);
+        << 1 << QByteArray("<rsp stat=\"fail\"><err code=\"3\" msg=\"none\"/></rsp>")
+        << int(Outcome::NoResults);
     QTest::newRow("first: other failure")
-        << 1 << QByteArray("<rsp stat=\"fail\"><err code=\"7\"/></rsp>") << int(Outcome::Unreadable);
-    QTest::newRow("first: ok without titles") << 1 << QByteArray("<rsp stat=\"ok\"/>") << int(Outcome::Rows);
+        << 1 << QByteArray("<rsp stat=\"fail\"><err code=\"7\"/></rsp>")
+        << int(Outcome::Unreadable);
+    QTest::newRow("first: ok without titles")
+        << 1 << QByteArray("<rsp stat=\"ok\"/>") << int(Outcome::Rows);
 }
 
 void TestCoverServices::brokenAnswers()
@@ -309,8 +347,11 @@ void TestCoverServices::secondEnglish()
     QByteArray xml = "<?xml version=\"1.0\"?><response><status>success</status>"
                      "<stats><dvd>61</dvd><music>4</music></stats><list>";
     for (int i = 0; i < 60; ++i) {
-        xml += "<title><name>Tom &amp; Jerry " + QByteArray::number(i) + "</name>"
-               "<part><name>front</name><link>http://two.example.test/f" + QByteArray::number(i) + ".jpg</link></part>"
+        xml += "<title><name>Tom &amp; Jerry " + QByteArray::number(i) +
+               "</name>"
+               "<part><name>front</name><link>http://two.example.test/f" +
+               QByteArray::number(i) +
+               ".jpg</link></part>"
                "<part><name>cd</name><link>http://two.example.test/c.jpg</link></part>"
                "<part><name>Cd2</name><link>http://two.example.test/c2.jpg</link></part></title>";
     }
@@ -332,9 +373,11 @@ void TestCoverServices::firstEnglish()
 {
     QByteArray xml = "<rsp stat=\"ok\"><titles><title><name>Album</name><covers>";
     for (int i = 0; i < 9; ++i)
-        xml += "<cover><type>side" + QByteArray::number(i) + "</type><url>http://one.example.test/" +
-               QByteArray::number(i) + ".jpg</url></cover>";
-    xml += "</covers></title><group><title><name>Zweites</name><covers/></title></group></titles></rsp>";
+        xml += "<cover><type>side" + QByteArray::number(i) +
+               "</type><url>http://one.example.test/" + QByteArray::number(i) +
+               ".jpg</url></cover>";
+    xml += "</covers></title><group><title><name>Zweites</name><covers/></title></group></titles></"
+           "rsp>";
     const Answer a = readFirstEnglish(xml);
     QCOMPARE(a.outcome, Outcome::Rows);
     QCOMPARE(a.count, QStringLiteral("2"));
@@ -351,10 +394,13 @@ void TestCoverServices::pictureLinks_data()
     QTest::addColumn<QString>("page");
     QTest::addColumn<QString>("link");
     QTest::newRow("first new-window link")
-        << "<a href=\"/x\">x</a><A TARGET=\"_new\" HREF=\"/pics/front.jpg\"><img></a><a target=\"_new\" href=\"/2.jpg\">"
+        << "<a href=\"/x\">x</a><A TARGET=\"_new\" HREF=\"/pics/front.jpg\"><img></a><a "
+           "target=\"_new\" href=\"/2.jpg\">"
         << "/pics/front.jpg";
-    QTest::newRow("no marker") << "<a href=\"/pics/front.jpg\">" << "";
-    QTest::newRow("unterminated") << "<a target=\"_new\" href=\"/pics" << "";
+    QTest::newRow("no marker") << "<a href=\"/pics/front.jpg\">"
+                               << "";
+    QTest::newRow("unterminated") << "<a target=\"_new\" href=\"/pics"
+                                  << "";
 }
 
 void TestCoverServices::pictureLinks()
@@ -368,12 +414,18 @@ void TestCoverServices::siteLinks_data()
 {
     QTest::addColumn<QString>("link");
     QTest::addColumn<QString>("url");
-    QTest::newRow("relative to the site") << "/cover.php?id=1" << "http://covers.example.test/cover.php?id=1";
-    QTest::newRow("relative without slash") << "cover.php?id=1" << "http://covers.example.test/cover.php?id=1";
-    QTest::newRow("absolute stays") << "https://cdn.example.test/a.jpg" << "https://cdn.example.test/a.jpg";
-    QTest::newRow("other scheme refused") << "file:///etc/passwd" << "";
-    QTest::newRow("script refused") << "javascript:alert(1)" << "";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("relative to the site") << "/cover.php?id=1"
+                                          << "http://covers.example.test/cover.php?id=1";
+    QTest::newRow("relative without slash") << "cover.php?id=1"
+                                            << "http://covers.example.test/cover.php?id=1";
+    QTest::newRow("absolute stays") << "https://cdn.example.test/a.jpg"
+                                    << "https://cdn.example.test/a.jpg";
+    QTest::newRow("other scheme refused") << "file:///etc/passwd"
+                                          << "";
+    QTest::newRow("script refused") << "javascript:alert(1)"
+                                    << "";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestCoverServices::siteLinks()
@@ -389,9 +441,12 @@ void TestCoverServices::fit_data()
     QTest::addColumn<QSize>("box");
     QTest::addColumn<QSize>("drawn");
     // Boxes in twips as the design gives them: front 2040 x 1320, CD 1320 x 1320.
-    QTest::newRow("4:3 landscape in the front field") << QSize(400, 300) << QSize(2040, 1320) << QSize(1760, 1320);
-    QTest::newRow("square in the CD field") << QSize(500, 500) << QSize(1320, 1320) << QSize(1320, 1320);
-    QTest::newRow("1:2 portrait in the front field") << QSize(100, 200) << QSize(2040, 1320) << QSize(660, 1320);
+    QTest::newRow("4:3 landscape in the front field")
+        << QSize(400, 300) << QSize(2040, 1320) << QSize(1760, 1320);
+    QTest::newRow("square in the CD field")
+        << QSize(500, 500) << QSize(1320, 1320) << QSize(1320, 1320);
+    QTest::newRow("1:2 portrait in the front field")
+        << QSize(100, 200) << QSize(2040, 1320) << QSize(660, 1320);
     QTest::newRow("wide landscape") << QSize(1000, 100) << QSize(2040, 1320) << QSize(2040, 204);
     QTest::newRow("empty picture") << QSize(0, 10) << QSize(2040, 1320) << QSize();
 }
@@ -409,14 +464,30 @@ void TestCoverServices::searchPreselection_data()
     QTest::addColumn<QString>("kategorie");
     QTest::addColumn<QString>("typ");
     QTest::addColumn<QString>("text");
-    QTest::newRow("Video DVD") << "Video" << "DVD" << "DVD";
-    QTest::newRow("video cd, any case") << "video" << "cd" << "Video-CD";
-    QTest::newRow("Video Video") << "Video" << "Video" << "Video-VHS";
-    QTest::newRow("Video other") << "Video" << "Blu-ray" << "";
-    QTest::newRow("PS2") << "PS2" << "" << "PlayStation 2";
-    QTest::newRow("PSX") << "PSX" << "" << "PlayStation";
-    QTest::newRow("PC") << "PC" << "" << "PC-Games";
-    QTest::newRow("other") << "Kassette" << "CD" << "";
+    QTest::newRow("Video DVD") << "Video"
+                               << "DVD"
+                               << "DVD";
+    QTest::newRow("video cd, any case") << "video"
+                                        << "cd"
+                                        << "Video-CD";
+    QTest::newRow("Video Video") << "Video"
+                                 << "Video"
+                                 << "Video-VHS";
+    QTest::newRow("Video other") << "Video"
+                                 << "Blu-ray"
+                                 << "";
+    QTest::newRow("PS2") << "PS2"
+                         << ""
+                         << "PlayStation 2";
+    QTest::newRow("PSX") << "PSX"
+                         << ""
+                         << "PlayStation";
+    QTest::newRow("PC") << "PC"
+                        << ""
+                        << "PC-Games";
+    QTest::newRow("other") << "Kassette"
+                           << "CD"
+                           << "";
 }
 
 void TestCoverServices::searchPreselection()
@@ -432,10 +503,18 @@ void TestCoverServices::uploadPreselection_data()
     QTest::addColumn<QString>("kategorie");
     QTest::addColumn<QString>("typ");
     QTest::addColumn<QString>("entry");
-    QTest::newRow("Video CD") << "Video" << "CD" << "Video-CD";
-    QTest::newRow("lower case video is not known") << "video" << "DVD" << "";
-    QTest::newRow("X-Box") << "X-Box" << "" << "X-Box";
-    QTest::newRow("PC") << "PC" << "" << "PC-Spiele";
+    QTest::newRow("Video CD") << "Video"
+                              << "CD"
+                              << "Video-CD";
+    QTest::newRow("lower case video is not known") << "video"
+                                                   << "DVD"
+                                                   << "";
+    QTest::newRow("X-Box") << "X-Box"
+                           << ""
+                           << "X-Box";
+    QTest::newRow("PC") << "PC"
+                        << ""
+                        << "PC-Spiele";
 }
 
 void TestCoverServices::uploadPreselection()
@@ -453,10 +532,18 @@ void TestCoverServices::remoteNames_data()
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("local");
     QTest::addColumn<QString>("remote");
-    QTest::newRow("example") << "Der Film - Teil 2_Front" << "/tmp/x/tmpCover.jpg" << "Der_Film_-_Teil_2_Front.jpg";
-    QTest::newRow("climbing out") << "../../etc/passwd" << "/tmp/tmpCover.gif" << "______etc_passwd.gif";
-    QTest::newRow("backslash") << "a\\b" << "/tmp/tmpCover.jpg" << "a_b.jpg";
-    QTest::newRow("dot in a folder name only") << "Titel" << "/tmp/a.b/tmpCover" << "Titel.b_tmpCover";
+    QTest::newRow("example") << "Der Film - Teil 2_Front"
+                             << "/tmp/x/tmpCover.jpg"
+                             << "Der_Film_-_Teil_2_Front.jpg";
+    QTest::newRow("climbing out") << "../../etc/passwd"
+                                  << "/tmp/tmpCover.gif"
+                                  << "______etc_passwd.gif";
+    QTest::newRow("backslash") << "a\\b"
+                               << "/tmp/tmpCover.jpg"
+                               << "a_b.jpg";
+    QTest::newRow("dot in a folder name only") << "Titel"
+                                               << "/tmp/a.b/tmpCover"
+                                               << "Titel.b_tmpCover";
 }
 
 void TestCoverServices::remoteNames()

@@ -54,7 +54,8 @@ static quint16 freePort()
 
 void TestCoverUpload::initTestCase()
 {
-    const QString vsftpd = QStandardPaths::findExecutable(QStringLiteral("vsftpd"), {"/usr/sbin", "/sbin"});
+    const QString vsftpd =
+        QStandardPaths::findExecutable(QStringLiteral("vsftpd"), {"/usr/sbin", "/sbin"});
     QVERIFY2(!vsftpd.isEmpty(), "vsftpd is not installed (scripts/deps.sh installs it)");
     // The server's users walk into these folders; the root of the
     // anonymous area must not be writable, the category folders must.
@@ -63,9 +64,11 @@ void TestCoverUpload::initTestCase()
     QVERIFY(QDir().mkpath(root + QStringLiteral("/upload/dvd")));
     QVERIFY(QDir().mkpath(root + QStringLiteral("/upload/audio")));
     QVERIFY(QDir().mkpath(empty));
-    const auto mode = [](const QString &path, QFile::Permissions p) { QVERIFY(QFile::setPermissions(path, p)); };
-    const QFile::Permissions rx = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup |
-                                  QFile::ReadOther | QFile::ExeOther;
+    const auto mode = [](const QString &path, QFile::Permissions p) {
+        QVERIFY(QFile::setPermissions(path, p));
+    };
+    const QFile::Permissions rx = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                  QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
     const QFile::Permissions rwx = rx | QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
     mode(m_ftpDir.path(), rx | QFile::WriteOwner);
     mode(empty, rx);
@@ -75,14 +78,28 @@ void TestCoverUpload::initTestCase()
     mode(root, rx);
 
     m_port = freePort();
-    QStringList conf{
-        "listen=YES", "listen_ipv6=NO", "listen_address=127.0.0.1",
-        QStringLiteral("listen_port=%1").arg(m_port), "background=NO", "anonymous_enable=YES",
-        "local_enable=NO", "write_enable=YES", "anon_upload_enable=YES", "anon_mkdir_write_enable=NO",
-        "anon_other_write_enable=NO", "anon_root=" + root, "no_anon_password=YES", "anon_umask=022",
-        "secure_chroot_dir=" + empty, "seccomp_sandbox=NO", "pasv_enable=YES", "pasv_address=127.0.0.1",
-        "connect_from_port_20=NO", "xferlog_enable=NO", "syslog_enable=NO",
-        "vsftpd_log_file=" + m_ftpDir.filePath(QStringLiteral("vsftpd.log"))};
+    QStringList conf{"listen=YES",
+                     "listen_ipv6=NO",
+                     "listen_address=127.0.0.1",
+                     QStringLiteral("listen_port=%1").arg(m_port),
+                     "background=NO",
+                     "anonymous_enable=YES",
+                     "local_enable=NO",
+                     "write_enable=YES",
+                     "anon_upload_enable=YES",
+                     "anon_mkdir_write_enable=NO",
+                     "anon_other_write_enable=NO",
+                     "anon_root=" + root,
+                     "no_anon_password=YES",
+                     "anon_umask=022",
+                     "secure_chroot_dir=" + empty,
+                     "seccomp_sandbox=NO",
+                     "pasv_enable=YES",
+                     "pasv_address=127.0.0.1",
+                     "connect_from_port_20=NO",
+                     "xferlog_enable=NO",
+                     "syslog_enable=NO",
+                     "vsftpd_log_file=" + m_ftpDir.filePath(QStringLiteral("vsftpd.log"))};
     if (geteuid() != 0)
         conf << QStringLiteral("run_as_launching_user=YES");
     QFile file(m_ftpDir.filePath(QStringLiteral("vsftpd.conf")));
@@ -113,8 +130,10 @@ void TestCoverUpload::init()
 {
     m_world = new MirelleWorld;
     m_world->server.on("/Services/OnlineRequest.aspx", FakeHttpServer::text("OK"));
-    CoverServices::setSetting(CoverServices::FtpHostKey, QStringLiteral("127.0.0.1:%1").arg(m_port));
-    CoverServices::setSetting(CoverServices::SupportMailKey, QStringLiteral("support@example.test"));
+    CoverServices::setSetting(CoverServices::FtpHostKey,
+                              QStringLiteral("127.0.0.1:%1").arg(m_port));
+    CoverServices::setSetting(CoverServices::SupportMailKey,
+                              QStringLiteral("support@example.test"));
 }
 
 void TestCoverUpload::cleanup()
@@ -167,8 +186,9 @@ void TestCoverUpload::storesUnderTheCategoryFolder()
     QVERIFY(!QFile::exists(file)); // deleted on close
     const auto notices = m_world->server.requestsTo("/Services/OnlineRequest.aspx");
     QCOMPARE(notices.size(), 1);
-    QCOMPARE(notices[0].query(), QByteArray("ID=USER-1&Version=25&Mode=Inform&ModeDetail=Upload&Module=Mirelle"
-                                            "&Keyword=Der%20Film%20-%20Teil%202_Front"));
+    QCOMPARE(notices[0].query(),
+             QByteArray("ID=USER-1&Version=25&Mode=Inform&ModeDetail=Upload&Module=Mirelle"
+                        "&Keyword=Der%20Film%20-%20Teil%202_Front"));
 }
 
 void TestCoverUpload::secondUploadIsRefused()
@@ -182,8 +202,9 @@ void TestCoverUpload::secondUploadIsRefused()
     openDialog(writeCover(MirelleWorld::png(Qt::blue)), QStringLiteral("Zweimal"));
     m_dialog->cmdSenden_Click();
     QCOMPARE(m_world->shownTexts(),
-             QStringList(QStringLiteral("Zugriff verweigert. Evtl. ist schon eine Datei mit dem selben Namen "
-                                        "vorhanden.")));
+             QStringList(QStringLiteral(
+                 "Zugriff verweigert. Evtl. ist schon eine Datei mit dem selben Namen "
+                 "vorhanden.")));
     QCOMPARE(m_world->messages->shown[0].icon, MessageService::Icon::Critical);
     QVERIFY(!m_dialog->uploaded());
     QVERIFY(m_dialog->isVisible());
@@ -209,12 +230,14 @@ void TestCoverUpload::titleCannotLeaveItsFolder()
 
 void TestCoverUpload::closedPort()
 {
-    CoverServices::setSetting(CoverServices::FtpHostKey, QStringLiteral("127.0.0.1:%1").arg(freePort()));
+    CoverServices::setSetting(CoverServices::FtpHostKey,
+                              QStringLiteral("127.0.0.1:%1").arg(freePort()));
     openDialog(writeCover(), QStringLiteral("Nirgends"));
     m_dialog->cmdSenden_Click();
     QCOMPARE(m_world->shownTexts(),
-             QStringList(QStringLiteral("Es scheint keine Verbindung zum Internet zu bestehen.\nBitte prüfen Sie, "
-                                        "ob Sie online sind, und versuchen Sie es erneut.")));
+             QStringList(QStringLiteral(
+                 "Es scheint keine Verbindung zum Internet zu bestehen.\nBitte prüfen Sie, "
+                 "ob Sie online sind, und versuchen Sie es erneut.")));
     QVERIFY(!m_dialog->uploaded());
     QVERIFY(m_dialog->cmdSenden->isEnabled());
     QVERIFY(m_world->logText().contains(QStringLiteral("objStatus_StartUpload")));
@@ -234,7 +257,8 @@ void TestCoverUpload::emptyTitle()
 {
     openDialog(writeCover(), QString());
     m_dialog->cmdSenden_Click();
-    QCOMPARE(m_world->shownTexts(), QStringList(QStringLiteral("Sie haben noch keinen Covertitel eingegeben.")));
+    QCOMPARE(m_world->shownTexts(),
+             QStringList(QStringLiteral("Sie haben noch keinen Covertitel eingegeben.")));
     QVERIFY(m_dialog->isVisible());
 }
 
@@ -258,9 +282,15 @@ void TestCoverUpload::presets_data()
     QTest::addColumn<QString>("kategorie");
     QTest::addColumn<QString>("typ");
     QTest::addColumn<QString>("entry");
-    QTest::newRow("Video CD") << "Video" << "CD" << "Video-CD";
-    QTest::newRow("PS2") << "PS2" << "" << "PlayStation 2";
-    QTest::newRow("video in lower case") << "video" << "DVD" << "Audio";
+    QTest::newRow("Video CD") << "Video"
+                              << "CD"
+                              << "Video-CD";
+    QTest::newRow("PS2") << "PS2"
+                         << ""
+                         << "PlayStation 2";
+    QTest::newRow("video in lower case") << "video"
+                                         << "DVD"
+                                         << "Audio";
 }
 
 void TestCoverUpload::presets()

@@ -40,8 +40,9 @@ public:
         QObject::connect(mirelle, &ctlMirelle::DownloadedCover, this,
                          [this](const QString &file, const QString &side) {
                              const QString target =
-                                 side.compare(QLatin1String("Default"), Qt::CaseInsensitive) == 0 ? currentSide
-                                                                                                  : side;
+                                 side.compare(QLatin1String("Default"), Qt::CaseInsensitive) == 0
+                                     ? currentSide
+                                     : side;
                              if (file.endsWith(QLatin1String("jpg"), Qt::CaseInsensitive) ||
                                  file.endsWith(QLatin1String("gif"), Qt::CaseInsensitive)) {
                                  QFile f(file);
@@ -115,12 +116,18 @@ void TestCtlMirelle::uploadChecks_data()
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("message");
     QTest::addColumn<int>("icon");
-    QTest::newRow("no file name, English") << "" << "EN" << "Es wurde kein Dateiname übergeben."
-                                           << int(MessageService::Icon::Critical);
+    QTest::newRow("no file name, English")
+        << ""
+        << "EN"
+        << "Es wurde kein Dateiname übergeben." << int(MessageService::Icon::Critical);
     QTest::newRow("language in lower case")
-        << "exists" << "de" << "Der Coverupload ist in dieser Sprachversion (de ) nicht möglich."
+        << "exists"
+        << "de"
+        << "Der Coverupload ist in dieser Sprachversion (de ) nicht möglich."
         << int(MessageService::Icon::Information);
-    QTest::newRow("missing file") << "missing" << "DE" << "Die übergebene Datei existiert nicht."
+    QTest::newRow("missing file") << "missing"
+                                  << "DE"
+                                  << "Die übergebene Datei existiert nicht."
                                   << int(MessageService::Icon::Critical);
 }
 
@@ -152,8 +159,8 @@ void TestCtlMirelle::debugSearchReturnsAtOnce()
     ctlMirelle control;
     QWidget owner;
     QString name = QStringLiteral("Kept");
-    QCOMPARE(control.SearchCover(&owner, true, QStringLiteral("DVD"), QStringLiteral("PS2"), &name, true,
-                                 QStringLiteral("U"), QStringLiteral("DE")),
+    QCOMPARE(control.SearchCover(&owner, true, QStringLiteral("DVD"), QStringLiteral("PS2"), &name,
+                                 true, QStringLiteral("U"), QStringLiteral("DE")),
              QString());
     QVERIFY(control.searchDialog());
     QVERIFY(control.searchDialog()->isVisible());
@@ -167,8 +174,8 @@ void TestCtlMirelle::hostSavesFrontAndBack()
     serveSite();
     FakeCoverHost host;
     QString name = QStringLiteral("Matrix");
-    host.mirelle->SearchCover(&host, true, QStringLiteral("CD"), QStringLiteral("Video"), &name, true,
-                              QStringLiteral("U"), QStringLiteral("DE"));
+    host.mirelle->SearchCover(&host, true, QStringLiteral("CD"), QStringLiteral("Video"), &name,
+                              true, QStringLiteral("U"), QStringLiteral("DE"));
     frmSearch *dialog = host.mirelle->searchDialog();
     QVERIFY(dialog);
     dialog->cmdSuchen_Click();
@@ -181,8 +188,10 @@ void TestCtlMirelle::hostSavesFrontAndBack()
     dialog->cmdSpeichern_Click();
     QVERIFY2(m_world->messages->shown.isEmpty(), qPrintable(m_world->shownTexts().join('|')));
     QCOMPARE(host.sides.keys().size(), 2);
-    QCOMPARE(QImage::fromData(host.sides.value(QStringLiteral("Front"))).pixelColor(1, 1), QColor(Qt::red));
-    QCOMPARE(QImage::fromData(host.sides.value(QStringLiteral("Back"))).pixelColor(1, 1), QColor(Qt::green));
+    QCOMPARE(QImage::fromData(host.sides.value(QStringLiteral("Front"))).pixelColor(1, 1),
+             QColor(Qt::red));
+    QCOMPARE(QImage::fromData(host.sides.value(QStringLiteral("Back"))).pixelColor(1, 1),
+             QColor(Qt::green));
     QVERIFY(!QFile::exists(dialog->coverFilePath()));
 }
 
@@ -222,7 +231,8 @@ void TestCtlMirelle::loaderLivesUntilTheLastControl()
     ini.write("[Language]\r\nLanguage=_EN\r\nPrefix=Control_\r\nExtension=.csv\r\n");
     ini.close();
     const QString built = QStringLiteral(TAVLIN_BUILD_DIR "/share/tavlin/Language");
-    for (const QString &kind : {QStringLiteral("Control"), QStringLiteral("String"), QStringLiteral("Menue")})
+    for (const QString &kind :
+         {QStringLiteral("Control"), QStringLiteral("String"), QStringLiteral("Menue")})
         QVERIFY(QFile::copy(built + "/" + kind + "_mirelle_EN.csv",
                             m_world->programFolder() + "/Language/" + kind + "_mirelle_EN.csv"));
     auto *first = new ctlMirelle;
@@ -301,9 +311,15 @@ void TestCtlMirelle::helpPages_data()
     QTest::addColumn<QString>("form");
     QTest::addColumn<QString>("page");
     QTest::addColumn<QString>("anchor");
-    QTest::newRow("search") << "frmSearch" << "Cover-Mirelle.html" << "MirelleSuche";
-    QTest::newRow("search hint") << "frmSearchHelp" << "Cover-Mirelle.html" << "MirelleSuche";
-    QTest::newRow("upload") << "frmUpload" << "Cover-Upload.html" << "";
+    QTest::newRow("search") << "frmSearch"
+                            << "Cover-Mirelle.html"
+                            << "MirelleSuche";
+    QTest::newRow("search hint") << "frmSearchHelp"
+                                 << "Cover-Mirelle.html"
+                                 << "MirelleSuche";
+    QTest::newRow("upload") << "frmUpload"
+                            << "Cover-Upload.html"
+                            << "";
 }
 
 void TestCtlMirelle::helpPages()

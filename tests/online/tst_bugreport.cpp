@@ -107,7 +107,10 @@ private slots:
 
 private:
     frmBugReport *fill();
-    QString logFile(const QString &name) const { return AppFolders::logFolder() + QLatin1Char('/') + name; }
+    QString logFile(const QString &name) const
+    {
+        return AppFolders::logFolder() + QLatin1Char('/') + name;
+    }
 
     OnlineWorld *m_world = nullptr;
     frmBugReport *m_report = nullptr;
@@ -116,24 +119,29 @@ private:
 void TestBugReport::init()
 {
     m_world = new OnlineWorld;
-    for (const char *product : {"Tavlin V2", "Pimbrel", "Halvane", "Brenvik", "Mirelle", "Tessaly", "Varnel"}) {
-        m_world->store->setValue(AppNames::Krondel, QString::fromLatin1(product), QStringLiteral("LogPath"),
-                                 AppFolders::logFolder());
-        m_world->store->setValue(AppNames::Krondel, QString::fromLatin1(product), QStringLiteral("AppPath"),
-                                 m_world->programFolder());
+    for (const char *product :
+         {"Tavlin V2", "Pimbrel", "Halvane", "Brenvik", "Mirelle", "Tessaly", "Varnel"}) {
+        m_world->store->setValue(AppNames::Krondel, QString::fromLatin1(product),
+                                 QStringLiteral("LogPath"), AppFolders::logFolder());
+        m_world->store->setValue(AppNames::Krondel, QString::fromLatin1(product),
+                                 QStringLiteral("AppPath"), m_world->programFolder());
     }
     g_objUser = std::make_unique<User>();
     g_objUser->setNickName(QStringLiteral("Anna"));
     // Both databases, each with its version.
-    for (const auto &[file, version] : {std::pair{"Tavlin.db", "2.5"}, std::pair{"UserSettings.db", "2.4"}}) {
+    for (const auto &[file, version] :
+         {std::pair{"Tavlin.db", "2.5"}, std::pair{"UserSettings.db", "2.4"}}) {
         const QString name = QStringLiteral("make");
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            db.setDatabaseName(m_world->programFolder() + QLatin1Char('/') + QString::fromLatin1(file));
+            db.setDatabaseName(m_world->programFolder() + QLatin1Char('/') +
+                               QString::fromLatin1(file));
             QVERIFY(db.open());
             QSqlQuery q(db);
-            QVERIFY(q.exec(QStringLiteral("CREATE TABLE tblVersion (Version TEXT, Language TEXT)")));
-            QVERIFY(q.exec(QStringLiteral("INSERT INTO tblVersion VALUES ('%1', 'DE')").arg(QString::fromLatin1(version))));
+            QVERIFY(
+                q.exec(QStringLiteral("CREATE TABLE tblVersion (Version TEXT, Language TEXT)")));
+            QVERIFY(q.exec(QStringLiteral("INSERT INTO tblVersion VALUES ('%1', 'DE')")
+                               .arg(QString::fromLatin1(version))));
         }
         QSqlDatabase::removeDatabase(name);
     }
@@ -159,7 +167,8 @@ frmBugReport *TestBugReport::fill()
     m_report = new frmBugReport;
     m_report->http().setTimeoutMs(5000);
     m_report->txtBeschreibungFehler->setPlainText(QStringLiteral("Absturz beim Speichern"));
-    m_report->txtBeschreibungVorgehen->setPlainText(QStringLiteral("Neuer Eintrag, dann Speichern"));
+    m_report->txtBeschreibungVorgehen->setPlainText(
+        QStringLiteral("Neuer Eintrag, dann Speichern"));
     m_report->txtEMail->setText(QStringLiteral("-"));
     m_report->optCover->setChecked(true);
     return m_report;
@@ -171,18 +180,23 @@ void TestBugReport::inputChecks_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("focus");
     QTest::newRow("description")
-        << "txtBeschreibungFehler" << "Sie müssen eine kurze, stichwortartige Beschreibung des Fehlers eingeben!"
+        << "txtBeschreibungFehler"
+        << "Sie müssen eine kurze, stichwortartige Beschreibung des Fehlers eingeben!"
         << "txtBeschreibungFehler";
-    QTest::newRow("steps") << "txtBeschreibungVorgehen"
-                           << "Sie müssen eine kurze, stichwortartige Beschreibung des Vorgehens, welches zu dem "
-                              "Fehler führte eingeben!"
-                           << "txtBeschreibungVorgehen";
-    QTest::newRow("e-mail") << "txtEMail"
-                            << "Sie müssen eine E-Mail-Adresse angeben, damit wir evt. für weitere Details des "
-                               "Fehlers Rücksprache mit Ihnen halten können.\nSollten Sie keine E-Mail-Adresse "
-                               "angeben wollen, so tragen Sie bitte ein \"-\" ein."
-                            << "txtEMail";
-    QTest::newRow("no place chosen") << "option" << "Sie müssen eine Fehlerstelle auswählen!" << "optAudio";
+    QTest::newRow("steps")
+        << "txtBeschreibungVorgehen"
+        << "Sie müssen eine kurze, stichwortartige Beschreibung des Vorgehens, welches zu dem "
+           "Fehler führte eingeben!"
+        << "txtBeschreibungVorgehen";
+    QTest::newRow("e-mail")
+        << "txtEMail"
+        << "Sie müssen eine E-Mail-Adresse angeben, damit wir evt. für weitere Details des "
+           "Fehlers Rücksprache mit Ihnen halten können.\nSollten Sie keine E-Mail-Adresse "
+           "angeben wollen, so tragen Sie bitte ein \"-\" ein."
+        << "txtEMail";
+    QTest::newRow("no place chosen") << "option"
+                                     << "Sie müssen eine Fehlerstelle auswählen!"
+                                     << "optAudio";
 }
 
 void TestBugReport::inputChecks()
@@ -213,7 +227,8 @@ void TestBugReport::sendsPartsInOrder_data()
     QTest::addColumn<bool>("withLog");
     QTest::addColumn<QByteArray>("parts");
     QTest::newRow("no error log") << false << QByteArray("BugReport,Analyser,SubmittedBy,BugText");
-    QTest::newRow("with error log") << true << QByteArray("BugReport,Analyser,LogFile,SubmittedBy,BugText");
+    QTest::newRow("with error log")
+        << true << QByteArray("BugReport,Analyser,LogFile,SubmittedBy,BugText");
 }
 
 void TestBugReport::sendsPartsInOrder()
@@ -238,10 +253,13 @@ void TestBugReport::sendsPartsInOrder()
     QCOMPARE(boundary, QByteArray("AaB03x"));
     QCOMPARE(names(sent), parts);
     QVERIFY(requests[0].body.endsWith("\r\n--AaB03x--"));
-    QCOMPARE(sent[0].filename, (AppFolders::logFolder() + QStringLiteral("/BugReport.xml")).toLocal8Bit());
-    QVERIFY(sent[0].content.contains("<AuftretendeStelle>Cover</AuftretendeStelle>\r\n<AnzahlDBUser>1</AnzahlDBUser>\r\n"
-                                     "<UserSettingsDBVersion>2.4</UserSettingsDBVersion>\r\n<TavlinDBVersion>2.5"));
-    QVERIFY(sent[0].content.contains("<BeschreibungFehler>Fehler &amp; &lt;Tag&gt; mit B\xe4r</BeschreibungFehler>"));
+    QCOMPARE(sent[0].filename,
+             (AppFolders::logFolder() + QStringLiteral("/BugReport.xml")).toLocal8Bit());
+    QVERIFY(sent[0].content.contains(
+        "<AuftretendeStelle>Cover</AuftretendeStelle>\r\n<AnzahlDBUser>1</AnzahlDBUser>\r\n"
+        "<UserSettingsDBVersion>2.4</UserSettingsDBVersion>\r\n<TavlinDBVersion>2.5"));
+    QVERIFY(sent[0].content.contains(
+        "<BeschreibungFehler>Fehler &amp; &lt;Tag&gt; mit B\xe4r</BeschreibungFehler>"));
     // The analysis is fresh and holds every component.
     QVERIFY(!sent[1].content.contains("ALTE ANALYSE"));
     for (const char *product : {"Tavlin V2", "Pimbrel", "Halvane", "Brenvik", "Mirelle"})
@@ -252,8 +270,9 @@ void TestBugReport::sendsPartsInOrder()
     QCOMPARE(sent.last().content, QByteArray("Fehler & <Tag> mit B\xe4r"));
 
     QCOMPARE(m_world->shownTexts(),
-             QStringList(QStringLiteral("Der BugReport wurde erfolgreich versendet.\nVielen Dank für Ihre Mithilfe "
-                                        "bei der Beseitigung von Problemen und Fehlern in Tavlin")));
+             QStringList(QStringLiteral(
+                 "Der BugReport wurde erfolgreich versendet.\nVielen Dank für Ihre Mithilfe "
+                 "bei der Beseitigung von Problemen und Fehlern in Tavlin")));
     QCOMPARE(m_report->result(), int(QDialog::Accepted));
     for (const char *name : {"BugReport.xml", "AnalyserFile.log", "LogFile.xml"})
         QVERIFY2(!QFile::exists(logFile(QString::fromLatin1(name))), name);
@@ -269,8 +288,10 @@ void TestBugReport::bugReportXmlIsWellFormed()
     a.beschreibungVorgehen = QStringLiteral("</BeschreibungVorgehen><Evil/>");
     a.vermehrt = true;
     const QByteArray xml = frmBugReport::bugReportXml(a);
-    QVERIFY(xml.startsWith("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<!-- User: J\xf6rg - - der Tester -  -->\r\n"));
-    QVERIFY(xml.contains("<BeschreibungFehler>1 &lt; 2 &amp; \"3\" &gt; 0 kostet 5 &#8364;  ]]&gt; --</BeschreibungFehler>"));
+    QVERIFY(xml.startsWith("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<!-- User: J\xf6rg "
+                           "- - der Tester -  -->\r\n"));
+    QVERIFY(xml.contains("<BeschreibungFehler>1 &lt; 2 &amp; \"3\" &gt; 0 kostet 5 &#8364;  ]]&gt; "
+                         "--</BeschreibungFehler>"));
     QVERIFY(xml.contains("<VermehrtesAuftreten>True</VermehrtesAuftreten>"));
     QVERIFY(xml.endsWith("</BugReport>\r\n"));
 
@@ -290,7 +311,8 @@ void TestBugReport::boundaryNeverInAPart()
 {
     QByteArray boundary;
     const QByteArray body = frmBugReport::uploadBody(
-        {{QStringLiteral("BugReport"), QStringLiteral("/log/BugReport.xml"), QByteArray("x\r\n--AaB03x\r\ny")}},
+        {{QStringLiteral("BugReport"), QStringLiteral("/log/BugReport.xml"),
+          QByteArray("x\r\n--AaB03x\r\ny")}},
         QStringLiteral("Anna"), QStringLiteral("Text"), &boundary);
     QVERIFY(boundary != "AaB03x");
     QVERIFY(boundary.startsWith("AaB03x"));
@@ -309,9 +331,10 @@ void TestBugReport::retryWithoutConnection()
     m_world->messages->queueAnswer(MessageService::Answer::No);
     fill();
     m_report->cmdSenden_Click();
-    const QString question = QStringLiteral("Es ist keine Internetverbindung vorhanden.\nFalls Sie die Daten nun senden "
-                                            "wollen, stellen Sie sicher, das Sie mit dem Internet verbunden sind und "
-                                            "drücken Sie JA.");
+    const QString question =
+        QStringLiteral("Es ist keine Internetverbindung vorhanden.\nFalls Sie die Daten nun senden "
+                       "wollen, stellen Sie sicher, das Sie mit dem Internet verbunden sind und "
+                       "drücken Sie JA.");
     QCOMPARE(m_world->shownTexts(), QStringList({question, question}));
     QCOMPARE(m_world->messages->shown[0].buttons, MessageService::Buttons::YesNo);
     QCOMPARE(m_report->result(), int(QDialog::Rejected));
@@ -337,8 +360,10 @@ void TestBugReport::umlauts_data()
 {
     QTest::addColumn<QString>("nick");
     QTest::addColumn<QByteArray>("submitted");
-    QTest::newRow("small umlauts") << QStringLiteral("Jürgen Bär Höß") << QByteArray("Juergen Baer Hoe\xdf");
-    QTest::newRow("capital at the start") << QStringLiteral("Östen Ü Ä") << QByteArray("oesten ue ae");
+    QTest::newRow("small umlauts")
+        << QStringLiteral("Jürgen Bär Höß") << QByteArray("Juergen Baer Hoe\xdf");
+    QTest::newRow("capital at the start")
+        << QStringLiteral("Östen Ü Ä") << QByteArray("oesten ue ae");
 }
 
 void TestBugReport::umlauts()
@@ -367,7 +392,8 @@ void TestBugReport::helpPage()
     QTest::keyClick(&report, Qt::Key_F1);
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     QCOMPARE(recorder.opened.size(), 1);
-    QCOMPARE(QFileInfo(recorder.opened.first().toLocalFile()).fileName(), QStringLiteral("BugReport.html"));
+    QCOMPARE(QFileInfo(recorder.opened.first().toLocalFile()).fileName(),
+             QStringLiteral("BugReport.html"));
     QVERIFY(QFile::exists(shipped + QStringLiteral("/Help/de/BugReport.html")));
     QVERIFY(QFile::exists(shipped + QStringLiteral("/Help/en/BugReport.html")));
 }

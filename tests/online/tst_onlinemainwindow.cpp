@@ -98,8 +98,8 @@ void TestOnlineMainWindow::bugReportFromTheHelpMenu()
     OnlineParts::registerAll();
     Fakes::makeUser();
     for (const char *product : {"Tavlin V2", "Halvane", "Pimbrel", "Mirelle", "Brenvik"})
-        world.store->setValue(AppNames::Krondel, QString::fromLatin1(product), QStringLiteral("AppPath"),
-                              world.programFolder());
+        world.store->setValue(AppNames::Krondel, QString::fromLatin1(product),
+                              QStringLiteral("AppPath"), world.programFolder());
     FakeHttpServer server;
     ServiceAddress::setBaseAddress(server.base());
     server.on("/Services/BugReport.aspx", FakeHttpServer::text("OK"));
@@ -132,8 +132,9 @@ void TestOnlineMainWindow::bugReportFromTheHelpMenu()
     QStringList texts;
     for (const auto &m : world.messages->shown)
         texts << m.text;
-    QVERIFY(texts.contains(QStringLiteral("Der BugReport wurde erfolgreich versendet.\nVielen Dank für Ihre "
-                                          "Mithilfe bei der Beseitigung von Problemen und Fehlern in Tavlin")));
+    QVERIFY(texts.contains(
+        QStringLiteral("Der BugReport wurde erfolgreich versendet.\nVielen Dank für Ihre "
+                       "Mithilfe bei der Beseitigung von Problemen und Fehlern in Tavlin")));
     QVERIFY(texts.last().startsWith(QStringLiteral("Beim Laden des BugReports")));
     QVERIFY(w.isUnloaded());
 }
