@@ -5,6 +5,7 @@
 #include "coverexchange/ftpupload.h"
 #include "coverexchange/mirellelocal.h"
 #include "coverexchange/mirellestatus.h"
+#include "errlog/krondel.h"
 #include "platform/services.h"
 #include "shared/apphelp.h"
 #include "shared/httpclient.h"
@@ -29,11 +30,16 @@ QString safeText(const HttpClient::Result &r)
 {
     return CoverServices::failureText(int(r.failure), r.httpStatus, r.timedOut);
 }
-} // namespace
 
-namespace {
-const QString Module = QStringLiteral("frmUpload");
+// The component's own support address, else the error log's.
+QString supportAddress()
+{
+    const QString own = CoverServices::setting(CoverServices::SupportMailKey);
+    return own.isEmpty() ? Krondel::supportAddress() : own;
 }
+
+const QString Module = QStringLiteral("frmUpload");
+} // namespace
 
 frmUpload::frmUpload(QWidget *parent) : QDialog(parent)
 {
@@ -201,7 +207,7 @@ void frmUpload::objStatus_StartUpload()
                                            "auf einem Router) den FTP-Port 21.")) +
                     QLatin1Char('\n') +
                     MirelleLocal::text(22, QStringLiteral("Anderenfalls verständigen Sie bitte ")) +
-                    CoverServices::setting(CoverServices::SupportMailKey),
+                    supportAddress(),
                 Icon::Critical);
         }
         return;

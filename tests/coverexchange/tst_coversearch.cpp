@@ -15,6 +15,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -49,6 +50,7 @@ private slots:
     void dropOfNoPicture();
     void englishSaveWithoutDrop();
     void failedEnglishSearchKeepsSecretsOutOfTheLog();
+    void rowsScrollFromTheNinth();
 
 private:
     frmSearch *openDialog(const QString &language, bool extension,
@@ -465,6 +467,40 @@ void TestCoverSearch::failedEnglishSearchKeepsSecretsOutOfTheLog()
     QVERIFY(!log.contains(QStringLiteral("KEYA")));
     QVERIFY(!log.contains(QStringLiteral("127.0.0.1")));
     QVERIFY(!m_dialog->cmdSpeichern->isEnabled());
+}
+
+void TestCoverSearch::rowsScrollFromTheNinth()
+{
+    // A second English service's answer of n found titles.
+    const auto answer = [](int n) {
+        // The dialog's category is Video-CD: the count of "vcd" is shown.
+        QByteArray xml = "<response><status>success</status><stats><dvd>99</dvd><vcd>" +
+                         QByteArray::number(n) + "</vcd></stats>";
+        for (int i = 0; i < n; ++i)
+            xml += "<title><name>T" + QByteArray::number(i) +
+                   "</name><part><name>front</name><link>http://x/f.jpg</link></part></title>";
+        return xml + "</response>";
+    };
+    m_world->store->setValue(AppNames::Tavlin, AppNames::ProgrammSettings,
+                             QStringLiteral("MirelleHelpVisible"), QStringLiteral("0"));
+    openDialog(QStringLiteral("EN"), true);
+    m_world->server.on("/two/api/covers", FakeHttpServer::text(answer(8)));
+    search(QStringLiteral("T"));
+    QCOMPARE(m_dialog->rowCount(), 8);
+    const int eightRows = m_dialog->fraLimiter->minimumHeight();
+    QVERIFY(eightRows > 0);
+
+    m_world->server.on("/two/api/covers", FakeHttpServer::text(answer(12)));
+    search(QStringLiteral("T"));
+    QCOMPARE(m_dialog->rowCount(), 12);
+    QCOMPARE(m_dialog->fraLimiter->minimumHeight(), eightRows);
+    QCOMPARE(m_dialog->rowCaption(11), QStringLiteral("T11"));
+    QCOMPARE(m_dialog->fraResults->title(), QStringLiteral("Gefundene Cover: 12"));
+
+    m_world->server.on("/two/api/covers", FakeHttpServer::text(answer(2)));
+    search(QStringLiteral("T"));
+    QCOMPARE(m_dialog->rowCount(), 2);
+    QVERIFY(m_dialog->fraLimiter->minimumHeight() < eightRows);
 }
 
 QTEST_MAIN(TestCoverSearch)

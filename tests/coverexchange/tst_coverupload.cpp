@@ -28,6 +28,7 @@ private slots:
     void secondUploadIsRefused();
     void titleCannotLeaveItsFolder();
     void closedPort();
+    void unknownReply();
     void failingNoticeStillSucceeds();
     void emptyTitle();
     void cancelDeletesTheFile();
@@ -241,6 +242,34 @@ void TestCoverUpload::closedPort()
     QVERIFY(!m_dialog->uploaded());
     QVERIFY(m_dialog->cmdSenden->isEnabled());
     QVERIFY(m_world->logText().contains(QStringLiteral("objStatus_StartUpload")));
+}
+
+void TestCoverUpload::unknownReply()
+{
+    // A server that is no FTP server answers something else.
+    QTcpServer other;
+    QVERIFY(other.listen(QHostAddress::LocalHost, 0));
+    connect(&other, &QTcpServer::newConnection, this, [&other] {
+        QTcpSocket *s = other.nextPendingConnection();
+        s->write("HTTP/1.0 400 Bad Request\r\n\r\n");
+        s->disconnectFromHost();
+    });
+    CoverServices::setSetting(CoverServices::FtpHostKey,
+                              QStringLiteral("127.0.0.1:%1").arg(other.serverPort()));
+    // The events of the waiting server run while the upload lets events run.
+    Services::setEvents(new QtEventPump);
+    m_world->events = nullptr;
+    m_world->messages->shown.clear();
+    openDialog(writeCover(), QStringLiteral("Woanders"));
+    m_dialog->setTimeoutSeconds(3);
+    m_dialog->cmdSenden_Click();
+    QCOMPARE(
+        m_world->shownTexts(),
+        QStringList(QStringLiteral(
+            "Unbekannter Responseheader.\nBitte überprüfen Sie Ihre Internetverbindung. "
+            "Möglicherweise blockiert eine Firewall (lokal oder auf einem Router) den FTP-Port "
+            "21.\nAnderenfalls verständigen Sie bitte support@example.test")));
+    QVERIFY(!m_dialog->uploaded());
 }
 
 void TestCoverUpload::failingNoticeStillSucceeds()
