@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -70,6 +71,7 @@ private slots:
     void uploadChecks();
     void debugSearchReturnsAtOnce();
     void hostSavesFrontAndBack();
+    void modalSearchHandsBackTheChosenName();
     void secondSearchReplacesTheFirst();
     void analysis();
     void loaderLivesUntilTheLastControl();
@@ -193,6 +195,37 @@ void TestCtlMirelle::hostSavesFrontAndBack()
     QCOMPARE(QImage::fromData(host.sides.value(QStringLiteral("Back"))).pixelColor(1, 1),
              QColor(Qt::green));
     QVERIFY(!QFile::exists(dialog->coverFilePath()));
+}
+
+void TestCtlMirelle::modalSearchHandsBackTheChosenName()
+{
+    serveSite();
+    FakeCoverHost host;
+    host.currentSide = QStringLiteral("Back");
+    // The user searches, chooses the second title's front and saves.
+    QTimer user;
+    user.setInterval(10);
+    int steps = 0;
+    connect(&user, &QTimer::timeout, this, [&] {
+        auto *dialog = qobject_cast<frmSearch *>(QApplication::activeModalWidget());
+        if (!dialog || steps++)
+            return;
+        dialog->cmdSuchen_Click();
+        dialog->chooseSide(1, 0);
+        dialog->cmdSpeichern_Click();
+    });
+    user.start();
+    QString name = QStringLiteral("Tom");
+    QCOMPARE(host.mirelle->SearchCover(&host, false, QStringLiteral("DVD"), QStringLiteral("Video"),
+                                       &name, false, QStringLiteral("U"), QStringLiteral("DE")),
+             QString());
+    user.stop();
+    QCOMPARE(steps, 1);
+    QCOMPARE(name, QStringLiteral("Tom & Jerry"));
+    // "Default" is the side the host shows.
+    QCOMPARE(host.sides.keys(), QStringList{QStringLiteral("Back")});
+    QCOMPARE(QImage::fromData(host.sides.value(QStringLiteral("Back"))).pixelColor(1, 1),
+             QColor(Qt::red));
 }
 
 void TestCtlMirelle::secondSearchReplacesTheFirst()
