@@ -2,6 +2,9 @@
 
 #include "app/apphooks.h"
 #include "app/mainwindowdialogs.h"
+#include "dvdlookup/ctlbrenvik.h"
+#include "online/componentanalysis.h"
+#include "online/frmbugreport.h"
 #include "online/frmupdatecenter.h"
 #include "online/online.h"
 
@@ -31,6 +34,14 @@ public:
 
 private:
     Online m_online;
+};
+
+// The DVD look-up control's analysis for the bug report, on a hidden control
+// made for the call.
+class BrenvikAnalysis : public ComponentAnalysis
+{
+public:
+    void KomponentAnalyse() override { ctlBrenvik().KomponentAnalyse(); }
 };
 
 QPointer<frmUpdateCenter> s_updateCenter;
@@ -67,6 +78,11 @@ void registerAll()
 {
     AppHooks::setOnlineFactory([] { return std::make_unique<MainWindowOnline>(); });
     MainDialogs::setUpdateCenter([] { return std::make_unique<MainWindowUpdateCenter>(); });
+    ComponentAnalyses::setBrenvik([] { return std::make_unique<BrenvikAnalysis>(); });
+    MainDialogs::setBugReport([](QWidget *owner) {
+        frmBugReport report(owner);
+        report.exec();
+    });
     AppHooks::addSecondaryWindowUnloader(QStringLiteral("frmUpdateCenter"), [] {
         if (s_updateCenter)
             s_updateCenter->close();

@@ -8,6 +8,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
+
+using Brenvik::frmSearch;
 namespace {
 
 const QString Module = QStringLiteral("ctlBrenvik");

@@ -32,6 +32,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+
+using Brenvik::frmSearch;
 namespace {
 
 const QString Module = QStringLiteral("frmSearch");

@@ -26,6 +26,7 @@ class frmOfflineBrenvikDetailView;
 // online service of the search language, or the offline DVD database),
 // searches by title or EAN, picks one of the films found and takes it over
 // with "Speichern"; the film's data then fills the dialog's record.
+namespace Brenvik {
 class frmSearch : public QDialog
 {
     Q_OBJECT
@@ -118,3 +119,4 @@ private:
     bool mblnOfflineAnswer = false;
     bool m_resetNext = false;
 };
+} // namespace Brenvik

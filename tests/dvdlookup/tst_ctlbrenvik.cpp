@@ -23,6 +23,9 @@
 
 #include <functional>
 
+
+using Brenvik::frmSearch;
+
 namespace {
 
 const QByteArray Picture = QByteArrayLiteral("\xff\xd8 online picture");
