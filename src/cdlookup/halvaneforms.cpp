@@ -41,6 +41,7 @@ ctlOrvane *makeHeader(QWidget *form, const QString &title, const QString &descri
     header->setFormTitle(title);
     header->setFormDescription(description);
     header->setFormLogo32Px(halvaneLogo());
+    header->setProductLogo32Px(halvaneLogo());
     return header;
 }
 
@@ -315,18 +316,18 @@ frmSubmitData::frmSubmitData(std::function<QString(const QString &)> mediaText, 
     txtNotes->setFixedHeight(txtNotes->fontMetrics().lineSpacing() * 3 + 12);
     auto *album = new QGridLayout(fraAlbumInfos);
     album->addWidget(lblAlbumInterpret, 0, 0);
-    album->addWidget(txtAlbumInterpret, 0, 1, 1, 3);
+    album->addWidget(txtAlbumInterpret, 0, 1, 1, 2);
     album->addWidget(lblAlbumName, 1, 0);
-    album->addWidget(txtAlbum, 1, 1, 1, 3);
+    album->addWidget(txtAlbum, 1, 1, 1, 2);
     album->addWidget(lblJahr, 2, 0);
     album->addWidget(txtJahr, 2, 1);
-    album->addWidget(lblGenre, 2, 2);
-    album->addWidget(cboGenre, 2, 3);
-    album->addWidget(lblKategorie, 3, 2);
-    album->addWidget(cboKategorie, 3, 3);
-    album->addWidget(lblNotes, 4, 0, Qt::AlignTop);
-    album->addWidget(txtNotes, 4, 1, 1, 3);
-    album->setColumnStretch(3, 1);
+    album->addWidget(lblGenre, 3, 0);
+    album->addWidget(cboGenre, 3, 1, 1, 2);
+    album->addWidget(lblKategorie, 4, 0);
+    album->addWidget(cboKategorie, 4, 1, 1, 2);
+    album->addWidget(lblNotes, 5, 0, Qt::AlignTop);
+    album->addWidget(txtNotes, 5, 1, 1, 2);
+    album->setColumnStretch(2, 1);
 
     fraTrackInfos = named(new QGroupBox(QStringLiteral("Songinformationen:"), this),
                           "fraTrackInfos");
