@@ -7,6 +7,8 @@
 #include "db/maintenance/frmdbbackup.h"
 #include "db/legacy/legacyconversion.h"
 #include "db/migration/dbmigrator.h"
+#include "views/audio/ctlaudio.h"
+#include "views/categorykeys.h"
 
 namespace {
 
@@ -54,6 +56,8 @@ void registerAll()
     AppHooks::setMigrationRecovery(&DBMigrator::RecoverInterruptedMigration);
     registerLegacyConversion();
     OnlineParts::registerAll();
+    AppHooks::setViewCreator(Kategorie::Audio,
+                             [](QWidget *parent) -> CategoryView * { return new ctlAudio(parent); });
 }
 
 } // namespace ProgramParts

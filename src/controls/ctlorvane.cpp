@@ -1,5 +1,9 @@
 #include "controls/ctlorvane.h"
 
+#include "controls/twips.h"
+
+#include <QVBoxLayout>
+
 #include "controls/frminfo.h"
 #include "controls/propertybag.h"
 #include "controls/twips.h"
@@ -156,4 +160,20 @@ void ctlOrvane::WriteProperties(PropertyBag &bag) const
     bag.WriteProperty(QStringLiteral("ProductLogo"), ProductLogo32Px(), QString());
     bag.WriteProperty(QStringLiteral("FormTitle"), FormTitle(), QString());
     bag.WriteProperty(QStringLiteral("FormDescription"), FormDescription(), QString());
+}
+
+QVBoxLayout *headedFormBody(QWidget *form, ctlOrvane *header, int leftTwips, int topTwips,
+                            int rightTwips, int bottomTwips, bool fixedSize)
+{
+    auto *layout = new QVBoxLayout(form);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    if (fixedSize)
+        layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addWidget(header);
+    auto *body = new QVBoxLayout;
+    body->setContentsMargins(Twips::toPixels(leftTwips), Twips::toPixels(topTwips),
+                             Twips::toPixels(rightTwips), Twips::toPixels(bottomTwips));
+    layout->addLayout(body);
+    return body;
 }

@@ -57,3 +57,12 @@ private:
     QLabel *lblFormDescription = nullptr;
     QLabel *imgProductLogo = nullptr;
 };
+
+class QVBoxLayout;
+
+// A form with this header across its top: the header flush with the
+// window's edges and, below it, the body whose layout is returned, with
+// the given margins in twips. fixedSize keeps the window at the size its
+// contents need.
+QVBoxLayout *headedFormBody(QWidget *form, ctlOrvane *header, int leftTwips, int topTwips,
+                            int rightTwips, int bottomTwips, bool fixedSize);

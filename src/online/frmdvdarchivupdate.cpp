@@ -138,21 +138,13 @@ frmDVDArchivUpdate::frmDVDArchivUpdate(QWidget *parent, QNetworkAccessManager *n
     area->addWidget(fraStatusMain, 0, 0);
     fraStatusMain->raise();
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-    layout->addWidget(ctlOrvane);
-    auto *body = new QVBoxLayout;
-    const int margin = Twips::toPixels(120);
-    body->setContentsMargins(margin, margin, margin, margin);
+    auto *body = headedFormBody(this, ctlOrvane, 120, 120, 120, 120, true);
     body->addLayout(area);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(cmdAbbrechen);
     buttons->addWidget(cmdFertigstellen);
     body->addLayout(buttons);
-    layout->addLayout(body);
     setMinimumWidth(Twips::toPixels(5520));
 
     connect(cmdAbbrechen, &QPushButton::clicked, this, &frmDVDArchivUpdate::cmdAbbrechen_Click);

@@ -142,7 +142,7 @@ frmUpdateCenterInfo::frmUpdateCenterInfo(QWidget *parent)
 void frmUpdateCenterInfo::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_F1) {
-        AppWindows::openHelpPage(HelpPage, objectName());
+        AppWindows::openHelpPage(HelpPage + QStringLiteral("#UpdateInfo"), objectName());
         event->accept();
         return;
     }
@@ -234,14 +234,7 @@ frmUpdateCenter::frmUpdateCenter(QWidget *parent, QNetworkAccessManager *network
     cmdClose->setObjectName(QStringLiteral("cmdClose"));
     cmdClose->setDefault(true);
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-    layout->addWidget(ctlOrvane);
-    auto *body = new QVBoxLayout;
-    const int margin = Twips::toPixels(120);
-    body->setContentsMargins(margin, margin, margin, margin);
+    auto *body = headedFormBody(this, ctlOrvane, 120, 120, 120, 120, true);
     body->addWidget(frmVersionsDetails);
     body->addWidget(fraVerfügbarePatches);
     auto *bottom = new QHBoxLayout;
@@ -250,7 +243,6 @@ frmUpdateCenter::frmUpdateCenter(QWidget *parent, QNetworkAccessManager *network
     bottom->addStretch();
     bottom->addWidget(cmdClose);
     body->addLayout(bottom);
-    layout->addLayout(body);
     setMinimumWidth(Twips::toPixels(6285));
 
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::close);

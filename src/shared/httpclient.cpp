@@ -77,32 +77,39 @@ bool HttpClient::isAllowedScheme(const QUrl &address)
            (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
 }
 
-HttpClient::Result HttpClient::get(const QUrl &address)
+std::optional<HttpClient::Result> HttpClient::refusal(const QUrl &address) const
 {
     if (!isAllowedScheme(address))
         return refused(Failure::BadAddress,
                        QStringLiteral("Ungültige Adresse: ") + loggableAddress(address));
     if (m_reply || !m_network)
         return refused(Failure::Other, QStringLiteral("Es läuft bereits eine Anfrage."));
+    return std::nullopt;
+}
+
+// Redirects are followed only after the client has checked each target.
+static QNetworkRequest checkedRequest(const QUrl &address, int maxRedirects)
+{
     QNetworkRequest request(address);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::UserVerifiedRedirectPolicy);
-    request.setMaximumRedirectsAllowed(MaxRedirects);
-    return run(m_network->get(request), address);
+    request.setMaximumRedirectsAllowed(maxRedirects);
+    return request;
+}
+
+HttpClient::Result HttpClient::get(const QUrl &address)
+{
+    if (auto refusedResult = refusal(address))
+        return *refusedResult;
+    return run(m_network->get(checkedRequest(address, MaxRedirects)), address);
 }
 
 HttpClient::Result HttpClient::post(const QUrl &address, const QByteArray &body,
                                     const QList<Header> &headers)
 {
-    if (!isAllowedScheme(address))
-        return refused(Failure::BadAddress,
-                       QStringLiteral("Ungültige Adresse: ") + loggableAddress(address));
-    if (m_reply || !m_network)
-        return refused(Failure::Other, QStringLiteral("Es läuft bereits eine Anfrage."));
-    QNetworkRequest request(address);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::UserVerifiedRedirectPolicy);
-    request.setMaximumRedirectsAllowed(MaxRedirects);
+    if (auto refusedResult = refusal(address))
+        return *refusedResult;
+    QNetworkRequest request = checkedRequest(address, MaxRedirects);
     for (const Header &h : headers)
         request.setRawHeader(h.first, h.second);
     return run(m_network->post(request, body), address);

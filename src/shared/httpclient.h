@@ -8,6 +8,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <optional>
+
 class QEventLoop;
 #include <QNetworkAccessManager>
 class QNetworkReply;
@@ -90,6 +92,8 @@ Q_SIGNALS:
     void progress(qint64 received, qint64 total);
 
 private:
+    // Why a request cannot start (a refused address, a request running).
+    std::optional<Result> refusal(const QUrl &address) const;
     Result run(QNetworkReply *reply, const QUrl &address);
     void finish(Failure failure, const QString &why);
 

@@ -2,6 +2,8 @@
 // its help page: F1 (or the Help menu) opens a page that exists in both
 // languages, at an anchor that the page holds.
 
+#include "online/frmdvdarchivupdate.h"
+#include "online/frmupdatecenter.h"
 #include "mainwindowfakes.h"
 
 #include "app/frmfirststart.h"
@@ -45,6 +47,9 @@ enum class Form {
     Brenvik,
     CoverLoading,
     Progress,
+    UpdateCenter,
+    UpdateCenterInfo,
+    DVDArchivUpdate,
 };
 
 class UrlRecorder : public QObject
@@ -179,6 +184,21 @@ class TestHelpPages : public QObject
             w.unload();
             break;
         }
+        case Form::UpdateCenter: {
+            frmUpdateCenter w;
+            pressF1(&w);
+            break;
+        }
+        case Form::UpdateCenterInfo: {
+            frmUpdateCenterInfo w;
+            pressF1(&w);
+            break;
+        }
+        case Form::DVDArchivUpdate: {
+            frmDVDArchivUpdate w;
+            pressF1(&w);
+            break;
+        }
         default:
             QFAIL("form not handled");
         }
@@ -233,6 +253,10 @@ private slots:
         QTest::newRow("Brenvik") << Form::Brenvik << 0 << "Brenvik_Animation.html";
         QTest::newRow("cover loading") << Form::CoverLoading << 0 << "CoverLaden_Animation.html";
         QTest::newRow("progress") << Form::Progress << 0 << "Fortschritt_Animation.html";
+        QTest::newRow("update centre") << Form::UpdateCenter << 0 << "Update_UpdateCenter.html";
+        QTest::newRow("update information")
+            << Form::UpdateCenterInfo << 0 << "Update_UpdateCenter.html#UpdateInfo";
+        QTest::newRow("archive update") << Form::DVDArchivUpdate << 0 << "DVD-Archiv-Update.html";
     }
 
     void everyWindowFindsItsPage()

@@ -87,13 +87,7 @@ frmAnimationKompression::frmAnimationKompression(QWidget *owner)
     cmdComplete->setMinimumHeight(Twips::toPixels(330));
     connect(cmdComplete, &QPushButton::clicked, this, &BusyWindow::unload);
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(ctlOrvane);
-    auto *body = new QVBoxLayout;
-    body->setContentsMargins(Twips::toPixels(765), Twips::toPixels(120), Twips::toPixels(750),
-                             Twips::toPixels(120));
+    auto *body = headedFormBody(this, ctlOrvane, 765, 120, 750, 120, false);
     body->setSpacing(Twips::toPixels(75));
     body->addWidget(lblKompression);
     body->addWidget(prgKompression);
@@ -102,7 +96,6 @@ frmAnimationKompression::frmAnimationKompression(QWidget *owner)
     body->addWidget(flgDetails);
     body->addSpacing(Twips::toPixels(45));
     body->addWidget(cmdComplete);
-    layout->addLayout(body);
 
     AppWindows::localiseForm(this);
     setDetailText(1, 0, GetString(1267, QStringLiteral("Tavlin")));

@@ -64,19 +64,12 @@ frmAnimationMigration::frmAnimationMigration(QWidget *owner)
     auto *frameLayout = new QVBoxLayout(fraProgress);
     frameLayout->addWidget(prgProgress);
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(ctlOrvane);
-    auto *body = new QVBoxLayout;
-    body->setContentsMargins(Twips::toPixels(232), Twips::toPixels(120), Twips::toPixels(232),
-                             Twips::toPixels(90));
+    auto *body = headedFormBody(this, ctlOrvane, 232, 120, 232, 90, false);
     body->setSpacing(Twips::toPixels(120));
     body->addWidget(lblInfo);
     body->addWidget(ctlZintra, 0, Qt::AlignHCenter);
     body->addStretch();
     body->addWidget(fraProgress);
-    layout->addLayout(body);
 
     AppWindows::localiseForm(this);
     lblInfo->setText(AppWindows::formatLineBreaks(lblInfo->text()));

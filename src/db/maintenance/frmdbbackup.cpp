@@ -112,14 +112,7 @@ frmDBBackup::frmDBBackup(QWidget *owner)
 
     // Header across the top; the folder row; the interval frame at the left
     // beside the maximum and the procedure frame; the buttons bottom right.
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-    layout->addWidget(ctlOrvane);
-    auto *body = new QVBoxLayout;
-    const int margin = Twips::toPixels(120);
-    body->setContentsMargins(margin, margin, margin, margin);
+    auto *body = headedFormBody(this, ctlOrvane, 120, 120, 120, 120, true);
     body->setSpacing(Twips::toPixels(120));
     auto *pathRow = new QHBoxLayout;
     pathRow->addWidget(lblBackupPath);
@@ -143,7 +136,6 @@ frmDBBackup::frmDBBackup(QWidget *owner)
     buttons->addWidget(cmdAbbrechen);
     buttons->addWidget(cmdÜbernehmen);
     body->addLayout(buttons);
-    layout->addLayout(body);
     setMinimumWidth(Twips::toPixels(7000));
 
     connect(cmdBackupPath, &QPushButton::clicked, this, &frmDBBackup::cmdBackupPath_Click);

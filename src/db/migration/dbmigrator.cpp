@@ -220,6 +220,14 @@ ChainEnd runSteps(QString &version, const QString &target, const QList<VersionSt
     return ChainEnd::Reached;
 }
 
+// True when the chain reached its target; a stop is noted for the caller.
+bool chainReached(ChainEnd end, bool &stopped)
+{
+    if (end == ChainEnd::Stopped)
+        stopped = true;
+    return end == ChainEnd::Reached;
+}
+
 QString stoppedText()
 {
     return QStringLiteral("The migration was stopped.");
@@ -448,16 +456,7 @@ bool DBMigrator::runMainChain(Session &s, ErrPair &failure)
     // Each chain ends as the loop left it; a stop leaves everything as it is.
     auto chain = [&s, &failure](Session::File &file, const QString &target,
                                 const QList<VersionStep> &steps) {
-        switch (runSteps(file.version, target, steps, file.path, failure)) {
-        case ChainEnd::Reached:
-            return true;
-        case ChainEnd::Stopped:
-            s.stopped = true;
-            return false;
-        case ChainEnd::Failed:
-            return false;
-        }
-        return false;
+        return chainReached(runSteps(file.version, target, steps, file.path, failure), s.stopped);
     };
     LegacyMigrationSteps *legacy = hooks().legacy.get();
     const QString v10 = QStringLiteral("1.0");
@@ -547,23 +546,15 @@ bool DBMigrator::runUserChain(Session &s, ErrPair &failure)
     auto user = [this](bool (DBMigrator::*step)(ErrPair &)) {
         return [this, step](ErrPair &e) { return (this->*step)(e); };
     };
-    switch (runSteps(
+    return chainReached(runSteps(
         s.user.version, s.target,
         {{QStringLiteral("2.0"), QStringLiteral("2.1"), user(&DBMigrator::MigrationUserDB2_1)},
          {QStringLiteral("2.1"), QStringLiteral("2.2"), user(&DBMigrator::MigrationUserDB2_2)},
          {QStringLiteral("2.2"), QStringLiteral("2.3"), user(&DBMigrator::MigrationUserDB2_3)},
          {QStringLiteral("2.3"), QStringLiteral("2.4"), user(&DBMigrator::MigrationUserDB2_4)},
          {QStringLiteral("2.4"), QStringLiteral("2.5"), user(&DBMigrator::MigrationUserDB2_5)}},
-        s.user.path, failure)) {
-    case ChainEnd::Reached:
-        return true;
-    case ChainEnd::Stopped:
-        s.stopped = true;
-        return false;
-    case ChainEnd::Failed:
-        return false;
-    }
-    return false;
+        s.user.path, failure),
+                        s.stopped);
 }
 
 bool DBMigrator::MigrateDVDArchivDB2CurrentVersion(QString &strDVDArchivVersion,
