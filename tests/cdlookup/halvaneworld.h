@@ -62,7 +62,7 @@ public:
         f.discId = args.strDiscID;
         f.revision = args.intRevision;
         f.artist = QStringLiteral("Own Artist");
-        f.album = QStringLiteral("Own Album");
+        f.album = album;
         f.genre = QStringLiteral("Pop");
         for (int i = 0; i + 1 < f.toc.size(); ++i)
             f.rows.append({QString(), QStringLiteral("Own %1").arg(i + 1)});
@@ -73,6 +73,7 @@ public:
     QList<qint32> actions;
     bool confirm = true;
     QString category = QStringLiteral("misc");
+    QString album = QStringLiteral("Own Album");
     qint16 sendOption = 1;
     QList<QStringList> offered;
     QList<bool> actionsAsked;
