@@ -9,9 +9,8 @@ const QString Product = QStringLiteral("Halvane");
 void fail(ErrPair &err, qint32 number, const QString &description, const QString &procedure)
 {
     err.lngErrNo = number;
-    err.strErrDescr =
-        Krondel::errorText(description, QStringLiteral("ctlHalvane"), QStringLiteral("Function"),
-                           procedure);
+    err.strErrDescr = Krondel::errorText(description, QStringLiteral("ctlHalvane"),
+                                         QStringLiteral("Function"), procedure);
     Krondel::logError(err.lngErrNo, err.strErrDescr, 0, Product);
 }
 
@@ -33,10 +32,10 @@ QStringList splitAtFirst(const QString &value, const QString &separator)
 
 QStringList cddbCategories()
 {
-    return {QStringLiteral("blues"),  QStringLiteral("classical"), QStringLiteral("country"),
-            QStringLiteral("data"),   QStringLiteral("folk"),      QStringLiteral("jazz"),
-            QStringLiteral("misc"),   QStringLiteral("newage"),    QStringLiteral("reggae"),
-            QStringLiteral("rock"),   QStringLiteral("soundtrack")};
+    return {QStringLiteral("blues"), QStringLiteral("classical"), QStringLiteral("country"),
+            QStringLiteral("data"),  QStringLiteral("folk"),      QStringLiteral("jazz"),
+            QStringLiteral("misc"),  QStringLiteral("newage"),    QStringLiteral("reggae"),
+            QStringLiteral("rock"),  QStringLiteral("soundtrack")};
 }
 
 QString LeftZeroPad(const QString &text, int length)
@@ -190,8 +189,8 @@ bool ParseReadResult(HalvaneState &s, const QString &strResult, ErrPair &err)
             if (!ok || revision < -32768 || revision > 32767) {
                 bool numeric = false;
                 value.toLongLong(&numeric);
-                fail(err, numeric ? 6 : 13, numeric ? QStringLiteral("Overflow")
-                                                    : QStringLiteral("Type mismatch"),
+                fail(err, numeric ? 6 : 13,
+                     numeric ? QStringLiteral("Overflow") : QStringLiteral("Type mismatch"),
                      QStringLiteral("ParseReadResult"));
                 return false;
             }

@@ -53,19 +53,24 @@ MessageService::Answer message(const QString &text, MessageService::Icon icon,
 void handle(const Raised &e, ErrPair &err, const QString &kind, const QString &procedure)
 {
     err.lngErrNo = e.number;
-    err.strErrDescr = Krondel::errorText(e.description, QStringLiteral("ctlHalvane"), kind,
-                                         procedure);
+    err.strErrDescr =
+        Krondel::errorText(e.description, QStringLiteral("ctlHalvane"), kind, procedure);
     Krondel::logError(err.lngErrNo, err.strErrDescr, 0, Product);
 }
 
 QString reasonPhrase(int status)
 {
     switch (status) {
-    case 200: return QStringLiteral("OK");
-    case 404: return QStringLiteral("Not Found");
-    case 500: return QStringLiteral("Internal Server Error");
-    case 501: return QStringLiteral("Not Implemented");
-    default: return {};
+    case 200:
+        return QStringLiteral("OK");
+    case 404:
+        return QStringLiteral("Not Found");
+    case 500:
+        return QStringLiteral("Internal Server Error");
+    case 501:
+        return QStringLiteral("Not Implemented");
+    default:
+        return {};
     }
 }
 
@@ -217,39 +222,114 @@ bool ctlHalvane::QueryMiniCover(const QString &, bool, qint32 &, QString &)
     return false;
 }
 
-QString ctlHalvane::CDDBServer() const { return m->cddbServer; }
-void ctlHalvane::setCDDBServer(const QString &value) { m->cddbServer = value; }
-QString ctlHalvane::ApplicationName() const { return m->applicationName; }
+QString ctlHalvane::CDDBServer() const
+{
+    return m->cddbServer;
+}
+void ctlHalvane::setCDDBServer(const QString &value)
+{
+    m->cddbServer = value;
+}
+QString ctlHalvane::ApplicationName() const
+{
+    return m->applicationName;
+}
 void ctlHalvane::setApplicationName(const QString &value)
 {
     m->applicationName = value.trimmed().replace(QLatin1Char(' '), QLatin1Char('-'));
 }
-QString ctlHalvane::ApplicationVersion() const { return m->applicationVersion; }
+QString ctlHalvane::ApplicationVersion() const
+{
+    return m->applicationVersion;
+}
 void ctlHalvane::setApplicationVersion(const QString &value)
 {
     m->applicationVersion = value.trimmed().replace(QLatin1Char(' '), QLatin1Char('_'));
 }
-QString ctlHalvane::UserID() const { return m->userID; }
-void ctlHalvane::setUserID(const QString &value) { m->userID = value; }
-QString ctlHalvane::OfflineCDDBFolder() const { return m->offlineFolder; }
-void ctlHalvane::setOfflineCDDBFolder(const QString &value) { m->offlineFolder = value; }
-bool ctlHalvane::OfflineCDDBFileFormatUnix() const { return m->offlineUnix; }
-void ctlHalvane::setOfflineCDDBFileFormatUnix(bool value) { m->offlineUnix = value; }
-bool ctlHalvane::SearchOffline() const { return m->searchOffline; }
-void ctlHalvane::setSearchOffline(bool value) { m->searchOffline = value; }
-bool ctlHalvane::FuzzyMatchEnabled() const { return m->fuzzy; }
-void ctlHalvane::setFuzzyMatchEnabled(bool value) { m->fuzzy = value; }
-bool ctlHalvane::ShowData() const { return m->showData; }
-void ctlHalvane::setShowData(bool value) { m->showData = value; }
-bool ctlHalvane::TestSubmission() const { return m->testSubmission; }
-void ctlHalvane::setTestSubmission(bool value) { m->testSubmission = value; }
-QString ctlHalvane::DeveloperToken() const { return m->developerToken; }
-void ctlHalvane::setDeveloperToken(const QString &value) { m->developerToken = value; }
-void ctlHalvane::setGenres(const QStringList &value) { m->ma1_strGenres = value; }
-udtCDDB_Data ctlHalvane::CDDBData() const { return m->mudtCDDBData; }
-udtCDDB_Data_Extended ctlHalvane::CDDBDataExtended() const { return m->mudtCDDBDataExtended; }
-QString ctlHalvane::SearchLanguage() const { return m->searchLanguage; }
-void ctlHalvane::setSearchLanguage(const QString &value) { m->searchLanguage = value; }
+QString ctlHalvane::UserID() const
+{
+    return m->userID;
+}
+void ctlHalvane::setUserID(const QString &value)
+{
+    m->userID = value;
+}
+QString ctlHalvane::OfflineCDDBFolder() const
+{
+    return m->offlineFolder;
+}
+void ctlHalvane::setOfflineCDDBFolder(const QString &value)
+{
+    m->offlineFolder = value;
+}
+bool ctlHalvane::OfflineCDDBFileFormatUnix() const
+{
+    return m->offlineUnix;
+}
+void ctlHalvane::setOfflineCDDBFileFormatUnix(bool value)
+{
+    m->offlineUnix = value;
+}
+bool ctlHalvane::SearchOffline() const
+{
+    return m->searchOffline;
+}
+void ctlHalvane::setSearchOffline(bool value)
+{
+    m->searchOffline = value;
+}
+bool ctlHalvane::FuzzyMatchEnabled() const
+{
+    return m->fuzzy;
+}
+void ctlHalvane::setFuzzyMatchEnabled(bool value)
+{
+    m->fuzzy = value;
+}
+bool ctlHalvane::ShowData() const
+{
+    return m->showData;
+}
+void ctlHalvane::setShowData(bool value)
+{
+    m->showData = value;
+}
+bool ctlHalvane::TestSubmission() const
+{
+    return m->testSubmission;
+}
+void ctlHalvane::setTestSubmission(bool value)
+{
+    m->testSubmission = value;
+}
+QString ctlHalvane::DeveloperToken() const
+{
+    return m->developerToken;
+}
+void ctlHalvane::setDeveloperToken(const QString &value)
+{
+    m->developerToken = value;
+}
+void ctlHalvane::setGenres(const QStringList &value)
+{
+    m->ma1_strGenres = value;
+}
+udtCDDB_Data ctlHalvane::CDDBData() const
+{
+    return m->mudtCDDBData;
+}
+udtCDDB_Data_Extended ctlHalvane::CDDBDataExtended() const
+{
+    return m->mudtCDDBDataExtended;
+}
+QString ctlHalvane::SearchLanguage() const
+{
+    return m->searchLanguage;
+}
+void ctlHalvane::setSearchLanguage(const QString &value)
+{
+    m->searchLanguage = value;
+}
 
 bool ctlHalvane::QueryCDDB(const QString &strCDROM_Letter, bool blnDirectInsert)
 {
@@ -258,8 +338,8 @@ bool ctlHalvane::QueryCDDB(const QString &strCDROM_Letter, bool blnDirectInsert)
     return QueryCDDB(strCDROM_Letter, blnDirectInsert, number, description);
 }
 
-bool ctlHalvane::QueryCDDB(const QString &strCDROM_Letter, bool blnDirectInsert,
-                           qint32 &lngErrNo, QString &strErrDescr)
+bool ctlHalvane::QueryCDDB(const QString &strCDROM_Letter, bool blnDirectInsert, qint32 &lngErrNo,
+                           QString &strErrDescr)
 {
     HalvaneRoads roads(*this);
     ErrPair err{lngErrNo, strErrDescr};
@@ -377,8 +457,8 @@ QString HalvaneRoads::fetch(const QString &address)
 // Usage notices are told and forgotten: their outcome changes nothing.
 void HalvaneRoads::notice(ServiceAddress::Notice kind)
 {
-    const QString address = ServiceAddress::usageNotice(kind, s.userID, s.searchLanguage,
-                                                        s.mudtCDDBData.strAlbumName);
+    const QString address =
+        ServiceAddress::usageNotice(kind, s.userID, s.searchLanguage, s.mudtCDDBData.strAlbumName);
     if (!address.isEmpty())
         c.http().get(QUrl(address));
 }
@@ -515,8 +595,8 @@ bool HalvaneRoads::queryOffline(ErrPair &err)
                                  which + T(33, QStringLiteral(") keine Ergebnisse!"))};
             ErrPair reader;
             CddbAnswer::ParseReadResult(s,
-                                        QStringLiteral("210 ") + s.mstrCategory +
-                                            QLatin1Char(' ') + s.mstrDiscID +
+                                        QStringLiteral("210 ") + s.mstrCategory + QLatin1Char(' ') +
+                                            s.mstrDiscID +
                                             QStringLiteral(" CD database entry follows (until "
                                                            "terminating `.')") +
                                             Crlf + entry,
@@ -600,9 +680,9 @@ void HalvaneRoads::submit(const QString &text)
     }
     // The protocol's character set; the length counts characters.
     const QByteArray body = text.toLatin1();
-    const auto headers = submissionHeaders(s.mstrCategory, s.mstrDiscID, ctlHalvane::helloHost(),
-                                           s.testSubmission, s.applicationName,
-                                           s.applicationVersion, body.size());
+    const auto headers =
+        submissionHeaders(s.mstrCategory, s.mstrDiscID, ctlHalvane::helloHost(), s.testSubmission,
+                          s.applicationName, s.applicationVersion, body.size());
     const QUrl address(QStringLiteral("http://") + s.cddbServer +
                        QStringLiteral("/~cddb/submit.cgi"));
     for (;;) {

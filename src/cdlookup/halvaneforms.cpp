@@ -45,8 +45,7 @@ ctlOrvane *makeHeader(QWidget *form, const QString &title, const QString &descri
     return header;
 }
 
-template <typename T>
-T *named(T *widget, const char *name)
+template <typename T> T *named(T *widget, const char *name)
 {
     widget->setObjectName(QString::fromLatin1(name));
     return widget;
@@ -109,9 +108,9 @@ frmFuzzyMatch::frmFuzzyMatch(QWidget *parent) : QDialog(parent)
     ctlOrvane_ = makeHeader(
         this, QStringLiteral("FuzzyMatch"),
         QStringLiteral("Es wurde mehr als ein passender Eintrag für die eingelegte CD gefunden."));
-    fraMain = named(new QGroupBox(
-                        QStringLiteral("Bitte wählen Sie einen der Einträge aus der Liste :"), this),
-                    "fraMain");
+    fraMain = named(
+        new QGroupBox(QStringLiteral("Bitte wählen Sie einen der Einträge aus der Liste :"), this),
+        "fraMain");
     lstCDDBResults = named(new QListWidget(fraMain), "lstCDDBResults");
     auto *inner = new QVBoxLayout(fraMain);
     inner->addWidget(lstCDDBResults);
@@ -180,17 +179,17 @@ frmEntryWizzard::frmEntryWizzard(QWidget *parent) : QDialog(parent)
         QStringLiteral("Es wurde kein passender Eintrag für die eingelegte CD gefunden."));
     auto *styler1 = named(new QWidget(this), "XPStyler01");
     fraStep1 = named(new QGroupBox(QStringLiteral("Was wollen Sie tun:"), styler1), "fraStep1");
-    optStep1_OnlineCDDB =
-        named(new QRadioButton(QStringLiteral("Daten für CD in online CDDB-Datenbank suchen"),
-                               fraStep1),
-              "optStep1_OnlineCDDB");
-    optStep1_Submit = named(
-        new QRadioButton(
-            QStringLiteral("Daten für CD per Hand eintragen (mit CD-Text Unterstützung)"), fraStep1),
-        "optStep1_Submit");
-    optStep1_Cancel = named(
-        new QRadioButton(QStringLiteral("CDDB-Suche für aktuelle CD abbrechen"), fraStep1),
-        "optStep1_Cancel");
+    optStep1_OnlineCDDB = named(
+        new QRadioButton(QStringLiteral("Daten für CD in online CDDB-Datenbank suchen"), fraStep1),
+        "optStep1_OnlineCDDB");
+    optStep1_Submit =
+        named(new QRadioButton(
+                  QStringLiteral("Daten für CD per Hand eintragen (mit CD-Text Unterstützung)"),
+                  fraStep1),
+              "optStep1_Submit");
+    optStep1_Cancel =
+        named(new QRadioButton(QStringLiteral("CDDB-Suche für aktuelle CD abbrechen"), fraStep1),
+              "optStep1_Cancel");
     optStep1_OnlineCDDB->setChecked(true);
     auto *options = new QVBoxLayout(fraStep1);
     options->addWidget(optStep1_OnlineCDDB);
@@ -277,8 +276,8 @@ frmSubmitData::frmSubmitData(std::function<QString(const QString &)> mediaText, 
                        "ändern und anschließend in die Datenbank übernehmen sowie an CDDB "
                        "übermitteln."));
 
-    fraAlbumInfos = named(new QGroupBox(QStringLiteral("Albuminformationen:"), this),
-                          "fraAlbumInfos");
+    fraAlbumInfos =
+        named(new QGroupBox(QStringLiteral("Albuminformationen:"), this), "fraAlbumInfos");
     const auto label = [](QWidget *parent, const char *name, const QString &text) {
         return named(new QLabel(text, parent), name);
     };
@@ -303,8 +302,7 @@ frmSubmitData::frmSubmitData(std::function<QString(const QString &)> mediaText, 
     cboGenre = named(new QComboBox(fraAlbumInfos), "cboGenre");
     cboGenre->setEditable(true);
     cboGenre->setInsertPolicy(QComboBox::NoInsert);
-    cboGenre->setToolTip(
-        QStringLiteral("Genre der CD, wenn einordenbar. Ansonsten \"Other\"."));
+    cboGenre->setToolTip(QStringLiteral("Genre der CD, wenn einordenbar. Ansonsten \"Other\"."));
     lblKategorie = label(fraAlbumInfos, "lblKategorie", QStringLiteral("Kategorie:"));
     cboKategorie = named(new QComboBox(fraAlbumInfos), "cboKategorie");
     cboKategorie->setToolTip(
@@ -329,15 +327,15 @@ frmSubmitData::frmSubmitData(std::function<QString(const QString &)> mediaText, 
     album->addWidget(txtNotes, 5, 1, 1, 2);
     album->setColumnStretch(2, 1);
 
-    fraTrackInfos = named(new QGroupBox(QStringLiteral("Songinformationen:"), this),
-                          "fraTrackInfos");
+    fraTrackInfos =
+        named(new QGroupBox(QStringLiteral("Songinformationen:"), this), "fraTrackInfos");
     flgTracks = named(new QTableWidget(1, 3, fraTrackInfos), "flgTracks");
     flgTracks->setEditTriggers(QAbstractItemView::NoEditTriggers);
     flgTracks->setSelectionMode(QAbstractItemView::SingleSelection);
     flgTracks->verticalHeader()->hide();
-    flgTracks->setHorizontalHeaderLabels(
-        {QStringLiteral("#"), HalvaneTexts::get(12, QStringLiteral("Interpret")),
-         HalvaneTexts::get(13, QStringLiteral("Songtitel"))});
+    flgTracks->setHorizontalHeaderLabels({QStringLiteral("#"),
+                                          HalvaneTexts::get(12, QStringLiteral("Interpret")),
+                                          HalvaneTexts::get(13, QStringLiteral("Songtitel"))});
     // 340, 2650 and 3225 twips.
     flgTracks->setColumnWidth(0, 23);
     flgTracks->setColumnWidth(1, 177);
@@ -348,12 +346,13 @@ frmSubmitData::frmSubmitData(std::function<QString(const QString &)> mediaText, 
     txtNr = edit(fraTrackInfos, "txtNr", 2, QString());
     txtNr->setMaximumWidth(txtNr->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 12);
     lblInterpret = label(fraTrackInfos, "lblInterpret", QStringLiteral("Interpret:"));
-    txtInterpret = edit(
-        fraTrackInfos, "txtInterpret", 100,
-        QStringLiteral("Interpret, wenn mehrere vorhanden. Ansonsten kann es leer gelassen werden."));
+    txtInterpret =
+        edit(fraTrackInfos, "txtInterpret", 100,
+             QStringLiteral(
+                 "Interpret, wenn mehrere vorhanden. Ansonsten kann es leer gelassen werden."));
     lblSongtitel = label(fraTrackInfos, "lblSongtitel", QStringLiteral("Songtitel:"));
-    txtSongtitel = edit(fraTrackInfos, "txtSongtitel", 255,
-                        QStringLiteral("Songtitel, evtl. auch Version"));
+    txtSongtitel =
+        edit(fraTrackInfos, "txtSongtitel", 255, QStringLiteral("Songtitel, evtl. auch Version"));
     cmdAdd = named(new QToolButton(fraTrackInfos), "cmdAdd");
     cmdAdd->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
     cmdAdd->setToolTip(QStringLiteral("Daten hinzufügen"));
@@ -370,17 +369,17 @@ frmSubmitData::frmSubmitData(std::function<QString(const QString &)> mediaText, 
     tracks->addWidget(flgTracks, 1);
     tracks->addLayout(fields);
 
-    fraOptionen = named(new QGroupBox(QStringLiteral("Übernahme-/ Sendeoptionen:"), this),
-                        "fraOptionen");
+    fraOptionen =
+        named(new QGroupBox(QStringLiteral("Übernahme-/ Sendeoptionen:"), this), "fraOptionen");
     cboOptionen = named(new QComboBox(fraOptionen), "cboOptionen");
     auto *opts = new QVBoxLayout(fraOptionen);
     opts->addWidget(cboOptionen);
 
-    lblErrormessages = label(
-        this, "lblErrormessages",
-        QStringLiteral("Es sind Fehler beim Überprüfen der Daten aufgetreten. Tragen Sie die "
-                       "fehlenden Daten in die rot markierten Felder ein, bzw. entfernen Sie "
-                       "Schrägstriche \" / \" sowie Gedankenstriche \" - \"."));
+    lblErrormessages =
+        label(this, "lblErrormessages",
+              QStringLiteral("Es sind Fehler beim Überprüfen der Daten aufgetreten. Tragen Sie die "
+                             "fehlenden Daten in die rot markierten Felder ein, bzw. entfernen Sie "
+                             "Schrägstriche \" / \" sowie Gedankenstriche \" - \"."));
     lblErrormessages->setWordWrap(true);
     QPalette redText = lblErrormessages->palette();
     redText.setColor(QPalette::WindowText, Red);
@@ -534,8 +533,8 @@ void frmSubmitData::prepare(const SubmitFormArgs &args)
 
     cboOptionen->clear();
     cboOptionen->addItem(HalvaneTexts::get(42, QStringLiteral("Daten übernehmen & senden")), 0);
-    cboOptionen->addItem(HalvaneTexts::get(43, QStringLiteral("Daten nur übernehmen (nicht senden)")),
-                         1);
+    cboOptionen->addItem(
+        HalvaneTexts::get(43, QStringLiteral("Daten nur übernehmen (nicht senden)")), 1);
 
     flgTracks->clearContents();
     flgTracks->setRowCount(qMax(1, m_trackCount));
@@ -559,9 +558,8 @@ void frmSubmitData::prepare(const SubmitFormArgs &args)
     const qsizetype category =
         args.strCategory.isEmpty() ? -1 : categories.indexOf(args.strCategory);
     cboKategorie->setCurrentIndex(int(category));
-    cboOptionen->setCurrentIndex(args.intSendOption >= 0 && args.intSendOption <= 1
-                                     ? args.intSendOption
-                                     : -1);
+    cboOptionen->setCurrentIndex(
+        args.intSendOption >= 0 && args.intSendOption <= 1 ? args.intSendOption : -1);
 
     if (args.blnFoundData)
         LoadCDDBData(args.udtCDDBData);
@@ -594,8 +592,8 @@ void frmSubmitData::LoadCDDBData(const udtCDDB_Data &data)
     txtJahr->setText(data.strCDYear);
     if (!data.strCDGenre.isEmpty())
         cboGenre->setEditText(data.strCDGenre);
-    txtNotes->setPlainText(QString(data.strNotesInfo).replace(QStringLiteral("\r\n"),
-                                                              QStringLiteral("\n")));
+    txtNotes->setPlainText(
+        QString(data.strNotesInfo).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     bool severalArtists = false;
     for (const auto &track : data.a2_strTrackInfos)
         if (track[mintInterpret] != data.strInterpret)

@@ -25,8 +25,8 @@ struct HalvaneState
     udtCDDB_Data_Extended mudtCDDBDataExtended;
 
     // Properties.
-    QString cddbServer, applicationName, applicationVersion, userID, offlineFolder,
-        developerToken, searchLanguage;
+    QString cddbServer, applicationName, applicationVersion, userID, offlineFolder, developerToken,
+        searchLanguage;
     bool offlineUnix = false, searchOffline = false, fuzzy = false, showData = false,
          testSubmission = false;
 

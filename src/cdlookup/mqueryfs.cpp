@@ -47,7 +47,8 @@ QString readWhole(const QString &path)
 QString cleanLine(QString line)
 {
     qsizetype end = line.size();
-    while (end > 0 && (line.at(end - 1) == QLatin1Char(' ') || line.at(end - 1) == QLatin1Char('\r')))
+    while (end > 0 &&
+           (line.at(end - 1) == QLatin1Char(' ') || line.at(end - 1) == QLatin1Char('\r')))
         --end;
     line.truncate(end);
     return line;

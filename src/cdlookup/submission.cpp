@@ -40,12 +40,10 @@ QString buildSubmissionText(const SubmissionFields &f)
     return t;
 }
 
-QList<QPair<QByteArray, QByteArray>> submissionHeaders(const QString &category,
-                                                       const QString &discId,
-                                                       const QString &helloHost, bool test,
-                                                       const QString &applicationName,
-                                                       const QString &applicationVersion,
-                                                       qsizetype length)
+QList<QPair<QByteArray, QByteArray>>
+submissionHeaders(const QString &category, const QString &discId, const QString &helloHost,
+                  bool test, const QString &applicationName, const QString &applicationVersion,
+                  qsizetype length)
 {
     // Header values travel as ISO-8859-1 and never hold a line break.
     const auto value = [](const QString &v) {

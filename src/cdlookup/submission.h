@@ -22,12 +22,10 @@ struct SubmissionFields
 QString buildSubmissionText(const SubmissionFields &fields);
 
 // The header lines of the submission request.
-QList<QPair<QByteArray, QByteArray>> submissionHeaders(const QString &category,
-                                                       const QString &discId,
-                                                       const QString &helloHost, bool test,
-                                                       const QString &applicationName,
-                                                       const QString &applicationVersion,
-                                                       qsizetype length);
+QList<QPair<QByteArray, QByteArray>>
+submissionHeaders(const QString &category, const QString &discId, const QString &helloHost,
+                  bool test, const QString &applicationName, const QString &applicationVersion,
+                  qsizetype length);
 
 // The message for the answer's status line; "" when the submission was
 // accepted. supportLine: text 38 with the support address.

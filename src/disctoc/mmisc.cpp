@@ -113,7 +113,8 @@ QString processTEXT(const QByteArray &udtCDText)
                                        QStringLiteral("processTEXT"), __LINE__);
                         return {};
                     }
-                    trackSlots[t] = type == 0x80 ? trimmed : trimmed + QStringLiteral(" / ") + trackSlots[t];
+                    trackSlots[t] =
+                        type == 0x80 ? trimmed : trimmed + QStringLiteral(" / ") + trackSlots[t];
                 } else if (t == 0) {
                     (type == 0x80 ? albumTitle : albumPerformer) = trimmed;
                 }

@@ -121,9 +121,10 @@ public:
             ini.write("[Language]\r\nLanguage=" + language.toLatin1() +
                       "\r\nPrefix=Control_\r\nExtension=.csv\r\n");
         const QString built = QStringLiteral(TAVLIN_BUILD_DIR "/share/tavlin/Language/");
-        for (const QString &kind : {QStringLiteral("Control"), QStringLiteral("String"),
-                                    QStringLiteral("Menue")}) {
-            const QString name = kind + QStringLiteral("_halvane") + language + QStringLiteral(".csv");
+        for (const QString &kind :
+             {QStringLiteral("Control"), QStringLiteral("String"), QStringLiteral("Menue")}) {
+            const QString name =
+                kind + QStringLiteral("_halvane") + language + QStringLiteral(".csv");
             QFile::remove(programFolder + QStringLiteral("/Language/") + name);
             QFile::copy(built + name, programFolder + QStringLiteral("/Language/") + name);
         }

@@ -156,27 +156,29 @@ private Q_SLOTS:
         const QList<int> s255 = secondsWithDigitSum(255);
         QTest::newRow("S = 255 gives 00")
             << tocFromSeconds(s255)
-            << QStringLiteral("00") + QStringLiteral("%1").arg(s255.last() + 300 - s255.first(), 4,
-                                                               16, QLatin1Char('0')) +
+            << QStringLiteral("00") +
+                   QStringLiteral("%1").arg(s255.last() + 300 - s255.first(), 4, 16,
+                                            QLatin1Char('0')) +
                    QStringLiteral("%1").arg(s255.size(), 2, 16, QLatin1Char('0'))
             << QString() << QList<int>();
         const QList<int> s256 = secondsWithDigitSum(256);
         QTest::newRow("S = 256 gives 01")
             << tocFromSeconds(s256)
-            << QStringLiteral("01") + QStringLiteral("%1").arg(s256.last() + 300 - s256.first(), 4,
-                                                               16, QLatin1Char('0')) +
+            << QStringLiteral("01") +
+                   QStringLiteral("%1").arg(s256.last() + 300 - s256.first(), 4, 16,
+                                            QLatin1Char('0')) +
                    QStringLiteral("%1").arg(s256.size(), 2, 16, QLatin1Char('0'))
             << QString() << QList<int>();
         QList<int> ten;
         for (int i = 0; i < 10; ++i)
             ten << 2 + 60 * i;
-        QTest::newRow("10 tracks end in 0a") << tocFromSeconds(ten) << QString() << QString()
-                                             << QList<int>();
+        QTest::newRow("10 tracks end in 0a")
+            << tocFromSeconds(ten) << QString() << QString() << QList<int>();
         QList<int> ninetyNine;
         for (int i = 0; i < 99; ++i)
             ninetyNine << 2 + 30 * i;
-        QTest::newRow("99 tracks end in 63") << tocFromSeconds(ninetyNine) << QString()
-                                             << QString() << QList<int>();
+        QTest::newRow("99 tracks end in 63")
+            << tocFromSeconds(ninetyNine) << QString() << QString() << QList<int>();
     }
     void discId()
     {
@@ -256,8 +258,8 @@ private Q_SLOTS:
         QTest::newRow("500 server error is no match")
             << QStringLiteral("500 Command syntax error") << false << 0 << true << 0 << QString()
             << own << none;
-        QTest::newRow("truncated status") << QStringLiteral("21") << false << 0 << true << 0
-                                          << QString() << own << none;
+        QTest::newRow("truncated status")
+            << QStringLiteral("21") << false << 0 << true << 0 << QString() << own << none;
         QTest::newRow("binary") << QString::fromLatin1(QByteArray("\x00\xff\x01\x80garbage", 11))
                                 << false << 0 << true << 0 << QString() << own << none;
         QTest::newRow("empty list") << QStringLiteral("210 Found exact matches\r\n.") << false << 0
@@ -344,8 +346,8 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("|")};
         QTest::newRow("keys count only at the start of a line")
             << join({QStringLiteral("210 x"), QStringLiteral("DTITLE=A / B"),
-                     QStringLiteral("TTITLE0=Song EXTD=x DYEAR=1"), QStringLiteral("EXTT0=DTITLE=Z"),
-                     QStringLiteral(".")},
+                     QStringLiteral("TTITLE0=Song EXTD=x DYEAR=1"),
+                     QStringLiteral("EXTT0=DTITLE=Z"), QStringLiteral(".")},
                     Crlf)
             << 1 << QStringLiteral("A") << QStringLiteral("B") << QString()
             << QStringList{QStringLiteral("A|Song EXTD=x DYEAR=1")};
@@ -354,17 +356,17 @@ private Q_SLOTS:
                      QStringLiteral("TTITLE1=Two")},
                     Crlf)
             << 1 << QString() << QString() << QString() << QStringList{QStringLiteral("|One")};
-        QTest::newRow("401 no such entry") << QStringLiteral("401 rock 1d02aa03 No such CD entry")
-                                           << 0 << QString() << QString() << QString()
-                                           << QStringList{QStringLiteral("|")};
+        QTest::newRow("401 no such entry")
+            << QStringLiteral("401 rock 1d02aa03 No such CD entry") << 0 << QString() << QString()
+            << QString() << QStringList{QStringLiteral("|")};
         QTest::newRow("another code is no record")
             << QStringLiteral("402 Server error.") << 0 << QString() << QString() << QString()
             << QStringList{QStringLiteral("|")};
         QTest::newRow("empty") << QString() << 0 << QString() << QString() << QString()
                                << QStringList{QStringLiteral("|")};
         QTest::newRow("binary after a 210")
-            << QStringLiteral("210 x\r\n") + QString::fromLatin1(QByteArray("\x00\x01\xfe", 3))
-            << 1 << QString() << QString() << QString() << QStringList{QStringLiteral("|")};
+            << QStringLiteral("210 x\r\n") + QString::fromLatin1(QByteArray("\x00\x01\xfe", 3)) << 1
+            << QString() << QString() << QString() << QStringList{QStringLiteral("|")};
     }
     void readAnswer()
     {
@@ -437,7 +439,8 @@ private Q_SLOTS:
         ErrPair err;
         QVERIFY(CddbAnswer::ParseReadResult(s, lines.join(QLatin1Char('\n')), err));
         QCOMPARE(s.mudtCDDBData.trackUpperBound(), 19999);
-        QCOMPARE(s.mudtCDDBData.a2_strTrackInfos.last()[mintSongName], QStringLiteral("Song 19999"));
+        QCOMPARE(s.mudtCDDBData.a2_strTrackInfos.last()[mintSongName],
+                 QStringLiteral("Song 19999"));
     }
 
     void offlineFiles()
@@ -463,10 +466,9 @@ private Q_SLOTS:
                                       QStringLiteral("5a0b0c0d"), QStringLiteral("PLAYORDER="),
                                       true),
                  QString());
-        const QString info = mQueryFS::GetCDInfo(root, QStringLiteral("rock"),
-                                                 QStringLiteral("5a0b0c0d"),
-                                                 QStringLiteral("5a0b0c0d"),
-                                                 QStringLiteral("PLAYORDER="), true);
+        const QString info =
+            mQueryFS::GetCDInfo(root, QStringLiteral("rock"), QStringLiteral("5a0b0c0d"),
+                                QStringLiteral("5a0b0c0d"), QStringLiteral("PLAYORDER="), true);
         // Trailing blanks and the CR of each line are gone.
         QCOMPARE(info, QStringLiteral("# xmcd\r\nDISCID=5a0b0c0d\r\nDTITLE=Art / Alb\r\n"
                                       "DTITLE=um\r\nTTITLE0=T\r\nPLAYORDER=\r\n."));
@@ -515,26 +517,42 @@ private Q_SLOTS:
         f.year = QStringLiteral("2001");
         f.genre = QStringLiteral("Pop");
         f.notes = QStringLiteral("one\ntwo");
-        f.rows = {{QString(), QStringLiteral("T0")}, {QStringLiteral("G"), QStringLiteral("T1")},
+        f.rows = {{QString(), QStringLiteral("T0")},
+                  {QStringLiteral("G"), QStringLiteral("T1")},
                   {QString(), QStringLiteral("T2")}};
         const QStringList expected{
-            QStringLiteral("# xmcd"), QStringLiteral("#"),
-            QStringLiteral("# Track frame offsets:"), QStringLiteral("#\t150"),
-            QStringLiteral("#\t15000"), QStringLiteral("#\t30000"), QStringLiteral("#"),
-            QStringLiteral("# Disc length: 600 seconds"), QStringLiteral("#"),
+            QStringLiteral("# xmcd"),
+            QStringLiteral("#"),
+            QStringLiteral("# Track frame offsets:"),
+            QStringLiteral("#\t150"),
+            QStringLiteral("#\t15000"),
+            QStringLiteral("#\t30000"),
+            QStringLiteral("#"),
+            QStringLiteral("# Disc length: 600 seconds"),
+            QStringLiteral("#"),
             QStringLiteral("# Revision: 4"),
-            QStringLiteral("# Submitted via: Quorbel - Halvane Version: 2.5"), QStringLiteral("#"),
-            QStringLiteral("DISCID=0a025a03"), QStringLiteral("DTITLE=A / B"),
-            QStringLiteral("DYEAR=2001"), QStringLiteral("DGENRE=Pop"), QStringLiteral("TTITLE0=T0"),
-            QStringLiteral("TTITLE1=G / T1"), QStringLiteral("TTITLE2=T2"),
-            QStringLiteral("EXTD=one\\ntwo"), QStringLiteral("EXTT0="), QStringLiteral("EXTT1="),
-            QStringLiteral("EXTT2="), QStringLiteral("PLAYORDER="), QString()};
+            QStringLiteral("# Submitted via: Quorbel - Halvane Version: 2.5"),
+            QStringLiteral("#"),
+            QStringLiteral("DISCID=0a025a03"),
+            QStringLiteral("DTITLE=A / B"),
+            QStringLiteral("DYEAR=2001"),
+            QStringLiteral("DGENRE=Pop"),
+            QStringLiteral("TTITLE0=T0"),
+            QStringLiteral("TTITLE1=G / T1"),
+            QStringLiteral("TTITLE2=T2"),
+            QStringLiteral("EXTD=one\\ntwo"),
+            QStringLiteral("EXTT0="),
+            QStringLiteral("EXTT1="),
+            QStringLiteral("EXTT2="),
+            QStringLiteral("PLAYORDER="),
+            QString()};
         QCOMPARE(buildSubmissionText(f).split(Crlf), expected);
 
         // Read back as the user's own entry is.
         HalvaneState s = fresh();
         ErrPair err;
-        QVERIFY(CddbAnswer::ParseReadResult(s, QStringLiteral("210") + buildSubmissionText(f), err));
+        QVERIFY(
+            CddbAnswer::ParseReadResult(s, QStringLiteral("210") + buildSubmissionText(f), err));
         QCOMPARE(s.mintRevision, qint16(4));
         QCOMPARE(s.mudtCDDBData.strNotesInfo, QStringLiteral("one\r\ntwo"));
         QCOMPARE(tracksOf(s.mudtCDDBData).at(1).artist, QStringLiteral("G"));
@@ -543,9 +561,9 @@ private Q_SLOTS:
 
     void submissionHeaderLines()
     {
-        const auto headers = submissionHeaders(QStringLiteral("rock"), QStringLiteral("1d02aa03"),
-                                               QStringLiteral("example.org"), true,
-                                               QStringLiteral("Tavlin"), QStringLiteral("2.5"), 321);
+        const auto headers = submissionHeaders(
+            QStringLiteral("rock"), QStringLiteral("1d02aa03"), QStringLiteral("example.org"), true,
+            QStringLiteral("Tavlin"), QStringLiteral("2.5"), 321);
         QList<QPair<QByteArray, QByteArray>> expected{{"Category", "rock"},
                                                       {"Discid", "1d02aa03"},
                                                       {"User-Email", "cddb@example.org"},
@@ -553,7 +571,8 @@ private Q_SLOTS:
                                                       {"X-Cddbd-Note", "Sent by Tavlin 2.5"},
                                                       {"Content-Length", "321"}};
         QCOMPARE(headers, expected);
-        QCOMPARE(submissionHeaders({}, {}, {}, false, {}, {}, 0).at(3).second, QByteArray("submit"));
+        QCOMPARE(submissionHeaders({}, {}, {}, false, {}, {}, 0).at(3).second,
+                 QByteArray("submit"));
     }
 
     void submissionAnswers_data()
@@ -567,8 +586,9 @@ private Q_SLOTS:
                              << QStringLiteral("Invalid header information [details].");
         QTest::newRow("404") << QStringLiteral("HTTP/1.1 404 Not Found")
                              << QStringLiteral("Unknown Responseheader.");
-        QTest::newRow("500 in the reason text") << QStringLiteral("HTTP/1.1 403 Error 500")
-                                                << QStringLiteral("Missing required header information.");
+        QTest::newRow("500 in the reason text")
+            << QStringLiteral("HTTP/1.1 403 Error 500")
+            << QStringLiteral("Missing required header information.");
     }
     void submissionAnswers()
     {

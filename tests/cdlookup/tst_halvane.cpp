@@ -22,10 +22,11 @@ QByteArray record(const QString &category, const QString &id, const QStringList 
     return lines.join(Crlf).toLatin1();
 }
 
-const QStringList ThreeTracks{QStringLiteral("# Revision: 3"), QStringLiteral("DTITLE=Artist A / Album B"),
-                              QStringLiteral("DYEAR=1999"),    QStringLiteral("DGENRE=Rock"),
-                              QStringLiteral("TTITLE0=First"), QStringLiteral("TTITLE1=Guest - Second"),
-                              QStringLiteral("TTITLE2=Third")};
+const QStringList ThreeTracks{
+    QStringLiteral("# Revision: 3"), QStringLiteral("DTITLE=Artist A / Album B"),
+    QStringLiteral("DYEAR=1999"),    QStringLiteral("DGENRE=Rock"),
+    QStringLiteral("TTITLE0=First"), QStringLiteral("TTITLE1=Guest - Second"),
+    QStringLiteral("TTITLE2=Third")};
 
 QByteArray fixture(const QString &name)
 {
@@ -66,7 +67,8 @@ private Q_SLOTS:
         QCOMPARE(d.strAlbumName, QStringLiteral("Album B"));
         QCOMPARE(d.strCDYear, QStringLiteral("1999"));
         QCOMPARE(d.trackUpperBound(), 2);
-        const QStringList lengths{QStringLiteral("241"), QStringLiteral("224"), QStringLiteral("216")};
+        const QStringList lengths{QStringLiteral("241"), QStringLiteral("224"),
+                                  QStringLiteral("216")};
         for (int i = 0; i < 3; ++i) {
             QCOMPARE(d.a2_strTrackInfos.at(i)[mintTrackNumber], QString::number(i + 1));
             QCOMPARE(d.a2_strTrackInfos.at(i)[mintTrackTime], lengths.at(i));
@@ -99,8 +101,9 @@ private Q_SLOTS:
         HalvaneWorld w;
         w.cddb([](const QString &cmd) {
             if (cmd.startsWith(QStringLiteral("cddb+query+")))
-                return QByteArray("211 Found inexact matches, list follows (until terminating `.')\n"
-                                  "misc aaaaaaaa One / Uno\nrock bbbbbbbb Two / Dos\n.\n");
+                return QByteArray(
+                    "211 Found inexact matches, list follows (until terminating `.')\n"
+                    "misc aaaaaaaa One / Uno\nrock bbbbbbbb Two / Dos\n.\n");
             return record(cmd.section(QLatin1Char('+'), 2, 2), cmd.section(QLatin1Char('+'), 3, 3),
                           {QStringLiteral("DTITLE=") + cmd.section(QLatin1Char('+'), 2, 2)});
         });
@@ -422,9 +425,9 @@ private Q_SLOTS:
         const QString root = w.path(QStringLiteral("cddb"));
         const auto put = [&](const QString &category, const QString &title) {
             QDir().mkpath(root + QLatin1Char('/') + category);
-            const QByteArray entry = "# xmcd\r\n# Revision: 2\r\nDISCID=1d02aa03\r\nDTITLE=" +
-                                     title.toLatin1() + "\r\nTTITLE0=" + title.toLatin1() +
-                                     " song\r\nPLAYORDER=\r\n";
+            const QByteArray entry =
+                "# xmcd\r\n# Revision: 2\r\nDISCID=1d02aa03\r\nDTITLE=" + title.toLatin1() +
+                "\r\nTTITLE0=" + title.toLatin1() + " song\r\nPLAYORDER=\r\n";
             QFile f(root + QLatin1Char('/') + category +
                     (unixLayout ? QStringLiteral("/1d02aa03") : QStringLiteral("/00to3f")));
             QVERIFY(f.open(QIODevice::WriteOnly));
@@ -439,7 +442,8 @@ private Q_SLOTS:
         c->setFuzzyMatchEnabled(fuzzy);
         w.dialogs.choice = 2;
         QVERIFY(c->QueryCDDB(QStringLiteral("/dev/sr0")));
-        QCOMPARE(c->CDDBData().strAlbumName, fuzzy ? QStringLiteral("Rock") : QStringLiteral("Misc"));
+        QCOMPARE(c->CDDBData().strAlbumName,
+                 fuzzy ? QStringLiteral("Rock") : QStringLiteral("Misc"));
         QCOMPARE(c->CDDBData().a2_strTrackInfos.at(0)[mintSongName],
                  fuzzy ? QStringLiteral("Rock song") : QStringLiteral("Misc song"));
         if (fuzzy)
@@ -461,7 +465,8 @@ private Q_SLOTS:
         QString descr;
         QVERIFY(!c->QueryCDDB(QStringLiteral("/dev/sr0"), false, no, descr));
         QCOMPARE(no, 12345);
-        QVERIFY(descr.startsWith(QStringLiteral("Der eingestellte OfflineCDDB-Ordner ist nicht vorhanden.")));
+        QVERIFY(descr.startsWith(
+            QStringLiteral("Der eingestellte OfflineCDDB-Ordner ist nicht vorhanden.")));
         QVERIFY(w.dialogs.actionsAsked.isEmpty());
 
         // No entry offline: the dialog offers the online search, which
@@ -523,8 +528,8 @@ private Q_SLOTS:
         QWidget host;
         auto *halvane = new ctlHalvane(&host);
         halvane->setPimbrelFactory([drive] {
-            return std::make_unique<AnalysePimbrel>(std::vector<PimbrelWayFactory>{
-                [drive] { return std::make_unique<cSGIO>(drive); }});
+            return std::make_unique<AnalysePimbrel>(
+                std::vector<PimbrelWayFactory>{[drive] { return std::make_unique<cSGIO>(drive); }});
         });
         halvane->setDialogs(&w.dialogs);
         halvane->setApplicationName(QStringLiteral("Tavlin V2"));

@@ -66,7 +66,8 @@ class TestHalvaneForms : public QObject
     {
         QStringList out;
         for (int r = 0; r < f.flgTracks->rowCount(); ++r)
-            out << (f.flgTracks->item(r, column) ? f.flgTracks->item(r, column)->text() : QString());
+            out << (f.flgTracks->item(r, column) ? f.flgTracks->item(r, column)->text()
+                                                 : QString());
         return out;
     }
 
@@ -92,26 +93,26 @@ private Q_SLOTS:
             << a << QString() << QString() << QString() << false << good
             << QStringList{QStringLiteral("txtAlbum"), QStringLiteral("cboKategorie"),
                            QStringLiteral("cboGenre")};
-        QTest::newRow("slash in the artist") << QStringLiteral("A / C") << b << QString() << g
-                                             << true << good
-                                             << QStringList{QStringLiteral("txtAlbumInterpret")};
+        QTest::newRow("slash in the artist")
+            << QStringLiteral("A / C") << b << QString() << g << true << good
+            << QStringList{QStringLiteral("txtAlbumInterpret")};
         QTest::newRow("empty artist") << QString() << b << QString() << g << true << good
                                       << QStringList{QStringLiteral("txtAlbumInterpret")};
         QTest::newRow("year 1899") << a << b << QStringLiteral("1899") << g << true << good
                                    << QStringList{QStringLiteral("txtJahr")};
         QTest::newRow("year 2101") << a << b << QStringLiteral("2101") << g << true << good
                                    << QStringList{QStringLiteral("txtJahr")};
-        QTest::newRow("year 1900") << a << b << QStringLiteral("1900") << g << true << good
-                                   << QStringList();
-        QTest::newRow("year 2100") << a << b << QStringLiteral("2100") << g << true << good
-                                   << QStringList();
+        QTest::newRow("year 1900")
+            << a << b << QStringLiteral("1900") << g << true << good << QStringList();
+        QTest::newRow("year 2100")
+            << a << b << QStringLiteral("2100") << g << true << good << QStringList();
         QTest::newRow("dash, slash and empty titles")
-            << a << b << QString() << g << true
-            << QStringList{QStringLiteral("X - Y"), QString()}
+            << a << b << QString() << g << true << QStringList{QStringLiteral("X - Y"), QString()}
             << QStringList{QStringLiteral("row 1"), QStringLiteral("row 2")};
-        QTest::newRow("slash in a title") << a << b << QString() << g << true
-                                          << QStringList{QStringLiteral("One"), QStringLiteral("T / U")}
-                                          << QStringList{QStringLiteral("row 2")};
+        QTest::newRow("slash in a title")
+            << a << b << QString() << g << true
+            << QStringList{QStringLiteral("One"), QStringLiteral("T / U")}
+            << QStringList{QStringLiteral("row 2")};
     }
     void validation()
     {
@@ -138,11 +139,10 @@ private Q_SLOTS:
         }
         form.cmdSenden_Click();
         QStringList marked;
-        for (QWidget *field : {static_cast<QWidget *>(form.txtAlbumInterpret),
-                               static_cast<QWidget *>(form.txtAlbum),
-                               static_cast<QWidget *>(form.txtJahr),
-                               static_cast<QWidget *>(form.cboKategorie),
-                               static_cast<QWidget *>(form.cboGenre)})
+        for (QWidget *field :
+             {static_cast<QWidget *>(form.txtAlbumInterpret), static_cast<QWidget *>(form.txtAlbum),
+              static_cast<QWidget *>(form.txtJahr), static_cast<QWidget *>(form.cboKategorie),
+              static_cast<QWidget *>(form.cboGenre)})
             if (frmSubmitData::isMarked(field))
                 marked << field->objectName();
         for (int r = 0; r < form.flgTracks->rowCount(); ++r)
@@ -185,7 +185,8 @@ private Q_SLOTS:
         form.prepare(args(TwoTracks));
         form.txtJahr->setText(QStringLiteral("19x"));
         QCOMPARE(form.txtJahr->text(), QString());
-        QCOMPARE(w.shownTexts(), QStringList{QStringLiteral("Das Jahr muss ein numerischer Wert sein!")});
+        QCOMPARE(w.shownTexts(),
+                 QStringList{QStringLiteral("Das Jahr muss ein numerischer Wert sein!")});
         QCOMPARE(w.messages->shown.at(0).title, QStringLiteral("Halvane"));
     }
 
@@ -205,7 +206,8 @@ private Q_SLOTS:
             << QStringLiteral("A|Alb||||A / T1|A / T2") << true << QStringList{QString(), QString()}
             << QStringList{QStringLiteral("T1"), QStringLiteral("T2")} << QStringLiteral("Alb");
         QTest::newRow("dash before slash")
-            << QStringLiteral("X|Alb||||A - B / C|D") << true << QStringList{QStringLiteral("A"), QString()}
+            << QStringLiteral("X|Alb||||A - B / C|D") << true
+            << QStringList{QStringLiteral("A"), QString()}
             << QStringList{QStringLiteral("B / C"), QStringLiteral("D")} << QStringLiteral("Alb");
         QTest::newRow("more fields than rows")
             << QStringLiteral("X|Alb||||T1|T2|T3") << true << QStringList{QString(), QString()}
@@ -336,11 +338,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("pick"); // option to click, "" keeps the preselection
         QTest::addColumn<QString>("button");
         QTest::addColumn<int>("action");
-        QTest::newRow("after online: manual entry preselected") << false << QString()
-                                                                << QStringLiteral("cmdStep1_Weiter") << 0;
-        QTest::newRow("after offline: online preselected") << true << QString()
-                                                           << QStringLiteral("cmdStep1_Weiter") << 1;
-        QTest::newRow("cancel option") << true << QStringLiteral("optStep1_Cancel") << QStringLiteral("cmdStep1_Weiter") << 2;
+        QTest::newRow("after online: manual entry preselected")
+            << false << QString() << QStringLiteral("cmdStep1_Weiter") << 0;
+        QTest::newRow("after offline: online preselected")
+            << true << QString() << QStringLiteral("cmdStep1_Weiter") << 1;
+        QTest::newRow("cancel option")
+            << true << QStringLiteral("optStep1_Cancel") << QStringLiteral("cmdStep1_Weiter") << 2;
         QTest::newRow("cancel button") << false << QString() << QStringLiteral("cmdAbbrechen") << 2;
     }
     void entryWizzard()

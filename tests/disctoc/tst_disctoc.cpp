@@ -161,28 +161,24 @@ private Q_SLOTS:
             hundred << 150 + i * 100;
         QTest::newRow("over 99 tracks") << tocAnswer(1, 100, hundred) << QString() << false;
         QList<int> ninetyNine = hundred.mid(0, 100);
-        QTest::newRow("99 tracks fill the buffer")
-            << tocAnswer(1, 99, ninetyNine) << QStringList([&] {
-                   QStringList l;
-                   for (int f : ninetyNine)
-                       l << QString::number(f);
-                   return l;
-               }())
-                   .join(QLatin1Char(' '))
-            << false;
+        QTest::newRow("99 tracks fill the buffer") << tocAnswer(1, 99, ninetyNine)
+                                                   << QStringList([&] {
+                                                          QStringList l;
+                                                          for (int f : ninetyNine)
+                                                              l << QString::number(f);
+                                                          return l;
+                                                      }())
+                                                          .join(QLatin1Char(' '))
+                                                   << false;
         QTest::newRow("last below first") << tocAnswer(5, 4, {150, 300}) << QString() << true;
-        QTest::newRow("no ADR bit") << tocAnswer(1, 2, {150, 300, 450}, 0x00) << QString()
-                                    << false;
-        QTest::newRow("ADR bit on one descriptor only")
-            << [] {
-                   QByteArray a = tocAnswer(1, 2, {150, 300, 450}, 0x00);
-                   a[4 + 8 * 2 + 1] = char(0x14);
-                   return a;
-               }()
-            << QStringLiteral("150 300 450") << false;
+        QTest::newRow("no ADR bit") << tocAnswer(1, 2, {150, 300, 450}, 0x00) << QString() << false;
+        QTest::newRow("ADR bit on one descriptor only") << [] {
+            QByteArray a = tocAnswer(1, 2, {150, 300, 450}, 0x00);
+            a[4 + 8 * 2 + 1] = char(0x14);
+            return a;
+        }() << QStringLiteral("150 300 450") << false;
         QTest::newRow("truncated before the lead-out")
-            << fixture(QStringLiteral("toc_3_tracks.bin")).left(4 + 8 * 3 + 5) << QString()
-            << true;
+            << fixture(QStringLiteral("toc_3_tracks.bin")).left(4 + 8 * 3 + 5) << QString() << true;
         QTest::newRow("header only") << QByteArray(3, '\1') << QString() << true;
     }
     void processTOC()
@@ -210,8 +206,8 @@ private Q_SLOTS:
         QTest::newRow("packs after a gap are ignored")
             << textAnswer({{0x80, 0, z("Album")}, {0x80, 1, z("One")}, {0x80, 2, z("Two"), 5}})
             << QStringLiteral("|Album||||One") << false;
-        QTest::newRow("only unused pack types") << textAnswer({{0x8F, 0, z("x")}}) << QString()
-                                                << false;
+        QTest::newRow("only unused pack types")
+            << textAnswer({{0x8F, 0, z("x")}}) << QString() << false;
         QTest::newRow("album and track 1 end in one pack")
             << textAnswer({{0x80, 0, z("Alb") + z("T1") + z("T2")}, {0x80, 3, z("T3")}})
             << QStringLiteral("|Alb||||T1|T2|T3") << false;
@@ -227,35 +223,35 @@ private Q_SLOTS:
             << textAnswer({{0x82, 1, z("W")}, {0x83, 1, z("C")}, {0x84, 1, z("A")}})
             << QStringLiteral("|||||") << false;
         QTest::newRow("a TAB string stays a TAB")
-            << textAnswer({{0x80, 1, z("T1")}, {0x80, 2, z("\t")}})
-            << QStringLiteral("|||||T1|\t") << false;
+            << textAnswer({{0x80, 1, z("T1")}, {0x80, 2, z("\t")}}) << QStringLiteral("|||||T1|\t")
+            << false;
         QTest::newRow("blanks are trimmed, nothing else")
             << textAnswer({{0x80, 0, z("  Alb  ")}}) << QStringLiteral("|Alb||||") << false;
         QTest::newRow("a bar inside a string keeps the fields in place")
             << textAnswer({{0x80, 0, z("A|B")}, {0x80, 1, z("T")}})
             << QStringLiteral("|A\u00A6B||||T") << false;
-        QTest::newRow("messages for track 14 on a disc of 12 titles")
-            << [] {
-                   QList<Pack> p{{0x80, 0, z("Alb")}};
-                   for (int t = 1; t <= 12; ++t)
-                       p.append({0x80, quint8(t), z(qPrintable(QStringLiteral("T%1").arg(t)))});
-                   p.append({0x85, 14, z("m")});
-                   return textAnswer(p);
-               }()
-            << QStringLiteral("|Alb|||m|T1|T2|T3|T4|T5|T6|T7|T8|T9|T10|T11|T12||") << false;
+        QTest::newRow("messages for track 14 on a disc of 12 titles") <<
+            [] {
+                QList<Pack> p{{0x80, 0, z("Alb")}};
+                for (int t = 1; t <= 12; ++t)
+                    p.append({0x80, quint8(t), z(qPrintable(QStringLiteral("T%1").arg(t)))});
+                p.append({0x85, 14, z("m")});
+                return textAnswer(p);
+            }() << QStringLiteral("|Alb|||m|T1|T2|T3|T4|T5|T6|T7|T8|T9|T10|T11|T12||")
+                                                                      << false;
         QTest::newRow("CP1252 bytes") << textAnswer({{0x80, 0, z("M\xfcller \x80")}})
                                       << QStringLiteral("|M\u00fcller \u20ac||||") << false;
         QTest::newRow("a title for track 100 is never stored")
             << textAnswer({{0x80, 100, z("x")}}) << QString() << true;
         QTest::newRow("a title counted past track 99 is never stored")
             << textAnswer({{0x80, 99, z("a") + z("b")}}) << QString() << true;
-        QTest::newRow("track byte above 99 without a title to store")
-            << [] {
-                   QList<Pack> p{{0x81, 1, z("")}};
-                   p.append({0x85, 120, z("m")});
-                   return textAnswer(p);
-               }()
-            << QStringLiteral("||||m|") + QString(99, QLatin1Char('|')) << true;
+        QTest::newRow("track byte above 99 without a title to store") <<
+            [] {
+                QList<Pack> p{{0x81, 1, z("")}};
+                p.append({0x85, 120, z("m")});
+                return textAnswer(p);
+            }() << QStringLiteral("||||m|") + QString(99, QLatin1Char('|'))
+                                                                      << true;
         QTest::newRow("a cut pack is not read")
             << textAnswer({{0x80, 0, z("Alb")}, {0x80, 1, z("T1")}}).left(4 + 18 + 10)
             << QStringLiteral("|Alb||||") << false;
@@ -294,8 +290,8 @@ private Q_SLOTS:
         transport->calls.clear();
         cSGIO withText(transport);
         QVERIFY(withText.InitPimbrel(QStringLiteral("/dev/sr1"), true));
-        QCOMPARE(transport->calls,
-                 (QStringList{QStringLiteral("/dev/sr1 0 804"), QStringLiteral("/dev/sr1 5 4612")}));
+        QCOMPARE(transport->calls, (QStringList{QStringLiteral("/dev/sr1 0 804"),
+                                                QStringLiteral("/dev/sr1 5 4612")}));
         QVERIFY(withText.GetTEXT().startsWith(QStringLiteral("Artist A|Album B|")));
 
         // A TOC that reads but decodes to nothing still counts as read.
@@ -372,17 +368,17 @@ private Q_SLOTS:
         QCOMPARE(pimbrel.GetPimbrel(QStringLiteral("/dev/sr0")), QStringLiteral("150 300"));
         QCOMPARE(pimbrel.GetMediaText(QStringLiteral("/dev/sr0")), QStringLiteral("A|B|||||T"));
         QCOMPARE(pimbrel.GetPimbrel(QStringLiteral("/dev/sr0")), QStringLiteral("150 300"));
-        QCOMPARE(calls, (QStringList{QStringLiteral("w:/dev/sr0:toc"),
-                                     QStringLiteral("w:/dev/sr0:text"),
-                                     QStringLiteral("w:/dev/sr0:text")}));
+        QCOMPARE(calls,
+                 (QStringList{QStringLiteral("w:/dev/sr0:toc"), QStringLiteral("w:/dev/sr0:text"),
+                              QStringLiteral("w:/dev/sr0:text")}));
     }
 
     void noWayKeepsTheFormerCDText()
     {
         bool ok = true;
         AnalysePimbrel pimbrel({[&] {
-            return std::make_unique<FakeWay>(
-                FakeWay::Script{ok, QStringLiteral("150 300"), QStringLiteral("A|B||||"), nullptr, {}});
+            return std::make_unique<FakeWay>(FakeWay::Script{
+                ok, QStringLiteral("150 300"), QStringLiteral("A|B||||"), nullptr, {}});
         }});
         QCOMPARE(pimbrel.GetMediaText(QStringLiteral("/dev/sr0")), QStringLiteral("A|B||||"));
         ok = false;

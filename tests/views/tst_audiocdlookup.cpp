@@ -54,8 +54,9 @@ class tst_AudioCDLookup : public QObject
                 [this](QString &s) { events << QStringLiteral("status:") + s; });
         connect(view.get(), &CategoryView::DisableTreeAndRegister, this,
                 [this](bool &s) { events << QStringLiteral("enabled:%1").arg(s); });
-        connect(view.get(), &CategoryView::SelectSpecialTreeNode, this,
-                [this](QString &node, QString &filter) { events << node + QLatin1Char('|') + filter; });
+        connect(
+            view.get(), &CategoryView::SelectSpecialTreeNode, this,
+            [this](QString &node, QString &filter) { events << node + QLatin1Char('|') + filter; });
         connect(view.get(), &CategoryView::ReIntiTreeMedien, this,
                 [this](QString &node) { events << QStringLiteral("tree:") + node; });
         connect(view.get(), &CategoryView::SyncTavlinWithServer, this,
@@ -151,9 +152,10 @@ private Q_SLOTS:
         QCOMPARE(newTracks().size(), 3);
         QVERIFY(fixture->messages->shown.last().text.startsWith(
             QStringLiteral("Die eingelegte CD ist bereits in der Datenbank aufgenommen.")));
-        QVERIFY(events.contains(QStringLiteral(
-            "Audio.User|ID IN(SELECT ID FROM tblAudioMain WHERE IsCD=-1 AND AudioCDToc='") + Toc +
-            QStringLiteral("')")));
+        QVERIFY(events.contains(
+            QStringLiteral(
+                "Audio.User|ID IN(SELECT ID FROM tblAudioMain WHERE IsCD=-1 AND AudioCDToc='") +
+            Toc + QStringLiteral("')")));
         QCOMPARE(dialogs.formArgs.size(), 1);
     }
 
@@ -186,15 +188,17 @@ private Q_SLOTS:
         dialogs.album = QStringLiteral("Rock & Roll's <Vol. 2>");
         QVERIFY(view->CreateNew(2));
         const QString key = QStringLiteral("Audio.Global.Rock & Roll''s <Vol_ 2>");
-        QCOMPARE(fixture->cell(QStringLiteral("SELECT NodeFilter FROM tblTreeMedien WHERE NodeName = '") +
-                               key + QLatin1Char('\'')),
+        QCOMPARE(fixture->cell(
+                     QStringLiteral("SELECT NodeFilter FROM tblTreeMedien WHERE NodeName = '") +
+                     key + QLatin1Char('\'')),
                  QStringLiteral("Album = 'Rock & Roll''s <Vol. 2>' AND IstCD = True"));
         const QString xml = fixture->cell(
             QStringLiteral("SELECT NodeFilterInXML FROM tblTreeMedien WHERE NodeName = '") + key +
             QLatin1Char('\''));
-        QVERIFY(xml.contains(QStringLiteral(
-            "<Vergleichswert>Rock &amp; Roll's &lt;Vol. 2&gt;</Vergleichswert>")));
-        QVERIFY(xml.startsWith(QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n")));
+        QVERIFY(xml.contains(
+            QStringLiteral("<Vergleichswert>Rock &amp; Roll's &lt;Vol. 2&gt;</Vergleichswert>")));
+        QVERIFY(
+            xml.startsWith(QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n")));
         QCOMPARE(xml.count(QStringLiteral("<Verknüpfung>UND</Verknüpfung>")), 2);
         // A second disc of the same album makes no second node.
         toc = QStringLiteral("150 20000 40000");

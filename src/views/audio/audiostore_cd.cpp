@@ -14,7 +14,8 @@ namespace AudioStore {
 bool isDiscCatalogued(const QString &strAudioCDToc, bool &found, ErrPair &err)
 {
     QSqlQuery q(QSqlDatabase::database(g_conMainDB, false));
-    q.prepare(QStringLiteral("SELECT AudioCDToc FROM tblAudioMain WHERE AudioCDToc = ? AND IsCD = -1"));
+    q.prepare(
+        QStringLiteral("SELECT AudioCDToc FROM tblAudioMain WHERE AudioCDToc = ? AND IsCD = -1"));
     q.addBindValue(strAudioCDToc);
     if (!q.exec()) {
         err.lngErrNo = 3001;

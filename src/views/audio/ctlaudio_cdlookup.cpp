@@ -2,8 +2,8 @@
 // catalogue check by the disc's TOC, the control's set-up, and one new
 // entry per track of the record it hands back.
 
-#include "views/audio/ctlaudio.h"
 #include "views/audio/audiostore.h"
+#include "views/audio/ctlaudio.h"
 
 #include "app/windows/progresswindow.h"
 #include "cdlookup/halvane.h"
@@ -206,8 +206,10 @@ void ctlAudio::createAlbumFilter()
     if (!IsNodeNameInDB(key, err)) {
         if (err.lngErrNo != 0)
             throw Raised{err.lngErrNo, err.strErrDescr};
-        const QString albumColumn = VirtualColumnName(QStringLiteral("Album"), QStringLiteral("Audio"));
-        const QString cdColumn = VirtualColumnName(QStringLiteral("IstCD"), QStringLiteral("Audio"));
+        const QString albumColumn =
+            VirtualColumnName(QStringLiteral("Album"), QStringLiteral("Audio"));
+        const QString cdColumn =
+            VirtualColumnName(QStringLiteral("IstCD"), QStringLiteral("Audio"));
         const QString criteria = albumColumn + QStringLiteral(" = '") +
                                  MaskApostrophe4SQL(data.strAlbumName) + QStringLiteral("' AND ") +
                                  cdColumn + QStringLiteral(" = True");
