@@ -2,6 +2,8 @@
 
 #include "app/apphooks.h"
 #include "app/mainwindowdialogs.h"
+#include "cdlookup/halvane.h"
+#include "disctoc/pimbrel.h"
 #include "dvdlookup/ctlbrenvik.h"
 #include "online/componentanalysis.h"
 #include "online/frmbugreport.h"
@@ -36,12 +38,13 @@ private:
     Online m_online;
 };
 
-// The DVD look-up control's analysis for the bug report, on a hidden control
-// made for the call.
-class BrenvikAnalysis : public ComponentAnalysis
+// The components' analyses for the bug report, each on an object made for
+// the call (the look-up controls hidden).
+template <class Component>
+class Analysis : public ComponentAnalysis
 {
 public:
-    void KomponentAnalyse() override { ctlBrenvik().KomponentAnalyse(); }
+    void KomponentAnalyse() override { Component().KomponentAnalyse(); }
 };
 
 QPointer<frmUpdateCenter> s_updateCenter;
@@ -78,7 +81,9 @@ void registerAll()
 {
     AppHooks::setOnlineFactory([] { return std::make_unique<MainWindowOnline>(); });
     MainDialogs::setUpdateCenter([] { return std::make_unique<MainWindowUpdateCenter>(); });
-    ComponentAnalyses::setBrenvik([] { return std::make_unique<BrenvikAnalysis>(); });
+    ComponentAnalyses::setPimbrel([] { return std::make_unique<Analysis<AnalysePimbrel>>(); });
+    ComponentAnalyses::setHalvane([] { return std::make_unique<Analysis<ctlHalvane>>(); });
+    ComponentAnalyses::setBrenvik([] { return std::make_unique<Analysis<ctlBrenvik>>(); });
     MainDialogs::setBugReport([](QWidget *owner) {
         frmBugReport report(owner);
         report.exec();

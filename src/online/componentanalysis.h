@@ -13,8 +13,9 @@ public:
 };
 
 // The disc-TOC library and the two look-up controls are reached through
-// these; until they register themselves, stand-ins append the component's
-// section through the error-log library under its product name.
+// these (the program registers them at start); without a registration the
+// component's section is appended through the error-log library under its
+// product name.
 namespace ComponentAnalyses {
 
 using Factory = std::function<std::unique_ptr<ComponentAnalysis>()>;

@@ -1,6 +1,7 @@
 #include "views/audio/ctlaudio.h"
 
 #include "app/windows/progresswindow.h"
+#include "cdlookup/halvane.h"
 #include "common/columnabstractionlayer.h"
 #include "common/directreads.h"
 #include "common/gridcolwidth.h"
@@ -140,6 +141,8 @@ ctlAudio::ctlAudio(QWidget *parent) : CategoryViewBase(parent)
     buildPanel();
     buildMenus();
     connectHandlers();
+    m_halvane = new ctlHalvane(this);
+    m_halvane->hide();
     ClearDetails();
     DisableDetails();
     // The design texts stay where the storage has none.
@@ -1406,10 +1409,12 @@ bool ctlAudio::CreateNew(qint16 intNewOption, NewEntryRequest &)
             emit StartAutoAdding();
             result = true;
             break;
-        case 2:
-            // The audio-CD look-up is not part of this view yet.
-            result = true;
+        case 2: {
+            QString album;
+            QString toc;
+            result = QueryCDDBAndAddCDDBData(m_cdDirectInsert, album, toc, m_cdNumberBlockID);
             break;
+        }
         default:
             Krondel::logError(12345,
                               Krondel::errorText(
