@@ -1,12 +1,15 @@
 #include "app/programparts.h"
 
 #include "app/apphooks.h"
+#include "app/mainwindowdialogs.h"
 #include "app/onlineparts.h"
 #include "db/maintenance/compaction.h"
 #include "db/maintenance/dbbackupwizzard.h"
 #include "db/maintenance/frmdbbackup.h"
 #include "db/legacy/legacyconversion.h"
 #include "db/migration/dbmigrator.h"
+#include "lending/frmverleiherinnerung.h"
+#include "lending/frmverleihhistorie.h"
 
 namespace {
 
@@ -54,6 +57,8 @@ void registerAll()
     AppHooks::setMigrationRecovery(&DBMigrator::RecoverInterruptedMigration);
     registerLegacyConversion();
     OnlineParts::registerAll();
+    MainDialogs::setVerleihErinnerung(&frmVerleihErinnerung::showReminder);
+    MainDialogs::setVerleihHistorie(&frmVerleihHistorie::showHistory);
 }
 
 } // namespace ProgramParts
