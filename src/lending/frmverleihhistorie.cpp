@@ -74,20 +74,22 @@ frmVerleihHistorie::frmVerleihHistorie(QWidget *owner)
     QFont bold = fraFilterOptionen->font();
     bold.setBold(true);
     fraFilterOptionen->setFont(bold);
+    QFont normal = bold;
+    normal.setBold(false); // the frame's bold title stays the frame's
     lblFilterListe = new QLabel(QStringLiteral("Filterliste:"), fraFilterOptionen);
     lblFilterListe->setObjectName(QStringLiteral("lblFilterListe"));
-    lblFilterListe->setFont(QFont());
+    lblFilterListe->setFont(normal);
     cboFilterliste = new QComboBox(fraFilterOptionen);
     cboFilterliste->setObjectName(QStringLiteral("cboFilterliste"));
-    cboFilterliste->setFont(QFont());
+    cboFilterliste->setFont(normal);
     cboFilterliste->setMinimumWidth(Twips::toPixels(2310));
     lblFilterListe->setBuddy(cboFilterliste);
     lblFilterAuswahl = new QLabel(QStringLiteral("Filterauswahl:"), fraFilterOptionen);
     lblFilterAuswahl->setObjectName(QStringLiteral("lblFilterAuswahl"));
-    lblFilterAuswahl->setFont(QFont());
+    lblFilterAuswahl->setFont(normal);
     cboFilterauswahl = new QComboBox(fraFilterOptionen);
     cboFilterauswahl->setObjectName(QStringLiteral("cboFilterauswahl"));
-    cboFilterauswahl->setFont(QFont());
+    cboFilterauswahl->setFont(normal);
     cboFilterauswahl->setMinimumWidth(Twips::toPixels(4965));
     cboFilterauswahl->setMaxVisibleItems(20);
     lblFilterAuswahl->setBuddy(cboFilterauswahl);

@@ -10,6 +10,8 @@
 #include <QScrollBar>
 #include <QToolTip>
 
+#include <algorithm>
+
 LendingGrid::LendingGrid(QList<int> widthsTwips, QWidget *parent)
     : QTableView(parent), m_widths(std::move(widthsTwips))
 {
@@ -60,9 +62,22 @@ void LendingGrid::applyWidths()
 {
     if (!m_rs)
         return;
-    for (int c = 0; c < m_widths.size() && c < m_rs->columnCount(); ++c)
-        setColumnWidth(c, Twips::toPixels(m_widths.at(c)));
+    // Short columns (category, dates, borrower) widen to their contents so
+    // that the user's date form stays readable; titles and remarks keep
+    // their width and end in an ellipsis.
+    for (int c = 0; c < m_widths.size() && c < m_rs->columnCount(); ++c) {
+        const int designed = Twips::toPixels(m_widths.at(c));
+        setColumnWidth(c, m_widths.at(c) < 2000 ? std::max({designed, sizeHintForColumn(c),
+                                                               horizontalHeader()->sectionSizeHint(c)})
+                                                : designed);
+    }
     setColumnHidden(0, true);
+    // Room for every column without scrolling sideways.
+    int total = 0;
+    for (int c = 1; c < m_rs->columnCount(); ++c)
+        total += columnWidth(c);
+    setMinimumWidth(qMax(minimumWidth(), total + 2 * frameWidth() +
+                                             verticalScrollBar()->sizeHint().width()));
 }
 
 void LendingGrid::setInfoLabel(QLabel *label, int topTwips)

@@ -243,6 +243,8 @@ QVariant LendingRecordSet::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         return text(index.row(), index.column());
+    case Qt::ForegroundRole:
+        return QBrush(QColor(0, 0, 0));
     case Qt::BackgroundRole:
         if (index.column() == m_dueColumn)
             return QBrush(QColor(255, 0, 0));

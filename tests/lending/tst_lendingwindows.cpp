@@ -1,5 +1,10 @@
 // The reminder and the history window over a catalogue with lendings.
 #include "lendingfixture.h"
+#include "support/englishtables.h"
+
+#include "app/windows/busywindow.h"
+#include "controls/ctlorvane.h"
+#include "shared/modtessaly.h"
 
 #include "lending/frmverleiherinnerung.h"
 #include "lending/frmverleihhistorie.h"
@@ -313,6 +318,59 @@ private slots:
         QCOMPARE(rs->columnCount(), 8);
         QVERIFY(w.flgHistorie->isColumnHidden(0));
         QVERIFY(!w.lblInfoMessage->isVisibleTo(&w));
+    }
+
+    // The four windows in English: every key of the text table belongs to
+    // one of their controls, and the controls take the English texts.
+    void englishTexts()
+    {
+        if (qEnvironmentVariableIsSet("TAVLIN_LENDING_SHOTS")) {
+            frmVerleihManager lend;
+            frmVerleihManagerZurück back;
+            frmVerleihErinnerung reminder;
+            frmVerleihHistorie history;
+            for (QWidget *w : QList<QWidget *>{&lend, &back, &reminder, &history}) {
+                w->show();
+                w->grab().save(qEnvironmentVariable("TAVLIN_LENDING_SHOTS") +
+                               QStringLiteral("/de_") + w->objectName() + QStringLiteral(".png"));
+            }
+        }
+        auto tables = std::make_unique<EnglishTables>(QStringLiteral("lending"));
+        EnglishTables *english = tables.get();
+        g_objTessaly = std::make_unique<Tessaly>(std::move(tables));
+        Services::setTextProvider(
+            [](int number, const QString &german) { return g_objTessaly->GetString(number, german); });
+        AppWindows::setFormLocaliser([](QWidget *form) { modTessaly::LoadForm(form); });
+        {
+            frmVerleihManager lend;
+            frmVerleihManagerZurück back;
+            frmVerleihErinnerung reminder;
+            frmVerleihHistorie history;
+            QStringList unused;
+            for (auto it = english->controls.cbegin(); it != english->controls.cend(); ++it) {
+                if (!english->asked.contains(it.key()))
+                    unused << it.key();
+            }
+            QVERIFY2(unused.isEmpty(), qPrintable(unused.join(QLatin1Char(' '))));
+            QCOMPARE(lend.windowTitle(), QStringLiteral("Lending manager"));
+            QCOMPARE(lend.lblTage->text(), QStringLiteral("days"));
+            QCOMPARE(back.lblBemerkung->text(), QStringLiteral("Remark:"));
+            QCOMPARE(reminder.lblHeader->text(), QStringLiteral("Entries currently lent (5):"));
+            QCOMPARE(reminder.chkShowAll->text(), QStringLiteral("Also show entries not yet due"));
+            QCOMPARE(history.ctlOrvane->FormTitle(), QStringLiteral("Lending history"));
+            QCOMPARE(history.cboFilterliste->itemText(1), QStringLiteral("Persons"));
+            if (qEnvironmentVariableIsSet("TAVLIN_LENDING_SHOTS")) {
+                const QString dir = qEnvironmentVariable("TAVLIN_LENDING_SHOTS");
+                for (QWidget *w : QList<QWidget *>{&lend, &back, &reminder, &history}) {
+                    w->show();
+                    w->grab().save(dir + QStringLiteral("/en_") + w->objectName() +
+                                   QStringLiteral(".png"));
+                }
+            }
+        }
+        AppWindows::setFormLocaliser(nullptr);
+        Services::setTextProvider(nullptr);
+        g_objTessaly.reset();
     }
 
     void historyWithNothingClosed()
