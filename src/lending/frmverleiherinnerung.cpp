@@ -128,8 +128,8 @@ void frmVerleihErinnerung::Form_Load()
 
 void frmVerleihErinnerung::LoadList()
 {
-    std::unique_ptr<LendingRecordSet> rs = VerleihManager().LoadVerleihStatus(
-        chkShowAll->isChecked());
+    std::unique_ptr<LendingRecordSet> rs =
+        VerleihManager().LoadVerleihStatus(chkShowAll->isChecked());
     if (!rs)
         return; // logged; the grid keeps what it showed
     connect(rs.get(), &LendingRecordSet::AfterDataRefresh, this,
@@ -144,8 +144,8 @@ void frmVerleihErinnerung::AfterDataRefresh()
     Services::events().processEvents();
     flgVerliehen->bind(m_rs.get());
     const int rows = dataRows();
-    lblHeader->setText(QString(m_headerTemplate).replace(QStringLiteral("xxx"),
-                                                         QString::number(rows)));
+    lblHeader->setText(
+        QString(m_headerTemplate).replace(QStringLiteral("xxx"), QString::number(rows)));
     m_rs->setDueColumn(chkShowAll->isChecked() ? -1 : int(ColBis));
     lblInfoMessage->setVisible(rows == 0);
 }

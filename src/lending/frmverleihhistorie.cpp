@@ -30,8 +30,8 @@ enum Column { ColKategorie = 1, ColMedium = 2, ColTitel = 3, ColPerson = 4 };
 // holds a blank).
 QString quoted(const QString &identifier)
 {
-    return QLatin1Char('"') + QString(identifier).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
-           QLatin1Char('"');
+    return QLatin1Char('"') +
+           QString(identifier).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
 }
 
 // The category of the title filters 2, 3 and 4.

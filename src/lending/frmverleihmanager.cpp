@@ -29,8 +29,7 @@ namespace {
 const QString LendForm = QStringLiteral("frmVerleihManager");
 const QString ReturnForm = QStringLiteral("frmVerleihManagerZurück");
 
-template<typename T>
-T *named(T *widget, const char *name)
+template <typename T> T *named(T *widget, const char *name)
 {
     widget->setObjectName(QString::fromUtf8(name));
     return widget;
@@ -358,8 +357,7 @@ frmVerleihManagerZurück::frmVerleihManagerZurück(QWidget *owner)
 
 frmVerleihManagerZurück::~frmVerleihManagerZurück() = default;
 
-bool frmVerleihManagerZurück::preset(const QString &strVerliehenAn,
-                                     const QString &strVerliehenBis)
+bool frmVerleihManagerZurück::preset(const QString &strVerliehenAn, const QString &strVerliehenBis)
 {
     QDate day = LendingClock::today();
     if (!strVerliehenBis.isEmpty()) {

@@ -103,8 +103,8 @@ public:
     // empty date today), shows the dialog modally and hands back the object
     // and the OK flag. A date text that is no date gives false (logged)
     // without showing the dialog.
-    bool Init(std::unique_ptr<VerleihManager> &objNewVerleihManager,
-              const QString &strVerliehenAn, const QString &strVerliehenBis);
+    bool Init(std::unique_ptr<VerleihManager> &objNewVerleihManager, const QString &strVerliehenAn,
+              const QString &strVerliehenBis);
     // The presetting of Init alone; false (logged) for a date that is no
     // date.
     bool preset(const QString &strVerliehenAn, const QString &strVerliehenBis);

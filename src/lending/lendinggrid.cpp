@@ -32,11 +32,11 @@ LendingGrid::LendingGrid(QList<int> widthsTwips, QWidget *parent)
     connect(h, &QHeaderView::sectionClicked, this, [this, h](int section) {
         if (!m_rs)
             return;
-        const Qt::SortOrder order =
-            h->isSortIndicatorShown() && h->sortIndicatorSection() == section &&
-                    h->sortIndicatorOrder() == Qt::AscendingOrder
-                ? Qt::DescendingOrder
-                : Qt::AscendingOrder;
+        const Qt::SortOrder order = h->isSortIndicatorShown() &&
+                                            h->sortIndicatorSection() == section &&
+                                            h->sortIndicatorOrder() == Qt::AscendingOrder
+                                        ? Qt::DescendingOrder
+                                        : Qt::AscendingOrder;
         m_rs->sort(section, order);
         h->setSortIndicatorShown(true);
         h->setSortIndicator(section, order);
@@ -68,7 +68,7 @@ void LendingGrid::applyWidths()
     for (int c = 0; c < m_widths.size() && c < m_rs->columnCount(); ++c) {
         const int designed = Twips::toPixels(m_widths.at(c));
         setColumnWidth(c, m_widths.at(c) < 2000 ? std::max({designed, sizeHintForColumn(c),
-                                                               horizontalHeader()->sectionSizeHint(c)})
+                                                            horizontalHeader()->sectionSizeHint(c)})
                                                 : designed);
     }
     setColumnHidden(0, true);
@@ -76,8 +76,8 @@ void LendingGrid::applyWidths()
     int total = 0;
     for (int c = 1; c < m_rs->columnCount(); ++c)
         total += columnWidth(c);
-    setMinimumWidth(qMax(minimumWidth(), total + 2 * frameWidth() +
-                                             verticalScrollBar()->sizeHint().width()));
+    setMinimumWidth(
+        qMax(minimumWidth(), total + 2 * frameWidth() + verticalScrollBar()->sizeHint().width()));
 }
 
 void LendingGrid::setInfoLabel(QLabel *label, int topTwips)

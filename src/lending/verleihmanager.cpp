@@ -32,8 +32,8 @@ QVariant idValue(const QString &text)
 
 QString quoted(const QString &identifier)
 {
-    return QLatin1Char('"') + QString(identifier).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
-           QLatin1Char('"');
+    return QLatin1Char('"') +
+           QString(identifier).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
 }
 
 bool run(QSqlQuery &q, const QString &sql, const QVariantList &values, QString &failure)
@@ -84,8 +84,8 @@ private:
     bool m_open = false;
 };
 
-void fail(qint32 number, const QString &description, const QString &kind,
-          const QString &procedure, ErrPair &err)
+void fail(qint32 number, const QString &description, const QString &kind, const QString &procedure,
+          ErrPair &err)
 {
     err.lngErrNo = number;
     err.strErrDescr = Krondel::errorText(description, ModuleName, kind, procedure);
@@ -182,9 +182,8 @@ bool LendingRecordSet::Requery(ErrPair &err)
     QString failure;
     if (!run(q, sql, m_values, failure)) {
         err.lngErrNo = 3001;
-        err.strErrDescr =
-            Krondel::errorText(failure, ModuleName, QStringLiteral("Function"),
-                               QStringLiteral("Requery"));
+        err.strErrDescr = Krondel::errorText(failure, ModuleName, QStringLiteral("Function"),
+                                             QStringLiteral("Requery"));
         return false;
     }
     QStringList fields;
@@ -296,9 +295,9 @@ bool VerleihManager::setVerliehenVom(const QString &datVom, ErrPair &err)
     const QDate d = LendingDates::fromShortText(datVom);
     if (!d.isValid()) {
         err.lngErrNo = 13;
-        err.strErrDescr = Krondel::errorText(QStringLiteral("Type mismatch"), ModuleName,
-                                             QStringLiteral("Property"),
-                                             QStringLiteral("Let VerliehenVom"));
+        err.strErrDescr =
+            Krondel::errorText(QStringLiteral("Type mismatch"), ModuleName,
+                               QStringLiteral("Property"), QStringLiteral("Let VerliehenVom"));
         return false;
     }
     m_vom = d;
@@ -310,9 +309,9 @@ bool VerleihManager::setVerliehenBis(const QString &strBis, ErrPair &err)
     const QDate d = LendingDates::fromShortText(strBis);
     if (!d.isValid()) {
         err.lngErrNo = 13;
-        err.strErrDescr = Krondel::errorText(QStringLiteral("Type mismatch"), ModuleName,
-                                             QStringLiteral("Property"),
-                                             QStringLiteral("Let VerliehenBis"));
+        err.strErrDescr =
+            Krondel::errorText(QStringLiteral("Type mismatch"), ModuleName,
+                               QStringLiteral("Property"), QStringLiteral("Let VerliehenBis"));
         return false;
     }
     m_bis = d;
@@ -384,8 +383,8 @@ bool VerleihManager::writeReturn(const QString &strIDGeliehen, const QString &st
     return run(q,
                QStringLiteral("UPDATE tblLeihhistorie SET Bis = ?, Zurück = -1, Bemerkung = ? "
                               "WHERE nGeliehen = ? AND Kategorie = ? AND Zurück = 0"),
-               {m_bis.isValid() ? QVariant(LendingDates::toStored(m_bis)) : QVariant(),
-                m_bemerkung, idValue(strIDGeliehen), strKategorie},
+               {m_bis.isValid() ? QVariant(LendingDates::toStored(m_bis)) : QVariant(), m_bemerkung,
+                idValue(strIDGeliehen), strKategorie},
                failure);
 }
 

@@ -90,8 +90,8 @@ public:
     // A lending (Zurück false; needs strIDLeiher) or a return (Zurück true)
     // of the entry. A lending closes an open row of the entry first; both
     // steps stand or fall together.
-    bool Save(const QString &strIDLeiher, const QString &strIDGeliehen,
-              const QString &strKategorie, ErrPair &err);
+    bool Save(const QString &strIDLeiher, const QString &strIDGeliehen, const QString &strKategorie,
+              ErrPair &err);
 
     // The open lendings (qryVerleihStatus): all, or those due today or
     // earlier. Null (logged) on failure.

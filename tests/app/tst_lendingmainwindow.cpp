@@ -95,7 +95,8 @@ private slots:
 
         int listed = -1;
         QTimer::singleShot(0, qApp, [&listed] {
-            auto *reminder = qobject_cast<frmVerleihErinnerung *>(QApplication::activeModalWidget());
+            auto *reminder =
+                qobject_cast<frmVerleihErinnerung *>(QApplication::activeModalWidget());
             QVERIFY(reminder);
             listed = reminder->dataRows();
             reminder->flgVerliehen->selectAll();

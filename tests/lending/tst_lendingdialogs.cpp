@@ -188,7 +188,9 @@ private slots:
         QTest::addColumn<QDate>("shownDate");
         QTest::newRow("one entry") << "Anna" << LendingDates::toShortText(QDate(2024, 5, 20))
                                    << "Anna" << QDate(2024, 5, 20);
-        QTest::newRow("several entries") << "" << "" << "-- MultiChange --" << Today;
+        QTest::newRow("several entries") << ""
+                                         << ""
+                                         << "-- MultiChange --" << Today;
     }
     void returnDialogPreset()
     {

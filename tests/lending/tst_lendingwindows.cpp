@@ -35,8 +35,9 @@ void answerReturnDialog(bool ok, const QString &remark = QString())
         QVERIFY(modal);
         QCOMPARE(modal->objectName(), QStringLiteral("frmVerleihManagerZurück"));
         modal->findChild<QLineEdit *>(QStringLiteral("txtBemerkung"))->setText(remark);
-        modal->findChild<QPushButton *>(ok ? QStringLiteral("cmdOK")
-                                           : QStringLiteral("cmdAbbrechen"))
+        modal
+            ->findChild<QPushButton *>(ok ? QStringLiteral("cmdOK")
+                                          : QStringLiteral("cmdAbbrechen"))
             ->click();
     });
 }
@@ -122,7 +123,8 @@ private slots:
         QVERIFY(CommonFixture::exec(g_conMainDB, {"UPDATE tblLeihhistorie SET Zurück = -1"}));
         QVERIFY(!frmVerleihErinnerung::showReminder(nullptr, true));
         frmVerleihErinnerung w;
-        QCOMPARE(w.lblHeader->text(), QStringLiteral("Aktuell verliehene Audio- und Videodaten (0):"));
+        QCOMPARE(w.lblHeader->text(),
+                 QStringLiteral("Aktuell verliehene Audio- und Videodaten (0):"));
         QVERIFY(w.lblInfoMessage->isVisibleTo(&w));
         QCOMPARE(w.lblInfoMessage->text(),
                  QStringLiteral("Aktuell sind keine Audio- && Videodaten fällig/ verliehen"));
@@ -138,9 +140,9 @@ private slots:
         // One row proposes its due date as the return day, several rows today.
         QTest::newRow("one row") << QStringList{"DVD-Archiv:1"} << QStringList{"DVD-Archiv:1"}
                                  << "2024-05-14";
-        QTest::newRow("several rows") << QStringList{"Video:1", "Audio:1", "Audio:20"}
-                                      << QStringList{"Audio:1", "Audio:20", "Video:1"}
-                                      << "2024-05-15";
+        QTest::newRow("several rows")
+            << QStringList{"Video:1", "Audio:1", "Audio:20"}
+            << QStringList{"Audio:1", "Audio:20", "Video:1"} << "2024-05-15";
         QTest::newRow("CD row") << QStringList{"Audio:12"} << QStringList{"Audio:12"}
                                 << "2024-05-15";
     }
@@ -282,9 +284,8 @@ private slots:
             QTest::addRow("%s audio title", lang)
                 << english << 2 << QStringList{"Green Album - Song A"} << "Green Album - Song A"
                 << QStringList{"Green Album - Song A"};
-            QTest::addRow("%s video title", lang)
-                << english << 3 << QStringList{"Film A", "Film A"} << "Film A"
-                << QStringList{"Film A", "Film A"};
+            QTest::addRow("%s video title", lang) << english << 3 << QStringList{"Film A", "Film A"}
+                                                  << "Film A" << QStringList{"Film A", "Film A"};
             QTest::addRow("%s DVD title", lang)
                 << english << 4 << QStringList{"DVD A"} << "DVD A" << QStringList{"DVD A"};
         }
@@ -338,8 +339,9 @@ private slots:
         auto tables = std::make_unique<EnglishTables>(QStringLiteral("lending"));
         EnglishTables *english = tables.get();
         g_objTessaly = std::make_unique<Tessaly>(std::move(tables));
-        Services::setTextProvider(
-            [](int number, const QString &german) { return g_objTessaly->GetString(number, german); });
+        Services::setTextProvider([](int number, const QString &german) {
+            return g_objTessaly->GetString(number, german);
+        });
         AppWindows::setFormLocaliser([](QWidget *form) { modTessaly::LoadForm(form); });
         {
             frmVerleihManager lend;
@@ -375,8 +377,8 @@ private slots:
 
     void historyWithNothingClosed()
     {
-        QVERIFY(CommonFixture::exec(g_conMainDB,
-                                    {"DELETE FROM tblLeihhistorie WHERE Zurück <> 0"}));
+        QVERIFY(
+            CommonFixture::exec(g_conMainDB, {"DELETE FROM tblLeihhistorie WHERE Zurück <> 0"}));
         frmVerleihHistorie w;
         QCOMPARE(w.dataRows(), 0);
         QVERIFY(w.lblInfoMessage->isVisibleTo(&w));

@@ -36,15 +36,16 @@ private slots:
         QTest::addColumn<QString>("person");
         QTest::addColumn<QDate>("von");
         QTest::addColumn<QDate>("bis");
-        QTest::newRow("audio track") << int(Anna) << "10" << "Audio" << true << "Anna"
-                                     << QDate(2024, 5, 1) << QDate(2024, 5, 15);
+        QTest::newRow("audio track")
+            << int(Anna) << "10"
+            << "Audio" << true << "Anna" << QDate(2024, 5, 1) << QDate(2024, 5, 15);
         QTest::newRow("same ID, other category")
-            << int(Bernd) << "1" << "Video" << true << "Bernd" << QDate(2024, 5, 1)
-            << QDate(2024, 5, 16);
-        QTest::newRow("other borrower") << int(Bernd) << "10" << "Audio" << false << QString()
-                                        << QDate() << QDate();
-        QTest::newRow("closed lending only")
-            << int(Anna) << "2" << "Video" << false << QString() << QDate() << QDate();
+            << int(Bernd) << "1"
+            << "Video" << true << "Bernd" << QDate(2024, 5, 1) << QDate(2024, 5, 16);
+        QTest::newRow("other borrower") << int(Bernd) << "10"
+                                        << "Audio" << false << QString() << QDate() << QDate();
+        QTest::newRow("closed lending only") << int(Anna) << "2"
+                                             << "Video" << false << QString() << QDate() << QDate();
     }
     void loadReadsTheOpenLending()
     {
@@ -101,9 +102,9 @@ private slots:
             g_conMainDB, QStringLiteral("SELECT nLeiher, Von, Bis, Zurück, Bemerkung FROM "
                                         "tblLeihhistorie WHERE Kategorie = 'Video' AND "
                                         "nGeliehen = 1 ORDER BY ID"));
-        QCOMPARE(rows, (QStringList{"2|2024-05-01|2024-05-16|-1|",
-                                    "3|2024-02-01|2024-02-20|-1|Kratzer",
-                                    "1|2024-05-15|2024-05-29|0|NULL"}));
+        QCOMPARE(rows,
+                 (QStringList{"2|2024-05-01|2024-05-16|-1|", "3|2024-02-01|2024-02-20|-1|Kratzer",
+                              "1|2024-05-15|2024-05-29|0|NULL"}));
         // The audio entry with the same ID keeps its own lending.
         QVERIFY(openRows().contains(QStringLiteral("Audio:1")));
     }
@@ -123,7 +124,8 @@ private slots:
     {
         QTest::addColumn<QString>("remark");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("apostrophes") << "  Bernd's Kopie  " << "Bernd's Kopie";
+        QTest::newRow("apostrophes") << "  Bernd's Kopie  "
+                                     << "Bernd's Kopie";
         const QString longRemark = QStringLiteral("  ") + QString(300, QLatin1Char('x'));
         QTest::newRow("300 characters") << longRemark << QString(255, QLatin1Char('x'));
     }
@@ -138,10 +140,10 @@ private slots:
         ErrPair err;
         QVERIFY(v.Save(QString(), QStringLiteral("1"), QStringLiteral("DVD-Archiv"), err));
         QCOMPARE(v.Bemerkung(), stored);
-        QCOMPARE(CommonFixture::rows(g_conMainDB,
-                                     QStringLiteral("SELECT Bis, Zurück, Bemerkung FROM "
-                                                    "tblLeihhistorie WHERE ID = 8")),
-                 QStringList{QStringLiteral("2024-05-15|-1|") + stored});
+        QCOMPARE(
+            CommonFixture::rows(g_conMainDB, QStringLiteral("SELECT Bis, Zurück, Bemerkung FROM "
+                                                            "tblLeihhistorie WHERE ID = 8")),
+            QStringList{QStringLiteral("2024-05-15|-1|") + stored});
     }
 
     void returnWithoutOpenRowChangesNothing()
@@ -216,8 +218,8 @@ private slots:
         QTest::addColumn<QString>("condition");
         QTest::addColumn<QVariantList>("values");
         QTest::addColumn<QStringList>("ids");
-        QTest::newRow("whole history") << QString() << QVariantList()
-                                       << QStringList{"1", "1", "2", "1"};
+        QTest::newRow("whole history")
+            << QString() << QVariantList() << QStringList{"1", "1", "2", "1"};
         QTest::newRow("apostrophe in the value")
             << "\"Verliehen an\" = ?" << QVariantList{"O'Brien"} << QStringList{"1"};
         QTest::newRow("an injection stays a value")
@@ -264,11 +266,10 @@ private slots:
         QTest::newRow("one DVD") << QList<LendingReturn::Row>{row("DVD-Archiv", 1, "O'Brien", may1,
                                                                   QDate(2024, 5, 14))}
                                  << QStringList{"DVD-Archiv:1"};
-        QTest::newRow("several") << QList<LendingReturn::Row>{row("Video", 1, "Bernd", may1,
-                                                                  QDate(2024, 5, 16)),
-                                                              row("Audio", 1, "Anna", may1,
-                                                                  QDate(2024, 5, 14))}
-                                 << QStringList{"Audio:1", "Video:1"};
+        QTest::newRow("several")
+            << QList<LendingReturn::Row>{row("Video", 1, "Bernd", may1, QDate(2024, 5, 16)),
+                                         row("Audio", 1, "Anna", may1, QDate(2024, 5, 14))}
+            << QStringList{"Audio:1", "Video:1"};
         // The tracks behind Anna's row only, not Bernd's track of the disc.
         QTest::newRow("CD row") << QList<LendingReturn::Row>{row("Audio", 10, "Anna", may1,
                                                                  QDate(2024, 5, 15))}
