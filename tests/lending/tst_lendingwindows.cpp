@@ -20,6 +20,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTimer>
 
@@ -246,6 +247,19 @@ private slots:
         QCOMPARE(w.dataRows(), 5);
     }
 
+    void reminderMenuNeedsASelection()
+    {
+        frmVerleihErinnerung w;
+        w.show();
+        w.flgVerliehen->clearSelection();
+        emit w.flgVerliehen->customContextMenuRequested(QPoint(5, 5));
+        QVERIFY(!w.mnuGrid->isVisible());
+        w.flgVerliehen->selectRow(0);
+        emit w.flgVerliehen->customContextMenuRequested(QPoint(5, 5));
+        QVERIFY(w.mnuGrid->isVisible());
+        w.mnuGrid->close();
+    }
+
     void reminderSortsByHeaderClick()
     {
         frmVerleihErinnerung w;
@@ -325,17 +339,6 @@ private slots:
     // one of their controls, and the controls take the English texts.
     void englishTexts()
     {
-        if (qEnvironmentVariableIsSet("TAVLIN_LENDING_SHOTS")) {
-            frmVerleihManager lend;
-            frmVerleihManagerZurück back;
-            frmVerleihErinnerung reminder;
-            frmVerleihHistorie history;
-            for (QWidget *w : QList<QWidget *>{&lend, &back, &reminder, &history}) {
-                w->show();
-                w->grab().save(qEnvironmentVariable("TAVLIN_LENDING_SHOTS") +
-                               QStringLiteral("/de_") + w->objectName() + QStringLiteral(".png"));
-            }
-        }
         auto tables = std::make_unique<EnglishTables>(QStringLiteral("lending"));
         EnglishTables *english = tables.get();
         g_objTessaly = std::make_unique<Tessaly>(std::move(tables));
@@ -361,14 +364,6 @@ private slots:
             QCOMPARE(reminder.chkShowAll->text(), QStringLiteral("Also show entries not yet due"));
             QCOMPARE(history.ctlOrvane->FormTitle(), QStringLiteral("Lending history"));
             QCOMPARE(history.cboFilterliste->itemText(1), QStringLiteral("Persons"));
-            if (qEnvironmentVariableIsSet("TAVLIN_LENDING_SHOTS")) {
-                const QString dir = qEnvironmentVariable("TAVLIN_LENDING_SHOTS");
-                for (QWidget *w : QList<QWidget *>{&lend, &back, &reminder, &history}) {
-                    w->show();
-                    w->grab().save(dir + QStringLiteral("/en_") + w->objectName() +
-                                   QStringLiteral(".png"));
-                }
-            }
         }
         AppWindows::setFormLocaliser(nullptr);
         Services::setTextProvider(nullptr);
