@@ -10,6 +10,8 @@
 #include "db/migration/dbmigrator.h"
 #include "lending/frmverleiherinnerung.h"
 #include "lending/frmverleihhistorie.h"
+#include "views/audio/ctlaudio.h"
+#include "views/categorykeys.h"
 
 namespace {
 
@@ -59,6 +61,8 @@ void registerAll()
     OnlineParts::registerAll();
     MainDialogs::setVerleihErinnerung(&frmVerleihErinnerung::showReminder);
     MainDialogs::setVerleihHistorie(&frmVerleihHistorie::showHistory);
+    AppHooks::setViewCreator(Kategorie::Audio,
+                             [](QWidget *parent) -> CategoryView * { return new ctlAudio(parent); });
 }
 
 } // namespace ProgramParts

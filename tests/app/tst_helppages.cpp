@@ -339,6 +339,24 @@ private slots:
         QVERIFY(german.contains(QStringLiteral("index.html")));
         QCOMPARE(QDir(Shipped + QStringLiteral("/Help/en")).entryList(filter), german);
     }
+
+    // Every page can be found from the contents (resources/help/link-pages.py
+    // adds the missing ones).
+    void contentsLinkEveryPage()
+    {
+        for (const char *lang : {"de", "en"}) {
+            const QString folder = Shipped + QStringLiteral("/Help/") + QLatin1String(lang);
+            const QString contents = readPage(folder + QStringLiteral("/index.html"));
+            QStringList missing;
+            for (const QString &page : QDir(folder).entryList({QStringLiteral("*.html")})) {
+                if (page != QLatin1String("index.html") &&
+                    !contents.contains(QStringLiteral("href=\"") + page))
+                    missing << page;
+            }
+            QVERIFY2(missing.isEmpty(), qPrintable(QLatin1String(lang) + QStringLiteral(": ") +
+                                                   missing.join(QStringLiteral(", "))));
+        }
+    }
 };
 
 QTEST_MAIN(TestHelpPages)

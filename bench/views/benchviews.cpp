@@ -1,0 +1,141 @@
+// Opens the audio view on a catalogue, offscreen, and times what the user
+// waits for: Init up to the painted grid, and a sort by each shown column
+// (again up to the painted grid). Prints medians and the resident memory.
+//
+//   tavlin_bench_views <catalogue> <statement> [runs]
+
+#include "db/dbconnection.h"
+#include "db/dbfiles.h"
+#include "platform/services.h"
+#include "views/audio/ctlaudio.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTableView>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+// Messages go to the terminal; nothing waits for an answer.
+class PrintingMessages : public MessageService
+{
+public:
+    Answer show(const QString &text, Icon, Buttons, const QString &, QWidget *) override
+    {
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+        return Answer::Ok;
+    }
+};
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Resident memory of the process in MB.
+double residentMB()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: tavlin_bench_views <catalogue> <statement> [runs]\n");
+        return 2;
+    }
+    const QString path = QString::fromLocal8Bit(argv[1]);
+    const QString statement = QString::fromUtf8(argv[2]);
+    const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
+    // Settings of this run only.
+    Services::setSettings(new IniSettingsStore(QDir::temp().filePath(
+        QStringLiteral("tavlin-bench-views-%1").arg(QCoreApplication::applicationPid()))));
+    Services::setMessages(new PrintingMessages);
+    Services::settings().setValue(AppNames::Krondel, QStringLiteral("Tavlin V2"),
+                                  QStringLiteral("LogPath"), QDir::tempPath());
+    ErrPair err;
+    if (!DbFiles::openConnection(g_conMainDB, path, DbFiles::Kind::Main, err)) {
+        std::fprintf(stderr, "cannot open %s: %s\n", argv[1], qPrintable(err.strErrDescr));
+        return 1;
+    }
+    std::printf("resident before the view: %.1f MB\n", residentMB());
+    {
+        // The statement alone into the grid's model: the share of the engine.
+        std::vector<double> loads;
+        for (int r = 0; r < runs; ++r) {
+            GridModel model;
+            QElapsedTimer t;
+            t.start();
+            if (!model.load(QSqlDatabase::database(g_conMainDB), statement, {}, err))
+                return 1;
+            loads.push_back(t.nsecsElapsed() / 1e6);
+        }
+        std::printf("%-40s %8.1f ms\n", "statement into the model alone", median(loads));
+    }
+
+    std::vector<double> inits;
+    std::unique_ptr<ctlAudio> view;
+    for (int r = 0; r < runs; ++r) {
+        view.reset(new ctlAudio);
+        view->resize(1400, 900);
+        view->show();
+        QElapsedTimer t;
+        t.start();
+        if (!view->Init(statement, err)) {
+            std::fprintf(stderr, "Init failed: %s\n", qPrintable(err.strErrDescr));
+            return 1;
+        }
+        view->grab();
+        inits.push_back(t.nsecsElapsed() / 1e6);
+    }
+    std::printf("%-40s %8.1f ms  (%d rows, %d columns)\n", "Init to painted grid", median(inits),
+                view->Rows() - 1, view->model()->columnCount());
+    {
+        // Init again on the open view: the lookup lists are loaded already.
+        std::vector<double> again;
+        for (int r = 0; r < runs; ++r) {
+            QElapsedTimer t;
+            t.start();
+            if (!view->Init(statement, err))
+                return 1;
+            view->grab();
+            again.push_back(t.nsecsElapsed() / 1e6);
+        }
+        std::printf("%-40s %8.1f ms\n", "Init again (lookup lists loaded)", median(again));
+    }
+    std::printf("resident with the grid: %.1f MB (rows take %.1f MB)\n", residentMB(),
+                view->model()->memoryUse() / 1048576.0);
+
+    for (int c = 1; c < view->model()->columnCount(); ++c) {
+        std::vector<double> sorts;
+        for (int r = 0; r < 2 * ((runs + 1) / 2); ++r) {
+            view->setCurrentCell(1, c);
+            QElapsedTimer t;
+            t.start();
+            view->Sort();
+            view->grab();
+            sorts.push_back(t.nsecsElapsed() / 1e6);
+        }
+        std::printf("sort by %-32s %8.1f ms\n", qPrintable(view->model()->columns().at(c)),
+                    median(sorts));
+    }
+    std::printf("resident after the sorts: %.1f MB\n", residentMB());
+    view.reset();
+    DbFiles::closeConnection(g_conMainDB);
+    return 0;
+}

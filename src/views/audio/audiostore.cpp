@@ -1,0 +1,341 @@
+#include "views/audio/audiostore.h"
+
+#include "common/directreads.h"
+#include "db/dbconnection.h"
+#include "db/dberror.h"
+#include "db/sqlitelayer.h"
+
+#include <QDate>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+const AudioLookupDef LookupDefs[] = {
+    {AudioLookup::Bitrate, "tblAudioDatenrate", "Datenrate",
+     "SELECT ID, Datenrate FROM tblAudioDatenrate ORDER BY Datenrate", 0, "AudioBitrate"},
+    {AudioLookup::Album, "tblAlbum", "Album", "SELECT ID, Album FROM tblAlbum ORDER BY Album", 100,
+     nullptr},
+    {AudioLookup::Interpret, "tblInterpret", "Interpret",
+     "SELECT ID, Interpret FROM tblInterpret ORDER BY Interpret", 100, nullptr},
+    {AudioLookup::Genre, "tblAudioGenre", "AudioGenre",
+     "SELECT ID, AudioGenre FROM tblAudioGenre ORDER BY AudioGenre", 50, nullptr},
+    {AudioLookup::Jahr, "tblJahr", "Jahr", "SELECT ID, Jahr FROM tblJahr ORDER BY Jahr", 4, "Jahr"},
+    {AudioLookup::CDNr, "tblCDNr", "CDNr",
+     "SELECT ID, CDNr FROM tblCDNr ORDER BY IsNumeric(CDNr), VAL(CDNr), CDNr", 255, nullptr},
+    {AudioLookup::Standort, "tblAudioStandort", "Standort",
+     "SELECT ID, Standort FROM tblAudioStandort ORDER BY Standort", 255, nullptr},
+    {AudioLookup::Verliehen, "tblLeiher", "Person",
+     "SELECT ID, Person FROM tblLeiher ORDER BY Person", 50, "Verliehen"},
+};
+
+QSqlDatabase mainDb()
+{
+    return QSqlDatabase::database(g_conMainDB, false);
+}
+
+bool fail(ErrPair &err, const QSqlError &e, const char *procedure)
+{
+    err.lngErrNo = e.isValid() ? DbError::fromSqlError(e) : DbError::ClosedObject;
+    if (err.lngErrNo == 0)
+        err.lngErrNo = DbError::GeneralFailure;
+    err.strErrDescr = Krondel::errorText(
+        e.isValid() && !e.text().isEmpty()
+            ? e.text()
+            : QStringLiteral("Operation is not allowed when the object is closed."),
+        QStringLiteral("AudioStore"), QStringLiteral("Function"), QString::fromLatin1(procedure));
+    return false;
+}
+
+QVariant keyOrNull(const QString &id)
+{
+    return id.isEmpty() ? QVariant() : QVariant(id.toLongLong());
+}
+
+QString keyText(const QVariant &v)
+{
+    return v.isNull() ? QString() : v.toString();
+}
+
+// The prepared text of a new lookup value; "" when it is not taken.
+QString prepared(AudioLookup kind, const QString &typed)
+{
+    QString text = typed.trimmed();
+    const AudioLookupDef &def = audioLookupDef(kind);
+    if (kind == AudioLookup::Jahr) {
+        // A year is taken only with exactly four characters.
+        bool ok = false;
+        const int year = text.toInt(&ok);
+        return text.size() == 4 && ok ? QString::number(year) : QString();
+    }
+    if (def.maxLen > 0)
+        CleanInput4DB(text, qint16(def.maxLen), false, true);
+    return text;
+}
+
+bool resolve(AudioLookup kind, const AudioStore::LookupText &value, QString &id, bool &inserted,
+             ErrPair &err)
+{
+    inserted = false;
+    if (!value.id.isEmpty()) {
+        id = value.id;
+        return true;
+    }
+    const QString text = prepared(kind, value.text);
+    if (text.isEmpty()) {
+        id.clear();
+        return true;
+    }
+    id = AudioStore::findLookup(kind, text, err);
+    if (err.isSet())
+        return false;
+    if (!id.isEmpty())
+        return true;
+    const AudioLookupDef &def = audioLookupDef(kind);
+    QSqlQuery q(mainDb());
+    q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (?)")
+                  .arg(QLatin1String(def.table), QLatin1String(def.column)));
+    q.addBindValue(text);
+    if (!q.exec())
+        return fail(err, q.lastError(), "write");
+    id = q.lastInsertId().toString();
+    inserted = true;
+    return true;
+}
+
+} // namespace
+
+const AudioLookupDef &audioLookupDef(AudioLookup kind)
+{
+    return LookupDefs[int(kind)];
+}
+
+namespace AudioStore {
+
+bool load(const QString &strID, AudioRecord &rec, ErrPair &err)
+{
+    err.clear();
+    QSqlQuery q(mainDb());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral(
+        "SELECT tblAudioMain.*, tblCover.Name AS CoverName FROM tblAudioMain "
+        "LEFT JOIN tblCover ON tblCover.ID = tblAudioMain.nCover WHERE tblAudioMain.ID = ?"));
+    q.addBindValue(strID.toLongLong());
+    if (!q.exec())
+        return fail(err, q.lastError(), "load");
+    if (!q.next()) {
+        err.lngErrNo = 3021;
+        err.strErrDescr = Krondel::errorText(
+            QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."),
+            QStringLiteral("AudioStore"), QStringLiteral("Function"), QStringLiteral("load"));
+        return false;
+    }
+    const QSqlRecord r = q.record();
+    auto v = [&](const char *name) { return q.value(r.indexOf(QString::fromUtf8(name))); };
+    AudioRecord out;
+    out.ID = v("ID").toString();
+    out.Dateiname = v("Dateiname").toString();
+    out.Dateipfad = v("Dateipfad").toString();
+    out.Dateigrösse = v("Dateigrösse").toInt();
+    out.Liedtitel = v("Liedtitel").toString();
+    out.Liedlänge = v("Liedlänge").toInt();
+    out.Kanäle = quint8(v("Kanäle").toUInt());
+    out.nVerliehen = keyText(v("nVerliehen"));
+    out.Bewertung = quint8(v("Bewertung").toUInt());
+    out.IsCD = v("IsCD").toInt() != 0;
+    out.AudioCDToc = v("AudioCDToc").toString();
+    out.MediumName = v("MediumName").toString();
+    out.nInterpret = keyText(v("nInterpret"));
+    out.nAlbum = keyText(v("nAlbum"));
+    out.nGenre = keyText(v("nGenre"));
+    out.nJahr = keyText(v("nJahr"));
+    out.nCodec = keyText(v("nCodec"));
+    out.nFrequenz = keyText(v("nFrequenz"));
+    out.nBitDatenrate = keyText(v("nBitDatenrate"));
+    out.nMedium = keyText(v("nMedium"));
+    out.nQuelle = keyText(v("nQuelle"));
+    out.nCover = keyText(v("nCover"));
+    out.nCDNr = keyText(v("nCDNr"));
+    out.SongNr = qint16(v("SongNr").toInt());
+    out.Tonqualität = quint8(v("Tonqualität").toUInt());
+    out.Bemerkung = v("Bemerkung").toString();
+    out.Schreibgeschützt = v("Schreibgeschützt").toInt() != 0;
+    out.ErfasstAm = v("ErfasstAm").toString();
+    out.EAN = v("EAN").toString();
+    out.nStandort = keyText(v("nStandort"));
+    out.Vorschaucover = v("Vorschaucover").toByteArray();
+    out.CoverName = v("CoverName").toString();
+    // Only a complete read replaces the caller's record.
+    rec = out;
+    return true;
+}
+
+QString findLookup(AudioLookup kind, const QString &text, ErrPair &err)
+{
+    err.clear();
+    const AudioLookupDef &def = audioLookupDef(kind);
+    QSqlQuery q(mainDb());
+    q.prepare(
+        QStringLiteral("SELECT ID FROM %1 WHERE %2 = ? COLLATE %3 ORDER BY ID LIMIT 1")
+            .arg(QLatin1String(def.table), QLatin1String(def.column), SqliteLayer::CollationName));
+    q.addBindValue(text);
+    if (!q.exec()) {
+        fail(err, q.lastError(), "findLookup");
+        return QString();
+    }
+    return q.next() ? q.value(0).toString() : QString();
+}
+
+bool write(AudioRecord &rec, const PendingLookups &lookups, QList<AudioLookup> &inserted,
+           ErrPair &err)
+{
+    err.clear();
+    QString *targets[8] = {&rec.nBitDatenrate, &rec.nAlbum, &rec.nInterpret, &rec.nGenre,
+                           &rec.nJahr,         &rec.nCDNr,  &rec.nStandort,  &rec.nVerliehen};
+    for (int k = 0; k < 8; ++k) {
+        if (!lookups.used[k])
+            continue;
+        bool added = false;
+        QString id;
+        if (!resolve(AudioLookup(k), lookups.values[k], id, added, err))
+            return false;
+        *targets[k] = id;
+        if (added)
+            inserted << AudioLookup(k);
+    }
+    auto clean = [](QString text, int len) {
+        return CleanInput4DB(text, qint16(len), false, true);
+    };
+    QSqlQuery q(mainDb());
+    q.prepare(QStringLiteral(
+        "UPDATE tblAudioMain SET Dateiname = ?, Dateipfad = ?, Dateigrösse = ?, Liedtitel = ?, "
+        "Liedlänge = ?, SongNr = ?, Kanäle = ?, Bewertung = ?, Tonqualität = ?, Bemerkung = ?, "
+        "Schreibgeschützt = ?, IsCD = ?, AudioCDToc = ?, MediumName = ?, EAN = ?, nCodec = ?, "
+        "nFrequenz = ?, nMedium = ?, nQuelle = ?, nCover = ?, nBitDatenrate = ?, nAlbum = ?, "
+        "nInterpret = ?, nGenre = ?, nJahr = ?, nCDNr = ?, nStandort = ?, nVerliehen = ? "
+        "WHERE ID = ?"));
+    auto textOrNull = [](const QString &t) { return t.isEmpty() ? QVariant() : QVariant(t); };
+    q.addBindValue(textOrNull(clean(rec.Dateiname, 255)));
+    q.addBindValue(textOrNull(clean(rec.Dateipfad, 255)));
+    q.addBindValue(rec.Dateigrösse);
+    q.addBindValue(textOrNull(clean(rec.Liedtitel, 255)));
+    q.addBindValue(rec.Liedlänge);
+    q.addBindValue(rec.SongNr == 0 ? QVariant() : QVariant(int(rec.SongNr)));
+    q.addBindValue(int(rec.Kanäle));
+    q.addBindValue(int(rec.Bewertung));
+    q.addBindValue(int(rec.Tonqualität));
+    q.addBindValue(textOrNull(clean(rec.Bemerkung, 255)));
+    q.addBindValue(SqliteLayer::toDbBool(rec.Schreibgeschützt));
+    q.addBindValue(SqliteLayer::toDbBool(rec.IsCD));
+    q.addBindValue(textOrNull(clean(rec.AudioCDToc, 255)));
+    q.addBindValue(textOrNull(clean(rec.MediumName, 255)));
+    q.addBindValue(textOrNull(clean(rec.EAN, 13)));
+    for (const QString *key : {&rec.nCodec, &rec.nFrequenz, &rec.nMedium, &rec.nQuelle, &rec.nCover,
+                               &rec.nBitDatenrate, &rec.nAlbum, &rec.nInterpret, &rec.nGenre,
+                               &rec.nJahr, &rec.nCDNr, &rec.nStandort, &rec.nVerliehen})
+        q.addBindValue(keyOrNull(*key));
+    q.addBindValue(rec.ID.toLongLong());
+    if (!q.exec())
+        return fail(err, q.lastError(), "write");
+    if (q.numRowsAffected() != 1) {
+        err.lngErrNo = 3021;
+        err.strErrDescr = Krondel::errorText(QStringLiteral("The entry no longer exists."),
+                                             QStringLiteral("AudioStore"),
+                                             QStringLiteral("Function"), QStringLiteral("write"));
+        return false;
+    }
+    return true;
+}
+
+bool begin(ErrPair &err)
+{
+    err.clear();
+    QSqlDatabase db = mainDb();
+    if (!db.transaction())
+        return fail(err, db.lastError(), "begin");
+    return true;
+}
+
+bool commit(ErrPair &err)
+{
+    err.clear();
+    QSqlDatabase db = mainDb();
+    if (!db.commit()) {
+        fail(err, db.lastError(), "commit");
+        db.rollback();
+        return false;
+    }
+    return true;
+}
+
+void rollback()
+{
+    mainDb().rollback();
+}
+
+bool save(AudioRecord &rec, const PendingLookups &lookups, QList<AudioLookup> &inserted,
+          ErrPair &err)
+{
+    inserted.clear();
+    AudioRecord work = rec;
+    if (!begin(err))
+        return false;
+    if (!write(work, lookups, inserted, err)) {
+        rollback();
+        inserted.clear();
+        return false;
+    }
+    if (!commit(err)) {
+        inserted.clear();
+        return false;
+    }
+    rec = work;
+    return true;
+}
+
+bool create(QString &strNewID, ErrPair &err)
+{
+    err.clear();
+    QSqlQuery q(mainDb());
+    q.prepare(QStringLiteral("INSERT INTO tblAudioMain (IsCD, Schreibgeschützt, ErfasstAm) "
+                             "VALUES (0, 0, ?)"));
+    q.addBindValue(SqliteLayer::toDbDateTime(QDateTime(QDate::currentDate(), QTime(0, 0))));
+    if (!q.exec())
+        return fail(err, q.lastError(), "create");
+    strNewID = q.lastInsertId().toString();
+    return true;
+}
+
+bool remove(const QString &strID, bool &blnDeleted, ErrPair &err)
+{
+    blnDeleted = false;
+    if (!begin(err))
+        return false;
+    QSqlQuery q(mainDb());
+    q.prepare(QStringLiteral(
+        "DELETE FROM tblLeihhistorie WHERE nGeliehen = ? AND Kategorie = 'Audio' AND "
+        "(SELECT Schreibgeschützt FROM tblAudioMain WHERE ID = ?) = 0"));
+    q.addBindValue(strID.toLongLong());
+    q.addBindValue(strID.toLongLong());
+    if (!q.exec()) {
+        fail(err, q.lastError(), "remove");
+        rollback();
+        return false;
+    }
+    q.prepare(QStringLiteral("DELETE FROM tblAudioMain WHERE ID = ? AND Schreibgeschützt = 0"));
+    q.addBindValue(strID.toLongLong());
+    if (!q.exec()) {
+        fail(err, q.lastError(), "remove");
+        rollback();
+        return false;
+    }
+    const bool gone = q.numRowsAffected() == 1;
+    if (!commit(err))
+        return false;
+    blnDeleted = gone;
+    return true;
+}
+
+} // namespace AudioStore

@@ -1,0 +1,291 @@
+#pragma once
+
+#include "common/lookuplists.h"
+#include "views/audio/audiorecord.h"
+#include "views/categoryviewbase.h"
+
+#include <QImage>
+#include <QList>
+#include <QProgressBar>
+#include <functional>
+
+class ctlOrvane;
+class frmAnimationFortschritt;
+class MenuControlArray;
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QTabWidget;
+class QToolButton;
+
+// A rating bar (0 to 100) that reports where it was clicked.
+class RatingBar : public QProgressBar
+{
+    Q_OBJECT
+public:
+    using QProgressBar::QProgressBar;
+    // The rating of a click at x: 10 × (10 × x ÷ width, rounded half to even).
+    static int ratingAt(double x, double width);
+Q_SIGNALS:
+    void clicked(Qt::MouseButton button, int x);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+};
+
+// The audio view: the grid of tblAudioMain's entries over the category-view
+// base, and the detail panel of the current entry, which the user edits,
+// saves, creates and deletes, also for many selected rows at once.
+class ctlAudio : public CategoryViewBase
+{
+    Q_OBJECT
+
+public:
+    explicit ctlAudio(QWidget *parent = nullptr);
+    ~ctlAudio() override;
+
+    // The new-entry wizard: gets the preset option and hands back the
+    // chosen one (1 empty entry, 2 audio CD, 3 folder scan); false when
+    // cancelled. Unset: an empty entry, or the preset option.
+    using NewEntryWizard = std::function<bool(qint16 &intNewOption)>;
+    static void setNewEntryWizard(NewEntryWizard wizard);
+
+    bool Init(const QString &strSQLStatement, ErrPair &err, bool blnDoNotUseBaseSort = false,
+              bool blnDoNotRestartDBConnection = false, bool blnIsMyDVDArea = false) override;
+    bool InitWithValues(const QString &strSQLStatement, const QVariantList &values, ErrPair &err,
+                        bool blnDoNotUseBaseSort = false, bool blnDoNotRestartDBConnection = false,
+                        bool blnIsMyDVDArea = false) override;
+    bool Terminate(bool blnIsUnexpectedTerminate, ErrPair &err) override;
+    using CategoryView::Terminate;
+    bool CreateNew(qint16 intNewOption, NewEntryRequest &request) override;
+    using CategoryView::CreateNew;
+    void SaveChanges() override;
+    void UndoChanges() override;
+    void Search(const QString &strNodeFilterName, const QString &strNodeFilterInXML,
+                bool blnCreateFilter) override;
+    bool FastSearch(QString &strUserNodeTag, bool &blnSelectNode, ErrPair &err) override;
+    void CheckSchreibschutz(bool blnExternalCall = false) override;
+    void SaveGridColWidth() override;
+    bool Bidirection(const QString &strBidirectionTyp, ErrPair &err) override;
+    void EnableFileDeleting(bool blnEnabled) override;
+    void setESCAbort(bool blnAbort) override { mblnESCAbort = blnAbort; }
+    void MultiChange() override;
+
+    // The grid's record set (AudioData).
+    GridRecordSet *AudioData() { return GridData(); }
+    QString Name() const { return QStringLiteral("ctlAudio"); }
+
+    // Grid commands of the context menu.
+    void DeleteSelected(bool blnWithFile);
+    void SelectSpecialNodeTree(const QString &strNodeName, const QString &strSQLFilter);
+
+    // Length conversions of the length field.
+    qint32 GetSeconds(const QString &strTime);
+    static QString GetTime(qint32 lngSeconds);
+
+    // State for the host and tests.
+    bool dataChanged() const { return mblnDataChanged; }
+    bool tagDataChanged() const { return mblnTagDataChanged; }
+    bool multiChangeActive() const { return mblnMultiChange; }
+    bool detailsDisabled() const { return mblnDetailsDisabled; }
+    bool detailsVisible() const { return mblnDetailsVisible; }
+    QString currentID() const { return mstrCurrentID; }
+    const AudioRecord &currentEntry() const { return m_rec; }
+    QMenu *gridMenu() const { return mnuAudio; }
+    void setDetailsVisible(bool visible);
+
+    // The panel's controls (named as the form names them).
+    ctlOrvane *ctlOrvaneHeader = nullptr;
+    QToolButton *picMinimize = nullptr;
+    QToolButton *picMaximize = nullptr;
+    QCheckBox *chkSchreibschutz = nullptr;
+    QTabWidget *tabDetails = nullptr;
+    QLineEdit *txtTitel = nullptr;
+    QComboBox *cboInterpret = nullptr;
+    QComboBox *cboAlbum = nullptr;
+    QComboBox *cboCDNr = nullptr;
+    QLineEdit *txtEAN = nullptr;
+    QLineEdit *txtSongNr = nullptr;
+    QLineEdit *txtLänge = nullptr;
+    QComboBox *cboGenre = nullptr;
+    QComboBox *cboJahr = nullptr;
+    QLabel *imgCoverVorschau = nullptr;
+    QGroupBox *fraDateiEigenschaften = nullptr;
+    QLineEdit *txtMediumName = nullptr;
+    QLineEdit *txtDateiName = nullptr;
+    QLineEdit *txtDateiPfad = nullptr;
+    QLineEdit *txtDateigrösse = nullptr;
+    QToolButton *imgMedium = nullptr;
+    QToolButton *imgQuelle = nullptr;
+    QGroupBox *DetailsMover02 = nullptr;
+    QComboBox *cboCodec = nullptr;
+    QComboBox *cboBitrate = nullptr;
+    QComboBox *cboFrequenz = nullptr;
+    QLineEdit *txtKanäle = nullptr;
+    QGroupBox *fraBenutzerangaben = nullptr;
+    QPlainTextEdit *txtBemerkung = nullptr;
+    QComboBox *cboStandort = nullptr;
+    QComboBox *cboVerliehen = nullptr;
+    QLabel *lblVerliehenAn = nullptr;
+    QLabel *lblVerliehenAm = nullptr;
+    QLabel *lblVerliehenBis = nullptr;
+    RatingBar *prgBewertungSong = nullptr;
+    RatingBar *prgBewertungTon = nullptr;
+    QLabel *lblBewertungSongEinheit = nullptr;
+    QLabel *lblBewertungTonEinheit = nullptr;
+    QLineEdit *txtErfasstAm = nullptr;
+    QGroupBox *fraCoververknüpfung = nullptr;
+    QLabel *lblCovereintrag = nullptr;
+    QLabel *lblNoEntriesFound = nullptr;
+
+    QMenu *mnuMedium = nullptr;
+    QMenu *mnuQuelle = nullptr;
+    MenuControlArray *mnuMediumFill = nullptr;
+    MenuControlArray *mnuQuelleFill = nullptr;
+    QAction *mnuMediumRemoveSelection = nullptr;
+    QAction *mnuQuelleRemoveSelection = nullptr;
+
+    QMenu *mnuAudio = nullptr;
+    QAction *mnuAudioNew = nullptr;
+    QMenu *mnuAudioFastSearch = nullptr;
+    QAction *mnuAudioFastSearchAlbum = nullptr;
+    QAction *mnuAudioFastSearchGenre = nullptr;
+    QAction *mnuAudioFastSearchInterpret = nullptr;
+    QAction *mnuAudioFastSearchJahr = nullptr;
+    QAction *mnuAudioDelete = nullptr;
+    QAction *mnuAudioLine07 = nullptr;
+    QAction *mnuAudioDeleteEntryAndFile = nullptr;
+
+    // Choosing a medium or source by its list row (-1 none).
+    void mnuMediumFill_Click(int Index);
+    void mnuQuelleFill_Click(int Index);
+
+    // The lookup lists behind the panel.
+    LookupList ma2_strCodec, ma2_strBitrate, ma2_strFrequenz, ma2_strAlbum, ma2_strInterpret,
+        ma2_strGenre, ma2_strJahr, ma2_strCDNr, ma2_strStandort, ma2_strVerliehen, ma2_strMedium,
+        ma2_strQuelle;
+
+    // Slots of the multi-change log.
+    enum Slot {
+        SlotCodec,
+        SlotBitrate,
+        SlotFrequenz,
+        SlotKanaele,
+        SlotMediumName,
+        SlotVerliehen,
+        SlotStandort,
+        SlotBemerkung,
+        SlotBewertungSong,
+        SlotBewertungTon,
+        SlotSchreibschutz,
+        SlotCover,
+        SlotMedium,
+        SlotQuelle,
+        SlotVorschaucover,
+        SlotInterpret,
+        SlotAlbum,
+        SlotGenre,
+        SlotJahr,
+        SlotCDNr,
+        SlotEAN,
+        SlotCount
+    };
+    QString multiChangeSlot(Slot slot) const { return m_multiLog[slot]; }
+
+protected:
+    bool loadEntry(const QString &strID, ErrPair &err) override;
+    void clearAndDisableDetails() override;
+    bool moduleIsActive() const override;
+    QString countStatement() const override;
+    void loadFailed(const ErrPair &err) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void buildPanel();
+    void buildMenus();
+    void connectHandlers();
+    bool initGrid(const QString &statement, const QVariantList &values, ErrPair &err,
+                  bool blnDoNotUseBaseSort);
+    bool loadLookupLists(ErrPair &err);
+
+    bool LoadCurrentData(const QString &strID, ErrPair &err);
+    void SetValues();
+    bool saveCurrentEntry();
+    bool saveSingle();
+    bool saveMulti();
+    void saveCommonEnd();
+    void afterLookupsInserted(const QList<AudioLookup> &inserted);
+    bool CreateNewEntry(ErrPair &err);
+    void returnToWholeCategory();
+
+    void ClearDetails();
+    void ResetOldValues();
+    void DisableDetails();
+    void EnableDetails();
+    void setFileDetailsEnabled(bool enabled);
+    void setAudioPropertiesEnabled(bool enabled);
+    void ArrangeDetailsForMedium();
+    void EnableGridMenue(bool enabled);
+    bool MakeMultiChangeSettings(bool blnMultiChange, ErrPair &err);
+    void LogMultiChangings(Slot slot, const QString &value);
+    void SelectAllText(QLineEdit *box);
+    void showGridMenu(const QPoint &pos);
+
+    // Field handlers.
+    void lookupComboChanged(QComboBox *combo, int maxLen, Slot slot, bool tagField);
+    void numberComboChanged(QComboBox *combo, int number, Slot slot, bool tagField);
+    void lookupComboClicked(QComboBox *combo, LookupList &list, Slot slot, bool byValue,
+                            bool tagField);
+    void pickListCleared(QComboBox *combo, LookupList &list, Slot slot);
+    void fileSizeChanged();
+    void fileSizeLostFocus();
+    void songNrChanged();
+    void channelsChanged();
+    void lengthLostFocus();
+    void ratingClicked(RatingBar *bar, QLabel *unit, Slot slot, Qt::MouseButton button, int x);
+    void schreibschutzClicked();
+    void setCurrentCombo(QComboBox *combo, const LookupList &list, bool byIndex);
+    void pickerChosen(bool medium, int index);
+    void pickerCleared(bool medium);
+
+    QString lookupText(QComboBox *combo) const;
+    static void setEditText(QComboBox *combo, const QString &text);
+    void reloadLookup(AudioLookup kind);
+    LookupList &listOf(AudioLookup kind);
+    QComboBox *comboOf(AudioLookup kind) const;
+    bool applyMultiChange(AudioRecord &rec, bool writeProtected, bool &changed);
+    bool moveToTrashAllowed(const AudioRecord &rec) const;
+    void relayout();
+
+    AudioRecord m_rec;
+    QString mstrCurrentID;
+    bool mblnDataChanged = false;
+    bool mblnTagDataChanged = false;
+    bool mblnMultiChange = false;
+    bool mblnMultiChangeSaving = false;
+    bool mblnSaveFromLoad = false;
+    bool mblnDetailsDisabled = false;
+    bool mblnAbort = false;
+    bool mblnESCAbort = false;
+    bool mblnDetailsVisible = true;
+    bool m_lookupsLoaded = false;
+    bool m_gridOpen = false;
+    bool m_filling = false;
+    QString m_multiLog[SlotCount];
+    QStringList ma1_strMultiChangeIDs;
+    QList<QImage> ma1_picMedium;
+    QList<QImage> ma1_picQuelle;
+    qint16 mintColInterpret = 1;
+    qint16 mintColSongtitel = 1;
+    QWidget *m_gridArea = nullptr;
+    // The long lists (artists, albums, CD numbers) fill their combo box
+    // when the user first reaches it, not while the grid opens.
+    QList<QComboBox *> m_unfilledCombos;
+    void fillCombo(QComboBox *combo);
+};

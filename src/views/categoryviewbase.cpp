@@ -1,0 +1,330 @@
+#include "views/categoryviewbase.h"
+
+#include "common/directreads.h"
+#include "platform/services.h"
+#include "views/categorysearch.h"
+
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTableView>
+
+namespace {
+
+void pump()
+{
+    Services::events().processEvents();
+}
+
+} // namespace
+
+CategoryViewBase::CategoryViewBase(QWidget *parent) : CategoryView(parent)
+{
+    m_grid = new QTableView(this);
+    m_model = new GridModel(m_grid);
+    m_recordSet = SqlRecordSet(m_model);
+    m_grid->setModel(m_model);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setWordWrap(false);
+    m_grid->setAlternatingRowColors(false);
+    m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
+    m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_grid->horizontalHeader()->setSectionsClickable(true);
+    m_grid->horizontalHeader()->setHighlightSections(false);
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { onCurrentChanged(); });
+    connect(m_grid->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this](const QItemSelection &selected, const QItemSelection &deselected) {
+                for (const QModelIndex &i : deselected.indexes())
+                    m_selectionOrder.removeAll(i.row());
+                for (const QModelIndex &i : selected.indexes()) {
+                    if (i.column() == 0 && !m_selectionOrder.contains(i.row()))
+                        m_selectionOrder << i.row();
+                }
+                // A click moves the cursor before it changes the selection.
+                if (!m_settingCursor)
+                    rowColChange();
+            });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { m_selectionOrder.clear(); });
+    connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            &CategoryViewBase::onHeaderClicked);
+}
+
+void CategoryViewBase::openFilterEditor(const QString &module, const QString &connection,
+                                        const QString &strNodeFilterName,
+                                        const QString &strFilterInXML, bool blnCreateFilter)
+{
+    ViewSearch::openFilterEditor(*this, {module, connection, Rows() > 1, true},
+                                 QString::fromLatin1(metaObject()->className()),
+                                 strNodeFilterName, strFilterInXML, blnCreateFilter);
+}
+
+bool CategoryViewBase::openQuickSearch(const QString &module, const QString &connection,
+                                       QString &strUserNodeTag, bool &blnSelectNode,
+                                       ErrPair &err)
+{
+    // The quick search offers the column the user is in first and steps
+    // through the rows in the grid's remembered sort (the key column while
+    // none was set).
+    const QStringList headers = m_model ? m_model->columns() : QStringList();
+    return ViewSearch::quickSearch(*this, {module, connection, Rows() > 1, true},
+                                   headers.value(mlngSortCol), mstrSortOrder,
+                                   headers.value(currentCol()), strUserNodeTag, blnSelectNode,
+                                   err);
+}
+
+bool CategoryViewBase::openGrid(const QString &connection, const QString &statement,
+                                const QVariantList &values, ErrPair &err)
+{
+    const bool ok = m_recordSet.open(connection, statement, values, err);
+    if (m_model->columnCount() > 0)
+        m_grid->setColumnHidden(0, true);
+    return ok;
+}
+
+void CategoryViewBase::fitHeaders()
+{
+    QHeaderView *header = m_grid->horizontalHeader();
+    for (int c = 1; c < m_model->columnCount(); ++c) {
+        const QString text = m_model->headerData(c, Qt::Horizontal).toString();
+        const int needed =
+            header->fontMetrics().horizontalAdvance(text) +
+            2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 8;
+        if (header->sectionSize(c) < needed)
+            header->resizeSection(c, needed);
+    }
+}
+
+void CategoryViewBase::closeGrid()
+{
+    m_recordSet.close();
+    m_model->clearRows();
+}
+
+qint32 CategoryViewBase::Rows() const
+{
+    return m_model->rowCount() + 1;
+}
+
+QString CategoryViewBase::rowID(qint32 lngRow) const
+{
+    return m_model->id(lngRow - 1);
+}
+
+QStringList CategoryViewBase::selectedIDs() const
+{
+    QStringList ids;
+    for (int r : m_selectionOrder)
+        ids << m_model->id(r);
+    // Rows selected without a selection event (a fresh model) count too.
+    if (ids.isEmpty()) {
+        for (const QModelIndex &i : m_grid->selectionModel()->selectedRows())
+            ids << m_model->id(i.row());
+    }
+    return ids;
+}
+
+qint32 CategoryViewBase::selectedRowCount() const
+{
+    return qint32(m_grid->selectionModel()->selectedRows().size());
+}
+
+qint32 CategoryViewBase::currentRow() const
+{
+    const QModelIndex i = m_grid->currentIndex();
+    return i.isValid() ? i.row() + 1 : 0;
+}
+
+qint32 CategoryViewBase::currentCol() const
+{
+    const QModelIndex i = m_grid->currentIndex();
+    return i.isValid() ? i.column() : 0;
+}
+
+void CategoryViewBase::setCurrentCell(qint32 lngRow, qint32 lngCol, qint32)
+{
+    if (lngRow < 1 || lngRow >= Rows())
+        return;
+    const QModelIndex i = m_model->index(lngRow - 1, qMax(0, lngCol));
+    m_grid->selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect |
+                                                     QItemSelectionModel::Rows);
+}
+
+void CategoryViewBase::SelSpezificRow(qint32 lngRow)
+{
+    if (Rows() < 2) {
+        clearAndDisableDetails();
+        return;
+    }
+    if (lngRow <= 0)
+        lngRow = 1;
+    if (lngRow >= Rows())
+        lngRow = Rows() - 1;
+    {
+        m_settingCursor = true;
+        setCurrentCell(lngRow, mlngSortCol != 0 ? mlngSortCol : 1);
+        m_settingCursor = false;
+    }
+    const QModelIndex i = m_model->index(lngRow - 1, 1);
+    const QRect visible = m_grid->viewport()->rect();
+    if (!visible.contains(m_grid->visualRect(i)))
+        m_grid->scrollTo(i, QAbstractItemView::PositionAtTop);
+    mlngCurrentRow = 0;
+    rowColChange();
+}
+
+bool CategoryViewBase::GetRowFromID(qint32 &lngRow, const QString &strID)
+{
+    const int r = m_model->rowOfId(strID);
+    if (r < 0)
+        return false;
+    lngRow = r + 1;
+    return true;
+}
+
+void CategoryViewBase::sortBy(qint32 lngCol, const QString &order)
+{
+    const QString name = lngCol > 0 && lngCol < m_model->columns().size()
+                             ? m_model->columns().at(lngCol)
+                             : QString();
+    ErrPair err;
+    if (!m_recordSet.setSort(name, order, err)) {
+        Krondel::logError(err.lngErrNo,
+                          Krondel::errorText(err.strErrDescr, objectName(), QStringLiteral("Sub"),
+                                             QStringLiteral("RestoreGridSort")));
+    }
+}
+
+void CategoryViewBase::RestoreGridSort()
+{
+    if (mblnDoNotRestoreSort)
+        return;
+    qint32 order = 0;
+    if (mstrSortOrder.compare(QLatin1String("ASC"), Qt::CaseInsensitive) == 0)
+        order = 1;
+    else if (mstrSortOrder.compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0)
+        order = 2;
+    // Re-read the rows in the remembered order (the statement's own order
+    // while none was ever chosen). Every re-query applies the record set's
+    // sort, so rows already read in this order are not read again.
+    const QString column = order ? m_model->columns().value(mlngSortCol) : QString();
+    const QString direction = order == 2   ? QStringLiteral("DESC")
+                              : order == 1 ? QStringLiteral("ASC")
+                                           : QString();
+    const bool changed = m_recordSet.sortColumn() != column ||
+                         m_recordSet.sortOrder().compare(direction, Qt::CaseInsensitive) != 0;
+    m_recordSet.setSortOnly(column, direction);
+    ErrPair err;
+    if (changed && m_recordSet.isOpen() && !m_recordSet.Requery(err)) {
+        Krondel::logError(err.lngErrNo,
+                          Krondel::errorText(err.strErrDescr, objectName(), QStringLiteral("Sub"),
+                                             QStringLiteral("RestoreGridSort")));
+    }
+    afterSort(mlngSortCol, order);
+}
+
+void CategoryViewBase::afterSort(qint32 lngCol, qint32 intOrder)
+{
+    if (intOrder == 1)
+        mstrSortOrder = QStringLiteral("ASC");
+    else if (intOrder == 2)
+        mstrSortOrder = QStringLiteral("DESC");
+    if (Rows() > 1) {
+        mlngSortCol = lngCol;
+        mlngSortColSel = lngCol;
+        m_model->setShadedColumn(lngCol > 0 ? lngCol : -1);
+    }
+    SelSpezificRow(1);
+}
+
+void CategoryViewBase::Sort()
+{
+    const qint32 col = qMax(1, currentCol());
+    // The same column again reverses the last ascending sort; anything else
+    // starts ascending.
+    const quint8 order =
+        (col == mlngSortCol && col == mlngSortColSel && mbytSortOrder == 1) ? 2 : 1;
+    mbytSortOrder = order;
+    mlngSortColSel = col;
+    mlngSortCol = col;
+    sortBy(col, order == 2 ? QStringLiteral("DESC") : QStringLiteral("ASC"));
+    pump();
+    afterSort(col, order);
+    pump();
+}
+
+void CategoryViewBase::onHeaderClicked(int section)
+{
+    if (section <= 0 || Rows() < 2)
+        return;
+    m_settingCursor = true;
+    setCurrentCell(qMax(1, currentRow()), section);
+    m_settingCursor = false;
+    Sort();
+}
+
+void CategoryViewBase::SelectAllEntrys()
+{
+    pump();
+    if (Rows() < 2)
+        return;
+    m_settingCursor = true;
+    m_grid->selectAll();
+    m_settingCursor = false;
+}
+
+void CategoryViewBase::GetMyEntryCounts()
+{
+    qint32 all = 0;
+    qint32 current = 0;
+    if (moduleIsActive()) {
+        qint32 ignored = 0;
+        ErrPair err;
+        GetEntryCounts(all, ignored, countStatement(), QString(), false, err);
+        current = Rows() - 1;
+    }
+    emit CurrentEntryCount(all, current);
+}
+
+GridRecordSet *CategoryViewBase::GridData()
+{
+    if (!mblnShowOnlyFilterState)
+        SelSpezificRow(1);
+    pump();
+    GetMyEntryCounts();
+    if (!mblnShowOnlyFilterState)
+        SelSpezificRow(1);
+    mblnShowOnlyFilterState = false;
+    return &m_recordSet;
+}
+
+void CategoryViewBase::setEnableGrid(bool blnEnabled)
+{
+    m_grid->setEnabled(blnEnabled);
+}
+
+void CategoryViewBase::onCurrentChanged()
+{
+    if (m_settingCursor)
+        return;
+    rowColChange();
+}
+
+void CategoryViewBase::rowColChange()
+{
+    const qint32 row = currentRow();
+    if (row == mlngCurrentRow || row < 1)
+        return;
+    if (selectedRowCount() > 1)
+        return;
+    mlngCurrentRow = row;
+    pump();
+    if (Rows() > 1) {
+        ErrPair err;
+        if (!loadEntry(rowID(row), err))
+            loadFailed(err);
+    }
+}

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "views/categoryview.h"
+#include "views/gridmodel.h"
+#include "views/sqlrecordset.h"
+
+#include <QStringList>
+
+class QTableView;
+
+// What the category views share: the grid over our own model, the record
+// set that filters and sorts it by re-querying, the remembered sort and its
+// shading, selection, counts and column widths. Rows and columns follow the
+// grid numbering of the views: row 0 is the header, data rows are 1 to
+// Rows() - 1, column 0 holds the row's key and is hidden.
+//
+// A view adds its detail panel through the hooks below: loading the entry
+// of a row, emptying and locking the panel, and its count statement.
+class CategoryViewBase : public CategoryView
+{
+    Q_OBJECT
+
+public:
+    explicit CategoryViewBase(QWidget *parent = nullptr);
+
+    void SelSpezificRow(qint32 lngRow) override;
+    bool GetRowFromID(qint32 &lngRow, const QString &strID) override;
+    void RestoreGridSort() override;
+    void Sort() override;
+    void SelectAllEntrys() override;
+    void GetMyEntryCounts() override;
+    GridRecordSet *GridData() override;
+    void setEnableGrid(bool blnEnabled) override;
+    void setDoNotRestoreSort(bool value) { mblnDoNotRestoreSort = value; }
+
+    // Grid rows including the header row, as the views count them.
+    qint32 Rows() const;
+    // The key in column 0 of a grid row (1-based).
+    QString rowID(qint32 lngRow) const;
+    // The keys of the selected rows, in the order they were selected.
+    QStringList selectedIDs() const;
+    qint32 selectedRowCount() const;
+    // The grid's current row (0 when there is none) and column.
+    qint32 currentRow() const;
+    qint32 currentCol() const;
+    void setCurrentCell(qint32 lngRow, qint32 lngCol, qint32 lngColSel = -1);
+
+    QTableView *grid() const { return m_grid; }
+    GridModel *model() const { return m_model; }
+    SqlRecordSet *recordSet() { return &m_recordSet; }
+
+    QString sortOrder() const { return mstrSortOrder; }
+    qint32 sortCol() const { return mlngSortCol; }
+
+protected:
+    // The filter editor and the quick search over this view's rows, the
+    // same for every category: module is "Audio", "Video", "Cover" or
+    // "DVDArchiv", connection the one the rows come from.
+    void openFilterEditor(const QString &module, const QString &connection,
+                          const QString &strNodeFilterName, const QString &strFilterInXML,
+                          bool blnCreateFilter);
+    bool openQuickSearch(const QString &module, const QString &connection,
+                         QString &strUserNodeTag, bool &blnSelectNode, ErrPair &err);
+
+    // Opens the record set on the statement and sets up the columns
+    // (column 0 hidden).
+    bool openGrid(const QString &connection, const QString &statement, const QVariantList &values,
+                  ErrPair &err);
+    void closeGrid();
+    // Widens the columns whose heading would be cut.
+    void fitHeaders();
+    // The remembered sort column after the sort of order 1 (ASC), 2 (DESC)
+    // or 0 (none): shades it and selects row 1.
+    void afterSort(qint32 lngCol, qint32 intOrder);
+    // The grid's row-change handling: loads the entry of the current row
+    // when exactly one row is selected and it is not the row loaded last.
+    void rowColChange();
+
+    // The view's part.
+    virtual bool loadEntry(const QString &strID, ErrPair &err) = 0;
+    virtual void clearAndDisableDetails() = 0;
+    virtual bool moduleIsActive() const = 0;
+    virtual QString countStatement() const = 0;
+    // A load failed; the view logs and handles it.
+    virtual void loadFailed(const ErrPair &err) = 0;
+
+    QTableView *m_grid = nullptr;
+    GridModel *m_model = nullptr;
+    SqlRecordSet m_recordSet{nullptr};
+
+    qint32 mlngSortCol = 0;
+    qint32 mlngSortColSel = 0;
+    QString mstrSortOrder;
+    quint8 mbytSortOrder = 0;
+    bool mblnDoNotRestoreSort = false;
+    qint32 mlngCurrentRow = 0;
+
+private:
+    void sortBy(qint32 lngCol, const QString &order);
+    void onCurrentChanged();
+    void onHeaderClicked(int section);
+
+    bool m_settingCursor = false;
+    QList<int> m_selectionOrder;
+};

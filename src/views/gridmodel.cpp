@@ -1,0 +1,186 @@
+#include "views/gridmodel.h"
+
+#include "db/dberror.h"
+#include "db/sqlitelayer.h"
+
+#include <QColor>
+#include <sqlite3.h>
+
+namespace {
+
+bool bindValue(sqlite3_stmt *stmt, int index, const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return sqlite3_bind_null(stmt, index) == SQLITE_OK;
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return sqlite3_bind_int(stmt, index, v.toBool() ? -1 : 0) == SQLITE_OK;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return sqlite3_bind_int64(stmt, index, v.toLongLong()) == SQLITE_OK;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return sqlite3_bind_double(stmt, index, v.toDouble()) == SQLITE_OK;
+    default: {
+        const QByteArray t = v.toString().toUtf8();
+        return sqlite3_bind_text64(stmt, index, t.constData(), sqlite3_uint64(t.size()),
+                                   SQLITE_TRANSIENT, SQLITE_UTF8) == SQLITE_OK;
+    }
+    }
+}
+
+} // namespace
+
+bool GridModel::load(const QSqlDatabase &db, const QString &statement, const QVariantList &values,
+                     ErrPair &err)
+{
+    err.clear();
+    sqlite3 *h = SqliteLayer::handle(db);
+    auto fail = [&](int code) {
+        const QString text =
+            h ? QString::fromUtf8(sqlite3_errmsg(h))
+              : QStringLiteral("Operation is not allowed when the object is closed.");
+        err.lngErrNo = h ? DbError::fromSqlite(code, text) : DbError::ClosedObject;
+        err.strErrDescr = text;
+        return false;
+    };
+    if (!h)
+        return fail(0);
+    sqlite3_stmt *stmt = nullptr;
+    const QByteArray sql = statement.toUtf8();
+    int rc = sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &stmt, nullptr);
+    if (rc != SQLITE_OK)
+        return fail(rc);
+    for (int i = 0; i < values.size(); ++i) {
+        if (!bindValue(stmt, i + 1, values.at(i))) {
+            rc = sqlite3_errcode(h);
+            sqlite3_finalize(stmt);
+            return fail(rc);
+        }
+    }
+    const int columns = sqlite3_column_count(stmt);
+    QStringList names;
+    for (int c = 0; c < columns; ++c)
+        names << QString::fromUtf8(sqlite3_column_name(stmt, c));
+
+    QByteArray pool;
+    std::vector<quint32> offsets;
+    // Grow in large steps: the copies of a growing pool cost more than the
+    // reading itself.
+    pool.reserve(1 << 20);
+    offsets.reserve(size_t(columns) * 1024 + 1);
+    offsets.push_back(0);
+    int rows = 0;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        for (int c = 0; c < columns; ++c) {
+            // Text, numbers and dates all come as their text form; NULL and
+            // blobs show as empty.
+            if (sqlite3_column_type(stmt, c) != SQLITE_BLOB) {
+                const char *t = reinterpret_cast<const char *>(sqlite3_column_text(stmt, c));
+                const int n = sqlite3_column_bytes(stmt, c);
+                if (t && n > 0) {
+                    if (pool.size() + n > pool.capacity())
+                        pool.reserve(pool.capacity() * 2 + n);
+                    pool.append(t, n);
+                }
+            }
+            offsets.push_back(quint32(pool.size()));
+        }
+        ++rows;
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE)
+        return fail(rc);
+
+    beginResetModel();
+    m_columns = names;
+    m_pool = std::move(pool);
+    m_pool.squeeze();
+    m_offsets = std::move(offsets);
+    m_offsets.shrink_to_fit();
+    m_rows = rows;
+    if (m_shaded >= columns)
+        m_shaded = -1;
+    endResetModel();
+    return true;
+}
+
+void GridModel::clearRows()
+{
+    beginResetModel();
+    m_pool.clear();
+    m_offsets.assign(1, 0);
+    m_rows = 0;
+    endResetModel();
+}
+
+int GridModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_rows;
+}
+
+int GridModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
+
+QString GridModel::text(int row, int column) const
+{
+    if (row < 0 || row >= m_rows || column < 0 || column >= m_columns.size())
+        return QString();
+    const size_t i = size_t(row) * size_t(m_columns.size()) + size_t(column);
+    const quint32 start = m_offsets[i];
+    return QString::fromUtf8(m_pool.constData() + start, qsizetype(m_offsets[i + 1] - start));
+}
+
+QVariant GridModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole: {
+        const QString t = text(index.row(), index.column());
+        if (role == Qt::ToolTipRole && t.isEmpty())
+            return {};
+        return t;
+    }
+    case Qt::BackgroundRole:
+        return index.column() == m_shaded ? QColor(0xE0, 0xE0, 0xE0) : QColor(Qt::white);
+    default:
+        return {};
+    }
+}
+
+QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Horizontal)
+        return section >= 0 && section < m_columns.size() ? m_columns.at(section) : QVariant();
+    return section + 1;
+}
+
+int GridModel::rowOfId(const QString &strID) const
+{
+    for (int r = 0; r < m_rows; ++r) {
+        if (id(r).compare(strID, Qt::CaseInsensitive) == 0)
+            return r;
+    }
+    return -1;
+}
+
+void GridModel::setShadedColumn(int column)
+{
+    m_shaded = column;
+    if (m_rows > 0 && !m_columns.isEmpty())
+        emit dataChanged(index(0, 0), index(m_rows - 1, int(m_columns.size()) - 1),
+                         {Qt::BackgroundRole});
+}
+
+qsizetype GridModel::memoryUse() const
+{
+    return m_pool.capacity() + qsizetype(m_offsets.capacity() * sizeof(quint32));
+}

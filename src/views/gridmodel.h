@@ -1,0 +1,56 @@
+#pragma once
+
+#include "errlog/krondel.h"
+
+#include <QAbstractTableModel>
+#include <QByteArray>
+#include <QSqlDatabase>
+#include <QStringList>
+#include <QVariantList>
+#include <vector>
+
+// The rows of a category grid: every cell of a statement's result as text,
+// kept in one UTF-8 pool with one offset per cell (no QVariant or QString
+// per cell), so that 100,000 rows load near the speed of the engine and
+// stay small. Column 0 is the row's key. The grid's sorting and filtering
+// re-query (GridRecordSetImpl); the model itself only holds and shows rows.
+class GridModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    // Replaces the rows by those of the statement (values bound in order).
+    // On failure the model keeps its rows and err holds the engine's error.
+    bool load(const QSqlDatabase &db, const QString &statement, const QVariantList &values,
+              ErrPair &err);
+    // Empties the model; with columns the header stays.
+    void clearRows();
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+    QString text(int row, int column) const;
+    QString id(int row) const { return text(row, 0); }
+    // The first row whose key equals strID (letter case ignored), or -1.
+    int rowOfId(const QString &strID) const;
+    const QStringList &columns() const { return m_columns; }
+
+    // The column shaded as the sort column (-1: none).
+    void setShadedColumn(int column);
+    int shadedColumn() const { return m_shaded; }
+
+    // Bytes the rows take (pool and offsets).
+    qsizetype memoryUse() const;
+
+private:
+    QStringList m_columns;
+    QByteArray m_pool;
+    std::vector<quint32> m_offsets; // rows * columns + 1
+    int m_rows = 0;
+    int m_shaded = -1;
+};
