@@ -9,11 +9,16 @@
 #include "lending/frmverleihhistorie.h"
 #include "lending/lendinggrid.h"
 #include "lending/verleihmanager.h"
+#include "views/audio/ctlaudio.h"
+#include "views/categorykeys.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QStackedWidget>
+#include <QTabBar>
 #include <QTimer>
 
 namespace {
@@ -92,6 +97,12 @@ private slots:
         QVERIFY(w->menuItem(QStringLiteral("mnuExtrasVerleihErinnerung"))->isEnabled());
         QVERIFY(w->menuItem(QStringLiteral("mnuExtrasVerleihHistorie"))->isEnabled());
         QVERIFY(w->tmrVerleihErinnerung->isActive());
+        w->tabKategorie->setCurrentIndex(w->CalcCurrentKTabPos(1) - 1);
+        QCOMPARE(w->tabTavlin->currentIndex(), int(Kategorie::Audio));
+        auto *audio = qobject_cast<ctlAudio *>(w->view(Kategorie::Audio));
+        QVERIFY(audio);
+        audio->SelSpezificRow(1);
+        QCOMPARE(audio->lblVerliehenAn->text(), QStringLiteral("Anna"));
 
         int listed = -1;
         QTimer::singleShot(0, qApp, [&listed] {
@@ -112,11 +123,10 @@ private slots:
         QCOMPARE(listed, 1);
         QVERIFY(!QApplication::activeModalWidget());
 
-        // The audio grid's view shows the song at home again.
+        // The audio view shows the song at home again.
         QCOMPARE(value(QStringLiteral("SELECT nVerliehen FROM tblAudioMain WHERE ID = 7")),
                  QStringLiteral("NULL"));
-        QCOMPARE(value(QStringLiteral("SELECT Verliehen FROM AudioMain WHERE ID = 7")),
-                 QStringLiteral("NULL"));
+        QCOMPARE(audio->lblVerliehenAn->text(), QString());
 
         // And the history lists the lending.
         QStringList titles;
