@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -368,6 +369,28 @@ private slots:
         AppWindows::setFormLocaliser(nullptr);
         Services::setTextProvider(nullptr);
         g_objTessaly.reset();
+    }
+
+    // The cell under the pointer becomes the tip; an empty cell keeps the
+    // tip it had.
+    void historyCellTips()
+    {
+        frmVerleihHistorie w;
+        w.show();
+        LendingGrid *grid = w.flgHistorie;
+        LendingRecordSet *rs = grid->recordSet();
+        const auto hover = [grid](int row, int column) {
+            const QPoint pos = grid->visualRect(grid->model()->index(row, column)).center();
+            QHelpEvent tip(QEvent::ToolTip, pos, grid->viewport()->mapToGlobal(pos));
+            QCoreApplication::sendEvent(grid->viewport(), &tip);
+        };
+        hover(1, 7);
+        QCOMPARE(grid->currentCellTip(), QStringLiteral("Kratzer"));
+        QCOMPARE(rs->text(0, 2), QString()); // no medium
+        hover(0, 2);
+        QCOMPARE(grid->currentCellTip(), QStringLiteral("Kratzer"));
+        hover(0, 3);
+        QCOMPARE(grid->currentCellTip(), rs->text(0, 3));
     }
 
     void historyWithNothingClosed()
