@@ -9,7 +9,7 @@ TAVLIN_PACKAGES=(
   libtag1-dev libmediainfo-dev libglib2.0-dev
   libcurl4-gnutls-dev
   vsftpd
-  libxml2-utils poppler-utils fonts-dejavu-core
+  libxml2-utils poppler-utils fonts-dejavu-core fonts-dejavu-extra
   qt6-translations-l10n
   xvfb xauth
 )
