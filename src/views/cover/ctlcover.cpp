@@ -1624,6 +1624,9 @@ bool ctlCover::CreateNew(qint16 intNewOption, NewEntryRequest &request)
                                             "GetRowFromID bestimmt werden."));
                 } else {
                     SelSpezificRow(row);
+                    // The new entry is saved, with its name checked, when
+                    // the user leaves it.
+                    mblnDataChanged = true;
                     txtName->setFocus();
                     request.strCoverID = newID;
                     request.strCoverName = m_entry.name;
