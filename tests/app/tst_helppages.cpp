@@ -2,6 +2,7 @@
 // its help page: F1 (or the Help menu) opens a page that exists in both
 // languages, at an anchor that the page holds.
 
+#include "views/cover/frmcoveransicht.h"
 #include "online/frmdvdarchivupdate.h"
 #include "online/frmupdatecenter.h"
 #include "mainwindowfakes.h"
@@ -50,6 +51,7 @@ enum class Form {
     UpdateCenter,
     UpdateCenterInfo,
     DVDArchivUpdate,
+    CoverViewer,
 };
 
 class UrlRecorder : public QObject
@@ -199,6 +201,11 @@ class TestHelpPages : public QObject
             pressF1(&w);
             break;
         }
+        case Form::CoverViewer: {
+            frmCoverAnsicht w;
+            pressF1(&w);
+            break;
+        }
         default:
             QFAIL("form not handled");
         }
@@ -257,6 +264,7 @@ private slots:
         QTest::newRow("update information")
             << Form::UpdateCenterInfo << 0 << "Update_UpdateCenter.html#UpdateInfo";
         QTest::newRow("archive update") << Form::DVDArchivUpdate << 0 << "DVD-Archiv-Update.html";
+        QTest::newRow("cover viewer") << Form::CoverViewer << 0 << "Cover-Ansicht.html";
     }
 
     void everyWindowFindsItsPage()
