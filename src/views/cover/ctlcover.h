@@ -4,6 +4,7 @@
 #include "views/categoryviewbase.h"
 #include "views/cover/coverhooks.h"
 #include "views/cover/coverstore.h"
+#include "views/cover/frmcoveransicht.h"
 
 #include <QFrame>
 #include <QImage>
@@ -11,7 +12,6 @@
 #include <QPointer>
 
 class ctlOrvane;
-class frmCoverAnsicht;
 class MenuControlArray;
 class QAction;
 class QCheckBox;
