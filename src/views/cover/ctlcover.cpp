@@ -364,6 +364,7 @@ void ctlCover::buildPanel()
     sides->setColumnStretch(5, 1);
     sides->setRowStretch(1, 1);
     pageLayout->addWidget(fraCoverseiten, 1, 0, 1, 2);
+    fraCoverseiten->installEventFilter(this);
     pageLayout->setColumnStretch(0, 1);
     pageLayout->setRowStretch(1, 1);
     tabDetails->addTab(page, GetString(50040, QStringLiteral("Cover")));
@@ -548,6 +549,8 @@ void ctlCover::fillKategorieMenu()
 
 bool ctlCover::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == fraCoverseiten && event->type() == QEvent::Resize)
+        ArrangeCoverSides();
     if (event->type() == QEvent::MouseButtonPress && mblnDetailsEnabled) {
         const QPoint pos = static_cast<QMouseEvent *>(event)->globalPosition().toPoint();
         if (watched == fraCoverTyp || watched == imgCoverTyp) {
@@ -1012,7 +1015,8 @@ void ctlCover::ArrangeCoverSides()
     // The frame's width in twips decides the boxes' width by type.
     const double frameTwips = fraCoverseiten->width() * 15.0;
     const BoxRow row = arrangeBoxes(coverTypName(), frameTwips);
-    const int width = qMax(60, int(row.width / 15.0));
+    // The scroll bar and the frame's margins take their share first.
+    const int width = qMax(60, int(row.width / 15.0) - VScrollCD->sizeHint().width() / 4);
     for (const QString &side : row.sides) {
         boxOf(side)->setFixedWidth(width);
         labelOf(side)->setFixedWidth(width);

@@ -95,6 +95,8 @@ frmCoverAnsicht::frmCoverAnsicht(QWidget *parent) : QMainWindow(parent, Qt::Wind
     picCover->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     fraScroll->setWidget(picCover);
     fraScroll->setWidgetResizable(false);
+    // The picture is fitted to the visible area whenever that changes size.
+    fraScroll->viewport()->installEventFilter(this);
     layout->addWidget(fraScroll, 1);
     setCentralWidget(central);
 
@@ -222,10 +224,22 @@ void frmCoverAnsicht::EnableCoverFunctions(bool blnEnabled)
 void frmCoverAnsicht::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
-    // A resize fits the picture again; the chosen zoom comes back with the
-    // next picture.
-    if (!mpicCover.isNull())
+    // A zoomed picture is fitted again when the window changes size.
+    if (mintZoom > 0 && !mpicCover.isNull()) {
+        centralWidget()->layout()->activate();
         StretchPicture();
+    }
+}
+
+bool frmCoverAnsicht::eventFilter(QObject *watched, QEvent *event)
+{
+    // A resize fits the picture again; the chosen zoom comes back with the
+    // next picture. The scroll bars a zoomed picture brings are no resize
+    // of the window.
+    if (watched == fraScroll->viewport() && event->type() == QEvent::Resize && mintZoom == 0 &&
+        !mpicCover.isNull())
+        StretchPicture();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void frmCoverAnsicht::keyReleaseEvent(QKeyEvent *event)
