@@ -312,6 +312,21 @@ private Q_SLOTS:
                  view->coverKategorien().row(0).value);
     }
 
+    void switchingRowsSavesFirst()
+    {
+        open();
+        select(QStringLiteral("1"));
+        view->txtName->setText(QStringLiteral("Zzz last"));
+        qint32 row = 0;
+        QVERIFY(view->GetRowFromID(row, QStringLiteral("2")));
+        view->grid()->selectRow(row - 1);
+        QCOMPARE(view->currentEntry().id, QStringLiteral("2"));
+        QCOMPARE(view->rowID(view->currentRow()), QStringLiteral("2"));
+        QCOMPARE(fixture->cell(QStringLiteral("SELECT Name FROM tblCover WHERE ID = 1")),
+                 QStringLiteral("Zzz last"));
+        QVERIFY(!view->dataChanged());
+    }
+
     void emptyNameCancelKeepsTheStoredName()
     {
         open();

@@ -744,7 +744,13 @@ bool ctlCover::loadEntry(const QString &strID, ErrPair &err)
         mblnIsSaving = true;
         SaveCurrentData();
         mblnIsSaving = false;
-        // The save re-read the grid and loaded the row it selected.
+        // The save re-read and re-sorted the grid; the row the user chose
+        // is selected again by its key and loaded once.
+        qint32 row = 0;
+        if (m_entry.id != strID && GetRowFromID(row, strID)) {
+            SelSpezificRow(row);
+            return true;
+        }
         if (m_entry.id == strID || Rows() < 2)
             return true;
     }
