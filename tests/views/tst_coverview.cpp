@@ -264,6 +264,8 @@ private Q_SLOTS:
         ErrPair err;
         QVERIFY(view->CreateNewCoverBitmap(fixture->jpeg(QStringLiteral("f.jpg")),
                                            QStringLiteral("Front"), err));
+        QVERIFY(view->dataChanged());
+        view->SaveCurrentData();
         QVERIFY(fixture->exec(g_conMainDB,
                               {"UPDATE tblCover SET Schreibgeschützt = -1 WHERE ID = 3"}));
         QVERIFY(CoverStore::deleteSide(QStringLiteral("3"), QStringLiteral("Front"), err));

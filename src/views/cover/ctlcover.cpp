@@ -1187,6 +1187,7 @@ bool ctlCover::CreateNewCoverBitmap(const QString &strPath, const QString &side,
         lblCDs->setText(discCaption(mstrCDCaption, VScrollCD->value(), int(m_discs.size()),
                                     GetString(1012, QStringLiteral("neu"))));
         clickSide(Disc);
+        mblnDataChanged = true;
         return true;
     }
     const QString column = sideColumn(side);
@@ -1214,6 +1215,7 @@ bool ctlCover::CreateNewCoverBitmap(const QString &strPath, const QString &side,
     }
     boxOf(column)->setPicture(picture);
     clickSide(column);
+    mblnDataChanged = true;
     return true;
 }
 
