@@ -532,6 +532,34 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(exchange.uploadedFile));
     }
 
+    void saveToFile()
+    {
+        open();
+        select(QStringLiteral("1"));
+        view->txtName->setText(QStringLiteral("AC/DC"));
+        ErrPair err;
+        const QString gif = fixture->gif(QStringLiteral("g.gif"));
+        QVERIFY(view->CreateNewCoverBitmap(gif, QStringLiteral("Back"), err));
+        QString proposed;
+        const QString target = fixture->files.filePath(QStringLiteral("out"));
+        // An existing longer file is replaced as a whole.
+        fixture->write(QStringLiteral("out.gif"), QByteArray(5000, 'x'));
+        ctlCover::setFileDialogs({}, [&](QWidget *, const QString &, const QString &,
+                                         const QString &proposal) {
+            proposed = proposal;
+            return target;
+        });
+        fixture->messages->queueAnswer(Answer::Yes);
+        view->savePictureAs(QStringLiteral("Back"));
+        ctlCover::setFileDialogs({}, {});
+        QCOMPARE(QFileInfo(proposed).fileName(), QStringLiteral("ACDC_Back"));
+        QFile written(target + QStringLiteral(".gif"));
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QFile original(gif);
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), original.readAll());
+    }
+
     void viewerPagesThroughTheCover()
     {
         open();

@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -1306,6 +1307,9 @@ void ctlCover::savePictureAs(const QString &side)
                                                    QStringLiteral("%1").arg(pos + 1, 2, 10,
                                                                             QLatin1Char('0'))
                                             : QLatin1Char('_') + labelOf(side)->text());
+    // A cover name may hold characters no file name takes ("AC/DC").
+    static const QRegularExpression badCharacters(QStringLiteral("[?/\\\\:*<>|\"]"));
+    proposal.remove(badCharacters);
     const QString folder = g_objUser ? g_objUser->LastOpenPathCover() : QString();
     if (!folder.isEmpty())
         proposal = folder + QLatin1Char('/') + proposal;
