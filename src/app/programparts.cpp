@@ -11,6 +11,8 @@
 #include "lending/frmverleiherinnerung.h"
 #include "lending/frmverleihhistorie.h"
 #include "views/audio/ctlaudio.h"
+#include "coverexchange/ctlmirelle.h"
+#include "views/cover/ctlcover.h"
 #include "views/categorykeys.h"
 #include "maintenance/frmfinddublettenentries.h"
 #include "maintenance/frmspaltenauswahl.h"
@@ -18,6 +20,39 @@
 #include <QCheckBox>
 
 namespace {
+
+// The cover view's cover exchange: a hidden cover-exchange control made for
+// each call, owned by the view (in debug mode the search dialog outlives the
+// call, so the control stays with the view until it goes).
+class MirelleExchange : public CoverExchange
+{
+public:
+    void searchCover(QWidget *owner, const CoverExchangeRequest &r,
+                     const std::function<void(const QString &, const QString &)> &downloaded,
+                     QString &searchName) override
+    {
+        auto *control = new ctlMirelle(owner);
+        control->hide();
+        QObject::connect(control, &ctlMirelle::DownloadedCover, control,
+                         [downloaded](const QString &file, const QString &side) {
+                             downloaded(file, side);
+                         });
+        control->SearchCover(owner, true, r.coverTyp, r.coverKategorie, &searchName, r.debugMode,
+                             r.userId, r.language);
+        if (!r.debugMode)
+            delete control;
+    }
+    void uploadCover(QWidget *owner, const QString &fileName,
+                     const CoverExchangeRequest &r) override
+    {
+        auto *control = new ctlMirelle(owner);
+        control->hide();
+        control->UploadCover(owner, fileName, true, r.coverTyp, r.coverKategorie, r.name,
+                             r.debugMode, r.userId, r.language);
+        if (!r.debugMode)
+            delete control;
+    }
+};
 
 // The backup assistant of the maintenance layer as the start-up uses it;
 // its two signals reach the creator's callbacks.
@@ -102,6 +137,10 @@ void registerAll()
     AppHooks::setViewCreator(Kategorie::Audio,
                              [](QWidget *parent) -> CategoryView * { return new ctlAudio(parent); });
     registerColumnDialogs();
+    static MirelleExchange exchange;
+    ctlCover::setCoverExchange(&exchange);
+    AppHooks::setViewCreator(Kategorie::Cover,
+                             [](QWidget *parent) -> CategoryView * { return new ctlCover(parent); });
 }
 
 } // namespace ProgramParts

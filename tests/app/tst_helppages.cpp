@@ -2,6 +2,7 @@
 // its help page: F1 (or the Help menu) opens a page that exists in both
 // languages, at an anchor that the page holds.
 
+#include "views/cover/frmcoveransicht.h"
 #include "online/frmdvdarchivupdate.h"
 #include "online/frmupdatecenter.h"
 #include "mainwindowfakes.h"
@@ -57,6 +58,7 @@ enum class Form {
     Return,
     LendingReminder,
     LendingHistory,
+    CoverViewer,
 };
 
 class UrlRecorder : public QObject
@@ -226,6 +228,11 @@ class TestHelpPages : public QObject
             pressF1(&w);
             break;
         }
+        case Form::CoverViewer: {
+            frmCoverAnsicht w;
+            pressF1(&w);
+            break;
+        }
         default:
             QFAIL("form not handled");
         }
@@ -289,6 +296,7 @@ private slots:
         QTest::newRow("lending reminder")
             << Form::LendingReminder << 0 << "Verleih_Erinnerung.html";
         QTest::newRow("lending history") << Form::LendingHistory << 0 << "Verleih_Historie.html";
+        QTest::newRow("cover viewer") << Form::CoverViewer << 0 << "Cover-Ansicht.html";
     }
 
     void everyWindowFindsItsPage()

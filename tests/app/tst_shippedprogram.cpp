@@ -11,6 +11,8 @@
 #include "views/categorykeys.h"
 
 #include <QApplication>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QMenu>
 #include <QPointer>
 #include <QStackedWidget>
@@ -46,33 +48,21 @@ private:
     QTimer m_timer;
 };
 
-} // namespace
-
-class TestShippedProgram : public QObject
+// The program as main() registers and starts it, every category on and an
+// archive file set: the most commands offered.
+QPointer<frmTavlin> startShippedProgram(AppWorld &world)
 {
-    Q_OBJECT
-
-private slots:
-    void everyEnabledCommandReachesAHandler();
-};
-
-void TestShippedProgram::everyEnabledCommandReachesAHandler()
-{
-    AppWorld world;
     world.install();
-    QVERIFY(world.makeDatabases());
-    QVERIFY(world.setNickName(QStringLiteral("Anna")));
-    QVERIFY(QFile::copy(
-        QStringLiteral(TAVLIN_TEST_DATA
-                       "/../../resources/program/Ressourcen/Animation_Kompression.gif"),
-        world.programFolder() + QStringLiteral("/Ressourcen/Animation_Kompression.gif")));
-    // As main() does before the start.
+    if (!world.makeDatabases() || !world.setNickName(QStringLiteral("Anna")))
+        return {};
+    QFile::copy(QStringLiteral(TAVLIN_TEST_DATA
+                               "/../../resources/program/Ressourcen/Animation_Kompression.gif"),
+                world.programFolder() + QStringLiteral("/Ressourcen/Animation_Kompression.gif"));
     ProgramParts::registerAll();
-
     auto *splash = new frmSplashScreen();
     splash->Form_Load();
-    QVERIFY(splash->startupFinished());
-    // Every category on, an archive file set: the most commands offered.
+    if (!splash->startupFinished())
+        return {};
     g_objUser->setAudioModuleIsActive(true);
     g_objUser->setVideoModuleIsActive(true);
     g_objUser->setCoverModuleIsActive(true);
@@ -85,6 +75,24 @@ void TestShippedProgram::everyEnabledCommandReachesAHandler()
         if (auto *main = qobject_cast<frmTavlin *>(top))
             w = main;
     }
+    return w;
+}
+
+} // namespace
+
+class TestShippedProgram : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void everyEnabledCommandReachesAHandler();
+    void coverSearchOpensTheCoverExchange();
+};
+
+void TestShippedProgram::everyEnabledCommandReachesAHandler()
+{
+    AppWorld world;
+    QPointer<frmTavlin> w = startShippedProgram(world);
     QVERIFY(w);
 
     ModalCloser closer;
@@ -131,6 +139,39 @@ void TestShippedProgram::everyEnabledCommandReachesAHandler()
         w->SortData();
         QVERIFY(logText(world).contains(QStringLiteral("reached no handler: SortData")));
     }
+    w->close();
+    DbConnect::setRepairHandler({});
+}
+
+// The cover view's online search reaches the real cover-exchange control,
+// whose search dialog opens over the main window.
+void TestShippedProgram::coverSearchOpensTheCoverExchange()
+{
+    AppWorld world;
+    QPointer<frmTavlin> w = startShippedProgram(world);
+    QVERIFY(w);
+    QVERIFY(QSqlQuery(QSqlDatabase::database(g_conMainDB))
+                .exec(QStringLiteral("INSERT INTO tblCover (ID, Name, Schreibgeschützt) VALUES "
+                                     "(1, 'Best of', 0)")));
+    w->tabKategorie->setCurrentIndex(w->CalcCurrentKTabPos(Kategorie::modulOfIndex(Kategorie::Cover)) -
+                                     1);
+    ErrPair err;
+    QVERIFY(w->view(Kategorie::Cover)->Init(QStringLiteral("SELECT * FROM CoverMain"), err, false,
+                                            false, false));
+    w->view(Kategorie::Cover)->SelSpezificRow(1);
+    auto *search = w->view(Kategorie::Cover)->findChild<QAction *>(QStringLiteral("mnuCoverGridMirelle"));
+    QVERIFY(search);
+    QVERIFY(search->isEnabled());
+
+    QString opened;
+    QTimer::singleShot(0, [&opened] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            opened = QString::fromLatin1(modal->metaObject()->className());
+            modal->close();
+        }
+    });
+    search->trigger();
+    QCOMPARE(opened, QStringLiteral("Mirelle::frmSearch"));
     w->close();
     DbConnect::setRepairHandler({});
 }

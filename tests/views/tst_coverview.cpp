@@ -1,0 +1,602 @@
+#include "coverfixture.h"
+
+#include "common/systembeep.h"
+#include "views/cover/coverlogic.h"
+#include "views/cover/ctlcover.h"
+#include "views/cover/frmcoveransicht.h"
+
+#include "app/windows/progresswindow.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScrollBar>
+#include <QTableView>
+
+using Answer = MessageService::Answer;
+
+namespace {
+
+// The cover exchange as a test sees it: a search that saves the given
+// files one side after the other.
+class FakeExchange : public CoverExchange
+{
+public:
+    QList<std::pair<QString, QString>> downloads;
+    QString resultName;
+    CoverExchangeRequest lastSearch;
+    QString uploadedFile;
+    QByteArray uploadedBytes;
+    CoverExchangeRequest lastUpload;
+
+    void searchCover(QWidget *, const CoverExchangeRequest &request,
+                     const std::function<void(const QString &, const QString &)> &downloaded,
+                     QString &searchName) override
+    {
+        lastSearch = request;
+        for (const auto &[file, side] : downloads)
+            downloaded(file, side);
+        if (!resultName.isEmpty())
+            searchName = resultName;
+    }
+    void uploadCover(QWidget *, const QString &fileName,
+                     const CoverExchangeRequest &request) override
+    {
+        uploadedFile = fileName;
+        lastUpload = request;
+        QFile f(fileName);
+        if (f.open(QIODevice::ReadOnly))
+            uploadedBytes = f.readAll();
+        f.close();
+        QFile::remove(fileName);
+    }
+};
+
+// Lets a test act at the n-th time window events are let run.
+class CallbackPump : public EventPump
+{
+public:
+    std::function<void()> onProcess;
+    void processEvents() override
+    {
+        if (onProcess)
+            onProcess();
+    }
+    void wait(int) override {}
+};
+
+} // namespace
+
+// The cover view over a seeded catalogue: pictures stored, replaced and
+// deleted, types, creation and bulk deletion with their links, navigation,
+// printing and the cover exchange.
+class tst_CoverView : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<CoverFixture> fixture;
+    std::unique_ptr<ctlCover> view;
+    QStringList affected;
+    QStringList navigated;
+    int selectMainCalls = 0;
+    bool hostClearsFilter = true;
+
+    void open()
+    {
+        view.reset(new ctlCover);
+        view->resize(900, 700);
+        connect(view.get(), &CategoryView::OtherEntryAffecteByChange, this,
+                [this](QString &side) { affected << side; });
+        connect(view.get(), &CategoryView::Navigate2Records, this,
+                [this](QString &k, QString &ids) { navigated << k + QLatin1Char(':') + ids; });
+        connect(view.get(), &CategoryView::SelectMainCategory, this, [this] {
+            ++selectMainCalls;
+            if (hostClearsFilter) {
+                ErrPair e;
+                view->recordSet()->setFilter(QString(), e);
+            }
+        });
+        ErrPair err;
+        QVERIFY2(view->Init(QStringLiteral("SELECT * FROM CoverMain ORDER BY ID"), err),
+                 qPrintable(err.strErrDescr));
+    }
+
+    void select(const QString &id)
+    {
+        qint32 row = 0;
+        QVERIFY(view->GetRowFromID(row, id));
+        view->SelSpezificRow(row);
+        QCOMPARE(view->currentEntry().id, id);
+    }
+
+    void selectRows(const QStringList &ids)
+    {
+        QItemSelection selection;
+        for (const QString &id : ids) {
+            const int r = view->model()->rowOfId(id);
+            selection.select(view->model()->index(r, 0),
+                             view->model()->index(r, view->model()->columnCount() - 1));
+        }
+        view->grid()->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    }
+
+    // Every picture of the table decodes again.
+    void allRowsLoadable()
+    {
+        for (const QString &row : fixture->rows(g_conMainDB, QStringLiteral("SELECT ID FROM tblCover"))) {
+            CoverEntry e;
+            QList<DiscImage> discs;
+            ErrPair err;
+            QVERIFY2(CoverStore::load(row, e, err), qPrintable(err.strErrDescr));
+            QVERIFY(CoverStore::discs(row, discs, err));
+            for (const auto &[pic, type] : {std::pair{e.front, e.frontType},
+                                            std::pair{e.back, e.backType},
+                                            std::pair{e.inlay, e.inlayType}})
+                QCOMPARE(pic.isNull(), type.isEmpty());
+            for (const DiscImage &d : discs)
+                QVERIFY(!d.picture.isNull());
+        }
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        fixture.reset(new CoverFixture);
+        QVERIFY(fixture->seed());
+        setSystemBeepHandler([] {});
+        affected.clear();
+        navigated.clear();
+        selectMainCalls = 0;
+        hostClearsFilter = true;
+        ctlCover::setCoverExchange(nullptr);
+        ctlCover::setNewCoverWizard({});
+        ctlCover::setCoverPrinter({});
+        ctlCover::setInputBox({});
+    }
+    void cleanup()
+    {
+        view.reset();
+        fixture.reset();
+    }
+
+    void storeSides_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("side");
+        QTest::addColumn<QString>("cover");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("JPG front") << "cover.JPG" << "jpg" << "Front" << "1" << true;
+        QTest::newRow("Gif back") << "cover.Gif" << "gif" << "Back" << "1" << true;
+        QTest::newRow("jpg inlay") << "inlay.jpg" << "jpg" << "Inlay" << "1" << true;
+        QTest::newRow("png refused") << "cover.png" << "jpg" << "Front" << "1" << false;
+        QTest::newRow("jpeg refused") << "cover.jpeg" << "jpg" << "Front" << "1" << false;
+        QTest::newRow("renamed text") << "notes.jpg" << "text" << "Front" << "1" << false;
+        QTest::newRow("protected") << "cover.jpg" << "jpg" << "Front" << "3" << false;
+    }
+    void storeSides()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, kind);
+        QFETCH(QString, side);
+        QFETCH(QString, cover);
+        QFETCH(bool, stored);
+        open();
+        select(cover);
+        const QString path = kind == QLatin1String("gif")   ? fixture->gif(file)
+                             : kind == QLatin1String("jpg") ? fixture->jpeg(file)
+                                                            : fixture->write(file, "not a picture");
+        const qsizetype before = fixture->messages->shown.size();
+        ErrPair err;
+        QVERIFY(view->CreateNewCoverBitmap(path, side, err));
+        const QString facts = fixture->cell(
+            QStringLiteral("SELECT %1 IS NOT NULL, %1Dateityp, %1Dateigrösse FROM tblCover WHERE ID = %2")
+                .arg(side, cover));
+        if (stored) {
+            const QString type = file.right(3).toUpper();
+            QCOMPARE(facts, QStringLiteral("1|%1|%2")
+                                .arg(type)
+                                .arg(CoverLogic::sizeKB(QFileInfo(path).size())));
+            QCOMPARE(view->activeSide(), side);
+            QCOMPARE(view->txtDateityp->text(), type);
+            // Replacing keeps one picture and its facts together.
+            const QString second = fixture->jpeg(QStringLiteral("second.jpg"), QSize(64, 64));
+            QVERIFY(view->CreateNewCoverBitmap(second, side, err));
+            QCOMPARE(fixture->cell(QStringLiteral("SELECT %1Dateityp FROM tblCover WHERE ID = %2")
+                                       .arg(side, cover)),
+                     QStringLiteral("JPG"));
+            view->deletePicture(side);
+            QCOMPARE(fixture->cell(
+                         QStringLiteral("SELECT %1 IS NULL, %1Dateityp, %1Dateigrösse FROM "
+                                        "tblCover WHERE ID = %2")
+                             .arg(side, cover)),
+                     QStringLiteral("1||0"));
+        } else {
+            QCOMPARE(facts, QStringLiteral("0|NULL|NULL"));
+            if (cover != QLatin1String("3")) {
+                QCOMPARE(fixture->messages->shown.size(), before + 1);
+                QVERIFY(fixture->messages->shown.last().text.contains(QStringLiteral("*.jpg")));
+            }
+        }
+        allRowsLoadable();
+    }
+
+    void discImages()
+    {
+        open();
+        select(QStringLiteral("1"));
+        QCOMPARE(view->lblCDs->text(), QStringLiteral("CD's (neu)"));
+        view->dropFiles(QStringLiteral("CD"),
+                        {fixture->jpeg(QStringLiteral("d1.jpg")), fixture->gif(QStringLiteral("d2.GIF")),
+                         fixture->write(QStringLiteral("d3.png"), "x"),
+                         fixture->jpeg(QStringLiteral("d4.jpg"))});
+        QCOMPARE(fixture->rows(g_conMainDB,
+                               QStringLiteral("SELECT Dateityp FROM tblCD WHERE CoverID = 1 ORDER BY CDID")),
+                 (QStringList{"JPG", "GIF", "JPG"}));
+        QCOMPARE(fixture->cell(QStringLiteral("SELECT COUNT(*) FROM tblCD WHERE Dateityp = 'NEU'")),
+                 QStringLiteral("0"));
+        QCOMPARE(view->lblCDs->text(), QStringLiteral("CD's (3/3)"));
+        QCOMPARE(view->VScrollCD->maximum(), 3);
+        // Deleting the second image reloads the entry on its first image.
+        view->setDiscPosition(1);
+        view->deletePicture(QStringLiteral("CD"));
+        QCOMPARE(fixture->rows(g_conMainDB,
+                               QStringLiteral("SELECT Dateityp FROM tblCD WHERE CoverID = 1 ORDER BY CDID")),
+                 (QStringList{"JPG", "JPG"}));
+        QCOMPARE(view->lblCDs->text(), QStringLiteral("CD's (1/2)"));
+        // A write-protected cover takes no drop.
+        select(QStringLiteral("3"));
+        view->dropFiles(QStringLiteral("CD"), {fixture->jpeg(QStringLiteral("d5.jpg"))});
+        QCOMPARE(fixture->cell(QStringLiteral("SELECT COUNT(*) FROM tblCD WHERE CoverID = 3")),
+                 QStringLiteral("0"));
+        allRowsLoadable();
+    }
+
+    void protectedCoverKeepsItsPictures()
+    {
+        QVERIFY(fixture->exec(g_conMainDB,
+                              {"UPDATE tblCover SET Schreibgeschützt = 0 WHERE ID = 3"}));
+        open();
+        select(QStringLiteral("3"));
+        ErrPair err;
+        QVERIFY(view->CreateNewCoverBitmap(fixture->jpeg(QStringLiteral("f.jpg")),
+                                           QStringLiteral("Front"), err));
+        QVERIFY(view->dataChanged());
+        view->SaveCurrentData();
+        QVERIFY(fixture->exec(g_conMainDB,
+                              {"UPDATE tblCover SET Schreibgeschützt = -1 WHERE ID = 3"}));
+        QVERIFY(CoverStore::deleteSide(QStringLiteral("3"), QStringLiteral("Front"), err));
+        QCOMPARE(fixture->cell(QStringLiteral("SELECT FrontDateityp FROM tblCover WHERE ID = 3")),
+                 QStringLiteral("JPG"));
+        // The menus of a protected cover offer nothing that changes it.
+        view->SelSpezificRow(1);
+        select(QStringLiteral("3"));
+        view->configSideMenu(QStringLiteral("Front"));
+        QVERIFY(!view->mnuCoverDel->isEnabled());
+        QVERIFY(!view->mnuCoverAdd->isEnabled());
+        QVERIFY(view->mnuCoverSaveAs->isEnabled());
+    }
+
+    void typesDecideTheSides()
+    {
+        open();
+        select(QStringLiteral("2"));
+        QCOMPARE(view->coverTypName(), QStringLiteral("DVD"));
+        QVERIFY(view->picCoverBack->isHidden());
+        QCOMPARE(view->lblInlay->text(), QStringLiteral("Booklet"));
+        QCOMPARE(view->lblCDs->text(), QStringLiteral("DVD's (neu)"));
+        QVERIFY(!view->dataChanged());
+        // Choosing Video leaves only the front; clearing disables the boxes.
+        int video = -1;
+        for (int i = 0; i < view->coverTypen().rowCount(); ++i) {
+            if (view->coverTypen().row(i).value == QLatin1String("Video"))
+                video = i;
+        }
+        view->chooseTyp(video);
+        QVERIFY(view->dataChanged());
+        QVERIFY(view->picCoverInlay->isHidden() && view->picCoverCD->isHidden());
+        QCOMPARE(view->lblFront->text(), QStringLiteral("Video-Hülle"));
+        view->chooseTyp(-1);
+        QVERIFY(!view->picCoverFront->isEnabled());
+        QVERIFY(!view->picCoverBack->isHidden());
+        view->SaveCurrentData();
+        QCOMPARE(fixture->cell(QStringLiteral("SELECT nCoverTyp FROM tblCover WHERE ID = 2")),
+                 QStringLiteral("NULL"));
+        // The category is stored by its key.
+        view->chooseKategorie(0);
+        view->SaveCurrentData();
+        QCOMPARE(fixture->cell(QStringLiteral("SELECT k.Kategorie FROM tblCover c JOIN "
+                                              "tblCoverKategorie k ON k.ID = c.nCoverKategorie "
+                                              "WHERE c.ID = 2")),
+                 view->coverKategorien().row(0).value);
+    }
+
+    void switchingRowsSavesFirst()
+    {
+        open();
+        select(QStringLiteral("1"));
+        view->txtName->setText(QStringLiteral("Zzz last"));
+        qint32 row = 0;
+        QVERIFY(view->GetRowFromID(row, QStringLiteral("2")));
+        view->grid()->selectRow(row - 1);
+        QCOMPARE(view->currentEntry().id, QStringLiteral("2"));
+        QCOMPARE(view->rowID(view->currentRow()), QStringLiteral("2"));
+        QCOMPARE(fixture->cell(QStringLiteral("SELECT Name FROM tblCover WHERE ID = 1")),
+                 QStringLiteral("Zzz last"));
+        QVERIFY(!view->dataChanged());
+    }
+
+    void emptyNameCancelKeepsTheStoredName()
+    {
+        open();
+        select(QStringLiteral("1"));
+        int asked = 0;
+        ctlCover::setInputBox([&asked](QWidget *, const QString &, QString &) {
+            ++asked;
+            return false;
+        });
+        view->txtName->setText(QStringLiteral("   "));
+        view->SaveCurrentData();
+        QCOMPARE(asked, 1);
+        QCOMPARE(fixture->cell(QStringLiteral("SELECT Name FROM tblCover WHERE ID = 1")),
+                 QStringLiteral("Best of"));
+        // An answer is taken, cut to 255 characters.
+        ctlCover::setInputBox([](QWidget *, const QString &, QString &answer) {
+            answer = QString(300, QLatin1Char('n'));
+            return true;
+        });
+        view->txtName->setText(QString());
+        view->SaveCurrentData();
+        QCOMPARE(fixture->cell(QStringLiteral("SELECT length(Name) FROM tblCover WHERE ID = 1")),
+                 QStringLiteral("255"));
+    }
+
+    void createNew()
+    {
+        open();
+        ErrPair e;
+        QVERIFY(view->recordSet()->setFilter(QStringLiteral("ID = 2"), e));
+        NewEntryRequest request;
+        request.strCoverKategorie = QStringLiteral("Audio");
+        request.strCoverTyp = QStringLiteral("CD");
+        request.strCoverName = QStringLiteral("It's new");
+        QVERIFY(view->CreateNew(0, request));
+        QCOMPARE(selectMainCalls, 1);
+        QCOMPARE(request.strCoverID,
+                 fixture->cell(QStringLiteral("SELECT MAX(ID) FROM tblCover")));
+        QCOMPARE(fixture->cell(QStringLiteral("SELECT c.Name, t.CoverTyp, k.Kategorie FROM tblCover c "
+                                              "JOIN tblCoverTyp t ON t.ID = c.nCoverTyp JOIN "
+                                              "tblCoverKategorie k ON k.ID = c.nCoverKategorie "
+                                              "WHERE c.ID = ") +
+                               request.strCoverID),
+                 QStringLiteral("It's new|CD|Audio"));
+        QCOMPARE(fixture->cell(QStringLiteral("SELECT COUNT(*) FROM tblCover WHERE Name = '--NewEntry--'")),
+                 QStringLiteral("0"));
+        QCOMPARE(view->currentEntry().id, request.strCoverID);
+        QVERIFY(view->dataChanged());
+        // A wizard that is cancelled creates nothing; a host that cannot
+        // clear the filter stops the creation instead of looping.
+        ctlCover::setNewCoverWizard([](QWidget *, NewCoverChoice &) { return false; });
+        const QString count = fixture->cell(QStringLiteral("SELECT COUNT(*) FROM tblCover"));
+        QVERIFY(!view->CreateNew(0));
+        ctlCover::setNewCoverWizard([](QWidget *, NewCoverChoice &c) {
+            c.option = 1;
+            c.name = QStringLiteral("x");
+            return true;
+        });
+        hostClearsFilter = false;
+        QVERIFY(view->recordSet()->setFilter(QStringLiteral("ID = 2"), e));
+        QVERIFY(!view->CreateNew(0));
+        QCOMPARE(fixture->cell(QStringLiteral("SELECT COUNT(*) FROM tblCover")), count);
+    }
+
+    void bulkDelete()
+    {
+        open();
+        select(QStringLiteral("4"));
+        view->txtName->setText(QStringLiteral("Spare, renamed"));
+        selectRows({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
+        view->deleteSelected();
+        // Links of the three kinds are cleared, the protected cover stays.
+        QCOMPARE(fixture->rows(g_conMainDB, QStringLiteral("SELECT ID FROM tblCover ORDER BY ID")),
+                 (QStringList{"3", "4"}));
+        QCOMPARE(fixture->rows(g_conMainDB,
+                               QStringLiteral("SELECT ID, nCover FROM tblAudioMain ORDER BY ID")),
+                 (QStringList{"11|NULL", "12|NULL", "13|3"}));
+        QCOMPARE(fixture->cell(QStringLiteral("SELECT nCover FROM tblVideoMain")),
+                 QStringLiteral("NULL"));
+        QCOMPARE(fixture->cell(QStringLiteral("SELECT nCover FROM tblDVDArchivMain")),
+                 QStringLiteral("NULL"));
+        QCOMPARE(affected, (QStringList{"Audio", "Video", "DVDArchiv"}));
+        // The kept cover's pending change was saved.
+        QCOMPARE(fixture->cell(QStringLiteral("SELECT Name FROM tblCover WHERE ID = 4")),
+                 QStringLiteral("Spare, renamed"));
+        QCOMPARE(view->Rows(), 3);
+    }
+
+    void bulkDeleteCancelled()
+    {
+        open();
+        // Cancel pressed while the first cover is handled.
+        int pumped = 0;
+        // The services own their pump.
+        auto *pump = new CallbackPump;
+        Services::setEvents(pump);
+        pump->onProcess = [&] {
+            if (++pumped == 3) {
+                for (QWidget *w : QApplication::topLevelWidgets()) {
+                    if (auto *p = qobject_cast<frmAnimationFortschritt *>(w))
+                        p->cmdAbbrechen->click();
+                }
+            }
+        };
+        selectRows({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("4")});
+        view->deleteSelected();
+        fixture->events = new CountingEventPump;
+        Services::setEvents(fixture->events);
+        const QStringList left =
+            fixture->rows(g_conMainDB, QStringLiteral("SELECT ID FROM tblCover ORDER BY ID"));
+        QVERIFY2(left.size() > 1 && left.size() < 4, qPrintable(left.join(',')));
+        // What went, went with its links; the events say so once each.
+        if (!left.contains(QStringLiteral("1")))
+            QCOMPARE(affected.count(QStringLiteral("Audio")), 1);
+        QCOMPARE(affected.removeDuplicates(), 0);
+    }
+
+    void navigation()
+    {
+        open();
+        select(QStringLiteral("1"));
+        view->configGridMenu();
+        QVERIFY(view->mnuCoverGridNavigation->isEnabled());
+        view->navigateToRecords();
+        QCOMPARE(navigated, QStringList{QStringLiteral("Audio:11,12")});
+        select(QStringLiteral("4"));
+        const qsizetype before = fixture->messages->shown.size();
+        view->navigateToRecords();
+        QCOMPARE(navigated.size(), 1);
+        QCOMPARE(fixture->messages->shown.size(), before + 1);
+        QVERIFY(fixture->messages->shown.last().text.contains(QStringLiteral("keine Datensätze")));
+    }
+
+    void printHandsOverTheCover_data()
+    {
+        QTest::addColumn<QSize>("front");
+        QTest::addColumn<bool>("booklet");
+        QTest::newRow("exactly 1.5") << QSize(150, 100) << false;
+        QTest::newRow("wider") << QSize(160, 100) << true;
+    }
+    void printHandsOverTheCover()
+    {
+        QFETCH(QSize, front);
+        QFETCH(bool, booklet);
+        open();
+        select(QStringLiteral("1"));
+        ErrPair err;
+        QVERIFY(view->CreateNewCoverBitmap(fixture->jpeg(QStringLiteral("f.jpg"), front),
+                                           QStringLiteral("Front"), err));
+        view->dropFiles(QStringLiteral("CD"), {fixture->jpeg(QStringLiteral("d.jpg"))});
+        CoverPrintJob seen;
+        ctlCover::setCoverPrinter([&seen](QWidget *, const CoverPrintJob &job, ErrPair &) {
+            seen = job;
+            return true;
+        });
+        view->PrintCover(4);
+        QCOMPARE(seen.coverType, QStringLiteral("CD"));
+        QCOMPARE(seen.bookletHas2Sites, booklet);
+        QCOMPARE(seen.preselect, 4);
+        QCOMPARE(seen.discs.size(), 2);
+        QVERIFY(seen.discs.last().isNull());
+        QCOMPARE(seen.front.size(), front);
+    }
+
+    void exchangeSearchStoresEverySide()
+    {
+        FakeExchange exchange;
+        ctlCover::setCoverExchange(&exchange);
+        open();
+        select(QStringLiteral("1"));
+        const QString tmp = fixture->files.filePath(QStringLiteral("tmpCover.jpg"));
+        auto download = [&](const QString &side, QSize size) {
+            // Each save overwrites the one temporary file; copy it apart.
+            const QString name = side + QString::number(exchange.downloads.size()) +
+                                 QStringLiteral(".jpg");
+            exchange.downloads << std::pair{fixture->jpeg(name, size), side};
+        };
+        download(QStringLiteral("Front"), QSize(10, 10));
+        download(QStringLiteral("Back"), QSize(11, 10));
+        download(QStringLiteral("Inlay"), QSize(12, 10));
+        download(QStringLiteral("Default"), QSize(13, 10)); // the active side: the inlay
+        download(QStringLiteral("CD"), QSize(14, 10));
+        download(QStringLiteral("CD"), QSize(15, 10));
+        Q_UNUSED(tmp)
+        view->searchOnline(false);
+        QCOMPARE(exchange.lastSearch.coverTyp, QStringLiteral("CD"));
+        QCOMPARE(exchange.lastSearch.coverKategorie, QStringLiteral("Audio"));
+        QCOMPARE(view->currentEntry().inlay.width(), 13);
+        QCOMPARE(fixture->cell(QStringLiteral("SELECT COUNT(*) FROM tblCD WHERE CoverID = 1")),
+                 QStringLiteral("2"));
+        QCOMPARE(fixture->cell(QStringLiteral("SELECT FrontDateityp, BackDateityp, InlayDateityp "
+                                              "FROM tblCover WHERE ID = 1")),
+                 QStringLiteral("JPG|JPG|JPG"));
+        for (const auto &d : exchange.downloads)
+            QVERIFY(!QFile::exists(d.first));
+        // Uploading the second disc image names it _CD02.
+        view->setDiscPosition(1);
+        view->uploadPicture(QStringLiteral("CD"));
+        QCOMPARE(exchange.lastUpload.name, QStringLiteral("Best of_CD02"));
+        QVERIFY(!exchange.uploadedBytes.isEmpty());
+        QVERIFY(!QFile::exists(exchange.uploadedFile));
+    }
+
+    void saveToFile()
+    {
+        open();
+        select(QStringLiteral("1"));
+        view->txtName->setText(QStringLiteral("AC/DC"));
+        ErrPair err;
+        const QString gif = fixture->gif(QStringLiteral("g.gif"));
+        QVERIFY(view->CreateNewCoverBitmap(gif, QStringLiteral("Back"), err));
+        QString proposed;
+        const QString target = fixture->files.filePath(QStringLiteral("out"));
+        // An existing longer file is replaced as a whole.
+        fixture->write(QStringLiteral("out.gif"), QByteArray(5000, 'x'));
+        ctlCover::setFileDialogs({}, [&](QWidget *, const QString &, const QString &,
+                                         const QString &proposal) {
+            proposed = proposal;
+            return target;
+        });
+        fixture->messages->queueAnswer(Answer::Yes);
+        view->savePictureAs(QStringLiteral("Back"));
+        ctlCover::setFileDialogs({}, {});
+        QCOMPARE(QFileInfo(proposed).fileName(), QStringLiteral("ACDC_Back"));
+        QFile written(target + QStringLiteral(".gif"));
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QFile original(gif);
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), original.readAll());
+    }
+
+    void viewerPagesThroughTheCover()
+    {
+        open();
+        select(QStringLiteral("1"));
+        ErrPair err;
+        QVERIFY(view->CreateNewCoverBitmap(fixture->jpeg(QStringLiteral("f.jpg"), QSize(30, 20)),
+                                           QStringLiteral("Front"), err));
+        view->dropFiles(QStringLiteral("CD"),
+                        {fixture->jpeg(QStringLiteral("a.jpg"), QSize(21, 20)),
+                         fixture->jpeg(QStringLiteral("b.jpg"), QSize(22, 20)),
+                         fixture->jpeg(QStringLiteral("c.jpg"), QSize(23, 20))});
+        view->clickSide(QStringLiteral("Front"));
+        view->openViewer();
+        frmCoverAnsicht *viewer = view->viewer();
+        QVERIFY(viewer);
+        QCOMPARE(viewer->caption(), QStringLiteral("Best of - Front"));
+        QStringList widths;
+        for (int i = 0; i < 6; ++i) {
+            emit viewer->GetCover(2);
+            widths << viewer->caption();
+        }
+        QCOMPARE(widths, (QStringList{"Best of - Back", "Best of - Inlay", "Best of - CD's (1/3)",
+                                      "Best of - CD's (2/3)", "Best of - CD's (3/3)",
+                                      "Best of - CD's (3/3)"}));
+        QCOMPARE(viewer->picture().width(), 23);
+        QVERIFY(viewer->btnFirst->isEnabled());
+        // An empty side disables the picture commands.
+        emit viewer->GetCover(0);
+        emit viewer->GetCover(2);
+        QVERIFY(viewer->picture().isNull());
+        QVERIFY(!viewer->mnuDateiSaveAs->isEnabled());
+        QCOMPARE(viewer->zoomText(), QStringLiteral("Zoom: 0%"));
+        // Another row closes the viewer.
+        select(QStringLiteral("2"));
+        QVERIFY(!view->viewer());
+    }
+};
+
+QTEST_MAIN(tst_CoverView)
+#include "tst_coverview.moc"
