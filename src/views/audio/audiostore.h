@@ -4,6 +4,7 @@
 #include "views/audio/audiorecord.h"
 
 #include <QList>
+#include <QVariantList>
 #include <QStringList>
 
 // The audio view's data object: every statement of the view's entry
@@ -50,5 +51,21 @@ bool remove(const QString &strID, bool &blnDeleted, ErrPair &err);
 // The key of the lookup row whose value equals the text (case ignored), or
 // "" when there is none.
 QString findLookup(AudioLookup kind, const QString &text, ErrPair &err);
+
+// The preview picture of a row (the file's bytes unchanged); a null array
+// stores NULL. clearPreviewCover spares write-protected rows.
+bool setPreviewCover(const QString &strID, const QByteArray &bytes, ErrPair &err);
+bool clearPreviewCover(const QString &strID, ErrPair &err);
+
+// The cover link of a row that is not write-protected; "" removes it.
+bool setCoverLink(const QString &strID, const QString &strCoverID, ErrPair &err);
+
+// The borrower of a row ("" none); write-protected rows too.
+bool setBorrower(const QString &strID, const QString &strBorrowerID, ErrPair &err);
+
+// Empties the CD numbers of all entries, or of those that
+// the filter (criteria on AudioMain, values bound) lets through, and
+// deletes the CD-number rows no entry uses any more; one transaction.
+bool resetCDNumbers(const QString &strIDFilterSql, const QVariantList &values, ErrPair &err);
 
 } // namespace AudioStore

@@ -139,7 +139,9 @@ ctlAudio::ctlAudio(QWidget *parent) : CategoryViewBase(parent)
     setObjectName(QStringLiteral("ctlAudio"));
     buildPanel();
     buildMenus();
+    buildFileMenus();
     connectHandlers();
+    connectFileHandlers();
     ClearDetails();
     DisableDetails();
     // The design texts stay where the storage has none.
@@ -660,6 +662,14 @@ void ctlAudio::fillCombo(QComboBox *combo)
 
 bool ctlAudio::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == imgCoverVorschau && event->type() == QEvent::MouseButtonRelease) {
+        if (!mblnDetailsDisabled) {
+            mnuVorschaucoverDelete->setEnabled(!m_rec.Vorschaucover.isEmpty() ||
+                                               (mblnMultiChange && !m_rec.Schreibgeschützt));
+            mnuVorschaucover->popup(static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
+        }
+        return true;
+    }
     if ((event->type() == QEvent::FocusIn || event->type() == QEvent::MouseButtonPress) &&
         !m_unfilledCombos.isEmpty()) {
         for (QComboBox *combo : {cboInterpret, cboAlbum, cboCDNr}) {
@@ -1072,14 +1082,6 @@ void ctlAudio::UndoChanges()
         logFailure(err, QStringLiteral("Sub"), QStringLiteral("UndoChanges"));
 }
 
-bool ctlAudio::FastSearch(QString &, bool &blnSelectNode, ErrPair &err)
-{
-    // The quick search is not part of this view yet.
-    err.clear();
-    blnSelectNode = false;
-    return true;
-}
-
 void ctlAudio::SelectSpecialNodeTree(const QString &strNodeName, const QString &strSQLFilter)
 {
     SelSpezificRow(1);
@@ -1165,6 +1167,13 @@ bool ctlAudio::saveSingle()
     // Commit what a focused field still holds.
     if (txtLänge->hasFocus())
         lengthLostFocus();
+    // The changed tag goes into the file first, as the panel shows it; a
+    // file that keeps its old tag is logged there.
+    if (!mblnMultiChangeSaving && !mblnAddingFileEntry && g_objUser && g_objUser->AutoTagWrite() &&
+        !m_rec.Dateipfad.isEmpty()) {
+        ErrPair tagErr;
+        WriteMediaTag(true, tagErr);
+    }
     AudioRecord rec = m_rec;
     rec.ID = mstrCurrentID;
     ErrPair ignored;

@@ -55,6 +55,42 @@ public:
     using NewEntryWizard = std::function<bool(qint16 &intNewOption)>;
     static void setNewEntryWizard(NewEntryWizard wizard);
 
+    // The view's file dialogs: open (save false) or save; returns the chosen
+    // path, "" for a cancel. Unset: QFileDialog.
+    using FileDialog = std::function<QString(bool save, const QString &title,
+                                             const QString &filter, const QString &folder)>;
+    static void setFileDialog(FileDialog dialog);
+
+    // The choices of the batch-update wizard (see BatchUpdate).
+    struct BatchChoices
+    {
+        qint16 intBatchOption = 0;
+        bool blnBatchOnlySelection = false;
+        QString strSQLQuery;
+        qint16 intAudioSubTask = 0;
+        qint16 intNumberBlockID = -1;
+        bool blnBatchCDList = false;
+        bool blnBatchOnlyAudioCDList = false;
+        bool blnBatchAlsoDigitalCDList = false;
+        qint16 intBatchDigitalCDListMin = -1;
+        bool blnKeepCurrentNumbers = false;
+    };
+    // The batch-update wizard: gets the choices preset and returns whether
+    // the user finished it. Unset: the run is cancelled.
+    using BatchWizard = std::function<bool(BatchChoices &choices)>;
+    static void setBatchWizard(BatchWizard wizard);
+
+    // The dialogs of the search: the quick search (returns false with the
+    // pair on failure; intMode 2 hands back a filter to list) and the
+    // filter editor. Unset: nothing opens.
+    using FastSearchDialog = std::function<bool(
+        const QString &strSQL, const QString &strNodeFilter, const QString &strModule,
+        const QString &strFirstColumn, qint16 &intMode, QString &strFilter, ErrPair &err)>;
+    using FilterEditorDialog = std::function<bool(
+        const QString &strSQL, const QString &strModule, const QString &strFilterName,
+        const QString &strFilterInXML, bool blnCreateFilter, ErrPair &err)>;
+    static void setSearchDialogs(FastSearchDialog fastSearch, FilterEditorDialog filterEditor);
+
     bool Init(const QString &strSQLStatement, ErrPair &err, bool blnDoNotUseBaseSort = false,
               bool blnDoNotRestartDBConnection = false, bool blnIsMyDVDArea = false) override;
     bool InitWithValues(const QString &strSQLStatement, const QVariantList &values, ErrPair &err,
@@ -66,7 +102,8 @@ public:
     using CategoryView::CreateNew;
     void SaveChanges() override;
     void UndoChanges() override;
-    void Search(const QString &, const QString &, bool) override {}
+    void Search(const QString &strNodeFilterName, const QString &strFilterInXML,
+                bool blnCreateFilter) override;
     bool FastSearch(QString &strUserNodeTag, bool &blnSelectNode, ErrPair &err) override;
     void CheckSchreibschutz(bool blnExternalCall = false) override;
     void SaveGridColWidth() override;
@@ -74,6 +111,30 @@ public:
     void EnableFileDeleting(bool blnEnabled) override;
     void setESCAbort(bool blnAbort) override { mblnESCAbort = blnAbort; }
     void MultiChange() override;
+    void OpenFile2Add() override;
+    void PlayCurrentEntry() override;
+    void Pause() override;
+    void Stopp() override;
+    void Add2Playlist() override;
+    bool BatchUpdate(ErrPair &err) override;
+
+    // Reads an audio file into a new entry or into the current one.
+    bool GetANDSetFileInfos(const QString &strFileName, bool blnIsNewEntry, ErrPair &err);
+    // Writes the panel's tag fields into the entry's file.
+    bool WriteMediaTag(bool blnOnlyWhenChanged, ErrPair &err);
+    // Grid commands over the selected rows.
+    void mnuAudioTagWriteBack_Click();
+    void CreatePlayList();
+    void SetOrDeleteCoverLink(bool blnSet, const QString &strCoverID);
+    // The preview cover of the current entry.
+    bool AddVorschaucover(const QString &strFilePath, bool blnSkipSizeWarning, ErrPair &err);
+    void DeleteVorschaucover();
+    // The album title as a search text: volume and disc marks and the
+    // first bracketed part removed.
+    static QString OptimizeAlbumTitle(QString &strAlbumTitle);
+    // The address of a shop command (album order, album download, artist).
+    enum class ShopCommand { OrderAlbum, DownloadAlbum, ArtistAlbums };
+    QString shopAddress(ShopCommand command);
 
     // The grid's record set (AudioData).
     GridRecordSet *AudioData() { return GridData(); }
@@ -159,6 +220,28 @@ public:
     QAction *mnuAudioDelete = nullptr;
     QAction *mnuAudioLine07 = nullptr;
     QAction *mnuAudioDeleteEntryAndFile = nullptr;
+    QAction *mnuAudioPlay = nullptr;
+    QAction *mnuAudioCreatePlaylist = nullptr;
+    QMenu *mnuAudioWinAmp = nullptr;
+    QAction *mnuAudioWinAmpAdd2Playlist = nullptr;
+    QMenu *mnuAudioFileFunctions = nullptr;
+    QMenu *mnuAudioFileFunctionsCopyToPlayer = nullptr;
+    QAction *mnuAudioFileFunctionsNav2Folder = nullptr;
+    QMenu *mnuAudioCoverFunktionen = nullptr;
+    QAction *mnuAudioCoverNav = nullptr;
+    QAction *mnuAudioCoverAdd = nullptr;
+    QAction *mnuAudioCoverDelete = nullptr;
+    QMenu *mnuAudioFastOrder = nullptr;
+    QAction *mnuAudioFastOrderAlbum = nullptr;
+    QAction *mnuAudioFastOrderDownloadAlbum = nullptr;
+    QAction *mnuAudioFastOrderInterpret = nullptr;
+    QAction *mnuAudioTagWriteBack = nullptr;
+    QAction *mnuAudioCDDB = nullptr;
+
+    QMenu *mnuVorschaucover = nullptr;
+    QAction *mnuVorschaucoverAdd = nullptr;
+    QAction *mnuVorschaucoverSearchOnline = nullptr;
+    QAction *mnuVorschaucoverDelete = nullptr;
 
     // Choosing a medium or source by its list row (-1 none).
     void mnuMediumFill_Click(int Index);
@@ -206,6 +289,23 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void buildFileMenus();
+    void connectFileHandlers();
+    QString chooseFile(bool save, const QString &title, const QString &filter);
+    // The run over the selected rows: the rows are collected first, then
+    // each is made current and handed to work, with a cancellable progress
+    // window.
+    void runOverSelectedRows(const QString &caption, const QString &von,
+                             const std::function<void()> &work);
+    QString markedValue(const LookupList &list) const;
+    void setFixedList(QComboBox *combo, LookupList &list, const QString &text);
+    void batchNewNumber(const BatchChoices &choices, bool &blnStop);
+    void mnuAudioFileFunctionsNav2Folder_Click();
+    void mnuVorschaucoverAdd_Click();
+    void mnuVorschaucoverDelete_Click();
+    bool mblnAddingFileEntry = false;
+    bool mblnCDDBQueryRunning = false;
+
     void buildPanel();
     void buildMenus();
     void connectHandlers();
