@@ -3,8 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 #include <QTemporaryFile>
 
+#include <taglib/asffile.h>
+#include <taglib/asftag.h>
 #include <taglib/fileref.h>
 #include <taglib/tag.h>
 
@@ -73,8 +76,11 @@ bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields
     const unsigned int year = toNumber(fields.year);
     const unsigned int track = toNumber(fields.track);
     {
-        TagLib::FileRef file(copyPath.constData(), false);
-        if (file.isNull() || !file.tag())
+        TagLib::FileRef file(copyPath.constData(), true);
+        // A file without readable audio gets no tag either.
+        if (file.isNull() || !file.tag() || !file.audioProperties() ||
+            (file.audioProperties()->lengthInMilliseconds() <= 0 &&
+             file.audioProperties()->bitrate() <= 0))
             return fail(NotAudio, QStringLiteral("%1 is no audio file whose tag can be written")
                                       .arg(filePath));
         TagLib::Tag *tag = file.tag();
@@ -84,6 +90,22 @@ bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields
         tag->setGenre(toTagString(fields.genre));
         tag->setYear(year);
         tag->setTrack(track);
+        if (auto *asf = dynamic_cast<TagLib::ASF::File *>(file.file())) {
+            // Other writers leave plain-named copies of these fields, which
+            // readers prefer over the standard ones: they would still show
+            // the old values.
+            QStringList stale;
+            const TagLib::ASF::AttributeListMap &map = asf->tag()->attributeListMap();
+            for (auto it = map.begin(); it != map.end(); ++it) {
+                const QString key = fromTagString(it->first).toLower();
+                for (const char *plain : {"title", "author", "artist", "album", "genre", "date",
+                                          "year", "track"})
+                    if (key == QLatin1String(plain))
+                        stale << fromTagString(it->first);
+            }
+            for (const QString &key : stale)
+                asf->tag()->removeItem(toTagString(key));
+        }
         if (!file.save())
             return fail(SaveFailed, QStringLiteral("The tag of %1 cannot be saved").arg(filePath));
     }
