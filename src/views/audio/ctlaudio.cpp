@@ -1313,8 +1313,13 @@ bool ctlAudio::saveMulti()
                                  SlotJahr,    SlotCDNr,  SlotStandort,  SlotVerliehen};
     mblnMultiChange = false;
     mblnMultiChangeSaving = true;
-    bool ok = true;
-    for (int i = 0; i < ids.size(); ++i) {
+    // All rows of the change are written in one transaction: a failure
+    // leaves every row as it was.
+    ErrPair txErr;
+    bool ok = AudioStore::begin(txErr);
+    if (!ok)
+        logFailure(txErr, QStringLiteral("Sub"), QStringLiteral("SaveCurrentData"));
+    for (int i = 0; ok && i < ids.size(); ++i) {
         mblnDataChanged = false;
         mblnTagDataChanged = false;
         pump();
@@ -1327,6 +1332,7 @@ bool ctlAudio::saveMulti()
         if (!AudioStore::load(ids.at(i), rec, err)) {
             logFailure(err, QStringLiteral("Sub"), QStringLiteral("SaveCurrentData"));
             if (isConnectionLoss(err.lngErrNo)) {
+                AudioStore::rollback();
                 ok = false;
                 break;
             }
@@ -1347,8 +1353,9 @@ bool ctlAudio::saveMulti()
         }
         if (changed) {
             QList<AudioLookup> inserted;
-            if (!AudioStore::save(rec, lookups, inserted, err)) {
+            if (!AudioStore::write(rec, lookups, inserted, err)) {
                 logFailure(err, QStringLiteral("Sub"), QStringLiteral("SaveCurrentData"));
+                AudioStore::rollback();
                 ok = false;
                 break;
             }
@@ -1359,6 +1366,10 @@ bool ctlAudio::saveMulti()
                                           QString::number(ids.size()));
         progress->prgFortschritt->setValue(i + 1);
         pump();
+    }
+    if (ok && !AudioStore::commit(txErr)) {
+        logFailure(txErr, QStringLiteral("Sub"), QStringLiteral("SaveCurrentData"));
+        ok = false;
     }
     progress->close();
     progress->deleteLater();

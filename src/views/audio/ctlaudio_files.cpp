@@ -1125,13 +1125,20 @@ bool ctlAudio::BatchUpdate(ErrPair &err)
                     break;
                 }
                 QString node = QStringLiteral("Audio.User");
-                QString albumFilter =
+                const QString albumTracks =
                     album.second
                         ? QStringLiteral("ID IN(SELECT tblAudioMain_Ungrouped.ID FROM tblAudioMain INNER JOIN tblAudioMain AS tblAudioMain_Ungrouped ON tblAudioMain.nAlbum = tblAudioMain_Ungrouped.nAlbum WHERE tblAudioMain_Ungrouped.AudioCDToc=tblAudioMain.AudioCDToc AND tblAudioMain.ID=") +
                               album.first + QLatin1Char(')')
                         : QStringLiteral("ID IN(SELECT ID FROM ") +
                               qryCDListeDigital_Ungrouped(choices.intBatchDigitalCDListMin) +
                               QStringLiteral(" WHERE IDx=") + album.first + QLatin1Char(')');
+                // The node gets the album's keys: plain criteria that every
+                // filter of the grid understands.
+                const QString keys = LoadmSelection(
+                    QStringLiteral("SELECT ID FROM tblAudioMain WHERE ") + albumTracks,
+                    QStringLiteral(","));
+                QString albumFilter = QStringLiteral("ID IN (") +
+                                      (keys.isEmpty() ? album.first : keys) + QLatin1Char(')');
                 emit SelectSpecialTreeNode(node, albumFilter);
                 pump();
                 Services::events().wait(500);
