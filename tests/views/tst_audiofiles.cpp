@@ -272,6 +272,27 @@ private Q_SLOTS:
         QVERIFY(!view->dataChanged());
     }
 
+    void droppedFolderBecomesEntries()
+    {
+        open();
+        QDir(fixture->dir.path()).mkpath(QStringLiteral("drop/sub"));
+        const QString folder = fixture->dir.filePath(QStringLiteral("drop"));
+        QVERIFY(QFile::copy(fixtureFile(QStringLiteral("mp3_id3v23.mp3")),
+                            folder + QStringLiteral("/a.mp3")));
+        QVERIFY(QFile::copy(fixtureFile(QStringLiteral("ogg_tags.ogg")),
+                            folder + QStringLiteral("/sub/b.ogg")));
+        QFile text(folder + QStringLiteral("/notes.txt"));
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.close();
+        view->flgAudio_OLEDragDrop({folder});
+        QCOMPARE(fixture->cell(QStringLiteral("SELECT GROUP_CONCAT(Dateiname || ':' || Liedtitel, ',') "
+                                              "FROM (SELECT Dateiname, Liedtitel FROM tblAudioMain "
+                                              "WHERE ID > 4 ORDER BY ID)")),
+                 QStringLiteral("a.mp3:Second Title,b.ogg:Ogg Title"));
+        QCOMPARE(view->Rows(), 7);
+        QVERIFY(!view->dataChanged());
+    }
+
     void openFile2AddSavesAndRemembersTheFolder()
     {
         open();

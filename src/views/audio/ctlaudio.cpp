@@ -662,6 +662,8 @@ void ctlAudio::fillCombo(QComboBox *combo)
 
 bool ctlAudio::eventFilter(QObject *watched, QEvent *event)
 {
+    if (fileDropEvent(watched, event))
+        return true;
     if (watched == imgCoverVorschau && event->type() == QEvent::MouseButtonRelease) {
         if (!mblnDetailsDisabled) {
             mnuVorschaucoverDelete->setEnabled(!m_rec.Vorschaucover.isEmpty() ||

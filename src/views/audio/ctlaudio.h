@@ -120,6 +120,11 @@ public:
 
     // Reads an audio file into a new entry or into the current one.
     bool GetANDSetFileInfos(const QString &strFileName, bool blnIsNewEntry, ErrPair &err);
+    // Files dropped on the grid become new entries (a folder stands for
+    // the audio files below it); on the path field, the first file fills
+    // the current entry.
+    void flgAudio_OLEDragDrop(const QStringList &files);
+    void txtDateiPfad_OLEDragDrop(const QStringList &files);
     // Writes the panel's tag fields into the entry's file.
     bool WriteMediaTag(bool blnOnlyWhenChanged, ErrPair &err);
     // Grid commands over the selected rows.
@@ -290,6 +295,7 @@ protected:
 
 private:
     void buildFileMenus();
+    bool fileDropEvent(QObject *watched, QEvent *event);
     void connectFileHandlers();
     QString chooseFile(bool save, const QString &title, const QString &filter);
     // The run over the selected rows: the rows are collected first, then

@@ -26,6 +26,10 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QDirIterator>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -290,6 +294,40 @@ void ctlAudio::connectFileHandlers()
     connect(mnuVorschaucoverDelete, &QAction::triggered, this,
             [this] { mnuVorschaucoverDelete_Click(); });
     imgCoverVorschau->installEventFilter(this);
+    m_grid->setAcceptDrops(true);
+    m_grid->viewport()->setAcceptDrops(true);
+    m_grid->viewport()->installEventFilter(this);
+    txtDateiPfad->setAcceptDrops(true);
+    txtDateiPfad->installEventFilter(this);
+}
+
+bool ctlAudio::fileDropEvent(QObject *watched, QEvent *event)
+{
+    const bool onGrid = watched == m_grid->viewport();
+    if (!onGrid && watched != txtDateiPfad)
+        return false;
+    if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+        auto *drag = static_cast<QDragMoveEvent *>(event);
+        if (!drag->mimeData()->hasUrls())
+            return false;
+        drag->acceptProposedAction();
+        return true;
+    }
+    if (event->type() != QEvent::Drop)
+        return false;
+    auto *drop = static_cast<QDropEvent *>(event);
+    QStringList files;
+    for (const QUrl &url : drop->mimeData()->urls())
+        if (url.isLocalFile())
+            files << url.toLocalFile();
+    if (files.isEmpty())
+        return false;
+    drop->acceptProposedAction();
+    if (onGrid)
+        flgAudio_OLEDragDrop(files);
+    else
+        txtDateiPfad_OLEDragDrop(files);
+    return true;
 }
 
 // ------------------------------------------------------------------ file details
@@ -406,6 +444,74 @@ bool ctlAudio::GetANDSetFileInfos(const QString &strFileName, bool blnIsNewEntry
         AddVorschaucover(tag.strPicturePath, true, ignored);
     }
     return true;
+}
+
+void ctlAudio::flgAudio_OLEDragDrop(const QStringList &files)
+{
+    returnToWholeCategory();
+    QStringList paths;
+    for (const QString &file : files) {
+        if (QFileInfo(file).isDir()) {
+            QDirIterator it(file, QDir::Files, QDirIterator::Subdirectories);
+            QStringList found;
+            while (it.hasNext())
+                found << it.next();
+            found.sort();
+            paths << found;
+        } else {
+            paths << file;
+        }
+    }
+    setDoNotRestoreSort(true);
+    const QString von = GetString(828, QStringLiteral(" von "));
+    auto *progress = new frmAnimationFortschritt(window());
+    progress->setWindowTitle(GetString(827, QStringLiteral("Hinzufügen")));
+    progress->setWindowFlag(Qt::WindowStaysOnTopHint);
+    progress->prgFortschritt->setMaximum(int(paths.size()));
+    progress->lblFortschritt->setText(QStringLiteral("0") + von + QString::number(paths.size()));
+    connect(progress, &frmAnimationFortschritt::AbortAnimationFortschritt, this,
+            [this](bool &abort) { mblnAbort = abort; });
+    progress->show();
+    const AudioAnalyser analyser;
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        pump();
+        if (mblnAbort) {
+            mblnAbort = false;
+            break;
+        }
+        if (analyser.IsValidFile(paths.at(i))) {
+            ErrPair err;
+            if (!GetANDSetFileInfos(paths.at(i), true, err))
+                break;
+        }
+        progress->lblFortschritt->setText(QString::number(i + 1) + von +
+                                          QString::number(paths.size()));
+        progress->prgFortschritt->setValue(int(i + 1));
+        pump();
+    }
+    setDoNotRestoreSort(false);
+    // The last entry read is saved before the grid is sorted again.
+    if (mblnDataChanged)
+        SaveChanges();
+    RestoreGridSort();
+    if (m_recordSet.Filter() == QLatin1String("0") || m_recordSet.Filter().isEmpty())
+        SelSpezificRow(1);
+    progress->close();
+    progress->deleteLater();
+    GetMyEntryCounts();
+}
+
+void ctlAudio::txtDateiPfad_OLEDragDrop(const QStringList &files)
+{
+    if (files.isEmpty())
+        return;
+    if (files.size() > 1)
+        message(GetString(842, QStringLiteral("Sie haben mehrere Dateien per Drag & Drop in das Feld gezogen. Es wird allerdings nur eine Datei unterstützt.")) +
+                    QStringLiteral("\n") +
+                    GetString(843, QStringLiteral("Wenn Sie mehrere Dateien gleichzeitig zur Datenbank hinzufügen wolllen, ziehen Sie diese in die Listenansicht.")),
+                Icon::Information);
+    ErrPair err;
+    GetANDSetFileInfos(files.first(), false, err);
 }
 
 void ctlAudio::OpenFile2Add()
