@@ -478,6 +478,16 @@ private Q_SLOTS:
                  QStringLiteral("2"));
         QCOMPARE(fixture->messages->shown.last().text,
                  QStringLiteral("Wollen Sie die Verknüpfung zu den Covern wirklich löschen?"));
+        // Removed in the panel, the link goes with the next save.
+        selectRowOf(QStringLiteral("4"));
+        QCOMPARE(view->lblCovereintrag->text(), QStringLiteral("Arrival"));
+        view->mnuCoverDelete_Click();
+        QVERIFY(view->lblCovereintrag->text().isEmpty());
+        QCOMPARE(fixture->cell(QStringLiteral("SELECT nCover FROM tblAudioMain WHERE ID = 4")),
+                 QStringLiteral("77"));
+        selectRowOf(QStringLiteral("1"));
+        QCOMPARE(fixture->cell(QStringLiteral("SELECT IFNULL(nCover, '-') FROM tblAudioMain WHERE ID = 4")),
+                 QStringLiteral("-"));
     }
 
     void previewCoverTakesJpgAndGifOnly()

@@ -243,6 +243,14 @@ public:
     QAction *mnuAudioTagWriteBack = nullptr;
     QAction *mnuAudioCDDB = nullptr;
 
+    QMenu *mnuCover = nullptr;
+    QAction *mnuCoverNav = nullptr;
+    QAction *mnuCoverAdd = nullptr;
+    QAction *mnuCoverDelete = nullptr;
+    // Opens the panel's cover menu as the cover-link area's click does.
+    void ShowCoverlinkMenue(const QPoint &globalPos);
+    void mnuCoverDelete_Click();
+
     QMenu *mnuVorschaucover = nullptr;
     QAction *mnuVorschaucoverAdd = nullptr;
     QAction *mnuVorschaucoverSearchOnline = nullptr;

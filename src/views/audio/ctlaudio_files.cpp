@@ -30,10 +30,12 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
+#include <QGroupBox>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
@@ -250,6 +252,13 @@ void ctlAudio::buildFileMenus()
     mnuAudioFastOrderInterpret = action(mnuAudioFastOrder, "mnuAudioFastOrderInterpret",
                                         QStringLiteral("Weitere Alben des Interpreten"));
 
+    mnuCover = new QMenu(QStringLiteral("Cover"), this);
+    mnuCover->setObjectName(QStringLiteral("mnuCover"));
+    mnuCoverNav = action(mnuCover, "mnuCoverNav", QStringLiteral("zu Cover navigieren"));
+    mnuCoverAdd = action(mnuCover, "mnuCoverAdd", QStringLiteral("Eintrag mit Cover verknüpfen"));
+    mnuCover->addSeparator();
+    mnuCoverDelete = action(mnuCover, "mnuCoverDelete", QStringLiteral("Coververknüpfung löschen"));
+
     mnuVorschaucover = new QMenu(QStringLiteral("Vorschaucover"), this);
     mnuVorschaucover->setObjectName(QStringLiteral("mnuVorschaucover"));
     mnuVorschaucoverAdd =
@@ -290,6 +299,16 @@ void ctlAudio::connectFileHandlers()
             [=] { shop(ShopCommand::DownloadAlbum); });
     connect(mnuAudioFastOrderInterpret, &QAction::triggered, this,
             [=] { shop(ShopCommand::ArtistAlbums); });
+    auto navigate = [this] {
+        pump();
+        SaveChanges();
+        QString id = m_rec.nCover;
+        emit Navigate2Cover(id);
+    };
+    connect(mnuCoverNav, &QAction::triggered, this, navigate);
+    connect(mnuCoverDelete, &QAction::triggered, this, [this] { mnuCoverDelete_Click(); });
+    lblCovereintrag->installEventFilter(this);
+    fraCoververknüpfung->installEventFilter(this);
     connect(mnuVorschaucoverAdd, &QAction::triggered, this, [this] { mnuVorschaucoverAdd_Click(); });
     connect(mnuVorschaucoverDelete, &QAction::triggered, this,
             [this] { mnuVorschaucoverDelete_Click(); });
@@ -301,8 +320,52 @@ void ctlAudio::connectFileHandlers()
     txtDateiPfad->installEventFilter(this);
 }
 
+void ctlAudio::ShowCoverlinkMenue(const QPoint &globalPos)
+{
+    const bool linked = !m_rec.nCover.isEmpty();
+    if (Rows() < 2) {
+        mnuCoverNav->setEnabled(false);
+        mnuCoverAdd->setEnabled(false);
+        mnuCoverDelete->setEnabled(false);
+        return;
+    }
+    mnuCoverNav->setEnabled(true);
+    // The cover-link wizard comes with the cover work.
+    mnuCoverAdd->setEnabled(false);
+    mnuCoverDelete->setEnabled(true);
+    const bool active = !g_objUser || g_objUser->CoverModuleIsActive();
+    if ((linked || !mblnDetailsDisabled) && !mblnMultiChange) {
+        if (!linked) {
+            mnuCoverNav->setEnabled(false);
+            mnuCoverDelete->setEnabled(false);
+        }
+        if (m_rec.Schreibgeschützt)
+            mnuCoverDelete->setEnabled(false);
+        if (active)
+            mnuCover->popup(globalPos);
+    } else if (mblnMultiChange && !m_rec.Schreibgeschützt) {
+        mnuCoverNav->setEnabled(false);
+        if (active)
+            mnuCover->popup(globalPos);
+    }
+}
+
+void ctlAudio::mnuCoverDelete_Click()
+{
+    m_rec.nCover.clear();
+    m_rec.CoverName.clear();
+    lblCovereintrag->clear();
+    mblnDataChanged = true;
+    LogMultiChangings(SlotCover, QString());
+}
+
 bool ctlAudio::fileDropEvent(QObject *watched, QEvent *event)
 {
+    if ((watched == lblCovereintrag || watched == fraCoververknüpfung) &&
+        event->type() == QEvent::MouseButtonPress) {
+        ShowCoverlinkMenue(static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
+        return true;
+    }
     const bool onGrid = watched == m_grid->viewport();
     if (!onGrid && watched != txtDateiPfad)
         return false;
