@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QSqlDriver>
@@ -334,6 +335,33 @@ private Q_SLOTS:
         QVERIFY(fixture->messages->shown.first().text.contains(broken));
         QVERIFY(!fixture->messages->shown.first().text.contains(good));
         QVERIFY(fixture->lastLogText().contains(QLatin1String("WriteMediaTag")));
+    }
+
+    void gridMenuOffersWhatTheEntryAllows_data()
+    {
+        QTest::addColumn<QString>("medium");
+        QTest::addColumn<bool>("player");
+        QTest::addColumn<bool>("tagWrite");
+        QTest::newRow("mp3 without player") << "MP3" << false << true;
+        QTest::newRow("wav with player") << "WAV" << true << false;
+        QTest::newRow("lp") << "LP" << false << false;
+        QTest::newRow("audio cd") << "Audio-CD" << true << false;
+    }
+    void gridMenuOffersWhatTheEntryAllows()
+    {
+        QFETCH(QString, medium);
+        QFETCH(bool, player);
+        QFETCH(bool, tagWrite);
+        attachFile(QStringLiteral("1"), QStringLiteral("/m/a"), medium);
+        g_objUser->setUseWinAmp4Audio(player);
+        open();
+        selectRowOf(QStringLiteral("1"));
+        emit view->grid()->customContextMenuRequested(QPoint(5, 5));
+        view->gridMenu()->close();
+        QCOMPARE(view->mnuAudioTagWriteBack->isEnabled(), tagWrite);
+        QCOMPARE(view->mnuAudioWinAmpAdd2Playlist->isEnabled(), player);
+        QVERIFY(view->mnuAudioPlay->isEnabled());
+        QVERIFY(!view->mnuAudioCDDB->isEnabled());
     }
 
     void tagWrittenOnSaveOnlyAfterATagEdit()

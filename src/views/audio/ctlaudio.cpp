@@ -1744,6 +1744,7 @@ void ctlAudio::showGridMenu(const QPoint &pos)
         }
     }
     mnuAudioNew->setEnabled(true);
+    EnableFileMenue(Rows() >= 2);
     mnuAudio->popup(m_grid->viewport()->mapToGlobal(pos));
 }
 

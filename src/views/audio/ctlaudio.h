@@ -303,6 +303,7 @@ protected:
 
 private:
     void buildFileMenus();
+    void EnableFileMenue(bool hasRows);
     bool fileDropEvent(QObject *watched, QEvent *event);
     void connectFileHandlers();
     QString chooseFile(bool save, const QString &title, const QString &filter);

@@ -272,8 +272,27 @@ void ctlAudio::buildFileMenus()
         action(mnuVorschaucover, "mnuVorschaucoverDelete", QStringLiteral("Vorschaucover löschen"));
 }
 
+void ctlAudio::EnableFileMenue(bool hasRows)
+{
+    const QString medium = markedValue(ma2_strMedium);
+    bool tagMedium = true;
+    for (const char *excluded : {"WAV", "LP", "Audio-CD"})
+        tagMedium = tagMedium && !sameText(medium, QString::fromLatin1(excluded));
+    for (QAction *a : {mnuAudioPlay, mnuAudioCreatePlaylist, mnuAudioFileFunctionsNav2Folder,
+                       mnuAudioCoverNav, mnuAudioCoverDelete, mnuAudioFastOrderAlbum,
+                       mnuAudioFastOrderDownloadAlbum, mnuAudioFastOrderInterpret})
+        a->setEnabled(hasRows);
+    mnuAudioTagWriteBack->setEnabled(hasRows && tagMedium);
+    mnuAudioWinAmpAdd2Playlist->setEnabled(hasRows && g_objUser && g_objUser->UseWinAmp4Audio());
+    mnuAudioCoverNav->setEnabled(hasRows && !m_rec.nCover.isEmpty());
+}
+
 void ctlAudio::connectFileHandlers()
 {
+    connect(m_grid, &QAbstractItemView::doubleClicked, this, [this] {
+        if (Rows() >= 2)
+            PlayCurrentEntry();
+    });
     connect(mnuAudioPlay, &QAction::triggered, this, [this] { PlayCurrentEntry(); });
     connect(mnuAudioCreatePlaylist, &QAction::triggered, this, [this] { CreatePlayList(); });
     connect(mnuAudioWinAmpAdd2Playlist, &QAction::triggered, this, [this] { Add2Playlist(); });
