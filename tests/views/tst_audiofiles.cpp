@@ -380,6 +380,22 @@ private Q_SLOTS:
         QCOMPARE(probeTitle(path), QStringLiteral("Neuer Titel"));
         QCOMPARE(fixture->cell(QStringLiteral("SELECT Liedtitel FROM tblAudioMain WHERE ID = 1")),
                  QStringLiteral("Neuer Titel"));
+        QVERIFY(fixture->messages->shown.isEmpty());
+
+        // A file that cannot take the tag is named; the entry is saved.
+        const QString broken = copyFixture(QStringLiteral("damaged_random.mp3"));
+        attachFile(QStringLiteral("2"), broken, QStringLiteral("MP3"));
+        selectRowOf(QStringLiteral("1"));
+        view->SaveChanges();
+        selectRowOf(QStringLiteral("2"));
+        const QByteArray brokenBefore = digest(broken);
+        view->txtTitel->setText(QStringLiteral("Anders"));
+        view->SaveChanges();
+        QCOMPARE(digest(broken), brokenBefore);
+        QCOMPARE(fixture->messages->shown.size(), 1);
+        QVERIFY(fixture->messages->shown.first().text.endsWith(broken));
+        QCOMPARE(fixture->cell(QStringLiteral("SELECT Liedtitel FROM tblAudioMain WHERE ID = 2")),
+                 QStringLiteral("Anders"));
     }
 
     void batchRenumbersAnAlbumInOneTransaction()

@@ -1170,11 +1170,17 @@ bool ctlAudio::saveSingle()
     if (txtLänge->hasFocus())
         lengthLostFocus();
     // The changed tag goes into the file first, as the panel shows it; a
-    // file that keeps its old tag is logged there.
+    // file that keeps its old tag is named, the entry is saved all the same.
     if (!mblnMultiChangeSaving && !mblnAddingFileEntry && g_objUser && g_objUser->AutoTagWrite() &&
         !m_rec.Dateipfad.isEmpty()) {
         ErrPair tagErr;
-        WriteMediaTag(true, tagErr);
+        if (!WriteMediaTag(true, tagErr))
+            Services::messages().show(
+                GetString(48003, QStringLiteral("Der Tag folgender Dateien konnte nicht "
+                                                "geschrieben werden; die Dateien sind "
+                                                "unverändert:")) +
+                    QStringLiteral("\n\n") + m_rec.Dateipfad,
+                Icon::Warning, Buttons::Ok);
     }
     AudioRecord rec = m_rec;
     rec.ID = mstrCurrentID;
