@@ -355,6 +355,14 @@ bool runBound(const QString &sql, const QVariantList &values, ErrPair &err, cons
 
 } // namespace
 
+bool ensureLookup(AudioLookup kind, const QString &text, QString &strID, bool &blnAdded,
+                  ErrPair &err)
+{
+    err.clear();
+    blnAdded = false;
+    return resolve(kind, LookupText{QString(), text}, strID, blnAdded, err);
+}
+
 bool setPreviewCover(const QString &strID, const QByteArray &bytes, ErrPair &err)
 {
     return runBound(QStringLiteral("UPDATE tblAudioMain SET Vorschaucover = ? WHERE ID = ?"),

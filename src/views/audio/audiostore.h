@@ -48,6 +48,11 @@ bool create(QString &strNewID, ErrPair &err);
 // protected. blnDeleted tells whether the row went.
 bool remove(const QString &strID, bool &blnDeleted, ErrPair &err);
 
+// The key of the lookup row for the text (letter case ignored), added when
+// there is none; blnAdded tells which.
+bool ensureLookup(AudioLookup kind, const QString &text, QString &strID, bool &blnAdded,
+                  ErrPair &err);
+
 // The key of the lookup row whose value equals the text (case ignored), or
 // "" when there is none.
 QString findLookup(AudioLookup kind, const QString &text, ErrPair &err);
