@@ -47,21 +47,25 @@ bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields
     m_errorText.clear();
     const QFileInfo original(filePath);
     // The copy keeps the extension: TagLib picks the format by it.
-    QTemporaryFile copy(original.absolutePath() + QStringLiteral("/.") + original.completeBaseName() +
-                        QStringLiteral(".XXXXXX.") + original.suffix());
+    QTemporaryFile copy(original.absolutePath() + QStringLiteral("/.") +
+                        original.completeBaseName() + QStringLiteral(".XXXXXX.") +
+                        original.suffix());
     if (!copy.open())
-        return fail(CopyFailed, QStringLiteral("No copy can be made beside %1: %2")
-                                    .arg(filePath, copy.errorString()));
+        return fail(
+            CopyFailed,
+            QStringLiteral("No copy can be made beside %1: %2").arg(filePath, copy.errorString()));
     {
         QFile source(filePath);
         if (!source.open(QIODevice::ReadOnly))
-            return fail(CopyFailed,
-                        QStringLiteral("%1 cannot be read: %2").arg(filePath, source.errorString()));
+            return fail(
+                CopyFailed,
+                QStringLiteral("%1 cannot be read: %2").arg(filePath, source.errorString()));
         while (!source.atEnd()) {
             const QByteArray chunk = source.read(1 << 20);
             if (chunk.isEmpty() && source.error() != QFile::NoError)
-                return fail(CopyFailed, QStringLiteral("%1 cannot be read: %2")
-                                            .arg(filePath, source.errorString()));
+                return fail(
+                    CopyFailed,
+                    QStringLiteral("%1 cannot be read: %2").arg(filePath, source.errorString()));
             if (copy.write(chunk) != chunk.size())
                 return fail(CopyFailed, QStringLiteral("The copy of %1 cannot be written: %2")
                                             .arg(filePath, copy.errorString()));
@@ -81,8 +85,9 @@ bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields
         if (file.isNull() || !file.tag() || !file.audioProperties() ||
             (file.audioProperties()->lengthInMilliseconds() <= 0 &&
              file.audioProperties()->bitrate() <= 0))
-            return fail(NotAudio, QStringLiteral("%1 is no audio file whose tag can be written")
-                                      .arg(filePath));
+            return fail(
+                NotAudio,
+                QStringLiteral("%1 is no audio file whose tag can be written").arg(filePath));
         TagLib::Tag *tag = file.tag();
         tag->setTitle(toTagString(fields.title));
         tag->setArtist(toTagString(fields.artist));
@@ -98,8 +103,8 @@ bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields
             const TagLib::ASF::AttributeListMap &map = asf->tag()->attributeListMap();
             for (auto it = map.begin(); it != map.end(); ++it) {
                 const QString key = fromTagString(it->first).toLower();
-                for (const char *plain : {"title", "author", "artist", "album", "genre", "date",
-                                          "year", "track"})
+                for (const char *plain :
+                     {"title", "author", "artist", "album", "genre", "date", "year", "track"})
                     if (key == QLatin1String(plain))
                         stale << fromTagString(it->first);
             }

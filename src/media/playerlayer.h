@@ -35,7 +35,7 @@ QStringList playerCommandLine(Command command, const QString &filePath);
 // Stand-ins for tests: they receive what would be started or opened.
 using Launcher = std::function<bool(const QString &program, const QStringList &arguments)>;
 using UrlOpener = std::function<bool(const QUrl &url)>;
-void setLauncher(Launcher launcher);   // empty: QProcess::startDetached
-void setUrlOpener(UrlOpener opener);   // empty: QDesktopServices::openUrl
+void setLauncher(Launcher launcher); // empty: QProcess::startDetached
+void setUrlOpener(UrlOpener opener); // empty: QDesktopServices::openUrl
 
 } // namespace PlayerLayer

@@ -123,12 +123,13 @@ bool NumberBlockWizzard::GenerateNumberFromBlock(qint16 intSettingID, qint32 &ln
     default:
         sql = QStringLiteral(
             "SELECT Max(IIF(IsNumeric(CDNr), CLng(CDNr), 0))+1 AS [Max] FROM tblCDNr WHERE "
-            "IIF(IsNumeric(CDNr), CLng(CDNr), 0) >= ? AND IIF(IsNumeric(CDNr), CLng(CDNr), 0) <= ?");
+            "IIF(IsNumeric(CDNr), CLng(CDNr), 0) >= ? AND IIF(IsNumeric(CDNr), CLng(CDNr), 0) <= "
+            "?");
         break;
     }
     bool ok = false;
-    const QString value = GetDBValueDirect(
-        sql, QStringLiteral("-1"), 0, {udtNumberBlock.Startnummer, udtNumberBlock.Endnummer});
+    const QString value = GetDBValueDirect(sql, QStringLiteral("-1"), 0,
+                                           {udtNumberBlock.Startnummer, udtNumberBlock.Endnummer});
     lngGeneratedNumber = value.toInt(&ok);
     if (!ok) {
         err.lngErrNo = 13;

@@ -6,9 +6,9 @@
 #include "media/playlistwriter.h"
 
 #include <QCryptographicHash>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QJsonArray>
 #include <QProcess>
 
 // Tag writing checked by an independent reader (ffprobe), the file left
@@ -98,7 +98,11 @@ private Q_SLOTS:
         QVERIFY(AudioAnalyser().GetHeaderAndTag(path, err));
         QCOMPARE(udtAudioHeaderAndTag.strTitle, fields.title);
         QCOMPARE(QFile::permissions(path), before);
-        QCOMPARE(QDir(world.dir.path()).entryList(QDir::Files | QDir::Hidden).filter(fixture.section('.', 0, 0)).size(), 1);
+        QCOMPARE(QDir(world.dir.path())
+                     .entryList(QDir::Files | QDir::Hidden)
+                     .filter(fixture.section('.', 0, 0))
+                     .size(),
+                 1);
     }
 
     void emptyTrackAndYearAreRemoved()
@@ -168,7 +172,8 @@ private Q_SLOTS:
         QTest::newRow("play") << int(PlayerLayer::Command::Play)
                               << QStringList{QStringLiteral("audacious"), file};
         QTest::newRow("enqueue") << int(PlayerLayer::Command::Enqueue)
-                                 << QStringList{QStringLiteral("audacious"), QStringLiteral("-e"), file};
+                                 << QStringList{QStringLiteral("audacious"), QStringLiteral("-e"),
+                                                file};
         QTest::newRow("pause") << int(PlayerLayer::Command::Pause)
                                << QStringList{QStringLiteral("audacious"), QStringLiteral("-u")};
         QTest::newRow("stop") << int(PlayerLayer::Command::Stop)
@@ -185,17 +190,20 @@ private Q_SLOTS:
             return true;
         });
         // The file is one argument, whatever it holds: no shell sees it.
-        QVERIFY(PlayerLayer::player(PlayerLayer::Command(command), QStringLiteral("/m/a b;rm -rf x.mp3")));
+        QVERIFY(PlayerLayer::player(PlayerLayer::Command(command),
+                                    QStringLiteral("/m/a b;rm -rf x.mp3")));
         PlayerLayer::setLauncher({});
         QCOMPARE(started, line);
 
         world.store->setValue(AppNames::Tavlin, AppNames::ProgrammSettings,
                               QStringLiteral("PlayerProgram"), QStringLiteral("vlc"));
         world.store->setValue(AppNames::Tavlin, AppNames::ProgrammSettings,
-                              QStringLiteral("PlayerEnqueueArgs"), QStringLiteral("--playlist-enqueue %f"));
-        QCOMPARE(PlayerLayer::playerCommandLine(PlayerLayer::Command::Enqueue, QStringLiteral("/x.mp3")),
-                 (QStringList{QStringLiteral("vlc"), QStringLiteral("--playlist-enqueue"),
-                              QStringLiteral("/x.mp3")}));
+                              QStringLiteral("PlayerEnqueueArgs"),
+                              QStringLiteral("--playlist-enqueue %f"));
+        QCOMPARE(
+            PlayerLayer::playerCommandLine(PlayerLayer::Command::Enqueue, QStringLiteral("/x.mp3")),
+            (QStringList{QStringLiteral("vlc"), QStringLiteral("--playlist-enqueue"),
+                         QStringLiteral("/x.mp3")}));
     }
 };
 

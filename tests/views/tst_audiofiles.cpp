@@ -195,13 +195,25 @@ private Q_SLOTS:
         QTest::addColumn<QString>("year");
         QTest::addColumn<int>("track");
         QTest::addColumn<QString>("frequency");
-        QTest::newRow("mp3") << "mp3_id3v23.mp3" << "MP3" << "MP3" << "Second Title" << "Rock"
+        QTest::newRow("mp3") << "mp3_id3v23.mp3"
+                             << "MP3"
+                             << "MP3"
+                             << "Second Title"
+                             << "Rock"
                              << "1999" << 3 << "48000";
-        QTest::newRow("flac") << "flac_tags.flac" << "FLAC" << "FLAC" << "Flac Title" << "Blues"
+        QTest::newRow("flac") << "flac_tags.flac"
+                              << "FLAC"
+                              << "FLAC"
+                              << "Flac Title"
+                              << "Blues"
                               << "1985" << 7 << "44100";
         // Genre "(17)": the lookup row of key 18; no track number.
-        QTest::newRow("ogg, numeric genre") << "ogg_tags.ogg" << "OGG" << "NULL" << "Ogg Title"
-                                            << "Rock" << "2021" << 0 << "44100";
+        QTest::newRow("ogg, numeric genre") << "ogg_tags.ogg"
+                                            << "OGG"
+                                            << "NULL"
+                                            << "Ogg Title"
+                                            << "Rock"
+                                            << "2021" << 0 << "44100";
     }
     void fileDetailsIntoANewEntry()
     {
@@ -227,10 +239,13 @@ private Q_SLOTS:
             QStringLiteral(
                 "SELECT m.Dateiname, m.Dateipfad, m.Dateigrösse, m.Liedtitel, i.Interpret, "
                 "a.Album, g.AudioGenre, j.Jahr, IFNULL(m.SongNr, 0), md.Medium, q.Quelle, "
-                "IFNULL(c.Codec, 'NULL'), f.Frequenz, m.Liedlänge > 0, m.Kanäle FROM tblAudioMain m "
+                "IFNULL(c.Codec, 'NULL'), f.Frequenz, m.Liedlänge > 0, m.Kanäle FROM tblAudioMain "
+                "m "
                 "LEFT JOIN tblInterpret i ON i.ID = m.nInterpret LEFT JOIN tblAlbum a ON a.ID = "
-                "m.nAlbum LEFT JOIN tblAudioGenre g ON g.ID = m.nGenre LEFT JOIN tblJahr j ON j.ID = "
-                "m.nJahr LEFT JOIN tblMedium md ON md.ID = m.nMedium LEFT JOIN tblQuelle q ON q.ID = "
+                "m.nAlbum LEFT JOIN tblAudioGenre g ON g.ID = m.nGenre LEFT JOIN tblJahr j ON j.ID "
+                "= "
+                "m.nJahr LEFT JOIN tblMedium md ON md.ID = m.nMedium LEFT JOIN tblQuelle q ON q.ID "
+                "= "
                 "m.nQuelle LEFT JOIN tblAudioCodec c ON c.ID = m.nCodec LEFT JOIN tblFrequenz f ON "
                 "f.ID = m.nFrequenz WHERE m.ID = %1")
                 .arg(id));
@@ -262,13 +277,15 @@ private Q_SLOTS:
         QVERIFY(view->GetANDSetFileInfos(path, false, err));
         QCOMPARE(view->txtTitel->text(), QStringLiteral("Yesterday"));
         view->SaveChanges();
-        QCOMPARE(fixture->cell(QStringLiteral(
-                     "SELECT m.Dateiname || '|' || m.Liedtitel || '|' || md.Medium FROM tblAudioMain m "
-                     "LEFT JOIN tblMedium md ON md.ID = m.nMedium WHERE m.ID = 2")),
-                 QStringLiteral("damaged_random.mp3|Yesterday|MP3"));
+        QCOMPARE(
+            fixture->cell(QStringLiteral(
+                "SELECT m.Dateiname || '|' || m.Liedtitel || '|' || md.Medium FROM tblAudioMain m "
+                "LEFT JOIN tblMedium md ON md.ID = m.nMedium WHERE m.ID = 2")),
+            QStringLiteral("damaged_random.mp3|Yesterday|MP3"));
         // A write-protected entry is left alone.
         selectRowOf(QStringLiteral("3"));
-        QVERIFY(view->GetANDSetFileInfos(copyFixture(QStringLiteral("flac_tags.flac")), false, err));
+        QVERIFY(
+            view->GetANDSetFileInfos(copyFixture(QStringLiteral("flac_tags.flac")), false, err));
         QVERIFY(view->txtDateiName->text() != QLatin1String("flac_tags.flac"));
         QVERIFY(!view->dataChanged());
     }
@@ -286,10 +303,11 @@ private Q_SLOTS:
         QVERIFY(text.open(QIODevice::WriteOnly));
         text.close();
         view->flgAudio_OLEDragDrop({folder});
-        QCOMPARE(fixture->cell(QStringLiteral("SELECT GROUP_CONCAT(Dateiname || ':' || Liedtitel, ',') "
-                                              "FROM (SELECT Dateiname, Liedtitel FROM tblAudioMain "
-                                              "WHERE ID > 4 ORDER BY ID)")),
-                 QStringLiteral("a.mp3:Second Title,b.ogg:Ogg Title"));
+        QCOMPARE(
+            fixture->cell(QStringLiteral("SELECT GROUP_CONCAT(Dateiname || ':' || Liedtitel, ',') "
+                                         "FROM (SELECT Dateiname, Liedtitel FROM tblAudioMain "
+                                         "WHERE ID > 4 ORDER BY ID)")),
+            QStringLiteral("a.mp3:Second Title,b.ogg:Ogg Title"));
         QCOMPARE(view->Rows(), 7);
         QVERIFY(!view->dataChanged());
     }
@@ -300,17 +318,19 @@ private Q_SLOTS:
         selectRowOf(QStringLiteral("4"));
         const QString path = copyFixture(QStringLiteral("mp3_id3v23.mp3"));
         QString offered;
-        ctlAudio::setFileDialog([&](bool save, const QString &, const QString &filter, const QString &) {
-            offered = filter;
-            return save ? QString() : path;
-        });
+        ctlAudio::setFileDialog(
+            [&](bool save, const QString &, const QString &filter, const QString &) {
+                offered = filter;
+                return save ? QString() : path;
+            });
         view->OpenFile2Add();
         QVERIFY(offered.contains(QLatin1String("mp3"), Qt::CaseInsensitive));
         QCOMPARE(g_objUser->LastOpenPathAudio(), fixture->dir.path());
         QCOMPARE(fixture->cell(QStringLiteral("SELECT Liedtitel FROM tblAudioMain WHERE ID = 4")),
                  QStringLiteral("Second Title"));
         // Cancelled: nothing changes.
-        ctlAudio::setFileDialog([](bool, const QString &, const QString &, const QString &) { return QString(); });
+        ctlAudio::setFileDialog(
+            [](bool, const QString &, const QString &, const QString &) { return QString(); });
         view->OpenFile2Add();
         QVERIFY(!view->dataChanged());
     }
@@ -419,9 +439,10 @@ private Q_SLOTS:
         ErrPair err;
         QVERIFY2(view->BatchUpdate(err), qPrintable(err.strErrDescr));
         sqlite3_commit_hook(handle, nullptr, nullptr);
-        QCOMPARE(fixture->cell(QStringLiteral("SELECT GROUP_CONCAT(ID || ':' || IFNULL(CDNr, '-'), ',') "
-                                              "FROM (SELECT ID, CDNr FROM AudioMain ORDER BY ID)")),
-                 QStringLiteral("1:-,2:1,3:-,4:1"));
+        QCOMPARE(
+            fixture->cell(QStringLiteral("SELECT GROUP_CONCAT(ID || ':' || IFNULL(CDNr, '-'), ',') "
+                                         "FROM (SELECT ID, CDNr FROM AudioMain ORDER BY ID)")),
+            QStringLiteral("1:-,2:1,3:-,4:1"));
         // The reset and the album's rows: two commits, the album's two rows
         // in one of them.
         QCOMPARE(commits, 2);
@@ -503,14 +524,16 @@ private Q_SLOTS:
 
     void coverLinksSpareWriteProtectedRows()
     {
-        QVERIFY(CommonFixture::exec(g_conMainDB,
-                                    {QStringLiteral("INSERT INTO tblCover (ID, Name) VALUES (77, 'Arrival')")}));
+        QVERIFY(CommonFixture::exec(
+            g_conMainDB,
+            {QStringLiteral("INSERT INTO tblCover (ID, Name) VALUES (77, 'Arrival')")}));
         open();
         selectRowOf(QStringLiteral("2"));
         selectRows({QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("4")});
         view->SetOrDeleteCoverLink(true, QStringLiteral("77"));
-        QCOMPARE(fixture->cell(QStringLiteral("SELECT GROUP_CONCAT(ID || ':' || IFNULL(nCover, '-'), ',') "
-                                              "FROM (SELECT ID, nCover FROM tblAudioMain ORDER BY ID)")),
+        QCOMPARE(fixture->cell(
+                     QStringLiteral("SELECT GROUP_CONCAT(ID || ':' || IFNULL(nCover, '-'), ',') "
+                                    "FROM (SELECT ID, nCover FROM tblAudioMain ORDER BY ID)")),
                  QStringLiteral("1:77,2:-,3:-,4:77"));
         // The entry current before the run is current again.
         QCOMPARE(view->currentID(), QStringLiteral("2"));
@@ -518,8 +541,9 @@ private Q_SLOTS:
         selectRows({QStringLiteral("1"), QStringLiteral("4")});
         fixture->messages->queueAnswer(Answer::No);
         view->SetOrDeleteCoverLink(false, QString());
-        QCOMPARE(fixture->cell(QStringLiteral("SELECT COUNT(*) FROM tblAudioMain WHERE nCover = 77")),
-                 QStringLiteral("2"));
+        QCOMPARE(
+            fixture->cell(QStringLiteral("SELECT COUNT(*) FROM tblAudioMain WHERE nCover = 77")),
+            QStringLiteral("2"));
         QCOMPARE(fixture->messages->shown.last().text,
                  QStringLiteral("Wollen Sie die Verknüpfung zu den Covern wirklich löschen?"));
         // Removed in the panel, the link goes with the next save.
@@ -530,7 +554,8 @@ private Q_SLOTS:
         QCOMPARE(fixture->cell(QStringLiteral("SELECT nCover FROM tblAudioMain WHERE ID = 4")),
                  QStringLiteral("77"));
         selectRowOf(QStringLiteral("1"));
-        QCOMPARE(fixture->cell(QStringLiteral("SELECT IFNULL(nCover, '-') FROM tblAudioMain WHERE ID = 4")),
+        QCOMPARE(fixture->cell(
+                     QStringLiteral("SELECT IFNULL(nCover, '-') FROM tblAudioMain WHERE ID = 4")),
                  QStringLiteral("-"));
     }
 
@@ -544,22 +569,27 @@ private Q_SLOTS:
         QImage(50, 50, QImage::Format_RGB32).save(png);
         ErrPair err;
         QVERIFY(view->AddVorschaucover(png, false, err));
-        QCOMPARE(fixture->cell(QStringLiteral("SELECT Vorschaucover IS NULL FROM tblAudioMain WHERE ID = 1")),
+        QCOMPARE(fixture->cell(
+                     QStringLiteral("SELECT Vorschaucover IS NULL FROM tblAudioMain WHERE ID = 1")),
                  QStringLiteral("1"));
         QVERIFY(view->AddVorschaucover(big, false, err));
         QCOMPARE(fixture->messages->shown.size(), 1);
-        QCOMPARE(fixture->cell(QStringLiteral("SELECT length(Vorschaucover) FROM tblAudioMain WHERE ID = 1")),
+        QCOMPARE(fixture->cell(
+                     QStringLiteral("SELECT length(Vorschaucover) FROM tblAudioMain WHERE ID = 1")),
                  QString::number(QFileInfo(big).size()));
         QVERIFY(!view->imgCoverVorschau->pixmap().isNull());
         view->DeleteVorschaucover();
-        QCOMPARE(fixture->cell(QStringLiteral("SELECT Vorschaucover IS NULL FROM tblAudioMain WHERE ID = 1")),
+        QCOMPARE(fixture->cell(
+                     QStringLiteral("SELECT Vorschaucover IS NULL FROM tblAudioMain WHERE ID = 1")),
                  QStringLiteral("1"));
         // A write-protected entry keeps its picture.
-        QVERIFY(CommonFixture::exec(g_conMainDB,
-                                    {QStringLiteral("UPDATE tblAudioMain SET Vorschaucover = x'00' WHERE ID = 3")}));
+        QVERIFY(CommonFixture::exec(
+            g_conMainDB,
+            {QStringLiteral("UPDATE tblAudioMain SET Vorschaucover = x'00' WHERE ID = 3")}));
         selectRowOf(QStringLiteral("3"));
         view->DeleteVorschaucover();
-        QCOMPARE(fixture->cell(QStringLiteral("SELECT Vorschaucover IS NULL FROM tblAudioMain WHERE ID = 3")),
+        QCOMPARE(fixture->cell(
+                     QStringLiteral("SELECT Vorschaucover IS NULL FROM tblAudioMain WHERE ID = 3")),
                  QStringLiteral("0"));
     }
 
@@ -567,13 +597,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("album");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("volume mark") << "Greatest Hits Vol. 2" << "Greatest Hits  2";
-        QTest::newRow("Vol as a word") << "Hits vol 3" << "Hits  3";
-        QTest::newRow("Vol inside a word stays") << "Revolution" << "Revolution";
-        QTest::newRow("Volume stays") << "Volume One" << "Volume One";
-        QTest::newRow("brackets") << "Best of (Remastered)" << "Best of ";
-        QTest::newRow("disc mark then brackets") << "Live (CD 1) Bonus" << "Live  Bonus";
-        QTest::newRow("closing before opening") << "A) b (c" << "A) b (c";
+        QTest::newRow("volume mark") << "Greatest Hits Vol. 2"
+                                     << "Greatest Hits  2";
+        QTest::newRow("Vol as a word") << "Hits vol 3"
+                                       << "Hits  3";
+        QTest::newRow("Vol inside a word stays") << "Revolution"
+                                                 << "Revolution";
+        QTest::newRow("Volume stays") << "Volume One"
+                                      << "Volume One";
+        QTest::newRow("brackets") << "Best of (Remastered)"
+                                  << "Best of ";
+        QTest::newRow("disc mark then brackets") << "Live (CD 1) Bonus"
+                                                 << "Live  Bonus";
+        QTest::newRow("closing before opening") << "A) b (c"
+                                                << "A) b (c";
     }
     void albumTitleAsSearchText()
     {
@@ -586,11 +623,13 @@ private Q_SLOTS:
     void shopAddressEncodesTheKeyword()
     {
         fixture->store->setValue(AppNames::Tavlin, AppNames::ProgrammSettings,
-                                 QStringLiteral("ServiceBase"), QStringLiteral("http://service.test/"));
+                                 QStringLiteral("ServiceBase"),
+                                 QStringLiteral("http://service.test/"));
         open();
         selectRowOf(QStringLiteral("1"));
         const QString download = view->shopAddress(ctlAudio::ShopCommand::DownloadAlbum);
-        QVERIFY(download.startsWith(QLatin1String("http://service.test/Services/AffiliateRedirect.aspx?ID=")));
+        QVERIFY(download.startsWith(
+            QLatin1String("http://service.test/Services/AffiliateRedirect.aspx?ID=")));
         QVERIFY(download.contains(QLatin1String("&Affiliate=Musicload&Mode=Download&Language=DE")));
         QVERIFY(download.endsWith(QLatin1String("&Search=Music&Keyword=Arrival")));
         view->cboInterpret->setEditText(QStringLiteral("A&B=C"));

@@ -22,10 +22,10 @@ private:
         udtNumberBlock.Endnummer = end;
         udtNumberBlock.Modul = modul;
         w.SaveSetting();
-        return qint16(CommonFixture::rows(g_conMainDB,
-                                          QStringLiteral("SELECT MAX(ID) FROM tblNummernBlöcke"))
-                          .value(0)
-                          .toInt());
+        return qint16(
+            CommonFixture::rows(g_conMainDB, QStringLiteral("SELECT MAX(ID) FROM tblNummernBlöcke"))
+                .value(0)
+                .toInt());
     }
 
 private Q_SLOTS:

@@ -29,22 +29,22 @@
 #include <QDirIterator>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QMimeData>
-#include <QMouseEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QImage>
 #include <QGroupBox>
+#include <QImage>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QRegularExpression>
+#include <QSignalBlocker>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QSignalBlocker>
 #include <QStorageInfo>
 #include <QTableView>
 #include <QUrl>
@@ -110,9 +110,9 @@ struct TypeRow
     const char *codec;
 };
 const TypeRow FileTypes[] = {
-    {"MP3", "MP3", "MP3"},           {"WMA", "WMA", "WMA"},       {"AAC", "AAC", "AAC"},
-    {"FLAC FLA", "FLAC", "FLAC"},    {"OGG", "Ogg", "Ogg Vorbis"}, {"APE", "APE", "APE"},
-    {"MPC MPP MP+", "MPC", "MPC"},   {"MP4 M4A M4P", "MP4", "MP4"}, {"WAV", "WAV", "WAV"},
+    {"MP3", "MP3", "MP3"},         {"WMA", "WMA", "WMA"},         {"AAC", "AAC", "AAC"},
+    {"FLAC FLA", "FLAC", "FLAC"},  {"OGG", "Ogg", "Ogg Vorbis"},  {"APE", "APE", "APE"},
+    {"MPC MPP MP+", "MPC", "MPC"}, {"MP4 M4A M4P", "MP4", "MP4"}, {"WAV", "WAV", "WAV"},
 };
 
 const TypeRow *typeRowOf(const QString &fileName)
@@ -218,35 +218,41 @@ void ctlAudio::buildFileMenus()
     mnuAudioWinAmp = new QMenu(QStringLiteral("WinAmp - Funktionen"), mnuAudio);
     mnuAudioWinAmp->setObjectName(QStringLiteral("mnuAudioWinAmp"));
     mnuAudio->insertMenu(first, mnuAudioWinAmp);
-    mnuAudioWinAmpAdd2Playlist =
-        action(mnuAudioWinAmp, "mnuAudioWinAmpAdd2Playlist", QStringLiteral("Zur Playlist hinzufügen"));
+    mnuAudioWinAmpAdd2Playlist = action(mnuAudioWinAmp, "mnuAudioWinAmpAdd2Playlist",
+                                        QStringLiteral("Zur Playlist hinzufügen"));
     mnuAudio->insertSeparator(first);
 
     mnuAudio->addSeparator();
-    mnuAudioFileFunctions = submenu(mnuAudio, "mnuAudioFileFunctions", QStringLiteral("Dateifunktionen"));
-    mnuAudioFileFunctionsCopyToPlayer = submenu(mnuAudioFileFunctions, "mnuAudioFileFunctionsCopyToPlayer",
-                                                QStringLiteral("Auf portablen Player kopieren"));
+    mnuAudioFileFunctions =
+        submenu(mnuAudio, "mnuAudioFileFunctions", QStringLiteral("Dateifunktionen"));
+    mnuAudioFileFunctionsCopyToPlayer =
+        submenu(mnuAudioFileFunctions, "mnuAudioFileFunctionsCopyToPlayer",
+                QStringLiteral("Auf portablen Player kopieren"));
     // Copying to portable players comes with the media-files work.
     mnuAudioFileFunctionsCopyToPlayer->setEnabled(false);
-    mnuAudioFileFunctionsNav2Folder = action(mnuAudioFileFunctions, "mnuAudioFileFunctionsNav2Folder",
-                                             QStringLiteral("Zu Ordner der Datei navigieren"));
+    mnuAudioFileFunctionsNav2Folder =
+        action(mnuAudioFileFunctions, "mnuAudioFileFunctionsNav2Folder",
+               QStringLiteral("Zu Ordner der Datei navigieren"));
     mnuAudioTagWriteBack =
         action(mnuAudio, "mnuAudioTagWriteBack", QStringLiteral("Tag zurück in Datei schreiben"));
     mnuAudioCDDB = action(mnuAudio, "mnuAudioCDDB", QStringLiteral("CDDB-Abfrage"));
     // The audio-CD look-up comes with its own work.
     mnuAudioCDDB->setEnabled(false);
     mnuAudio->addSeparator();
-    mnuAudioCoverFunktionen = submenu(mnuAudio, "mnuAudioCoverFunktionen", QStringLiteral("Coverfunktionen"));
-    mnuAudioCoverNav = action(mnuAudioCoverFunktionen, "mnuAudioCoverNav", QStringLiteral("zu Cover navigieren"));
-    mnuAudioCoverAdd =
-        action(mnuAudioCoverFunktionen, "mnuAudioCoverAdd", QStringLiteral("Eintrag mit Cover verknüpfen"));
-    mnuAudioCoverDelete =
-        action(mnuAudioCoverFunktionen, "mnuAudioCoverDelete", QStringLiteral("Coververknüpfung löschen"));
+    mnuAudioCoverFunktionen =
+        submenu(mnuAudio, "mnuAudioCoverFunktionen", QStringLiteral("Coverfunktionen"));
+    mnuAudioCoverNav =
+        action(mnuAudioCoverFunktionen, "mnuAudioCoverNav", QStringLiteral("zu Cover navigieren"));
+    mnuAudioCoverAdd = action(mnuAudioCoverFunktionen, "mnuAudioCoverAdd",
+                              QStringLiteral("Eintrag mit Cover verknüpfen"));
+    mnuAudioCoverDelete = action(mnuAudioCoverFunktionen, "mnuAudioCoverDelete",
+                                 QStringLiteral("Coververknüpfung löschen"));
     // The cover-link wizard comes with the cover work.
     mnuAudioCoverAdd->setEnabled(false);
-    mnuAudioFastOrder = submenu(mnuAudio, "mnuAudioFastOrder", QStringLiteral("Kauf-/ Leihoptionen"));
-    mnuAudioFastOrderAlbum =
-        action(mnuAudioFastOrder, "mnuAudioFastOrderAlbum", QStringLiteral("Dieses Album bestellen"));
+    mnuAudioFastOrder =
+        submenu(mnuAudio, "mnuAudioFastOrder", QStringLiteral("Kauf-/ Leihoptionen"));
+    mnuAudioFastOrderAlbum = action(mnuAudioFastOrder, "mnuAudioFastOrderAlbum",
+                                    QStringLiteral("Dieses Album bestellen"));
     mnuAudioFastOrderDownloadAlbum = action(mnuAudioFastOrder, "mnuAudioFastOrderDownloadAlbum",
                                             QStringLiteral("Dieses Album downloaden"));
     mnuAudioFastOrderInterpret = action(mnuAudioFastOrder, "mnuAudioFastOrderInterpret",
@@ -296,7 +302,8 @@ void ctlAudio::connectFileHandlers()
     connect(mnuAudioPlay, &QAction::triggered, this, [this] { PlayCurrentEntry(); });
     connect(mnuAudioCreatePlaylist, &QAction::triggered, this, [this] { CreatePlayList(); });
     connect(mnuAudioWinAmpAdd2Playlist, &QAction::triggered, this, [this] { Add2Playlist(); });
-    connect(mnuAudioTagWriteBack, &QAction::triggered, this, [this] { mnuAudioTagWriteBack_Click(); });
+    connect(mnuAudioTagWriteBack, &QAction::triggered, this,
+            [this] { mnuAudioTagWriteBack_Click(); });
     connect(mnuAudioFileFunctionsNav2Folder, &QAction::triggered, this,
             [this] { mnuAudioFileFunctionsNav2Folder_Click(); });
     connect(mnuAudioCoverDelete, &QAction::triggered, this,
@@ -328,7 +335,8 @@ void ctlAudio::connectFileHandlers()
     connect(mnuCoverDelete, &QAction::triggered, this, [this] { mnuCoverDelete_Click(); });
     lblCovereintrag->installEventFilter(this);
     fraCoververknüpfung->installEventFilter(this);
-    connect(mnuVorschaucoverAdd, &QAction::triggered, this, [this] { mnuVorschaucoverAdd_Click(); });
+    connect(mnuVorschaucoverAdd, &QAction::triggered, this,
+            [this] { mnuVorschaucoverAdd_Click(); });
     connect(mnuVorschaucoverDelete, &QAction::triggered, this,
             [this] { mnuVorschaucoverDelete_Click(); });
     imgCoverVorschau->installEventFilter(this);
@@ -519,7 +527,7 @@ bool ctlAudio::GetANDSetFileInfos(const QString &strFileName, bool blnIsNewEntry
     }
     cboJahr->setEditText(tag.strYear);
     txtSongNr->setText(tag.intTrack != 0 && tag.intTrack <= 999 ? QString::number(tag.intTrack)
-                                                                 : QString());
+                                                                : QString());
     songNrChanged();
     if (tag.blnHasPicture && !tag.strPicturePath.isEmpty()) {
         ErrPair ignored;
@@ -588,19 +596,23 @@ void ctlAudio::txtDateiPfad_OLEDragDrop(const QStringList &files)
     if (files.isEmpty())
         return;
     if (files.size() > 1)
-        message(GetString(842, QStringLiteral("Sie haben mehrere Dateien per Drag & Drop in das Feld gezogen. Es wird allerdings nur eine Datei unterstützt.")) +
-                    QStringLiteral("\n") +
-                    GetString(843, QStringLiteral("Wenn Sie mehrere Dateien gleichzeitig zur Datenbank hinzufügen wolllen, ziehen Sie diese in die Listenansicht.")),
-                Icon::Information);
+        message(
+            GetString(842,
+                      QStringLiteral("Sie haben mehrere Dateien per Drag & Drop in das Feld "
+                                     "gezogen. Es wird allerdings nur eine Datei unterstützt.")) +
+                QStringLiteral("\n") +
+                GetString(843, QStringLiteral(
+                                   "Wenn Sie mehrere Dateien gleichzeitig zur Datenbank hinzufügen "
+                                   "wolllen, ziehen Sie diese in die Listenansicht.")),
+            Icon::Information);
     ErrPair err;
     GetANDSetFileInfos(files.first(), false, err);
 }
 
 void ctlAudio::OpenFile2Add()
 {
-    const QString path =
-        chooseFile(false, GetString(860, QStringLiteral("Dateidetails einlesen")),
-                   AudioAnalyser().AudioFileFilter());
+    const QString path = chooseFile(false, GetString(860, QStringLiteral("Dateidetails einlesen")),
+                                    AudioAnalyser().AudioFileFilter());
     if (path.isEmpty())
         return;
     ErrPair err;
@@ -620,7 +632,8 @@ bool ctlAudio::WriteMediaTag(bool blnOnlyWhenChanged, ErrPair &err)
     for (const char *excluded : {"WAV", "LP", "Audio-CD"})
         if (sameText(medium, QString::fromLatin1(excluded)))
             return true;
-    if (!sameText(source, g_strDeviceTypFestplatte) && !sameText(source, g_strDeviceTypNetzlaufwerk))
+    if (!sameText(source, g_strDeviceTypFestplatte) &&
+        !sameText(source, g_strDeviceTypNetzlaufwerk))
         return true;
     const QString path = m_rec.Dateipfad;
     const QFileInfo file(path);
@@ -711,9 +724,10 @@ void ctlAudio::PlayCurrentEntry()
 {
     const QString stored = m_rec.Dateipfad;
     if (stored.isEmpty()) {
-        message(GetString(921, QStringLiteral(
-                                   "Der ausgewählte Datensatz enthält keinen Pfad zu einer Datei.")),
-                Icon::Information);
+        message(
+            GetString(921, QStringLiteral(
+                               "Der ausgewählte Datensatz enthält keinen Pfad zu einer Datei.")),
+            Icon::Information);
         return;
     }
     const QString medium = markedValue(ma2_strMedium);
@@ -748,42 +762,53 @@ void ctlAudio::PlayCurrentEntry()
     }
     if (!QFileInfo::exists(target)) {
         if (sameText(source, g_strDeviceTypFestplatte))
-            message(GetString(915, QStringLiteral("Die angegebende Datei konnte nicht gefunden werden.")) +
+            message(GetString(915, QStringLiteral(
+                                       "Die angegebende Datei konnte nicht gefunden werden.")) +
                         QLatin1Char('\n') +
-                        GetString(916, QStringLiteral("Um verweiste Einträge zu entfernen, gehen Sie auf das Menü Extras - Datenbank aufräumen - Verweiste Einträge finden!")),
+                        GetString(916,
+                                  QStringLiteral(
+                                      "Um verweiste Einträge zu entfernen, gehen Sie auf das Menü "
+                                      "Extras - Datenbank aufräumen - Verweiste Einträge finden!")),
                     Icon::Critical);
         else if (sameText(source, g_strDeviceTypNetzlaufwerk))
             message(GetString(917, QStringLiteral("Die Datei kommt von einem Netzlaufwerk.")) +
                         QLatin1Char('\n') +
-                        GetString(918, QStringLiteral("Möglicherweise ist Ihr Computer nicht mit dem relevanten Rechner verbunden.")),
+                        GetString(918, QStringLiteral("Möglicherweise ist Ihr Computer nicht mit "
+                                                      "dem relevanten Rechner verbunden.")),
                     Icon::Critical);
         else if (sameText(source, g_strDeviceTypSonstige))
-            message(GetString(919, QStringLiteral("Die Datei kommt von einem nicht identifizierten Laufwerk (MO-Drive, Zip-Drive, etc.).")) +
-                        QLatin1Char('\n') +
-                        GetString(920, QStringLiteral("Möglicherweise ist der relevante Datenträger nicht verfügbar.")),
-                    Icon::Critical);
+            message(
+                GetString(919, QStringLiteral("Die Datei kommt von einem nicht identifizierten "
+                                              "Laufwerk (MO-Drive, Zip-Drive, etc.).")) +
+                    QLatin1Char('\n') +
+                    GetString(920,
+                              QStringLiteral(
+                                  "Möglicherweise ist der relevante Datenträger nicht verfügbar.")),
+                Icon::Critical);
         return;
     }
-    const bool useDefault = g_objUser && (cdTrack ? g_objUser->UseDefault4AudioCD()
-                                                  : g_objUser->UseDefault4Audio());
-    const bool usePlayer = g_objUser && (cdTrack ? g_objUser->UseWinAmp4AudioCD()
-                                                 : g_objUser->UseWinAmp4Audio());
+    const bool useDefault =
+        g_objUser && (cdTrack ? g_objUser->UseDefault4AudioCD() : g_objUser->UseDefault4Audio());
+    const bool usePlayer =
+        g_objUser && (cdTrack ? g_objUser->UseWinAmp4AudioCD() : g_objUser->UseWinAmp4Audio());
     const bool useOwn = g_objUser && (cdTrack ? g_objUser->UseUserPlayer4AudioCD()
                                               : g_objUser->UseUserPlayer4Audio());
     if (useDefault) {
         if (!PlayerLayer::openWithDefault(target)) {
             if (cdTrack)
-                message(GetString(910, QStringLiteral("Es ist kein Standardplayer mit dem Medium ")) +
-                            medium + GetString(911, QStringLiteral(" verknüpft.")) +
-                            QLatin1Char('\n') +
-                            GetString(912, QStringLiteral("Die CD kann daher nicht abgespielt werden.")),
-                        Icon::Information);
+                message(
+                    GetString(910, QStringLiteral("Es ist kein Standardplayer mit dem Medium ")) +
+                        medium + GetString(911, QStringLiteral(" verknüpft.")) + QLatin1Char('\n') +
+                        GetString(912,
+                                  QStringLiteral("Die CD kann daher nicht abgespielt werden.")),
+                    Icon::Information);
             else
-                message(GetString(907, QStringLiteral("Es ist kein Standardplayer mit dem Medium ")) +
-                            medium + GetString(908, QStringLiteral(" verknüpft.")) +
-                            QLatin1Char('\n') +
-                            GetString(909, QStringLiteral("Die Datei kann daher nicht abgespielt werden.")),
-                        Icon::Information);
+                message(
+                    GetString(907, QStringLiteral("Es ist kein Standardplayer mit dem Medium ")) +
+                        medium + GetString(908, QStringLiteral(" verknüpft.")) + QLatin1Char('\n') +
+                        GetString(909,
+                                  QStringLiteral("Die Datei kann daher nicht abgespielt werden.")),
+                    Icon::Information);
         }
     } else if (usePlayer) {
         PlayerLayer::player(PlayerLayer::Command::Play, target);
@@ -795,15 +820,26 @@ void ctlAudio::PlayCurrentEntry()
             PlayerLayer::startProgram(program, target))
             return;
         if (cdTrack)
-            message(GetString(905, QStringLiteral("Sie haben für den benutzerdefinierten Audio-CD Player einen ungültigen Player angegeben.")) +
-                        QLatin1Char('\n') +
-                        GetString(906, QStringLiteral("Gehen die in die Einstellungen auf die Registerkarte \"Audio\" und wählen Sie dort einen gültigen Audio-CD Player aus.")),
-                    Icon::Critical);
+            message(
+                GetString(905, QStringLiteral("Sie haben für den benutzerdefinierten Audio-CD "
+                                              "Player einen ungültigen Player angegeben.")) +
+                    QLatin1Char('\n') +
+                    GetString(906,
+                              QStringLiteral(
+                                  "Gehen die in die Einstellungen auf die Registerkarte \"Audio\" "
+                                  "und wählen Sie dort einen gültigen Audio-CD Player aus.")),
+                Icon::Critical);
         else
-            message(GetString(913, QStringLiteral("Sie haben für den benutzerdefinierten Multimediaplayer einen ungültigen Player angegeben.")) +
-                        QLatin1Char('\n') +
-                        GetString(914, QStringLiteral("Gehen die in die Einstellungen auf die Registerkarte \"Audio\" und wählen Sie dort einen gültigen Multimediaplayer aus.")),
-                    Icon::Critical);
+            message(
+                GetString(913,
+                          QStringLiteral("Sie haben für den benutzerdefinierten Multimediaplayer "
+                                         "einen ungültigen Player angegeben.")) +
+                    QLatin1Char('\n') +
+                    GetString(914,
+                              QStringLiteral(
+                                  "Gehen die in die Einstellungen auf die Registerkarte \"Audio\" "
+                                  "und wählen Sie dort einen gültigen Multimediaplayer aus.")),
+                Icon::Critical);
     }
 }
 
@@ -841,10 +877,11 @@ void ctlAudio::CreatePlayList()
             return;
         if (!QFileInfo::exists(path))
             break;
-        if (message(GetString(929, QStringLiteral("Die von Ihnen ausgewählte Datei besteht schon.")) +
-                        QLatin1Char('\n') +
-                        GetString(930, QStringLiteral("Wollen Sie sie überschreiben?")),
-                    Icon::None, Buttons::YesNo) == Answer::Yes)
+        if (message(
+                GetString(929, QStringLiteral("Die von Ihnen ausgewählte Datei besteht schon.")) +
+                    QLatin1Char('\n') +
+                    GetString(930, QStringLiteral("Wollen Sie sie überschreiben?")),
+                Icon::None, Buttons::YesNo) == Answer::Yes)
             break;
     }
     PlaylistWriter writer(path);
@@ -874,26 +911,36 @@ void ctlAudio::CreatePlayList()
     // reported as created.
     if (rows < selected)
         return;
-    if (message(GetString(1245, QStringLiteral("Die Playlist mit den selektierten Songs wurde erfolgreich erstellt.")) +
-                    QLatin1Char('\n') +
-                    GetString(1246, QStringLiteral("Wollen Sie die Playlist jetzt öffnen?")),
-                Icon::Question, Buttons::YesNo) != Answer::Yes)
+    if (message(
+            GetString(1245,
+                      QStringLiteral(
+                          "Die Playlist mit den selektierten Songs wurde erfolgreich erstellt.")) +
+                QLatin1Char('\n') +
+                GetString(1246, QStringLiteral("Wollen Sie die Playlist jetzt öffnen?")),
+            Icon::Question, Buttons::YesNo) != Answer::Yes)
         return;
     if (!PlayerLayer::openWithDefault(path))
-        message(GetString(1247, QStringLiteral("Es ist kein Standardplayer mit der erstellten Playlist (*.m3u) verknüpft.")) +
-                    QLatin1Char('\n') +
-                    GetString(1248, QStringLiteral("Die Playlist kann daher nicht abgespielt werden.")),
-                Icon::Information);
+        message(
+            GetString(
+                1247,
+                QStringLiteral(
+                    "Es ist kein Standardplayer mit der erstellten Playlist (*.m3u) verknüpft.")) +
+                QLatin1Char('\n') +
+                GetString(1248, QStringLiteral("Die Playlist kann daher nicht abgespielt werden.")),
+            Icon::Information);
 }
 
 void ctlAudio::mnuAudioFileFunctionsNav2Folder_Click()
 {
     const QString source = markedValue(ma2_strQuelle);
-    if ((!sameText(source, g_strDeviceTypNetzlaufwerk) && !sameText(source, g_strDeviceTypFestplatte)) ||
+    if ((!sameText(source, g_strDeviceTypNetzlaufwerk) &&
+         !sameText(source, g_strDeviceTypFestplatte)) ||
         m_rec.Dateipfad.isEmpty()) {
-        message(GetString(823, QStringLiteral("Die gewählte Datei liegt nicht auf einer der lokalen Festplatten oder einem Netzlaufwerk.")) +
+        message(GetString(823, QStringLiteral("Die gewählte Datei liegt nicht auf einer der "
+                                              "lokalen Festplatten oder einem Netzlaufwerk.")) +
                     QStringLiteral("\n\n") +
-                    GetString(824, QStringLiteral("Die Navigation zu Ordnern auf CD-ROMs oder sonstigen Laufwerken wird nicht unterstützt!")),
+                    GetString(824, QStringLiteral("Die Navigation zu Ordnern auf CD-ROMs oder "
+                                                  "sonstigen Laufwerken wird nicht unterstützt!")),
                 Icon::Information);
         return;
     }
@@ -953,8 +1000,8 @@ QString ctlAudio::shopAddress(ShopCommand command)
     return ServiceAddress::request(
         QStringLiteral("AffiliateRedirect.aspx"),
         {{QStringLiteral("ID"), ServiceAddress::idFromGuid(guid)},
-         {QStringLiteral("Version"), QString::number(who.major) + QLatin1Char('.') +
-                                         QString::number(who.minor)},
+         {QStringLiteral("Version"),
+          QString::number(who.major) + QLatin1Char('.') + QString::number(who.minor)},
          {QStringLiteral("Country"), g_objUser ? g_objUser->Land() : QString()},
          {QStringLiteral("Affiliate"), affiliate},
          {QStringLiteral("Mode"), mode},
@@ -976,7 +1023,8 @@ void ctlAudio::SetOrDeleteCoverLink(bool blnSet, const QString &strCoverID)
             ids.size() == 1
                 ? GetString(935, QStringLiteral("Wollen Sie die Verknüpfung zum Cover \"")) +
                       m_rec.CoverName + GetString(936, QStringLiteral("\" wirklich löschen?"))
-                : GetString(937, QStringLiteral("Wollen Sie die Verknüpfung zu den Covern wirklich löschen?"));
+                : GetString(937, QStringLiteral(
+                                     "Wollen Sie die Verknüpfung zu den Covern wirklich löschen?"));
         if (message(question, Icon::None, Buttons::YesNo) != Answer::Yes)
             return;
     }
@@ -1001,7 +1049,8 @@ void ctlAudio::SetOrDeleteCoverLink(bool blnSet, const QString &strCoverID)
         ok = AudioStore::setCoverLink(ids.at(j), blnSet ? strCoverID : QString(), err);
         pump();
         progress->prgFortschritt->setValue(int(j + 1));
-        progress->lblFortschritt->setText(QString::number(j + 1) + von + QString::number(ids.size()));
+        progress->lblFortschritt->setText(QString::number(j + 1) + von +
+                                          QString::number(ids.size()));
         pump();
     }
     // Rows already handled keep their new link, also after a failure.
@@ -1037,12 +1086,17 @@ bool ctlAudio::AddVorschaucover(const QString &strFilePath, bool blnSkipSizeWarn
         const QSize size = QImageReader(strFilePath).size();
         if ((size.width() > 180 || size.height() > 180) && !mblnCDDBQueryRunning &&
             !mblnMultiChangeSaving)
-            message(GetString(940, QStringLiteral("Das gewählte Vorschaucover ist deutlich größer als 90x90 Pixel.")) +
-                        QLatin1Char('\n') +
-                        GetString(941, QStringLiteral("Dies kann die Datenbankgröße unnötig steigern und die Performance verschlechtern.")) +
-                        QStringLiteral("\n\n") +
-                        GetString(942, QStringLiteral("Verwenden Sie daher als Vorschaucover keine echten Covers aus der Coververwaltung!")),
-                    Icon::Information);
+            message(
+                GetString(940,
+                          QStringLiteral(
+                              "Das gewählte Vorschaucover ist deutlich größer als 90x90 Pixel.")) +
+                    QLatin1Char('\n') +
+                    GetString(941, QStringLiteral("Dies kann die Datenbankgröße unnötig steigern "
+                                                  "und die Performance verschlechtern.")) +
+                    QStringLiteral("\n\n") +
+                    GetString(942, QStringLiteral("Verwenden Sie daher als Vorschaucover keine "
+                                                  "echten Covers aus der Coververwaltung!")),
+                Icon::Information);
     }
     QFile file(strFilePath);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -1059,11 +1113,11 @@ bool ctlAudio::AddVorschaucover(const QString &strFilePath, bool blnSkipSizeWarn
     m_rec.Vorschaucover = bytes;
     QImage picture;
     picture.loadFromData(bytes);
-    imgCoverVorschau->setPixmap(picture.isNull()
-                                    ? QPixmap()
-                                    : QPixmap::fromImage(picture.scaled(imgCoverVorschau->size(),
-                                                                        Qt::KeepAspectRatio,
-                                                                        Qt::SmoothTransformation)));
+    imgCoverVorschau->setPixmap(
+        picture.isNull()
+            ? QPixmap()
+            : QPixmap::fromImage(picture.scaled(imgCoverVorschau->size(), Qt::KeepAspectRatio,
+                                                Qt::SmoothTransformation)));
     return true;
 }
 
@@ -1080,8 +1134,10 @@ void ctlAudio::DeleteVorschaucover()
 void ctlAudio::mnuVorschaucoverAdd_Click()
 {
     const QString path = chooseFile(
-        false, GetString(838, QStringLiteral("Bitte wählen Sie ein Vorschaucover aus (ca. 90x90 Pixel).")),
-        GetString(839, QStringLiteral("Vorschaucover")) + QStringLiteral(" (*.jpg *.gif)|*.jpg;*.gif"));
+        false,
+        GetString(838, QStringLiteral("Bitte wählen Sie ein Vorschaucover aus (ca. 90x90 Pixel).")),
+        GetString(839, QStringLiteral("Vorschaucover")) +
+            QStringLiteral(" (*.jpg *.gif)|*.jpg;*.gif"));
     if (path.isEmpty())
         return;
     ErrPair err;
@@ -1115,10 +1171,10 @@ void ctlAudio::batchNewNumber(const BatchChoices &choices, bool &blnStop)
         }
         number = QString::number(generated);
     } else {
-        number = GetDBValueDirect(
-            QStringLiteral("SELECT Max(CLng(CDNr))+1 AS [Max] FROM tblCDNr WHERE "
-                           "IsNumeric(CDNr)"),
-            QStringLiteral("1"), 0);
+        number =
+            GetDBValueDirect(QStringLiteral("SELECT Max(CLng(CDNr))+1 AS [Max] FROM tblCDNr WHERE "
+                                            "IsNumeric(CDNr)"),
+                             QStringLiteral("1"), 0);
     }
     cboCDNr->setEditText(number);
 }
@@ -1128,8 +1184,8 @@ bool ctlAudio::BatchUpdate(ErrPair &err)
     err.clear();
     mblnESCAbort = false;
     BatchChoices choices;
-    choices.blnBatchOnlySelection = m_recordSet.Filter() != QLatin1String("0") &&
-                                    !m_recordSet.Filter().isEmpty();
+    choices.blnBatchOnlySelection =
+        m_recordSet.Filter() != QLatin1String("0") && !m_recordSet.Filter().isEmpty();
     if (!batchWizardHook() || !batchWizardHook()(choices))
         return true;
 
@@ -1145,9 +1201,12 @@ bool ctlAudio::BatchUpdate(ErrPair &err)
         pump();
     };
     auto nothingToDo = [&] {
-        message(GetString(885, QStringLiteral("Für den aktiven Filter und Ihre Batch-Einstellungen sind keine Daten vorhanden, welche verarbeitet werden können.")) +
+        message(GetString(885, QStringLiteral(
+                                   "Für den aktiven Filter und Ihre Batch-Einstellungen sind keine "
+                                   "Daten vorhanden, welche verarbeitet werden können.")) +
                     QLatin1Char('\n') +
-                    GetString(886, QStringLiteral("Evtl. sind bereits alle entsprechenden Datensätze auf dem aktuellen Stand.")),
+                    GetString(886, QStringLiteral("Evtl. sind bereits alle entsprechenden "
+                                                  "Datensätze auf dem aktuellen Stand.")),
                 Icon::Information);
     };
 
@@ -1156,8 +1215,8 @@ bool ctlAudio::BatchUpdate(ErrPair &err)
     pump();
     if (choices.intBatchOption == 0) {
         err.lngErrNo = 12345;
-        err.strErrDescr =
-            GetString(894, QStringLiteral("NoOption wurde im BatchUpdate-Assistenten zurückgegeben!"));
+        err.strErrDescr = GetString(
+            894, QStringLiteral("NoOption wurde im BatchUpdate-Assistenten zurückgegeben!"));
         logError(err, QStringLiteral("Function"), QStringLiteral("BatchUpdate"));
         finish();
         return false;
@@ -1193,9 +1252,11 @@ bool ctlAudio::BatchUpdate(ErrPair &err)
                                      condition.trimmed();
         };
         if (choices.intBatchOption == 1) {
-            append(QStringLiteral(" ID IN (SELECT ID FROM tblAudioMain WHERE Vorschaucover IS NULL)"));
+            append(
+                QStringLiteral(" ID IN (SELECT ID FROM tblAudioMain WHERE Vorschaucover IS NULL)"));
         } else if (choices.blnKeepCurrentNumbers) {
-            append(QLatin1Char(' ') + VirtualColumnName(QStringLiteral("CDNr"), QStringLiteral("Audio")) +
+            append(QLatin1Char(' ') +
+                   VirtualColumnName(QStringLiteral("CDNr"), QStringLiteral("Audio")) +
                    QStringLiteral(" IS NULL"));
         } else {
             if (!AudioStore::resetCDNumbers(filter.sql, filter.values, err)) {
@@ -1258,7 +1319,8 @@ bool ctlAudio::BatchUpdate(ErrPair &err)
         } else {
             qint32 total = 0, ignored = 0;
             ErrPair countErr;
-            GetEntryCounts(total, ignored, QStringLiteral("SELECT COUNT(ID) AS [Counted] FROM tblAudioMain"),
+            GetEntryCounts(total, ignored,
+                           QStringLiteral("SELECT COUNT(ID) AS [Counted] FROM tblAudioMain"),
                            QString(), false, countErr);
             const int mode = choices.blnBatchOnlyAudioCDList && choices.blnBatchAlsoDigitalCDList
                                  ? 3
@@ -1266,16 +1328,19 @@ bool ctlAudio::BatchUpdate(ErrPair &err)
             const QString albumList = choices.strSQLQuery.isEmpty()
                                           ? qryCDListe(mode, choices.intBatchDigitalCDListMin)
                                           : choices.strSQLQuery;
-            const QString where = filter.sql.isEmpty() ? QString() : QStringLiteral(" WHERE ") + filter.sql;
-            const QString albumCount = GetDBValueDirect(
-                QStringLiteral("SELECT COUNT(*) FROM ") + qryCDListe(mode, choices.intBatchDigitalCDListMin) + where,
-                QStringLiteral("0"), 0, filter.values);
+            const QString where =
+                filter.sql.isEmpty() ? QString() : QStringLiteral(" WHERE ") + filter.sql;
+            const QString albumCount =
+                GetDBValueDirect(QStringLiteral("SELECT COUNT(*) FROM ") +
+                                     qryCDListe(mode, choices.intBatchDigitalCDListMin) + where,
+                                 QStringLiteral("0"), 0, filter.values);
             QString status = GetString(877, QStringLiteral("Batch-Update (0 von ")) + albumCount +
                              GetString(878, QStringLiteral(")"));
             emit SetCurrentStatusInfo(status);
             QSqlQuery albums(QSqlDatabase::database(g_conMainDB, false));
             albums.setForwardOnly(true);
-            const QString cdFlag = VirtualColumnName(QStringLiteral("IstCD"), QStringLiteral("Audio"));
+            const QString cdFlag =
+                VirtualColumnName(QStringLiteral("IstCD"), QStringLiteral("Audio"));
             if (!albums.prepare(QStringLiteral("SELECT * FROM ") + albumList + where)) {
                 err.lngErrNo = 3001;
                 err.strErrDescr = albums.lastError().text();
@@ -1315,7 +1380,12 @@ bool ctlAudio::BatchUpdate(ErrPair &err)
                 QString node = QStringLiteral("Audio.User");
                 const QString albumTracks =
                     album.second
-                        ? QStringLiteral("ID IN(SELECT tblAudioMain_Ungrouped.ID FROM tblAudioMain INNER JOIN tblAudioMain AS tblAudioMain_Ungrouped ON tblAudioMain.nAlbum = tblAudioMain_Ungrouped.nAlbum WHERE tblAudioMain_Ungrouped.AudioCDToc=tblAudioMain.AudioCDToc AND tblAudioMain.ID=") +
+                        ? QStringLiteral(
+                              "ID IN(SELECT tblAudioMain_Ungrouped.ID FROM tblAudioMain INNER JOIN "
+                              "tblAudioMain AS tblAudioMain_Ungrouped ON tblAudioMain.nAlbum = "
+                              "tblAudioMain_Ungrouped.nAlbum WHERE "
+                              "tblAudioMain_Ungrouped.AudioCDToc=tblAudioMain.AudioCDToc AND "
+                              "tblAudioMain.ID=") +
                               album.first + QLatin1Char(')')
                         : QStringLiteral("ID IN(SELECT ID FROM ") +
                               qryCDListeDigital_Ungrouped(choices.intBatchDigitalCDListMin) +
@@ -1347,12 +1417,21 @@ bool ctlAudio::BatchUpdate(ErrPair &err)
                         break;
                     }
                     if (selected > 50 &&
-                        message(GetString(882, QStringLiteral("Es wurden mehr als 50 Datensätze für einen einzigen Batch-Schritt selektiert.")) +
-                                    QLatin1Char('\n') +
-                                    GetString(883, QStringLiteral("Möglicherweise handelt es sich hierbei um eine Fehlauswahl (z.B. ausgelöst durch Abbruch der Datenbankverbindung)!")) +
-                                    QStringLiteral("\n\n") +
-                                    GetString(884, QStringLiteral("Soll das Batch-Update jetzt abgebrochen werden (empfohlen wenn Auswahl alle Datensätze umfasst)?")),
-                                Icon::Question, Buttons::YesNo) == Answer::Yes) {
+                        message(
+                            GetString(882,
+                                      QStringLiteral("Es wurden mehr als 50 Datensätze für einen "
+                                                     "einzigen Batch-Schritt selektiert.")) +
+                                QLatin1Char('\n') +
+                                GetString(
+                                    883, QStringLiteral("Möglicherweise handelt es sich hierbei um "
+                                                        "eine Fehlauswahl (z.B. ausgelöst durch "
+                                                        "Abbruch der Datenbankverbindung)!")) +
+                                QStringLiteral("\n\n") +
+                                GetString(884,
+                                          QStringLiteral(
+                                              "Soll das Batch-Update jetzt abgebrochen werden "
+                                              "(empfohlen wenn Auswahl alle Datensätze umfasst)?")),
+                            Icon::Question, Buttons::YesNo) == Answer::Yes) {
                         stopped = true;
                         break;
                     }
@@ -1371,9 +1450,9 @@ bool ctlAudio::BatchUpdate(ErrPair &err)
     }
     SaveChanges();
     message(GetString(895, QStringLiteral("Die Batch-Updates wurden ")) +
-                    (stopped ? QString() : GetString(896, QStringLiteral("erfolgreich "))) +
-                    GetString(897, QStringLiteral("beendet.")),
-                Icon::None);
+                (stopped ? QString() : GetString(896, QStringLiteral("erfolgreich "))) +
+                GetString(897, QStringLiteral("beendet.")),
+            Icon::None);
     result = true;
     finish();
     return result;
@@ -1385,10 +1464,15 @@ bool ctlAudio::FastSearch(QString &strUserNodeTag, bool &blnSelectNode, ErrPair 
 {
     err.clear();
     if (Rows() < 2) {
-        message(GetString(871, QStringLiteral("Es sind aktuell keine Daten vorhanden, in denen Sie suchen können.")) +
-                    QStringLiteral("\n\n") +
-                    GetString(872, QStringLiteral("Wechseln Sie auf den Hauptfilter oder einen Filter, welcher Daten enthält, und führen Sie die Suche erneut aus.")),
-                Icon::Information);
+        message(
+            GetString(871,
+                      QStringLiteral(
+                          "Es sind aktuell keine Daten vorhanden, in denen Sie suchen können.")) +
+                QStringLiteral("\n\n") +
+                GetString(872, QStringLiteral(
+                                   "Wechseln Sie auf den Hauptfilter oder einen Filter, welcher "
+                                   "Daten enthält, und führen Sie die Suche erneut aus.")),
+            Icon::Information);
         return true;
     }
     if (mstrSortOrder.isEmpty())
@@ -1397,7 +1481,8 @@ bool ctlAudio::FastSearch(QString &strUserNodeTag, bool &blnSelectNode, ErrPair 
     QString nodeFilter;
     emit GetCurrentTreeNodeSQLFilter(nodeFilter);
     const QString sortHeader = m_model->headerData(qMax(1, mlngSortCol), Qt::Horizontal).toString();
-    const QString currentHeader = m_model->headerData(qMax(1, currentCol()), Qt::Horizontal).toString();
+    const QString currentHeader =
+        m_model->headerData(qMax(1, currentCol()), Qt::Horizontal).toString();
     if (!fastSearchHook())
         return true;
     qint16 mode = 0;
@@ -1434,8 +1519,12 @@ void ctlAudio::Search(const QString &strNodeFilterName, const QString &strFilter
             logError(err, QStringLiteral("Sub"), QStringLiteral("Search"));
         return;
     }
-    message(GetString(873, QStringLiteral("Es sind aktuell keine Daten vorhanden, in denen Sie filtern können.")) +
-                QStringLiteral("\n\n") +
-                GetString(874, QStringLiteral("Wechseln Sie auf den Hauptfilter oder einen Filter, welcher Daten enthält, und führen Sie die Filtererstellung erneut aus.")),
-            Icon::Information);
+    message(
+        GetString(873, QStringLiteral(
+                           "Es sind aktuell keine Daten vorhanden, in denen Sie filtern können.")) +
+            QStringLiteral("\n\n") +
+            GetString(874, QStringLiteral(
+                               "Wechseln Sie auf den Hauptfilter oder einen Filter, welcher Daten "
+                               "enthält, und führen Sie die Filtererstellung erneut aus.")),
+        Icon::Information);
 }
