@@ -4,8 +4,8 @@
 #include "views/audio/audiorecord.h"
 
 #include <QList>
-#include <QVariantList>
 #include <QStringList>
+#include <QVariantList>
 
 // The audio view's data object: every statement of the view's entry
 // editing runs here, on the main catalogue, with user text bound.

@@ -57,8 +57,8 @@ public:
 
     // The view's file dialogs: open (save false) or save; returns the chosen
     // path, "" for a cancel. Unset: QFileDialog.
-    using FileDialog = std::function<QString(bool save, const QString &title,
-                                             const QString &filter, const QString &folder)>;
+    using FileDialog = std::function<QString(bool save, const QString &title, const QString &filter,
+                                             const QString &folder)>;
     static void setFileDialog(FileDialog dialog);
 
     // The choices of the batch-update wizard (see BatchUpdate).
