@@ -33,6 +33,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QHash>
 #include <QImage>
 #include <QImageReader>
 #include <QLabel>
@@ -684,12 +685,21 @@ void ctlAudio::mnuAudioTagWriteBack_Click()
 void ctlAudio::runOverSelectedRows(const QString &caption, const QString &von,
                                    const std::function<void()> &work)
 {
-    QList<qint32> rows;
-    for (const QString &id : selectedIDs()) {
-        qint32 row = 0;
-        if (GetRowFromID(row, id))
-            rows << row;
+    // The rows of the selection, found in one pass over the grid.
+    const QStringList ids = selectedIDs();
+    QHash<QString, qsizetype> wanted;
+    for (qsizetype i = 0; i < ids.size(); ++i)
+        wanted.insert(ids.at(i), i);
+    QList<qint32> found(ids.size(), 0);
+    for (int r = 0; r < m_model->rowCount(); ++r) {
+        const auto it = wanted.constFind(m_model->id(r));
+        if (it != wanted.constEnd())
+            found[*it] = r + 1;
     }
+    QList<qint32> rows;
+    for (qint32 row : found)
+        if (row > 0)
+            rows << row;
     auto *progress = new frmAnimationFortschritt(window());
     progress->setWindowTitle(caption);
     progress->setWindowFlag(Qt::WindowStaysOnTopHint);
