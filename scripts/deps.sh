@@ -7,14 +7,16 @@ TAVLIN_PACKAGES=(
   libgl-dev libsqlite3-dev sqlite3
   libfreexl-dev libzip-dev
   libtag1-dev libmediainfo-dev libglib2.0-dev
-  libxml2-utils ffmpeg
+  libcurl4-gnutls-dev
+  vsftpd
+  libxml2-utils ffmpeg poppler-utils fonts-dejavu-core
   qt6-translations-l10n
   xvfb xauth
 )
 
 # Commands the tests run; scripts/check-deps.sh checks that each comes from a
 # listed package.
-TAVLIN_TEST_COMMANDS=(xmllint sqlite3 ffprobe)
+TAVLIN_TEST_COMMANDS=(xmllint sqlite3 pdfinfo pdftotext vsftpd ffprobe)
 
 tavlin_install_deps() {
   local missing=()

@@ -180,7 +180,6 @@ private Q_SLOTS:
         setSystemBeepHandler({});
         ctlAudio::setFileDialog({});
         ctlAudio::setBatchWizard({});
-        ctlAudio::setSearchDialogs({}, {});
         PlayerLayer::setLauncher({});
         PlayerLayer::setUrlOpener({});
     }
@@ -637,43 +636,6 @@ private Q_SLOTS:
                     .endsWith(QLatin1String("&Keyword=A%26B%3DC")));
     }
 
-    void searchEntryPoints()
-    {
-        open();
-        QString sql, column;
-        ctlAudio::setSearchDialogs(
-            [&](const QString &s, const QString &, const QString &module, const QString &first,
-                qint16 &mode, QString &filter, ErrPair &) -> bool {
-                sql = s;
-                column = first;
-                if (module != QLatin1String("Audio"))
-                    return false;
-                mode = 2;
-                filter = QStringLiteral("Songtitel = 'Help!'");
-                return true;
-            },
-            {});
-        QString node;
-        bool selectNode = false;
-        ErrPair err;
-        QVERIFY(view->FastSearch(node, selectNode, err));
-        QVERIFY(sql.startsWith(QLatin1String("SELECT * FROM AudioMain Order By ")));
-        QVERIFY(sql.endsWith(QLatin1String(" ASC")));
-        QVERIFY(selectNode);
-        QCOMPARE(node, QStringLiteral("Songtitel = 'Help!'"));
-
-        // An empty view: the message, no dialog.
-        ErrPair e;
-        QVERIFY(view->recordSet()->setFilter(QStringLiteral("ID < 0"), e));
-        view->SelSpezificRow(1);
-        sql.clear();
-        selectNode = false;
-        QVERIFY(view->FastSearch(node, selectNode, err));
-        QVERIFY(sql.isEmpty());
-        QVERIFY(!selectNode);
-        QVERIFY(fixture->messages->shown.last().text.startsWith(
-            QStringLiteral("Es sind aktuell keine Daten vorhanden, in denen Sie suchen können.")));
-    }
 };
 
 QTEST_MAIN(tst_AudioFiles)

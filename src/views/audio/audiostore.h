@@ -73,4 +73,10 @@ bool setBorrower(const QString &strID, const QString &strBorrowerID, ErrPair &er
 // deletes the CD-number rows no entry uses any more; one transaction.
 bool resetCDNumbers(const QString &strIDFilterSql, const QVariantList &values, ErrPair &err);
 
+// Whether a catalogued audio CD (IsCD set) has this TOC text.
+bool isDiscCatalogued(const QString &strAudioCDToc, bool &found, ErrPair &err);
+// One more than the highest numeric CD number above 0 of the lookup list,
+// or 1 when there is none.
+qint32 nextCDNumber();
+
 } // namespace AudioStore

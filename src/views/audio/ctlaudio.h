@@ -9,6 +9,8 @@
 #include <QProgressBar>
 #include <functional>
 
+class AnalysePimbrel;
+class ctlHalvane;
 class ctlOrvane;
 class frmAnimationFortschritt;
 class MenuControlArray;
@@ -80,16 +82,6 @@ public:
     using BatchWizard = std::function<bool(BatchChoices &choices)>;
     static void setBatchWizard(BatchWizard wizard);
 
-    // The dialogs of the search: the quick search (returns false with the
-    // pair on failure; intMode 2 hands back a filter to list) and the
-    // filter editor. Unset: nothing opens.
-    using FastSearchDialog = std::function<bool(
-        const QString &strSQL, const QString &strNodeFilter, const QString &strModule,
-        const QString &strFirstColumn, qint16 &intMode, QString &strFilter, ErrPair &err)>;
-    using FilterEditorDialog = std::function<bool(
-        const QString &strSQL, const QString &strModule, const QString &strFilterName,
-        const QString &strFilterInXML, bool blnCreateFilter, ErrPair &err)>;
-    static void setSearchDialogs(FastSearchDialog fastSearch, FilterEditorDialog filterEditor);
 
     bool Init(const QString &strSQLStatement, ErrPair &err, bool blnDoNotUseBaseSort = false,
               bool blnDoNotRestartDBConnection = false, bool blnIsMyDVDArea = false) override;
@@ -102,7 +94,7 @@ public:
     using CategoryView::CreateNew;
     void SaveChanges() override;
     void UndoChanges() override;
-    void Search(const QString &strNodeFilterName, const QString &strFilterInXML,
+    void Search(const QString &strNodeFilterName, const QString &strNodeFilterInXML,
                 bool blnCreateFilter) override;
     bool FastSearch(QString &strUserNodeTag, bool &blnSelectNode, ErrPair &err) override;
     void CheckSchreibschutz(bool blnExternalCall = false) override;
@@ -148,6 +140,18 @@ public:
     // Grid commands of the context menu.
     void DeleteSelected(bool blnWithFile);
     void SelectSpecialNodeTree(const QString &strNodeName, const QString &strSQLFilter);
+
+    // The audio-CD look-up the view holds, and where it reads discs
+    // (null: the machine's drives).
+    ctlHalvane *halvane() const { return m_halvane; }
+    using PimbrelFactory = std::function<std::unique_ptr<AnalysePimbrel>()>;
+    void setPimbrelFactory(PimbrelFactory factory);
+    bool cddbQueryRunning() const { return mblnCDDBQueryRunning; }
+    // What the new-entry wizard chose for an audio CD: typing the data in
+    // instead of a look-up, and the number block of the CD number.
+    void setAudioCDChoice(bool blnDirectDataInsert, qint16 intNumberBlockID);
+    // The settings dialog the drive check opens (unset: frmEinstellungen).
+    static void setSettingsDialog(std::function<void()> dialog);
 
     // Length conversions of the length field.
     qint32 GetSeconds(const QString &strTime);
@@ -319,7 +323,6 @@ private:
     void mnuVorschaucoverAdd_Click();
     void mnuVorschaucoverDelete_Click();
     bool mblnAddingFileEntry = false;
-    bool mblnCDDBQueryRunning = false;
 
     void buildPanel();
     void buildMenus();
@@ -337,6 +340,16 @@ private:
     void afterLookupsInserted(const QList<AudioLookup> &inserted);
     bool CreateNewEntry(ErrPair &err);
     void returnToWholeCategory();
+
+    // The audio-CD look-up and the writing of its results.
+    bool QueryCDDBAndAddCDDBData(bool blnDirectDataInsert, QString &strAlbum,
+                                 QString &strAudioCDToc, qint16 intNumberBlockID);
+    bool CheckCDROMSetting(ErrPair &err);
+    bool CheckAudioCDEntry(QString &strAudioCDToc, bool &blnAbort, ErrPair &err);
+    void SetHalvaneProperties();
+    void WriteCDDBDataResults(qint16 intNumberBlockID);
+    void createAlbumFilter();
+    QString readToc();
 
     void ClearDetails();
     void ResetOldValues();
@@ -398,6 +411,12 @@ private:
     qint16 mintColInterpret = 1;
     qint16 mintColSongtitel = 1;
     QWidget *m_gridArea = nullptr;
+    ctlHalvane *m_halvane = nullptr;
+    PimbrelFactory m_pimbrel;
+    bool mblnCDDBQueryRunning = false;
+    bool m_cdDirectInsert = false;
+    qint16 m_cdNumberBlockID = 0;
+    qint32 mlngCDNr = 0;
     // The long lists (artists, albums, CD numbers) fill their combo box
     // when the user first reaches it, not while the grid opens.
     QList<QComboBox *> m_unfilledCombos;

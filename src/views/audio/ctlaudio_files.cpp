@@ -91,18 +91,6 @@ ctlAudio::BatchWizard &batchWizardHook()
     return hook;
 }
 
-ctlAudio::FastSearchDialog &fastSearchHook()
-{
-    static ctlAudio::FastSearchDialog hook;
-    return hook;
-}
-
-ctlAudio::FilterEditorDialog &filterEditorHook()
-{
-    static ctlAudio::FilterEditorDialog hook;
-    return hook;
-}
-
 // File type to medium row and codec text.
 struct TypeRow
 {
@@ -147,12 +135,6 @@ void ctlAudio::setFileDialog(FileDialog dialog)
 void ctlAudio::setBatchWizard(BatchWizard wizard)
 {
     batchWizardHook() = std::move(wizard);
-}
-
-void ctlAudio::setSearchDialogs(FastSearchDialog fastSearch, FilterEditorDialog filterEditor)
-{
-    fastSearchHook() = std::move(fastSearch);
-    filterEditorHook() = std::move(filterEditor);
 }
 
 QString ctlAudio::chooseFile(bool save, const QString &title, const QString &filter)
@@ -747,9 +729,19 @@ void ctlAudio::PlayCurrentEntry()
     if (isDiscSource(source)) {
         // The file is played from the drive configured now: its root takes
         // the place of the root the path was recorded on.
+        ErrPair ignored;
+        if (!CheckCDROMSetting(ignored))
+            return;
         const QString drive = GetDriveCharFromDeviceTyp(source);
         if (drive.isEmpty())
             return;
+        if (cdTrack && readToc() != m_rec.AudioCDToc) {
+            message(GetString(899, QStringLiteral("Bitte legen Sie die CD \"")) + m_rec.MediumName +
+                        GetString(900, QStringLiteral("\" in das Laufwerk \"")) + drive +
+                        GetString(901, QStringLiteral("\" und versuchen Sie es erneut.")),
+                    Icon::Information);
+            return;
+        }
         const QString oldRoot = DriveRootOfPath(stored);
         if (!QFileInfo::exists(stored) && !oldRoot.isEmpty()) {
             QString rest = stored.mid(oldRoot.size());
@@ -1466,75 +1458,4 @@ bool ctlAudio::BatchUpdate(ErrPair &err)
     result = true;
     finish();
     return result;
-}
-
-// ------------------------------------------------------------------ search
-
-bool ctlAudio::FastSearch(QString &strUserNodeTag, bool &blnSelectNode, ErrPair &err)
-{
-    err.clear();
-    if (Rows() < 2) {
-        message(
-            GetString(871,
-                      QStringLiteral(
-                          "Es sind aktuell keine Daten vorhanden, in denen Sie suchen können.")) +
-                QStringLiteral("\n\n") +
-                GetString(872, QStringLiteral(
-                                   "Wechseln Sie auf den Hauptfilter oder einen Filter, welcher "
-                                   "Daten enthält, und führen Sie die Suche erneut aus.")),
-            Icon::Information);
-        return true;
-    }
-    if (mstrSortOrder.isEmpty())
-        mstrSortOrder = QStringLiteral("ASC");
-    SaveChanges();
-    QString nodeFilter;
-    emit GetCurrentTreeNodeSQLFilter(nodeFilter);
-    const QString sortHeader = m_model->headerData(qMax(1, mlngSortCol), Qt::Horizontal).toString();
-    const QString currentHeader =
-        m_model->headerData(qMax(1, currentCol()), Qt::Horizontal).toString();
-    if (!fastSearchHook())
-        return true;
-    qint16 mode = 0;
-    QString filter;
-    if (!fastSearchHook()(QStringLiteral("SELECT * FROM AudioMain Order By ") + sortHeader +
-                              QLatin1Char(' ') + mstrSortOrder,
-                          nodeFilter, QStringLiteral("Audio"), currentHeader, mode, filter, err)) {
-        logError(err, QStringLiteral("Function"), QStringLiteral("FastSearch"));
-        return false;
-    }
-    pump();
-    if (mode == 2) {
-        SelSpezificRow(1);
-        if (!SetNewTreeMedienNodeFilter(QStringLiteral("Audio.User"), filter, QString(), err)) {
-            logError(err, QStringLiteral("Function"), QStringLiteral("FastSearch"));
-            return false;
-        }
-        strUserNodeTag = filter;
-        blnSelectNode = true;
-        GetMyEntryCounts();
-    }
-    return true;
-}
-
-void ctlAudio::Search(const QString &strNodeFilterName, const QString &strFilterInXML,
-                      bool blnCreateFilter)
-{
-    if (Rows() > 1 || (!strNodeFilterName.isEmpty() && !blnCreateFilter)) {
-        SaveChanges();
-        ErrPair err;
-        if (filterEditorHook() &&
-            !filterEditorHook()(QStringLiteral("SELECT * FROM AudioMain"), QStringLiteral("Audio"),
-                                strNodeFilterName, strFilterInXML, blnCreateFilter, err))
-            logError(err, QStringLiteral("Sub"), QStringLiteral("Search"));
-        return;
-    }
-    message(
-        GetString(873, QStringLiteral(
-                           "Es sind aktuell keine Daten vorhanden, in denen Sie filtern können.")) +
-            QStringLiteral("\n\n") +
-            GetString(874, QStringLiteral(
-                               "Wechseln Sie auf den Hauptfilter oder einen Filter, welcher Daten "
-                               "enthält, und führen Sie die Filtererstellung erneut aus.")),
-        Icon::Information);
 }
