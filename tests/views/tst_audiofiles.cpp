@@ -2,6 +2,7 @@
 
 #include "common/general.h"
 #include "common/systembeep.h"
+#include "lending/verleihmanager.h"
 #include "media/playerlayer.h"
 #include "settings/user.h"
 #include "views/audio/ctlaudio.h"
@@ -180,6 +181,7 @@ private Q_SLOTS:
         setSystemBeepHandler({});
         ctlAudio::setFileDialog({});
         ctlAudio::setBatchWizard({});
+        ctlAudio::setLendingDialogs({}, {});
         PlayerLayer::setLauncher({});
         PlayerLayer::setUrlOpener({});
     }
@@ -634,6 +636,97 @@ private Q_SLOTS:
         view->cboInterpret->setEditText(QStringLiteral("A&B=C"));
         QVERIFY(view->shopAddress(ctlAudio::ShopCommand::ArtistAlbums)
                     .endsWith(QLatin1String("&Keyword=A%26B%3DC")));
+    }
+
+
+    void lendAndReturnSelectedRowsWithHistory()
+    {
+        open();
+        int events = 0;
+        connect(view.get(), &CategoryView::BidirectionUsed, this, [&](QString &typ) {
+            if (typ == QLatin1String("Verliehen"))
+                ++events;
+        });
+        selectRowOf(QStringLiteral("2"));
+        ctlAudio::setLendingDialogs(
+            [](std::unique_ptr<VerleihManager> &lending) {
+                lending = std::make_unique<VerleihManager>();
+                lending->setVerliehenAn(QStringLiteral("Bernd"));
+                lending->setVomDate(QDate(2026, 12, 1));
+                lending->setBisDate(QDate(2026, 12, 24));
+                return true;
+            },
+            {});
+        selectRows({QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("4")});
+        view->mnuAudioVerleihVerleihen->trigger();
+        QCOMPARE(events, 1);
+        QCOMPARE(fixture->cell(QStringLiteral("SELECT COUNT(*) FROM tblLeiher WHERE Person = 'Bernd'")),
+                 QStringLiteral("1"));
+        const QString bernd = fixture->cell(QStringLiteral("SELECT ID FROM tblLeiher WHERE Person = 'Bernd'"));
+        // Write-protected row 3 is lent too.
+        QCOMPARE(fixture->cell(QStringLiteral("SELECT GROUP_CONCAT(ID || ':' || IFNULL(nVerliehen, '-'), ',') "
+                                              "FROM (SELECT ID, nVerliehen FROM tblAudioMain ORDER BY ID)")),
+                 QStringLiteral("1:%1,2:-,3:%1,4:%1").arg(bernd));
+        QCOMPARE(fixture->rows(g_conMainDB, QStringLiteral(
+                     "SELECT nGeliehen, Von, Bis FROM tblLeihhistorie WHERE nLeiher = %1 AND "
+                     "Kategorie = 'Audio' AND Zurück = 0 ORDER BY nGeliehen").arg(bernd)).size(), 3);
+        // The lending of entry 3 to Anna was closed by the new one.
+        QCOMPARE(fixture->cell(QStringLiteral("SELECT Zurück FROM tblLeihhistorie WHERE nLeiher = 901 "
+                                              "AND nGeliehen = 3 AND Kategorie = 'Audio'")),
+                 QStringLiteral("-1"));
+        QCOMPARE(view->currentID(), QStringLiteral("2"));
+
+        // Returning two of them closes their rows.
+        ctlAudio::setLendingDialogs({}, [](std::unique_ptr<VerleihManager> &giveBack, const QString &person,
+                                           const QString &) {
+            if (!person.isEmpty())
+                return false;
+            giveBack = std::make_unique<VerleihManager>();
+            giveBack->setZurück(true);
+            giveBack->setBisDate(QDate(2026, 12, 10));
+            giveBack->setBemerkung(QStringLiteral("heil zurück"));
+            return true;
+        });
+        selectRows({QStringLiteral("1"), QStringLiteral("4")});
+        view->mnuAudioVerleihZurück->trigger();
+        QCOMPARE(fixture->cell(QStringLiteral("SELECT GROUP_CONCAT(ID || ':' || IFNULL(nVerliehen, '-'), ',') "
+                                              "FROM (SELECT ID, nVerliehen FROM tblAudioMain ORDER BY ID)")),
+                 QStringLiteral("1:-,2:-,3:%1,4:-").arg(bernd));
+        QCOMPARE(fixture->cell(QStringLiteral("SELECT GROUP_CONCAT(nGeliehen || ':' || Zurück || ':' || Bemerkung, ',') FROM "
+                                              "(SELECT nGeliehen, Zurück, Bemerkung FROM tblLeihhistorie WHERE nLeiher = %1 AND nGeliehen IN (1, 4) ORDER BY nGeliehen)").arg(bernd)),
+                 QStringLiteral("1:-1:heil zurück,4:-1:heil zurück"));
+        QCOMPARE(events, 1);
+    }
+
+    void lendFromThePanelIsWrittenWithTheSave()
+    {
+        open();
+        selectRowOf(QStringLiteral("4"));
+        ctlAudio::setLendingDialogs(
+            [](std::unique_ptr<VerleihManager> &lending) {
+                lending = std::make_unique<VerleihManager>();
+                lending->setVerliehenAn(QStringLiteral("Anna"));
+                lending->setVomDate(QDate(2026, 12, 2));
+                lending->setBisDate(QDate(2026, 12, 9));
+                return true;
+            },
+            {});
+        view->mnuVerleihVerleihen->trigger();
+        QVERIFY(view->dataChanged());
+        QCOMPARE(view->lblVerliehenAn->text(), QStringLiteral("Anna"));
+        QVERIFY(!view->lblVerliehenBis->text().isEmpty());
+        QCOMPARE(fixture->cell(QStringLiteral("SELECT COUNT(*) FROM tblLeihhistorie WHERE nGeliehen = 4")),
+                 QStringLiteral("0"));
+        view->SaveChanges();
+        QCOMPARE(fixture->cell(QStringLiteral("SELECT nVerliehen FROM tblAudioMain WHERE ID = 4")),
+                 QStringLiteral("901"));
+        QCOMPARE(fixture->cell(QStringLiteral("SELECT nLeiher || ':' || Zurück || ':' || Von || ':' || Bis "
+                                              "FROM tblLeihhistorie WHERE nGeliehen = 4 AND Kategorie = 'Audio'")),
+                 QStringLiteral("901:0:2026-12-02:2026-12-09"));
+        // Loaded again, the panel shows the dates.
+        selectRowOf(QStringLiteral("1"));
+        selectRowOf(QStringLiteral("4"));
+        QVERIFY(!view->lblVerliehenAm->text().isEmpty());
     }
 
 };

@@ -1,5 +1,7 @@
 #include "views/audio/ctlaudio.h"
 
+#include "lending/verleihmanager.h"
+
 #include "app/windows/progresswindow.h"
 #include "cdlookup/halvane.h"
 #include "common/columnabstractionlayer.h"
@@ -141,6 +143,7 @@ ctlAudio::ctlAudio(QWidget *parent) : CategoryViewBase(parent)
     buildPanel();
     buildMenus();
     buildFileMenus();
+    buildLendingMenus();
     connectHandlers();
     connectFileHandlers();
     m_halvane = new ctlHalvane(this);
@@ -667,6 +670,10 @@ bool ctlAudio::eventFilter(QObject *watched, QEvent *event)
 {
     if (fileDropEvent(watched, event))
         return true;
+    if (watched == lblVerliehenAn && event->type() == QEvent::MouseButtonPress) {
+        ShowVerleihMenue(static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
+        return true;
+    }
     if (watched == imgCoverVorschau && event->type() == QEvent::MouseButtonRelease) {
         if (!mblnDetailsDisabled) {
             mnuVorschaucoverDelete->setEnabled(!m_rec.Vorschaucover.isEmpty() ||
@@ -1030,8 +1037,7 @@ void ctlAudio::SetValues()
     txtKanäle->setText(QString::number(m_rec.Kanäle));
     setCurrentCombo(cboVerliehen, ma2_strVerliehen, false);
     lblVerliehenAn->setText(cboVerliehen->currentText());
-    lblVerliehenAm->clear();
-    lblVerliehenBis->clear();
+    showLendingOfEntry();
     txtBemerkung->setPlainText(m_rec.Bemerkung);
     setCurrentCombo(cboStandort, ma2_strStandort, false);
     chkSchreibschutz->setChecked(m_rec.Schreibgeschützt);
@@ -1081,6 +1087,7 @@ void ctlAudio::SaveChanges()
 
 void ctlAudio::UndoChanges()
 {
+    mobjNewVerleihManager.reset();
     mblnDataChanged = false;
     ErrPair err;
     if (!mstrCurrentID.isEmpty() && !LoadCurrentData(mstrCurrentID, err))
@@ -1213,7 +1220,31 @@ bool ctlAudio::saveSingle()
     }
     QList<AudioLookup> inserted;
     ErrPair err;
-    if (!AudioStore::save(rec, lookups, inserted, err)) {
+    bool saved = false;
+    if (mobjNewVerleihManager) {
+        // A lending or return made in the panel is written with the entry:
+        // both or neither.
+        saved = AudioStore::begin(err) && AudioStore::write(rec, lookups, inserted, err);
+        if (saved) {
+            const bool giveBack = mobjNewVerleihManager->Zurück();
+            ErrPair lendErr;
+            if (!mobjNewVerleihManager->Save(giveBack ? QString() : rec.nVerliehen, rec.ID,
+                                             QStringLiteral("Audio"), lendErr) &&
+                lendErr.isSet()) {
+                err = lendErr;
+                saved = false;
+            }
+        }
+        if (saved)
+            saved = AudioStore::commit(err);
+        else
+            AudioStore::rollback();
+        if (saved)
+            mobjNewVerleihManager.reset();
+    } else {
+        saved = AudioStore::save(rec, lookups, inserted, err);
+    }
+    if (!saved) {
         err.strErrDescr = Krondel::errorText(err.strErrDescr, Module, QStringLiteral("Sub"),
                                              QStringLiteral("SaveCurrentData"));
         Krondel::logError(err.lngErrNo, err.strErrDescr);
@@ -1613,6 +1644,7 @@ void ctlAudio::clearAndDisableDetails()
 
 void ctlAudio::ClearDetails()
 {
+    mobjNewVerleihManager.reset();
     m_filling = true;
     for (QLineEdit *box :
          {txtMediumName, txtDateiName, txtDateiPfad, txtTitel, txtSongNr, txtEAN, txtErfasstAm}) {
@@ -1652,6 +1684,7 @@ void ctlAudio::ClearDetails()
 
 void ctlAudio::ResetOldValues()
 {
+    mobjNewVerleihManager.reset();
     ma1_strMultiChangeIDs.clear();
     for (QString &s : m_multiLog)
         s.clear();

@@ -8,9 +8,11 @@
 #include <QList>
 #include <QProgressBar>
 #include <functional>
+#include <memory>
 
 class AnalysePimbrel;
 class ctlHalvane;
+class VerleihManager;
 class ctlOrvane;
 class frmAnimationFortschritt;
 class MenuControlArray;
@@ -112,6 +114,28 @@ public:
 
     // Reads an audio file into a new entry or into the current one.
     bool GetANDSetFileInfos(const QString &strFileName, bool blnIsNewEntry, ErrPair &err);
+    // The lend and return dialogs: they fill a new lending record and give
+    // true when confirmed. The return dialog gets the borrower and the due
+    // date it shows. Unset: the dialogs of the lending records.
+    using LendDialog = std::function<bool(std::unique_ptr<VerleihManager> &lending)>;
+    using ReturnDialog = std::function<bool(std::unique_ptr<VerleihManager> &giveBack,
+                                            const QString &strVerliehenAn,
+                                            const QString &strVerliehenBis)>;
+    static void setLendingDialogs(LendDialog lend, ReturnDialog giveBack);
+    // Lending and returning: from the panel (kept until the entry is saved)
+    // or for every selected row at once.
+    void ShowVerleihManager(bool blnFromDetails);
+    void ShowVerleihManagerZurück(bool blnFromDetails);
+    void SetOrDeleteVerleihStatus(std::unique_ptr<VerleihManager> &objVerleihManager);
+    // The panel's lending menu; false when it does not open.
+    bool ShowVerleihMenue(const QPoint &globalPos);
+    QMenu *mnuVerleih = nullptr;
+    QAction *mnuVerleihVerleihen = nullptr;
+    QAction *mnuVerleihZurück = nullptr;
+    QMenu *mnuVerleihFunktionen = nullptr;
+    QAction *mnuAudioVerleihVerleihen = nullptr;
+    QAction *mnuAudioVerleihZurück = nullptr;
+
     // Files dropped on the grid become new entries (a folder stands for
     // the audio files below it); on the path field, the first file fills
     // the current entry.
@@ -323,6 +347,10 @@ private:
     void mnuVorschaucoverAdd_Click();
     void mnuVorschaucoverDelete_Click();
     bool mblnAddingFileEntry = false;
+    void buildLendingMenus();
+    void showLendingOfEntry();
+    // A lending or return made in the panel, written with the entry.
+    std::unique_ptr<VerleihManager> mobjNewVerleihManager;
 
     void buildPanel();
     void buildMenus();

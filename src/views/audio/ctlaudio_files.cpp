@@ -274,6 +274,8 @@ void ctlAudio::EnableFileMenue(bool hasRows)
     mnuAudioTagWriteBack->setEnabled(hasRows && tagMedium);
     mnuAudioWinAmpAdd2Playlist->setEnabled(hasRows && g_objUser && g_objUser->UseWinAmp4Audio());
     mnuAudioCoverNav->setEnabled(hasRows && !m_rec.nCover.isEmpty());
+    mnuAudioVerleihVerleihen->setEnabled(hasRows);
+    mnuAudioVerleihZurück->setEnabled(hasRows);
 }
 
 void ctlAudio::connectFileHandlers()
