@@ -638,7 +638,6 @@ private Q_SLOTS:
                     .endsWith(QLatin1String("&Keyword=A%26B%3DC")));
     }
 
-
     void lendAndReturnSelectedRowsWithHistory()
     {
         open();
@@ -660,25 +659,35 @@ private Q_SLOTS:
         selectRows({QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("4")});
         view->mnuAudioVerleihVerleihen->trigger();
         QCOMPARE(events, 1);
-        QCOMPARE(fixture->cell(QStringLiteral("SELECT COUNT(*) FROM tblLeiher WHERE Person = 'Bernd'")),
-                 QStringLiteral("1"));
-        const QString bernd = fixture->cell(QStringLiteral("SELECT ID FROM tblLeiher WHERE Person = 'Bernd'"));
+        QCOMPARE(
+            fixture->cell(QStringLiteral("SELECT COUNT(*) FROM tblLeiher WHERE Person = 'Bernd'")),
+            QStringLiteral("1"));
+        const QString bernd =
+            fixture->cell(QStringLiteral("SELECT ID FROM tblLeiher WHERE Person = 'Bernd'"));
         // Write-protected row 3 is lent too.
-        QCOMPARE(fixture->cell(QStringLiteral("SELECT GROUP_CONCAT(ID || ':' || IFNULL(nVerliehen, '-'), ',') "
-                                              "FROM (SELECT ID, nVerliehen FROM tblAudioMain ORDER BY ID)")),
+        QCOMPARE(fixture->cell(QStringLiteral(
+                     "SELECT GROUP_CONCAT(ID || ':' || IFNULL(nVerliehen, '-'), ',') "
+                     "FROM (SELECT ID, nVerliehen FROM tblAudioMain ORDER BY ID)")),
                  QStringLiteral("1:%1,2:-,3:%1,4:%1").arg(bernd));
-        QCOMPARE(fixture->rows(g_conMainDB, QStringLiteral(
-                     "SELECT nGeliehen, Von, Bis FROM tblLeihhistorie WHERE nLeiher = %1 AND "
-                     "Kategorie = 'Audio' AND Zurück = 0 ORDER BY nGeliehen").arg(bernd)).size(), 3);
+        QCOMPARE(
+            fixture
+                ->rows(g_conMainDB,
+                       QStringLiteral(
+                           "SELECT nGeliehen, Von, Bis FROM tblLeihhistorie WHERE nLeiher = %1 AND "
+                           "Kategorie = 'Audio' AND Zurück = 0 ORDER BY nGeliehen")
+                           .arg(bernd))
+                .size(),
+            3);
         // The lending of entry 3 to Anna was closed by the new one.
-        QCOMPARE(fixture->cell(QStringLiteral("SELECT Zurück FROM tblLeihhistorie WHERE nLeiher = 901 "
-                                              "AND nGeliehen = 3 AND Kategorie = 'Audio'")),
-                 QStringLiteral("-1"));
+        QCOMPARE(
+            fixture->cell(QStringLiteral("SELECT Zurück FROM tblLeihhistorie WHERE nLeiher = 901 "
+                                         "AND nGeliehen = 3 AND Kategorie = 'Audio'")),
+            QStringLiteral("-1"));
         QCOMPARE(view->currentID(), QStringLiteral("2"));
 
         // Returning two of them closes their rows.
-        ctlAudio::setLendingDialogs({}, [](std::unique_ptr<VerleihManager> &giveBack, const QString &person,
-                                           const QString &) {
+        ctlAudio::setLendingDialogs({}, [](std::unique_ptr<VerleihManager> &giveBack,
+                                           const QString &person, const QString &) {
             if (!person.isEmpty())
                 return false;
             giveBack = std::make_unique<VerleihManager>();
@@ -689,12 +698,18 @@ private Q_SLOTS:
         });
         selectRows({QStringLiteral("1"), QStringLiteral("4")});
         view->mnuAudioVerleihZurück->trigger();
-        QCOMPARE(fixture->cell(QStringLiteral("SELECT GROUP_CONCAT(ID || ':' || IFNULL(nVerliehen, '-'), ',') "
-                                              "FROM (SELECT ID, nVerliehen FROM tblAudioMain ORDER BY ID)")),
+        QCOMPARE(fixture->cell(QStringLiteral(
+                     "SELECT GROUP_CONCAT(ID || ':' || IFNULL(nVerliehen, '-'), ',') "
+                     "FROM (SELECT ID, nVerliehen FROM tblAudioMain ORDER BY ID)")),
                  QStringLiteral("1:-,2:-,3:%1,4:-").arg(bernd));
-        QCOMPARE(fixture->cell(QStringLiteral("SELECT GROUP_CONCAT(nGeliehen || ':' || Zurück || ':' || Bemerkung, ',') FROM "
-                                              "(SELECT nGeliehen, Zurück, Bemerkung FROM tblLeihhistorie WHERE nLeiher = %1 AND nGeliehen IN (1, 4) ORDER BY nGeliehen)").arg(bernd)),
-                 QStringLiteral("1:-1:heil zurück,4:-1:heil zurück"));
+        QCOMPARE(
+            fixture->cell(
+                QStringLiteral(
+                    "SELECT GROUP_CONCAT(nGeliehen || ':' || Zurück || ':' || Bemerkung, ',') FROM "
+                    "(SELECT nGeliehen, Zurück, Bemerkung FROM tblLeihhistorie WHERE nLeiher = %1 "
+                    "AND nGeliehen IN (1, 4) ORDER BY nGeliehen)")
+                    .arg(bernd)),
+            QStringLiteral("1:-1:heil zurück,4:-1:heil zurück"));
         QCOMPARE(events, 1);
     }
 
@@ -715,20 +730,56 @@ private Q_SLOTS:
         QVERIFY(view->dataChanged());
         QCOMPARE(view->lblVerliehenAn->text(), QStringLiteral("Anna"));
         QVERIFY(!view->lblVerliehenBis->text().isEmpty());
-        QCOMPARE(fixture->cell(QStringLiteral("SELECT COUNT(*) FROM tblLeihhistorie WHERE nGeliehen = 4")),
+        QCOMPARE(fixture->cell(
+                     QStringLiteral("SELECT COUNT(*) FROM tblLeihhistorie WHERE nGeliehen = 4")),
                  QStringLiteral("0"));
         view->SaveChanges();
         QCOMPARE(fixture->cell(QStringLiteral("SELECT nVerliehen FROM tblAudioMain WHERE ID = 4")),
                  QStringLiteral("901"));
-        QCOMPARE(fixture->cell(QStringLiteral("SELECT nLeiher || ':' || Zurück || ':' || Von || ':' || Bis "
-                                              "FROM tblLeihhistorie WHERE nGeliehen = 4 AND Kategorie = 'Audio'")),
+        QCOMPARE(fixture->cell(QStringLiteral(
+                     "SELECT nLeiher || ':' || Zurück || ':' || Von || ':' || Bis "
+                     "FROM tblLeihhistorie WHERE nGeliehen = 4 AND Kategorie = 'Audio'")),
                  QStringLiteral("901:0:2026-12-02:2026-12-09"));
-        // Loaded again, the panel shows the dates.
+        // Loaded again, the panel shows the dates; the menu offers the
+        // return only, also for a write-protected entry.
         selectRowOf(QStringLiteral("1"));
         selectRowOf(QStringLiteral("4"));
         QVERIFY(!view->lblVerliehenAm->text().isEmpty());
-    }
+        QVERIFY(view->ShowVerleihMenue(QPoint(1, 1)));
+        view->mnuVerleih->close();
+        QVERIFY(!view->mnuVerleihVerleihen->isEnabled());
+        QVERIFY(view->mnuVerleihZurück->isEnabled());
+        selectRowOf(QStringLiteral("3"));
+        QVERIFY(view->detailsDisabled());
+        QVERIFY(view->ShowVerleihMenue(QPoint(1, 1)));
+        view->mnuVerleih->close();
+        QVERIFY(view->mnuVerleihVerleihen->isEnabled());
 
+        // A return made in the panel: no menu until it is saved, then the
+        // open row is closed.
+        selectRowOf(QStringLiteral("4"));
+        ctlAudio::setLendingDialogs({}, [](std::unique_ptr<VerleihManager> &giveBack,
+                                           const QString &person, const QString &) {
+            if (person != QLatin1String("Anna"))
+                return false;
+            giveBack = std::make_unique<VerleihManager>();
+            giveBack->setZurück(true);
+            giveBack->setBisDate(QDate(2026, 12, 5));
+            return true;
+        });
+        QVERIFY(view->ShowVerleihMenue(QPoint(1, 1)));
+        view->mnuVerleih->close();
+        view->mnuVerleihZurück->trigger();
+        QVERIFY(view->lblVerliehenAn->text().isEmpty());
+        QVERIFY(!view->ShowVerleihMenue(QPoint(1, 1)));
+        view->SaveChanges();
+        QCOMPARE(fixture->cell(QStringLiteral(
+                     "SELECT IFNULL(nVerliehen, '-') FROM tblAudioMain WHERE ID = 4")),
+                 QStringLiteral("-"));
+        QCOMPARE(fixture->cell(QStringLiteral("SELECT Zurück || ':' || Bis FROM tblLeihhistorie "
+                                              "WHERE nGeliehen = 4 AND Kategorie = 'Audio'")),
+                 QStringLiteral("-1:2026-12-05"));
+    }
 };
 
 QTEST_MAIN(tst_AudioFiles)

@@ -84,7 +84,6 @@ public:
     using BatchWizard = std::function<bool(BatchChoices &choices)>;
     static void setBatchWizard(BatchWizard wizard);
 
-
     bool Init(const QString &strSQLStatement, ErrPair &err, bool blnDoNotUseBaseSort = false,
               bool blnDoNotRestartDBConnection = false, bool blnIsMyDVDArea = false) override;
     bool InitWithValues(const QString &strSQLStatement, const QVariantList &values, ErrPair &err,
@@ -118,9 +117,9 @@ public:
     // true when confirmed. The return dialog gets the borrower and the due
     // date it shows. Unset: the dialogs of the lending records.
     using LendDialog = std::function<bool(std::unique_ptr<VerleihManager> &lending)>;
-    using ReturnDialog = std::function<bool(std::unique_ptr<VerleihManager> &giveBack,
-                                            const QString &strVerliehenAn,
-                                            const QString &strVerliehenBis)>;
+    using ReturnDialog =
+        std::function<bool(std::unique_ptr<VerleihManager> &giveBack, const QString &strVerliehenAn,
+                           const QString &strVerliehenBis)>;
     static void setLendingDialogs(LendDialog lend, ReturnDialog giveBack);
     // Lending and returning: from the panel (kept until the entry is saved)
     // or for every selected row at once.

@@ -65,13 +65,15 @@ void ctlAudio::buildLendingMenus()
     mnuVerleihFunktionen = new QMenu(QStringLiteral("Verleihfunktionen"), mnuAudio);
     mnuVerleihFunktionen->setObjectName(QStringLiteral("mnuVerleihFunktionen"));
     mnuAudio->insertMenu(mnuAudioFastOrder->menuAction(), mnuVerleihFunktionen);
-    mnuAudioVerleihVerleihen = mnuVerleihFunktionen->addAction(QStringLiteral("CD / Song verliehen"));
+    mnuAudioVerleihVerleihen =
+        mnuVerleihFunktionen->addAction(QStringLiteral("CD / Song verliehen"));
     mnuAudioVerleihVerleihen->setObjectName(QStringLiteral("mnuAudioVerleihVerleihen"));
     mnuAudioVerleihZurück = mnuVerleihFunktionen->addAction(QStringLiteral("CD / Song zurück"));
     mnuAudioVerleihZurück->setObjectName(QStringLiteral("mnuAudioVerleihZurück"));
 
     connect(mnuVerleihVerleihen, &QAction::triggered, this, [this] { ShowVerleihManager(true); });
-    connect(mnuVerleihZurück, &QAction::triggered, this, [this] { ShowVerleihManagerZurück(true); });
+    connect(mnuVerleihZurück, &QAction::triggered, this,
+            [this] { ShowVerleihManagerZurück(true); });
     connect(mnuAudioVerleihVerleihen, &QAction::triggered, this,
             [this] { ShowVerleihManager(false); });
     connect(mnuAudioVerleihZurück, &QAction::triggered, this,
@@ -193,7 +195,8 @@ void ctlAudio::SetOrDeleteVerleihStatus(std::unique_ptr<VerleihManager> &objVerl
         }
         pump();
         progress->prgFortschritt->setValue(int(j + 1));
-        progress->lblFortschritt->setText(QString::number(j + 1) + von + QString::number(ids.size()));
+        progress->lblFortschritt->setText(QString::number(j + 1) + von +
+                                          QString::number(ids.size()));
         pump();
     }
     ErrPair commitErr;
