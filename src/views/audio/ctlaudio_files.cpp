@@ -21,6 +21,7 @@
 #include "settings/user.h"
 #include "shared/serviceaddress.h"
 #include "views/audio/audiostore.h"
+#include "views/categorysearch.h"
 #include "wizards/numberblockwizzard.h"
 
 #include <QAction>
@@ -1240,6 +1241,14 @@ bool ctlAudio::BatchUpdate(ErrPair &err)
         if (choices.blnBatchOnlySelection) {
             QString nodeFilter;
             emit GetCurrentTreeNodeSQLFilter(nodeFilter);
+            // Interactive criteria get their values from the user first;
+            // criteria whose values were not given are not applied.
+            if (std::unique_ptr<CategorySearch> search = createCategorySearch(this)) {
+                if (!search->ReplaceSQLFilterPlaceholder(nodeFilter)) {
+                    finish();
+                    return true;
+                }
+            }
             if (!nodeFilter.isEmpty() &&
                 !nodeFilter.contains(QLatin1String("SELECT ID,"), Qt::CaseInsensitive)) {
                 filter = FixFilterSQL4DQE(nodeFilter);
