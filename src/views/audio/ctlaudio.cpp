@@ -670,7 +670,8 @@ bool ctlAudio::eventFilter(QObject *watched, QEvent *event)
 {
     if (fileDropEvent(watched, event))
         return true;
-    if (watched == lblVerliehenAn && event->type() == QEvent::MouseButtonPress) {
+    if ((watched == lblVerliehenAn || watched->objectName() == QLatin1String("fraVerliehen")) &&
+        event->type() == QEvent::MouseButtonPress) {
         ShowVerleihMenue(static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
         return true;
     }

@@ -79,6 +79,9 @@ void ctlAudio::buildLendingMenus()
     connect(mnuAudioVerleihZurück, &QAction::triggered, this,
             [this] { ShowVerleihManagerZurück(false); });
     lblVerliehenAn->installEventFilter(this);
+    // The frame takes the click too, as the name is empty while nothing is lent.
+    if (QWidget *frame = findChild<QWidget *>(QStringLiteral("fraVerliehen")))
+        frame->installEventFilter(this);
 }
 
 bool ctlAudio::ShowVerleihMenue(const QPoint &globalPos)
