@@ -148,8 +148,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         QTest::newRow("running on") << false << QString() << QStringLiteral("903");
         QTest::newRow("from the block") << true << QStringLiteral("51") << QStringLiteral("52");
-        QTest::newRow("block used up: no number") << true << QStringLiteral("60")
-                                                  << QStringLiteral("NULL");
+        QTest::newRow("block used up: no number")
+            << true << QStringLiteral("60") << QStringLiteral("NULL");
     }
     void cdNumberOfTheDisc()
     {

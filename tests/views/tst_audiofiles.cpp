@@ -7,6 +7,9 @@
 #include "settings/user.h"
 #include "views/audio/ctlaudio.h"
 
+#include "app/windows/progresswindow.h"
+
+#include <QApplication>
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QJsonArray>
@@ -17,6 +20,8 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QSqlDriver>
 #include <QTableView>
 
@@ -484,6 +489,47 @@ private Q_SLOTS:
         QCOMPARE(f.readAll(), QByteArray("/musik/a.mp3\r\n/musik/\xc3\xbc b.mp3\r\n"));
         QCOMPARE(fixture->messages->shown.size(), 1);
         QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(list)});
+    }
+
+    void cancelledPlaylistIsNotReportedAsCreated()
+    {
+        attachFile(QStringLiteral("1"), QStringLiteral("/musik/a.mp3"), QStringLiteral("MP3"));
+        attachFile(QStringLiteral("2"), QStringLiteral("/musik/b.mp3"), QStringLiteral("MP3"));
+        attachFile(QStringLiteral("4"), QStringLiteral("/musik/d.mp3"), QStringLiteral("MP3"));
+        open();
+        const QString list = fixture->dir.filePath(QStringLiteral("cut.m3u"));
+        ctlAudio::setFileDialog(
+            [&](bool, const QString &, const QString &, const QString &) { return list; });
+        // The user presses Cancel once the first row is written.
+        int writtenRows = 0;
+        const auto pressWhenFirstRowIsDone = [&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *p = qobject_cast<frmAnimationFortschritt *>(w))
+                    if (p->isVisible() && p->prgFortschritt->value() == 1 && !writtenRows++)
+                        p->cmdAbbrechen->click();
+        };
+        struct Pump : CountingEventPump
+        {
+            std::function<void()> hook;
+            void processEvents() override
+            {
+                CountingEventPump::processEvents();
+                if (hook)
+                    hook();
+            }
+        };
+        // The registry takes the pump over (and drops the fixture's).
+        auto *pump = new Pump;
+        pump->hook = pressWhenFirstRowIsDone;
+        fixture->events = pump;
+        Services::setEvents(pump);
+        selectRows({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("4")});
+        view->CreatePlayList();
+        pump->hook = {};
+        QFile f(list);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("/musik/a.mp3\r\n"));
+        QVERIFY(fixture->messages->shown.isEmpty());
     }
 
     void playPicksThePlayerOfTheSettings()
