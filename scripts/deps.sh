@@ -9,14 +9,14 @@ TAVLIN_PACKAGES=(
   libtag1-dev libmediainfo-dev libglib2.0-dev
   libcurl4-gnutls-dev
   vsftpd
-  libxml2-utils poppler-utils fonts-dejavu-core fonts-dejavu-extra
+  libxml2-utils ffmpeg poppler-utils fonts-dejavu-core fonts-dejavu-extra
   qt6-translations-l10n
   xvfb xauth
 )
 
 # Commands the tests run; scripts/check-deps.sh checks that each comes from a
 # listed package.
-TAVLIN_TEST_COMMANDS=(xmllint sqlite3 pdfinfo pdftotext vsftpd)
+TAVLIN_TEST_COMMANDS=(xmllint sqlite3 pdfinfo pdftotext vsftpd ffprobe)
 
 tavlin_install_deps() {
   local missing=()

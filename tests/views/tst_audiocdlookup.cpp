@@ -141,6 +141,43 @@ private Q_SLOTS:
         QVERIFY(!view->cddbQueryRunning());
     }
 
+    void cdNumberOfTheDisc_data()
+    {
+        QTest::addColumn<bool>("fromBlock");
+        QTest::addColumn<QString>("usedInBlock");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("running on") << false << QString() << QStringLiteral("903");
+        QTest::newRow("from the block") << true << QStringLiteral("51") << QStringLiteral("52");
+        QTest::newRow("block used up: no number")
+            << true << QStringLiteral("60") << QStringLiteral("NULL");
+    }
+    void cdNumberOfTheDisc()
+    {
+        QFETCH(bool, fromBlock);
+        QFETCH(QString, usedInBlock);
+        QFETCH(QString, expected);
+        QVERIFY(CommonFixture::exec(
+            g_conMainDB, {QStringLiteral("INSERT INTO tblCDNr (CDNr) VALUES ('902')"),
+                          QStringLiteral("INSERT INTO tblNummernBlöcke (ID, Name, Startnummer, "
+                                         "Endnummer, Modul) VALUES (5, 'Block', 50, 60, 0)")}));
+        if (!usedInBlock.isEmpty())
+            QVERIFY(CommonFixture::exec(g_conMainDB, {QStringLiteral("INSERT INTO tblCDNr (CDNr) "
+                                                                     "VALUES ('%1')")
+                                                          .arg(usedInBlock)}));
+        g_objUser->setAutoCreateCDNumbers(true);
+        g_objUser->setAutoCreateCDNumbersFromBlocks(fromBlock);
+        open();
+        view->setAudioCDChoice(true, 5);
+        QVERIFY(view->CreateNew(2));
+        view->SaveChanges();
+        QCOMPARE(fixture->rows(g_conMainDB,
+                               QStringLiteral("SELECT DISTINCT IFNULL(c.CDNr, 'NULL') FROM "
+                                              "tblAudioMain m LEFT JOIN tblCDNr c ON c.ID = "
+                                              "m.nCDNr WHERE m.AudioCDToc = '%1'")
+                                   .arg(Toc)),
+                 QStringList{expected});
+    }
+
     void aCataloguedDiscIsShownInstead()
     {
         open();

@@ -111,6 +111,11 @@ private Q_SLOTS:
         QCOMPARE(view.chkSchreibschutz->text(), QStringLiteral("Write-protected"));
         QCOMPARE(view.mnuAudioDeleteEntryAndFile->text(), QStringLiteral("Delete entry and file"));
         QCOMPARE(view.picMinimize->toolTip(), QStringLiteral("Hide details"));
+        QCOMPARE(view.mnuAudioTagWriteBack->text(), QStringLiteral("Write tag back into file"));
+        QCOMPARE(view.mnuAudioFileFunctionsNav2Folder->text(),
+                 QStringLiteral("Go to the file's folder"));
+        QCOMPARE(view.mnuVorschaucoverDelete->text(), QStringLiteral("Delete preview cover"));
+        QCOMPARE(view.mnuCoverNav->text(), QStringLiteral("Go to cover"));
         QCOMPARE(GetString(23001, QStringLiteral("Der Eintrag konnte nicht gespeichert werden.")),
                  QStringLiteral("The entry could not be saved."));
     }

@@ -338,4 +338,76 @@ bool remove(const QString &strID, bool &blnDeleted, ErrPair &err)
     return true;
 }
 
+namespace {
+
+bool runBound(const QString &sql, const QVariantList &values, ErrPair &err, const char *procedure)
+{
+    err.clear();
+    QSqlQuery q(mainDb());
+    if (!q.prepare(sql))
+        return fail(err, q.lastError(), procedure);
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        return fail(err, q.lastError(), procedure);
+    return true;
+}
+
+} // namespace
+
+bool ensureLookup(AudioLookup kind, const QString &text, QString &strID, bool &blnAdded,
+                  ErrPair &err)
+{
+    err.clear();
+    blnAdded = false;
+    return resolve(kind, LookupText{QString(), text}, strID, blnAdded, err);
+}
+
+bool setPreviewCover(const QString &strID, const QByteArray &bytes, ErrPair &err)
+{
+    return runBound(QStringLiteral("UPDATE tblAudioMain SET Vorschaucover = ? WHERE ID = ?"),
+                    {bytes.isNull() ? QVariant(QMetaType(QMetaType::QByteArray)) : QVariant(bytes),
+                     keyOrNull(strID)},
+                    err, "setPreviewCover");
+}
+
+bool clearPreviewCover(const QString &strID, ErrPair &err)
+{
+    return runBound(QStringLiteral("UPDATE tblAudioMain SET Vorschaucover = NULL WHERE ID = ? "
+                                   "AND Schreibgeschützt=0"),
+                    {keyOrNull(strID)}, err, "clearPreviewCover");
+}
+
+bool setCoverLink(const QString &strID, const QString &strCoverID, ErrPair &err)
+{
+    return runBound(QStringLiteral("UPDATE tblAudioMain SET nCover = ? WHERE ID = ? AND "
+                                   "Schreibgeschützt=0"),
+                    {keyOrNull(strCoverID), keyOrNull(strID)}, err, "setCoverLink");
+}
+
+bool setBorrower(const QString &strID, const QString &strBorrowerID, ErrPair &err)
+{
+    return runBound(QStringLiteral("UPDATE tblAudioMain SET nVerliehen = ? WHERE ID = ?"),
+                    {keyOrNull(strBorrowerID), keyOrNull(strID)}, err, "setBorrower");
+}
+
+bool resetCDNumbers(const QString &strIDFilterSql, const QVariantList &values, ErrPair &err)
+{
+    if (!begin(err))
+        return false;
+    QString sql = QStringLiteral("UPDATE tblAudioMain SET nCDNr = NULL");
+    if (!strIDFilterSql.isEmpty())
+        sql += QStringLiteral(" WHERE ID IN (SELECT ID FROM AudioMain WHERE ") + strIDFilterSql +
+               QLatin1Char(')');
+    if (!runBound(sql, values, err, "resetCDNumbers") ||
+        !runBound(QStringLiteral("DELETE FROM tblCDNr WHERE ID NOT IN (SELECT tblCDNr.ID FROM "
+                                 "tblCDNr INNER JOIN tblAudioMain ON tblCDNr.ID = "
+                                 "tblAudioMain.nCDNr)"),
+                  {}, err, "resetCDNumbers")) {
+        rollback();
+        return false;
+    }
+    return commit(err);
+}
+
 } // namespace AudioStore

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QStringList>
+#include <QVariantList>
 
 // The audio view's data object: every statement of the view's entry
 // editing runs here, on the main catalogue, with user text bound.
@@ -47,9 +48,30 @@ bool create(QString &strNewID, ErrPair &err);
 // protected. blnDeleted tells whether the row went.
 bool remove(const QString &strID, bool &blnDeleted, ErrPair &err);
 
+// The key of the lookup row for the text (letter case ignored), added when
+// there is none; blnAdded tells which.
+bool ensureLookup(AudioLookup kind, const QString &text, QString &strID, bool &blnAdded,
+                  ErrPair &err);
+
 // The key of the lookup row whose value equals the text (case ignored), or
 // "" when there is none.
 QString findLookup(AudioLookup kind, const QString &text, ErrPair &err);
+
+// The preview picture of a row (the file's bytes unchanged); a null array
+// stores NULL. clearPreviewCover spares write-protected rows.
+bool setPreviewCover(const QString &strID, const QByteArray &bytes, ErrPair &err);
+bool clearPreviewCover(const QString &strID, ErrPair &err);
+
+// The cover link of a row that is not write-protected; "" removes it.
+bool setCoverLink(const QString &strID, const QString &strCoverID, ErrPair &err);
+
+// The borrower of a row ("" none); write-protected rows too.
+bool setBorrower(const QString &strID, const QString &strBorrowerID, ErrPair &err);
+
+// Empties the CD numbers of all entries, or of those that
+// the filter (criteria on AudioMain, values bound) lets through, and
+// deletes the CD-number rows no entry uses any more; one transaction.
+bool resetCDNumbers(const QString &strIDFilterSql, const QVariantList &values, ErrPair &err);
 
 // Whether a catalogued audio CD (IsCD set) has this TOC text.
 bool isDiscCatalogued(const QString &strAudioCDToc, bool &found, ErrPair &err);

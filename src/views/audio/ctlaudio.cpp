@@ -1,5 +1,7 @@
 #include "views/audio/ctlaudio.h"
 
+#include "lending/verleihmanager.h"
+
 #include "app/windows/progresswindow.h"
 #include "cdlookup/halvane.h"
 #include "common/columnabstractionlayer.h"
@@ -140,7 +142,10 @@ ctlAudio::ctlAudio(QWidget *parent) : CategoryViewBase(parent)
     setObjectName(QStringLiteral("ctlAudio"));
     buildPanel();
     buildMenus();
+    buildFileMenus();
+    buildLendingMenus();
     connectHandlers();
+    connectFileHandlers();
     m_halvane = new ctlHalvane(this);
     m_halvane->hide();
     ClearDetails();
@@ -663,6 +668,21 @@ void ctlAudio::fillCombo(QComboBox *combo)
 
 bool ctlAudio::eventFilter(QObject *watched, QEvent *event)
 {
+    if (fileDropEvent(watched, event))
+        return true;
+    if ((watched == lblVerliehenAn || watched->objectName() == QLatin1String("fraVerliehen")) &&
+        event->type() == QEvent::MouseButtonPress) {
+        ShowVerleihMenue(static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
+        return true;
+    }
+    if (watched == imgCoverVorschau && event->type() == QEvent::MouseButtonRelease) {
+        if (!mblnDetailsDisabled) {
+            mnuVorschaucoverDelete->setEnabled(!m_rec.Vorschaucover.isEmpty() ||
+                                               (mblnMultiChange && !m_rec.Schreibgeschützt));
+            mnuVorschaucover->popup(static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
+        }
+        return true;
+    }
     if ((event->type() == QEvent::FocusIn || event->type() == QEvent::MouseButtonPress) &&
         !m_unfilledCombos.isEmpty()) {
         for (QComboBox *combo : {cboInterpret, cboAlbum, cboCDNr}) {
@@ -1018,8 +1038,7 @@ void ctlAudio::SetValues()
     txtKanäle->setText(QString::number(m_rec.Kanäle));
     setCurrentCombo(cboVerliehen, ma2_strVerliehen, false);
     lblVerliehenAn->setText(cboVerliehen->currentText());
-    lblVerliehenAm->clear();
-    lblVerliehenBis->clear();
+    showLendingOfEntry();
     txtBemerkung->setPlainText(m_rec.Bemerkung);
     setCurrentCombo(cboStandort, ma2_strStandort, false);
     chkSchreibschutz->setChecked(m_rec.Schreibgeschützt);
@@ -1069,6 +1088,7 @@ void ctlAudio::SaveChanges()
 
 void ctlAudio::UndoChanges()
 {
+    mobjNewVerleihManager.reset();
     mblnDataChanged = false;
     ErrPair err;
     if (!mstrCurrentID.isEmpty() && !LoadCurrentData(mstrCurrentID, err))
@@ -1173,6 +1193,19 @@ bool ctlAudio::saveSingle()
     // Commit what a focused field still holds.
     if (txtLänge->hasFocus())
         lengthLostFocus();
+    // The changed tag goes into the file first, as the panel shows it; a
+    // file that keeps its old tag is named, the entry is saved all the same.
+    if (!mblnMultiChangeSaving && !mblnAddingFileEntry && g_objUser && g_objUser->AutoTagWrite() &&
+        !m_rec.Dateipfad.isEmpty()) {
+        ErrPair tagErr;
+        if (!WriteMediaTag(true, tagErr))
+            Services::messages().show(
+                GetString(48003, QStringLiteral("Der Tag folgender Dateien konnte nicht "
+                                                "geschrieben werden; die Dateien sind "
+                                                "unverändert:")) +
+                    QStringLiteral("\n\n") + m_rec.Dateipfad,
+                Icon::Warning, Buttons::Ok);
+    }
     AudioRecord rec = m_rec;
     rec.ID = mstrCurrentID;
     ErrPair ignored;
@@ -1188,7 +1221,31 @@ bool ctlAudio::saveSingle()
     }
     QList<AudioLookup> inserted;
     ErrPair err;
-    if (!AudioStore::save(rec, lookups, inserted, err)) {
+    bool saved = false;
+    if (mobjNewVerleihManager) {
+        // A lending or return made in the panel is written with the entry:
+        // both or neither.
+        saved = AudioStore::begin(err) && AudioStore::write(rec, lookups, inserted, err);
+        if (saved) {
+            const bool giveBack = mobjNewVerleihManager->Zurück();
+            ErrPair lendErr;
+            if (!mobjNewVerleihManager->Save(giveBack ? QString() : rec.nVerliehen, rec.ID,
+                                             QStringLiteral("Audio"), lendErr) &&
+                lendErr.isSet()) {
+                err = lendErr;
+                saved = false;
+            }
+        }
+        if (saved)
+            saved = AudioStore::commit(err);
+        else
+            AudioStore::rollback();
+        if (saved)
+            mobjNewVerleihManager.reset();
+    } else {
+        saved = AudioStore::save(rec, lookups, inserted, err);
+    }
+    if (!saved) {
         err.strErrDescr = Krondel::errorText(err.strErrDescr, Module, QStringLiteral("Sub"),
                                              QStringLiteral("SaveCurrentData"));
         Krondel::logError(err.lngErrNo, err.strErrDescr);
@@ -1312,8 +1369,13 @@ bool ctlAudio::saveMulti()
                                  SlotJahr,    SlotCDNr,  SlotStandort,  SlotVerliehen};
     mblnMultiChange = false;
     mblnMultiChangeSaving = true;
-    bool ok = true;
-    for (int i = 0; i < ids.size(); ++i) {
+    // All rows of the change are written in one transaction: a failure
+    // leaves every row as it was.
+    ErrPair txErr;
+    bool ok = AudioStore::begin(txErr);
+    if (!ok)
+        logFailure(txErr, QStringLiteral("Sub"), QStringLiteral("SaveCurrentData"));
+    for (int i = 0; ok && i < ids.size(); ++i) {
         mblnDataChanged = false;
         mblnTagDataChanged = false;
         pump();
@@ -1326,6 +1388,7 @@ bool ctlAudio::saveMulti()
         if (!AudioStore::load(ids.at(i), rec, err)) {
             logFailure(err, QStringLiteral("Sub"), QStringLiteral("SaveCurrentData"));
             if (isConnectionLoss(err.lngErrNo)) {
+                AudioStore::rollback();
                 ok = false;
                 break;
             }
@@ -1346,8 +1409,9 @@ bool ctlAudio::saveMulti()
         }
         if (changed) {
             QList<AudioLookup> inserted;
-            if (!AudioStore::save(rec, lookups, inserted, err)) {
+            if (!AudioStore::write(rec, lookups, inserted, err)) {
                 logFailure(err, QStringLiteral("Sub"), QStringLiteral("SaveCurrentData"));
+                AudioStore::rollback();
                 ok = false;
                 break;
             }
@@ -1358,6 +1422,10 @@ bool ctlAudio::saveMulti()
                                           QString::number(ids.size()));
         progress->prgFortschritt->setValue(i + 1);
         pump();
+    }
+    if (ok && !AudioStore::commit(txErr)) {
+        logFailure(txErr, QStringLiteral("Sub"), QStringLiteral("SaveCurrentData"));
+        ok = false;
     }
     progress->close();
     progress->deleteLater();
@@ -1577,6 +1645,7 @@ void ctlAudio::clearAndDisableDetails()
 
 void ctlAudio::ClearDetails()
 {
+    mobjNewVerleihManager.reset();
     m_filling = true;
     for (QLineEdit *box :
          {txtMediumName, txtDateiName, txtDateiPfad, txtTitel, txtSongNr, txtEAN, txtErfasstAm}) {
@@ -1616,6 +1685,7 @@ void ctlAudio::ClearDetails()
 
 void ctlAudio::ResetOldValues()
 {
+    mobjNewVerleihManager.reset();
     ma1_strMultiChangeIDs.clear();
     for (QString &s : m_multiLog)
         s.clear();
@@ -1732,6 +1802,7 @@ void ctlAudio::showGridMenu(const QPoint &pos)
         }
     }
     mnuAudioNew->setEnabled(true);
+    EnableFileMenue(Rows() >= 2);
     mnuAudio->popup(m_grid->viewport()->mapToGlobal(pos));
 }
 

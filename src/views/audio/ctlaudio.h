@@ -8,9 +8,11 @@
 #include <QList>
 #include <QProgressBar>
 #include <functional>
+#include <memory>
 
 class AnalysePimbrel;
 class ctlHalvane;
+class VerleihManager;
 class ctlOrvane;
 class frmAnimationFortschritt;
 class MenuControlArray;
@@ -57,6 +59,31 @@ public:
     using NewEntryWizard = std::function<bool(qint16 &intNewOption)>;
     static void setNewEntryWizard(NewEntryWizard wizard);
 
+    // The view's file dialogs: open (save false) or save; returns the chosen
+    // path, "" for a cancel. Unset: QFileDialog.
+    using FileDialog = std::function<QString(bool save, const QString &title, const QString &filter,
+                                             const QString &folder)>;
+    static void setFileDialog(FileDialog dialog);
+
+    // The choices of the batch-update wizard (see BatchUpdate).
+    struct BatchChoices
+    {
+        qint16 intBatchOption = 0;
+        bool blnBatchOnlySelection = false;
+        QString strSQLQuery;
+        qint16 intAudioSubTask = 0;
+        qint16 intNumberBlockID = -1;
+        bool blnBatchCDList = false;
+        bool blnBatchOnlyAudioCDList = false;
+        bool blnBatchAlsoDigitalCDList = false;
+        qint16 intBatchDigitalCDListMin = -1;
+        bool blnKeepCurrentNumbers = false;
+    };
+    // The batch-update wizard: gets the choices preset and returns whether
+    // the user finished it. Unset: the run is cancelled.
+    using BatchWizard = std::function<bool(BatchChoices &choices)>;
+    static void setBatchWizard(BatchWizard wizard);
+
     bool Init(const QString &strSQLStatement, ErrPair &err, bool blnDoNotUseBaseSort = false,
               bool blnDoNotRestartDBConnection = false, bool blnIsMyDVDArea = false) override;
     bool InitWithValues(const QString &strSQLStatement, const QVariantList &values, ErrPair &err,
@@ -77,6 +104,57 @@ public:
     void EnableFileDeleting(bool blnEnabled) override;
     void setESCAbort(bool blnAbort) override { mblnESCAbort = blnAbort; }
     void MultiChange() override;
+    void OpenFile2Add() override;
+    void PlayCurrentEntry() override;
+    void Pause() override;
+    void Stopp() override;
+    void Add2Playlist() override;
+    bool BatchUpdate(ErrPair &err) override;
+
+    // Reads an audio file into a new entry or into the current one.
+    bool GetANDSetFileInfos(const QString &strFileName, bool blnIsNewEntry, ErrPair &err);
+    // The lend and return dialogs: they fill a new lending record and give
+    // true when confirmed. The return dialog gets the borrower and the due
+    // date it shows. Unset: the dialogs of the lending records.
+    using LendDialog = std::function<bool(std::unique_ptr<VerleihManager> &lending)>;
+    using ReturnDialog =
+        std::function<bool(std::unique_ptr<VerleihManager> &giveBack, const QString &strVerliehenAn,
+                           const QString &strVerliehenBis)>;
+    static void setLendingDialogs(LendDialog lend, ReturnDialog giveBack);
+    // Lending and returning: from the panel (kept until the entry is saved)
+    // or for every selected row at once.
+    void ShowVerleihManager(bool blnFromDetails);
+    void ShowVerleihManagerZurück(bool blnFromDetails);
+    void SetOrDeleteVerleihStatus(std::unique_ptr<VerleihManager> &objVerleihManager);
+    // The panel's lending menu; false when it does not open.
+    bool ShowVerleihMenue(const QPoint &globalPos);
+    QMenu *mnuVerleih = nullptr;
+    QAction *mnuVerleihVerleihen = nullptr;
+    QAction *mnuVerleihZurück = nullptr;
+    QMenu *mnuVerleihFunktionen = nullptr;
+    QAction *mnuAudioVerleihVerleihen = nullptr;
+    QAction *mnuAudioVerleihZurück = nullptr;
+
+    // Files dropped on the grid become new entries (a folder stands for
+    // the audio files below it); on the path field, the first file fills
+    // the current entry.
+    void flgAudio_OLEDragDrop(const QStringList &files);
+    void txtDateiPfad_OLEDragDrop(const QStringList &files);
+    // Writes the panel's tag fields into the entry's file.
+    bool WriteMediaTag(bool blnOnlyWhenChanged, ErrPair &err);
+    // Grid commands over the selected rows.
+    void mnuAudioTagWriteBack_Click();
+    void CreatePlayList();
+    void SetOrDeleteCoverLink(bool blnSet, const QString &strCoverID);
+    // The preview cover of the current entry.
+    bool AddVorschaucover(const QString &strFilePath, bool blnSkipSizeWarning, ErrPair &err);
+    void DeleteVorschaucover();
+    // The album title as a search text: volume and disc marks and the
+    // first bracketed part removed.
+    static QString OptimizeAlbumTitle(QString &strAlbumTitle);
+    // The address of a shop command (album order, album download, artist).
+    enum class ShopCommand { OrderAlbum, DownloadAlbum, ArtistAlbums };
+    QString shopAddress(ShopCommand command);
 
     // The grid's record set (AudioData).
     GridRecordSet *AudioData() { return GridData(); }
@@ -174,6 +252,36 @@ public:
     QAction *mnuAudioDelete = nullptr;
     QAction *mnuAudioLine07 = nullptr;
     QAction *mnuAudioDeleteEntryAndFile = nullptr;
+    QAction *mnuAudioPlay = nullptr;
+    QAction *mnuAudioCreatePlaylist = nullptr;
+    QMenu *mnuAudioWinAmp = nullptr;
+    QAction *mnuAudioWinAmpAdd2Playlist = nullptr;
+    QMenu *mnuAudioFileFunctions = nullptr;
+    QMenu *mnuAudioFileFunctionsCopyToPlayer = nullptr;
+    QAction *mnuAudioFileFunctionsNav2Folder = nullptr;
+    QMenu *mnuAudioCoverFunktionen = nullptr;
+    QAction *mnuAudioCoverNav = nullptr;
+    QAction *mnuAudioCoverAdd = nullptr;
+    QAction *mnuAudioCoverDelete = nullptr;
+    QMenu *mnuAudioFastOrder = nullptr;
+    QAction *mnuAudioFastOrderAlbum = nullptr;
+    QAction *mnuAudioFastOrderDownloadAlbum = nullptr;
+    QAction *mnuAudioFastOrderInterpret = nullptr;
+    QAction *mnuAudioTagWriteBack = nullptr;
+    QAction *mnuAudioCDDB = nullptr;
+
+    QMenu *mnuCover = nullptr;
+    QAction *mnuCoverNav = nullptr;
+    QAction *mnuCoverAdd = nullptr;
+    QAction *mnuCoverDelete = nullptr;
+    // Opens the panel's cover menu as the cover-link area's click does.
+    void ShowCoverlinkMenue(const QPoint &globalPos);
+    void mnuCoverDelete_Click();
+
+    QMenu *mnuVorschaucover = nullptr;
+    QAction *mnuVorschaucoverAdd = nullptr;
+    QAction *mnuVorschaucoverSearchOnline = nullptr;
+    QAction *mnuVorschaucoverDelete = nullptr;
 
     // Choosing a medium or source by its list row (-1 none).
     void mnuMediumFill_Click(int Index);
@@ -221,6 +329,28 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void buildFileMenus();
+    void EnableFileMenue(bool hasRows);
+    bool fileDropEvent(QObject *watched, QEvent *event);
+    void connectFileHandlers();
+    QString chooseFile(bool save, const QString &title, const QString &filter);
+    // The run over the selected rows: the rows are collected first, then
+    // each is made current and handed to work, with a cancellable progress
+    // window.
+    void runOverSelectedRows(const QString &caption, const QString &von,
+                             const std::function<void()> &work);
+    QString markedValue(const LookupList &list) const;
+    void setFixedList(QComboBox *combo, LookupList &list, const QString &text);
+    void batchNewNumber(const BatchChoices &choices, bool &blnStop);
+    void mnuAudioFileFunctionsNav2Folder_Click();
+    void mnuVorschaucoverAdd_Click();
+    void mnuVorschaucoverDelete_Click();
+    bool mblnAddingFileEntry = false;
+    void buildLendingMenus();
+    void showLendingOfEntry();
+    // A lending or return made in the panel, written with the entry.
+    std::unique_ptr<VerleihManager> mobjNewVerleihManager;
+
     void buildPanel();
     void buildMenus();
     void connectHandlers();

@@ -5,6 +5,8 @@
 #include "views/audio/audiostore.h"
 #include "views/audio/ctlaudio.h"
 
+#include "wizards/numberblockwizzard.h"
+
 #include "app/windows/progresswindow.h"
 #include "cdlookup/halvane.h"
 #include "common/columnabstractionlayer.h"
@@ -315,7 +317,7 @@ void ctlAudio::SetHalvaneProperties()
     m_halvane->setSearchLanguage(g_strDBLanguage);
 }
 
-void ctlAudio::WriteCDDBDataResults(qint16)
+void ctlAudio::WriteCDDBDataResults(qint16 intNumberBlockID)
 {
     // The grid is not held back from re-sorting while the tracks are added:
     // here the re-query after each new row is what brings that row into the
@@ -326,6 +328,11 @@ void ctlAudio::WriteCDDBDataResults(qint16)
         if (g_objUser && g_objUser->AutoCreateCDNumbers() &&
             !g_objUser->AutoCreateCDNumbersFromBlocks()) {
             mlngCDNr = AudioStore::nextCDNumber();
+        } else if (g_objUser && g_objUser->AutoCreateCDNumbers()) {
+            // A used-up block is told by the block service; the disc then
+            // gets no number.
+            ErrPair blockErr;
+            NumberBlockWizzard().GenerateNumberFromBlock(intNumberBlockID, mlngCDNr, 0, blockErr);
         }
         const QString letter = g_objUser ? g_objUser->CDROMLetter() : QString();
         const QString driveType = General().GetQuellDevices(letter);

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+// The six tag fields the catalogue writes back into an audio file.
+struct AudioTagFields
+{
+    QString title;
+    QString artist;
+    QString album;
+    QString genre;
+    QString year;  // not a number: no year
+    QString track; // not a number: no track
+};
+
+// Writes tag fields into an audio file without ever leaving it half
+// written: the tag goes into a copy beside the file, the copy is read back
+// and compared, and only then does it replace the original (one rename).
+// Any failure leaves the original untouched and removes the copy.
+class AudioTagWriter
+{
+public:
+    enum Error {
+        NoError = 0,
+        NotAudio = 1,    // TagLib does not recognise the file
+        CopyFailed = 2,  // the copy could not be made
+        SaveFailed = 3,  // TagLib refused to save the tag
+        CheckFailed = 4, // the copy did not read back what was written
+        ReplaceFailed = 5
+    };
+
+    bool write(const QString &filePath, const AudioTagFields &fields);
+
+    Error lastErrorNumber() const { return m_error; }
+    QString lastErrorText() const { return m_errorText; }
+
+private:
+    bool fail(Error error, const QString &text);
+    Error m_error = NoError;
+    QString m_errorText;
+};

@@ -1,0 +1,100 @@
+#include "media/playerlayer.h"
+
+#include "platform/services.h"
+
+#include <QDesktopServices>
+#include <QProcess>
+
+namespace PlayerLayer {
+
+namespace {
+
+Launcher &launcher()
+{
+    static Launcher hook;
+    return hook;
+}
+
+UrlOpener &opener()
+{
+    static UrlOpener hook;
+    return hook;
+}
+
+bool launch(const QString &program, const QStringList &arguments)
+{
+    if (program.isEmpty())
+        return false;
+    if (launcher())
+        return launcher()(program, arguments);
+    return QProcess::startDetached(program, arguments);
+}
+
+QString setting(const char *key, const char *fallback)
+{
+    const QString value = Services::settings().text(AppNames::Tavlin, AppNames::ProgrammSettings,
+                                                    QString::fromLatin1(key));
+    return value.isEmpty() ? QString::fromLatin1(fallback) : value;
+}
+
+} // namespace
+
+void setLauncher(Launcher hook)
+{
+    launcher() = std::move(hook);
+}
+
+void setUrlOpener(UrlOpener hook)
+{
+    opener() = std::move(hook);
+}
+
+bool openWithDefault(const QString &filePath)
+{
+    return openUrl(QUrl::fromLocalFile(filePath));
+}
+
+bool openUrl(const QUrl &url)
+{
+    if (opener())
+        return opener()(url);
+    return QDesktopServices::openUrl(url);
+}
+
+bool startProgram(const QString &program, const QString &filePath)
+{
+    return launch(program, {filePath});
+}
+
+QStringList playerCommandLine(Command command, const QString &filePath)
+{
+    QString args;
+    switch (command) {
+    case Command::Play:
+        args = setting("PlayerPlayArgs", "%f");
+        break;
+    case Command::Enqueue:
+        args = setting("PlayerEnqueueArgs", "-e %f");
+        break;
+    case Command::Pause:
+        args = setting("PlayerPauseArgs", "-u");
+        break;
+    case Command::Stop:
+        args = setting("PlayerStopArgs", "-s");
+        break;
+    }
+    QStringList line{setting("PlayerProgram", "audacious")};
+    const QStringList parts = args.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const QString &part : parts)
+        line << (part == QLatin1String("%f") ? filePath : part);
+    return line;
+}
+
+bool player(Command command, const QString &filePath)
+{
+    QStringList line = playerCommandLine(command, filePath);
+    const QString program = line.takeFirst();
+    return launch(program, line);
+}
+
+} // namespace PlayerLayer

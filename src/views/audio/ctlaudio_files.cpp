@@ -1,0 +1,1472 @@
+// The audio view's work with the files behind the entries: file details,
+// tag writing, playback and playlists, cover links, preview covers, the
+// batch update and the search entry points.
+
+#include "views/audio/ctlaudio.h"
+
+#include "app/windows/progresswindow.h"
+#include "common/cdlistsql.h"
+#include "common/columnabstractionlayer.h"
+#include "common/directreads.h"
+#include "common/general.h"
+#include "common/lookuplists.h"
+#include "common/treenodes.h"
+#include "common/utilities.h"
+#include "db/dbconnection.h"
+#include "media/audioanalyser.h"
+#include "media/audiotagwriter.h"
+#include "media/playerlayer.h"
+#include "media/playlistwriter.h"
+#include "platform/services.h"
+#include "settings/user.h"
+#include "shared/serviceaddress.h"
+#include "views/audio/audiostore.h"
+#include "views/categorysearch.h"
+#include "wizards/numberblockwizzard.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHash>
+#include <QImage>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QRegularExpression>
+#include <QSignalBlocker>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStorageInfo>
+#include <QTableView>
+#include <QUrl>
+
+using Icon = MessageService::Icon;
+using Buttons = MessageService::Buttons;
+using Answer = MessageService::Answer;
+
+namespace {
+
+const QString Module = QStringLiteral("ctlAudio");
+
+void pump()
+{
+    Services::events().processEvents();
+}
+
+void logError(ErrPair &err, const QString &kind, const QString &procedure)
+{
+    err.strErrDescr = Krondel::errorText(err.strErrDescr, Module, kind, procedure);
+    Krondel::logError(err.lngErrNo, err.strErrDescr);
+}
+
+Answer message(const QString &text, Icon icon, Buttons buttons = Buttons::Ok)
+{
+    return Services::messages().show(text, icon, buttons);
+}
+
+bool sameText(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+ctlAudio::FileDialog &fileDialogHook()
+{
+    static ctlAudio::FileDialog hook;
+    return hook;
+}
+
+ctlAudio::BatchWizard &batchWizardHook()
+{
+    static ctlAudio::BatchWizard hook;
+    return hook;
+}
+
+// File type to medium row and codec text.
+struct TypeRow
+{
+    const char *types;
+    const char *medium;
+    const char *codec;
+};
+const TypeRow FileTypes[] = {
+    {"MP3", "MP3", "MP3"},         {"WMA", "WMA", "WMA"},         {"AAC", "AAC", "AAC"},
+    {"FLAC FLA", "FLAC", "FLAC"},  {"OGG", "Ogg", "Ogg Vorbis"},  {"APE", "APE", "APE"},
+    {"MPC MPP MP+", "MPC", "MPC"}, {"MP4 M4A M4P", "MP4", "MP4"}, {"WAV", "WAV", "WAV"},
+};
+
+const TypeRow *typeRowOf(const QString &fileName)
+{
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return nullptr;
+    const QString type = fileName.mid(dot + 1);
+    for (const TypeRow &row : FileTypes) {
+        const QStringList types = QString::fromLatin1(row.types).split(QLatin1Char(' '));
+        for (const QString &t : types)
+            if (sameText(t, type))
+                return &row;
+    }
+    return nullptr;
+}
+
+bool isDiscSource(const QString &source)
+{
+    return sameText(source, g_strDeviceTypCDROM) || sameText(source, g_strDeviceTypDVDROM) ||
+           sameText(source, g_strDeviceTypCDDVDROM);
+}
+
+} // namespace
+
+void ctlAudio::setFileDialog(FileDialog dialog)
+{
+    fileDialogHook() = std::move(dialog);
+}
+
+void ctlAudio::setBatchWizard(BatchWizard wizard)
+{
+    batchWizardHook() = std::move(wizard);
+}
+
+QString ctlAudio::chooseFile(bool save, const QString &title, const QString &filter)
+{
+    const QString folder = g_objUser ? g_objUser->LastOpenPathAudio() : QString();
+    QString path;
+    if (fileDialogHook()) {
+        path = fileDialogHook()(save, title, filter, folder);
+    } else {
+        // "Name (*.a *.b)|*.a;*.b" as the forms give it becomes Qt's form.
+        QString qtFilter = filter.section(QLatin1Char('|'), 0, 0);
+        path = save ? QFileDialog::getSaveFileName(this, title, folder, qtFilter, nullptr,
+                                                   QFileDialog::DontConfirmOverwrite)
+                    : QFileDialog::getOpenFileName(this, title, folder, qtFilter);
+    }
+    if (!path.isEmpty() && g_objUser)
+        g_objUser->setLastOpenPathAudio(QFileInfo(path).absolutePath());
+    return path;
+}
+
+QString ctlAudio::markedValue(const LookupList &list) const
+{
+    qint32 index = -1;
+    return GetSelection(list, index, false);
+}
+
+void ctlAudio::setFixedList(QComboBox *combo, LookupList &list, const QString &text)
+{
+    // A value the list does not hold is skipped; the field keeps its choice.
+    const qint32 row = FindIndex4Entry(list, text);
+    if (row < 0)
+        return;
+    ErrPair ignored;
+    ClearSelection(list, ignored);
+    list.row(row).mark = LookupList::Marked;
+    {
+        const QSignalBlocker block(combo);
+        combo->setCurrentIndex(row);
+    }
+    mblnDataChanged = true;
+}
+
+// ------------------------------------------------------------------ menus
+
+void ctlAudio::buildFileMenus()
+{
+    auto action = [](QMenu *menu, const char *name, const QString &caption) {
+        QAction *a = menu->addAction(caption);
+        a->setObjectName(QString::fromLatin1(name));
+        return a;
+    };
+    auto submenu = [](QMenu *menu, const char *name, const QString &caption) {
+        QMenu *m = menu->addMenu(caption);
+        m->setObjectName(QString::fromLatin1(name));
+        return m;
+    };
+    QAction *first = mnuAudio->actions().value(0);
+    mnuAudioPlay = new QAction(QStringLiteral("Play"), mnuAudio);
+    mnuAudioPlay->setObjectName(QStringLiteral("mnuAudioPlay"));
+    mnuAudio->insertAction(first, mnuAudioPlay);
+    mnuAudioCreatePlaylist = new QAction(QStringLiteral("Playlist erstellen"), mnuAudio);
+    mnuAudioCreatePlaylist->setObjectName(QStringLiteral("mnuAudioCreatePlaylist"));
+    mnuAudio->insertAction(first, mnuAudioCreatePlaylist);
+    mnuAudioWinAmp = new QMenu(QStringLiteral("WinAmp - Funktionen"), mnuAudio);
+    mnuAudioWinAmp->setObjectName(QStringLiteral("mnuAudioWinAmp"));
+    mnuAudio->insertMenu(first, mnuAudioWinAmp);
+    mnuAudioWinAmpAdd2Playlist = action(mnuAudioWinAmp, "mnuAudioWinAmpAdd2Playlist",
+                                        QStringLiteral("Zur Playlist hinzufügen"));
+    mnuAudio->insertSeparator(first);
+
+    mnuAudio->addSeparator();
+    mnuAudioFileFunctions =
+        submenu(mnuAudio, "mnuAudioFileFunctions", QStringLiteral("Dateifunktionen"));
+    mnuAudioFileFunctionsCopyToPlayer =
+        submenu(mnuAudioFileFunctions, "mnuAudioFileFunctionsCopyToPlayer",
+                QStringLiteral("Auf portablen Player kopieren"));
+    // Copying to portable players comes with the media-files work.
+    mnuAudioFileFunctionsCopyToPlayer->setEnabled(false);
+    mnuAudioFileFunctionsNav2Folder =
+        action(mnuAudioFileFunctions, "mnuAudioFileFunctionsNav2Folder",
+               QStringLiteral("Zu Ordner der Datei navigieren"));
+    mnuAudioTagWriteBack =
+        action(mnuAudio, "mnuAudioTagWriteBack", QStringLiteral("Tag zurück in Datei schreiben"));
+    mnuAudioCDDB = action(mnuAudio, "mnuAudioCDDB", QStringLiteral("CDDB-Abfrage"));
+    // The audio-CD look-up comes with its own work.
+    mnuAudioCDDB->setEnabled(false);
+    mnuAudio->addSeparator();
+    mnuAudioCoverFunktionen =
+        submenu(mnuAudio, "mnuAudioCoverFunktionen", QStringLiteral("Coverfunktionen"));
+    mnuAudioCoverNav =
+        action(mnuAudioCoverFunktionen, "mnuAudioCoverNav", QStringLiteral("zu Cover navigieren"));
+    mnuAudioCoverAdd = action(mnuAudioCoverFunktionen, "mnuAudioCoverAdd",
+                              QStringLiteral("Eintrag mit Cover verknüpfen"));
+    mnuAudioCoverDelete = action(mnuAudioCoverFunktionen, "mnuAudioCoverDelete",
+                                 QStringLiteral("Coververknüpfung löschen"));
+    // The cover-link wizard comes with the cover work.
+    mnuAudioCoverAdd->setEnabled(false);
+    mnuAudioFastOrder =
+        submenu(mnuAudio, "mnuAudioFastOrder", QStringLiteral("Kauf-/ Leihoptionen"));
+    mnuAudioFastOrderAlbum = action(mnuAudioFastOrder, "mnuAudioFastOrderAlbum",
+                                    QStringLiteral("Dieses Album bestellen"));
+    mnuAudioFastOrderDownloadAlbum = action(mnuAudioFastOrder, "mnuAudioFastOrderDownloadAlbum",
+                                            QStringLiteral("Dieses Album downloaden"));
+    mnuAudioFastOrderInterpret = action(mnuAudioFastOrder, "mnuAudioFastOrderInterpret",
+                                        QStringLiteral("Weitere Alben des Interpreten"));
+
+    mnuCover = new QMenu(QStringLiteral("Cover"), this);
+    mnuCover->setObjectName(QStringLiteral("mnuCover"));
+    mnuCoverNav = action(mnuCover, "mnuCoverNav", QStringLiteral("zu Cover navigieren"));
+    mnuCoverAdd = action(mnuCover, "mnuCoverAdd", QStringLiteral("Eintrag mit Cover verknüpfen"));
+    mnuCover->addSeparator();
+    mnuCoverDelete = action(mnuCover, "mnuCoverDelete", QStringLiteral("Coververknüpfung löschen"));
+
+    mnuVorschaucover = new QMenu(QStringLiteral("Vorschaucover"), this);
+    mnuVorschaucover->setObjectName(QStringLiteral("mnuVorschaucover"));
+    mnuVorschaucoverAdd =
+        action(mnuVorschaucover, "mnuVorschaucoverAdd", QStringLiteral("Vorschaucover auswählen"));
+    mnuVorschaucoverSearchOnline = action(mnuVorschaucover, "mnuVorschaucoverSearchOnline",
+                                          QStringLiteral("Vorschaucover online suchen"));
+    // The online search comes with the audio-CD look-up.
+    mnuVorschaucoverSearchOnline->setEnabled(false);
+    mnuVorschaucover->addSeparator();
+    mnuVorschaucoverDelete =
+        action(mnuVorschaucover, "mnuVorschaucoverDelete", QStringLiteral("Vorschaucover löschen"));
+}
+
+void ctlAudio::EnableFileMenue(bool hasRows)
+{
+    const QString medium = markedValue(ma2_strMedium);
+    bool tagMedium = true;
+    for (const char *excluded : {"WAV", "LP", "Audio-CD"})
+        tagMedium = tagMedium && !sameText(medium, QString::fromLatin1(excluded));
+    for (QAction *a : {mnuAudioPlay, mnuAudioCreatePlaylist, mnuAudioFileFunctionsNav2Folder,
+                       mnuAudioCoverNav, mnuAudioCoverDelete, mnuAudioFastOrderAlbum,
+                       mnuAudioFastOrderDownloadAlbum, mnuAudioFastOrderInterpret})
+        a->setEnabled(hasRows);
+    mnuAudioTagWriteBack->setEnabled(hasRows && tagMedium);
+    mnuAudioWinAmpAdd2Playlist->setEnabled(hasRows && g_objUser && g_objUser->UseWinAmp4Audio());
+    mnuAudioCoverNav->setEnabled(hasRows && !m_rec.nCover.isEmpty());
+    mnuAudioVerleihVerleihen->setEnabled(hasRows);
+    mnuAudioVerleihZurück->setEnabled(hasRows);
+}
+
+void ctlAudio::connectFileHandlers()
+{
+    connect(m_grid, &QAbstractItemView::doubleClicked, this, [this] {
+        if (Rows() >= 2)
+            PlayCurrentEntry();
+    });
+    connect(mnuAudioPlay, &QAction::triggered, this, [this] { PlayCurrentEntry(); });
+    connect(mnuAudioCreatePlaylist, &QAction::triggered, this, [this] { CreatePlayList(); });
+    connect(mnuAudioWinAmpAdd2Playlist, &QAction::triggered, this, [this] { Add2Playlist(); });
+    connect(mnuAudioTagWriteBack, &QAction::triggered, this,
+            [this] { mnuAudioTagWriteBack_Click(); });
+    connect(mnuAudioFileFunctionsNav2Folder, &QAction::triggered, this,
+            [this] { mnuAudioFileFunctionsNav2Folder_Click(); });
+    connect(mnuAudioCoverDelete, &QAction::triggered, this,
+            [this] { SetOrDeleteCoverLink(false, QString()); });
+    connect(mnuAudioCoverNav, &QAction::triggered, this, [this] {
+        pump();
+        SaveChanges();
+        QString id = m_rec.nCover;
+        emit Navigate2Cover(id);
+    });
+    auto shop = [this](ShopCommand command) {
+        const QString address = shopAddress(command);
+        if (!address.isEmpty())
+            PlayerLayer::openUrl(QUrl(address));
+    };
+    connect(mnuAudioFastOrderAlbum, &QAction::triggered, this,
+            [=] { shop(ShopCommand::OrderAlbum); });
+    connect(mnuAudioFastOrderDownloadAlbum, &QAction::triggered, this,
+            [=] { shop(ShopCommand::DownloadAlbum); });
+    connect(mnuAudioFastOrderInterpret, &QAction::triggered, this,
+            [=] { shop(ShopCommand::ArtistAlbums); });
+    auto navigate = [this] {
+        pump();
+        SaveChanges();
+        QString id = m_rec.nCover;
+        emit Navigate2Cover(id);
+    };
+    connect(mnuCoverNav, &QAction::triggered, this, navigate);
+    connect(mnuCoverDelete, &QAction::triggered, this, [this] { mnuCoverDelete_Click(); });
+    lblCovereintrag->installEventFilter(this);
+    fraCoververknüpfung->installEventFilter(this);
+    connect(mnuVorschaucoverAdd, &QAction::triggered, this,
+            [this] { mnuVorschaucoverAdd_Click(); });
+    connect(mnuVorschaucoverDelete, &QAction::triggered, this,
+            [this] { mnuVorschaucoverDelete_Click(); });
+    imgCoverVorschau->installEventFilter(this);
+    m_grid->setAcceptDrops(true);
+    m_grid->viewport()->setAcceptDrops(true);
+    m_grid->viewport()->installEventFilter(this);
+    txtDateiPfad->setAcceptDrops(true);
+    txtDateiPfad->installEventFilter(this);
+}
+
+void ctlAudio::ShowCoverlinkMenue(const QPoint &globalPos)
+{
+    const bool linked = !m_rec.nCover.isEmpty();
+    if (Rows() < 2) {
+        mnuCoverNav->setEnabled(false);
+        mnuCoverAdd->setEnabled(false);
+        mnuCoverDelete->setEnabled(false);
+        return;
+    }
+    mnuCoverNav->setEnabled(true);
+    // The cover-link wizard comes with the cover work.
+    mnuCoverAdd->setEnabled(false);
+    mnuCoverDelete->setEnabled(true);
+    const bool active = !g_objUser || g_objUser->CoverModuleIsActive();
+    if ((linked || !mblnDetailsDisabled) && !mblnMultiChange) {
+        if (!linked) {
+            mnuCoverNav->setEnabled(false);
+            mnuCoverDelete->setEnabled(false);
+        }
+        if (m_rec.Schreibgeschützt)
+            mnuCoverDelete->setEnabled(false);
+        if (active)
+            mnuCover->popup(globalPos);
+    } else if (mblnMultiChange && !m_rec.Schreibgeschützt) {
+        mnuCoverNav->setEnabled(false);
+        if (active)
+            mnuCover->popup(globalPos);
+    }
+}
+
+void ctlAudio::mnuCoverDelete_Click()
+{
+    m_rec.nCover.clear();
+    m_rec.CoverName.clear();
+    lblCovereintrag->clear();
+    mblnDataChanged = true;
+    LogMultiChangings(SlotCover, QString());
+}
+
+bool ctlAudio::fileDropEvent(QObject *watched, QEvent *event)
+{
+    if ((watched == lblCovereintrag || watched == fraCoververknüpfung) &&
+        event->type() == QEvent::MouseButtonPress) {
+        ShowCoverlinkMenue(static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
+        return true;
+    }
+    const bool onGrid = watched == m_grid->viewport();
+    if (!onGrid && watched != txtDateiPfad)
+        return false;
+    if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+        auto *drag = static_cast<QDragMoveEvent *>(event);
+        if (!drag->mimeData()->hasUrls())
+            return false;
+        drag->acceptProposedAction();
+        return true;
+    }
+    if (event->type() != QEvent::Drop)
+        return false;
+    auto *drop = static_cast<QDropEvent *>(event);
+    QStringList files;
+    for (const QUrl &url : drop->mimeData()->urls())
+        if (url.isLocalFile())
+            files << url.toLocalFile();
+    if (files.isEmpty())
+        return false;
+    drop->acceptProposedAction();
+    if (onGrid)
+        flgAudio_OLEDragDrop(files);
+    else
+        txtDateiPfad_OLEDragDrop(files);
+    return true;
+}
+
+// ------------------------------------------------------------------ file details
+
+bool ctlAudio::GetANDSetFileInfos(const QString &strFileName, bool blnIsNewEntry, ErrPair &err)
+{
+    err.clear();
+    bool analysed = false;
+    {
+        AudioAnalyser analyser;
+        ErrPair ignored;
+        analysed = analyser.GetHeaderAndTag(strFileName, ignored);
+    }
+    const AudioHeaderAndTag tag = udtAudioHeaderAndTag;
+    if (blnIsNewEntry) {
+        mblnAddingFileEntry = true;
+        const bool created = CreateNewEntry(err);
+        mblnAddingFileEntry = false;
+        if (!created) {
+            logError(err, QStringLiteral("Function"), QStringLiteral("GetANDSetFileInfos"));
+            return false;
+        }
+    } else if (m_rec.Schreibgeschützt || mstrCurrentID.isEmpty()) {
+        return true;
+    }
+
+    const QFileInfo file(strFileName);
+    if (!file.exists()) {
+        err.lngErrNo = 53;
+        err.strErrDescr = GetString(48000, QStringLiteral("Datei nicht gefunden: ")) + strFileName;
+        logError(err, QStringLiteral("Function"), QStringLiteral("GetANDSetFileInfos"));
+        return false;
+    }
+    txtDateiName->setText(file.fileName());
+    txtDateiPfad->setText(strFileName);
+    {
+        const QSignalBlocker block(txtDateigrösse);
+        txtDateigrösse->setText(QLocale().toString(double(file.size()) / 1024.0 / 1024.0, 'f', 2));
+    }
+    m_rec.Dateigrösse = qint32(qRound64(double(file.size()) / 1024.0));
+    mblnDataChanged = true;
+
+    // Medium and codec by the file type.
+    const TypeRow *type = typeRowOf(file.fileName());
+    qint32 mediumRow = -1;
+    if (type) {
+        mediumRow = FindIndex4Entry(ma2_strMedium, QString::fromLatin1(type->medium));
+        setFixedList(cboCodec, ma2_strCodec, QString::fromUtf8(type->codec));
+    }
+    if (mediumRow >= 0)
+        pickerChosen(true, mediumRow);
+    else
+        pickerCleared(true);
+
+    // Source by the drive's kind, and the drive's label as medium name.
+    const QString driveType = General().GetQuellDevices(strFileName);
+    const qint32 sourceRow = FindIndex4Entry(ma2_strQuelle, driveType);
+    if (sourceRow >= 0)
+        pickerChosen(false, sourceRow);
+    else
+        pickerCleared(false);
+    if (!sameText(driveType, g_strDeviceTypNetzlaufwerk)) {
+        const QStorageInfo volume(file.absolutePath());
+        if (volume.isValid() && volume.isReady())
+            m_rec.MediumName = volume.name();
+    }
+
+    if (!analysed)
+        return true;
+
+    if (!tag.strCodec.isEmpty() && !sameText(tag.strCodec, QStringLiteral("Unknown")))
+        setFixedList(cboCodec, ma2_strCodec, tag.strCodec);
+    if (!tag.strSampleRate.isEmpty()) {
+        setFixedList(cboFrequenz, ma2_strFrequenz, tag.strSampleRate);
+    } else {
+        ErrPair ignored;
+        ClearSelection(ma2_strFrequenz, ignored);
+        const QSignalBlocker block(cboFrequenz);
+        cboFrequenz->setCurrentIndex(-1);
+    }
+    cboBitrate->setEditText(tag.strBitrate);
+    txtKanäle->setText(QString::number(tag.bytChannels));
+    channelsChanged();
+    if (tag.lngDuration != 0) {
+        txtLänge->setText(GetTime(tag.lngDuration));
+        lengthLostFocus();
+    }
+    txtTitel->setText(tag.strTitle);
+    cboInterpret->setEditText(tag.strArtist);
+    cboAlbum->setEditText(tag.strAlbum);
+    if (!tag.strGenre.isEmpty() || tag.bytGenreID == 0 || tag.bytGenreID >= 126) {
+        cboGenre->setEditText(tag.strGenre);
+    } else {
+        // The genre lookup's keys 1 to 126 stand for the numeric genres 0 to 125.
+        ErrPair ignored;
+        ClearSelection(ma2_strGenre, ignored);
+        QString text;
+        const QString key = QString::number(tag.bytGenreID + 1);
+        for (qsizetype i = 0; i < ma2_strGenre.rowCount(); ++i) {
+            if (ma2_strGenre.row(i).id == key) {
+                ma2_strGenre.row(i).mark = LookupList::Marked;
+                text = ma2_strGenre.row(i).value;
+                break;
+            }
+        }
+        cboGenre->setEditText(text);
+    }
+    cboJahr->setEditText(tag.strYear);
+    txtSongNr->setText(tag.intTrack != 0 && tag.intTrack <= 999 ? QString::number(tag.intTrack)
+                                                                : QString());
+    songNrChanged();
+    if (tag.blnHasPicture && !tag.strPicturePath.isEmpty()) {
+        ErrPair ignored;
+        AddVorschaucover(tag.strPicturePath, true, ignored);
+    }
+    return true;
+}
+
+void ctlAudio::flgAudio_OLEDragDrop(const QStringList &files)
+{
+    returnToWholeCategory();
+    QStringList paths;
+    for (const QString &file : files) {
+        if (QFileInfo(file).isDir()) {
+            QDirIterator it(file, QDir::Files, QDirIterator::Subdirectories);
+            QStringList found;
+            while (it.hasNext())
+                found << it.next();
+            found.sort();
+            paths << found;
+        } else {
+            paths << file;
+        }
+    }
+    setDoNotRestoreSort(true);
+    const QString von = GetString(828, QStringLiteral(" von "));
+    auto *progress = new frmAnimationFortschritt(window());
+    progress->setWindowTitle(GetString(827, QStringLiteral("Hinzufügen")));
+    progress->setWindowFlag(Qt::WindowStaysOnTopHint);
+    progress->prgFortschritt->setMaximum(int(paths.size()));
+    progress->lblFortschritt->setText(QStringLiteral("0") + von + QString::number(paths.size()));
+    connect(progress, &frmAnimationFortschritt::AbortAnimationFortschritt, this,
+            [this](bool &abort) { mblnAbort = abort; });
+    progress->show();
+    const AudioAnalyser analyser;
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        pump();
+        if (mblnAbort) {
+            mblnAbort = false;
+            break;
+        }
+        if (analyser.IsValidFile(paths.at(i))) {
+            ErrPair err;
+            if (!GetANDSetFileInfos(paths.at(i), true, err))
+                break;
+        }
+        progress->lblFortschritt->setText(QString::number(i + 1) + von +
+                                          QString::number(paths.size()));
+        progress->prgFortschritt->setValue(int(i + 1));
+        pump();
+    }
+    setDoNotRestoreSort(false);
+    // The last entry read is saved before the grid is sorted again.
+    if (mblnDataChanged)
+        SaveChanges();
+    RestoreGridSort();
+    if (m_recordSet.Filter() == QLatin1String("0") || m_recordSet.Filter().isEmpty())
+        SelSpezificRow(1);
+    progress->close();
+    progress->deleteLater();
+    GetMyEntryCounts();
+}
+
+void ctlAudio::txtDateiPfad_OLEDragDrop(const QStringList &files)
+{
+    if (files.isEmpty())
+        return;
+    if (files.size() > 1)
+        message(
+            GetString(842,
+                      QStringLiteral("Sie haben mehrere Dateien per Drag & Drop in das Feld "
+                                     "gezogen. Es wird allerdings nur eine Datei unterstützt.")) +
+                QStringLiteral("\n") +
+                GetString(843, QStringLiteral(
+                                   "Wenn Sie mehrere Dateien gleichzeitig zur Datenbank hinzufügen "
+                                   "wolllen, ziehen Sie diese in die Listenansicht.")),
+            Icon::Information);
+    ErrPair err;
+    GetANDSetFileInfos(files.first(), false, err);
+}
+
+void ctlAudio::OpenFile2Add()
+{
+    const QString path = chooseFile(false, GetString(860, QStringLiteral("Dateidetails einlesen")),
+                                    AudioAnalyser().AudioFileFilter());
+    if (path.isEmpty())
+        return;
+    ErrPair err;
+    GetANDSetFileInfos(path, false, err);
+    SaveChanges();
+}
+
+// ------------------------------------------------------------------ tags
+
+bool ctlAudio::WriteMediaTag(bool blnOnlyWhenChanged, ErrPair &err)
+{
+    err.clear();
+    if (blnOnlyWhenChanged && !mblnTagDataChanged)
+        return true;
+    const QString medium = markedValue(ma2_strMedium);
+    const QString source = markedValue(ma2_strQuelle);
+    for (const char *excluded : {"WAV", "LP", "Audio-CD"})
+        if (sameText(medium, QString::fromLatin1(excluded)))
+            return true;
+    if (!sameText(source, g_strDeviceTypFestplatte) &&
+        !sameText(source, g_strDeviceTypNetzlaufwerk))
+        return true;
+    const QString path = m_rec.Dateipfad;
+    const QFileInfo file(path);
+    if (path.isEmpty() || !file.isFile())
+        return true;
+    if (!file.isWritable())
+        return true;
+    AudioTagFields fields;
+    fields.title = txtTitel->text();
+    fields.artist = cboInterpret->currentText();
+    fields.album = cboAlbum->currentText();
+    fields.genre = cboGenre->currentText();
+    fields.year = cboJahr->currentText();
+    fields.track = txtSongNr->text();
+    AudioTagWriter writer;
+    if (!writer.write(path, fields)) {
+        err.lngErrNo = 54321;
+        err.strErrDescr = QString::number(writer.lastErrorNumber()) + QStringLiteral(" - ") +
+                          writer.lastErrorText();
+        logError(err, QStringLiteral("Function"), QStringLiteral("WriteMediaTag"));
+        return false;
+    }
+    return true;
+}
+
+void ctlAudio::mnuAudioTagWriteBack_Click()
+{
+    QStringList failed;
+    runOverSelectedRows(GetString(48001, QStringLiteral("Tags schreiben")),
+                        GetString(48002, QStringLiteral(" von ")), [&] {
+                            if (m_rec.Dateipfad.isEmpty())
+                                return;
+                            ErrPair err;
+                            if (!WriteMediaTag(false, err))
+                                failed << m_rec.Dateipfad;
+                        });
+    // Every file that kept its old tag is named; the others are written.
+    if (!failed.isEmpty())
+        message(GetString(48003, QStringLiteral("Der Tag folgender Dateien konnte nicht "
+                                                "geschrieben werden; die Dateien sind "
+                                                "unverändert:")) +
+                    QStringLiteral("\n\n") + failed.join(QLatin1Char('\n')),
+                Icon::Warning);
+}
+
+// ------------------------------------------------------------------ runs over rows
+
+void ctlAudio::runOverSelectedRows(const QString &caption, const QString &von,
+                                   const std::function<void()> &work)
+{
+    // The rows of the selection, found in one pass over the grid.
+    const QStringList ids = selectedIDs();
+    QHash<QString, qsizetype> wanted;
+    for (qsizetype i = 0; i < ids.size(); ++i)
+        wanted.insert(ids.at(i), i);
+    QList<qint32> found(ids.size(), 0);
+    for (int r = 0; r < m_model->rowCount(); ++r) {
+        const auto it = wanted.constFind(m_model->id(r));
+        if (it != wanted.constEnd())
+            found[*it] = r + 1;
+    }
+    QList<qint32> rows;
+    for (qint32 row : found)
+        if (row > 0)
+            rows << row;
+    auto *progress = new frmAnimationFortschritt(window());
+    progress->setWindowTitle(caption);
+    progress->setWindowFlag(Qt::WindowStaysOnTopHint);
+    progress->prgFortschritt->setMaximum(int(rows.size()));
+    progress->lblFortschritt->setText(QStringLiteral("0") + von + QString::number(rows.size()));
+    connect(progress, &frmAnimationFortschritt::AbortAnimationFortschritt, this,
+            [this](bool &abort) { mblnAbort = abort; });
+    progress->show();
+    qint32 count = 0;
+    for (qint32 row : rows) {
+        pump();
+        if (mblnAbort) {
+            mblnAbort = false;
+            break;
+        }
+        SelSpezificRow(row);
+        pump();
+        ++count;
+        progress->prgFortschritt->setValue(count);
+        progress->lblFortschritt->setText(QString::number(count) + von +
+                                          QString::number(rows.size()));
+        pump();
+        work();
+    }
+    progress->close();
+    progress->deleteLater();
+}
+
+// ------------------------------------------------------------------ playback
+
+void ctlAudio::PlayCurrentEntry()
+{
+    const QString stored = m_rec.Dateipfad;
+    if (stored.isEmpty()) {
+        message(
+            GetString(921, QStringLiteral(
+                               "Der ausgewählte Datensatz enthält keinen Pfad zu einer Datei.")),
+            Icon::Information);
+        return;
+    }
+    const QString medium = markedValue(ma2_strMedium);
+    const QString source = markedValue(ma2_strQuelle);
+    const bool cdTrack = sameText(medium, QStringLiteral("Audio-CD"));
+    QString target = stored;
+    if (isDiscSource(source)) {
+        // The file is played from the drive configured now: its root takes
+        // the place of the root the path was recorded on.
+        ErrPair ignored;
+        if (!CheckCDROMSetting(ignored))
+            return;
+        const QString drive = GetDriveCharFromDeviceTyp(source);
+        if (drive.isEmpty())
+            return;
+        if (cdTrack && readToc() != m_rec.AudioCDToc) {
+            message(GetString(899, QStringLiteral("Bitte legen Sie die CD \"")) + m_rec.MediumName +
+                        GetString(900, QStringLiteral("\" in das Laufwerk \"")) + drive +
+                        GetString(901, QStringLiteral("\" und versuchen Sie es erneut.")),
+                    Icon::Information);
+            return;
+        }
+        const QString oldRoot = DriveRootOfPath(stored);
+        if (!QFileInfo::exists(stored) && !oldRoot.isEmpty()) {
+            QString rest = stored.mid(oldRoot.size());
+            while (rest.startsWith(QLatin1Char('/')))
+                rest.remove(0, 1);
+            target = QDir(drive).filePath(rest);
+        }
+        if (!cdTrack) {
+            const QString expected =
+                m_rec.MediumName.isEmpty() ? markedValue(ma2_strAlbum) : m_rec.MediumName;
+            const QString label = QStorageInfo(drive).name();
+            if (!sameText(label, m_rec.MediumName)) {
+                message(GetString(902, QStringLiteral("Bitte legen Sie die CD \"")) + expected +
+                            GetString(903, QStringLiteral("\" in das Laufwerk \"")) + drive +
+                            GetString(904, QStringLiteral("\" und versuchen Sie es erneut.")),
+                        Icon::Information);
+                return;
+            }
+        }
+    }
+    if (!QFileInfo::exists(target)) {
+        if (sameText(source, g_strDeviceTypFestplatte))
+            message(GetString(915, QStringLiteral(
+                                       "Die angegebende Datei konnte nicht gefunden werden.")) +
+                        QLatin1Char('\n') +
+                        GetString(916,
+                                  QStringLiteral(
+                                      "Um verweiste Einträge zu entfernen, gehen Sie auf das Menü "
+                                      "Extras - Datenbank aufräumen - Verweiste Einträge finden!")),
+                    Icon::Critical);
+        else if (sameText(source, g_strDeviceTypNetzlaufwerk))
+            message(GetString(917, QStringLiteral("Die Datei kommt von einem Netzlaufwerk.")) +
+                        QLatin1Char('\n') +
+                        GetString(918, QStringLiteral("Möglicherweise ist Ihr Computer nicht mit "
+                                                      "dem relevanten Rechner verbunden.")),
+                    Icon::Critical);
+        else if (sameText(source, g_strDeviceTypSonstige))
+            message(
+                GetString(919, QStringLiteral("Die Datei kommt von einem nicht identifizierten "
+                                              "Laufwerk (MO-Drive, Zip-Drive, etc.).")) +
+                    QLatin1Char('\n') +
+                    GetString(920,
+                              QStringLiteral(
+                                  "Möglicherweise ist der relevante Datenträger nicht verfügbar.")),
+                Icon::Critical);
+        return;
+    }
+    const bool useDefault =
+        g_objUser && (cdTrack ? g_objUser->UseDefault4AudioCD() : g_objUser->UseDefault4Audio());
+    const bool usePlayer =
+        g_objUser && (cdTrack ? g_objUser->UseWinAmp4AudioCD() : g_objUser->UseWinAmp4Audio());
+    const bool useOwn = g_objUser && (cdTrack ? g_objUser->UseUserPlayer4AudioCD()
+                                              : g_objUser->UseUserPlayer4Audio());
+    if (useDefault) {
+        if (!PlayerLayer::openWithDefault(target)) {
+            if (cdTrack)
+                message(
+                    GetString(910, QStringLiteral("Es ist kein Standardplayer mit dem Medium ")) +
+                        medium + GetString(911, QStringLiteral(" verknüpft.")) + QLatin1Char('\n') +
+                        GetString(912,
+                                  QStringLiteral("Die CD kann daher nicht abgespielt werden.")),
+                    Icon::Information);
+            else
+                message(
+                    GetString(907, QStringLiteral("Es ist kein Standardplayer mit dem Medium ")) +
+                        medium + GetString(908, QStringLiteral(" verknüpft.")) + QLatin1Char('\n') +
+                        GetString(909,
+                                  QStringLiteral("Die Datei kann daher nicht abgespielt werden.")),
+                    Icon::Information);
+        }
+    } else if (usePlayer) {
+        PlayerLayer::player(PlayerLayer::Command::Play, target);
+        pump();
+    } else if (useOwn) {
+        const QString program =
+            cdTrack ? g_objUser->UserPlayerPath4AudioCD() : g_objUser->UserPlayerPath4Audio();
+        if (!program.isEmpty() && QFileInfo(program).isFile() &&
+            PlayerLayer::startProgram(program, target))
+            return;
+        if (cdTrack)
+            message(
+                GetString(905, QStringLiteral("Sie haben für den benutzerdefinierten Audio-CD "
+                                              "Player einen ungültigen Player angegeben.")) +
+                    QLatin1Char('\n') +
+                    GetString(906,
+                              QStringLiteral(
+                                  "Gehen die in die Einstellungen auf die Registerkarte \"Audio\" "
+                                  "und wählen Sie dort einen gültigen Audio-CD Player aus.")),
+                Icon::Critical);
+        else
+            message(
+                GetString(913,
+                          QStringLiteral("Sie haben für den benutzerdefinierten Multimediaplayer "
+                                         "einen ungültigen Player angegeben.")) +
+                    QLatin1Char('\n') +
+                    GetString(914,
+                              QStringLiteral(
+                                  "Gehen die in die Einstellungen auf die Registerkarte \"Audio\" "
+                                  "und wählen Sie dort einen gültigen Multimediaplayer aus.")),
+                Icon::Critical);
+    }
+}
+
+void ctlAudio::Pause()
+{
+    PlayerLayer::player(PlayerLayer::Command::Pause);
+    pump();
+}
+
+void ctlAudio::Stopp()
+{
+    PlayerLayer::player(PlayerLayer::Command::Stop);
+    pump();
+}
+
+void ctlAudio::Add2Playlist()
+{
+    runOverSelectedRows(GetString(925, QStringLiteral("Hinzufügen")),
+                        GetString(926, QStringLiteral(" von ")), [this] {
+                            if (m_rec.Dateipfad.isEmpty())
+                                return;
+                            PlayerLayer::player(PlayerLayer::Command::Enqueue, m_rec.Dateipfad);
+                            pump();
+                        });
+}
+
+void ctlAudio::CreatePlayList()
+{
+    QString path;
+    for (;;) {
+        path = chooseFile(true, GetString(927, QStringLiteral("Playlist speichern unter:")),
+                          GetString(928, QStringLiteral("Playlisten")) +
+                              QStringLiteral(" (*.m3u)|*.m3u"));
+        if (path.isEmpty())
+            return;
+        if (!QFileInfo::exists(path))
+            break;
+        if (message(
+                GetString(929, QStringLiteral("Die von Ihnen ausgewählte Datei besteht schon.")) +
+                    QLatin1Char('\n') +
+                    GetString(930, QStringLiteral("Wollen Sie sie überschreiben?")),
+                Icon::None, Buttons::YesNo) == Answer::Yes)
+            break;
+    }
+    PlaylistWriter writer(path);
+    if (!writer.open()) {
+        ErrPair err{75, writer.errorString()};
+        logError(err, QStringLiteral("Sub"), QStringLiteral("CreatePlayList"));
+        return;
+    }
+    bool written = true;
+    qint32 rows = 0;
+    const qint32 selected = selectedRowCount();
+    runOverSelectedRows(GetString(931, QStringLiteral("Hinzufügen")),
+                        GetString(932, QStringLiteral(" von ")), [&] {
+                            ++rows;
+                            if (m_rec.Dateipfad.isEmpty())
+                                return;
+                            written = writer.addPath(m_rec.Dateipfad) && written;
+                            pump();
+                        });
+    written = writer.finish() && written;
+    if (!written) {
+        ErrPair err{75, writer.errorString()};
+        logError(err, QStringLiteral("Sub"), QStringLiteral("CreatePlayList"));
+        return;
+    }
+    // A run the user cancelled wrote only part of the rows: it is not
+    // reported as created.
+    if (rows < selected)
+        return;
+    if (message(
+            GetString(1245,
+                      QStringLiteral(
+                          "Die Playlist mit den selektierten Songs wurde erfolgreich erstellt.")) +
+                QLatin1Char('\n') +
+                GetString(1246, QStringLiteral("Wollen Sie die Playlist jetzt öffnen?")),
+            Icon::Question, Buttons::YesNo) != Answer::Yes)
+        return;
+    if (!PlayerLayer::openWithDefault(path))
+        message(
+            GetString(
+                1247,
+                QStringLiteral(
+                    "Es ist kein Standardplayer mit der erstellten Playlist (*.m3u) verknüpft.")) +
+                QLatin1Char('\n') +
+                GetString(1248, QStringLiteral("Die Playlist kann daher nicht abgespielt werden.")),
+            Icon::Information);
+}
+
+void ctlAudio::mnuAudioFileFunctionsNav2Folder_Click()
+{
+    const QString source = markedValue(ma2_strQuelle);
+    if ((!sameText(source, g_strDeviceTypNetzlaufwerk) &&
+         !sameText(source, g_strDeviceTypFestplatte)) ||
+        m_rec.Dateipfad.isEmpty()) {
+        message(GetString(823, QStringLiteral("Die gewählte Datei liegt nicht auf einer der "
+                                              "lokalen Festplatten oder einem Netzlaufwerk.")) +
+                    QStringLiteral("\n\n") +
+                    GetString(824, QStringLiteral("Die Navigation zu Ordnern auf CD-ROMs oder "
+                                                  "sonstigen Laufwerken wird nicht unterstützt!")),
+                Icon::Information);
+        return;
+    }
+    PlayerLayer::openUrl(QUrl::fromLocalFile(QFileInfo(m_rec.Dateipfad).absolutePath()));
+}
+
+// ------------------------------------------------------------------ shop links
+
+QString ctlAudio::OptimizeAlbumTitle(QString &strAlbumTitle)
+{
+    // "Vol" goes only as a word of its own, so Revolution and Volume stay.
+    static const QRegularExpression marks[] = {
+        QRegularExpression(QStringLiteral("\\bVol\\."), QRegularExpression::CaseInsensitiveOption),
+        QRegularExpression(QStringLiteral("\\bVol\\b"), QRegularExpression::CaseInsensitiveOption),
+        QRegularExpression(QStringLiteral("CD1"), QRegularExpression::CaseInsensitiveOption),
+        QRegularExpression(QStringLiteral("CD 1"), QRegularExpression::CaseInsensitiveOption),
+        QRegularExpression(QStringLiteral("CD2"), QRegularExpression::CaseInsensitiveOption),
+        QRegularExpression(QStringLiteral("CD 2"), QRegularExpression::CaseInsensitiveOption),
+    };
+    for (const QRegularExpression &mark : marks)
+        strAlbumTitle.remove(mark);
+    const qsizetype open = strAlbumTitle.indexOf(QLatin1Char('('));
+    if (open >= 0) {
+        const qsizetype close = strAlbumTitle.indexOf(QLatin1Char(')'), open + 1);
+        if (close > open) {
+            const QString part = strAlbumTitle.mid(open, close - open + 1);
+            strAlbumTitle.remove(part, Qt::CaseInsensitive);
+        }
+    }
+    return strAlbumTitle;
+}
+
+QString ctlAudio::shopAddress(ShopCommand command)
+{
+    const bool german = g_strDBLanguage == QLatin1String("DE");
+    auto setting = [](const char *key, const char *fallback) {
+        const QString v = Services::settings().text(AppNames::Tavlin, AppNames::ProgrammSettings,
+                                                    QString::fromLatin1(key));
+        return v.isEmpty() ? QString::fromLatin1(fallback) : v;
+    };
+    QString affiliate = setting("ShopAffiliateBuy", "Amazon");
+    QString mode = QStringLiteral("Buy");
+    QString album = markedValue(ma2_strAlbum);
+    if (album.isEmpty())
+        album = cboAlbum->currentText();
+    QString keyword = OptimizeAlbumTitle(album);
+    if (command == ShopCommand::DownloadAlbum) {
+        affiliate = german ? setting("ShopAffiliateDownloadDE", "Musicload")
+                           : setting("ShopAffiliateDownload", "iTunes");
+        mode = QStringLiteral("Download");
+    } else if (command == ShopCommand::ArtistAlbums) {
+        keyword = cboInterpret->currentText();
+    }
+    const QString guid = g_objUser ? g_objUser->GUID() : QString();
+    const ServiceAddress::Identity who;
+    // The values are encoded, so an album title cannot change the address.
+    return ServiceAddress::request(
+        QStringLiteral("AffiliateRedirect.aspx"),
+        {{QStringLiteral("ID"), ServiceAddress::idFromGuid(guid)},
+         {QStringLiteral("Version"),
+          QString::number(who.major) + QLatin1Char('.') + QString::number(who.minor)},
+         {QStringLiteral("Country"), g_objUser ? g_objUser->Land() : QString()},
+         {QStringLiteral("Affiliate"), affiliate},
+         {QStringLiteral("Mode"), mode},
+         {QStringLiteral("Language"), german ? QStringLiteral("DE") : QStringLiteral("EN-US")},
+         {QStringLiteral("Search"), QStringLiteral("Music")},
+         {QStringLiteral("Keyword"), keyword}});
+}
+
+// ------------------------------------------------------------------ covers
+
+void ctlAudio::SetOrDeleteCoverLink(bool blnSet, const QString &strCoverID)
+{
+    const QString remembered = mstrCurrentID;
+    const QStringList ids = selectedIDs();
+    if (ids.isEmpty())
+        return;
+    if (!blnSet) {
+        const QString question =
+            ids.size() == 1
+                ? GetString(935, QStringLiteral("Wollen Sie die Verknüpfung zum Cover \"")) +
+                      m_rec.CoverName + GetString(936, QStringLiteral("\" wirklich löschen?"))
+                : GetString(937, QStringLiteral(
+                                     "Wollen Sie die Verknüpfung zu den Covern wirklich löschen?"));
+        if (message(question, Icon::None, Buttons::YesNo) != Answer::Yes)
+            return;
+    }
+    const QString von = GetString(939, QStringLiteral(" von "));
+    auto *progress = new frmAnimationFortschritt(window());
+    progress->setWindowTitle(GetString(938, QStringLiteral("FastChange")));
+    progress->prgFortschritt->setMaximum(int(ids.size()));
+    progress->lblFortschritt->setText(QStringLiteral("0") + von + QString::number(ids.size()));
+    connect(progress, &frmAnimationFortschritt::AbortAnimationFortschritt, this,
+            [this](bool &abort) { mblnAbort = abort; });
+    progress->show();
+    pump();
+    Services::events().wait(1500);
+    ErrPair err;
+    bool ok = AudioStore::begin(err);
+    for (qsizetype j = 0; ok && j < ids.size(); ++j) {
+        pump();
+        if (mblnAbort) {
+            mblnAbort = false;
+            break;
+        }
+        ok = AudioStore::setCoverLink(ids.at(j), blnSet ? strCoverID : QString(), err);
+        pump();
+        progress->prgFortschritt->setValue(int(j + 1));
+        progress->lblFortschritt->setText(QString::number(j + 1) + von +
+                                          QString::number(ids.size()));
+        pump();
+    }
+    // Rows already handled keep their new link, also after a failure.
+    ErrPair commitErr;
+    if (!AudioStore::commit(commitErr) && ok) {
+        ok = false;
+        err = commitErr;
+    }
+    progress->close();
+    progress->deleteLater();
+    if (!ok) {
+        logError(err, QStringLiteral("Sub"), QStringLiteral("SetOrDeleteCoverLink"));
+        return;
+    }
+    m_recordSet.Requery(err);
+    pump();
+    RestoreGridSort();
+    pump();
+    qint32 row = 0;
+    GetRowFromID(row, remembered);
+    SelSpezificRow(row);
+}
+
+bool ctlAudio::AddVorschaucover(const QString &strFilePath, bool blnSkipSizeWarning, ErrPair &err)
+{
+    err.clear();
+    if (strFilePath.isEmpty() || !QFileInfo(strFilePath).isFile())
+        return true;
+    const QString ending = strFilePath.right(3);
+    if (!sameText(ending, QStringLiteral("jpg")) && !sameText(ending, QStringLiteral("gif")))
+        return true;
+    if (!blnSkipSizeWarning) {
+        const QSize size = QImageReader(strFilePath).size();
+        if ((size.width() > 180 || size.height() > 180) && !mblnCDDBQueryRunning &&
+            !mblnMultiChangeSaving)
+            message(
+                GetString(940,
+                          QStringLiteral(
+                              "Das gewählte Vorschaucover ist deutlich größer als 90x90 Pixel.")) +
+                    QLatin1Char('\n') +
+                    GetString(941, QStringLiteral("Dies kann die Datenbankgröße unnötig steigern "
+                                                  "und die Performance verschlechtern.")) +
+                    QStringLiteral("\n\n") +
+                    GetString(942, QStringLiteral("Verwenden Sie daher als Vorschaucover keine "
+                                                  "echten Covers aus der Coververwaltung!")),
+                Icon::Information);
+    }
+    QFile file(strFilePath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        err.lngErrNo = 75;
+        err.strErrDescr = file.errorString();
+        logError(err, QStringLiteral("Function"), QStringLiteral("AddVorschaucover"));
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    if (!AudioStore::setPreviewCover(mstrCurrentID, bytes, err)) {
+        logError(err, QStringLiteral("Function"), QStringLiteral("AddVorschaucover"));
+        return false;
+    }
+    m_rec.Vorschaucover = bytes;
+    QImage picture;
+    picture.loadFromData(bytes);
+    imgCoverVorschau->setPixmap(
+        picture.isNull()
+            ? QPixmap()
+            : QPixmap::fromImage(picture.scaled(imgCoverVorschau->size(), Qt::KeepAspectRatio,
+                                                Qt::SmoothTransformation)));
+    return true;
+}
+
+void ctlAudio::DeleteVorschaucover()
+{
+    ErrPair err;
+    if (!AudioStore::clearPreviewCover(mstrCurrentID, err))
+        logError(err, QStringLiteral("Sub"), QStringLiteral("DeleteVorschaucover"));
+    else if (!m_rec.Schreibgeschützt)
+        m_rec.Vorschaucover.clear();
+    imgCoverVorschau->setPixmap(QPixmap());
+}
+
+void ctlAudio::mnuVorschaucoverAdd_Click()
+{
+    const QString path = chooseFile(
+        false,
+        GetString(838, QStringLiteral("Bitte wählen Sie ein Vorschaucover aus (ca. 90x90 Pixel).")),
+        GetString(839, QStringLiteral("Vorschaucover")) +
+            QStringLiteral(" (*.jpg *.gif)|*.jpg;*.gif"));
+    if (path.isEmpty())
+        return;
+    ErrPair err;
+    AddVorschaucover(path, false, err);
+    mblnDataChanged = true;
+    LogMultiChangings(SlotVorschaucover, path);
+}
+
+void ctlAudio::mnuVorschaucoverDelete_Click()
+{
+    if (message(GetString(840, QStringLiteral("Wollen Sie das Vorschaucover wirklich löschen?")),
+                Icon::None, Buttons::YesNo) != Answer::Yes)
+        return;
+    DeleteVorschaucover();
+    mblnDataChanged = true;
+    LogMultiChangings(SlotVorschaucover, QString());
+}
+
+// ------------------------------------------------------------------ batch update
+
+void ctlAudio::batchNewNumber(const BatchChoices &choices, bool &blnStop)
+{
+    QString number;
+    if (g_objUser && g_objUser->AutoCreateCDNumbersFromBlocks()) {
+        qint32 generated = -1;
+        ErrPair err;
+        if (!NumberBlockWizzard().GenerateNumberFromBlock(choices.intNumberBlockID, generated, 1,
+                                                          err)) {
+            blnStop = true;
+            return;
+        }
+        number = QString::number(generated);
+    } else {
+        number =
+            GetDBValueDirect(QStringLiteral("SELECT Max(CLng(CDNr))+1 AS [Max] FROM tblCDNr WHERE "
+                                            "IsNumeric(CDNr)"),
+                             QStringLiteral("1"), 0);
+    }
+    cboCDNr->setEditText(number);
+}
+
+bool ctlAudio::BatchUpdate(ErrPair &err)
+{
+    err.clear();
+    mblnESCAbort = false;
+    BatchChoices choices;
+    choices.blnBatchOnlySelection =
+        m_recordSet.Filter() != QLatin1String("0") && !m_recordSet.Filter().isEmpty();
+    if (!batchWizardHook() || !batchWizardHook()(choices))
+        return true;
+
+    bool locked = false;
+    emit DisableTreeAndRegister(locked);
+    bool result = false;
+    bool stopped = false;
+    auto finish = [&] {
+        QString empty;
+        emit SetCurrentStatusInfo(empty);
+        bool unlocked = true;
+        emit DisableTreeAndRegister(unlocked);
+        pump();
+    };
+    auto nothingToDo = [&] {
+        message(GetString(885, QStringLiteral(
+                                   "Für den aktiven Filter und Ihre Batch-Einstellungen sind keine "
+                                   "Daten vorhanden, welche verarbeitet werden können.")) +
+                    QLatin1Char('\n') +
+                    GetString(886, QStringLiteral("Evtl. sind bereits alle entsprechenden "
+                                                  "Datensätze auf dem aktuellen Stand.")),
+                Icon::Information);
+    };
+
+    if (!choices.blnBatchOnlySelection)
+        returnToWholeCategory();
+    pump();
+    if (choices.intBatchOption == 0) {
+        err.lngErrNo = 12345;
+        err.strErrDescr = GetString(
+            894, QStringLiteral("NoOption wurde im BatchUpdate-Assistenten zurückgegeben!"));
+        logError(err, QStringLiteral("Function"), QStringLiteral("BatchUpdate"));
+        finish();
+        return false;
+    }
+    if (choices.intBatchOption == 2) {
+        if (choices.intAudioSubTask == 1) {
+            if (g_objUser)
+                g_objUser->setAutoImportSetting(1);
+            CreateNew(3);
+        } else if (choices.intAudioSubTask == 2) {
+            emit StartSearchNoLinkEntries();
+        }
+    } else if (choices.intBatchOption == 1 || choices.intBatchOption == 3) {
+        // The filter of the current tree node, unless it is a full statement.
+        SqlCondition filter;
+        QString usedNodeFilter;
+        if (choices.blnBatchOnlySelection) {
+            QString nodeFilter;
+            emit GetCurrentTreeNodeSQLFilter(nodeFilter);
+            // Interactive criteria get their values from the user first;
+            // criteria whose values were not given are not applied.
+            if (std::unique_ptr<CategorySearch> search = createCategorySearch(this)) {
+                if (!search->ReplaceSQLFilterPlaceholder(nodeFilter)) {
+                    finish();
+                    return true;
+                }
+            }
+            if (!nodeFilter.isEmpty() &&
+                !nodeFilter.contains(QLatin1String("SELECT ID,"), Qt::CaseInsensitive)) {
+                filter = FixFilterSQL4DQE(nodeFilter);
+                usedNodeFilter = nodeFilter;
+            }
+        }
+        // The same condition as criteria for the tree node.
+        QString criteriaText = filter.sql.isEmpty() ? QString() : usedNodeFilter;
+        auto append = [&](const QString &condition) {
+            filter = FixAndAppendWhereClause(filter, condition);
+            criteriaText = criteriaText.isEmpty()
+                               ? condition.trimmed()
+                               : QLatin1Char('(') + criteriaText + QStringLiteral(") AND ") +
+                                     condition.trimmed();
+        };
+        if (choices.intBatchOption == 1) {
+            append(
+                QStringLiteral(" ID IN (SELECT ID FROM tblAudioMain WHERE Vorschaucover IS NULL)"));
+        } else if (choices.blnKeepCurrentNumbers) {
+            append(QLatin1Char(' ') +
+                   VirtualColumnName(QStringLiteral("CDNr"), QStringLiteral("Audio")) +
+                   QStringLiteral(" IS NULL"));
+        } else {
+            if (!AudioStore::resetCDNumbers(filter.sql, filter.values, err)) {
+                logError(err, QStringLiteral("Function"), QStringLiteral("BatchUpdate"));
+                finish();
+                return false;
+            }
+            reloadLookup(AudioLookup::CDNr);
+        }
+        if (!choices.blnBatchCDList) {
+            if (choices.intBatchOption == 1 || choices.blnKeepCurrentNumbers) {
+                // The tree shows the rows to work on.
+                QString node = QStringLiteral("Audio.User");
+                QString criteria = criteriaText;
+                emit SelectSpecialTreeNode(node, criteria);
+                pump();
+            }
+            const qint32 col = qMax<qint32>(1, GetColPosFromName(choices.strSQLQuery, m_grid));
+            mlngSortCol = mlngSortColSel = col;
+            mstrSortOrder = QStringLiteral("ASC");
+            RestoreGridSort();
+            SelectAllEntrys();
+            const QStringList ids = selectedIDs();
+            if (ids.isEmpty()) {
+                nothingToDo();
+                finish();
+                return true;
+            }
+            QString status = GetString(889, QStringLiteral("Batch-Update (0 von ")) +
+                             QString::number(ids.size()) + GetString(890, QStringLiteral(")"));
+            emit SetCurrentStatusInfo(status);
+            for (qsizetype i = 0; i < ids.size(); ++i) {
+                if (mblnESCAbort) {
+                    mblnESCAbort = false;
+                    stopped = true;
+                    break;
+                }
+                Services::events().wait(500);
+                pump();
+                status = GetString(891, QStringLiteral("Batch-Update (")) + QString::number(i + 1) +
+                         GetString(892, QStringLiteral(" von ")) + QString::number(ids.size()) +
+                         GetString(893, QStringLiteral(")"));
+                emit SetCurrentStatusInfo(status);
+                pump();
+                Services::events().wait(500);
+                pump();
+                qint32 row = 0;
+                GetRowFromID(row, ids.at(i));
+                SelSpezificRow(row);
+                pump();
+                if (!m_rec.Schreibgeschützt && choices.intBatchOption == 3) {
+                    bool stop = false;
+                    batchNewNumber(choices, stop);
+                    if (stop) {
+                        finish();
+                        return true;
+                    }
+                }
+            }
+        } else {
+            qint32 total = 0, ignored = 0;
+            ErrPair countErr;
+            GetEntryCounts(total, ignored,
+                           QStringLiteral("SELECT COUNT(ID) AS [Counted] FROM tblAudioMain"),
+                           QString(), false, countErr);
+            const int mode = choices.blnBatchOnlyAudioCDList && choices.blnBatchAlsoDigitalCDList
+                                 ? 3
+                                 : (choices.blnBatchOnlyAudioCDList ? 1 : 2);
+            const QString albumList = choices.strSQLQuery.isEmpty()
+                                          ? qryCDListe(mode, choices.intBatchDigitalCDListMin)
+                                          : choices.strSQLQuery;
+            const QString where =
+                filter.sql.isEmpty() ? QString() : QStringLiteral(" WHERE ") + filter.sql;
+            const QString albumCount =
+                GetDBValueDirect(QStringLiteral("SELECT COUNT(*) FROM ") +
+                                     qryCDListe(mode, choices.intBatchDigitalCDListMin) + where,
+                                 QStringLiteral("0"), 0, filter.values);
+            QString status = GetString(877, QStringLiteral("Batch-Update (0 von ")) + albumCount +
+                             GetString(878, QStringLiteral(")"));
+            emit SetCurrentStatusInfo(status);
+            QSqlQuery albums(QSqlDatabase::database(g_conMainDB, false));
+            albums.setForwardOnly(true);
+            const QString cdFlag =
+                VirtualColumnName(QStringLiteral("IstCD"), QStringLiteral("Audio"));
+            if (!albums.prepare(QStringLiteral("SELECT * FROM ") + albumList + where)) {
+                err.lngErrNo = 3001;
+                err.strErrDescr = albums.lastError().text();
+                logError(err, QStringLiteral("Function"), QStringLiteral("BatchUpdate"));
+                finish();
+                return false;
+            }
+            for (const QVariant &v : filter.values)
+                albums.addBindValue(v);
+            if (!albums.exec()) {
+                err.lngErrNo = 3001;
+                err.strErrDescr = albums.lastError().text();
+                logError(err, QStringLiteral("Function"), QStringLiteral("BatchUpdate"));
+                finish();
+                return false;
+            }
+            // The album keys first: the tree selections below re-query the grid.
+            QList<QPair<QString, bool>> rows;
+            const int idxCol = albums.record().indexOf(QStringLiteral("IDx"));
+            const int flagCol = albums.record().indexOf(cdFlag);
+            while (albums.next())
+                rows.append({albums.value(idxCol).toString(),
+                             flagCol >= 0 && albums.value(flagCol).toInt() != 0});
+            albums.finish();
+            if (rows.isEmpty()) {
+                nothingToDo();
+                finish();
+                return true;
+            }
+            qint32 i = 0;
+            for (const auto &album : rows) {
+                if (mblnESCAbort) {
+                    mblnESCAbort = false;
+                    stopped = true;
+                    break;
+                }
+                QString node = QStringLiteral("Audio.User");
+                const QString albumTracks =
+                    album.second
+                        ? QStringLiteral(
+                              "ID IN(SELECT tblAudioMain_Ungrouped.ID FROM tblAudioMain INNER JOIN "
+                              "tblAudioMain AS tblAudioMain_Ungrouped ON tblAudioMain.nAlbum = "
+                              "tblAudioMain_Ungrouped.nAlbum WHERE "
+                              "tblAudioMain_Ungrouped.AudioCDToc=tblAudioMain.AudioCDToc AND "
+                              "tblAudioMain.ID=") +
+                              album.first + QLatin1Char(')')
+                        : QStringLiteral("ID IN(SELECT ID FROM ") +
+                              qryCDListeDigital_Ungrouped(choices.intBatchDigitalCDListMin) +
+                              QStringLiteral(" WHERE IDx=") + album.first + QLatin1Char(')');
+                // The node gets the album's keys: plain criteria that every
+                // filter of the grid understands.
+                const QString keys = LoadmSelection(
+                    QStringLiteral("SELECT ID FROM tblAudioMain WHERE ") + albumTracks,
+                    QStringLiteral(","));
+                QString albumFilter = QStringLiteral("ID IN (") +
+                                      (keys.isEmpty() ? album.first : keys) + QLatin1Char(')');
+                emit SelectSpecialTreeNode(node, albumFilter);
+                pump();
+                Services::events().wait(500);
+                pump();
+                ++i;
+                status = GetString(879, QStringLiteral("Batch-Update (")) + QString::number(i) +
+                         GetString(880, QStringLiteral(" von ")) + albumCount +
+                         GetString(881, QStringLiteral(")"));
+                emit SetCurrentStatusInfo(status);
+                pump();
+                Services::events().wait(500);
+                pump();
+                SelectAllEntrys();
+                const qint32 selected = selectedRowCount();
+                if (selected == total) {
+                    if (mblnESCAbort) {
+                        stopped = true;
+                        break;
+                    }
+                    if (selected > 50 &&
+                        message(
+                            GetString(882,
+                                      QStringLiteral("Es wurden mehr als 50 Datensätze für einen "
+                                                     "einzigen Batch-Schritt selektiert.")) +
+                                QLatin1Char('\n') +
+                                GetString(
+                                    883, QStringLiteral("Möglicherweise handelt es sich hierbei um "
+                                                        "eine Fehlauswahl (z.B. ausgelöst durch "
+                                                        "Abbruch der Datenbankverbindung)!")) +
+                                QStringLiteral("\n\n") +
+                                GetString(884,
+                                          QStringLiteral(
+                                              "Soll das Batch-Update jetzt abgebrochen werden "
+                                              "(empfohlen wenn Auswahl alle Datensätze umfasst)?")),
+                            Icon::Question, Buttons::YesNo) == Answer::Yes) {
+                        stopped = true;
+                        break;
+                    }
+                }
+                MultiChange();
+                if (!m_rec.Schreibgeschützt && choices.intBatchOption == 3) {
+                    bool stop = false;
+                    batchNewNumber(choices, stop);
+                    if (stop) {
+                        finish();
+                        return true;
+                    }
+                }
+            }
+        }
+    }
+    SaveChanges();
+    message(GetString(895, QStringLiteral("Die Batch-Updates wurden ")) +
+                (stopped ? QString() : GetString(896, QStringLiteral("erfolgreich "))) +
+                GetString(897, QStringLiteral("beendet.")),
+            Icon::None);
+    result = true;
+    finish();
+    return result;
+}

@@ -1,0 +1,238 @@
+// The audio view's lending: the lend and return dialogs from the panel and
+// from the grid, and the lending of the selected rows.
+
+#include "views/audio/ctlaudio.h"
+
+#include "app/windows/progresswindow.h"
+#include "common/lookuplists.h"
+#include "lending/frmverleihmanager.h"
+#include "lending/verleihmanager.h"
+#include "platform/services.h"
+#include "views/audio/audiostore.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QSignalBlocker>
+
+namespace {
+
+const QString Module = QStringLiteral("ctlAudio");
+const QString Kategorie = QStringLiteral("Audio");
+
+void pump()
+{
+    Services::events().processEvents();
+}
+
+void logError(ErrPair &err, const QString &procedure)
+{
+    err.strErrDescr = Krondel::errorText(err.strErrDescr, Module, QStringLiteral("Sub"), procedure);
+    Krondel::logError(err.lngErrNo, err.strErrDescr);
+}
+
+ctlAudio::LendDialog &lendHook()
+{
+    static ctlAudio::LendDialog hook;
+    return hook;
+}
+
+ctlAudio::ReturnDialog &returnHook()
+{
+    static ctlAudio::ReturnDialog hook;
+    return hook;
+}
+
+} // namespace
+
+void ctlAudio::setLendingDialogs(LendDialog lend, ReturnDialog giveBack)
+{
+    lendHook() = std::move(lend);
+    returnHook() = std::move(giveBack);
+}
+
+void ctlAudio::buildLendingMenus()
+{
+    mnuVerleih = new QMenu(QStringLiteral("Verleih"), this);
+    mnuVerleih->setObjectName(QStringLiteral("mnuVerleih"));
+    mnuVerleihVerleihen = mnuVerleih->addAction(QStringLiteral("CD / Song verliehen"));
+    mnuVerleihVerleihen->setObjectName(QStringLiteral("mnuVerleihVerleihen"));
+    mnuVerleih->addSeparator();
+    mnuVerleihZurück = mnuVerleih->addAction(QStringLiteral("CD / Song zurück"));
+    mnuVerleihZurück->setObjectName(QStringLiteral("mnuVerleihZurück"));
+
+    mnuVerleihFunktionen = new QMenu(QStringLiteral("Verleihfunktionen"), mnuAudio);
+    mnuVerleihFunktionen->setObjectName(QStringLiteral("mnuVerleihFunktionen"));
+    mnuAudio->insertMenu(mnuAudioFastOrder->menuAction(), mnuVerleihFunktionen);
+    mnuAudioVerleihVerleihen =
+        mnuVerleihFunktionen->addAction(QStringLiteral("CD / Song verliehen"));
+    mnuAudioVerleihVerleihen->setObjectName(QStringLiteral("mnuAudioVerleihVerleihen"));
+    mnuAudioVerleihZurück = mnuVerleihFunktionen->addAction(QStringLiteral("CD / Song zurück"));
+    mnuAudioVerleihZurück->setObjectName(QStringLiteral("mnuAudioVerleihZurück"));
+
+    connect(mnuVerleihVerleihen, &QAction::triggered, this, [this] { ShowVerleihManager(true); });
+    connect(mnuVerleihZurück, &QAction::triggered, this,
+            [this] { ShowVerleihManagerZurück(true); });
+    connect(mnuAudioVerleihVerleihen, &QAction::triggered, this,
+            [this] { ShowVerleihManager(false); });
+    connect(mnuAudioVerleihZurück, &QAction::triggered, this,
+            [this] { ShowVerleihManagerZurück(false); });
+    lblVerliehenAn->installEventFilter(this);
+    // The frame takes the click too, as the name is empty while nothing is lent.
+    if (QWidget *frame = findChild<QWidget *>(QStringLiteral("fraVerliehen")))
+        frame->installEventFilter(this);
+}
+
+bool ctlAudio::ShowVerleihMenue(const QPoint &globalPos)
+{
+    if (!mblnMultiChange) {
+        mnuVerleihVerleihen->setEnabled(cboVerliehen->currentText().isEmpty());
+        mnuVerleihZurück->setEnabled(!cboVerliehen->currentText().isEmpty());
+    }
+    if (mobjNewVerleihManager || (mblnDetailsDisabled && !m_rec.Schreibgeschützt))
+        return false;
+    mnuVerleih->popup(globalPos);
+    return true;
+}
+
+void ctlAudio::ShowVerleihManager(bool blnFromDetails)
+{
+    std::unique_ptr<VerleihManager> lending;
+    bool confirmed = false;
+    if (lendHook()) {
+        confirmed = lendHook()(lending);
+    } else {
+        frmVerleihManager dialog(window());
+        confirmed = dialog.Init(lending);
+    }
+    if (!confirmed || !lending)
+        return;
+    if (!blnFromDetails) {
+        SetOrDeleteVerleihStatus(lending);
+        return;
+    }
+    mobjNewVerleihManager = std::move(lending);
+    cboVerliehen->setEditText(mobjNewVerleihManager->VerliehenAn());
+    lblVerliehenAm->setText(mobjNewVerleihManager->VerliehenVom());
+    lblVerliehenBis->setText(mobjNewVerleihManager->VerliehenBis());
+    lblVerliehenAn->setText(cboVerliehen->currentText());
+    mblnDataChanged = true;
+}
+
+void ctlAudio::ShowVerleihManagerZurück(bool blnFromDetails)
+{
+    QString person;
+    QString until;
+    if ((selectedRowCount() == 1 && !blnFromDetails) || (!mblnMultiChange && blnFromDetails)) {
+        person = lblVerliehenAn->text().replace(QStringLiteral("&&"), QStringLiteral("&"));
+        until = lblVerliehenBis->text();
+    }
+    std::unique_ptr<VerleihManager> giveBack;
+    bool confirmed = false;
+    if (returnHook()) {
+        confirmed = returnHook()(giveBack, person, until);
+    } else {
+        frmVerleihManagerZurück dialog(window());
+        confirmed = dialog.Init(giveBack, person, until);
+    }
+    if (!confirmed || !giveBack)
+        return;
+    if (!blnFromDetails) {
+        SetOrDeleteVerleihStatus(giveBack);
+        return;
+    }
+    mobjNewVerleihManager = std::move(giveBack);
+    cboVerliehen->setEditText(QString());
+    lblVerliehenAn->clear();
+    lblVerliehenAm->clear();
+    lblVerliehenBis->clear();
+    mblnDataChanged = true;
+}
+
+void ctlAudio::SetOrDeleteVerleihStatus(std::unique_ptr<VerleihManager> &objVerleihManager)
+{
+    const QString remembered = mstrCurrentID;
+    const QStringList ids = selectedIDs();
+    const bool giveBack = objVerleihManager->Zurück();
+    QString borrowerID;
+    ErrPair err;
+    if (!giveBack) {
+        QString name = objVerleihManager->VerliehenAn().trimmed().left(50);
+        bool added = false;
+        if (!AudioStore::ensureLookup(AudioLookup::Verliehen, name, borrowerID, added, err)) {
+            logError(err, QStringLiteral("SetOrDeleteVerleihStatus"));
+            objVerleihManager.reset();
+            return;
+        }
+        reloadLookup(AudioLookup::Verliehen);
+        QString typ = QStringLiteral("Verliehen");
+        emit BidirectionUsed(typ);
+    }
+    const QString von = GetString(934, QStringLiteral(" von "));
+    auto *progress = new frmAnimationFortschritt(window());
+    progress->setWindowTitle(GetString(933, QStringLiteral("FastChange")));
+    progress->prgFortschritt->setMaximum(int(ids.size()));
+    progress->lblFortschritt->setText(QStringLiteral("0") + von + QString::number(ids.size()));
+    connect(progress, &frmAnimationFortschritt::AbortAnimationFortschritt, this,
+            [this](bool &abort) { mblnAbort = abort; });
+    progress->show();
+    pump();
+    Services::events().wait(1500);
+    // One transaction for the run; a row's lending record stands or falls
+    // with its entry.
+    bool ok = AudioStore::begin(err);
+    for (qsizetype j = 0; ok && j < ids.size(); ++j) {
+        pump();
+        if (mblnAbort) {
+            mblnAbort = false;
+            break;
+        }
+        ok = AudioStore::setBorrower(ids.at(j), giveBack ? QString() : borrowerID, err);
+        if (ok) {
+            ErrPair lendErr;
+            if (!objVerleihManager->Save(giveBack ? QString() : borrowerID, ids.at(j), Kategorie,
+                                         lendErr) &&
+                lendErr.isSet())
+                Krondel::logError(lendErr.lngErrNo, lendErr.strErrDescr);
+        }
+        pump();
+        progress->prgFortschritt->setValue(int(j + 1));
+        progress->lblFortschritt->setText(QString::number(j + 1) + von +
+                                          QString::number(ids.size()));
+        pump();
+    }
+    ErrPair commitErr;
+    if (!AudioStore::commit(commitErr) && ok) {
+        ok = false;
+        err = commitErr;
+    }
+    progress->close();
+    progress->deleteLater();
+    objVerleihManager.reset();
+    if (!ok) {
+        logError(err, QStringLiteral("SetOrDeleteVerleihStatus"));
+        return;
+    }
+    m_recordSet.Requery(err);
+    pump();
+    RestoreGridSort();
+    pump();
+    qint32 row = 0;
+    GetRowFromID(row, remembered);
+    SelSpezificRow(row);
+}
+
+void ctlAudio::showLendingOfEntry()
+{
+    lblVerliehenAm->clear();
+    lblVerliehenBis->clear();
+    if (m_rec.nVerliehen.isEmpty())
+        return;
+    VerleihManager current;
+    ErrPair err;
+    if (current.Load(m_rec.nVerliehen.toInt(), m_rec.ID, Kategorie, err)) {
+        lblVerliehenAm->setText(current.VerliehenVom());
+        lblVerliehenBis->setText(current.VerliehenBis());
+    }
+}

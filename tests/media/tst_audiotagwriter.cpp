@@ -1,0 +1,211 @@
+#include "mediafixture.h"
+
+#include "media/audioanalyser.h"
+#include "media/audiotagwriter.h"
+#include "media/playerlayer.h"
+#include "media/playlistwriter.h"
+
+#include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+// Tag writing checked by an independent reader (ffprobe), the file left
+// whole when writing fails; the playlist file and the player's command lines.
+class tst_AudioTagWriter : public QObject
+{
+    Q_OBJECT
+
+private:
+    // The tags ffprobe reads from the container and the first stream, keys
+    // in lower case.
+    static QMap<QString, QString> probe(const QString &path)
+    {
+        QProcess p;
+        p.start(QStringLiteral("ffprobe"),
+                {QStringLiteral("-v"), QStringLiteral("quiet"), QStringLiteral("-show_entries"),
+                 QStringLiteral("format_tags:stream_tags"), QStringLiteral("-of"),
+                 QStringLiteral("json"), path});
+        if (!p.waitForFinished(30000))
+            return {};
+        const QJsonObject root = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+        QMap<QString, QString> tags;
+        auto take = [&](const QJsonObject &o) {
+            const QJsonObject t = o.value(QStringLiteral("tags")).toObject();
+            for (auto it = t.begin(); it != t.end(); ++it)
+                tags.insert(it.key().toLower(), it.value().toString());
+        };
+        take(root.value(QStringLiteral("format")).toObject());
+        const QJsonArray streams = root.value(QStringLiteral("streams")).toArray();
+        if (!streams.isEmpty())
+            take(streams.first().toObject());
+        return tags;
+    }
+
+    static QByteArray digest(const QString &path)
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1);
+    }
+
+private Q_SLOTS:
+    void writtenTagReadsBack_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::newRow("mp3 id3v2.3") << QStringLiteral("mp3_id3v23.mp3");
+        QTest::newRow("mp3 id3v1 only") << QStringLiteral("mp3_id3v1.mp3");
+        QTest::newRow("flac") << QStringLiteral("flac_tags.flac");
+        QTest::newRow("ogg vorbis") << QStringLiteral("ogg_tags.ogg");
+        QTest::newRow("mp4") << QStringLiteral("mp4_aac.m4a");
+        QTest::newRow("wma") << QStringLiteral("wma_tags.wma");
+    }
+    void writtenTagReadsBack()
+    {
+        QFETCH(QString, fixture);
+        MediaFixture world;
+        const QString path = world.dir.filePath(fixture);
+        QVERIFY(QFile::copy(MediaFixture::fixture(fixture), path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+        const QFile::Permissions before = QFile::permissions(path);
+
+        AudioTagFields fields;
+        fields.title = QStringLiteral("Grüße aus Köln");
+        fields.artist = QStringLiteral("Die Ärzte");
+        fields.album = QStringLiteral("Album's Name");
+        fields.genre = QStringLiteral("Rock");
+        fields.year = QStringLiteral("1999");
+        fields.track = QStringLiteral("7");
+        AudioTagWriter writer;
+        QVERIFY2(writer.write(path, fields), qPrintable(writer.lastErrorText()));
+
+        const QMap<QString, QString> tags = probe(path);
+        QCOMPARE(tags.value(QStringLiteral("title")), fields.title);
+        QCOMPARE(tags.value(QStringLiteral("artist")), fields.artist);
+        QCOMPARE(tags.value(QStringLiteral("album")), fields.album);
+        QCOMPARE(tags.value(QStringLiteral("genre")), fields.genre);
+        QVERIFY2(tags.value(QStringLiteral("date")).startsWith(QLatin1String("1999")) ||
+                     tags.value(QStringLiteral("year")) == QLatin1String("1999") ||
+                     tags.value(QStringLiteral("wm/year")) == QLatin1String("1999"),
+                 qPrintable(QStringList(tags.keys()).join(QLatin1Char(','))));
+        QCOMPARE(tags.value(QStringLiteral("track")).section(QLatin1Char('/'), 0, 0),
+                 QStringLiteral("7"));
+        // The audio stays playable for the analyser, the file keeps its
+        // rights, and no copy is left beside it.
+        ErrPair err;
+        QVERIFY(AudioAnalyser().GetHeaderAndTag(path, err));
+        QCOMPARE(udtAudioHeaderAndTag.strTitle, fields.title);
+        QCOMPARE(QFile::permissions(path), before);
+        QCOMPARE(QDir(world.dir.path())
+                     .entryList(QDir::Files | QDir::Hidden)
+                     .filter(fixture.section('.', 0, 0))
+                     .size(),
+                 1);
+    }
+
+    void emptyTrackAndYearAreRemoved()
+    {
+        MediaFixture world;
+        const QString path = world.dir.filePath(QStringLiteral("a.flac"));
+        QVERIFY(QFile::copy(MediaFixture::fixture(QStringLiteral("flac_tags.flac")), path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        AudioTagFields fields;
+        fields.title = QStringLiteral("T");
+        AudioTagWriter writer;
+        QVERIFY(writer.write(path, fields));
+        const QMap<QString, QString> tags = probe(path);
+        QVERIFY(!tags.contains(QStringLiteral("track")));
+        QVERIFY(!tags.contains(QStringLiteral("date")));
+        QVERIFY(!tags.contains(QStringLiteral("artist")));
+    }
+
+    void brokenFileStaysAsItWas_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::newRow("empty") << QStringLiteral("damaged_empty.mp3");
+        QTest::newRow("random bytes") << QStringLiteral("damaged_random.ogg");
+        QTest::newRow("truncated") << QStringLiteral("damaged_truncated.flac");
+    }
+    void brokenFileStaysAsItWas()
+    {
+        QFETCH(QString, fixture);
+        MediaFixture world;
+        const QString path = world.dir.filePath(fixture);
+        QVERIFY(QFile::copy(MediaFixture::fixture(fixture), path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        const QByteArray before = digest(path);
+        AudioTagFields fields;
+        fields.title = QStringLiteral("X");
+        AudioTagWriter writer;
+        QVERIFY(!writer.write(path, fields));
+        QVERIFY(writer.lastErrorNumber() != AudioTagWriter::NoError);
+        QVERIFY(!writer.lastErrorText().isEmpty());
+        QCOMPARE(digest(path), before);
+        QCOMPARE(QDir(world.dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    }
+
+    void playlistLinesWithCrLf()
+    {
+        MediaFixture world;
+        const QString path = world.dir.filePath(QStringLiteral("list.m3u"));
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old content that is replaced\n");
+        old.close();
+        PlaylistWriter writer(path);
+        QVERIFY(writer.open());
+        QVERIFY(writer.addPath(QStringLiteral("/musik/ä.mp3")));
+        QVERIFY(writer.addPath(QStringLiteral("/musik/b c.flac")));
+        QVERIFY(writer.finish());
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("/musik/\xc3\xa4.mp3\r\n/musik/b c.flac\r\n"));
+    }
+
+    void playerCommandLines_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<QStringList>("line");
+        const QString file = QStringLiteral("/m/a b;rm -rf x.mp3");
+        QTest::newRow("play") << int(PlayerLayer::Command::Play)
+                              << QStringList{QStringLiteral("audacious"), file};
+        QTest::newRow("enqueue") << int(PlayerLayer::Command::Enqueue)
+                                 << QStringList{QStringLiteral("audacious"), QStringLiteral("-e"),
+                                                file};
+        QTest::newRow("pause") << int(PlayerLayer::Command::Pause)
+                               << QStringList{QStringLiteral("audacious"), QStringLiteral("-u")};
+        QTest::newRow("stop") << int(PlayerLayer::Command::Stop)
+                              << QStringList{QStringLiteral("audacious"), QStringLiteral("-s")};
+    }
+    void playerCommandLines()
+    {
+        QFETCH(int, command);
+        QFETCH(QStringList, line);
+        MediaFixture world;
+        QStringList started;
+        PlayerLayer::setLauncher([&](const QString &program, const QStringList &args) {
+            started = QStringList{program} + args;
+            return true;
+        });
+        // The file is one argument, whatever it holds: no shell sees it.
+        QVERIFY(PlayerLayer::player(PlayerLayer::Command(command),
+                                    QStringLiteral("/m/a b;rm -rf x.mp3")));
+        PlayerLayer::setLauncher({});
+        QCOMPARE(started, line);
+
+        world.store->setValue(AppNames::Tavlin, AppNames::ProgrammSettings,
+                              QStringLiteral("PlayerProgram"), QStringLiteral("vlc"));
+        world.store->setValue(AppNames::Tavlin, AppNames::ProgrammSettings,
+                              QStringLiteral("PlayerEnqueueArgs"),
+                              QStringLiteral("--playlist-enqueue %f"));
+        QCOMPARE(
+            PlayerLayer::playerCommandLine(PlayerLayer::Command::Enqueue, QStringLiteral("/x.mp3")),
+            (QStringList{QStringLiteral("vlc"), QStringLiteral("--playlist-enqueue"),
+                         QStringLiteral("/x.mp3")}));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_AudioTagWriter)
+#include "tst_audiotagwriter.moc"

@@ -1,0 +1,832 @@
+#include "audiofixture.h"
+
+#include "common/general.h"
+#include "common/systembeep.h"
+#include "lending/verleihmanager.h"
+#include "media/playerlayer.h"
+#include "settings/user.h"
+#include "views/audio/ctlaudio.h"
+
+#include "app/windows/progresswindow.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSqlDriver>
+#include <QTableView>
+
+#include <sqlite3.h>
+
+using Answer = MessageService::Answer;
+
+namespace {
+
+// Every path lies on a fixed disk.
+class FixedDiskProbe : public DriveProbe
+{
+public:
+    DriveInfo driveOf(const QString &) const override
+    {
+        DriveInfo d;
+        d.root = QStringLiteral("/");
+        d.device = QStringLiteral("/dev/sda1");
+        d.kind = DriveInfo::Kind::Fixed;
+        return d;
+    }
+    QList<DriveInfo> drives() const override { return {driveOf(QString())}; }
+};
+
+QString fixtureFile(const QString &name)
+{
+    return QStringLiteral(TAVLIN_TEST_DATA "/media/") + name;
+}
+
+int commitHook(void *counter)
+{
+    ++*static_cast<int *>(counter);
+    return 0;
+}
+
+} // namespace
+
+// The audio view with the files behind its entries: file details into an
+// entry, tags written back, playlists, cover links, preview covers, the
+// batch update, the search entry points.
+class tst_AudioFiles : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<AudioFixture> fixture;
+    std::unique_ptr<ctlAudio> view;
+    FixedDiskProbe probe;
+    QStringList treeFilters;
+
+    void open()
+    {
+        view.reset(new ctlAudio);
+        view->resize(900, 700);
+        connect(view.get(), &CategoryView::SelectMainCategory, this, [this] {
+            ErrPair e;
+            view->recordSet()->setFilter(QString(), e);
+        });
+        // The host's answer to a tree selection: the node's criteria filter
+        // the grid.
+        connect(view.get(), &CategoryView::SelectSpecialTreeNode, this,
+                [this](QString &, QString &filter) {
+                    treeFilters << filter;
+                    ErrPair e;
+                    QVERIFY2(view->recordSet()->setFilter(filter, e), qPrintable(e.strErrDescr));
+                    view->SelSpezificRow(1);
+                });
+        ErrPair err;
+        QVERIFY2(view->Init(QStringLiteral("SELECT ID, Songtitel, Interpret, Album FROM AudioMain "
+                                           "ORDER BY ID"),
+                            err),
+                 qPrintable(err.strErrDescr));
+    }
+
+    void selectRowOf(const QString &id)
+    {
+        qint32 row = 0;
+        QVERIFY(view->GetRowFromID(row, id));
+        view->SelSpezificRow(row);
+        QCOMPARE(view->currentID(), id);
+    }
+
+    void selectRows(const QStringList &ids)
+    {
+        QItemSelection selection;
+        for (const QString &id : ids) {
+            const int r = view->model()->rowOfId(id);
+            selection.select(view->model()->index(r, 0),
+                             view->model()->index(r, view->model()->columnCount() - 1));
+        }
+        view->grid()->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    }
+
+    QString copyFixture(const QString &name)
+    {
+        const QString path = fixture->dir.filePath(name);
+        QFile::remove(path);
+        if (!QFile::copy(fixtureFile(name), path))
+            return QString();
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        return path;
+    }
+
+    static QString probeTitle(const QString &path)
+    {
+        QProcess p;
+        p.start(QStringLiteral("ffprobe"),
+                {QStringLiteral("-v"), QStringLiteral("quiet"), QStringLiteral("-show_entries"),
+                 QStringLiteral("format_tags:stream_tags"), QStringLiteral("-of"),
+                 QStringLiteral("json"), path});
+        p.waitForFinished(30000);
+        const QJsonObject root = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+        QList<QJsonObject> sources{root.value(QStringLiteral("format")).toObject()};
+        for (const QJsonValue &stream : root.value(QStringLiteral("streams")).toArray())
+            sources << stream.toObject();
+        for (const QJsonObject &source : sources) {
+            const QJsonObject tags = source.value(QStringLiteral("tags")).toObject();
+            for (auto it = tags.begin(); it != tags.end(); ++it)
+                if (it.key().compare(QLatin1String("title"), Qt::CaseInsensitive) == 0)
+                    return it.value().toString();
+        }
+        return QString();
+    }
+
+    static QByteArray digest(const QString &path)
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1);
+    }
+
+    // Gives the entry a file on the fixed disk with the medium of that name.
+    void attachFile(const QString &id, const QString &path, const QString &medium)
+    {
+        QVERIFY(CommonFixture::exec(
+            g_conMainDB,
+            {QStringLiteral("UPDATE tblAudioMain SET Dateipfad = '%1', nMedium = (SELECT ID FROM "
+                            "tblMedium WHERE Medium = '%2'), nQuelle = (SELECT ID FROM tblQuelle "
+                            "WHERE Quelle = 'Festplatte') WHERE ID = %3")
+                 .arg(path, medium, id)}));
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        fixture.reset(new AudioFixture);
+        QVERIFY(fixture->seed());
+        setSystemBeepHandler([] {});
+        DriveProbe::setInstance(&probe);
+        g_objUser.reset(new User);
+        g_objUser->setAudioModuleIsActive(true);
+        g_objUser->setAutoCreateCDNumbersFromBlocks(false);
+        treeFilters.clear();
+    }
+    void cleanup()
+    {
+        view.reset();
+        g_objUser.reset();
+        fixture.reset();
+        DriveProbe::setInstance(nullptr);
+        setSystemBeepHandler({});
+        ctlAudio::setFileDialog({});
+        ctlAudio::setBatchWizard({});
+        ctlAudio::setLendingDialogs({}, {});
+        PlayerLayer::setLauncher({});
+        PlayerLayer::setUrlOpener({});
+    }
+
+    void fileDetailsIntoANewEntry_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("medium");
+        QTest::addColumn<QString>("codec");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("genre");
+        QTest::addColumn<QString>("year");
+        QTest::addColumn<int>("track");
+        QTest::addColumn<QString>("frequency");
+        QTest::newRow("mp3") << "mp3_id3v23.mp3"
+                             << "MP3"
+                             << "MP3"
+                             << "Second Title"
+                             << "Rock"
+                             << "1999" << 3 << "48000";
+        QTest::newRow("flac") << "flac_tags.flac"
+                              << "FLAC"
+                              << "FLAC"
+                              << "Flac Title"
+                              << "Blues"
+                              << "1985" << 7 << "44100";
+        // Genre "(17)": the lookup row of key 18; no track number.
+        QTest::newRow("ogg, numeric genre") << "ogg_tags.ogg"
+                                            << "OGG"
+                                            << "NULL"
+                                            << "Ogg Title"
+                                            << "Rock"
+                                            << "2021" << 0 << "44100";
+    }
+    void fileDetailsIntoANewEntry()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, medium);
+        QFETCH(QString, codec);
+        QFETCH(QString, title);
+        QFETCH(QString, genre);
+        QFETCH(QString, year);
+        QFETCH(int, track);
+        QFETCH(QString, frequency);
+        open();
+        const QString path = copyFixture(file);
+        ErrPair err;
+        QVERIFY2(view->GetANDSetFileInfos(path, true, err), qPrintable(err.strErrDescr));
+        const QString id = view->currentID();
+        QVERIFY(id.toInt() > 4);
+        QVERIFY(view->dataChanged());
+        QCOMPARE(view->txtDateiName->text(), file);
+        QCOMPARE(view->txtDateiPfad->text(), path);
+        view->SaveChanges();
+        const QString row = fixture->cell(
+            QStringLiteral(
+                "SELECT m.Dateiname, m.Dateipfad, m.Dateigrösse, m.Liedtitel, i.Interpret, "
+                "a.Album, g.AudioGenre, j.Jahr, IFNULL(m.SongNr, 0), md.Medium, q.Quelle, "
+                "IFNULL(c.Codec, 'NULL'), f.Frequenz, m.Liedlänge > 0, m.Kanäle FROM tblAudioMain "
+                "m "
+                "LEFT JOIN tblInterpret i ON i.ID = m.nInterpret LEFT JOIN tblAlbum a ON a.ID = "
+                "m.nAlbum LEFT JOIN tblAudioGenre g ON g.ID = m.nGenre LEFT JOIN tblJahr j ON j.ID "
+                "= "
+                "m.nJahr LEFT JOIN tblMedium md ON md.ID = m.nMedium LEFT JOIN tblQuelle q ON q.ID "
+                "= "
+                "m.nQuelle LEFT JOIN tblAudioCodec c ON c.ID = m.nCodec LEFT JOIN tblFrequenz f ON "
+                "f.ID = m.nFrequenz WHERE m.ID = %1")
+                .arg(id));
+        const QStringList v = row.split(QLatin1Char('|'));
+        QCOMPARE(v.size(), 15);
+        QCOMPARE(v.at(0), file);
+        QCOMPARE(v.at(1), path);
+        QCOMPARE(v.at(2).toInt(), int(qRound(QFileInfo(path).size() / 1024.0)));
+        QCOMPARE(v.at(3), title);
+        QCOMPARE(v.at(4), QStringLiteral("Fixture Artist"));
+        QCOMPARE(v.at(5), QStringLiteral("Fixture Album"));
+        QCOMPARE(v.at(6), genre);
+        QCOMPARE(v.at(7), year);
+        QCOMPARE(v.at(8).toInt(), track);
+        QCOMPARE(v.at(9), medium);
+        QCOMPARE(v.at(10), QStringLiteral("Festplatte"));
+        QCOMPARE(v.at(11), codec);
+        QCOMPARE(v.at(12), frequency);
+        QCOMPARE(v.at(13), QStringLiteral("1"));
+        QCOMPARE(v.at(14), QStringLiteral("2"));
+    }
+
+    void brokenFileSetsOnlyItsFileFields()
+    {
+        open();
+        selectRowOf(QStringLiteral("2"));
+        const QString path = copyFixture(QStringLiteral("damaged_random.mp3"));
+        ErrPair err;
+        QVERIFY(view->GetANDSetFileInfos(path, false, err));
+        QCOMPARE(view->txtTitel->text(), QStringLiteral("Yesterday"));
+        view->SaveChanges();
+        QCOMPARE(
+            fixture->cell(QStringLiteral(
+                "SELECT m.Dateiname || '|' || m.Liedtitel || '|' || md.Medium FROM tblAudioMain m "
+                "LEFT JOIN tblMedium md ON md.ID = m.nMedium WHERE m.ID = 2")),
+            QStringLiteral("damaged_random.mp3|Yesterday|MP3"));
+        // A write-protected entry is left alone.
+        selectRowOf(QStringLiteral("3"));
+        QVERIFY(
+            view->GetANDSetFileInfos(copyFixture(QStringLiteral("flac_tags.flac")), false, err));
+        QVERIFY(view->txtDateiName->text() != QLatin1String("flac_tags.flac"));
+        QVERIFY(!view->dataChanged());
+    }
+
+    void droppedFolderBecomesEntries()
+    {
+        open();
+        QDir(fixture->dir.path()).mkpath(QStringLiteral("drop/sub"));
+        const QString folder = fixture->dir.filePath(QStringLiteral("drop"));
+        QVERIFY(QFile::copy(fixtureFile(QStringLiteral("mp3_id3v23.mp3")),
+                            folder + QStringLiteral("/a.mp3")));
+        QVERIFY(QFile::copy(fixtureFile(QStringLiteral("ogg_tags.ogg")),
+                            folder + QStringLiteral("/sub/b.ogg")));
+        QFile text(folder + QStringLiteral("/notes.txt"));
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.close();
+        view->flgAudio_OLEDragDrop({folder});
+        QCOMPARE(
+            fixture->cell(QStringLiteral("SELECT GROUP_CONCAT(Dateiname || ':' || Liedtitel, ',') "
+                                         "FROM (SELECT Dateiname, Liedtitel FROM tblAudioMain "
+                                         "WHERE ID > 4 ORDER BY ID)")),
+            QStringLiteral("a.mp3:Second Title,b.ogg:Ogg Title"));
+        QCOMPARE(view->Rows(), 7);
+        QVERIFY(!view->dataChanged());
+    }
+
+    void openFile2AddSavesAndRemembersTheFolder()
+    {
+        open();
+        selectRowOf(QStringLiteral("4"));
+        const QString path = copyFixture(QStringLiteral("mp3_id3v23.mp3"));
+        QString offered;
+        ctlAudio::setFileDialog(
+            [&](bool save, const QString &, const QString &filter, const QString &) {
+                offered = filter;
+                return save ? QString() : path;
+            });
+        view->OpenFile2Add();
+        QVERIFY(offered.contains(QLatin1String("mp3"), Qt::CaseInsensitive));
+        QCOMPARE(g_objUser->LastOpenPathAudio(), fixture->dir.path());
+        QCOMPARE(fixture->cell(QStringLiteral("SELECT Liedtitel FROM tblAudioMain WHERE ID = 4")),
+                 QStringLiteral("Second Title"));
+        // Cancelled: nothing changes.
+        ctlAudio::setFileDialog(
+            [](bool, const QString &, const QString &, const QString &) { return QString(); });
+        view->OpenFile2Add();
+        QVERIFY(!view->dataChanged());
+    }
+
+    void tagWriteBackNamesEveryFileItCouldNotWrite()
+    {
+        const QString good = copyFixture(QStringLiteral("mp3_id3v23.mp3"));
+        const QString broken = copyFixture(QStringLiteral("damaged_random.ogg"));
+        const QString wav = copyFixture(QStringLiteral("wav_tags.wav"));
+        attachFile(QStringLiteral("1"), good, QStringLiteral("MP3"));
+        attachFile(QStringLiteral("2"), broken, QStringLiteral("OGG"));
+        attachFile(QStringLiteral("4"), wav, QStringLiteral("WAV"));
+        const QByteArray brokenBefore = digest(broken);
+        const QByteArray wavBefore = digest(wav);
+        open();
+        selectRows({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("4")});
+        view->mnuAudioTagWriteBack_Click();
+        QCOMPARE(probeTitle(good), QStringLiteral("Dancing Queen"));
+        QCOMPARE(digest(broken), brokenBefore);
+        QCOMPARE(digest(wav), wavBefore);
+        QCOMPARE(fixture->messages->shown.size(), 1);
+        QVERIFY(fixture->messages->shown.first().text.contains(broken));
+        QVERIFY(!fixture->messages->shown.first().text.contains(good));
+        QVERIFY(fixture->lastLogText().contains(QLatin1String("WriteMediaTag")));
+    }
+
+    void gridMenuOffersWhatTheEntryAllows_data()
+    {
+        QTest::addColumn<QString>("medium");
+        QTest::addColumn<bool>("player");
+        QTest::addColumn<bool>("tagWrite");
+        QTest::newRow("mp3 without player") << "MP3" << false << true;
+        QTest::newRow("wav with player") << "WAV" << true << false;
+        QTest::newRow("lp") << "LP" << false << false;
+        QTest::newRow("audio cd") << "Audio-CD" << true << false;
+    }
+    void gridMenuOffersWhatTheEntryAllows()
+    {
+        QFETCH(QString, medium);
+        QFETCH(bool, player);
+        QFETCH(bool, tagWrite);
+        attachFile(QStringLiteral("1"), QStringLiteral("/m/a"), medium);
+        g_objUser->setUseWinAmp4Audio(player);
+        open();
+        selectRowOf(QStringLiteral("1"));
+        emit view->grid()->customContextMenuRequested(QPoint(5, 5));
+        view->gridMenu()->close();
+        QCOMPARE(view->mnuAudioTagWriteBack->isEnabled(), tagWrite);
+        QCOMPARE(view->mnuAudioWinAmpAdd2Playlist->isEnabled(), player);
+        QVERIFY(view->mnuAudioPlay->isEnabled());
+        QVERIFY(!view->mnuAudioCDDB->isEnabled());
+    }
+
+    void tagWrittenOnSaveOnlyAfterATagEdit()
+    {
+        const QString path = copyFixture(QStringLiteral("flac_tags.flac"));
+        attachFile(QStringLiteral("1"), path, QStringLiteral("FLAC"));
+        g_objUser->setAutoTagWrite(true);
+        open();
+        selectRowOf(QStringLiteral("1"));
+        const QByteArray before = digest(path);
+        view->txtBemerkung->setPlainText(QStringLiteral("nur die Bemerkung"));
+        view->SaveChanges();
+        QCOMPARE(digest(path), before);
+        view->txtTitel->setText(QStringLiteral("Neuer Titel"));
+        view->SaveChanges();
+        QCOMPARE(probeTitle(path), QStringLiteral("Neuer Titel"));
+        QCOMPARE(fixture->cell(QStringLiteral("SELECT Liedtitel FROM tblAudioMain WHERE ID = 1")),
+                 QStringLiteral("Neuer Titel"));
+        QVERIFY(fixture->messages->shown.isEmpty());
+
+        // A file that cannot take the tag is named; the entry is saved.
+        const QString broken = copyFixture(QStringLiteral("damaged_random.mp3"));
+        attachFile(QStringLiteral("2"), broken, QStringLiteral("MP3"));
+        selectRowOf(QStringLiteral("1"));
+        view->SaveChanges();
+        selectRowOf(QStringLiteral("2"));
+        const QByteArray brokenBefore = digest(broken);
+        view->txtTitel->setText(QStringLiteral("Anders"));
+        view->SaveChanges();
+        QCOMPARE(digest(broken), brokenBefore);
+        QCOMPARE(fixture->messages->shown.size(), 1);
+        QVERIFY(fixture->messages->shown.first().text.endsWith(broken));
+        QCOMPARE(fixture->cell(QStringLiteral("SELECT Liedtitel FROM tblAudioMain WHERE ID = 2")),
+                 QStringLiteral("Anders"));
+    }
+
+    void batchRenumbersAnAlbumInOneTransaction()
+    {
+        // Tracks 2 and 4 are the digital album "Help".
+        QVERIFY(CommonFixture::exec(g_conMainDB,
+                                    {QStringLiteral("UPDATE tblAudioMain SET SongNr = ID")}));
+        open();
+        ctlAudio::setBatchWizard([](ctlAudio::BatchChoices &c) {
+            c.intBatchOption = 3;
+            c.blnBatchCDList = true;
+            c.blnBatchOnlyAudioCDList = false;
+            c.blnBatchAlsoDigitalCDList = true;
+            c.intBatchDigitalCDListMin = 2;
+            return true;
+        });
+        int commits = 0;
+        sqlite3 *handle = *static_cast<sqlite3 **>(
+            QSqlDatabase::database(g_conMainDB, false).driver()->handle().data());
+        sqlite3_commit_hook(handle, commitHook, &commits);
+        ErrPair err;
+        QVERIFY2(view->BatchUpdate(err), qPrintable(err.strErrDescr));
+        sqlite3_commit_hook(handle, nullptr, nullptr);
+        QCOMPARE(
+            fixture->cell(QStringLiteral("SELECT GROUP_CONCAT(ID || ':' || IFNULL(CDNr, '-'), ',') "
+                                         "FROM (SELECT ID, CDNr FROM AudioMain ORDER BY ID)")),
+            QStringLiteral("1:-,2:1,3:-,4:1"));
+        // The reset and the album's rows: two commits, the album's two rows
+        // in one of them.
+        QCOMPARE(commits, 2);
+        QVERIFY(!treeFilters.isEmpty());
+        QCOMPARE(fixture->messages->shown.last().text,
+                 QStringLiteral("Die Batch-Updates wurden erfolgreich beendet."));
+    }
+
+    void batchCancelledInTheWizardDoesNothing()
+    {
+        open();
+        ctlAudio::setBatchWizard([](ctlAudio::BatchChoices &) { return false; });
+        ErrPair err;
+        QVERIFY(view->BatchUpdate(err));
+        QVERIFY(fixture->messages->shown.isEmpty());
+        QVERIFY(treeFilters.isEmpty());
+    }
+
+    void playlistOfTheSelectedRows()
+    {
+        attachFile(QStringLiteral("1"), QStringLiteral("/musik/a.mp3"), QStringLiteral("MP3"));
+        attachFile(QStringLiteral("2"), QStringLiteral("/musik/ü b.mp3"), QStringLiteral("MP3"));
+        open();
+        const QString list = fixture->dir.filePath(QStringLiteral("list.m3u"));
+        ctlAudio::setFileDialog([&](bool save, const QString &, const QString &, const QString &) {
+            return save ? list : QString();
+        });
+        QList<QUrl> opened;
+        PlayerLayer::setUrlOpener([&](const QUrl &url) {
+            opened << url;
+            return true;
+        });
+        fixture->messages->queueAnswer(Answer::Yes);
+        selectRows({QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("2")});
+        view->CreatePlayList();
+        QFile f(list);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("/musik/a.mp3\r\n/musik/\xc3\xbc b.mp3\r\n"));
+        QCOMPARE(fixture->messages->shown.size(), 1);
+        QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(list)});
+    }
+
+    void cancelledPlaylistIsNotReportedAsCreated()
+    {
+        attachFile(QStringLiteral("1"), QStringLiteral("/musik/a.mp3"), QStringLiteral("MP3"));
+        attachFile(QStringLiteral("2"), QStringLiteral("/musik/b.mp3"), QStringLiteral("MP3"));
+        attachFile(QStringLiteral("4"), QStringLiteral("/musik/d.mp3"), QStringLiteral("MP3"));
+        open();
+        const QString list = fixture->dir.filePath(QStringLiteral("cut.m3u"));
+        ctlAudio::setFileDialog(
+            [&](bool, const QString &, const QString &, const QString &) { return list; });
+        // The user presses Cancel once the first row is written.
+        int writtenRows = 0;
+        const auto pressWhenFirstRowIsDone = [&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *p = qobject_cast<frmAnimationFortschritt *>(w))
+                    if (p->isVisible() && p->prgFortschritt->value() == 1 && !writtenRows++)
+                        p->cmdAbbrechen->click();
+        };
+        struct Pump : CountingEventPump
+        {
+            std::function<void()> hook;
+            void processEvents() override
+            {
+                CountingEventPump::processEvents();
+                if (hook)
+                    hook();
+            }
+        };
+        // The registry takes the pump over (and drops the fixture's).
+        auto *pump = new Pump;
+        pump->hook = pressWhenFirstRowIsDone;
+        fixture->events = pump;
+        Services::setEvents(pump);
+        selectRows({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("4")});
+        view->CreatePlayList();
+        pump->hook = {};
+        QFile f(list);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("/musik/a.mp3\r\n"));
+        QVERIFY(fixture->messages->shown.isEmpty());
+    }
+
+    void playPicksThePlayerOfTheSettings()
+    {
+        const QString path = copyFixture(QStringLiteral("mp3_vbr.mp3"));
+        attachFile(QStringLiteral("1"), path, QStringLiteral("MP3"));
+        attachFile(QStringLiteral("2"), fixture->dir.filePath(QStringLiteral("gone.mp3")),
+                   QStringLiteral("MP3"));
+        open();
+        QStringList started;
+        PlayerLayer::setLauncher([&](const QString &program, const QStringList &args) {
+            started = QStringList{program} + args;
+            return true;
+        });
+        selectRowOf(QStringLiteral("1"));
+        g_objUser->setUseDefault4Audio(false);
+        g_objUser->setUseWinAmp4Audio(true);
+        view->PlayCurrentEntry();
+        QCOMPARE(started, (QStringList{QStringLiteral("audacious"), path}));
+        // The own program is started with the file as its one argument.
+        g_objUser->setUseWinAmp4Audio(false);
+        g_objUser->setUseUserPlayer4Audio(true);
+        g_objUser->setUserPlayerPath4Audio(QStringLiteral("/bin/true"));
+        view->PlayCurrentEntry();
+        QCOMPARE(started, (QStringList{QStringLiteral("/bin/true"), path}));
+        QVERIFY(fixture->messages->shown.isEmpty());
+        // A missing file on a hard disk is told.
+        selectRowOf(QStringLiteral("2"));
+        view->PlayCurrentEntry();
+        QCOMPARE(fixture->messages->shown.size(), 1);
+        QVERIFY(fixture->messages->shown.first().text.startsWith(
+            QStringLiteral("Die angegebende Datei konnte nicht gefunden werden.")));
+        // No path at all.
+        selectRowOf(QStringLiteral("3"));
+        view->PlayCurrentEntry();
+        QCOMPARE(fixture->messages->shown.last().text,
+                 QStringLiteral("Der ausgewählte Datensatz enthält keinen Pfad zu einer Datei."));
+    }
+
+    void coverLinksSpareWriteProtectedRows()
+    {
+        QVERIFY(CommonFixture::exec(
+            g_conMainDB,
+            {QStringLiteral("INSERT INTO tblCover (ID, Name) VALUES (77, 'Arrival')")}));
+        open();
+        selectRowOf(QStringLiteral("2"));
+        selectRows({QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("4")});
+        view->SetOrDeleteCoverLink(true, QStringLiteral("77"));
+        QCOMPARE(fixture->cell(
+                     QStringLiteral("SELECT GROUP_CONCAT(ID || ':' || IFNULL(nCover, '-'), ',') "
+                                    "FROM (SELECT ID, nCover FROM tblAudioMain ORDER BY ID)")),
+                 QStringLiteral("1:77,2:-,3:-,4:77"));
+        // The entry current before the run is current again.
+        QCOMPARE(view->currentID(), QStringLiteral("2"));
+        // Unlinking asks; No changes nothing.
+        selectRows({QStringLiteral("1"), QStringLiteral("4")});
+        fixture->messages->queueAnswer(Answer::No);
+        view->SetOrDeleteCoverLink(false, QString());
+        QCOMPARE(
+            fixture->cell(QStringLiteral("SELECT COUNT(*) FROM tblAudioMain WHERE nCover = 77")),
+            QStringLiteral("2"));
+        QCOMPARE(fixture->messages->shown.last().text,
+                 QStringLiteral("Wollen Sie die Verknüpfung zu den Covern wirklich löschen?"));
+        // Removed in the panel, the link goes with the next save.
+        selectRowOf(QStringLiteral("4"));
+        QCOMPARE(view->lblCovereintrag->text(), QStringLiteral("Arrival"));
+        view->mnuCoverDelete_Click();
+        QVERIFY(view->lblCovereintrag->text().isEmpty());
+        QCOMPARE(fixture->cell(QStringLiteral("SELECT nCover FROM tblAudioMain WHERE ID = 4")),
+                 QStringLiteral("77"));
+        selectRowOf(QStringLiteral("1"));
+        QCOMPARE(fixture->cell(
+                     QStringLiteral("SELECT IFNULL(nCover, '-') FROM tblAudioMain WHERE ID = 4")),
+                 QStringLiteral("-"));
+    }
+
+    void previewCoverTakesJpgAndGifOnly()
+    {
+        open();
+        selectRowOf(QStringLiteral("1"));
+        const QString big = fixture->dir.filePath(QStringLiteral("big.jpg"));
+        const QString png = fixture->dir.filePath(QStringLiteral("small.png"));
+        QImage(300, 100, QImage::Format_RGB32).save(big);
+        QImage(50, 50, QImage::Format_RGB32).save(png);
+        ErrPair err;
+        QVERIFY(view->AddVorschaucover(png, false, err));
+        QCOMPARE(fixture->cell(
+                     QStringLiteral("SELECT Vorschaucover IS NULL FROM tblAudioMain WHERE ID = 1")),
+                 QStringLiteral("1"));
+        QVERIFY(view->AddVorschaucover(big, false, err));
+        QCOMPARE(fixture->messages->shown.size(), 1);
+        QCOMPARE(fixture->cell(
+                     QStringLiteral("SELECT length(Vorschaucover) FROM tblAudioMain WHERE ID = 1")),
+                 QString::number(QFileInfo(big).size()));
+        QVERIFY(!view->imgCoverVorschau->pixmap().isNull());
+        view->DeleteVorschaucover();
+        QCOMPARE(fixture->cell(
+                     QStringLiteral("SELECT Vorschaucover IS NULL FROM tblAudioMain WHERE ID = 1")),
+                 QStringLiteral("1"));
+        // A write-protected entry keeps its picture.
+        QVERIFY(CommonFixture::exec(
+            g_conMainDB,
+            {QStringLiteral("UPDATE tblAudioMain SET Vorschaucover = x'00' WHERE ID = 3")}));
+        selectRowOf(QStringLiteral("3"));
+        view->DeleteVorschaucover();
+        QCOMPARE(fixture->cell(
+                     QStringLiteral("SELECT Vorschaucover IS NULL FROM tblAudioMain WHERE ID = 3")),
+                 QStringLiteral("0"));
+    }
+
+    void albumTitleAsSearchText_data()
+    {
+        QTest::addColumn<QString>("album");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("volume mark") << "Greatest Hits Vol. 2"
+                                     << "Greatest Hits  2";
+        QTest::newRow("Vol as a word") << "Hits vol 3"
+                                       << "Hits  3";
+        QTest::newRow("Vol inside a word stays") << "Revolution"
+                                                 << "Revolution";
+        QTest::newRow("Volume stays") << "Volume One"
+                                      << "Volume One";
+        QTest::newRow("brackets") << "Best of (Remastered)"
+                                  << "Best of ";
+        QTest::newRow("disc mark then brackets") << "Live (CD 1) Bonus"
+                                                 << "Live  Bonus";
+        QTest::newRow("closing before opening") << "A) b (c"
+                                                << "A) b (c";
+    }
+    void albumTitleAsSearchText()
+    {
+        QFETCH(QString, album);
+        QFETCH(QString, expected);
+        QCOMPARE(ctlAudio::OptimizeAlbumTitle(album), expected);
+        QCOMPARE(album, expected);
+    }
+
+    void shopAddressEncodesTheKeyword()
+    {
+        fixture->store->setValue(AppNames::Tavlin, AppNames::ProgrammSettings,
+                                 QStringLiteral("ServiceBase"),
+                                 QStringLiteral("http://service.test/"));
+        open();
+        selectRowOf(QStringLiteral("1"));
+        const QString download = view->shopAddress(ctlAudio::ShopCommand::DownloadAlbum);
+        QVERIFY(download.startsWith(
+            QLatin1String("http://service.test/Services/AffiliateRedirect.aspx?ID=")));
+        QVERIFY(download.contains(QLatin1String("&Affiliate=Musicload&Mode=Download&Language=DE")));
+        QVERIFY(download.endsWith(QLatin1String("&Search=Music&Keyword=Arrival")));
+        view->cboInterpret->setEditText(QStringLiteral("A&B=C"));
+        QVERIFY(view->shopAddress(ctlAudio::ShopCommand::ArtistAlbums)
+                    .endsWith(QLatin1String("&Keyword=A%26B%3DC")));
+    }
+
+    void lendAndReturnSelectedRowsWithHistory()
+    {
+        open();
+        int events = 0;
+        connect(view.get(), &CategoryView::BidirectionUsed, this, [&](QString &typ) {
+            if (typ == QLatin1String("Verliehen"))
+                ++events;
+        });
+        selectRowOf(QStringLiteral("2"));
+        ctlAudio::setLendingDialogs(
+            [](std::unique_ptr<VerleihManager> &lending) {
+                lending = std::make_unique<VerleihManager>();
+                lending->setVerliehenAn(QStringLiteral("Bernd"));
+                lending->setVomDate(QDate(2026, 12, 1));
+                lending->setBisDate(QDate(2026, 12, 24));
+                return true;
+            },
+            {});
+        selectRows({QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("4")});
+        view->mnuAudioVerleihVerleihen->trigger();
+        QCOMPARE(events, 1);
+        QCOMPARE(
+            fixture->cell(QStringLiteral("SELECT COUNT(*) FROM tblLeiher WHERE Person = 'Bernd'")),
+            QStringLiteral("1"));
+        const QString bernd =
+            fixture->cell(QStringLiteral("SELECT ID FROM tblLeiher WHERE Person = 'Bernd'"));
+        // Write-protected row 3 is lent too.
+        QCOMPARE(fixture->cell(QStringLiteral(
+                     "SELECT GROUP_CONCAT(ID || ':' || IFNULL(nVerliehen, '-'), ',') "
+                     "FROM (SELECT ID, nVerliehen FROM tblAudioMain ORDER BY ID)")),
+                 QStringLiteral("1:%1,2:-,3:%1,4:%1").arg(bernd));
+        QCOMPARE(
+            fixture
+                ->rows(g_conMainDB,
+                       QStringLiteral(
+                           "SELECT nGeliehen, Von, Bis FROM tblLeihhistorie WHERE nLeiher = %1 AND "
+                           "Kategorie = 'Audio' AND Zurück = 0 ORDER BY nGeliehen")
+                           .arg(bernd))
+                .size(),
+            3);
+        // The lending of entry 3 to Anna was closed by the new one.
+        QCOMPARE(
+            fixture->cell(QStringLiteral("SELECT Zurück FROM tblLeihhistorie WHERE nLeiher = 901 "
+                                         "AND nGeliehen = 3 AND Kategorie = 'Audio'")),
+            QStringLiteral("-1"));
+        QCOMPARE(view->currentID(), QStringLiteral("2"));
+
+        // Returning two of them closes their rows.
+        ctlAudio::setLendingDialogs({}, [](std::unique_ptr<VerleihManager> &giveBack,
+                                           const QString &person, const QString &) {
+            if (!person.isEmpty())
+                return false;
+            giveBack = std::make_unique<VerleihManager>();
+            giveBack->setZurück(true);
+            giveBack->setBisDate(QDate(2026, 12, 10));
+            giveBack->setBemerkung(QStringLiteral("heil zurück"));
+            return true;
+        });
+        selectRows({QStringLiteral("1"), QStringLiteral("4")});
+        view->mnuAudioVerleihZurück->trigger();
+        QCOMPARE(fixture->cell(QStringLiteral(
+                     "SELECT GROUP_CONCAT(ID || ':' || IFNULL(nVerliehen, '-'), ',') "
+                     "FROM (SELECT ID, nVerliehen FROM tblAudioMain ORDER BY ID)")),
+                 QStringLiteral("1:-,2:-,3:%1,4:-").arg(bernd));
+        QCOMPARE(
+            fixture->cell(
+                QStringLiteral(
+                    "SELECT GROUP_CONCAT(nGeliehen || ':' || Zurück || ':' || Bemerkung, ',') FROM "
+                    "(SELECT nGeliehen, Zurück, Bemerkung FROM tblLeihhistorie WHERE nLeiher = %1 "
+                    "AND nGeliehen IN (1, 4) ORDER BY nGeliehen)")
+                    .arg(bernd)),
+            QStringLiteral("1:-1:heil zurück,4:-1:heil zurück"));
+        QCOMPARE(events, 1);
+    }
+
+    void lendFromThePanelIsWrittenWithTheSave()
+    {
+        open();
+        selectRowOf(QStringLiteral("4"));
+        ctlAudio::setLendingDialogs(
+            [](std::unique_ptr<VerleihManager> &lending) {
+                lending = std::make_unique<VerleihManager>();
+                lending->setVerliehenAn(QStringLiteral("Anna"));
+                lending->setVomDate(QDate(2026, 12, 2));
+                lending->setBisDate(QDate(2026, 12, 9));
+                return true;
+            },
+            {});
+        view->mnuVerleihVerleihen->trigger();
+        QVERIFY(view->dataChanged());
+        QCOMPARE(view->lblVerliehenAn->text(), QStringLiteral("Anna"));
+        QVERIFY(!view->lblVerliehenBis->text().isEmpty());
+        QCOMPARE(fixture->cell(
+                     QStringLiteral("SELECT COUNT(*) FROM tblLeihhistorie WHERE nGeliehen = 4")),
+                 QStringLiteral("0"));
+        view->SaveChanges();
+        QCOMPARE(fixture->cell(QStringLiteral("SELECT nVerliehen FROM tblAudioMain WHERE ID = 4")),
+                 QStringLiteral("901"));
+        QCOMPARE(fixture->cell(QStringLiteral(
+                     "SELECT nLeiher || ':' || Zurück || ':' || Von || ':' || Bis "
+                     "FROM tblLeihhistorie WHERE nGeliehen = 4 AND Kategorie = 'Audio'")),
+                 QStringLiteral("901:0:2026-12-02:2026-12-09"));
+        // Loaded again, the panel shows the dates; the menu offers the
+        // return only, also for a write-protected entry.
+        selectRowOf(QStringLiteral("1"));
+        selectRowOf(QStringLiteral("4"));
+        QVERIFY(!view->lblVerliehenAm->text().isEmpty());
+        QVERIFY(view->ShowVerleihMenue(QPoint(1, 1)));
+        view->mnuVerleih->close();
+        QVERIFY(!view->mnuVerleihVerleihen->isEnabled());
+        QVERIFY(view->mnuVerleihZurück->isEnabled());
+        selectRowOf(QStringLiteral("3"));
+        QVERIFY(view->detailsDisabled());
+        QVERIFY(view->ShowVerleihMenue(QPoint(1, 1)));
+        view->mnuVerleih->close();
+        QVERIFY(view->mnuVerleihVerleihen->isEnabled());
+
+        // A return made in the panel: no menu until it is saved, then the
+        // open row is closed.
+        selectRowOf(QStringLiteral("4"));
+        ctlAudio::setLendingDialogs({}, [](std::unique_ptr<VerleihManager> &giveBack,
+                                           const QString &person, const QString &) {
+            if (person != QLatin1String("Anna"))
+                return false;
+            giveBack = std::make_unique<VerleihManager>();
+            giveBack->setZurück(true);
+            giveBack->setBisDate(QDate(2026, 12, 5));
+            return true;
+        });
+        QVERIFY(view->ShowVerleihMenue(QPoint(1, 1)));
+        view->mnuVerleih->close();
+        view->mnuVerleihZurück->trigger();
+        QVERIFY(view->lblVerliehenAn->text().isEmpty());
+        QVERIFY(!view->ShowVerleihMenue(QPoint(1, 1)));
+        view->SaveChanges();
+        QCOMPARE(fixture->cell(QStringLiteral(
+                     "SELECT IFNULL(nVerliehen, '-') FROM tblAudioMain WHERE ID = 4")),
+                 QStringLiteral("-"));
+        QCOMPARE(fixture->cell(QStringLiteral("SELECT Zurück || ':' || Bis FROM tblLeihhistorie "
+                                              "WHERE nGeliehen = 4 AND Kategorie = 'Audio'")),
+                 QStringLiteral("-1:2026-12-05"));
+    }
+};
+
+QTEST_MAIN(tst_AudioFiles)
+#include "tst_audiofiles.moc"
