@@ -2,6 +2,7 @@
 
 #include "common/localehelpers.h"
 #include "db/dbconnection.h"
+#include "platform/services.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -238,6 +239,78 @@ void failLoad(ErrPair &err, qint32 number, const QString &description, const QSt
     err.lngErrNo = number;
     err.strErrDescr = Krondel::errorText(description, module, QStringLiteral("Function"), procedure);
     Krondel::logError(err.lngErrNo, err.strErrDescr);
+}
+
+bool connectionLost(ErrPair &err, const QString &module, const std::function<void()> &restart)
+{
+    failLoad(err, -2147467259, QStringLiteral("The connection to the catalogue is lost"), module,
+             QStringLiteral("LoadCurrentReportExportData"));
+    if (restart)
+        restart();
+    return false;
+}
+
+bool readEntryRow(StatementCache &cache, const QString &table, const QString &strID,
+                  qint64 &key, QSqlRecord &row, ErrPair &err, const QString &module,
+                  const std::function<void()> &restart)
+{
+    const QString proc = QStringLiteral("LoadCurrentReportExportData");
+    bool isNumber = false;
+    key = strID.trimmed().toLongLong(&isNumber);
+    if (!isNumber) {
+        failLoad(err, 3021, QStringLiteral("No entry with the ID ") + strID, module, proc);
+        return false;
+    }
+    if (!QSqlDatabase::database(g_conMainDB, false).isOpen())
+        return connectionLost(err, module, restart);
+    QSqlQuery *q = cache.get(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ID = ?"));
+    if (!q) {
+        failLoad(err, 3021, QStringLiteral("The entry cannot be read"), module, proc);
+        return false;
+    }
+    q->bindValue(0, key);
+    if (!q->exec()) {
+        if (!QSqlDatabase::database(g_conMainDB, false).isOpen())
+            return connectionLost(err, module, restart);
+        failLoad(err, 3021, q->lastError().text(), module, proc);
+        return false;
+    }
+    if (!q->next()) {
+        q->finish();
+        failLoad(err, 3021, QStringLiteral("No entry with the ID ") + strID, module, proc);
+        return false;
+    }
+    row = q->record();
+    q->finish();
+    return true;
+}
+
+QString columnText(const QSqlRecord &row, const char *name)
+{
+    const QVariant v = row.value(QString::fromUtf8(name));
+    return v.isNull() ? QString() : v.toString();
+}
+
+QString ratingText(const QString &fsk, bool listRow)
+{
+    if (fsk.compare(QStringLiteral("JK/SPIO"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("JK-SPIO");
+    if (fsk.isEmpty() && listRow)
+        return QStringLiteral("Blind");
+    return fsk;
+}
+
+QString extrasHtml(const QString &extras)
+{
+    if (extras.isEmpty())
+        return {};
+    return QStringLiteral("- ") +
+           extras.toHtmlEscaped().replace(QStringLiteral("\r\n"), QStringLiteral("<br>- "));
+}
+
+QString booleanWord(bool value)
+{
+    return value ? GetString(53000, QStringLiteral("Wahr")) : GetString(53001, QStringLiteral("Falsch"));
 }
 
 bool writeFile(const QString &path, const QByteArray &bytes)

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QString>
 #include <QVariant>
 
@@ -150,6 +151,32 @@ private:
 // Failure of a load: fills the pair with the module's suffix and logs it.
 void failLoad(ErrPair &err, qint32 number, const QString &description, const QString &module,
               const QString &procedure);
+
+// The start of every load: the ID as a key (a text that is no number fails
+// like an unknown ID) and the entry's row of table, read by a prepared
+// statement. False with err filled and logged; a lost connection calls
+// restart once.
+bool readEntryRow(StatementCache &cache, const QString &table, const QString &strID,
+                  qint64 &key, QSqlRecord &row, ErrPair &err, const QString &module,
+                  const std::function<void()> &restart);
+
+// The end of a load that found the connection gone: err filled and logged,
+// restart called; always false.
+bool connectionLost(ErrPair &err, const QString &module, const std::function<void()> &restart);
+
+// A column of the row as text, "" for NULL.
+QString columnText(const QSqlRecord &row, const char *name);
+
+// Rating of the export: an empty rating gives "Blind" on a list row;
+// "JK/SPIO" (any case) is written "JK-SPIO".
+QString ratingText(const QString &fsk, bool listRow);
+
+// Extras for a page: "" or "- " before every line (CR LF separated),
+// escaped.
+QString extrasHtml(const QString &extras);
+
+// A yes/no value in the words of the installation's language.
+QString booleanWord(bool value);
 
 // Writes bytes to a file through a temporary copy; false when it fails.
 bool writeFile(const QString &path, const QByteArray &bytes);
