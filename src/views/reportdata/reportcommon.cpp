@@ -308,6 +308,46 @@ QString extrasHtml(const QString &extras)
            extras.toHtmlEscaped().replace(QStringLiteral("\r\n"), QStringLiteral("<br>- "));
 }
 
+namespace {
+bool readsAsNumber(const QString &text)
+{
+    bool ok = false;
+    text.trimmed().toDouble(&ok);
+    return ok;
+}
+} // namespace
+
+QString dvdRatingText(const QString &fsk, bool listRow)
+{
+    if (fsk.isEmpty())
+        return listRow ? QStringLiteral("Blind") : QString();
+    if (readsAsNumber(fsk))
+        return QStringLiteral("FSK-") + fsk;
+    if (fsk.compare(QStringLiteral("JK/SPIO"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("JK-SPIO");
+    if (fsk.compare(QStringLiteral("o. A."), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("ohne");
+    return fsk;
+}
+
+QString regionText(const QString &code)
+{
+    return readsAsNumber(code) ? QStringLiteral("RC-") + code : code;
+}
+
+QString dvdExtrasLines(const QString &extras)
+{
+    return QString(extras).replace(QStringLiteral(", "), QStringLiteral("\r\n"));
+}
+
+QString dvdExtrasHtml(const QString &extras)
+{
+    if (extras.isEmpty())
+        return {};
+    return QStringLiteral("- ") +
+           extras.toHtmlEscaped().replace(QStringLiteral(", "), QStringLiteral("<br>- "));
+}
+
 QString booleanWord(bool value)
 {
     return value ? GetString(53000, QStringLiteral("Wahr")) : GetString(53001, QStringLiteral("Falsch"));

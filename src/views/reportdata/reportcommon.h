@@ -175,6 +175,19 @@ QString ratingText(const QString &fsk, bool listRow);
 // escaped.
 QString extrasHtml(const QString &extras);
 
+// Age rating of a DVD: "FSK-" before a number, "JK/SPIO" -> "JK-SPIO",
+// "o. A." -> "ohne" (any case); empty gives "Blind" on an export list row.
+QString dvdRatingText(const QString &fsk, bool listRow);
+
+// Region code of a DVD: "RC-" before a number, other values as stored.
+QString regionText(const QString &code);
+
+// Extras of a DVD (one text, ", " between the extras) one per line.
+QString dvdExtrasLines(const QString &extras);
+
+// The same for a page: "" or "- " before every extra, escaped.
+QString dvdExtrasHtml(const QString &extras);
+
 // A yes/no value in the words of the installation's language.
 QString booleanWord(bool value);
 
