@@ -8,6 +8,8 @@
 #include "db/maintenance/frmdbbackup.h"
 #include "db/legacy/legacyconversion.h"
 #include "db/migration/dbmigrator.h"
+#include "lending/frmverleiherinnerung.h"
+#include "lending/frmverleihhistorie.h"
 #include "views/audio/ctlaudio.h"
 #include "views/categorykeys.h"
 #include "maintenance/frmfinddublettenentries.h"
@@ -95,6 +97,8 @@ void registerAll()
     AppHooks::setMigrationRecovery(&DBMigrator::RecoverInterruptedMigration);
     registerLegacyConversion();
     OnlineParts::registerAll();
+    MainDialogs::setVerleihErinnerung(&frmVerleihErinnerung::showReminder);
+    MainDialogs::setVerleihHistorie(&frmVerleihHistorie::showHistory);
     AppHooks::setViewCreator(Kategorie::Audio,
                              [](QWidget *parent) -> CategoryView * { return new ctlAudio(parent); });
     registerColumnDialogs();
