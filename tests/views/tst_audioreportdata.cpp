@@ -5,6 +5,7 @@
 #include "common/usersettingsaccess.h"
 
 #include <QDir>
+#include <QLocale>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -122,6 +123,8 @@ private:
     }
 
 private slots:
+    // Dates of the lending records follow the regional settings.
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
     void init() { UserSettingsAccess::setInstance(&settings); }
     void cleanup()
     {
@@ -139,14 +142,14 @@ private slots:
         QTest::newRow("all keys NULL")
             << "DE" << "10" << false << 0
             << QStringList{"ID=10", "Songtitel=Leer", "Interpret=", "Album=", "Genre=",
-                           "Verliehen=", "VerliehenAm=", "Dateigrösse=0.00",
+                           "Verliehen=", "VerliehenAm=", "Dateigrösse=0,00",
                            "Songlänge=0:00 Min.", "GesamtTracks=0", "GesamtLänge=0 Min."};
         QTest::newRow("dangling lookup, lent")
             << "DE" << "11" << false << 0
             << QStringList{"Genre=", "Album=Arrival", "Interpret=Abba", "Jahr=1976",
                            "CDNr=007", "Standort=Regal", "Codec=MP3", "Frequenz=44100",
                            "Bitrate=192", "Medium=Audio-CD", "Quelle=CD-ROM",
-                           "Dateigrösse=1.50", "Songlänge=3:46 Min.", "Kanäle=2",
+                           "Dateigrösse=1,50", "Songlänge=3:46 Min.", "Kanäle=2",
                            "BewertungSong=80", "BewertungTon=60", "SongNr=4",
                            "Bemerkung=eins\r\nzwei", "ErfasstAm=02.03.2024", "EAN=123",
                            "Mediumname=Disk 1", "Verliehen=Anna", "VerliehenAm=01.05.2024",
@@ -154,7 +157,7 @@ private slots:
         QTest::newRow("English names")
             << "EN" << "11" << false << 0
             << QStringList{"Artist=Abba", "SongTitle=Fernando", "Loaned=Anna",
-                           "LoanedOn=01.05.2024", "FileSize=1.50", "ReviewAudio=60",
+                           "LoanedOn=01.05.2024", "FileSize=1,50", "ReviewAudio=60",
                            "UPC=123", "MediaName=Disk 1", "TotalTracks=0"};
         QTest::newRow("lent without open row")
             << "DE" << "12" << false << 0
@@ -367,7 +370,7 @@ private slots:
                "href='Details/50.html' target='_blank'>A&amp;B &lt;i&gt;</a> / 1999</p>";
         QTest::newRow("English, German names stay")
             << "EN" << "11" << false << false << "<p>$SongTitle $Songtitel $FileSize $Loaned</p>"
-            << "<p>Fernando $Songtitel 1.50 Anna</p>";
+            << "<p>Fernando $Songtitel 1,50 Anna</p>";
         QTest::newRow("song list totals")
             << "DE" << "11" << false << false << "<p>$GesamtTracks $GesamtLänge $Songlänge</p>"
             << "<p>0 0 Min. 3:46 Min.</p>";

@@ -3,6 +3,7 @@
 #include "views/reportdata/dvdarchivreportdata.h"
 
 #include <QDir>
+#include <QLocale>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -86,6 +87,8 @@ private:
     }
 
 private slots:
+    // Dates of the lending records follow the regional settings.
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
     void cleanup() { fixture.reset(); }
 
     void load_data()

@@ -3,6 +3,7 @@
 #include "views/reportdata/videoreportdata.h"
 
 #include <QDir>
+#include <QLocale>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -97,6 +98,8 @@ private:
     }
 
 private slots:
+    // Dates of the lending records follow the regional settings.
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
     void cleanup() { fixture.reset(); }
 
     void load_data()
@@ -108,13 +111,13 @@ private slots:
         QTest::newRow("all keys NULL")
             << "DE" << "10" << 1
             << QStringList{"ID=10", "Titel=Leer", "Jahr=", "Schauspieler=", "FSK=", "Verliehen=",
-                           "VerliehenBis=", "Länge=0:00 Std.", "Dateigrösse=0.00",
+                           "VerliehenBis=", "Länge=0:00 Std.", "Dateigrösse=0,00",
                            "Indiziert=false", "Besitzstatus="};
         QTest::newRow("three actors, lent, dangling medium")
             << "DE" << "11" << 1
             << QStringList{"Schauspieler=Zoe, Adam, Mia", "Sprachen=Deutsch",
                            "Untertitel=Englisch, Deutsch", "Regie=Lang", "Land=", "Medium=",
-                           "FSK=JK-SPIO", "Länge=1:45 Std.", "Dateigrösse=1.50",
+                           "FSK=JK-SPIO", "Länge=1:45 Std.", "Dateigrösse=1,50",
                            "Verliehen=Bert", "VerliehenAm=01.05.2024", "VerliehenBis=01.06.2024",
                            "ErfasstAm=02.03.2024", "DVDVö=06.05.2001", "Indiziert=true",
                            "DVDAnzahl=2", "AudioKanäle=6", "FilmNr=7", "VideoBitrate=850",

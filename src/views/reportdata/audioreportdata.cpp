@@ -53,7 +53,7 @@ AudioReportData::AudioReportData(std::unique_ptr<LendingSource> lending, QString
     : m_lending(std::move(lending)), m_shortDate(std::move(shortDate))
 {
     if (!m_lending)
-        m_lending = std::make_unique<SqlLendingSource>(m_shortDate);
+        m_lending = std::make_unique<ManagerLendingSource>();
 }
 
 bool AudioReportData::ensureLoaded(const QString &strID, const QString &strFilePath,

@@ -14,7 +14,7 @@ DVDArchivReportData::DVDArchivReportData(std::unique_ptr<LendingSource> lending,
     : m_lending(std::move(lending)), m_shortDate(std::move(shortDate))
 {
     if (!m_lending)
-        m_lending = std::make_unique<SqlLendingSource>(m_shortDate);
+        m_lending = std::make_unique<ManagerLendingSource>();
 }
 
 bool DVDArchivReportData::ensureLoaded(const QString &strID, const QString &strFilePath,

@@ -2,6 +2,7 @@
 
 #include "common/localehelpers.h"
 #include "db/dbconnection.h"
+#include "lending/verleihmanager.h"
 #include "platform/services.h"
 
 #include <QDateTime>
@@ -207,30 +208,17 @@ QString selectJoined(StatementCache &cache, const QString &sql, const QVariantLi
     return out;
 }
 
-SqlLendingSource::SqlLendingSource(QString shortDate) : m_shortDate(std::move(shortDate)) {}
-
-bool SqlLendingSource::load(qint32 borrowerId, qint64 entryId, const QString &category,
-                            LendingState &state)
+bool ManagerLendingSource::load(qint32 borrowerId, qint64 entryId, const QString &category,
+                                LendingState &state)
 {
-    RunResult r;
-    QSqlQuery *q = run(m_cache,
-                       QStringLiteral("SELECT tblLeiher.Person, tblLeihhistorie.Von, "
-                                      "tblLeihhistorie.Bis FROM tblLeiher INNER JOIN "
-                                      "tblLeihhistorie ON tblLeiher.ID = tblLeihhistorie.nLeiher "
-                                      "WHERE tblLeihhistorie.nLeiher = ? AND "
-                                      "tblLeihhistorie.nGeliehen = ? AND "
-                                      "tblLeihhistorie.Kategorie = ? AND tblLeihhistorie.Zurück = 0"),
-                       {borrowerId, entryId, category}, r);
-    if (!q)
+    VerleihManager manager;
+    ErrPair err;
+    if (!manager.Load(borrowerId, QString::number(entryId), category, err))
         return false;
-    const bool found = q->next();
-    if (found) {
-        state.verliehenAn = q->value(0).toString();
-        state.verliehenVom = dateText(q->value(1), m_shortDate);
-        state.verliehenBis = dateText(q->value(2), m_shortDate);
-    }
-    q->finish();
-    return found;
+    state.verliehenAn = manager.VerliehenAn();
+    state.verliehenVom = manager.VerliehenVom();
+    state.verliehenBis = manager.VerliehenBis();
+    return true;
 }
 
 void failLoad(ErrPair &err, qint32 number, const QString &description, const QString &module,

@@ -135,17 +135,13 @@ public:
                       LendingState &state) = 0;
 };
 
-// Reads tblLeihhistorie with tblLeiher on the main catalogue.
-class SqlLendingSource : public LendingSource
+// The lending records of the program (VerleihManager): one object per
+// request, as a load asks once per entry.
+class ManagerLendingSource : public LendingSource
 {
 public:
-    explicit SqlLendingSource(QString shortDate = QStringLiteral("dd.MM.yyyy"));
     bool load(qint32 borrowerId, qint64 entryId, const QString &category,
               LendingState &state) override;
-
-private:
-    QString m_shortDate;
-    StatementCache m_cache;
 };
 
 // Failure of a load: fills the pair with the module's suffix and logs it.

@@ -77,7 +77,7 @@ VideoReportData::VideoReportData(std::unique_ptr<LendingSource> lending, QString
     : m_lending(std::move(lending)), m_shortDate(std::move(shortDate))
 {
     if (!m_lending)
-        m_lending = std::make_unique<SqlLendingSource>(m_shortDate);
+        m_lending = std::make_unique<ManagerLendingSource>();
 }
 
 bool VideoReportData::ensureLoaded(const QString &strID, const QString &strFilePath, ErrPair &err)
