@@ -74,9 +74,12 @@ private:
              "Liedlänge, Kanäle, nVerliehen, Bewertung, IsCD, MediumName, nInterpret, nAlbum, "
              "nGenre, nJahr, nCodec, nFrequenz, nBitDatenrate, nMedium, nQuelle, nCDNr, SongNr, "
              "Tonqualität, Bemerkung, Schreibgeschützt, ErfasstAm, EAN, nStandort) VALUES "
-             "(11, 'a.mp3', '/m', 1536, 'Fernando', 226, 2, 901, 80, 0, 'Disk 1', 901, 901, 9999, 901, 901, "
-             "901, 901, 901, 901, 901, 4, 60, 'eins\r\nzwei', 0, '2024-03-02 00:00:00', '123', 901), "
-             "(12, 'b.mp3', NULL, 0, 'Lent', 3723, 2, 901, 0, 0, NULL, 902, NULL, NULL, NULL, NULL, "
+             "(11, 'a.mp3', '/m', 1536, 'Fernando', 226, 2, 901, 80, 0, 'Disk 1', 901, 901, 9999, "
+             "901, 901, "
+             "901, 901, 901, 901, 901, 4, 60, 'eins\r\nzwei', 0, '2024-03-02 00:00:00', '123', "
+             "901), "
+             "(12, 'b.mp3', NULL, 0, 'Lent', 3723, 2, 901, 0, 0, NULL, 902, NULL, NULL, NULL, "
+             "NULL, "
              "NULL, NULL, NULL, NULL, NULL, 1, 0, NULL, 0, NULL, NULL, NULL)",
              "INSERT INTO tblLeihhistorie (nLeiher, nGeliehen, Kategorie, Von, Bis, Zurück) "
              "VALUES (901, 11, 'Audio', '2024-05-01', '2024-06-01', 0), "
@@ -86,9 +89,11 @@ private:
              // and a track without one.
              "INSERT INTO tblAudioMain (ID, Liedtitel, Liedlänge, IsCD, AudioCDToc, nAlbum, "
              "nInterpret, SongNr, Schreibgeschützt) VALUES "
-             "(20, 'One', 100, -1, 'T1', 901, 901, 1, 0), (21, 'Two', 200, -1, 'T1', 901, 901, 2, 0), "
+             "(20, 'One', 100, -1, 'T1', 901, 901, 1, 0), (21, 'Two', 200, -1, 'T1', 901, 901, 2, "
+             "0), "
              "(30, 'R1', 60, -1, 'T2', 902, 901, 1, 0), (31, 'R2', 60, -1, 'T2', 902, 902, 2, 0), "
-             "(32, 'R3', 61, -1, 'T2', 902, NULL, 3, 0), (33, 'Other CD', 99, -1, 'T3', 902, 901, 1, 0)",
+             "(32, 'R3', 61, -1, 'T2', 902, NULL, 3, 0), (33, 'Other CD', 99, -1, 'T3', 902, 901, "
+             "1, 0)",
              // A digital album of three tracks.
              "INSERT INTO tblAudioMain (ID, Liedtitel, Liedlänge, IsCD, nAlbum, nInterpret, "
              "SongNr, Schreibgeschützt) VALUES (40, 'D1', 3599, 0, 903, 901, 1, 0), "
@@ -96,7 +101,8 @@ private:
              // Hostile values for the HTML page.
              "INSERT INTO tblJahr (ID, Jahr) VALUES (902, '1999')",
              "INSERT INTO tblAudioMain (ID, Liedtitel, IsCD, nAlbum, nJahr, Bemerkung, "
-             "Schreibgeschützt) VALUES (50, '<script>alert(1)</script> & ''q'' $Jahr', 0, 904, 902, "
+             "Schreibgeschützt) VALUES (50, '<script>alert(1)</script> & ''q'' $Jahr', 0, 904, "
+             "902, "
              "'a\r\nb\nc', 0)"});
     }
 
@@ -113,8 +119,8 @@ private:
         QProcess p;
         p.start(QStringLiteral("xmllint"),
                 {QStringLiteral("--html"), QStringLiteral("--noout"), QStringLiteral("-")});
-        p.write((QStringLiteral("<!DOCTYPE html><html><head><title>t</title></head><body>") +
-                 html + QStringLiteral("</body></html>"))
+        p.write((QStringLiteral("<!DOCTYPE html><html><head><title>t</title></head><body>") + html +
+                 QStringLiteral("</body></html>"))
                     .toUtf8());
         p.closeWriteChannel();
         p.waitForFinished();
@@ -139,46 +145,76 @@ private slots:
         QTest::addColumn<bool>("cdList");
         QTest::addColumn<int>("minimum");
         QTest::addColumn<QStringList>("expected"); // "Field=value"
-        QTest::newRow("all keys NULL")
-            << "DE" << "10" << false << 0
-            << QStringList{"ID=10", "Songtitel=Leer", "Interpret=", "Album=", "Genre=",
-                           "Verliehen=", "VerliehenAm=", "Dateigrösse=0,00",
-                           "Songlänge=0:00 Min.", "GesamtTracks=0", "GesamtLänge=0 Min."};
-        QTest::newRow("dangling lookup, lent")
-            << "DE" << "11" << false << 0
-            << QStringList{"Genre=", "Album=Arrival", "Interpret=Abba", "Jahr=1976",
-                           "CDNr=007", "Standort=Regal", "Codec=MP3", "Frequenz=44100",
-                           "Bitrate=192", "Medium=Audio-CD", "Quelle=CD-ROM",
-                           "Dateigrösse=1,50", "Songlänge=3:46 Min.", "Kanäle=2",
-                           "BewertungSong=80", "BewertungTon=60", "SongNr=4",
-                           "Bemerkung=eins\r\nzwei", "ErfasstAm=02.03.2024", "EAN=123",
-                           "Mediumname=Disk 1", "Verliehen=Anna", "VerliehenAm=01.05.2024",
-                           "VerliehenBis=01.06.2024"};
+        QTest::newRow("all keys NULL") << "DE"
+                                       << "10" << false << 0
+                                       << QStringList{"ID=10",
+                                                      "Songtitel=Leer",
+                                                      "Interpret=",
+                                                      "Album=",
+                                                      "Genre=",
+                                                      "Verliehen=",
+                                                      "VerliehenAm=",
+                                                      "Dateigrösse=0,00",
+                                                      "Songlänge=0:00 Min.",
+                                                      "GesamtTracks=0",
+                                                      "GesamtLänge=0 Min."};
+        QTest::newRow("dangling lookup, lent") << "DE"
+                                               << "11" << false << 0
+                                               << QStringList{"Genre=",
+                                                              "Album=Arrival",
+                                                              "Interpret=Abba",
+                                                              "Jahr=1976",
+                                                              "CDNr=007",
+                                                              "Standort=Regal",
+                                                              "Codec=MP3",
+                                                              "Frequenz=44100",
+                                                              "Bitrate=192",
+                                                              "Medium=Audio-CD",
+                                                              "Quelle=CD-ROM",
+                                                              "Dateigrösse=1,50",
+                                                              "Songlänge=3:46 Min.",
+                                                              "Kanäle=2",
+                                                              "BewertungSong=80",
+                                                              "BewertungTon=60",
+                                                              "SongNr=4",
+                                                              "Bemerkung=eins\r\nzwei",
+                                                              "ErfasstAm=02.03.2024",
+                                                              "EAN=123",
+                                                              "Mediumname=Disk 1",
+                                                              "Verliehen=Anna",
+                                                              "VerliehenAm=01.05.2024",
+                                                              "VerliehenBis=01.06.2024"};
         QTest::newRow("English names")
-            << "EN" << "11" << false << 0
-            << QStringList{"Artist=Abba", "SongTitle=Fernando", "Loaned=Anna",
-                           "LoanedOn=01.05.2024", "FileSize=1,50", "ReviewAudio=60",
-                           "UPC=123", "MediaName=Disk 1", "TotalTracks=0"};
+            << "EN"
+            << "11" << false << 0 << QStringList{"Artist=Abba",   "SongTitle=Fernando",
+                                                 "Loaned=Anna",   "LoanedOn=01.05.2024",
+                                                 "FileSize=1,50", "ReviewAudio=60",
+                                                 "UPC=123",       "MediaName=Disk 1",
+                                                 "TotalTracks=0"};
         QTest::newRow("lent without open row")
-            << "DE" << "12" << false << 0
-            << QStringList{"Verliehen=", "VerliehenAm=", "VerliehenBis=",
-                           "Songlänge=1:02:03 Std.", "Interpret=Beatles"};
-        QTest::newRow("CD one artist")
-            << "DE" << "20" << true << 0
-            << QStringList{"Interpret=Abba", "GesamtTracks=2", "GesamtLänge=5 Min.",
-                           "Songtitel=One"};
+            << "DE"
+            << "12" << false << 0
+            << QStringList{"Verliehen=", "VerliehenAm=", "VerliehenBis=", "Songlänge=1:02:03 Std.",
+                           "Interpret=Beatles"};
+        QTest::newRow("CD one artist") << "DE"
+                                       << "20" << true << 0
+                                       << QStringList{"Interpret=Abba", "GesamtTracks=2",
+                                                      "GesamtLänge=5 Min.", "Songtitel=One"};
         QTest::newRow("CD two artists, apostrophe")
-            << "DE" << "30" << true << 0
+            << "DE"
+            << "30" << true << 0
             << QStringList{"Interpret=Diverse", "GesamtTracks=3", "GesamtLänge=3 Min.",
                            "Album=Rock'n'Roll"};
         QTest::newRow("CD track outside the list")
-            << "DE" << "31" << false << 0
-            << QStringList{"Interpret=Beatles", "GesamtTracks=0"};
+            << "DE"
+            << "31" << false << 0 << QStringList{"Interpret=Beatles", "GesamtTracks=0"};
         QTest::newRow("digital album at the minimum")
-            << "DE" << "40" << true << 3
+            << "DE"
+            << "40" << true << 3
             << QStringList{"Interpret=Abba", "GesamtTracks=3", "GesamtLänge=62 Min."};
         QTest::newRow("digital album below the minimum")
-            << "DE" << "40" << true << 4
+            << "DE"
+            << "40" << true << 4
             << QStringList{"Interpret=Abba", "GesamtTracks=0", "GesamtLänge=0 Min."};
     }
     void load()
@@ -190,7 +226,7 @@ private slots:
         QFETCH(QStringList, expected);
         settings.minimum = minimum;
         QVERIFY(seed(language == QLatin1String("DE") ? Schema::Language::German
-                                                       : Schema::Language::English));
+                                                     : Schema::Language::English));
         g_strDBLanguage = language == QLatin1String("DE") ? QStringLiteral("de") : language;
         AudioReportData data;
         ErrPair err;
@@ -204,8 +240,8 @@ private slots:
             QCOMPARE(name + QLatin1Char('=') + sink.value(name), e);
         }
         QCOMPARE(sink.value(QStringLiteral("Cover")),
-                 QDir(temp.path()).filePath(QStringLiteral("CoverPreview") + id +
-                                            QStringLiteral(".jpg")));
+                 QDir(temp.path())
+                     .filePath(QStringLiteral("CoverPreview") + id + QStringLiteral(".jpg")));
     }
 
     // The album totals of a CD list stay for the tracks of its details page.
@@ -227,24 +263,27 @@ private slots:
         QTest::addColumn<bool>("asField");
         QTest::addColumn<QStringList>("names");
         QTest::newRow("de, list") << "de" << true
-                                  << QStringList{"ID", "Dateiname", "Dateipfad", "Dateigrösse",
-                                                 "Mediumname", "Songtitel", "Songlänge", "Kanäle",
-                                                 "BewertungSong", "BewertungTon", "SongNr",
-                                                 "Bemerkung", "ErfasstAm", "Interpret", "Album",
-                                                 "Genre", "Jahr", "CDNr", "EAN", "Standort",
-                                                 "Verliehen", "VerliehenAm", "VerliehenBis",
-                                                 "Codec", "Frequenz", "Bitrate", "Cover",
-                                                 "Medium", "Quelle", "GesamtLänge",
+                                  << QStringList{"ID",           "Dateiname",    "Dateipfad",
+                                                 "Dateigrösse",  "Mediumname",   "Songtitel",
+                                                 "Songlänge",    "Kanäle",       "BewertungSong",
+                                                 "BewertungTon", "SongNr",       "Bemerkung",
+                                                 "ErfasstAm",    "Interpret",    "Album",
+                                                 "Genre",        "Jahr",         "CDNr",
+                                                 "EAN",          "Standort",     "Verliehen",
+                                                 "VerliehenAm",  "VerliehenBis", "Codec",
+                                                 "Frequenz",     "Bitrate",      "Cover",
+                                                 "Medium",       "Quelle",       "GesamtLänge",
                                                  "GesamtTracks"};
         QTest::newRow("en, card") << "" << false
-                                  << QStringList{"ID", "FileName", "FilePath", "FileSize",
-                                                 "MediaName", "SongTitle", "Length", "Channels",
-                                                 "ReviewSong", "ReviewAudio", "SongNo", "Comment",
-                                                 "AddedOn", "Artist", "Album", "Genre", "Year",
-                                                 "CDNo", "UPC", "Location", "Loaned", "LoanedOn",
-                                                 "LoanedUntil", "Codec", "Frequency", "BitRate",
-                                                 "Cover", "Media", "Source", "TotalLength",
-                                                 "TotalTracks"};
+                                  << QStringList{
+                                         "ID",         "FileName",    "FilePath",    "FileSize",
+                                         "MediaName",  "SongTitle",   "Length",      "Channels",
+                                         "ReviewSong", "ReviewAudio", "SongNo",      "Comment",
+                                         "AddedOn",    "Artist",      "Album",       "Genre",
+                                         "Year",       "CDNo",        "UPC",         "Location",
+                                         "Loaned",     "LoanedOn",    "LoanedUntil", "Codec",
+                                         "Frequency",  "BitRate",     "Cover",       "Media",
+                                         "Source",     "TotalLength", "TotalTracks"};
     }
     void declarations()
     {
@@ -259,10 +298,10 @@ private slots:
         QCOMPARE(samples.names(), names);
         const QString added = names.at(12), lentOn = names.at(21);
         QCOMPARE(samples.code(added), CodeText);
-        QCOMPARE(samples.value(added), german ? QStringLiteral("14.10.2005")
-                                              : QStringLiteral("14.10.2007"));
-        QCOMPARE(samples.value(lentOn), german ? QStringLiteral("24.10.2005")
-                                               : QStringLiteral("24.10.2007"));
+        QCOMPARE(samples.value(added),
+                 german ? QStringLiteral("14.10.2005") : QStringLiteral("14.10.2007"));
+        QCOMPARE(samples.value(lentOn),
+                 german ? QStringLiteral("24.10.2005") : QStringLiteral("24.10.2007"));
         QCOMPARE(samples.value(names.at(3)), QStringLiteral("650"));
         QCOMPARE(samples.value(QStringLiteral("Cover")), QString());
         QCOMPARE(samples.code(QStringLiteral("Cover")), CodePicture);
@@ -271,7 +310,8 @@ private slots:
 
         RecordingSink values;
         ErrPair err;
-        QVERIFY(AudioReport::SetValues4Report(values, asField, AudioReportRecord{}, context(), err));
+        QVERIFY(
+            AudioReport::SetValues4Report(values, asField, AudioReportRecord{}, context(), err));
         QVERIFY(!values.calls.contains(QStringLiteral("clearFields")));
         QCOMPARE(values.names(), names);
         QCOMPARE(values.code(added), CodeDate);
@@ -321,7 +361,8 @@ private slots:
     {
         QVERIFY(seed(Schema::Language::German));
         QSqlQuery q(QSqlDatabase::database(g_conMainDB));
-        QVERIFY(q.prepare(QStringLiteral("UPDATE tblAudioMain SET Vorschaucover = ? WHERE ID = 11")));
+        QVERIFY(
+            q.prepare(QStringLiteral("UPDATE tblAudioMain SET Vorschaucover = ? WHERE ID = 11")));
         q.addBindValue(QByteArray("\xff\xd8\xff-jpeg"));
         QVERIFY(q.exec());
         QTemporaryDir run;
@@ -350,31 +391,40 @@ private slots:
         QTest::addColumn<QString>("templ");
         QTest::addColumn<QString>("expected");
         QTest::newRow("letter case, prefixes")
-            << "DE" << "11" << false << false
+            << "DE"
+            << "11" << false << false
             << "<p>$songtitel|$MEDIUMNAME|$Medium|$AlbumMitLink|$Album|$VerliehenAm|$Verliehen</p>"
             << "<p>Fernando|Disk 1|Audio-CD|Arrival|Arrival|01.05.2024|Anna</p>";
         QTest::newRow("details on, list row")
-            << "DE" << "11" << true << false << "<p>$AlbumMitLink $DetailLink</p>"
+            << "DE"
+            << "11" << true << false << "<p>$AlbumMitLink $DetailLink</p>"
             << "<p><a href='Details/11.html' target='_blank'>Arrival</a> Details/11.html</p>";
         QTest::newRow("details on, details page")
-            << "DE" << "11" << true << true << "<p>$AlbumMitLink $DetailLink</p>"
+            << "DE"
+            << "11" << true << true << "<p>$AlbumMitLink $DetailLink</p>"
             << "<p>Arrival Details/11.html</p>";
-        QTest::newRow("details off") << "DE" << "11" << false << false
-                                     << "<p>$AlbumMitLink <a href='$DetailLink'>x</a></p>"
-                                     << "<p>Arrival <a href='#'>x</a></p>";
-        QTest::newRow("CR LF versus lone LF")
-            << "DE" << "50" << false << false << "<p>$Bemerkung</p>" << "<p>a<br>b\nc</p>";
+        QTest::newRow("details off")
+            << "DE"
+            << "11" << false << false << "<p>$AlbumMitLink <a href='$DetailLink'>x</a></p>"
+            << "<p>Arrival <a href='#'>x</a></p>";
+        QTest::newRow("CR LF versus lone LF") << "DE"
+                                              << "50" << false << false << "<p>$Bemerkung</p>"
+                                              << "<p>a<br>b\nc</p>";
         QTest::newRow("hostile values")
-            << "DE" << "50" << true << false << "<p>$Songtitel / $AlbumMitLink / $Jahr</p>"
+            << "DE"
+            << "50" << true << false << "<p>$Songtitel / $AlbumMitLink / $Jahr</p>"
             << "<p>&lt;script&gt;alert(1)&lt;/script&gt; &amp; 'q' $Jahr / <a "
                "href='Details/50.html' target='_blank'>A&amp;B &lt;i&gt;</a> / 1999</p>";
         QTest::newRow("English, German names stay")
-            << "EN" << "11" << false << false << "<p>$SongTitle $Songtitel $FileSize $Loaned</p>"
+            << "EN"
+            << "11" << false << false << "<p>$SongTitle $Songtitel $FileSize $Loaned</p>"
             << "<p>Fernando $Songtitel 1,50 Anna</p>";
         QTest::newRow("song list totals")
-            << "DE" << "11" << false << false << "<p>$GesamtTracks $GesamtLänge $Songlänge</p>"
+            << "DE"
+            << "11" << false << false << "<p>$GesamtTracks $GesamtLänge $Songlänge</p>"
             << "<p>0 0 Min. 3:46 Min.</p>";
-        QTest::newRow("blind cover") << "DE" << "10" << false << false << "<img src='$Cover'>"
+        QTest::newRow("blind cover") << "DE"
+                                     << "10" << false << false << "<img src='$Cover'>"
                                      << "<img src='10.gif'>";
     }
     void placeholders()
@@ -386,7 +436,7 @@ private slots:
         QFETCH(QString, templ);
         QFETCH(QString, expected);
         QVERIFY(seed(language == QLatin1String("DE") ? Schema::Language::German
-                                                       : Schema::Language::English));
+                                                     : Schema::Language::English));
         AudioReportData data;
         ErrPair err;
         QVERIFY(data.LoadCurrentReportExportData(id, QString(), false, err));

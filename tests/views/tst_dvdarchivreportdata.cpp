@@ -98,27 +98,43 @@ private slots:
         QTest::addColumn<int>("timeFormat");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("ID 0, keys NULL")
-            << "DE" << "0" << 1
-            << QStringList{"ID=0", "Titel=Null", "FSK=", "Länge=0:00 Std.", "Standort=",
-                           "Besitzstatus=", "Verliehen=", "Extras=", "Regionalcode=",
-                           "ErfasstAm=02.01.2024", "Indiziert=false"};
-        QTest::newRow("rules, lent, dangling status")
-            << "DE" << "5" << 1
-            << QStringList{"FSK=FSK-16", "Länge=1:25 Std.", "Schauspieler=X, Y, Z",
-                           "Extras=A\r\nB\r\nC", "Regionalcode=RC-2", "Standort=Regal 3",
-                           "Besitzstatus=", "Verliehen=Carla", "VerliehenAm=01.05.2024",
-                           "VerliehenBis=01.06.2024", "DVDVö=06.05.2001", "Jahr=1979",
-                           "FilmNr=42", "Medium=DVD", "BewertungFilm=90", "DVDAnzahl=2",
-                           "Indiziert=true"};
+            << "DE"
+            << "0" << 1
+            << QStringList{
+                   "ID=0",          "Titel=Null",           "FSK=",           "Länge=0:00 Std.",
+                   "Standort=",     "Besitzstatus=",        "Verliehen=",     "Extras=",
+                   "Regionalcode=", "ErfasstAm=02.01.2024", "Indiziert=false"};
+        QTest::newRow("rules, lent, dangling status") << "DE"
+                                                      << "5" << 1
+                                                      << QStringList{"FSK=FSK-16",
+                                                                     "Länge=1:25 Std.",
+                                                                     "Schauspieler=X, Y, Z",
+                                                                     "Extras=A\r\nB\r\nC",
+                                                                     "Regionalcode=RC-2",
+                                                                     "Standort=Regal 3",
+                                                                     "Besitzstatus=",
+                                                                     "Verliehen=Carla",
+                                                                     "VerliehenAm=01.05.2024",
+                                                                     "VerliehenBis=01.06.2024",
+                                                                     "DVDVö=06.05.2001",
+                                                                     "Jahr=1979",
+                                                                     "FilmNr=42",
+                                                                     "Medium=DVD",
+                                                                     "BewertungFilm=90",
+                                                                     "DVDAnzahl=2",
+                                                                     "Indiziert=true"};
         QTest::newRow("English, minutes")
-            << "EN" << "5" << 0
+            << "EN"
+            << "5" << 0
             << QStringList{"Rating=FSK-16", "Runtime=85 Min.", "Region=RC-2",
                            "OwnshipStatus=", "Loaned=Carla"};
         QTest::newRow("o. A., letter region, lent without open row")
-            << "DE" << "6" << 1
-            << QStringList{"FSK=ohne", "Regionalcode=A", "Verliehen=", "VerliehenBis=",
-                           "Besitzstatus=Bestellt"};
-        QTest::newRow("JK/SPIO") << "DE" << "7" << 1 << QStringList{"FSK=JK-SPIO"};
+            << "DE"
+            << "6" << 1
+            << QStringList{"FSK=ohne", "Regionalcode=A",
+                           "Verliehen=", "VerliehenBis=", "Besitzstatus=Bestellt"};
+        QTest::newRow("JK/SPIO") << "DE"
+                                 << "7" << 1 << QStringList{"FSK=JK-SPIO"};
     }
     void load()
     {
@@ -131,15 +147,16 @@ private slots:
         ErrPair err;
         QVERIFY(data.ensureLoaded(id, QString(), err));
         RecordingSink sink;
-        QVERIFY(DVDArchivReport::SetValues4Report(sink, true, data.record(), context(timeFormat), err));
+        QVERIFY(
+            DVDArchivReport::SetValues4Report(sink, true, data.record(), context(timeFormat), err));
         QCOMPARE(sink.entries.size(), 40);
         for (const QString &e : expected) {
             const QString name = e.section(QLatin1Char('='), 0, 0);
             QCOMPARE(name + QLatin1Char('=') + sink.value(name), e);
         }
         QCOMPARE(sink.value(QStringLiteral("Cover")),
-                 QDir(temp.path()).filePath(QStringLiteral("CoverPreview") + id +
-                                            QStringLiteral(".jpg")));
+                 QDir(temp.path())
+                     .filePath(QStringLiteral("CoverPreview") + id + QStringLiteral(".jpg")));
     }
 
     void declarations_data()
@@ -169,7 +186,8 @@ private slots:
                                                 : QStringLiteral("04.10.2007"));
         RecordingSink values;
         ErrPair err;
-        QVERIFY(DVDArchivReport::SetValues4Report(values, false, DVDArchivReportRecord{}, context(), err));
+        QVERIFY(DVDArchivReport::SetValues4Report(values, false, DVDArchivReportRecord{}, context(),
+                                                  err));
         QCOMPARE(values.names(), samples.names());
         for (const QString &date : last.mid(0, 1) + last.mid(2, 2)) {
             QCOMPARE(values.code(date), CodeDate);
@@ -215,22 +233,27 @@ private slots:
         QTest::addColumn<QString>("templ");
         QTest::addColumn<QString>("expected");
         QTest::newRow("list row, details on")
-            << "DE" << "5" << true << false
+            << "DE"
+            << "5" << true << false
             << "<p>$titelmitlink|$Titel|$FSK|$Regionalcode|$Extras|$Bemerkung|$Indiziert</p>"
             << "<p><a href='Details/5.html' target='_blank'>Alien</a>|Alien|FSK-16|RC-2|- "
                "A<br>- B<br>- C|eins<br>zwei|Wahr</p>";
         QTest::newRow("details page")
-            << "DE" << "5" << true << true << "<p>$TitelMitLink $DetailLink $VerliehenAm $Verliehen</p>"
+            << "DE"
+            << "5" << true << true << "<p>$TitelMitLink $DetailLink $VerliehenAm $Verliehen</p>"
             << "<p>Alien Details/5.html 01.05.2024 Carla</p>";
-        QTest::newRow("Blind, details off") << "DE" << "0" << false << false
-                                            << "<p>$FSK <a href='$DetailLink'>$ID</a> [$Extras]</p>"
-                                            << "<p>Blind <a href='#'>0</a> []</p>";
-        QTest::newRow("no Blind on details") << "DE" << "0" << false << true << "<p>[$FSK]</p>"
+        QTest::newRow("Blind, details off")
+            << "DE"
+            << "0" << false << false << "<p>$FSK <a href='$DetailLink'>$ID</a> [$Extras]</p>"
+            << "<p>Blind <a href='#'>0</a> []</p>";
+        QTest::newRow("no Blind on details") << "DE"
+                                             << "0" << false << true << "<p>[$FSK]</p>"
                                              << "<p>[]</p>";
-        QTest::newRow("hostile title")
-            << "DE" << "7" << false << false << "<p>$Titel $Jahr $FSK</p>"
-            << "<p>&lt;i&gt;&amp;amp; $Jahr&lt;/i&gt; 2000 JK-SPIO</p>";
-        QTest::newRow("English") << "EN" << "6" << false << false
+        QTest::newRow("hostile title") << "DE"
+                                       << "7" << false << false << "<p>$Titel $Jahr $FSK</p>"
+                                       << "<p>&lt;i&gt;&amp;amp; $Jahr&lt;/i&gt; 2000 JK-SPIO</p>";
+        QTest::newRow("English") << "EN"
+                                 << "6" << false << false
                                  << "<p>$Rating $Region $FSK $OwnshipStatus</p>"
                                  << "<p>ohne A $FSK Bestellt</p>";
     }

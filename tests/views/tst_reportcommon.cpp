@@ -78,6 +78,75 @@ private slots:
         QCOMPARE(megabytesText(kilobytes), expected);
     }
 
+    void ratings_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("listRow");
+        QTest::addColumn<QString>("film");
+        QTest::addColumn<QString>("dvd");
+        QTest::newRow("number") << "16" << true << "16"
+                                << "FSK-16";
+        QTest::newRow("FSK text") << "FSK-16" << true << "FSK-16"
+                                  << "FSK-16";
+        QTest::newRow("JK/SPIO any case") << "jk/Spio" << false << "JK-SPIO"
+                                          << "JK-SPIO";
+        QTest::newRow("o. A.") << "O. a." << true << "O. a."
+                               << "ohne";
+        QTest::newRow("empty, list row") << "" << true << "Blind"
+                                         << "Blind";
+        QTest::newRow("empty, details") << "" << false << ""
+                                        << "";
+    }
+    void ratings()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, listRow);
+        QFETCH(QString, film);
+        QFETCH(QString, dvd);
+        QCOMPARE(ratingText(stored, listRow), film);
+        QCOMPARE(dvdRatingText(stored, listRow), dvd);
+    }
+
+    void regionsAndExtras_data()
+    {
+        QTest::addColumn<QString>("region");
+        QTest::addColumn<QString>("regionText");
+        QTest::addColumn<QString>("extras");
+        QTest::addColumn<QString>("lines");
+        QTest::addColumn<QString>("html");
+        QTest::newRow("number, three extras") << "2"
+                                              << "RC-2"
+                                              << "A, B, C"
+                                              << "A\r\nB\r\nC"
+                                              << "- A<br>- B<br>- C";
+        QTest::newRow("letter, one extra") << "B"
+                                           << "B"
+                                           << "Trailer"
+                                           << "Trailer"
+                                           << "- Trailer";
+        QTest::newRow("empty") << ""
+                               << ""
+                               << ""
+                               << ""
+                               << "";
+        QTest::newRow("markup in an extra") << "0"
+                                            << "RC-0"
+                                            << "<b>, &"
+                                            << "<b>\r\n&"
+                                            << "- &lt;b&gt;<br>- &amp;";
+    }
+    void regionsAndExtras()
+    {
+        QFETCH(QString, region);
+        QFETCH(QString, regionText);
+        QFETCH(QString, extras);
+        QFETCH(QString, lines);
+        QFETCH(QString, html);
+        QCOMPARE(ReportData::regionText(region), regionText);
+        QCOMPARE(dvdExtrasLines(extras), lines);
+        QCOMPARE(dvdExtrasHtml(extras), html);
+    }
+
     void dates_data()
     {
         QTest::addColumn<QVariant>("stored");
@@ -98,12 +167,16 @@ private slots:
     {
         QTest::addColumn<QString>("templ");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("letter case") << "<b>$album</b> $ALBUM" << "<b>A</b> A";
+        QTest::newRow("letter case") << "<b>$album</b> $ALBUM"
+                                     << "<b>A</b> A";
         QTest::newRow("longer first") << "$AlbumMitLink|$Album|$albummitlinkX"
                                       << "L|A|LX";
-        QTest::newRow("prefix pair") << "$Mediumname/$Medium" << "N/M";
-        QTest::newRow("unknown stays") << "$Nothing $ 5$" << "$Nothing $ 5$";
-        QTest::newRow("inserted text not searched") << "$Titel" << "$Album &amp;";
+        QTest::newRow("prefix pair") << "$Mediumname/$Medium"
+                                     << "N/M";
+        QTest::newRow("unknown stays") << "$Nothing $ 5$"
+                                       << "$Nothing $ 5$";
+        QTest::newRow("inserted text not searched") << "$Titel"
+                                                    << "$Album &amp;";
     }
     void fill()
     {
@@ -123,9 +196,12 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("CR LF") << "a\r\nb" << "a<br>b";
-        QTest::newRow("lone LF") << "a\nb" << "a\nb";
-        QTest::newRow("markup") << "<script>&'\"" << "&lt;script&gt;&amp;'&quot;";
+        QTest::newRow("CR LF") << "a\r\nb"
+                               << "a<br>b";
+        QTest::newRow("lone LF") << "a\nb"
+                                 << "a\nb";
+        QTest::newRow("markup") << "<script>&'\""
+                                << "&lt;script&gt;&amp;'&quot;";
     }
     void html()
     {
@@ -145,14 +221,14 @@ private slots:
                               << QStringList{"7.jpg"};
         QTest::newRow("gif") << QByteArray("GIF89a....") << true << false << "7.gif"
                              << QStringList{"7.gif"};
-        QTest::newRow("gif lower case") << QByteArray("gif.") << false << false << "7.gif"
-                                        << QStringList{"7.gif"};
-        QTest::newRow("none, blank shipped") << QByteArray() << true << false << "7.gif"
-                                             << QStringList{"7.gif"};
-        QTest::newRow("none, no blank") << QByteArray() << false << false << "7.gif"
-                                        << QStringList{};
-        QTest::newRow("empty path") << QByteArray("GIF89a") << true << true << "7.gif"
-                                    << QStringList{};
+        QTest::newRow("gif lower case")
+            << QByteArray("gif.") << false << false << "7.gif" << QStringList{"7.gif"};
+        QTest::newRow("none, blank shipped")
+            << QByteArray() << true << false << "7.gif" << QStringList{"7.gif"};
+        QTest::newRow("none, no blank")
+            << QByteArray() << false << false << "7.gif" << QStringList{};
+        QTest::newRow("empty path")
+            << QByteArray("GIF89a") << true << true << "7.gif" << QStringList{};
     }
     void cover()
     {
@@ -175,6 +251,27 @@ private slots:
             QVERIFY(f.open(QIODevice::ReadOnly));
             QCOMPARE(f.readAll(), picture);
         }
+    }
+
+    // The placeholder pictures the export copies are shipped as GIF files.
+    void shippedPlaceholderPictures_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("audio") << "blank_cover_audio.gif";
+        QTest::newRow("video and DVD") << "blank_cover.gif";
+    }
+    void shippedPlaceholderPictures()
+    {
+        QFETCH(QString, name);
+        const QString shipped =
+            QStringLiteral(TAVLIN_TEST_DATA "/../../resources/program/Ressourcen/") + name;
+        QTemporaryDir out;
+        QCOMPARE(exportCover(out.filePath(QStringLiteral("3.jpg")), QStringLiteral("3"), shipped),
+                 QStringLiteral("3.gif"));
+        QFile copy(out.filePath(QStringLiteral("3.gif")));
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.read(6), QByteArray("GIF89a"));
+        QVERIFY(copy.permissions() & QFile::WriteOwner);
     }
 
     // A details page written after the list row: the cover comes again as

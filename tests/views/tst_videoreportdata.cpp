@@ -108,27 +108,52 @@ private slots:
         QTest::addColumn<QString>("id");
         QTest::addColumn<int>("timeFormat");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("all keys NULL")
-            << "DE" << "10" << 1
-            << QStringList{"ID=10", "Titel=Leer", "Jahr=", "Schauspieler=", "FSK=", "Verliehen=",
-                           "VerliehenBis=", "Länge=0:00 Std.", "Dateigrösse=0,00",
-                           "Indiziert=false", "Besitzstatus="};
+        QTest::newRow("all keys NULL") << "DE"
+                                       << "10" << 1 << QStringList{"ID=10",
+                                                                   "Titel=Leer",
+                                                                   "Jahr=",
+                                                                   "Schauspieler=",
+                                                                   "FSK=",
+                                                                   "Verliehen=",
+                                                                   "VerliehenBis=",
+                                                                   "Länge=0:00 Std.",
+                                                                   "Dateigrösse=0,00",
+                                                                   "Indiziert=false",
+                                                                   "Besitzstatus="};
         QTest::newRow("three actors, lent, dangling medium")
-            << "DE" << "11" << 1
-            << QStringList{"Schauspieler=Zoe, Adam, Mia", "Sprachen=Deutsch",
-                           "Untertitel=Englisch, Deutsch", "Regie=Lang", "Land=", "Medium=",
-                           "FSK=JK-SPIO", "Länge=1:45 Std.", "Dateigrösse=1,50",
-                           "Verliehen=Bert", "VerliehenAm=01.05.2024", "VerliehenBis=01.06.2024",
-                           "ErfasstAm=02.03.2024", "DVDVö=06.05.2001", "Indiziert=true",
-                           "DVDAnzahl=2", "AudioKanäle=6", "FilmNr=7", "VideoBitrate=850",
-                           "BewertungFilm=90", "Standort=Keller", "Besitzstatus=In Besitz",
+            << "DE"
+            << "11" << 1
+            << QStringList{"Schauspieler=Zoe, Adam, Mia",
+                           "Sprachen=Deutsch",
+                           "Untertitel=Englisch, Deutsch",
+                           "Regie=Lang",
+                           "Land=",
+                           "Medium=",
+                           "FSK=JK-SPIO",
+                           "Länge=1:45 Std.",
+                           "Dateigrösse=1,50",
+                           "Verliehen=Bert",
+                           "VerliehenAm=01.05.2024",
+                           "VerliehenBis=01.06.2024",
+                           "ErfasstAm=02.03.2024",
+                           "DVDVö=06.05.2001",
+                           "Indiziert=true",
+                           "DVDAnzahl=2",
+                           "AudioKanäle=6",
+                           "FilmNr=7",
+                           "VideoBitrate=850",
+                           "BewertungFilm=90",
+                           "Standort=Keller",
+                           "Besitzstatus=In Besitz",
                            "Extras=Trailer\r\nMaking-of"};
         QTest::newRow("English, minutes")
-            << "EN" << "11" << 0
-            << QStringList{"Actors=Zoe, Adam, Mia", "Runtime=105 Min.", "Rating=JK-SPIO",
-                           "OwnshipStatus=In Besitz", "Loaned=Bert", "Subtitles=Englisch, Deutsch"};
+            << "EN"
+            << "11" << 0 << QStringList{"Actors=Zoe, Adam, Mia", "Runtime=105 Min.",
+                                        "Rating=JK-SPIO",        "OwnshipStatus=In Besitz",
+                                        "Loaned=Bert",           "Subtitles=Englisch, Deutsch"};
         QTest::newRow("lent without open row")
-            << "DE" << "12" << 2
+            << "DE"
+            << "12" << 2
             << QStringList{"Verliehen=", "VerliehenAm=", "Schauspieler=Adam", "FSK=FSK-16",
                            "Länge=0"};
     }
@@ -143,15 +168,16 @@ private slots:
         ErrPair err;
         QVERIFY(data.LoadCurrentReportExportData(id, QString(), err));
         RecordingSink sink;
-        QVERIFY(VideoReport::SetValues4Report(sink, false, data.record(), context(timeFormat), err));
+        QVERIFY(
+            VideoReport::SetValues4Report(sink, false, data.record(), context(timeFormat), err));
         QCOMPARE(sink.entries.size(), 55);
         for (const QString &e : expected) {
             const QString name = e.section(QLatin1Char('='), 0, 0);
             QCOMPARE(name + QLatin1Char('=') + sink.value(name), e);
         }
         QCOMPARE(sink.value(QStringLiteral("Cover")),
-                 QDir(temp.path()).filePath(QStringLiteral("CoverPreview") + id +
-                                            QStringLiteral(".jpg")));
+                 QDir(temp.path())
+                     .filePath(QStringLiteral("CoverPreview") + id + QStringLiteral(".jpg")));
     }
 
     void declarations_data()
@@ -161,9 +187,8 @@ private slots:
         QTest::addColumn<QStringList>("first");
         QTest::newRow("de") << "de" << true
                             << QStringList{"ID", "Titel", "Originaltitel", "FSK", "Länge", "Regie"};
-        QTest::newRow("en") << "EN" << false
-                            << QStringList{"ID", "Title", "OriginalTitle", "Rating", "Runtime",
-                                           "Direction"};
+        QTest::newRow("en") << "EN" << false << QStringList{"ID",     "Title",   "OriginalTitle",
+                                                            "Rating", "Runtime", "Direction"};
     }
     void declarations()
     {
@@ -177,20 +202,23 @@ private slots:
         QCOMPARE(samples.calls.mid(0, 2), (QStringList{"clearFields", "clearVariables"}));
         QCOMPARE(samples.entries.size(), 55);
         QCOMPARE(samples.names().mid(0, first.size()), first);
-        const QString status = german ? QStringLiteral("Besitzstatus") : QStringLiteral("OwnshipStatus");
+        const QString status =
+            german ? QStringLiteral("Besitzstatus") : QStringLiteral("OwnshipStatus");
         QVERIFY(samples.names().contains(status));
         const QString release = german ? QStringLiteral("DVDVö") : QStringLiteral("DVDRelease");
         QCOMPARE(samples.code(release), CodeText);
-        QCOMPARE(samples.value(release), german ? QStringLiteral("01.01.2005")
-                                                : QStringLiteral("01.01.2007"));
+        QCOMPARE(samples.value(release),
+                 german ? QStringLiteral("01.01.2005") : QStringLiteral("01.01.2007"));
         const QString indexed = german ? QStringLiteral("Indiziert") : QStringLiteral("Indexed");
         QCOMPARE(samples.code(indexed), CodeBool);
         QCOMPARE(samples.value(indexed), QStringLiteral("false"));
-        QCOMPARE(samples.names().last(), german ? QStringLiteral("Quelle") : QStringLiteral("Source"));
+        QCOMPARE(samples.names().last(),
+                 german ? QStringLiteral("Quelle") : QStringLiteral("Source"));
 
         RecordingSink values;
         ErrPair err;
-        QVERIFY(VideoReport::SetValues4Report(values, asField, VideoReportRecord{}, context(), err));
+        QVERIFY(
+            VideoReport::SetValues4Report(values, asField, VideoReportRecord{}, context(), err));
         QCOMPARE(values.names(), samples.names());
         QCOMPARE(values.code(release), CodeDate);
         for (const auto &e : values.entries)
@@ -248,29 +276,38 @@ private slots:
         QTest::addColumn<QString>("templ");
         QTest::addColumn<QString>("expected");
         QTest::newRow("case, prefix, list row")
-            << "DE" << "11" << true << false
+            << "DE"
+            << "11" << true << false
             << "<p>$titelmitlink|$TITEL|$fsk|$Länge|$Indiziert|$VerliehenBis|$Verliehen</p>"
-            << "<p><a href='Details/11.html' target='_blank'>Metropolis</a>|Metropolis|JK-SPIO|1:45 "
+            << "<p><a href='Details/11.html' "
+               "target='_blank'>Metropolis</a>|Metropolis|JK-SPIO|1:45 "
                "Std.|Wahr|01.06.2024|Bert</p>";
         QTest::newRow("details page")
-            << "DE" << "11" << true << true << "<p>$TitelMitLink $DetailLink $FSK</p>"
+            << "DE"
+            << "11" << true << true << "<p>$TitelMitLink $DetailLink $FSK</p>"
             << "<p>Metropolis Details/11.html JK-SPIO</p>";
-        QTest::newRow("Blind on a list row") << "DE" << "10" << false << false
-                                             << "<p>$FSK $DetailLink $Indiziert</p>"
-                                             << "<p>Blind # Falsch</p>";
-        QTest::newRow("no Blind on a details page") << "DE" << "10" << false << true
-                                                    << "<p>[$FSK]</p>" << "<p>[]</p>";
+        QTest::newRow("Blind on a list row")
+            << "DE"
+            << "10" << false << false << "<p>$FSK $DetailLink $Indiziert</p>"
+            << "<p>Blind # Falsch</p>";
+        QTest::newRow("no Blind on a details page") << "DE"
+                                                    << "10" << false << true << "<p>[$FSK]</p>"
+                                                    << "<p>[]</p>";
         QTest::newRow("extras and CR LF")
-            << "DE" << "11" << false << false << "<p>$Extras</p><p>$Inhalt</p><p>$Extras$Bemerkung</p>"
+            << "DE"
+            << "11" << false << false << "<p>$Extras</p><p>$Inhalt</p><p>$Extras$Bemerkung</p>"
             << "<p>- Trailer<br>- Making-of</p><p>Zeile 1<br>Zeile 2</p><p>- Trailer<br>- "
                "Making-ofb</p>";
-        QTest::newRow("no extras") << "DE" << "10" << false << false << "<p>[$Extras]</p>"
+        QTest::newRow("no extras") << "DE"
+                                   << "10" << false << false << "<p>[$Extras]</p>"
                                    << "<p>[]</p>";
         QTest::newRow("hostile title")
-            << "DE" << "13" << true << false << "<p>$TitelMitLink $Jahr</p>"
+            << "DE"
+            << "13" << true << false << "<p>$TitelMitLink $Jahr</p>"
             << "<p><a href='Details/13.html' target='_blank'>&lt;b&gt;&amp;amp; $Jahr "
                "'x'&lt;/b&gt;</a> 1999</p>";
-        QTest::newRow("English") << "EN" << "11" << false << false
+        QTest::newRow("English") << "EN"
+                                 << "11" << false << false
                                  << "<p>$Title $Titel $OwnshipStatus $Runtime</p>"
                                  << "<p>Metropolis $Titel In Besitz 1:45 Std.</p>";
     }
@@ -288,7 +325,8 @@ private slots:
         QVERIFY(data.LoadCurrentReportExportData(id, QString(), err));
         ReportContext ctx = context();
         ctx.detailsPages = details;
-        const QString html = VideoReport::SetValues4Export(templ, QString(), detailsTemplate, data, ctx);
+        const QString html =
+            VideoReport::SetValues4Export(templ, QString(), detailsTemplate, data, ctx);
         QCOMPARE(html, expected);
         QString why;
         QVERIFY2(validHtml(html, why), qPrintable(why));

@@ -8,7 +8,6 @@
 #include "platform/services.h"
 
 #include <QDir>
-#include <QSqlError>
 #include <QSqlRecord>
 
 using namespace ReportData;
@@ -35,8 +34,7 @@ const Lookup AfterArtist[] = {
      "nStandort"}};
 const Lookup AfterLending[] = {
     {&AudioReportRecord::strCodec, "SELECT Codec FROM tblAudioCodec WHERE ID = ?", "nCodec"},
-    {&AudioReportRecord::strFrequenz, "SELECT Frequenz FROM tblFrequenz WHERE ID = ?",
-     "nFrequenz"},
+    {&AudioReportRecord::strFrequenz, "SELECT Frequenz FROM tblFrequenz WHERE ID = ?", "nFrequenz"},
     {&AudioReportRecord::strBitDatenrate, "SELECT Datenrate FROM tblAudioDatenrate WHERE ID = ?",
      "nBitDatenrate"},
     {&AudioReportRecord::strMedium, "SELECT Medium FROM tblMedium WHERE ID = ?", "nMedium"},
@@ -70,7 +68,8 @@ bool AudioReportData::writePreviewCover(const QString &id, const QString &path)
     const qint64 key = id.toLongLong(&ok);
     if (!ok || path.isEmpty())
         return false;
-    QSqlQuery *q = m_cache.get(QStringLiteral("SELECT Vorschaucover FROM tblAudioMain WHERE ID = ?"));
+    QSqlQuery *q =
+        m_cache.get(QStringLiteral("SELECT Vorschaucover FROM tblAudioMain WHERE ID = ?"));
     if (!q)
         return false;
     q->bindValue(0, key);
@@ -86,47 +85,20 @@ bool AudioReportData::writePreviewCover(const QString &id, const QString &path)
 bool AudioReportData::LoadCurrentReportExportData(const QString &strID, const QString &strFilePath,
                                                   bool blnIsAudioCDList, ErrPair &err)
 {
-    const QString proc = QStringLiteral("LoadCurrentReportExportData");
-    bool isNumber = false;
-    const qint64 key = strID.trimmed().toLongLong(&isNumber);
-    if (!isNumber) {
-        failLoad(err, 3021, QStringLiteral("No entry with the ID ") + strID, Module, proc);
+    qint64 key = 0;
+    QSqlRecord row;
+    if (!readEntryRow(m_cache, QStringLiteral("tblAudioMain"), strID, key, row, err, Module,
+                      restartDBConnection))
         return false;
-    }
-    // The new entry goes into a record of its own; the view's record changes
-    // only once everything is read.
+    auto v = [&](const char *name) { return row.value(QString::fromUtf8(name)); };
+    auto text = [&](const char *name) { return columnText(row, name); };
+    auto lost = [&]() { return connectionLost(err, Module, restartDBConnection); };
+
+    // The new entry goes into a copy; the view's record changes only once
+    // everything is read. The album totals carry over from the last CD-list
+    // load, as the details page of an album relies on.
     AudioReportRecord r = m_record;
     RunResult rr = RunResult::Ok;
-    auto lost = [&]() {
-        failLoad(err, -2147467259, QStringLiteral("The connection to the catalogue is lost"),
-                 Module, proc);
-        if (restartDBConnection)
-            restartDBConnection();
-        return false;
-    };
-
-    QSqlQuery *main = m_cache.get(QStringLiteral("SELECT * FROM tblAudioMain WHERE ID = ?"));
-    if (!main)
-        return lost();
-    main->bindValue(0, key);
-    if (!main->exec()) {
-        if (!QSqlDatabase::database(g_conMainDB, false).isOpen())
-            return lost();
-        failLoad(err, 3021, main->lastError().text(), Module, proc);
-        return false;
-    }
-    if (!main->next()) {
-        main->finish();
-        failLoad(err, 3021, QStringLiteral("No entry with the ID ") + strID, Module, proc);
-        return false;
-    }
-    const QSqlRecord row = main->record();
-    main->finish();
-    auto v = [&](const char *name) { return row.value(QString::fromUtf8(name)); };
-    auto text = [&](const char *name) {
-        const QVariant x = v(name);
-        return x.isNull() ? QString() : x.toString();
-    };
 
     r.strID = v("ID").toString();
     r.strDateiname = text("Dateiname");
@@ -162,9 +134,9 @@ bool AudioReportData::LoadCurrentReportExportData(const QString &strID, const QS
         return lost();
 
     // The artist; in a CD list "Diverse" when the album has several.
-    const QString ownArtist = selectValue(
-        m_cache, QStringLiteral("SELECT Interpret FROM tblInterpret WHERE ID = ?"),
-        {v("nInterpret")}, rr);
+    const QString ownArtist =
+        selectValue(m_cache, QStringLiteral("SELECT Interpret FROM tblInterpret WHERE ID = ?"),
+                    {v("nInterpret")}, rr);
     if (rr == RunResult::ConnectionLost)
         return lost();
     r.strInterpret = ownArtist;
@@ -181,8 +153,8 @@ bool AudioReportData::LoadCurrentReportExportData(const QString &strID, const QS
                                     collate() + QStringLiteral(" GROUP BY nInterpret)"),
                                 {r.strAudioCDToc, r.strAlbum}, rr);
         } else if (!digitalTracks.isEmpty()) {
-            const QString artist = VirtualColumnName(QStringLiteral("Interpret"),
-                                                     QStringLiteral("Audio"));
+            const QString artist =
+                VirtualColumnName(QStringLiteral("Interpret"), QStringLiteral("Audio"));
             count = selectValue(m_cache,
                                 QStringLiteral("SELECT COUNT(Records) FROM (SELECT [") + artist +
                                     QStringLiteral("] AS Records FROM") + digitalTracks +
@@ -221,10 +193,11 @@ bool AudioReportData::LoadCurrentReportExportData(const QString &strID, const QS
     if (blnIsAudioCDList) {
         QSqlQuery *q = nullptr;
         if (r.blnIsCD) {
-            q = m_cache.get(QStringLiteral("SELECT COUNT(AudioCDToc), SUM(Liedlänge) FROM tblAlbum "
-                                           "INNER JOIN tblAudioMain ON tblAlbum.ID = "
-                                           "tblAudioMain.nAlbum WHERE AudioCDToc = ? AND Album = ?") +
-                            collate());
+            q = m_cache.get(
+                QStringLiteral("SELECT COUNT(AudioCDToc), SUM(Liedlänge) FROM tblAlbum "
+                               "INNER JOIN tblAudioMain ON tblAlbum.ID = "
+                               "tblAudioMain.nAlbum WHERE AudioCDToc = ? AND Album = ?") +
+                collate());
             if (q) {
                 q->bindValue(0, r.strAudioCDToc);
                 q->bindValue(1, r.strAlbum);
@@ -260,8 +233,8 @@ namespace AudioReport {
 
 QString previewCoverPath(const ReportContext &ctx, const QString &id)
 {
-    return QDir(ctx.tempFolder).filePath(QStringLiteral("CoverPreview") + id +
-                                         QStringLiteral(".jpg"));
+    return QDir(ctx.tempFolder)
+        .filePath(QStringLiteral("CoverPreview") + id + QStringLiteral(".jpg"));
 }
 
 QString songLengthText(qint32 seconds, qint32 timeFormat)
@@ -289,7 +262,9 @@ const QList<FieldDef<R>> &fields()
         {"Songtitel", "SongTitle", CodeText, CodeText, both("Titel des Songs", "The songs title"),
          [](const R &r, const C &) { return QVariant(r.strLiedtitel); }},
         {"Songlänge", "Length", CodeText, CodeText, same(QStringLiteral("3:46 Min.")),
-         [](const R &r, const C &c) { return QVariant(songLengthText(r.lngLiedlaenge, c.timeFormat)); }},
+         [](const R &r, const C &c) {
+             return QVariant(songLengthText(r.lngLiedlaenge, c.timeFormat));
+         }},
         {"Kanäle", "Channels", CodeNumber, CodeNumber, same(qint16(2)),
          [](const R &r, const C &) { return QVariant(int(r.bytKanaele)); }},
         {"BewertungSong", "ReviewSong", CodeNumber, CodeNumber, same(qint16(80)),
@@ -304,8 +279,10 @@ const QList<FieldDef<R>> &fields()
          [](const R &r, const C &) { return QVariant(r.strBemerkung); }},
         {"ErfasstAm", "AddedOn", CodeText, CodeDate,
          [](bool g, const C &c) {
-             return QVariant(g ? sampleDate(QStringLiteral("14.10.2005"), QStringLiteral("dd.MM.yyyy"), c.shortDate)
-                               : sampleDate(QStringLiteral("10/14/2007"), QStringLiteral("MM/dd/yyyy"), c.shortDate));
+             return QVariant(g ? sampleDate(QStringLiteral("14.10.2005"),
+                                            QStringLiteral("dd.MM.yyyy"), c.shortDate)
+                               : sampleDate(QStringLiteral("10/14/2007"),
+                                            QStringLiteral("MM/dd/yyyy"), c.shortDate));
          },
          [](const R &r, const C &) { return QVariant(r.strErfasstAm); }},
         {"Interpret", "Artist", CodeText, CodeText, both("Interpret des Songs", "The songs artist"),
@@ -326,14 +303,18 @@ const QList<FieldDef<R>> &fields()
          [](const R &r, const C &) { return QVariant(r.strVerliehenAn); }},
         {"VerliehenAm", "LoanedOn", CodeText, CodeDate,
          [](bool g, const C &c) {
-             return QVariant(g ? sampleDate(QStringLiteral("24.10.2005"), QStringLiteral("dd.MM.yyyy"), c.shortDate)
-                               : sampleDate(QStringLiteral("10/24/2007"), QStringLiteral("MM/dd/yyyy"), c.shortDate));
+             return QVariant(g ? sampleDate(QStringLiteral("24.10.2005"),
+                                            QStringLiteral("dd.MM.yyyy"), c.shortDate)
+                               : sampleDate(QStringLiteral("10/24/2007"),
+                                            QStringLiteral("MM/dd/yyyy"), c.shortDate));
          },
          [](const R &r, const C &) { return QVariant(r.strVerliehenVom); }},
         {"VerliehenBis", "LoanedUntil", CodeText, CodeDate,
          [](bool g, const C &c) {
-             return QVariant(g ? sampleDate(QStringLiteral("04.11.2005"), QStringLiteral("dd.MM.yyyy"), c.shortDate)
-                               : sampleDate(QStringLiteral("11/04/2007"), QStringLiteral("MM/dd/yyyy"), c.shortDate));
+             return QVariant(g ? sampleDate(QStringLiteral("04.11.2005"),
+                                            QStringLiteral("dd.MM.yyyy"), c.shortDate)
+                               : sampleDate(QStringLiteral("11/04/2007"),
+                                            QStringLiteral("MM/dd/yyyy"), c.shortDate));
          },
          [](const R &r, const C &) { return QVariant(r.strVerliehenBis); }},
         {"Codec", "Codec", CodeText, CodeText, same(QStringLiteral("PCM")),
@@ -373,19 +354,20 @@ QString SetValues4Export(const QString &strTemplateData, const QString &strCover
 {
     const AudioReportRecord &r = data.record();
     const bool g = isGerman();
-    const QString detailLink = QStringLiteral("Details/") + htmlText(r.strID) + QStringLiteral(".html");
+    const QString detailLink =
+        QStringLiteral("Details/") + htmlText(r.strID) + QStringLiteral(".html");
     const QString album = htmlText(r.strAlbum);
-    const QString albumWithLink =
-        !blnIsDetailsTemplate && ctx.detailsPages
-            ? QStringLiteral("<a href='") + detailLink + QStringLiteral("' target='_blank'>") +
-                  album + QStringLiteral("</a>")
-            : album;
+    const QString albumWithLink = !blnIsDetailsTemplate && ctx.detailsPages
+                                      ? QStringLiteral("<a href='") + detailLink +
+                                            QStringLiteral("' target='_blank'>") + album +
+                                            QStringLiteral("</a>")
+                                      : album;
 
     if (!strCoverOutputPath.isEmpty())
         data.writePreviewCover(r.strID, strCoverOutputPath);
-    const QString cover = exportCover(
-        strCoverOutputPath, r.strID,
-        QDir(ctx.resourcesFolder).filePath(QStringLiteral("blank_cover_audio.gif")));
+    const QString cover =
+        exportCover(strCoverOutputPath, r.strID,
+                    QDir(ctx.resourcesFolder).filePath(QStringLiteral("blank_cover_audio.gif")));
 
     auto p = [g](const char *de, const char *en, const QString &html) {
         return Placeholder{QLatin1Char('$') + QString::fromUtf8(g ? de : en), html};

@@ -104,4 +104,3 @@ QString SetValues4Export(const QString &strTemplateData, const QString &strCover
                          const ReportData::ReportContext &ctx);
 
 } // namespace AudioReport
-

@@ -104,8 +104,8 @@ bool DVDArchivReportData::LoadCurrentReportExportData(const QString &strID,
 
     if (!v("nVerliehen").isNull()) {
         LendingState state;
-        if (m_lending->load(qint32(v("nVerliehen").toLongLong()), key,
-                            QStringLiteral("DVD-Archiv"), state)) {
+        if (m_lending->load(qint32(v("nVerliehen").toLongLong()), key, QStringLiteral("DVD-Archiv"),
+                            state)) {
             r.strVerliehenAn = state.verliehenAn;
             r.strVerliehenVom = state.verliehenVom;
             r.strVerliehenBis = state.verliehenBis;
@@ -127,8 +127,8 @@ namespace DVDArchivReport {
 
 QString previewCoverPath(const ReportContext &ctx, qint32 id)
 {
-    return QDir(ctx.tempFolder).filePath(QStringLiteral("CoverPreview") + QString::number(id) +
-                                         QStringLiteral(".jpg"));
+    return QDir(ctx.tempFolder)
+        .filePath(QStringLiteral("CoverPreview") + QString::number(id) + QStringLiteral(".jpg"));
 }
 
 QString runtimeText(qint32 minutes, qint32 timeFormat)
@@ -144,13 +144,13 @@ namespace {
 std::function<QVariant(bool, const C &)> dateSample(const char *de, const char *en)
 {
     return [de, en](bool g, const C &c) {
-        return QVariant(g ? sampleDate(QString::fromUtf8(de), QStringLiteral("dd.MM.yyyy"), c.shortDate)
-                          : sampleDate(QString::fromUtf8(en), QStringLiteral("MM/dd/yyyy"), c.shortDate));
+        return QVariant(
+            g ? sampleDate(QString::fromUtf8(de), QStringLiteral("dd.MM.yyyy"), c.shortDate)
+              : sampleDate(QString::fromUtf8(en), QStringLiteral("MM/dd/yyyy"), c.shortDate));
     };
 }
 
-template<typename T>
-std::function<QVariant(const R &, const C &)> member(T R::*m)
+template <typename T> std::function<QVariant(const R &, const C &)> member(T R::*m)
 {
     return [m](const R &r, const C &) { return QVariant::fromValue(r.*m); };
 }
@@ -194,8 +194,8 @@ const QList<FieldDef<R>> &fields()
          both("Tonformatliste", "List of audio formats"), member(&R::strTonformate)},
         {"Sprachen", "Languages", CodeText, CodeText, both("Sprachenliste", "List of languages"),
          member(&R::strSprachen)},
-        {"Untertitel", "Subtitles", CodeText, CodeText, both("Untertitelliste", "List of subtitles"),
-         member(&R::strUntertitel)},
+        {"Untertitel", "Subtitles", CodeText, CodeText,
+         both("Untertitelliste", "List of subtitles"), member(&R::strUntertitel)},
         {"Extras", "Extras", CodeText, CodeText,
          both("Die Extras der DVD...je nach dem lange Liste.", "DVD extras...may be a long list."),
          [](const R &r, const C &) { return QVariant(dvdExtrasLines(r.strExtras)); }},
@@ -270,16 +270,17 @@ QString SetValues4Export(const QString &strTemplateData, const QString &strCover
     const QString id = QString::number(r.lngID);
     const QString detailLink = QStringLiteral("Details/") + id + QStringLiteral(".html");
     const QString title = htmlText(r.strTitel);
-    const QString titleWithLink =
-        !blnIsDetailsTemplate && ctx.detailsPages
-            ? QStringLiteral("<a href='") + detailLink + QStringLiteral("' target='_blank'>") +
-                  title + QStringLiteral("</a>")
-            : title;
+    const QString titleWithLink = !blnIsDetailsTemplate && ctx.detailsPages
+                                      ? QStringLiteral("<a href='") + detailLink +
+                                            QStringLiteral("' target='_blank'>") + title +
+                                            QStringLiteral("</a>")
+                                      : title;
 
     if (!strCoverOutputPath.isEmpty())
         data.writeCover(r.lngID, strCoverOutputPath);
-    const QString cover = exportCover(
-        strCoverOutputPath, id, QDir(ctx.resourcesFolder).filePath(QStringLiteral("blank_cover.gif")));
+    const QString cover =
+        exportCover(strCoverOutputPath, id,
+                    QDir(ctx.resourcesFolder).filePath(QStringLiteral("blank_cover.gif")));
 
     auto p = [g](const char *de, const char *en, const QString &html) {
         return Placeholder{QLatin1Char('$') + QString::fromUtf8(g ? de : en), html};

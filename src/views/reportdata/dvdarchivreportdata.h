@@ -61,7 +61,8 @@ public:
     // Loads the entry into a fresh record and takes it over only when the
     // whole load succeeded; the cover goes to strFilePath when that is not
     // empty and the entry has one.
-    bool LoadCurrentReportExportData(const QString &strID, const QString &strFilePath, ErrPair &err);
+    bool LoadCurrentReportExportData(const QString &strID, const QString &strFilePath,
+                                     ErrPair &err);
 
     // Loads only when no entry is loaded yet or strID, read as a number,
     // differs from the record's ID (0 is an ID like any other).

@@ -124,8 +124,8 @@ QString exportCover(const QString &coverPath, const QString &id, const QString &
     if (!blankFile.isEmpty() && QFile::exists(blankFile)) {
         QFile::remove(gifPath);
         if (QFile::copy(blankFile, gifPath))
-            QFile::setPermissions(gifPath, QFile::ReadOwner | QFile::WriteOwner |
-                                               QFile::ReadGroup | QFile::ReadOther);
+            QFile::setPermissions(gifPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                               QFile::ReadOther);
     }
     return gifName;
 }
@@ -225,35 +225,43 @@ void failLoad(ErrPair &err, qint32 number, const QString &description, const QSt
               const QString &procedure)
 {
     err.lngErrNo = number;
-    err.strErrDescr = Krondel::errorText(description, module, QStringLiteral("Function"), procedure);
+    err.strErrDescr =
+        Krondel::errorText(description, module, QStringLiteral("Function"), procedure);
     Krondel::logError(err.lngErrNo, err.strErrDescr);
 }
 
 bool connectionLost(ErrPair &err, const QString &module, const std::function<void()> &restart)
 {
-    failLoad(err, -2147467259, QStringLiteral("The connection to the catalogue is lost"), module,
-             QStringLiteral("LoadCurrentReportExportData"));
+    failLoad(err, -2147467259,
+             GetString(53002, QStringLiteral("Die Verbindung zur Datenbank ist unterbrochen.")),
+             module, QStringLiteral("LoadCurrentReportExportData"));
     if (restart)
         restart();
     return false;
 }
 
-bool readEntryRow(StatementCache &cache, const QString &table, const QString &strID,
-                  qint64 &key, QSqlRecord &row, ErrPair &err, const QString &module,
+bool readEntryRow(StatementCache &cache, const QString &table, const QString &strID, qint64 &key,
+                  QSqlRecord &row, ErrPair &err, const QString &module,
                   const std::function<void()> &restart)
 {
     const QString proc = QStringLiteral("LoadCurrentReportExportData");
     bool isNumber = false;
     key = strID.trimmed().toLongLong(&isNumber);
     if (!isNumber) {
-        failLoad(err, 3021, QStringLiteral("No entry with the ID ") + strID, module, proc);
+        failLoad(err, 3021,
+                 GetString(53003, QStringLiteral("Kein Eintrag mit der ID")) + QLatin1Char(' ') +
+                     strID,
+                 module, proc);
         return false;
     }
     if (!QSqlDatabase::database(g_conMainDB, false).isOpen())
         return connectionLost(err, module, restart);
-    QSqlQuery *q = cache.get(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ID = ?"));
+    QSqlQuery *q =
+        cache.get(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ID = ?"));
     if (!q) {
-        failLoad(err, 3021, QStringLiteral("The entry cannot be read"), module, proc);
+        failLoad(err, 3021,
+                 GetString(53004, QStringLiteral("Der Eintrag kann nicht gelesen werden.")), module,
+                 proc);
         return false;
     }
     q->bindValue(0, key);
@@ -265,7 +273,10 @@ bool readEntryRow(StatementCache &cache, const QString &table, const QString &st
     }
     if (!q->next()) {
         q->finish();
-        failLoad(err, 3021, QStringLiteral("No entry with the ID ") + strID, module, proc);
+        failLoad(err, 3021,
+                 GetString(53003, QStringLiteral("Kein Eintrag mit der ID")) + QLatin1Char(' ') +
+                     strID,
+                 module, proc);
         return false;
     }
     row = q->record();
@@ -338,7 +349,8 @@ QString dvdExtrasHtml(const QString &extras)
 
 QString booleanWord(bool value)
 {
-    return value ? GetString(53000, QStringLiteral("Wahr")) : GetString(53001, QStringLiteral("Falsch"));
+    return value ? GetString(53000, QStringLiteral("Wahr"))
+                 : GetString(53001, QStringLiteral("Falsch"));
 }
 
 bool writeFile(const QString &path, const QByteArray &bytes)

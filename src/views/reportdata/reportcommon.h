@@ -152,8 +152,8 @@ void failLoad(ErrPair &err, qint32 number, const QString &description, const QSt
 // like an unknown ID) and the entry's row of table, read by a prepared
 // statement. False with err filled and logged; a lost connection calls
 // restart once.
-bool readEntryRow(StatementCache &cache, const QString &table, const QString &strID,
-                  qint64 &key, QSqlRecord &row, ErrPair &err, const QString &module,
+bool readEntryRow(StatementCache &cache, const QString &table, const QString &strID, qint64 &key,
+                  QSqlRecord &row, ErrPair &err, const QString &module,
                   const std::function<void()> &restart);
 
 // The end of a load that found the connection gone: err filled and logged,
@@ -192,8 +192,7 @@ bool writeFile(const QString &path, const QByteArray &bytes);
 
 // The declaration of one field of a catalogue: names, the codes used with
 // the sample and with the value, the samples and how the value is taken.
-template<typename Record>
-struct FieldDef
+template <typename Record> struct FieldDef
 {
     const char *de;
     const char *en;
@@ -204,7 +203,7 @@ struct FieldDef
 };
 
 // Clears the engine, then declares every field with its sample.
-template<typename Record>
+template <typename Record>
 void declareSamples(const QList<FieldDef<Record>> &table, FieldSink &sink, bool asField,
                     const ReportContext &ctx)
 {
@@ -218,7 +217,7 @@ void declareSamples(const QList<FieldDef<Record>> &table, FieldSink &sink, bool 
 }
 
 // Declares every field again with the record's value.
-template<typename Record>
+template <typename Record>
 void declareValues(const QList<FieldDef<Record>> &table, FieldSink &sink, bool asField,
                    const Record &record, const ReportContext &ctx)
 {

@@ -18,8 +18,8 @@ struct Step
     const char *keyColumn; // nullptr: a link list of the entry
 };
 
-#define LINK(table, valueTable, value, key)                                                    \
-    "SELECT v." value " FROM " table " AS l INNER JOIN " valueTable " AS v ON v.ID = l." key \
+#define LINK(table, valueTable, value, key)                                                        \
+    "SELECT v." value " FROM " table " AS l INNER JOIN " valueTable " AS v ON v.ID = l." key       \
     " WHERE l.IDVideo = ? ORDER BY l.rowid"
 
 const Step Steps[] = {
@@ -34,8 +34,7 @@ const Step Steps[] = {
     {&VideoReportRecord::strFramerate, "SELECT Framerate FROM tblFps WHERE ID = ?", "nFramerate"},
     {&VideoReportRecord::strAudioCodec, "SELECT Codec FROM tblAudioCodec WHERE ID = ?",
      "nAudioCodec"},
-    {&VideoReportRecord::strFrequenz, "SELECT Frequenz FROM tblFrequenz WHERE ID = ?",
-     "nFrequenz"},
+    {&VideoReportRecord::strFrequenz, "SELECT Frequenz FROM tblFrequenz WHERE ID = ?", "nFrequenz"},
     {&VideoReportRecord::strBitDatenrate, "SELECT Datenrate FROM tblAudioDatenrate WHERE ID = ?",
      "nBitDatenrate"},
     {&VideoReportRecord::strTonformat,
@@ -166,8 +165,9 @@ bool VideoReportData::LoadCurrentReportExportData(const QString &strID, const QS
         }
     }
 
-    r.strStandort = selectValue(m_cache, QStringLiteral("SELECT Standort FROM tblVideoStandort WHERE ID = ?"),
-                                {v("nStandort")}, rr);
+    r.strStandort =
+        selectValue(m_cache, QStringLiteral("SELECT Standort FROM tblVideoStandort WHERE ID = ?"),
+                    {v("nStandort")}, rr);
     if (rr == RunResult::ConnectionLost)
         return connectionLost(err, Module, restartDBConnection);
 
@@ -179,8 +179,8 @@ namespace VideoReport {
 
 QString previewCoverPath(const ReportContext &ctx, const QString &id)
 {
-    return QDir(ctx.tempFolder).filePath(QStringLiteral("CoverPreview") + id +
-                                         QStringLiteral(".jpg"));
+    return QDir(ctx.tempFolder)
+        .filePath(QStringLiteral("CoverPreview") + id + QStringLiteral(".jpg"));
 }
 
 QString runtimeText(qint32 minutes, qint32 timeFormat)
@@ -196,13 +196,13 @@ namespace {
 std::function<QVariant(bool, const C &)> dateSample(const char *de, const char *en)
 {
     return [de, en](bool g, const C &c) {
-        return QVariant(g ? sampleDate(QString::fromUtf8(de), QStringLiteral("dd.MM.yyyy"), c.shortDate)
-                          : sampleDate(QString::fromUtf8(en), QStringLiteral("MM/dd/yyyy"), c.shortDate));
+        return QVariant(
+            g ? sampleDate(QString::fromUtf8(de), QStringLiteral("dd.MM.yyyy"), c.shortDate)
+              : sampleDate(QString::fromUtf8(en), QStringLiteral("MM/dd/yyyy"), c.shortDate));
     };
 }
 
-template<typename T>
-std::function<QVariant(const R &, const C &)> member(T R::*m)
+template <typename T> std::function<QVariant(const R &, const C &)> member(T R::*m)
 {
     return [m](const R &r, const C &) { return QVariant::fromValue(r.*m); };
 }
@@ -221,11 +221,14 @@ const QList<FieldDef<R>> &fields()
         {"Titel", "Title", CodeText, CodeText, both("Titel des Films", "The movies title"),
          member(&R::strFilmtitel)},
         {"Originaltitel", "OriginalTitle", CodeText, CodeText,
-         both("Originaltitel des Films", "The movies original title"), member(&R::strOriginaltitel)},
+         both("Originaltitel des Films", "The movies original title"),
+         member(&R::strOriginaltitel)},
         {"FSK", "Rating", CodeText, CodeText, both("FSK-16", "PG"),
          [](const R &r, const C &) { return QVariant(ratingText(r.strFSK, false)); }},
         {"Länge", "Runtime", CodeText, CodeText, both("1:25 Std.", "1:25 Hr."),
-         [](const R &r, const C &c) { return QVariant(runtimeText(r.lngFilmlaenge, c.timeFormat)); }},
+         [](const R &r, const C &c) {
+             return QVariant(runtimeText(r.lngFilmlaenge, c.timeFormat));
+         }},
         {"Regie", "Direction", CodeText, CodeText, both("Regisseur", "Director"),
          member(&R::strRegisseur)},
         {"Schauspieler", "Actors", CodeText, CodeText, both("Schauspielerliste", "List of actors"),
@@ -247,8 +250,8 @@ const QList<FieldDef<R>> &fields()
          both("Tonformatliste", "List of audio formats"), member(&R::strTonformat)},
         {"Sprachen", "Languages", CodeText, CodeText, both("Sprachenliste", "List of languages"),
          member(&R::strSprache)},
-        {"Untertitel", "Subtitles", CodeText, CodeText, both("Untertitelliste", "List of subtitles"),
-         member(&R::strUntertitel)},
+        {"Untertitel", "Subtitles", CodeText, CodeText,
+         both("Untertitelliste", "List of subtitles"), member(&R::strUntertitel)},
         {"Extras", "Extras", CodeText, CodeText,
          both("Die Extras der DVD...je nach dem lange Liste.", "DVD extras...may be a long list."),
          member(&R::strExtras)},
@@ -350,11 +353,11 @@ QString SetValues4Export(const QString &strTemplateData, const QString &strCover
     const QString detailLink =
         QStringLiteral("Details/") + htmlText(r.strID) + QStringLiteral(".html");
     const QString title = htmlText(r.strFilmtitel);
-    const QString titleWithLink =
-        !blnIsDetailsTemplate && ctx.detailsPages
-            ? QStringLiteral("<a href='") + detailLink + QStringLiteral("' target='_blank'>") +
-                  title + QStringLiteral("</a>")
-            : title;
+    const QString titleWithLink = !blnIsDetailsTemplate && ctx.detailsPages
+                                      ? QStringLiteral("<a href='") + detailLink +
+                                            QStringLiteral("' target='_blank'>") + title +
+                                            QStringLiteral("</a>")
+                                      : title;
 
     if (!strCoverOutputPath.isEmpty())
         data.writePreviewCover(r.strID, strCoverOutputPath);

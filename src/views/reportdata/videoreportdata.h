@@ -76,7 +76,8 @@ public:
     // Loads the entry into a fresh record and takes it over only when the
     // whole load succeeded; the preview cover goes to strFilePath when that
     // is not empty and the entry has one.
-    bool LoadCurrentReportExportData(const QString &strID, const QString &strFilePath, ErrPair &err);
+    bool LoadCurrentReportExportData(const QString &strID, const QString &strFilePath,
+                                     ErrPair &err);
 
     // Loads only when strID differs (letter case ignored) from the record's.
     bool ensureLoaded(const QString &strID, const QString &strFilePath, ErrPair &err);
