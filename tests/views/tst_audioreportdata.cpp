@@ -98,6 +98,12 @@ private:
              "INSERT INTO tblAudioMain (ID, Liedtitel, Liedlänge, IsCD, nAlbum, nInterpret, "
              "SongNr, Schreibgeschützt) VALUES (40, 'D1', 3599, 0, 903, 901, 1, 0), "
              "(41, 'D2', 100, 0, 903, 901, 2, 0), (42, 'D3', 1, 0, 903, 901, 3, 0)",
+             // A digital album with a track longer than a day: its displayed
+             // time wraps, the stored seconds do not.
+             "INSERT INTO tblAlbum (ID, Album) VALUES (905, 'Long')",
+             "INSERT INTO tblAudioMain (ID, Liedtitel, Liedlänge, IsCD, nAlbum, nInterpret, "
+             "SongNr, Schreibgeschützt) VALUES (44, 'L1', 90000, 0, 905, 901, 1, 0), "
+             "(45, 'L2', 60, 0, 905, 902, 2, 0)",
              // Hostile values for the HTML page.
              "INSERT INTO tblJahr (ID, Jahr) VALUES (902, '1999')",
              "INSERT INTO tblAudioMain (ID, Liedtitel, IsCD, nAlbum, nJahr, Bemerkung, "
@@ -212,6 +218,10 @@ private slots:
             << "DE"
             << "40" << true << 3
             << QStringList{"Interpret=Abba", "GesamtTracks=3", "GesamtLänge=62 Min."};
+        QTest::newRow("digital album, track above a day, two artists")
+            << "DE"
+            << "44" << true << 0
+            << QStringList{"Interpret=Diverse", "GesamtTracks=2", "GesamtLänge=1501 Min."};
         QTest::newRow("digital album below the minimum")
             << "DE"
             << "40" << true << 4
