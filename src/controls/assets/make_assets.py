@@ -348,6 +348,26 @@ def blank_cover(path):
     write_gif(path, w, h, pal, [Frame(w, h, px)])
 
 
+def blank_cover_audio(path):
+    """The stand-in picture of an audio entry without a preview cover in the
+    HTML export: a square grey case with a disc outline."""
+    w = h = 120
+    pal = [(255, 255, 255), (200, 200, 200), (150, 150, 150), (235, 235, 235)]
+    px = [0] * (w * h)
+    cx, cy, r_out, r_in = w // 2, h // 2, 46, 9
+    for y in range(h):
+        for x in range(w):
+            edge = x < 3 or y < 3 or x >= w - 3 or y >= h - 3
+            d = math.hypot(x - cx, y - cy)
+            if edge or abs(d - r_out) < 1.5 or abs(d - r_in) < 1.5:
+                px[y * w + x] = 2
+            elif d < r_out:
+                px[y * w + x] = 3
+            else:
+                px[y * w + x] = 1
+    write_gif(path, w, h, pal, [Frame(w, h, px)])
+
+
 def main():
     res = os.path.join(ROOT, "resources", "program", "Ressourcen")
     ctl = os.path.join(ROOT, "src", "controls", "images")
@@ -359,6 +379,7 @@ def main():
     anim_migration(os.path.join(res, "Animation_Migration.gif"))
     anim_brenvik(os.path.join(res, "Animation_Brenvik.gif"))
     blank_cover(os.path.join(res, "blank_cover.gif"))
+    blank_cover_audio(os.path.join(res, "blank_cover_audio.gif"))
     icon_brenvik(os.path.join(ROOT, "src", "dvdlookup", "images", "brenvik.png"))
     icon_zintra(os.path.join(ctl, "zintra.png"))
     icon_orvane(os.path.join(ctl, "orvane.png"))
