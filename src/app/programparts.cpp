@@ -8,6 +8,7 @@
 #include "db/legacy/legacyconversion.h"
 #include "db/migration/dbmigrator.h"
 #include "views/audio/ctlaudio.h"
+#include "views/video/ctlvideo.h"
 #include "views/categorykeys.h"
 
 namespace {
@@ -58,6 +59,8 @@ void registerAll()
     OnlineParts::registerAll();
     AppHooks::setViewCreator(Kategorie::Audio,
                              [](QWidget *parent) -> CategoryView * { return new ctlAudio(parent); });
+    AppHooks::setViewCreator(Kategorie::Video,
+                             [](QWidget *parent) -> CategoryView * { return new ctlVideo(parent); });
 }
 
 } // namespace ProgramParts
