@@ -212,11 +212,11 @@ private Q_SLOTS:
         QTest::addColumn<int>("rowsAdded");
         QTest::addColumn<QString>("stored");
         QTest::newRow("genre case-blind")
-            << int(VideoLookup::Genre) << "aCTION" << "tblVideoGenre" << "VideoGenre"
-            << "nVideoGenre" << 0 << "Action";
+            << int(VideoLookup::Genre) << "wELTRAUMHORROR" << "tblVideoGenre" << "VideoGenre"
+            << "nVideoGenre" << 0 << "Weltraumhorror";
         QTest::newRow("genre umlaut case-blind")
-            << int(VideoLookup::Genre) << "DRAMA" << "tblVideoGenre" << "VideoGenre"
-            << "nVideoGenre" << 0 << "Drama";
+            << int(VideoLookup::Genre) << "ÄRZTEDRAMA" << "tblVideoGenre" << "VideoGenre"
+            << "nVideoGenre" << 0 << "Ärztedrama";
         QTest::newRow("genre new") << int(VideoLookup::Genre) << "  Weltraumwestern  " << "tblVideoGenre"
                                    << "VideoGenre" << "nVideoGenre" << 1 << "Weltraumwestern";
         QTest::newRow("place new") << int(VideoLookup::Standort) << "Regal Ö" << "tblVideoStandort"

@@ -21,7 +21,7 @@ public:
             g_conMainDB,
             {"INSERT INTO tblSchauspieler (ID, Schauspieler) VALUES (901, 'Sigourney Weaver'), "
              "(902, 'Tom Skerritt'), (903, 'Jonathan Pryce')",
-             "INSERT INTO tblVideoGenre (ID, VideoGenre) VALUES (901, 'Action'), (902, 'Drama')",
+             "INSERT INTO tblVideoGenre (ID, VideoGenre) VALUES (901, 'Weltraumhorror'), (902, 'Ärztedrama')",
              "INSERT INTO tblJahr (ID, Jahr) VALUES (901, 1979)",
              "INSERT INTO tblLeiher (ID, Person) VALUES (901, 'Anna')",
              "INSERT INTO tblVideoMain (ID, Filmtitel, Dateiname, Dateipfad, Filmlänge, nMedium, "

@@ -78,6 +78,14 @@ bool readNumber(const QString &text, double &value)
     return ok;
 }
 
+// Megabytes as the panel shows them: two decimals, no group separators.
+QString megabytes(double mb)
+{
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(mb, 'f', 2);
+}
+
 void info(int number, const QString &german)
 {
     Services::messages().show(GetString(number, german), Icon::Information, Buttons::Ok);
@@ -756,7 +764,7 @@ bool ctlVideo::eventFilter(QObject *watched, QEvent *event)
         if (watched == txtDateigrösse) {
             double mb = 0;
             if (readNumber(txtDateigrösse->text(), mb))
-                setText(txtDateigrösse, QLocale().toString(mb, 'f', 2));
+                setText(txtDateigrösse, megabytes(mb));
             else
                 setText(txtDateigrösse, QStringLiteral("0"));
         } else if (watched == txtBitrate || watched == txtAnzahlCDs || watched == txtKanäle) {
@@ -1105,7 +1113,7 @@ void ctlVideo::SetValues()
     setText(txtEAN, r.EAN);
     setText(txtMediumName, r.MediumName);
     setText(txtTrailer, r.Trailer);
-    setText(txtDateigrösse, QLocale().toString(r.Dateigrösse / 1024.0, 'f', 2));
+    setText(txtDateigrösse, megabytes(r.Dateigrösse / 1024.0));
     setText(txtLänge, GetTime(r.Filmlänge));
     setText(txtBitrate, QString::number(r.Datenrate));
     setText(txtAnzahlCDs, QString::number(r.CDAnzahl));
