@@ -96,9 +96,20 @@ const QString WrongNumber =
 const QString WrongWhole = QStringLiteral("Der von Ihnen eingegebene Wert ist falsch. Dieses Feld "
                                           "muss eine Ganzzahl ohne Komma oder Punkt sein.");
 
+// A caption label, named after its German caption so that the language
+// tables reach it ("Dateiname:" is lblDateiname).
 QLabel *label(const QString &text, QWidget *parent)
 {
-    return new QLabel(text, parent);
+    auto *l = new QLabel(text, parent);
+    QString name;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('(') || c == QLatin1Char(':'))
+            break;
+        if (c.isLetterOrNumber())
+            name += c;
+    }
+    l->setObjectName(QStringLiteral("lbl") + name);
+    return l;
 }
 
 template<typename W>
@@ -243,6 +254,8 @@ void ctlVideo::buildPanel()
     tabDetails->addTab(buildPage2(), QStringLiteral("Filmdetails"));
     tabDetails->addTab(buildPage3(), QStringLiteral("Formateigenschaften"));
     tabDetails->addTab(buildPage4(), QStringLiteral("Persönliche Details"));
+    // The panel keeps its natural height; the grid takes what is left.
+    tabDetails->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     outer->addWidget(tabDetails);
 
     m_gridArea = new QWidget(this);
@@ -277,6 +290,8 @@ QWidget *ctlVideo::buildPage1()
     lblIndiziert->setPalette(red);
     txtInhalt = named(new QPlainTextEdit(page), "txtInhalt");
     txtExtras = named(new QPlainTextEdit(page), "txtExtras");
+    for (QPlainTextEdit *box : {txtInhalt, txtExtras})
+        box->setFixedHeight(box->fontMetrics().lineSpacing() * 4 + 12);
     g->addWidget(named(label(QStringLiteral("Titel:"), page), "lblTitel"), 0, 0);
     g->addWidget(txtTitel, 0, 1, 1, 3);
     g->addWidget(named(label(QStringLiteral("Genre:"), page), "lblGenre"), 1, 0);
@@ -334,7 +349,9 @@ QWidget *ctlVideo::buildPage2()
         auto *group = new QWidget(page);
         auto *v = new QGridLayout(group);
         v->setContentsMargins(0, 0, 0, 0);
-        auto *lbl = label(QString::fromUtf8(ListLabels[l]), group);
+        auto *lbl = named(label(QString::fromUtf8(ListLabels[l]), group), "");
+        lbl->setObjectName(QStringLiteral("lbl") +
+                           QString::fromUtf8(videoListDef(VideoList(l)).key));
         cboAuswahl[l] = combo(group, ListCombos[l], true);
         cboAuswahl[l]->setToolTip(QStringLiteral(
             "Die Schreibweise dieses Eintrages können Sie im Auswahldateneditor verändern."));
@@ -343,17 +360,16 @@ QWidget *ctlVideo::buildPage2()
         cmdAdd[l]->setToolTip(QString::fromUtf8(ListTips[l]));
         lstListe[l] = named(new QListWidget(group), ListBoxes[l]);
         lstListe[l]->setContextMenuPolicy(Qt::CustomContextMenu);
+        // Three short lists stand beside one long one (the actors).
+        if (VideoList(l) != VideoList::Schauspieler)
+            lstListe[l]->setFixedHeight(lstListe[l]->fontMetrics().lineSpacing() * 3 + 8);
         v->addWidget(lbl, 0, 0, 1, 2);
         v->addWidget(cboAuswahl[l], 1, 0);
         v->addWidget(cmdAdd[l], 1, 1);
         v->addWidget(lstListe[l], 2, 0, 1, 2);
         v->setColumnStretch(0, 1);
-        if (column[l] < 0) {
-            // The format lists sit on the format page.
-            group->setObjectName(l == 0 ? QStringLiteral("fraBildFormat")
-                                        : QStringLiteral("fraTonFormat"));
-            continue;
-        }
+        if (column[l] < 0)
+            continue; // the format lists sit on the format page
         const int c = column[l];
         g->addWidget(group, next[c]++, c, c == 0 ? 3 : 1, 1);
         g->setColumnStretch(c, 1);
@@ -400,7 +416,8 @@ QWidget *ctlVideo::buildPage3()
     fd->addWidget(txtDateiPfad, 1, 1, 1, 2);
     fd->addWidget(label(QStringLiteral("Dateigröße:"), fraDateiEigenschaften), 2, 0);
     fd->addWidget(txtDateigrösse, 2, 1);
-    fd->addWidget(label(QStringLiteral("MB"), fraDateiEigenschaften), 2, 2);
+    fd->addWidget(named(label(QStringLiteral("MB"), fraDateiEigenschaften), "lblDateigrösseEinheit"),
+                  2, 2);
     left->addWidget(fraDateiEigenschaften);
 
     fraDVDEigenschaften =
@@ -473,8 +490,9 @@ QWidget *ctlVideo::buildPage3()
     auto *m3 = new QVBoxLayout(DetailsMover03);
     m3->setContentsMargins(0, 0, 0, 0);
     for (int l : {int(VideoList::Bildformat), int(VideoList::Tonformat)}) {
-        auto *frame =
-            new QGroupBox(QString::fromUtf8(ListLabels[l]), DetailsMover03);
+        auto *frame = new QGroupBox(QString::fromUtf8(ListLabels[l]), DetailsMover03);
+        frame->setObjectName(l == 0 ? QStringLiteral("fraBildFormat")
+                                    : QStringLiteral("fraTonFormat"));
         auto *fl = new QVBoxLayout(frame);
         QWidget *group = lstListe[l]->parentWidget();
         group->layout()->itemAt(0)->widget()->hide(); // the frame carries the caption
@@ -1226,7 +1244,7 @@ bool ctlVideo::saveCurrentEntry()
         if (isConnectionLoss(err.lngErrNo))
             emit RestartDBConnection();
         Services::messages().show(
-            GetString(49002, QStringLiteral("Der Eintrag konnte nicht gespeichert werden.")) +
+            GetString(23001, QStringLiteral("Der Eintrag konnte nicht gespeichert werden.")) +
                 QStringLiteral("\n\n") + err.strErrDescr,
             Icon::Critical, Buttons::Ok);
         return false;
@@ -1756,7 +1774,7 @@ void ctlVideo::mnuMediumFill_Click(int Index)
     imgMedium->setIcon(Index >= 0 && Index < ma_picMedium.size() && !ma_picMedium[Index].isNull()
                            ? QIcon(QPixmap::fromImage(ma_picMedium[Index]))
                            : QIcon());
-    imgMedium->setText(value);
+    imgMedium->setText(value.isEmpty() ? QStringLiteral("–") : value);
     imgMedium->setToolTip(value);
     mblnIsDVD = IsDiscMedium(value);
     mblnIsVideoTape = value.compare(QLatin1String("Video"), Qt::CaseInsensitive) == 0;
@@ -1781,6 +1799,6 @@ void ctlVideo::mnuQuelleFill_Click(int Index)
     imgQuelle->setIcon(Index >= 0 && Index < ma_picQuelle.size() && !ma_picQuelle[Index].isNull()
                            ? QIcon(QPixmap::fromImage(ma_picQuelle[Index]))
                            : QIcon());
-    imgQuelle->setText(value);
+    imgQuelle->setText(value.isEmpty() ? QStringLiteral("–") : value);
     imgQuelle->setToolTip(value);
 }
