@@ -141,6 +141,21 @@ private Q_SLOTS:
         QVERIFY(!view->dataChanged());
     }
 
+    // A lookup row with an empty value is never taken for the entry's.
+    void lookupMarkedByKeyOnly()
+    {
+        QVERIFY(VideoFixture::exec(g_conMainDB,
+                                   {"INSERT INTO tblVideoGenre (ID, VideoGenre) VALUES (900, '')"}));
+        open();
+        QCOMPARE(view->cboGenre->currentText(), QStringLiteral("Weltraumhorror"));
+        selectRowOf(QStringLiteral("4"));
+        QCOMPARE(view->cboGenre->currentText(), QString());
+        typeInto(view->txtTitel, QStringLiteral("Dune 2"));
+        view->SaveChanges();
+        QCOMPARE(cell("SELECT IFNULL(nVideoGenre, 'NULL') FROM tblVideoMain WHERE ID = 4"),
+                 QStringLiteral("NULL"));
+    }
+
     // The panel's arrangement by medium and write protection.
     void panelStates_data()
     {

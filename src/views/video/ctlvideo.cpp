@@ -1055,8 +1055,14 @@ bool ctlVideo::LoadCurrentData(const QString &strID, ErrPair &err)
     ErrPair ignored;
     for (int k = 0; k < VideoLookupCount; ++k) {
         ClearSelection(ma2_strLookup[k], ignored);
-        if (!rec.lookup[k].isEmpty())
-            SetSelection(ma2_strLookup[k], rec.lookup[k], QString(), ignored);
+        // By key alone: a lookup row with an empty value is not the entry's.
+        LookupList &list = ma2_strLookup[k];
+        for (qsizetype i = 0; !rec.lookup[k].isEmpty() && i < list.rowCount(); ++i) {
+            if (list.row(i).id == rec.lookup[k]) {
+                list.row(i).mark = LookupList::Marked;
+                break;
+            }
+        }
     }
     SetValues();
     CheckSchreibschutz(false);
