@@ -32,8 +32,8 @@ WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500)
 INSERT INTO tblDrehbuch (Drehbuch) SELECT 'Autor ' || i FROM n;
 INSERT INTO tblVideoSprache SELECT m.ID, s.ID FROM tblVideoMain m, tblSprache s WHERE (m.ID + s.ID) % 3 = 0;
 INSERT INTO tblVideoUntertitel SELECT m.ID, s.ID FROM tblVideoMain m, tblSprache s WHERE (m.ID + s.ID) % 4 = 0;
-INSERT INTO tblVideoBildformat SELECT m.ID, (SELECT ID FROM tblBildformat ORDER BY ID LIMIT 1 OFFSET m.ID % (SELECT COUNT(*) FROM tblBildformat)) FROM tblVideoMain m;
-INSERT INTO tblVideoTonformat SELECT m.ID, (SELECT ID FROM tblTonformat ORDER BY ID LIMIT 1 OFFSET m.ID % (SELECT COUNT(*) FROM tblTonformat)) FROM tblVideoMain m;
+INSERT INTO tblVideoBildformat SELECT m.ID, b.ID FROM tblVideoMain m JOIN (SELECT ID, ROW_NUMBER() OVER (ORDER BY ID) - 1 AS k FROM tblBildformat) b ON b.k = m.ID % (SELECT COUNT(*) FROM tblBildformat);
+INSERT INTO tblVideoTonformat SELECT m.ID, t.ID FROM tblVideoMain m JOIN (SELECT ID, ROW_NUMBER() OVER (ORDER BY ID) - 1 AS k FROM tblTonformat) t ON t.k = m.ID % (SELECT COUNT(*) FROM tblTonformat);
 INSERT INTO tblVideoStudio SELECT ID, 1 + ID % 200 + (SELECT MIN(ID) - 1 FROM tblStudio) FROM tblVideoMain;
 INSERT INTO tblVideoHerstellungsland SELECT ID, 1 + ID % 60 + (SELECT MIN(ID) - 1 FROM tblHerstellungsland) FROM tblVideoMain;
 INSERT INTO tblVideoDrehbuch SELECT ID, 1 + ID % 500 + (SELECT MIN(ID) - 1 FROM tblDrehbuch) FROM tblVideoMain;

@@ -2,6 +2,7 @@
 
 #include "app/windows/progresswindow.h"
 #include "common/systembeep.h"
+#include "settings/user.h"
 #include "views/video/ctlvideo.h"
 
 #include <QApplication>
@@ -139,6 +140,89 @@ private Q_SLOTS:
         QCOMPARE(view->lstListe[int(VideoList::Untertitel)]->count(), 1);
         QCOMPARE(view->imgMedium->toolTip(), QStringLiteral("DVD"));
         QVERIFY(!view->dataChanged());
+    }
+
+    // The switched-off category: empty grid, its notice, the tree and tabs
+    // disabled; no question when the user switched questions off.
+    void switchedOffCategory()
+    {
+        g_objUser.reset(new User);
+        g_objUser->setVideoModuleIsActive(false);
+        view.reset(new ctlVideo);
+        QList<bool> states;
+        connect(view.get(), &CategoryView::DisableTreeAndRegister, this,
+                [&states](bool &state) { states << state; });
+        ErrPair err;
+        QVERIFY(view->Init(QStringLiteral("SELECT ID, Filmtitel FROM VideoMain"), err));
+        QCOMPARE(view->Rows(), 1);
+        QCOMPARE(states, QList<bool>{false});
+        QVERIFY(view->lblNoEntriesFound->text().startsWith(QStringLiteral("Video-Modul")));
+        QVERIFY(view->detailsDisabled());
+        g_objUser.reset();
+    }
+
+    // The details start hidden and come back as the user left them.
+    void detailsVisibilityIsRemembered()
+    {
+        view.reset(new ctlVideo);
+        QVERIFY(!view->detailsVisible());
+        view->picMaximize->click();
+        QVERIFY(view->detailsVisible());
+        view.reset(); // stores the state
+        view.reset(new ctlVideo);
+        QVERIFY(view->detailsVisible());
+        view->picMinimize->click();
+        view.reset();
+        view.reset(new ctlVideo);
+        QVERIFY(!view->detailsVisible());
+    }
+
+    // Typed numbers in the year and audio bit-rate boxes.
+    void numberCombos_data()
+    {
+        QTest::addColumn<QString>("combo");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("message");
+        QTest::newRow("year comma") << "cboJahr" << "2,5" << "" << 1101;
+        QTest::newRow("year point") << "cboJahr" << "12.5" << "" << 1101;
+        QTest::newRow("year letters") << "cboJahr" << "abc" << "" << 1101;
+        QTest::newRow("year") << "cboJahr" << "1999" << "1999" << 0;
+        QTest::newRow("bit rate fifth digit") << "cboAudioBitrate" << "44100" << "4410" << 0;
+    }
+    void numberCombos()
+    {
+        QFETCH(QString, combo);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(int, message);
+        open();
+        selectRowOf(QStringLiteral("2"));
+        auto *c = view->findChild<QComboBox *>(combo);
+        QVERIFY(c);
+        const int before = fixture->messages->shown.size();
+        c->setEditText(typed);
+        QCOMPARE(c->currentText(), shown);
+        QCOMPARE(fixture->messages->shown.size() - before, message ? 1 : 0);
+        if (message)
+            QVERIFY(fixture->messages->shown.last().text.contains(QStringLiteral("Ganzzahl")));
+        QVERIFY(view->dataChanged());
+    }
+
+    // Delete or Backspace clears a pick-only list.
+    void pickListClearedByKey()
+    {
+        QVERIFY(VideoFixture::exec(g_conMainDB,
+                                   {"UPDATE tblVideoMain SET nFSK = (SELECT MIN(ID) FROM tblFSK) "
+                                    "WHERE ID = 1"}));
+        open();
+        QCOMPARE(view->cboFSK->currentText(), QStringLiteral("FSK-0"));
+        QTest::keyClick(view->cboFSK, Qt::Key_Delete);
+        QCOMPARE(view->cboFSK->currentIndex(), -1);
+        QVERIFY(view->dataChanged());
+        view->SaveChanges();
+        QCOMPARE(cell("SELECT IFNULL(nFSK, 'NULL') FROM tblVideoMain WHERE ID = 1"),
+                 QStringLiteral("NULL"));
     }
 
     // A lookup row with an empty value is never taken for the entry's.
