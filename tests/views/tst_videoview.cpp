@@ -140,6 +140,11 @@ private Q_SLOTS:
         QCOMPARE(view->lstListe[int(VideoList::Untertitel)]->count(), 1);
         QCOMPARE(view->imgMedium->toolTip(), QStringLiteral("DVD"));
         QVERIFY(!view->dataChanged());
+        // The actor picker fills when the user reaches it.
+        QCOMPARE(picker(VideoList::Schauspieler)->count(), 0);
+        QTest::mouseClick(picker(VideoList::Schauspieler), Qt::LeftButton);
+        QCOMPARE(picker(VideoList::Schauspieler)->count(), 3);
+        QCOMPARE(picker(VideoList::Schauspieler)->currentText(), QString());
     }
 
     // The switched-off category: empty grid, its notice, the tree and tabs

@@ -729,6 +729,8 @@ void ctlVideo::connectHandlers()
                 c->setEditText(c->currentText().left(50));
             }
         });
+        c->installEventFilter(this);
+        c->lineEdit()->installEventFilter(this);
         connect(cmdAdd[l], &QToolButton::clicked, this, [this, l] { addToList(VideoList(l)); });
         connect(lstListe[l], &QWidget::customContextMenuRequested, this,
                 [this, l](const QPoint &pos) {
@@ -768,6 +770,12 @@ void ctlVideo::connectHandlers()
 
 bool ctlVideo::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::MouseButtonPress) {
+        for (int l = 0; l < VideoListCount; ++l) {
+            if (m_unfilled[l] && (watched == cboAuswahl[l] || watched == cboAuswahl[l]->lineEdit()))
+                fillPicker(l);
+        }
+    }
     if (event->type() == QEvent::KeyRelease) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         auto *c = qobject_cast<QComboBox *>(watched);
@@ -936,14 +944,31 @@ bool ctlVideo::loadLookupLists(ErrPair &err)
         !LoadPicData(QStringLiteral("SELECT Icon FROM tblQuelle WHERE ID = "), ma_picQuelle,
                      ma2_strLookup[int(VideoLookup::Quelle)], err))
         return false;
+    // The pickers' lists (actors, directors … may be long) fill their combo
+    // box when the user first reaches it, not while the grid opens.
     for (int l = 0; l < VideoListCount; ++l) {
         const QSignalBlocker block(cboAuswahl[l]);
-        if (!LoadComboOrMenueData(ma2_strListe[l], false, videoListSql(VideoList(l)),
+        cboAuswahl[l]->clear();
+        if (!LoadComboOrMenueData(ma2_strListe[l], true, videoListSql(VideoList(l)),
                                   cboAuswahl[l], nullptr, err))
             return false;
-        cboAuswahl[l]->setCurrentIndex(-1);
+        m_unfilled[l] = true;
     }
     return true;
+}
+
+void ctlVideo::fillPicker(int l)
+{
+    if (!m_unfilled[l])
+        return;
+    m_unfilled[l] = false;
+    QComboBox *c = cboAuswahl[l];
+    const QString text = c->currentText();
+    const QSignalBlocker block(c);
+    ErrPair err;
+    LoadComboDataFromArray(ma2_strListe[l], c, err);
+    c->setCurrentIndex(-1);
+    c->setEditText(text);
 }
 
 void ctlVideo::reloadLookup(VideoLookup kind)
@@ -960,6 +985,7 @@ void ctlVideo::reloadLookup(VideoLookup kind)
 
 void ctlVideo::reloadList(VideoList list)
 {
+    m_unfilled[int(list)] = false;
     const QSignalBlocker block(cboAuswahl[int(list)]);
     ErrPair err;
     LoadComboOrMenueData(ma2_strListe[int(list)], false, videoListSql(list),

@@ -197,6 +197,7 @@ private:
     bool loadLookupLists(ErrPair &err);
     void reloadLookup(VideoLookup kind);
     void reloadList(VideoList list);
+    void fillPicker(int list);
 
     bool LoadCurrentData(const QString &strID, ErrPair &err);
     void SetValues();
@@ -237,6 +238,7 @@ private:
     bool m_gridOpen = false;
     bool m_showing = false;
     int mstrActiveList = -1;
+    bool m_unfilled[VideoListCount] = {};
     QList<QImage> ma_picMedium;
     QList<QImage> ma_picQuelle;
     QWidget *m_gridArea = nullptr;
