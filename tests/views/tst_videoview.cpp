@@ -393,6 +393,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("stored");
         QTest::newRow("date") << "06.05.2004" << true << "2004-05-06";
         QTest::newRow("zero mask") << "00.00.0000" << true << "NULL";
+        QTest::newRow("open places") << "" << true << "NULL";
         QTest::newRow("no date") << "31.02.2004" << false << "NULL";
     }
     void releaseDate()
@@ -409,6 +410,38 @@ private Q_SLOTS:
         QCOMPARE(fixture->messages->shown.size() > before, !saved);
         QCOMPARE(cell("SELECT IFNULL(DVDVÖ, 'NULL') FROM tblVideoMain WHERE ID = 1"), stored);
         QCOMPARE(view->currentID(), QStringLiteral("1"));
+    }
+
+    // Open places of the length count as zeros when the box is left;
+    // minutes of 60 and more are refused and count as 59.
+    void lengthBox_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<bool>("message");
+        QTest::newRow("open places") << "1" << "10:00:00" << 36000 << false;
+        QTest::newRow("full") << "013005" << "01:30:05" << 5405 << false;
+        QTest::newRow("75 minutes") << "007500" << "00:75:00" << 3540 << true;
+    }
+    void lengthBox()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(int, seconds);
+        QFETCH(bool, message);
+        open();
+        const int before = fixture->messages->shown.size();
+        view->txtLänge->setFocus();
+        view->txtLänge->selectAll();
+        QTest::keyClick(view->txtLänge, Qt::Key_Delete);
+        view->txtLänge->home(false);
+        QTest::keyClicks(view->txtLänge, typed);
+        emit view->txtLänge->editingFinished(); // the box is left
+        QCOMPARE(view->txtLänge->text(), shown);
+        QCOMPARE(view->currentEntry().Filmlänge, seconds);
+        QCOMPARE(fixture->messages->shown.size() > before, message);
+        QVERIFY(view->dataChanged());
     }
 
     // A typed actor links nothing before the save: Undo drops it, a row

@@ -212,10 +212,10 @@ ctlVideo::~ctlVideo()
 QString ctlVideo::dateMask() const
 {
     QString mask = mstrDateFormat;
-    mask.replace(QLatin1String("yyyy"), QLatin1String("9999"));
-    mask.replace(QLatin1String("dd"), QLatin1String("99"));
-    mask.replace(QLatin1String("MM"), QLatin1String("99"));
-    return mask;
+    mask.replace(QLatin1String("yyyy"), QLatin1String("0000"));
+    mask.replace(QLatin1String("dd"), QLatin1String("00"));
+    mask.replace(QLatin1String("MM"), QLatin1String("00"));
+    return mask + QStringLiteral(";_");
 }
 
 void ctlVideo::buildPanel()
@@ -310,7 +310,8 @@ QWidget *ctlVideo::buildPage1()
     m->setContentsMargins(0, 0, 0, 0);
     txtOriginaltitel = edit(mover, "txtOriginaltitel", 255);
     txtLänge = edit(mover, "txtLänge", 0);
-    txtLänge->setInputMask(QStringLiteral("99:99:99"));
+    // Places the user leaves open count as zeros.
+    txtLänge->setInputMask(QStringLiteral("00:00:00;_"));
     txtLänge->setToolTip(QStringLiteral("hh:mm:ss"));
     cboJahr = combo(mover, "cboJahr", true);
     txtFilmNr = edit(mover, "txtFilmNr", 5);
@@ -681,8 +682,8 @@ void ctlVideo::connectHandlers()
     txtDateigrösse->installEventFilter(this);
     connect(txtLänge, &QLineEdit::textEdited, this, changed);
     connect(txtLänge, &QLineEdit::editingFinished, this, [this] {
-        QString text = txtLänge->text();
-        text.replace(QLatin1Char(' '), QLatin1Char('0'));
+        QString text = txtLänge->displayText();
+        text.replace(QLatin1Char('_'), QLatin1Char('0'));
         setText(txtLänge, text);
         const qint32 seconds = GetSeconds(text);
         if (seconds != m_rec.Filmlänge)
@@ -690,6 +691,11 @@ void ctlVideo::connectHandlers()
         m_rec.Filmlänge = seconds;
     });
     connect(txtDVDVö, &QLineEdit::textEdited, this, changed);
+    connect(txtDVDVö, &QLineEdit::editingFinished, this, [this] {
+        QString text = txtDVDVö->displayText();
+        text.replace(QLatin1Char('_'), QLatin1Char('0'));
+        setText(txtDVDVö, text);
+    });
 
     // Lookup combos.
     for (int k = 0; k < VideoLookupCount; ++k) {
@@ -1126,7 +1132,7 @@ QString ctlVideo::dateToText(const QString &iso) const
     const QDate date = QDate::fromString(iso.left(10), Qt::ISODate);
     if (!date.isValid()) {
         QString zero = dateMask();
-        zero.replace(QLatin1Char('9'), QLatin1Char('0'));
+        zero.chop(2); // the blank character
         return zero;
     }
     return date.toString(mstrDateFormat);
@@ -1141,7 +1147,7 @@ bool ctlVideo::textToDate(const QString &text, QString &iso) const
         return true;
     }
     QString filled = text;
-    filled.replace(QLatin1Char(' '), QLatin1Char('0'));
+    filled.replace(QLatin1Char('_'), QLatin1Char('0'));
     const QDate date = QDate::fromString(filled, mstrDateFormat);
     if (!date.isValid())
         return false;
@@ -1244,7 +1250,7 @@ bool ctlVideo::saveCurrentEntry()
         emit txtLänge->editingFinished();
     VideoRecord rec = m_rec;
     rec.ID = mstrCurrentID;
-    if (!textToDate(txtDVDVö->text(), rec.DVDVÖ)) {
+    if (!textToDate(txtDVDVö->displayText(), rec.DVDVÖ)) {
         Services::messages().show(
             GetString(49001, QStringLiteral("Das Veröffentlichungsdatum ist kein gültiges Datum. "
                                             "Der Eintrag wurde nicht gespeichert.")),
@@ -1399,14 +1405,9 @@ void ctlVideo::DeleteSelected(bool blnWithFile)
         if (Services::messages().show(question, Icon::None, Buttons::YesNo) != Answer::Yes)
             return;
     }
-    // A pending edit is saved first; the edits of an entry that goes are
-    // dropped with it.
-    if (mblnDataChanged) {
-        if (ids.contains(mstrCurrentID))
-            mblnDataChanged = false;
-        else if (!saveCurrentEntry())
-            return;
-    }
+    // A pending edit is saved first; when that fails nothing is deleted.
+    if (mblnDataChanged && !saveCurrentEntry())
+        return;
     auto *progress = new frmAnimationFortschritt(window());
     progress->setWindowTitle(GetString(1120, QStringLiteral("Löschen")));
     const QString von = GetString(1121, QStringLiteral(" von "));
