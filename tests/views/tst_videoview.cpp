@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -442,6 +443,28 @@ private Q_SLOTS:
         QCOMPARE(view->currentEntry().Filmlänge, seconds);
         QCOMPARE(fixture->messages->shown.size() > before, message);
         QVERIFY(view->dataChanged());
+    }
+
+    // Dropping files on the trailer box takes the first one's path.
+    void trailerDrop()
+    {
+        open();
+        const int logged = fixture->logEntries();
+        QMimeData text;
+        text.setText(QStringLiteral("no files"));
+        view->txtTrailer_OLEDragDrop(&text);
+        QCOMPARE(fixture->logEntries(), logged + 1);
+        QVERIFY(!view->dataChanged());
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(QStringLiteral("/media/a trailer.mov")),
+                      QUrl::fromLocalFile(QStringLiteral("/media/b.mov"))});
+        view->txtTrailer_OLEDragDrop(&data);
+        QCOMPARE(view->txtTrailer->text(), QStringLiteral("/media/a trailer.mov"));
+        QCOMPARE(view->currentEntry().Trailer, QStringLiteral("/media/a trailer.mov"));
+        QVERIFY(view->dataChanged());
+        view->SaveChanges();
+        QCOMPARE(cell("SELECT Trailer FROM tblVideoMain WHERE ID = 1"),
+                 QStringLiteral("/media/a trailer.mov"));
     }
 
     // A typed actor links nothing before the save: Undo drops it, a row

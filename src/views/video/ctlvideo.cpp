@@ -18,6 +18,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -517,6 +520,7 @@ QWidget *ctlVideo::buildPage4()
     txtBemerkung->setMaximumHeight(70);
     cboStandort = combo(fraBenutzer, "cboStandort", true);
     txtTrailer = edit(fraBenutzer, "txtTrailer", 255);
+    txtTrailer->installEventFilter(this);
     fb->addWidget(label(QStringLiteral("Bemerkung:"), fraBenutzer), 0, 0, Qt::AlignTop);
     fb->addWidget(txtBemerkung, 0, 1);
     fb->addWidget(label(QStringLiteral("Standort:"), fraBenutzer), 1, 0);
@@ -776,6 +780,12 @@ void ctlVideo::connectHandlers()
 
 bool ctlVideo::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == txtTrailer && event->type() == QEvent::Drop) {
+        auto *drop = static_cast<QDropEvent *>(event);
+        txtTrailer_OLEDragDrop(drop->mimeData());
+        drop->acceptProposedAction();
+        return true;
+    }
     if (event->type() == QEvent::FocusIn || event->type() == QEvent::MouseButtonPress) {
         for (int l = 0; l < VideoListCount; ++l) {
             if (m_unfilled[l] && (watched == cboAuswahl[l] || watched == cboAuswahl[l]->lineEdit()))
@@ -808,6 +818,23 @@ bool ctlVideo::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return CategoryViewBase::eventFilter(watched, event);
+}
+
+void ctlVideo::txtTrailer_OLEDragDrop(const QMimeData *data)
+{
+    // A dropped file list gives the trailer its first file's path.
+    const QList<QUrl> urls = data ? data->urls() : QList<QUrl>();
+    if (urls.isEmpty() || !urls.first().isLocalFile()) {
+        Krondel::logError(13, Krondel::errorText(QStringLiteral("Type mismatch"), Module,
+                                                 QStringLiteral("Sub"),
+                                                 QStringLiteral("txtTrailer_OLEDragDrop")));
+        return;
+    }
+    if (mblnDetailsDisabled)
+        return;
+    setText(txtTrailer, urls.first().toLocalFile());
+    m_rec.Trailer = txtTrailer->text();
+    mblnDataChanged = true;
 }
 
 void ctlVideo::setDetailsVisible(bool visible)

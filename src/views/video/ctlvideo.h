@@ -19,6 +19,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QMenu;
+class QMimeData;
 class QPlainTextEdit;
 class QTabWidget;
 class QToolButton;
@@ -93,6 +94,9 @@ public:
     // The list menu's commands on a list.
     void removeFromList(VideoList list, int row);
     void removeAllFromList(VideoList list);
+
+    // Files dropped on the trailer box.
+    void txtTrailer_OLEDragDrop(const QMimeData *data);
 
     // Choosing a medium or source by its list row (-1 none).
     void mnuMediumFill_Click(int Index);
