@@ -7,6 +7,8 @@ TAVLIN_PACKAGES=(
   libgl-dev libsqlite3-dev sqlite3
   libfreexl-dev libzip-dev
   libtag1-dev libmediainfo-dev libglib2.0-dev
+  libcurl4-gnutls-dev
+  vsftpd
   libxml2-utils poppler-utils fonts-dejavu-core
   qt6-translations-l10n
   xvfb xauth
@@ -14,7 +16,7 @@ TAVLIN_PACKAGES=(
 
 # Commands the tests run; scripts/check-deps.sh checks that each comes from a
 # listed package.
-TAVLIN_TEST_COMMANDS=(xmllint sqlite3 pdfinfo pdftotext)
+TAVLIN_TEST_COMMANDS=(xmllint sqlite3 pdfinfo pdftotext vsftpd)
 
 tavlin_install_deps() {
   local missing=()

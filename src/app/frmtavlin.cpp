@@ -14,6 +14,7 @@
 #include "settings/user.h"
 #include "shared/apphelp.h"
 #include "shared/modtessaly.h"
+#include "tree/search.h"
 #include "views/categorykeys.h"
 #include "views/categorytree.h"
 #include "views/categoryview.h"
@@ -158,6 +159,14 @@ frmTavlin::frmTavlin(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(Module);
     setWindowTitle(QStringLiteral("Tavlin V2"));
+
+    // The views open the filter editor and the quick search through the
+    // tree's search class, unless another one was registered.
+    if (!hasCategorySearchFactory())
+        setCategorySearchFactory(
+            [](QWidget *owner) -> std::unique_ptr<CategorySearch> {
+                return std::make_unique<Search>(owner);
+            });
 
     // Category table by ModulNummer; row 0 stays empty.
     const QStringList keys = {QString(), QStringLiteral("Audio"), QStringLiteral("Video"),

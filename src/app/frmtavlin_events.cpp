@@ -257,12 +257,14 @@ void frmTavlin::ctl_TreeView_FilterSelected(qint16 &intAktuelleKategorie, qint32
     Services::events().wait(500);
     pump();
 
-    strNodeFilterAsKriteria = MainDialogs::replacePlaceholders(strNodeFilterAsKriteria);
+    // Values that could not be asked for cancel the selection: the view
+    // keeps what it shows rather than showing every row.
+    const bool answered = MainDialogs::replacePlaceholders(strNodeFilterAsKriteria);
 
     bool queryMode = false;
     QString rootName;
     QVariantList values;
-    for (;;) {
+    while (answered) {
         ErrPair err;
         if (applyFilterSelection(intAktuelleKategorie, intFilterAction, strKategorieSQLStatement,
                                  values, strNodeFilterAsKriteria, queryMode, err))

@@ -3,6 +3,7 @@
 #include "db/statistics/frmstatistik.h"
 #include "platform/services.h"
 #include "settings/frmeinstellungen.h"
+#include "tree/search.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -136,11 +137,13 @@ const AutoAdding &autoAdding()
     return registry().autoAdding;
 }
 
-QString replacePlaceholders(const QString &strCurrentSQLFilter)
+bool replacePlaceholders(QString &strCurrentSQLFilter)
 {
     if (registry().placeholderReplacer)
         return registry().placeholderReplacer(strCurrentSQLFilter);
-    return strCurrentSQLFilter;
+    // One search object for the call, as every caller of the search does.
+    Search search;
+    return search.ReplaceSQLFilterPlaceholder(strCurrentSQLFilter);
 }
 
 void showSettingsDialog(QWidget *owner)

@@ -83,9 +83,10 @@ using AutoAdding = std::function<void(QWidget *owner, int kategorieIndex,
                                       const std::function<void(const QString &)> &setStatus)>;
 
 // Search.ReplaceSQLFilterPlaceholder: asks the user a value for each
-// "$Vergleichswert" of interactive criteria. Unregistered: the criteria
-// stay as they are.
-using PlaceholderReplacer = std::function<QString(const QString &strCurrentSQLFilter)>;
+// "$Vergleichswert" of interactive criteria and puts it in its place. False
+// when the values could not be asked for: the criteria must not be applied.
+// Unregistered: the search's own input box asks.
+using PlaceholderReplacer = std::function<bool(QString &strCurrentSQLFilter)>;
 
 // frmStatistik.Init with the DVD-archive view's connection name.
 using Statistics = std::function<void(QWidget *owner, const QString &conDVDArchiv)>;
@@ -119,7 +120,7 @@ const UpdateCenterFactory &updateCenter();
 const ModalWindow &bugReport();
 const ColumnChooser &columnChooser();
 const AutoAdding &autoAdding();
-QString replacePlaceholders(const QString &strCurrentSQLFilter);
+bool replacePlaceholders(QString &strCurrentSQLFilter);
 void showSettingsDialog(QWidget *owner);
 void showStatistics(QWidget *owner, const QString &conDVDArchiv);
 void open(const QString &fileOrAddress);

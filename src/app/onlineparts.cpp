@@ -2,6 +2,11 @@
 
 #include "app/apphooks.h"
 #include "app/mainwindowdialogs.h"
+#include "cdlookup/halvane.h"
+#include "disctoc/pimbrel.h"
+#include "dvdlookup/ctlbrenvik.h"
+#include "online/componentanalysis.h"
+#include "online/frmbugreport.h"
 #include "online/frmupdatecenter.h"
 #include "online/online.h"
 
@@ -31,6 +36,15 @@ public:
 
 private:
     Online m_online;
+};
+
+// The components' analyses for the bug report, each on an object made for
+// the call (the look-up controls hidden).
+template <class Component>
+class Analysis : public ComponentAnalysis
+{
+public:
+    void KomponentAnalyse() override { Component().KomponentAnalyse(); }
 };
 
 QPointer<frmUpdateCenter> s_updateCenter;
@@ -67,6 +81,13 @@ void registerAll()
 {
     AppHooks::setOnlineFactory([] { return std::make_unique<MainWindowOnline>(); });
     MainDialogs::setUpdateCenter([] { return std::make_unique<MainWindowUpdateCenter>(); });
+    ComponentAnalyses::setPimbrel([] { return std::make_unique<Analysis<AnalysePimbrel>>(); });
+    ComponentAnalyses::setHalvane([] { return std::make_unique<Analysis<ctlHalvane>>(); });
+    ComponentAnalyses::setBrenvik([] { return std::make_unique<Analysis<ctlBrenvik>>(); });
+    MainDialogs::setBugReport([](QWidget *owner) {
+        frmBugReport report(owner);
+        report.exec();
+    });
     AppHooks::addSecondaryWindowUnloader(QStringLiteral("frmUpdateCenter"), [] {
         if (s_updateCenter)
             s_updateCenter->close();

@@ -1,15 +1,22 @@
 #include "app/programparts.h"
 
 #include "app/apphooks.h"
+#include "app/mainwindowdialogs.h"
 #include "app/onlineparts.h"
 #include "db/maintenance/compaction.h"
 #include "db/maintenance/dbbackupwizzard.h"
 #include "db/maintenance/frmdbbackup.h"
 #include "db/legacy/legacyconversion.h"
 #include "db/migration/dbmigrator.h"
+#include "lending/frmverleiherinnerung.h"
+#include "lending/frmverleihhistorie.h"
 #include "views/audio/ctlaudio.h"
 #include "views/video/ctlvideo.h"
 #include "views/categorykeys.h"
+#include "maintenance/frmfinddublettenentries.h"
+#include "maintenance/frmspaltenauswahl.h"
+
+#include <QCheckBox>
 
 namespace {
 
@@ -43,6 +50,40 @@ private:
     DBBackupWizzard m_wizzard;
 };
 
+// The column chooser and the duplicate finder as the main window opens
+// them: one dialog per call, shown modally and released afterwards.
+void registerColumnDialogs()
+{
+    MainDialogs::setColumnChooser(
+        [](QWidget *owner, const QString &strActiveTab, const QString &strActiveUsing,
+           const QString &strActiveFunction, ErrPair &err, bool blnIsMyDVDArea) {
+            frmSpaltenauswahl dialog(owner);
+            if (!dialog.Init(strActiveTab, strActiveUsing, strActiveFunction, err, blnIsMyDVDArea))
+                return false;
+            dialog.exec();
+            return true;
+        });
+    MainDialogs::setFindDubletten([](QWidget *owner, const MainDialogs::DublettenSetup &setup) {
+        frmFindDublettenEntries dialog(owner);
+        dialog.mstrActiveTab = setup.mstrActiveTab;
+        if (!setup.interpretCaption.isEmpty())
+            dialog.chkInterpret_Originaltitel->setText(setup.interpretCaption);
+        for (auto it = setup.tags.cbegin(); it != setup.tags.cend(); ++it) {
+            if (auto *box = dialog.findChild<QCheckBox *>(it.key()))
+                frmFindDublettenEntries::setTag(box, it.value());
+        }
+        dialog.exec();
+    });
+    AppHooks::addSecondaryWindowUnloader(QStringLiteral("frmSpaltenauswahl"), [] {
+        if (frmSpaltenauswahl *dialog = frmSpaltenauswahl::loadedInstance())
+            dialog->reject();
+    });
+    AppHooks::addSecondaryWindowUnloader(QStringLiteral("frmFindDublettenEntries"), [] {
+        if (frmFindDublettenEntries *dialog = frmFindDublettenEntries::loadedInstance())
+            dialog->reject();
+    });
+}
+
 } // namespace
 
 namespace ProgramParts {
@@ -57,10 +98,13 @@ void registerAll()
     AppHooks::setMigrationRecovery(&DBMigrator::RecoverInterruptedMigration);
     registerLegacyConversion();
     OnlineParts::registerAll();
+    MainDialogs::setVerleihErinnerung(&frmVerleihErinnerung::showReminder);
+    MainDialogs::setVerleihHistorie(&frmVerleihHistorie::showHistory);
     AppHooks::setViewCreator(Kategorie::Audio,
                              [](QWidget *parent) -> CategoryView * { return new ctlAudio(parent); });
     AppHooks::setViewCreator(Kategorie::Video,
                              [](QWidget *parent) -> CategoryView * { return new ctlVideo(parent); });
+    registerColumnDialogs();
 }
 
 } // namespace ProgramParts

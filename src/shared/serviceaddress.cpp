@@ -2,6 +2,7 @@
 
 #include "localisation/storages/cp1252.h"
 #include "platform/services.h"
+#include "shared/md5hashprovider.h"
 
 #include <QUrl>
 
@@ -139,6 +140,151 @@ QString usageNotice(Notice notice, const QString &id, const QString &language,
     keys.append({QStringLiteral("Module"), module});
     keys.append({QStringLiteral("Keyword"), keyword});
     return request(QStringLiteral("OnlineRequest.aspx"), keys);
+}
+
+DvdServices dvdServices()
+{
+    const SettingsStore &store = Services::settings();
+    const QString section = QStringLiteral("Brenvik");
+    DvdServices services;
+    services.germanHost =
+        store.text(AppNames::Krondel, section, QStringLiteral("DVDServiceHostDE")).trimmed();
+    services.englishHost =
+        store.text(AppNames::Krondel, section, QStringLiteral("DVDServiceHostEN")).trimmed();
+    bool ok = false;
+    const int port =
+        store.value(AppNames::Krondel, section, QStringLiteral("DVDServicePortEN"), 8080)
+            .toInt(&ok);
+    services.englishPort = ok && port > 0 && port < 65536 ? port : 8080;
+    services.partnerKey =
+        store.text(AppNames::Krondel, section, QStringLiteral("DVDServicePartnerKey"));
+    return services;
+}
+
+void setDvdServices(const DvdServices &services)
+{
+    SettingsStore &store = Services::settings();
+    const QString section = QStringLiteral("Brenvik");
+    store.setValue(AppNames::Krondel, section, QStringLiteral("DVDServiceHostDE"),
+                   services.germanHost);
+    store.setValue(AppNames::Krondel, section, QStringLiteral("DVDServiceHostEN"),
+                   services.englishHost);
+    store.setValue(AppNames::Krondel, section, QStringLiteral("DVDServicePortEN"),
+                   services.englishPort);
+    store.setValue(AppNames::Krondel, section, QStringLiteral("DVDServicePartnerKey"),
+                   services.partnerKey);
+}
+
+namespace {
+
+enum class DvdLanguage { None, German, English };
+
+DvdLanguage dvdLanguage(const QString &language)
+{
+    if (language.compare(QStringLiteral("DE"), Qt::CaseInsensitive) == 0)
+        return DvdLanguage::German;
+    if (language.compare(QStringLiteral("EN"), Qt::CaseInsensitive) == 0)
+        return DvdLanguage::English;
+    return DvdLanguage::None;
+}
+
+// A host setting may carry a port; anything that would change the path
+// (a slash, a query, blanks) makes it unusable.
+bool usableHost(const QString &host)
+{
+    if (host.isEmpty())
+        return false;
+    for (const QChar c : host) {
+        if (!(c.isLetterOrNumber() || c == QLatin1Char('.') || c == QLatin1Char('-') ||
+              c == QLatin1Char(':') || c == QLatin1Char('[') || c == QLatin1Char(']')))
+            return false;
+    }
+    return true;
+}
+
+QString germanBase(const DvdServices &services)
+{
+    return usableHost(services.germanHost) ? QStringLiteral("http://") + services.germanHost +
+                                                 QStringLiteral("/partner/tavlin/tavlin.php?")
+                                           : QString();
+}
+
+QString englishBase(const DvdServices &services)
+{
+    return usableHost(services.englishHost)
+               ? QStringLiteral("http://") + services.englishHost + QLatin1Char(':') +
+                     QString::number(services.englishPort) + QStringLiteral("/Mother/xmlservice?")
+               : QString();
+}
+
+bool isElevenDigits(const QString &text)
+{
+    if (text.size() != 11)
+        return false;
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString dvdSearch(const DvdServices &services, const QString &language, const QString &text,
+                  int mediaType)
+{
+    switch (dvdLanguage(language)) {
+    case DvdLanguage::German: {
+        const QString base = germanBase(services);
+        if (base.isEmpty())
+            return {};
+        QString address = base + QStringLiteral("action=search&suchbegriff=") + encodeCp1252(text) +
+                          QStringLiteral("&version=25");
+        if (mediaType >= 0)
+            address += QStringLiteral("&mediatype=") + QString::number(mediaType);
+        return address;
+    }
+    case DvdLanguage::English: {
+        const QString base = englishBase(services);
+        if (base.isEmpty())
+            return {};
+        // An 11-digit UPC is sent as the 12-digit code.
+        const QString keyword = isElevenDigits(text) ? QLatin1Char('0') + text : text;
+        const QString hash = MD5HashProvider().GetPasswordHash(services.partnerKey + keyword);
+        QString address = base + QStringLiteral("action=search&DevId=tavlin&keyword=") +
+                          encodeCp1252(keyword) + QStringLiteral("&Hash=") + hash +
+                          QStringLiteral("&version=25");
+        if (mediaType >= 0)
+            address += QStringLiteral("&media=") + QString::number(mediaType);
+        return address;
+    }
+    case DvdLanguage::None:
+        break;
+    }
+    return {};
+}
+
+QString dvdDownload(const DvdServices &services, const QString &language, const QString &code)
+{
+    switch (dvdLanguage(language)) {
+    case DvdLanguage::German: {
+        const QString base = germanBase(services);
+        return base.isEmpty() ? QString()
+                              : base + QStringLiteral("action=get&dvdcode=") + encodeCp1252(code) +
+                                    QStringLiteral("&version=25");
+    }
+    case DvdLanguage::English: {
+        const QString base = englishBase(services);
+        if (base.isEmpty())
+            return {};
+        const QString hash = MD5HashProvider().GetPasswordHash(services.partnerKey + code);
+        return base + QStringLiteral("action=get&DevId=tavlin&dvdcode=") + encodeCp1252(code) +
+               QStringLiteral("&Hash=") + hash + QStringLiteral("&version=25");
+    }
+    case DvdLanguage::None:
+        break;
+    }
+    return {};
 }
 
 } // namespace ServiceAddress

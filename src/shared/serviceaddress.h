@@ -71,4 +71,29 @@ enum class Notice {
 QString usageNotice(Notice notice, const QString &id, const QString &language,
                     const QString &keyword);
 
+// The two DVD information services of the DVD look-up component. Their
+// hosts, the English service's port and its partner key are settings of the
+// component (application "Krondel", section "Brenvik"); an empty host sends
+// nothing. The partner key goes into the digest only, never into an
+// address or the log.
+struct DvdServices
+{
+    QString germanHost;     // "DVDServiceHostDE": host, or host:port
+    QString englishHost;    // "DVDServiceHostEN"
+    int englishPort = 8080; // "DVDServicePortEN"
+    QString partnerKey;     // "DVDServicePartnerKey"
+};
+DvdServices dvdServices();
+void setDvdServices(const DvdServices &services); // writes the settings
+
+// The search and download requests for the search language "DE" or "EN"
+// (any case); "" for another language or an empty host. mediaType < 0
+// leaves the media-type key out (the medium filter "ALL"). Values are
+// percent-encoded over their code-page-1252 bytes; the English digest is
+// the MD5 of the partner key and the text (an 11-digit number gets a
+// leading "0" first, in the query and in the digest).
+QString dvdSearch(const DvdServices &services, const QString &language, const QString &text,
+                  int mediaType);
+QString dvdDownload(const DvdServices &services, const QString &language, const QString &code);
+
 } // namespace ServiceAddress

@@ -2,6 +2,7 @@
 
 #include "common/directreads.h"
 #include "platform/services.h"
+#include "views/categorysearch.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -50,6 +51,29 @@ CategoryViewBase::CategoryViewBase(QWidget *parent) : CategoryView(parent)
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { m_selectionOrder.clear(); });
     connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this,
             &CategoryViewBase::onHeaderClicked);
+}
+
+void CategoryViewBase::openFilterEditor(const QString &module, const QString &connection,
+                                        const QString &strNodeFilterName,
+                                        const QString &strFilterInXML, bool blnCreateFilter)
+{
+    ViewSearch::openFilterEditor(*this, {module, connection, Rows() > 1, true},
+                                 QString::fromLatin1(metaObject()->className()),
+                                 strNodeFilterName, strFilterInXML, blnCreateFilter);
+}
+
+bool CategoryViewBase::openQuickSearch(const QString &module, const QString &connection,
+                                       QString &strUserNodeTag, bool &blnSelectNode,
+                                       ErrPair &err)
+{
+    // The quick search offers the column the user is in first and steps
+    // through the rows in the grid's remembered sort (the key column while
+    // none was set).
+    const QStringList headers = m_model ? m_model->columns() : QStringList();
+    return ViewSearch::quickSearch(*this, {module, connection, Rows() > 1, true},
+                                   headers.value(mlngSortCol), mstrSortOrder,
+                                   headers.value(currentCol()), strUserNodeTag, blnSelectNode,
+                                   err);
 }
 
 bool CategoryViewBase::openGrid(const QString &connection, const QString &statement,

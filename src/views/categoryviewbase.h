@@ -53,6 +53,15 @@ public:
     qint32 sortCol() const { return mlngSortCol; }
 
 protected:
+    // The filter editor and the quick search over this view's rows, the
+    // same for every category: module is "Audio", "Video", "Cover" or
+    // "DVDArchiv", connection the one the rows come from.
+    void openFilterEditor(const QString &module, const QString &connection,
+                          const QString &strNodeFilterName, const QString &strFilterInXML,
+                          bool blnCreateFilter);
+    bool openQuickSearch(const QString &module, const QString &connection,
+                         QString &strUserNodeTag, bool &blnSelectNode, ErrPair &err);
+
     // Opens the record set on the statement and sets up the columns
     // (column 0 hidden).
     bool openGrid(const QString &connection, const QString &statement, const QVariantList &values,

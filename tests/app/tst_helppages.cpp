@@ -19,6 +19,9 @@
 #include "controls/frminfo.h"
 #include "db/maintenance/frmdbbackup.h"
 #include "db/statistics/frmstatistik.h"
+#include "lending/frmverleiherinnerung.h"
+#include "lending/frmverleihhistorie.h"
+#include "lending/frmverleihmanager.h"
 #include "settings/frmeinstellungen.h"
 #include "shared/apphelp.h"
 
@@ -50,6 +53,10 @@ enum class Form {
     UpdateCenter,
     UpdateCenterInfo,
     DVDArchivUpdate,
+    Lend,
+    Return,
+    LendingReminder,
+    LendingHistory,
 };
 
 class UrlRecorder : public QObject
@@ -199,6 +206,26 @@ class TestHelpPages : public QObject
             pressF1(&w);
             break;
         }
+        case Form::Lend: {
+            frmVerleihManager w;
+            pressF1(&w);
+            break;
+        }
+        case Form::Return: {
+            frmVerleihManagerZurück w;
+            pressF1(&w);
+            break;
+        }
+        case Form::LendingReminder: {
+            frmVerleihErinnerung w;
+            pressF1(&w);
+            break;
+        }
+        case Form::LendingHistory: {
+            frmVerleihHistorie w;
+            pressF1(&w);
+            break;
+        }
         default:
             QFAIL("form not handled");
         }
@@ -257,6 +284,11 @@ private slots:
         QTest::newRow("update information")
             << Form::UpdateCenterInfo << 0 << "Update_UpdateCenter.html#UpdateInfo";
         QTest::newRow("archive update") << Form::DVDArchivUpdate << 0 << "DVD-Archiv-Update.html";
+        QTest::newRow("lend") << Form::Lend << 0 << "Verleih_Manager_Verliehen.html";
+        QTest::newRow("return") << Form::Return << 0 << "Verleih_Manager_Zurück.html";
+        QTest::newRow("lending reminder")
+            << Form::LendingReminder << 0 << "Verleih_Erinnerung.html";
+        QTest::newRow("lending history") << Form::LendingHistory << 0 << "Verleih_Historie.html";
     }
 
     void everyWindowFindsItsPage()
@@ -306,6 +338,24 @@ private slots:
         const QStringList german = QDir(Shipped + QStringLiteral("/Help/de")).entryList(filter);
         QVERIFY(german.contains(QStringLiteral("index.html")));
         QCOMPARE(QDir(Shipped + QStringLiteral("/Help/en")).entryList(filter), german);
+    }
+
+    // Every page can be found from the contents (resources/help/link-pages.py
+    // adds the missing ones).
+    void contentsLinkEveryPage()
+    {
+        for (const char *lang : {"de", "en"}) {
+            const QString folder = Shipped + QStringLiteral("/Help/") + QLatin1String(lang);
+            const QString contents = readPage(folder + QStringLiteral("/index.html"));
+            QStringList missing;
+            for (const QString &page : QDir(folder).entryList({QStringLiteral("*.html")})) {
+                if (page != QLatin1String("index.html") &&
+                    !contents.contains(QStringLiteral("href=\"") + page))
+                    missing << page;
+            }
+            QVERIFY2(missing.isEmpty(), qPrintable(QLatin1String(lang) + QStringLiteral(": ") +
+                                                   missing.join(QStringLiteral(", "))));
+        }
     }
 };
 

@@ -167,10 +167,10 @@ void TestMainWindowEvents::placeholdersAreAskedBeforeTheFilter()
 {
     Window win;
     QStringList asked;
-    MainDialogs::setPlaceholderReplacer([&asked](const QString &criteria) {
+    MainDialogs::setPlaceholderReplacer([&asked](QString &criteria) {
         asked << criteria;
-        QString c = criteria;
-        return c.replace(QStringLiteral("$Vergleichswert"), QStringLiteral("'Nena'"));
+        criteria.replace(QStringLiteral("$Vergleichswert"), QStringLiteral("'Nena'"));
+        return true;
     });
 
     win.select(3, 0, QString(), QStringLiteral("Interpret = $Vergleichswert"),
@@ -178,6 +178,18 @@ void TestMainWindowEvents::placeholdersAreAskedBeforeTheFilter()
 
     QCOMPARE(asked, QStringList{QStringLiteral("Interpret = $Vergleichswert")});
     QVERIFY(callLog().contains(QStringLiteral("Audio.setFilter Interpret = 'Nena'")));
+
+    // Values that could not be asked for leave the view as it is instead
+    // of showing every row.
+    MainDialogs::setPlaceholderReplacer([](QString &criteria) {
+        criteria.clear();
+        return false;
+    });
+    callLog().clear();
+    win.select(3, 0, QString(), QStringLiteral("$Vergleichswert = 1"),
+               QStringLiteral("Audio.User.Frage"));
+    for (const QString &call : callLog())
+        QVERIFY2(!call.startsWith(QLatin1String("Audio.setFilter")), qPrintable(call));
 }
 
 void TestMainWindowEvents::refusedCriteriaLoadTheNarrowedCategory_data()

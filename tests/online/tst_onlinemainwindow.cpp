@@ -3,7 +3,13 @@
 
 #include "app/frmtavlin.h"
 #include "app/onlineparts.h"
+#include "online/frmbugreport.h"
 #include "online/frmupdatecenter.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
 
 #include <QApplication>
 #include <QTimer>
@@ -18,6 +24,7 @@ class TestOnlineMainWindow : public QObject
 private slots:
     void firstStartShowsUpdateCentreOnlyWithAnUpdate_data();
     void firstStartShowsUpdateCentreOnlyWithAnUpdate();
+    void bugReportFromTheHelpMenu();
 };
 
 void TestOnlineMainWindow::firstStartShowsUpdateCentreOnlyWithAnUpdate_data()
@@ -80,6 +87,56 @@ void TestOnlineMainWindow::firstStartShowsUpdateCentreOnlyWithAnUpdate()
     QCOMPARE(
         world.store->text(AppNames::Tavlin, AppNames::StartSettings, QStringLiteral("FirstStart")),
         QStringLiteral("0"));
+}
+
+// Help - "Bug&Report senden" opens the report; it is sent to the (fake)
+// service, and the program then tells why it ends and closes.
+void TestOnlineMainWindow::bugReportFromTheHelpMenu()
+{
+    AppWorld world;
+    Fakes::install();
+    OnlineParts::registerAll();
+    Fakes::makeUser();
+    for (const char *product : {"Tavlin V2", "Halvane", "Pimbrel", "Mirelle", "Brenvik"})
+        world.store->setValue(AppNames::Krondel, QString::fromLatin1(product),
+                              QStringLiteral("AppPath"), world.programFolder());
+    FakeHttpServer server;
+    ServiceAddress::setBaseAddress(server.base());
+    server.on("/Services/BugReport.aspx", FakeHttpServer::text("OK"));
+    frmTavlin w;
+    w.Form_Load();
+
+    QStringList modal;
+    QTimer watch;
+    watch.setInterval(10);
+    connect(&watch, &QTimer::timeout, this, [&] {
+        auto *report = qobject_cast<frmBugReport *>(QApplication::activeModalWidget());
+        if (!report || !report->cmdSenden->isEnabled())
+            return;
+        modal << report->objectName();
+        report->txtBeschreibungFehler->setPlainText(QStringLiteral("Fehler"));
+        report->txtBeschreibungVorgehen->setPlainText(QStringLiteral("Vorgehen"));
+        report->txtEMail->setText(QStringLiteral("-"));
+        report->optAndere->setChecked(true);
+        report->cmdSenden->click();
+    });
+    watch.start();
+    w.menuItem(QStringLiteral("mnuHelpBugReport"))->trigger();
+    watch.stop();
+
+    QCOMPARE(modal, QStringList{QStringLiteral("frmBugReport")});
+    const auto sent = server.requestsTo("/Services/BugReport.aspx");
+    QCOMPARE(sent.size(), 1);
+    QVERIFY(sent[0].body.contains("<AuftretendeStelle>Andere</AuftretendeStelle>"));
+    QVERIFY(sent[0].body.contains("name=\"SubmittedBy\"\r\n\r\nAnna\r\n"));
+    QStringList texts;
+    for (const auto &m : world.messages->shown)
+        texts << m.text;
+    QVERIFY(texts.contains(
+        QStringLiteral("Der BugReport wurde erfolgreich versendet.\nVielen Dank für Ihre "
+                       "Mithilfe bei der Beseitigung von Problemen und Fehlern in Tavlin")));
+    QVERIFY(texts.last().startsWith(QStringLiteral("Beim Laden des BugReports")));
+    QVERIFY(w.isUnloaded());
 }
 
 QTEST_MAIN(TestOnlineMainWindow)

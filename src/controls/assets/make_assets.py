@@ -312,6 +312,42 @@ def anim_brenvik(path):
     write_gif(path, w, h, pal, frames)
 
 
+def icon_brenvik(path):
+    """The DVD look-up: a disc with a magnifying glass."""
+    cv = Canvas(32, 32)
+    cv.disc(13, 13, 12, (150, 165, 190))
+    cv.disc(13, 13, 11, (215, 225, 240))
+    cv.disc(13, 13, 4, (150, 165, 190))
+    cv.disc(13, 13, 2, (0, 0, 0, 0))
+    cv.disc(22, 22, 7, (40, 70, 120))
+    cv.disc(22, 22, 5, (235, 242, 252))
+    for i in range(6):
+        cv.rect(26 + i // 2, 26 + i // 2, 3, 3, (40, 70, 120))
+    cv.png(path)
+
+
+def blank_cover(path):
+    """The stand-in picture of a DVD without a stored cover: a grey case
+    with a disc outline, as the DVD look-up's detail page shows it."""
+    w, h = 130, 185
+    pal = [(255, 255, 255), (200, 200, 200), (150, 150, 150), (235, 235, 235)]
+    px = [0] * (w * h)
+    cx, cy, r_out, r_in = w // 2, h // 2, 48, 10
+    for y in range(h):
+        for x in range(w):
+            edge = x < 3 or y < 3 or x >= w - 3 or y >= h - 3
+            d = math.hypot(x - cx, y - cy)
+            if edge:
+                px[y * w + x] = 2
+            elif abs(d - r_out) < 1.5 or abs(d - r_in) < 1.5:
+                px[y * w + x] = 2
+            elif d < r_out:
+                px[y * w + x] = 3
+            else:
+                px[y * w + x] = 1
+    write_gif(path, w, h, pal, [Frame(w, h, px)])
+
+
 def main():
     res = os.path.join(ROOT, "resources", "program", "Ressourcen")
     ctl = os.path.join(ROOT, "src", "controls", "images")
@@ -322,6 +358,8 @@ def main():
     anim_compression(os.path.join(res, "Animation_Kompression.gif"))
     anim_migration(os.path.join(res, "Animation_Migration.gif"))
     anim_brenvik(os.path.join(res, "Animation_Brenvik.gif"))
+    blank_cover(os.path.join(res, "blank_cover.gif"))
+    icon_brenvik(os.path.join(ROOT, "src", "dvdlookup", "images", "brenvik.png"))
     icon_zintra(os.path.join(ctl, "zintra.png"))
     icon_orvane(os.path.join(ctl, "orvane.png"))
     icon_esmolt(os.path.join(ctl, "esmolt.png"))

@@ -51,4 +51,10 @@ bool remove(const QString &strID, bool &blnDeleted, ErrPair &err);
 // "" when there is none.
 QString findLookup(AudioLookup kind, const QString &text, ErrPair &err);
 
+// Whether a catalogued audio CD (IsCD set) has this TOC text.
+bool isDiscCatalogued(const QString &strAudioCDToc, bool &found, ErrPair &err);
+// One more than the highest numeric CD number above 0 of the lookup list,
+// or 1 when there is none.
+qint32 nextCDNumber();
+
 } // namespace AudioStore

@@ -1,6 +1,7 @@
 #include "views/audio/ctlaudio.h"
 
 #include "app/windows/progresswindow.h"
+#include "cdlookup/halvane.h"
 #include "common/columnabstractionlayer.h"
 #include "common/directreads.h"
 #include "common/gridcolwidth.h"
@@ -126,6 +127,8 @@ ctlAudio::ctlAudio(QWidget *parent) : CategoryViewBase(parent)
     buildPanel();
     buildMenus();
     connectHandlers();
+    m_halvane = new ctlHalvane(this);
+    m_halvane->hide();
     ClearDetails();
     DisableDetails();
     // The design texts stay where the storage has none.
@@ -1058,12 +1061,17 @@ void ctlAudio::UndoChanges()
         logFailure(err, QStringLiteral("Sub"), QStringLiteral("UndoChanges"));
 }
 
-bool ctlAudio::FastSearch(QString &, bool &blnSelectNode, ErrPair &err)
+void ctlAudio::Search(const QString &strNodeFilterName, const QString &strNodeFilterInXML,
+                      bool blnCreateFilter)
 {
-    // The quick search is not part of this view yet.
-    err.clear();
-    blnSelectNode = false;
-    return true;
+    openFilterEditor(QStringLiteral("Audio"), g_conMainDB, strNodeFilterName,
+                     strNodeFilterInXML, blnCreateFilter);
+}
+
+bool ctlAudio::FastSearch(QString &strUserNodeTag, bool &blnSelectNode, ErrPair &err)
+{
+    return openQuickSearch(QStringLiteral("Audio"), g_conMainDB, strUserNodeTag, blnSelectNode,
+                           err);
 }
 
 void ctlAudio::SelectSpecialNodeTree(const QString &strNodeName, const QString &strSQLFilter)
@@ -1387,10 +1395,12 @@ bool ctlAudio::CreateNew(qint16 intNewOption, NewEntryRequest &)
             emit StartAutoAdding();
             result = true;
             break;
-        case 2:
-            // The audio-CD look-up is not part of this view yet.
-            result = true;
+        case 2: {
+            QString album;
+            QString toc;
+            result = QueryCDDBAndAddCDDBData(m_cdDirectInsert, album, toc, m_cdNumberBlockID);
             break;
+        }
         default:
             Krondel::logError(12345,
                               Krondel::errorText(

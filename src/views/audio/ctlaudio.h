@@ -9,6 +9,8 @@
 #include <QList>
 #include <functional>
 
+class AnalysePimbrel;
+class ctlHalvane;
 class ctlOrvane;
 class frmAnimationFortschritt;
 class MenuControlArray;
@@ -51,7 +53,8 @@ public:
     using CategoryView::CreateNew;
     void SaveChanges() override;
     void UndoChanges() override;
-    void Search(const QString &, const QString &, bool) override {}
+    void Search(const QString &strNodeFilterName, const QString &strNodeFilterInXML,
+                bool blnCreateFilter) override;
     bool FastSearch(QString &strUserNodeTag, bool &blnSelectNode, ErrPair &err) override;
     void CheckSchreibschutz(bool blnExternalCall = false) override;
     void SaveGridColWidth() override;
@@ -67,6 +70,18 @@ public:
     // Grid commands of the context menu.
     void DeleteSelected(bool blnWithFile);
     void SelectSpecialNodeTree(const QString &strNodeName, const QString &strSQLFilter);
+
+    // The audio-CD look-up the view holds, and where it reads discs
+    // (null: the machine's drives).
+    ctlHalvane *halvane() const { return m_halvane; }
+    using PimbrelFactory = std::function<std::unique_ptr<AnalysePimbrel>()>;
+    void setPimbrelFactory(PimbrelFactory factory);
+    bool cddbQueryRunning() const { return mblnCDDBQueryRunning; }
+    // What the new-entry wizard chose for an audio CD: typing the data in
+    // instead of a look-up, and the number block of the CD number.
+    void setAudioCDChoice(bool blnDirectDataInsert, qint16 intNumberBlockID);
+    // The settings dialog the drive check opens (unset: frmEinstellungen).
+    static void setSettingsDialog(std::function<void()> dialog);
 
     // Length conversions of the length field.
     qint32 GetSeconds(const QString &strTime);
@@ -208,6 +223,16 @@ private:
     bool CreateNewEntry(ErrPair &err);
     void returnToWholeCategory();
 
+    // The audio-CD look-up and the writing of its results.
+    bool QueryCDDBAndAddCDDBData(bool blnDirectDataInsert, QString &strAlbum,
+                                 QString &strAudioCDToc, qint16 intNumberBlockID);
+    bool CheckCDROMSetting(ErrPair &err);
+    bool CheckAudioCDEntry(QString &strAudioCDToc, bool &blnAbort, ErrPair &err);
+    void SetHalvaneProperties();
+    void WriteCDDBDataResults(qint16 intNumberBlockID);
+    void createAlbumFilter();
+    QString readToc();
+
     void ClearDetails();
     void ResetOldValues();
     void DisableDetails();
@@ -268,6 +293,12 @@ private:
     qint16 mintColInterpret = 1;
     qint16 mintColSongtitel = 1;
     QWidget *m_gridArea = nullptr;
+    ctlHalvane *m_halvane = nullptr;
+    PimbrelFactory m_pimbrel;
+    bool mblnCDDBQueryRunning = false;
+    bool m_cdDirectInsert = false;
+    qint16 m_cdNumberBlockID = 0;
+    qint32 mlngCDNr = 0;
     // The long lists (artists, albums, CD numbers) fill their combo box
     // when the user first reaches it, not while the grid opens.
     QList<QComboBox *> m_unfilledCombos;

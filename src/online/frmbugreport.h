@@ -1,0 +1,102 @@
+#pragma once
+
+#include "errlog/krondel.h"
+
+#include <QByteArray>
+#include <QDialog>
+#include <QList>
+
+class ctlMirelle;
+class ctlOrvane;
+class HttpClient;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+
+// Sends a description of a problem to the maker together with the
+// program's diagnostic files: "BugReport.xml" (the user's answers and the
+// database versions), the component analysis "AnalyserFile.log" and the
+// error log "LogFile.xml", as one multipart upload to "BugReport.aspx".
+class frmBugReport : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit frmBugReport(QWidget *parent = nullptr);
+    ~frmBugReport() override;
+
+    void cmdSenden_Click();
+
+    // "BugReport.xml" as written: ISO-8859-1, CR LF, every value escaped.
+    struct Answers
+    {
+        QString nickName;
+        QString auftretendeStelle;
+        QString anzahlDBUser;
+        QString userSettingsDBVersion;
+        QString tavlinDBVersion;
+        QString dbLanguage;
+        QString localisation;
+        bool vermehrt = false;
+        QString email;
+        QString beschreibungFehler;
+        QString beschreibungVorgehen;
+    };
+    static QByteArray bugReportXml(const Answers &answers);
+
+    struct FilePart
+    {
+        QString name;
+        QString path;
+        QByteArray bytes;
+    };
+    // The upload body and its boundary: "AaB03x" unless that occurs in a
+    // part, then a longer one that does not.
+    static QByteArray uploadBody(const QList<FilePart> &files, const QString &submittedBy,
+                                 const QString &bugText, QByteArray *boundary = nullptr);
+
+    // "ö" -> "oe", "ü" -> "ue", "ä" -> "ae", case ignored.
+    static QString ReplaceUmlaute(const QString &text);
+
+    // The window's own client (tests shorten its time-out).
+    HttpClient &http() { return *m_http; }
+
+    ::ctlOrvane *ctlOrvane = nullptr;
+    QGroupBox *fraInfo = nullptr;
+    QLabel *lblInfo = nullptr;
+    QGroupBox *fraFehlerDetails = nullptr;
+    QGroupBox *fraAuftretendeStelle = nullptr;
+    QRadioButton *optAudio = nullptr;
+    QRadioButton *optVideo = nullptr;
+    QRadioButton *optCover = nullptr;
+    QRadioButton *optDVDArchiv = nullptr;
+    QRadioButton *optAndere = nullptr;
+    QGroupBox *fraBeschreibungFehler = nullptr;
+    QPlainTextEdit *txtBeschreibungFehler = nullptr;
+    QGroupBox *fraBeschreibungVorgehen = nullptr;
+    QPlainTextEdit *txtBeschreibungVorgehen = nullptr;
+    QGroupBox *fraAnzahlDBUser = nullptr;
+    QSpinBox *txtAnzahlDBUser = nullptr;
+    QGroupBox *fraSonstiges = nullptr;
+    QCheckBox *chkFehlerVermehrt = nullptr;
+    QLabel *lblEMail = nullptr;
+    QLineEdit *txtEMail = nullptr;
+    QPushButton *cmdSenden = nullptr;
+    QPushButton *cmdAbbrechen = nullptr;
+    ::ctlMirelle *ctlMirelle = nullptr;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    bool checkInput();
+    void send(const QByteArray &body, const QByteArray &boundary);
+
+    HttpClient *m_http = nullptr;
+};

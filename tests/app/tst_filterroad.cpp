@@ -1,0 +1,314 @@
+// The road of a filter, end to end: the user builds a filter in the filter
+// editor, tests it on the audio view, saves it into the tree, finds it
+// there and runs it, and lists the results of a quick search. The real tree,
+// main window, search and dialogs run on the catalogue files; the audio
+// view is a small view whose record set filters the rows of its statement
+// and which opens the search as every view does.
+#include "views/audio/ctlaudio.h"
+#include "app/frmtavlin.h"
+#include "app/placeholderviews.h"
+#include "apptestsupport.h"
+#include "common/columnabstractionlayer.h"
+#include "common/treenodes.h"
+#include "tree/ctl_treeview.h"
+#include "tree/filtergrid.h"
+#include "tree/frmfastsearch.h"
+#include "tree/frmsavefilter.h"
+#include "tree/frmsearch.h"
+#include "views/categorykeys.h"
+#include "views/categorysearch.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+
+class FilteredRows : public GridRecordSet
+{
+public:
+    QString Filter() const override { return m_filter.isEmpty() ? QStringLiteral("0") : m_filter; }
+    bool setFilter(const QString &criteria, ErrPair &err) override
+    {
+        err.clear();
+        m_filter = criteria;
+        return load(err);
+    }
+    bool Requery(ErrPair &err) override { return load(err); }
+
+    bool load(ErrPair &err)
+    {
+        ids.clear();
+        QSqlQuery q(QSqlDatabase::database(g_conMainDB));
+        QString sql = QStringLiteral("SELECT ID FROM (") + statement + QLatin1Char(')');
+        const SqlCondition condition = FixFilterSQL4DQE(m_filter);
+        if (!m_filter.isEmpty())
+            sql += QStringLiteral(" WHERE ") + condition.sql;
+        if (!q.prepare(sql)) {
+            err.lngErrNo = GridRecordSet::InvalidArguments;
+            err.strErrDescr = q.lastError().text();
+            return false;
+        }
+        condition.bindTo(q);
+        if (!q.exec()) {
+            err.lngErrNo = GridRecordSet::InvalidArguments;
+            err.strErrDescr = q.lastError().text();
+            return false;
+        }
+        while (q.next())
+            ids << q.value(0).toString();
+        return true;
+    }
+
+    QString statement;
+    QStringList ids;
+    QString m_filter;
+};
+
+class AudioView : public CategoryView
+{
+public:
+    explicit AudioView(QWidget *parent) : CategoryView(parent) {}
+    bool Init(const QString &strSQLStatement, ErrPair &err, bool, bool, bool) override
+    {
+        m_rows.statement = strSQLStatement;
+        m_rows.m_filter.clear();
+        return m_rows.load(err);
+    }
+    bool InitWithValues(const QString &strSQLStatement, const QVariantList &, ErrPair &err, bool,
+                        bool, bool) override
+    {
+        return Init(strSQLStatement, err, false, false, false);
+    }
+    bool Terminate(bool, ErrPair &) override { return true; }
+    bool CreateNew(qint16, NewEntryRequest &) override { return true; }
+    void SaveChanges() override {}
+    void Sort() override {}
+    void RestoreGridSort() override {}
+    void GetMyEntryCounts() override {}
+    void CheckSchreibschutz(bool) override {}
+    void SelectAllEntrys() override {}
+    GridRecordSet *GridData() override { return &m_rows; }
+    bool GetRowFromID(qint32 &lngRow, const QString &strID) override
+    {
+        const int i = m_rows.ids.indexOf(strID);
+        if (i < 0)
+            return false;
+        lngRow = i + 1;
+        return true;
+    }
+    void SelSpezificRow(qint32 lngRow) override { selected = lngRow; }
+
+    ViewSearch::Context context() const
+    {
+        return {QStringLiteral("Audio"), g_conMainDB, !m_rows.ids.isEmpty(), true};
+    }
+    void Search(const QString &name, const QString &xml, bool create) override
+    {
+        ViewSearch::openFilterEditor(*this, context(), QStringLiteral("ctlAudio"), name, xml,
+                                     create);
+    }
+    bool FastSearch(QString &tag, bool &select, ErrPair &err) override
+    {
+        return ViewSearch::quickSearch(*this, context(), QStringLiteral("Songtitel"),
+                                       QStringLiteral("ASC"), QStringLiteral("Songtitel"), tag,
+                                       select, err);
+    }
+
+    FilteredRows m_rows;
+    qint32 selected = 0;
+};
+
+// Node rows of a database as "name|filter|icon".
+QStringList TreeNodeRows(const QString &connection)
+{
+    QStringList out;
+    QSqlQuery q(QSqlDatabase::database(connection));
+    q.exec(QStringLiteral("SELECT NodeName, NodeFilter, NodeIcon FROM tblTreeMedien"));
+    while (q.next())
+        out << q.value(0).toString() + QLatin1Char('|') + q.value(1).toString() + QLatin1Char('|') +
+                   q.value(2).toString();
+    return out;
+}
+
+template <typename T> T *modal()
+{
+    return qobject_cast<T *>(QApplication::activeModalWidget());
+}
+
+} // namespace
+
+class tst_FilterRoad : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void buildTestSaveFindAndRunAFilter_data();
+    void buildTestSaveFindAndRunAFilter();
+};
+
+void tst_FilterRoad::buildTestSaveFindAndRunAFilter_data()
+{
+    QTest::addColumn<bool>("shippedView");
+    QTest::newRow("recording view") << false;
+    QTest::newRow("the audio view as it ships") << true;
+}
+
+void tst_FilterRoad::buildTestSaveFindAndRunAFilter()
+{
+    QFETCH(bool, shippedView);
+    AppWorld world;
+    world.install();
+    QVERIFY(world.makeDatabases());
+    QVERIFY(world.setNickName(QStringLiteral("Anna")));
+    const QString mainFile = world.dbFolder() + QStringLiteral("/Tavlin.db");
+    const QString userFile = world.dbFolder() + QStringLiteral("/UserSettings.db");
+    ErrPair err;
+    QVERIFY2(AppBackend::instance().DBConnect(err, mainFile, userFile),
+             qPrintable(err.strErrDescr));
+    AppBackend::instance().createColumnLayer();
+    QVERIFY2(AppBackend::instance().initUser(err, {}), qPrintable(err.strErrDescr));
+    g_objUser->setStartupModule(1);
+
+    const QString genre = VirtualColumnName(QStringLiteral("Genre"), QStringLiteral("Audio"));
+    {
+        QSqlQuery q(QSqlDatabase::database(g_conMainDB));
+        QVERIFY(q.exec(QStringLiteral("DELETE FROM tblAudioGenre")));
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO tblAudioGenre (ID, AudioGenre) VALUES (1, "
+                                      "'Rock'), (2, 'Jazz')")));
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO tblAudioMain (ID, Liedtitel, nGenre) VALUES "
+                                      "(1, 'One', 1), (2, 'Two', 2), (3, 'Three', 1)")));
+    }
+
+    AudioView *audio = nullptr;
+    ctlAudio *shipped = nullptr;
+    AppHooks::setViewCreator(Kategorie::Audio,
+                             [&audio, &shipped, shippedView](QWidget *parent) -> CategoryView * {
+                                 if (shippedView)
+                                     return shipped = new ctlAudio(parent);
+                                 return audio = new AudioView(parent);
+                             });
+    // The keys of the rows the view shows, in key order.
+    auto shown = [&audio, &shipped] {
+        QStringList ids;
+        if (shipped) {
+            for (int r = 0; r < shipped->model()->rowCount(); ++r)
+                ids << shipped->model()->id(r);
+        } else if (audio) {
+            ids = audio->m_rows.ids;
+        }
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    frmTavlin w;
+    w.Form_Load();
+    w.resize(1000, 800);
+    w.show();
+    QVERIFY(audio || shipped);
+    auto *tree = qobject_cast<ctl_TreeView *>(w.ctl_TreeView);
+    QVERIFY(tree);
+    QCOMPARE(shown().size(), 3);
+
+    // The editor: one expression, tested on the view, then saved by OK.
+    int testedRows = -1;
+    bool editorSeen = false;
+    bool saveDialogSeen = false;
+    QTimer::singleShot(0, [&] {
+        auto *editor = modal<frmSearch>();
+        QVERIFY(editor);
+        editorSeen = true;
+        editor->cboSpalte->setCurrentIndex(editor->cboSpalte->findText(genre));
+        editor->cboSpalte_LostFocus();
+        editor->cboOperator->setCurrentIndex(editor->cboOperator->findText(QStringLiteral("=")));
+        editor->cboOperator_LostFocus();
+        // The value list comes from the column.
+        QVERIFY(editor->cboVergleichswert->findText(QStringLiteral("Rock")) >= 0);
+        editor->cboVergleichswert->setEditText(QStringLiteral("Rock"));
+        editor->AddAusdruck();
+        QCOMPARE(FilterGrid::rows(editor->flgFilter).size(), 1);
+        editor->SetFilter();
+        testedRows = shown().size();
+
+        QTimer::singleShot(0, [&] {
+            auto *save = modal<frmSaveFilter>();
+            QVERIFY(save);
+            saveDialogSeen = true;
+            QCOMPARE(save->txtMainNode->text(), QStringLiteral("Audio"));
+            save->txtFilterName->setText(QStringLiteral("Rock songs"));
+            save->cmdSpeichern->click();
+        });
+        editor->cmdOK->click();
+    });
+    w.OpenFilterEditor(QString(), QString(), true);
+    QVERIFY(editorSeen);
+    QVERIFY(saveDialogSeen);
+    QCOMPARE(testedRows, 2);
+
+    // The filter is stored with its XML, shown in the tree and selected.
+    const QStringList stored = TreeNodeRows(g_conUserDB);
+    QVERIFY2(stored.contains(QStringLiteral("Audio.User.Rock songs|") + genre +
+                             QStringLiteral(" = 'Rock'|UserFilter_07")),
+             qPrintable(stored.join(QLatin1Char('\n'))));
+    QTreeWidgetItem *saved = tree->node(3, QStringLiteral("AUDIO.USER.ROCK SONGS"));
+    QVERIFY(saved);
+    QCOMPARE(shown(), (QStringList{"1", "3"}));
+
+    // Back to all rows, then the saved filter by a click.
+    QTreeWidget *widget = tree->treeMedien(3);
+    QTreeWidgetItem *root = tree->node(3, QStringLiteral("Audio"));
+    QTest::mouseClick(widget->viewport(), Qt::LeftButton, {},
+                      widget->visualItemRect(root).center());
+    QCOMPARE(shown().size(), 3);
+    widget->scrollToItem(saved);
+    QTest::mouseClick(widget->viewport(), Qt::LeftButton, {},
+                      widget->visualItemRect(saved).center());
+    QCOMPARE(shown(), (QStringList{"1", "3"}));
+
+    // Editing the saved filter reads its XML back into the editor's grid.
+    QList<FilterRow> loaded;
+    QTimer::singleShot(0, [&] {
+        auto *editor = modal<frmSearch>();
+        QVERIFY(editor);
+        loaded = FilterGrid::rows(editor->flgFilter);
+        editor->cmdAbbrechen->click();
+    });
+    QString xml;
+    {
+        QSqlQuery q(QSqlDatabase::database(g_conUserDB));
+        QVERIFY(q.exec(QStringLiteral("SELECT NodeFilterInXML FROM tblTreeMedien WHERE NodeName "
+                                      "= 'Audio.User.Rock songs'")));
+        QVERIFY(q.next());
+        xml = q.value(0).toString();
+    }
+    w.OpenFilterEditor(QStringLiteral("Audio.User.Rock songs"), xml, false);
+    QCOMPARE(loaded.size(), 1);
+    QCOMPARE(loaded.first().Spalte, genre);
+    QCOMPARE(loaded.first().Vergleichswert, QStringLiteral("Rock"));
+
+    // The quick search as a list: its condition becomes the private node's.
+    QTest::mouseClick(widget->viewport(), Qt::LeftButton, {},
+                      widget->visualItemRect(root).center());
+    QTimer::singleShot(0, [&] {
+        auto *quick = modal<frmFastSearch>();
+        QVERIFY(quick);
+        quick->txtSuchenNach->setText(QStringLiteral("T"));
+        quick->cboSuchenIn->setCurrentIndex(quick->cboSuchenIn->findText(
+            VirtualColumnName(QStringLiteral("Songtitel"), QStringLiteral("Audio"))));
+        quick->cboVergleichen->setCurrentIndex(2);
+        quick->optFilter->setChecked(true);
+        quick->cmdSearch->click();
+    });
+    w.FastSearch();
+    QCOMPARE(shown(), (QStringList{"2", "3"}));
+
+    w.close();
+    AppHooks::setViewCreator(Kategorie::Audio, {});
+    AppBackend::instance().releaseColumnLayer();
+}
+
+QTEST_MAIN(tst_FilterRoad)
+#include "tst_filterroad.moc"

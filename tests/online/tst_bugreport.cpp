@@ -1,0 +1,402 @@
+// The bug report against a fake service on 127.0.0.1: the checks of the
+// input, "BugReport.xml" (checked by xmllint whatever was typed), the parts
+// of the upload in order, the umlauts of SubmittedBy, the retry question
+// when there is no connection, and an answer that is no success.
+#include "onlinefixture.h"
+
+#include "db/dbconnection.h"
+#include "online/frmbugreport.h"
+#include "settings/user.h"
+#include "shared/httpclient.h"
+
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTcpServer>
+
+namespace {
+
+struct Part
+{
+    QByteArray name;
+    QByteArray filename;
+    QByteArray content;
+};
+
+// The parts of a multipart body, split at the boundary of its header.
+QList<Part> partsOf(const FakeHttpServer::Request &r, QByteArray *boundaryOut = nullptr)
+{
+    QByteArray type;
+    for (const auto &h : r.headers) {
+        if (h.first.compare("Content-Type", Qt::CaseInsensitive) == 0)
+            type = h.second;
+    }
+    const QByteArray boundary = type.mid(type.indexOf("boundary=") + 9);
+    if (boundaryOut)
+        *boundaryOut = boundary;
+    QList<Part> parts;
+    const QList<QByteArray> pieces = r.body.split('\n');
+    Q_UNUSED(pieces);
+    QByteArray rest = r.body;
+    const QByteArray sep = "--" + boundary + "\r\n";
+    qsizetype at = rest.indexOf(sep);
+    while (at >= 0) {
+        const qsizetype start = at + sep.size();
+        qsizetype next = rest.indexOf("\r\n--" + boundary, start);
+        const QByteArray chunk = rest.mid(start, next - start);
+        const qsizetype headerEnd = chunk.indexOf("\r\n\r\n");
+        const QByteArray header = chunk.left(headerEnd);
+        Part p;
+        p.name = header.mid(header.indexOf("name=\"") + 6);
+        p.name.truncate(p.name.indexOf('"'));
+        if (header.contains("filename=\"")) {
+            p.filename = header.mid(header.indexOf("filename=\"") + 10);
+            p.filename.truncate(p.filename.indexOf('"'));
+        }
+        p.content = chunk.mid(headerEnd + 4);
+        parts << p;
+        at = rest.indexOf(sep, next);
+    }
+    return parts;
+}
+
+QByteArray names(const QList<Part> &parts)
+{
+    QByteArrayList list;
+    for (const Part &p : parts)
+        list << p.name;
+    return list.join(',');
+}
+
+class UrlRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened << url; }
+};
+
+} // namespace
+
+class TestBugReport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void inputChecks_data();
+    void inputChecks();
+    void sendsPartsInOrder_data();
+    void sendsPartsInOrder();
+    void bugReportXmlIsWellFormed();
+    void boundaryNeverInAPart();
+    void retryWithoutConnection();
+    void failedAnswerKeepsTheFiles();
+    void umlauts_data();
+    void umlauts();
+    void helpPage();
+
+private:
+    frmBugReport *fill();
+    QString logFile(const QString &name) const
+    {
+        return AppFolders::logFolder() + QLatin1Char('/') + name;
+    }
+
+    OnlineWorld *m_world = nullptr;
+    frmBugReport *m_report = nullptr;
+};
+
+void TestBugReport::init()
+{
+    m_world = new OnlineWorld;
+    for (const char *product :
+         {"Tavlin V2", "Pimbrel", "Halvane", "Brenvik", "Mirelle", "Tessaly", "Varnel"}) {
+        m_world->store->setValue(AppNames::Krondel, QString::fromLatin1(product),
+                                 QStringLiteral("LogPath"), AppFolders::logFolder());
+        m_world->store->setValue(AppNames::Krondel, QString::fromLatin1(product),
+                                 QStringLiteral("AppPath"), m_world->programFolder());
+    }
+    g_objUser = std::make_unique<User>();
+    g_objUser->setNickName(QStringLiteral("Anna"));
+    // Both databases, each with its version.
+    for (const auto &[file, version] :
+         {std::pair{"Tavlin.db", "2.5"}, std::pair{"UserSettings.db", "2.4"}}) {
+        const QString name = QStringLiteral("make");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(m_world->programFolder() + QLatin1Char('/') +
+                               QString::fromLatin1(file));
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(
+                q.exec(QStringLiteral("CREATE TABLE tblVersion (Version TEXT, Language TEXT)")));
+            QVERIFY(q.exec(QStringLiteral("INSERT INTO tblVersion VALUES ('%1', 'DE')")
+                               .arg(QString::fromLatin1(version))));
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+    ErrPair err;
+    QVERIFY(DBConnect(err, m_world->programFolder() + QStringLiteral("/Tavlin.db"),
+                      m_world->programFolder() + QStringLiteral("/UserSettings.db")));
+    m_world->server.on("/Services/BugReport.aspx", FakeHttpServer::text("OK"));
+}
+
+void TestBugReport::cleanup()
+{
+    delete m_report;
+    m_report = nullptr;
+    g_objUser.reset();
+    ErrPair err;
+    DisconnectDB(err);
+    delete m_world;
+    m_world = nullptr;
+}
+
+frmBugReport *TestBugReport::fill()
+{
+    m_report = new frmBugReport;
+    m_report->http().setTimeoutMs(5000);
+    m_report->txtBeschreibungFehler->setPlainText(QStringLiteral("Absturz beim Speichern"));
+    m_report->txtBeschreibungVorgehen->setPlainText(
+        QStringLiteral("Neuer Eintrag, dann Speichern"));
+    m_report->txtEMail->setText(QStringLiteral("-"));
+    m_report->optCover->setChecked(true);
+    return m_report;
+}
+
+void TestBugReport::inputChecks_data()
+{
+    QTest::addColumn<QString>("empty");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("description")
+        << "txtBeschreibungFehler"
+        << "Sie müssen eine kurze, stichwortartige Beschreibung des Fehlers eingeben!"
+        << "txtBeschreibungFehler";
+    QTest::newRow("steps")
+        << "txtBeschreibungVorgehen"
+        << "Sie müssen eine kurze, stichwortartige Beschreibung des Vorgehens, welches zu dem "
+           "Fehler führte eingeben!"
+        << "txtBeschreibungVorgehen";
+    QTest::newRow("e-mail")
+        << "txtEMail"
+        << "Sie müssen eine E-Mail-Adresse angeben, damit wir evt. für weitere Details des "
+           "Fehlers Rücksprache mit Ihnen halten können.\nSollten Sie keine E-Mail-Adresse "
+           "angeben wollen, so tragen Sie bitte ein \"-\" ein."
+        << "txtEMail";
+    QTest::newRow("no place chosen") << "option"
+                                     << "Sie müssen eine Fehlerstelle auswählen!"
+                                     << "optAudio";
+}
+
+void TestBugReport::inputChecks()
+{
+    QFETCH(QString, empty);
+    QFETCH(QString, message);
+    QFETCH(QString, focus);
+    fill();
+    m_report->show();
+    m_report->activateWindow();
+    if (empty == QLatin1String("option")) {
+        m_report->optCover->setAutoExclusive(false);
+        m_report->optCover->setChecked(false);
+    } else if (auto *edit = m_report->findChild<QPlainTextEdit *>(empty)) {
+        edit->clear();
+    } else {
+        m_report->findChild<QLineEdit *>(empty)->clear();
+    }
+    m_report->cmdSenden_Click();
+    QCOMPARE(m_world->shownTexts(), QStringList(message));
+    QCOMPARE(m_report->focusWidget() ? m_report->focusWidget()->objectName() : QString(), focus);
+    QVERIFY(!QFile::exists(logFile(QStringLiteral("BugReport.xml"))));
+    QVERIFY(m_world->server.requests.isEmpty());
+}
+
+void TestBugReport::sendsPartsInOrder_data()
+{
+    QTest::addColumn<bool>("withLog");
+    QTest::addColumn<QByteArray>("parts");
+    QTest::newRow("no error log") << false << QByteArray("BugReport,Analyser,SubmittedBy,BugText");
+    QTest::newRow("with error log")
+        << true << QByteArray("BugReport,Analyser,LogFile,SubmittedBy,BugText");
+}
+
+void TestBugReport::sendsPartsInOrder()
+{
+    QFETCH(bool, withLog);
+    QFETCH(QByteArray, parts);
+    if (withLog)
+        Krondel::logError(5, QStringLiteral("Ein früherer Fehler"));
+    QFile old(logFile(QStringLiteral("AnalyserFile.log")));
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("ALTE ANALYSE\r\n");
+    old.close();
+    fill();
+    m_report->txtBeschreibungFehler->setPlainText(QStringLiteral("Fehler & <Tag> mit Bär"));
+    m_report->cmdSenden_Click();
+
+    const auto requests = m_world->server.requestsTo("/Services/BugReport.aspx");
+    QCOMPARE(requests.size(), 1);
+    QCOMPARE(requests[0].method, QByteArray("POST"));
+    QByteArray boundary;
+    const QList<Part> sent = partsOf(requests[0], &boundary);
+    QCOMPARE(boundary, QByteArray("AaB03x"));
+    QCOMPARE(names(sent), parts);
+    QVERIFY(requests[0].body.endsWith("\r\n--AaB03x--"));
+    QCOMPARE(sent[0].filename,
+             (AppFolders::logFolder() + QStringLiteral("/BugReport.xml")).toLocal8Bit());
+    QVERIFY(sent[0].content.contains(
+        "<AuftretendeStelle>Cover</AuftretendeStelle>\r\n<AnzahlDBUser>1</AnzahlDBUser>\r\n"
+        "<UserSettingsDBVersion>2.4</UserSettingsDBVersion>\r\n<TavlinDBVersion>2.5"));
+    QVERIFY(sent[0].content.contains(
+        "<BeschreibungFehler>Fehler &amp; &lt;Tag&gt; mit B\xe4r</BeschreibungFehler>"));
+    // The analysis is fresh and holds every component.
+    QVERIFY(!sent[1].content.contains("ALTE ANALYSE"));
+    for (const char *product : {"Tavlin V2", "Pimbrel", "Halvane", "Brenvik", "Mirelle"})
+        QVERIFY2(sent[1].content.contains(product), product);
+    if (withLog)
+        QVERIFY(sent[2].content.contains("Ein fr"));
+    QCOMPARE(sent[sent.size() - 2].content, QByteArray("Anna"));
+    QCOMPARE(sent.last().content, QByteArray("Fehler & <Tag> mit B\xe4r"));
+
+    QCOMPARE(m_world->shownTexts(),
+             QStringList(QStringLiteral(
+                 "Der BugReport wurde erfolgreich versendet.\nVielen Dank für Ihre Mithilfe "
+                 "bei der Beseitigung von Problemen und Fehlern in Tavlin")));
+    QCOMPARE(m_report->result(), int(QDialog::Accepted));
+    for (const char *name : {"BugReport.xml", "AnalyserFile.log", "LogFile.xml"})
+        QVERIFY2(!QFile::exists(logFile(QString::fromLatin1(name))), name);
+}
+
+void TestBugReport::bugReportXmlIsWellFormed()
+{
+    frmBugReport::Answers a;
+    a.nickName = QStringLiteral("Jörg -- der Tester -");
+    a.auftretendeStelle = QStringLiteral("DVD-Archiv");
+    a.email = QStringLiteral("a&b@example.test");
+    a.beschreibungFehler = QStringLiteral("1 < 2 & \"3\" > 0 kostet 5 € \x01 ]]> --");
+    a.beschreibungVorgehen = QStringLiteral("</BeschreibungVorgehen><Evil/>");
+    a.vermehrt = true;
+    const QByteArray xml = frmBugReport::bugReportXml(a);
+    QVERIFY(xml.startsWith("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<!-- User: J\xf6rg "
+                           "- - der Tester -  -->\r\n"));
+    QVERIFY(xml.contains("<BeschreibungFehler>1 &lt; 2 &amp; \"3\" &gt; 0 kostet 5 &#8364;  ]]&gt; "
+                         "--</BeschreibungFehler>"));
+    QVERIFY(xml.contains("<VermehrtesAuftreten>True</VermehrtesAuftreten>"));
+    QVERIFY(xml.endsWith("</BugReport>\r\n"));
+
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("BugReport.xml")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(xml);
+    file.close();
+    QProcess xmllint;
+    xmllint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), file.fileName()});
+    QVERIFY(xmllint.waitForFinished());
+    QCOMPARE(xmllint.exitCode(), 0);
+    QVERIFY(xmllint.readAllStandardError().isEmpty());
+}
+
+void TestBugReport::boundaryNeverInAPart()
+{
+    QByteArray boundary;
+    const QByteArray body = frmBugReport::uploadBody(
+        {{QStringLiteral("BugReport"), QStringLiteral("/log/BugReport.xml"),
+          QByteArray("x\r\n--AaB03x\r\ny")}},
+        QStringLiteral("Anna"), QStringLiteral("Text"), &boundary);
+    QVERIFY(boundary != "AaB03x");
+    QVERIFY(boundary.startsWith("AaB03x"));
+    QCOMPARE(body.count("--" + boundary + "\r\n"), 3);
+    QVERIFY(body.endsWith("--" + boundary + "--"));
+}
+
+void TestBugReport::retryWithoutConnection()
+{
+    QTcpServer closed;
+    closed.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = closed.serverPort();
+    closed.close();
+    ServiceAddress::setBaseAddress(QStringLiteral("http://127.0.0.1:%1/").arg(port));
+    m_world->messages->queueAnswer(MessageService::Answer::Yes);
+    m_world->messages->queueAnswer(MessageService::Answer::No);
+    fill();
+    m_report->cmdSenden_Click();
+    const QString question =
+        QStringLiteral("Es ist keine Internetverbindung vorhanden.\nFalls Sie die Daten nun senden "
+                       "wollen, stellen Sie sicher, das Sie mit dem Internet verbunden sind und "
+                       "drücken Sie JA.");
+    QCOMPARE(m_world->shownTexts(), QStringList({question, question}));
+    QCOMPARE(m_world->messages->shown[0].buttons, MessageService::Buttons::YesNo);
+    QCOMPARE(m_report->result(), int(QDialog::Rejected));
+    QVERIFY(m_world->logText().contains(QStringLiteral("cmdSenden_Click")));
+    for (const char *name : {"BugReport.xml", "AnalyserFile.log", "LogFile.xml"})
+        QVERIFY2(QFile::exists(logFile(QString::fromLatin1(name))), name);
+}
+
+void TestBugReport::failedAnswerKeepsTheFiles()
+{
+    m_world->server.on("/Services/BugReport.aspx", FakeHttpServer::text("Server Error", 500));
+    fill();
+    m_report->cmdSenden_Click();
+    QCOMPARE(m_world->server.requestsTo("/Services/BugReport.aspx").size(), 1);
+    QVERIFY(m_world->messages->shown.isEmpty());
+    QCOMPARE(m_report->result(), int(QDialog::Rejected));
+    QVERIFY(QFile::exists(logFile(QStringLiteral("BugReport.xml"))));
+    QVERIFY(QFile::exists(logFile(QStringLiteral("AnalyserFile.log"))));
+    QVERIFY(m_world->logText().contains(QStringLiteral("frmBugReport")));
+}
+
+void TestBugReport::umlauts_data()
+{
+    QTest::addColumn<QString>("nick");
+    QTest::addColumn<QByteArray>("submitted");
+    QTest::newRow("small umlauts")
+        << QStringLiteral("Jürgen Bär Höß") << QByteArray("Juergen Baer Hoe\xdf");
+    QTest::newRow("capital at the start")
+        << QStringLiteral("Östen Ü Ä") << QByteArray("oesten ue ae");
+}
+
+void TestBugReport::umlauts()
+{
+    QFETCH(QString, nick);
+    QFETCH(QByteArray, submitted);
+    g_objUser->setNickName(nick);
+    fill();
+    m_report->cmdSenden_Click();
+    const auto requests = m_world->server.requestsTo("/Services/BugReport.aspx");
+    QCOMPARE(requests.size(), 1);
+    const QList<Part> sent = partsOf(requests[0]);
+    QCOMPARE(sent[sent.size() - 2].name, QByteArray("SubmittedBy"));
+    QCOMPARE(sent[sent.size() - 2].content, submitted);
+    // The comment line keeps the umlauts.
+    QVERIFY(sent[0].content.contains("<!-- User: " + nick.toLatin1() + " -->"));
+}
+
+void TestBugReport::helpPage()
+{
+    const QString shipped = QStringLiteral(TAVLIN_BUILD_DIR "/share/tavlin");
+    AppFolders::setProgramFolder(shipped);
+    UrlRecorder recorder;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "open");
+    frmBugReport report;
+    QTest::keyClick(&report, Qt::Key_F1);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QCOMPARE(recorder.opened.size(), 1);
+    QCOMPARE(QFileInfo(recorder.opened.first().toLocalFile()).fileName(),
+             QStringLiteral("BugReport.html"));
+    QVERIFY(QFile::exists(shipped + QStringLiteral("/Help/de/BugReport.html")));
+    QVERIFY(QFile::exists(shipped + QStringLiteral("/Help/en/BugReport.html")));
+}
+
+QTEST_MAIN(TestBugReport)
+#include "tst_bugreport.moc"
