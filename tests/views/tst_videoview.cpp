@@ -2,6 +2,7 @@
 
 #include "app/windows/progresswindow.h"
 #include "common/systembeep.h"
+#include "lending/verleihmanager.h"
 #include "settings/user.h"
 #include "views/video/ctlvideo.h"
 
@@ -443,6 +444,50 @@ private Q_SLOTS:
         QCOMPARE(view->currentEntry().Filmlänge, seconds);
         QCOMPARE(fixture->messages->shown.size() > before, message);
         QVERIFY(view->dataChanged());
+    }
+
+    // A lending entered in the panel is written with the entry, in its
+    // transaction: a refused lending row leaves the entry unsaved too.
+    void pendingLending_data()
+    {
+        QTest::addColumn<bool>("refuse");
+        QTest::newRow("saved") << false;
+        QTest::newRow("lending row refused") << true;
+    }
+    void pendingLending()
+    {
+        QFETCH(bool, refuse);
+        if (refuse)
+            QVERIFY(VideoFixture::exec(g_conMainDB,
+                                       {"CREATE TRIGGER refuse BEFORE INSERT ON tblLeihhistorie "
+                                        "BEGIN SELECT RAISE(ABORT, 'refused'); END"}));
+        open();
+        const QStringList before = fixture->snapshot();
+        QVERIFY(!view->loadedLending());
+        view->cboVerliehen->setEditText(QStringLiteral("Bert"));
+        auto lending = std::make_unique<VerleihManager>();
+        lending->setVomDate(QDate(2026, 12, 1));
+        lending->setBisDate(QDate(2026, 12, 24));
+        view->setPendingLending(std::move(lending));
+        view->SaveChanges();
+        QCOMPARE(view->dataChanged(), refuse);
+        QCOMPARE(view->pendingLending() != nullptr, refuse);
+        if (refuse) {
+            QCOMPARE(fixture->snapshot(), before);
+            return;
+        }
+        QCOMPARE(cell("SELECT p.Person || '|' || h.Von || '|' || h.Bis || '|' || h.Zurück FROM "
+                      "tblLeihhistorie h JOIN tblLeiher p ON p.ID = h.nLeiher WHERE h.Kategorie = "
+                      "'Video' AND h.nGeliehen = 1"),
+                 QStringLiteral("Bert|2026-12-01|2026-12-24|0"));
+        QCOMPARE(cell("SELECT p.Person FROM tblVideoMain m JOIN tblLeiher p ON p.ID = "
+                      "m.nVerliehen WHERE m.ID = 1"),
+                 QStringLiteral("Bert"));
+        QVERIFY(bidirections.contains(QStringLiteral("Verliehen")));
+        // Loaded again, the entry shows its lending.
+        QVERIFY(view->loadedLending());
+        QCOMPARE(view->lblVerliehenAn->text(), QStringLiteral("Bert"));
+        QCOMPARE(view->lblVerliehenBis->text(), LendingDates::toShortText(QDate(2026, 12, 24)));
     }
 
     // Dropping files on the trailer box takes the first one's path.

@@ -10,6 +10,7 @@
 #include "controls/ctlorvane.h"
 #include "db/dbconnection.h"
 #include "db/dberror.h"
+#include "lending/verleihmanager.h"
 #include "platform/services.h"
 #include "settings/user.h"
 #include "shared/modtessaly.h"
@@ -546,8 +547,14 @@ QWidget *ctlVideo::buildPage4()
     cboVerliehen->setEnabled(false);
     lblVerliehenAn = named(new QLabel(fraVerleih), "lblVerliehenAn");
     lblVerliehenAn->setTextFormat(Qt::PlainText);
+    lblVerliehenAm = named(new QLabel(fraVerleih), "lblVerliehenAm");
+    lblVerliehenBis = named(new QLabel(fraVerleih), "lblVerliehenBis");
     fvl->addWidget(label(QStringLiteral("Verliehen an:"), fraVerleih), 0, 0);
     fvl->addWidget(lblVerliehenAn, 0, 1);
+    fvl->addWidget(label(QStringLiteral("Am:"), fraVerleih), 1, 0);
+    fvl->addWidget(lblVerliehenAm, 1, 1);
+    fvl->addWidget(label(QStringLiteral("Bis:"), fraVerleih), 2, 0);
+    fvl->addWidget(lblVerliehenBis, 2, 1);
     fvl->setColumnStretch(1, 1);
     right->addWidget(fraVerleih);
     auto *fraStatus = named(new QGroupBox(QStringLiteral("Besitzstatus:"), mover), "fraStatus");
@@ -1042,6 +1049,8 @@ bool ctlVideo::Terminate(bool blnIsUnexpectedTerminate, ErrPair &err)
         m_gridOpen = false;
     }
     mstrCurrentID.clear();
+    mobjVerleihManager.reset();
+    mobjNewVerleihManager.reset();
     m_lookupsLoaded = false;
     return true;
 }
@@ -1106,6 +1115,15 @@ bool ctlVideo::LoadCurrentData(const QString &strID, ErrPair &err)
     }
     m_rec = rec;
     mstrCurrentID = rec.ID;
+    mobjNewVerleihManager.reset();
+    mobjVerleihManager.reset();
+    if (const QString lender = rec.lookup[int(VideoLookup::Verliehen)]; !lender.isEmpty()) {
+        // An entry marked lent without an open lending row shows no dates.
+        auto lending = std::make_unique<VerleihManager>();
+        ErrPair none;
+        if (lending->Load(lender.toInt(), rec.ID, QStringLiteral("Video"), none))
+            mobjVerleihManager = std::move(lending);
+    }
     for (int l = 0; l < VideoListCount; ++l) {
         m_loadedLinks[l].clear();
         for (const LookupLinks::LinkValue &v : std::as_const(rec.links[l]))
@@ -1227,6 +1245,10 @@ void ctlVideo::SetValues()
             c->setEditText(value);
     }
     lblVerliehenAn->setText(cboVerliehen->currentText());
+    lblVerliehenAm->setText(mobjVerleihManager ? LendingDates::toShortText(mobjVerleihManager->vomDate())
+                                               : QString());
+    lblVerliehenBis->setText(mobjVerleihManager ? LendingDates::toShortText(mobjVerleihManager->bisDate())
+                                                : QString());
     lblCovereintrag->setText(r.CoverName);
     QPixmap cover;
     if (!r.MiniCover.isEmpty())
@@ -1256,9 +1278,17 @@ void ctlVideo::SaveChanges()
         CheckSchreibschutz(false);
 }
 
+void ctlVideo::setPendingLending(std::unique_ptr<VerleihManager> lending)
+{
+    mobjNewVerleihManager = std::move(lending);
+    if (mobjNewVerleihManager)
+        mblnDataChanged = true;
+}
+
 void ctlVideo::UndoChanges()
 {
     mblnDataChanged = false;
+    mobjNewVerleihManager.reset();
     if (mstrCurrentID.isEmpty())
         return;
     ErrPair err;
@@ -1302,7 +1332,15 @@ bool ctlVideo::saveCurrentEntry()
     }
     VideoStore::Inserted inserted;
     ErrPair err;
-    if (!VideoStore::save(rec, lookups, m_loadedLinks, inserted, err)) {
+    // The pending lending or return goes into the same transaction.
+    VideoStore::AlsoInTransaction lending;
+    if (mobjNewVerleihManager) {
+        lending = [this](const VideoRecord &saved, ErrPair &e) {
+            return mobjNewVerleihManager->Save(saved.lookup[int(VideoLookup::Verliehen)], saved.ID,
+                                               QStringLiteral("Video"), e);
+        };
+    }
+    if (!VideoStore::save(rec, lookups, m_loadedLinks, inserted, err, lending)) {
         err.strErrDescr = Krondel::errorText(err.strErrDescr, Module, QStringLiteral("Sub"),
                                              QStringLiteral("SaveCurrentData"));
         Krondel::logError(err.lngErrNo, err.strErrDescr);
@@ -1315,6 +1353,7 @@ bool ctlVideo::saveCurrentEntry()
         return false;
     }
     m_rec = rec;
+    mobjNewVerleihManager.reset();
     for (int l = 0; l < VideoListCount; ++l) {
         m_loadedLinks[l].clear();
         for (LookupLinks::LinkValue &v : m_rec.links[l]) {
@@ -1529,6 +1568,10 @@ void ctlVideo::ClearDetails()
     for (QPlainTextEdit *e : {txtBemerkung, txtInhalt, txtExtras})
         setText(e, QString());
     lblVerliehenAn->clear();
+    lblVerliehenAm->clear();
+    lblVerliehenBis->clear();
+    mobjVerleihManager.reset();
+    mobjNewVerleihManager.reset();
     lblCovereintrag->clear();
     RatingBar *bars[4] = {prgBewertungFilm, prgBewertungBild, prgBewertungTon, prgBewertungExtras};
     for (int i = 0; i < 4; ++i) {

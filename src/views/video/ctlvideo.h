@@ -8,7 +8,9 @@
 #include <QImage>
 #include <QList>
 #include <QStringList>
+#include <memory>
 
+class VerleihManager;
 class ctlOrvane;
 class MenuControlArray;
 class QAction;
@@ -95,6 +97,12 @@ public:
     void removeFromList(VideoList list, int row);
     void removeAllFromList(VideoList list);
 
+    // The loaded lending of the current entry (null when it is not lent),
+    // and a lending or return the user entered, written with the next save.
+    const VerleihManager *loadedLending() const { return mobjVerleihManager.get(); }
+    const VerleihManager *pendingLending() const { return mobjNewVerleihManager.get(); }
+    void setPendingLending(std::unique_ptr<VerleihManager> lending);
+
     // Files dropped on the trailer box.
     void txtTrailer_OLEDragDrop(const QMimeData *data);
 
@@ -153,6 +161,8 @@ public:
     QLabel *lblCovereintrag = nullptr;
     QComboBox *cboVerliehen = nullptr;
     QLabel *lblVerliehenAn = nullptr;
+    QLabel *lblVerliehenAm = nullptr;
+    QLabel *lblVerliehenBis = nullptr;
     QComboBox *cboStatus = nullptr;
     RatingBar *prgBewertungFilm = nullptr;
     RatingBar *prgBewertungBild = nullptr;
@@ -227,6 +237,8 @@ private:
     QComboBox *comboOf(VideoLookup kind) const;
 
     VideoRecord m_rec;
+    std::unique_ptr<VerleihManager> mobjVerleihManager;
+    std::unique_ptr<VerleihManager> mobjNewVerleihManager;
     QStringList m_loadedLinks[VideoListCount];
     QString mstrCurrentID;
     QString mstrDateFormat;

@@ -282,7 +282,8 @@ bool load(const QString &strID, VideoRecord &rec, ErrPair &err)
 }
 
 bool save(VideoRecord &rec, const PendingLookups &lookups,
-          const QStringList (&loadedLinks)[VideoListCount], Inserted &inserted, ErrPair &err)
+          const QStringList (&loadedLinks)[VideoListCount], Inserted &inserted, ErrPair &err,
+          const AlsoInTransaction &also)
 {
     err.clear();
     inserted = Inserted();
@@ -290,7 +291,7 @@ bool save(VideoRecord &rec, const PendingLookups &lookups,
     if (!db.transaction())
         return fail(err, db.lastError(), "save");
     VideoRecord work = rec;
-    if (!write(work, lookups, loadedLinks, inserted, err)) {
+    if (!write(work, lookups, loadedLinks, inserted, err) || (also && !also(work, err))) {
         db.rollback();
         inserted = Inserted();
         return false;

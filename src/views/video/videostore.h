@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QStringList>
+#include <functional>
 
 // The video view's data object: every statement of the view's entry
 // editing runs here, on the main catalogue, with user text bound.
@@ -37,10 +38,13 @@ struct Inserted
 bool load(const QString &strID, VideoRecord &rec, ErrPair &err);
 
 // Writes the row, the new lookup values and the changed links in one
-// transaction; loadedLinks are the IDs each list was loaded with. A failed
-// step rolls everything back. The record's lookup and link keys are set.
+// transaction; loadedLinks are the IDs each list was loaded with. also runs
+// last inside the same transaction (the pending lending). A failed step
+// rolls everything back. The record's lookup and link keys are set.
+using AlsoInTransaction = std::function<bool(const VideoRecord &rec, ErrPair &err)>;
 bool save(VideoRecord &rec, const PendingLookups &lookups,
-          const QStringList (&loadedLinks)[VideoListCount], Inserted &inserted, ErrPair &err);
+          const QStringList (&loadedLinks)[VideoListCount], Inserted &inserted, ErrPair &err,
+          const AlsoInTransaction &also = {});
 
 // Deletes the entry, its links and its lending history in one transaction
 // unless it is write-protected; deleted tells whether the row went.
