@@ -454,6 +454,21 @@ private Q_SLOTS:
         QTest::newRow("saved") << false;
         QTest::newRow("lending row refused") << true;
     }
+
+    // A lending without a borrower is refused with a reason; nothing is
+    // written.
+    void pendingLendingWithoutBorrower()
+    {
+        open();
+        const QStringList before = fixture->snapshot();
+        auto lending = std::make_unique<VerleihManager>();
+        lending->setVomDate(QDate(2026, 12, 1));
+        view->setPendingLending(std::move(lending));
+        view->SaveChanges();
+        QVERIFY(view->dataChanged());
+        QCOMPARE(fixture->snapshot(), before);
+        QVERIFY(fixture->messages->shown.last().text.contains(QStringLiteral("Entleiher")));
+    }
     void pendingLending()
     {
         QFETCH(bool, refuse);

@@ -1336,8 +1336,16 @@ bool ctlVideo::saveCurrentEntry()
     VideoStore::AlsoInTransaction lending;
     if (mobjNewVerleihManager) {
         lending = [this](const VideoRecord &saved, ErrPair &e) {
-            return mobjNewVerleihManager->Save(saved.lookup[int(VideoLookup::Verliehen)], saved.ID,
-                                               QStringLiteral("Video"), e);
+            if (mobjNewVerleihManager->Save(saved.lookup[int(VideoLookup::Verliehen)], saved.ID,
+                                            QStringLiteral("Video"), e))
+                return true;
+            // A lending without a borrower is refused without a reason.
+            if (!e.isSet()) {
+                e.lngErrNo = 12345;
+                e.strErrDescr = GetString(
+                    49005, QStringLiteral("Für den Verleih ist kein Entleiher angegeben."));
+            }
+            return false;
         };
     }
     if (!VideoStore::save(rec, lookups, m_loadedLinks, inserted, err, lending)) {
