@@ -13,6 +13,7 @@
 #include "views/audio/ctlaudio.h"
 #include "coverexchange/ctlmirelle.h"
 #include "views/cover/ctlcover.h"
+#include "views/video/ctlvideo.h"
 #include "views/categorykeys.h"
 #include "maintenance/frmfinddublettenentries.h"
 #include "maintenance/frmspaltenauswahl.h"
@@ -136,6 +137,8 @@ void registerAll()
     MainDialogs::setVerleihHistorie(&frmVerleihHistorie::showHistory);
     AppHooks::setViewCreator(Kategorie::Audio,
                              [](QWidget *parent) -> CategoryView * { return new ctlAudio(parent); });
+    AppHooks::setViewCreator(Kategorie::Video,
+                             [](QWidget *parent) -> CategoryView * { return new ctlVideo(parent); });
     registerColumnDialogs();
     static MirelleExchange exchange;
     ctlCover::setCoverExchange(&exchange);

@@ -245,8 +245,9 @@ void CategoryViewBase::Sort()
     const qint32 col = qMax(1, currentCol());
     // The same column again reverses the last ascending sort; anything else
     // starts ascending.
+    const bool again = col == mlngSortCol && col == mlngSortColSel;
     const quint8 order =
-        (col == mlngSortCol && col == mlngSortColSel && mbytSortOrder == 1) ? 2 : 1;
+        (again && (m_sortDescendsFirst ? mbytSortOrder != 2 : mbytSortOrder == 1)) ? 2 : 1;
     mbytSortOrder = order;
     mlngSortColSel = col;
     mlngSortCol = col;

@@ -92,6 +92,10 @@ protected:
     qint32 mlngSortColSel = 0;
     QString mstrSortOrder;
     quint8 mbytSortOrder = 0;
+    // Sort on the remembered column descends unless the last Sort command
+    // descended (also before the first one); otherwise only an ascending
+    // Sort is reversed.
+    bool m_sortDescendsFirst = false;
     bool mblnDoNotRestoreSort = false;
     qint32 mlngCurrentRow = 0;
 

@@ -116,20 +116,6 @@ QLabel *unitLabel(const QString &text, QWidget *parent, const char *name)
 
 } // namespace
 
-// ------------------------------------------------------------------ rating bar
-
-int RatingBar::ratingAt(double x, double width)
-{
-    if (width <= 0)
-        return 0;
-    return int(roundHalfEven(x * 10.0 / width)) * 10;
-}
-
-void RatingBar::mousePressEvent(QMouseEvent *event)
-{
-    emit clicked(event->button(), int(event->position().x()));
-}
-
 // ------------------------------------------------------------------ creation
 
 void ctlAudio::setNewEntryWizard(NewEntryWizard wizard)

@@ -3,10 +3,10 @@
 #include "common/lookuplists.h"
 #include "views/audio/audiorecord.h"
 #include "views/categoryviewbase.h"
+#include "views/ratingbar.h"
 
 #include <QImage>
 #include <QList>
-#include <QProgressBar>
 #include <functional>
 #include <memory>
 
@@ -26,21 +26,6 @@ class QMenu;
 class QPlainTextEdit;
 class QTabWidget;
 class QToolButton;
-
-// A rating bar (0 to 100) that reports where it was clicked.
-class RatingBar : public QProgressBar
-{
-    Q_OBJECT
-public:
-    using QProgressBar::QProgressBar;
-    // The rating of a click at x: 10 × (10 × x ÷ width, rounded half to even).
-    static int ratingAt(double x, double width);
-Q_SIGNALS:
-    void clicked(Qt::MouseButton button, int x);
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override;
-};
 
 // The audio view: the grid of tblAudioMain's entries over the category-view
 // base, and the detail panel of the current entry, which the user edits,

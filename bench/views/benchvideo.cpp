@@ -1,0 +1,169 @@
+// Opens the video view on a catalogue, offscreen, and times what the user
+// waits for: Init up to the painted grid, loading one entry (the row, its
+// lookups and the nine link tables, drawn into the panel), saving one
+// changed entry, and the sort of the title column. Prints medians and the
+// resident memory.
+//
+//   tavlin_bench_video <catalogue> <statement> [runs]
+
+#include "db/dbconnection.h"
+#include "db/dbfiles.h"
+#include "platform/services.h"
+#include "views/video/ctlvideo.h"
+#include "views/video/videostore.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTest>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+class PrintingMessages : public MessageService
+{
+public:
+    Answer show(const QString &text, Icon, Buttons, const QString &, QWidget *) override
+    {
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+        return Answer::Ok;
+    }
+};
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double residentMB()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: tavlin_bench_video <catalogue> <statement> [runs]\n");
+        return 2;
+    }
+    const QString path = QString::fromLocal8Bit(argv[1]);
+    const QString statement = QString::fromUtf8(argv[2]);
+    const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
+    Services::setSettings(new IniSettingsStore(QDir::temp().filePath(
+        QStringLiteral("tavlin-bench-video-%1").arg(QCoreApplication::applicationPid()))));
+    Services::setMessages(new PrintingMessages);
+    Services::settings().setValue(AppNames::Krondel, QStringLiteral("Tavlin V2"),
+                                  QStringLiteral("LogPath"), QDir::tempPath());
+    ErrPair err;
+    if (!DbFiles::openConnection(g_conMainDB, path, DbFiles::Kind::Main, err)) {
+        std::fprintf(stderr, "cannot open %s: %s\n", argv[1], qPrintable(err.strErrDescr));
+        return 1;
+    }
+    std::printf("resident before the view: %.1f MB\n", residentMB());
+    {
+        std::vector<double> loads;
+        for (int r = 0; r < runs; ++r) {
+            GridModel model;
+            QElapsedTimer t;
+            t.start();
+            if (!model.load(QSqlDatabase::database(g_conMainDB), statement, {}, err))
+                return 1;
+            loads.push_back(t.nsecsElapsed() / 1e6);
+        }
+        std::printf("%-44s %8.1f ms\n", "statement into the model alone", median(loads));
+    }
+
+    std::vector<double> inits;
+    std::unique_ptr<ctlVideo> view;
+    for (int r = 0; r < runs; ++r) {
+        view.reset(new ctlVideo);
+        view->setDetailsVisible(true);
+        view->resize(1400, 900);
+        view->show();
+        QElapsedTimer t;
+        t.start();
+        if (!view->Init(statement, err)) {
+            std::fprintf(stderr, "Init failed: %s\n", qPrintable(err.strErrDescr));
+            return 1;
+        }
+        view->grab();
+        inits.push_back(t.nsecsElapsed() / 1e6);
+    }
+    std::printf("%-44s %8.1f ms  (%d rows, %d columns)\n", "Init to painted grid (27 lists)",
+                median(inits), view->Rows() - 1, view->model()->columnCount());
+    {
+        std::vector<double> again;
+        for (int r = 0; r < runs; ++r) {
+            QElapsedTimer t;
+            t.start();
+            if (!view->Init(statement, err))
+                return 1;
+            view->grab();
+            again.push_back(t.nsecsElapsed() / 1e6);
+        }
+        std::printf("%-44s %8.1f ms\n", "Init again (lookup lists loaded)", median(again));
+    }
+    std::printf("resident with the grid: %.1f MB (rows take %.1f MB)\n", residentMB(),
+                view->model()->memoryUse() / 1048576.0);
+
+    // One entry: the data object alone, then the row change in the view.
+    const int rows = view->Rows() - 1;
+    std::vector<double> reads, shows, saves;
+    for (int i = 0; i < 50; ++i) {
+        const int row = 1 + int((qint64(i) * 7919) % rows);
+        VideoRecord rec;
+        QElapsedTimer t;
+        t.start();
+        if (!VideoStore::load(view->rowID(row), rec, err))
+            return 1;
+        reads.push_back(t.nsecsElapsed() / 1e6);
+        t.restart();
+        view->SelSpezificRow(row);
+        view->grab();
+        shows.push_back(t.nsecsElapsed() / 1e6);
+    }
+    std::printf("%-44s %8.2f ms\n", "reading one entry (row, 9 link tables)", median(reads));
+    std::printf("%-44s %8.2f ms\n", "row change: load and draw one entry", median(shows));
+    for (int i = 0; i < 20; ++i) {
+        QTest::keyClicks(view->txtTitel, QStringLiteral("x"));
+        QElapsedTimer t;
+        t.start();
+        view->SaveChanges();
+        view->grab();
+        saves.push_back(t.nsecsElapsed() / 1e6);
+    }
+    std::printf("%-44s %8.1f ms\n", "saving one entry (transaction, requery)", median(saves));
+    {
+        const int col = view->model()->columns().indexOf(QStringLiteral("Filmtitel"));
+        std::vector<double> sorts;
+        for (int r = 0; r < 2 * ((runs + 1) / 2); ++r) {
+            view->setCurrentCell(1, std::max(1, col));
+            QElapsedTimer t;
+            t.start();
+            view->Sort();
+            view->grab();
+            sorts.push_back(t.nsecsElapsed() / 1e6);
+        }
+        std::printf("%-44s %8.1f ms\n", "sort by the title", median(sorts));
+    }
+    std::printf("resident at the end: %.1f MB\n", residentMB());
+    view.reset();
+    DbFiles::closeConnection(g_conMainDB);
+    return 0;
+}

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Builds the catalogue generator of bench/db and the video-view benchmark,
+# writes the large synthetic catalogue (100,000 video entries by default),
+# gives every entry links in all nine link tables, and times the video view
+# offscreen (Init to painted grid with its 27 lookup lists, reading and
+# showing one entry, saving one, resident memory) beside the stock sqlite3
+# shell reading the grid's statement.
+#
+#   bench/views/video.sh [video entries] [runs]
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+video=${1:-100000}
+runs=${2:-5}
+build=build-bench
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$build" --target tavlin_gen_catalogue tavlin_bench_video -j4 >/dev/null
+
+catalogue="$work/Tavlin.db"
+"$build/bin/tavlin_gen_catalogue" "$catalogue" 0 "$video" 0 >/dev/null
+# The generator links actors and directors; the other seven lists get
+# one to three values each.
+sqlite3 "$catalogue" <<'SQL'
+BEGIN;
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200)
+INSERT INTO tblStudio (Studio) SELECT 'Studio ' || i FROM n;
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60)
+INSERT INTO tblHerstellungsland (Herstellungsland) SELECT 'Land ' || i FROM n;
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500)
+INSERT INTO tblDrehbuch (Drehbuch) SELECT 'Autor ' || i FROM n;
+INSERT INTO tblVideoSprache SELECT m.ID, s.ID FROM tblVideoMain m, tblSprache s WHERE (m.ID + s.ID) % 3 = 0;
+INSERT INTO tblVideoUntertitel SELECT m.ID, s.ID FROM tblVideoMain m, tblSprache s WHERE (m.ID + s.ID) % 4 = 0;
+INSERT INTO tblVideoBildformat SELECT m.ID, b.ID FROM tblVideoMain m JOIN (SELECT ID, ROW_NUMBER() OVER (ORDER BY ID) - 1 AS k FROM tblBildformat) b ON b.k = m.ID % (SELECT COUNT(*) FROM tblBildformat);
+INSERT INTO tblVideoTonformat SELECT m.ID, t.ID FROM tblVideoMain m JOIN (SELECT ID, ROW_NUMBER() OVER (ORDER BY ID) - 1 AS k FROM tblTonformat) t ON t.k = m.ID % (SELECT COUNT(*) FROM tblTonformat);
+INSERT INTO tblVideoStudio SELECT ID, 1 + ID % 200 + (SELECT MIN(ID) - 1 FROM tblStudio) FROM tblVideoMain;
+INSERT INTO tblVideoHerstellungsland SELECT ID, 1 + ID % 60 + (SELECT MIN(ID) - 1 FROM tblHerstellungsland) FROM tblVideoMain;
+INSERT INTO tblVideoDrehbuch SELECT ID, 1 + ID % 500 + (SELECT MIN(ID) - 1 FROM tblDrehbuch) FROM tblVideoMain;
+COMMIT;
+SQL
+printf 'catalogue: %s video entries (%s bytes)\n' "$video" "$(stat -c %s "$catalogue")"
+
+for statement in "SELECT * FROM VideoMain" \
+  "SELECT ID, FilmNr, Filmtitel, Originaltitel, Filmlänge, Genre, Jahr, FSK, Medium, Standort, Verliehen FROM VideoMain ORDER BY Filmtitel"; do
+  echo "== $statement"
+  QT_QPA_PLATFORM=offscreen "$build/bin/tavlin_bench_video" "$catalogue" "$statement" "$runs"
+  best=""
+  for _ in $(seq "$runs"); do
+    s=$(date +%s%N); sqlite3 "$catalogue" "$statement" > /dev/null; e=$(date +%s%N)
+    ms=$(( (e - s) / 1000000 ))
+    if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
+  done
+  echo "stock sqlite3 shell, whole process, output discarded: best of $runs runs $best ms"
+done

@@ -1,0 +1,269 @@
+#pragma once
+
+#include "db/dbconnection.h"
+
+#include "common/lookuplists.h"
+#include "views/categoryviewbase.h"
+#include "views/ratingbar.h"
+#include "views/video/videorecord.h"
+
+#include <QImage>
+#include <QList>
+#include <QStringList>
+#include <memory>
+
+class VerleihManager;
+class ctlOrvane;
+class MenuControlArray;
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QMimeData;
+class QPlainTextEdit;
+class QTabWidget;
+class QToolButton;
+
+// The video view: the grid of tblVideoMain's entries over the category-view
+// base, and the detail panel of the current entry on four pages, which the
+// user edits (many-valued lists, medium and source included), saves, undoes
+// and deletes.
+class ctlVideo : public CategoryViewBase
+{
+    Q_OBJECT
+
+public:
+    explicit ctlVideo(QWidget *parent = nullptr);
+    ~ctlVideo() override;
+
+    bool Init(const QString &strSQLStatement, ErrPair &err, bool blnDoNotUseBaseSort = false,
+              bool blnDoNotRestartDBConnection = false, bool blnIsMyDVDArea = false) override;
+    bool InitWithValues(const QString &strSQLStatement, const QVariantList &values, ErrPair &err,
+                        bool blnDoNotUseBaseSort = false, bool blnDoNotRestartDBConnection = false,
+                        bool blnIsMyDVDArea = false) override;
+    bool Terminate(bool blnIsUnexpectedTerminate, ErrPair &err) override;
+    using CategoryView::Terminate;
+    bool CreateNew(qint16, NewEntryRequest &) override { return false; }
+    using CategoryView::CreateNew;
+    void SaveChanges() override;
+    void UndoChanges() override;
+    // The filter editor and the quick search over the films, through the
+    // views' shared search.
+    void Search(const QString &strNodeFilterName, const QString &strNodeFilterInXML,
+                bool blnCreateFilter) override
+    {
+        openFilterEditor(QStringLiteral("Video"), g_conMainDB, strNodeFilterName,
+                         strNodeFilterInXML, blnCreateFilter);
+    }
+    bool FastSearch(QString &strUserNodeTag, bool &blnSelectNode, ErrPair &err) override
+    {
+        return openQuickSearch(QStringLiteral("Video"), g_conMainDB, strUserNodeTag,
+                               blnSelectNode, err);
+    }
+    void CheckSchreibschutz(bool blnExternalCall = false) override;
+    void SaveGridColWidth() override;
+    void EnableFileDeleting(bool blnEnabled) override;
+    void setESCAbort(bool blnAbort) override { mblnESCAbort = blnAbort; }
+
+    GridRecordSet *VideoData() { return GridData(); }
+    QString Name() const { return QStringLiteral("ctlVideo"); }
+
+    // Deletes the selected entries, with their files when blnWithFile.
+    void DeleteSelected(bool blnWithFile);
+    // Saves the current entry; false when the save failed (the edits stay).
+    void SaveCurrentData() override { saveCurrentEntry(); }
+    bool saveCurrentEntry();
+
+    // Medium groups.
+    static bool IsDiscMedium(const QString &medium);
+    static bool IsFileMedium(const QString &medium);
+    static qint32 GetSeconds(const QString &strTime);
+    static QString GetTime(qint32 lngSeconds);
+
+    // State for the host and tests.
+    bool dataChanged() const { return mblnDataChanged; }
+    bool detailsDisabled() const { return mblnDetailsDisabled; }
+    bool detailsVisible() const { return mblnDetailsVisible; }
+    bool isDVD() const { return mblnIsDVD; }
+    bool isVideoTape() const { return mblnIsVideoTape; }
+    QString currentID() const { return mstrCurrentID; }
+    const VideoRecord &currentEntry() const { return m_rec; }
+    QMenu *gridMenu() const { return mnuVideo; }
+    void setDetailsVisible(bool visible);
+    // Opens the grid menu as a right click on the grid does.
+    void EnableGridMenueForClick();
+
+    // The values shown in a many-valued list box.
+    QStringList listValues(VideoList list) const;
+    // The add button of a list with the text in its combo box.
+    void addToList(VideoList list);
+    // The list menu's commands on a list.
+    void removeFromList(VideoList list, int row);
+    void removeAllFromList(VideoList list);
+
+    // The loaded lending of the current entry (null when it is not lent),
+    // and a lending or return the user entered, written with the next save.
+    const VerleihManager *loadedLending() const { return mobjVerleihManager.get(); }
+    const VerleihManager *pendingLending() const { return mobjNewVerleihManager.get(); }
+    void setPendingLending(std::unique_ptr<VerleihManager> lending);
+
+    // Files dropped on the trailer box.
+    void txtTrailer_OLEDragDrop(const QMimeData *data);
+
+    // Choosing a medium or source by its list row (-1 none).
+    void mnuMediumFill_Click(int Index);
+    void mnuQuelleFill_Click(int Index);
+
+    // The panel's controls (named as the form names them).
+    ctlOrvane *ctlOrvaneHeader = nullptr;
+    QToolButton *picMinimize = nullptr;
+    QToolButton *picMaximize = nullptr;
+    QCheckBox *chkSchreibschutz = nullptr;
+    QTabWidget *tabDetails = nullptr;
+    QLineEdit *txtTitel = nullptr;
+    QComboBox *cboGenre = nullptr;
+    QComboBox *cboFSK = nullptr;
+    QCheckBox *chkIndiziert = nullptr;
+    QPlainTextEdit *txtInhalt = nullptr;
+    QPlainTextEdit *txtExtras = nullptr;
+    QLineEdit *txtOriginaltitel = nullptr;
+    QLineEdit *txtLänge = nullptr;
+    QComboBox *cboJahr = nullptr;
+    QLineEdit *txtFilmNr = nullptr;
+    QLineEdit *txtEAN = nullptr;
+    QLabel *imgCoverVorschau = nullptr;
+    QComboBox *cboAuswahl[VideoListCount] = {};
+    QToolButton *cmdAdd[VideoListCount] = {};
+    QListWidget *lstListe[VideoListCount] = {};
+    QGroupBox *fraDateiEigenschaften = nullptr;
+    QGroupBox *fraDVDEigenschaften = nullptr;
+    QLineEdit *txtMediumName = nullptr;
+    QLineEdit *txtAnzahlCDs = nullptr;
+    QLineEdit *txtDateiName = nullptr;
+    QLineEdit *txtDateiPfad = nullptr;
+    QLineEdit *txtDateigrösse = nullptr;
+    QComboBox *cboDVDTyp = nullptr;
+    QComboBox *cboRegionalCode = nullptr;
+    QComboBox *cboTVNorm = nullptr;
+    QLineEdit *txtDVDVö = nullptr;
+    QComboBox *cboVerpackung = nullptr;
+    QToolButton *imgMedium = nullptr;
+    QToolButton *imgQuelle = nullptr;
+    QWidget *DetailsMover02 = nullptr;
+    QWidget *DetailsMover03 = nullptr;
+    QComboBox *cboVideoCodec = nullptr;
+    QLineEdit *txtBitrate = nullptr;
+    QComboBox *cboFrameRate = nullptr;
+    QComboBox *cboAuflösung = nullptr;
+    QComboBox *cboAudioCodec = nullptr;
+    QComboBox *cboAudioBitrate = nullptr;
+    QComboBox *cboFrequenz = nullptr;
+    QLineEdit *txtKanäle = nullptr;
+    QPlainTextEdit *txtBemerkung = nullptr;
+    QComboBox *cboStandort = nullptr;
+    QLineEdit *txtTrailer = nullptr;
+    QLabel *lblCovereintrag = nullptr;
+    QComboBox *cboVerliehen = nullptr;
+    QLabel *lblVerliehenAn = nullptr;
+    QLabel *lblVerliehenAm = nullptr;
+    QLabel *lblVerliehenBis = nullptr;
+    QComboBox *cboStatus = nullptr;
+    RatingBar *prgBewertungFilm = nullptr;
+    RatingBar *prgBewertungBild = nullptr;
+    RatingBar *prgBewertungTon = nullptr;
+    RatingBar *prgBewertungExtras = nullptr;
+    QLabel *lblBewertungEinheit[4] = {};
+    QLineEdit *txtErfasstAm = nullptr;
+    QLabel *lblNoEntriesFound = nullptr;
+
+    QMenu *mnuMedium = nullptr;
+    QMenu *mnuQuelle = nullptr;
+    MenuControlArray *mnuMediumFill = nullptr;
+    MenuControlArray *mnuQuelleFill = nullptr;
+    QMenu *mnuListe = nullptr;
+    QAction *mnuListeRemoveEntry = nullptr;
+    QAction *mnuListeRemoveAllEntries = nullptr;
+
+    QMenu *mnuVideo = nullptr;
+    QAction *mnuVideoNeu = nullptr;
+    QAction *mnuVideoDelete = nullptr;
+    QAction *mnuVideoLine06 = nullptr;
+    QAction *mnuVideoDeleteEntryAndFile = nullptr;
+
+    // The lookup lists behind the panel.
+    LookupList ma2_strLookup[VideoLookupCount];
+    LookupList ma2_strListe[VideoListCount];
+
+protected:
+    bool loadEntry(const QString &strID, ErrPair &err) override;
+    void clearAndDisableDetails() override;
+    bool moduleIsActive() const override;
+    QString countStatement() const override;
+    void loadFailed(const ErrPair &err) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildPanel();
+    QWidget *buildPage1();
+    QWidget *buildPage2();
+    QWidget *buildPage3();
+    QWidget *buildPage4();
+    void buildMenus();
+    void connectHandlers();
+    bool initGrid(const QString &statement, const QVariantList &values, ErrPair &err,
+                  bool blnDoNotUseBaseSort);
+    bool loadLookupLists(ErrPair &err);
+    void reloadLookup(VideoLookup kind);
+    void reloadList(VideoList list);
+    void fillPicker(int list);
+
+    bool LoadCurrentData(const QString &strID, ErrPair &err);
+    void SetValues();
+    void SetListSelections(VideoList list);
+
+    void ClearDetails();
+    void EnableDetails(bool enabled);
+    void ArrangeDetailsForMedium();
+    void EnableGridMenue(bool enabled);
+    void showGridMenu(const QPoint &pos);
+
+    // Field handlers.
+    void numberBoxChanged(QLineEdit *box);
+    void numberComboChanged(QComboBox *combo, int number);
+    void fileSizeChanged();
+    void ratingClicked(int bar, Qt::MouseButton button, int x);
+    void schreibschutzClicked();
+    void pickerChosen(bool medium, int index);
+    QString dateMask() const;
+    QString dateToText(const QString &iso) const;
+    bool textToDate(const QString &text, QString &iso) const;
+
+    QComboBox *comboOf(VideoLookup kind) const;
+
+    VideoRecord m_rec;
+    std::unique_ptr<VerleihManager> mobjVerleihManager;
+    std::unique_ptr<VerleihManager> mobjNewVerleihManager;
+    QStringList m_loadedLinks[VideoListCount];
+    QString mstrCurrentID;
+    QString mstrDateFormat;
+    bool mblnDataChanged = false;
+    bool mblnSavingBeforeLoad = false;
+    bool mblnDetailsDisabled = false;
+    bool mblnIsDVD = false;
+    bool mblnIsVideoTape = false;
+    bool mblnAbort = false;
+    bool mblnESCAbort = false;
+    bool mblnDetailsVisible = false;
+    bool m_lookupsLoaded = false;
+    bool m_gridOpen = false;
+    bool m_showing = false;
+    int mstrActiveList = -1;
+    bool m_unfilled[VideoListCount] = {};
+    QList<QImage> ma_picMedium;
+    QList<QImage> ma_picQuelle;
+    QWidget *m_gridArea = nullptr;
+};

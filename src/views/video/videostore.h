@@ -1,0 +1,54 @@
+#pragma once
+
+#include "errlog/krondel.h"
+#include "views/video/videorecord.h"
+
+#include <QList>
+#include <QStringList>
+#include <functional>
+
+// The video view's data object: every statement of the view's entry
+// editing runs here, on the main catalogue, with user text bound.
+namespace VideoStore {
+
+// A single-valued lookup field as the panel leaves it: the key of the
+// chosen row, or a typed text that is looked up (letter case ignored) and
+// added when new.
+struct LookupText
+{
+    QString id;
+    QString text;
+};
+
+struct PendingLookups
+{
+    LookupText values[VideoLookupCount];
+    bool used[VideoLookupCount] = {};
+};
+
+// What a save added to lookup tables, for reloading their lists.
+struct Inserted
+{
+    QList<VideoLookup> lookups;
+    QList<VideoList> lists;
+};
+
+// Reads the row and the links of its nine many-valued fields. Nothing of
+// the record changes unless everything was read.
+bool load(const QString &strID, VideoRecord &rec, ErrPair &err);
+
+// Writes the row, the new lookup values and the changed links in one
+// transaction; loadedLinks are the IDs each list was loaded with. also runs
+// last inside the same transaction (the pending lending). A failed step
+// rolls everything back. The record's lookup and link keys are set.
+using AlsoInTransaction = std::function<bool(const VideoRecord &rec, ErrPair &err)>;
+bool save(VideoRecord &rec, const PendingLookups &lookups,
+          const QStringList (&loadedLinks)[VideoListCount], Inserted &inserted, ErrPair &err,
+          const AlsoInTransaction &also = {});
+
+// Deletes the entry, its links and its lending history in one transaction
+// unless it is write-protected; deleted tells whether the row went.
+bool remove(const QString &strID, bool &deleted, ErrPair &err);
+
+
+} // namespace VideoStore

@@ -1,0 +1,123 @@
+#include "app/apptestsupport.h"
+
+#include "app/frmtavlin.h"
+#include "shared/modtessaly.h"
+#include "views/categorykeys.h"
+#include "views/video/ctlvideo.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+
+// The video view as the program runs it: inside the main window, on a
+// catalogue opened by the start-up's own connection code.
+class tst_VideoInMainWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void filtersAndKeepsAnAddedActor()
+    {
+        AppWorld world;
+        world.install();
+        QVERIFY(world.makeDatabases());
+        QVERIFY(world.setNickName(QStringLiteral("Anna")));
+        g_strDBFolder = world.dbFolder();
+        g_strMainDBPath = world.dbFolder() + QStringLiteral("/Tavlin.db");
+        ErrPair err;
+        QVERIFY2(DBConnect(err), qPrintable(err.strErrDescr));
+        QSqlQuery q(QSqlDatabase::database(g_conMainDB));
+        QVERIFY(q.exec(QStringLiteral(
+            "INSERT INTO tblVideoMain (ID, Filmtitel, Schreibgeschützt, IsDVD, Indiziert) VALUES "
+            "(1, 'Alien', 0, 0, 0), (2, 'Brazil', 0, 0, 0), (3, 'Blade Runner', 0, 0, 0)")));
+        g_objUser = std::make_unique<User>();
+        QVERIFY(g_objUser->Init(err));
+        g_objUser->setVideoModuleIsActive(true);
+        g_objUser->setStartupModule(2);
+        AppHooks::setViewCreator(Kategorie::Video, [](QWidget *parent) -> CategoryView * {
+            return new ctlVideo(parent);
+        });
+
+        frmTavlin w;
+        w.Form_Load();
+        w.resize(1100, 800);
+        w.show();
+        auto *view = w.findChild<ctlVideo *>();
+        QVERIFY(view);
+        ErrPair initErr;
+        QVERIFY(view->Init(QString(), initErr));
+        QCOMPARE(view->Rows(), 4);
+
+        // A tree filter narrows the grid to its rows.
+        qint16 kategorie = Kategorie::Video;
+        qint32 action = 0;
+        QString statement;
+        QString criteria = QStringLiteral("Filmtitel LIKE 'B*'");
+        QString key = QStringLiteral("Video.Test");
+        w.ctl_TreeView_FilterSelected(kategorie, action, statement, criteria, key);
+        QCOMPARE(view->Rows(), 3);
+        QStringList titles;
+        for (int r = 1; r < view->Rows(); ++r) {
+            view->SelSpezificRow(r);
+            titles << view->txtTitel->text();
+        }
+        titles.sort();
+        QCOMPARE(titles, (QStringList{"Blade Runner", "Brazil"}));
+
+        // An actor added to an entry survives a row change and a new Init.
+        qint32 row = 0;
+        QVERIFY(view->GetRowFromID(row, QStringLiteral("2")));
+        view->SelSpezificRow(row);
+        view->cboAuswahl[int(VideoList::Schauspieler)]->setEditText(
+            QStringLiteral("Jonathan Pryce"));
+        view->cmdAdd[int(VideoList::Schauspieler)]->click();
+        QVERIFY(view->dataChanged());
+        view->SelSpezificRow(row == 1 ? 2 : 1);
+        QVERIFY(!view->dataChanged());
+        QVERIFY(view->Init(QString(), initErr));
+        QCOMPARE(view->Rows(), 4);
+        QVERIFY(view->GetRowFromID(row, QStringLiteral("2")));
+        view->SelSpezificRow(row);
+        QCOMPARE(view->listValues(VideoList::Schauspieler), QStringList{"Jonathan Pryce"});
+        q.finish();
+        w.close();
+    }
+
+    void englishStoragesReachTheView()
+    {
+        AppWorld world;
+        const QString built = QStringLiteral(TAVLIN_BUILD_DIR "/share/tavlin");
+        QFile ini(built + QStringLiteral("/Language.ini"));
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        QFile english(world.programFolder() + QStringLiteral("/Language.ini"));
+        QVERIFY(english.open(QIODevice::WriteOnly));
+        english.write(ini.readAll().replace("_DE", "_EN"));
+        english.close();
+        QVERIFY(QFile::link(built + QStringLiteral("/Language"),
+                            world.programFolder() + QStringLiteral("/Language")));
+        modTessaly::InitTessaly();
+
+        ctlVideo view;
+        QCOMPARE(view.tabDetails->tabText(1), QStringLiteral("Film details"));
+        QCOMPARE(view.findChild<QLabel *>(QStringLiteral("lblSchauspieler"))->text(),
+                 QStringLiteral("Actors:"));
+        QCOMPARE(view.fraDVDEigenschaften->title(), QStringLiteral("DVD properties:"));
+        QCOMPARE(view.cmdAdd[int(VideoList::Firma)]->toolTip(),
+                 QStringLiteral("Add company/distributor"));
+        QCOMPARE(view.chkSchreibschutz->text(), QStringLiteral("Write-protected"));
+        QCOMPARE(view.mnuVideoDeleteEntryAndFile->text(), QStringLiteral("Delete entry and file"));
+        QCOMPARE(view.mnuListeRemoveAllEntries->text(), QStringLiteral("Remove all entries"));
+        QCOMPARE(GetString(1134, QString()),
+                 QStringLiteral("The value you entered is wrong. This field must be a whole "
+                                "number."));
+    }
+};
+
+QTEST_MAIN(tst_VideoInMainWindow)
+#include "tst_videoinmainwindow.moc"

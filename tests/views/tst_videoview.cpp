@@ -1,0 +1,726 @@
+#include "videofixture.h"
+
+#include "app/windows/progresswindow.h"
+#include "common/systembeep.h"
+#include "lending/verleihmanager.h"
+#include "settings/user.h"
+#include "views/video/ctlvideo.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+
+using Answer = MessageService::Answer;
+
+namespace {
+
+// Presses the progress window's cancel button once its label shows the
+// first entry done.
+class CancellingPump : public EventPump
+{
+public:
+    void processEvents() override
+    {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *p = qobject_cast<frmAnimationFortschritt *>(w);
+            if (p && p->lblFortschritt->text().startsWith(QLatin1String("1 ")) && !pressed) {
+                pressed = true;
+                p->cmdAbbrechen->click();
+            }
+        }
+    }
+    void wait(int) override {}
+    bool pressed = false;
+};
+
+} // namespace
+
+// The video view over a seeded catalogue: panel states, the grid menu,
+// editing and saving through the panel, the many-valued lists, a failed
+// save and deleting.
+class tst_VideoView : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<VideoFixture> fixture;
+    std::unique_ptr<ctlVideo> view;
+    QStringList bidirections;
+
+    void open(const QString &statement = QStringLiteral(
+                  "SELECT ID, Filmtitel, Medium FROM VideoMain ORDER BY ID"))
+    {
+        view.reset(new ctlVideo);
+        view->resize(1000, 760);
+        connect(view.get(), &CategoryView::BidirectionUsed, this,
+                [this](QString &typ) { bidirections << typ; });
+        ErrPair err;
+        QVERIFY2(view->Init(statement, err), qPrintable(err.strErrDescr));
+    }
+
+    void selectRowOf(const QString &id)
+    {
+        qint32 row = 0;
+        QVERIFY(view->GetRowFromID(row, id));
+        view->SelSpezificRow(row);
+        QCOMPARE(view->currentID(), id);
+    }
+
+    void selectRows(const QStringList &ids)
+    {
+        // One row after the other, as the user picks them.
+        view->grid()->selectionModel()->clearSelection();
+        for (const QString &id : ids) {
+            const int r = view->model()->rowOfId(id);
+            view->grid()->selectionModel()->select(
+                view->model()->index(r, 0),
+                QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+    }
+
+    static void typeInto(QLineEdit *box, const QString &text)
+    {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Delete);
+        QTest::keyClicks(box, text);
+    }
+
+    // The text put in at once, as pasting does.
+    static void paste(QLineEdit *box, const QString &text)
+    {
+        box->setFocus();
+        box->selectAll();
+        if (text.isEmpty())
+            box->del();
+        else
+            box->insert(text);
+    }
+
+    QComboBox *picker(VideoList list) const { return view->cboAuswahl[int(list)]; }
+    QString cell(const QString &sql) const { return fixture->cell(sql); }
+
+private Q_SLOTS:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
+
+    void init()
+    {
+        fixture.reset(new VideoFixture);
+        QVERIFY(fixture->seed());
+        setSystemBeepHandler([] {});
+        bidirections.clear();
+    }
+    void cleanup()
+    {
+        view.reset();
+        fixture.reset();
+        setSystemBeepHandler({});
+    }
+
+    void initShowsTheCatalogueAndLoadsRowOne()
+    {
+        open();
+        QCOMPARE(view->Rows(), 5);
+        QVERIFY(view->grid()->isColumnHidden(0));
+        QCOMPARE(view->currentID(), QStringLiteral("1"));
+        QCOMPARE(view->txtTitel->text(), QStringLiteral("Alien"));
+        QCOMPARE(view->txtLänge->text(), QStringLiteral("01:57:00"));
+        QCOMPARE(view->txtFilmNr->text(), QStringLiteral("7"));
+        QCOMPARE(view->cboGenre->currentText(), QStringLiteral("Weltraumhorror"));
+        QCOMPARE(view->listValues(VideoList::Schauspieler),
+                 (QStringList{"Sigourney Weaver", "Tom Skerritt"}));
+        QCOMPARE(view->lstListe[int(VideoList::Untertitel)]->count(), 1);
+        QCOMPARE(view->imgMedium->toolTip(), QStringLiteral("DVD"));
+        QVERIFY(!view->dataChanged());
+        // The actor picker fills when the user reaches it.
+        QCOMPARE(picker(VideoList::Schauspieler)->count(), 0);
+        QTest::mouseClick(picker(VideoList::Schauspieler), Qt::LeftButton);
+        QCOMPARE(picker(VideoList::Schauspieler)->count(), 3);
+        QCOMPARE(picker(VideoList::Schauspieler)->currentText(), QString());
+    }
+
+    // The switched-off category: empty grid, its notice, the tree and tabs
+    // disabled; no question when the user switched questions off.
+    void switchedOffCategory()
+    {
+        g_objUser.reset(new User);
+        g_objUser->setVideoModuleIsActive(false);
+        view.reset(new ctlVideo);
+        QList<bool> states;
+        connect(view.get(), &CategoryView::DisableTreeAndRegister, this,
+                [&states](bool &state) { states << state; });
+        ErrPair err;
+        QVERIFY(view->Init(QStringLiteral("SELECT ID, Filmtitel FROM VideoMain"), err));
+        QCOMPARE(view->Rows(), 1);
+        QCOMPARE(states, QList<bool>{false});
+        QVERIFY(view->lblNoEntriesFound->text().startsWith(QStringLiteral("Video-Modul")));
+        QVERIFY(view->detailsDisabled());
+        g_objUser.reset();
+    }
+
+    // The details start hidden and come back as the user left them.
+    void detailsVisibilityIsRemembered()
+    {
+        view.reset(new ctlVideo);
+        QVERIFY(!view->detailsVisible());
+        view->picMaximize->click();
+        QVERIFY(view->detailsVisible());
+        view.reset(); // stores the state
+        view.reset(new ctlVideo);
+        QVERIFY(view->detailsVisible());
+        view->picMinimize->click();
+        view.reset();
+        view.reset(new ctlVideo);
+        QVERIFY(!view->detailsVisible());
+    }
+
+    // Typed numbers in the year and audio bit-rate boxes.
+    void numberCombos_data()
+    {
+        QTest::addColumn<QString>("combo");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("message");
+        QTest::newRow("year comma") << "cboJahr" << "2,5" << "" << 1101;
+        QTest::newRow("year point") << "cboJahr" << "12.5" << "" << 1101;
+        QTest::newRow("year letters") << "cboJahr" << "abc" << "" << 1101;
+        QTest::newRow("year") << "cboJahr" << "1999" << "1999" << 0;
+        QTest::newRow("bit rate fifth digit") << "cboAudioBitrate" << "44100" << "4410" << 0;
+    }
+    void numberCombos()
+    {
+        QFETCH(QString, combo);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(int, message);
+        open();
+        selectRowOf(QStringLiteral("2"));
+        auto *c = view->findChild<QComboBox *>(combo);
+        QVERIFY(c);
+        const int before = fixture->messages->shown.size();
+        c->setEditText(typed);
+        QCOMPARE(c->currentText(), shown);
+        QCOMPARE(fixture->messages->shown.size() - before, message ? 1 : 0);
+        if (message)
+            QVERIFY(fixture->messages->shown.last().text.contains(QStringLiteral("Ganzzahl")));
+        QVERIFY(view->dataChanged());
+    }
+
+    // Delete or Backspace clears a pick-only list.
+    void pickListClearedByKey()
+    {
+        QVERIFY(VideoFixture::exec(g_conMainDB,
+                                   {"UPDATE tblVideoMain SET nFSK = (SELECT MIN(ID) FROM tblFSK) "
+                                    "WHERE ID = 1"}));
+        open();
+        QCOMPARE(view->cboFSK->currentText(), QStringLiteral("FSK-0"));
+        QTest::keyClick(view->cboFSK, Qt::Key_Delete);
+        QCOMPARE(view->cboFSK->currentIndex(), -1);
+        QVERIFY(view->dataChanged());
+        view->SaveChanges();
+        QCOMPARE(cell("SELECT IFNULL(nFSK, 'NULL') FROM tblVideoMain WHERE ID = 1"),
+                 QStringLiteral("NULL"));
+    }
+
+    // A lookup row with an empty value is never taken for the entry's.
+    void lookupMarkedByKeyOnly()
+    {
+        QVERIFY(VideoFixture::exec(g_conMainDB,
+                                   {"INSERT INTO tblVideoGenre (ID, VideoGenre) VALUES (900, '')"}));
+        open();
+        QCOMPARE(view->cboGenre->currentText(), QStringLiteral("Weltraumhorror"));
+        selectRowOf(QStringLiteral("4"));
+        QCOMPARE(view->cboGenre->currentText(), QString());
+        typeInto(view->txtTitel, QStringLiteral("Dune 2"));
+        view->SaveChanges();
+        QCOMPARE(cell("SELECT IFNULL(nVideoGenre, 'NULL') FROM tblVideoMain WHERE ID = 4"),
+                 QStringLiteral("NULL"));
+    }
+
+    // The panel's arrangement by medium and write protection.
+    void panelStates_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<bool>("unprotect");
+        QTest::addColumn<bool>("discShown");
+        QTest::addColumn<bool>("discEnabled");
+        QTest::addColumn<bool>("titleEnabled");
+        QTest::addColumn<bool>("mediumNameEnabled");
+        QTest::addColumn<bool>("protectEnabled");
+        QTest::newRow("disc") << "1" << false << true << true << true << true << true;
+        QTest::newRow("file") << "2" << false << false << false << true << true << true;
+        QTest::newRow("tape") << "3" << true << true << false << true << false << true;
+        QTest::newRow("write-protected") << "3" << false << true << false << false << false << true;
+        QTest::newRow("no medium") << "4" << false << false << false << true << true << true;
+    }
+    void panelStates()
+    {
+        QFETCH(QString, id);
+        QFETCH(bool, unprotect);
+        QFETCH(bool, discShown);
+        QFETCH(bool, discEnabled);
+        QFETCH(bool, titleEnabled);
+        QFETCH(bool, mediumNameEnabled);
+        QFETCH(bool, protectEnabled);
+        if (unprotect)
+            QVERIFY(VideoFixture::exec(g_conMainDB,
+                                       {"UPDATE tblVideoMain SET Schreibgeschützt = 0"}));
+        open();
+        selectRowOf(id);
+        QCOMPARE(!view->fraDVDEigenschaften->isHidden(), discShown);
+        QCOMPARE(!view->fraDateiEigenschaften->isHidden(), !discShown);
+        QCOMPARE(view->fraDVDEigenschaften->isEnabled() && view->cboDVDTyp->isEnabled(),
+                 discEnabled);
+        QCOMPARE(view->txtTitel->isEnabled(), titleEnabled);
+        QCOMPARE(view->txtMediumName->isEnabled() && view->fraDVDEigenschaften->parentWidget()
+                                                         ->isEnabled(),
+                 mediumNameEnabled);
+        QCOMPARE(view->chkSchreibschutz->isEnabled(), protectEnabled);
+        QCOMPARE(view->detailsDisabled(), !titleEnabled);
+        QVERIFY(view->lblNoEntriesFound->isHidden());
+    }
+
+    void emptyGridLocksThePanel()
+    {
+        open(QStringLiteral("SELECT ID, Filmtitel FROM VideoMain WHERE ID < 0"));
+        QCOMPARE(view->Rows(), 1);
+        QVERIFY(view->detailsDisabled());
+        QVERIFY(!view->txtTitel->isEnabled());
+        QVERIFY(view->txtTitel->text().isEmpty());
+        QVERIFY(!view->lblNoEntriesFound->isHidden());
+        view->EnableGridMenueForClick();
+        QVERIFY(!view->mnuVideoDelete->isEnabled());
+        QVERIFY(view->mnuVideoNeu->isEnabled());
+    }
+
+    // The grid menu: deleting with the file only for entries on the hard
+    // disk or a network drive.
+    void gridMenu_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<bool>("withFile");
+        QTest::newRow("hard disk") << "2" << true;
+        QTest::newRow("no source") << "1" << false;
+        QTest::newRow("write-protected") << "3" << false;
+    }
+    void gridMenu()
+    {
+        QFETCH(QString, id);
+        QFETCH(bool, withFile);
+        open();
+        view->EnableFileDeleting(true);
+        selectRowOf(id);
+        view->EnableGridMenueForClick();
+        QVERIFY(view->mnuVideoDelete->isEnabled());
+        QVERIFY(view->mnuVideoDeleteEntryAndFile->isVisible());
+        QCOMPARE(view->mnuVideoDeleteEntryAndFile->isEnabled(), withFile);
+        view->EnableFileDeleting(false);
+        QVERIFY(!view->mnuVideoDeleteEntryAndFile->isVisible());
+    }
+
+    // Edits go into the entry when the user moves to another row.
+    void editsAreSavedOnRowChange()
+    {
+        open();
+        selectRowOf(QStringLiteral("2"));
+        typeInto(view->txtTitel, QStringLiteral("Brazil 2"));
+        typeInto(view->txtFilmNr, QString());
+        typeInto(view->txtDateigrösse, QStringLiteral("12345"));
+        view->cboGenre->setFocus();
+        view->cboGenre->setEditText(QStringLiteral("wELTRAUMHORROR"));
+        view->cboJahr->setEditText(QStringLiteral("2001"));
+        QVERIFY(view->dataChanged());
+        selectRowOf(QStringLiteral("1"));
+        QVERIFY(!view->dataChanged());
+        QCOMPARE(cell("SELECT Filmtitel || '|' || FilmNr || '|' || Dateigrösse FROM tblVideoMain "
+                      "WHERE ID = 2"),
+                 QStringLiteral("Brazil 2|0|12641280"));
+        QCOMPARE(cell("SELECT nVideoGenre FROM tblVideoMain WHERE ID = 2"), QStringLiteral("901"));
+        QCOMPARE(cell("SELECT j.Jahr FROM tblVideoMain m JOIN tblJahr j ON j.ID = m.nJahr WHERE "
+                      "m.ID = 2"),
+                 QStringLiteral("2001"));
+        QCOMPARE(bidirections, QStringList{"Jahr"});
+        selectRowOf(QStringLiteral("2"));
+        QCOMPARE(view->txtDateigrösse->text(), QStringLiteral("12345,00"));
+        QCOMPARE(view->txtFilmNr->text(), QString());
+    }
+
+    // Typed values that are not numbers are refused with their message.
+    void numberBoxes_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("message");
+        QTest::newRow("discs letters") << "txtAnzahlCDs" << "x" << "0" << true;
+        QTest::newRow("channels emptied") << "txtKanäle" << "" << "0" << true;
+        QTest::newRow("bitrate comma") << "txtBitrate" << "2,5" << "0" << true;
+        QTest::newRow("film number emptied") << "txtFilmNr" << "" << "" << false;
+        QTest::newRow("film number letters") << "txtFilmNr" << "a" << "" << true;
+        QTest::newRow("size 700") << "txtDateigrösse" << "700" << "700" << false;
+    }
+    void numberBoxes()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(bool, message);
+        open();
+        selectRowOf(QStringLiteral("2"));
+        auto *edit = view->findChild<QLineEdit *>(box);
+        QVERIFY(edit);
+        const int before = fixture->messages->shown.size();
+        paste(edit, typed);
+        QCOMPARE(edit->text(), shown);
+        QCOMPARE(fixture->messages->shown.size() > before, message);
+        QVERIFY(view->dataChanged());
+    }
+
+    // The release date is stored as a date or NULL; a non-date is refused
+    // and the edits stay.
+    void releaseDate_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("date") << "06.05.2004" << true << "2004-05-06";
+        QTest::newRow("zero mask") << "00.00.0000" << true << "NULL";
+        QTest::newRow("open places") << "" << true << "NULL";
+        QTest::newRow("no date") << "31.02.2004" << false << "NULL";
+    }
+    void releaseDate()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, saved);
+        QFETCH(QString, stored);
+        open();
+        typeInto(view->txtDVDVö, typed);
+        QVERIFY(view->dataChanged());
+        const int before = fixture->messages->shown.size();
+        view->SaveChanges();
+        QCOMPARE(view->dataChanged(), !saved);
+        QCOMPARE(fixture->messages->shown.size() > before, !saved);
+        QCOMPARE(cell("SELECT IFNULL(DVDVÖ, 'NULL') FROM tblVideoMain WHERE ID = 1"), stored);
+        QCOMPARE(view->currentID(), QStringLiteral("1"));
+    }
+
+    // Open places of the length count as zeros when the box is left;
+    // minutes of 60 and more are refused and count as 59.
+    void lengthBox_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<bool>("message");
+        QTest::newRow("open places") << "1" << "10:00:00" << 36000 << false;
+        QTest::newRow("full") << "013005" << "01:30:05" << 5405 << false;
+        QTest::newRow("75 minutes") << "007500" << "00:75:00" << 3540 << true;
+    }
+    void lengthBox()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(int, seconds);
+        QFETCH(bool, message);
+        open();
+        const int before = fixture->messages->shown.size();
+        view->txtLänge->setFocus();
+        view->txtLänge->selectAll();
+        QTest::keyClick(view->txtLänge, Qt::Key_Delete);
+        view->txtLänge->home(false);
+        QTest::keyClicks(view->txtLänge, typed);
+        emit view->txtLänge->editingFinished(); // the box is left
+        QCOMPARE(view->txtLänge->text(), shown);
+        QCOMPARE(view->currentEntry().Filmlänge, seconds);
+        QCOMPARE(fixture->messages->shown.size() > before, message);
+        QVERIFY(view->dataChanged());
+    }
+
+    // A lending entered in the panel is written with the entry, in its
+    // transaction: a refused lending row leaves the entry unsaved too.
+    void pendingLending_data()
+    {
+        QTest::addColumn<bool>("refuse");
+        QTest::newRow("saved") << false;
+        QTest::newRow("lending row refused") << true;
+    }
+
+    // A lending without a borrower is refused with a reason; nothing is
+    // written.
+    void pendingLendingWithoutBorrower()
+    {
+        open();
+        const QStringList before = fixture->snapshot();
+        auto lending = std::make_unique<VerleihManager>();
+        lending->setVomDate(QDate(2026, 12, 1));
+        view->setPendingLending(std::move(lending));
+        view->SaveChanges();
+        QVERIFY(view->dataChanged());
+        QCOMPARE(fixture->snapshot(), before);
+        QVERIFY(fixture->messages->shown.last().text.contains(QStringLiteral("Entleiher")));
+    }
+    void pendingLending()
+    {
+        QFETCH(bool, refuse);
+        if (refuse)
+            QVERIFY(VideoFixture::exec(g_conMainDB,
+                                       {"CREATE TRIGGER refuse BEFORE INSERT ON tblLeihhistorie "
+                                        "BEGIN SELECT RAISE(ABORT, 'refused'); END"}));
+        open();
+        const QStringList before = fixture->snapshot();
+        QVERIFY(!view->loadedLending());
+        view->cboVerliehen->setEditText(QStringLiteral("Bert"));
+        auto lending = std::make_unique<VerleihManager>();
+        lending->setVomDate(QDate(2026, 12, 1));
+        lending->setBisDate(QDate(2026, 12, 24));
+        view->setPendingLending(std::move(lending));
+        view->SaveChanges();
+        QCOMPARE(view->dataChanged(), refuse);
+        QCOMPARE(view->pendingLending() != nullptr, refuse);
+        if (refuse) {
+            QCOMPARE(fixture->snapshot(), before);
+            return;
+        }
+        QCOMPARE(cell("SELECT p.Person || '|' || h.Von || '|' || h.Bis || '|' || h.Zurück FROM "
+                      "tblLeihhistorie h JOIN tblLeiher p ON p.ID = h.nLeiher WHERE h.Kategorie = "
+                      "'Video' AND h.nGeliehen = 1"),
+                 QStringLiteral("Bert|2026-12-01|2026-12-24|0"));
+        QCOMPARE(cell("SELECT p.Person FROM tblVideoMain m JOIN tblLeiher p ON p.ID = "
+                      "m.nVerliehen WHERE m.ID = 1"),
+                 QStringLiteral("Bert"));
+        QVERIFY(bidirections.contains(QStringLiteral("Verliehen")));
+        // Loaded again, the entry shows its lending.
+        QVERIFY(view->loadedLending());
+        QCOMPARE(view->lblVerliehenAn->text(), QStringLiteral("Bert"));
+        QCOMPARE(view->lblVerliehenBis->text(), LendingDates::toShortText(QDate(2026, 12, 24)));
+    }
+
+    // Dropping files on the trailer box takes the first one's path.
+    void trailerDrop()
+    {
+        open();
+        const int logged = fixture->logEntries();
+        QMimeData text;
+        text.setText(QStringLiteral("no files"));
+        view->txtTrailer_OLEDragDrop(&text);
+        QCOMPARE(fixture->logEntries(), logged + 1);
+        QVERIFY(!view->dataChanged());
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(QStringLiteral("/media/a trailer.mov")),
+                      QUrl::fromLocalFile(QStringLiteral("/media/b.mov"))});
+        view->txtTrailer_OLEDragDrop(&data);
+        QCOMPARE(view->txtTrailer->text(), QStringLiteral("/media/a trailer.mov"));
+        QCOMPARE(view->currentEntry().Trailer, QStringLiteral("/media/a trailer.mov"));
+        QVERIFY(view->dataChanged());
+        view->SaveChanges();
+        QCOMPARE(cell("SELECT Trailer FROM tblVideoMain WHERE ID = 1"),
+                 QStringLiteral("/media/a trailer.mov"));
+    }
+
+    // A typed actor links nothing before the save: Undo drops it, a row
+    // change stores it once, letter case finds an existing one.
+    void manyValuedLists()
+    {
+        open();
+        const QString actorsBefore = cell("SELECT COUNT(*) FROM tblSchauspieler");
+        picker(VideoList::Schauspieler)->setEditText(QStringLiteral("Ian Holm"));
+        view->addToList(VideoList::Schauspieler);
+        QCOMPARE(view->listValues(VideoList::Schauspieler),
+                 (QStringList{"Ian Holm", "Sigourney Weaver", "Tom Skerritt"}));
+        QVERIFY(view->dataChanged());
+        QCOMPARE(cell("SELECT COUNT(*) FROM tblSchauspieler"), actorsBefore);
+        QCOMPARE(cell("SELECT COUNT(*) FROM tblVideoSchauspieler WHERE IDVideo = 1"),
+                 QStringLiteral("2"));
+        view->UndoChanges();
+        QVERIFY(!view->dataChanged());
+        QCOMPARE(view->listValues(VideoList::Schauspieler),
+                 (QStringList{"Sigourney Weaver", "Tom Skerritt"}));
+
+        // Known in other letter case: the existing value, no second copy.
+        picker(VideoList::Schauspieler)->setEditText(QStringLiteral("JONATHAN pryce"));
+        view->addToList(VideoList::Schauspieler);
+        picker(VideoList::Schauspieler)->setEditText(QStringLiteral("jonathan PRYCE"));
+        view->addToList(VideoList::Schauspieler);
+        picker(VideoList::Schauspieler)->setEditText(QStringLiteral("Ian Holm"));
+        view->addToList(VideoList::Schauspieler);
+        QCOMPARE(view->listValues(VideoList::Schauspieler),
+                 (QStringList{"Ian Holm", "Jonathan Pryce", "Sigourney Weaver", "Tom Skerritt"}));
+        view->removeFromList(VideoList::Schauspieler, 2);
+        view->removeAllFromList(VideoList::Regie);
+        view->removeAllFromList(VideoList::Sprache);
+        QVERIFY(view->lstListe[int(VideoList::Sprache)]->count() == 0);
+        selectRowOf(QStringLiteral("2"));
+        QCOMPARE(fixture->rows(g_conMainDB,
+                               "SELECT s.Schauspieler FROM tblVideoSchauspieler l JOIN "
+                               "tblSchauspieler s ON s.ID = l.IDSchauspieler WHERE l.IDVideo = 1 "
+                               "ORDER BY 1"),
+                 (QStringList{"Ian Holm", "Jonathan Pryce", "Tom Skerritt"}));
+        QCOMPARE(cell("SELECT COUNT(*) FROM tblSchauspieler").toInt(), actorsBefore.toInt() + 1);
+        QCOMPARE(cell("SELECT COUNT(*) FROM tblVideoSprache WHERE IDVideo = 1"),
+                 QStringLiteral("0"));
+        QCOMPARE(cell("SELECT COUNT(*) FROM tblVideoUntertitel WHERE IDVideo = 1"),
+                 QStringLiteral("1"));
+        // The new actor is offered by the picker from now on.
+        QVERIFY(picker(VideoList::Schauspieler)->findText(QStringLiteral("Ian Holm")) >= 0);
+    }
+
+    // A new language is offered to the subtitles as well, and the subtitle
+    // list keeps its values.
+    void languagesAndSubtitlesShareTheirTable()
+    {
+        open();
+        picker(VideoList::Sprache)->setEditText(QStringLiteral("Klingonisch"));
+        view->addToList(VideoList::Sprache);
+        picker(VideoList::Untertitel)->setEditText(QStringLiteral("klingonisch"));
+        view->addToList(VideoList::Untertitel);
+        view->SaveChanges();
+        QVERIFY(!view->dataChanged());
+        QCOMPARE(cell("SELECT COUNT(*) FROM tblSprache WHERE Sprache = 'Klingonisch' COLLATE "
+                      "NOCASE"),
+                 QStringLiteral("1"));
+        QVERIFY(picker(VideoList::Untertitel)->findText(QStringLiteral("Klingonisch")) >= 0);
+        QCOMPARE(view->listValues(VideoList::Untertitel),
+                 (QStringList{"Englisch", "klingonisch"}).replaceInStrings("klingonisch",
+                                                                            "Klingonisch"));
+    }
+
+    // A save that the file refuses is shown, leaves the file unchanged and
+    // keeps the entry current and changed.
+    void failedSaveKeepsTheEdits()
+    {
+        open();
+        QVERIFY(VideoFixture::exec(g_conMainDB,
+                                   {"CREATE TRIGGER refuse BEFORE INSERT ON tblVideoStudio BEGIN "
+                                    "SELECT RAISE(ABORT, 'refused'); END"}));
+        const QStringList before = fixture->snapshot();
+        typeInto(view->txtTitel, QStringLiteral("Alien 3"));
+        view->cboGenre->setEditText(QStringLiteral("Weltraumwestern"));
+        picker(VideoList::Firma)->setEditText(QStringLiteral("Fox"));
+        view->addToList(VideoList::Firma);
+        view->SaveChanges();
+        QCOMPARE(fixture->snapshot(), before);
+        QVERIFY(view->dataChanged());
+        QCOMPARE(view->currentID(), QStringLiteral("1"));
+        QCOMPARE(view->txtTitel->text(), QStringLiteral("Alien 3"));
+        QCOMPARE(fixture->messages->shown.last().icon, MessageService::Icon::Critical);
+        // Moving on does not lose them either: the cursor stays.
+        qint32 row = 0;
+        QVERIFY(view->GetRowFromID(row, QStringLiteral("2")));
+        view->SelSpezificRow(row);
+        QCOMPARE(view->currentID(), QStringLiteral("1"));
+        QCOMPARE(view->txtTitel->text(), QStringLiteral("Alien 3"));
+        QVERIFY(VideoFixture::exec(g_conMainDB, {"DROP TRIGGER refuse"}));
+        view->SaveChanges();
+        QVERIFY(!view->dataChanged());
+        QCOMPARE(cell("SELECT Filmtitel FROM tblVideoMain WHERE ID = 1"),
+                 QStringLiteral("Alien 3"));
+    }
+
+    void protectionLocksAtOnce()
+    {
+        open();
+        view->chkSchreibschutz->click();
+        QVERIFY(view->detailsDisabled());
+        QVERIFY(!view->txtTitel->isEnabled());
+        view->prgBewertungFilm->clicked(Qt::LeftButton, 10);
+        QCOMPARE(view->currentEntry().Bewertung, quint8(0));
+        view->chkSchreibschutz->click();
+        QVERIFY(view->txtTitel->isEnabled());
+        view->prgBewertungFilm->clicked(Qt::LeftButton, view->prgBewertungFilm->width());
+        QCOMPARE(view->currentEntry().Bewertung, quint8(100));
+        QCOMPARE(view->lblBewertungEinheit[0]->text(), QStringLiteral("100 %"));
+    }
+
+    // Deleting the selected rows: the write-protected one stays, a file on
+    // the hard disk goes to the trash once its entry is gone, a cancel stops
+    // after the entry in hand, the grid is read again.
+    void deleting_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<QStringList>("left");
+        QTest::newRow("all three") << false << QStringList{"3", "4"};
+        QTest::newRow("cancel after the first") << true << QStringList{"1", "3", "4"};
+        // (rows picked as 2, 3, 1: the entry with the file goes first)
+    }
+    void deleting()
+    {
+        QFETCH(bool, cancel);
+        QFETCH(QStringList, left);
+        QTemporaryDir trashHome;
+        qputenv("XDG_DATA_HOME", trashHome.path().toUtf8());
+        const QString file = trashHome.filePath(QStringLiteral("brazil.avi"));
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("film");
+        }
+        QVERIFY(VideoFixture::exec(
+            g_conMainDB, {QStringLiteral("UPDATE tblVideoMain SET Dateipfad = '%1' WHERE ID = 2")
+                              .arg(file)}));
+        open();
+        view->EnableFileDeleting(true);
+        typeInto(view->txtTitel, QStringLiteral("pending"));
+        selectRows({QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("1")});
+        // The services own the pump from here on.
+        if (cancel)
+            Services::setEvents(new CancellingPump);
+        fixture->messages->queueAnswer(Answer::Yes);
+        view->DeleteSelected(true);
+        QCOMPARE(fixture->rows(g_conMainDB, "SELECT ID FROM tblVideoMain ORDER BY ID"), left);
+        QVERIFY(!QFile::exists(file));
+        QCOMPARE(cell("SELECT COUNT(*) FROM tblVideoSchauspieler WHERE IDVideo = 2"),
+                 QStringLiteral("0"));
+        QCOMPARE(cell("SELECT COUNT(*) FROM tblVideoSchauspieler WHERE IDVideo = 3"),
+                 QStringLiteral("1"));
+        QCOMPARE(view->Rows(), left.size() + 1);
+        QCOMPARE(view->currentID(), left.first());
+        QVERIFY(!view->dataChanged());
+        qunsetenv("XDG_DATA_HOME");
+    }
+
+    void deletingSavesAnotherEntrysEdits()
+    {
+        open();
+        typeInto(view->txtTitel, QStringLiteral("Alien saved"));
+        selectRows({QStringLiteral("4")});
+        fixture->messages->queueAnswer(Answer::Yes);
+        view->DeleteSelected(false);
+        QCOMPARE(cell("SELECT Filmtitel FROM tblVideoMain WHERE ID = 1"),
+                 QStringLiteral("Alien saved"));
+        QCOMPARE(cell("SELECT COUNT(*) FROM tblVideoMain WHERE ID = 4"), QStringLiteral("0"));
+    }
+
+    // The remembered column (the first, no sort column being set) descends
+    // on the first Sort; Sort alternates there; any other column ascends,
+    // also right after a descending sort.
+    void sortTogglesOnTheRememberedColumn()
+    {
+        open();
+        auto sortOn = [this](int col) {
+            view->setCurrentCell(1, col);
+            view->Sort();
+            return view->sortOrder();
+        };
+        QCOMPARE(sortOn(1), QStringLiteral("DESC"));
+        QCOMPARE(view->currentID(), QStringLiteral("4"));
+        QCOMPARE(sortOn(1), QStringLiteral("ASC"));
+        QCOMPARE(view->currentID(), QStringLiteral("1"));
+        QCOMPARE(sortOn(1), QStringLiteral("DESC"));
+        QCOMPARE(sortOn(2), QStringLiteral("ASC"));
+        QCOMPARE(sortOn(2), QStringLiteral("DESC"));
+        QCOMPARE(sortOn(1), QStringLiteral("ASC"));
+    }
+};
+
+QTEST_MAIN(tst_VideoView)
+#include "tst_videoview.moc"
