@@ -74,9 +74,10 @@ frmAuswahllistenAufraeumen::frmAuswahllistenAufraeumen(QWidget *parent)
 
     flgDetails = new QTableWidget(0, 3, this);
     flgDetails->setObjectName(QStringLiteral("flgDetails"));
-    flgDetails->setHorizontalHeaderLabels({QStringLiteral("Auswahlliste"),
-                                           QStringLiteral("Einträge vorher"),
-                                           QStringLiteral("Einträge nachher")});
+    flgDetails->setHorizontalHeaderLabels(
+        {GetString(52020, QStringLiteral("Auswahlliste")),
+         GetString(52021, QStringLiteral("Einträge vorher")),
+         GetString(52022, QStringLiteral("Einträge nachher"))});
     flgDetails->verticalHeader()->hide();
     flgDetails->setEditTriggers(QAbstractItemView::NoEditTriggers);
     flgDetails->setSelectionBehavior(QAbstractItemView::SelectRows);

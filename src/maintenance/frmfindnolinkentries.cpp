@@ -104,8 +104,9 @@ frmFindNoLinkEntries::frmFindNoLinkEntries(QWidget *parent)
     flgFoundEntries = new QTableWidget(0, 5, this);
     flgFoundEntries->setObjectName(QStringLiteral("flgFoundEntries"));
     flgFoundEntries->setHorizontalHeaderLabels(
-        {QStringLiteral("ID"), QStringLiteral("Dateiname"), QStringLiteral("Titel"),
-         QStringLiteral("Interpret"), QStringLiteral("Dateipfad")});
+        {QStringLiteral("ID"), GetString(52023, QStringLiteral("Dateiname")),
+         GetString(52024, QStringLiteral("Titel")), GetString(52025, QStringLiteral("Interpret")),
+         GetString(52026, QStringLiteral("Dateipfad"))});
     flgFoundEntries->verticalHeader()->hide();
     flgFoundEntries->setEditTriggers(QAbstractItemView::NoEditTriggers);
     flgFoundEntries->setSelectionBehavior(QAbstractItemView::SelectRows);
