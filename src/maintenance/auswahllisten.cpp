@@ -56,8 +56,7 @@ bool count(const QString &table, qint64 &n, ErrPair &err)
 }
 
 // Runs work inside one transaction; anything that fails rolls it back.
-template<typename F>
-bool inTransaction(ErrPair &err, const QString &procedure, F work)
+template <typename F> bool inTransaction(ErrPair &err, const QString &procedure, F work)
 {
     QSqlDatabase db = mainDb();
     if (!db.transaction()) {
@@ -79,7 +78,7 @@ bool inTransaction(ErrPair &err, const QString &procedure, F work)
 QStringList fixedSourceNames()
 {
     QStringList names = {QStringLiteral("Festplatte"), QStringLiteral("Hard disk"),
-                         QStringLiteral("CD-ROM"),     QStringLiteral("DVD-ROM"),
+                         QStringLiteral("CD-ROM"), QStringLiteral("DVD-ROM"),
                          QStringLiteral("CD/DVD-ROM")};
     for (const QString *g : {&g_strDeviceTypFestplatte, &g_strDeviceTypCDROM, &g_strDeviceTypDVDROM,
                              &g_strDeviceTypCDDVDROM}) {
@@ -96,8 +95,8 @@ bool readCatalogue(const QString &key, QList<AuswahlListe> &lists, ErrPair &err)
     lists.clear();
     QSqlQuery q(mainDb());
     if (!run(q,
-             QStringLiteral("SELECT * FROM ") + ident(QStringLiteral("qry") + key +
-                                                     QStringLiteral("Auswahldaten")) +
+             QStringLiteral("SELECT * FROM ") +
+                 ident(QStringLiteral("qry") + key + QStringLiteral("Auswahldaten")) +
                  QStringLiteral(" ORDER BY VisibleTableName COLLATE ") + SqliteLayer::CollationName,
              {}, err, QStringLiteral("readCatalogue")))
         return false;
@@ -194,9 +193,9 @@ bool valueExists(const AuswahlListe &list, const QString &value, bool numeric, b
         const double number = value.toDouble(&ok);
         if (!ok) {
             err.lngErrNo = 13;
-            err.strErrDescr = Krondel::errorText(QStringLiteral("Type mismatch"), Module,
-                                                 QStringLiteral("Function"),
-                                                 QStringLiteral("valueExists"));
+            err.strErrDescr =
+                Krondel::errorText(QStringLiteral("Type mismatch"), Module,
+                                   QStringLiteral("Function"), QStringLiteral("valueExists"));
             return false;
         }
         bound = number;
@@ -272,12 +271,11 @@ bool relinkAndDelete(const AuswahlListe &list, qint64 oldId, const QVariant &new
         if (blnDelete) {
             for (const ListReference &r : refs) {
                 const QString t = ident(r.table), c = ident(r.column);
-                const QString sql = r.linkTable
-                                        ? QStringLiteral("DELETE FROM ") + t +
-                                              QStringLiteral(" WHERE ") + c + QStringLiteral(" = ?")
-                                        : QStringLiteral("UPDATE ") + t + QStringLiteral(" SET ") +
-                                              c + QStringLiteral(" = NULL WHERE ") + c +
-                                              QStringLiteral(" = ?");
+                const QString sql =
+                    r.linkTable ? QStringLiteral("DELETE FROM ") + t + QStringLiteral(" WHERE ") +
+                                      c + QStringLiteral(" = ?")
+                                : QStringLiteral("UPDATE ") + t + QStringLiteral(" SET ") + c +
+                                      QStringLiteral(" = NULL WHERE ") + c + QStringLiteral(" = ?");
                 if (!run(q, sql, {oldId}, err, proc))
                     return false;
             }
@@ -322,9 +320,9 @@ bool cleanUp(const QString &key, const AuswahlListe &list, bool blnKeepGenres, q
         // The orphan finder and the drive handling find these by key or name.
         const QStringList names = fixedSourceNames();
         sql += QStringLiteral(" AND ID NOT IN (1, 2, 5, 6) AND NOT (COALESCE(") +
-               ident(list.OrderColName) + QStringLiteral(", '') COLLATE ") + SqliteLayer::CollationName +
-               QStringLiteral(" IN (") + QStringList(names.size(), QStringLiteral("?")).join(u',') +
-               QStringLiteral("))");
+               ident(list.OrderColName) + QStringLiteral(", '') COLLATE ") +
+               SqliteLayer::CollationName + QStringLiteral(" IN (") +
+               QStringList(names.size(), QStringLiteral("?")).join(u',') + QStringLiteral("))");
         for (const QString &n : names)
             values << n;
     }

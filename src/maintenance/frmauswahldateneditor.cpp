@@ -100,7 +100,8 @@ frmAuswahldatenEditor::frmAuswahldatenEditor(QWidget *parent)
 
     fraAktionen = new QGroupBox(QStringLiteral("Aktionen:"), this);
     fraAktionen->setObjectName(QStringLiteral("fraAktionen"));
-    optRename = new QRadioButton(QStringLiteral("Aktuell gewählten Eintrag umbenennen"), fraAktionen);
+    optRename =
+        new QRadioButton(QStringLiteral("Aktuell gewählten Eintrag umbenennen"), fraAktionen);
     optRename->setObjectName(QStringLiteral("optRename"));
     optRename->setChecked(true);
     optRelinkOrDelete = new QRadioButton(
@@ -205,7 +206,8 @@ frmAuswahldatenEditor::frmAuswahldatenEditor(QWidget *parent)
         CheckUserSelection();
     });
     connect(chkDelete, &QCheckBox::toggled, this, &frmAuswahldatenEditor::CheckUserSelection);
-    connect(cmdAusfuehren, &QPushButton::clicked, this, &frmAuswahldatenEditor::cmdAusfuehren_Click);
+    connect(cmdAusfuehren, &QPushButton::clicked, this,
+            &frmAuswahldatenEditor::cmdAusfuehren_Click);
     connect(cmdClose, &QPushButton::clicked, this, &frmAuswahldatenEditor::cmdClose_Click);
 
     AppWindows::localiseForm(this);
@@ -400,10 +402,9 @@ void frmAuswahldatenEditor::cmdAusfuehren_Click()
             QLatin1Char('\n') +
             GetString(52002, QStringLiteral("Datensätze, die diesen Eintrag verwenden: %1"))
                 .arg(users);
-        if (Services::messages().show(question, MessageService::Icon::Question,
-                                      MessageService::Buttons::YesNo,
-                                      MessageService::defaultTitle(),
-                                      this) != MessageService::Answer::Yes)
+        if (Services::messages().show(
+                question, MessageService::Icon::Question, MessageService::Buttons::YesNo,
+                MessageService::defaultTitle(), this) != MessageService::Answer::Yes)
             return;
     }
     ErrPair err;
@@ -440,11 +441,12 @@ void frmAuswahldatenEditor::showFailure(const ErrPair &err, const QString &proce
 {
     Krondel::logError(err.lngErrNo, err.strErrDescr, FormName, QStringLiteral("Sub"), procedure);
     Services::messages().show(
-        MessageService::join({GetString(52003, QStringLiteral("Die Aktion ist fehlgeschlagen; "
-                                                              "die Auswahldaten sind unverändert.")),
-                              err.strErrDescr}),
-        MessageService::Icon::Critical, MessageService::Buttons::Ok,
-        MessageService::defaultTitle(), this);
+        MessageService::join(
+            {GetString(52003, QStringLiteral("Die Aktion ist fehlgeschlagen; "
+                                             "die Auswahldaten sind unverändert.")),
+             err.strErrDescr}),
+        MessageService::Icon::Critical, MessageService::Buttons::Ok, MessageService::defaultTitle(),
+        this);
 }
 
 void frmAuswahldatenEditor::cmdClose_Click()

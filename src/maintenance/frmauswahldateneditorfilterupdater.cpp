@@ -178,12 +178,9 @@ void frmAuswahldatenEditorFilterUpdater::UpdateFilters()
     }
 }
 
-bool frmAuswahldatenEditorFilterUpdater::rewriteFilters(const QString &category,
-                                                        bool privateFilters,
-                                                        const QString &columnName,
-                                                        const QString &oldValue,
-                                                        const QString &newValue, int &number,
-                                                        ErrPair &err)
+bool frmAuswahldatenEditorFilterUpdater::rewriteFilters(
+    const QString &category, bool privateFilters, const QString &columnName,
+    const QString &oldValue, const QString &newValue, int &number, ErrPair &err)
 {
     number = 0;
     const QString folder =

@@ -24,8 +24,7 @@ public:
     // Does the whole work before it returns (asking first unless the
     // do-not-ask choice is remembered).
     void Init(const QString &strAktuelleKategorie, const QString &strAktuelleAuswahlListe,
-              const QString &strOldValue, const QString &strNewValue,
-              bool blnChangeBothKategories);
+              const QString &strOldValue, const QString &strNewValue, bool blnChangeBothKategories);
 
     // Rewrites the filters of one kind below "<category>.Global" or
     // "<category>.User": every condition on the column whose value equals

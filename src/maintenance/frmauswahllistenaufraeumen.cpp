@@ -74,10 +74,9 @@ frmAuswahllistenAufraeumen::frmAuswahllistenAufraeumen(QWidget *parent)
 
     flgDetails = new QTableWidget(0, 3, this);
     flgDetails->setObjectName(QStringLiteral("flgDetails"));
-    flgDetails->setHorizontalHeaderLabels(
-        {GetString(52020, QStringLiteral("Auswahlliste")),
-         GetString(52021, QStringLiteral("Einträge vorher")),
-         GetString(52022, QStringLiteral("Einträge nachher"))});
+    flgDetails->setHorizontalHeaderLabels({GetString(52020, QStringLiteral("Auswahlliste")),
+                                           GetString(52021, QStringLiteral("Einträge vorher")),
+                                           GetString(52022, QStringLiteral("Einträge nachher"))});
     flgDetails->verticalHeader()->hide();
     flgDetails->setEditTriggers(QAbstractItemView::NoEditTriggers);
     flgDetails->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -110,9 +109,9 @@ frmAuswahllistenAufraeumen::frmAuswahllistenAufraeumen(QWidget *parent)
     connect(cmdClose, &QPushButton::clicked, this, &frmAuswahllistenAufraeumen::cmdClose_Click);
 
     AppWindows::localiseForm(this);
-    if (!ctlZintra->LoadGifFile(
-            AppFolders::resourcesFolder() + QStringLiteral("/Animation_Kompression.gif"), false,
-            true))
+    if (!ctlZintra->LoadGifFile(AppFolders::resourcesFolder() +
+                                    QStringLiteral("/Animation_Kompression.gif"),
+                                false, true))
         Krondel::logError(1234,
                           GetString(35, QStringLiteral("Fehler beim Laden des animierten Gif für "
                                                        "die Auswahllisten aufräumen - "
@@ -140,8 +139,8 @@ bool frmAuswahllistenAufraeumen::Init(const QString &strActiveTab, ErrPair &err)
     }
     const int widths[] = {1800, 1320, 1320};
     flgDetails->resizeColumnsToContents();
-    int gridWidth = 2 * flgDetails->frameWidth() + flgDetails->style()->pixelMetric(
-                                                        QStyle::PM_ScrollBarExtent);
+    int gridWidth =
+        2 * flgDetails->frameWidth() + flgDetails->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     for (int col = 0; col < 3; ++col) {
         const int w = std::max(Twips::toPixels(widths[col]), flgDetails->columnWidth(col) + 8);
         flgDetails->setColumnWidth(col, w);

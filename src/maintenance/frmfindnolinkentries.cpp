@@ -67,9 +67,9 @@ bool fail(ErrPair &err, const QSqlError &e, const QString &procedure)
 
 // The link tables of the many-valued video fields, keyed by the video.
 const char *const VideoLinkTables[] = {
-    "tblVideoBildformat", "tblVideoTonformat",        "tblVideoSprache",
-    "tblVideoUntertitel", "tblVideoSchauspieler",     "tblVideoHerstellungsland",
-    "tblVideoStudio",     "tblVideoRegisseur",        "tblVideoDrehbuch"};
+    "tblVideoBildformat", "tblVideoTonformat",    "tblVideoSprache",
+    "tblVideoUntertitel", "tblVideoSchauspieler", "tblVideoHerstellungsland",
+    "tblVideoStudio",     "tblVideoRegisseur",    "tblVideoDrehbuch"};
 
 QCheckBox *plainBox(QWidget *parent, const char *name, const QString &caption)
 {
@@ -138,13 +138,13 @@ frmFindNoLinkEntries::frmFindNoLinkEntries(QWidget *parent)
         "haben, und Sie aktuell mit dem Netzlaufwerk verbunden sind "));
     QFont plain;
     plain.setBold(false);
-    optShowEntires = new QRadioButton(QStringLiteral("Gefundene Einträge in Liste anzeigen"),
-                                      fraOptions);
+    optShowEntires =
+        new QRadioButton(QStringLiteral("Gefundene Einträge in Liste anzeigen"), fraOptions);
     optShowEntires->setObjectName(QStringLiteral("optShowEntires"));
     optShowEntires->setFont(plain);
     optShowEntires->setChecked(true);
-    optKillEntries = new QRadioButton(QStringLiteral("Gefundene Einträge automatisch löschen"),
-                                      fraOptions);
+    optKillEntries =
+        new QRadioButton(QStringLiteral("Gefundene Einträge automatisch löschen"), fraOptions);
     optKillEntries->setObjectName(QStringLiteral("optKillEntries"));
     optKillEntries->setFont(plain);
     optFindAlternatives = new QRadioButton(QStringLiteral("Passende Dateien finden"), fraOptions);
@@ -291,9 +291,8 @@ void frmFindNoLinkEntries::updateModeControls()
 
 void frmFindNoLinkEntries::cmdPath_Click()
 {
-    txtPath->setText(
-        General().BrowseForFolder(this, GetString(239, QStringLiteral("Bitte Suchordner wählen")),
-                                  QString()));
+    txtPath->setText(General().BrowseForFolder(
+        this, GetString(239, QStringLiteral("Bitte Suchordner wählen")), QString()));
 }
 
 void frmFindNoLinkEntries::ClearFoundEntries()
@@ -313,8 +312,8 @@ void frmFindNoLinkEntries::listEntry(const Entry &e)
     flgFoundEntries->setItem(row, 2, new QTableWidgetItem(orBlank(e.title)));
     flgFoundEntries->setItem(row, 3,
                              new QTableWidgetItem(blnAudio ? orBlank(e.artist) : QString()));
-    flgFoundEntries->setItem(row, 4, new QTableWidgetItem(e.path.isEmpty() ? QStringLiteral(" ")
-                                                                           : e.path));
+    flgFoundEntries->setItem(row, 4,
+                             new QTableWidgetItem(e.path.isEmpty() ? QStringLiteral(" ") : e.path));
 }
 
 void frmFindNoLinkEntries::cmdSearch_Click()
@@ -458,10 +457,9 @@ bool frmFindNoLinkEntries::run(ErrPair &err, QString &procedure)
                 GetString(52010, QStringLiteral("Es wurden %1 verwaiste Datensätze gefunden. "
                                                 "Sollen diese jetzt gelöscht werden?"))
                     .arg(orphans.size());
-            if (Services::messages().show(question, MessageService::Icon::Question,
-                                          MessageService::Buttons::YesNo,
-                                          MessageService::defaultTitle(),
-                                          this) == MessageService::Answer::Yes) {
+            if (Services::messages().show(
+                    question, MessageService::Icon::Question, MessageService::Buttons::YesNo,
+                    MessageService::defaultTitle(), this) == MessageService::Answer::Yes) {
                 QList<qint64> ids;
                 for (const Entry &e : std::as_const(orphans))
                     ids << e.id;
@@ -522,9 +520,10 @@ bool frmFindNoLinkEntries::relink(const Entry &e, const QString &fullPath,
                                   const QList<QPair<QString, QString>> &sources, ErrPair &err)
 {
     const QString type = General().GetQuellDevices(fullPath);
-    const bool optical = !type.isEmpty() && (type.compare(g_strDeviceTypDVDROM, Qt::CaseInsensitive) == 0 ||
-                                             type.compare(g_strDeviceTypCDROM, Qt::CaseInsensitive) == 0 ||
-                                             type.compare(g_strDeviceTypCDDVDROM, Qt::CaseInsensitive) == 0);
+    const bool optical =
+        !type.isEmpty() && (type.compare(g_strDeviceTypDVDROM, Qt::CaseInsensitive) == 0 ||
+                            type.compare(g_strDeviceTypCDROM, Qt::CaseInsensitive) == 0 ||
+                            type.compare(g_strDeviceTypCDDVDROM, Qt::CaseInsensitive) == 0);
     QSqlQuery q(mainDb());
     if (!optical) {
         if (!q.prepare(m_update + QStringLiteral(" WHERE ID = ?")))
@@ -542,9 +541,9 @@ bool frmFindNoLinkEntries::relink(const Entry &e, const QString &fullPath,
     }
     if (sourceId.isEmpty()) {
         err.lngErrNo = DbError::RowRefused;
-        err.strErrDescr = Krondel::errorText(
-            QStringLiteral("No source named \"%1\"").arg(type), FormName, QStringLiteral("Sub"),
-            QStringLiteral("cmdSearch_Click"));
+        err.strErrDescr =
+            Krondel::errorText(QStringLiteral("No source named \"%1\"").arg(type), FormName,
+                               QStringLiteral("Sub"), QStringLiteral("cmdSearch_Click"));
         return false;
     }
     if (!q.prepare(m_update + QStringLiteral(", MediumName = ?, nQuelle = ? WHERE ID = ?")))
@@ -563,7 +562,8 @@ bool frmFindNoLinkEntries::deleteEntries(const QList<qint64> &ids, int &deleted,
     QSqlDatabase db = mainDb();
     if (!db.transaction())
         return fail(err, db.lastError(), proc);
-    const QString table = blnAudio ? QStringLiteral("tblAudioMain") : QStringLiteral("tblVideoMain");
+    const QString table =
+        blnAudio ? QStringLiteral("tblAudioMain") : QStringLiteral("tblVideoMain");
     const QString kategorie = blnAudio ? QStringLiteral("Audio") : QStringLiteral("Video");
     QSqlQuery q(db);
     const auto abort = [&](const QSqlError &e) {
@@ -581,8 +581,8 @@ bool frmFindNoLinkEntries::deleteEntries(const QList<qint64> &ids, int &deleted,
         if (!q.next() || q.value(0).toInt() != 0)
             continue; // gone already, or read-only: it stays
         q.finish();
-        q.prepare(QStringLiteral(
-            "DELETE FROM tblLeihhistorie WHERE nGeliehen = ? AND Kategorie = ?"));
+        q.prepare(
+            QStringLiteral("DELETE FROM tblLeihhistorie WHERE nGeliehen = ? AND Kategorie = ?"));
         q.addBindValue(id);
         q.addBindValue(kategorie);
         if (!q.exec())

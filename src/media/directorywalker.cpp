@@ -21,9 +21,8 @@ bool readFolder(const QString &folder, QFileInfoList &entries, ErrPair &err)
         return false;
     }
     const QDir dir(folder);
-    entries = dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System |
-                                    QDir::NoDotAndDotDot,
-                                QDir::Name);
+    entries = dir.entryInfoList(
+        QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     return true;
 }
 

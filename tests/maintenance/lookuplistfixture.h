@@ -25,8 +25,7 @@ public:
 
     // A row of table that uses the value in column: an entry of a main
     // table, a link pair of video 1, or a lending record.
-    static bool use(const QString &table, const QString &column, qint64 valueId,
-                    qint64 entryId = 0)
+    static bool use(const QString &table, const QString &column, qint64 valueId, qint64 entryId = 0)
     {
         QSqlQuery q(QSqlDatabase::database(g_conMainDB, false));
         QString sql;

@@ -39,7 +39,8 @@ QStringList refNames(const QList<ListReference> &refs)
 void choose(frmAuswahldatenEditor &editor, const QString &list, const QString &entry)
 {
     editor.cboAuswahlliste->setCurrentText(list);
-    const QList<QListWidgetItem *> items = editor.lstAuswahldaten->findItems(entry, Qt::MatchExactly);
+    const QList<QListWidgetItem *> items =
+        editor.lstAuswahldaten->findItems(entry, Qt::MatchExactly);
     QVERIFY2(!items.isEmpty(), qPrintable(entry));
     editor.lstAuswahldaten->setCurrentItem(items.first());
 }
@@ -143,8 +144,8 @@ void TestAuswahldatenEditor::relinkAndDeleteReachEveryUser()
     editor.cmdAusfuehren->click();
     for (const QString &u : users) {
         const QString table = u.section(u'.', 0, 0), column = u.section(u'.', 1);
-        const bool link = table.startsWith(QLatin1String("tblVideo")) &&
-                          table != QLatin1String("tblVideoMain");
+        const bool link =
+            table.startsWith(QLatin1String("tblVideo")) && table != QLatin1String("tblVideoMain");
         QCOMPARE(f.valuesOf(table, column), link ? QStringList{} : QStringList{"NULL"});
     }
     QCOMPARE(f.rows(g_conMainDB,
@@ -183,9 +184,10 @@ void TestAuswahldatenEditor::rename()
     LookupListFixture f;
     QVERIFY(f.open());
     for (int i = 0; i < values.size(); ++i)
-        QVERIFY(f.addValue(QStringLiteral("tblAlbum"), QStringLiteral("Album"), 100 + i,
-                           values.at(i)));
-    QVERIFY(f.use(QStringLiteral("tblAudioMain"), QStringLiteral("nAlbum"), 100 + values.indexOf(entry)));
+        QVERIFY(
+            f.addValue(QStringLiteral("tblAlbum"), QStringLiteral("Album"), 100 + i, values.at(i)));
+    QVERIFY(f.use(QStringLiteral("tblAudioMain"), QStringLiteral("nAlbum"),
+                  100 + values.indexOf(entry)));
     ErrPair err;
     frmAuswahldatenEditor editor;
     QVERIFY(editor.Init(QStringLiteral("Audio"), err));

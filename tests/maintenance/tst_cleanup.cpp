@@ -44,8 +44,8 @@ void TestCleanup::unusedValuesGo_data()
         << QStringList{"54"};
     QTest::newRow("year of a video survives the audio clean-up")
         << "Audio" << true << "tblJahr"
-        << "Jahr" << QStringList{"9001=1901", "9002=1902"}
-        << QStringList{"tblVideoMain.nJahr=9001"} << QStringList{"9001"} << QStringList{"9002"};
+        << "Jahr" << QStringList{"9001=1901", "9002=1902"} << QStringList{"tblVideoMain.nJahr=9001"}
+        << QStringList{"9001"} << QStringList{"9002"};
     QTest::newRow("bit rate of a video survives the audio clean-up")
         << "Audio" << true << "tblAudioDatenrate"
         << "Datenrate" << QStringList{"9001=1", "9002=2"}
@@ -84,8 +84,9 @@ void TestCleanup::unusedValuesGo()
     LookupListFixture f;
     QVERIFY(f.open());
     for (const QString &v : values) {
-        QVERIFY(f.exec(g_conMainDB,
-                       {QStringLiteral("DELETE FROM %1 WHERE ID = %2").arg(table, v.section(u'=', 0, 0))}));
+        QVERIFY(f.exec(
+            g_conMainDB,
+            {QStringLiteral("DELETE FROM %1 WHERE ID = %2").arg(table, v.section(u'=', 0, 0))}));
         QVERIFY(f.addValue(table, column, v.section(u'=', 0, 0).toLongLong(), v.section(u'=', 1)));
     }
     for (const QString &u : uses) {
@@ -93,8 +94,7 @@ void TestCleanup::unusedValuesGo()
         QVERIFY(f.use(target.section(u'.', 0, 0), target.section(u'.', 1),
                       u.section(u'=', 1).toLongLong()));
     }
-    const QStringList before =
-        f.rows(g_conMainDB, QStringLiteral("SELECT COUNT(*) FROM ") + table);
+    const QStringList before = f.rows(g_conMainDB, QStringLiteral("SELECT COUNT(*) FROM ") + table);
 
     ErrPair err;
     frmAuswahllistenAufraeumen dialog;

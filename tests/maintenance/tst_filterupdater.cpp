@@ -37,8 +37,8 @@ bool addFilter(const QString &connection, const QString &node, const QList<Filte
 QStringList valuesOf(const QString &connection, const QString &node, QString *criteria = nullptr)
 {
     QSqlQuery q(QSqlDatabase::database(connection, false));
-    q.prepare(QStringLiteral(
-        "SELECT NodeFilterInXML, NodeFilter FROM tblTreeMedien WHERE NodeName = ?"));
+    q.prepare(
+        QStringLiteral("SELECT NodeFilterInXML, NodeFilter FROM tblTreeMedien WHERE NodeName = ?"));
     q.addBindValue(node);
     if (!q.exec() || !q.next())
         return {QStringLiteral("no row")};
@@ -94,18 +94,18 @@ void TestFilterUpdater::rewritesTheConditionsOnTheColumn_data()
         << "Hard Rock" << QStringList{"Hard Rock", "rock"};
     QTest::newRow("private") << true << "UserFilter_10" << QStringList{"Pop", "x"} << "pop"
                              << "Popmusik" << QStringList{"Popmusik", "x"};
-    QTest::newRow("ampersand and angle") << false << "UserFilter_01"
-                                         << QStringList{"Rock & Roll", "x"} << "Rock & Roll"
-                                         << "R&B <live>" << QStringList{"R&B <live>", "x"};
-    QTest::newRow("apostrophes") << false << "UserFilter_01"
-                                 << QStringList{"Rock 'n' Roll", "x"} << "Rock 'n' Roll"
+    QTest::newRow("ampersand and angle")
+        << false << "UserFilter_01" << QStringList{"Rock & Roll", "x"} << "Rock & Roll"
+        << "R&B <live>" << QStringList{"R&B <live>", "x"};
+    QTest::newRow("apostrophes") << false << "UserFilter_01" << QStringList{"Rock 'n' Roll", "x"}
+                                 << "Rock 'n' Roll"
                                  << "Rock'n'Roll" << QStringList{"Rock'n'Roll", "x"};
-    QTest::newRow("folder untouched") << false << "Folder_Closed" << QStringList{"Rock", "x"}
-                                      << "Rock"
-                                      << "Metal" << QStringList{"Rock", "x"};
-    QTest::newRow("other value untouched") << false << "UserFilter_01"
-                                           << QStringList{"Rockabilly", "x"} << "Rock"
-                                           << "Metal" << QStringList{"Rockabilly", "x"};
+    QTest::newRow("folder untouched")
+        << false << "Folder_Closed" << QStringList{"Rock", "x"} << "Rock"
+        << "Metal" << QStringList{"Rock", "x"};
+    QTest::newRow("other value untouched")
+        << false << "UserFilter_01" << QStringList{"Rockabilly", "x"} << "Rock"
+        << "Metal" << QStringList{"Rockabilly", "x"};
 }
 
 void TestFilterUpdater::rewritesTheConditionsOnTheColumn()
@@ -119,23 +119,23 @@ void TestFilterUpdater::rewritesTheConditionsOnTheColumn()
     LookupListFixture f;
     QVERIFY(f.open());
     const QString connection = privateFilter ? g_conUserDB : g_conMainDB;
-    const QString node = privateFilter ? QStringLiteral("Audio.User.Mine")
-                                       : QStringLiteral("Audio.Global.Mine");
+    const QString node =
+        privateFilter ? QStringLiteral("Audio.User.Mine") : QStringLiteral("Audio.Global.Mine");
     QVERIFY(addFilter(connection, node,
                       {condition(QStringLiteral("Genre"), before.at(0)),
                        condition(QStringLiteral("Titel"), before.at(1))},
                       icon));
     // The other kind of filter is left alone.
-    const QString otherNode = privateFilter ? QStringLiteral("Audio.Global.Other")
-                                            : QStringLiteral("Audio.User.Other");
+    const QString otherNode =
+        privateFilter ? QStringLiteral("Audio.Global.Other") : QStringLiteral("Audio.User.Other");
     QVERIFY(addFilter(privateFilter ? g_conMainDB : g_conUserDB, otherNode,
                       {condition(QStringLiteral("Genre"), before.at(0))}));
 
     int number = -1;
     ErrPair err;
     QVERIFY(frmAuswahldatenEditorFilterUpdater::rewriteFilters(
-        QStringLiteral("Audio"), privateFilter, QStringLiteral("Genre"), oldValue, newValue,
-        number, err));
+        QStringLiteral("Audio"), privateFilter, QStringLiteral("Genre"), oldValue, newValue, number,
+        err));
     QString criteria;
     QCOMPARE(valuesOf(connection, node, &criteria), after);
     QCOMPARE(number, after == before ? 0 : 1);

@@ -144,8 +144,8 @@ void TestLookupListWindow::renamedGenreKeepsItsFilter()
                                           "nInterpret, nMedium, nQuelle, ErfasstAm) VALUES ") +
                                QString::fromLatin1(row).chopped(1) +
                                QStringLiteral(", 0, 1, 1, 1, '2024-06-01 12:00:00')")));
-    const QString xml = FilterXml::write(
-        {FilterRow{"", "Genre", "=", "Kosmische", "", "UND", "False"}});
+    const QString xml =
+        FilterXml::write({FilterRow{"", "Genre", "=", "Kosmische", "", "UND", "False"}});
     QVERIFY(world.exec(catalogue,
                        QStringLiteral("INSERT INTO tblTreeMedien (NodeName, NodeFilter, NodeIcon, "
                                       "NodeFilterInXML) VALUES ('Audio.Global.Kraut', "
@@ -154,7 +154,8 @@ void TestLookupListWindow::renamedGenreKeepsItsFilter()
                            QStringLiteral("')")));
 
     ProgramParts::registerAll();
-    AppHooks::setViewCreator(Kategorie::Audio, [](QWidget *parent) { return new IdGridView(parent); });
+    AppHooks::setViewCreator(Kategorie::Audio,
+                             [](QWidget *parent) { return new IdGridView(parent); });
     auto *splash = new frmSplashScreen();
     splash->Form_Load();
     QVERIFY(splash->startupFinished());

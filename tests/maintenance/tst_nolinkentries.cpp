@@ -249,7 +249,8 @@ void TestNoLinkEntries::relinkToFilesFound()
     QVERIFY(touch(search + QStringLiteral("/cc/film.mkv")));
     QVERIFY(touch(search + QStringLiteral("/case.MP3")));
     QVERIFY(touch(f.dir.filePath(QStringLiteral("outside/linked.mp3"))));
-    QVERIFY(QFile::link(f.dir.filePath(QStringLiteral("outside")), search + QStringLiteral("/link")));
+    QVERIFY(
+        QFile::link(f.dir.filePath(QStringLiteral("outside")), search + QStringLiteral("/link")));
     const QString table = QStringLiteral("tblAudioMain");
     QVERIFY(addEntry(table, 1, QStringLiteral("/gone/song.mp3"), HardDisk));
     QVERIFY(addEntry(table, 2, QStringLiteral("/gone/film.mkv"), HardDisk));
@@ -272,10 +273,10 @@ void TestNoLinkEntries::relinkToFilesFound()
     General::setFolderChooser({});
     finder.cmdSearch->click();
 
-    QCOMPARE(f.rows(g_conMainDB, QStringLiteral("SELECT ID, Dateipfad FROM tblAudioMain ORDER BY ID")),
-             (QStringList{"1|" + search + "/song.mp3", "2|" + search + "/bb/deep/film.mkv",
-                          "3|/gone/case.mp3", "4|/gone/linked.mp3",
-                          "5|" + search + "/it's.mp3"}));
+    QCOMPARE(
+        f.rows(g_conMainDB, QStringLiteral("SELECT ID, Dateipfad FROM tblAudioMain ORDER BY ID")),
+        (QStringList{"1|" + search + "/song.mp3", "2|" + search + "/bb/deep/film.mkv",
+                     "3|/gone/case.mp3", "4|/gone/linked.mp3", "5|" + search + "/it's.mp3"}));
     QCOMPARE(listedIds(finder), (QStringList{"3", "4"}));
     QVERIFY(finder.chkShowFileName->isChecked());
     QCOMPARE(f.messages->shown.last().text,
@@ -290,11 +291,10 @@ void TestNoLinkEntries::opticalRelinkTakesVolumeAndSource()
     QVERIFY(touch(disc + QStringLiteral("/tracks/o'neil.flac")));
     FakeDrives drives(disc);
     DriveProbe::setInstance(&drives);
-    frmFindNoLinkEntries::setVolumeNameReader([](const QString &) {
-        return QStringLiteral("MIXED 'N' MATCHED");
-    });
-    QVERIFY(addEntry(QStringLiteral("tblVideoMain"), 1, QStringLiteral("/gone/o'neil.flac"),
-                     HardDisk));
+    frmFindNoLinkEntries::setVolumeNameReader(
+        [](const QString &) { return QStringLiteral("MIXED 'N' MATCHED"); });
+    QVERIFY(
+        addEntry(QStringLiteral("tblVideoMain"), 1, QStringLiteral("/gone/o'neil.flac"), HardDisk));
 
     frmFindNoLinkEntries finder;
     initVideo(finder);
@@ -302,10 +302,10 @@ void TestNoLinkEntries::opticalRelinkTakesVolumeAndSource()
     finder.optFindAlternatives->setChecked(true);
     finder.txtPath->setText(disc);
     finder.cmdSearch->click();
-    QCOMPARE(f.rows(g_conMainDB,
-                    QStringLiteral("SELECT Dateiname, Dateipfad, MediumName, nQuelle FROM "
-                                   "tblVideoMain")),
-             QStringList{"o'neil.flac|" + disc + "/tracks/o'neil.flac|MIXED 'N' MATCHED|1"});
+    QCOMPARE(
+        f.rows(g_conMainDB, QStringLiteral("SELECT Dateiname, Dateipfad, MediumName, nQuelle FROM "
+                                           "tblVideoMain")),
+        QStringList{"o'neil.flac|" + disc + "/tracks/o'neil.flac|MIXED 'N' MATCHED|1"});
     QCOMPARE(finder.lblInfoMessage->text(),
              QStringLiteral("Es wurden 1 verwaiste Datensätze gefunden und aktualisiert"));
 }
@@ -316,8 +316,8 @@ void TestNoLinkEntries::selectedRowsAreDeletedAfterAsking()
     QVERIFY(f.open());
     const QString table = QStringLiteral("tblAudioMain");
     for (int id = 1; id <= 3; ++id)
-        QVERIFY(addEntry(table, id, f.dir.filePath(QStringLiteral("gone/%1.mp3").arg(id)),
-                         HardDisk));
+        QVERIFY(
+            addEntry(table, id, f.dir.filePath(QStringLiteral("gone/%1.mp3").arg(id)), HardDisk));
     frmFindNoLinkEntries finder;
     initAudio(finder);
     finder.cmdSearch->click();

@@ -64,10 +64,18 @@ private slots:
         QTest::addColumn<QString>("start");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("found");
-        QTest::newRow("first subfolder in name order") << "" << "x.txt" << "a";
-        QTest::newRow("own file first") << "/b" << "x.txt" << "b/deep";
-        QTest::newRow("letter case counts") << "" << "X.TXT" << "";
-        QTest::newRow("start with a closing separator") << "/" << "h.txt" << ".hidden";
+        QTest::newRow("first subfolder in name order") << ""
+                                                       << "x.txt"
+                                                       << "a";
+        QTest::newRow("own file first") << "/b"
+                                        << "x.txt"
+                                        << "b/deep";
+        QTest::newRow("letter case counts") << ""
+                                            << "X.TXT"
+                                            << "";
+        QTest::newRow("start with a closing separator") << "/"
+                                                        << "h.txt"
+                                                        << ".hidden";
     }
     void findFile()
     {
