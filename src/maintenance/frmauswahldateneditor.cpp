@@ -335,7 +335,6 @@ void frmAuswahldatenEditor::cmdAusfuehren_Click()
     const AuswahlListe list = a2_strAuswahllisten.at(listIndex);
     const QString oldText = item->text();
     const qint64 oldId = a2_strEintraege.value(lstAuswahldaten->row(item)).first.toLongLong();
-    const bool both = sharedByBoth(list.RealTableName);
 
     if (mblnRenameMode) {
         QString newText = txtRename->text();
@@ -379,7 +378,6 @@ void frmAuswahldatenEditor::cmdAusfuehren_Click()
         }
         if (chkFilterUpdater->isChecked())
             handToFilterUpdater(oldText, newText);
-        Q_UNUSED(both);
         reloadList();
         return;
     }
