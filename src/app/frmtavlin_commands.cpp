@@ -795,8 +795,9 @@ void frmTavlin::FindNoLinkEntries()
             skippedSources() +
             QStringLiteral(") AND ((tblAudioMain.Dateiname)<>'') AND "
                            "((tblAudioMain.Dateipfad)<>''))");
-        s.strSQLDeleteStatement = QStringLiteral("DELETE FROM tblAudioMain WHERE ID = ");
-        s.strSQLUpdateStatement = QStringLiteral("UPDATE tblAudioMain SET Dateipfad = '");
+        s.strSQLDeleteStatement = QStringLiteral(
+            "DELETE FROM tblAudioMain WHERE ID = ? AND IFNULL(Schreibgeschützt, 0) = 0");
+        s.strSQLUpdateStatement = QStringLiteral("UPDATE tblAudioMain SET Dateipfad = ?");
         s.blnAudio = true;
     } else {
         s.strSQLLoadStatement =
@@ -814,8 +815,9 @@ void frmTavlin::FindNoLinkEntries()
             skippedSources() +
             QStringLiteral(") AND ((tblVideoMain.Dateiname)<>'') AND "
                            "((tblVideoMain.Dateipfad)<>''))");
-        s.strSQLDeleteStatement = QStringLiteral("DELETE FROM tblVideoMain WHERE ID = ");
-        s.strSQLUpdateStatement = QStringLiteral("UPDATE tblVideoMain SET Dateipfad = '");
+        s.strSQLDeleteStatement = QStringLiteral(
+            "DELETE FROM tblVideoMain WHERE ID = ? AND IFNULL(Schreibgeschützt, 0) = 0");
+        s.strSQLUpdateStatement = QStringLiteral("UPDATE tblVideoMain SET Dateipfad = ?");
         s.blnAudio = false;
     }
     finder(this, s);

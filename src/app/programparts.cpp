@@ -15,7 +15,10 @@
 #include "views/cover/ctlcover.h"
 #include "views/video/ctlvideo.h"
 #include "views/categorykeys.h"
+#include "maintenance/frmauswahldateneditor.h"
+#include "maintenance/frmauswahllistenaufraeumen.h"
 #include "maintenance/frmfinddublettenentries.h"
+#include "maintenance/frmfindnolinkentries.h"
 #include "maintenance/frmspaltenauswahl.h"
 
 #include <QCheckBox>
@@ -119,6 +122,46 @@ void registerColumnDialogs()
     });
 }
 
+// The lookup-list editor, its clean-up and the orphaned-entry finder.
+void registerLookupListDialogs()
+{
+    MainDialogs::setAuswahldatenEditor(
+        [](QWidget *owner, const QString &strActiveTab, ErrPair &err) {
+            frmAuswahldatenEditor dialog(owner);
+            if (!dialog.Init(strActiveTab, err))
+                return false;
+            dialog.exec();
+            return true;
+        });
+    MainDialogs::setAuswahllistenAufraeumen(
+        [](QWidget *owner, const QString &strActiveTab, ErrPair &err) {
+            frmAuswahllistenAufraeumen dialog(owner);
+            if (!dialog.Init(strActiveTab, err))
+                return false;
+            dialog.exec();
+            return true;
+        });
+    MainDialogs::setFindNoLinkEntries(
+        [](QWidget *owner, const MainDialogs::NoLinkStatements &s) {
+            frmFindNoLinkEntries dialog(owner);
+            dialog.Init(s.strSQLLoadStatement, s.strSQLCountStatement, s.strSQLDeleteStatement,
+                        s.strSQLUpdateStatement, s.blnAudio);
+            dialog.exec();
+        });
+    AppHooks::addSecondaryWindowUnloader(QStringLiteral("frmAuswahldatenEditor"), [] {
+        if (frmAuswahldatenEditor *dialog = frmAuswahldatenEditor::loadedInstance())
+            dialog->reject();
+    });
+    AppHooks::addSecondaryWindowUnloader(QStringLiteral("frmAuswahllistenAufräumen"), [] {
+        if (frmAuswahllistenAufraeumen *dialog = frmAuswahllistenAufraeumen::loadedInstance())
+            dialog->reject();
+    });
+    AppHooks::addSecondaryWindowUnloader(QStringLiteral("frmFindNoLinkEntries"), [] {
+        if (frmFindNoLinkEntries *dialog = frmFindNoLinkEntries::loadedInstance())
+            dialog->reject();
+    });
+}
+
 } // namespace
 
 namespace ProgramParts {
@@ -144,6 +187,7 @@ void registerAll()
     ctlCover::setCoverExchange(&exchange);
     AppHooks::setViewCreator(Kategorie::Cover,
                              [](QWidget *parent) -> CategoryView * { return new ctlCover(parent); });
+    registerLookupListDialogs();
 }
 
 } // namespace ProgramParts

@@ -682,9 +682,10 @@ void TestMainWindowCommands::orphanFinderStatementsRunOnTheCatalogue()
                                QStringLiteral("2")};
     QCOMPARE(found, (QList<QStringList>{expected, expected}));
     QCOMPARE(handed.at(0).strSQLDeleteStatement,
-             QStringLiteral("DELETE FROM tblAudioMain WHERE ID = "));
+             QStringLiteral(
+                 "DELETE FROM tblAudioMain WHERE ID = ? AND IFNULL(Schreibgeschützt, 0) = 0"));
     QCOMPARE(handed.at(1).strSQLUpdateStatement,
-             QStringLiteral("UPDATE tblVideoMain SET Dateipfad = '"));
+             QStringLiteral("UPDATE tblVideoMain SET Dateipfad = ?"));
 }
 
 void TestMainWindowCommands::orphanFinderRefreshesTheView()

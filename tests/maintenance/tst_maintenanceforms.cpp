@@ -5,7 +5,11 @@
 
 #include "app/windows/busywindow.h"
 #include "controls/ctlorvane.h"
+#include "maintenance/frmauswahldateneditor.h"
+#include "maintenance/frmauswahldateneditorfilterupdater.h"
+#include "maintenance/frmauswahllistenaufraeumen.h"
 #include "maintenance/frmfinddublettenentries.h"
+#include "maintenance/frmfindnolinkentries.h"
 #include "maintenance/frmspaltenauswahl.h"
 #include "maintenance/frmspaltensortierung.h"
 #include "shared/modtessaly.h"
@@ -17,6 +21,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableWidget>
 
 class TestMaintenanceForms : public QObject
 {
@@ -40,6 +45,10 @@ void TestMaintenanceForms::englishTexts()
         frmSpaltenauswahl chooser;
         frmSpaltensortierung sort;
         frmFindDublettenEntries finder;
+        frmAuswahldatenEditor editor;
+        frmAuswahldatenEditorFilterUpdater updater;
+        frmAuswahllistenAufraeumen cleanup;
+        frmFindNoLinkEntries orphans;
         QStringList unused;
         for (auto it = english->controls.cbegin(); it != english->controls.cend(); ++it) {
             if (!english->asked.contains(it.key()))
@@ -66,6 +75,20 @@ void TestMaintenanceForms::englishTexts()
         QCOMPARE(finder.cmdSearch->text(), QStringLiteral("&Start search"));
         // The compared columns under the English catalogue's names.
         QCOMPARE(frmFindDublettenEntries::tagOf(finder.chkTitel), QStringLiteral("SongTitle"));
+        QCOMPARE(editor.windowTitle(), QStringLiteral("Lookup-list editor"));
+        QVERIFY(editor.lblAttention->text().startsWith(
+            QStringLiteral("Changes of lookup values affect every record")));
+        QVERIFY(editor.lblAttention->text().contains(QStringLiteral("\nChanges cannot")));
+        QCOMPARE(editor.optRelinkOrDelete->text(),
+                 QStringLiteral("Relink and/or delete the chosen entry"));
+        QCOMPARE(updater.chkUpdatePrivateFilters->text(),
+                 QStringLiteral("Adapt private filters (optional)"));
+        QCOMPARE(cleanup.chkGenre->text(), QStringLiteral("Also delete predefined genres not in use"));
+        QCOMPARE(cleanup.flgDetails->horizontalHeaderItem(1)->text(),
+                 QStringLiteral("Entries before"));
+        QCOMPARE(orphans.optFindAlternatives->text(), QStringLiteral("Find matching files"));
+        QCOMPARE(orphans.flgFoundEntries->horizontalHeaderItem(4)->text(),
+                 QStringLiteral("File path"));
     }
     AppWindows::setFormLocaliser(nullptr);
     Services::setTextProvider(nullptr);

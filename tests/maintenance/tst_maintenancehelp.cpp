@@ -3,7 +3,11 @@
 // both languages.
 #include "maintenancefixture.h"
 
+#include "maintenance/frmauswahldateneditor.h"
+#include "maintenance/frmauswahldateneditorfilterupdater.h"
+#include "maintenance/frmauswahllistenaufraeumen.h"
 #include "maintenance/frmfinddublettenentries.h"
+#include "maintenance/frmfindnolinkentries.h"
 #include "maintenance/frmspaltenauswahl.h"
 #include "maintenance/frmspaltensortierung.h"
 #include "platform/appfolders.h"
@@ -88,6 +92,22 @@ void TestMaintenanceHelp::f1OpensThePage_data()
                                       << ""
                                       << ""
                                       << "Suche nach Dubletten.html";
+    QTest::newRow("lookup-list editor") << "editor"
+                                        << ""
+                                        << ""
+                                        << "Auswahldaten_Editor.html";
+    QTest::newRow("filter updater") << "updater"
+                                    << ""
+                                    << ""
+                                    << "Auswahldaten_FilterUpdater.html";
+    QTest::newRow("clean-up") << "cleanup"
+                              << ""
+                              << ""
+                              << "Auswahllisten_Aufräumen.html";
+    QTest::newRow("orphan finder") << "orphans"
+                                   << ""
+                                   << ""
+                                   << "Suche nach verwaisten Datensätzen.html";
 }
 
 void TestMaintenanceHelp::f1OpensThePage()
@@ -110,6 +130,14 @@ void TestMaintenanceHelp::f1OpensThePage()
         auto *s = new frmSpaltensortierung;
         w.reset(s);
         QVERIFY(s->prepare("Audio", purpose, function, "", nullptr, err));
+    } else if (window == QLatin1String("editor")) {
+        w.reset(new frmAuswahldatenEditor);
+    } else if (window == QLatin1String("updater")) {
+        w.reset(new frmAuswahldatenEditorFilterUpdater);
+    } else if (window == QLatin1String("cleanup")) {
+        w.reset(new frmAuswahllistenAufraeumen);
+    } else if (window == QLatin1String("orphans")) {
+        w.reset(new frmFindNoLinkEntries);
     } else {
         w.reset(new frmFindDublettenEntries);
     }

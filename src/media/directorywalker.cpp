@@ -1,0 +1,101 @@
+#include "media/directorywalker.h"
+
+#include "platform/services.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+bool readFolder(const QString &folder, QFileInfoList &entries, ErrPair &err)
+{
+    const QFileInfo info(folder);
+    if (!info.exists() || !info.isDir()) {
+        err.lngErrNo = DirectoryWalker::PathNotFound;
+        err.strErrDescr = QStringLiteral("Path not found: ") + folder;
+        return false;
+    }
+    if (!info.isReadable() || !info.isExecutable()) {
+        err.lngErrNo = DirectoryWalker::PermissionDenied;
+        err.strErrDescr = QStringLiteral("Permission denied: ") + folder;
+        return false;
+    }
+    const QDir dir(folder);
+    entries = dir.entryInfoList(
+        QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    return true;
+}
+
+} // namespace
+
+bool DirectoryWalker::walk(const QString &root, const FolderVisitor &visit, ErrPair &err,
+                           const QString &module)
+{
+    m_stopped = false;
+    m_wasCancelled = false;
+    err.clear();
+    if (root.isEmpty()) {
+        err.lngErrNo = PathNotFound;
+        err.strErrDescr = QStringLiteral("No folder given");
+        return false;
+    }
+    QFileInfoList entries;
+    if (!readFolder(root, entries, err))
+        return false;
+    return walkFolder(root, visit, err, module);
+}
+
+bool DirectoryWalker::walkFolder(const QString &folder, const FolderVisitor &visit, ErrPair &err,
+                                 const QString &module)
+{
+    QFileInfoList entries;
+    ErrPair readErr;
+    if (!readFolder(folder, entries, readErr)) {
+        if (readErr.lngErrNo != PermissionDenied)
+            Krondel::logError(readErr.lngErrNo, readErr.strErrDescr, module,
+                              QStringLiteral("Function"), QStringLiteral("TrackFolders"));
+        return true; // the parent goes on with its next folder
+    }
+    QStringList files;
+    QStringList folders;
+    for (const QFileInfo &e : entries) {
+        if (e.isSymLink() && e.isDir())
+            continue;
+        if (e.isDir())
+            folders << e.absoluteFilePath();
+        else
+            files << e.fileName();
+    }
+    if (visit(folder, files) == Visit::Stop) {
+        m_stopped = true;
+        return true;
+    }
+    for (const QString &sub : folders) {
+        Services::events().processEvents();
+        if (m_cancelled && m_cancelled()) {
+            m_wasCancelled = true;
+            return true;
+        }
+        walkFolder(sub, visit, err, module);
+        if (m_stopped || m_wasCancelled)
+            return true;
+    }
+    return true;
+}
+
+bool findFileInTree(const QString &root, const QString &fileName, QString &foundFolder,
+                    ErrPair &err, const std::function<bool()> &cancelled)
+{
+    foundFolder.clear();
+    DirectoryWalker walker;
+    walker.setCancelCheck(cancelled);
+    return walker.walk(
+        root,
+        [&](const QString &folder, const QStringList &files) {
+            if (!files.contains(fileName, Qt::CaseSensitive))
+                return DirectoryWalker::Visit::Continue;
+            foundFolder = folder;
+            return DirectoryWalker::Visit::Stop;
+        },
+        err);
+}

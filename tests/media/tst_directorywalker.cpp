@@ -1,0 +1,125 @@
+// The directory walker: a folder's own files before its subfolders, name
+// order, no directory links, and a cancel between folders.
+#include "media/directorywalker.h"
+
+#include "platform/services.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+bool touch(const QString &path)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly);
+}
+
+} // namespace
+
+class TestDirectoryWalker : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString root() const { return m_dir.filePath(QStringLiteral("root")); }
+
+private slots:
+    void initTestCase()
+    {
+        Services::setEvents(new CountingEventPump);
+        QVERIFY(touch(root() + "/b/deep/x.txt"));
+        QVERIFY(touch(root() + "/a/x.txt"));
+        QVERIFY(touch(root() + "/top.txt"));
+        QVERIFY(touch(root() + "/.hidden/h.txt"));
+        // A link back to the root would walk for ever.
+        QVERIFY(QFile::link(root(), root() + "/a/loop"));
+        QVERIFY(QFile::link(root() + "/top.txt", root() + "/a/file-link.txt"));
+    }
+    void cleanupTestCase() { Services::setEvents(nullptr); }
+
+    void walksDepthFirstWithoutFolderLinks()
+    {
+        QStringList seen;
+        DirectoryWalker walker;
+        ErrPair err;
+        QVERIFY(walker.walk(
+            root(),
+            [&](const QString &folder, const QStringList &files) {
+                seen << QDir(root()).relativeFilePath(folder) + ':' + files.join(',');
+                return DirectoryWalker::Visit::Continue;
+            },
+            err));
+        QCOMPARE(seen, (QStringList{".:top.txt", ".hidden:h.txt", "a:file-link.txt,x.txt",
+                                    "b:", "b/deep:x.txt"}));
+        QVERIFY(!walker.stoppedByVisitor());
+        QVERIFY(!err.isSet());
+    }
+
+    void findFile_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("found");
+        QTest::newRow("first subfolder in name order") << ""
+                                                       << "x.txt"
+                                                       << "a";
+        QTest::newRow("own file first") << "/b"
+                                        << "x.txt"
+                                        << "b/deep";
+        QTest::newRow("letter case counts") << ""
+                                            << "X.TXT"
+                                            << "";
+        QTest::newRow("start with a closing separator") << "/"
+                                                        << "h.txt"
+                                                        << ".hidden";
+    }
+    void findFile()
+    {
+        QFETCH(QString, start);
+        QFETCH(QString, name);
+        QFETCH(QString, found);
+        QString folder;
+        ErrPair err;
+        QVERIFY(findFileInTree(root() + start, name, folder, err));
+        QCOMPARE(folder.isEmpty() ? QString() : QDir(root()).relativeFilePath(folder), found);
+    }
+
+    void failsForAMissingRoot_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("missing") << QStringLiteral("/no/such/folder");
+    }
+    void failsForAMissingRoot()
+    {
+        QFETCH(QString, start);
+        QString folder;
+        ErrPair err;
+        QVERIFY(!findFileInTree(start, QStringLiteral("x.txt"), folder, err));
+        QCOMPARE(err.lngErrNo, DirectoryWalker::PathNotFound);
+    }
+
+    void cancelStopsBetweenFolders()
+    {
+        int folders = 0;
+        DirectoryWalker walker;
+        walker.setCancelCheck([&folders] { return folders >= 2; });
+        ErrPair err;
+        QVERIFY(walker.walk(
+            root(),
+            [&](const QString &, const QStringList &) {
+                ++folders;
+                return DirectoryWalker::Visit::Continue;
+            },
+            err));
+        QCOMPARE(folders, 2);
+        QVERIFY(walker.cancelled());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDirectoryWalker)
+#include "tst_directorywalker.moc"
