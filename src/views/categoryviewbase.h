@@ -23,6 +23,13 @@ class CategoryViewBase : public CategoryView
 public:
     explicit CategoryViewBase(QWidget *parent = nullptr);
 
+    // Init is InitWithValues on a statement without placeholders.
+    bool Init(const QString &strSQLStatement, ErrPair &err, bool blnDoNotUseBaseSort = false,
+              bool blnDoNotRestartDBConnection = false, bool blnIsMyDVDArea = false) override
+    {
+        return InitWithValues(strSQLStatement, {}, err, blnDoNotUseBaseSort,
+                              blnDoNotRestartDBConnection, blnIsMyDVDArea);
+    }
     void SelSpezificRow(qint32 lngRow) override;
     bool GetRowFromID(qint32 &lngRow, const QString &strID) override;
     void RestoreGridSort() override;

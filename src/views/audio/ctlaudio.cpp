@@ -729,12 +729,6 @@ QString ctlAudio::countStatement() const
     return QStringLiteral("SELECT COUNT(ID) AS [Counted] FROM tblAudioMain");
 }
 
-bool ctlAudio::Init(const QString &strSQLStatement, ErrPair &err, bool blnDoNotUseBaseSort, bool,
-                    bool)
-{
-    return InitWithValues(strSQLStatement, {}, err, blnDoNotUseBaseSort);
-}
-
 bool ctlAudio::InitWithValues(const QString &strSQLStatement, const QVariantList &values,
                               ErrPair &err, bool blnDoNotUseBaseSort, bool, bool)
 {

@@ -69,8 +69,6 @@ public:
     using BatchWizard = std::function<bool(BatchChoices &choices)>;
     static void setBatchWizard(BatchWizard wizard);
 
-    bool Init(const QString &strSQLStatement, ErrPair &err, bool blnDoNotUseBaseSort = false,
-              bool blnDoNotRestartDBConnection = false, bool blnIsMyDVDArea = false) override;
     bool InitWithValues(const QString &strSQLStatement, const QVariantList &values, ErrPair &err,
                         bool blnDoNotUseBaseSort = false, bool blnDoNotRestartDBConnection = false,
                         bool blnIsMyDVDArea = false) override;

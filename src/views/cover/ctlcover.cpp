@@ -600,12 +600,6 @@ QString ctlCover::countStatement() const
     return QStringLiteral("SELECT COUNT(ID) AS [Counted] FROM tblCover");
 }
 
-bool ctlCover::Init(const QString &strSQLStatement, ErrPair &err, bool blnDoNotUseBaseSort, bool,
-                    bool)
-{
-    return InitWithValues(strSQLStatement, {}, err, blnDoNotUseBaseSort);
-}
-
 bool ctlCover::InitWithValues(const QString &strSQLStatement, const QVariantList &values,
                               ErrPair &err, bool blnDoNotUseBaseSort, bool, bool)
 {

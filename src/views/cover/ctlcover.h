@@ -71,8 +71,6 @@ public:
     static void setFileDialogs(CoverFileDialog open, CoverFileDialog save);
     static void setInputBox(CoverInputBox box);
 
-    bool Init(const QString &strSQLStatement, ErrPair &err, bool blnDoNotUseBaseSort = false,
-              bool blnDoNotRestartDBConnection = false, bool blnIsMyDVDArea = false) override;
     bool InitWithValues(const QString &strSQLStatement, const QVariantList &values, ErrPair &err,
                         bool blnDoNotUseBaseSort = false, bool blnDoNotRestartDBConnection = false,
                         bool blnIsMyDVDArea = false) override;

@@ -892,12 +892,6 @@ QString ctlVideo::countStatement() const
     return QStringLiteral("SELECT COUNT(ID) AS [Counted] FROM tblVideoMain");
 }
 
-bool ctlVideo::Init(const QString &strSQLStatement, ErrPair &err, bool blnDoNotUseBaseSort, bool,
-                    bool)
-{
-    return InitWithValues(strSQLStatement, {}, err, blnDoNotUseBaseSort);
-}
-
 bool ctlVideo::InitWithValues(const QString &strSQLStatement, const QVariantList &values,
                               ErrPair &err, bool blnDoNotUseBaseSort, bool, bool)
 {

@@ -40,8 +40,6 @@ public:
     explicit ctlVideo(QWidget *parent = nullptr);
     ~ctlVideo() override;
 
-    bool Init(const QString &strSQLStatement, ErrPair &err, bool blnDoNotUseBaseSort = false,
-              bool blnDoNotRestartDBConnection = false, bool blnIsMyDVDArea = false) override;
     bool InitWithValues(const QString &strSQLStatement, const QVariantList &values, ErrPair &err,
                         bool blnDoNotUseBaseSort = false, bool blnDoNotRestartDBConnection = false,
                         bool blnIsMyDVDArea = false) override;
