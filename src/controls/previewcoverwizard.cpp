@@ -174,6 +174,10 @@ void PreviewCoverWizard::placeStrip()
     fraLimiter->setMinimumWidth(fraScroll->sizeHint().width());
     vScroll->setFixedHeight(rowHeight * visible);
     fraScroll->move(0, -m_scroll * rowHeight);
+    // The window takes its new height now, not at the next event.
+    fraStep1->updateGeometry();
+    if (layout())
+        layout()->activate();
 }
 
 void PreviewCoverWizard::scrollTo(int value)
