@@ -97,7 +97,8 @@ void PreviewCoverWizard::buildRow(int index)
     // "Scroll" keeps the row out of the localisation keys.
     line->setObjectName(QStringLiteral("rowScroll%1").arg(index));
     auto *grid = new QGridLayout(line);
-    grid->setContentsMargins(0, 0, 0, 0);
+    // A little air under each card, so neighbouring pictures do not touch.
+    grid->setContentsMargins(0, 0, 0, style()->pixelMetric(QStyle::PM_LayoutVerticalSpacing));
     r.styler = new QWidget(line);
     r.styler->setObjectName(QStringLiteral("XP_Styler_01"));
     auto *stylerLayout = new QVBoxLayout(r.styler);

@@ -8,6 +8,7 @@
 #include "shared/productsearch.h"
 
 #include <QApplication>
+#include <QGroupBox>
 #include <QImage>
 #include <QPushButton>
 #include <QRadioButton>
@@ -99,6 +100,8 @@ private slots:
     void endsWithoutCards();
     void failedSearchGivesTheError();
     void pictureThatIsNoPictureIsNotHandedOver();
+    void localised_data();
+    void localised();
 
 private:
     void serve(const QByteArray &document);
@@ -349,6 +352,47 @@ void TestHalvaneMiniCover::pictureThatIsNoPictureIsNotHandedOver()
     QVERIFY(record.strCDUPC.isEmpty());
     QVERIFY(m_world->logText().contains(QStringLiteral("cmdOK_Click")));
     QVERIFY(candidateFiles(folder()).isEmpty());
+}
+
+void TestHalvaneMiniCover::localised_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("frame");
+    QTest::addColumn<QString>("artist");
+    QTest::addColumn<QString>("cancel");
+    QTest::newRow("German") << "_DE" << QStringLiteral("Wählen Sie das passende Vorschaucover:")
+                            << "Interpret:" << "&Abbrechen";
+    QTest::newRow("English") << "_EN" << "Choose the matching preview cover:" << "Artist:"
+                             << "&Cancel";
+}
+
+void TestHalvaneMiniCover::localised()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, frame);
+    QFETCH(QString, artist);
+    QFETCH(QString, cancel);
+    m_world.reset();
+    m_world = std::make_unique<HalvaneWorld>(language);
+    auto control = m_world->control(QString());
+    HttpClient http;
+    Halvane::frmMiniCoverWizzard w(http);
+    QCOMPARE(w.fraStep1->title(), frame);
+    QCOMPARE(w.cmdAbort->text(), cancel);
+    w.loadRow();
+    QCOMPARE(w.caption(0, Halvane::frmMiniCoverWizzard::Interpret), artist);
+    QCOMPARE(w.caption(1, Halvane::frmMiniCoverWizzard::Interpret), artist);
+    if (qEnvironmentVariableIsSet("GRAB43")) {
+        w.loadRow();
+        for (int r = 0; r < 3; ++r) {
+            w.setValue(r, 0, QStringLiteral("Greatest Hits"));
+            w.setValue(r, 1, QStringLiteral("Some Artist"));
+            w.setValue(r, 2, QStringLiteral("15.10.2007"));
+            w.setValue(r, 3, QStringLiteral("4005939000000"));
+        }
+        w.show();
+        w.grab().save(qEnvironmentVariable("GRAB43") + QStringLiteral("/cd") + language + ".png");
+    }
 }
 
 QTEST_MAIN(TestHalvaneMiniCover)

@@ -113,6 +113,7 @@ private slots:
     void cancelLeavesTheRecordCleared();
     void brokenAnswers_data();
     void brokenAnswers();
+    void englishCaptions();
 
 private:
     QByteArray pic() const { return m_server->base().toLatin1() + "pic.png"; }
@@ -356,6 +357,48 @@ void TestDvdMiniCover::brokenAnswers()
     }
     QVERIFY(!m_env->logText().contains("SECRETKEY"));
     QVERIFY(candidateFiles().isEmpty());
+}
+
+void TestDvdMiniCover::englishCaptions()
+{
+    QTemporaryDir program;
+    QDir().mkpath(program.filePath(QStringLiteral("Language")));
+    QFile ini(program.filePath(QStringLiteral("Language.ini")));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[Language]\r\nLanguage=_EN\r\nPrefix=Control_\r\nExtension=.csv\r\n");
+    ini.close();
+    const QString built = QStringLiteral(TAVLIN_BUILD_DIR "/share/tavlin/Language/");
+    for (const char *kind : {"Control", "Menue", "String"}) {
+        const QString name = QString::fromLatin1(kind) + QStringLiteral("_brenvik_EN.csv");
+        QVERIFY(QFile::copy(built + name, program.filePath(QStringLiteral("Language/")) + name));
+    }
+    AppFolders::setProgramFolder(program.path());
+    m_control.reset();
+    m_control = std::make_unique<ctlBrenvik>();
+    {
+        Brenvik::frmMiniCoverWizzard w;
+        QCOMPARE(w.windowTitle(), QStringLiteral("Preview cover wizard"));
+        QCOMPARE(w.caption(0, Brenvik::frmMiniCoverWizzard::Laufzeit),
+                 QStringLiteral("Running time:"));
+        w.loadRow();
+        QCOMPARE(w.caption(1, Brenvik::frmMiniCoverWizzard::FSK), QStringLiteral("Rating:"));
+        if (qEnvironmentVariableIsSet("GRAB43")) {
+            w.loadRow();
+            w.show();
+            w.grab().save(qEnvironmentVariable("GRAB43") + QStringLiteral("/dvd_EN.png"));
+        }
+    }
+    m_control.reset();
+    AppFolders::setProgramFolder(QString());
+    if (qEnvironmentVariableIsSet("GRAB43")) {
+        m_control = std::make_unique<ctlBrenvik>();
+        Brenvik::frmMiniCoverWizzard w;
+        w.loadRow();
+        w.loadRow();
+        w.loadRow();
+        w.show();
+        w.grab().save(qEnvironmentVariable("GRAB43") + QStringLiteral("/dvd_DE.png"));
+    }
 }
 
 QTEST_MAIN(TestDvdMiniCover)
