@@ -113,9 +113,8 @@ bool frmMiniCoverWizzard::SearchMiniCover(const QString &strAlbumTitle,
     const QString key =
         strDeveloperToken.isEmpty() ? ProductSearch::configuredAccessKey() : strDeveloperToken;
     const QUrl request = ProductSearch::request(
-        ProductSearch::hosts(), strSearchLanguage, key,
-        ProductSearch::albumKeywords(strAlbumTitle), ProductSearch::Index::Music,
-        ProductSearch::Encoding::Utf8);
+        ProductSearch::hosts(), strSearchLanguage, key, ProductSearch::albumKeywords(strAlbumTitle),
+        ProductSearch::Index::Music, ProductSearch::Encoding::Utf8);
     m_lastRequest = ProductSearch::maskedAddress(request);
 
     bool found = false;
@@ -198,7 +197,7 @@ frmMiniCoverWizzard::Outcome frmMiniCoverWizzard::ParseSearch(const QUrl &reques
         if (k > 0)
             loadRow();
         QString file = QDir(m_folder).filePath(candidatePrefix() + QString::number(k) +
-                                                QStringLiteral(".jpg"));
+                                               QStringLiteral(".jpg"));
         QString why;
         if (!ProductSearch::downloadPicture(m_http, item.pictureUrl, file, why))
             log(ProductSearch::LoadErrorNumber, why, QStringLiteral("Function"),

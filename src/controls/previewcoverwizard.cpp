@@ -125,8 +125,8 @@ void PreviewCoverWizard::buildRow(int index)
     normal.setBold(false);
     for (int f = 0; f < fields; ++f) {
         const Caption &c = m_design.captions.at(f);
-        auto *captionLabel = new QLabel(index == 0 ? c.second : m_rows.at(0).captionLabels.at(f)->text(),
-                                        line);
+        auto *captionLabel =
+            new QLabel(index == 0 ? c.second : m_rows.at(0).captionLabels.at(f)->text(), line);
         captionLabel->setObjectName(c.first);
         captionLabel->setProperty("Index", index);
         captionLabel->setFont(normal);
@@ -168,8 +168,9 @@ void PreviewCoverWizard::placeStrip()
     const int rowHeight = rowHeightPixels();
     const int visible = qMin(int(m_rows.size()), VisibleRows);
     fraScroll->adjustSize();
-    fraScroll->resize(fraLimiter->width() > 0 ? qMax(fraLimiter->width(), fraScroll->sizeHint().width())
-                                              : fraScroll->sizeHint().width(),
+    fraScroll->resize(fraLimiter->width() > 0
+                          ? qMax(fraLimiter->width(), fraScroll->sizeHint().width())
+                          : fraScroll->sizeHint().width(),
                       rowHeight * int(m_rows.size()));
     fraLimiter->setFixedHeight(rowHeight * visible);
     fraLimiter->setMinimumWidth(fraScroll->sizeHint().width());

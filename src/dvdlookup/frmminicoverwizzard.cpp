@@ -63,8 +63,7 @@ QString noConnection(int first, int second)
 
 } // namespace
 
-frmMiniCoverWizzard::frmMiniCoverWizzard(QWidget *parent)
-    : PreviewCoverWizard(design(), parent)
+frmMiniCoverWizzard::frmMiniCoverWizzard(QWidget *parent) : PreviewCoverWizard(design(), parent)
 {
     setObjectName(Module);
     header->setFormLogo32Px(QPixmap(QStringLiteral(":/dvdlookup/brenvik.png")));
@@ -86,13 +85,10 @@ void frmMiniCoverWizzard::openHelp()
                       QStringLiteral("Sub Form_KeyUp"), this);
 }
 
-bool frmMiniCoverWizzard::SearchMiniCover(const QString &strFilmtitel,
-                                          udtBrenvik_Data_Extended &udtBrenvikDataExtended,
-                                          qint32 intSearchMode, qint32 lngOfflineDVDID,
-                                          qint32 &lngErrNo, QString &strErrDescr,
-                                          const QString &strDeveloperToken,
-                                          const QString &strMedium,
-                                          const QString &strSearchLanguage)
+bool frmMiniCoverWizzard::SearchMiniCover(
+    const QString &strFilmtitel, udtBrenvik_Data_Extended &udtBrenvikDataExtended,
+    qint32 intSearchMode, qint32 lngOfflineDVDID, qint32 &lngErrNo, QString &strErrDescr,
+    const QString &strDeveloperToken, const QString &strMedium, const QString &strSearchLanguage)
 {
     mlngOfflineDVDID = lngOfflineDVDID;
     mstrMedium = strMedium;
@@ -152,10 +148,10 @@ bool frmMiniCoverWizzard::SearchMiniCover(const QString &strFilmtitel,
     } else if (intSearchMode == mintAmazonWS) {
         const QString key =
             strDeveloperToken.isEmpty() ? ProductSearch::configuredAccessKey() : strDeveloperToken;
-        const QUrl request = ProductSearch::request(
-            ProductSearch::hosts(), mstrSearchLanguage, key,
-            ProductSearch::filmKeywords(strFilmtitel, mstrMedium), ProductSearch::Index::DVD,
-            ProductSearch::Encoding::Cp1252);
+        const QUrl request =
+            ProductSearch::request(ProductSearch::hosts(), mstrSearchLanguage, key,
+                                   ProductSearch::filmKeywords(strFilmtitel, mstrMedium),
+                                   ProductSearch::Index::DVD, ProductSearch::Encoding::Cp1252);
         m_lastRequest = ProductSearch::maskedAddress(request);
         ErrPair err;
         if (!ParseAmazonSearch(request, found, err)) {
@@ -211,7 +207,8 @@ QString frmMiniCoverWizzard::GetMiniCover(const QString &link, int row)
         ProductSearch::downloadPicture(*m_http, link, file, why);
     }
     if (!why.isEmpty())
-        logError(LoadError, why, Module, QStringLiteral("Function"), QStringLiteral("GetMiniCover"));
+        logError(LoadError, why, Module, QStringLiteral("Function"),
+                 QStringLiteral("GetMiniCover"));
     Services::events().processEvents();
     return QFile::exists(file) ? file : QString();
 }
@@ -263,12 +260,14 @@ bool frmMiniCoverWizzard::ParseBrenvikSearch(const QString &answer, bool &found,
                        : QString();
         }
         setValue(k, Filmtitel, title);
-        setValue(k, FSK, childText(film, german ? QStringLiteral("FSK") : QStringLiteral("Rating")));
+        setValue(k, FSK,
+                 childText(film, german ? QStringLiteral("FSK") : QStringLiteral("Rating")));
         const QString minutes =
             childText(film, german ? QStringLiteral("Laufzeit") : QStringLiteral("Runtime"));
         setValue(k, Laufzeit, minutes + QStringLiteral(" Min."));
         setValue(k, Genre, childText(film, QStringLiteral("Genre")));
-        setValue(k, EAN, childText(film, german ? QStringLiteral("EANCode") : QStringLiteral("Upc")));
+        setValue(k, EAN,
+                 childText(film, german ? QStringLiteral("EANCode") : QStringLiteral("Upc")));
         ++placed;
         found = true;
     }
@@ -296,8 +295,9 @@ bool frmMiniCoverWizzard::ParseAmazonSearch(const QUrl &request, bool &found, Er
     if (answer.status == ProductSearch::Answer::Status::Failed || m_folder.isEmpty()) {
         err.lngErrNo = LoadError;
         err.strErrDescr = Krondel::errorText(
-            answer.errDescr.isEmpty() ? QStringLiteral("The folder for preview covers cannot be made.")
-                                      : answer.errDescr,
+            answer.errDescr.isEmpty()
+                ? QStringLiteral("The folder for preview covers cannot be made.")
+                : answer.errDescr,
             Module, QStringLiteral("Function"), QStringLiteral("ParseAmazonSearch"));
         Krondel::logError(err.lngErrNo, err.strErrDescr, 0, Product);
         status.unload();

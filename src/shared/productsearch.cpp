@@ -206,8 +206,7 @@ Answer fetch(HttpClient &client, const QUrl &address)
     return read(result.body);
 }
 
-bool downloadPicture(HttpClient &client, const QString &link, const QString &filePath,
-                     QString &why)
+bool downloadPicture(HttpClient &client, const QString &link, const QString &filePath, QString &why)
 {
     if (QFile::exists(filePath) && !QFile::remove(filePath)) {
         why = QStringLiteral("An older picture file cannot be deleted.");

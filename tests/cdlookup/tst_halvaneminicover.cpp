@@ -153,9 +153,12 @@ void TestHalvaneMiniCover::takenWithoutShowing_data()
     QTest::addColumn<bool>("fuzzy");
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("code");
-    QTest::newRow("one card, fuzzy on") << 1 << true << "DE" << "4000000000000";
-    QTest::newRow("three cards, fuzzy off") << 3 << false << "DE" << "4000000000000";
-    QTest::newRow("english gives the UPC") << 1 << true << "EN" << "070000000000";
+    QTest::newRow("one card, fuzzy on") << 1 << true << "DE"
+                                        << "4000000000000";
+    QTest::newRow("three cards, fuzzy off") << 3 << false << "DE"
+                                            << "4000000000000";
+    QTest::newRow("english gives the UPC") << 1 << true << "EN"
+                                           << "070000000000";
 }
 
 void TestHalvaneMiniCover::takenWithoutShowing()
@@ -205,21 +208,19 @@ void TestHalvaneMiniCover::chosenInTheWizard()
     control->setSearchLanguage(QStringLiteral("DE"));
     FakeAudioHost host{*control};
     int messagesBeforeOk = 0;
-    WhenShown watch(
-        [&](Halvane::frmMiniCoverWizzard *w) {
-            QCOMPARE(w->rowCount(), cards);
-            QCOMPARE(w->value(1, Halvane::frmMiniCoverWizzard::Release),
-                     QStringLiteral("15.10.2007"));
-            // OK without a ticked card: a message, and the wizard stays.
-            w->cmdOK->click();
-            messagesBeforeOk = m_world->messages->shown.size();
-            QVERIFY(w->isVisible());
-            for (int t : ticks)
-                w->row(t).optSelection->click();
-            for (int r = 0; r < cards; ++r)
-                QCOMPARE(w->row(r).optSelection->isChecked(), r == taken);
-            w->cmdOK->click();
-        });
+    WhenShown watch([&](Halvane::frmMiniCoverWizzard *w) {
+        QCOMPARE(w->rowCount(), cards);
+        QCOMPARE(w->value(1, Halvane::frmMiniCoverWizzard::Release), QStringLiteral("15.10.2007"));
+        // OK without a ticked card: a message, and the wizard stays.
+        w->cmdOK->click();
+        messagesBeforeOk = m_world->messages->shown.size();
+        QVERIFY(w->isVisible());
+        for (int t : ticks)
+            w->row(t).optSelection->click();
+        for (int r = 0; r < cards; ++r)
+            QCOMPARE(w->row(r).optSelection->isChecked(), r == taken);
+        w->cmdOK->click();
+    });
     host.searchPreviewCover(QStringLiteral("Album"), true);
     QCOMPARE(watch.shown, 1);
     QCOMPARE(messagesBeforeOk, 1);
@@ -289,10 +290,8 @@ void TestHalvaneMiniCover::endsWithoutCards_data()
         "versuchen Sie es erneut.");
     const QString nothing =
         QStringLiteral("Es wurden keine Vorschaucover für das aktuelle Album gefunden.");
-    QTest::newRow("service error") << answer(items(2), "<Error>Invalid</Error>") << 200
-                                   << nothing;
-    QTest::newRow("no picture anywhere") << answer(item("A", "") + item("B", "")) << 200
-                                         << nothing;
+    QTest::newRow("service error") << answer(items(2), "<Error>Invalid</Error>") << 200 << nothing;
+    QTest::newRow("no picture anywhere") << answer(item("A", "") + item("B", "")) << 200 << nothing;
     QTest::newRow("not XML") << QByteArray("<html>busy") << 200 << noConnection;
     QTest::newRow("server error") << answer(items(2)) << 503 << noConnection;
 }
@@ -327,8 +326,8 @@ void TestHalvaneMiniCover::failedSearchGivesTheError()
     QVERIFY(!control->QueryMiniCover(QStringLiteral("Album"), true, no, descr));
     QCOMPARE(no, 12345);
     QVERIFY(descr.contains(QStringLiteral("(Modul frmMiniCoverWizzard - Function ParseSearch)")));
-    QVERIFY(descr.contains(
-        QStringLiteral("(Modul frmMiniCoverWizzard - Function SearchMiniCover)")));
+    QVERIFY(
+        descr.contains(QStringLiteral("(Modul frmMiniCoverWizzard - Function SearchMiniCover)")));
     QCOMPARE(m_world->messages->shown.size(), 1);
     QCOMPARE(m_world->messages->shown.first().icon, MessageService::Icon::Critical);
     QVERIFY(m_world->logText().contains(QStringLiteral("ParseSearch")));
@@ -361,8 +360,11 @@ void TestHalvaneMiniCover::localised_data()
     QTest::addColumn<QString>("artist");
     QTest::addColumn<QString>("cancel");
     QTest::newRow("German") << "_DE" << QStringLiteral("Wählen Sie das passende Vorschaucover:")
-                            << "Interpret:" << "&Abbrechen";
-    QTest::newRow("English") << "_EN" << "Choose the matching preview cover:" << "Artist:"
+                            << "Interpret:"
+                            << "&Abbrechen";
+    QTest::newRow("English") << "_EN"
+                             << "Choose the matching preview cover:"
+                             << "Artist:"
                              << "&Cancel";
 }
 

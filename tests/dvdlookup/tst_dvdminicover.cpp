@@ -76,9 +76,11 @@ QByteArray film(const QByteArray &title, const QByteArray &cover, bool german = 
                 const QByteArray &type = "1", const QByteArray &code = "4010232001234")
 {
     if (german)
-        return "<DVD><Titel>" + title + "</Titel><Coverlink>" + cover +
-               "</Coverlink><Mediatype>" + type + "</Mediatype><FSK>12</FSK><Laufzeit>95"
-               "</Laufzeit><Genre>Drama</Genre><EANCode>" + code + "</EANCode></DVD>";
+        return "<DVD><Titel>" + title + "</Titel><Coverlink>" + cover + "</Coverlink><Mediatype>" +
+               type +
+               "</Mediatype><FSK>12</FSK><Laufzeit>95"
+               "</Laufzeit><Genre>Drama</Genre><EANCode>" +
+               code + "</EANCode></DVD>";
     return "<DVD><Title>" + title + "</Title><Coverlink>" + cover + "</Coverlink><Mediatype>" +
            type + "</Mediatype><Rating>R</Rating><Runtime>95</Runtime><Genre>Drama</Genre><Upc>" +
            code + "</Upc></DVD>";
@@ -181,19 +183,20 @@ void TestDvdMiniCover::oneCandidateFromEachSource_data()
     QTest::addColumn<QString>("code");
     QTest::addColumn<QByteArray>("path");
     QTest::addColumn<bool>("asked");
-    QTest::newRow("online DE") << "Alien" << 0 << "DE" << "4010232001234"
-                               << QByteArray("/partner/tavlin/tavlin.php") << false;
-    QTest::newRow("online EN") << "Alien" << 0 << "EN" << "024543002538"
-                               << QByteArray("/Mother/xmlservice") << false;
-    QTest::newRow("offline, EN reads German names") << "Alien" << 1 << "EN" << "4010232001234"
-                                                    << QByteArray() << false;
-    QTest::newRow("offline empty, then online") << "Nothing" << 1 << "DE" << "4010232001234"
-                                                << QByteArray("/partner/tavlin/tavlin.php")
-                                                << true;
-    QTest::newRow("product search DE") << "Alien" << 2 << "DE" << "4000000000001"
-                                       << QByteArray("/onca/xml") << false;
-    QTest::newRow("product search EN") << "Alien" << 2 << "EN" << "070000000001"
-                                       << QByteArray("/onca/xml") << false;
+    QTest::newRow("online DE") << "Alien" << 0 << "DE"
+                               << "4010232001234" << QByteArray("/partner/tavlin/tavlin.php")
+                               << false;
+    QTest::newRow("online EN") << "Alien" << 0 << "EN"
+                               << "024543002538" << QByteArray("/Mother/xmlservice") << false;
+    QTest::newRow("offline, EN reads German names") << "Alien" << 1 << "EN"
+                                                    << "4010232001234" << QByteArray() << false;
+    QTest::newRow("offline empty, then online")
+        << "Nothing" << 1 << "DE"
+        << "4010232001234" << QByteArray("/partner/tavlin/tavlin.php") << true;
+    QTest::newRow("product search DE") << "Alien" << 2 << "DE"
+                                       << "4000000000001" << QByteArray("/onca/xml") << false;
+    QTest::newRow("product search EN") << "Alien" << 2 << "EN"
+                                       << "070000000001" << QByteArray("/onca/xml") << false;
 }
 
 void TestDvdMiniCover::oneCandidateFromEachSource()
@@ -280,8 +283,8 @@ void TestDvdMiniCover::rowsChosenInTheWizard()
              QStringLiteral("Sie müssen zuerst ein Vorschaucover wählen."));
     QVERIFY(host.stored);
     QCOMPARE(host.ean, QStringLiteral("1"));
-    QVERIFY(!m_server->requestsTo("/partner/tavlin/tavlin.php").first().query().contains(
-        "mediatype"));
+    QVERIFY(
+        !m_server->requestsTo("/partner/tavlin/tavlin.php").first().query().contains("mediatype"));
     QVERIFY(candidateFiles().isEmpty());
 }
 
@@ -310,12 +313,12 @@ void TestDvdMiniCover::brokenAnswers_data()
     QTest::addColumn<bool>("logged");
     const QString none =
         QStringLiteral("Es wurden keine Vorschaucover für den zu suchenden Film gefunden.");
-    QTest::newRow("DVD answer not XML") << 0 << QByteArray("<html>") << QByteArray() << true
-                                        << QString() << true;
+    QTest::newRow("DVD answer not XML")
+        << 0 << QByteArray("<html>") << QByteArray() << true << QString() << true;
     QTest::newRow("DVD errorDocument") << 0 << list("<errorDocument>x</errorDocument>")
                                        << QByteArray() << true << QString() << true;
-    QTest::newRow("DVD films without cover") << 0 << list(film("A", "") + film("B", ""))
-                                             << QByteArray() << true << none << false;
+    QTest::newRow("DVD films without cover")
+        << 0 << list(film("A", "") + film("B", "")) << QByteArray() << true << none << false;
     QTest::newRow("product search error text")
         << 2 << QByteArray() << answer(item("A", "http://p/1"), "<Error/>x") << true << none
         << false;

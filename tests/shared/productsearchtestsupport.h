@@ -34,7 +34,8 @@ inline QByteArray item(const QByteArray &title, const QByteArray &pictureUrl,
 inline QByteArray answer(const QByteArray &items, const QByteArray &errors = QByteArray())
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-           "<ItemSearchResponse xmlns=\"http://webservices.example/AWSECommerceService/2007-10-15\">"
+           "<ItemSearchResponse "
+           "xmlns=\"http://webservices.example/AWSECommerceService/2007-10-15\">"
            "<OperationRequest><RequestId>1</RequestId>" +
            (errors.isEmpty() ? QByteArray() : "<Errors>" + errors + "</Errors>") +
            "</OperationRequest><Items><TotalResults>9</TotalResults>" + items +

@@ -71,15 +71,24 @@ void TestProductSearch::albumKeywords_data()
     QTest::addColumn<QString>("keywords");
     QTest::newRow("marks and brackets") << "Greatest Hits Vol. 2 (Remastered) CD 1"
                                         << "Greatest Hits  2";
-    QTest::newRow("Volume stays") << "Volume One" << "Volume One";
-    QTest::newRow("Revolver stays") << "Revolver" << "Revolver";
-    QTest::newRow("CD10 stays") << "Hits CD10" << "Hits CD10";
-    QTest::newRow("vol any case") << "Best of VOL 3" << "Best of  3";
-    QTest::newRow("CD2 word") << "Live CD2" << "Live";
-    QTest::newRow("only brackets") << "(Live)" << "";
-    QTest::newRow("close before open") << "A) B (C" << "A) B (C";
-    QTest::newRow("first pair once") << "A (x) B (y)" << "A  B (y)";
-    QTest::newRow("close before and after") << "Best) of (Deluxe) Edition" << "Best) of  Edition";
+    QTest::newRow("Volume stays") << "Volume One"
+                                  << "Volume One";
+    QTest::newRow("Revolver stays") << "Revolver"
+                                    << "Revolver";
+    QTest::newRow("CD10 stays") << "Hits CD10"
+                                << "Hits CD10";
+    QTest::newRow("vol any case") << "Best of VOL 3"
+                                  << "Best of  3";
+    QTest::newRow("CD2 word") << "Live CD2"
+                              << "Live";
+    QTest::newRow("only brackets") << "(Live)"
+                                   << "";
+    QTest::newRow("close before open") << "A) B (C"
+                                       << "A) B (C";
+    QTest::newRow("first pair once") << "A (x) B (y)"
+                                     << "A  B (y)";
+    QTest::newRow("close before and after") << "Best) of (Deluxe) Edition"
+                                            << "Best) of  Edition";
 }
 
 void TestProductSearch::albumKeywords()
@@ -94,10 +103,18 @@ void TestProductSearch::filmKeywords_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("medium");
     QTest::addColumn<QString>("keywords");
-    QTest::newRow("blu-ray shortened") << "  Alien  " << "Blu-ray Disc" << "Alien Blu-ray";
-    QTest::newRow("all media") << "  Alien " << "ALL" << "Alien";
-    QTest::newRow("all any case") << "Alien" << "all" << "Alien";
-    QTest::newRow("dvd") << "Alien" << "DVD" << "Alien DVD";
+    QTest::newRow("blu-ray shortened") << "  Alien  "
+                                       << "Blu-ray Disc"
+                                       << "Alien Blu-ray";
+    QTest::newRow("all media") << "  Alien "
+                               << "ALL"
+                               << "Alien";
+    QTest::newRow("all any case") << "Alien"
+                                  << "all"
+                                  << "Alien";
+    QTest::newRow("dvd") << "Alien"
+                         << "DVD"
+                         << "Alien DVD";
 }
 
 void TestProductSearch::filmKeywords()
@@ -119,19 +136,23 @@ void TestProductSearch::request_data()
         "/onca/xml?Service=AWSECommerceService&AWSAccessKeyId=KEY1&Operation=ItemSearch"
         "&Version=2007-10-15&ResponseGroup=ItemAttributes,Images&SearchIndex=");
     QTest::newRow("DE german host")
-        << "DE" << "Greatest Hits" << 0 << 0
+        << "DE"
+        << "Greatest Hits" << 0 << 0
         << "http://de.example" + head + "Music&Keywords=Greatest%20Hits";
-    QTest::newRow("de lower case") << "de" << "A" << 0 << 0
-                                   << "http://de.example" + head + "Music&Keywords=A";
-    QTest::newRow("EN other host") << "EN" << "A" << 0 << 0
-                                   << "http://int.example:81" + head + "Music&Keywords=A";
+    QTest::newRow("de lower case")
+        << "de"
+        << "A" << 0 << 0 << "http://de.example" + head + "Music&Keywords=A";
+    QTest::newRow("EN other host")
+        << "EN"
+        << "A" << 0 << 0 << "http://int.example:81" + head + "Music&Keywords=A";
     QTest::newRow("utf-8") << "DE" << QStringLiteral("Bj\u00f6rk & Co") << 0 << 0
                            << "http://de.example" + head + "Music&Keywords=Bj%C3%B6rk%20%26%20Co";
     QTest::newRow("cp1252 for films")
         << "DE" << QStringLiteral("M\u00fcnchen DVD") << 1 << 1
         << "http://de.example" + head + "DVD&Keywords=M%FCnchen%20DVD";
-    QTest::newRow("empty keywords still sent") << "FR" << "" << 0 << 0
-                                               << "http://int.example:81" + head + "Music&Keywords=";
+    QTest::newRow("empty keywords still sent")
+        << "FR"
+        << "" << 0 << 0 << "http://int.example:81" + head + "Music&Keywords=";
 }
 
 void TestProductSearch::request()
@@ -156,11 +177,10 @@ void TestProductSearch::request()
 void TestProductSearch::keyIsEncodedAndMasked()
 {
     // A key with "&" cannot add keys to the request, and no log line shows it.
-    const QUrl url = ProductSearch::request({QStringLiteral("h"), QStringLiteral("h")},
-                                            QStringLiteral("DE"),
-                                            QStringLiteral("sec&Operation=Other"),
-                                            QStringLiteral("x"), ProductSearch::Index::Music,
-                                            ProductSearch::Encoding::Utf8);
+    const QUrl url =
+        ProductSearch::request({QStringLiteral("h"), QStringLiteral("h")}, QStringLiteral("DE"),
+                               QStringLiteral("sec&Operation=Other"), QStringLiteral("x"),
+                               ProductSearch::Index::Music, ProductSearch::Encoding::Utf8);
     const QUrlQuery query(url);
     QCOMPARE(query.allQueryItemValues(QStringLiteral("Operation")),
              QStringList{QStringLiteral("ItemSearch")});
@@ -181,13 +201,12 @@ void TestProductSearch::reader_data()
     for (int i = 1; i <= 8; ++i)
         eight += item("T" + QByteArray::number(i), "http://p/" + QByteArray::number(i));
     QTest::newRow("eight give five")
-        << answer(eight) << 0 << false
-        << QStringList{"T1", "T2", "T3", "T4", "T5"};
+        << answer(eight) << 0 << false << QStringList{"T1", "T2", "T3", "T4", "T5"};
     QTest::newRow("two without picture skipped")
-        << answer(item("N1", "") + item("N2", "") + eight.left(eight.indexOf("<Item>", 1) * 6))
-        << 0 << false << QStringList{"T1", "T2", "T3", "T4", "T5"};
-    QTest::newRow("none with picture") << answer(item("N1", "") + item("N2", "")) << 0 << false
-                                       << QStringList{};
+        << answer(item("N1", "") + item("N2", "") + eight.left(eight.indexOf("<Item>", 1) * 6)) << 0
+        << false << QStringList{"T1", "T2", "T3", "T4", "T5"};
+    QTest::newRow("none with picture")
+        << answer(item("N1", "") + item("N2", "")) << 0 << false << QStringList{};
     QTest::newRow("Errors text, even with items")
         << answer(item("T1", "http://p/1"), "<Error><Code>AWS.InvalidKey</Code></Error>") << 0
         << true << QStringList{};
@@ -195,8 +214,8 @@ void TestProductSearch::reader_data()
                              << QStringList{};
     QTest::newRow("truncated") << answer(eight).left(200) << 1 << false << QStringList{};
     QTest::newRow("missing Items")
-        << QByteArray("<ItemSearchResponse><OperationRequest/></ItemSearchResponse>") << 2
-        << false << QStringList{};
+        << QByteArray("<ItemSearchResponse><OperationRequest/></ItemSearchResponse>") << 2 << false
+        << QStringList{};
     QTest::newRow("other root") << QByteArray("<Other/>") << 2 << false << QStringList{};
     QTest::newRow("MediumImage without URL")
         << answer(item("T1", "http://p/1") +
@@ -225,10 +244,14 @@ void TestProductSearch::codeByLanguage_data()
 {
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("code");
-    QTest::newRow("DE") << "DE" << "4005939";
-    QTest::newRow("de") << "de" << "4005939";
-    QTest::newRow("EN") << "EN" << "0724384";
-    QTest::newRow("FR") << "FR" << "0724384";
+    QTest::newRow("DE") << "DE"
+                        << "4005939";
+    QTest::newRow("de") << "de"
+                        << "4005939";
+    QTest::newRow("EN") << "EN"
+                        << "0724384";
+    QTest::newRow("FR") << "FR"
+                        << "0724384";
 }
 
 void TestProductSearch::codeByLanguage()
@@ -247,12 +270,30 @@ void TestProductSearch::releaseDate_data()
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<QString>("date");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("german") << "." << "dd.MM.yyyy" << "2007-10-15" << "15.10.2007";
-    QTest::newRow("us short") << "/" << "M/d/yyyy" << "2007-10-15" << "10/15/2007";
-    QTest::newRow("two-digit year widened") << "." << "d.M.yy" << "2007-10-05" << "05.10.2007";
-    QTest::newRow("year only") << "." << "dd.MM.yyyy" << "2007" << "";
-    QTest::newRow("year and month") << "." << "dd.MM.yyyy" << "2007-10" << "";
-    QTest::newRow("no such day") << "." << "dd.MM.yyyy" << "2007-02-30" << "";
+    QTest::newRow("german") << "."
+                            << "dd.MM.yyyy"
+                            << "2007-10-15"
+                            << "15.10.2007";
+    QTest::newRow("us short") << "/"
+                              << "M/d/yyyy"
+                              << "2007-10-15"
+                              << "10/15/2007";
+    QTest::newRow("two-digit year widened") << "."
+                                            << "d.M.yy"
+                                            << "2007-10-05"
+                                            << "05.10.2007";
+    QTest::newRow("year only") << "."
+                               << "dd.MM.yyyy"
+                               << "2007"
+                               << "";
+    QTest::newRow("year and month") << "."
+                                    << "dd.MM.yyyy"
+                                    << "2007-10"
+                                    << "";
+    QTest::newRow("no such day") << "."
+                                 << "dd.MM.yyyy"
+                                 << "2007-02-30"
+                                 << "";
 }
 
 void TestProductSearch::releaseDate()
@@ -272,11 +313,11 @@ void TestProductSearch::fetchedAnswers_data()
     QTest::addColumn<int>("truncateAt");
     QTest::addColumn<int>("status");
     QTest::addColumn<int>("items");
-    QTest::newRow("good") << answer(item("A", "http://p/1") + item("B", "http://p/2")) << 200
-                          << -1 << 0 << 2;
+    QTest::newRow("good") << answer(item("A", "http://p/1") + item("B", "http://p/2")) << 200 << -1
+                          << 0 << 2;
     QTest::newRow("server error") << answer(item("A", "http://p/1")) << 500 << -1 << 1 << 0;
-    QTest::newRow("cut off by the server") << answer(item("A", "http://p/1")) << 200 << 40 << 1
-                                           << 0;
+    QTest::newRow("cut off by the server")
+        << answer(item("A", "http://p/1")) << 200 << 40 << 1 << 0;
     QTest::newRow("huge") << QByteArray(3 * 1024 * 1024, 'x') << 200 << -1 << 1 << 0;
 }
 
@@ -293,19 +334,17 @@ void TestProductSearch::fetchedAnswers()
     ProductSearch::setHosts({QStringLiteral("127.0.0.1:%1").arg(m_server->port()), QString()});
     HttpClient client;
     client.setMaxBytes(1024 * 1024);
-    const QUrl url = ProductSearch::request(ProductSearch::hosts(), QStringLiteral("DE"),
-                                            QStringLiteral("K"), QStringLiteral("x"),
-                                            ProductSearch::Index::Music,
-                                            ProductSearch::Encoding::Utf8);
+    const QUrl url = ProductSearch::request(
+        ProductSearch::hosts(), QStringLiteral("DE"), QStringLiteral("K"), QStringLiteral("x"),
+        ProductSearch::Index::Music, ProductSearch::Encoding::Utf8);
     const ProductSearch::Answer read = ProductSearch::fetch(client, url);
     QCOMPARE(int(read.status), status);
     QCOMPARE(read.items.size(), items);
     QCOMPARE(m_server->requestsTo("/onca/xml").size(), 1);
     // The international host is empty: nothing is sent.
-    const QUrl none = ProductSearch::request(ProductSearch::hosts(), QStringLiteral("EN"),
-                                             QStringLiteral("K"), QStringLiteral("x"),
-                                             ProductSearch::Index::Music,
-                                             ProductSearch::Encoding::Utf8);
+    const QUrl none = ProductSearch::request(
+        ProductSearch::hosts(), QStringLiteral("EN"), QStringLiteral("K"), QStringLiteral("x"),
+        ProductSearch::Index::Music, ProductSearch::Encoding::Utf8);
     QCOMPARE(int(ProductSearch::fetch(client, none).status),
              int(ProductSearch::Answer::Status::NotLoaded));
     QCOMPARE(m_server->requestsTo("/onca/xml").size(), 1);

@@ -67,13 +67,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("proposal");
-        QTest::newRow("volume") << "Greatest Hits Vol. 2" << "Greatest Hits  2";
-        QTest::newRow("inside words") << "Revolution Volume" << "Reution ume";
-        QTest::newRow("bracket") << "Best of (Remastered)" << "Best of ";
-        QTest::newRow("disc mark first") << "Live (CD 1) Bonus" << "Live  Bonus";
-        QTest::newRow("edition") << "Album (Deluxe) Edition" << "Album  Edition";
-        QTest::newRow("close before open") << "A) B (C" << "A) B (C";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("volume") << "Greatest Hits Vol. 2"
+                                << "Greatest Hits  2";
+        QTest::newRow("inside words") << "Revolution Volume"
+                                      << "Reution ume";
+        QTest::newRow("bracket") << "Best of (Remastered)"
+                                 << "Best of ";
+        QTest::newRow("disc mark first") << "Live (CD 1) Bonus"
+                                         << "Live  Bonus";
+        QTest::newRow("edition") << "Album (Deluxe) Edition"
+                                 << "Album  Edition";
+        QTest::newRow("close before open") << "A) B (C"
+                                           << "A) B (C";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void optimizeAlbumTitle()
     {
@@ -96,9 +103,9 @@ private Q_SLOTS:
 
     void chosenCoverBecomesTheEntrysPreview()
     {
-        server.on("/onca/xml",
-                  FakeHttpServer::text(ProductSearchFixture::answer(item(
-                      "Arrival", server.base().toLatin1() + "pic.png", "<EAN>7320000000001</EAN>"))));
+        server.on("/onca/xml", FakeHttpServer::text(ProductSearchFixture::answer(
+                                   item("Arrival", server.base().toLatin1() + "pic.png",
+                                        "<EAN>7320000000001</EAN>"))));
         open();
         answer = QStringLiteral("Arrival");
         QString album = QStringLiteral("Arrival");

@@ -70,15 +70,14 @@ void ctlAudio::SearchVorschaucoverOnline(QString &strAlbum, bool blnSetFuzzyMatc
     const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     const QImage picture = QImage::fromData(bytes);
     if (picture.isNull()) {
-        Krondel::logError(0,
-                          Krondel::errorText(QStringLiteral("The preview cover cannot be read."),
-                                             QStringLiteral("ctlAudio"), QStringLiteral("Sub"),
-                                             QStringLiteral("SearchVorschaucoverOnline")));
+        Krondel::logError(0, Krondel::errorText(QStringLiteral("The preview cover cannot be read."),
+                                                QStringLiteral("ctlAudio"), QStringLiteral("Sub"),
+                                                QStringLiteral("SearchVorschaucoverOnline")));
         return;
     }
     m_rec.Vorschaucover = bytes;
-    imgCoverVorschau->setPixmap(QPixmap::fromImage(picture.scaled(
-        imgCoverVorschau->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    imgCoverVorschau->setPixmap(QPixmap::fromImage(
+        picture.scaled(imgCoverVorschau->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     mblnDataChanged = true;
     LogMultiChangings(SlotVorschaucover, extended.strMiniCoverPath);
     if (!extended.strCDUPC.isEmpty())
