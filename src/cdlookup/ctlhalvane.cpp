@@ -1,5 +1,6 @@
 #include "cdlookup/halvane.h"
 
+#include "cdlookup/frmminicoverwizzard.h"
 #include "cdlookup/halvaneforms.h"
 #include "cdlookup/halvanestate.h"
 #include "cdlookup/halvanetexts.h"
@@ -214,11 +215,23 @@ void ctlHalvane::ClearExtendedUDT()
     m->mudtCDDBDataExtended = udtCDDB_Data_Extended();
 }
 
-bool ctlHalvane::QueryMiniCover(const QString &, bool, qint32 &, QString &)
+bool ctlHalvane::QueryMiniCover(const QString &strAlbumTitle, bool blnSearchAudioCDCover,
+                                qint32 &lngErrNo, QString &strErrDescr)
 {
     ClearExtendedUDT();
     if (m->searchLanguage.isEmpty())
         m->searchLanguage = QStringLiteral("DE");
+    // Each search starts from the designed window with one card.
+    Halvane::frmMiniCoverWizzard wizard(http());
+    ErrPair err;
+    if (wizard.SearchMiniCover(strAlbumTitle, m->mudtCDDBDataExtended, m->developerToken, m->fuzzy,
+                               blnSearchAudioCDCover, err.lngErrNo, err.strErrDescr,
+                               m->searchLanguage))
+        return true;
+    handle(Raised{err.lngErrNo, err.strErrDescr}, err, QStringLiteral("Function"),
+           QStringLiteral("QueryMiniCover"));
+    lngErrNo = err.lngErrNo;
+    strErrDescr = err.strErrDescr;
     return false;
 }
 

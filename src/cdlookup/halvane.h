@@ -95,9 +95,9 @@ public:
     bool QueryCDDB(const QString &strCDROM_Letter, bool blnDirectInsert = false);
     bool QueryCDDB(const QString &strCDROM_Letter, bool blnDirectInsert, qint32 &lngErrNo,
                    QString &strErrDescr);
-    // The preview-cover wizard is not part of this control yet: the search
-    // empties the extended record, fills the search language and returns
-    // False without an error.
+    // Empties the extended record and runs the preview-cover wizard for the
+    // album title; a chosen cover then stands in CDDBDataExtended. False
+    // with the error pair after a failed search.
     bool QueryMiniCover(const QString &strAlbumTitle, bool blnSearchAudioCDCover, qint32 &lngErrNo,
                         QString &strErrDescr);
     void ClearExtendedUDT();

@@ -6,4 +6,5 @@
 #include "controls/ctlorvane.h"
 #include "controls/ctlzintra.h"
 #include "controls/frminfo.h"
+#include "controls/previewcoverwizard.h"
 #include "controls/propertybag.h"

@@ -1,15 +1,13 @@
 #include "dvdlookup/brenviktext.h"
 
 #include "dvdlookup/brenvikglobals.h"
+#include "shared/localedate.h"
 
 #include <QDate>
 #include <QLocale>
 #include <QRegularExpression>
 
 namespace {
-
-QString g_separator;
-QString g_pattern;
 
 void replaceAll(QString &text, const QString &find, const QString &with)
 {
@@ -22,39 +20,6 @@ QString fromUnicode(std::initializer_list<char16_t> codes)
     for (const char16_t c : codes)
         s += QChar(c);
     return s;
-}
-
-// The short-date pattern of the user's locale in the system's own letters
-// and its separator: the first character that is not a pattern letter.
-void localePattern(QString &separator, QString &pattern)
-{
-    if (!g_pattern.isEmpty() || !g_separator.isEmpty()) {
-        separator = g_separator;
-        pattern = g_pattern;
-        return;
-    }
-    pattern = QLocale::system().dateFormat(QLocale::ShortFormat);
-    separator.clear();
-    for (const QChar c : pattern) {
-        if (!c.isLetter()) {
-            separator = QString(c);
-            break;
-        }
-    }
-}
-
-QString buildDate(const QString &year, const QString &month, const QString &day)
-{
-    const BrenvikText::DateFormat format = BrenvikText::GetSystemDateFormat();
-    QString result = format.pattern;
-    replaceAll(result, QStringLiteral("yyyy"), year);
-    replaceAll(result, QStringLiteral("dd"), day);
-    replaceAll(result, QStringLiteral("MM"), month);
-    // Only what the pattern itself produces for a real date is a date.
-    const QDate parsed = QDate::fromString(result, format.pattern);
-    if (!parsed.isValid() || parsed.toString(format.pattern) != result)
-        return {};
-    return result;
 }
 
 } // namespace
@@ -122,48 +87,31 @@ QString ReplaceLineBreakes(QString &text)
 
 DateFormat widenDateFormat(const QString &separator, const QString &rawPattern)
 {
-    // Month and weekday names (MMM, dddd) would take the digits apart;
-    // the short date is written in digits.
-    QString pattern = rawPattern;
-    pattern.replace(QRegularExpression(QStringLiteral("M{3,}")), QStringLiteral("MM"));
-    pattern.replace(QRegularExpression(QStringLiteral("d{3,}")), QStringLiteral("dd"));
-    if (!pattern.contains(QStringLiteral("MM"), Qt::CaseInsensitive))
-        pattern.replace(QStringLiteral("M"), QStringLiteral("MM"), Qt::CaseInsensitive);
-    if (!pattern.contains(QStringLiteral("dd"), Qt::CaseInsensitive))
-        pattern.replace(QStringLiteral("d"), QStringLiteral("dd"), Qt::CaseInsensitive);
-    if (!pattern.contains(QStringLiteral("yyyy"), Qt::CaseInsensitive))
-        pattern.replace(QStringLiteral("yy"), QStringLiteral("yyyy"), Qt::CaseInsensitive);
-    if (pattern.isEmpty() || separator.isEmpty())
-        return {QStringLiteral("."), QStringLiteral("dd.MM.yyyy")};
-    return {separator, pattern};
+    const LocaleDate::DateFormat f = LocaleDate::widenDateFormat(separator, rawPattern);
+    return {f.separator, f.pattern};
 }
 
 DateFormat GetSystemDateFormat()
 {
-    QString separator;
-    QString pattern;
-    localePattern(separator, pattern);
-    return widenDateFormat(separator, pattern);
+    const LocaleDate::DateFormat f = LocaleDate::GetSystemDateFormat();
+    return {f.separator, f.pattern};
 }
 
 void setLocaleDateFormat(const QString &separator, const QString &pattern)
 {
-    g_separator = separator;
-    g_pattern = pattern;
+    LocaleDate::setLocaleDateFormat(separator, pattern);
 }
 
 QString GetLocaleDateFromGerman(const QString &date)
 {
     if (date.size() != 10)
         return {};
-    return buildDate(date.mid(6, 4), date.mid(3, 2), date.mid(0, 2));
+    return LocaleDate::buildDate(date.mid(6, 4), date.mid(3, 2), date.mid(0, 2));
 }
 
 QString GetLocaleDateFromUS(const QString &date)
 {
-    if (date.size() != 10)
-        return {};
-    return buildDate(date.mid(0, 4), date.mid(5, 2), date.mid(8, 2));
+    return LocaleDate::GetLocaleDateFromYYYYMMDD(date);
 }
 
 QString reformatLocaleDate(const QString &date)

@@ -2,6 +2,7 @@
 
 #include "controls/frminfo.h"
 #include "dvdlookup/brenvikglobals.h"
+#include "dvdlookup/frmminicoverwizzard.h"
 #include "dvdlookup/frmsearch.h"
 #include "errlog/krondel.h"
 
@@ -102,6 +103,32 @@ bool ctlBrenvik::SearchBrenvik(const QString &strFilmtitel, bool blnSearchOfflin
             *strErrDescr = description;
     }
     return taken;
+}
+
+bool ctlBrenvik::SearchMiniCover(const QString &strFilmtitel, qint32 intSearchMode,
+                                 qint32 lngOfflineDVDID, qint32 *lngErrNo, QString *strErrDescr,
+                                 const QString &strMedium)
+{
+    if (m_searchLanguage.isEmpty())
+        setSearchLanguage(QStringLiteral("DE"));
+    ErrPair err;
+    bool ok = false;
+    {
+        Brenvik::frmMiniCoverWizzard wizard(window());
+        ok = wizard.SearchMiniCover(strFilmtitel, m_dataExtended, intSearchMode, lngOfflineDVDID,
+                                    err.lngErrNo, err.strErrDescr, m_developerToken, strMedium,
+                                    m_searchLanguage);
+    }
+    if (!ok) {
+        const QString description = Krondel::errorText(
+            err.strErrDescr, Module, QStringLiteral("Function"), QStringLiteral("SearchMiniCover"));
+        Krondel::logError(err.lngErrNo, description, 0, Brenvik::Product);
+        if (lngErrNo)
+            *lngErrNo = err.lngErrNo;
+        if (strErrDescr)
+            *strErrDescr = description;
+    }
+    return ok;
 }
 
 void ctlBrenvik::KomponentAnalyse()

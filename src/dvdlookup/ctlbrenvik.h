@@ -96,6 +96,14 @@ public:
                        QString *strErrDescr = nullptr,
                        const QString &strMedium = QStringLiteral("DVD"));
 
+    // Runs the preview-cover wizard for a film title or code; the chosen
+    // picture and code then stand in BrenvikDataExtended(), which is cleared
+    // first. False with the error pair after a failed search.
+    bool SearchMiniCover(const QString &strFilmtitel, qint32 intSearchMode = mintOnlineBrenvik,
+                         qint32 lngOfflineDVDID = -1, qint32 *lngErrNo = nullptr,
+                         QString *strErrDescr = nullptr,
+                         const QString &strMedium = QStringLiteral("DVD"));
+
     // Appends the component's analysis to the analysis file.
     void KomponentAnalyse();
     // The components' about box, modal.

@@ -495,7 +495,11 @@ private Q_SLOTS:
         QCOMPARE(c.CDDBData().strAlbumName, QString());
         qint32 no = 0;
         QString descr;
-        QVERIFY(!c.QueryMiniCover(QStringLiteral("Album"), true, no, descr));
+        // Without a product-search host nothing is sent: the search ends
+        // with the no-connection message and no error.
+        QVERIFY(c.QueryMiniCover(QStringLiteral("Album"), true, no, descr));
+        QCOMPARE(no, 0);
+        QCOMPARE(w.messages->shown.size(), 1);
         QCOMPARE(c.SearchLanguage(), QStringLiteral("DE"));
         QVERIFY(!c.CDDBDataExtended().blnLoaded);
         QCOMPARE(mintCDDBTrackArrayZahl + 1, 4);

@@ -159,6 +159,14 @@ public:
     // The settings dialog the drive check opens (unset: frmEinstellungen).
     static void setSettingsDialog(std::function<void()> dialog);
 
+    // The web search for the current entry's preview cover: asks for the
+    // search text (proposed: the album title shortened), runs the CD
+    // look-up's preview-cover wizard and takes the chosen picture and code.
+    void SearchVorschaucoverOnline(QString &strAlbum, bool blnSetFuzzyMatch,
+                                   bool blnFuzzyMatchEnabled);
+    // The input box of the search text (unset: a real one); "" is cancel.
+    static void setAlbumPrompt(std::function<QString(const QString &proposal)> prompt);
+
     // Length conversions of the length field.
     qint32 GetSeconds(const QString &strTime);
     static QString GetTime(qint32 lngSeconds);

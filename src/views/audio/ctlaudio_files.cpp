@@ -255,8 +255,6 @@ void ctlAudio::buildFileMenus()
         action(mnuVorschaucover, "mnuVorschaucoverAdd", QStringLiteral("Vorschaucover auswählen"));
     mnuVorschaucoverSearchOnline = action(mnuVorschaucover, "mnuVorschaucoverSearchOnline",
                                           QStringLiteral("Vorschaucover online suchen"));
-    // The online search comes with the audio-CD look-up.
-    mnuVorschaucoverSearchOnline->setEnabled(false);
     mnuVorschaucover->addSeparator();
     mnuVorschaucoverDelete =
         action(mnuVorschaucover, "mnuVorschaucoverDelete", QStringLiteral("Vorschaucover löschen"));
@@ -323,6 +321,11 @@ void ctlAudio::connectFileHandlers()
     fraCoververknüpfung->installEventFilter(this);
     connect(mnuVorschaucoverAdd, &QAction::triggered, this,
             [this] { mnuVorschaucoverAdd_Click(); });
+    connect(mnuVorschaucoverSearchOnline, &QAction::triggered, this, [this] {
+        QString album = cboAlbum->currentText();
+        bool fuzzy = true;
+        SearchVorschaucoverOnline(album, fuzzy, fuzzy);
+    });
     connect(mnuVorschaucoverDelete, &QAction::triggered, this,
             [this] { mnuVorschaucoverDelete_Click(); });
     imgCoverVorschau->installEventFilter(this);
