@@ -11,6 +11,7 @@
 #include "lending/frmverleiherinnerung.h"
 #include "lending/frmverleihhistorie.h"
 #include "views/audio/ctlaudio.h"
+#include "views/dvdarchive/ctldvdarchiv.h"
 #include "views/categorykeys.h"
 #include "maintenance/frmfinddublettenentries.h"
 #include "maintenance/frmspaltenauswahl.h"
@@ -101,6 +102,9 @@ void registerAll()
     MainDialogs::setVerleihHistorie(&frmVerleihHistorie::showHistory);
     AppHooks::setViewCreator(Kategorie::Audio,
                              [](QWidget *parent) -> CategoryView * { return new ctlAudio(parent); });
+    AppHooks::setViewCreator(Kategorie::DVDArchiv, [](QWidget *parent) -> CategoryView * {
+        return new ctlDVDArchiv(parent);
+    });
     registerColumnDialogs();
 }
 
