@@ -18,6 +18,7 @@
 #include <QTableView>
 #include <QTextBrowser>
 #include <QtTest>
+#include <memory>
 
 namespace {
 
@@ -130,6 +131,12 @@ private slots:
     void failedSaveStaysPending();
     void failedLoadLocksThePanel();
     void undoAndWriteProtection();
+    void takeOver_data();
+    void takeOver();
+    void takeOverTwiceAndMissingRows();
+    void ownEntries();
+    void handedToTheVideoView();
+    void refreshFromTheArchive();
 };
 
 // What the checks of the archive file make of each kind of file.
@@ -672,6 +679,258 @@ void TestDVDArchivView::undoAndWriteProtection()
     QCOMPARE(f.cell(QStringLiteral("SELECT Bemerkung, Schreibgeschützt FROM tblDVDArchivMain "
                                    "WHERE ID = 1000001")),
              QStringLiteral("drei|-1"));
+}
+
+namespace {
+
+// An archive with disc 4711, the view on it, and a main window stand-in
+// that answers the request for My DVDs by showing them.
+struct TakeOverWorld
+{
+    ArchivFixture f;
+    std::unique_ptr<ctlDVDArchiv> view;
+    QString archiveTitle;
+    int coverRequests = 0;
+    QString coverName;
+
+    bool setUp(const QString &coverAnswer = QString())
+    {
+        if (!f.openCatalogue())
+            return false;
+        const QString file =
+            f.makeArchive(QStringLiteral("DVD-Archiv.db"), Schema::Language::German);
+        if (file.isEmpty() ||
+            !ArchivFixture::onFile(
+                file, {QStringLiteral("UPDATE tblDVDArchivMain SET ID = 4711, Titel = 'Tom & "
+                                      "Jerry', Originaltitel = 'Cat and Mouse' WHERE ID = "
+                                      "(SELECT MIN(ID) FROM tblDVDArchivMain)")}))
+            return false;
+        g_objUser->setDVDArchivDBPath(file);
+        g_objUser->setDVDArchivManagesDVDModule(1);
+        g_objUser->setNewDVDArchivAutoCreateCover(true);
+        g_objUser->setAutoCreateDVDArchivNumbers(true);
+        g_objUser->setAutoCreateDVDArchivNumbersFromBlocks(false);
+        if (!ArchivFixture::exec(g_conMainDB,
+                                 {"INSERT INTO tblCover (ID, Name) VALUES (77, 'Hülle')"}))
+            return false;
+        view = std::make_unique<ctlDVDArchiv>();
+        QObject::connect(view.get(), &CategoryView::SelectSpecialTreeNode, view.get(),
+                         [this](QString &node, QString &) {
+                             if (node == QLatin1String("DVDArchiv.MyDVDs")) {
+                                 ErrPair e;
+                                 view->Init(QString::fromLatin1(MyDVDs), e, false, true, true);
+                             }
+                         });
+        QObject::connect(view.get(), &CategoryView::CreateCover, view.get(),
+                         [this, coverAnswer](QString &, QString &, QString &id, QString &name,
+                                             bool &ok) {
+                             ++coverRequests;
+                             coverName = name;
+                             ok = !coverAnswer.isEmpty();
+                             id = coverAnswer;
+                         });
+        ErrPair err;
+        if (!view->Init(QString::fromLatin1(MyDVDs), err))
+            return false;
+        return selectID(*view, QStringLiteral("4711"));
+    }
+};
+
+} // namespace
+
+void TestDVDArchivView::takeOver_data()
+{
+    QTest::addColumn<bool>("numbers");
+    QTest::addColumn<bool>("fromBlocks");
+    QTest::addColumn<int>("blockNumber"); // 0: the block is used up
+    QTest::addColumn<QString>("filmNr");
+
+    QTest::newRow("next film number") << true << false << 0 << "13";
+    QTest::newRow("no film numbers") << false << false << 0 << "NULL";
+    QTest::newRow("number from a block") << true << true << 501 << "501";
+    QTest::newRow("block used up") << true << true << 0 << "NULL";
+}
+
+// "DVD zur Verwaltung hinzufügen" with status Bestellt on disc 4711.
+void TestDVDArchivView::takeOver()
+{
+    QFETCH(bool, numbers);
+    QFETCH(bool, fromBlocks);
+    QFETCH(int, blockNumber);
+    QFETCH(QString, filmNr);
+
+    TakeOverWorld w;
+    QVERIFY(w.setUp(QStringLiteral("77")));
+    QVERIFY(ArchivFixture::exec(
+        g_conMainDB, {"INSERT INTO tblDVDArchivMain (ID, Titel, FilmNr, ErfasstAm) VALUES "
+                      "(1000000, 'Eigene', 12, '2008-01-01')"}));
+    g_objUser->setAutoCreateDVDArchivNumbers(numbers);
+    g_objUser->setAutoCreateDVDArchivNumbersFromBlocks(fromBlocks);
+    qint32 askedBlock = -1;
+    ctlDVDArchiv::setNumberFromBlock([&](qint32 block, qint32 &number) {
+        askedBlock = block;
+        number = blockNumber;
+        return blockNumber != 0;
+    });
+    ctlDVDArchiv::setNewEntryWizard([](qint16 &option, qint16 &status, qint32 &block) {
+        // The take-over page opens with the preset status.
+        if (option != 2 || status != 2)
+            return false;
+        block = 3;
+        return true;
+    });
+    const QString archived = ArchivFixture::rows(
+        ctlDVDArchiv::archiveConnectionName(),
+        QStringLiteral("SELECT Titel, Originaltitel, FSK, Länge, Genre, DVDVö, Regionalcode, "
+                       "hex(Cover), MultiBox, Medium FROM tblDVDArchivMain WHERE ID = 4711"))
+                                 .value(0);
+    w.view->mnuDVDGridVerwaltenStatus_Click(1);
+    ctlDVDArchiv::setNewEntryWizard({});
+    ctlDVDArchiv::setNumberFromBlock({});
+
+    QVERIFY(w.view->mblnIsMyDVDArea);
+    QCOMPARE(w.view->currentID(), QStringLiteral("4711"));
+    QCOMPARE(w.f.cell(QStringLiteral(
+                 "SELECT Titel, Originaltitel, FSK, Länge, Genre, DVDVö, Regionalcode, hex(Cover), "
+                 "MultiBox, Medium FROM tblDVDArchivMain WHERE ID = 4711")),
+             archived);
+    QCOMPARE(w.f.cell(QStringLiteral(
+                 "SELECT nBesitzstatus, ErfasstAm, FilmNr FROM tblDVDArchivMain WHERE ID = 4711")),
+             QStringLiteral("2|%1|%2").arg(QDate::currentDate().toString(Qt::ISODate), filmNr));
+    if (fromBlocks && numbers)
+        QCOMPARE(askedBlock, 3);
+    // The cover is made under the disc's title and linked by the next save.
+    QCOMPARE(w.coverRequests, 1);
+    QCOMPARE(w.coverName, QStringLiteral("Tom & Jerry"));
+    QCOMPARE(w.view->lblCovereintrag->text(), QStringLiteral("Tom & Jerry"));
+    QVERIFY(w.view->dataChanged());
+    w.view->SaveChanges();
+    QCOMPARE(w.f.cell(QStringLiteral("SELECT nCover FROM tblDVDArchivMain WHERE ID = 4711")),
+             QStringLiteral("77"));
+}
+
+void TestDVDArchivView::takeOverTwiceAndMissingRows()
+{
+    TakeOverWorld w;
+    QVERIFY(w.setUp());
+    NewEntryRequest request;
+    request.intBesitzstatus = 1;
+    QVERIFY(w.view->CreateNew(2, request)); // the stand-in wizard takes the presets
+    QCOMPARE(w.f.cell(QStringLiteral("SELECT COUNT(*) FROM tblDVDArchivMain")),
+             QStringLiteral("1"));
+    QCOMPARE(w.coverRequests, 1);
+    w.view->SaveChanges();
+
+    // Again, from the archive: the existing row is selected.
+    ErrPair err;
+    QVERIFY(w.view->Init(QString::fromLatin1(MyDVDs), err));
+    QVERIFY(selectID(*w.view, QStringLiteral("4711")));
+    w.f.messages->shown.clear();
+    QVERIFY(w.view->CreateNew(2, request));
+    QCOMPARE(w.f.messages->shown.size(), 1);
+    QVERIFY(w.f.messages->shown.first().text.startsWith(
+        QStringLiteral("Sie haben die aktuell gewählte DVD bereits")));
+    QCOMPARE(w.f.cell(QStringLiteral("SELECT COUNT(*) FROM tblDVDArchivMain")),
+             QStringLiteral("1"));
+    QCOMPARE(w.view->currentID(), QStringLiteral("4711"));
+
+    // A disc the archive does not hold leaves no row.
+    w.f.messages->shown.clear();
+    NewEntryRequest missing;
+    missing.lngOfflineBrenvikID = 4712;
+    QVERIFY(!w.view->CreateNew(2, missing));
+    QCOMPARE(w.f.messages->shown.size(), 1);
+    QVERIFY(w.f.messages->shown.first().text.startsWith(
+        QStringLiteral("Die DVD-Daten konnten nicht aktualisiert werden")));
+    QCOMPARE(w.f.cell(QStringLiteral("SELECT COUNT(*) FROM tblDVDArchivMain")),
+             QStringLiteral("1"));
+
+    // A main window that never shows My DVDs ends the wait.
+    ctlDVDArchiv lonely;
+    QVERIFY(lonely.Init(QString::fromLatin1(MyDVDs), err));
+    QVERIFY(selectID(lonely, QStringLiteral("4711")));
+    int requests = 0;
+    connect(&lonely, &CategoryView::SelectSpecialTreeNode, &lonely,
+            [&](QString &, QString &) { ++requests; });
+    QVERIFY(!lonely.CreateNew(2));
+    QVERIFY(requests > 0 && requests < 10);
+    QVERIFY(!lonely.mblnIsMyDVDArea);
+}
+
+void TestDVDArchivView::ownEntries()
+{
+    TakeOverWorld w;
+    QVERIFY(w.setUp());
+    NewEntryRequest request;
+    const bool made = w.view->CreateNew(2, request);
+    QVERIFY2(made, qPrintable(w.f.lastLogText()));
+    w.view->SaveChanges();
+    for (const QString &expected : {QStringLiteral("1000000"), QStringLiteral("1000001")}) {
+        QVERIFY(w.view->CreateNew(1));
+        QCOMPARE(w.view->currentID(), expected);
+        QVERIFY(w.view->editMode());
+        w.view->SaveChanges();
+        QCOMPARE(w.f.cell(QStringLiteral("SELECT Titel, FilmNr, nBesitzstatus FROM "
+                                         "tblDVDArchivMain WHERE ID = ") +
+                          expected),
+                 QStringLiteral("NULL|NULL|NULL"));
+    }
+    // Option 2 with nothing selected: refused before anything changes.
+    w.f.messages->shown.clear();
+    ErrPair err;
+    QVERIFY(w.view->Init(QStringLiteral("SELECT * FROM DVDArchivMain WHERE ID < 0"), err));
+    QVERIFY(!w.view->CreateNew(2));
+    QCOMPARE(w.f.messages->shown.size(), 1);
+    QVERIFY(!w.view->mblnIsMyDVDArea);
+}
+
+void TestDVDArchivView::handedToTheVideoView()
+{
+    TakeOverWorld w;
+    QVERIFY(w.setUp());
+    g_objUser->setDVDArchivManagesDVDModule(0);
+    qint32 id = 0;
+    QString title;
+    qint16 status = 0;
+    connect(w.view.get(), &CategoryView::AddDVD2VideoModule, w.view.get(),
+            [&](qint32 &i, QString &t, qint16 &s) {
+                id = i;
+                title = t;
+                status = s;
+            });
+    g_strDBLanguage = QStringLiteral("EN");
+    w.view->mnuDVDGridVerwaltenStatus_Click(2);
+    g_strDBLanguage = QStringLiteral("DE");
+    QCOMPARE(id, 4711);
+    QCOMPARE(title, QStringLiteral("Cat and Mouse"));
+    QCOMPARE(status, qint16(3));
+    QCOMPARE(w.f.cell(QStringLiteral("SELECT COUNT(*) FROM tblDVDArchivMain")),
+             QStringLiteral("0"));
+}
+
+void TestDVDArchivView::refreshFromTheArchive()
+{
+    TakeOverWorld w;
+    QVERIFY(w.setUp());
+    NewEntryRequest request;
+    QVERIFY(w.view->CreateNew(2, request));
+    w.view->SaveChanges();
+    QVERIFY(ArchivFixture::exec(g_conMainDB,
+                                {"UPDATE tblDVDArchivMain SET Titel = 'alt', Bemerkung = 'meins' "
+                                 "WHERE ID = 4711"}));
+    w.view->UndoChanges();
+    w.view->mnuVideoBrenvikQuery_Click();
+    QCOMPARE(w.f.cell(QStringLiteral("SELECT Titel, Bemerkung FROM tblDVDArchivMain WHERE ID = "
+                                     "4711")),
+             QStringLiteral("Tom & Jerry|meins"));
+    QCOMPARE(w.view->currentEntry().strTitel, QStringLiteral("Tom & Jerry"));
+    // An own entry has no archive row to read.
+    QVERIFY(w.view->CreateNew(1));
+    w.f.messages->shown.clear();
+    w.view->mnuVideoBrenvikQuery_Click();
+    QCOMPARE(w.f.messages->shown.size(), 1);
+    QVERIFY(w.f.messages->shown.first().text.startsWith(
+        QStringLiteral("Die Aktualisierung der DVD-Daten ist nur")));
 }
 
 QTEST_MAIN(TestDVDArchivView)

@@ -17,6 +17,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDate>
 #include <QFile>
 #include <QFileDialog>
 #include <QFormLayout>
@@ -44,6 +45,11 @@ namespace {
 const QString Module = QStringLiteral("ctlDVDArchiv");
 QString g_programVersion = QStringLiteral("2.5");
 ctlDVDArchiv::FileChooser g_fileChooser;
+ctlDVDArchiv::NewEntryWizard g_newEntryWizard;
+ctlDVDArchiv::NumberFromBlock g_numberFromBlock;
+// How often the view asks the main window for the unfiltered My DVDs
+// before it gives up.
+constexpr int MaxMyDVDRequests = 5;
 
 void pump()
 {
@@ -94,6 +100,16 @@ void ctlDVDArchiv::setProgramVersion(const QString &version)
 void ctlDVDArchiv::setFileChooser(FileChooser chooser)
 {
     g_fileChooser = std::move(chooser);
+}
+
+void ctlDVDArchiv::setNewEntryWizard(NewEntryWizard wizard)
+{
+    g_newEntryWizard = std::move(wizard);
+}
+
+void ctlDVDArchiv::setNumberFromBlock(NumberFromBlock generator)
+{
+    g_numberFromBlock = std::move(generator);
 }
 
 ctlDVDArchiv::ctlDVDArchiv(QWidget *parent) : CategoryViewBase(parent)
@@ -339,14 +355,43 @@ void ctlDVDArchiv::buildUi()
     mnuVideoDVDEdit = mnuDVDGrid->addAction(GetString(54052, QStringLiteral("DVD-Daten bearbeiten")));
     mnuVideoDVDEdit->setObjectName(QStringLiteral("mnuVideoDVDEdit"));
     connect(mnuVideoDVDEdit, &QAction::triggered, this, [this] { ShowEditMode(); });
+    mnuVideoBrenvikQuery =
+        mnuDVDGrid->addAction(GetString(54058, QStringLiteral("DVD-Daten aktualisieren")));
+    mnuVideoBrenvikQuery->setObjectName(QStringLiteral("mnuVideoBrenvikQuery"));
+    connect(mnuVideoBrenvikQuery, &QAction::triggered, this, [this] { mnuVideoBrenvikQuery_Click(); });
+    mnuDVDGrid->addSeparator();
+    mnuDVDGridVerwalten =
+        mnuDVDGrid->addMenu(GetString(54059, QStringLiteral("DVD zur Verwaltung hinzufügen")));
+    mnuDVDGridVerwalten->setObjectName(QStringLiteral("mnuDVDGridVerwalten"));
+    const QString statuses[] = {GetString(54060, QStringLiteral("In Besitz")),
+                                GetString(54061, QStringLiteral("Bestellt")),
+                                GetString(54062, QStringLiteral("Auf Wunschliste"))};
+    for (int i = 0; i < 3; ++i) {
+        mnuDVDGridVerwaltenStatus[i] = mnuDVDGridVerwalten->addAction(
+            GetString(54063, QStringLiteral("mit Status ")) + QLatin1Char('"') + statuses[i] +
+            QLatin1Char('"'));
+        mnuDVDGridVerwaltenStatus[i]->setObjectName(
+            QStringLiteral("mnuDVDGridVerwaltenStatus_%1").arg(i));
+        connect(mnuDVDGridVerwaltenStatus[i], &QAction::triggered, this,
+                [this, i] { mnuDVDGridVerwaltenStatus_Click(i); });
+    }
+    // The entries apply to the row under the menu: they are enabled only
+    // while it is open over one.
+    for (QAction *a : mnuDVDGrid->actions())
+        a->setEnabled(false);
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_grid, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        const bool hasRows = Rows() > 1;
-        mnuVideoDVDEdit->setVisible(mblnIsMyDVDArea);
-        mnuVideoDVDEdit->setEnabled(hasRows && mblnIsMyDVDArea && selectedRowCount() <= 1 &&
-                                    !mudtCurrentEntry.blnSchreibgeschützt);
-        if (mblnIsMyDVDArea)
-            mnuDVDGrid->popup(m_grid->viewport()->mapToGlobal(pos));
+        enableGridMenu();
+        mnuDVDGrid->popup(m_grid->viewport()->mapToGlobal(pos));
+    });
+    connect(mnuDVDGrid, &QMenu::aboutToHide, this, [this] {
+        // Triggered entries run after the menu hides; disable them later.
+        QMetaObject::invokeMethod(this, [this] {
+            for (QAction *a : mnuDVDGrid->actions())
+                a->setEnabled(false);
+            for (QAction *a : mnuDVDGridVerwaltenStatus)
+                a->setEnabled(false);
+        }, Qt::QueuedConnection);
     });
     connect(cmdFinishEdit, &QPushButton::clicked, this, [this] { cmdFinishEdit_Click(); });
 }
@@ -1279,6 +1324,24 @@ void ctlDVDArchiv::clearAndDisableDetails()
     EnableDetails(false);
 }
 
+void ctlDVDArchiv::enableGridMenu()
+{
+    const bool hasRows = Rows() > 1 && !mstrCurrentID.isEmpty();
+    const bool single = selectedRowCount() <= 1;
+    mnuVideoDVDEdit->setVisible(mblnIsMyDVDArea);
+    mnuVideoBrenvikQuery->setVisible(mblnIsMyDVDArea);
+    mnuVideoDVDEdit->setEnabled(hasRows && mblnIsMyDVDArea && single &&
+                                !mudtCurrentEntry.blnSchreibgeschützt);
+    mnuVideoBrenvikQuery->setEnabled(hasRows && mblnIsMyDVDArea && single &&
+                                     !mudtCurrentEntry.blnSchreibgeschützt);
+    const bool managesHere = !g_objUser || g_objUser->DVDArchivManagesDVDModule() != 0;
+    const bool add = managesHere ? (hasRows && !mblnIsMyDVDArea)
+                                 : (g_objUser && g_objUser->VideoModuleIsActive() && hasRows);
+    mnuDVDGridVerwalten->menuAction()->setEnabled(add);
+    for (QAction *a : mnuDVDGridVerwaltenStatus)
+        a->setEnabled(add);
+}
+
 // ------------------------------------------------------------------ search and new entries
 
 void ctlDVDArchiv::Search(const QString &strNodeFilterName, const QString &strNodeFilterInXML,
@@ -1298,9 +1361,262 @@ bool ctlDVDArchiv::FastSearch(QString &strUserNodeTag, bool &blnSelectNode, ErrP
                            blnSelectNode, err);
 }
 
+bool ctlDVDArchiv::showMyDVDsUnfiltered()
+{
+    // The main window selects the node, which runs Init in My DVDs. A main
+    // window that does not get there within a few requests ends the wait.
+    for (int i = 0; i < MaxMyDVDRequests; ++i) {
+        QString node = QStringLiteral("DVDArchiv.MyDVDs");
+        QString filter;
+        emit SelectSpecialTreeNode(node, filter);
+        pump();
+        if (mblnIsMyDVDArea && m_gridOpen && m_recordSet.Filter() == QLatin1String("0"))
+            return true;
+    }
+    return false;
+}
+
 bool ctlDVDArchiv::CreateNew(qint16 intNewOption, NewEntryRequest &request)
 {
-    Q_UNUSED(intNewOption)
-    Q_UNUSED(request)
-    return false;
+    qint32 archiveID = request.lngOfflineBrenvikID;
+    qint16 status = request.intBesitzstatus;
+    bool result = false;
+    ErrPair err;
+    if (archiveID == -1 && Rows() > 1 && selectedRowCount() > 0 && !mstrCurrentID.isEmpty())
+        archiveID = mudtCurrentEntry.lngID;
+    if (intNewOption == 2 && archiveID == -1) {
+        Services::messages().show(GetString(
+            1068, QStringLiteral("Um eine DVD aus dem Archiv in die Verwaltung zu übernehmen, muss "
+                                 "die gewünschte DVD zuvor in der Listenansicht selektiert "
+                                 "werden!")));
+        GetMyEntryCounts();
+        return false;
+    }
+    if (intNewOption == 0 && mblnIsMyDVDArea)
+        intNewOption = 1;
+    if (!showMyDVDsUnfiltered()) {
+        err.lngErrNo = 12345;
+        err.strErrDescr = GetString(54064, QStringLiteral("Die eigenen DVDs konnten nicht "
+                                                          "angezeigt werden."));
+        logFailure(err, QStringLiteral("Function"), QStringLiteral("CreateNew"));
+        GetMyEntryCounts();
+        return false;
+    }
+    qint32 block = 0;
+    bool finished = true;
+    if (g_newEntryWizard) {
+        finished = g_newEntryWizard(intNewOption, status, block);
+    } else if (intNewOption == 0) {
+        // Stand-in of the wizard: the preset choices, an empty entry when
+        // none is given.
+        intNewOption = 1;
+    }
+    if (finished) {
+        if (intNewOption == 1) {
+            qint32 id = -1;
+            result = CreateNewEntry(id, -1, err);
+            if (result)
+                ShowEditMode();
+            else if (err.isSet())
+                logFailure(err, QStringLiteral("Function"), QStringLiteral("CreateNew"));
+        } else if (intNewOption == 2) {
+            if (status == -1)
+                status = 1;
+            qint32 id = archiveID;
+            if (CreateNewEntry(id, status, err)) {
+                result = true;
+                if (!g_objUser || g_objUser->AutoCreateDVDArchivNumbers()) {
+                    qint32 number = 0;
+                    bool numbered = false;
+                    if (g_objUser && g_objUser->AutoCreateDVDArchivNumbersFromBlocks()) {
+                        numbered = g_numberFromBlock && g_numberFromBlock(block, number);
+                    } else {
+                        QString next;
+                        ErrPair ignored;
+                        DVDArchivStore::readFirstValue(
+                            g_conMainDB, QStringLiteral("SELECT MAX(FilmNr) + 1 FROM tblDVDArchivMain"),
+                            next, ignored);
+                        number = next.isEmpty() ? 1 : next.toInt();
+                        numbered = number > 0;
+                    }
+                    if (numbered)
+                        txtFilmNr->setText(QString::number(number));
+                }
+                SaveCurrentData(true);
+                if (!g_objUser || g_objUser->NewDVDArchivAutoCreateCover()) {
+                    QString kategorie = QStringLiteral("Video");
+                    QString typ = QStringLiteral("DVD");
+                    QString coverID;
+                    QString coverName = mudtCurrentEntry.strTitel;
+                    bool successful = false;
+                    emit CreateCover(kategorie, typ, coverID, coverName, successful);
+                    if (successful) {
+                        mudtCurrentEntry.strCoverID = coverID;
+                        mudtCurrentEntry.strCoverName = coverName;
+                        lblCovereintrag->setText(coverName);
+                        mblnDataChanged = true;
+                    }
+                }
+            } else if (err.lngErrNo == 0 && err.strErrDescr.isEmpty()) {
+                result = true; // already in My DVDs, now selected
+            } else {
+                logFailure(err, QStringLiteral("Function"), QStringLiteral("CreateNew"));
+            }
+        } else {
+            err.lngErrNo = 12345;
+            err.strErrDescr = GetString(1069, QStringLiteral("NoOption wurde im Neu-Assistenten "
+                                                             "zurückgegeben!"));
+            logFailure(err, QStringLiteral("Function"), QStringLiteral("CreateNew"));
+        }
+    }
+    GetMyEntryCounts();
+    return result;
+}
+
+bool ctlDVDArchiv::CreateNewEntry(qint32 &lngID, qint32 intBesitzstatus, ErrPair &err)
+{
+    err.clear();
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    if (lngID == -1) {
+        if (!DVDArchivStore::insertOwnEntry(g_conMainDB, today, lngID, err))
+            return false;
+    } else {
+        QString count;
+        DVDArchivStore::readFirstValue(
+            g_conMainDB,
+            QStringLiteral("SELECT COUNT(ID) AS [Counted] FROM tblDVDArchivMain WHERE ID = ") +
+                QString::number(lngID),
+            count, err);
+        if (count.toInt() > 0) {
+            Services::messages().show(
+                GetString(1096, QStringLiteral("Sie haben die aktuell gewählte DVD bereits zu "
+                                               "Ihren DVDs hinzugefügt.")) +
+                QStringLiteral("\n\n") +
+                GetString(1097, QStringLiteral("Die bereits in der Verwaltung vorhandene DVD wird "
+                                               "nun selektiert.")));
+            qint32 row = 0;
+            GetRowFromID(row, QString::number(lngID));
+            SelSpezificRow(row);
+            err.clear();
+            return false;
+        }
+        // The row is made with the archive's data in one statement, so a
+        // disc the archive no longer holds leaves no empty row behind.
+        if (!DVDArchivStore::copyFromArchive(archiveConnectionName(), g_conMainDB, lngID, true,
+                                             intBesitzstatus, today, err)) {
+            if (err.lngErrNo == 3021) {
+                Services::messages().show(
+                    GetString(1078, QStringLiteral("Die DVD-Daten konnten nicht aktualisiert "
+                                                   "werden, da diese nicht im aktuell geladenen "
+                                                   "DVD-Archiv gefunden werden konnten!")) +
+                    QStringLiteral("\n\n") +
+                    GetString(1079, QStringLiteral("Aktualisieren Sie das aktuell geladene "
+                                                   "DVD-Archiv, oder stellen Sie in den "
+                                                   "Einstellungen wieder das ursprüngliche Archiv, "
+                                                   "aus dem Sie die DVD übernommen haben, ein.")));
+                err.lngErrNo = 12346;
+                return false;
+            }
+            if (isConnectionLoss(err.lngErrNo))
+                emit RestartDBConnection();
+            return false;
+        }
+    }
+    pump();
+    ErrPair requeryErr;
+    m_recordSet.Requery(requeryErr);
+    pump();
+    RestoreGridSort();
+    qint32 row = 0;
+    if (!GetRowFromID(row, QString::number(lngID))) {
+        Services::messages().show(
+            GetString(1074, QStringLiteral("Es ist ein Fehler beim Anlegen des neuen Datensatzes "
+                                           "aufgetreten.")) +
+                QStringLiteral("\n\n") +
+                GetString(1075, QStringLiteral("Bitte versuchen Sie es erneut.")),
+            MessageService::Icon::Critical);
+        err.lngErrNo = 12345;
+        err.strErrDescr =
+            GetString(1076, QStringLiteral("Es ist ein Fehler beim Anlegen des neuen Datensatzes "
+                                           "aufgetreten. Die aktuelle Zeile konnte nicht per "
+                                           "GetRowFromID bestimmt werden."));
+        return false;
+    }
+    SelSpezificRow(row);
+    mblnDataChanged = true;
+    return true;
+}
+
+bool ctlDVDArchiv::QueryDVDArchivAndAddData(qint32 lngID)
+{
+    QString status = GetString(1077, QStringLiteral("DVD wird in die Verwaltung übernommen"));
+    emit SetCurrentStatusInfo(status);
+    pump();
+    bool state = false;
+    emit DisableTreeAndRegister(state);
+    pump();
+    ErrPair err;
+    bool result = DVDArchivStore::copyFromArchive(archiveConnectionName(), g_conMainDB, lngID,
+                                                  false, 0, QString(), err);
+    if (result) {
+        pump();
+        const QString id = QString::number(mudtCurrentEntry.lngID);
+        SaveCurrentData(true);
+        qint32 row = 0;
+        GetRowFromID(row, id);
+        SelSpezificRow(row);
+    } else if (err.lngErrNo == 3021) {
+        Services::messages().show(
+            GetString(1078, QStringLiteral("Die DVD-Daten konnten nicht aktualisiert werden, da "
+                                           "diese nicht im aktuell geladenen DVD-Archiv gefunden "
+                                           "werden konnten!")) +
+            QStringLiteral("\n\n") +
+            GetString(1079, QStringLiteral("Aktualisieren Sie das aktuell geladene DVD-Archiv, "
+                                           "oder stellen Sie in den Einstellungen wieder das "
+                                           "ursprüngliche Archiv, aus dem Sie die DVD übernommen "
+                                           "haben, ein.")));
+    } else {
+        logFailure(err, QStringLiteral("Function"), QStringLiteral("QueryDVDArchivAndAddData"));
+    }
+    state = true;
+    emit DisableTreeAndRegister(state);
+    pump();
+    QString empty;
+    emit SetCurrentStatusInfo(empty);
+    return result;
+}
+
+void ctlDVDArchiv::mnuDVDGridVerwaltenStatus_Click(int Index)
+{
+    const qint16 status = qint16(Index + 1);
+    if (!g_objUser || g_objUser->DVDArchivManagesDVDModule() != 0) {
+        NewEntryRequest request;
+        request.intBesitzstatus = status;
+        request.lngOfflineBrenvikID = mudtCurrentEntry.lngID;
+        CreateNew(2, request);
+        return;
+    }
+    qint32 id = mudtCurrentEntry.lngID;
+    QString title = g_strDBLanguage.compare(QStringLiteral("DE"), Qt::CaseInsensitive) == 0
+                        ? mudtCurrentEntry.strTitel
+                        : mudtCurrentEntry.strOriginaltitel;
+    qint16 s = status;
+    emit AddDVD2VideoModule(id, title, s);
+}
+
+void ctlDVDArchiv::mnuVideoBrenvikQuery_Click()
+{
+    if (mudtCurrentEntry.blnSchreibgeschützt || mstrCurrentID.isEmpty())
+        return;
+    if (mudtCurrentEntry.lngID >= 1000000) {
+        Services::messages().show(
+            GetString(1051, QStringLiteral("Die Aktualisierung der DVD-Daten ist nur für DVDs, "
+                                           "welche aus dem DVD-Archiv übernommen wurden, "
+                                           "möglich.")) +
+            QStringLiteral("\n") +
+            GetString(1052, QStringLiteral("DVDs, welche als leerer DVD-Datensatz angelegt "
+                                           "wurden, können nicht aktualisiert werden!")));
+        return;
+    }
+    QueryDVDArchivAndAddData(mudtCurrentEntry.lngID);
 }

@@ -54,6 +54,17 @@ public:
     // title and filter; an empty result counts as cancelled.
     using FileChooser = std::function<QString(QWidget *, const QString &, const QString &)>;
     static void setFileChooser(FileChooser chooser);
+    // The new-entry wizard of My DVDs: takes the preset option (0 the
+    // user's last choice, 1 an empty entry, 2 a take-over) and status,
+    // hands back the chosen option, status and number block; false when
+    // cancelled. Until the wizard exists a stand-in hands back the presets.
+    using NewEntryWizard = std::function<bool(qint16 &intNewOption, qint16 &intBesitzstatus,
+                                              qint32 &lngNumberBlock)>;
+    static void setNewEntryWizard(NewEntryWizard wizard);
+    // The next number of a film-number block; false when the block is used
+    // up (the number blocks have then told the user).
+    using NumberFromBlock = std::function<bool(qint32 lngNumberBlock, qint32 &lngNumber)>;
+    static void setNumberFromBlock(NumberFromBlock generator);
 
     bool Init(const QString &strSQLStatement, ErrPair &err, bool blnDoNotUseBaseSort = false,
               bool blnDoNotRestartDBConnection = false, bool blnIsMyDVDArea = false) override;
@@ -64,6 +75,10 @@ public:
     using CategoryView::Terminate;
     bool CreateNew(qint16 intNewOption, NewEntryRequest &request) override;
     using CategoryView::CreateNew;
+    // The grid menu "DVD zur Verwaltung hinzufügen" with status Index + 1.
+    void mnuDVDGridVerwaltenStatus_Click(int Index);
+    // The grid menu "DVD-Daten aktualisieren".
+    void mnuVideoBrenvikQuery_Click();
     void SaveChanges() override;
     void UndoChanges() override;
     void Search(const QString &strNodeFilterName, const QString &strNodeFilterInXML,
@@ -150,6 +165,9 @@ public:
 
     QMenu *mnuDVDGrid = nullptr;
     QAction *mnuVideoDVDEdit = nullptr;
+    QAction *mnuVideoBrenvikQuery = nullptr;
+    QMenu *mnuDVDGridVerwalten = nullptr;
+    QAction *mnuDVDGridVerwaltenStatus[3] = {nullptr, nullptr, nullptr};
 
 protected:
     bool loadEntry(const QString &strID, ErrPair &err) override;
@@ -172,6 +190,10 @@ private:
     void setRating(DVDRatingBar *bar, QLabel *unit, int value);
     void buildUi();
     QString connection() const;
+    bool showMyDVDsUnfiltered();
+    bool CreateNewEntry(qint32 &lngID, qint32 intBesitzstatus, ErrPair &err);
+    bool QueryDVDArchivAndAddData(qint32 lngID);
+    void enableGridMenu();
 
     DVDArchivEntry mudtCurrentEntry;
     QString mstrCurrentID;

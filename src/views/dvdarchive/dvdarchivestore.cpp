@@ -196,7 +196,7 @@ bool save(const QString &connection, const DVDArchivEntry &e, ErrPair &err)
         "Indiziert = ?, DVDTyp = ?, DVDAnzahl = ?, Regionalcode = ?, Verpackung = ?, "
         "InfoLink = ?, Inhalt = ?, FilmNr = ?, Bemerkung = ?, Bewertung = ?, "
         "[Bildqualität] = ?, [Tonqualität] = ?, BewertungExtras = ?, [Schreibgeschützt] = ?, "
-        "ErfasstAm = ?, nStandort = ?, nBesitzstatus = ?, nVerliehen = ?, Trailer = ?, "
+        "ErfasstAm = ?, nStandort = ?, nBesitzstatus = ?, nVerliehen = ?, nCover = ?, Trailer = ?, "
         "Medium = ? WHERE ID = ?"));
     const QVariant noInt(QMetaType(QMetaType::Int));
     q.addBindValue(nullable(e.strTitel));
@@ -235,6 +235,7 @@ bool save(const QString &connection, const DVDArchivEntry &e, ErrPair &err)
     q.addBindValue(idOrNull(standort));
     q.addBindValue(idOrNull(status));
     q.addBindValue(idOrNull(leiher));
+    q.addBindValue(idOrNull(e.strCoverID.toLongLong()));
     q.addBindValue(nullable(e.strTrailer));
     q.addBindValue(nullable(e.strMedium));
     q.addBindValue(e.lngID);
@@ -251,6 +252,98 @@ bool save(const QString &connection, const DVDArchivEntry &e, ErrPair &err)
         fail(err, db.lastError(), QStringLiteral("COMMIT"));
         return rollback();
     }
+    return true;
+}
+
+namespace {
+
+const char *const discColumns[] = {
+    "Titel",      "Originaltitel", "FSK",         "Länge",       "Regie",     "Schauspieler",
+    "Genre",      "Land",          "Jahr",        "EAN",         "DVDVö",     "Studio",
+    "Bildformate", "Tonformate",   "Sprachen",    "Untertitel",  "Extras",    "Indiziert",
+    "DVDTyp",     "DVDAnzahl",     "Regionalcode", "Verpackung", "InfoLink",  "Inhalt",
+    "Cover",      "MultiBox",      "Medium"};
+
+} // namespace
+
+bool copyFromArchive(const QString &archiveConnection, const QString &mainConnection, qint32 id,
+                     bool insert, qint32 status, const QString &erfasstAm, ErrPair &err)
+{
+    err.clear();
+    QStringList names;
+    for (const char *c : discColumns)
+        names << QStringLiteral("[%1]").arg(QString::fromUtf8(c));
+    QSqlQuery read(QSqlDatabase::database(archiveConnection, false));
+    read.setForwardOnly(true);
+    read.prepare(QStringLiteral("SELECT %1 FROM tblDVDArchivMain WHERE ID = ?")
+                     .arg(names.join(QStringLiteral(", "))));
+    read.addBindValue(id);
+    if (!read.exec()) {
+        fail(err, read.lastError(), QStringLiteral("tblDVDArchivMain"));
+        return false;
+    }
+    if (!read.next()) {
+        err.lngErrNo = 3021;
+        err.strErrDescr = QStringLiteral("No current record.");
+        return false;
+    }
+    QVariantList values;
+    for (int i = 0; i < names.size(); ++i)
+        values << read.value(i);
+    read.finish();
+
+    QSqlDatabase db = QSqlDatabase::database(mainConnection, false);
+    QSqlQuery write(db);
+    if (insert) {
+        QStringList marks;
+        for (int i = 0; i < names.size(); ++i)
+            marks << QStringLiteral("?");
+        write.prepare(QStringLiteral("INSERT INTO tblDVDArchivMain (ID, ErfasstAm, nBesitzstatus, "
+                                     "%1) VALUES (?, ?, ?, %2)")
+                          .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+        write.addBindValue(id);
+        write.addBindValue(erfasstAm);
+        write.addBindValue(status > 0 ? QVariant(status) : QVariant(QMetaType(QMetaType::Int)));
+    } else {
+        QStringList sets;
+        for (const QString &n : names)
+            sets << n + QStringLiteral(" = ?");
+        write.prepare(QStringLiteral("UPDATE tblDVDArchivMain SET %1 WHERE ID = ?")
+                          .arg(sets.join(QStringLiteral(", "))));
+    }
+    for (const QVariant &v : values)
+        write.addBindValue(v);
+    if (!insert)
+        write.addBindValue(id);
+    if (!write.exec()) {
+        fail(err, write.lastError(), QStringLiteral("tblDVDArchivMain"));
+        return false;
+    }
+    return true;
+}
+
+bool insertOwnEntry(const QString &connection, const QString &erfasstAm, qint32 &id, ErrPair &err)
+{
+    err.clear();
+    QSqlDatabase db = QSqlDatabase::database(connection, false);
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT MAX(ID) + 1 FROM tblDVDArchivMain"))) {
+        fail(err, q.lastError(), QStringLiteral("tblDVDArchivMain"));
+        return false;
+    }
+    qint64 next = q.next() && !q.value(0).isNull() ? q.value(0).toLongLong() : 1000000;
+    q.finish();
+    if (next < 1000000)
+        next = 1000000;
+    QSqlQuery ins(db);
+    ins.prepare(QStringLiteral("INSERT INTO tblDVDArchivMain (ID, Titel, ErfasstAm) VALUES (?, NULL, ?)"));
+    ins.addBindValue(next);
+    ins.addBindValue(erfasstAm);
+    if (!ins.exec()) {
+        fail(err, ins.lastError(), QStringLiteral("tblDVDArchivMain"));
+        return false;
+    }
+    id = qint32(next);
     return true;
 }
 

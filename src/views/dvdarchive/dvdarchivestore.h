@@ -21,7 +21,18 @@ bool load(const QString &connection, bool isMyDVD, const QString &strID, DVDArch
 // regard to letter case), then the row. Nothing is written on failure.
 bool save(const QString &connection, const DVDArchivEntry &entry, ErrPair &err);
 
-// The texts of a lookup list (location, ownership status), sorted.
+// Copies the disc columns of the archive row id (title to multi-box, and
+// the medium) into My DVDs: as a new row with the date and status given
+// (status <= 0: none), or over the existing row, whose user data stays.
+// Both in one statement; err 3021 when the archive has no such row, and
+// then nothing is written.
+bool copyFromArchive(const QString &archiveConnection, const QString &mainConnection, qint32 id,
+                     bool insert, qint32 status, const QString &erfasstAm, ErrPair &err);
+
+// A new empty own entry: the next own ID (1000000 and up), no title.
+bool insertOwnEntry(const QString &connection, const QString &erfasstAm, qint32 &id, ErrPair &err);
+
+// The text of a lookup list (location, ownership status), sorted.
 QStringList listValues(const QString &connection, const QString &table, const QString &column);
 
 // The first field of the first row as text ("" when there is no row).
