@@ -15,6 +15,7 @@
 #include "views/categorykeys.h"
 #include "maintenance/frmfinddublettenentries.h"
 #include "maintenance/frmspaltenauswahl.h"
+#include "settings/user.h"
 
 #include <QCheckBox>
 
@@ -102,6 +103,10 @@ void registerAll()
     MainDialogs::setVerleihHistorie(&frmVerleihHistorie::showHistory);
     AppHooks::setViewCreator(Kategorie::Audio,
                              [](QWidget *parent) -> CategoryView * { return new ctlAudio(parent); });
+    ctlDVDArchiv::setFileChooser([](QWidget *parent, const QString &title, const QString &filter) {
+        return AppDialogs::getOpenFileName(parent, title, filter, QStringLiteral("DVD-Archiv.db"),
+                                           g_objUser ? g_objUser->DVDArchivDBPath() : QString());
+    });
     AppHooks::setViewCreator(Kategorie::DVDArchiv, [](QWidget *parent) -> CategoryView * {
         return new ctlDVDArchiv(parent);
     });
