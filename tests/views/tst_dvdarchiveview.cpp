@@ -551,6 +551,7 @@ void TestDVDArchivView::editModeKeepsStoredValues()
     QVERIFY(!view.editMode());
     QVERIFY(view.dataChanged());
     QVERIFY(view.pageHtml().contains(QStringLiteral("Alpha II")));
+    QVERIFY(view.pageHtml().contains(QDate(2004, 5, 6).toString(view.shortDateFormat())));
     // Moving to another row saves first.
     QVERIFY(selectID(view, QStringLiteral("1000000")));
     QCOMPARE(f.cell(QStringLiteral("SELECT Titel, Regionalcode, DVDVö, nStandort FROM "

@@ -1025,7 +1025,10 @@ void ctlDVDArchiv::SetValues()
         templateFolder(), g_objUser ? g_objUser->DVDArchivTemplate() : QString(),
         g_strDBLanguage);
     pump();
-    mstrPageHtml = DVDArchivPage::fill(templ, mudtCurrentEntry, g_strDBLanguage);
+    // Dates are stored in the data layer's form and shown in the user's.
+    DVDArchivEntry shown = mudtCurrentEntry;
+    shown.strDVDVö = DVDArchivStore::userDateFromIso(shown.strDVDVö, mstrShortDateFormat);
+    mstrPageHtml = DVDArchivPage::fill(templ, shown, g_strDBLanguage);
     QImage cover;
     if (!mudtCurrentEntry.bytCover.isEmpty())
         cover.loadFromData(mudtCurrentEntry.bytCover);
