@@ -14,12 +14,14 @@
 #include "coverexchange/ctlmirelle.h"
 #include "views/cover/ctlcover.h"
 #include "views/video/ctlvideo.h"
+#include "views/dvdarchive/ctldvdarchiv.h"
 #include "views/categorykeys.h"
 #include "maintenance/frmauswahldateneditor.h"
 #include "maintenance/frmauswahllistenaufraeumen.h"
 #include "maintenance/frmfinddublettenentries.h"
 #include "maintenance/frmfindnolinkentries.h"
 #include "maintenance/frmspaltenauswahl.h"
+#include "settings/user.h"
 
 #include <QCheckBox>
 
@@ -182,6 +184,13 @@ void registerAll()
                              [](QWidget *parent) -> CategoryView * { return new ctlAudio(parent); });
     AppHooks::setViewCreator(Kategorie::Video,
                              [](QWidget *parent) -> CategoryView * { return new ctlVideo(parent); });
+    ctlDVDArchiv::setFileChooser([](QWidget *parent, const QString &title, const QString &filter) {
+        return AppDialogs::getOpenFileName(parent, title, filter, QStringLiteral("DVD-Archiv.db"),
+                                           g_objUser ? g_objUser->DVDArchivDBPath() : QString());
+    });
+    AppHooks::setViewCreator(Kategorie::DVDArchiv, [](QWidget *parent) -> CategoryView * {
+        return new ctlDVDArchiv(parent);
+    });
     registerColumnDialogs();
     static MirelleExchange exchange;
     ctlCover::setCoverExchange(&exchange);

@@ -16,7 +16,7 @@ class GridRecordSet;
 struct NewEntryRequest
 {
     qint16 intBesitzstatus = -1;
-    qint32 lngOfflineBrenvikID = 0;
+    qint32 lngOfflineBrenvikID = -1; // -1: no archive entry chosen
     QString strDVDTitel;
 
     QString strCoverKategorie;

@@ -70,6 +70,8 @@ QPointer<frmTavlin> start(AppWorld &world, bool due)
         return nullptr;
     g_objUser->setAudioModuleIsActive(true);
     g_objUser->setShowVerleihErinnerungOnStartup(true);
+    // The lending check needs no DVD archive file (its absence is reported).
+    g_objUser->setDVDArchivIsActive(false);
     splash->tmrSplash_Timer();
     QPointer<frmTavlin> w;
     for (QWidget *top : QApplication::topLevelWidgets()) {

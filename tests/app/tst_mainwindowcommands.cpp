@@ -116,12 +116,12 @@ void TestMainWindowCommands::routing_data()
     const Case cases[] = {
         {"CreateNewEntry",
          [](frmTavlin &w) { w.CreateNewEntry(3); },
-         {"DVDArchiv.CreateNew 3 -1|0||||", "Cover.CreateNew 3 -1|0||||",
-          "Video.CreateNew 3 -1|0||||", "Audio.CreateNew 3 -1|0||||"}},
+         {"DVDArchiv.CreateNew 3 -1|-1||||", "Cover.CreateNew 3 -1|-1||||",
+          "Video.CreateNew 3 -1|-1||||", "Audio.CreateNew 3 -1|-1||||"}},
         {"CreateNewOnlineEntry",
          [](frmTavlin &w) { w.CreateNewOnlineEntry(); },
-         {"DVDArchiv.CreateNew 2 -1|0||||", "Cover.CreateNew 2 -1|0||||",
-          "Video.CreateNew 2 -1|0||||", "Audio.CreateNew 2 -1|0||||"}},
+         {"DVDArchiv.CreateNew 2 -1|-1||||", "Cover.CreateNew 2 -1|-1||||",
+          "Video.CreateNew 2 -1|-1||||", "Audio.CreateNew 2 -1|-1||||"}},
         {"NewFileDetails",
          [](frmTavlin &w) { w.NewFileDetails(); },
          {"", "", "Video.OpenFile2Add", "Audio.OpenFile2Add"}},
@@ -337,9 +337,9 @@ void TestMainWindowCommands::menuAndToolbarReachTheirCommands()
     w.toolbarButtonClick(w.tlbMain, QStringLiteral("NoSuchButton"));
 
     QCOMPARE(viewCalls(),
-             (QStringList{QStringLiteral("Audio.CreateNew 0 -1|0||||"),
-                          QStringLiteral("Audio.CreateNew 3 -1|0||||"),
-                          QStringLiteral("Audio.CreateNew 2 -1|0||||"),
+             (QStringList{QStringLiteral("Audio.CreateNew 0 -1|-1||||"),
+                          QStringLiteral("Audio.CreateNew 3 -1|-1||||"),
+                          QStringLiteral("Audio.CreateNew 2 -1|-1||||"),
                           QStringLiteral("Audio.SaveChanges"), QStringLiteral("Audio.Sort"),
                           QStringLiteral("Audio.Search Audio.User.Meine||1"),
                           QStringLiteral("Audio.UndoChanges")}));

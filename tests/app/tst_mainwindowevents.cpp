@@ -572,7 +572,7 @@ void TestMainWindowEvents::newCoverForAnEntry()
     QVERIFY(successful);
     QCOMPARE(id, QStringLiteral("901"));
     QCOMPARE(name, QStringLiteral("Nena - 99 (neu)"));
-    QVERIFY(callLog().contains(QStringLiteral("Cover.CreateNew 0 -1|0||CD|Front|Nena - 99")));
+    QVERIFY(callLog().contains(QStringLiteral("Cover.CreateNew 0 -1|-1||CD|Front|Nena - 99")));
     QCOMPARE(win.w->tabTavlin->currentIndex(), int(Kategorie::Cover));
     // Without the navigation marker the cover tree is left alone.
     QVERIFY(calls({QStringLiteral("Tree.SelectTreeNode")}).isEmpty());

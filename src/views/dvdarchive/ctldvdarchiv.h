@@ -1,0 +1,211 @@
+#pragma once
+
+#include "views/categoryviewbase.h"
+#include "views/dvdarchive/dvdarchiverecord.h"
+
+#include <QProgressBar>
+#include <functional>
+
+class ctlOrvane;
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QScrollArea;
+class QSplitter;
+class QTabWidget;
+class QTextBrowser;
+
+// A rating bar of the user-data tab: a click sets the rating at the
+// clicked place.
+class DVDRatingBar : public QProgressBar
+{
+    Q_OBJECT
+public:
+    using QProgressBar::QProgressBar;
+Q_SIGNALS:
+    void ratingClicked(int value);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+};
+
+// The DVD archive view: the shipped archive file (read only) or My DVDs of
+// the main catalogue, chosen by Init. Every disc is shown as a page filled
+// from the user's HTML template; in My DVDs the user data can be edited and
+// saved, and the archive data in the edit mode.
+class ctlDVDArchiv : public CategoryViewBase
+{
+    Q_OBJECT
+
+public:
+    explicit ctlDVDArchiv(QWidget *parent = nullptr);
+    ~ctlDVDArchiv() override;
+
+    // The name of the connection to the archive file.
+    static QString archiveConnectionName();
+    // The program's version that an archive file must carry ("2.5").
+    static void setProgramVersion(const QString &version);
+    // The file dialog that asks for the archive file when it is missing:
+    // title and filter; an empty result counts as cancelled.
+    using FileChooser = std::function<QString(QWidget *, const QString &, const QString &)>;
+    static void setFileChooser(FileChooser chooser);
+    // The new-entry wizard of My DVDs: takes the preset option (0 the
+    // user's last choice, 1 an empty entry, 2 a take-over) and status,
+    // hands back the chosen option, status and number block; false when
+    // cancelled. Until the wizard exists a stand-in hands back the presets.
+    using NewEntryWizard = std::function<bool(qint16 &intNewOption, qint16 &intBesitzstatus,
+                                              qint32 &lngNumberBlock)>;
+    static void setNewEntryWizard(NewEntryWizard wizard);
+    // The next number of a film-number block; false when the block is used
+    // up (the number blocks have then told the user).
+    using NumberFromBlock = std::function<bool(qint32 lngNumberBlock, qint32 &lngNumber)>;
+    static void setNumberFromBlock(NumberFromBlock generator);
+
+    bool InitWithValues(const QString &strSQLStatement, const QVariantList &values, ErrPair &err,
+                        bool blnDoNotUseBaseSort = false, bool blnDoNotRestartDBConnection = false,
+                        bool blnIsMyDVDArea = false) override;
+    bool Terminate(bool blnIsUnexpectedTerminate, ErrPair &err) override;
+    using CategoryView::Terminate;
+    bool CreateNew(qint16 intNewOption, NewEntryRequest &request) override;
+    using CategoryView::CreateNew;
+    // The grid menu "DVD zur Verwaltung hinzufügen" with status Index + 1.
+    void mnuDVDGridVerwaltenStatus_Click(int Index);
+    // The grid menu "DVD-Daten aktualisieren".
+    void mnuVideoBrenvikQuery_Click();
+    void SaveChanges() override;
+    void UndoChanges() override;
+    void Search(const QString &strNodeFilterName, const QString &strNodeFilterInXML,
+                bool blnCreateFilter) override;
+    bool FastSearch(QString &strUserNodeTag, bool &blnSelectNode, ErrPair &err) override;
+    void CheckSchreibschutz(bool blnExternalCall = false) override;
+    void SaveGridColWidth() override;
+    void GetMyEntryCounts() override;
+    QString DVDArchivConnection() const override;
+
+    GridRecordSet *DVDArchivData() { return GridData(); }
+    QString Name() const { return QStringLiteral("ctlDVDArchiv"); }
+
+    // Opens and checks the archive file (path, version, language).
+    bool InitDBConnection(ErrPair &err);
+
+    void ShowEditMode();
+    void cmdFinishEdit_Click();
+
+    bool dataChanged() const { return mblnDataChanged; }
+    bool detailsLocked() const { return mblnDetailsLocked; }
+    bool editMode() const;
+    QString currentID() const { return mstrCurrentID; }
+    QString shortDateFormat() const { return mstrShortDateFormat; }
+    const DVDArchivEntry &currentEntry() const { return mudtCurrentEntry; }
+    // The filled page as the browser shows it.
+    QString pageHtml() const { return mstrPageHtml; }
+
+    ctlOrvane *ctlOrvaneHeader = nullptr;
+    QCheckBox *chkSchreibschutz = nullptr;
+    QTabWidget *tabDetails = nullptr;
+    QTextBrowser *IEDVD = nullptr;
+    QScrollArea *fraOuterFrame = nullptr;
+    QPushButton *cmdFinishEdit = nullptr;
+    QSplitter *splitter = nullptr;
+    QLabel *lblNoEntriesFound = nullptr;
+
+    // Edit panel of the archive data.
+    QLineEdit *txtTitel = nullptr;
+    QLineEdit *txtOriginaltitel = nullptr;
+    QLineEdit *txtGenre = nullptr;
+    QLineEdit *txtLänge = nullptr;
+    QLineEdit *txtJahr = nullptr;
+    QLineEdit *txtFSK = nullptr;
+    QLineEdit *txtEAN = nullptr;
+    QCheckBox *chkIndiziert = nullptr;
+    QPlainTextEdit *txtInhalt = nullptr;
+    QPlainTextEdit *txtExtras = nullptr;
+    QPlainTextEdit *txtSchauspieler = nullptr;
+    QLineEdit *txtSprachen = nullptr;
+    QLineEdit *txtUntertitel = nullptr;
+    QLineEdit *txtLand = nullptr;
+    QLineEdit *txtRegie = nullptr;
+    QLineEdit *txtFirma = nullptr;
+    QLineEdit *txtBildformate = nullptr;
+    QLineEdit *txtTonformate = nullptr;
+    QLineEdit *txtRegionalcode = nullptr;
+    QLineEdit *txtDVDAnzahl = nullptr;
+    QLineEdit *txtDVDTyp = nullptr;
+    QLineEdit *txtDVDVö = nullptr;
+    QLineEdit *txtVerpackung = nullptr;
+    QLineEdit *txtMedium = nullptr;
+    QLineEdit *txtInfoLink = nullptr;
+
+    // User data (My DVDs).
+    QComboBox *cboStatus = nullptr;
+    QLineEdit *txtFilmNr = nullptr;
+    QLineEdit *txtErfasstAm = nullptr;
+    QComboBox *cboStandort = nullptr;
+    QPlainTextEdit *txtBemerkung = nullptr;
+    QLineEdit *txtTrailer = nullptr;
+    QLabel *lblVerliehenAn = nullptr;
+    QLabel *lblVerliehenAm = nullptr;
+    QLabel *lblVerliehenBis = nullptr;
+    QLabel *lblCovereintrag = nullptr;
+    DVDRatingBar *prgBewertungFilm = nullptr;
+    DVDRatingBar *prgBewertungBild = nullptr;
+    DVDRatingBar *prgBewertungTon = nullptr;
+    DVDRatingBar *prgBewertungExtras = nullptr;
+    QLabel *lblBewertungFilmEinheit = nullptr;
+    QLabel *lblBewertungBildEinheit = nullptr;
+    QLabel *lblBewertungTonEinheit = nullptr;
+    QLabel *lblBewertungExtrasEinheit = nullptr;
+
+    QMenu *mnuDVDGrid = nullptr;
+    QAction *mnuVideoDVDEdit = nullptr;
+    QAction *mnuVideoBrenvikQuery = nullptr;
+    QMenu *mnuDVDGridVerwalten = nullptr;
+    QAction *mnuDVDGridVerwaltenStatus[3] = {nullptr, nullptr, nullptr};
+
+protected:
+    bool loadEntry(const QString &strID, ErrPair &err) override;
+    void clearAndDisableDetails() override;
+    bool moduleIsActive() const override;
+    QString countStatement() const override;
+    void loadFailed(const ErrPair &err) override;
+
+private:
+    bool LoadCurrentData(const QString &strID, ErrPair &err);
+    void SetValues();
+    bool SaveCurrentData(bool blnOnlyUserData);
+    void ClearDetails();
+    void EnableDetails(bool blnEnabled);
+    void fillEditPanel();
+    void fillUserControls();
+    void loadLookupLists();
+    void switchedOff();
+    void connectEditHandlers();
+    void setRating(DVDRatingBar *bar, QLabel *unit, int value);
+    void buildUi();
+    QString connection() const;
+    bool showMyDVDsUnfiltered();
+    bool CreateNewEntry(qint32 &lngID, qint32 intBesitzstatus, ErrPair &err);
+    bool QueryDVDArchivAndAddData(qint32 lngID);
+    void enableGridMenu();
+
+    DVDArchivEntry mudtCurrentEntry;
+    QString mstrCurrentID;
+    QString mstrPageHtml;
+    QString mstrShortDateFormat;
+    bool mblnDataChanged = false;
+    bool mblnDetailsLocked = false;
+    bool mblnFinishingEdit = false;
+    bool mblnSavingPendingEntry = false;
+    bool m_filling = false;
+    bool m_gridOpen = false;
+    bool mblnInitDone = false;
+    qint32 mlngLastArchivID = 0;
+    qint32 mlngLastMyDVDID = 0;
+    QString mstrSortColArchiv;
+    QString mstrSortColMyDVDs;
+};

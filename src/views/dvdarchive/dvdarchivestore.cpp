@@ -1,0 +1,399 @@
+#include "views/dvdarchive/dvdarchivestore.h"
+
+#include "db/dberror.h"
+#include "db/sqlitelayer.h"
+
+#include <QDate>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariant>
+
+namespace DVDArchivStore {
+
+namespace {
+
+void fail(ErrPair &err, const QSqlError &e, const QString &fallback)
+{
+    err.lngErrNo = DbError::fromSqlError(e);
+    err.strErrDescr = e.text().trimmed().isEmpty() ? fallback : e.text();
+}
+
+QString text(const QSqlRecord &r, const char *name)
+{
+    const QVariant v = r.value(QString::fromUtf8(name));
+    return v.isNull() ? QString() : v.toString();
+}
+
+qint32 number(const QSqlRecord &r, const char *name)
+{
+    const QVariant v = r.value(QString::fromUtf8(name));
+    return v.isNull() ? 0 : v.toInt();
+}
+
+bool flag(const QSqlRecord &r, const char *name)
+{
+    return number(r, name) != 0;
+}
+
+QVariant nullable(const QString &s)
+{
+    return s.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s);
+}
+
+// The ID of a lookup row with this text, added when missing; 0 for an empty
+// text (the column becomes NULL).
+bool lookupId(QSqlDatabase &db, const QString &table, const QString &column, const QString &value,
+              qint64 &id, ErrPair &err)
+{
+    id = 0;
+    if (value.trimmed().isEmpty())
+        return true;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT ID FROM %1 WHERE [%2] = ? COLLATE %3")
+                  .arg(table, column, SqliteLayer::CollationName));
+    q.addBindValue(value.trimmed());
+    if (!q.exec()) {
+        fail(err, q.lastError(), table);
+        return false;
+    }
+    if (q.next()) {
+        id = q.value(0).toLongLong();
+        return true;
+    }
+    QSqlQuery ins(db);
+    ins.prepare(QStringLiteral("INSERT INTO %1 ([%2]) VALUES (?)").arg(table, column));
+    ins.addBindValue(value.trimmed());
+    if (!ins.exec()) {
+        fail(err, ins.lastError(), table);
+        return false;
+    }
+    id = ins.lastInsertId().toLongLong();
+    return true;
+}
+
+} // namespace
+
+bool load(const QString &connection, bool isMyDVD, const QString &strID, DVDArchivEntry &entry,
+          ErrPair &err)
+{
+    err.clear();
+    QSqlDatabase db = QSqlDatabase::database(connection, false);
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    const QString sql =
+        isMyDVD ? QStringLiteral(
+                      "SELECT m.*, s.Standort AS xStandort, b.Besitzstatus AS xBesitzstatus, "
+                      "l.Person AS xPerson, c.Name AS xCoverName FROM tblDVDArchivMain m "
+                      "LEFT JOIN tblDVDArchivStandort s ON s.ID = m.nStandort "
+                      "LEFT JOIN tblBesitzstatus b ON b.ID = m.nBesitzstatus "
+                      "LEFT JOIN tblLeiher l ON l.ID = m.nVerliehen "
+                      "LEFT JOIN tblCover c ON c.ID = m.nCover WHERE m.ID = ?")
+                : QStringLiteral("SELECT * FROM tblDVDArchivMain WHERE ID = ?");
+    if (!q.prepare(sql)) {
+        fail(err, q.lastError(), sql);
+        return false;
+    }
+    q.addBindValue(strID.toLongLong());
+    if (!q.exec()) {
+        fail(err, q.lastError(), sql);
+        return false;
+    }
+    if (!q.next()) {
+        err.lngErrNo = 3021;
+        err.strErrDescr = QStringLiteral("No current record.");
+        return false;
+    }
+    const QSqlRecord r = q.record();
+    DVDArchivEntry e = entry;
+    e.lngID = number(r, "ID");
+    e.strTitel = text(r, "Titel");
+    e.strOriginaltitel = text(r, "Originaltitel");
+    e.strFSK = text(r, "FSK");
+    e.lngLänge = number(r, "Länge");
+    e.strRegie = text(r, "Regie");
+    e.strSchauspieler = text(r, "Schauspieler");
+    e.strGenre = text(r, "Genre");
+    e.strLand = text(r, "Land");
+    e.strJahr = text(r, "Jahr");
+    e.strEAN = text(r, "EAN");
+    e.strDVDVö = text(r, "DVDVö");
+    e.strStudio = text(r, "Studio");
+    e.strBildformate = text(r, "Bildformate");
+    e.strTonformate = text(r, "Tonformate");
+    e.strSprachen = text(r, "Sprachen");
+    e.strUntertitel = text(r, "Untertitel");
+    e.strExtras = text(r, "Extras");
+    e.blnIndiziert = flag(r, "Indiziert");
+    e.strDVDTyp = text(r, "DVDTyp");
+    e.bytDVDAnzahl = number(r, "DVDAnzahl");
+    e.strRegionalcode = text(r, "Regionalcode");
+    e.strVerpackung = text(r, "Verpackung");
+    e.strInfoLink = text(r, "InfoLink");
+    e.strInhalt = text(r, "Inhalt");
+    e.strMedium = text(r, "Medium");
+    e.blnMultiBox = flag(r, "MultiBox");
+    e.bytCover = r.value(QStringLiteral("Cover")).toByteArray();
+    if (isMyDVD) {
+        e.lngFilmNr = number(r, "FilmNr");
+        e.strBemerkung = text(r, "Bemerkung");
+        e.bytBewertung = number(r, "Bewertung");
+        e.bytBildqualität = number(r, "Bildqualität");
+        e.bytTonqualität = number(r, "Tonqualität");
+        e.bytBewertungExtras = number(r, "BewertungExtras");
+        e.blnSchreibgeschützt = flag(r, "Schreibgeschützt");
+        e.strErfasstAm = text(r, "ErfasstAm").left(10);
+        e.strStandort = text(r, "xStandort");
+        e.strBesitzstatus = text(r, "xBesitzstatus");
+        e.strVerliehen = text(r, "xPerson");
+        e.strCoverID = text(r, "nCover");
+        e.strCoverName = text(r, "xCoverName");
+        e.strTrailer = text(r, "Trailer");
+    }
+    entry = e;
+    return true;
+}
+
+bool save(const QString &connection, const DVDArchivEntry &e, ErrPair &err)
+{
+    err.clear();
+    QSqlDatabase db = QSqlDatabase::database(connection, false);
+    if (!db.transaction()) {
+        fail(err, db.lastError(), QStringLiteral("BEGIN"));
+        return false;
+    }
+    auto rollback = [&] {
+        db.rollback();
+        return false;
+    };
+    qint64 standort = 0, leiher = 0, status = 0;
+    if (!lookupId(db, QStringLiteral("tblDVDArchivStandort"), QStringLiteral("Standort"),
+                  e.strStandort, standort, err) ||
+        !lookupId(db, QStringLiteral("tblLeiher"), QStringLiteral("Person"), e.strVerliehen,
+                  leiher, err))
+        return rollback();
+    if (!e.strBesitzstatus.isEmpty()) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT ID FROM tblBesitzstatus WHERE Besitzstatus = ? COLLATE ") +
+                  SqliteLayer::CollationName);
+        q.addBindValue(e.strBesitzstatus);
+        if (!q.exec()) {
+            fail(err, q.lastError(), QStringLiteral("tblBesitzstatus"));
+            return rollback();
+        }
+        if (q.next())
+            status = q.value(0).toLongLong();
+    }
+    auto idOrNull = [](qint64 id) {
+        return id == 0 ? QVariant(QMetaType(QMetaType::LongLong)) : QVariant(id);
+    };
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral(
+        "UPDATE tblDVDArchivMain SET Titel = ?, Originaltitel = ?, FSK = ?, [Länge] = ?, "
+        "Regie = ?, Schauspieler = ?, Genre = ?, Land = ?, Jahr = ?, EAN = ?, [DVDVö] = ?, "
+        "Studio = ?, Bildformate = ?, Tonformate = ?, Sprachen = ?, Untertitel = ?, Extras = ?, "
+        "Indiziert = ?, DVDTyp = ?, DVDAnzahl = ?, Regionalcode = ?, Verpackung = ?, "
+        "InfoLink = ?, Inhalt = ?, FilmNr = ?, Bemerkung = ?, Bewertung = ?, "
+        "[Bildqualität] = ?, [Tonqualität] = ?, BewertungExtras = ?, [Schreibgeschützt] = ?, "
+        "ErfasstAm = ?, nStandort = ?, nBesitzstatus = ?, nVerliehen = ?, nCover = ?, Trailer = ?, "
+        "Medium = ? WHERE ID = ?"));
+    const QVariant noInt(QMetaType(QMetaType::Int));
+    q.addBindValue(nullable(e.strTitel));
+    q.addBindValue(nullable(e.strOriginaltitel));
+    q.addBindValue(nullable(e.strFSK));
+    q.addBindValue(e.lngLänge ? QVariant(e.lngLänge) : noInt);
+    q.addBindValue(nullable(e.strRegie));
+    q.addBindValue(nullable(e.strSchauspieler));
+    q.addBindValue(nullable(e.strGenre));
+    q.addBindValue(nullable(e.strLand));
+    q.addBindValue(e.strJahr.isEmpty() ? noInt : QVariant(e.strJahr.toInt()));
+    q.addBindValue(nullable(e.strEAN));
+    q.addBindValue(nullable(e.strDVDVö));
+    q.addBindValue(nullable(e.strStudio));
+    q.addBindValue(nullable(e.strBildformate));
+    q.addBindValue(nullable(e.strTonformate));
+    q.addBindValue(nullable(e.strSprachen));
+    q.addBindValue(nullable(e.strUntertitel));
+    q.addBindValue(nullable(e.strExtras));
+    q.addBindValue(e.blnIndiziert ? -1 : 0);
+    q.addBindValue(nullable(e.strDVDTyp));
+    q.addBindValue(e.bytDVDAnzahl ? QVariant(e.bytDVDAnzahl) : noInt);
+    q.addBindValue(nullable(e.strRegionalcode));
+    q.addBindValue(nullable(e.strVerpackung));
+    q.addBindValue(nullable(e.strInfoLink));
+    q.addBindValue(nullable(e.strInhalt));
+    q.addBindValue(e.lngFilmNr ? QVariant(e.lngFilmNr) : noInt);
+    q.addBindValue(nullable(e.strBemerkung));
+    q.addBindValue(e.bytBewertung);
+    q.addBindValue(e.bytBildqualität);
+    q.addBindValue(e.bytTonqualität);
+    q.addBindValue(e.bytBewertungExtras);
+    q.addBindValue(e.blnSchreibgeschützt ? -1 : 0);
+    q.addBindValue(e.strErfasstAm.isEmpty() ? QDate::currentDate().toString(Qt::ISODate)
+                                            : e.strErfasstAm);
+    q.addBindValue(idOrNull(standort));
+    q.addBindValue(idOrNull(status));
+    q.addBindValue(idOrNull(leiher));
+    q.addBindValue(idOrNull(e.strCoverID.toLongLong()));
+    q.addBindValue(nullable(e.strTrailer));
+    q.addBindValue(nullable(e.strMedium));
+    q.addBindValue(e.lngID);
+    if (!q.exec()) {
+        fail(err, q.lastError(), QStringLiteral("UPDATE tblDVDArchivMain"));
+        return rollback();
+    }
+    if (q.numRowsAffected() != 1) {
+        err.lngErrNo = 3021;
+        err.strErrDescr = QStringLiteral("No current record.");
+        return rollback();
+    }
+    if (!db.commit()) {
+        fail(err, db.lastError(), QStringLiteral("COMMIT"));
+        return rollback();
+    }
+    return true;
+}
+
+namespace {
+
+const char *const discColumns[] = {
+    "Titel",      "Originaltitel", "FSK",         "Länge",       "Regie",     "Schauspieler",
+    "Genre",      "Land",          "Jahr",        "EAN",         "DVDVö",     "Studio",
+    "Bildformate", "Tonformate",   "Sprachen",    "Untertitel",  "Extras",    "Indiziert",
+    "DVDTyp",     "DVDAnzahl",     "Regionalcode", "Verpackung", "InfoLink",  "Inhalt",
+    "Cover",      "MultiBox",      "Medium"};
+
+} // namespace
+
+bool copyFromArchive(const QString &archiveConnection, const QString &mainConnection, qint32 id,
+                     bool insert, qint32 status, const QString &erfasstAm, ErrPair &err)
+{
+    err.clear();
+    QStringList names;
+    for (const char *c : discColumns)
+        names << QStringLiteral("[%1]").arg(QString::fromUtf8(c));
+    QSqlQuery read(QSqlDatabase::database(archiveConnection, false));
+    read.setForwardOnly(true);
+    read.prepare(QStringLiteral("SELECT %1 FROM tblDVDArchivMain WHERE ID = ?")
+                     .arg(names.join(QStringLiteral(", "))));
+    read.addBindValue(id);
+    if (!read.exec()) {
+        fail(err, read.lastError(), QStringLiteral("tblDVDArchivMain"));
+        return false;
+    }
+    if (!read.next()) {
+        err.lngErrNo = 3021;
+        err.strErrDescr = QStringLiteral("No current record.");
+        return false;
+    }
+    QVariantList values;
+    for (int i = 0; i < names.size(); ++i)
+        values << read.value(i);
+    read.finish();
+
+    QSqlDatabase db = QSqlDatabase::database(mainConnection, false);
+    QSqlQuery write(db);
+    if (insert) {
+        QStringList marks;
+        for (int i = 0; i < names.size(); ++i)
+            marks << QStringLiteral("?");
+        write.prepare(QStringLiteral("INSERT INTO tblDVDArchivMain (ID, ErfasstAm, nBesitzstatus, "
+                                     "%1) VALUES (?, ?, ?, %2)")
+                          .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+        write.addBindValue(id);
+        write.addBindValue(erfasstAm);
+        write.addBindValue(status > 0 ? QVariant(status) : QVariant(QMetaType(QMetaType::Int)));
+    } else {
+        QStringList sets;
+        for (const QString &n : names)
+            sets << n + QStringLiteral(" = ?");
+        write.prepare(QStringLiteral("UPDATE tblDVDArchivMain SET %1 WHERE ID = ?")
+                          .arg(sets.join(QStringLiteral(", "))));
+    }
+    for (const QVariant &v : values)
+        write.addBindValue(v);
+    if (!insert)
+        write.addBindValue(id);
+    if (!write.exec()) {
+        fail(err, write.lastError(), QStringLiteral("tblDVDArchivMain"));
+        return false;
+    }
+    return true;
+}
+
+bool insertOwnEntry(const QString &connection, const QString &erfasstAm, qint32 &id, ErrPair &err)
+{
+    err.clear();
+    QSqlDatabase db = QSqlDatabase::database(connection, false);
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT MAX(ID) + 1 FROM tblDVDArchivMain"))) {
+        fail(err, q.lastError(), QStringLiteral("tblDVDArchivMain"));
+        return false;
+    }
+    qint64 next = q.next() && !q.value(0).isNull() ? q.value(0).toLongLong() : 1000000;
+    q.finish();
+    if (next < 1000000)
+        next = 1000000;
+    QSqlQuery ins(db);
+    ins.prepare(QStringLiteral("INSERT INTO tblDVDArchivMain (ID, Titel, ErfasstAm) VALUES (?, NULL, ?)"));
+    ins.addBindValue(next);
+    ins.addBindValue(erfasstAm);
+    if (!ins.exec()) {
+        fail(err, ins.lastError(), QStringLiteral("tblDVDArchivMain"));
+        return false;
+    }
+    id = qint32(next);
+    return true;
+}
+
+QStringList listValues(const QString &connection, const QString &table, const QString &column)
+{
+    QStringList out;
+    QSqlQuery q(QSqlDatabase::database(connection, false));
+    q.setForwardOnly(true);
+    if (q.exec(QStringLiteral("SELECT [%2] FROM %1 ORDER BY [%2] COLLATE %3")
+                   .arg(table, column, SqliteLayer::CollationName))) {
+        while (q.next())
+            out << q.value(0).toString();
+    }
+    return out;
+}
+
+bool readFirstValue(const QString &connection, const QString &sql, QString &value, ErrPair &err)
+{
+    err.clear();
+    value.clear();
+    QSqlQuery q(QSqlDatabase::database(connection, false));
+    q.setForwardOnly(true);
+    if (!q.exec(sql)) {
+        fail(err, q.lastError(), sql);
+        return false;
+    }
+    if (q.next())
+        value = q.value(0).toString();
+    return true;
+}
+
+QString isoFromUserDate(const QString &text, const QString &format, bool *ok)
+{
+    if (ok)
+        *ok = true;
+    if (text.trimmed().isEmpty())
+        return QString();
+    const QDate d = QDate::fromString(text.trimmed(), format);
+    if (!d.isValid()) {
+        if (ok)
+            *ok = false;
+        return QString();
+    }
+    return d.toString(Qt::ISODate);
+}
+
+QString userDateFromIso(const QString &iso, const QString &format)
+{
+    const QDate d = QDate::fromString(iso.left(10), Qt::ISODate);
+    return d.isValid() ? d.toString(format) : iso;
+}
+
+} // namespace DVDArchivStore
