@@ -139,29 +139,6 @@ QString runtimeText(qint32 minutes, qint32 timeFormat)
 using R = DVDArchivReportRecord;
 using C = ReportContext;
 
-namespace {
-
-std::function<QVariant(bool, const C &)> dateSample(const char *de, const char *en)
-{
-    return [de, en](bool g, const C &c) {
-        return QVariant(
-            g ? sampleDate(QString::fromUtf8(de), QStringLiteral("dd.MM.yyyy"), c.shortDate)
-              : sampleDate(QString::fromUtf8(en), QStringLiteral("MM/dd/yyyy"), c.shortDate));
-    };
-}
-
-template <typename T> std::function<QVariant(const R &, const C &)> member(T R::*m)
-{
-    return [m](const R &r, const C &) { return QVariant::fromValue(r.*m); };
-}
-
-std::function<QVariant(const R &, const C &)> byteMember(quint8 R::*m)
-{
-    return [m](const R &r, const C &) { return QVariant(int(r.*m)); };
-}
-
-} // namespace
-
 const QList<FieldDef<R>> &fields()
 {
     static const QList<FieldDef<R>> table = {

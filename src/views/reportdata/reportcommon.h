@@ -239,5 +239,28 @@ inline std::function<QVariant(bool, const ReportContext &)> both(const char *de,
         return QVariant(QString::fromUtf8(german ? de : en));
     };
 }
+// A date sample per language, shown in the user's short date form.
+inline std::function<QVariant(bool, const ReportContext &)> dateSample(const char *de,
+                                                                       const char *en)
+{
+    return [de, en](bool german, const ReportContext &c) {
+        return QVariant(german ? sampleDate(QString::fromUtf8(de), QStringLiteral("dd.MM.yyyy"),
+                                            c.shortDate)
+                               : sampleDate(QString::fromUtf8(en), QStringLiteral("MM/dd/yyyy"),
+                                            c.shortDate));
+    };
+}
+
+// A value that is one member of the record as it stands (a byte as a number).
+template <typename Record, typename T>
+std::function<QVariant(const Record &, const ReportContext &)> member(T Record::*m)
+{
+    return [m](const Record &r, const ReportContext &) { return QVariant::fromValue(r.*m); };
+}
+template <typename Record>
+std::function<QVariant(const Record &, const ReportContext &)> byteMember(quint8 Record::*m)
+{
+    return [m](const Record &r, const ReportContext &) { return QVariant(int(r.*m)); };
+}
 
 } // namespace ReportData
