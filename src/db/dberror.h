@@ -44,4 +44,10 @@ qint32 fromSqlError(const QSqlError &error);
 void fill(ErrPair &err, const QSqlError &error, const QString &module, const QString &kind,
           const QString &procedure);
 
+// True for the numbers a lost or closed connection gives.
+inline bool isConnectionLoss(qint32 number)
+{
+    return number == GeneralFailure || number == ClosedObject;
+}
+
 } // namespace DbError

@@ -1,6 +1,9 @@
 #include "views/audio/ctlaudio.h"
 
+#include "db/dberror.h"
+#include "db/jetfunctions.h"
 #include "lending/verleihmanager.h"
+#include "views/viewnumbers.h"
 
 #include "app/windows/progresswindow.h"
 #include "cdlookup/halvane.h"
@@ -73,38 +76,9 @@ void logFailure(const ErrPair &err, const QString &kind, const QString &procedur
     Krondel::logError(err.lngErrNo, Krondel::errorText(err.strErrDescr, Module, kind, procedure));
 }
 
-bool isConnectionLoss(qint32 number)
-{
-    return number == DbError::GeneralFailure || number == DbError::ClosedObject;
-}
-
-// Rounds to the nearest whole number, a half to the even neighbour.
-double roundHalfEven(double value)
-{
-    const int mode = std::fegetround();
-    std::fesetround(FE_TONEAREST);
-    const double r = std::nearbyint(value);
-    std::fesetround(mode);
-    return r;
-}
-
-bool readNumber(const QString &text, double &value)
-{
-    bool ok = false;
-    value = QLocale().toDouble(text.trimmed(), &ok);
-    if (!ok)
-        value = QLocale::c().toDouble(text.trimmed(), &ok);
-    return ok;
-}
-
 void info(int number, const QString &german)
 {
     Services::messages().show(GetString(number, german), Icon::Information, Buttons::Ok);
-}
-
-QString doubledAmpersands(QString text)
-{
-    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
 QLabel *unitLabel(const QString &text, QWidget *parent, const char *name)
@@ -950,7 +924,7 @@ bool ctlAudio::LoadCurrentData(const QString &strID, ErrPair &err)
         m_rec = AudioRecord();
         ClearDetails();
         DisableDetails();
-        if (isConnectionLoss(err.lngErrNo))
+        if (DbError::isConnectionLoss(err.lngErrNo))
             emit RestartDBConnection();
         return false;
     }
@@ -1229,7 +1203,7 @@ bool ctlAudio::saveSingle()
         err.strErrDescr = Krondel::errorText(err.strErrDescr, Module, QStringLiteral("Sub"),
                                              QStringLiteral("SaveCurrentData"));
         Krondel::logError(err.lngErrNo, err.strErrDescr);
-        if (isConnectionLoss(err.lngErrNo))
+        if (DbError::isConnectionLoss(err.lngErrNo))
             emit RestartDBConnection();
         // The user learns that his changes are not stored; they stay in the
         // panel.
@@ -1367,7 +1341,7 @@ bool ctlAudio::saveMulti()
         ErrPair err;
         if (!AudioStore::load(ids.at(i), rec, err)) {
             logFailure(err, QStringLiteral("Sub"), QStringLiteral("SaveCurrentData"));
-            if (isConnectionLoss(err.lngErrNo)) {
+            if (DbError::isConnectionLoss(err.lngErrNo)) {
                 AudioStore::rollback();
                 ok = false;
                 break;
@@ -1481,7 +1455,7 @@ bool ctlAudio::CreateNewEntry(ErrPair &err)
     returnToWholeCategory();
     QString newID;
     if (!AudioStore::create(newID, err)) {
-        if (isConnectionLoss(err.lngErrNo))
+        if (DbError::isConnectionLoss(err.lngErrNo))
             emit RestartDBConnection();
         return false;
     }
@@ -1967,7 +1941,7 @@ void ctlAudio::fileSizeChanged()
 {
     double mb = 0;
     if (readNumber(txtDateigrösse->text(), mb)) {
-        m_rec.Dateigrösse = qint32(roundHalfEven(mb * 1024.0));
+        m_rec.Dateigrösse = qint32(Jet::roundHalfEven(mb * 1024.0));
         mblnDataChanged = true;
         return;
     }
@@ -1999,7 +1973,7 @@ void ctlAudio::songNrChanged()
     if (text.isEmpty()) {
         m_rec.SongNr = 0;
     } else if (readNumber(text, n)) {
-        m_rec.SongNr = qint16(roundHalfEven(n));
+        m_rec.SongNr = qint16(Jet::roundHalfEven(n));
     } else {
         info(845,
              QStringLiteral(
@@ -2017,7 +1991,7 @@ void ctlAudio::channelsChanged()
     const QString text = txtKanäle->text();
     double n = 0;
     if (readNumber(text, n) && n >= 0 && n <= 255) {
-        m_rec.Kanäle = quint8(roundHalfEven(n));
+        m_rec.Kanäle = quint8(Jet::roundHalfEven(n));
         mblnDataChanged = true;
         LogMultiChangings(SlotKanaele, text);
         return;

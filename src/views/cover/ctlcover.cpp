@@ -114,11 +114,6 @@ bool presetWizard(QWidget *, NewCoverChoice &choice)
     return true;
 }
 
-QString formatKB(double kb)
-{
-    return QLocale().toString(kb, 'f', 2);
-}
-
 } // namespace
 
 // ------------------------------------------------------------------ CoverBox

@@ -1,5 +1,6 @@
 #include "views/dvdarchive/ctldvdarchiv.h"
 
+#include "db/dberror.h"
 #include "wizards/numberblockwizzard.h"
 
 #include "common/gridcolwidth.h"
@@ -72,11 +73,6 @@ bool numberFromBlock(qint32 block, qint32 &number)
     if (!ok && err.lngErrNo != 0)
         logFailure(err, QStringLiteral("Function"), QStringLiteral("CreateNew"));
     return ok && number > 0;
-}
-
-bool isConnectionLoss(qint32 number)
-{
-    return number == DbError::GeneralFailure || number == DbError::ClosedObject;
 }
 
 QString cleaned(const QString &text, int maxLength)
@@ -1006,7 +1002,7 @@ bool ctlDVDArchiv::LoadCurrentData(const QString &strID, ErrPair &err)
         mudtCurrentEntry = DVDArchivEntry();
         ClearDetails();
         EnableDetails(false);
-        if (isConnectionLoss(err.lngErrNo)) {
+        if (DbError::isConnectionLoss(err.lngErrNo)) {
             if (mblnIsMyDVDArea) {
                 emit RestartDBConnection();
             } else {
@@ -1204,7 +1200,7 @@ bool ctlDVDArchiv::SaveCurrentData(bool blnOnlyUserData)
         err.strErrDescr = Krondel::errorText(err.strErrDescr, Module, QStringLiteral("Sub"),
                                              QStringLiteral("SaveCurrentData"));
         Krondel::logError(err.lngErrNo, err.strErrDescr);
-        if (isConnectionLoss(err.lngErrNo)) {
+        if (DbError::isConnectionLoss(err.lngErrNo)) {
             emit RestartDBConnection();
         } else {
             // The change stays pending; the user learns why it was not stored.
@@ -1527,7 +1523,7 @@ bool ctlDVDArchiv::CreateNewEntry(qint32 &lngID, qint32 intBesitzstatus, ErrPair
                 err.lngErrNo = 12346;
                 return false;
             }
-            if (isConnectionLoss(err.lngErrNo))
+            if (DbError::isConnectionLoss(err.lngErrNo))
                 emit RestartDBConnection();
             return false;
         }

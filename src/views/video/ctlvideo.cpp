@@ -10,11 +10,13 @@
 #include "controls/ctlorvane.h"
 #include "db/dbconnection.h"
 #include "db/dberror.h"
+#include "db/jetfunctions.h"
 #include "lending/verleihmanager.h"
 #include "platform/services.h"
 #include "settings/user.h"
 #include "shared/modtessaly.h"
 #include "views/video/videostore.h"
+#include "views/viewnumbers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -57,29 +59,6 @@ const QString BaseStatement = QStringLiteral("SELECT * FROM VideoMain");
 void logFailure(const ErrPair &err, const QString &kind, const QString &procedure)
 {
     Krondel::logError(err.lngErrNo, Krondel::errorText(err.strErrDescr, Module, kind, procedure));
-}
-
-bool isConnectionLoss(qint32 number)
-{
-    return number == DbError::GeneralFailure || number == DbError::ClosedObject;
-}
-
-double roundHalfEven(double value)
-{
-    const int mode = std::fegetround();
-    std::fesetround(FE_TONEAREST);
-    const double r = std::nearbyint(value);
-    std::fesetround(mode);
-    return r;
-}
-
-bool readNumber(const QString &text, double &value)
-{
-    bool ok = false;
-    value = QLocale().toDouble(text.trimmed(), &ok);
-    if (!ok)
-        value = QLocale::c().toDouble(text.trimmed(), &ok);
-    return ok;
 }
 
 // Megabytes as the panel shows them: two decimals, no group separators.
@@ -1103,7 +1082,7 @@ bool ctlVideo::LoadCurrentData(const QString &strID, ErrPair &err)
         m_rec = VideoRecord();
         ClearDetails();
         EnableDetails(false);
-        if (isConnectionLoss(err.lngErrNo))
+        if (DbError::isConnectionLoss(err.lngErrNo))
             emit RestartDBConnection();
         return false;
     }
@@ -1346,7 +1325,7 @@ bool ctlVideo::saveCurrentEntry()
         err.strErrDescr = Krondel::errorText(err.strErrDescr, Module, QStringLiteral("Sub"),
                                              QStringLiteral("SaveCurrentData"));
         Krondel::logError(err.lngErrNo, err.strErrDescr);
-        if (isConnectionLoss(err.lngErrNo))
+        if (DbError::isConnectionLoss(err.lngErrNo))
             emit RestartDBConnection();
         Services::messages().show(
             GetString(23001, QStringLiteral("Der Eintrag konnte nicht gespeichert werden.")) +
@@ -1733,7 +1712,7 @@ void ctlVideo::numberBoxChanged(QLineEdit *box)
             box->selectAll();
             m_rec.FilmNr = 0;
         } else {
-            m_rec.FilmNr = qint32(roundHalfEven(value));
+            m_rec.FilmNr = qint32(Jet::roundHalfEven(value));
         }
         mblnDataChanged = true;
         return;
@@ -1800,7 +1779,7 @@ void ctlVideo::fileSizeChanged()
         mb = std::floor(maxMb);
         setText(txtDateigrösse, QString::number(qint64(mb)));
     }
-    m_rec.Dateigrösse = qint32(roundHalfEven(mb * 1024.0));
+    m_rec.Dateigrösse = qint32(Jet::roundHalfEven(mb * 1024.0));
     mblnDataChanged = true;
 }
 
