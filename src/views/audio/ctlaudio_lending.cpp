@@ -3,12 +3,13 @@
 
 #include "views/audio/ctlaudio.h"
 
-#include "app/windows/progresswindow.h"
 #include "common/lookuplists.h"
+#include "db/dbconnection.h"
 #include "lending/frmverleihmanager.h"
 #include "lending/verleihmanager.h"
 #include "platform/services.h"
 #include "views/audio/audiostore.h"
+#include "views/selectedrowsrun.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -20,11 +21,6 @@ namespace {
 
 const QString Module = QStringLiteral("ctlAudio");
 const QString Kategorie = QStringLiteral("Audio");
-
-void pump()
-{
-    Services::events().processEvents();
-}
 
 void logError(ErrPair &err, const QString &procedure)
 {
@@ -152,7 +148,6 @@ void ctlAudio::ShowVerleihManagerZurück(bool blnFromDetails)
 
 void ctlAudio::SetOrDeleteVerleihStatus(std::unique_ptr<VerleihManager> &objVerleihManager)
 {
-    const QString remembered = mstrCurrentID;
     const QStringList ids = selectedIDs();
     const bool giveBack = objVerleihManager->Zurück();
     QString borrowerID;
@@ -169,58 +164,31 @@ void ctlAudio::SetOrDeleteVerleihStatus(std::unique_ptr<VerleihManager> &objVerl
         QString typ = QStringLiteral("Verliehen");
         emit BidirectionUsed(typ);
     }
-    const QString von = GetString(934, QStringLiteral(" von "));
-    auto *progress = new frmAnimationFortschritt(window());
-    progress->setWindowTitle(GetString(933, QStringLiteral("FastChange")));
-    progress->prgFortschritt->setMaximum(int(ids.size()));
-    progress->lblFortschritt->setText(QStringLiteral("0") + von + QString::number(ids.size()));
-    connect(progress, &frmAnimationFortschritt::AbortAnimationFortschritt, this,
-            [this](bool &abort) { mblnAbort = abort; });
-    progress->show();
-    pump();
-    Services::events().wait(1500);
-    // One transaction for the run; a row's lending record stands or falls
-    // with its entry.
-    bool ok = AudioStore::begin(err);
-    for (qsizetype j = 0; ok && j < ids.size(); ++j) {
-        pump();
-        if (mblnAbort) {
-            mblnAbort = false;
-            break;
-        }
-        ok = AudioStore::setBorrower(ids.at(j), giveBack ? QString() : borrowerID, err);
-        if (ok) {
+    // One transaction per entry: a row's lending record stands or falls
+    // with its entry; entries done before a Cancel or a failure stay written.
+    SelectedRowsRun::Options options;
+    options.title = GetString(933, QStringLiteral("FastChange"));
+    options.ofWord = GetString(934, QStringLiteral(" von "));
+    options.connection = g_conMainDB;
+    SelectedRowsRun runner(this);
+    const SelectedRowsRun::Result result =
+        runner.run(ids, options, [&](const QString &id, ErrPair &stepErr) {
+            if (!AudioStore::setBorrower(id, giveBack ? QString() : borrowerID, stepErr))
+                return false;
             ErrPair lendErr;
-            if (!objVerleihManager->Save(giveBack ? QString() : borrowerID, ids.at(j), Kategorie,
+            if (!objVerleihManager->Save(giveBack ? QString() : borrowerID, id, Kategorie,
                                          lendErr) &&
-                lendErr.isSet())
-                Krondel::logError(lendErr.lngErrNo, lendErr.strErrDescr);
-        }
-        pump();
-        progress->prgFortschritt->setValue(int(j + 1));
-        progress->lblFortschritt->setText(QString::number(j + 1) + von +
-                                          QString::number(ids.size()));
-        pump();
-    }
-    ErrPair commitErr;
-    if (!AudioStore::commit(commitErr) && ok) {
-        ok = false;
-        err = commitErr;
-    }
-    progress->close();
-    progress->deleteLater();
+                lendErr.isSet()) {
+                stepErr = lendErr;
+                return false;
+            }
+            return true;
+        });
     objVerleihManager.reset();
-    if (!ok) {
-        logError(err, QStringLiteral("SetOrDeleteVerleihStatus"));
-        return;
+    if (!result.ok()) {
+        ErrPair runErr = result.err;
+        logError(runErr, QStringLiteral("SetOrDeleteVerleihStatus"));
     }
-    m_recordSet.Requery(err);
-    pump();
-    RestoreGridSort();
-    pump();
-    qint32 row = 0;
-    GetRowFromID(row, remembered);
-    SelSpezificRow(row);
 }
 
 void ctlAudio::showLendingOfEntry()

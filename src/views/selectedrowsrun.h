@@ -1,0 +1,74 @@
+#pragma once
+
+#include "app/windows/progresswindow.h"
+#include "errlog/krondel.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+
+class CategoryViewBase;
+
+
+// One step per entry over a list of entries (the selected rows of a view),
+// shared by the views' lending, cover-link and delete runs.
+//
+// The run shows the progress window ("k von n") with its Cancel button,
+// takes a Cancel before the next entry, and runs each step in a transaction
+// of its own on the given connection, so the entries done before a failure
+// or a Cancel stay written and the failing one leaves nothing. Every exit
+// closes the progress window; when a view is given, its grid is read again,
+// sorted as before and the entry that was current is selected again.
+class SelectedRowsRun : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The work on one entry: false stops the run with err set.
+    using Step = std::function<bool(const QString &id, ErrPair &err)>;
+
+    struct Options
+    {
+        // The progress window's caption.
+        QString title;
+        // The connection whose transaction wraps each step; empty: none.
+        QString connection;
+        // The counter's word between the two numbers (" von ").
+        QString ofWord = QStringLiteral(" von ");
+        // Read the view's grid again after the run.
+        bool requery = true;
+    };
+
+    struct Result
+    {
+        qsizetype done = 0;    // entries whose step succeeded and was committed
+        bool cancelled = false;
+        ErrPair err;           // the failure that stopped the run
+        QString failedID;      // the entry it stopped at
+        bool ok() const { return !err.isSet(); }
+    };
+
+    explicit SelectedRowsRun(CategoryViewBase *view, QObject *parent = nullptr);
+    ~SelectedRowsRun() override;
+
+    Result run(const QStringList &ids, const Options &options, const Step &step);
+
+    // Asks the run to stop before the next entry (the Cancel button).
+    void abort() { m_abort = true; }
+    bool isRunning() const { return m_running; }
+    frmAnimationFortschritt *progressWindow() const { return m_progress; }
+
+Q_SIGNALS:
+    // After entry number k (1-based) of n was written.
+    void entryDone(qsizetype k, qsizetype n);
+
+private:
+    void finish(const QString &rememberedID, bool requery);
+
+    QPointer<CategoryViewBase> m_view;
+    QPointer<frmAnimationFortschritt> m_progress;
+    bool m_abort = false;
+    bool m_running = false;
+};
