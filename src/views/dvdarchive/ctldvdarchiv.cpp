@@ -1,6 +1,8 @@
 #include "views/dvdarchive/ctldvdarchiv.h"
 
 #include "db/dberror.h"
+#include "db/jetfunctions.h"
+#include "lending/verleihmanager.h"
 #include "wizards/numberblockwizzard.h"
 
 #include "common/gridcolwidth.h"
@@ -90,7 +92,9 @@ QString templateFolder()
 void DVDRatingBar::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton && width() > 0) {
-        const int value = qBound(0, qRound(event->position().x() * 100.0 / width()), 100);
+        // Ten steps; a click halfway between two goes to the even one.
+        const int step = int(Jet::roundHalfEven(event->position().x() * 10.0 / width()));
+        const int value = qBound(0, step * 10, 100);
         emit ratingClicked(value);
     }
     QProgressBar::mousePressEvent(event);
@@ -116,6 +120,11 @@ void ctlDVDArchiv::setNewEntryWizard(NewEntryWizard wizard)
     g_newEntryWizard = std::move(wizard);
 }
 
+const ctlDVDArchiv::FileChooser &ctlDVDArchiv::fileChooser()
+{
+    return g_fileChooser;
+}
+
 void ctlDVDArchiv::setNumberFromBlock(NumberFromBlock generator)
 {
     g_numberFromBlock = std::move(generator);
@@ -129,11 +138,13 @@ ctlDVDArchiv::ctlDVDArchiv(QWidget *parent) : CategoryViewBase(parent)
     GetSystemDateFormat(separator, mstrShortDateFormat, ignored);
     buildUi();
     connectEditHandlers();
+    buildItems();
     ClearDetails();
 }
 
 ctlDVDArchiv::~ctlDVDArchiv()
 {
+    storeLayoutState();
     DbFiles::closeConnection(archiveConnectionName());
 }
 
@@ -390,8 +401,7 @@ void ctlDVDArchiv::buildUi()
         a->setEnabled(false);
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_grid, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        enableGridMenu();
-        mnuDVDGrid->popup(m_grid->viewport()->mapToGlobal(pos));
+        flgDVDArchiv_MouseDown(m_grid->viewport()->mapToGlobal(pos));
     });
     connect(mnuDVDGrid, &QMenu::aboutToHide, this, [this] {
         // Triggered entries run after the menu hides; disable them later.
@@ -909,8 +919,10 @@ bool ctlDVDArchiv::InitWithValues(const QString &strSQLStatement, const QVariant
 bool ctlDVDArchiv::Terminate(bool blnIsUnexpectedTerminate, ErrPair &err)
 {
     err.clear();
-    if (blnIsUnexpectedTerminate)
+    if (blnIsUnexpectedTerminate) {
         mblnDataChanged = false;
+        mobjNewVerleihManager.reset();
+    }
     if (m_gridOpen) {
         if (!blnIsUnexpectedTerminate) {
             SaveGridColWidth();
@@ -1014,6 +1026,7 @@ bool ctlDVDArchiv::LoadCurrentData(const QString &strID, ErrPair &err)
     }
     mudtCurrentEntry = entry;
     mstrCurrentID = QString::number(entry.lngID);
+    mobjNewVerleihManager.reset();
     SetValues();
     pump();
     CheckSchreibschutz(false);
@@ -1076,6 +1089,7 @@ void ctlDVDArchiv::fillUserControls()
     txtFilmNr->setText(e.lngFilmNr == 0 ? QString() : QString::number(e.lngFilmNr));
     chkSchreibschutz->setChecked(e.blnSchreibgeschützt);
     m_filling = false;
+    showLendingOfEntry();
 }
 
 // ------------------------------------------------------------------ edit mode and saving
@@ -1117,6 +1131,7 @@ void ctlDVDArchiv::fillEditPanel()
     txtVerpackung->setText(e.strVerpackung);
     txtMedium->setText(e.strMedium);
     txtInfoLink->setText(e.strInfoLink);
+    showPreviewCover();
     m_filling = false;
 }
 
@@ -1196,7 +1211,23 @@ bool ctlDVDArchiv::SaveCurrentData(bool blnOnlyUserData)
     e.strStandort = cleaned(e.strStandort, 255);
     e.strVerliehen = cleaned(e.strVerliehen, 50);
     ErrPair err;
-    if (!DVDArchivStore::save(g_conMainDB, e, err)) {
+    // The lending or return made in the panel goes into the save's
+    // transaction.
+    DVDArchivStore::AlsoInTransaction lending;
+    if (mobjNewVerleihManager) {
+        lending = [this](const QString &strIDLeiher, ErrPair &lendErr) {
+            if (mobjNewVerleihManager->Save(strIDLeiher, mstrCurrentID, QStringLiteral("DVD-Archiv"),
+                                            lendErr))
+                return true;
+            if (!lendErr.isSet()) {
+                lendErr.lngErrNo = 12345;
+                lendErr.strErrDescr = GetString(
+                    59027, QStringLiteral("Für den Verleih ist kein Entleiher angegeben."));
+            }
+            return false;
+        };
+    }
+    if (!DVDArchivStore::save(g_conMainDB, e, err, lending)) {
         err.strErrDescr = Krondel::errorText(err.strErrDescr, Module, QStringLiteral("Sub"),
                                              QStringLiteral("SaveCurrentData"));
         Krondel::logError(err.lngErrNo, err.strErrDescr);
@@ -1212,6 +1243,7 @@ bool ctlDVDArchiv::SaveCurrentData(bool blnOnlyUserData)
         return false;
     }
     mudtCurrentEntry = e;
+    mobjNewVerleihManager.reset();
     mblnDataChanged = false;
     pump();
     const QString id = mstrCurrentID;
@@ -1243,6 +1275,7 @@ void ctlDVDArchiv::SaveChanges()
 void ctlDVDArchiv::UndoChanges()
 {
     mblnDataChanged = false;
+    mobjNewVerleihManager.reset();
     if (mstrCurrentID.isEmpty())
         return;
     ErrPair err;
@@ -1284,6 +1317,9 @@ void ctlDVDArchiv::EnableDetails(bool blnEnabled)
 
 void ctlDVDArchiv::ClearDetails()
 {
+    mobjNewVerleihManager.reset();
+    if (imgVorschaucover)
+        imgVorschaucover->clear();
     IEDVD->clear();
     mstrPageHtml.clear();
     m_filling = true;
@@ -1325,6 +1361,9 @@ void ctlDVDArchiv::ClearDetails()
 
 void ctlDVDArchiv::clearAndDisableDetails()
 {
+    // An empty grid has no loaded entry that a later save could write.
+    mstrCurrentID.clear();
+    mudtCurrentEntry = DVDArchivEntry();
     ClearDetails();
     EnableDetails(false);
 }

@@ -5,6 +5,7 @@
 
 #include <QProgressBar>
 #include <functional>
+#include <memory>
 
 class ctlOrvane;
 class QAction;
@@ -19,6 +20,8 @@ class QScrollArea;
 class QSplitter;
 class QTabWidget;
 class QTextBrowser;
+class QToolButton;
+class VerleihManager;
 
 // A rating bar of the user-data tab: a click sets the rating at the
 // clicked place.
@@ -58,8 +61,8 @@ public:
     // user's last choice, 1 an empty entry, 2 a take-over) and status,
     // hands back the chosen option, status and number block; false when
     // cancelled. Until the wizard exists a stand-in hands back the presets.
-    using NewEntryWizard = std::function<bool(qint16 &intNewOption, qint16 &intBesitzstatus,
-                                              qint32 &lngNumberBlock)>;
+    using NewEntryWizard =
+        std::function<bool(qint16 &intNewOption, qint16 &intBesitzstatus, qint32 &lngNumberBlock)>;
     static void setNewEntryWizard(NewEntryWizard wizard);
     // The next number of a film-number block; false when the block is used
     // up (the number blocks have then told the user).
@@ -167,6 +170,95 @@ public:
     QMenu *mnuDVDGridVerwalten = nullptr;
     QAction *mnuDVDGridVerwaltenStatus[3] = {nullptr, nullptr, nullptr};
 
+    // ---- runs over selected rows, panel menus, preview cover, trailer,
+    // ---- shop links, layout and grid events (ctldvdarchiv_items.cpp)
+
+    // The lend and return dialogs; until a test sets them the real dialogs
+    // of the lending records run.
+    using LendDialog = std::function<bool(std::unique_ptr<VerleihManager> &)>;
+    using ReturnDialog =
+        std::function<bool(std::unique_ptr<VerleihManager> &, const QString &strVerliehenAn,
+                           const QString &strVerliehenBis)>;
+    static void setLendingDialogs(LendDialog lend, ReturnDialog giveBack);
+    // The cover-link wizard: category and type preselected, hands back the
+    // option (1 an existing cover, 2 a new one) and the chosen cover's ID
+    // and name; false when cancelled. Until it exists a stand-in cancels.
+    using CoverLinkWizard =
+        std::function<bool(const QString &strKategorie, const QString &strTyp,
+                           QString &strCoverName, QString &strCoverID, qint16 &intCoverLinkOption)>;
+    static void setCoverLinkWizard(CoverLinkWizard wizard);
+
+    void PlayCurrentEntry() override;
+    // "Eintrag löschen": the selected My DVDs and their lending records.
+    void mnuVideoDelete_Click();
+    // Lending from the panel (true) or for the selected rows (false).
+    bool ShowVerleihMenue(const QPoint &globalPos);
+    void ShowVerleihManager(bool blnFromDetails);
+    void ShowVerleihManagerZurück(bool blnFromDetails);
+    // Cover link from the panel (true) or for the selected rows (false).
+    bool ShowCoverlinkMenue(const QPoint &globalPos);
+    void ShowCoverVerknüpfung(bool blnFromDetails);
+    void SetOrDeleteCoverLink(bool blnSetLink, const QString &strCoverID);
+    void mnuCoverNav_Click();
+    void mnuCoverDelete_Click();
+    // The preview cover of the edit panel.
+    bool imgVorschaucover_Click(const QPoint &globalPos);
+    void mnuMiniCoverAdd_Click();
+    void mnuMiniCoverDelete_Click();
+    bool AddVorschaucover(const QString &strPath, ErrPair &err);
+    // The trailer's file dialog.
+    void imgTrailerDragDrop_DblClick();
+    // "Weitere DVDs dieses FSK / Genres / Jahres" (0, 1, 2).
+    void mnuDVDGridFastSearch_Click(int which);
+    // The shop page's address for buying (false) or renting (true) the
+    // loaded disc; empty without a service address.
+    QString shopAddress(bool rent) const;
+    void mnuDVDGridFastOrder_Click(bool rent);
+    // The details panel shown or hidden (the header's two arrows).
+    void setDetailsVisible(bool visible);
+    bool detailsVisible() const { return mblnDetailsVisible; }
+    // The scroll tip of a grid row: "Datensatz " + row + ": " + title.
+    QString scrollTipText(qint32 lngRow) const;
+    // The grid's cell tool tip after the mouse moved onto a cell.
+    void gridMouseMoved(qint32 lngRow, qint32 lngCol);
+    // Pops the grid menu up with its entries enabled for the selection.
+    void flgDVDArchiv_MouseDown(const QPoint &globalPos);
+    bool pendingLending() const { return bool(mobjNewVerleihManager); }
+
+    QToolButton *picMinimize = nullptr;
+    QToolButton *picMaximize = nullptr;
+    QLabel *imgVorschaucover = nullptr;
+    QMenu *mnuMiniCover = nullptr;
+    QAction *mnuMiniCoverAdd = nullptr;
+    QAction *mnuMiniCoverDelete = nullptr;
+    QToolButton *imgVerleihen = nullptr;
+    QMenu *mnuVerleih = nullptr;
+    QAction *mnuVerleihVerleihen = nullptr;
+    QAction *mnuVerleihZurück = nullptr;
+    QToolButton *imgCover = nullptr;
+    QMenu *mnuCover = nullptr;
+    QAction *mnuCoverNav = nullptr;
+    QAction *mnuCoverAdd = nullptr;
+    QAction *mnuCoverDelete = nullptr;
+    QToolButton *imgTrailerDragDrop = nullptr;
+    QAction *mnuPlayTrailer = nullptr;
+    QMenu *mnuCoverFunktionen = nullptr;
+    QAction *mnuVideoCoverNav = nullptr;
+    QAction *mnuVideoCoverAdd = nullptr;
+    QAction *mnuVideoCoverDelete = nullptr;
+    QMenu *mnuVerleihfunktionen = nullptr;
+    QAction *mnuVideoVerleihVerleihen = nullptr;
+    QAction *mnuVideoVerleihZurück = nullptr;
+    QMenu *mnuDVDGridFastSearch = nullptr;
+    QAction *mnuDVDGridFastSearchFSK = nullptr;
+    QAction *mnuDVDGridFastSearchGenre = nullptr;
+    QAction *mnuDVDGridFastSearchJahr = nullptr;
+    QMenu *mnuDVDGridFastOrder = nullptr;
+    QAction *mnuDVDGridFastOrderDVD = nullptr;
+    QAction *mnuDVDGridFastOrderRentDVD = nullptr;
+    QAction *mnuVideoDelete = nullptr;
+    // ---- end of the items block
+
 protected:
     bool loadEntry(const QString &strID, ErrPair &err) override;
     void clearAndDisableDetails() override;
@@ -208,4 +300,26 @@ private:
     qint32 mlngLastMyDVDID = 0;
     QString mstrSortColArchiv;
     QString mstrSortColMyDVDs;
+
+    // ---- items block (ctldvdarchiv_items.cpp)
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void buildItems();
+    void SetOrDeleteVerleihStatus(std::unique_ptr<VerleihManager> &objVerleihManager);
+    // Saves a pending change before a run over the selected rows; false
+    // when it stays pending (the run then does not start).
+    bool savePendingBeforeRun();
+    // After a run: the grid read again and sorted, then the remembered
+    // entry (or the first row) selected and loaded.
+    void afterRun(const QString &rememberedID, bool firstRow);
+    static const FileChooser &fileChooser();
+    void SelectSpecialNodeTree(const QString &strNodeName, const QString &strNewSQLFilter);
+    void showLendingOfEntry();
+    void showPreviewCover();
+    void restoreLayoutState();
+    void storeLayoutState();
+    std::unique_ptr<VerleihManager> mobjNewVerleihManager;
+    bool mblnDetailsVisible = true;
+    qint32 mlngMouseRow = 0;
+    qint32 mlngMouseCol = 0;
+    // ---- end of the items block
 };

@@ -155,7 +155,8 @@ bool load(const QString &connection, bool isMyDVD, const QString &strID, DVDArch
     return true;
 }
 
-bool save(const QString &connection, const DVDArchivEntry &e, ErrPair &err)
+bool save(const QString &connection, const DVDArchivEntry &e, ErrPair &err,
+          const AlsoInTransaction &alsoInTransaction)
 {
     err.clear();
     QSqlDatabase db = QSqlDatabase::database(connection, false);
@@ -170,8 +171,8 @@ bool save(const QString &connection, const DVDArchivEntry &e, ErrPair &err)
     qint64 standort = 0, leiher = 0, status = 0;
     if (!lookupId(db, QStringLiteral("tblDVDArchivStandort"), QStringLiteral("Standort"),
                   e.strStandort, standort, err) ||
-        !lookupId(db, QStringLiteral("tblLeiher"), QStringLiteral("Person"), e.strVerliehen,
-                  leiher, err))
+        !lookupId(db, QStringLiteral("tblLeiher"), QStringLiteral("Person"), e.strVerliehen, leiher,
+                  err))
         return rollback();
     if (!e.strBesitzstatus.isEmpty()) {
         QSqlQuery q(db);
@@ -248,6 +249,9 @@ bool save(const QString &connection, const DVDArchivEntry &e, ErrPair &err)
         err.strErrDescr = QStringLiteral("No current record.");
         return rollback();
     }
+    if (alsoInTransaction &&
+        !alsoInTransaction(leiher == 0 ? QString() : QString::number(leiher), err))
+        return rollback();
     if (!db.commit()) {
         fail(err, db.lastError(), QStringLiteral("COMMIT"));
         return rollback();
@@ -258,11 +262,11 @@ bool save(const QString &connection, const DVDArchivEntry &e, ErrPair &err)
 namespace {
 
 const char *const discColumns[] = {
-    "Titel",      "Originaltitel", "FSK",         "Länge",       "Regie",     "Schauspieler",
-    "Genre",      "Land",          "Jahr",        "EAN",         "DVDVö",     "Studio",
-    "Bildformate", "Tonformate",   "Sprachen",    "Untertitel",  "Extras",    "Indiziert",
-    "DVDTyp",     "DVDAnzahl",     "Regionalcode", "Verpackung", "InfoLink",  "Inhalt",
-    "Cover",      "MultiBox",      "Medium"};
+    "Titel",       "Originaltitel", "FSK",          "Länge",      "Regie",    "Schauspieler",
+    "Genre",       "Land",          "Jahr",         "EAN",        "DVDVö",    "Studio",
+    "Bildformate", "Tonformate",    "Sprachen",     "Untertitel", "Extras",   "Indiziert",
+    "DVDTyp",      "DVDAnzahl",     "Regionalcode", "Verpackung", "InfoLink", "Inhalt",
+    "Cover",       "MultiBox",      "Medium"};
 
 } // namespace
 
@@ -336,7 +340,8 @@ bool insertOwnEntry(const QString &connection, const QString &erfasstAm, qint32 
     if (next < 1000000)
         next = 1000000;
     QSqlQuery ins(db);
-    ins.prepare(QStringLiteral("INSERT INTO tblDVDArchivMain (ID, Titel, ErfasstAm) VALUES (?, NULL, ?)"));
+    ins.prepare(
+        QStringLiteral("INSERT INTO tblDVDArchivMain (ID, Titel, ErfasstAm) VALUES (?, NULL, ?)"));
     ins.addBindValue(next);
     ins.addBindValue(erfasstAm);
     if (!ins.exec()) {
@@ -394,6 +399,116 @@ QString userDateFromIso(const QString &iso, const QString &format)
 {
     const QDate d = QDate::fromString(iso.left(10), Qt::ISODate);
     return d.isValid() ? d.toString(format) : iso;
+}
+
+// ------------------------------------------------------------------ runs
+
+namespace {
+
+bool run(const QString &connection, const QString &sql, const QVariantList &values, ErrPair &err,
+         int *affected = nullptr)
+{
+    QSqlQuery q(QSqlDatabase::database(connection, false));
+    q.prepare(sql);
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!q.exec()) {
+        fail(err, q.lastError(), sql);
+        return false;
+    }
+    if (affected)
+        *affected = q.numRowsAffected();
+    return true;
+}
+
+QVariant idOrNull(const QString &id)
+{
+    bool ok = false;
+    const qint64 value = id.toLongLong(&ok);
+    return ok ? QVariant(value) : QVariant(QMetaType(QMetaType::LongLong));
+}
+
+} // namespace
+
+bool remove(const QString &connection, const QString &strID, bool &removed, ErrPair &err)
+{
+    err.clear();
+    removed = false;
+    const QVariant id = idOrNull(strID);
+    if (!run(connection,
+             QStringLiteral("DELETE FROM tblLeihhistorie WHERE nGeliehen = ? AND Kategorie = "
+                            "'DVD-Archiv' AND (SELECT [Schreibgeschützt] FROM tblDVDArchivMain "
+                            "WHERE ID = ?) = 0"),
+             {id, id}, err))
+        return false;
+    int affected = 0;
+    if (!run(connection,
+             QStringLiteral("DELETE FROM tblDVDArchivMain WHERE ID = ? AND [Schreibgeschützt] = 0"),
+             {id}, err, &affected))
+        return false;
+    removed = affected > 0;
+    return true;
+}
+
+bool setBorrower(const QString &connection, const QString &strID, const QString &strIDLeiher,
+                 ErrPair &err)
+{
+    err.clear();
+    return run(connection,
+               QStringLiteral("UPDATE tblDVDArchivMain SET nVerliehen = ? WHERE ID = ?"),
+               {idOrNull(strIDLeiher), idOrNull(strID)}, err);
+}
+
+bool setCoverLink(const QString &connection, const QString &strID, const QString &strCoverID,
+                  ErrPair &err)
+{
+    err.clear();
+    return run(connection,
+               QStringLiteral("UPDATE tblDVDArchivMain SET nCover = ? WHERE ID = ? AND "
+                              "[Schreibgeschützt] = 0"),
+               {idOrNull(strCoverID), idOrNull(strID)}, err);
+}
+
+bool borrowerID(const QString &connection, const QString &strPerson, QString &strIDLeiher,
+                ErrPair &err)
+{
+    err.clear();
+    QSqlDatabase db = QSqlDatabase::database(connection, false);
+    qint64 id = 0;
+    if (!lookupId(db, QStringLiteral("tblLeiher"), QStringLiteral("Person"), strPerson, id, err))
+        return false;
+    strIDLeiher = id == 0 ? QString() : QString::number(id);
+    return true;
+}
+
+bool openLending(const QString &connection, const QString &strID, QString &von, QString &bis,
+                 ErrPair &err)
+{
+    err.clear();
+    von.clear();
+    bis.clear();
+    QSqlQuery q(QSqlDatabase::database(connection, false));
+    q.prepare(QStringLiteral("SELECT Von, Bis FROM tblLeihhistorie WHERE nGeliehen = ? AND "
+                             "Kategorie = 'DVD-Archiv' AND [Zurück] = 0 ORDER BY ID DESC"));
+    q.addBindValue(idOrNull(strID));
+    if (!q.exec()) {
+        fail(err, q.lastError(), QStringLiteral("tblLeihhistorie"));
+        return false;
+    }
+    if (q.next()) {
+        von = q.value(0).toString().left(10);
+        bis = q.value(1).toString().left(10);
+    }
+    return true;
+}
+
+bool clearPreviewCover(const QString &connection, const QString &strID, ErrPair &err)
+{
+    err.clear();
+    return run(connection,
+               QStringLiteral("UPDATE tblDVDArchivMain SET Cover = NULL WHERE ID = ? AND "
+                              "[Schreibgeschützt] = 0"),
+               {idOrNull(strID)}, err);
 }
 
 } // namespace DVDArchivStore

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // The SQL of the DVD archive view: reading one disc from the archive file or
 // from My DVDs, and writing the user data of a My-DVD entry.
 namespace DVDArchivStore {
@@ -19,7 +21,11 @@ bool load(const QString &connection, bool isMyDVD, const QString &strID, DVDArch
 // Writes the loaded My-DVD entry in one transaction: a location or a
 // borrower that is not in its list yet is added first (found without
 // regard to letter case), then the row. Nothing is written on failure.
-bool save(const QString &connection, const DVDArchivEntry &entry, ErrPair &err);
+// alsoInTransaction (the pending lending) runs after the row was written,
+// with the borrower's ID ("" for none), inside the same transaction.
+using AlsoInTransaction = std::function<bool(const QString &strIDLeiher, ErrPair &err)>;
+bool save(const QString &connection, const DVDArchivEntry &entry, ErrPair &err,
+          const AlsoInTransaction &alsoInTransaction = {});
 
 // Copies the disc columns of the archive row id (title to multi-box, and
 // the medium) into My DVDs: as a new row with the date and status given
@@ -42,5 +48,26 @@ bool readFirstValue(const QString &connection, const QString &sql, QString &valu
 // back; an empty text stays empty, an invalid one gives a null result.
 QString isoFromUserDate(const QString &text, const QString &format, bool *ok);
 QString userDateFromIso(const QString &iso, const QString &format);
+
+// ---- the runs over selected rows and the preview cover (on the main
+// ---- catalogue; the caller's transaction wraps each entry)
+
+// Deletes a My-DVD entry and its lending records, unless it is write-
+// protected; removed tells whether the row went.
+bool remove(const QString &connection, const QString &strID, bool &removed, ErrPair &err);
+// nVerliehen of the entry: the borrower's ID, or NULL for "".
+bool setBorrower(const QString &connection, const QString &strID, const QString &strIDLeiher,
+                 ErrPair &err);
+// nCover of an entry that is not write-protected: the cover's ID, or NULL.
+bool setCoverLink(const QString &connection, const QString &strID, const QString &strCoverID,
+                  ErrPair &err);
+// The borrower's ID by name (letter case ignored), added when missing.
+bool borrowerID(const QString &connection, const QString &strPerson, QString &strIDLeiher,
+                ErrPair &err);
+// The dates of the entry's open lending ("YYYY-MM-DD"); empty when none.
+bool openLending(const QString &connection, const QString &strID, QString &von, QString &bis,
+                 ErrPair &err);
+// The preview cover of an entry that is not write-protected: NULL.
+bool clearPreviewCover(const QString &connection, const QString &strID, ErrPair &err);
 
 } // namespace DVDArchivStore
