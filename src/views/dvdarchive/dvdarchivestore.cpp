@@ -262,11 +262,11 @@ bool save(const QString &connection, const DVDArchivEntry &e, ErrPair &err,
 namespace {
 
 const char *const discColumns[] = {
-    "Titel",       "Originaltitel", "FSK",          "Länge",      "Regie",    "Schauspieler",
-    "Genre",       "Land",          "Jahr",         "EAN",        "DVDVö",    "Studio",
-    "Bildformate", "Tonformate",    "Sprachen",     "Untertitel", "Extras",   "Indiziert",
-    "DVDTyp",      "DVDAnzahl",     "Regionalcode", "Verpackung", "InfoLink", "Inhalt",
-    "Cover",       "MultiBox",      "Medium"};
+    "Titel",      "Originaltitel", "FSK",         "Länge",       "Regie",     "Schauspieler",
+    "Genre",      "Land",          "Jahr",        "EAN",         "DVDVö",     "Studio",
+    "Bildformate", "Tonformate",   "Sprachen",    "Untertitel",  "Extras",    "Indiziert",
+    "DVDTyp",     "DVDAnzahl",     "Regionalcode", "Verpackung", "InfoLink",  "Inhalt",
+    "Cover",      "MultiBox",      "Medium"};
 
 } // namespace
 
