@@ -213,6 +213,7 @@ private slots:
     void moreOfThisAndShop();
     void detailsStateIsKept();
     void endToEndOnTheSampleArchive();
+    void grabForReview();
 };
 
 void TestDVDArchivRuns::deleting_data()
@@ -692,6 +693,11 @@ void TestDVDArchivRuns::trailer()
     w.view->imgTrailerDragDrop_DblClick();
     QCOMPARE(w.view->txtTrailer->text(), trailer);
     QCOMPARE(w.view->dataChanged(), !trailer.isEmpty());
+    // Entering the box selects its whole text.
+    QFocusEvent focus(QEvent::FocusIn);
+    QApplication::sendEvent(w.view->txtTrailer, &focus);
+    QCoreApplication::processEvents();
+    QCOMPARE(w.view->txtTrailer->selectedText(), trailer);
     w.view->PlayCurrentEntry();
     if (message.isEmpty()) {
         QVERIFY(w.messages->shown.isEmpty());
@@ -955,6 +961,52 @@ void TestDVDArchivRuns::endToEndOnTheSampleArchive()
     QCOMPARE(view.sortCol(), sortCol);
     QCOMPARE(view.sortOrder(), order);
     QCOMPARE(view.currentEntry().strTitel, title);
+}
+
+// With GRAB30 set to a folder: the My-DVD page, its personal details and
+// the edit panel in German and English, as pictures for a look.
+void TestDVDArchivRuns::grabForReview()
+{
+    const QString folder = qEnvironmentVariable("GRAB30");
+    if (folder.isEmpty())
+        return;
+    const QString tables = QFINDTESTDATA("../../resources/language");
+    for (const bool english : {false, true}) {
+        QHash<int, QString> texts;
+        if (english) {
+            for (const QFileInfo &fi : QDir(tables).entryInfoList({"*.strings.tsv"})) {
+                QFile f(fi.filePath());
+                QVERIFY(f.open(QIODevice::ReadOnly));
+                for (const QString &line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
+                    const QStringList parts = line.split(QLatin1Char('\t'));
+                    if (parts.size() >= 3 && !line.startsWith(QLatin1Char('#')))
+                        texts.insert(parts.at(0).toInt(), parts.at(2));
+                }
+            }
+        }
+        Services::setTextProvider([texts](int n, const QString &german) {
+            return texts.value(n, german);
+        });
+        World w;
+        QVERIFY(w.setUp());
+        QVERIFY(w.select(QStringLiteral("4711")));
+        w.view->resize(900, 720);
+        w.view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.view.get()));
+        const QString tag = english ? QStringLiteral("EN") : QStringLiteral("DE");
+        w.view->tabDetails->setCurrentIndex(1);
+        QCoreApplication::processEvents();
+        w.view->grab().save(folder + QStringLiteral("/dvd_user_") + tag + QStringLiteral(".png"));
+        w.view->ShowEditMode();
+        QCoreApplication::processEvents();
+        w.view->grab().save(folder + QStringLiteral("/dvd_edit_") + tag + QStringLiteral(".png"));
+        w.view->flgDVDArchiv_MouseDown(QPoint(100, 100));
+        QCoreApplication::processEvents();
+        w.view->mnuDVDGrid->grab().save(folder + QStringLiteral("/dvd_menu_") + tag +
+                                        QStringLiteral(".png"));
+        w.view->mnuDVDGrid->hide();
+        Services::setTextProvider({});
+    }
 }
 
 QTEST_MAIN(TestDVDArchivRuns)

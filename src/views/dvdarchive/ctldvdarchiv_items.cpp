@@ -154,7 +154,9 @@ void ctlDVDArchiv::buildItems()
         }
     }
     splitter->setChildrenCollapsible(false);
-    tabDetails->setMinimumHeight(twipsToPixels(this, 4830) / 2);
+    // The details never lower than their design height, the grid never
+    // lower than its own.
+    tabDetails->setMinimumHeight(twipsToPixels(this, 4830));
     m_grid->parentWidget()->setMinimumHeight(twipsToPixels(this, 1500));
 
     // The preview cover at the top of "Filmeigenschaften:".
