@@ -549,6 +549,19 @@ void TestDVDArchivRuns::coverLinkFromPanel()
         state += a->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
     QCOMPARE(state, enabled);
 
+    // Going to the cover stores a pending edit first.
+    if (id == QLatin1String("1000000")) {
+        QString target;
+        QObject::connect(w.view.get(), &CategoryView::Navigate2Cover, w.view.get(),
+                         [&target](QString &coverID) { target = coverID; });
+        w.view->txtBemerkung->setPlainText(QStringLiteral("vorher"));
+        w.view->mnuCoverNav_Click();
+        QCOMPARE(target, QStringLiteral("77"));
+        QCOMPARE(
+            w.cell(QStringLiteral("SELECT Bemerkung FROM tblDVDArchivMain WHERE ID = 1000000")),
+            QStringLiteral("vorher"));
+    }
+
     // The panel: a new cover made by the cover view is linked by the save;
     // removing a link asks nothing and goes with the save.
     if (id != QLatin1String("1000002"))
@@ -977,16 +990,16 @@ void TestDVDArchivRuns::grabForReview()
             for (const QFileInfo &fi : QDir(tables).entryInfoList({"*.strings.tsv"})) {
                 QFile f(fi.filePath());
                 QVERIFY(f.open(QIODevice::ReadOnly));
-                for (const QString &line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
+                for (const QString &line :
+                     QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
                     const QStringList parts = line.split(QLatin1Char('\t'));
                     if (parts.size() >= 3 && !line.startsWith(QLatin1Char('#')))
                         texts.insert(parts.at(0).toInt(), parts.at(2));
                 }
             }
         }
-        Services::setTextProvider([texts](int n, const QString &german) {
-            return texts.value(n, german);
-        });
+        Services::setTextProvider(
+            [texts](int n, const QString &german) { return texts.value(n, german); });
         World w;
         QVERIFY(w.setUp());
         QVERIFY(w.select(QStringLiteral("4711")));

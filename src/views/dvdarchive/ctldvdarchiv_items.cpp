@@ -168,8 +168,29 @@ void ctlDVDArchiv::buildItems()
     imgVorschaucover->setToolTip(
         text(59002, "Maustaste drücken, um ein Vorschaucover hinzuzufügen"));
     imgVorschaucover->installEventFilter(this);
-    if (auto *form = qobject_cast<QFormLayout *>(txtTitel->parentWidget()->layout()))
-        form->insertRow(0, imgVorschaucover);
+    // The frame's fields move beside the picture.
+    QWidget *fraFilmeigenschaften = txtTitel->parentWidget();
+    if (auto *form = qobject_cast<QFormLayout *>(fraFilmeigenschaften->layout())) {
+        auto *fields = new QWidget(fraFilmeigenschaften);
+        auto *fieldForm = new QFormLayout(fields);
+        fieldForm->setContentsMargins(0, 0, 0, 0);
+        while (form->rowCount() > 0) {
+            QFormLayout::TakeRowResult row = form->takeRow(0);
+            QWidget *label = row.labelItem ? row.labelItem->widget() : nullptr;
+            QLayoutItem *field = row.fieldItem;
+            if (field && field->layout())
+                fieldForm->addRow(label, field->layout());
+            else if (field && field->widget())
+                fieldForm->addRow(label, field->widget());
+            delete row.labelItem;
+            if (field && !field->layout())
+                delete field;
+        }
+        delete form;
+        auto *side = new QHBoxLayout(fraFilmeigenschaften);
+        side->addWidget(imgVorschaucover, 0, Qt::AlignTop);
+        side->addWidget(fields, 1);
+    }
     mnuMiniCover = new QMenu(this);
     mnuMiniCover->setObjectName(QStringLiteral("mnuMiniCover"));
     mnuMiniCoverAdd = mnuMiniCover->addAction(text(59003, "Vorschaucover auswählen"));
