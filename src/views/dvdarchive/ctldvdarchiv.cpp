@@ -42,6 +42,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextBrowser>
+#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -1311,6 +1312,8 @@ void ctlDVDArchiv::EnableDetails(bool blnEnabled)
              prgBewertungFilm, prgBewertungBild, prgBewertungTon, prgBewertungExtras, txtBemerkung,
              cboStandort, txtTrailer, txtFilmNr, chkSchreibschutz})
         w->setEnabled(blnEnabled);
+    if (imgTrailerDragDrop)
+        imgTrailerDragDrop->setEnabled(blnEnabled);
     lblNoEntriesFound->setVisible(!blnEnabled);
     m_grid->setEnabled(blnEnabled);
 }
