@@ -6,6 +6,7 @@
 #include <QProgressBar>
 #include <functional>
 
+class ArchiveUpdateWindow;
 class ctlOrvane;
 class QAction;
 class QCheckBox;
@@ -166,6 +167,21 @@ public:
     QAction *mnuVideoBrenvikQuery = nullptr;
     QMenu *mnuDVDGridVerwalten = nullptr;
     QAction *mnuDVDGridVerwaltenStatus[3] = {nullptr, nullptr, nullptr};
+
+    // ---- Archive updates and automatic filters (archiveupdate.cpp) ----
+public:
+    bool UpdateDVDArchivAutoFilters(ErrPair &err) override;
+    bool UpdateDVDArchivDB(bool blnCheckOnlyAvailability, ErrPair &err) override;
+    // Imports the package the update window has just unpacked.
+    void objDVDArchivUpdate_InstallUpdate(const QString &strCurrentUpdateVersion,
+                                          bool blnIsHDUpdate, bool &blnWasSuccessFull);
+    // Lines of the packages of the last update run that were not taken.
+    int skippedUpdateLines() const { return m_skippedUpdateLines; }
+
+private:
+    ArchiveUpdateWindow *objDVDArchivUpdate = nullptr; // lives for one UpdateDVDArchivDB
+    int m_skippedUpdateLines = 0;
+    // ---- end of archive updates ----
 
 protected:
     bool loadEntry(const QString &strID, ErrPair &err) override;
