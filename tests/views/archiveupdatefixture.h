@@ -21,6 +21,13 @@
 // One update package: its lines and the files beside them.
 struct UpdatePackage
 {
+    UpdatePackage() = default;
+    UpdatePackage(const QString &v, bool h, const QStringList &l,
+                  const QMap<QString, QByteArray> &p = {}, const QMap<QString, QByteArray> &c = {})
+        : version(v), hd(h), lines(l), plots(p), covers(c)
+    {
+    }
+
     QString version;
     bool hd = false;
     QStringList lines;

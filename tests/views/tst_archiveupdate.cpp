@@ -86,6 +86,8 @@ private slots:
     void updateDVDArchivDB_data();
     void updateDVDArchivDB();
     void failedPackageStopsItsList();
+    void failedOpeningWithTheModuleOff_data();
+    void failedOpeningWithTheModuleOff();
 };
 
 void TestArchiveUpdate::importTakesGoodLinesAndReportsTheRest()
@@ -575,6 +577,47 @@ void TestArchiveUpdate::failedPackageStopsItsList()
     QCOMPARE(f.archiveCell(QStringLiteral("SELECT LastUpdateVersion FROM tblUpdateVersion WHERE ID = 1")),
              QStringLiteral("20080401"));
     QVERIFY(QFile::exists(QDir(f.script.folder).filePath(QStringLiteral("tavlin.csv"))));
+}
+
+void TestArchiveUpdate::failedOpeningWithTheModuleOff_data()
+{
+    QTest::addColumn<bool>("garbage"); // a file that is no database, else a missing file
+    QTest::addColumn<bool>("autoSyncAfter");
+    QTest::addColumn<bool>("errorPassedOn");
+    QTest::newRow("missing file, no other chosen: path cleared") << false << false << false;
+    QTest::newRow("no database: path kept") << true << true << true;
+}
+
+// With the module off an archive that cannot be opened ends the run; when
+// that left no archive path, automatic updates are switched off.
+void TestArchiveUpdate::failedOpeningWithTheModuleOff()
+{
+    QFETCH(bool, garbage);
+    QFETCH(bool, autoSyncAfter);
+    QFETCH(bool, errorPassedOn);
+    ArchiveUpdateFixture f;
+    QVERIFY(f.openCatalogue());
+    const QString path = f.dir.filePath(QStringLiteral("DVD-Archiv.db"));
+    if (garbage) {
+        QFile g(path);
+        QVERIFY(g.open(QIODevice::WriteOnly));
+        g.write(QByteArray(4096, 'x'));
+    }
+    g_objUser->setDVDArchivIsActive(false);
+    g_objUser->setDVDArchivDBPath(path);
+    g_objUser->setAutoSyncDVDArchiv(true);
+    ctlDVDArchiv::setFileChooser([](QWidget *, const QString &, const QString &) { return QString(); });
+    ctlDVDArchiv view;
+    ErrPair err;
+    QVERIFY(!view.UpdateDVDArchivDB(false, err));
+    ctlDVDArchiv::setFileChooser({});
+    QCOMPARE(g_objUser->AutoSyncDVDArchiv(), autoSyncAfter);
+    QCOMPARE(err.lngErrNo != 0, errorPassedOn);
+    if (errorPassedOn)
+        QVERIFY(err.strErrDescr.contains(QLatin1String("UpdateDVDArchivDB")) ||
+                err.strErrDescr.contains(QLatin1String("InitDBConnection")));
+    QCOMPARE(f.script.windows, 0);
+    QVERIFY(view.DVDArchivConnection().isEmpty());
 }
 
 QTEST_MAIN(TestArchiveUpdate)
