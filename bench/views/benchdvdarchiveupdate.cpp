@@ -55,27 +55,37 @@ bool writePackage(const QString &folder, int discs)
     dir.mkpath(QStringLiteral("dvdinhalt"));
     dir.mkpath(QStringLiteral("dvdcover"));
     QRandomGenerator rng(20080401);
-    const QStringList names = {"Ada Holm", "Bruno Sand", "Clara Voss", "Dario Lind", "Elin Moor",
-                               "Fiona Grau", "Gero Falk", "Hanna Ost", "Ivo Thal", "Jana Dorn"};
+    const QStringList names = {"Ada Holm",   "Bruno Sand", "Clara Voss", "Dario Lind", "Elin Moor",
+                               "Fiona Grau", "Gero Falk",  "Hanna Ost",  "Ivo Thal",   "Jana Dorn"};
     QStringList lines;
     for (int i = 0; i < discs; ++i) {
         const int id = 1000 + i;
         QStringList actors;
         for (int a = 0; a < 4; ++a)
             actors << names.at(int(rng.bounded(10))) + QStringLiteral(" %1").arg(rng.bounded(400));
-        lines << QStringList{QString::number(id), QStringLiteral("Film %1").arg(id),
-                             QStringLiteral("Movie %1").arg(id), QString::number(rng.bounded(19)),
-                             QString::number(80 + rng.bounded(100)), QStringLiteral("Regie"),
+        lines << QStringList{QString::number(id),
+                             QStringLiteral("Film %1").arg(id),
+                             QStringLiteral("Movie %1").arg(id),
+                             QString::number(rng.bounded(19)),
+                             QString::number(80 + rng.bounded(100)),
+                             QStringLiteral("Regie"),
                              actors.join(QStringLiteral(", ")),
                              QStringLiteral("Genre %1").arg(rng.bounded(30)),
                              QStringLiteral("USA/GB %1").arg(1950 + rng.bounded(58)),
-                             QStringLiteral("4012345678901"), QStringLiteral("24.12.2004"),
-                             QStringLiteral("Studio"), QStringLiteral("16:9"),
+                             QStringLiteral("4012345678901"),
+                             QStringLiteral("24.12.2004"),
+                             QStringLiteral("Studio"),
+                             QStringLiteral("16:9"),
                              QStringLiteral("Deutsch: DD 5.1, Englisch: DTS"),
-                             QStringLiteral("Deutsch"), QStringLiteral("Extras"),
-                             QStringLiteral("0"), QStringLiteral("DVD-9"), QStringLiteral("1"),
-                             QStringLiteral("2"), QStringLiteral("Amaray"),
-                             QStringLiteral("http://example.org"), QStringLiteral("0")}
+                             QStringLiteral("Deutsch"),
+                             QStringLiteral("Extras"),
+                             QStringLiteral("0"),
+                             QStringLiteral("DVD-9"),
+                             QStringLiteral("1"),
+                             QStringLiteral("2"),
+                             QStringLiteral("Amaray"),
+                             QStringLiteral("http://example.org"),
+                             QStringLiteral("0")}
                      .join(QLatin1Char('|'));
         QFile plot(dir.filePath(QStringLiteral("dvdinhalt/%1.txt").arg(id)));
         QFile cover(dir.filePath(QStringLiteral("dvdcover/%1.jpg").arg(id)));
@@ -83,7 +93,8 @@ bool writePackage(const QString &folder, int discs)
         rng.fillRange(reinterpret_cast<quint32 *>(bytes.data()), bytes.size() / 4);
         if (!plot.open(QIODevice::WriteOnly) || !cover.open(QIODevice::WriteOnly))
             return false;
-        plot.write("Eine erfundene Geschichte \xFC" "ber einen Film.");
+        plot.write("Eine erfundene Geschichte \xFC"
+                   "ber einen Film.");
         cover.write(bytes);
     }
     QByteArray text;

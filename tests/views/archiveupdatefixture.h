@@ -67,10 +67,30 @@ struct UpdatePackage
 inline QString packageLine(qint32 id, const QString &title, int width = 23,
                            const QMap<int, QString> &fields = {})
 {
-    QStringList f = {QString::number(id), title, title, "12", "101", "Regie",
-                     "Ann Lee, Bob Stone", "Drama", "USA 1999", "4012345678901", "24.12.2004",
-                     "Studio", "16:9", "Deutsch: DD 5.1", "Deutsch", "Extras", "0", "DVD-9",
-                     "1", "2", "Amaray", "http://x", "0", "4"};
+    QStringList f = {QString::number(id),
+                     title,
+                     title,
+                     "12",
+                     "101",
+                     "Regie",
+                     "Ann Lee, Bob Stone",
+                     "Drama",
+                     "USA 1999",
+                     "4012345678901",
+                     "24.12.2004",
+                     "Studio",
+                     "16:9",
+                     "Deutsch: DD 5.1",
+                     "Deutsch",
+                     "Extras",
+                     "0",
+                     "DVD-9",
+                     "1",
+                     "2",
+                     "Amaray",
+                     "http://x",
+                     "0",
+                     "4"};
     f = f.mid(0, width);
     for (auto it = fields.begin(); it != fields.end(); ++it)
         f[it.key()] = it.value();
@@ -136,9 +156,8 @@ public:
         g_objUser->setAutoFilterDVDArchivLimitCount(500);
         g_objUser->setAutoFilterDVDArchivAutoSync(true);
         script.folder = dir.filePath(QStringLiteral("Updates/DVD-Archiv"));
-        ArchiveUpdateWindows::setFactory([this](QWidget *parent) {
-            return std::make_unique<FakeUpdateWindow>(script, parent);
-        });
+        ArchiveUpdateWindows::setFactory(
+            [this](QWidget *parent) { return std::make_unique<FakeUpdateWindow>(script, parent); });
     }
     ~ArchiveUpdateFixture()
     {

@@ -96,7 +96,8 @@ void TestArchiveUpdate::importTakesGoodLinesAndReportsTheRest()
     QVERIFY(f.openCatalogue());
     const QString file = f.makeArchive(Schema::Language::German);
     QVERIFY(f.openArchive(file));
-    const QString oldPlot = f.archiveCell(QStringLiteral("SELECT Inhalt FROM tblDVDArchivMain WHERE ID = 3"));
+    const QString oldPlot =
+        f.archiveCell(QStringLiteral("SELECT Inhalt FROM tblDVDArchivMain WHERE ID = 3"));
     const QString oldFormats =
         f.archiveCell(QStringLiteral("SELECT Bildformate FROM tblDVDArchivMain WHERE ID = 3"));
 
@@ -111,13 +112,11 @@ void TestArchiveUpdate::importTakesGoodLinesAndReportsTheRest()
                packageLine(45, "Kurz", 22),
                packageLine(46, "HD-Zeile", 24),
                QString(),
-               packageLine(3, "Matrix Reloaded", 23, {{12, "Matrix Reloaded: 16:9, Bonus: 4:3"}, {22, ""}})};
+               packageLine(3, "Matrix Reloaded", 23,
+                           {{12, "Matrix Reloaded: 16:9, Bonus: 4:3"}, {22, ""}})};
     p.plots = {{"42", "Ein neuer Plot \x80"}, {"3", ""}};
-    p.covers = {{"42.jpg", "JPEG42"},
-                {"4711.jpg", "NOROW"},
-                {".jpg", "X"},
-                {"abc.jpg", "X"},
-                {"42", "X"}};
+    p.covers = {
+        {"42.jpg", "JPEG42"}, {"4711.jpg", "NOROW"}, {".jpg", "X"}, {"abc.jpg", "X"}, {"42", "X"}};
     QVERIFY(p.writeTo(f.script.folder));
 
     ArchiveUpdateImport::Report report;
@@ -140,15 +139,20 @@ void TestArchiveUpdate::importTakesGoodLinesAndReportsTheRest()
              QStringLiteral("Neuer Film|A|DVD|Ein neuer Plot €|JPEG42"));
     // An overwritten row keeps the plot and formats the package does not
     // bring, and becomes a multi-film box.
-    QCOMPARE(f.archiveCell(QStringLiteral("SELECT Titel, MultiBox FROM tblDVDArchivMain WHERE ID = 3")),
-             QStringLiteral("Matrix Reloaded|-1"));
-    QCOMPARE(f.archiveCell(QStringLiteral("SELECT Inhalt FROM tblDVDArchivMain WHERE ID = 3")), oldPlot);
+    QCOMPARE(
+        f.archiveCell(QStringLiteral("SELECT Titel, MultiBox FROM tblDVDArchivMain WHERE ID = 3")),
+        QStringLiteral("Matrix Reloaded|-1"));
+    QCOMPARE(f.archiveCell(QStringLiteral("SELECT Inhalt FROM tblDVDArchivMain WHERE ID = 3")),
+             oldPlot);
     QCOMPARE(f.archiveCell(QStringLiteral("SELECT Bildformate FROM tblDVDArchivMain WHERE ID = 3")),
              oldFormats);
-    QCOMPARE(f.archiveCell(QStringLiteral("SELECT COUNT(*) FROM tblDVDArchivMain")), QStringLiteral("6"));
-    QCOMPARE(f.archiveCell(QStringLiteral("SELECT LastUpdateVersion FROM tblUpdateVersion ORDER BY ID")),
-             QStringLiteral("20080401"));
-    QCOMPARE(f.archiveCell(QStringLiteral("SELECT LastUpdateVersion FROM tblUpdateVersion WHERE ID = 2")),
+    QCOMPARE(f.archiveCell(QStringLiteral("SELECT COUNT(*) FROM tblDVDArchivMain")),
+             QStringLiteral("6"));
+    QCOMPARE(
+        f.archiveCell(QStringLiteral("SELECT LastUpdateVersion FROM tblUpdateVersion ORDER BY ID")),
+        QStringLiteral("20080401"));
+    QCOMPARE(f.archiveCell(
+                 QStringLiteral("SELECT LastUpdateVersion FROM tblUpdateVersion WHERE ID = 2")),
              QStringLiteral("20061120"));
     // The package's files are gone after the commit.
     const QDir folder(f.script.folder);
@@ -222,8 +226,9 @@ void TestArchiveUpdate::samePackageTwiceGivesTheSameRows()
     QVERIFY(p.writeTo(f.script.folder));
     QVERIFY(import(f.script.folder, p.version, false, false, report, err));
     QCOMPARE(CommonFixture::rows(f.archive(), all), once);
-    QCOMPARE(f.archiveCell(QStringLiteral("SELECT Medium, Inhalt FROM tblDVDArchivMain WHERE ID = 77")),
-             QStringLiteral("HD DVD|Plot"));
+    QCOMPARE(
+        f.archiveCell(QStringLiteral("SELECT Medium, Inhalt FROM tblDVDArchivMain WHERE ID = 77")),
+        QStringLiteral("HD DVD|Plot"));
     QCOMPARE(f.archiveCell(QStringLiteral("SELECT Medium FROM tblDVDArchivMain WHERE ID = 2")),
              QStringLiteral("Blu-ray Disc"));
 }
@@ -243,7 +248,8 @@ void TestArchiveUpdate::missingUpdateFile()
     QVERIFY(err.lngErrNo != 0);
     QVERIFY(f.archiveCell(QStringLiteral("SELECT Cover FROM tblDVDArchivMain WHERE ID = 1")) !=
             QLatin1String("NEW"));
-    QCOMPARE(f.archiveCell(QStringLiteral("SELECT LastUpdateVersion FROM tblUpdateVersion WHERE ID = 1")),
+    QCOMPARE(f.archiveCell(
+                 QStringLiteral("SELECT LastUpdateVersion FROM tblUpdateVersion WHERE ID = 1")),
              QStringLiteral("20080301"));
     QVERIFY(QFile::exists(QDir(f.script.folder).filePath(QStringLiteral("dvdcover/1.jpg"))));
 }
@@ -332,10 +338,9 @@ void TestArchiveUpdate::filtersOnASeededArchive()
     // An old automatic node goes; folders of other kinds stay.
     const int ratings = nodeCount(QStringLiteral("DVDArchiv.Auto.Bewertung"));
     QVERIFY(CommonFixture::exec(
-        g_conMainDB,
-        {"INSERT INTO tblTreeMedien (NodeName, NodeFilter, NodeIcon) VALUES "
-         "('DVDArchiv.Auto.Genre.Alt', 'Genre = ''Alt''', 'AutoFilter_Video_Genre'), "
-         "('DVDArchiv.Auto.Bewertung.Keep', 'x', 'AutoFilter_Video_Bewertung')"}));
+        g_conMainDB, {"INSERT INTO tblTreeMedien (NodeName, NodeFilter, NodeIcon) VALUES "
+                      "('DVDArchiv.Auto.Genre.Alt', 'Genre = ''Alt''', 'AutoFilter_Video_Genre'), "
+                      "('DVDArchiv.Auto.Bewertung.Keep', 'x', 'AutoFilter_Video_Bewertung')"}));
     g_objUser->setAutoFilterDVDArchivLimitCount(3);
 
     ctlDVDArchiv view;
@@ -366,8 +371,9 @@ void TestArchiveUpdate::filtersOnASeededArchive()
     // Limit 3: "Anna Bell" (3, its case first met), "Ann" (2), then one
     // of the names with one disc, in name order.
     const QStringList actors = CommonFixture::rows(
-        g_conMainDB, QStringLiteral("SELECT NodeName, NodeFilter FROM tblTreeMedien WHERE "
-                                    "NodeName LIKE 'DVDArchiv.Auto.Schauspieler.%' ORDER BY rowid"));
+        g_conMainDB,
+        QStringLiteral("SELECT NodeName, NodeFilter FROM tblTreeMedien WHERE "
+                       "NodeName LIKE 'DVDArchiv.Auto.Schauspieler.%' ORDER BY rowid"));
     QCOMPARE(actors.size(), 3);
     QVERIFY(actors.at(0).startsWith(QLatin1String("DVDArchiv.Auto.Schauspieler.Anna Bell|")));
     QVERIFY(actors.at(1).startsWith(QLatin1String("DVDArchiv.Auto.Schauspieler.Ann|")));
@@ -384,8 +390,9 @@ void TestArchiveUpdate::filtersOnASeededArchive()
              QStringList{"3"});
     QCOMPARE(selected(ArchiveFilters::actorCriterion(QStringLiteral("J.R. Ewing"))),
              QStringList{"1"});
-    QCOMPARE(ArchiveFilters::actorFolder({{QStringLiteral("J.R. Ewing"), 1}}, true).nodes.first().name,
-             QStringLiteral("DVDArchiv.Auto.Schauspieler.J_R_ Ewing"));
+    QCOMPARE(
+        ArchiveFilters::actorFolder({{QStringLiteral("J.R. Ewing"), 1}}, true).nodes.first().name,
+        QStringLiteral("DVDArchiv.Auto.Schauspieler.J_R_ Ewing"));
     QCOMPARE(selected(QStringLiteral("FSK = '6'")), (QStringList{"1", "4"}));
 
     // A second run replaces the nodes; a source without rows keeps its
@@ -442,18 +449,18 @@ void TestArchiveUpdate::updateDVDArchivDB_data()
     QTest::addColumn<bool>("withPackages");
     QTest::addColumn<bool>("autoFilters");
     QTest::addColumn<bool>("result");
-    QTest::addColumn<QString>("init");       // what Init was handed
-    QTest::addColumn<int>("rowsAfter");      // grid rows with header; -1 grid not open
+    QTest::addColumn<QString>("init");  // what Init was handed
+    QTest::addColumn<int>("rowsAfter"); // grid rows with header; -1 grid not open
     QTest::addColumn<bool>("filtersBuilt");
 
-    QTest::newRow("on, check, German") << true << true << false << true << true << true
-                                       << "20080301|20061120|check" << 6 << false;
+    QTest::newRow("on, check, German")
+        << true << true << false << true << true << true << "20080301|20061120|check" << 6 << false;
     QTest::newRow("on, check, English: no HD version")
         << true << true << true << true << true << true << "20080301||check" << 6 << false;
-    QTest::newRow("on, full, packages") << true << false << false << true << true << true
-                                        << "20080301|20061120|full" << 10 << true;
-    QTest::newRow("on, full, English") << true << false << true << true << true << true
-                                       << "20080301||full" << 9 << true;
+    QTest::newRow("on, full, packages")
+        << true << false << false << true << true << true << "20080301|20061120|full" << 10 << true;
+    QTest::newRow("on, full, English")
+        << true << false << true << true << true << true << "20080301||full" << 9 << true;
     QTest::newRow("on, full, no filter sync") << true << false << false << true << false << true
                                               << "20080301|20061120|full" << 10 << false;
     QTest::newRow("on, full, nothing found") << true << false << false << false << true << true
@@ -477,7 +484,8 @@ void TestArchiveUpdate::updateDVDArchivDB()
     QFETCH(bool, filtersBuilt);
 
     ArchiveUpdateFixture f;
-    const Schema::Language language = english ? Schema::Language::English : Schema::Language::German;
+    const Schema::Language language =
+        english ? Schema::Language::English : Schema::Language::German;
     QVERIFY(f.openCatalogue(language));
     const QString file = f.makeArchive(language);
     const QByteArray before = fileHash(file);
@@ -485,14 +493,15 @@ void TestArchiveUpdate::updateDVDArchivDB()
     f.script.available = true;
     if (withPackages) {
         const int width = english ? 24 : 23;
-        UpdatePackage one{QStringLiteral("20080401"), false,
+        UpdatePackage one{QStringLiteral("20080401"),
+                          false,
                           {packageLine(100, "Eins", width), packageLine(101, "Zwei", width),
                            packageLine(0, "Kaputt", width)}};
         UpdatePackage two{QStringLiteral("20080501"), false, {packageLine(102, "Drei", width)}};
         f.script.packages << one << two;
         if (!english)
-            f.script.packages << UpdatePackage{QStringLiteral("20080601"), true,
-                                               {packageLine(103, "Vier HD", 24)}};
+            f.script.packages << UpdatePackage{
+                QStringLiteral("20080601"), true, {packageLine(103, "Vier HD", 24)}};
     }
 
     ctlDVDArchiv view;
@@ -558,9 +567,10 @@ void TestArchiveUpdate::failedPackageStopsItsList()
     ArchiveUpdateFixture f;
     QVERIFY(f.openCatalogue());
     f.makeArchive(Schema::Language::German);
-    f.script.packages << UpdatePackage{QStringLiteral("20080401"), false, {packageLine(100, "Eins")}}
-                      << UpdatePackage{QStringLiteral("20080501"), false, {packageLine(101, "Zwei")}}
-                      << UpdatePackage{QStringLiteral("20080601"), false, {packageLine(102, "Drei")}};
+    f.script.packages
+        << UpdatePackage{QStringLiteral("20080401"), false, {packageLine(100, "Eins")}}
+        << UpdatePackage{QStringLiteral("20080501"), false, {packageLine(101, "Zwei")}}
+        << UpdatePackage{QStringLiteral("20080601"), false, {packageLine(102, "Drei")}};
     ctlDVDArchiv view;
     ErrPair err;
     QVERIFY(view.Init(QStringLiteral("SELECT * FROM DVDArchivMain"), err));
@@ -572,9 +582,11 @@ void TestArchiveUpdate::failedPackageStopsItsList()
     QCOMPARE(f.script.installed, (QList<bool>{true, false}));
     QCOMPARE(f.logEntries(), logged + 1);
     QVERIFY(f.lastLogText().contains(QLatin1String("refused")));
-    QCOMPARE(f.archiveCell(QStringLiteral("SELECT group_concat(ID) FROM tblDVDArchivMain WHERE ID >= 100")),
+    QCOMPARE(f.archiveCell(
+                 QStringLiteral("SELECT group_concat(ID) FROM tblDVDArchivMain WHERE ID >= 100")),
              QStringLiteral("100"));
-    QCOMPARE(f.archiveCell(QStringLiteral("SELECT LastUpdateVersion FROM tblUpdateVersion WHERE ID = 1")),
+    QCOMPARE(f.archiveCell(
+                 QStringLiteral("SELECT LastUpdateVersion FROM tblUpdateVersion WHERE ID = 1")),
              QStringLiteral("20080401"));
     QVERIFY(QFile::exists(QDir(f.script.folder).filePath(QStringLiteral("tavlin.csv"))));
 }
@@ -606,7 +618,8 @@ void TestArchiveUpdate::failedOpeningWithTheModuleOff()
     g_objUser->setDVDArchivIsActive(false);
     g_objUser->setDVDArchivDBPath(path);
     g_objUser->setAutoSyncDVDArchiv(true);
-    ctlDVDArchiv::setFileChooser([](QWidget *, const QString &, const QString &) { return QString(); });
+    ctlDVDArchiv::setFileChooser(
+        [](QWidget *, const QString &, const QString &) { return QString(); });
     ctlDVDArchiv view;
     ErrPair err;
     QVERIFY(!view.UpdateDVDArchivDB(false, err));

@@ -12,11 +12,30 @@ namespace {
 // A well-formed line of the given width; fields replaced by number.
 QString line(int width, const QMap<int, QString> &fields = {})
 {
-    QStringList f = {"4711",   "Alpha Film", "Alpha",       "12",        "101",
-                     "Regie",  "Ann Lee, Bob Stone",        "Drama",     "USA 1999",
-                     "4012345678901", "24.12.2004", "Studio", "16:9",    "Deutsch: DD 5.1",
-                     "Deutsch", "Extras",    "0",           "DVD-9",     "1",
-                     "2",      "Amaray",     "http://x",    "0",         "4"};
+    QStringList f = {"4711",
+                     "Alpha Film",
+                     "Alpha",
+                     "12",
+                     "101",
+                     "Regie",
+                     "Ann Lee, Bob Stone",
+                     "Drama",
+                     "USA 1999",
+                     "4012345678901",
+                     "24.12.2004",
+                     "Studio",
+                     "16:9",
+                     "Deutsch: DD 5.1",
+                     "Deutsch",
+                     "Extras",
+                     "0",
+                     "DVD-9",
+                     "1",
+                     "2",
+                     "Amaray",
+                     "http://x",
+                     "0",
+                     "4"};
     f = f.mid(0, width);
     for (auto it = fields.begin(); it != fields.end(); ++it)
         f[it.key()] = it.value();
@@ -31,26 +50,25 @@ QString shown(const QVariant &v)
 // The stored value of a column by its name.
 QString column(const Disc &d, const QString &name)
 {
-    const QHash<QString, QVariant> c = {
-        {"ID", d.id},
-        {"Titel", d.titel},
-        {"Originaltitel", d.originaltitel},
-        {"FSK", d.fsk},
-        {"Länge", d.laenge},
-        {"Schauspieler", d.schauspieler},
-        {"Land", d.land},
-        {"Jahr", d.jahr},
-        {"EAN", d.ean},
-        {"DVDVö", d.dvdvoe},
-        {"Bildformate", d.bildformate},
-        {"Tonformate", d.tonformate},
-        {"Sprachen", d.sprachen},
-        {"Indiziert", d.indiziert},
-        {"DVDTyp", d.dvdtyp},
-        {"DVDAnzahl", d.dvdanzahl},
-        {"Regionalcode", d.regionalcode},
-        {"MultiBox", d.multibox},
-        {"Medium", d.medium}};
+    const QHash<QString, QVariant> c = {{"ID", d.id},
+                                        {"Titel", d.titel},
+                                        {"Originaltitel", d.originaltitel},
+                                        {"FSK", d.fsk},
+                                        {"Länge", d.laenge},
+                                        {"Schauspieler", d.schauspieler},
+                                        {"Land", d.land},
+                                        {"Jahr", d.jahr},
+                                        {"EAN", d.ean},
+                                        {"DVDVö", d.dvdvoe},
+                                        {"Bildformate", d.bildformate},
+                                        {"Tonformate", d.tonformate},
+                                        {"Sprachen", d.sprachen},
+                                        {"Indiziert", d.indiziert},
+                                        {"DVDTyp", d.dvdtyp},
+                                        {"DVDAnzahl", d.dvdanzahl},
+                                        {"Regionalcode", d.regionalcode},
+                                        {"MultiBox", d.multibox},
+                                        {"Medium", d.medium}};
     return shown(c.value(name));
 }
 
@@ -93,6 +111,7 @@ void TestArchiveUpdateFile::columns_data()
     QTest::addColumn<QString>("column");
     QTest::addColumn<QString>("expected");
 
+    // clang-format off
     QTest::newRow("ID with zeros") << "de" << Fields{{0, "0042"}} << "ID" << "42";
     QTest::newRow("FSK 6") << "de" << Fields{{3, "6"}} << "FSK" << "06";
     QTest::newRow("FSK 16") << "hd" << Fields{{3, "16"}} << "FSK" << "16";
@@ -163,6 +182,7 @@ void TestArchiveUpdateFile::columns_data()
     QTest::newRow("HD code 3") << "hd" << Fields{{23, "3"}} << "Medium" << "HD DVD";
     QTest::newRow("English code 5") << "en" << Fields{{23, "5"}} << "Medium" << "WMV HD";
     QTest::newRow("English code 6") << "en" << Fields{{23, "6"}} << "Medium" << "DVD";
+    // clang-format on
 }
 
 void TestArchiveUpdateFile::columns()
@@ -185,12 +205,18 @@ void TestArchiveUpdateFile::titleWord_data()
 {
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("word");
-    QTest::newRow("first word with its blank") << "Matrix Reloaded" << "Matrix ";
-    QTest::newRow("one letter word") << "A Beautiful Mind" << "A Beautiful ";
-    QTest::newRow("short one letter title") << "A Bug" << "A Bug";
-    QTest::newRow("two characters") << "Up" << "Up";
-    QTest::newRow("no blank") << "Alien" << "Alien";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("first word with its blank") << "Matrix Reloaded"
+                                               << "Matrix ";
+    QTest::newRow("one letter word") << "A Beautiful Mind"
+                                     << "A Beautiful ";
+    QTest::newRow("short one letter title") << "A Bug"
+                                            << "A Bug";
+    QTest::newRow("two characters") << "Up"
+                                    << "Up";
+    QTest::newRow("no blank") << "Alien"
+                              << "Alien";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestArchiveUpdateFile::titleWord()
@@ -207,18 +233,18 @@ void TestArchiveUpdateFile::refusedLines()
 {
     const Options o = optionsOf(QStringLiteral("de"));
     const QStringList lines = {
-        line(23, {{0, "ID"}, {1, "Titel"}}),  // 1 header
-        line(23, {{0, "1"}}),                 // 2 good
-        line(23, {{0, "0"}}),                 // 3 ID 0
-        line(23, {{0, "1000000"}}),           // 4 own-entry range
-        line(23, {{0, "5"}, {16, "ja"}}),     // 5 text in Indiziert
-        line(23, {{0, "6"}, {18, "300"}}),    // 6 300 discs
-        line(22),                             // 7 22 fields
-        line(24, {{0, "8"}}),                 // 8 other width
-        QString(),                            // 9 empty
-        line(23, {{0, "999999"}}),            // 10 good
-        line(23, {{0, "11"}, {4, "9e99"}}),   // 11 length beyond a Long
-        line(23, {{0, "1.5"}}),               // 12 no whole number
+        line(23, {{0, "ID"}, {1, "Titel"}}), // 1 header
+        line(23, {{0, "1"}}),                // 2 good
+        line(23, {{0, "0"}}),                // 3 ID 0
+        line(23, {{0, "1000000"}}),          // 4 own-entry range
+        line(23, {{0, "5"}, {16, "ja"}}),    // 5 text in Indiziert
+        line(23, {{0, "6"}, {18, "300"}}),   // 6 300 discs
+        line(22),                            // 7 22 fields
+        line(24, {{0, "8"}}),                // 8 other width
+        QString(),                           // 9 empty
+        line(23, {{0, "999999"}}),           // 10 good
+        line(23, {{0, "11"}, {4, "9e99"}}),  // 11 length beyond a Long
+        line(23, {{0, "1.5"}}),              // 12 no whole number
     };
     const QByteArray bytes = lines.join(QStringLiteral("\r\n")).toLatin1();
     const Parsed p = parse(bytes, o);

@@ -44,7 +44,8 @@ private Q_SLOTS:
         QVERIFY2(DBConnect(err), qPrintable(err.strErrDescr));
         g_strDBLanguage = QStringLiteral("DE");
 
-        const QString sample = QStringLiteral(TAVLIN_BUILD_DIR "/share/tavlin/Datenbank/DVD-Archiv.db");
+        const QString sample =
+            QStringLiteral(TAVLIN_BUILD_DIR "/share/tavlin/Datenbank/DVD-Archiv.db");
         const QString archive = world.path(QStringLiteral("DVD-Archiv.db"));
         QVERIFY2(QFile::copy(sample, archive), qPrintable(sample));
         QFile(archive).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -93,7 +94,8 @@ private Q_SLOTS:
             QVERIFY(before > 1);
             QVERIFY(!node(*tree, QStringLiteral("DVDArchiv.Auto.Genre.Bergfilm")));
 
-            QAction *command = w.findChild<QAction *>(QStringLiteral("mnuExtrasOnlineSynchronisation"));
+            QAction *command =
+                w.findChild<QAction *>(QStringLiteral("mnuExtrasOnlineSynchronisation"));
             QVERIFY(command);
             QCOMPARE(command->text(), QStringLiteral("DVD-Archiv &aktualisieren"));
             command->trigger();
@@ -110,7 +112,8 @@ private Q_SLOTS:
             QCOMPARE(w.statusPanel(QStringLiteral("AktuelleEinträge"))->text(),
                      QStringLiteral("Sichtbare Einträge: ") + QString::number(before + 2));
             // The skipped header line is counted after the run.
-            QVERIFY(world.shownTexts().join(QLatin1Char('\n'))
+            QVERIFY(world.shownTexts()
+                        .join(QLatin1Char('\n'))
                         .contains(QStringLiteral("nicht übernommen werden konnten: 1")));
 
             QTreeWidgetItem *genre = node(*tree, QStringLiteral("DVDArchiv.Auto.Genre.Bergfilm"));

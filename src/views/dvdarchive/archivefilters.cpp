@@ -75,9 +75,8 @@ bool readSources(const QString &archiveConnection, Sources &sources, ErrPair &er
     QSqlDatabase db = QSqlDatabase::database(archiveConnection, false);
     if (!db.isOpen()) {
         err.lngErrNo = DbError::ClosedObject;
-        err.strErrDescr =
-            Krondel::errorText(QStringLiteral("The archive file is not open"), Module,
-                               QStringLiteral("Function"), Procedure);
+        err.strErrDescr = Krondel::errorText(QStringLiteral("The archive file is not open"), Module,
+                                             QStringLiteral("Function"), Procedure);
         return false;
     }
     QSqlQuery q(db);
@@ -132,8 +131,7 @@ Folder yearFolder(const QStringList &values, const QString &column)
                        QStringLiteral("AutoFilter_Video_Jahr"));
 }
 
-QList<Actor> topActors(const QStringList &actorLists, int limit,
-                       const std::function<void()> &pump)
+QList<Actor> topActors(const QStringList &actorLists, int limit, const std::function<void()> &pump)
 {
     QList<Actor> actors;
     QHash<QString, qsizetype> index; // case-folded name -> place in actors

@@ -104,17 +104,18 @@ void ctlDVDArchiv::objDVDArchivUpdate_InstallUpdate(const QString &strCurrentUpd
     options.hd = blnIsHDUpdate;
     ArchiveUpdateImport::Report report;
     ErrPair err;
-    const bool ok =
-        ArchiveUpdateImport::importPackage(archiveConnectionName(), objDVDArchivUpdate->updateFolder(),
-                                           strCurrentUpdateVersion, options, report, err);
+    const bool ok = ArchiveUpdateImport::importPackage(
+        archiveConnectionName(), objDVDArchivUpdate->updateFolder(), strCurrentUpdateVersion,
+        options, report, err);
     if (!ok) {
         Krondel::logError(err.lngErrNo, err.strErrDescr);
         return;
     }
     if (report.hasFindings())
-        Krondel::logError(0, Krondel::errorText(report.logText(strCurrentUpdateVersion), Module,
-                                                QStringLiteral("Sub"),
-                                                QStringLiteral("objDVDArchivUpdate_InstallUpdate")));
+        Krondel::logError(0,
+                          Krondel::errorText(report.logText(strCurrentUpdateVersion), Module,
+                                             QStringLiteral("Sub"),
+                                             QStringLiteral("objDVDArchivUpdate_InstallUpdate")));
     m_skippedUpdateLines += report.skippedLines();
     blnWasSuccessFull = true;
 }

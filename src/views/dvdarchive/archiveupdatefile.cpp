@@ -173,8 +173,7 @@ bool TitleWords::named(const QString &text) const
            containsNoCase(text, QStringLiteral("Hauptfilm"));
 }
 
-QVariant pictureFormats(const QString &field, const TitleWords &words, bool german,
-                        bool &multiFilm)
+QVariant pictureFormats(const QString &field, const TitleWords &words, bool german, bool &multiFilm)
 {
     const QString t = field.trimmed();
     if (t.isEmpty())
@@ -186,8 +185,7 @@ QVariant pictureFormats(const QString &field, const TitleWords &words, bool germ
     return QVariant();
 }
 
-AudioTracks audioTracks(const QString &field, const TitleWords &words, bool german,
-                        bool &multiFilm)
+AudioTracks audioTracks(const QString &field, const TitleWords &words, bool german, bool &multiFilm)
 {
     QStringList languages;
     QStringList formats;
@@ -327,8 +325,8 @@ LineResult parseLine(const QString &line, int lineNumber, const Options &options
     d.genre = cleaned(f.at(7), 50);
     QString jahr;
     countryAndYear(f.at(8), d.land, jahr);
-    const auto year = wholeNumber(jahr, std::numeric_limits<qint16>::min(),
-                                  std::numeric_limits<qint16>::max());
+    const auto year =
+        wholeNumber(jahr, std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max());
     if (!year)
         return refuse(refusedValue(QStringLiteral("Jahr"), jahr));
     d.jahr = *year;

@@ -79,14 +79,33 @@ bool writeDiscs(QSqlDatabase &db, const QString &folder,
     int done = 0;
     for (const ArchiveUpdateFile::Disc &d : discs) {
         const auto text = [](const QString &s) { return QVariant(s); };
-        const QVariantList values = {
-            d.id,         text(d.titel),      text(d.originaltitel), text(d.fsk),
-            d.laenge,     text(d.regie),      text(d.schauspieler),  text(d.genre),
-            text(d.land), d.jahr,             d.ean,                 d.dvdvoe,
-            text(d.studio), d.bildformate,    text(d.tonformate),    text(d.sprachen),
-            text(d.untertitel), text(d.extras), d.indiziert,         text(d.dvdtyp),
-            d.dvdanzahl,  text(d.regionalcode), text(d.verpackung),  text(d.infolink),
-            plotText(folder, d.id, english), d.multibox,             text(d.medium)};
+        const QVariantList values = {d.id,
+                                     text(d.titel),
+                                     text(d.originaltitel),
+                                     text(d.fsk),
+                                     d.laenge,
+                                     text(d.regie),
+                                     text(d.schauspieler),
+                                     text(d.genre),
+                                     text(d.land),
+                                     d.jahr,
+                                     d.ean,
+                                     d.dvdvoe,
+                                     text(d.studio),
+                                     d.bildformate,
+                                     text(d.tonformate),
+                                     text(d.sprachen),
+                                     text(d.untertitel),
+                                     text(d.extras),
+                                     d.indiziert,
+                                     text(d.dvdtyp),
+                                     d.dvdanzahl,
+                                     text(d.regionalcode),
+                                     text(d.verpackung),
+                                     text(d.infolink),
+                                     plotText(folder, d.id, english),
+                                     d.multibox,
+                                     text(d.medium)};
         for (int i = 0; i < values.size(); ++i)
             q.bindValue(i, values.at(i));
         if (!q.exec()) {
@@ -150,7 +169,8 @@ bool writeCovers(QSqlDatabase &db, const QString &folder, Report &report, ErrPai
 bool writeVersion(QSqlDatabase &db, qint32 row, const QString &version, ErrPair &err)
 {
     QSqlQuery q(db);
-    if (!q.prepare(QStringLiteral("UPDATE tblUpdateVersion SET LastUpdateVersion = ? WHERE ID = ?"))) {
+    if (!q.prepare(
+            QStringLiteral("UPDATE tblUpdateVersion SET LastUpdateVersion = ? WHERE ID = ?"))) {
         dbFailure(err, q.lastError());
         return false;
     }
@@ -162,8 +182,8 @@ bool writeVersion(QSqlDatabase &db, qint32 row, const QString &version, ErrPair 
     }
     if (q.numRowsAffected() > 0)
         return true;
-    if (!q.prepare(QStringLiteral(
-            "INSERT INTO tblUpdateVersion (ID, LastUpdateVersion) VALUES (?, ?)"))) {
+    if (!q.prepare(
+            QStringLiteral("INSERT INTO tblUpdateVersion (ID, LastUpdateVersion) VALUES (?, ?)"))) {
         dbFailure(err, q.lastError());
         return false;
     }
@@ -210,9 +230,9 @@ bool importPackage(const QString &connection, const QString &folder, const QStri
     QFile file(QDir(folder).filePath(updateFileName(options.hd)));
     if (!file.open(QIODevice::ReadOnly)) {
         err.lngErrNo = 53; // file not found
-        err.strErrDescr = Krondel::errorText(file.fileName() + QStringLiteral(": ") +
-                                                 file.errorString(),
-                                             Module, QStringLiteral("Sub"), Procedure);
+        err.strErrDescr =
+            Krondel::errorText(file.fileName() + QStringLiteral(": ") + file.errorString(), Module,
+                               QStringLiteral("Sub"), Procedure);
         return false;
     }
     const ArchiveUpdateFile::Parsed parsed = ArchiveUpdateFile::parse(file.readAll(), options);
@@ -222,8 +242,8 @@ bool importPackage(const QString &connection, const QString &folder, const QStri
     QSqlDatabase db = QSqlDatabase::database(connection, false);
     if (!db.isOpen()) {
         err.lngErrNo = DbError::ClosedObject;
-        err.strErrDescr = Krondel::errorText(QStringLiteral("The archive file is not open"),
-                                             Module, QStringLiteral("Sub"), Procedure);
+        err.strErrDescr = Krondel::errorText(QStringLiteral("The archive file is not open"), Module,
+                                             QStringLiteral("Sub"), Procedure);
         return false;
     }
     if (!db.transaction()) {
