@@ -126,15 +126,19 @@ bool createDVDArchiv(QSqlDatabase &db, Language lang, ErrPair &err)
             << QStringLiteral("tblDVDArchivMain.[%1] AS [%2]").arg(column, displayName(lang, name));
     s << QStringLiteral("CREATE VIEW DVDArchivMain AS SELECT %1 FROM tblDVDArchivMain")
              .arg(cols.join(QStringLiteral(", ")));
-    // The lists behind the automatic filters: distinct non-empty values.
+    // The lists behind the automatic filters: distinct non-empty values;
+    // the actor lists one row per disc, so that a cast shared by two discs
+    // counts twice.
     for (const auto &[query, column] :
          QList<QPair<QString, QString>>{{"qryFSKList", "FSK"},
                                         {"qryGenreList", "Genre"},
                                         {"qryJahrList", "Jahr"},
                                         {"qrySchauspielerList", "Schauspieler"}}) {
-        s << QStringLiteral("CREATE VIEW %1 AS SELECT DISTINCT [%2] FROM tblDVDArchivMain "
-                            "WHERE [%2] IS NOT NULL AND [%2] <> '' ORDER BY [%2]")
-                 .arg(query, column);
+        const bool perDisc = column == QLatin1String("Schauspieler");
+        s << QStringLiteral("CREATE VIEW %1 AS SELECT %3[%2] FROM tblDVDArchivMain "
+                            "WHERE [%2] IS NOT NULL AND [%2] <> '' ORDER BY [%2]%4")
+                 .arg(query, column, perDisc ? QString() : QStringLiteral("DISTINCT "),
+                      perDisc ? QStringLiteral(", ID") : QString());
     }
     if (!execAll(db, s, err))
         return false;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+class ArchiveUpdateWindow;
 class ctlOrvane;
 class QAction;
 class QCheckBox;
@@ -258,6 +259,20 @@ public:
     QAction *mnuDVDGridFastOrderRentDVD = nullptr;
     QAction *mnuVideoDelete = nullptr;
     // ---- end of the items block
+    // ---- Archive updates and automatic filters (archiveupdate.cpp) ----
+public:
+    bool UpdateDVDArchivAutoFilters(ErrPair &err) override;
+    bool UpdateDVDArchivDB(bool blnCheckOnlyAvailability, ErrPair &err) override;
+    // Imports the package the update window has just unpacked.
+    void objDVDArchivUpdate_InstallUpdate(const QString &strCurrentUpdateVersion,
+                                          bool blnIsHDUpdate, bool &blnWasSuccessFull);
+    // Lines of the packages of the last update run that were not taken.
+    int skippedUpdateLines() const { return m_skippedUpdateLines; }
+
+private:
+    ArchiveUpdateWindow *objDVDArchivUpdate = nullptr; // lives for one UpdateDVDArchivDB
+    int m_skippedUpdateLines = 0;
+    // ---- end of archive updates ----
 
 protected:
     bool loadEntry(const QString &strID, ErrPair &err) override;
