@@ -75,7 +75,7 @@ frmExportAssistent::frmExportAssistent(QWidget *parent)
     ctlOrvane->setObjectName(QStringLiteral("ctlOrvane"));
     ctlOrvane->setFormTitle(QStringLiteral("Export-Assistent"));
     ctlOrvane->setFormDescription(QStringLiteral(
-        "Unterstützt Sie beim Exportieren der Audio- && Video- daten in verschiedene Formate."));
+        "Unterstützt Sie beim Exportieren der Audio- & Video- daten in verschiedene Formate."));
     ctlOrvane->setFormLogo32Px(style()->standardIcon(QStyle::SP_DialogSaveButton).pixmap(32, 32));
     ctlOrvane->setProductLogo32Px(QPixmap(QStringLiteral(":/appwindows/tavlin.png")));
 

@@ -4,8 +4,10 @@
 // what a refused, cancelled or failed run leaves of the old site.
 #include "exportfixture.h"
 
+#include "common/cdlistsql.h"
 #include "common/general.h"
 #include "export/exportdetails.h"
+#include "export/exporttemplates.h"
 #include "settings/user.h"
 
 #include <QRegularExpression>
@@ -455,6 +457,106 @@ private slots:
         QVERIFY(written.isEmpty());
         QCOMPARE(ExportFixture::filesBelow(out), before);
         QCOMPARE(readPage(out + QStringLiteral("/Index_01.html")), QStringLiteral("old page"));
+    }
+
+    // The shipped sets of both languages over the categories' real report
+    // data: every page is valid HTML and no placeholder is left.
+    void shippedSetsWithReportData_data()
+    {
+        QTest::addColumn<bool>("german");
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QString>("set");
+        QTest::addColumn<bool>("cdList");
+        QTest::newRow("de songs") << true << "Audio"
+                                  << "Songliste" << false;
+        QTest::newRow("de CDs") << true << "Audio"
+                                << "CD-Liste" << true;
+        QTest::newRow("de films") << true << "Video"
+                                  << "Filmliste" << false;
+        QTest::newRow("de my DVDs") << true << "DVDArchiv"
+                                    << "Meine DVDs" << false;
+        QTest::newRow("en songs") << false << "Audio"
+                                  << "Song list" << false;
+        QTest::newRow("en CDs") << false << "Audio"
+                                << "CD list" << true;
+        QTest::newRow("en films") << false << "Video"
+                                  << "Film list" << false;
+        QTest::newRow("en my DVDs") << false << "DVDArchiv"
+                                    << "My DVDs" << false;
+    }
+    void shippedSetsWithReportData()
+    {
+        QFETCH(bool, german);
+        QFETCH(QString, category);
+        QFETCH(QString, set);
+        QFETCH(bool, cdList);
+        QVERIFY(fx->open(german ? Schema::Language::German : Schema::Language::English));
+        QStringList problems;
+        QVERIFY(ExportTemplates::install(QStringLiteral(TAVLIN_BUILD_DIR "/share/tavlin"),
+                                         AppFolders::templatesFolder(), !german, problems));
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+        QVERIFY(ExportTemplates::list(category).contains(set));
+        AppFolders::setProgramFolder(QStringLiteral(TAVLIN_BUILD_DIR "/share/tavlin"));
+        QVERIFY(CommonFixture::exec(
+            g_conMainDB,
+            {"INSERT INTO tblAlbum (ID, Album) VALUES (1, 'Blue <b>')",
+             "INSERT INTO tblAudioMain (ID, Liedtitel, Liedlänge, IsCD, AudioCDToc, nAlbum, "
+             "SongNr, "
+             "Schreibgeschützt) VALUES (1, 'Eins & <i>', 61, -1, 'T', 1, 1, 0), "
+             "(2, 'Zwei', 3600, -1, 'T', 1, 2, 0)",
+             "INSERT INTO tblVideoMain (ID, Filmtitel, Filmlänge, IsDVD, Indiziert, "
+             "Schreibgeschützt) "
+             "VALUES (1, 'Film <b>', 5400, -1, 0, 0), (2, 'Ärger', 60, 0, 0, 0)",
+             "INSERT INTO tblDVDArchivMain (ID, Titel, Indiziert, Schreibgeschützt, ErfasstAm) "
+             "VALUES "
+             "(1, 'DVD <b>', 0, 0, '2024-01-01'), (2, 'Ödland', 0, 0, '2024-01-02')"}));
+        User &u = *g_objUser;
+        if (category == QLatin1String("Audio"))
+            u.setExportHTMLTemplateAudio(set);
+        else if (category == QLatin1String("Video"))
+            u.setExportHTMLTemplateVideo(set);
+        else
+            u.setExportHTMLTemplateDVDArchiv(set);
+        u.setExportHTMLCDPrint(cdList);
+        u.setExportHTMLCDPrintDetails(cdList);
+        u.setAudioOutputCDList(true);
+        const QString title =
+            VirtualColumnName(category == QLatin1String("Audio") ? QStringLiteral("Songtitel")
+                                                                 : QStringLiteral("Filmtitel"),
+                              category);
+        const QString statement =
+            cdList ? QStringLiteral("SELECT ID, [%1] AS [%2] FROM%3ORDER BY [%2]")
+                         .arg(VirtualColumnName(QStringLiteral("Album"), QStringLiteral("Audio")),
+                              title, qryCDListe(0, -1))
+                   : QStringLiteral("SELECT * FROM %1Main ORDER BY [%2]").arg(category, title);
+        QSqlQuery rows(QSqlDatabase::database(g_conMainDB));
+        QVERIFY2(rows.exec(statement), qPrintable(rows.lastError().text()));
+        auto details = ExportDetails::forCategory(category, 1, true);
+        Export engine(nullptr, details.get());
+        QString written;
+        ErrPair err;
+        QVERIFY2(engine.DatenExport(rows, Export::Html, category, written, false, err, QString()),
+                 qPrintable(err.strErrDescr));
+        AppFolders::setProgramFolder(QString());
+        QVERIFY(QFileInfo::exists(out + QStringLiteral("/index.html")));
+        QStringList pages = {written};
+        for (const QString &d :
+             QDir(out + QStringLiteral("/Details")).entryList({QStringLiteral("*.html")}))
+            pages << out + QStringLiteral("/Details/") + d;
+        QCOMPARE(pages.size() > 1, category != QLatin1String("Audio") || cdList);
+        static const QRegularExpression placeholder(
+            QStringLiteral("\\$[A-Za-z\\x{C0}-\\x{FF}]{2,}"));
+        for (const QString &page : std::as_const(pages)) {
+            const QString text = readPage(page);
+            QVERIFY2(!placeholder.match(text).hasMatch(),
+                     qPrintable(page + QLatin1Char(' ') + placeholder.match(text).captured()));
+            QVERIFY2(!text.contains(QStringLiteral("<b>")) && !text.contains(QStringLiteral("<i>")),
+                     qPrintable(page));
+            QVERIFY2(htmlProblems(page).isEmpty(), qPrintable(htmlProblems(page).join('\n')));
+        }
+        QVERIFY(readPage(written).contains(german ? QStringLiteral("2 Einträge")
+                                                  : QStringLiteral("2 entries")) ||
+                cdList);
     }
 
     void pagingLinks()

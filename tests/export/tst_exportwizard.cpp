@@ -6,9 +6,15 @@
 #include "export/frmexportassistent.h"
 #include "maintenance/columnsql.h"
 #include "settings/user.h"
+#include "shared/modtessaly.h"
+
+#include "app/windows/busywindow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDesktopServices>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QToolButton>
@@ -40,6 +46,18 @@ void writeConfig(const QString &category, const QString &name, const SetFlags &f
                  b(f.cdExport))
             .toUtf8());
 }
+
+// Takes the pages that the help would open in the browser.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened << url; }
+};
+
+const QString Shipped = QStringLiteral(TAVLIN_BUILD_DIR "/share/tavlin");
 
 } // namespace
 
@@ -292,6 +310,93 @@ private slots:
         // The statement runs on the catalogue.
         QSqlQuery q(QSqlDatabase::database(g_conMainDB));
         QVERIFY2(q.exec(sql), qPrintable(q.lastError().text() + QLatin1Char('\n') + sql));
+    }
+
+    void f1OpensThePageOfTheStep()
+    {
+        AppFolders::setProgramFolder(Shipped);
+        UrlCatcher urls;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &urls, "open");
+        frmExportAssistent w;
+        w.open(QStringLiteral("Video"), false, 0);
+        w.show();
+        QTest::keyClick(w.cmdStep1_Weiter, Qt::Key_F1);
+        w.optStep1_Excel->setChecked(true);
+        w.cmdStep1_Weiter_Click();
+        QTest::keyClick(w.cmdStep2_Weiter[0], Qt::Key_F1);
+        w.cmdStep2_Weiter_Click(0);
+        QTest::keyClick(&w, Qt::Key_F1);
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        AppFolders::setProgramFolder(QString());
+        QCOMPARE(fx->messages->shown.size(), 0);
+        QStringList pages;
+        for (const QUrl &u : urls.opened)
+            pages << QFileInfo(u.toLocalFile()).fileName();
+        QCOMPARE(pages, (QStringList{"Export_Assistent.html", "Export_Assistent_Excel.html",
+                                     "Export_Assistent_Excel.html"}));
+    }
+
+    // The English storages the build writes reach every page; with
+    // TAVLIN_GRAB_DIR set the pages are saved as pictures there.
+    void englishTexts()
+    {
+        const QString program = fx->dir.filePath(QStringLiteral("program"));
+        QDir().mkpath(program);
+        QFile ini(Shipped + QStringLiteral("/Language.ini"));
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        const QByteArray german = ini.readAll();
+        QVERIFY(QFile::link(Shipped + QStringLiteral("/Language"),
+                            program + QStringLiteral("/Language")));
+        const QString grab = qEnvironmentVariable("TAVLIN_GRAB_DIR");
+        for (const QByteArray &code : {QByteArray("_DE"), QByteArray("_EN")}) {
+            QFile english(program + QStringLiteral("/Language.ini"));
+            QVERIFY(english.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            english.write(QByteArray(german).replace("_DE", code));
+            english.close();
+            AppFolders::setProgramFolder(program);
+            modTessaly::InitTessaly();
+            AppWindows::setFormLocaliser([](QWidget *form) { modTessaly::LoadForm(form); });
+            for (const QString &category : {QStringLiteral("Audio"), QStringLiteral("Video")}) {
+                g_objUser->setExportHTMLTemplateAudio(QStringLiteral("CD-Liste"));
+                g_objUser->setExportHTMLTemplateVideo(QStringLiteral("Alles"));
+                frmExportAssistent w;
+                w.open(category, false, 0);
+                w.show();
+                auto save = [&](const QString &step) {
+                    if (!grab.isEmpty())
+                        w.grab().save(QDir(grab).filePath(
+                            QStringLiteral("wizard_%1_%2_%3.png")
+                                .arg(QString::fromLatin1(code.mid(1)), category, step)));
+                };
+                save(QStringLiteral("1"));
+                if (code == "_EN") {
+                    QCOMPARE(w.windowTitle(), QStringLiteral("Export wizard"));
+                    QCOMPARE(w.optStep1_Excel->text(),
+                             QStringLiteral("XLSX workbook - simple lists you can adjust"));
+                    QCOMPARE(w.cmdAbbrechen[1]->text(), QStringLiteral("&Cancel"));
+                    QCOMPARE(w.fraStep2_HTML_Optionen->title(), QStringLiteral("Export options:"));
+                    QVERIFY(w.lblStep3_Tipp->text().startsWith(
+                        QStringLiteral("Tavlin now exports the entries in the chosen format.\n")));
+                    QCOMPARE(w.optStep2_HTML_LaufzeitSek->text(),
+                             category == QLatin1String("Audio")
+                                 ? QStringLiteral("Length in seconds (326 sec.)")
+                                 : QStringLiteral("Running time in minutes (112 min.)"));
+                }
+                w.cmdStep1_Weiter_Click();
+                save(QStringLiteral("2html"));
+                w.cmdStep2_Weiter_Click(1);
+                save(QStringLiteral("3"));
+            }
+            frmExportAssistent x;
+            x.open(QStringLiteral("Video"), false, 2);
+            x.show();
+            if (!grab.isEmpty())
+                x.grab().save(QDir(grab).filePath(
+                    QStringLiteral("wizard_%1_excel.png").arg(QString::fromLatin1(code.mid(1)))));
+            AppWindows::setFormLocaliser({});
+            modTessaly::TerminateTessaly();
+            AppFolders::setProgramFolder(QString());
+        }
     }
 
     void sortMerge_data()
