@@ -3,6 +3,7 @@
 // handed back for each case.
 #include "exportfixture.h"
 
+#include "export/dataexport.h"
 #include "export/frmexportassistent.h"
 #include "maintenance/columnsql.h"
 #include "settings/user.h"
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -397,6 +399,42 @@ private slots:
             modTessaly::TerminateTessaly();
             AppFolders::setProgramFolder(QString());
         }
+    }
+
+    // The views' entry point: the wizard (CSV, only the selection), the
+    // statement restricted to the tree's condition, the rows exported.
+    void runExportsTheFilteredRows()
+    {
+        QVERIFY(CommonFixture::exec(
+            g_conMainDB,
+            {"INSERT INTO tblVideoMain (ID, Filmtitel, IsDVD, Indiziert, Schreibgeschützt) "
+             "VALUES (1, 'Alpha', 0, 0, 0), (2, 'Beta', 0, 0, 0), (3, 'Gamma', 0, 0, 0)"}));
+        QVERIFY(MaintenanceFixture::choose(QStringLiteral("Video"), QStringLiteral("Export"),
+                                           {QStringLiteral("Filmtitel")}));
+        const QString target = fx->dir.filePath(QStringLiteral("run.csv"));
+        Export::setSaveChooser([&](QWidget *, const QString &, const QString &) { return target; });
+        QTimer::singleShot(0, [] {
+            auto *w = qobject_cast<frmExportAssistent *>(QApplication::activeModalWidget());
+            QVERIFY(w);
+            QVERIFY(w->chkStep1_ExportOnlySelection->isChecked());
+            w->optStep1_CSV->setChecked(true);
+            w->cmdStep1_Weiter_Click();
+            w->cmdStep3_Fertigstellen_Click();
+        });
+        QString saved;
+        ErrPair err;
+        QVERIFY2(DataExport::run(nullptr, QStringLiteral("Video"), true, 0,
+                                 QStringLiteral("[Filmtitel] <> 'Beta'"), saved, err),
+                 qPrintable(err.strErrDescr));
+        QCOMPARE(saved, target);
+        QFile f(target);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        // The chooser adds the medium to every video statement.
+        QCOMPARE(f.readAll(), QByteArray("\"Filmtitel\";\"Medium\"\r\n\"Alpha\";\"\"\r\n"
+                                         "\"Gamma\";\"\"\r\n"));
+        QCOMPARE(DataExport::restrictStatement(QStringLiteral("SELECT ID FROM X order BY a"),
+                                               QStringLiteral("b = 1")),
+                 QStringLiteral("SELECT ID FROM X WHERE b = 1 ORDER BY a"));
     }
 
     void sortMerge_data()
