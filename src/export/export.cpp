@@ -162,6 +162,7 @@ void Export::showProgress(const QString &caption, const QString &joinWord, qint3
     connect(w, &frmAnimationFortschritt::AbortAnimationFortschritt, this,
             [this](bool &blnAbort) { blnAbortExport = blnAbort; });
     m_progress = w;
+    m_shown.start();
     w->lblFortschritt->setText(QStringLiteral("0") + joinWord + QString::number(total));
     w->prgFortschritt->setMaximum(qMax(total, 1));
     w->prgFortschritt->setValue(0);
@@ -174,7 +175,10 @@ bool Export::step(qint32 k)
         blnAbortExport = false;
         return false;
     }
-    if (m_progress) {
+    // The window is redrawn a few times a second, not for every row: with
+    // 100,000 rows the drawing would cost more than the export.
+    if (m_progress && (k == 1 || k == m_total || m_shown.elapsed() >= 50)) {
+        m_shown.restart();
         // A query that finds more rows than were counted widens the bar.
         if (k > m_total) {
             m_total = k;

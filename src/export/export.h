@@ -3,6 +3,7 @@
 #include "app/windows/progresswindow.h"
 #include "errlog/krondel.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -85,6 +86,7 @@ private:
     ExportDetails *m_details = nullptr;
     QPointer<frmAnimationFortschritt> m_progress;
     bool blnAbortExport = false;
+    QElapsedTimer m_shown; // since the progress was last drawn
     QString m_joinWord;
     qint32 m_total = 0;
 };

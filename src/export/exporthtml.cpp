@@ -79,6 +79,33 @@ bool writeText(const QString &path, const QString &text)
     return f.write(bytes) == bytes.size() && f.flush();
 }
 
+// The text split at every occurrence of a placeholder (letter case
+// ignored), so that a part filled many times is searched once.
+QStringList splitAt(const QString &text, const QString &placeholder)
+{
+    QStringList parts;
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype at = text.indexOf(placeholder, from, Qt::CaseInsensitive);
+        if (at < 0)
+            break;
+        parts << text.mid(from, at - from);
+        from = at + placeholder.size();
+    }
+    parts << text.mid(from);
+    return parts;
+}
+
+// The jump letter of a title: its first character in upper case, escaped.
+QString jumpLetter(const QString &title)
+{
+    const QList<uint> cps = title.toUcs4();
+    if (cps.isEmpty())
+        return QString();
+    return ExportEncoding::htmlEscaped(
+        QString::fromUcs4(reinterpret_cast<const char32_t *>(cps.constData()), 1).toUpper());
+}
+
 qint32 secondsOfTime(const QVariant &v)
 {
     const QStringList parts = v.toString().split(QLatin1Char(':'));
@@ -376,8 +403,21 @@ bool Export::Export2HTML(QSqlQuery &rsData, QString &strFileName, const QString 
         headings.replace(QStringLiteral("<Header_Row_Element />"), elements, Qt::CaseInsensitive);
     }
 
+    // The page on which each letter first occurs, known from the rows
+    // before any page is written; the bar's links point there.
     QStringList jumpOrder;
     QHash<QString, int> jumpPage;
+    if (fastJump && paging && titleIndex > 0) {
+        for (int r = 0; r < N; ++r) {
+            const QString letter = jumpLetter(rows.at(r).at(titleIndex).toString());
+            if (!letter.isEmpty() && !jumpPage.contains(letter)) {
+                jumpPage.insert(letter, r / perPage + 1);
+                jumpOrder << letter;
+            }
+        }
+    }
+    const QStringList rowElementParts = splitAt(rowElement, tags.t("$Spaltenwert", "$ColumnValue"));
+    const QStringList listRowParts = splitAt(listRow, QStringLiteral("<List_Row_Element />"));
     qint32 k = 0;
     int written = 0;
     for (int p = 1; p <= P; ++p) {
@@ -389,6 +429,14 @@ bool Export::Export2HTML(QSqlQuery &rsData, QString &strFileName, const QString 
                       : cutSection(head, browseOpen, browseClose);
         head.replace(tags.t("$DatensätzeGesamt", "$TotalRecords"), QString::number(N),
                      Qt::CaseInsensitive);
+        for (const QString &letter : std::as_const(jumpOrder)) {
+            const QString from = QStringLiteral("<a href=\"#") + letter + QStringLiteral("\">");
+            const qsizetype at = head.indexOf(from, 0, Qt::CaseInsensitive);
+            if (at >= 0)
+                head.replace(at, from.size(),
+                             QStringLiteral("<a href=\"") + pageFile(jumpPage.value(letter)) +
+                                 QLatin1Char('#') + letter + QStringLiteral("\">"));
+        }
         page += head;
         page += headings;
 
@@ -429,12 +477,9 @@ bool Export::Export2HTML(QSqlQuery &rsData, QString &strFileName, const QString 
                         cell = ReportData::htmlText(v.typeId() == QMetaType::Double
                                                         ? QLocale().toString(v.toDouble())
                                                         : v.toString());
-                    QString e = rowElement;
-                    e.replace(tags.t("$Spaltenwert", "$ColumnValue"), cell, Qt::CaseInsensitive);
-                    cells += QStringLiteral("\r\n") + e;
+                    cells += QStringLiteral("\r\n") + rowElementParts.join(cell);
                 }
-                row = listRow;
-                row.replace(QStringLiteral("<List_Row_Element />"), cells, Qt::CaseInsensitive);
+                row = listRowParts.join(cells);
             } else {
                 row = ask(id, listRow, false, cdList);
             }
@@ -442,25 +487,14 @@ bool Export::Export2HTML(QSqlQuery &rsData, QString &strFileName, const QString 
             const QString linkTag = tags.t("<SchnellsprungLink />", "<QuickAccessLink />");
             const QString linkIdTag = tags.t("<SchnellsprungLinkID />", "<QuickAccessLinkID />");
             if (fastJump && titleIndex > 0) {
-                const QString title = values.at(titleIndex).toString();
-                const QList<uint> cps = title.toUcs4();
-                const QString letter =
-                    cps.isEmpty()
-                        ? QString()
-                        : QString::fromUcs4(reinterpret_cast<const char32_t *>(cps.constData()), 1)
-                              .toUpper();
-                const QString safe = htmlEscaped(letter);
-                if (!letter.isEmpty() && !anchored.contains(safe)) {
+                const QString safe = jumpLetter(values.at(titleIndex).toString());
+                if (!safe.isEmpty() && !anchored.contains(safe)) {
                     anchored.insert(safe);
                     row.replace(linkTag,
                                 QStringLiteral("<a name='") + safe + QStringLiteral("'></a>"),
                                 Qt::CaseInsensitive);
                     row.replace(linkIdTag, QStringLiteral("id='") + safe + QLatin1Char('\''),
                                 Qt::CaseInsensitive);
-                    if (paging && !jumpPage.contains(safe)) {
-                        jumpPage.insert(safe, p);
-                        jumpOrder << safe;
-                    }
                 } else {
                     row.remove(linkTag, Qt::CaseInsensitive);
                     row.remove(linkIdTag, Qt::CaseInsensitive);
@@ -502,30 +536,6 @@ bool Export::Export2HTML(QSqlQuery &rsData, QString &strFileName, const QString 
         written = p;
     }
     P = written;
-
-    // 11. Each bar link points at the page where its letter first occurs.
-    if (fastJump && paging) {
-        for (int p = 1; p <= P; ++p) {
-            const QString file = T + QLatin1Char('/') + pageFile(p);
-            QFile in(file);
-            if (!in.open(QIODevice::ReadOnly))
-                return fail(err, 75, in.errorString(), procedure);
-            QString text = ExportEncoding::fromCp1252(in.readAll());
-            in.close();
-            Services::events().processEvents();
-            for (const QString &letter : std::as_const(jumpOrder)) {
-                const QString from = QStringLiteral("<a href=\"#") + letter + QStringLiteral("\">");
-                const qsizetype at = text.indexOf(from, 0, Qt::CaseInsensitive);
-                if (at >= 0)
-                    text.replace(at, from.size(),
-                                 QStringLiteral("<a href=\"") + pageFile(jumpPage.value(letter)) +
-                                     QLatin1Char('#') + letter + QStringLiteral("\">"));
-            }
-            if (!writeText(file, text))
-                return fail(err, 75, QStringLiteral("Cannot write ") + pageFile(p), procedure);
-            Services::events().processEvents();
-        }
-    }
 
     // The complete site takes the place of the old one.
     QDir out(F);
