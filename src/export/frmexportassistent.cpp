@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QToolButton>
@@ -419,6 +420,11 @@ void frmExportAssistent::showPage(QWidget *page)
     pages->setCurrentWidget(page);
     pages->adjustSize();
     adjustSize();
+    // The window stays in the vertical middle of its screen.
+    if (isVisible()) {
+        if (const QScreen *s = screen())
+            move(x(), s->availableGeometry().center().y() - height() / 2);
+    }
 }
 
 void frmExportAssistent::open(const QString &strCallingModule, bool blnExportOnlySelection,
