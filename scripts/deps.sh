@@ -5,7 +5,7 @@ TAVLIN_PACKAGES=(
   cmake ninja-build g++ pkg-config ccache
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev libqt6sql6-sqlite libqt6svg6
   libgl-dev libsqlite3-dev sqlite3
-  libfreexl-dev libzip-dev
+  libfreexl-dev libzip-dev libxlsxwriter-dev python3-openpyxl chromium
   libtag1-dev libmediainfo-dev libglib2.0-dev
   libcurl4-gnutls-dev
   vsftpd
@@ -16,7 +16,7 @@ TAVLIN_PACKAGES=(
 
 # Commands the tests run; scripts/check-deps.sh checks that each comes from a
 # listed package.
-TAVLIN_TEST_COMMANDS=(xmllint sqlite3 pdfinfo pdftotext vsftpd ffprobe)
+TAVLIN_TEST_COMMANDS=(xmllint sqlite3 pdfinfo pdftotext vsftpd ffprobe /usr/bin/python3 chromium)
 
 tavlin_install_deps() {
   local missing=()

@@ -3,6 +3,7 @@
 // private data folders, and the shipped databases and the archive's display
 // templates when missing.
 #include "app/installsettings.h"
+#include "export/exporttemplates.h"
 #include "platform/appfolders.h"
 #include "platform/services.h"
 #include "shared/modtessaly.h"
@@ -28,7 +29,10 @@ int main(int argc, char *argv[])
                                                  AppFolders::databaseFolder(), english);
     auto templates = InstallSettings::installArchiveTemplates(
         AppFolders::programFolder(), AppFolders::templatesFolder(), english);
-    for (const QString &p : settings.problems + dbs.problems + templates.problems)
+    QStringList exportProblems;
+    const bool exportSets = ExportTemplates::install(
+        AppFolders::programFolder(), AppFolders::templatesFolder(), english, exportProblems);
+    for (const QString &p : settings.problems + dbs.problems + templates.problems + exportProblems)
         err << p << "\n";
-    return settings.ok && dbs.ok && templates.ok ? 0 : 1;
+    return settings.ok && dbs.ok && templates.ok && exportSets ? 0 : 1;
 }

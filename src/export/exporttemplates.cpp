@@ -1,0 +1,155 @@
+#include "export/exporttemplates.h"
+
+#include "export/exportfiles.h"
+#include "platform/appfolders.h"
+#include "settings/user.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace ExportTemplates {
+
+namespace {
+
+bool safeName(const QString &name)
+{
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) &&
+           !name.contains(QLatin1Char('\\')) && name != QLatin1String(".") &&
+           name != QLatin1String("..") && !name.contains(QChar(0));
+}
+
+bool readBool(const QString &text, bool &value)
+{
+    const QString t = text.trimmed();
+    if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) {
+        value = true;
+        return true;
+    }
+    if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) {
+        value = false;
+        return true;
+    }
+    bool ok = false;
+    const double number = t.toDouble(&ok);
+    if (ok)
+        value = number != 0;
+    return ok;
+}
+
+} // namespace
+
+QString categoryFolder(const QString &category)
+{
+    return AppFolders::templatesFolder() + QStringLiteral("/Export/") + category;
+}
+
+QString setFolder(const QString &category, const QString &name)
+{
+    if (!safeName(name) || !safeName(category))
+        return QString();
+    return categoryFolder(category) + QLatin1Char('/') + name;
+}
+
+QString configFile(const QString &category, const QString &name)
+{
+    const QString folder = setFolder(category, name);
+    return folder.isEmpty() ? QString() : folder + QStringLiteral(".xml");
+}
+
+QStringList list(const QString &category)
+{
+    QStringList names;
+    const QFileInfoList files =
+        QDir(categoryFolder(category)).entryInfoList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo &f : files) {
+        const QString file = f.fileName();
+        const int dot = file.lastIndexOf(QLatin1Char('.'));
+        if (dot > 0 && file.endsWith(QLatin1String("xml"), Qt::CaseInsensitive))
+            names << file.left(dot);
+    }
+    return names;
+}
+
+QString chosen(const QString &category)
+{
+    if (!g_objUser)
+        return QString();
+    if (category.compare(QLatin1String("Audio"), Qt::CaseInsensitive) == 0)
+        return g_objUser->ExportHTMLTemplateAudio();
+    if (category.compare(QLatin1String("Video"), Qt::CaseInsensitive) == 0)
+        return g_objUser->ExportHTMLTemplateVideo();
+    return g_objUser->ExportHTMLTemplateDVDArchiv();
+}
+
+bool Config::load(const QString &path, QString &error)
+{
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("Cannot open ") + path;
+        return false;
+    }
+    QString message;
+    int line = 0;
+    if (!m_doc.setContent(&file, &message, &line)) {
+        error = message + QStringLiteral(" (line %1)").arg(line);
+        return false;
+    }
+    if (m_doc.documentElement().tagName() != QLatin1String("Config")) {
+        error = QStringLiteral("No root element Config in ") + path;
+        return false;
+    }
+    return true;
+}
+
+bool Config::flag(const QString &german, const QString &english, bool isGerman, bool &value,
+                  QString &error, const QString &parentGerman, const QString &parentEnglish) const
+{
+    QDomElement e = m_doc.documentElement();
+    const QString parent = isGerman ? parentGerman : parentEnglish;
+    if (!parent.isEmpty())
+        e = e.firstChildElement(parent);
+    const QString name = isGerman ? german : english;
+    e = e.firstChildElement(name);
+    if (e.isNull()) {
+        error = QStringLiteral("The configuration has no element ") + name;
+        return false;
+    }
+    if (!readBool(e.text(), value)) {
+        error = QStringLiteral("The element ") + name + QStringLiteral(" holds no Boolean");
+        return false;
+    }
+    return true;
+}
+
+bool install(const QString &programFolder, const QString &templatesFolder, bool english,
+             QStringList &problems)
+{
+    bool ok = true;
+    const QDir shipped(programFolder + QStringLiteral("/Ressourcen/Export-Vorlagen/") +
+                       (english ? QStringLiteral("EN") : QStringLiteral("DE")));
+    for (const QFileInfo &category : shipped.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString target = templatesFolder + QStringLiteral("/Export/") + category.fileName();
+        if (!AppFolders::makePrivateFolder(target)) {
+            problems << QStringLiteral("Cannot create the template folder %1").arg(target);
+            ok = false;
+            continue;
+        }
+        for (const QFileInfo &config :
+             QDir(category.filePath()).entryInfoList({QStringLiteral("*.xml")}, QDir::Files)) {
+            const QString name = config.completeBaseName();
+            const QString to = target + QLatin1Char('/') + config.fileName();
+            if (QFileInfo::exists(to))
+                continue; // the user's own set of that name stays
+            if (!ExportFiles::copyFolder(QDir(category.filePath()).filePath(name),
+                                         target + QLatin1Char('/') + name) ||
+                !QFile::copy(config.filePath(), to)) {
+                problems << QStringLiteral("Cannot copy the export template %1").arg(name);
+                ok = false;
+            }
+        }
+    }
+    return ok;
+}
+
+} // namespace ExportTemplates
