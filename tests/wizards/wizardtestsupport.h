@@ -93,3 +93,16 @@ struct WizardWorld
                           .toInt());
     }
 };
+
+// Selects the entry of a combo box with this text.
+struct WizardFrameAccess
+{
+    static bool select(QComboBox *box, const QString &text)
+    {
+        const int i = box->findText(text);
+        if (i < 0)
+            return false;
+        box->setCurrentIndex(i);
+        return true;
+    }
+};
