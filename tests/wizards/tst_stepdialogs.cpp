@@ -1,5 +1,11 @@
 #include "wizardtestsupport.h"
 
+#include "app/windows/busywindow.h"
+#include "localisation/loader/tessaly.h"
+#include "shared/modtessaly.h"
+#include "support/englishtables.h"
+#include "wizards/frmeinstellungennummernbloecke.h"
+
 #include "wizards/frmaudioeintrag.h"
 #include "wizards/frmbatchupdate.h"
 #include "wizards/frmcovereintrag.h"
@@ -13,6 +19,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 
 // The six step dialogs through their Init: where they start, whether they
@@ -491,6 +498,48 @@ private Q_SLOTS:
         QCOMPARE(d.visiblePage(), WizardFrame::Page::Step2);
     }
 
+    // The dialogs in English: every key of the text table belongs to one of
+    // their controls, and the controls take the English texts.
+    void englishTexts()
+    {
+        auto tables = std::make_unique<EnglishTables>(QStringLiteral("stepdialogs"));
+        EnglishTables *english = tables.get();
+        g_objTessaly = std::make_unique<Tessaly>(std::move(tables));
+        Services::setTextProvider([](int number, const QString &german) {
+            return g_objTessaly->GetString(number, german);
+        });
+        AppWindows::setFormLocaliser([](QWidget *form) { modTessaly::LoadForm(form); });
+        {
+            frmAudioEintrag audio;
+            frmVideoEintrag video;
+            frmDVDArchivEintrag dvd;
+            frmCoverEintrag cover;
+            frmCoverVerknuepfung link;
+            frmBatchUpdate batch;
+            frmEinstellungenNummernBloecke blocks;
+            QStringList unused;
+            for (auto it = english->controls.cbegin(); it != english->controls.cend(); ++it) {
+                if (!english->asked.contains(it.key()))
+                    unused << it.key();
+            }
+            QVERIFY2(unused.isEmpty(), qPrintable(unused.join(QLatin1Char(' '))));
+            QCOMPARE(audio.windowTitle(), QStringLiteral("Audio entry wizard"));
+            QCOMPARE(audio.optStep1_CDDBDirect->text(),
+                     QStringLiteral("Add a new audio CD by hand (CD-Text)"));
+            QCOMPARE(batch.optStep1_ReNumber->text(),
+                     QStringLiteral("Number entries (anew) automatically"));
+            QCOMPARE(blocks.cmdNumberBlockCreate->text(), QStringLiteral("New"));
+            cover.cmdStep1_Weiter_Click();
+            cover.txtStep2_CoverName->clear();
+            cover.cmdStep2_Weiter_Click();
+            QCOMPARE(world->fixture.messages->shown.last().text,
+                     QStringLiteral("You have not entered a cover name yet.\nIt is required!"));
+        }
+        AppWindows::setFormLocaliser(nullptr);
+        Services::setTextProvider(nullptr);
+        g_objTessaly.reset();
+    }
+
     void coverLinkNeedsAChosenCover()
     {
         frmCoverVerknuepfung d;
@@ -499,8 +548,9 @@ private Q_SLOTS:
         d.cboStep2_Kategorie->setCurrentIndex(0); // rebuilds the list: nothing chosen
         d.cmdStep2_Weiter_Click();
         QCOMPARE(world->fixture.messages->shown.size(), 1);
-        QVERIFY(world->fixture.messages->shown.first().text.startsWith(
-            QStringLiteral("Sie haben noch kein Cover")));
+        QVERIFY2(world->fixture.messages->shown.first().text.startsWith(
+                     QStringLiteral("Sie haben noch kein Cover")),
+                 qPrintable(world->fixture.messages->shown.first().text));
         QCOMPARE(d.visiblePage(), WizardFrame::Page::Step2);
     }
 };
