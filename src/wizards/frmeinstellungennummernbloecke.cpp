@@ -75,6 +75,7 @@ frmEinstellungenNummernBloecke::frmEinstellungenNummernBloecke(QWidget *owner)
     ctlOrvaneHeader->setFormDescription(
         QStringLiteral("Zeigt bereits konfigurierte Nummernblöcke an, und ermöglicht diese zu "
                        "bearbeiten oder weitere Nummernblöcke anzulegen."));
+    ctlOrvaneHeader->setFormLogo32Px(QPixmap(QStringLiteral(":/shared/settings.png")));
     ctlOrvaneHeader->setProductLogo32Px(QPixmap(QStringLiteral(":/appwindows/tavlin.png")));
 
     lblBlockOverview = named(new QLabel(QStringLiteral("Konfigurierte Nummernblöcke:")),

@@ -33,10 +33,13 @@ template <typename T> T *named(T *w, const char *name)
     return w;
 }
 
-// The page frames' captions are bold; their contents are not.
+// The page frames' captions are bold; their contents are not (see
+// finishPages).
 void boldCaption(QGroupBox *page)
 {
-    page->setStyleSheet(QStringLiteral("#%1 { font-weight: bold; }").arg(page->objectName()));
+    QFont f = page->font();
+    f.setBold(true);
+    page->setFont(f);
 }
 
 } // namespace
@@ -59,6 +62,7 @@ WizardFrame::WizardFrame(QWidget *owner, const QString &formName, const QString 
     ctlOrvaneHeader->setObjectName(QStringLiteral("ctlOrvane"));
     ctlOrvaneHeader->setFormTitle(title);
     ctlOrvaneHeader->setFormDescription(description);
+    ctlOrvaneHeader->setFormLogo32Px(QPixmap(QStringLiteral(":/shared/wizard.png")));
     ctlOrvaneHeader->setProductLogo32Px(QPixmap(QStringLiteral(":/appwindows/tavlin.png")));
 
     m_stack = new QStackedWidget(this);
@@ -156,6 +160,14 @@ void WizardFrame::finishPages()
         m_tipLayout->addWidget(chkStep3_DontShowAgain);
     addButtons(fraStep3, "XPStyler01_Step3", 2, cmdStep3_Fertigstellen);
     m_stack->addWidget(fraStep3);
+    // Only the pages' own captions are bold: their contents say so
+    // explicitly, or they would inherit the page's weight.
+    QFont normal = font();
+    normal.setBold(false);
+    for (int i = 0; i < m_stack->count(); ++i) {
+        for (QWidget *w : m_stack->widget(i)->findChildren<QWidget *>())
+            w->setFont(normal);
+    }
     // Localisation runs over the whole form once it is built; the tips'
     // line breaks come after it.
     AppWindows::localiseForm(this);
