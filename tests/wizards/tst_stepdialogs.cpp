@@ -1,6 +1,7 @@
 #include "wizardtestsupport.h"
 
 #include "app/windows/busywindow.h"
+#include "platform/appfolders.h"
 #include "localisation/loader/tessaly.h"
 #include "shared/modtessaly.h"
 #include "support/englishtables.h"
@@ -14,6 +15,7 @@
 #include "wizards/frmvideoeintrag.h"
 
 #include <QBuffer>
+#include <QDesktopServices>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -24,6 +26,15 @@
 
 // The six step dialogs through their Init: where they start, whether they
 // wait for the user, what they hand back, and that only a finish stores.
+class UrlRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public Q_SLOTS:
+    void open(const QUrl &url) { opened << url; }
+};
+
 class tst_StepDialogs : public QObject
 {
     Q_OBJECT
@@ -496,6 +507,121 @@ private Q_SLOTS:
         QVERIFY(shown.at(1).text.startsWith(QStringLiteral("Sie haben noch keine Kategorie")));
         QVERIFY(shown.at(2).text.startsWith(QStringLiteral("Sie haben noch keinen Covertyp")));
         QCOMPARE(d.visiblePage(), WizardFrame::Page::Step2);
+    }
+
+    // F1 opens the page of the visible step and the chosen way; every page
+    // is shipped in both languages.
+    void helpPages_data()
+    {
+        QTest::addColumn<int>("dialog");
+        QTest::addColumn<QString>("module");
+        QTest::addColumn<int>("way"); // 0: page 1
+        QTest::addColumn<QString>("page");
+        QTest::newRow("audio, page 1") << int(Audio) << "" << 0 << "Audio-Neu_Assistent.html";
+        QTest::newRow("audio, files") << int(Audio) << "" << 3 << "Audio-AutoAdding.html";
+        QTest::newRow("audio, CD by hand") << int(Audio) << "" << 4 << "Audio-CDDB.html";
+        QTest::newRow("video, page 1") << int(Video) << "" << 0 << "Video-Neu_Assistent.html";
+        QTest::newRow("video, files") << int(Video) << "" << 3 << "Video-AutoAdding.html";
+        QTest::newRow("video, look-up") << int(Video) << "" << 2 << "Video-Brenvik.html";
+        QTest::newRow("My DVD, page 1") << int(DVD) << "" << 0 << "DVD-Archiv-Neu_Assistent.html";
+        QTest::newRow("My DVD, take-over")
+            << int(DVD) << "" << 2 << "DVD-Archiv-Zur Verwaltung hinzufügen.html#Schritt2";
+        QTest::newRow("cover, page 1") << int(Cover) << "" << 0 << "Cover-Neu_Assistent.html";
+        QTest::newRow("cover, empty") << int(Cover) << "" << 1 << "Cover-Neu_Manuell.html";
+        QTest::newRow("cover, search") << int(Cover) << "" << 2 << "Cover-Mirelle.html";
+        QTest::newRow("cover link, page 1")
+            << int(CoverLink) << "" << 0 << "Coververknüpfung_Assistent.html";
+        QTest::newRow("cover link, details")
+            << int(CoverLink) << "" << 1 << "Coververknüpfung_Assistent.html";
+        QTest::newRow("number blocks") << -1 << "" << 0 << "Einstellungen_Nummernblöcke.html";
+        for (const char *module : {"Audio", "Video"}) {
+            const QString m = QString::fromLatin1(module);
+            QTest::addRow("batch %s, page 1", module)
+                << int(Batch) << m << 0 << m + QStringLiteral("-BatchUpdate.html");
+            QTest::addRow("batch %s, refresh", module)
+                << int(Batch) << m << 2 << m + QStringLiteral("-BatchUpdate-DatenAktualisieren.html");
+            QTest::addRow("batch %s, renumbering", module)
+                << int(Batch) << m << 3 << m + QStringLiteral("-BatchUpdate-Nummerierung.html");
+        }
+        QTest::newRow("batch Audio, preview covers")
+            << int(Batch) << "Audio" << 1 << "Audio-BatchUpdate-Vorschaucover.html";
+        QTest::newRow("batch Video, preview covers: tips")
+            << int(Batch) << "Video" << 1 << "Video-BatchUpdate.html";
+    }
+    void helpPages()
+    {
+        QFETCH(int, dialog);
+        QFETCH(QString, module);
+        QFETCH(int, way);
+        QFETCH(QString, page);
+        const QString shipped = QStringLiteral(TAVLIN_BUILD_DIR "/share/tavlin");
+        UrlRecorder urls;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &urls, "open");
+        AppFolders::setProgramFolder(shipped);
+        std::unique_ptr<QWidget> window;
+        if (dialog < 0) {
+            window = std::make_unique<frmEinstellungenNummernBloecke>();
+        } else {
+            WizardFrame *d = nullptr;
+            switch (Dialog(dialog)) {
+            case Audio:
+                d = new frmAudioEintrag;
+                break;
+            case Video:
+                d = new frmVideoEintrag;
+                break;
+            case DVD:
+                d = new frmDVDArchivEintrag;
+                break;
+            case Cover:
+                d = new frmCoverEintrag;
+                break;
+            case CoverLink:
+                d = new frmCoverVerknuepfung;
+                break;
+            case Batch: {
+                auto *b = new frmBatchUpdate;
+                // Init records the module; the runner presses F1 on page 1
+                // or after the way's first step.
+                WizardDriver driver;
+                driver.then = WizardDriver::Then::Cancel;
+                driver.prepare = [way](WizardFrame *w) {
+                    if (way != 0) {
+                        for (QRadioButton *o : w->fraStep1->findChildren<QRadioButton *>()) {
+                            if (o->property("way").toInt() == way)
+                                o->setChecked(true);
+                        }
+                        w->cmdStep1_Weiter_Click();
+                    }
+                    QTest::keyClick(w, Qt::Key_F1);
+                };
+                driver.install();
+                frmBatchUpdate::Choices c;
+                b->Init(module, c);
+                window.reset(b);
+                break;
+            }
+            }
+            if (dialog != Batch) {
+                window.reset(d);
+                if (way != 0) {
+                    for (QRadioButton *o : d->fraStep1->findChildren<QRadioButton *>()) {
+                        if (o->property("way").toInt() == way)
+                            o->setChecked(true);
+                    }
+                    d->cmdStep1_Weiter_Click();
+                }
+            }
+        }
+        if (dialog != Batch)
+            QTest::keyClick(window.get(), Qt::Key_F1);
+        AppFolders::setProgramFolder(QString());
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        QCOMPARE(urls.opened.size(), 1);
+        const QString file = page.section(QLatin1Char('#'), 0, 0);
+        QCOMPARE(urls.opened.first().toLocalFile(), shipped + QStringLiteral("/Help/de/") + file);
+        QCOMPARE(urls.opened.first().fragment(), page.section(QLatin1Char('#'), 1));
+        QVERIFY(QFile::exists(shipped + QStringLiteral("/Help/en/") + file));
     }
 
     // The dialogs in English: every key of the text table belongs to one of
