@@ -596,7 +596,41 @@ private Q_SLOTS:
         select(QStringLiteral("2"));
         QVERIFY(!view->viewer());
     }
+
+    // The viewer's bars have eleven fixed positions: a zoomed picture
+    // larger than the area starts at the top-left corner, position 10
+    // brings its right or bottom edge to the area's edge; a fitted picture
+    // needs no bar.
+    void viewerScrollsInTenSteps()
+    {
+        frmCoverAnsicht viewer;
+        viewer.resize(800, 700);
+        viewer.show();
+        QImage big(1600, 1200, QImage::Format_RGB32);
+        big.fill(Qt::blue);
+        ErrPair err;
+        QVERIFY(viewer.SetCover(big, QStringLiteral("JPG"), 10, QStringLiteral("Big"), err));
+        QVERIFY(!viewer.hScroll()->isEnabled() && !viewer.vScroll()->isEnabled());
+        viewer.SetZoom(100);
+        QVERIFY(viewer.hScroll()->isEnabled() && viewer.vScroll()->isEnabled());
+        QCOMPARE(viewer.hScroll()->maximum(), 10);
+        QCOMPARE(viewer.hScroll()->pageStep(), 2);
+        QCOMPARE(viewer.picturePosition(), QPoint(0, 0));
+        const QSize area = viewer.visibleArea();
+        viewer.hScroll()->setValue(10);
+        QCOMPARE(viewer.picturePosition().x(), area.width() - 1600);
+        viewer.hScroll()->setValue(5);
+        QCOMPARE(viewer.picturePosition().x(), -(1600 - area.width()) * 5 / 10);
+        viewer.vScroll()->setValue(10);
+        QCOMPARE(viewer.picturePosition().y(), area.height() - 1200);
+        // Zoom 25 %: 400 x 300 fits; the bars go off and the picture is back.
+        viewer.SetZoom(25);
+        QVERIFY(!viewer.hScroll()->isEnabled() && !viewer.vScroll()->isEnabled());
+        QCOMPARE(viewer.hScroll()->value(), 0);
+        QCOMPARE(viewer.picturePosition(), QPoint(0, 0));
+    }
 };
+
 
 QTEST_MAIN(tst_CoverView)
 #include "tst_coverview.moc"
