@@ -5,7 +5,9 @@
 #include "views/cover/ctlcover.h"
 #include "views/cover/frmcoveransicht.h"
 
+#include "app/windows/busycoverwindow.h"
 #include "app/windows/progresswindow.h"
+#include "controls/twips.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -13,6 +15,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
+#include <QProgressBar>
 #include <QTableView>
 
 using Answer = MessageService::Answer;
@@ -629,7 +632,42 @@ private Q_SLOTS:
         QCOMPARE(viewer.hScroll()->value(), 0);
         QCOMPARE(viewer.picturePosition(), QPoint(0, 0));
     }
+
+    // Loading an entry steps the busy window through its four texts and
+    // closes it; the grid hides the key, sizes its columns and names the
+    // top row in its scroll tip.
+    void busyWindowColumnsAndScrollTip()
+    {
+        struct BusyWatch : QObject
+        {
+            QStringList seen;
+            bool eventFilter(QObject *o, QEvent *e) override
+            {
+                if (auto *w = qobject_cast<frmAnimationCoverLaden *>(o);
+                    w && e->type() == QEvent::Hide)
+                    seen << w->lblWarten->text() + QLatin1Char('|') +
+                                QString::number(w->prgStatus->value());
+                return false;
+            }
+        } watch;
+        qApp->installEventFilter(&watch);
+        open();
+        select(QStringLiteral("2"));
+        qApp->removeEventFilter(&watch);
+        QVERIFY(!watch.seen.isEmpty());
+        QCOMPARE(watch.seen.last(), QStringLiteral("Bitte warten ...|4"));
+        QVERIFY(!frmAnimationCoverLaden::loadedInstance());
+
+        QTableView *grid = view->grid();
+        QVERIFY(grid->isColumnHidden(0));
+        // At least their design widths; wider where the header text needs it.
+        QVERIFY(grid->columnWidth(2) >= Twips::toPixels(920));
+        QVERIFY(grid->columnWidth(3) >= Twips::toPixels(860));
+        QVERIFY(grid->columnWidth(1) > grid->columnWidth(2));
+        QCOMPARE(view->scrollTipText(2), QStringLiteral("Datensatz 2: Matrix"));
+    }
 };
+
 
 
 QTEST_MAIN(tst_CoverView)
