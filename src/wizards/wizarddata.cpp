@@ -3,6 +3,7 @@
 #include "common/cdlistsql.h"
 #include "common/columnabstractionlayer.h"
 #include "db/dbconnection.h"
+#include "db/sqlitelayer.h"
 #include "platform/services.h"
 
 #include <QSqlError>
@@ -52,9 +53,11 @@ bool iconList(const QString &table, const QString &column, const QString &where,
     out.clear();
     QSqlQuery q(QSqlDatabase::database(g_conMainDB, false));
     q.setForwardOnly(true);
-    const QString sql = QStringLiteral("SELECT ID, %1, Icon FROM %2%3 ORDER BY %1")
-                            .arg(column, table, where.isEmpty() ? QString()
-                                                                : QStringLiteral(" WHERE ") + where);
+    // Sorted by name as the user reads it: letter case aside.
+    const QString sql = QStringLiteral("SELECT ID, %1, Icon FROM %2%3 ORDER BY %1 COLLATE %4")
+                            .arg(column, table,
+                                 where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where,
+                                 SqliteLayer::CollationName);
     if (!q.exec(sql)) {
         fail(err, q, QStringLiteral("LoadPictureAndComboData"));
         return false;

@@ -490,6 +490,22 @@ private Q_SLOTS:
         QCOMPARE(coverName, QStringLiteral("Abba"));
     }
 
+    // Enter runs the visible page's forward button.
+    void enterGoesForward()
+    {
+        setTips(true);
+        frmAudioEintrag d;
+        d.optStep1_AutoAdding->setChecked(true);
+        QTest::keyClick(&d, Qt::Key_Return);
+        QCOMPARE(d.visiblePage(), WizardFrame::Page::Step2);
+        QTest::keyClick(&d, Qt::Key_Enter);
+        QCOMPARE(d.visiblePage(), WizardFrame::Page::Tips);
+        QTest::keyClick(&d, Qt::Key_Return);
+        QCOMPARE(d.visiblePage(), WizardFrame::Page::Closed);
+        QVERIFY(d.finished());
+        QCOMPARE(g_lngAudioNewOption, 3);
+    }
+
     // The cover's details are all needed, in this order.
     void coverDetailsAreChecked()
     {
