@@ -41,29 +41,38 @@ class tst_StepDialogs : public QObject
 
     enum Dialog { Audio, Video, DVD, Cover, CoverLink, Batch };
 
-    // Runs the dialog's Init with the preset way; gives "result|way".
+    // Runs the dialog's Init with the preset way; gives "result|way|values",
+    // the values being what the dialog hands back besides the way.
     static QString run(Dialog dialog, int preset)
     {
         bool finished = false;
         qint32 way = preset;
+        QString values;
         switch (dialog) {
         case Audio: {
             frmAudioEintrag d;
-            bool direct = false;
-            qint16 block = 0;
+            bool direct = true;
+            qint16 block = -1;
             finished = d.Init(direct, way, block);
+            values = QStringLiteral("direct %1, block %2")
+                         .arg(direct ? QStringLiteral("true") : QStringLiteral("false"))
+                         .arg(block);
             break;
         }
         case Video: {
             frmVideoEintrag d;
-            qint16 medium = 0, block = 0;
+            qint16 medium = 0, block = -1;
             finished = d.Init(medium, way, block);
+            values = QStringLiteral("medium %1, block %2")
+                         .arg(medium == idOf("tblMedium", "Medium", "DVD") ? "DVD" : "other")
+                         .arg(block);
             break;
         }
         case DVD: {
             frmDVDArchivEintrag d;
-            qint16 status = 2, block = 0;
+            qint16 status = 2, block = -1;
             finished = d.Init(status, way, block);
+            values = QStringLiteral("status %1, block %2").arg(status).arg(block);
             break;
         }
         case Cover: {
@@ -72,12 +81,19 @@ class tst_StepDialogs : public QObject
             qint16 typ = 0, kategorie = 0;
             finished = d.Init(name, typ, kategorie, way, QStringLiteral("CD"),
                               QStringLiteral("Audio"));
+            values = QStringLiteral("%1, %2, %3")
+                         .arg(name)
+                         .arg(typ == idOf("tblCoverTyp", "CoverTyp", "CD") ? "CD" : "other")
+                         .arg(kategorie == idOf("tblCoverKategorie", "Kategorie", "Audio")
+                                  ? "Audio"
+                                  : "other");
             break;
         }
         case CoverLink: {
             frmCoverVerknuepfung d;
             QString name, id;
             finished = d.Init(QStringLiteral("Audio"), QStringLiteral("CD"), name, id, way);
+            values = QStringLiteral("cover '%1' '%2'").arg(id, name);
             break;
         }
         case Batch: {
@@ -85,10 +101,22 @@ class tst_StepDialogs : public QObject
             frmBatchUpdate::Choices c;
             finished = d.Init(QStringLiteral("Audio"), c);
             way = c.intBatchOption;
+            values = QStringLiteral("album list %1")
+                         .arg(c.blnBatchCDList ? QStringLiteral("true") : QStringLiteral("false"));
             break;
         }
         }
-        return QStringLiteral("%1|%2").arg(finished ? "true" : "false").arg(way);
+        return QStringLiteral("%1|%2|%3").arg(finished ? "true" : "false").arg(way).arg(values);
+    }
+
+    static qint32 idOf(const char *table, const char *column, const char *name)
+    {
+        return CommonFixture::rows(g_conMainDB, QStringLiteral("SELECT ID FROM %1 WHERE %2 = '%3'")
+                                                    .arg(QLatin1String(table),
+                                                         QLatin1String(column),
+                                                         QLatin1String(name)))
+            .value(0)
+            .toInt();
     }
 
     static void setTips(bool on)
@@ -193,6 +221,25 @@ private Q_SLOTS:
             P pageOff;  // with tips off
             int way;
         };
+        // What each dialog hands back beside the way when finished without
+        // changes (no number blocks in use: block 0).
+        const auto values = [](Dialog d, int way) -> QString {
+            switch (d) {
+            case Audio:
+                return QStringLiteral("direct false, block 0");
+            case Video:
+                return QStringLiteral("medium DVD, block 0");
+            case DVD:
+                return QStringLiteral("status 2, block 0");
+            case Cover:
+                return QStringLiteral("Zeta, CD, Audio");
+            case CoverLink:
+                return way == 1 ? QStringLiteral("cover '7' 'Abba'") : QStringLiteral("cover '' ''");
+            case Batch:
+                return QStringLiteral("album list true");
+            }
+            return QString();
+        };
         const Row rows[] = {
             {Audio, 0, P::Step1, P::Step1, 1},     {Audio, 1, P::Tips, P::Closed, 1},
             {Audio, 2, P::Step2, P::Step2, 2},     {Audio, 3, P::Step2, P::Step2, 3},
@@ -213,7 +260,7 @@ private Q_SLOTS:
                 QTest::addRow("%s, way %d, tips %s", names[r.dialog], r.preset,
                               tips ? "on" : "off")
                     << int(r.dialog) << r.preset << tips << int(tips ? r.page : r.pageOff)
-                    << QStringLiteral("true|%1").arg(r.way);
+                    << QStringLiteral("true|%1|%2").arg(r.way).arg(values(r.dialog, r.way));
             }
         }
     }
@@ -238,7 +285,7 @@ private Q_SLOTS:
         if (driver.ran)
             QCOMPARE(int(driver.startPage), startPage);
         if (dialog != Batch)
-            QCOMPARE(remembered(Dialog(dialog)), result.section(QLatin1Char('|'), 1).toInt());
+            QCOMPARE(remembered(Dialog(dialog)), result.section(QLatin1Char('|'), 1, 1).toInt());
     }
 
     // A finish stores the page's setting and the way; a cancel on any page
@@ -302,12 +349,12 @@ private Q_SLOTS:
             d->chkStep3_DontShowAgain->setChecked(true);
         };
         driver.install();
-        QCOMPARE(run(Audio, 0), QStringLiteral("true|1"));
+        QVERIFY(run(Audio, 0).startsWith(QLatin1String("true|1|")));
         QVERIFY(!g_objUser->NewTippsAudioShow());
         // The next run finishes from its first forward step.
         WizardDriver again;
         again.install();
-        QCOMPARE(run(Audio, 1), QStringLiteral("true|1"));
+        QVERIFY(run(Audio, 1).startsWith(QLatin1String("true|1|")));
         QVERIFY(!again.ran);
     }
 
