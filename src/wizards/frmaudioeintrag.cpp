@@ -18,16 +18,16 @@ frmAudioEintrag::frmAudioEintrag(QWidget *owner)
                                  "AutoAdding und CDDB."),
                   true)
 {
-    optStep1_Neu = addWay("optStep1_Neu", QStringLiteral("Neuen, leeren Audiodatensatz anlegen"),
-                          Neu);
+    optStep1_Neu =
+        addWay("optStep1_Neu", QStringLiteral("Neuen, leeren Audiodatensatz anlegen"), Neu);
     optStep1_AutoAdding = addWay(
         "optStep1_AutoAdding",
         QStringLiteral("Dateien von Festplatte einlesen und automatisch erkennen"), AutoAdding);
     optStep1_CDDB = addWay("optStep1_CDDB",
                            QStringLiteral("Neue Audio-CD hinzufügen, und per CDDB laden"), CDDB);
-    optStep1_CDDBDirect = addWay(
-        "optStep1_CDDBDirect", QStringLiteral("Neue Audio-CD von Hand hinzufügen (CD-Text)"),
-        CDDBDirect);
+    optStep1_CDDBDirect =
+        addWay("optStep1_CDDBDirect", QStringLiteral("Neue Audio-CD von Hand hinzufügen (CD-Text)"),
+               CDDBDirect);
     addButtons(fraStep1, "XPStyler01_Step1", 1, cmdStep1_Weiter);
 
     // Files from disk.
@@ -41,7 +41,8 @@ frmAudioEintrag::frmAudioEintrag(QWidget *owner)
             option(dup, "optStep2_Ignore", QStringLiteral("doppelte Datensätze verwerfen"), true);
         optStep2_Refresh =
             option(dup, "optStep2_Refresh", QStringLiteral("doppelte Datensätze aktualisieren"));
-        optStep2_Add = option(dup, "optStep2_Add", QStringLiteral("doppelte Datensätze hinzufügen"));
+        optStep2_Add =
+            option(dup, "optStep2_Add", QStringLiteral("doppelte Datensätze hinzufügen"));
         line(column(options), "LineStep3_Trenner");
         chkStep2_TrackSubFolders = check(column(options), "chkStep2_TrackSubFolders",
                                          QStringLiteral("Auch Unterordner durchsuchen"), true);
@@ -57,13 +58,12 @@ frmAudioEintrag::frmAudioEintrag(QWidget *owner)
     fraStep2_CDDB = addStep2Page("fraStep2_CDDB", QStringLiteral("Einstellungen:"));
     {
         QBoxLayout *outer = styler(column(fraStep2_CDDB), "XPStyler02_Step2_CDDB");
-        QGroupBox *cddb =
-            frame(outer, "fraStep2_CDDBOptionen", QStringLiteral("CDDB Optionen:"));
+        QGroupBox *cddb = frame(outer, "fraStep2_CDDBOptionen", QStringLiteral("CDDB Optionen:"));
         chkStep2_SearchOfflineCDDB = check(column(cddb), "chkStep2_SearchOfflineCDDB",
                                            QStringLiteral("OfflineCDDB zuerst durchsuchen"));
         line(column(cddb), "LineStep2_Trenner03");
-        chkStep2_FuzzyMatch = check(column(cddb), "chkStep2_FuzzyMatch",
-                                    QStringLiteral("FuzzyMatch aktivieren"));
+        chkStep2_FuzzyMatch =
+            check(column(cddb), "chkStep2_FuzzyMatch", QStringLiteral("FuzzyMatch aktivieren"));
         chkStep2_FuzzyMatch->setToolTip(
             QStringLiteral("Aktivieren Sie dieses Kästchen, wenn Ihnen bei einer CD, für die es "
                            "mehr als einen Datensatz auf dem CDDB-Server gibt, eine Auswahl "
@@ -92,21 +92,21 @@ frmAudioEintrag::frmAudioEintrag(QWidget *owner)
         connect(next, &QPushButton::clicked, this, [this] { cmdStep2_Weiter_Click(); });
         addButtons(fraStep2_CDDB, "XPStyler01_Step2_CDDB", 3, next);
     }
-    connect(chkStep2_AutoCreateAudioFilter, &QCheckBox::toggled, this, [this](bool on) {
-        chkStep2_AddInterpretAlbumFilter->setEnabled(on);
-    });
+    connect(chkStep2_AutoCreateAudioFilter, &QCheckBox::toggled, this,
+            [this](bool on) { chkStep2_AddInterpretAlbumFilter->setEnabled(on); });
 
     addTip("lblStep3_Tipp_Neu",
            QStringLiteral("Tavlin legt jetzt einen leeren Audiodatensatz an.\\nDiesen können Sie "
                           "anschließend manuell mit Informationen füllen."),
            Neu);
-    addTip("lblStep3_Tipp_AutoAdding",
-           QStringLiteral("Tavlin zeigt Ihnen jetzt einen Auswahldialog für Laufwerke und Ordner "
-                          "an.\\nWählen Sie hier das Laufwerk, bzw. den Ordner, welchen Tavlin nach "
-                          "Audio-Multimediadaten durchsuchen soll.\\nAnschließend wird Tavlin unter "
-                          "Berücksichtigung der gewählten Option die gefundenen Daten hinzufügen, "
-                          "oder die bereits Bestehenden aktualisieren."),
-           AutoAdding);
+    addTip(
+        "lblStep3_Tipp_AutoAdding",
+        QStringLiteral("Tavlin zeigt Ihnen jetzt einen Auswahldialog für Laufwerke und Ordner "
+                       "an.\\nWählen Sie hier das Laufwerk, bzw. den Ordner, welchen Tavlin nach "
+                       "Audio-Multimediadaten durchsuchen soll.\\nAnschließend wird Tavlin unter "
+                       "Berücksichtigung der gewählten Option die gefundenen Daten hinzufügen, "
+                       "oder die bereits Bestehenden aktualisieren."),
+        AutoAdding);
     addTip("lblStep3_Tipp_CDDB",
            QStringLiteral("Tavlin erkennt jetzt die aktuell eingelegte Audio-CD und lädt "
                           "anschließend alle verfügbaren Daten per CDDB.\\nJe nach gewählten "
@@ -186,9 +186,9 @@ void frmAudioEintrag::leaveStep1()
         return;
     case CDDB:
     case CDDBDirect: {
-        if (g_objUser && numberBlockCheck(cboStep2_NumberBlock,
-                                          g_objUser->AutoCreateCDNumbersFromBlocks(), 57021, 57022,
-                                          57023))
+        if (g_objUser &&
+            numberBlockCheck(cboStep2_NumberBlock, g_objUser->AutoCreateCDNumbersFromBlocks(),
+                             57021, 57022, 57023))
             g_objUser->setAutoCreateCDNumbersFromBlocks(false);
         const bool direct = selectedWay() == CDDBDirect;
         chkStep2_SearchOfflineCDDB->setEnabled(!direct && chkStep2_SearchOfflineCDDB->isEnabled());

@@ -30,8 +30,8 @@ public:
     QGroupBox *fraStep2_AutoAdding, *fraStep2_CDDB, *fraStep2_BenötigteDaten;
     QRadioButton *optStep2_Ignore, *optStep2_Refresh, *optStep2_Add;
     QCheckBox *chkStep2_TrackSubFolders, *chkStep2_SearchOfflineCDDB, *chkStep2_FuzzyMatch,
-        *chkStep2_ShowBeforeAdd, *chkStep2_AutoCreateAudioFilter,
-        *chkStep2_AddInterpretAlbumFilter, *chkStep2_AutoCreateCover;
+        *chkStep2_ShowBeforeAdd, *chkStep2_AutoCreateAudioFilter, *chkStep2_AddInterpretAlbumFilter,
+        *chkStep2_AutoCreateCover;
     QComboBox *cboStep2_NumberBlock;
 
 protected:

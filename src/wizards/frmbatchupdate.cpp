@@ -18,8 +18,13 @@ using namespace WizardWidgets;
 
 namespace {
 
-enum TipId { TipCoverAndEAN = 10, TipDataRefresh = 20, TipAutoAdding = 21, TipRemovedFiles = 22,
-             TipReNumber = 30 };
+enum TipId {
+    TipCoverAndEAN = 10,
+    TipDataRefresh = 20,
+    TipAutoAdding = 21,
+    TipRemovedFiles = 22,
+    TipReNumber = 30
+};
 
 QLineEdit *minimumBox(QBoxLayout *into, QWidget *parent, const char *name, const char *labelName,
                       QLabel **labelOut = nullptr)
@@ -47,14 +52,14 @@ frmBatchUpdate::frmBatchUpdate(QWidget *owner)
                                  "Aktualisierung und Vervollständigung der Daten."),
                   false)
 {
-    optStep1_CoverAndEAN = addWay(
-        "optStep1_CoverAndEAN", QStringLiteral("Vorschaucover und EAN vervollständigen"),
-        CoverAndEAN);
-    optStep1_DataRefresh = addWay(
-        "optStep1_DataRefresh", QStringLiteral("Daten aktualisieren / vervollständigen"),
-        DataRefresh);
-    optStep1_ReNumber = addWay(
-        "optStep1_ReNumber", QStringLiteral("Daten automatisch (neu) nummerieren"), ReNumber);
+    optStep1_CoverAndEAN =
+        addWay("optStep1_CoverAndEAN", QStringLiteral("Vorschaucover und EAN vervollständigen"),
+               CoverAndEAN);
+    optStep1_DataRefresh =
+        addWay("optStep1_DataRefresh", QStringLiteral("Daten aktualisieren / vervollständigen"),
+               DataRefresh);
+    optStep1_ReNumber = addWay("optStep1_ReNumber",
+                               QStringLiteral("Daten automatisch (neu) nummerieren"), ReNumber);
     {
         auto *page1 = column(fraStep1);
         auto *sep = named(new QFrame(fraStep1), "lnStep1");
@@ -119,8 +124,8 @@ frmBatchUpdate::frmBatchUpdate(QWidget *owner)
     fraStep2_ReNumber = addStep2Page("fraStep2_ReNumber", QStringLiteral("Einstellungen:"));
     {
         QBoxLayout *outer = styler(column(fraStep2_ReNumber), "XPStyler02_Step2_ReNumber");
-        QGroupBox *f = frame(outer, "fraStep2_ReNumberOptionen",
-                             QStringLiteral("Nummerierungs - Optionen:"));
+        QGroupBox *f =
+            frame(outer, "fraStep2_ReNumberOptionen", QStringLiteral("Nummerierungs - Optionen:"));
         auto *grid = new QGridLayout;
         grid->addWidget(label("lblStep2_ReNumber_SortOrder", QStringLiteral("Sortierung:")), 0, 0);
         cboStep2_ReNumber_SortOrder = dropDown(f, "cboStep2_ReNumber_SortOrder");
@@ -144,9 +149,9 @@ frmBatchUpdate::frmBatchUpdate(QWidget *owner)
         chkStep2_ReNumber_DigitalCDList =
             check(column(f), "chkStep2_ReNumber_DigitalCDList",
                   QStringLiteral("Liste der digitalen Alben neu nummerieren"));
-        txtStep2_ReNumber_DigitalCDList =
-            minimumBox(column(f), f, "txtStep2_ReNumber_DigitalCDList",
-                       "lblStep2_ReNumber_DigitalCDListLabel", &lblStep2_ReNumber_DigitalCDListLabel);
+        txtStep2_ReNumber_DigitalCDList = minimumBox(
+            column(f), f, "txtStep2_ReNumber_DigitalCDList", "lblStep2_ReNumber_DigitalCDListLabel",
+            &lblStep2_ReNumber_DigitalCDListLabel);
         auto *next = forwardButton("cmdStep2_Weiter", QStringLiteral("&Weiter"), 2);
         connect(next, &QPushButton::clicked, this, [this] { cmdStep2_Weiter_Click(); });
         addButtons(fraStep2_ReNumber, "XPStyler01_Step2_Renumber", 3, next);
@@ -157,11 +162,12 @@ frmBatchUpdate::frmBatchUpdate(QWidget *owner)
                           "Vorschaucover und EAN-Codes für die gewünschten Daten.\\n\\nSie können "
                           "den Batch-Update jederzeit mit der ESC-Taste abbrechen."),
            TipCoverAndEAN);
-    addTip("lblStep3_Tipp_DataRefresh",
-           QStringLiteral("Tavlin startet jetzt den Batch-Update per Brenvik um die fehlenden "
-                          "Informationen der gewünschten Daten zu vervollständigen.\\n\\nSie können "
-                          "den Batch-Update jederzeit mit der ESC-Taste abbrechen."),
-           TipDataRefresh);
+    addTip(
+        "lblStep3_Tipp_DataRefresh",
+        QStringLiteral("Tavlin startet jetzt den Batch-Update per Brenvik um die fehlenden "
+                       "Informationen der gewünschten Daten zu vervollständigen.\\n\\nSie können "
+                       "den Batch-Update jederzeit mit der ESC-Taste abbrechen."),
+        TipDataRefresh);
     addTip("lblStep3_Tipp_AutoAdding",
            QStringLiteral("Tavlin startet jetzt den Assistent für AutoAdding, mit welchem die "
                           "Metainformationen der vorhandenen Daten automatisch aktualisiert werden "
@@ -203,12 +209,11 @@ void frmBatchUpdate::prepare()
 {
     ErrPair err;
     cboStep2_ReNumber_SortOrder->addItems(WizardData::visibleColumns(mstrCallingModule, err));
-    const QString preferred =
-        VirtualColumnName(audio() ? QStringLiteral("Album") : QStringLiteral("Filmtitel"),
-                          mstrCallingModule);
+    const QString preferred = VirtualColumnName(
+        audio() ? QStringLiteral("Album") : QStringLiteral("Filmtitel"), mstrCallingModule);
     if (!selectText(cboStep2_ReNumber_SortOrder, preferred) && g_objUser) {
-        const QString current = audio() ? g_objUser->SortColAudioView()
-                                        : g_objUser->SortColVideoView();
+        const QString current =
+            audio() ? g_objUser->SortColAudioView() : g_objUser->SortColVideoView();
         if (!selectText(cboStep2_ReNumber_SortOrder, current) &&
             cboStep2_ReNumber_SortOrder->count() > 0)
             cboStep2_ReNumber_SortOrder->setCurrentIndex(0);

@@ -54,9 +54,8 @@ frmCoverEintrag::frmCoverEintrag(QWidget *owner)
     fraStep2 = addStep2Page("fraStep2", QStringLiteral("Details:"));
     QBoxLayout *outer = styler(column(fraStep2), "XPStyler02_Step2");
     fraStep2_Optionen = frame(outer, "fraStep2_Optionen", QStringLiteral("Mirelle Optionen:"));
-    chkStep2_CoverNameÜbernehmen =
-        check(column(fraStep2_Optionen), "chkStep2_CoverNameÜbernehmen",
-              QStringLiteral("Covername von Mirelle übernehmen"));
+    chkStep2_CoverNameÜbernehmen = check(column(fraStep2_Optionen), "chkStep2_CoverNameÜbernehmen",
+                                         QStringLiteral("Covername von Mirelle übernehmen"));
     QGroupBox *needed = frame(outer, "fraStep2_BenötigteDaten", QStringLiteral("Benötigte Daten:"));
     auto *grid = new QGridLayout;
     grid->addWidget(label("lblStep2_CoverName", QStringLiteral("Covername:")), 0, 0, 1, 4);
@@ -68,9 +67,9 @@ frmCoverEintrag::frmCoverEintrag(QWidget *owner)
     cboStep2_Kategorie = dropDown(needed, "cboStep2_Kategorie");
     cboStep2_Kategorie->setMinimumWidth(Twips::toPixels(1410));
     grid->addWidget(cboStep2_Kategorie, 3, 0);
-    grid->addWidget(iconFrame(needed, "fraStep2_Kategorie", "imgStep2_Kategorie",
-                              imgStep2_Kategorie),
-                    2, 1, 2, 1);
+    grid->addWidget(
+        iconFrame(needed, "fraStep2_Kategorie", "imgStep2_Kategorie", imgStep2_Kategorie), 2, 1, 2,
+        1);
     grid->addWidget(label("lblStep2_CoverTyp", QStringLiteral("Covertyp wählen:")), 2, 2);
     cboStep2_CoverTyp = dropDown(needed, "cboStep2_CoverTyp");
     cboStep2_CoverTyp->setMinimumWidth(Twips::toPixels(1275));
@@ -160,9 +159,8 @@ bool frmCoverEintrag::recordStep2()
         return false;
     };
     if (txtStep2_CoverName->text().isEmpty())
-        return missing(57059, QStringLiteral("Sie haben noch keinen Covernamen eingegeben."),
-                       57060, QStringLiteral("Dieser ist aber unbedingt nötig!"),
-                       txtStep2_CoverName);
+        return missing(57059, QStringLiteral("Sie haben noch keinen Covernamen eingegeben."), 57060,
+                       QStringLiteral("Dieser ist aber unbedingt nötig!"), txtStep2_CoverName);
     if (cboStep2_Kategorie->currentIndex() < 0)
         return missing(57061, QStringLiteral("Sie haben noch keine Kategorie ausgewählt."), 57062,
                        QStringLiteral("Diese ist aber unbedingt nötig!"), cboStep2_Kategorie);

@@ -20,19 +20,19 @@ frmCoverVerknuepfung::frmCoverVerknuepfung(QWidget *owner)
                                  "Datensätzen mit einem bestimmten Cover."),
                   true)
 {
-    optStep1_Neu = addWay(
-        "optStep1_Neu",
-        QStringLiteral("Neues Cover anlegen und gewählte Datensätze damit verknüpfen"), Neu);
-    optStep1_Verknüpfen = addWay(
-        "optStep1_Verknüpfen",
-        QStringLiteral("Gewählte Datensätze mit bestehendem Cover verknüpfen"), Verknuepfen);
+    optStep1_Neu =
+        addWay("optStep1_Neu",
+               QStringLiteral("Neues Cover anlegen und gewählte Datensätze damit verknüpfen"), Neu);
+    optStep1_Verknüpfen =
+        addWay("optStep1_Verknüpfen",
+               QStringLiteral("Gewählte Datensätze mit bestehendem Cover verknüpfen"), Verknuepfen);
     addButtons(fraStep1, "XPStyler01_Step1", 1, cmdStep1_Weiter);
 
     fraStep2 = addStep2Page("fraStep2", QStringLiteral("Details:"));
-    QLabel *header = label("lblStep2_Header",
-                           QStringLiteral("Bitte wählen Sie das Cover, welches Sie mit dem "
-                                          "aktuellen Eintrag verknüpfen wollen, aus der "
-                                          "Auswahlliste aus."));
+    QLabel *header =
+        label("lblStep2_Header", QStringLiteral("Bitte wählen Sie das Cover, welches Sie mit dem "
+                                                "aktuellen Eintrag verknüpfen wollen, aus der "
+                                                "Auswahlliste aus."));
     header->setWordWrap(true);
     column(fraStep2)->addWidget(header);
     QBoxLayout *outer = styler(column(fraStep2), "XPStyler02_Step2");
@@ -61,13 +61,14 @@ frmCoverVerknuepfung::frmCoverVerknuepfung(QWidget *owner)
     connect(next, &QPushButton::clicked, this, [this] { cmdStep2_Weiter_Click(); });
     addButtons(fraStep2, "XPStyler01_Step2", 0, next);
 
-    addTip("lblStep3_Tipp_Neu",
-           QStringLiteral("Tavlin legt jetzt einen neuen Coverdatensatz an, um anschließend die "
-                          "gewählten Datensätze damit zu verknüpfen.\\nAb diesem Zeitpunkt wird das "
-                          "verknüpfte Cover mit Namen im Register \"Persönliche Details\" und der "
-                          "Listenansicht angezeigt. Anschließend können Sie direkt vom Audio-/ "
-                          "Videodatensatz zum verknüpften Cover navigieren."),
-           Neu);
+    addTip(
+        "lblStep3_Tipp_Neu",
+        QStringLiteral("Tavlin legt jetzt einen neuen Coverdatensatz an, um anschließend die "
+                       "gewählten Datensätze damit zu verknüpfen.\\nAb diesem Zeitpunkt wird das "
+                       "verknüpfte Cover mit Namen im Register \"Persönliche Details\" und der "
+                       "Listenansicht angezeigt. Anschließend können Sie direkt vom Audio-/ "
+                       "Videodatensatz zum verknüpften Cover navigieren."),
+        Neu);
     addTip("lblStep3_Tipp_Verknüpfen",
            QStringLiteral("Tavlin verknüpft jetzt die gewählten Datensätze mit dem gewünschten "
                           "Cover.\\nAb diesem Zeitpunkt wird das verknüpfte Cover mit Namen im "

@@ -13,17 +13,17 @@
 using namespace WizardWidgets;
 
 frmDVDArchivEintrag::frmDVDArchivEintrag(QWidget *owner)
-    : WizardFrame(owner, QStringLiteral("frmDVDArchivEintrag"),
-                  QStringLiteral("DVD-Datensatz-Assistent"),
-                  QStringLiteral("Unterstützt Sie beim Anlegen neuer DVD-Datensätze per Eingabe und "
-                                 "durch Übernahme aus dem Archiv."),
-                  true)
+    : WizardFrame(
+          owner, QStringLiteral("frmDVDArchivEintrag"), QStringLiteral("DVD-Datensatz-Assistent"),
+          QStringLiteral("Unterstützt Sie beim Anlegen neuer DVD-Datensätze per Eingabe und "
+                         "durch Übernahme aus dem Archiv."),
+          true)
 {
     optStep1_Neu =
         addWay("optStep1_Neu", QStringLiteral("Neuen, leeren DVD-Datensatz anlegen"), Neu);
-    optStep1_Brenvik = addWay(
-        "optStep1_Brenvik", QStringLiteral("Aktuell selektierte DVD zur Verwaltung hinzufügen"),
-        Brenvik);
+    optStep1_Brenvik =
+        addWay("optStep1_Brenvik",
+               QStringLiteral("Aktuell selektierte DVD zur Verwaltung hinzufügen"), Brenvik);
     addButtons(fraStep1, "XPStyler01_Step1", 1, cmdStep1_Weiter);
 
     fraStep2_Brenvik = addStep2Page("fraStep2_Brenvik", QStringLiteral("Einstellungen:"));
@@ -105,9 +105,9 @@ void frmDVDArchivEintrag::leaveStep1()
         cmdStep2_Weiter_Click();
         return;
     }
-    if (g_objUser && numberBlockCheck(cboStep2_NumberBlock,
-                                      g_objUser->AutoCreateDVDArchivNumbersFromBlocks(), 57100,
-                                      57101, 57102))
+    if (g_objUser &&
+        numberBlockCheck(cboStep2_NumberBlock, g_objUser->AutoCreateDVDArchivNumbersFromBlocks(),
+                         57100, 57101, 57102))
         g_objUser->setAutoCreateDVDArchivNumbersFromBlocks(false);
     const bool blocks = g_objUser && g_objUser->AutoCreateDVDArchivNumbers() &&
                         g_objUser->AutoCreateDVDArchivNumbersFromBlocks();

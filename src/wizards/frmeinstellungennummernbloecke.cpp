@@ -78,8 +78,8 @@ frmEinstellungenNummernBloecke::frmEinstellungenNummernBloecke(QWidget *owner)
     ctlOrvaneHeader->setFormLogo32Px(QPixmap(QStringLiteral(":/shared/settings.png")));
     ctlOrvaneHeader->setProductLogo32Px(QPixmap(QStringLiteral(":/appwindows/tavlin.png")));
 
-    lblBlockOverview = named(new QLabel(QStringLiteral("Konfigurierte Nummernblöcke:")),
-                             "lblBlockOverview");
+    lblBlockOverview =
+        named(new QLabel(QStringLiteral("Konfigurierte Nummernblöcke:")), "lblBlockOverview");
     lstNumberBlockOverview = named(new QListWidget, "lstNumberBlockOverview");
     lstNumberBlockOverview->setSelectionMode(QAbstractItemView::SingleSelection);
     lstNumberBlockOverview->setMinimumSize(Twips::toPixels(2850), Twips::toPixels(1425));
@@ -145,7 +145,8 @@ frmEinstellungenNummernBloecke::frmEinstellungenNummernBloecke(QWidget *owner)
             [this] { lstNumberBlockOverview_Click(); });
     connect(cmdNumberBlockCreate, &QPushButton::clicked, this,
             [this] { cmdNumberBlockCreate_Click(); });
-    connect(cmdNumberBlockEdit, &QPushButton::clicked, this, [this] { cmdNumberBlockEdit_Click(); });
+    connect(cmdNumberBlockEdit, &QPushButton::clicked, this,
+            [this] { cmdNumberBlockEdit_Click(); });
     connect(cmdNumberBlockDelete, &QPushButton::clicked, this,
             [this] { cmdNumberBlockDelete_Click(); });
     connect(cmdÜbernehmen, &QPushButton::clicked, this, [this] { cmdÜbernehmen_Click(); });
@@ -242,8 +243,8 @@ void frmEinstellungenNummernBloecke::cmdNumberBlockDelete_Click()
     const auto answer = Services::messages().show(
         GetString(57210, QStringLiteral("Wollen Sie den Nummernblock \"")) + item->text() +
             GetString(57211, QStringLiteral("\" wirklich löschen?")),
-        MessageService::Icon::None, MessageService::Buttons::YesNo,
-        MessageService::defaultTitle(), this);
+        MessageService::Icon::None, MessageService::Buttons::YesNo, MessageService::defaultTitle(),
+        this);
     if (answer != MessageService::Answer::Yes)
         return;
     NumberBlockWizzard blocks;

@@ -20,14 +20,14 @@ frmVideoEintrag::frmVideoEintrag(QWidget *owner)
                                  "AutoAdding und Brenvik."),
                   true)
 {
-    optStep1_Neu = addWay("optStep1_Neu", QStringLiteral("Neuen, leeren Videodatensatz anlegen"),
-                          Neu);
+    optStep1_Neu =
+        addWay("optStep1_Neu", QStringLiteral("Neuen, leeren Videodatensatz anlegen"), Neu);
     optStep1_AutoAdding = addWay(
         "optStep1_AutoAdding",
         QStringLiteral("Dateien von Festplatte einlesen und automatisch erkennen"), AutoAdding);
-    optStep1_Brenvik = addWay(
-        "optStep1_Brenvik", QStringLiteral("Neue DVD, VCD, SVCD hinzufügen, und per Brenvik laden"),
-        Brenvik);
+    optStep1_Brenvik =
+        addWay("optStep1_Brenvik",
+               QStringLiteral("Neue DVD, VCD, SVCD hinzufügen, und per Brenvik laden"), Brenvik);
     addButtons(fraStep1, "XPStyler01_Step1", 1, cmdStep1_Weiter);
 
     fraStep2_AutoAdding = addStep2Page("fraStep2_AutoAdding", QStringLiteral("Einstellungen:"));
@@ -40,15 +40,16 @@ frmVideoEintrag::frmVideoEintrag(QWidget *owner)
             option(dup, "optStep2_Ignore", QStringLiteral("doppelte Datensätze verwerfen"), true);
         optStep2_Refresh =
             option(dup, "optStep2_Refresh", QStringLiteral("doppelte Datensätze aktualisieren"));
-        optStep2_Add = option(dup, "optStep2_Add", QStringLiteral("doppelte Datensätze hinzufügen"));
+        optStep2_Add =
+            option(dup, "optStep2_Add", QStringLiteral("doppelte Datensätze hinzufügen"));
         line(column(options), "LineStep2_Trenner01");
         chkStep2_TrackSubFolders = check(column(options), "chkStep2_TrackSubFolders",
                                          QStringLiteral("Auch Unterordner durchsuchen"), true);
         chkStep2_TrackSubFolders->setToolTip(
             QStringLiteral("Aktivieren Sie dieses Kästchen, wenn auch alle Ordner unterhalb des "
                            "ausgewählten Startordners durchsucht werden sollen"));
-        QGroupBox *more = frame(outer, "fraStep2_AutoAddingWeitereOptionen",
-                                QStringLiteral("Weitere Optionen:"));
+        QGroupBox *more =
+            frame(outer, "fraStep2_AutoAddingWeitereOptionen", QStringLiteral("Weitere Optionen:"));
         chkStep2_UseFilenameAsTitle = check(column(more), "chkStep2_UseFilenameAsTitle",
                                             QStringLiteral("Dateinamen als Filmtitel eintragen"));
         auto *next = forwardButton("cmdStep2_Weiter", QStringLiteral("&Weiter"), 0);
@@ -68,20 +69,20 @@ frmVideoEintrag::frmVideoEintrag(QWidget *owner)
         const int indent = Twips::toPixels(225);
         optStep2_BrenvikAll =
             option(actors, "optStep2_BrenvikAll", QStringLiteral("Alle Schauspieler hinzufügen"));
-        optStep2_Brenvik10 = option(actors, "optStep2_Brenvik10",
-                                    QStringLiteral("Nur die ersten 10 Schauspieler hinzufügen"),
-                                    false, indent);
-        optStep2_Brenvik15 = option(actors, "optStep2_Brenvik15",
-                                    QStringLiteral("Nur die ersten 15 Schauspieler hinzufügen"),
-                                    false, indent);
-        optStep2_Brenvik20 = option(actors, "optStep2_Brenvik20",
-                                    QStringLiteral("Nur die ersten 20 Schauspieler hinzufügen"),
-                                    false, indent);
-        optStep2_Brenvik25 = option(actors, "optStep2_Brenvik25",
-                                    QStringLiteral("Nur die ersten 25 Schauspieler hinzufügen"),
-                                    true, indent);
-        QGroupBox *more = frame(outer, "fraStep2_BrenvikWeitereOptionen",
-                                QStringLiteral("Weitere Optionen:"));
+        optStep2_Brenvik10 =
+            option(actors, "optStep2_Brenvik10",
+                   QStringLiteral("Nur die ersten 10 Schauspieler hinzufügen"), false, indent);
+        optStep2_Brenvik15 =
+            option(actors, "optStep2_Brenvik15",
+                   QStringLiteral("Nur die ersten 15 Schauspieler hinzufügen"), false, indent);
+        optStep2_Brenvik20 =
+            option(actors, "optStep2_Brenvik20",
+                   QStringLiteral("Nur die ersten 20 Schauspieler hinzufügen"), false, indent);
+        optStep2_Brenvik25 =
+            option(actors, "optStep2_Brenvik25",
+                   QStringLiteral("Nur die ersten 25 Schauspieler hinzufügen"), true, indent);
+        QGroupBox *more =
+            frame(outer, "fraStep2_BrenvikWeitereOptionen", QStringLiteral("Weitere Optionen:"));
         chkStep2_AutoCreateCover = check(column(more), "chkStep2_AutoCreateCover",
                                          QStringLiteral("Cover für neuen Datensatz anlegen"));
         QGroupBox *needed =
@@ -118,13 +119,14 @@ frmVideoEintrag::frmVideoEintrag(QWidget *owner)
                           "zu dem Film anschließend doch per Brenvik aus dem Internet laden - so "
                           "können Sie dies per Kontextmenü in der Listenansicht starten."),
            Neu);
-    addTip("lblStep3_Tipp_AutoAdding",
-           QStringLiteral("Tavlin zeigt Ihnen jetzt einen Auswahldialog für Laufwerke und Order "
-                          "an.\\nWählen Sie hier das Laufwerk, bzw. den Ordner, welchen Tavlin nach "
-                          "Video-Multimediadaten durchsuchen soll.\\nAnschliesßend wird Tavlin "
-                          "unter Berücksichtigung der gewählten Option die gefundenen Daten "
-                          "hinzufügen, oder die bereits Bestehenden aktualisieren."),
-           AutoAdding);
+    addTip(
+        "lblStep3_Tipp_AutoAdding",
+        QStringLiteral("Tavlin zeigt Ihnen jetzt einen Auswahldialog für Laufwerke und Order "
+                       "an.\\nWählen Sie hier das Laufwerk, bzw. den Ordner, welchen Tavlin nach "
+                       "Video-Multimediadaten durchsuchen soll.\\nAnschliesßend wird Tavlin "
+                       "unter Berücksichtigung der gewählten Option die gefundenen Daten "
+                       "hinzufügen, oder die bereits Bestehenden aktualisieren."),
+        AutoAdding);
     addTip("lblStep3_Tipp_Brenvik",
            QStringLiteral("Tavlin erkennt jetzt die aktuell eingelegte DVD/ VCD/ SVCD und lädt "
                           "anschließend alle verfügbaren Daten per Brenvik.\\nWird mehr als eine "
@@ -218,9 +220,9 @@ void frmVideoEintrag::leaveStep1()
         showStep2(fraStep2_AutoAdding);
         return;
     case Brenvik: {
-        if (g_objUser && numberBlockCheck(cboStep2_NumberBlock,
-                                          g_objUser->AutoCreateDVDNumbersFromBlocks(), 57592,
-                                          57593, 57594))
+        if (g_objUser &&
+            numberBlockCheck(cboStep2_NumberBlock, g_objUser->AutoCreateDVDNumbersFromBlocks(),
+                             57592, 57593, 57594))
             g_objUser->setAutoCreateDVDNumbersFromBlocks(false);
         const bool blocks = g_objUser && g_objUser->AutoCreateDVDNumbers() &&
                             g_objUser->AutoCreateDVDNumbersFromBlocks();
@@ -237,9 +239,8 @@ void frmVideoEintrag::leaveStep1()
 
 bool frmVideoEintrag::recordStep2()
 {
-    mintMedium = qint16(cboStep2_Medium->currentIndex() >= 0
-                            ? cboStep2_Medium->currentData().toInt()
-                            : 0);
+    mintMedium =
+        qint16(cboStep2_Medium->currentIndex() >= 0 ? cboStep2_Medium->currentData().toInt() : 0);
     mintNewOption = selectedWay();
     if (cboStep2_NumberBlock->currentIndex() >= 0 && g_objUser &&
         g_objUser->AutoCreateDVDNumbersFromBlocks())

@@ -54,10 +54,10 @@ bool iconList(const QString &table, const QString &column, const QString &where,
     QSqlQuery q(QSqlDatabase::database(g_conMainDB, false));
     q.setForwardOnly(true);
     // Sorted by name as the user reads it: letter case aside.
-    const QString sql = QStringLiteral("SELECT ID, %1, Icon FROM %2%3 ORDER BY %1 COLLATE %4")
-                            .arg(column, table,
-                                 where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where,
-                                 SqliteLayer::CollationName);
+    const QString sql =
+        QStringLiteral("SELECT ID, %1, Icon FROM %2%3 ORDER BY %1 COLLATE %4")
+            .arg(column, table, where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where,
+                 SqliteLayer::CollationName);
     if (!q.exec(sql)) {
         fail(err, q, QStringLiteral("LoadPictureAndComboData"));
         return false;
@@ -168,7 +168,8 @@ QString orderedAlbumList(int mode, int minDigitalTracks, const QString &sortColu
     QString list = qryCDListe(mode, minDigitalTracks);
     if (list.size() < 2)
         return list;
-    const QString interpret = VirtualColumnName(QStringLiteral("Interpret"), QStringLiteral("Audio"));
+    const QString interpret =
+        VirtualColumnName(QStringLiteral("Interpret"), QStringLiteral("Audio"));
     QString expression;
     if (sortColumn == interpret) {
         // The list's own artist column: "Diverse" for albums of several

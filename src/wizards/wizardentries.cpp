@@ -31,8 +31,8 @@ bool newDVDArchivEntry(QWidget *owner, qint16 &intBesitzstatus, qint32 &intNewOp
     return dialog.Init(intBesitzstatus, intNewOption, intNumberBlockID);
 }
 
-bool newCoverEntry(QWidget *owner, QString &strCoverName, qint16 &intCoverTyp,
-                   qint16 &intKategorie, qint32 &intNewOption, const QString &strCoverTyp,
+bool newCoverEntry(QWidget *owner, QString &strCoverName, qint16 &intCoverTyp, qint16 &intKategorie,
+                   qint32 &intNewOption, const QString &strCoverTyp,
                    const QString &strCoverKategorie)
 {
     frmCoverEintrag dialog(owner);

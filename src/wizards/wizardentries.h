@@ -19,8 +19,8 @@ bool newVideoEntry(QWidget *owner, qint16 &intMedium, qint32 &intNewOption,
 bool newDVDArchivEntry(QWidget *owner, qint16 &intBesitzstatus, qint32 &intNewOption,
                        qint16 &intNumberBlockID);
 // New cover: name, type and category names preset; keys out.
-bool newCoverEntry(QWidget *owner, QString &strCoverName, qint16 &intCoverTyp,
-                   qint16 &intKategorie, qint32 &intNewOption, const QString &strCoverTyp,
+bool newCoverEntry(QWidget *owner, QString &strCoverName, qint16 &intCoverTyp, qint16 &intKategorie,
+                   qint32 &intNewOption, const QString &strCoverTyp,
                    const QString &strCoverKategorie);
 // Cover link: category and type of the covers offered; the chosen cover or
 // option 2 for a new one.

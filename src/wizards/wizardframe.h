@@ -66,8 +66,7 @@ protected:
     QLabel *addTip(const char *name, const QString &text, int way);
     void finishPages();
     // The button row of a page: "&Abbrechen" (index) and its forward button.
-    void addButtons(QGroupBox *page, const char *stylerName, int cancelIndex,
-                    QPushButton *forward);
+    void addButtons(QGroupBox *page, const char *stylerName, int cancelIndex, QPushButton *forward);
     QPushButton *forwardButton(const char *name, const QString &caption, int index = -1);
     static QLabel *tipLabel(QWidget *parent, const char *name, const QString &text);
 
@@ -82,11 +81,11 @@ protected:
     bool runInit(bool preset, int way);
 
     // Dialog steps.
-    virtual void leaveStep1() = 0;          // shows the way's page or goes on
-    virtual bool recordStep2() = 0;         // false: stay on the page
-    virtual void storeOnFinish() = 0;       // settings and remembered way
-    virtual bool tipsOn() const = 0;        // the tips page is shown
-    virtual void setTipsOn(bool on) = 0;    // stored by "&Fertigstellen"
+    virtual void leaveStep1() = 0;       // shows the way's page or goes on
+    virtual bool recordStep2() = 0;      // false: stay on the page
+    virtual void storeOnFinish() = 0;    // settings and remembered way
+    virtual bool tipsOn() const = 0;     // the tips page is shown
+    virtual void setTipsOn(bool on) = 0; // stored by "&Fertigstellen"
     virtual int tipWay() const { return selectedWay(); }
 
     // Number blocks: fills the box with the category's blocks (first

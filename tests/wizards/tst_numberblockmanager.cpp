@@ -77,8 +77,9 @@ private Q_SLOTS:
         d.lstNumberBlockOverview_Click();
         world->fixture.messages->queueAnswer(MessageService::Answer::No);
         d.cmdNumberBlockDelete_Click();
-        QCOMPARE(shown().last().text,
-                 QStringLiteral("Wollen Sie den Nummernblock \"Rock (500-650)\" wirklich löschen?"));
+        QCOMPARE(
+            shown().last().text,
+            QStringLiteral("Wollen Sie den Nummernblock \"Rock (500-650)\" wirklich löschen?"));
         QCOMPARE(stored().size(), 3);
         world->fixture.messages->queueAnswer(MessageService::Answer::Yes);
         d.cmdNumberBlockDelete_Click();
@@ -101,15 +102,33 @@ private Q_SLOTS:
             "numerischen Start- und Endwert ein.");
         const QString order = QStringLiteral("Das Bis-Feld muss immer (mindestens um einen "
                                              "Zähler) grösser sein als das Von-Feld.");
-        QTest::newRow("no name (205, 206)") << "" << "1" << "2" << name;
-        QTest::newRow("blanks are a name") << "  " << "1" << "2" << QString();
-        QTest::newRow("no start (207, 208)") << "A" << "" << "9" << range;
-        QTest::newRow("letters as end") << "A" << "1" << "zehn" << range;
-        QTest::newRow("-1 counts as no start") << "A" << "-1" << "9" << range;
-        QTest::newRow("equal numbers (209)") << "A" << "5" << "5" << order;
-        QTest::newRow("start above end") << "A" << "9" << "5" << order;
-        QTest::newRow("1 to 2 is a range") << "A" << "1" << "2" << QString();
-        QTest::newRow("a half goes to the even number") << "A" << "2.5" << "3" << QString();
+        QTest::newRow("no name (205, 206)") << ""
+                                            << "1"
+                                            << "2" << name;
+        QTest::newRow("blanks are a name") << "  "
+                                           << "1"
+                                           << "2" << QString();
+        QTest::newRow("no start (207, 208)") << "A"
+                                             << ""
+                                             << "9" << range;
+        QTest::newRow("letters as end") << "A"
+                                        << "1"
+                                        << "zehn" << range;
+        QTest::newRow("-1 counts as no start") << "A"
+                                               << "-1"
+                                               << "9" << range;
+        QTest::newRow("equal numbers (209)") << "A"
+                                             << "5"
+                                             << "5" << order;
+        QTest::newRow("start above end") << "A"
+                                         << "9"
+                                         << "5" << order;
+        QTest::newRow("1 to 2 is a range") << "A"
+                                           << "1"
+                                           << "2" << QString();
+        QTest::newRow("a half goes to the even number") << "A"
+                                                        << "2.5"
+                                                        << "3" << QString();
     }
     void checksBeforeStoring()
     {

@@ -1,8 +1,8 @@
 #include "wizardtestsupport.h"
 
 #include "app/windows/busywindow.h"
-#include "platform/appfolders.h"
 #include "localisation/loader/tessaly.h"
+#include "platform/appfolders.h"
 #include "shared/modtessaly.h"
 #include "support/englishtables.h"
 #include "wizards/frmeinstellungennummernbloecke.h"
@@ -15,9 +15,9 @@
 #include "wizards/frmvideoeintrag.h"
 
 #include <QBuffer>
-#include <QDesktopServices>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -79,14 +79,14 @@ class tst_StepDialogs : public QObject
             frmCoverEintrag d;
             QString name = QStringLiteral("Zeta");
             qint16 typ = 0, kategorie = 0;
-            finished = d.Init(name, typ, kategorie, way, QStringLiteral("CD"),
-                              QStringLiteral("Audio"));
-            values = QStringLiteral("%1, %2, %3")
-                         .arg(name)
-                         .arg(typ == idOf("tblCoverTyp", "CoverTyp", "CD") ? "CD" : "other")
-                         .arg(kategorie == idOf("tblCoverKategorie", "Kategorie", "Audio")
-                                  ? "Audio"
-                                  : "other");
+            finished =
+                d.Init(name, typ, kategorie, way, QStringLiteral("CD"), QStringLiteral("Audio"));
+            values =
+                QStringLiteral("%1, %2, %3")
+                    .arg(name)
+                    .arg(typ == idOf("tblCoverTyp", "CoverTyp", "CD") ? "CD" : "other")
+                    .arg(kategorie == idOf("tblCoverKategorie", "Kategorie", "Audio") ? "Audio"
+                                                                                      : "other");
             break;
         }
         case CoverLink: {
@@ -111,10 +111,10 @@ class tst_StepDialogs : public QObject
 
     static qint32 idOf(const char *table, const char *column, const char *name)
     {
-        return CommonFixture::rows(g_conMainDB, QStringLiteral("SELECT ID FROM %1 WHERE %2 = '%3'")
-                                                    .arg(QLatin1String(table),
-                                                         QLatin1String(column),
-                                                         QLatin1String(name)))
+        return CommonFixture::rows(
+                   g_conMainDB,
+                   QStringLiteral("SELECT ID FROM %1 WHERE %2 = '%3'")
+                       .arg(QLatin1String(table), QLatin1String(column), QLatin1String(name)))
             .value(0)
             .toInt();
     }
@@ -217,8 +217,8 @@ private Q_SLOTS:
         {
             Dialog dialog;
             int preset;
-            P page;     // with tips on
-            P pageOff;  // with tips off
+            P page;    // with tips on
+            P pageOff; // with tips off
             int way;
         };
         // What each dialog hands back beside the way when finished without
@@ -234,7 +234,8 @@ private Q_SLOTS:
             case Cover:
                 return QStringLiteral("Zeta, CD, Audio");
             case CoverLink:
-                return way == 1 ? QStringLiteral("cover '7' 'Abba'") : QStringLiteral("cover '' ''");
+                return way == 1 ? QStringLiteral("cover '7' 'Abba'")
+                                : QStringLiteral("cover '' ''");
             case Batch:
                 return QStringLiteral("album list true");
             }
@@ -257,8 +258,7 @@ private Q_SLOTS:
         const char *names[] = {"audio", "video", "My DVD", "cover", "cover link", "batch"};
         for (const Row &r : rows) {
             for (bool tips : {true, false}) {
-                QTest::addRow("%s, way %d, tips %s", names[r.dialog], r.preset,
-                              tips ? "on" : "off")
+                QTest::addRow("%s, way %d, tips %s", names[r.dialog], r.preset, tips ? "on" : "off")
                     << int(r.dialog) << r.preset << tips << int(tips ? r.page : r.pageOff)
                     << QStringLiteral("true|%1|%2").arg(r.way).arg(values(r.dialog, r.way));
             }
@@ -389,8 +389,8 @@ private Q_SLOTS:
             if (dialog == Batch) {
                 static_cast<frmBatchUpdate *>(d)->optStep1_ReNumber->setChecked(true);
                 d->cmdStep1_Weiter_Click();
-                rowShown = static_cast<frmBatchUpdate *>(d)->cboStep2_ReNumber_NumberBlock
-                               ->isEnabled();
+                rowShown =
+                    static_cast<frmBatchUpdate *>(d)->cboStep2_ReNumber_NumberBlock->isEnabled();
             }
             if (d->visiblePage() == WizardFrame::Page::Step2) {
                 if (auto *a = qobject_cast<frmAudioEintrag *>(d))
@@ -451,7 +451,7 @@ private Q_SLOTS:
         u.setAutoCreateCDNumbersFromBlocks(true);
         u.setAutoCreateDVDNumbersFromBlocks(true);
         u.setAutoCreateDVDArchivNumbersFromBlocks(true);
-        const QList<int> allWays = dialog == Audio ? QList<int>{1, 2, 3}
+        const QList<int> allWays = dialog == Audio   ? QList<int>{1, 2, 3}
                                    : dialog == Video ? QList<int>{1, 2, 3}
                                    : dialog == DVD   ? QList<int>{1, 2}
                                                      : QList<int>{3};
@@ -512,12 +512,12 @@ private Q_SLOTS:
                        QStringLiteral("Musik (umbenannt)")));
         QVERIFY(driver.ran);
         QVERIFY(shownCategory.isEmpty());
-        QCOMPARE(kategorie, qint16(CommonFixture::rows(g_conMainDB,
-                                                       QStringLiteral("SELECT ID FROM "
-                                                                      "tblCoverKategorie WHERE "
-                                                                      "Kategorie = 'Video'"))
-                                       .value(0)
-                                       .toInt()));
+        QCOMPARE(kategorie,
+                 qint16(CommonFixture::rows(g_conMainDB, QStringLiteral("SELECT ID FROM "
+                                                                        "tblCoverKategorie WHERE "
+                                                                        "Kategorie = 'Video'"))
+                            .value(0)
+                            .toInt()));
 
         WizardDriver link;
         QString typeShown = QStringLiteral("?");
@@ -602,7 +602,8 @@ private Q_SLOTS:
             QTest::addRow("batch %s, page 1", module)
                 << int(Batch) << m << 0 << m + QStringLiteral("-BatchUpdate.html");
             QTest::addRow("batch %s, refresh", module)
-                << int(Batch) << m << 2 << m + QStringLiteral("-BatchUpdate-DatenAktualisieren.html");
+                << int(Batch) << m << 2
+                << m + QStringLiteral("-BatchUpdate-DatenAktualisieren.html");
             QTest::addRow("batch %s, renumbering", module)
                 << int(Batch) << m << 3 << m + QStringLiteral("-BatchUpdate-Nummerierung.html");
         }

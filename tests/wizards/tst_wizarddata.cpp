@@ -31,7 +31,8 @@ class tst_WizardData : public QObject
             QStringLiteral("INSERT INTO tblAudioMain (ID, Liedtitel, nCover, IsCD, "
                            "Schreibgeschützt) VALUES (1, 'S', 2, 0, 0), (2, 'T', 2, 0, 0)"),
             QStringLiteral("INSERT INTO tblVideoMain (ID, Filmtitel, nCover) VALUES (1, 'F', 3)"),
-            QStringLiteral("INSERT INTO tblDVDArchivMain (ID, nCover, ErfasstAm) VALUES (1, 6, '2024-01-01 00:00:00')"),
+            QStringLiteral("INSERT INTO tblDVDArchivMain (ID, nCover, ErfasstAm) VALUES (1, 6, "
+                           "'2024-01-01 00:00:00')"),
         };
     }
 
@@ -47,13 +48,14 @@ private Q_SLOTS:
             const char *lang = english ? "English" : "German";
             QTest::addRow("%s: no filter", lang)
                 << english << QString() << QString() << false
-                << QStringList{"1|Abba",   "2|Beatles",        "3|Casablanca", "4|Doors",
-                               "6|Elvis's Best", "7|Fargo", "8|Genesis"};
+                << QStringList{"1|Abba",         "2|Beatles", "3|Casablanca", "4|Doors",
+                               "6|Elvis's Best", "7|Fargo",   "8|Genesis"};
             QTest::addRow("%s: CD and Audio", lang)
-                << english << "CD" << "Audio" << false
-                << QStringList{"1|Abba", "2|Beatles", "8|Genesis"};
+                << english << "CD"
+                << "Audio" << false << QStringList{"1|Abba", "2|Beatles", "8|Genesis"};
             QTest::addRow("%s: CD and Audio, unlinked", lang)
-                << english << "CD" << "Audio" << true << QStringList{"1|Abba", "8|Genesis"};
+                << english << "CD"
+                << "Audio" << true << QStringList{"1|Abba", "8|Genesis"};
             QTest::addRow("%s: category with apostrophe", lang)
                 << english << QString() << "Rock 'n' Roll" << false
                 << QStringList{"4|Doors", "6|Elvis's Best"};
@@ -115,18 +117,23 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected"); // "<list>" stands for the album list
         QTest::addColumn<QStringList>("albums");
         QTest::newRow("preview covers, both lists, minimum 7: the list unchanged")
-            << 1 << true << true << "7" << "Album" << "LIST3" << QStringList{"Live", "Shared"};
+            << 1 << true << true << "7"
+            << "Album"
+            << "LIST3" << QStringList{"Live", "Shared"};
         QTest::newRow("renumbering the CD list by album")
-            << 3 << true << false << "5" << "Album"
+            << 3 << true << false << "5"
+            << "Album"
             << "LIST1 ORDER BY qAlbumSong.\"Album\")" << QStringList{"Live", "Shared"};
         QTest::newRow("renumbering both lists by artist")
-            << 3 << true << true << "2" << "Interpret" << "LIST3 ORDER BY \"Interpretx\")"
-            << QStringList{"Live", "Digital One", "Shared"};
+            << 3 << true << true << "2"
+            << "Interpret"
+            << "LIST3 ORDER BY \"Interpretx\")" << QStringList{"Live", "Digital One", "Shared"};
         QTest::newRow("renumbering without album list: the column") << 3 << false << false << "5"
-                                                                    << "Album" << "Album"
-                                                                    << QStringList();
+                                                                    << "Album"
+                                                                    << "Album" << QStringList();
         QTest::newRow("renumbering the CD list by a hyphenated column")
-            << 3 << true << false << "5" << "CD-Nr"
+            << 3 << true << false << "5"
+            << "CD-Nr"
             << "LIST1 ORDER BY qAlbumSong.\"CD-Nr\")" << QStringList{"Shared", "Live"};
     }
     void batchStatement()
@@ -153,12 +160,12 @@ private Q_SLOTS:
                  "(7, 'D1', 2, 2, 0, NULL, 1, NULL, 0), (8, 'D2', 2, 2, 0, NULL, 2, NULL, 0)")}));
         // A catalogue whose CD number is shown as "CD-Nr": the grid view
         // carries that name and the column table lists it.
-        const QString view = CommonFixture::rows(
-                                 g_conMainDB, QStringLiteral("SELECT sql FROM sqlite_master WHERE "
-                                                             "name = 'AudioMain'"))
-                                 .value(0);
-        const QString select = view.mid(view.indexOf(QLatin1String("SELECT"), 0,
-                                                     Qt::CaseInsensitive));
+        const QString view =
+            CommonFixture::rows(g_conMainDB, QStringLiteral("SELECT sql FROM sqlite_master WHERE "
+                                                            "name = 'AudioMain'"))
+                .value(0);
+        const QString select =
+            view.mid(view.indexOf(QLatin1String("SELECT"), 0, Qt::CaseInsensitive));
         QVERIFY(CommonFixture::exec(
             g_conMainDB, {QStringLiteral("DROP VIEW AudioMain"),
                           QStringLiteral("CREATE VIEW AudioMain AS SELECT *, CDNr AS \"CD-Nr\" "
@@ -174,14 +181,13 @@ private Q_SLOTS:
             auto *d = static_cast<frmBatchUpdate *>(w);
             (task == 1 ? d->optStep1_CoverAndEAN : d->optStep1_ReNumber)->setChecked(true);
             d->cmdStep1_Weiter_Click();
-            QCheckBox *cd = task == 1 ? d->chkStep2_CoverAndEAN_CDListe
-                                      : d->chkStep2_ReNumber_CDListe;
+            QCheckBox *cd =
+                task == 1 ? d->chkStep2_CoverAndEAN_CDListe : d->chkStep2_ReNumber_CDListe;
             QCheckBox *dig = task == 1 ? d->chkStep2_CoverAndEAN_DigitalCDList
                                        : d->chkStep2_ReNumber_DigitalCDList;
             cd->setChecked(cdList);
             dig->setChecked(digital);
-            (task == 1 ? d->txtStep2_CoverAndEAN_DigitalCDList
-                       : d->txtStep2_ReNumber_DigitalCDList)
+            (task == 1 ? d->txtStep2_CoverAndEAN_DigitalCDList : d->txtStep2_ReNumber_DigitalCDList)
                 ->setText(minimum);
             const int i = d->cboStep2_ReNumber_SortOrder->findText(sortColumn);
             QVERIFY(i >= 0);
@@ -206,8 +212,8 @@ private Q_SLOTS:
         if (!c.blnBatchCDList)
             return;
         QCOMPARE(c.intBatchDigitalCDListMin, digital ? qint16(minimum.toInt()) : qint16(-1));
-        QStringList rows = CommonFixture::rows(
-            g_conMainDB, QStringLiteral("SELECT Album FROM ") + c.strSQLQuery);
+        QStringList rows =
+            CommonFixture::rows(g_conMainDB, QStringLiteral("SELECT Album FROM ") + c.strSQLQuery);
         if (task == 1)
             rows.sort(); // the list itself has no order
         QCOMPARE(rows, albums);

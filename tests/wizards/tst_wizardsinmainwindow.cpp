@@ -88,7 +88,9 @@ private Q_SLOTS:
                     manager->txtBis->setText(QStringLiteral("199"));
                     manager->cmdÜbernehmen->click();
                     manager->cmdClose->click();
-                    QTimer::singleShot(0, settings, [settings] { settings->findChild<QPushButton *>(QStringLiteral("cmdOK"))->click(); });
+                    QTimer::singleShot(0, settings, [settings] {
+                        settings->findChild<QPushButton *>(QStringLiteral("cmdOK"))->click();
+                    });
                 });
             auto *button = settings->findChild<QPushButton *>(
                 QStringLiteral("cmdAudioAutoNummerierungBlocksConfig"));
@@ -99,8 +101,8 @@ private Q_SLOTS:
         w->mnuExtrasEinstellungen_Click();
         QVERIFY(managerOpened);
         QCOMPARE(value(QStringLiteral("SELECT Name || ':' || Startnummer || '-' || "
-                                                  "Endnummer || ':' || Modul FROM "
-                                                  "tblNummernBlöcke")),
+                                      "Endnummer || ':' || Modul FROM "
+                                      "tblNummernBlöcke")),
                  QStringLiteral("Rock:100-199:0"));
 
         // The new-entry command on the audio page opens the wizard; its CD

@@ -72,8 +72,8 @@ struct WizardWorld
             return false;
         g_objUser = std::make_unique<User>();
         // The start values the main window sets on every start.
-        g_lngAudioNewOption = g_lngVideoNewOption = g_lngCoverNewOption =
-            g_lngDVDArchivNewOption = 1;
+        g_lngAudioNewOption = g_lngVideoNewOption = g_lngCoverNewOption = g_lngDVDArchivNewOption =
+            1;
         g_lngCoverLinkOption = 2;
         return true;
     }
@@ -87,10 +87,10 @@ struct WizardWorld
                                  .arg(start)
                                  .arg(end)
                                  .arg(modul)});
-        return qint16(CommonFixture::rows(g_conMainDB,
-                                          QStringLiteral("SELECT MAX(ID) FROM tblNummernBlöcke"))
-                          .value(0)
-                          .toInt());
+        return qint16(
+            CommonFixture::rows(g_conMainDB, QStringLiteral("SELECT MAX(ID) FROM tblNummernBlöcke"))
+                .value(0)
+                .toInt());
     }
 };
 
