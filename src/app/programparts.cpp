@@ -3,19 +3,14 @@
 #include "app/apphooks.h"
 #include "app/mainwindowdialogs.h"
 #include "app/onlineparts.h"
+#include "coverexchange/ctlmirelle.h"
+#include "db/legacy/legacyconversion.h"
 #include "db/maintenance/compaction.h"
 #include "db/maintenance/dbbackupwizzard.h"
 #include "db/maintenance/frmdbbackup.h"
-#include "db/legacy/legacyconversion.h"
 #include "db/migration/dbmigrator.h"
 #include "lending/frmverleiherinnerung.h"
 #include "lending/frmverleihhistorie.h"
-#include "views/audio/ctlaudio.h"
-#include "coverexchange/ctlmirelle.h"
-#include "views/cover/ctlcover.h"
-#include "views/video/ctlvideo.h"
-#include "views/dvdarchive/ctldvdarchiv.h"
-#include "views/categorykeys.h"
 #include "maintenance/frmauswahldateneditor.h"
 #include "maintenance/frmauswahllistenaufraeumen.h"
 #include "maintenance/frmfinddublettenentries.h"
@@ -23,6 +18,11 @@
 #include "maintenance/frmspaltenauswahl.h"
 #include "settings/frmeinstellungen.h"
 #include "settings/user.h"
+#include "views/audio/ctlaudio.h"
+#include "views/categorykeys.h"
+#include "views/cover/ctlcover.h"
+#include "views/dvdarchive/ctldvdarchiv.h"
+#include "views/video/ctlvideo.h"
 #include "wizards/wizardentries.h"
 
 #include <QApplication>
@@ -185,8 +185,8 @@ void registerWizards()
     ctlAudio::setBatchWizard([](ctlAudio::BatchChoices &c) {
         Wizards::BatchChoices w;
         w.blnBatchOnlySelection = c.blnBatchOnlySelection;
-        const bool finished = Wizards::batchUpdate(QApplication::activeWindow(),
-                                                   QStringLiteral("Audio"), w);
+        const bool finished =
+            Wizards::batchUpdate(QApplication::activeWindow(), QStringLiteral("Audio"), w);
         c.intBatchOption = qint16(w.intBatchOption);
         c.blnBatchOnlySelection = w.blnBatchOnlySelection;
         c.strSQLQuery = w.strSQLQuery;
@@ -213,8 +213,8 @@ void registerWizards()
     ctlDVDArchiv::setNewEntryWizard([](qint16 &option, qint16 &status, qint32 &block) {
         qint32 way = option;
         qint16 chosenBlock = 0;
-        const bool finished = Wizards::newDVDArchivEntry(QApplication::activeWindow(), status,
-                                                         way, chosenBlock);
+        const bool finished =
+            Wizards::newDVDArchivEntry(QApplication::activeWindow(), status, way, chosenBlock);
         option = qint16(way);
         block = chosenBlock;
         return finished;

@@ -2,16 +2,16 @@
 
 #include "app/frmtavlin.h"
 #include "app/programparts.h"
-#include "wizards/frmcovereintrag.h"
 #include "common/directreads.h"
 #include "views/audio/ctlaudio.h"
 #include "views/categorykeys.h"
 #include "views/cover/ctlcover.h"
 #include "views/cover/frmcoveransicht.h"
+#include "wizards/frmcovereintrag.h"
 
+#include <QComboBox>
 #include <QImage>
 #include <QLabel>
-#include <QComboBox>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTabWidget>

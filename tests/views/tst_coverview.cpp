@@ -11,11 +11,11 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QPushButton>
 #include <QLineEdit>
 #include <QMenu>
-#include <QScrollBar>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 
 using Answer = MessageService::Answer;
@@ -667,8 +667,6 @@ private Q_SLOTS:
         QCOMPARE(view->scrollTipText(2), QStringLiteral("Datensatz 2: Matrix"));
     }
 };
-
-
 
 QTEST_MAIN(tst_CoverView)
 #include "tst_coverview.moc"

@@ -1421,8 +1421,7 @@ bool ctlAudio::CreateNew(qint16 intNewOption, NewEntryRequest &)
         finished = wizardHook()(option, direct, block);
         if (finished)
             setAudioCDChoice(direct, block);
-    }
-    else if (option == 0)
+    } else if (option == 0)
         option = 1;
     if (finished) {
         ErrPair err;

@@ -399,12 +399,13 @@ void ctlAudio::ShowCoverVerknüpfung(bool blnFromDetails)
         if (!successful)
             return;
     } else if (option != 1) {
-        Krondel::logError(12345, Krondel::errorText(
-                                     GetString(57829, QStringLiteral("NoOption wurde im "
-                                                                   "CoverVerknüpfungs-Assistenten "
-                                                                   "zurückgegeben!")),
-                                     QStringLiteral("ctlAudio"), QStringLiteral("Sub"),
-                                     QStringLiteral("ShowCoverVerknüpfung")));
+        Krondel::logError(
+            12345,
+            Krondel::errorText(GetString(57829, QStringLiteral("NoOption wurde im "
+                                                               "CoverVerknüpfungs-Assistenten "
+                                                               "zurückgegeben!")),
+                               QStringLiteral("ctlAudio"), QStringLiteral("Sub"),
+                               QStringLiteral("ShowCoverVerknüpfung")));
         return;
     }
     if (blnFromDetails) {

@@ -1,6 +1,5 @@
 #include "views/cover/ctlcover.h"
 
-#include "platform/appfolders.h"
 #include "app/windows/busycoverwindow.h"
 #include "app/windows/progresswindow.h"
 #include "common/directreads.h"
@@ -9,6 +8,7 @@
 #include "controls/twips.h"
 #include "db/dbconnection.h"
 #include "db/dberror.h"
+#include "platform/appfolders.h"
 #include "platform/services.h"
 #include "printing/cover/coverprint.h"
 #include "settings/user.h"
@@ -20,10 +20,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
-#include <QPointer>
-#include <QProgressBar>
-#include <QRegularExpression>
-#include <QSignalBlocker>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -41,14 +37,18 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QProgressBar>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QScrollBar>
-#include <QToolTip>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryFile>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 using Icon = MessageService::Icon;

@@ -7,12 +7,12 @@
 #include "views/cover/coverlogic.h"
 
 #include <QFrame>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
-#include <QGridLayout>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
