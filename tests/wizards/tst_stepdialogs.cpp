@@ -537,6 +537,37 @@ private Q_SLOTS:
         QCOMPARE(coverName, QStringLiteral("Abba"));
     }
 
+    // The status list is in text order; a status that is not listed
+    // preselects the one with key 1.
+    void dvdStatusPreselection_data()
+    {
+        QTest::addColumn<int>("passed");
+        QTest::addColumn<int>("returned");
+        QTest::newRow("ordered") << 2 << 2;
+        QTest::newRow("none") << -1 << 1;
+        QTest::newRow("unknown") << 99 << 1;
+    }
+    void dvdStatusPreselection()
+    {
+        QFETCH(int, passed);
+        QFETCH(int, returned);
+        setTips(false);
+        QStringList listed;
+        WizardDriver driver;
+        driver.prepare = [&listed](WizardFrame *d) {
+            auto *w = static_cast<frmDVDArchivEintrag *>(d);
+            for (int i = 0; i < w->cboStep2_Status->count(); ++i)
+                listed << w->cboStep2_Status->itemText(i);
+        };
+        driver.install();
+        frmDVDArchivEintrag d;
+        qint16 status = qint16(passed), block = 0;
+        qint32 way = 2;
+        QVERIFY(d.Init(status, way, block));
+        QCOMPARE(status, qint16(returned));
+        QCOMPARE(listed, (QStringList{"Auf Wunschliste", "Bestellt", "In Besitz", "Verkauft"}));
+    }
+
     // Enter runs the visible page's forward button.
     void enterGoesForward()
     {
