@@ -3,26 +3,29 @@
 #include "app/apphooks.h"
 #include "app/mainwindowdialogs.h"
 #include "app/onlineparts.h"
+#include "coverexchange/ctlmirelle.h"
+#include "db/legacy/legacyconversion.h"
 #include "db/maintenance/compaction.h"
 #include "db/maintenance/dbbackupwizzard.h"
 #include "db/maintenance/frmdbbackup.h"
-#include "db/legacy/legacyconversion.h"
 #include "db/migration/dbmigrator.h"
 #include "lending/frmverleiherinnerung.h"
 #include "lending/frmverleihhistorie.h"
-#include "views/audio/ctlaudio.h"
-#include "coverexchange/ctlmirelle.h"
-#include "views/cover/ctlcover.h"
-#include "views/video/ctlvideo.h"
-#include "views/dvdarchive/ctldvdarchiv.h"
-#include "views/categorykeys.h"
 #include "maintenance/frmauswahldateneditor.h"
 #include "maintenance/frmauswahllistenaufraeumen.h"
 #include "maintenance/frmfinddublettenentries.h"
 #include "maintenance/frmfindnolinkentries.h"
 #include "maintenance/frmspaltenauswahl.h"
+#include "settings/frmeinstellungen.h"
 #include "settings/user.h"
+#include "views/audio/ctlaudio.h"
+#include "views/categorykeys.h"
+#include "views/cover/ctlcover.h"
+#include "views/dvdarchive/ctldvdarchiv.h"
+#include "views/video/ctlvideo.h"
+#include "wizards/wizardentries.h"
 
+#include <QApplication>
 #include <QCheckBox>
 
 namespace {
@@ -164,6 +167,73 @@ void registerLookupListDialogs()
     });
 }
 
+// The step dialogs behind the views' new-entry, cover-link and batch
+// commands, and the number-block manager of the settings dialog.
+void registerWizards()
+{
+    ctlAudio::setNewEntryWizard([](qint16 &option, bool &direct, qint16 &block) {
+        qint32 way = option;
+        const bool finished =
+            Wizards::newAudioEntry(QApplication::activeWindow(), direct, way, block);
+        option = qint16(way);
+        return finished;
+    });
+    ctlAudio::setCoverLinkWizard([](const QString &kategorie, const QString &typ, QString &name,
+                                    QString &id, qint32 &option) {
+        return Wizards::coverLink(QApplication::activeWindow(), kategorie, typ, name, id, option);
+    });
+    ctlAudio::setBatchWizard([](ctlAudio::BatchChoices &c) {
+        Wizards::BatchChoices w;
+        w.blnBatchOnlySelection = c.blnBatchOnlySelection;
+        const bool finished =
+            Wizards::batchUpdate(QApplication::activeWindow(), QStringLiteral("Audio"), w);
+        c.intBatchOption = qint16(w.intBatchOption);
+        c.blnBatchOnlySelection = w.blnBatchOnlySelection;
+        c.strSQLQuery = w.strSQLQuery;
+        c.intAudioSubTask = qint16(w.intAudioSubTask);
+        c.intNumberBlockID = w.intNumberBlockID;
+        c.blnBatchCDList = w.blnBatchCDList;
+        c.blnBatchOnlyAudioCDList = w.blnBatchOnlyAudioCDList;
+        c.blnBatchAlsoDigitalCDList = w.blnBatchAlsoDigitalCDList;
+        c.intBatchDigitalCDListMin = w.intBatchDigitalCDListMin;
+        c.blnKeepCurrentNumbers = w.blnKeepCurrentNumbers;
+        return finished;
+    });
+    ctlCover::setNewCoverWizard([](QWidget *owner, NewCoverChoice &c) {
+        qint32 way = c.option;
+        qint16 typ = 0;
+        qint16 kategorie = 0;
+        const bool finished =
+            Wizards::newCoverEntry(owner, c.name, typ, kategorie, way, c.typName, c.kategorieName);
+        c.option = qint16(way);
+        c.typId = typ;
+        c.kategorieId = kategorie;
+        return finished;
+    });
+    ctlDVDArchiv::setNewEntryWizard([](qint16 &option, qint16 &status, qint32 &block) {
+        qint32 way = option;
+        qint16 chosenBlock = 0;
+        const bool finished =
+            Wizards::newDVDArchivEntry(QApplication::activeWindow(), status, way, chosenBlock);
+        option = qint16(way);
+        block = chosenBlock;
+        return finished;
+    });
+    ctlDVDArchiv::setCoverLinkWizard([](const QString &kategorie, const QString &typ,
+                                        QString &name, QString &id, qint16 &option) {
+        qint32 way = option;
+        const bool finished =
+            Wizards::coverLink(QApplication::activeWindow(), kategorie, typ, name, id, way);
+        option = qint16(way);
+        return finished;
+    });
+    frmEinstellungen::SubDialogs sub;
+    sub.numberBlocks = [](const QString &module) {
+        Wizards::manageNumberBlocks(QApplication::activeWindow(), module);
+    };
+    frmEinstellungen::setSubDialogs(sub);
+}
+
 } // namespace
 
 namespace ProgramParts {
@@ -197,6 +267,7 @@ void registerAll()
     AppHooks::setViewCreator(Kategorie::Cover,
                              [](QWidget *parent) -> CategoryView * { return new ctlCover(parent); });
     registerLookupListDialogs();
+    registerWizards();
 }
 
 } // namespace ProgramParts

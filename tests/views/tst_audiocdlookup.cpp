@@ -98,7 +98,7 @@ private Q_SLOTS:
         dialogs = ScriptedDialogs();
         toc = Toc;
         events.clear();
-        ctlAudio::setNewEntryWizard([](qint16 &option) {
+        ctlAudio::setNewEntryWizard([](qint16 &option, bool &, qint16 &) {
             option = 2;
             return true;
         });

@@ -606,6 +606,54 @@ private Q_SLOTS:
                  QStringLiteral("-"));
     }
 
+    // The cover-link wizard's answer: an existing cover for the selected
+    // rows, a new one (asked of the host) for the panel's entry.
+    void coverLinkWizardLinksRowsOrPanel()
+    {
+        QVERIFY(CommonFixture::exec(
+            g_conMainDB, {QStringLiteral("INSERT INTO tblCover (ID, Name) VALUES (77, 'Arrival'), "
+                                         "(78, 'Fresh')")}));
+        QStringList asked;
+        ctlAudio::setCoverLinkWizard([&asked](const QString &kategorie, const QString &typ,
+                                              QString &name, QString &id, qint32 &option) {
+            asked << kategorie + QLatin1Char('/') + typ;
+            if (asked.size() == 1) {
+                option = 1;
+                id = QStringLiteral("77");
+                name = QStringLiteral("Arrival");
+            } else {
+                option = 2;
+            }
+            return asked.size() < 3;
+        });
+        open();
+        connect(view.get(), &CategoryView::CreateCover, this,
+                [](QString &kategorie, QString &typ, QString &id, QString &, bool &ok) {
+                    ok = kategorie == QLatin1String("Audio") && typ == QLatin1String("CD");
+                    id = QStringLiteral("78");
+                });
+        selectRowOf(QStringLiteral("2"));
+        selectRows({QStringLiteral("1"), QStringLiteral("3")});
+        view->ShowCoverVerknüpfung(false);
+        QCOMPARE(fixture->cell(
+                     QStringLiteral("SELECT GROUP_CONCAT(ID || ':' || IFNULL(nCover, '-'), ',') "
+                                    "FROM (SELECT ID, nCover FROM tblAudioMain ORDER BY ID)")),
+                 QStringLiteral("1:77,2:-,3:-,4:-"));
+        // A new cover for the panel's entry: linked when the entry is saved.
+        selectRowOf(QStringLiteral("4"));
+        view->ShowCoverVerknüpfung(true);
+        QVERIFY(view->dataChanged());
+        view->SaveChanges();
+        QCOMPARE(fixture->cell(QStringLiteral("SELECT nCover FROM tblAudioMain WHERE ID = 4")),
+                 QStringLiteral("78"));
+        // Cancelled: nothing changes.
+        selectRowOf(QStringLiteral("1"));
+        view->ShowCoverVerknüpfung(true);
+        QVERIFY(!view->dataChanged());
+        QCOMPARE(asked, (QStringList{"Audio/CD", "Audio/CD", "Audio/CD"}));
+        ctlAudio::setCoverLinkWizard({});
+    }
+
     void previewCoverTakesJpgAndGifOnly()
     {
         open();

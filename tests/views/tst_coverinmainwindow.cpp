@@ -1,12 +1,15 @@
 #include "app/apptestsupport.h"
 
 #include "app/frmtavlin.h"
+#include "app/programparts.h"
 #include "common/directreads.h"
 #include "views/audio/ctlaudio.h"
 #include "views/categorykeys.h"
 #include "views/cover/ctlcover.h"
 #include "views/cover/frmcoveransicht.h"
+#include "wizards/frmcovereintrag.h"
 
+#include <QComboBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -47,21 +50,35 @@ private Q_SLOTS:
         AppHooks::setViewCreator(Kategorie::Cover, [](QWidget *parent) -> CategoryView * {
             return new ctlCover(parent);
         });
-        // The wizard: a CD cover of category Audio named as asked.
-        ctlCover::setNewCoverWizard([](QWidget *, NewCoverChoice &c) {
-            c.option = 1;
-            if (c.name.isEmpty())
-                c.name = QStringLiteral("Zeta");
-            c.typId = GetDBValueDirect(
-                          QStringLiteral("SELECT ID FROM tblCoverTyp WHERE CoverTyp = 'CD'"),
-                          QString(), DB_MAIN)
-                          .toInt();
-            c.kategorieId = GetDBValueDirect(
-                                QStringLiteral("SELECT ID FROM tblCoverKategorie WHERE Kategorie "
-                                               "= 'Audio'"),
-                                QString(), DB_MAIN)
-                                .toInt();
-            return true;
+        // The program's own wizard; the user fills its details page.
+        ProgramParts::registerAll();
+        int wizards = 0;
+        WizardFrame::setModalRunner([&wizards](WizardFrame *d) {
+            ++wizards;
+            auto *c = qobject_cast<frmCoverEintrag *>(d);
+            QVERIFY(c);
+            for (int guard = 0; guard < 5 && d->visiblePage() != WizardFrame::Page::Closed;
+                 ++guard) {
+                switch (d->visiblePage()) {
+                case WizardFrame::Page::Step1:
+                    d->cmdStep1_Weiter_Click();
+                    break;
+                case WizardFrame::Page::Step2:
+                    if (c->txtStep2_CoverName->text().isEmpty())
+                        c->txtStep2_CoverName->setText(QStringLiteral("Zeta"));
+                    if (c->cboStep2_Kategorie->currentIndex() < 0)
+                        c->cboStep2_Kategorie->setCurrentIndex(
+                            c->cboStep2_Kategorie->findText(QStringLiteral("Audio")));
+                    if (c->cboStep2_CoverTyp->currentIndex() < 0)
+                        c->cboStep2_CoverTyp->setCurrentIndex(
+                            c->cboStep2_CoverTyp->findText(QStringLiteral("CD")));
+                    d->cmdStep2_Weiter_Click();
+                    break;
+                default:
+                    d->cmdStep3_Fertigstellen_Click();
+                    break;
+                }
+            }
         });
 
         frmTavlin w;
@@ -127,7 +144,9 @@ private Q_SLOTS:
         QCOMPARE(GetDBValueDirect(QStringLiteral("SELECT Name FROM tblCover WHERE ID = ?"),
                                   QString(), DB_MAIN, {id}),
                  QStringLiteral("Waterloo"));
+        QCOMPARE(wizards, 2);
         q.finish();
+        WizardFrame::setModalRunner({});
         ctlCover::setNewCoverWizard({});
         w.close();
     }

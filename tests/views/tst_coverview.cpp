@@ -5,13 +5,16 @@
 #include "views/cover/ctlcover.h"
 #include "views/cover/frmcoveransicht.h"
 
+#include "app/windows/busycoverwindow.h"
 #include "app/windows/progresswindow.h"
+#include "controls/twips.h"
 
 #include <QApplication>
 #include <QLabel>
-#include <QPushButton>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
 
@@ -595,6 +598,73 @@ private Q_SLOTS:
         // Another row closes the viewer.
         select(QStringLiteral("2"));
         QVERIFY(!view->viewer());
+    }
+
+    // The viewer's bars have eleven fixed positions: a zoomed picture
+    // larger than the area starts at the top-left corner, position 10
+    // brings its right or bottom edge to the area's edge; a fitted picture
+    // needs no bar.
+    void viewerScrollsInTenSteps()
+    {
+        frmCoverAnsicht viewer;
+        viewer.resize(800, 700);
+        viewer.show();
+        QImage big(1600, 1200, QImage::Format_RGB32);
+        big.fill(Qt::blue);
+        ErrPair err;
+        QVERIFY(viewer.SetCover(big, QStringLiteral("JPG"), 10, QStringLiteral("Big"), err));
+        QVERIFY(!viewer.hScroll()->isEnabled() && !viewer.vScroll()->isEnabled());
+        viewer.SetZoom(100);
+        QVERIFY(viewer.hScroll()->isEnabled() && viewer.vScroll()->isEnabled());
+        QCOMPARE(viewer.hScroll()->maximum(), 10);
+        QCOMPARE(viewer.hScroll()->pageStep(), 2);
+        QCOMPARE(viewer.picturePosition(), QPoint(0, 0));
+        const QSize area = viewer.visibleArea();
+        viewer.hScroll()->setValue(10);
+        QCOMPARE(viewer.picturePosition().x(), area.width() - 1600);
+        viewer.hScroll()->setValue(5);
+        QCOMPARE(viewer.picturePosition().x(), -(1600 - area.width()) * 5 / 10);
+        viewer.vScroll()->setValue(10);
+        QCOMPARE(viewer.picturePosition().y(), area.height() - 1200);
+        // Zoom 25 %: 400 x 300 fits; the bars go off and the picture is back.
+        viewer.SetZoom(25);
+        QVERIFY(!viewer.hScroll()->isEnabled() && !viewer.vScroll()->isEnabled());
+        QCOMPARE(viewer.hScroll()->value(), 0);
+        QCOMPARE(viewer.picturePosition(), QPoint(0, 0));
+    }
+
+    // Loading an entry steps the busy window through its four texts and
+    // closes it; the grid hides the key, sizes its columns and names the
+    // top row in its scroll tip.
+    void busyWindowColumnsAndScrollTip()
+    {
+        struct BusyWatch : QObject
+        {
+            QStringList seen;
+            bool eventFilter(QObject *o, QEvent *e) override
+            {
+                if (auto *w = qobject_cast<frmAnimationCoverLaden *>(o);
+                    w && e->type() == QEvent::Hide)
+                    seen << w->lblWarten->text() + QLatin1Char('|') +
+                                QString::number(w->prgStatus->value());
+                return false;
+            }
+        } watch;
+        qApp->installEventFilter(&watch);
+        open();
+        select(QStringLiteral("2"));
+        qApp->removeEventFilter(&watch);
+        QVERIFY(!watch.seen.isEmpty());
+        QCOMPARE(watch.seen.last(), QStringLiteral("Bitte warten ...|4"));
+        QVERIFY(!frmAnimationCoverLaden::loadedInstance());
+
+        QTableView *grid = view->grid();
+        QVERIFY(grid->isColumnHidden(0));
+        // At least their design widths; wider where the header text needs it.
+        QVERIFY(grid->columnWidth(2) >= Twips::toPixels(920));
+        QVERIFY(grid->columnWidth(3) >= Twips::toPixels(860));
+        QVERIFY(grid->columnWidth(1) > grid->columnWidth(2));
+        QCOMPARE(view->scrollTipText(2), QStringLiteral("Datensatz 2: Matrix"));
     }
 };
 

@@ -1415,9 +1415,13 @@ bool ctlAudio::CreateNew(qint16 intNewOption, NewEntryRequest &)
     returnToWholeCategory();
     qint16 option = intNewOption;
     bool finished = true;
-    if (wizardHook())
-        finished = wizardHook()(option);
-    else if (option == 0)
+    if (wizardHook()) {
+        bool direct = m_cdDirectInsert;
+        qint16 block = m_cdNumberBlockID;
+        finished = wizardHook()(option, direct, block);
+        if (finished)
+            setAudioCDChoice(direct, block);
+    } else if (option == 0)
         option = 1;
     if (finished) {
         ErrPair err;

@@ -39,10 +39,21 @@ public:
     ~ctlAudio() override;
 
     // The new-entry wizard: gets the preset option and hands back the
-    // chosen one (1 empty entry, 2 audio CD, 3 folder scan); false when
-    // cancelled. Unset: an empty entry, or the preset option.
-    using NewEntryWizard = std::function<bool(qint16 &intNewOption)>;
+    // chosen one (1 empty entry, 2 audio CD, 3 folder scan), for an audio
+    // CD whether its data are typed in and the number block of its CD
+    // number (both come in as the view holds them); false when cancelled.
+    // Unset: an empty entry, or the preset option.
+    using NewEntryWizard = std::function<bool(qint16 &intNewOption, bool &blnDirectDataInsert,
+                                              qint16 &intNumberBlockID)>;
     static void setNewEntryWizard(NewEntryWizard wizard);
+    // The cover-link wizard: category and type of the covers it offers; it
+    // hands back the cover's name and ID for an existing cover (option 1)
+    // or option 2 for a new one; false when cancelled. Unset: the command
+    // to link a cover is off.
+    using CoverLinkWizard =
+        std::function<bool(const QString &strKategorie, const QString &strCoverTyp,
+                           QString &strCoverName, QString &strCoverID, qint32 &intCoverLinkOption)>;
+    static void setCoverLinkWizard(CoverLinkWizard wizard);
 
     // The view's file dialogs: open (save false) or save; returns the chosen
     // path, "" for a cancel. Unset: QFileDialog.
@@ -129,6 +140,9 @@ public:
     void mnuAudioTagWriteBack_Click();
     void CreatePlayList();
     void SetOrDeleteCoverLink(bool blnSet, const QString &strCoverID);
+    // Links the panel's entry (blnFromDetails) or the selected rows to the
+    // cover the cover-link wizard gives.
+    void ShowCoverVerknüpfung(bool blnFromDetails);
     // The preview cover of the current entry.
     bool AddVorschaucover(const QString &strFilePath, bool blnSkipSizeWarning, ErrPair &err);
     void DeleteVorschaucover();

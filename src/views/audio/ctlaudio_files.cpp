@@ -86,6 +86,12 @@ ctlAudio::FileDialog &fileDialogHook()
     return hook;
 }
 
+ctlAudio::CoverLinkWizard &coverLinkWizardHook()
+{
+    static ctlAudio::CoverLinkWizard hook;
+    return hook;
+}
+
 ctlAudio::BatchWizard &batchWizardHook()
 {
     static ctlAudio::BatchWizard hook;
@@ -231,7 +237,6 @@ void ctlAudio::buildFileMenus()
                               QStringLiteral("Eintrag mit Cover verknüpfen"));
     mnuAudioCoverDelete = action(mnuAudioCoverFunktionen, "mnuAudioCoverDelete",
                                  QStringLiteral("Coververknüpfung löschen"));
-    // The cover-link wizard comes with the cover work.
     mnuAudioCoverAdd->setEnabled(false);
     mnuAudioFastOrder =
         submenu(mnuAudio, "mnuAudioFastOrder", QStringLiteral("Kauf-/ Leihoptionen"));
@@ -273,6 +278,7 @@ void ctlAudio::EnableFileMenue(bool hasRows)
     mnuAudioTagWriteBack->setEnabled(hasRows && tagMedium);
     mnuAudioWinAmpAdd2Playlist->setEnabled(hasRows && g_objUser && g_objUser->UseWinAmp4Audio());
     mnuAudioCoverNav->setEnabled(hasRows && !m_rec.nCover.isEmpty());
+    mnuAudioCoverAdd->setEnabled(hasRows && bool(coverLinkWizardHook()));
     mnuAudioVerleihVerleihen->setEnabled(hasRows);
     mnuAudioVerleihZurück->setEnabled(hasRows);
 }
@@ -292,6 +298,8 @@ void ctlAudio::connectFileHandlers()
             [this] { mnuAudioFileFunctionsNav2Folder_Click(); });
     connect(mnuAudioCoverDelete, &QAction::triggered, this,
             [this] { SetOrDeleteCoverLink(false, QString()); });
+    connect(mnuAudioCoverAdd, &QAction::triggered, this, [this] { ShowCoverVerknüpfung(false); });
+    connect(mnuCoverAdd, &QAction::triggered, this, [this] { ShowCoverVerknüpfung(true); });
     connect(mnuAudioCoverNav, &QAction::triggered, this, [this] {
         pump();
         SaveChanges();
@@ -346,8 +354,7 @@ void ctlAudio::ShowCoverlinkMenue(const QPoint &globalPos)
         return;
     }
     mnuCoverNav->setEnabled(true);
-    // The cover-link wizard comes with the cover work.
-    mnuCoverAdd->setEnabled(false);
+    mnuCoverAdd->setEnabled(bool(coverLinkWizardHook()));
     mnuCoverDelete->setEnabled(true);
     const bool active = !g_objUser || g_objUser->CoverModuleIsActive();
     if ((linked || !mblnDetailsDisabled) && !mblnMultiChange) {
@@ -355,14 +362,60 @@ void ctlAudio::ShowCoverlinkMenue(const QPoint &globalPos)
             mnuCoverNav->setEnabled(false);
             mnuCoverDelete->setEnabled(false);
         }
-        if (m_rec.Schreibgeschützt)
+        if (m_rec.Schreibgeschützt) {
+            mnuCoverAdd->setEnabled(false);
             mnuCoverDelete->setEnabled(false);
+        }
         if (active)
             mnuCover->popup(globalPos);
     } else if (mblnMultiChange && !m_rec.Schreibgeschützt) {
         mnuCoverNav->setEnabled(false);
         if (active)
             mnuCover->popup(globalPos);
+    }
+}
+
+void ctlAudio::setCoverLinkWizard(CoverLinkWizard wizard)
+{
+    coverLinkWizardHook() = std::move(wizard);
+}
+
+void ctlAudio::ShowCoverVerknüpfung(bool blnFromDetails)
+{
+    const CoverLinkWizard &wizard = coverLinkWizardHook();
+    if (!wizard)
+        return;
+    QString name;
+    QString id;
+    qint32 option = 0;
+    if (!wizard(QStringLiteral("Audio"), QStringLiteral("CD"), name, id, option))
+        return;
+    if (option == 2) {
+        QString kategorie = QStringLiteral("Audio");
+        QString typ = QStringLiteral("CD");
+        name = markedValue(ma2_strAlbum);
+        bool successful = false;
+        emit CreateCover(kategorie, typ, id, name, successful);
+        if (!successful)
+            return;
+    } else if (option != 1) {
+        Krondel::logError(
+            12345,
+            Krondel::errorText(GetString(57829, QStringLiteral("NoOption wurde im "
+                                                               "CoverVerknüpfungs-Assistenten "
+                                                               "zurückgegeben!")),
+                               QStringLiteral("ctlAudio"), QStringLiteral("Sub"),
+                               QStringLiteral("ShowCoverVerknüpfung")));
+        return;
+    }
+    if (blnFromDetails) {
+        m_rec.nCover = id;
+        m_rec.CoverName = name;
+        lblCovereintrag->setText(name);
+        mblnDataChanged = true;
+        LogMultiChangings(SlotCover, id);
+    } else {
+        SetOrDeleteCoverLink(true, id);
     }
 }
 

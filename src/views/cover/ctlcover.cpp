@@ -1,12 +1,14 @@
 #include "views/cover/ctlcover.h"
 
-#include "platform/appfolders.h"
+#include "app/windows/busycoverwindow.h"
 #include "app/windows/progresswindow.h"
 #include "common/directreads.h"
 #include "common/systembeep.h"
 #include "controls/ctlorvane.h"
+#include "controls/twips.h"
 #include "db/dbconnection.h"
 #include "db/dberror.h"
+#include "platform/appfolders.h"
 #include "platform/services.h"
 #include "printing/cover/coverprint.h"
 #include "settings/user.h"
@@ -18,9 +20,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
-#include <QProgressBar>
-#include <QRegularExpression>
-#include <QSignalBlocker>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -38,13 +37,18 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QProgressBar>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryFile>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 using Icon = MessageService::Icon;
@@ -436,6 +440,32 @@ void ctlCover::buildPanel()
         clickSide(Front);
         openViewer();
     });
+    // While the user drags the scroll box, the tip names the row at the top.
+    connect(m_grid->verticalScrollBar(), &QScrollBar::sliderMoved, this, [this] {
+        const int row = m_grid->rowAt(0) + 1;
+        if (row < 1)
+            return;
+        m_scrollTip = scrollTipText(row);
+        QToolTip::showText(QCursor::pos(), m_scrollTip, m_grid);
+    });
+}
+
+QString ctlCover::scrollTipText(qint32 row) const
+{
+    return GetString(50100, QStringLiteral("Datensatz ")) + QString::number(row) +
+           QStringLiteral(": ") + m_model->text(row - 1, 1);
+}
+
+void ctlCover::setGridColumnWidths()
+{
+    // The name column reaches to where the format details sit on the page
+    // (their width and margin from its right edge), then type and category.
+    m_grid->setColumnHidden(0, true);
+    const int nameWidth = m_detailsArea->width() - Twips::toPixels(2220 + 90);
+    if (nameWidth > 0)
+        m_grid->setColumnWidth(1, nameWidth);
+    m_grid->setColumnWidth(2, Twips::toPixels(920));
+    m_grid->setColumnWidth(3, Twips::toPixels(860));
 }
 
 void ctlCover::buildMenus()
@@ -648,6 +678,7 @@ bool ctlCover::initGrid(const QString &statement, const QVariantList &values, Er
         m_initialised = true;
     }
     pump();
+    setGridColumnWidths();
     fitHeaders();
     if (!blnDoNotUseBaseSort) {
         mlngSortCol = 1;
@@ -747,10 +778,30 @@ bool ctlCover::loadEntry(const QString &strID, ErrPair &err)
     if (Rows() < 2)
         return true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    // The busy window, not during a cover search: it steps on as the sides
+    // and then the disc images are read.
+    QPointer<frmAnimationCoverLaden> busy;
+    if (!mblnSearchRunning) {
+        busy = frmAnimationCoverLaden::instance(window());
+        busy->show();
+    }
+    auto step = [&busy](int value, int number, const QString &text) {
+        if (!busy)
+            return;
+        busy->lblWarten->setText(GetString(number, text));
+        busy->prgStatus->setValue(value);
+    };
     CoverEntry entry;
     QList<DiscImage> discs;
-    bool ok = CoverStore::load(strID, entry, err) && CoverStore::discs(strID, discs, err);
+    step(1, 50101, QStringLiteral("Bitte warten "));
+    bool ok = CoverStore::load(strID, entry, err);
+    step(2, 50102, QStringLiteral("Bitte warten ."));
+    step(3, 50103, QStringLiteral("Bitte warten .."));
+    step(4, 50104, QStringLiteral("Bitte warten ..."));
+    ok = ok && CoverStore::discs(strID, discs, err);
     QApplication::restoreOverrideCursor();
+    if (busy)
+        busy->unload();
     if (!ok) {
         if (connectionLost(err)) {
             logFailure(err, QStringLiteral("Function"), QStringLiteral("LoadCurrentData"));

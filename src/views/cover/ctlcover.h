@@ -124,6 +124,10 @@ public:
     const LookupList &coverTypen() const { return ma2_strCoverTypen; }
     const LookupList &coverKategorien() const { return ma2_strCoverKategorien; }
     frmCoverAnsicht *viewer() const { return objCoverAnsicht; }
+    // The grid's scroll tip for a row (1 the first data row), and the last
+    // one shown.
+    QString scrollTipText(qint32 row) const;
+    QString lastScrollTip() const { return m_scrollTip; }
     QMenu *gridMenu() const { return mnuCoverGrid; }
     QMenu *sideMenu() const { return mnuCover; }
     QMenu *discMenu() const { return mnuCoverCD; }
@@ -235,6 +239,8 @@ private:
     bool mblnDetailsVisible = true;
     bool mblnIsSaving = false;
     bool mblnSearchRunning = false;
+    QString m_scrollTip;
+    void setGridColumnWidths();
     bool mblnAbortRequested = false;
     bool mblnMirelleDebugMode = false;
     bool m_initialised = false;

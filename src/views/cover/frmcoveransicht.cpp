@@ -7,12 +7,14 @@
 #include "views/cover/coverlogic.h"
 
 #include <QFrame>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
@@ -95,9 +97,27 @@ frmCoverAnsicht::frmCoverAnsicht(QWidget *parent) : QMainWindow(parent, Qt::Wind
     picCover->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     fraScroll->setWidget(picCover);
     fraScroll->setWidgetResizable(false);
+    fraScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    fraScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The picture is fitted to the visible area whenever that changes size.
     fraScroll->viewport()->installEventFilter(this);
-    layout->addWidget(fraScroll, 1);
+    HScroll = new QScrollBar(Qt::Horizontal, central);
+    VScroll = new QScrollBar(Qt::Vertical, central);
+    for (QScrollBar *bar : {HScroll, VScroll}) {
+        bar->setRange(0, 10);
+        bar->setPageStep(2);
+        bar->setSingleStep(1);
+        bar->setEnabled(false);
+        connect(bar, &QScrollBar::valueChanged, this, [this] { scrollTo(); });
+    }
+    HScroll->setObjectName(QStringLiteral("HScroll"));
+    VScroll->setObjectName(QStringLiteral("VScroll"));
+    auto *area = new QGridLayout;
+    area->setSpacing(0);
+    area->addWidget(fraScroll, 0, 0);
+    area->addWidget(VScroll, 0, 1);
+    area->addWidget(HScroll, 1, 0);
+    layout->addLayout(area, 1);
     setCentralWidget(central);
 
     pnlDateiformat = new QLabel(this);
@@ -147,6 +167,7 @@ bool frmCoverAnsicht::SetCover(const QImage &picture, const QString &strFileType
         picCover->clear();
         picCover->resize(0, 0);
         pnlZoom->setText(GetString(52, QStringLiteral("Zoom: 0%")));
+        resetScrollBars();
     }
     pnlDateiformat->setText(GetString(53, QStringLiteral("Dateiformat : ")) + strFileType);
     pnlAufloesung->setText(resolutionText());
@@ -189,6 +210,48 @@ void frmCoverAnsicht::SetZoom(int intZoom)
     picCover->resize(natural);
     pnlZoom->setText(GetString(51, QStringLiteral("Zoom: ")) + QString::number(intZoom) +
                      QLatin1Char('%'));
+    resetScrollBars();
+}
+
+QPoint frmCoverAnsicht::picturePosition() const
+{
+    return picCover->pos();
+}
+
+QSize frmCoverAnsicht::visibleArea() const
+{
+    return fraScroll->viewport()->size();
+}
+
+void frmCoverAnsicht::resetScrollBars()
+{
+    // Each new picture or zoom starts at the top-left corner.
+    const QSize box = picCover->size();
+    const QSize frame = fraScroll->viewport()->size();
+    {
+        const QSignalBlocker h(HScroll);
+        const QSignalBlocker v(VScroll);
+        HScroll->setValue(0);
+        VScroll->setValue(0);
+    }
+    HScroll->setEnabled(box.width() > frame.width());
+    VScroll->setEnabled(box.height() > frame.height());
+    scrollTo();
+}
+
+void frmCoverAnsicht::scrollTo()
+{
+    // Position p of 10 moves the picture by p tenths of what it overhangs.
+    const QSize box = picCover->size();
+    const QSize frame = fraScroll->viewport()->size();
+    const int left = HScroll->isEnabled()
+                         ? -((box.width() - frame.width()) * HScroll->value()) / HScroll->maximum()
+                         : 0;
+    const int top = VScroll->isEnabled()
+                        ? -((box.height() - frame.height()) * VScroll->value()) / VScroll->maximum()
+                        : 0;
+    fraScroll->horizontalScrollBar()->setValue(-left);
+    fraScroll->verticalScrollBar()->setValue(-top);
 }
 
 void frmCoverAnsicht::StretchPicture()
@@ -210,6 +273,7 @@ void frmCoverAnsicht::StretchPicture()
     picCover->resize(painted);
     pnlZoom->setText(GetString(51, QStringLiteral("Zoom: ")) + QString::number(fit.zoomPercent) +
                      QLatin1Char('%'));
+    resetScrollBars();
 }
 
 void frmCoverAnsicht::EnableCoverFunctions(bool blnEnabled)

@@ -8,6 +8,7 @@
 class QAction;
 class QLabel;
 class QScrollArea;
+class QScrollBar;
 class QToolBar;
 class QToolButton;
 
@@ -37,6 +38,11 @@ public:
     QString caption() const;
     QSize paintedSize() const;
     const QImage &picture() const { return mpicCover; }
+    QScrollBar *hScroll() const { return HScroll; }
+    QScrollBar *vScroll() const { return VScroll; }
+    // The picture's top-left corner inside the visible area (0 or less).
+    QPoint picturePosition() const;
+    QSize visibleArea() const;
 
     QAction *mnuDateiSaveAs = nullptr;
     QAction *mnuDateiCoverUpload = nullptr;
@@ -72,6 +78,13 @@ private:
     bool m_uploadOffered = true;
     QLabel *lblCovername = nullptr;
     QScrollArea *fraScroll = nullptr;
+    // The two bars of the visible area: eleven fixed positions (0 the
+    // top-left corner, 10 the right or bottom edge), enabled only while the
+    // picture is larger than the area.
+    QScrollBar *HScroll = nullptr;
+    QScrollBar *VScroll = nullptr;
+    void resetScrollBars();
+    void scrollTo();
     QLabel *picCover = nullptr;
     QLabel *pnlDateiformat = nullptr;
     QLabel *pnlAufloesung = nullptr;
