@@ -167,12 +167,14 @@ bool ctlVideo::MakeMultiChangeSettings(ErrPair &err)
         return false;
     // The selection is taken before a pending edit is saved: the save reads
     // the grid again and selects its entry alone.
-    QList<int> rows;
-    for (const QString &id : selectedIDs())
-        rows << m_model->rowOfId(id);
-    std::sort(rows.begin(), rows.end());
+    const QStringList selected = selectedIDs();
     if (mblnDataChanged && !saveCurrentEntry())
         return false;
+    // Top to bottom, as the grid lists them.
+    QList<int> rows;
+    for (const QString &id : selected)
+        rows << m_model->rowOfId(id);
+    std::sort(rows.begin(), rows.end());
     if (m_rec.Schreibgeschützt) {
         mnuCoverAdd->setEnabled(false);
         mnuCoverDelete->setEnabled(false);
