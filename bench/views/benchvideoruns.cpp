@@ -105,8 +105,8 @@ int main(int argc, char **argv)
                            view.model()->index(selected - 1, view.model()->columnCount() - 1)),
             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     };
-    std::printf("catalogue: %d entries, %d selected; resident %.1f MB\n", view.Rows() - 1,
-                selected, residentMB());
+    std::printf("catalogue: %d entries, %d selected; resident %.1f MB\n", view.Rows() - 1, selected,
+                residentMB());
 
     // Multi-change: genre and ownership status of every selected entry.
     selectFirst();
@@ -141,8 +141,8 @@ int main(int argc, char **argv)
     t.restart();
     view.ShowVerleihManager(false);
     const double lend = t.nsecsElapsed() / 1e6;
-    std::printf("%-46s %9.1f ms  (%.3f ms per entry; %lld entries lent)\n",
-                "lending from the grid", lend, lend / selected,
+    std::printf("%-46s %9.1f ms  (%.3f ms per entry; %lld entries lent)\n", "lending from the grid",
+                lend, lend / selected,
                 count(QStringLiteral("nVerliehen = (SELECT ID FROM tblLeiher WHERE Person = "
                                      "'Benchmark-Leiher')")));
     selectFirst();

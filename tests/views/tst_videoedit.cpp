@@ -11,10 +11,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
-#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
 
@@ -51,7 +51,10 @@ private:
 class DeletingPump : public EventPump
 {
 public:
-    DeletingPump(int after, QString id) : m_prefix(QString::number(after) + QLatin1Char(' ')), m_id(std::move(id)) {}
+    DeletingPump(int after, QString id)
+        : m_prefix(QString::number(after) + QLatin1Char(' ')), m_id(std::move(id))
+    {
+    }
     void processEvents() override
     {
         for (QWidget *w : QApplication::topLevelWidgets()) {
@@ -125,8 +128,8 @@ private:
     QStringList bidirections;
     QStringList statusTexts;
 
-    void open(const QString &statement = QStringLiteral(
-                  "SELECT ID, Filmtitel, Medium FROM VideoMain ORDER BY ID"))
+    void open(const QString &statement =
+                  QStringLiteral("SELECT ID, Filmtitel, Medium FROM VideoMain ORDER BY ID"))
     {
         view.reset(new ctlVideo);
         view->resize(1000, 760);
@@ -151,9 +154,9 @@ private:
         view->grid()->selectionModel()->clearSelection();
         for (const QString &id : ids) {
             const int r = view->model()->rowOfId(id);
-            view->grid()->selectionModel()->select(
-                view->model()->index(r, 0),
-                QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            view->grid()->selectionModel()->select(view->model()->index(r, 0),
+                                                   QItemSelectionModel::Select |
+                                                       QItemSelectionModel::Rows);
         }
     }
 
@@ -216,14 +219,21 @@ private Q_SLOTS:
         QTest::addColumn<int>("filmNr");
         QTest::addColumn<QString>("status");
         QTest::addColumn<bool>("blockMessage");
-        QTest::newRow("empty entry, numbers on") << 1 << true << "" << false << -1 << 0 << "<none>" << false;
-        QTest::newRow("disc, highest plus one") << 2 << true << "" << false << -1 << 10 << "1" << false;
-        QTest::newRow("disc, empty catalogue") << 2 << true << "" << true << -1 << 1 << "1" << false;
-        QTest::newRow("disc, fresh block") << 2 << true << "100-199" << false << -1 << 100 << "1" << false;
-        QTest::newRow("disc, block in use") << 2 << true << "5-20" << false << -1 << 10 << "1" << false;
-        QTest::newRow("disc, exhausted block") << 2 << true << "7-9" << false << -1 << 0 << "1" << true;
+        QTest::newRow("empty entry, numbers on")
+            << 1 << true << "" << false << -1 << 0 << "<none>" << false;
+        QTest::newRow("disc, highest plus one")
+            << 2 << true << "" << false << -1 << 10 << "1" << false;
+        QTest::newRow("disc, empty catalogue")
+            << 2 << true << "" << true << -1 << 1 << "1" << false;
+        QTest::newRow("disc, fresh block")
+            << 2 << true << "100-199" << false << -1 << 100 << "1" << false;
+        QTest::newRow("disc, block in use")
+            << 2 << true << "5-20" << false << -1 << 10 << "1" << false;
+        QTest::newRow("disc, exhausted block")
+            << 2 << true << "7-9" << false << -1 << 0 << "1" << true;
         QTest::newRow("disc, numbers off") << 2 << false << "" << false << -1 << 0 << "1" << false;
-        QTest::newRow("archive hand-over with status") << 2 << true << "" << false << 2 << 10 << "2" << false;
+        QTest::newRow("archive hand-over with status")
+            << 2 << true << "" << false << 2 << 10 << "2" << false;
     }
     void createNew()
     {
@@ -337,12 +347,12 @@ private Q_SLOTS:
             return true;
         });
         QList<QVariantList> lookups;
-        ctlVideo::setDvdLookupStep([&](ctlVideo &v, bool newSearch, qint32 archiveID,
-                                       const QString &title) {
-            lookups << QVariantList{newSearch, archiveID, title};
-            v.txtTitel->setText(QStringLiteral("Aliens"));
-            return true;
-        });
+        ctlVideo::setDvdLookupStep(
+            [&](ctlVideo &v, bool newSearch, qint32 archiveID, const QString &title) {
+                lookups << QVariantList{newSearch, archiveID, title};
+                v.txtTitel->setText(QStringLiteral("Aliens"));
+                return true;
+            });
         open();
         QStringList asked;
         connect(view.get(), &CategoryView::CreateCover, this,
@@ -384,26 +394,49 @@ private Q_SLOTS:
     void multiChangeFields_data()
     {
         QTest::addColumn<QString>("field");
-        QTest::addColumn<QString>("action"); // untouched, clear, value
+        QTest::addColumn<QString>("action");   // untouched, clear, value
         QTest::addColumn<QString>("writable"); // Alien afterwards
         QTest::addColumn<QString>("writableBrazil");
         QTest::addColumn<QString>("protectedRow"); // Casablanca afterwards
         const QString genre = QStringLiteral(
             "SELECT IFNULL((SELECT VideoGenre FROM tblVideoGenre WHERE ID = nVideoGenre), '-') "
             "FROM tblVideoMain WHERE ID = %1");
-        QTest::newRow("genre untouched") << genre << "untouched" << "Weltraumhorror" << "Ärztedrama" << "Ärztedrama";
-        QTest::newRow("genre cleared") << genre << "clear" << "-" << "-" << "Ärztedrama";
-        QTest::newRow("genre value") << genre << "value" << "Western" << "Western" << "Ärztedrama";
+        QTest::newRow("genre untouched") << genre << "untouched"
+                                         << "Weltraumhorror"
+                                         << "Ärztedrama"
+                                         << "Ärztedrama";
+        QTest::newRow("genre cleared") << genre << "clear"
+                                       << "-"
+                                       << "-"
+                                       << "Ärztedrama";
+        QTest::newRow("genre value") << genre << "value"
+                                     << "Western"
+                                     << "Western"
+                                     << "Ärztedrama";
         const QString fsk = QStringLiteral(
             "SELECT IFNULL((SELECT FSK FROM tblFSK WHERE ID = nFSK), '-') FROM tblVideoMain "
             "WHERE ID = %1");
-        QTest::newRow("age rating untouched") << fsk << "untouched" << "-" << "-" << "-";
-        QTest::newRow("age rating cleared") << fsk << "clear" << "-" << "-" << "-";
-        QTest::newRow("age rating value") << fsk << "value" << "FSK-16" << "FSK-16" << "-";
-        const QString indexed =
-            QStringLiteral("SELECT Indiziert FROM tblVideoMain WHERE ID = %1");
-        QTest::newRow("index untouched") << indexed << "untouched" << "0" << "0" << "0";
-        QTest::newRow("index value") << indexed << "value" << "-1" << "-1" << "0";
+        QTest::newRow("age rating untouched") << fsk << "untouched"
+                                              << "-"
+                                              << "-"
+                                              << "-";
+        QTest::newRow("age rating cleared") << fsk << "clear"
+                                            << "-"
+                                            << "-"
+                                            << "-";
+        QTest::newRow("age rating value") << fsk << "value"
+                                          << "FSK-16"
+                                          << "FSK-16"
+                                          << "-";
+        const QString indexed = QStringLiteral("SELECT Indiziert FROM tblVideoMain WHERE ID = %1");
+        QTest::newRow("index untouched") << indexed << "untouched"
+                                         << "0"
+                                         << "0"
+                                         << "0";
+        QTest::newRow("index value") << indexed << "value"
+                                     << "-1"
+                                     << "-1"
+                                     << "0";
     }
     void multiChangeFields()
     {
@@ -474,8 +507,9 @@ private Q_SLOTS:
         view->MultiChange();
         view->cboGenre->setEditText(QStringLiteral("Western"));
         view->SaveChanges();
-        QCOMPARE(cell(QStringLiteral("SELECT IFNULL(nVideoGenre, '-') FROM tblVideoMain WHERE ID = 4")),
-                 QStringLiteral("-"));
+        QCOMPARE(
+            cell(QStringLiteral("SELECT IFNULL(nVideoGenre, '-') FROM tblVideoMain WHERE ID = 4")),
+            QStringLiteral("-"));
         QVERIFY(before != fixture->snapshot().join(u'\n')); // Alien took it
     }
 
@@ -485,7 +519,8 @@ private Q_SLOTS:
     {
         QVERIFY(exec(QStringLiteral("INSERT INTO tblVideoBildformat (IDVideo, IDBildformat) "
                                     "SELECT 2, ID FROM tblBildformat ORDER BY ID LIMIT 1")));
-        const QString own = cell(QStringLiteral("SELECT Bildformat FROM tblBildformat ORDER BY ID LIMIT 1"));
+        const QString own =
+            cell(QStringLiteral("SELECT Bildformat FROM tblBildformat ORDER BY ID LIMIT 1"));
         // Two discs: the format fields stay open.
         QVERIFY(exec(QStringLiteral("UPDATE tblVideoMain SET nMedium = (SELECT ID FROM tblMedium "
                                     "WHERE Medium = 'DVD') WHERE ID = 2")));
@@ -515,14 +550,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("second");
         QTest::addColumn<bool>("mixed");
-        QTest::newRow("same disc") << "DVD" << "dvd" << false;
-        QTest::newRow("two tapes") << "Video" << "Video" << false;
-        QTest::newRow("two discs") << "DVD" << "Blu-ray Disc" << false;
-        QTest::newRow("two files") << "Video-CD" << "DivX" << false;
-        QTest::newRow("disc and file") << "DVD" << "MKV" << true;
-        QTest::newRow("tape and disc") << "Video" << "DVD" << true;
-        QTest::newRow("none and disc") << "" << "DVD" << true;
-        QTest::newRow("two outside both groups") << "CD" << "LP" << true;
+        QTest::newRow("same disc") << "DVD"
+                                   << "dvd" << false;
+        QTest::newRow("two tapes") << "Video"
+                                   << "Video" << false;
+        QTest::newRow("two discs") << "DVD"
+                                   << "Blu-ray Disc" << false;
+        QTest::newRow("two files") << "Video-CD"
+                                   << "DivX" << false;
+        QTest::newRow("disc and file") << "DVD"
+                                       << "MKV" << true;
+        QTest::newRow("tape and disc") << "Video"
+                                       << "DVD" << true;
+        QTest::newRow("none and disc") << ""
+                                       << "DVD" << true;
+        QTest::newRow("two outside both groups") << "CD"
+                                                 << "LP" << true;
     }
     void mixedMedia()
     {
@@ -652,10 +695,11 @@ private Q_SLOTS:
             QCOMPARE(cell(QStringLiteral("SELECT nVerliehen FROM tblVideoMain WHERE ID = %1")
                               .arg(QLatin1String(id))),
                      bert);
-            QCOMPARE(cell(QStringLiteral("SELECT COUNT(*) FROM tblLeihhistorie WHERE nGeliehen = "
-                                         "%1 AND Kategorie = 'Video' AND Zurück = 0 AND nLeiher = %2")
-                              .arg(QLatin1String(id), bert)),
-                     QStringLiteral("1"));
+            QCOMPARE(
+                cell(QStringLiteral("SELECT COUNT(*) FROM tblLeihhistorie WHERE nGeliehen = "
+                                    "%1 AND Kategorie = 'Video' AND Zurück = 0 AND nLeiher = %2")
+                         .arg(QLatin1String(id), bert)),
+                QStringLiteral("1"));
         }
         QCOMPARE(bidirections, QStringList{"Verliehen"});
         QVERIFY(noProgressWindow());
@@ -677,11 +721,11 @@ private Q_SLOTS:
     void returnDialogPresets()
     {
         QStringList seen;
-        ctlVideo::setLendingDialogs({}, [&](std::unique_ptr<VerleihManager> &, const QString &who,
-                                            const QString &until) {
-            seen << who + QLatin1Char('|') + until;
-            return false;
-        });
+        ctlVideo::setLendingDialogs(
+            {}, [&](std::unique_ptr<VerleihManager> &, const QString &who, const QString &until) {
+                seen << who + QLatin1Char('|') + until;
+                return false;
+            });
         QVERIFY(exec(QStringLiteral("UPDATE tblVideoMain SET nVerliehen = 901 WHERE ID = 2")));
         QVERIFY(exec(QStringLiteral("UPDATE tblLeihhistorie SET Bis = '2026-03-01' WHERE "
                                     "Kategorie = 'Video'")));
@@ -832,8 +876,9 @@ private Q_SLOTS:
         selectRowOf(QStringLiteral("1"));
         fixture->messages->queueAnswer(Answer::No);
         view->SetOrDeleteCoverLink(false, QString());
-        QCOMPARE(fixture->messages->shown.last().text,
-                 QStringLiteral("Wollen Sie die Verknüpfung zum Cover \"Regal A\" wirklich löschen?"));
+        QCOMPARE(
+            fixture->messages->shown.last().text,
+            QStringLiteral("Wollen Sie die Verknüpfung zum Cover \"Regal A\" wirklich löschen?"));
         QCOMPARE(cell(QStringLiteral("SELECT COUNT(*) FROM tblVideoMain WHERE nCover = 77")),
                  QStringLiteral("4"));
         selectRows({"1", "2", "3"});
@@ -876,12 +921,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("medium");
         QTest::addColumn<QString>("type");
-        QTest::newRow("file") << "XviD" << "CD";
-        QTest::newRow("video CD") << "super video-cd" << "CD";
-        QTest::newRow("blu-ray lower case") << "blu-ray disc" << "DVD";
-        QTest::newRow("tape") << "Video" << "Video";
-        QTest::newRow("other") << "LP" << "";
-        QTest::newRow("none") << "" << "";
+        QTest::newRow("file") << "XviD"
+                              << "CD";
+        QTest::newRow("video CD") << "super video-cd"
+                                  << "CD";
+        QTest::newRow("blu-ray lower case") << "blu-ray disc"
+                                            << "DVD";
+        QTest::newRow("tape") << "Video"
+                              << "Video";
+        QTest::newRow("other") << "LP"
+                               << "";
+        QTest::newRow("none") << ""
+                              << "";
     }
     void coverTypes()
     {
@@ -918,10 +969,14 @@ private Q_SLOTS:
         QTest::addColumn<int>("which");
         QTest::addColumn<QString>("entry");
         QTest::addColumn<QString>("condition");
-        QTest::newRow("genre with apostrophe") << int(ctlVideo::QuickFilter::Genre) << "5" << "Genre = 'Rock''n''Roll'";
-        QTest::newRow("year bare") << int(ctlVideo::QuickFilter::Jahr) << "1" << "Jahr = 1979";
-        QTest::newRow("no age rating") << int(ctlVideo::QuickFilter::FSK) << "1" << "FSK = NULL";
-        QTest::newRow("no year") << int(ctlVideo::QuickFilter::Jahr) << "4" << "Jahr = NULL";
+        QTest::newRow("genre with apostrophe") << int(ctlVideo::QuickFilter::Genre) << "5"
+                                               << "Genre = 'Rock''n''Roll'";
+        QTest::newRow("year bare") << int(ctlVideo::QuickFilter::Jahr) << "1"
+                                   << "Jahr = 1979";
+        QTest::newRow("no age rating") << int(ctlVideo::QuickFilter::FSK) << "1"
+                                       << "FSK = NULL";
+        QTest::newRow("no year") << int(ctlVideo::QuickFilter::Jahr) << "4"
+                                 << "Jahr = NULL";
     }
     void quickFilters()
     {

@@ -293,7 +293,8 @@ void ctlVideo::ShowCoverVerknüpfung(bool blnFromDetails)
         ErrPair err;
         err.lngErrNo = 12345;
         err.strErrDescr = GetString(
-            55030, QStringLiteral("NoOption wurde im CoverVerknüpfungs-Assistenten zurückgegeben!"));
+            55030,
+            QStringLiteral("NoOption wurde im CoverVerknüpfungs-Assistenten zurückgegeben!"));
         logError(err, QStringLiteral("Sub"), QStringLiteral("ShowCoverVerknüpfung"));
         return;
     }
@@ -328,8 +329,9 @@ void ctlVideo::SetOrDeleteCoverLink(bool blnSetLink, const QString &strCoverID)
             ids.size() == 1
                 ? GetString(55031, QStringLiteral("Wollen Sie die Verknüpfung zum Cover \"")) +
                       m_rec.CoverName + GetString(55032, QStringLiteral("\" wirklich löschen?"))
-                : GetString(55033, QStringLiteral(
-                                       "Wollen Sie die Verknüpfung zu den Covern wirklich löschen?"));
+                : GetString(
+                      55033,
+                      QStringLiteral("Wollen Sie die Verknüpfung zu den Covern wirklich löschen?"));
         if (Services::messages().show(question, Icon::Question, Buttons::YesNo,
                                       QStringLiteral("Tavlin V2")) != Answer::Yes)
             return;

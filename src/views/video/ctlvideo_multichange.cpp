@@ -93,8 +93,8 @@ void ctlVideo::connectMultiChangeLogging()
             LogMultiChangings(MCKanaele, txtKanäle->text());
     });
     connect(chkIndiziert, &QCheckBox::clicked, this, [this] {
-        LogMultiChangings(MCIndiziert, chkIndiziert->isChecked() ? QStringLiteral("1")
-                                                                 : QStringLiteral("0"));
+        LogMultiChangings(MCIndiziert,
+                          chkIndiziert->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     });
     connect(chkSchreibschutz, &QCheckBox::clicked, this, [this] {
         LogMultiChangings(MCSchreibschutz, chkSchreibschutz->isChecked() ? QStringLiteral("1")
@@ -195,7 +195,8 @@ bool ctlVideo::MakeMultiChangeSettings(ErrPair &err)
 
     // The medium of each selected row, by the grid's medium column (its
     // displayed name; the statement ends with it).
-    const QString mediumColumn = VirtualColumnName(QStringLiteral("Medium"), QStringLiteral("Video"));
+    const QString mediumColumn =
+        VirtualColumnName(QStringLiteral("Medium"), QStringLiteral("Video"));
     const bool hasColumn = m_model->columns().contains(mediumColumn, Qt::CaseInsensitive);
     QStringList ids;
     bool mixed = false;
@@ -230,14 +231,14 @@ bool ctlVideo::MakeMultiChangeSettings(ErrPair &err)
 void ctlVideo::DisableIrrelevantsForMultichange()
 {
     for (QWidget *w : std::initializer_list<QWidget *>{
-             txtMediumName, txtDateiName, txtDateiPfad, txtDateigrösse, txtBitrate, txtAnzahlCDs,
-             txtDVDVö, prgBewertungFilm, prgBewertungBild, prgBewertungTon, prgBewertungExtras,
-             txtBemerkung, txtTrailer, txtTitel, txtOriginaltitel, txtFilmNr, txtLänge, txtEAN,
-             txtInhalt, txtExtras})
+             txtMediumName,      txtDateiName, txtDateiPfad,     txtDateigrösse,   txtBitrate,
+             txtAnzahlCDs,       txtDVDVö,     prgBewertungFilm, prgBewertungBild, prgBewertungTon,
+             prgBewertungExtras, txtBemerkung, txtTrailer,       txtTitel,         txtOriginaltitel,
+             txtFilmNr,          txtLänge,     txtEAN,           txtInhalt,        txtExtras})
         w->setEnabled(false);
-    for (VideoList l : {VideoList::Schauspieler, VideoList::Land, VideoList::Sprache,
-                        VideoList::Untertitel, VideoList::Firma, VideoList::Regie,
-                        VideoList::Drehbuch}) {
+    for (VideoList l :
+         {VideoList::Schauspieler, VideoList::Land, VideoList::Sprache, VideoList::Untertitel,
+          VideoList::Firma, VideoList::Regie, VideoList::Drehbuch}) {
         cboAuswahl[int(l)]->setEnabled(false);
         lstListe[int(l)]->setEnabled(false);
         cmdAdd[int(l)]->setEnabled(false);
@@ -246,13 +247,28 @@ void ctlVideo::DisableIrrelevantsForMultichange()
 
 void ctlVideo::DisableFormateigenschaften()
 {
-    for (QWidget *w : std::initializer_list<QWidget *>{
-             cboDVDTyp, cboRegionalCode, cboTVNorm, txtDVDVö, cboVerpackung,
-             cboAuswahl[int(VideoList::Bildformat)], lstListe[int(VideoList::Bildformat)],
-             cmdAdd[int(VideoList::Bildformat)], cboAuswahl[int(VideoList::Tonformat)],
-             lstListe[int(VideoList::Tonformat)], cmdAdd[int(VideoList::Tonformat)], txtDateiName,
-             txtDateiPfad, txtDateigrösse, cboVideoCodec, txtBitrate, cboFrameRate, cboAuflösung,
-             cboAudioCodec, cboAudioBitrate, cboFrequenz, txtKanäle})
+    for (QWidget *w : std::initializer_list<QWidget *>{cboDVDTyp,
+                                                       cboRegionalCode,
+                                                       cboTVNorm,
+                                                       txtDVDVö,
+                                                       cboVerpackung,
+                                                       cboAuswahl[int(VideoList::Bildformat)],
+                                                       lstListe[int(VideoList::Bildformat)],
+                                                       cmdAdd[int(VideoList::Bildformat)],
+                                                       cboAuswahl[int(VideoList::Tonformat)],
+                                                       lstListe[int(VideoList::Tonformat)],
+                                                       cmdAdd[int(VideoList::Tonformat)],
+                                                       txtDateiName,
+                                                       txtDateiPfad,
+                                                       txtDateigrösse,
+                                                       cboVideoCodec,
+                                                       txtBitrate,
+                                                       cboFrameRate,
+                                                       cboAuflösung,
+                                                       cboAudioCodec,
+                                                       cboAudioBitrate,
+                                                       cboFrequenz,
+                                                       txtKanäle})
         w->setEnabled(false);
 }
 
@@ -298,8 +314,9 @@ bool ctlVideo::applyMultiChange(VideoRecord &rec, VideoStore::PendingLookups &lo
     if (writeProtected) {
         // Only the protection and the borrower reach a protected entry.
         if (m_mcLog.touched(MCVerliehen) &&
-            m_mcLog.newValue(MCVerliehen).trimmed().compare(lookupValueOf(VideoLookup::Verliehen),
-                                                            Qt::CaseInsensitive) != 0) {
+            m_mcLog.newValue(MCVerliehen)
+                    .trimmed()
+                    .compare(lookupValueOf(VideoLookup::Verliehen), Qt::CaseInsensitive) != 0) {
             setLookup(VideoLookup::Verliehen, MCVerliehen);
             changed = true;
         }
@@ -322,8 +339,9 @@ bool ctlVideo::applyMultiChange(VideoRecord &rec, VideoStore::PendingLookups &lo
                 }
             }
             const bool present = std::any_of(values.cbegin(), values.cend(), [&](const auto &v) {
-                return id.isEmpty() ? v.id.isEmpty() && v.text.compare(value, Qt::CaseInsensitive) == 0
-                                    : v.id == id;
+                return id.isEmpty()
+                           ? v.id.isEmpty() && v.text.compare(value, Qt::CaseInsensitive) == 0
+                           : v.id == id;
             });
             if (!present)
                 values << LookupLinks::LinkValue{id, id.isEmpty() ? value : QString()};

@@ -104,8 +104,8 @@ bool ctlVideo::CreateNew(qint16 intNewOption, NewEntryRequest &request)
         switch (choice.intNewOption) {
         case 0:
             err.lngErrNo = 12345;
-            err.strErrDescr =
-                GetString(55001, QStringLiteral("NoOption wurde im Neu-Assistenten zurückgegeben!"));
+            err.strErrDescr = GetString(
+                55001, QStringLiteral("NoOption wurde im Neu-Assistenten zurückgegeben!"));
             logError(err, QStringLiteral("Function"), QStringLiteral("CreateNew"));
             break;
         case 1:
@@ -139,9 +139,9 @@ bool ctlVideo::CreateNew(qint16 intNewOption, NewEntryRequest &request)
                     logError(numberErr, QStringLiteral("Function"), QStringLiteral("CreateNew"));
                 }
             }
-            const bool found = dvdLookupForNewEntry(request.lngOfflineBrenvikID == -1,
-                                                    request.lngOfflineBrenvikID,
-                                                    request.strDVDTitel);
+            const bool found =
+                dvdLookupForNewEntry(request.lngOfflineBrenvikID == -1, request.lngOfflineBrenvikID,
+                                     request.strDVDTitel);
             if (found && userFlag(&User::NewVideoAutoCreateCover, false)) {
                 QString kategorie = QStringLiteral("Video");
                 QString typ = MapMedium2CoverType(markedValue(VideoLookup::Medium));
@@ -180,8 +180,8 @@ bool ctlVideo::CreateNewEntry(qint32 intMedium, qint32 intBesitzstatus, ErrPair 
     // A pending edit of another entry is written before the grid moves.
     if (mblnDataChanged && !saveCurrentEntry()) {
         err.lngErrNo = 12345;
-        err.strErrDescr = GetString(
-            23001, QStringLiteral("Der Eintrag konnte nicht gespeichert werden."));
+        err.strErrDescr =
+            GetString(23001, QStringLiteral("Der Eintrag konnte nicht gespeichert werden."));
         return false;
     }
     QString newID;
@@ -199,8 +199,9 @@ bool ctlVideo::CreateNewEntry(qint32 intMedium, qint32 intBesitzstatus, ErrPair 
     qint32 row = 0;
     if (!GetRowFromID(row, newID)) {
         Services::messages().show(
-            GetString(55002, QStringLiteral(
-                                 "Es ist ein Fehler beim Anlegen des neuen Datensatzes aufgetreten.")) +
+            GetString(55002,
+                      QStringLiteral(
+                          "Es ist ein Fehler beim Anlegen des neuen Datensatzes aufgetreten.")) +
                 QStringLiteral("\n\n") +
                 GetString(55003, QStringLiteral("Bitte versuchen Sie es erneut.")),
             Icon::Critical, Buttons::Ok, QStringLiteral("Tavlin V2"));

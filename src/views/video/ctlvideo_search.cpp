@@ -45,7 +45,8 @@ void ctlVideo::buildEditMenus()
         afterNew = actions.at(at + 1);
     mnuVideoFastSearch =
         submenu(mnuVideo, "mnuVideoFastSearch", QStringLiteral("Weitere Filme dieses"));
-    mnuVideoFastSearchFSK = action(mnuVideoFastSearch, "mnuVideoFastSearchFSK", QStringLiteral("FSKs"));
+    mnuVideoFastSearchFSK =
+        action(mnuVideoFastSearch, "mnuVideoFastSearchFSK", QStringLiteral("FSKs"));
     mnuVideoFastSearchGenre =
         action(mnuVideoFastSearch, "mnuVideoFastSearchGenre", QStringLiteral("Genres"));
     mnuVideoFastSearchJahr =
@@ -57,8 +58,8 @@ void ctlVideo::buildEditMenus()
     mnuVideoVerleihVerleihen = action(mnuVerleihfunktionen, "mnuVideoVerleihVerleihen",
                                       QStringLiteral("DVD / Film verliehen"));
     mnuVerleihfunktionen->addSeparator();
-    mnuVideoVerleihZurück = action(mnuVerleihfunktionen, "mnuVideoVerleihZurück",
-                                   QStringLiteral("DVD / Film zurück"));
+    mnuVideoVerleihZurück =
+        action(mnuVerleihfunktionen, "mnuVideoVerleihZurück", QStringLiteral("DVD / Film zurück"));
     mnuCoverFunktionen = submenu(mnuVideo, "mnuCoverFunktionen", QStringLiteral("Coverfunktionen"));
     mnuVideoCoverNav =
         action(mnuCoverFunktionen, "mnuVideoCoverNav", QStringLiteral("zu Cover navigieren"));
@@ -90,7 +91,8 @@ void ctlVideo::buildEditMenus()
     connect(mnuVideoFastSearchJahr, &QAction::triggered, this,
             [this] { FastSearchThis(QuickFilter::Jahr); });
     connect(mnuVerleihVerleihen, &QAction::triggered, this, [this] { ShowVerleihManager(true); });
-    connect(mnuVerleihZurück, &QAction::triggered, this, [this] { ShowVerleihManagerZurück(true); });
+    connect(mnuVerleihZurück, &QAction::triggered, this,
+            [this] { ShowVerleihManagerZurück(true); });
     connect(mnuVideoVerleihVerleihen, &QAction::triggered, this,
             [this] { ShowVerleihManager(false); });
     connect(mnuVideoVerleihZurück, &QAction::triggered, this,
@@ -105,9 +107,10 @@ void ctlVideo::buildEditMenus()
 
     // The lending and cover fields open their menus for any mouse button;
     // the frames take the click too, as the labels are empty without a value.
-    for (QWidget *w : {static_cast<QWidget *>(lblVerliehenAn), static_cast<QWidget *>(lblCovereintrag),
-                       findChild<QWidget *>(QStringLiteral("fraVerleih")),
-                       findChild<QWidget *>(QStringLiteral("fraCoververknüpfung"))})
+    for (QWidget *w :
+         {static_cast<QWidget *>(lblVerliehenAn), static_cast<QWidget *>(lblCovereintrag),
+          findChild<QWidget *>(QStringLiteral("fraVerleih")),
+          findChild<QWidget *>(QStringLiteral("fraCoververknüpfung"))})
         if (w)
             w->installEventFilter(this);
     connectMultiChangeLogging();
@@ -181,9 +184,9 @@ void ctlVideo::FastSearchThis(QuickFilter which)
         quoted = false;
         break;
     }
-    SelectSpecialNodeTree(QStringLiteral("Video.User"),
-                          quickFilterCondition(QStringLiteral("Video"), native, markedValue(kind),
-                                               quoted));
+    SelectSpecialNodeTree(
+        QStringLiteral("Video.User"),
+        quickFilterCondition(QStringLiteral("Video"), native, markedValue(kind), quoted));
 }
 
 bool ctlVideo::Bidirection(const QString &strBidirectionTyp, ErrPair &err)
