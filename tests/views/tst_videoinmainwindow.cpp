@@ -219,6 +219,10 @@ private Q_SLOTS:
         QCOMPARE(view.chkSchreibschutz->text(), QStringLiteral("Write-protected"));
         QCOMPARE(view.mnuVideoDeleteEntryAndFile->text(), QStringLiteral("Delete entry and file"));
         QCOMPARE(view.mnuListeRemoveAllEntries->text(), QStringLiteral("Remove all entries"));
+        QCOMPARE(view.mnuVideoFastSearch->title(), QStringLiteral("More films of this"));
+        QCOMPARE(view.mnuVideoVerleihVerleihen->text(), QStringLiteral("DVD / film lent"));
+        QCOMPARE(view.mnuCoverDelete->text(), QStringLiteral("Delete cover link"));
+        QCOMPARE(GetString(55010, QString()), QStringLiteral("MultiChange active"));
         QCOMPARE(GetString(1134, QString()),
                  QStringLiteral("The value you entered is wrong. This field must be a whole "
                                 "number."));
