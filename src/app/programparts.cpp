@@ -227,6 +227,25 @@ void registerWizards()
         option = qint16(way);
         return finished;
     });
+    ctlVideo::setNewEntryWizard([](ctlVideo::NewEntryChoice &c) {
+        qint16 medium = c.intMedium < 0 ? qint16(0) : qint16(c.intMedium);
+        qint32 way = c.intNewOption;
+        qint16 block = 0;
+        const bool finished =
+            Wizards::newVideoEntry(QApplication::activeWindow(), medium, way, block);
+        c.intNewOption = qint16(way);
+        c.intMedium = medium;
+        c.intNumberBlockID = block;
+        return finished;
+    });
+    ctlVideo::setCoverLinkWizard([](ctlVideo::CoverLinkChoice &c) {
+        qint32 way = c.intCoverLinkOption;
+        const bool finished =
+            Wizards::coverLink(QApplication::activeWindow(), c.strKategorie, c.strCoverTyp,
+                               c.strCoverName, c.strCoverID, way);
+        c.intCoverLinkOption = qint16(way);
+        return finished;
+    });
     frmEinstellungen::SubDialogs sub;
     sub.numberBlocks = [](const QString &module) {
         Wizards::manageNumberBlocks(QApplication::activeWindow(), module);

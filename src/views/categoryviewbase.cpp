@@ -1,6 +1,8 @@
 #include "views/categoryviewbase.h"
 
+#include "common/columnabstractionlayer.h"
 #include "common/directreads.h"
+#include "common/treenodes.h"
 #include "platform/services.h"
 #include "views/categorysearch.h"
 
@@ -328,4 +330,92 @@ void CategoryViewBase::rowColChange()
         if (!loadEntry(rowID(row), err))
             loadFailed(err);
     }
+}
+
+// ------------------------------------------------------------------ shared runs and filters
+
+void CategoryViewBase::SelectSpecialNodeTree(const QString &strNodeName,
+                                             const QString &strNewSQLFilter)
+{
+    SelSpezificRow(1);
+    if (!strNewSQLFilter.isEmpty()) {
+        ErrPair err;
+        if (!SetNewTreeMedienNodeFilter(strNodeName, strNewSQLFilter, QString(), err)) {
+            Krondel::logError(err.lngErrNo,
+                              Krondel::errorText(err.strErrDescr, objectName(),
+                                                 QStringLiteral("Sub"),
+                                                 QStringLiteral("SelectSpecialNodeTree")));
+            return;
+        }
+    }
+    QString node = strNodeName;
+    QString filter = strNewSQLFilter;
+    emit SelectSpecialTreeNode(node, filter);
+    GetMyEntryCounts();
+}
+
+QString CategoryViewBase::quickFilterCondition(const QString &module, const QString &nativeColumn,
+                                               const QString &value, bool quoted)
+{
+    QString condition = VirtualColumnName(nativeColumn, module);
+    if (value.isEmpty())
+        return condition + QStringLiteral(" = NULL");
+    if (quoted)
+        return condition + QStringLiteral(" = '") + MaskApostrophe4SQL(value) + QLatin1Char('\'');
+    return condition + QStringLiteral(" = ") + MaskApostrophe4SQL(value);
+}
+
+QString CategoryViewBase::cellByColumnName(qint32 lngRow, const QString &columnName) const
+{
+    const QStringList &columns = m_model->columns();
+    for (int c = 1; c < columns.size(); ++c) {
+        if (columns.at(c).compare(columnName, Qt::CaseInsensitive) == 0)
+            return m_model->text(lngRow - 1, c);
+    }
+    return QString();
+}
+
+void CategoryViewBase::requeryAndSelect(const QString &strID)
+{
+    ErrPair err;
+    if (!m_recordSet.Requery(err)) {
+        Krondel::logError(err.lngErrNo,
+                          Krondel::errorText(err.strErrDescr, objectName(), QStringLiteral("Sub"),
+                                             QStringLiteral("Requery")));
+        return;
+    }
+    pump();
+    RestoreGridSort();
+    pump();
+    qint32 row = 1;
+    if (!strID.isEmpty())
+        GetRowFromID(row, strID);
+    SelSpezificRow(row);
+}
+
+SelectedRowsRun::Result CategoryViewBase::runMultiChange(MultiChangeLog &log,
+                                                         const QString &statusText,
+                                                         const QString &title,
+                                                         const QString &ofWord,
+                                                         const SelectedRowsRun::Step &step,
+                                                         const std::function<void()> &ended)
+{
+    QString status = statusText;
+    emit SetCurrentStatusInfo(status);
+    const QString remembered = rowID(currentRow());
+    SelectedRowsRun::Options options;
+    options.title = title;
+    options.ofWord = ofWord;
+    options.requery = false;
+    options.firstWait = 1500;
+    SelectedRowsRun runner(this);
+    const QStringList ids = log.ids();
+    const SelectedRowsRun::Result result = runner.run(ids, options, step);
+    log.reset();
+    if (ended)
+        ended();
+    QString empty;
+    emit SetCurrentStatusInfo(empty);
+    requeryAndSelect(remembered);
+    return result;
 }

@@ -2,6 +2,8 @@
 
 #include "views/categoryview.h"
 #include "views/gridmodel.h"
+#include "views/multichangelog.h"
+#include "views/selectedrowsrun.h"
 #include "views/sqlrecordset.h"
 
 #include <QStringList>
@@ -59,6 +61,19 @@ public:
     QString sortOrder() const { return mstrSortOrder; }
     qint32 sortCol() const { return mlngSortCol; }
 
+    // Stores a non-empty condition as the criteria of the tree node, asks
+    // the main window to show that node and counts again.
+    void SelectSpecialNodeTree(const QString &strNodeName, const QString &strNewSQLFilter);
+    // The condition of a "more of this" quick filter on a column of the
+    // category: its displayed name, " = " and the value (quoted with its
+    // apostrophes doubled, or bare). An entry without a value filters on
+    // "= NULL", which the filter translator reads as "has no value".
+    static QString quickFilterCondition(const QString &module, const QString &nativeColumn,
+                                        const QString &value, bool quoted);
+    // The text of a row's cell in the column of that displayed name ("" when
+    // the grid shows no such column).
+    QString cellByColumnName(qint32 lngRow, const QString &columnName) const;
+
 protected:
     // The filter editor and the quick search over this view's rows, the
     // same for every category: module is "Audio", "Video", "Cover" or
@@ -82,6 +97,21 @@ protected:
     // The grid's row-change handling: loads the entry of the current row
     // when exactly one row is selected and it is not the row loaded last.
     void rowColChange();
+
+    // The multi-change write over the log's keys: statusText in the status
+    // bar while it runs, the progress window (title, " von ") with Cancel
+    // and a pause before the first entry, then step per entry (the step
+    // writes its entry in a transaction of its own). Every exit, a Cancel or
+    // a failure included, closes the window, empties the log, runs ended
+    // (the view's flags), clears the status text and reads the grid again,
+    // selecting the entry that was current.
+    SelectedRowsRun::Result runMultiChange(MultiChangeLog &log, const QString &statusText,
+                                           const QString &title, const QString &ofWord,
+                                           const SelectedRowsRun::Step &step,
+                                           const std::function<void()> &ended);
+    // Reads the grid again in its sort and selects the entry (row 1 when it
+    // is gone).
+    void requeryAndSelect(const QString &strID);
 
     // The view's part.
     virtual bool loadEntry(const QString &strID, ErrPair &err) = 0;

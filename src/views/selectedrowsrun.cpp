@@ -85,6 +85,8 @@ SelectedRowsRun::Result SelectedRowsRun::run(const QStringList &ids, const Optio
             });
     m_progress->show();
     pump();
+    if (options.firstWait > 0)
+        Services::events().wait(options.firstWait);
 
     for (qsizetype j = 0; j < ids.size(); ++j) {
         pump();

@@ -39,6 +39,9 @@ public:
         QString ofWord = QStringLiteral(" von ");
         // Read the view's grid again after the run.
         bool requery = true;
+        // Milliseconds between showing the progress window and the first
+        // entry, so the user sees what starts.
+        int firstWait = 0;
     };
 
     struct Result

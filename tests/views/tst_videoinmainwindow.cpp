@@ -4,6 +4,7 @@
 #include "shared/modtessaly.h"
 #include "views/categorykeys.h"
 #include "views/video/ctlvideo.h"
+#include "lending/verleihmanager.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -89,6 +90,111 @@ private Q_SLOTS:
         w.close();
     }
 
+    // The day's work through the main window: an empty entry made and
+    // saved, genre and status of three entries changed at once, two entries
+    // lent and returned from the grid menu.
+    void createChangeAndLendThroughTheMainWindow()
+    {
+        AppWorld world;
+        world.install();
+        QVERIFY(world.makeDatabases());
+        QVERIFY(world.setNickName(QStringLiteral("Anna")));
+        g_strDBFolder = world.dbFolder();
+        g_strMainDBPath = world.dbFolder() + QStringLiteral("/Tavlin.db");
+        ErrPair err;
+        QVERIFY2(DBConnect(err), qPrintable(err.strErrDescr));
+        QSqlQuery q(QSqlDatabase::database(g_conMainDB));
+        QVERIFY(q.exec(QStringLiteral(
+            "INSERT INTO tblVideoMain (ID, Filmtitel, Schreibgeschützt, IsDVD, Indiziert) VALUES "
+            "(1, 'Alien', 0, 0, 0), (2, 'Brazil', 0, 0, 0), (3, 'Blade Runner', 0, 0, 0)")));
+        g_objUser = std::make_unique<User>();
+        QVERIFY(g_objUser->Init(err));
+        g_objUser->setVideoModuleIsActive(true);
+        g_objUser->setStartupModule(2);
+        AppHooks::setViewCreator(Kategorie::Video, [](QWidget *parent) -> CategoryView * {
+            return new ctlVideo(parent);
+        });
+        ctlVideo::setLendingDialogs(
+            [](std::unique_ptr<VerleihManager> &lending) {
+                lending = std::make_unique<VerleihManager>();
+                lending->setVerliehenAn(QStringLiteral("Bert"));
+                return true;
+            },
+            [](std::unique_ptr<VerleihManager> &giveBack, const QString &, const QString &) {
+                giveBack = std::make_unique<VerleihManager>();
+                giveBack->setZurück(true);
+                return true;
+            });
+
+        frmTavlin w;
+        w.Form_Load();
+        w.resize(1100, 800);
+        w.show();
+        auto *view = w.findChild<ctlVideo *>();
+        QVERIFY(view);
+        ErrPair initErr;
+        QVERIFY(view->Init(QString(), initErr));
+        QCOMPARE(view->Rows(), 4);
+        auto count = [&](const QString &where) {
+            QSqlQuery c(QSqlDatabase::database(g_conMainDB));
+            c.exec(QStringLiteral("SELECT COUNT(*) FROM tblVideoMain WHERE ") + where);
+            return c.next() ? c.value(0).toInt() : -1;
+        };
+
+        // The stand-in wizard makes an empty entry, shown ready for input.
+        w.CreateNewEntry(0);
+        QCOMPARE(view->Rows(), 5);
+        QVERIFY(view->dataChanged());
+        QTest::keyClicks(view->txtTitel, QStringLiteral("Dune"));
+        w.SaveChanges();
+        QVERIFY(!view->dataChanged());
+        QCOMPARE(count(QStringLiteral("Filmtitel = 'Dune' AND Dateiname IS NULL")), 1);
+
+        // Genre and status of three entries.
+        auto selectRows = [&](const QStringList &ids) {
+            view->grid()->selectionModel()->clearSelection();
+            for (const QString &id : ids)
+                view->grid()->selectionModel()->select(
+                    view->model()->index(view->model()->rowOfId(id), 0),
+                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        };
+        selectRows({"1", "2", "3"});
+        w.MultiChange();
+        QVERIFY(view->multiChangeActive());
+        view->cboGenre->setEditText(QStringLiteral("Thriller"));
+        const int bestellt = view->cboStatus->findText(QStringLiteral("Bestellt"));
+        QVERIFY(bestellt >= 0);
+        view->cboStatus->setCurrentIndex(bestellt);
+        emit view->cboStatus->activated(bestellt);
+        w.SaveChanges();
+        QVERIFY(!view->multiChangeActive());
+        QCOMPARE(count(QStringLiteral("nVideoGenre = (SELECT ID FROM tblVideoGenre WHERE "
+                                      "VideoGenre = 'Thriller') AND nBesitzstatus = 2")),
+                 3);
+        QCOMPARE(count(QStringLiteral("Filmtitel = 'Dune' AND nVideoGenre IS NULL")), 1);
+
+        // Two entries lent and given back through the grid menu.
+        selectRows({"1", "3"});
+        view->EnableGridMenueForClick();
+        view->mnuVideoVerleihVerleihen->trigger();
+        QCOMPARE(count(QStringLiteral("nVerliehen = (SELECT ID FROM tblLeiher WHERE Person = "
+                                      "'Bert')")),
+                 2);
+        selectRows({"1", "3"});
+        view->EnableGridMenueForClick();
+        view->mnuVideoVerleihZurück->trigger();
+        QCOMPARE(count(QStringLiteral("nVerliehen IS NOT NULL")), 0);
+        QSqlQuery h(QSqlDatabase::database(g_conMainDB));
+        QVERIFY(h.exec(QStringLiteral("SELECT COUNT(*) FROM tblLeihhistorie WHERE Kategorie = "
+                                      "'Video' AND Zurück <> 0")));
+        QVERIFY(h.next());
+        QCOMPARE(h.value(0).toInt(), 2);
+        ctlVideo::setLendingDialogs({}, {});
+        q.finish();
+        h.finish();
+        w.close();
+    }
+
     void englishStoragesReachTheView()
     {
         AppWorld world;
@@ -113,6 +219,10 @@ private Q_SLOTS:
         QCOMPARE(view.chkSchreibschutz->text(), QStringLiteral("Write-protected"));
         QCOMPARE(view.mnuVideoDeleteEntryAndFile->text(), QStringLiteral("Delete entry and file"));
         QCOMPARE(view.mnuListeRemoveAllEntries->text(), QStringLiteral("Remove all entries"));
+        QCOMPARE(view.mnuVideoFastSearch->title(), QStringLiteral("More films of this"));
+        QCOMPARE(view.mnuVideoVerleihVerleihen->text(), QStringLiteral("DVD / film lent"));
+        QCOMPARE(view.mnuCoverDelete->text(), QStringLiteral("Delete cover link"));
+        QCOMPARE(GetString(55010, QString()), QStringLiteral("MultiChange active"));
         QCOMPARE(GetString(1134, QString()),
                  QStringLiteral("The value you entered is wrong. This field must be a whole "
                                 "number."));

@@ -595,12 +595,8 @@ void ctlAudio::connectHandlers()
     auto quickFilter = [this](const QString &native, LookupList &list, bool quoted) {
         qint32 index = -1;
         const QString value = GetSelection(list, index, false);
-        QString condition = VirtualColumnName(native, QStringLiteral("Audio"));
-        if (quoted)
-            condition += QStringLiteral(" = '") + MaskApostrophe4SQL(value) + QLatin1Char('\'');
-        else
-            condition += QStringLiteral(" = ") + value;
-        SelectSpecialNodeTree(QStringLiteral("Audio.User"), condition);
+        SelectSpecialNodeTree(QStringLiteral("Audio.User"),
+                              quickFilterCondition(QStringLiteral("Audio"), native, value, quoted));
     };
     connect(mnuAudioFastSearchAlbum, &QAction::triggered, this,
             [=, this] { quickFilter(QStringLiteral("Album"), ma2_strAlbum, true); });
@@ -1060,22 +1056,6 @@ bool ctlAudio::FastSearch(QString &strUserNodeTag, bool &blnSelectNode, ErrPair 
 {
     return openQuickSearch(QStringLiteral("Audio"), g_conMainDB, strUserNodeTag, blnSelectNode,
                            err);
-}
-
-void ctlAudio::SelectSpecialNodeTree(const QString &strNodeName, const QString &strSQLFilter)
-{
-    SelSpezificRow(1);
-    if (!strSQLFilter.isEmpty()) {
-        ErrPair err;
-        if (!SetNewTreeMedienNodeFilter(strNodeName, strSQLFilter, QString(), err)) {
-            logFailure(err, QStringLiteral("Sub"), QStringLiteral("SelectSpecialNodeTree"));
-            return;
-        }
-    }
-    QString node = strNodeName;
-    QString filter = strSQLFilter;
-    emit SelectSpecialTreeNode(node, filter);
-    GetMyEntryCounts();
 }
 
 // ------------------------------------------------------------------ saving

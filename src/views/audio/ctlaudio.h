@@ -159,7 +159,6 @@ public:
 
     // Grid commands of the context menu.
     void DeleteSelected(bool blnWithFile);
-    void SelectSpecialNodeTree(const QString &strNodeName, const QString &strSQLFilter);
 
     // The audio-CD look-up the view holds, and where it reads discs
     // (null: the machine's drives).

@@ -173,6 +173,7 @@ ctlVideo::ctlVideo(QWidget *parent) : CategoryViewBase(parent)
     buildPanel();
     buildMenus();
     connectHandlers();
+    buildEditMenus();
     modTessaly::LoadForm(this);
     ClearDetails();
     EnableDetails(false);
@@ -766,6 +767,8 @@ void ctlVideo::connectHandlers()
 
 bool ctlVideo::eventFilter(QObject *watched, QEvent *event)
 {
+    if (editEventFilter(watched, event))
+        return true;
     if (watched == txtTrailer && event->type() == QEvent::Drop) {
         auto *drop = static_cast<QDropEvent *>(event);
         txtTrailer_OLEDragDrop(drop->mimeData());
@@ -1069,6 +1072,8 @@ bool ctlVideo::LoadCurrentData(const QString &strID, ErrPair &err)
             return true;
         }
     }
+    // Loading another entry ends a multi-change the user left unchanged.
+    endMultiChangeMode();
     if (Rows() < 2)
         return true;
     VideoRecord rec;
@@ -1260,6 +1265,7 @@ void ctlVideo::setPendingLending(std::unique_ptr<VerleihManager> lending)
 
 void ctlVideo::UndoChanges()
 {
+    endMultiChangeMode();
     mblnDataChanged = false;
     mobjNewVerleihManager.reset();
     if (mstrCurrentID.isEmpty())
@@ -1271,6 +1277,8 @@ void ctlVideo::UndoChanges()
 
 bool ctlVideo::saveCurrentEntry()
 {
+    if (mblnMultiChangeMode)
+        return saveMultiChange();
     if (mstrCurrentID.isEmpty()) {
         mblnDataChanged = false;
         return true;
@@ -1381,6 +1389,7 @@ void ctlVideo::addToList(VideoList list)
     if (text.isEmpty())
         return;
     mblnDataChanged = true;
+    logListChange(list, text, true);
     // A picked or known value goes in by its key (letter case ignored); a
     // new one waits for the save, so that undoing drops it.
     QString id;
@@ -1424,6 +1433,7 @@ void ctlVideo::removeFromList(VideoList list, int row)
     QList<LookupLinks::LinkValue> &values = m_rec.links[int(list)];
     if (row < 0 || row >= values.size())
         return;
+    logListChange(list, listValues(list).value(row), false);
     values.removeAt(row);
     SetListSelections(list);
     mblnDataChanged = true;
@@ -1626,6 +1636,8 @@ bool ctlVideo::IsFileMedium(const QString &medium)
 
 void ctlVideo::ArrangeDetailsForMedium()
 {
+    if (mblnMultiChangeMode)
+        return;
     EnableDetails(true);
     const bool disc = mblnIsDVD || mblnIsVideoTape;
     fraDVDEigenschaften->setVisible(disc);
@@ -1682,6 +1694,7 @@ void ctlVideo::EnableGridMenueForClick()
             mnuVideoDeleteEntryAndFile->setEnabled(false);
     }
     mnuVideoNeu->setEnabled(true);
+    editMenusForGridClick();
 }
 
 void ctlVideo::showGridMenu(const QPoint &pos)

@@ -4,12 +4,15 @@
 
 #include "common/lookuplists.h"
 #include "views/categoryviewbase.h"
+#include "views/multichangelog.h"
 #include "views/ratingbar.h"
 #include "views/video/videorecord.h"
+#include "views/video/videostore.h"
 
 #include <QImage>
 #include <QList>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class VerleihManager;
@@ -45,7 +48,7 @@ public:
                         bool blnIsMyDVDArea = false) override;
     bool Terminate(bool blnIsUnexpectedTerminate, ErrPair &err) override;
     using CategoryView::Terminate;
-    bool CreateNew(qint16, NewEntryRequest &) override { return false; }
+    bool CreateNew(qint16 intNewOption, NewEntryRequest &request) override;
     using CategoryView::CreateNew;
     void SaveChanges() override;
     void UndoChanges() override;
@@ -195,6 +198,159 @@ public:
     // The lookup lists behind the panel.
     LookupList ma2_strLookup[VideoLookupCount];
     LookupList ma2_strListe[VideoListCount];
+
+    // ------------------------------------------------------------------
+    // New entries, multi-change, search, lending and cover links.
+
+    // What the new-entry wizard hands back: the option (1 empty entry, 2
+    // disc with the DVD look-up, 3 reading files; 0 none), the key of the
+    // chosen medium and of the number block.
+    struct NewEntryChoice
+    {
+        qint16 intNewOption = 0;
+        qint32 intMedium = -1;
+        qint16 intNumberBlockID = -1;
+    };
+    // The new-entry wizard: gets the preset option (0: the last one) and
+    // returns whether the user finished it. Unset: the option asked, an
+    // empty entry for 0.
+    using NewEntryWizard = std::function<bool(NewEntryChoice &choice)>;
+    static void setNewEntryWizard(NewEntryWizard wizard);
+    // The DVD look-up step of a new disc entry: true when a film was chosen
+    // and taken into the panel. Unset: no film chosen.
+    using DvdLookupStep = std::function<bool(ctlVideo &view, bool blnNewSearch,
+                                             qint32 lngOfflineBrenvikID,
+                                             const QString &strDVDTitel)>;
+    static void setDvdLookupStep(DvdLookupStep step);
+    // What the cover-link wizard gets and hands back: category and cover
+    // type as its filters, the chosen cover's key and name, the option (1
+    // an existing cover, 2 a new one; 0 none).
+    struct CoverLinkChoice
+    {
+        QString strKategorie;
+        QString strCoverTyp;
+        QString strCoverName;
+        QString strCoverID;
+        qint16 intCoverLinkOption = 0;
+    };
+    // The cover-link wizard; true when finished. Unset: cancelled.
+    using CoverLinkWizard = std::function<bool(CoverLinkChoice &choice)>;
+    static void setCoverLinkWizard(CoverLinkWizard wizard);
+    // The lend and return dialogs: they fill a new lending record and give
+    // true when confirmed. The return dialog gets the borrower and the due
+    // date it shows. Unset: the dialogs of the lending records.
+    using LendDialog = std::function<bool(std::unique_ptr<VerleihManager> &lending)>;
+    using ReturnDialog =
+        std::function<bool(std::unique_ptr<VerleihManager> &giveBack, const QString &strVerliehenAn,
+                           const QString &strVerliehenBis)>;
+    static void setLendingDialogs(LendDialog lend, ReturnDialog giveBack);
+
+    // The option the last CreateNew carried out (0 none).
+    qint16 lastNewOption() const { return m_lastNewOption; }
+    // The DVD look-up of a new disc entry (see setDvdLookupStep).
+    bool dvdLookupForNewEntry(bool blnNewSearch, qint32 lngOfflineBrenvikID,
+                              const QString &strDVDTitel);
+
+    // Multi-change: the carried fields, as logged.
+    enum MultiChangeSlot {
+        MCDVDTyp,
+        MCRegionalCode,
+        MCTVNorm,
+        MCVerpackung,
+        MCVideoCodec,
+        MCFrameRate,
+        MCAufloesung,
+        MCAudioCodec,
+        MCAudioBitrate,
+        MCFrequenz,
+        MCKanaele,
+        MCVerliehen,
+        MCStatus,
+        MCStandort,
+        MCMedium,
+        MCQuelle,
+        MCIndiziert,
+        MCSchreibschutz,
+        MCCover,
+        MCGenre,
+        MCJahr,
+        MCFSK,
+        MCSlotCount
+    };
+    void MultiChange() override;
+    bool multiChangeActive() const { return mblnMultiChangeMode; }
+    const MultiChangeLog &multiChangeLog() const { return m_mcLog; }
+    // The medium kinds of the selected rows differ (disc, file, tape).
+    bool multiChangeMixed() const { return m_mcMixed; }
+
+    // The quick filters "Weitere Filme dieses" and the shared lookup lists.
+    enum class QuickFilter { FSK, Genre, Jahr };
+    void FastSearchThis(QuickFilter which);
+    bool Bidirection(const QString &strBidirectionTyp, ErrPair &err) override;
+
+    // Lending from the panel (kept until the entry is saved) or for every
+    // selected row at once.
+    bool ShowVerleihMenue(const QPoint &globalPos);
+    void ShowVerleihManager(bool blnFromDetails);
+    void ShowVerleihManagerZurück(bool blnFromDetails);
+    void SetOrDeleteVerleihStatus(std::unique_ptr<VerleihManager> &objNewVerleihManager);
+
+    // Cover links: the panel's menu, the wizard, the run over the selected
+    // rows, and the cover type of a medium.
+    bool ShowCoverlinkMenue(const QPoint &globalPos);
+    void ShowCoverVerknüpfung(bool blnFromDetails);
+    void SetOrDeleteCoverLink(bool blnSetLink, const QString &strCoverID);
+    void mnuCoverDelete_Click();
+    void NavigateToCover();
+    static QString MapMedium2CoverType(const QString &strMedium);
+
+    QMenu *mnuVideoFastSearch = nullptr;
+    QAction *mnuVideoFastSearchFSK = nullptr;
+    QAction *mnuVideoFastSearchGenre = nullptr;
+    QAction *mnuVideoFastSearchJahr = nullptr;
+    QMenu *mnuVerleih = nullptr;
+    QAction *mnuVerleihVerleihen = nullptr;
+    QAction *mnuVerleihZurück = nullptr;
+    QMenu *mnuVerleihfunktionen = nullptr;
+    QAction *mnuVideoVerleihVerleihen = nullptr;
+    QAction *mnuVideoVerleihZurück = nullptr;
+    QMenu *mnuCover = nullptr;
+    QAction *mnuCoverNav = nullptr;
+    QAction *mnuCoverAdd = nullptr;
+    QAction *mnuCoverDelete = nullptr;
+    QMenu *mnuCoverFunktionen = nullptr;
+    QAction *mnuVideoCoverNav = nullptr;
+    QAction *mnuVideoCoverAdd = nullptr;
+    QAction *mnuVideoCoverDelete = nullptr;
+
+private:
+    void buildEditMenus();
+    void connectMultiChangeLogging();
+    bool editEventFilter(QObject *watched, QEvent *event);
+    bool CreateNewEntry(qint32 intMedium, qint32 intBesitzstatus, ErrPair &err);
+    bool returnToWholeCategory();
+    bool MakeMultiChangeSettings(ErrPair &err);
+    void DisableIrrelevantsForMultichange();
+    void DisableFormateigenschaften();
+    void LogMultiChangings(int slot, const QString &value);
+    void logListChange(VideoList list, const QString &value, bool added);
+    void ResetOldValues();
+    void endMultiChangeMode();
+    bool saveMultiChange();
+    bool applyMultiChange(VideoRecord &rec, VideoStore::PendingLookups &lookups,
+                          bool &changed) const;
+    QString markedValue(VideoLookup kind) const;
+    // Saves a pending edit of the panel before a run writes rows; false
+    // when the save failed and the run must not start.
+    bool savePendingBeforeRun();
+    void editMenusForGridClick();
+
+    MultiChangeLog m_mcLog{MCSlotCount, VideoListCount};
+    bool mblnMultiChangeMode = false;
+    bool mblnMultiChangeRunning = false;
+    bool m_mcMixed = false;
+    qint16 m_lastNewOption = 0;
+    // ------------------------------------------------------------------
 
 protected:
     bool loadEntry(const QString &strID, ErrPair &err) override;

@@ -50,5 +50,19 @@ bool save(VideoRecord &rec, const PendingLookups &lookups,
 // unless it is write-protected; deleted tells whether the row went.
 bool remove(const QString &strID, bool &deleted, ErrPair &err);
 
+// --- new entries and the runs over selected entries
+
+// Inserts a new entry with its capture date (today) and, when 0 or more,
+// its medium and ownership status, in one transaction; strNewID is its key.
+bool create(qint32 intMedium, qint32 intBesitzstatus, QString &strNewID, ErrPair &err);
+// The highest film number plus one, 1 in a catalogue without one.
+bool nextFilmNumber(qint32 &lngNumber, ErrPair &err);
+// The key of the borrower of that name, added when new.
+bool ensureBorrower(const QString &strPerson, QString &strID, bool &blnAdded, ErrPair &err);
+// Sets (or with "" clears) the entry's borrower; write-protected entries too.
+bool setBorrower(const QString &strID, const QString &strBorrowerID, ErrPair &err);
+// Sets (or with "" clears) the entry's cover link unless it is
+// write-protected; changed tells whether the row took it.
+bool setCoverLink(const QString &strID, const QString &strCoverID, bool &blnChanged, ErrPair &err);
 
 } // namespace VideoStore

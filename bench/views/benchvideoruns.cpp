@@ -1,0 +1,161 @@
+// Times the video view's runs over many selected entries on a catalogue,
+// offscreen: a multi-change of genre and ownership status, a lending from
+// the grid and the return. The runs' pause before the first entry (1.5 s,
+// for the user to see what starts) is left out of the figures.
+//
+//   tavlin_bench_videoruns <catalogue> [selected entries]
+
+#include "db/dbconnection.h"
+#include "db/dbfiles.h"
+#include "lending/verleihmanager.h"
+#include "platform/services.h"
+#include "settings/user.h"
+#include "views/video/ctlvideo.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QItemSelection>
+#include <QSqlQuery>
+#include <QTableView>
+#include <cstdio>
+
+namespace {
+
+class PrintingMessages : public MessageService
+{
+public:
+    Answer show(const QString &text, Icon, Buttons, const QString &, QWidget *) override
+    {
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+        return Answer::Yes;
+    }
+};
+
+// Window events run as usual; the runs' fixed pause is counted, not slept.
+class NoPausePump : public EventPump
+{
+public:
+    void processEvents() override { QCoreApplication::processEvents(); }
+    void wait(int ms) override { paused += ms; }
+    long long paused = 0;
+};
+
+double residentMB()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+long long count(const QString &where)
+{
+    QSqlQuery q(QSqlDatabase::database(g_conMainDB));
+    q.exec(QStringLiteral("SELECT COUNT(*) FROM tblVideoMain WHERE ") + where);
+    return q.next() ? q.value(0).toLongLong() : -1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: tavlin_bench_videoruns <catalogue> [selected entries]\n");
+        return 2;
+    }
+    const QString path = QString::fromLocal8Bit(argv[1]);
+    const int wanted = argc > 2 ? std::max(2, std::atoi(argv[2])) : 10000;
+    Services::setSettings(new IniSettingsStore(QDir::temp().filePath(
+        QStringLiteral("tavlin-bench-videoruns-%1").arg(QCoreApplication::applicationPid()))));
+    Services::setMessages(new PrintingMessages);
+    auto *pump = new NoPausePump;
+    Services::setEvents(pump);
+    Services::settings().setValue(AppNames::Krondel, QStringLiteral("Tavlin V2"),
+                                  QStringLiteral("LogPath"), QDir::tempPath());
+    ErrPair err;
+    if (!DbFiles::openConnection(g_conMainDB, path, DbFiles::Kind::Main, err)) {
+        std::fprintf(stderr, "cannot open %s: %s\n", argv[1], qPrintable(err.strErrDescr));
+        return 1;
+    }
+    g_objUser = std::make_unique<User>();
+    g_objUser->setVideoModuleIsActive(true);
+    g_objUser->setCoverModuleIsActive(true);
+
+    ctlVideo view;
+    view.setDetailsVisible(true);
+    view.resize(1400, 900);
+    view.show();
+    if (!view.Init(QStringLiteral("SELECT ID, Filmtitel, Genre, Medium FROM VideoMain ORDER BY ID"),
+                   err)) {
+        std::fprintf(stderr, "Init failed: %s\n", qPrintable(err.strErrDescr));
+        return 1;
+    }
+    const int selected = std::min(wanted, view.Rows() - 1);
+    auto selectFirst = [&] {
+        view.grid()->selectionModel()->select(
+            QItemSelection(view.model()->index(0, 0),
+                           view.model()->index(selected - 1, view.model()->columnCount() - 1)),
+            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    };
+    std::printf("catalogue: %d entries, %d selected; resident %.1f MB\n", view.Rows() - 1, selected,
+                residentMB());
+
+    // Multi-change: genre and ownership status of every selected entry.
+    selectFirst();
+    view.MultiChange();
+    if (!view.multiChangeActive())
+        return 1;
+    view.cboGenre->setEditText(QStringLiteral("Benchmark-Genre"));
+    const int status = view.cboStatus->findText(QStringLiteral("Bestellt"));
+    view.cboStatus->setCurrentIndex(std::max(0, status));
+    emit view.cboStatus->activated(std::max(0, status));
+    QElapsedTimer t;
+    t.start();
+    view.SaveChanges();
+    const double multi = t.nsecsElapsed() / 1e6;
+    std::printf("%-46s %9.1f ms  (%.3f ms per entry; %lld entries took it)\n",
+                "multi-change of genre and status", multi, multi / selected,
+                count(QStringLiteral("nVideoGenre = (SELECT ID FROM tblVideoGenre WHERE "
+                                     "VideoGenre = 'Benchmark-Genre')")));
+
+    ctlVideo::setLendingDialogs(
+        [](std::unique_ptr<VerleihManager> &lending) {
+            lending = std::make_unique<VerleihManager>();
+            lending->setVerliehenAn(QStringLiteral("Benchmark-Leiher"));
+            return true;
+        },
+        [](std::unique_ptr<VerleihManager> &giveBack, const QString &, const QString &) {
+            giveBack = std::make_unique<VerleihManager>();
+            giveBack->setZurück(true);
+            return true;
+        });
+    selectFirst();
+    t.restart();
+    view.ShowVerleihManager(false);
+    const double lend = t.nsecsElapsed() / 1e6;
+    std::printf("%-46s %9.1f ms  (%.3f ms per entry; %lld entries lent)\n", "lending from the grid",
+                lend, lend / selected,
+                count(QStringLiteral("nVerliehen = (SELECT ID FROM tblLeiher WHERE Person = "
+                                     "'Benchmark-Leiher')")));
+    selectFirst();
+    t.restart();
+    view.ShowVerleihManagerZurück(false);
+    const double giveBack = t.nsecsElapsed() / 1e6;
+    std::printf("%-46s %9.1f ms  (%.3f ms per entry; %lld entries still lent)\n",
+                "returning from the grid", giveBack, giveBack / selected,
+                count(QStringLiteral("nVerliehen IS NOT NULL")));
+    std::printf("pauses before the first entry, not slept: %lld ms; resident at the end %.1f MB\n",
+                pump->paused, residentMB());
+    ctlVideo::setLendingDialogs({}, {});
+    g_objUser.reset();
+    DbFiles::closeConnection(g_conMainDB);
+    return 0;
+}

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds the catalogue generator of bench/db and the video-run benchmark,
+# writes the large synthetic catalogue (100,000 video entries by default)
+# and times a multi-change, a lending and a return of the first 10,000
+# entries of the video view, offscreen.
+#
+#   bench/views/videoruns.sh [video entries] [selected entries]
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+video=${1:-100000}
+selected=${2:-10000}
+build=build-bench
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$build" --target tavlin_gen_catalogue tavlin_bench_videoruns -j4 >/dev/null
+
+catalogue="$work/Tavlin.db"
+"$build/bin/tavlin_gen_catalogue" "$catalogue" 0 "$video" 0 >/dev/null
+printf 'catalogue: %s video entries (%s bytes)\n' "$video" "$(stat -c %s "$catalogue")"
+QT_QPA_PLATFORM=offscreen "$build/bin/tavlin_bench_videoruns" "$catalogue" "$selected"

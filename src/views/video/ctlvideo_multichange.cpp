@@ -1,0 +1,459 @@
+// The video view's multi-change: entering the mode, the reduced panel, the
+// log of the user's edits and the write that gives every selected entry
+// the logged values.
+
+#include "views/video/ctlvideo.h"
+
+#include "common/columnabstractionlayer.h"
+#include "common/lookuplists.h"
+#include "lending/verleihmanager.h"
+#include "platform/services.h"
+#include "views/video/videostore.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QToolButton>
+
+#include <algorithm>
+
+using Icon = MessageService::Icon;
+using Buttons = MessageService::Buttons;
+
+namespace {
+
+const QString Module = QStringLiteral("ctlVideo");
+
+void logError(ErrPair &err, const QString &kind, const QString &procedure)
+{
+    err.strErrDescr = Krondel::errorText(err.strErrDescr, Module, kind, procedure);
+    Krondel::logError(err.lngErrNo, err.strErrDescr);
+}
+
+struct CarriedLookup
+{
+    VideoLookup kind;
+    int slot;
+};
+
+// The single-valued lookup fields a multi-change carries, in the order the
+// write applies them.
+const CarriedLookup CarriedLookups[] = {
+    {VideoLookup::DVDTyp, ctlVideo::MCDVDTyp},
+    {VideoLookup::RegionalCode, ctlVideo::MCRegionalCode},
+    {VideoLookup::TVNorm, ctlVideo::MCTVNorm},
+    {VideoLookup::Verpackung, ctlVideo::MCVerpackung},
+    {VideoLookup::VideoCodec, ctlVideo::MCVideoCodec},
+    {VideoLookup::FrameRate, ctlVideo::MCFrameRate},
+    {VideoLookup::Aufloesung, ctlVideo::MCAufloesung},
+    {VideoLookup::AudioCodec, ctlVideo::MCAudioCodec},
+    {VideoLookup::AudioBitrate, ctlVideo::MCAudioBitrate},
+    {VideoLookup::Frequenz, ctlVideo::MCFrequenz},
+    {VideoLookup::Verliehen, ctlVideo::MCVerliehen},
+    {VideoLookup::Status, ctlVideo::MCStatus},
+    {VideoLookup::Standort, ctlVideo::MCStandort},
+    {VideoLookup::Genre, ctlVideo::MCGenre},
+    {VideoLookup::Jahr, ctlVideo::MCJahr},
+    {VideoLookup::FSK, ctlVideo::MCFSK},
+};
+
+bool logicalTrue(const QString &value)
+{
+    return value == QLatin1String("1") || value == QLatin1String("-1") ||
+           value.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ logging
+
+void ctlVideo::connectMultiChangeLogging()
+{
+    for (const CarriedLookup &c : CarriedLookups) {
+        QComboBox *combo = comboOf(c.kind);
+        if (!combo)
+            continue;
+        const int slot = c.slot;
+        auto logCombo = [this, combo, slot] {
+            if (!m_showing)
+                LogMultiChangings(slot, combo->currentText());
+        };
+        connect(combo, &QComboBox::currentIndexChanged, this, logCombo);
+        if (combo->isEditable())
+            connect(combo, &QComboBox::editTextChanged, this, logCombo);
+    }
+    connect(txtKanäle, &QLineEdit::textEdited, this, [this] {
+        bool number = false;
+        txtKanäle->text().toInt(&number);
+        if (number)
+            LogMultiChangings(MCKanaele, txtKanäle->text());
+    });
+    connect(chkIndiziert, &QCheckBox::clicked, this, [this] {
+        LogMultiChangings(MCIndiziert,
+                          chkIndiziert->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    });
+    connect(chkSchreibschutz, &QCheckBox::clicked, this, [this] {
+        LogMultiChangings(MCSchreibschutz, chkSchreibschutz->isChecked() ? QStringLiteral("1")
+                                                                         : QStringLiteral("0"));
+    });
+    connect(mnuMedium, &QMenu::triggered, this, [this](QAction *a) {
+        if (!a->isSeparator() && !mblnDetailsDisabled)
+            LogMultiChangings(MCMedium, markedValue(VideoLookup::Medium));
+    });
+    connect(mnuQuelle, &QMenu::triggered, this, [this](QAction *a) {
+        if (!a->isSeparator() && !mblnDetailsDisabled)
+            LogMultiChangings(MCQuelle, markedValue(VideoLookup::Quelle));
+    });
+}
+
+void ctlVideo::LogMultiChangings(int slot, const QString &value)
+{
+    if (mblnMultiChangeMode)
+        m_mcLog.log(slot, value);
+}
+
+void ctlVideo::logListChange(VideoList list, const QString &value, bool added)
+{
+    if (!mblnMultiChangeMode || (list != VideoList::Bildformat && list != VideoList::Tonformat))
+        return;
+    QString cleaned = value.trimmed().left(50);
+    if (added)
+        m_mcLog.addToList(int(list), cleaned);
+    else
+        m_mcLog.removeFromList(int(list), cleaned);
+}
+
+void ctlVideo::ResetOldValues()
+{
+    m_mcLog.reset();
+    mobjNewVerleihManager.reset();
+}
+
+void ctlVideo::endMultiChangeMode()
+{
+    if (!mblnMultiChangeMode)
+        return;
+    mblnMultiChangeMode = false;
+    m_mcMixed = false;
+    ResetOldValues();
+    QString empty;
+    emit SetCurrentStatusInfo(empty);
+}
+
+// ------------------------------------------------------------------ the mode
+
+void ctlVideo::MultiChange()
+{
+    if (selectedRowCount() < 2 || mblnMultiChangeMode)
+        return;
+    ErrPair err;
+    if (!MakeMultiChangeSettings(err)) {
+        if (err.isSet())
+            logError(err, QStringLiteral("Function"), QStringLiteral("MakeMultiChangeSettings"));
+        return;
+    }
+    QString status = GetString(55010, QStringLiteral("MultiChange aktiv"));
+    emit SetCurrentStatusInfo(status);
+}
+
+bool ctlVideo::MakeMultiChangeSettings(ErrPair &err)
+{
+    err.clear();
+    if (Rows() < 2)
+        return false;
+    // The selection is taken before a pending edit is saved: the save reads
+    // the grid again and selects its entry alone.
+    const QStringList selected = selectedIDs();
+    if (mblnDataChanged && !saveCurrentEntry())
+        return false;
+    // Top to bottom, as the grid lists them.
+    QList<int> rows;
+    for (const QString &id : selected)
+        rows << m_model->rowOfId(id);
+    std::sort(rows.begin(), rows.end());
+    if (m_rec.Schreibgeschützt) {
+        mnuCoverAdd->setEnabled(false);
+        mnuCoverDelete->setEnabled(false);
+    } else {
+        EnableDetails(true);
+        mnuCoverAdd->setEnabled(true);
+        mnuCoverDelete->setEnabled(true);
+        bool state = false;
+        emit FileDetailsEnabled(state);
+        DisableIrrelevantsForMultichange();
+    }
+    mnuVideoCoverNav->setEnabled(false);
+    mnuCoverNav->setEnabled(false);
+    for (QAction *a : {mnuVideoCoverAdd, mnuVideoCoverDelete, mnuVideoVerleihVerleihen,
+                       mnuVideoVerleihZurück, mnuVerleihVerleihen, mnuVerleihZurück})
+        a->setEnabled(true);
+    ResetOldValues();
+
+    // The medium of each selected row, by the grid's medium column (its
+    // displayed name; the statement ends with it).
+    const QString mediumColumn =
+        VirtualColumnName(QStringLiteral("Medium"), QStringLiteral("Video"));
+    const bool hasColumn = m_model->columns().contains(mediumColumn, Qt::CaseInsensitive);
+    QStringList ids;
+    bool mixed = false;
+    QString previous;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const int row = rows.at(i);
+        if (row < 0)
+            continue;
+        const QString medium = hasColumn ? cellByColumnName(row + 1, mediumColumn)
+                                         : m_model->text(row, m_model->columnCount() - 1);
+        if (!ids.isEmpty() && medium.compare(previous, Qt::CaseInsensitive) != 0) {
+            const auto tape = [](const QString &m) {
+                return m.compare(QLatin1String("Video"), Qt::CaseInsensitive) == 0;
+            };
+            if (tape(medium) || tape(previous))
+                mixed = true;
+            else if (!(IsFileMedium(medium) && IsFileMedium(previous)) &&
+                     !(IsDiscMedium(medium) && IsDiscMedium(previous)))
+                mixed = true;
+        }
+        previous = medium;
+        ids << m_model->id(row);
+    }
+    m_mcLog.setIDs(ids);
+    if (mixed)
+        DisableFormateigenschaften();
+    m_mcMixed = mixed;
+    mblnMultiChangeMode = true;
+    return true;
+}
+
+void ctlVideo::DisableIrrelevantsForMultichange()
+{
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             txtMediumName,      txtDateiName, txtDateiPfad,     txtDateigrösse,   txtBitrate,
+             txtAnzahlCDs,       txtDVDVö,     prgBewertungFilm, prgBewertungBild, prgBewertungTon,
+             prgBewertungExtras, txtBemerkung, txtTrailer,       txtTitel,         txtOriginaltitel,
+             txtFilmNr,          txtLänge,     txtEAN,           txtInhalt,        txtExtras})
+        w->setEnabled(false);
+    for (VideoList l :
+         {VideoList::Schauspieler, VideoList::Land, VideoList::Sprache, VideoList::Untertitel,
+          VideoList::Firma, VideoList::Regie, VideoList::Drehbuch}) {
+        cboAuswahl[int(l)]->setEnabled(false);
+        lstListe[int(l)]->setEnabled(false);
+        cmdAdd[int(l)]->setEnabled(false);
+    }
+}
+
+void ctlVideo::DisableFormateigenschaften()
+{
+    for (QWidget *w : std::initializer_list<QWidget *>{cboDVDTyp,
+                                                       cboRegionalCode,
+                                                       cboTVNorm,
+                                                       txtDVDVö,
+                                                       cboVerpackung,
+                                                       cboAuswahl[int(VideoList::Bildformat)],
+                                                       lstListe[int(VideoList::Bildformat)],
+                                                       cmdAdd[int(VideoList::Bildformat)],
+                                                       cboAuswahl[int(VideoList::Tonformat)],
+                                                       lstListe[int(VideoList::Tonformat)],
+                                                       cmdAdd[int(VideoList::Tonformat)],
+                                                       txtDateiName,
+                                                       txtDateiPfad,
+                                                       txtDateigrösse,
+                                                       cboVideoCodec,
+                                                       txtBitrate,
+                                                       cboFrameRate,
+                                                       cboAuflösung,
+                                                       cboAudioCodec,
+                                                       cboAudioBitrate,
+                                                       cboFrequenz,
+                                                       txtKanäle})
+        w->setEnabled(false);
+}
+
+// ------------------------------------------------------------------ the write
+
+bool ctlVideo::applyMultiChange(VideoRecord &rec, VideoStore::PendingLookups &lookups,
+                                bool &changed) const
+{
+    changed = false;
+    const bool writeProtected = rec.Schreibgeschützt;
+    auto setLookup = [&](VideoLookup kind, int slot) {
+        if (!m_mcLog.touched(slot))
+            return;
+        const int k = int(kind);
+        const QString v = m_mcLog.newValue(slot);
+        lookups.used[k] = true;
+        lookups.values[k] = VideoStore::LookupText();
+        if (v.isEmpty())
+            return;
+        if (videoLookupDef(kind).editable) {
+            lookups.values[k].text = v;
+            return;
+        }
+        const qint32 row = FindIndex4Entry(ma2_strLookup[k], v);
+        if (row >= 0)
+            lookups.values[k].id = ma2_strLookup[k].row(row).id;
+        else
+            lookups.used[k] = false; // a list-only field keeps its value
+    };
+    auto lookupValueOf = [&](VideoLookup kind) {
+        const LookupList &list = ma2_strLookup[int(kind)];
+        for (qsizetype i = 0; i < list.rowCount(); ++i)
+            if (!rec.lookup[int(kind)].isEmpty() && list.row(i).id == rec.lookup[int(kind)])
+                return list.row(i).value;
+        return QString();
+    };
+
+    if (m_mcLog.touched(MCSchreibschutz)) {
+        const bool value = logicalTrue(m_mcLog.value(MCSchreibschutz));
+        changed = changed || value != rec.Schreibgeschützt;
+        rec.Schreibgeschützt = value;
+    }
+    if (writeProtected) {
+        // Only the protection and the borrower reach a protected entry.
+        if (m_mcLog.touched(MCVerliehen) &&
+            m_mcLog.newValue(MCVerliehen)
+                    .trimmed()
+                    .compare(lookupValueOf(VideoLookup::Verliehen), Qt::CaseInsensitive) != 0) {
+            setLookup(VideoLookup::Verliehen, MCVerliehen);
+            changed = true;
+        }
+        return true;
+    }
+    changed = true;
+    for (int i = 0; i < 4; ++i)
+        setLookup(CarriedLookups[i].kind, CarriedLookups[i].slot);
+    // Formats are only added, never taken away.
+    for (VideoList l : {VideoList::Bildformat, VideoList::Tonformat}) {
+        QList<LookupLinks::LinkValue> &values = rec.links[int(l)];
+        for (const QString &value : m_mcLog.listValues(int(l))) {
+            QString id;
+            const LookupList &list = ma2_strListe[int(l)];
+            for (qsizetype i = 0; i < list.rowCount(); ++i) {
+                if (!list.row(i).id.isEmpty() &&
+                    list.row(i).value.compare(value, Qt::CaseInsensitive) == 0) {
+                    id = list.row(i).id;
+                    break;
+                }
+            }
+            const bool present = std::any_of(values.cbegin(), values.cend(), [&](const auto &v) {
+                return id.isEmpty()
+                           ? v.id.isEmpty() && v.text.compare(value, Qt::CaseInsensitive) == 0
+                           : v.id == id;
+            });
+            if (!present)
+                values << LookupLinks::LinkValue{id, id.isEmpty() ? value : QString()};
+        }
+    }
+    for (int i = 4; i < 13; ++i)
+        setLookup(CarriedLookups[i].kind, CarriedLookups[i].slot);
+    if (m_mcLog.touched(MCKanaele))
+        rec.Kanäle = quint8(qBound(0, m_mcLog.newValue(MCKanaele).toInt(), 255));
+    if (m_mcLog.touched(MCMedium)) {
+        const QString medium = m_mcLog.newValue(MCMedium);
+        setLookup(VideoLookup::Medium, MCMedium);
+        if (lookups.used[int(VideoLookup::Medium)])
+            rec.IsDVD = IsDiscMedium(medium);
+    }
+    setLookup(VideoLookup::Quelle, MCQuelle);
+    if (m_mcLog.touched(MCIndiziert))
+        rec.Indiziert = logicalTrue(m_mcLog.value(MCIndiziert));
+    if (m_mcLog.touched(MCCover)) {
+        rec.nCover = m_mcLog.newValue(MCCover);
+        rec.CoverName.clear();
+    }
+    for (int i = 13; i < 16; ++i)
+        setLookup(CarriedLookups[i].kind, CarriedLookups[i].slot);
+    return true;
+}
+
+bool ctlVideo::saveMultiChange()
+{
+    mblnMultiChangeMode = false;
+    mblnMultiChangeRunning = true;
+    mblnDataChanged = false;
+    // A lending entered in the panel goes into the history of every entry
+    // the run saves.
+    std::shared_ptr<VerleihManager> lending(mobjNewVerleihManager.release());
+    QList<VideoLookup> insertedLookups;
+    QList<VideoList> insertedLists;
+    qsizetype saveFailures = 0;
+    const SelectedRowsRun::Step step = [&](const QString &id, ErrPair &err) {
+        VideoRecord rec;
+        if (!VideoStore::load(id, rec, err))
+            return false; // a load that fails ends the run
+        QStringList loaded[VideoListCount];
+        for (int l = 0; l < VideoListCount; ++l)
+            for (const LookupLinks::LinkValue &v : std::as_const(rec.links[l]))
+                loaded[l] << v.id;
+        VideoStore::PendingLookups lookups;
+        bool changed = false;
+        const bool writeProtected = rec.Schreibgeschützt;
+        applyMultiChange(rec, lookups, changed);
+        if (writeProtected && !changed)
+            return true;
+        VideoStore::AlsoInTransaction also;
+        if (lending) {
+            also = [lending](const VideoRecord &saved, ErrPair &e) {
+                if (lending->Save(saved.lookup[int(VideoLookup::Verliehen)], saved.ID,
+                                  QStringLiteral("Video"), e))
+                    return true;
+                if (!e.isSet()) {
+                    e.lngErrNo = 12345;
+                    e.strErrDescr = GetString(
+                        49005, QStringLiteral("Für den Verleih ist kein Entleiher angegeben."));
+                }
+                return false;
+            };
+        }
+        VideoStore::Inserted inserted;
+        ErrPair saveErr;
+        if (!VideoStore::save(rec, lookups, loaded, inserted, saveErr, also)) {
+            // One entry that cannot be saved does not stop the others.
+            logError(saveErr, QStringLiteral("Sub"), QStringLiteral("SaveCurrentData"));
+            ++saveFailures;
+            return true;
+        }
+        for (VideoLookup k : std::as_const(inserted.lookups))
+            if (!insertedLookups.contains(k))
+                insertedLookups << k;
+        for (VideoList l : std::as_const(inserted.lists))
+            if (!insertedLists.contains(l))
+                insertedLists << l;
+        return true;
+    };
+    const SelectedRowsRun::Result result = runMultiChange(
+        m_mcLog, GetString(55011, QStringLiteral("MultiChangings werden gespeichert")),
+        GetString(55012, QStringLiteral("MultiChange")), GetString(55013, QStringLiteral(" von ")),
+        step, [&] {
+            mblnMultiChangeRunning = false;
+            mblnDataChanged = false;
+            m_mcMixed = false;
+            ResetOldValues();
+            for (VideoLookup k : std::as_const(insertedLookups)) {
+                reloadLookup(k);
+                if (const char *key = videoLookupDef(k).bidirection) {
+                    QString typ = QString::fromLatin1(key);
+                    emit BidirectionUsed(typ);
+                }
+            }
+            for (VideoList l : std::as_const(insertedLists)) {
+                reloadList(l);
+                if (l == VideoList::Sprache)
+                    reloadList(VideoList::Untertitel);
+                else if (l == VideoList::Untertitel)
+                    reloadList(VideoList::Sprache);
+            }
+        });
+    if (!result.ok()) {
+        ErrPair err = result.err;
+        logError(err, QStringLiteral("Sub"), QStringLiteral("SaveCurrentData"));
+    }
+    if (!result.ok() || saveFailures > 0)
+        Services::messages().show(
+            GetString(23001, QStringLiteral("Der Eintrag konnte nicht gespeichert werden.")),
+            Icon::Critical, Buttons::Ok);
+    return true;
+}

@@ -1,0 +1,129 @@
+// The video data object's writes for new entries and for the runs over
+// selected entries (lending, cover links).
+
+#include "views/video/videostore.h"
+
+#include "db/dbconnection.h"
+#include "db/dberror.h"
+#include "db/sqlitelayer.h"
+#include "views/lookuplinks.h"
+
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+QSqlDatabase mainDb()
+{
+    return QSqlDatabase::database(g_conMainDB, false);
+}
+
+bool fail(ErrPair &err, const QSqlError &e, const char *procedure)
+{
+    err.lngErrNo = e.isValid() ? DbError::fromSqlError(e) : DbError::ClosedObject;
+    if (err.lngErrNo == 0)
+        err.lngErrNo = DbError::GeneralFailure;
+    err.strErrDescr = Krondel::errorText(
+        e.isValid() && !e.text().isEmpty()
+            ? e.text()
+            : QStringLiteral("Operation is not allowed when the object is closed."),
+        QStringLiteral("VideoStore"), QStringLiteral("Function"), QString::fromLatin1(procedure));
+    return false;
+}
+
+QVariant keyOrNull(const QString &id)
+{
+    return id.isEmpty() ? QVariant(QMetaType(QMetaType::LongLong)) : QVariant(id.toLongLong());
+}
+
+bool runBound(const QString &sql, const QVariantList &values, int *affected, ErrPair &err,
+              const char *procedure)
+{
+    err.clear();
+    QSqlQuery q(mainDb());
+    if (!q.prepare(sql))
+        return fail(err, q.lastError(), procedure);
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        return fail(err, q.lastError(), procedure);
+    if (affected)
+        *affected = q.numRowsAffected();
+    return true;
+}
+
+} // namespace
+
+namespace VideoStore {
+
+bool create(qint32 intMedium, qint32 intBesitzstatus, QString &strNewID, ErrPair &err)
+{
+    err.clear();
+    strNewID.clear();
+    QSqlDatabase db = mainDb();
+    if (!db.transaction())
+        return fail(err, db.lastError(), "create");
+    // The key comes back from the insert itself: no placeholder row is
+    // written and searched for, so nothing is left half made.
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("INSERT INTO tblVideoMain (Dateiname, IsDVD, ErfasstAm, nMedium, "
+                             "nBesitzstatus) VALUES (NULL, 0, ?, ?, ?)"));
+    q.addBindValue(SqliteLayer::toDbDateTime(QDateTime(QDate::currentDate(), QTime(0, 0))));
+    q.addBindValue(intMedium >= 0 ? QVariant(intMedium) : QVariant(QMetaType(QMetaType::Int)));
+    q.addBindValue(intBesitzstatus >= 0 ? QVariant(intBesitzstatus)
+                                        : QVariant(QMetaType(QMetaType::Int)));
+    if (!q.exec()) {
+        fail(err, q.lastError(), "create");
+        db.rollback();
+        return false;
+    }
+    const QString id = q.lastInsertId().toString();
+    if (!db.commit()) {
+        fail(err, db.lastError(), "create");
+        db.rollback();
+        return false;
+    }
+    strNewID = id;
+    return true;
+}
+
+bool nextFilmNumber(qint32 &lngNumber, ErrPair &err)
+{
+    err.clear();
+    QSqlQuery q(mainDb());
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT MAX(FilmNr) + 1 FROM tblVideoMain")))
+        return fail(err, q.lastError(), "nextFilmNumber");
+    lngNumber = q.next() && !q.value(0).isNull() ? q.value(0).toInt() : 1;
+    return true;
+}
+
+bool ensureBorrower(const QString &strPerson, QString &strID, bool &blnAdded, ErrPair &err)
+{
+    err.clear();
+    blnAdded = false;
+    return LookupLinks::resolveValue(QStringLiteral("tblLeiher"), QStringLiteral("Person"),
+                                     strPerson, strID, blnAdded, err);
+}
+
+bool setBorrower(const QString &strID, const QString &strBorrowerID, ErrPair &err)
+{
+    return runBound(QStringLiteral("UPDATE tblVideoMain SET nVerliehen = ? WHERE ID = ?"),
+                    {keyOrNull(strBorrowerID), keyOrNull(strID)}, nullptr, err, "setBorrower");
+}
+
+bool setCoverLink(const QString &strID, const QString &strCoverID, bool &blnChanged, ErrPair &err)
+{
+    int affected = 0;
+    blnChanged = false;
+    if (!runBound(QStringLiteral("UPDATE tblVideoMain SET nCover = ? WHERE ID = ? AND "
+                                 "Schreibgeschützt = 0"),
+                  {keyOrNull(strCoverID), keyOrNull(strID)}, &affected, err, "setCoverLink"))
+        return false;
+    blnChanged = affected > 0;
+    return true;
+}
+
+} // namespace VideoStore

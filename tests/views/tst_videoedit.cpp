@@ -1,0 +1,1030 @@
+#include "videofixture.h"
+
+#include "app/windows/progresswindow.h"
+#include "common/systembeep.h"
+#include "lending/verleihmanager.h"
+#include "settings/user.h"
+#include "views/categorysearch.h"
+#include "views/video/ctlvideo.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+
+using Answer = MessageService::Answer;
+
+namespace {
+
+// Presses the progress window's Cancel once its label shows `after`
+// entries done.
+class CancellingPump : public EventPump
+{
+public:
+    explicit CancellingPump(int after) : m_prefix(QString::number(after) + QLatin1Char(' ')) {}
+    void processEvents() override
+    {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *p = qobject_cast<frmAnimationFortschritt *>(w);
+            if (p && p->isVisible() && p->lblFortschritt->text().startsWith(m_prefix) && !pressed) {
+                pressed = true;
+                p->cmdAbbrechen->click();
+            }
+        }
+    }
+    void wait(int ms) override { waited << ms; }
+    bool pressed = false;
+    QList<int> waited;
+
+private:
+    QString m_prefix;
+};
+
+// Deletes an entry behind the view's back when the run has done `after`
+// entries, so that loading the next one fails.
+class DeletingPump : public EventPump
+{
+public:
+    DeletingPump(int after, QString id)
+        : m_prefix(QString::number(after) + QLatin1Char(' ')), m_id(std::move(id))
+    {
+    }
+    void processEvents() override
+    {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *p = qobject_cast<frmAnimationFortschritt *>(w);
+            if (p && p->isVisible() && p->lblFortschritt->text().startsWith(m_prefix) && !done) {
+                done = true;
+                QSqlQuery q(QSqlDatabase::database(g_conMainDB));
+                q.exec(QStringLiteral("DELETE FROM tblVideoMain WHERE ID = ") + m_id);
+            }
+        }
+    }
+    void wait(int) override {}
+    bool done = false;
+
+private:
+    QString m_prefix;
+    QString m_id;
+};
+
+// The search engine as the quick search leaves it: a result list with a
+// condition.
+class ListSearch : public CategorySearch
+{
+public:
+    using CategorySearch::CategorySearch;
+    bool OpenSearch(const QString &, const QString &, const QString &, const QString &,
+                    const QString &, bool, bool, ErrPair &) override
+    {
+        return true;
+    }
+    bool OpenFastSearch(const QString &, const QString &statement, QString &, const QString &module,
+                        const QString &, quint8 &mode, QString &lastFilter, ErrPair &) override
+    {
+        seenStatement = statement;
+        seenModule = module;
+        mode = 2;
+        lastFilter = QStringLiteral("Filmtitel LIKE 'A*'");
+        return true;
+    }
+    bool ReplaceSQLFilterPlaceholder(QString &) override { return true; }
+    bool SaveFilterNode(const QString &, const QString &, const QString &, QString &,
+                        bool &) override
+    {
+        return false;
+    }
+    static inline QString seenStatement;
+    static inline QString seenModule;
+};
+
+std::unique_ptr<VerleihManager> lendingTo(const QString &person)
+{
+    auto lending = std::make_unique<VerleihManager>();
+    lending->setVerliehenAn(person);
+    ErrPair err;
+    lending->setVerliehenVom(QStringLiteral("01.02.2026"), err);
+    lending->setVerliehenBis(QStringLiteral("15.02.2026"), err);
+    return lending;
+}
+
+} // namespace
+
+// The video view's new entries, multi-change, quick filters, shared lookup
+// lists, lending and cover links, on real catalogue files.
+class tst_VideoEdit : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<VideoFixture> fixture;
+    std::unique_ptr<ctlVideo> view;
+    QStringList bidirections;
+    QStringList statusTexts;
+
+    void open(const QString &statement =
+                  QStringLiteral("SELECT ID, Filmtitel, Medium FROM VideoMain ORDER BY ID"))
+    {
+        view.reset(new ctlVideo);
+        view->resize(1000, 760);
+        connect(view.get(), &CategoryView::BidirectionUsed, this,
+                [this](QString &typ) { bidirections << typ; });
+        connect(view.get(), &CategoryView::SetCurrentStatusInfo, this,
+                [this](QString &s) { statusTexts << s; });
+        ErrPair err;
+        QVERIFY2(view->Init(statement, err), qPrintable(err.strErrDescr));
+    }
+
+    void selectRowOf(const QString &id)
+    {
+        qint32 row = 0;
+        QVERIFY(view->GetRowFromID(row, id));
+        view->SelSpezificRow(row);
+        QCOMPARE(view->currentID(), id);
+    }
+
+    void selectRows(const QStringList &ids)
+    {
+        view->grid()->selectionModel()->clearSelection();
+        for (const QString &id : ids) {
+            const int r = view->model()->rowOfId(id);
+            view->grid()->selectionModel()->select(view->model()->index(r, 0),
+                                                   QItemSelectionModel::Select |
+                                                       QItemSelectionModel::Rows);
+        }
+    }
+
+    QString cell(const QString &sql) const { return fixture->cell(sql); }
+    QString mediumID(const QString &name) const
+    {
+        return cell(QStringLiteral("SELECT ID FROM tblMedium WHERE Medium = '%1'").arg(name));
+    }
+    bool exec(const QString &sql) const
+    {
+        QSqlQuery q(QSqlDatabase::database(g_conMainDB));
+        return q.exec(sql);
+    }
+    bool noProgressWindow() const
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (qobject_cast<frmAnimationFortschritt *>(w) && w->isVisible())
+                return false;
+        return true;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
+
+    void init()
+    {
+        fixture.reset(new VideoFixture);
+        QVERIFY(fixture->seed());
+        setSystemBeepHandler([] {});
+        bidirections.clear();
+        statusTexts.clear();
+        g_objUser = std::make_unique<User>();
+        g_objUser->setVideoModuleIsActive(true);
+        g_objUser->setCoverModuleIsActive(true);
+        g_objUser->setAutoCreateDVDNumbers(true);
+        g_objUser->setAutoCreateDVDNumbersFromBlocks(false);
+    }
+    void cleanup()
+    {
+        view.reset();
+        fixture.reset();
+        g_objUser.reset();
+        setSystemBeepHandler({});
+        ctlVideo::setNewEntryWizard({});
+        ctlVideo::setDvdLookupStep({});
+        ctlVideo::setCoverLinkWizard({});
+        ctlVideo::setLendingDialogs({}, {});
+        setCategorySearchFactory({});
+    }
+
+    // ---------------------------------------------------------------- new entries
+
+    void createNew_data()
+    {
+        QTest::addColumn<int>("option");
+        QTest::addColumn<bool>("autoNumbers");
+        QTest::addColumn<QString>("block"); // "start-end": numbers from that block
+        QTest::addColumn<bool>("emptyCatalogue");
+        QTest::addColumn<int>("requestStatus");
+        QTest::addColumn<int>("filmNr");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("blockMessage");
+        QTest::newRow("empty entry, numbers on")
+            << 1 << true << "" << false << -1 << 0 << "<none>" << false;
+        QTest::newRow("disc, highest plus one")
+            << 2 << true << "" << false << -1 << 10 << "1" << false;
+        QTest::newRow("disc, empty catalogue")
+            << 2 << true << "" << true << -1 << 1 << "1" << false;
+        QTest::newRow("disc, fresh block")
+            << 2 << true << "100-199" << false << -1 << 100 << "1" << false;
+        QTest::newRow("disc, block in use")
+            << 2 << true << "5-20" << false << -1 << 10 << "1" << false;
+        QTest::newRow("disc, exhausted block")
+            << 2 << true << "7-9" << false << -1 << 0 << "1" << true;
+        QTest::newRow("disc, numbers off") << 2 << false << "" << false << -1 << 0 << "1" << false;
+        QTest::newRow("archive hand-over with status")
+            << 2 << true << "" << false << 2 << 10 << "2" << false;
+    }
+    void createNew()
+    {
+        QFETCH(int, option);
+        QFETCH(bool, autoNumbers);
+        QFETCH(QString, block);
+        QFETCH(bool, emptyCatalogue);
+        QFETCH(int, requestStatus);
+        QFETCH(int, filmNr);
+        QFETCH(QString, status);
+        QFETCH(bool, blockMessage);
+        if (emptyCatalogue) {
+            for (const char *t : {"tblVideoSchauspieler", "tblVideoSprache", "tblVideoUntertitel",
+                                  "tblLeihhistorie", "tblVideoMain"})
+                QVERIFY(exec(QStringLiteral("DELETE FROM %1").arg(QString::fromLatin1(t))));
+        }
+        g_objUser->setAutoCreateDVDNumbers(autoNumbers);
+        g_objUser->setAutoCreateDVDNumbersFromBlocks(!block.isEmpty());
+        if (!block.isEmpty()) {
+            const QStringList range = block.split(QLatin1Char('-'));
+            QVERIFY(exec(QStringLiteral("INSERT INTO tblNummernBlöcke (ID, Name, Startnummer, "
+                                        "Endnummer, Modul) VALUES (5, 'Regal', %1, %2, 1)")
+                             .arg(range[0], range[1])));
+        }
+        const QString dvd = mediumID(QStringLiteral("DVD"));
+        ctlVideo::setNewEntryWizard([&](ctlVideo::NewEntryChoice &choice) {
+            choice.intNewOption = qint16(option);
+            choice.intMedium = dvd.toInt();
+            choice.intNumberBlockID = 5;
+            return true;
+        });
+        open();
+        NewEntryRequest request;
+        request.intBesitzstatus = qint16(requestStatus);
+        QVERIFY(view->CreateNew(0, request));
+        QCOMPARE(view->lastNewOption(), qint16(option));
+        const QString id = cell(QStringLiteral("SELECT MAX(ID) FROM tblVideoMain"));
+        QCOMPARE(view->currentID(), id);
+        QVERIFY(view->dataChanged());
+        QCOMPARE(fixture->messages->shown.size(), blockMessage ? 1 : 0);
+        view->txtTitel->setText(QStringLiteral("Neu"));
+        view->SaveChanges();
+        QVERIFY(!view->dataChanged());
+        const QString row = QStringLiteral("SELECT %1 FROM tblVideoMain WHERE ID = ") + id;
+        QCOMPARE(cell(row.arg("IFNULL(Dateiname, 'null')")), QStringLiteral("null"));
+        QCOMPARE(cell(row.arg("substr(ErfasstAm, 1, 10)")),
+                 QDate::currentDate().toString(Qt::ISODate));
+        QCOMPARE(cell(row.arg("FilmNr")), QString::number(filmNr));
+        QCOMPARE(cell(row.arg("IFNULL(nBesitzstatus, '<none>')")), status);
+        QCOMPARE(cell(row.arg("IFNULL(nMedium, '')")), option == 2 ? dvd : QString());
+        QCOMPARE(cell(QStringLiteral("SELECT COUNT(*) FROM tblVideoMain WHERE Dateiname = "
+                                     "'--NewEntry--'")),
+                 QStringLiteral("0"));
+    }
+
+    // Cancelling the wizard creates nothing and still counts; option 3 hands
+    // over to the main window's reading of files.
+    void createNewWithoutARow_data()
+    {
+        QTest::addColumn<bool>("finished");
+        QTest::addColumn<int>("option");
+        QTest::addColumn<bool>("result");
+        QTest::addColumn<int>("autoAdding");
+        QTest::newRow("cancelled") << false << 1 << false << 0;
+        QTest::newRow("reading files") << true << 3 << true << 1;
+        QTest::newRow("no option") << true << 0 << false << 0;
+    }
+    void createNewWithoutARow()
+    {
+        QFETCH(bool, finished);
+        QFETCH(int, option);
+        QFETCH(bool, result);
+        QFETCH(int, autoAdding);
+        ctlVideo::setNewEntryWizard([&](ctlVideo::NewEntryChoice &choice) {
+            choice.intNewOption = qint16(option);
+            return finished;
+        });
+        open();
+        int counts = 0;
+        int started = 0;
+        connect(view.get(), &CategoryView::CurrentEntryCount, this,
+                [&](qint32 &, qint32 &) { ++counts; });
+        connect(view.get(), &CategoryView::StartAutoAdding, this, [&] { ++started; });
+        QCOMPARE(view->CreateNew(option), result);
+        QCOMPARE(started, autoAdding);
+        QVERIFY(counts > 0);
+        QCOMPARE(cell(QStringLiteral("SELECT COUNT(*) FROM tblVideoMain")), QStringLiteral("4"));
+    }
+
+    // The stand-in wizard makes an empty entry; the DVD look-up answers "no
+    // film chosen" until it is there.
+    void standInsWithoutWizard()
+    {
+        open();
+        QVERIFY(view->CreateNew(0));
+        QCOMPARE(view->lastNewOption(), qint16(1));
+        QVERIFY(!view->dvdLookupForNewEntry(true, -1, QString()));
+        QCOMPARE(cell(QStringLiteral("SELECT COUNT(*) FROM tblVideoMain")), QStringLiteral("5"));
+    }
+
+    // A disc whose look-up found a film gets a new cover of its medium's
+    // type, named after the film; archive key 0 is a key like any other.
+    void discLookupReachesTheCoverStep()
+    {
+        g_objUser->setAutoCreateDVDNumbers(false);
+        g_objUser->setNewVideoAutoCreateCover(true);
+        QVERIFY(exec(QStringLiteral("INSERT INTO tblCover (ID, Name) VALUES (77, 'Aliens')")));
+        const QString blu = mediumID(QStringLiteral("Blu-ray Disc"));
+        ctlVideo::setNewEntryWizard([&](ctlVideo::NewEntryChoice &choice) {
+            choice.intMedium = blu.toInt();
+            return true;
+        });
+        QList<QVariantList> lookups;
+        ctlVideo::setDvdLookupStep(
+            [&](ctlVideo &v, bool newSearch, qint32 archiveID, const QString &title) {
+                lookups << QVariantList{newSearch, archiveID, title};
+                v.txtTitel->setText(QStringLiteral("Aliens"));
+                return true;
+            });
+        open();
+        QStringList asked;
+        connect(view.get(), &CategoryView::CreateCover, this,
+                [&](QString &kategorie, QString &typ, QString &coverID, QString &name, bool &ok) {
+                    asked << kategorie << typ << name;
+                    coverID = QStringLiteral("77");
+                    ok = true;
+                });
+        NewEntryRequest request;
+        request.lngOfflineBrenvikID = 0;
+        request.strDVDTitel = QStringLiteral("Aliens");
+        QVERIFY(view->CreateNew(2, request));
+        QCOMPARE(lookups, (QList<QVariantList>{{false, 0, QStringLiteral("Aliens")}}));
+        QCOMPARE(asked, (QStringList{"Video", "DVD", "Aliens"}));
+        QCOMPARE(view->lblCovereintrag->text(), QStringLiteral("Aliens"));
+        view->SaveChanges();
+        QCOMPARE(cell(QStringLiteral("SELECT nCover FROM tblVideoMain WHERE ID = (SELECT MAX(ID) "
+                                     "FROM tblVideoMain)")),
+                 QStringLiteral("77"));
+    }
+
+    // A main window that does not lift the filter is asked a bounded number
+    // of times, then the user is told and nothing is made.
+    void filteredListThatStaysFiltered()
+    {
+        open();
+        ErrPair err;
+        QVERIFY(view->GridData()->setFilter(QStringLiteral("Filmtitel = 'Alien'"), err));
+        int asked = 0;
+        connect(view.get(), &CategoryView::SelectMainCategory, this, [&] { ++asked; });
+        QVERIFY(!view->CreateNew(1));
+        QVERIFY(asked > 0 && asked <= 3);
+        QCOMPARE(fixture->messages->shown.size(), 1);
+        QCOMPARE(cell(QStringLiteral("SELECT COUNT(*) FROM tblVideoMain")), QStringLiteral("4"));
+    }
+
+    // ---------------------------------------------------------------- multi-change
+
+    void multiChangeFields_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("action");   // untouched, clear, value
+        QTest::addColumn<QString>("writable"); // Alien afterwards
+        QTest::addColumn<QString>("writableBrazil");
+        QTest::addColumn<QString>("protectedRow"); // Casablanca afterwards
+        const QString genre = QStringLiteral(
+            "SELECT IFNULL((SELECT VideoGenre FROM tblVideoGenre WHERE ID = nVideoGenre), '-') "
+            "FROM tblVideoMain WHERE ID = %1");
+        QTest::newRow("genre untouched") << genre << "untouched"
+                                         << "Weltraumhorror"
+                                         << "Ärztedrama"
+                                         << "Ärztedrama";
+        QTest::newRow("genre cleared") << genre << "clear"
+                                       << "-"
+                                       << "-"
+                                       << "Ärztedrama";
+        QTest::newRow("genre value") << genre << "value"
+                                     << "Western"
+                                     << "Western"
+                                     << "Ärztedrama";
+        const QString fsk = QStringLiteral(
+            "SELECT IFNULL((SELECT FSK FROM tblFSK WHERE ID = nFSK), '-') FROM tblVideoMain "
+            "WHERE ID = %1");
+        QTest::newRow("age rating untouched") << fsk << "untouched"
+                                              << "-"
+                                              << "-"
+                                              << "-";
+        QTest::newRow("age rating cleared") << fsk << "clear"
+                                            << "-"
+                                            << "-"
+                                            << "-";
+        QTest::newRow("age rating value") << fsk << "value"
+                                          << "FSK-16"
+                                          << "FSK-16"
+                                          << "-";
+        const QString indexed = QStringLiteral("SELECT Indiziert FROM tblVideoMain WHERE ID = %1");
+        QTest::newRow("index untouched") << indexed << "untouched"
+                                         << "0"
+                                         << "0"
+                                         << "0";
+        QTest::newRow("index value") << indexed << "value"
+                                     << "-1"
+                                     << "-1"
+                                     << "0";
+    }
+    void multiChangeFields()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, action);
+        QFETCH(QString, writable);
+        QFETCH(QString, writableBrazil);
+        QFETCH(QString, protectedRow);
+        if (field.contains(QLatin1String("FSK")) && action == QLatin1String("clear"))
+            QVERIFY(exec(QStringLiteral("UPDATE tblVideoMain SET nFSK = (SELECT ID FROM tblFSK "
+                                        "WHERE FSK = 'FSK-12') WHERE ID = 1")));
+        open();
+        selectRows({"1", "2", "3"});
+        view->MultiChange();
+        QVERIFY(view->multiChangeActive());
+        QCOMPARE(statusTexts.value(0), QStringLiteral("MultiChange aktiv"));
+        QCOMPARE(view->multiChangeLog().ids(), (QStringList{"1", "2", "3"}));
+        const bool value = action == QLatin1String("value");
+        if (field.contains(QLatin1String("VideoGenre"))) {
+            if (action != QLatin1String("untouched"))
+                view->cboGenre->setEditText(value ? QStringLiteral("Western") : QString());
+        } else if (field.contains(QLatin1String("FSK"))) {
+            if (value) {
+                const int i = view->cboFSK->findText(QStringLiteral("FSK-16"));
+                view->cboFSK->setCurrentIndex(i);
+                emit view->cboFSK->activated(i);
+            } else if (action == QLatin1String("clear")) {
+                view->cboFSK->setFocus();
+                QTest::keyRelease(view->cboFSK, Qt::Key_Delete);
+            }
+        } else if (field.contains(QLatin1String("Indiziert"))) {
+            if (value)
+                view->chkIndiziert->click();
+        }
+        // Untouched: the save still walks the selection, changing nothing.
+        if (action == QLatin1String("untouched"))
+            view->cboStandort->setEditText(QStringLiteral("Regal"));
+        view->SaveChanges();
+        QVERIFY(!view->multiChangeActive());
+        QVERIFY(view->multiChangeLog().isEmpty());
+        QVERIFY(noProgressWindow());
+        QCOMPARE(statusTexts.last(), QString());
+        QCOMPARE(cell(field.arg(1)), writable);
+        QCOMPARE(cell(field.arg(2)), writableBrazil);
+        QCOMPARE(cell(field.arg(3)), protectedRow);
+        QCOMPARE(cell(QStringLiteral("SELECT Schreibgeschützt FROM tblVideoMain WHERE ID = 3")),
+                 QStringLiteral("-1"));
+    }
+
+    // Lifting the write protection reaches the protected entries too; a
+    // protected entry whose values the change does not touch is not written.
+    void multiChangeWriteProtection()
+    {
+        QVERIFY(exec(QStringLiteral("UPDATE tblVideoMain SET Schreibgeschützt = -1 WHERE ID = 4")));
+        open();
+        selectRows({"1", "3"});
+        view->MultiChange();
+        view->chkSchreibschutz->click(); // ticked
+        view->chkSchreibschutz->click(); // and off again
+        view->SaveChanges();
+        QCOMPARE(cell(QStringLiteral("SELECT Schreibgeschützt FROM tblVideoMain WHERE ID = 3")),
+                 QStringLiteral("0"));
+        QCOMPARE(cell(QStringLiteral("SELECT Schreibgeschützt FROM tblVideoMain WHERE ID = 1")),
+                 QStringLiteral("0"));
+
+        const QString before = fixture->snapshot().join(u'\n');
+        selectRows({"1", "4"});
+        view->MultiChange();
+        view->cboGenre->setEditText(QStringLiteral("Western"));
+        view->SaveChanges();
+        QCOMPARE(
+            cell(QStringLiteral("SELECT IFNULL(nVideoGenre, '-') FROM tblVideoMain WHERE ID = 4")),
+            QStringLiteral("-"));
+        QVERIFY(before != fixture->snapshot().join(u'\n')); // Alien took it
+    }
+
+    // Picture formats are added once per entry however often they were
+    // logged, and the entries keep their own.
+    void multiChangeAddsFormats()
+    {
+        QVERIFY(exec(QStringLiteral("INSERT INTO tblVideoBildformat (IDVideo, IDBildformat) "
+                                    "SELECT 2, ID FROM tblBildformat ORDER BY ID LIMIT 1")));
+        const QString own =
+            cell(QStringLiteral("SELECT Bildformat FROM tblBildformat ORDER BY ID LIMIT 1"));
+        // Two discs: the format fields stay open.
+        QVERIFY(exec(QStringLiteral("UPDATE tblVideoMain SET nMedium = (SELECT ID FROM tblMedium "
+                                    "WHERE Medium = 'DVD') WHERE ID = 2")));
+        open();
+        selectRows({"1", "2"});
+        view->MultiChange();
+        for (int i = 0; i < 2; ++i) {
+            view->cboAuswahl[int(VideoList::Bildformat)]->setEditText(QStringLiteral("21:9"));
+            view->cmdAdd[int(VideoList::Bildformat)]->click();
+        }
+        QCOMPARE(view->multiChangeLog().listValues(int(VideoList::Bildformat)),
+                 (QStringList{"21:9", "21:9"}));
+        view->SaveChanges();
+        const QString formats = QStringLiteral(
+            "SELECT group_concat(Bildformat, '|') FROM (SELECT Bildformat FROM tblVideoBildformat "
+            "JOIN tblBildformat ON tblBildformat.ID = IDBildformat WHERE IDVideo = %1 ORDER BY "
+            "Bildformat)");
+        QCOMPARE(cell(formats.arg(1)), QStringLiteral("21:9"));
+        QStringList brazil{own, QStringLiteral("21:9")};
+        brazil.sort();
+        QCOMPARE(cell(formats.arg(2)), brazil.join(u'|'));
+    }
+
+    // Which selections mix medium kinds, and what a mixed one locks.
+    void mixedMedia_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<bool>("mixed");
+        QTest::newRow("same disc") << "DVD"
+                                   << "dvd" << false;
+        QTest::newRow("two tapes") << "Video"
+                                   << "Video" << false;
+        QTest::newRow("two discs") << "DVD"
+                                   << "Blu-ray Disc" << false;
+        QTest::newRow("two files") << "Video-CD"
+                                   << "DivX" << false;
+        QTest::newRow("disc and file") << "DVD"
+                                       << "MKV" << true;
+        QTest::newRow("tape and disc") << "Video"
+                                       << "DVD" << true;
+        QTest::newRow("none and disc") << ""
+                                       << "DVD" << true;
+        QTest::newRow("two outside both groups") << "CD"
+                                                 << "LP" << true;
+    }
+    void mixedMedia()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(bool, mixed);
+        auto setMedium = [&](int id, const QString &medium) {
+            return exec(QStringLiteral("UPDATE tblVideoMain SET nMedium = (SELECT ID FROM "
+                                       "tblMedium WHERE Medium = '%1' COLLATE NOCASE LIMIT 1) "
+                                       "WHERE ID = %2")
+                            .arg(medium)
+                            .arg(id));
+        };
+        QVERIFY(setMedium(1, first));
+        QVERIFY(setMedium(2, second));
+        open();
+        selectRowOf(QStringLiteral("1"));
+        selectRows({"1", "2"});
+        view->MultiChange();
+        QVERIFY(view->multiChangeActive());
+        QCOMPARE(view->multiChangeMixed(), mixed);
+        QCOMPARE(view->cboDVDTyp->isEnabled(), !mixed && view->isDVD());
+        QCOMPARE(view->txtKanäle->isEnabled(), !mixed && !view->fraDateiEigenschaften->isHidden());
+        QVERIFY(!view->txtTitel->isEnabled());
+        QVERIFY(view->cboGenre->isEnabled());
+    }
+
+    // One selected row is no multi-change; a load without changes ends the
+    // mode quietly.
+    void modeOnlyWithSeveralRows()
+    {
+        open();
+        selectRows({"1"});
+        view->MultiChange();
+        QVERIFY(!view->multiChangeActive());
+        QVERIFY(statusTexts.isEmpty());
+        selectRows({"1", "2"});
+        view->MultiChange();
+        QVERIFY(view->multiChangeActive());
+        selectRowOf(QStringLiteral("4"));
+        QVERIFY(!view->multiChangeActive());
+        QCOMPARE(statusTexts, (QStringList{"MultiChange aktiv", ""}));
+        QVERIFY(view->txtTitel->isEnabled());
+    }
+
+    // Cancel after the first entry: that one is written, the others stay,
+    // and the mode, its log and its window are gone.
+    void multiChangeCancelled()
+    {
+        auto *pump = new CancellingPump(1);
+        Services::setEvents(pump);
+        open();
+        selectRows({"1", "2", "4"});
+        view->MultiChange();
+        view->cboGenre->setEditText(QStringLiteral("Western"));
+        view->SaveChanges();
+        QVERIFY(pump->pressed);
+        QCOMPARE(pump->waited, QList<int>{1500});
+        const QString genre = QStringLiteral(
+            "SELECT IFNULL((SELECT VideoGenre FROM tblVideoGenre WHERE ID = nVideoGenre), '-') "
+            "FROM tblVideoMain WHERE ID = %1");
+        QCOMPARE(cell(genre.arg(1)), QStringLiteral("Western"));
+        QCOMPARE(cell(genre.arg(2)), QStringLiteral("Ärztedrama"));
+        QCOMPARE(cell(genre.arg(4)), QStringLiteral("-"));
+        QVERIFY(!view->multiChangeActive());
+        QVERIFY(view->multiChangeLog().isEmpty());
+        QVERIFY(noProgressWindow());
+        QVERIFY(!view->dataChanged());
+    }
+
+    // An entry that cannot be loaded ends the run: the entries before it
+    // stay written, the run's end steps still happen, and a later save of
+    // one entry works as before.
+    void multiChangeLoadFailsMidRun()
+    {
+        auto *pump = new DeletingPump(1, QStringLiteral("2"));
+        Services::setEvents(pump);
+        open();
+        selectRows({"1", "2", "4"});
+        view->MultiChange();
+        view->cboGenre->setEditText(QStringLiteral("Western"));
+        view->SaveChanges();
+        QVERIFY(pump->done);
+        const QString genre = QStringLiteral(
+            "SELECT IFNULL((SELECT VideoGenre FROM tblVideoGenre WHERE ID = nVideoGenre), '-') "
+            "FROM tblVideoMain WHERE ID = %1");
+        QCOMPARE(cell(genre.arg(1)), QStringLiteral("Western"));
+        QCOMPARE(cell(genre.arg(4)), QStringLiteral("-"));
+        QVERIFY(!view->multiChangeActive());
+        QVERIFY(view->multiChangeLog().isEmpty());
+        QVERIFY(noProgressWindow());
+        QCOMPARE(view->Rows(), 4); // the grid was read again
+        QCOMPARE(statusTexts.last(), QString());
+        selectRowOf(QStringLiteral("4"));
+        view->txtTitel->setText(QStringLiteral("Dune II"));
+        emit view->txtTitel->textEdited(view->txtTitel->text());
+        view->SaveChanges();
+        QCOMPARE(cell(QStringLiteral("SELECT Filmtitel FROM tblVideoMain WHERE ID = 4")),
+                 QStringLiteral("Dune II"));
+    }
+
+    // ---------------------------------------------------------------- lending
+
+    // The grid lends and returns every selected row, write-protected ones
+    // included, each with its history row; a new borrower is added once.
+    void lendingOverSelectedRows()
+    {
+        ctlVideo::setLendingDialogs(
+            [](std::unique_ptr<VerleihManager> &lending) {
+                lending = lendingTo(QStringLiteral("  Bert"));
+                return true;
+            },
+            [](std::unique_ptr<VerleihManager> &giveBack, const QString &, const QString &) {
+                giveBack = std::make_unique<VerleihManager>();
+                giveBack->setZurück(true);
+                ErrPair err;
+                giveBack->setVerliehenBis(QStringLiteral("20.02.2026"), err);
+                return true;
+            });
+        open();
+        selectRows({"1", "3"});
+        view->ShowVerleihManager(false);
+        QCOMPARE(cell(QStringLiteral("SELECT COUNT(*) FROM tblLeiher WHERE Person = 'Bert'")),
+                 QStringLiteral("1"));
+        const QString bert = cell(QStringLiteral("SELECT ID FROM tblLeiher WHERE Person = 'Bert'"));
+        for (const char *id : {"1", "3"}) {
+            QCOMPARE(cell(QStringLiteral("SELECT nVerliehen FROM tblVideoMain WHERE ID = %1")
+                              .arg(QLatin1String(id))),
+                     bert);
+            QCOMPARE(
+                cell(QStringLiteral("SELECT COUNT(*) FROM tblLeihhistorie WHERE nGeliehen = "
+                                    "%1 AND Kategorie = 'Video' AND Zurück = 0 AND nLeiher = %2")
+                         .arg(QLatin1String(id), bert)),
+                QStringLiteral("1"));
+        }
+        QCOMPARE(bidirections, QStringList{"Verliehen"});
+        QVERIFY(noProgressWindow());
+        QCOMPARE(view->currentID(), QStringLiteral("1"));
+        QCOMPARE(view->lblVerliehenAn->text(), QStringLiteral("Bert"));
+
+        selectRows({"1", "3"});
+        view->ShowVerleihManagerZurück(false);
+        QCOMPARE(cell(QStringLiteral("SELECT COUNT(*) FROM tblVideoMain WHERE nVerliehen IS NOT "
+                                     "NULL AND ID IN (1, 3)")),
+                 QStringLiteral("0"));
+        QCOMPARE(cell(QStringLiteral("SELECT COUNT(*) FROM tblLeihhistorie WHERE Kategorie = "
+                                     "'Video' AND nGeliehen IN (1, 3) AND Zurück = 0")),
+                 QStringLiteral("0"));
+    }
+
+    // The return dialog gets the borrower and due date of one selected row,
+    // nothing for several.
+    void returnDialogPresets()
+    {
+        QStringList seen;
+        ctlVideo::setLendingDialogs(
+            {}, [&](std::unique_ptr<VerleihManager> &, const QString &who, const QString &until) {
+                seen << who + QLatin1Char('|') + until;
+                return false;
+            });
+        QVERIFY(exec(QStringLiteral("UPDATE tblVideoMain SET nVerliehen = 901 WHERE ID = 2")));
+        QVERIFY(exec(QStringLiteral("UPDATE tblLeihhistorie SET Bis = '2026-03-01' WHERE "
+                                    "Kategorie = 'Video'")));
+        open();
+        selectRowOf(QStringLiteral("2"));
+        view->ShowVerleihManagerZurück(false);
+        selectRows({"1", "2"});
+        view->ShowVerleihManagerZurück(false);
+        QCOMPARE(seen, (QStringList{"Anna|01.03.2026", "|"}));
+    }
+
+    // Cancel after the third row leaves exactly three rows lent.
+    void lendingCancelledAfterThirdRow()
+    {
+        auto *pump = new CancellingPump(3);
+        Services::setEvents(pump);
+        ctlVideo::setLendingDialogs(
+            [](std::unique_ptr<VerleihManager> &lending) {
+                lending = lendingTo(QStringLiteral("Anna"));
+                return true;
+            },
+            {});
+        open();
+        selectRows({"1", "2", "3", "4"});
+        view->ShowVerleihManager(false);
+        QVERIFY(pump->pressed);
+        QCOMPARE(cell(QStringLiteral("SELECT group_concat(ID) FROM (SELECT ID FROM tblVideoMain "
+                                     "WHERE nVerliehen = 901 ORDER BY ID)")),
+                 QStringLiteral("1,2,3"));
+        QCOMPARE(cell(QStringLiteral("SELECT COUNT(*) FROM tblLeihhistorie WHERE Kategorie = "
+                                     "'Video' AND Zurück = 0")),
+                 QStringLiteral("3"));
+        QVERIFY(noProgressWindow());
+    }
+
+    // A pending panel edit is saved before the run and the entry is loaded
+    // again after it: the edit stays, the run's borrower is not overwritten.
+    void lendingKeepsPendingPanelEdit()
+    {
+        ctlVideo::setLendingDialogs(
+            [](std::unique_ptr<VerleihManager> &lending) {
+                lending = lendingTo(QStringLiteral("Carla"));
+                return true;
+            },
+            {});
+        open();
+        selectRowOf(QStringLiteral("1"));
+        view->txtTitel->setText(QStringLiteral("Alien – Director's Cut"));
+        emit view->txtTitel->textEdited(view->txtTitel->text());
+        QVERIFY(view->dataChanged());
+        selectRows({"1", "2"});
+        view->ShowVerleihManager(false);
+        QCOMPARE(cell(QStringLiteral("SELECT Filmtitel FROM tblVideoMain WHERE ID = 1")),
+                 QStringLiteral("Alien – Director's Cut"));
+        const QString carla =
+            cell(QStringLiteral("SELECT ID FROM tblLeiher WHERE Person = 'Carla'"));
+        QCOMPARE(cell(QStringLiteral("SELECT nVerliehen FROM tblVideoMain WHERE ID = 1")), carla);
+        QCOMPARE(view->cboVerliehen->currentText(), QStringLiteral("Carla"));
+        QVERIFY(!view->dataChanged());
+        view->SaveChanges();
+        QCOMPARE(cell(QStringLiteral("SELECT nVerliehen FROM tblVideoMain WHERE ID = 1")), carla);
+    }
+
+    // The panel's lending menu: open for a locked write-protected entry,
+    // closed while a lending made in the panel waits for the save.
+    void panelLendingMenu()
+    {
+        ctlVideo::setLendingDialogs(
+            [](std::unique_ptr<VerleihManager> &lending) {
+                lending = lendingTo(QStringLiteral("Anna"));
+                return true;
+            },
+            {});
+        open();
+        selectRowOf(QStringLiteral("3"));
+        QVERIFY(view->detailsDisabled());
+        QVERIFY(view->ShowVerleihMenue(QPoint(10, 10)));
+        view->mnuVerleih->hide();
+        selectRowOf(QStringLiteral("1"));
+        QVERIFY(view->ShowVerleihMenue(QPoint(10, 10)));
+        QVERIFY(view->mnuVerleihVerleihen->isEnabled());
+        QVERIFY(!view->mnuVerleihZurück->isEnabled());
+        view->mnuVerleih->hide();
+        view->ShowVerleihManager(true);
+        QVERIFY(view->pendingLending());
+        QCOMPARE(view->lblVerliehenAn->text(), QStringLiteral("Anna"));
+        QVERIFY(!view->ShowVerleihMenue(QPoint(10, 10)));
+        view->SaveChanges();
+        QCOMPARE(cell(QStringLiteral("SELECT nVerliehen FROM tblVideoMain WHERE ID = 1")),
+                 QStringLiteral("901"));
+        QCOMPARE(cell(QStringLiteral("SELECT COUNT(*) FROM tblLeihhistorie WHERE nGeliehen = 1 "
+                                     "AND Kategorie = 'Video' AND Zurück = 0")),
+                 QStringLiteral("1"));
+    }
+
+    // ---------------------------------------------------------------- cover links
+
+    // Linking skips write-protected rows but counts them; cancel after the
+    // third row leaves three rows linked; a pending panel edit stays.
+    void coverLinksOverSelectedRows_data()
+    {
+        QTest::addColumn<int>("cancelAfter"); // 0: none
+        QTest::addColumn<QString>("linked");
+        QTest::newRow("all rows") << 0 << "1,2,4";
+        QTest::newRow("cancel after the third") << 3 << "1,2";
+    }
+    void coverLinksOverSelectedRows()
+    {
+        QFETCH(int, cancelAfter);
+        QFETCH(QString, linked);
+        CancellingPump *pump = nullptr;
+        if (cancelAfter > 0) {
+            pump = new CancellingPump(cancelAfter);
+            Services::setEvents(pump);
+        }
+        QVERIFY(exec(QStringLiteral("INSERT INTO tblCover (ID, Name) VALUES (77, 'Regal A')")));
+        ctlVideo::setCoverLinkWizard([](ctlVideo::CoverLinkChoice &choice) {
+            choice.strCoverID = QStringLiteral("77");
+            choice.strCoverName = QStringLiteral("Regal A");
+            choice.intCoverLinkOption = 1;
+            return true;
+        });
+        open();
+        selectRowOf(QStringLiteral("1"));
+        view->txtTitel->setText(QStringLiteral("Alien 1979"));
+        emit view->txtTitel->textEdited(view->txtTitel->text());
+        selectRows({"1", "2", "3", "4"});
+        view->ShowCoverVerknüpfung(false);
+        QCOMPARE(cell(QStringLiteral("SELECT group_concat(ID) FROM (SELECT ID FROM tblVideoMain "
+                                     "WHERE nCover = 77 ORDER BY ID)")),
+                 linked);
+        QCOMPARE(cell(QStringLiteral("SELECT Filmtitel FROM tblVideoMain WHERE ID = 1")),
+                 QStringLiteral("Alien 1979"));
+        QCOMPARE(view->currentID(), QStringLiteral("1"));
+        QCOMPARE(view->lblCovereintrag->text(), QStringLiteral("Regal A"));
+        QVERIFY(noProgressWindow());
+        if (pump)
+            QVERIFY(pump->pressed);
+    }
+
+    // Removing asks with the cover's name for one row, in general for
+    // several; No changes nothing.
+    void removingCoverLinks()
+    {
+        QVERIFY(exec(QStringLiteral("INSERT INTO tblCover (ID, Name) VALUES (77, 'Regal A')")));
+        QVERIFY(exec(QStringLiteral("UPDATE tblVideoMain SET nCover = 77")));
+        open();
+        selectRowOf(QStringLiteral("1"));
+        fixture->messages->queueAnswer(Answer::No);
+        view->SetOrDeleteCoverLink(false, QString());
+        QCOMPARE(
+            fixture->messages->shown.last().text,
+            QStringLiteral("Wollen Sie die Verknüpfung zum Cover \"Regal A\" wirklich löschen?"));
+        QCOMPARE(cell(QStringLiteral("SELECT COUNT(*) FROM tblVideoMain WHERE nCover = 77")),
+                 QStringLiteral("4"));
+        selectRows({"1", "2", "3"});
+        fixture->messages->queueAnswer(Answer::Yes);
+        view->SetOrDeleteCoverLink(false, QString());
+        QCOMPARE(fixture->messages->shown.last().text,
+                 QStringLiteral("Wollen Sie die Verknüpfung zu den Covern wirklich löschen?"));
+        QCOMPARE(cell(QStringLiteral("SELECT group_concat(ID) FROM (SELECT ID FROM tblVideoMain "
+                                     "WHERE nCover = 77 ORDER BY ID)")),
+                 QStringLiteral("3,4"));
+        QVERIFY(view->lblCovereintrag->text().isEmpty());
+    }
+
+    // The stand-in wizard cancels; a new cover that the cover view did not
+    // make links nothing.
+    void coverWizardCancelledOrNoCover()
+    {
+        open();
+        selectRows({"1", "2"});
+        view->ShowCoverVerknüpfung(false);
+        QCOMPARE(cell(QStringLiteral("SELECT COUNT(*) FROM tblVideoMain WHERE nCover IS NOT NULL")),
+                 QStringLiteral("0"));
+        ctlVideo::setCoverLinkWizard([](ctlVideo::CoverLinkChoice &choice) {
+            choice.intCoverLinkOption = 2;
+            return true;
+        });
+        QStringList asked;
+        connect(view.get(), &CategoryView::CreateCover, this,
+                [&](QString &, QString &typ, QString &, QString &name, bool &ok) {
+                    asked << typ << name;
+                    ok = false;
+                });
+        selectRowOf(QStringLiteral("1"));
+        view->ShowCoverVerknüpfung(true);
+        QCOMPARE(asked, (QStringList{"DVD", "Alien"}));
+        QVERIFY(!view->dataChanged());
+    }
+
+    void coverTypes_data()
+    {
+        QTest::addColumn<QString>("medium");
+        QTest::addColumn<QString>("type");
+        QTest::newRow("file") << "XviD"
+                              << "CD";
+        QTest::newRow("video CD") << "super video-cd"
+                                  << "CD";
+        QTest::newRow("blu-ray lower case") << "blu-ray disc"
+                                            << "DVD";
+        QTest::newRow("tape") << "Video"
+                              << "Video";
+        QTest::newRow("other") << "LP"
+                               << "";
+        QTest::newRow("none") << ""
+                              << "";
+    }
+    void coverTypes()
+    {
+        QFETCH(QString, medium);
+        QFETCH(QString, type);
+        QCOMPARE(ctlVideo::MapMedium2CoverType(medium), type);
+    }
+
+    // ---------------------------------------------------------------- search
+
+    // A quick-search result list becomes the filter of "Video.User".
+    void quickSearchListLandsOnUserNode()
+    {
+        setCategorySearchFactory([](QWidget *owner) -> std::unique_ptr<CategorySearch> {
+            return std::make_unique<ListSearch>(owner);
+        });
+        open();
+        QString tag;
+        bool select = false;
+        ErrPair err;
+        QVERIFY(view->FastSearch(tag, select, err));
+        QVERIFY(select);
+        QCOMPARE(tag, QStringLiteral("Filmtitel LIKE 'A*'"));
+        QCOMPARE(ListSearch::seenModule, QStringLiteral("Video"));
+        QCOMPARE(fixture->rows(g_conUserDB, QStringLiteral("SELECT NodeFilter FROM tblTreeMedien "
+                                                           "WHERE NodeName = 'Video.User'")),
+                 QStringList{"Filmtitel LIKE 'A*'"});
+    }
+
+    // "Weitere Filme dieses": the condition on the displayed column, quoted
+    // with doubled apostrophes, bare for the year, "= NULL" without a value.
+    void quickFilters_data()
+    {
+        QTest::addColumn<int>("which");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("condition");
+        QTest::newRow("genre with apostrophe") << int(ctlVideo::QuickFilter::Genre) << "5"
+                                               << "Genre = 'Rock''n''Roll'";
+        QTest::newRow("year bare") << int(ctlVideo::QuickFilter::Jahr) << "1"
+                                   << "Jahr = 1979";
+        QTest::newRow("no age rating") << int(ctlVideo::QuickFilter::FSK) << "1"
+                                       << "FSK = NULL";
+        QTest::newRow("no year") << int(ctlVideo::QuickFilter::Jahr) << "4"
+                                 << "Jahr = NULL";
+    }
+    void quickFilters()
+    {
+        QFETCH(int, which);
+        QFETCH(QString, entry);
+        QFETCH(QString, condition);
+        QVERIFY(exec(QStringLiteral("INSERT INTO tblVideoGenre (ID, VideoGenre) VALUES (903, "
+                                    "'Rock''n''Roll')")));
+        QVERIFY(exec(QStringLiteral("INSERT INTO tblVideoMain (ID, Filmtitel, nVideoGenre) "
+                                    "VALUES (5, 'Elvis', 903)")));
+        open();
+        QStringList shown;
+        connect(view.get(), &CategoryView::SelectSpecialTreeNode, this,
+                [&](QString &node, QString &filter) { shown << node << filter; });
+        selectRowOf(entry);
+        view->FastSearchThis(ctlVideo::QuickFilter(which));
+        QCOMPARE(shown, (QStringList{"Video.User", condition}));
+        QCOMPARE(fixture->rows(g_conUserDB, QStringLiteral("SELECT NodeFilter FROM tblTreeMedien "
+                                                           "WHERE NodeName = 'Video.User'")),
+                 QStringList{condition});
+    }
+
+    // Another view added a year: the list learns it, the typed year and the
+    // changed flag stay.
+    void bidirectionKeepsTypedText_data()
+    {
+        QTest::addColumn<bool>("changed");
+        QTest::newRow("unchanged entry") << false;
+        QTest::newRow("changed entry") << true;
+    }
+    void bidirectionKeepsTypedText()
+    {
+        QFETCH(bool, changed);
+        open();
+        selectRowOf(QStringLiteral("2"));
+        if (changed) {
+            view->cboJahr->setEditText(QStringLiteral("2001"));
+            QVERIFY(view->dataChanged());
+        }
+        QVERIFY(exec(QStringLiteral("INSERT INTO tblJahr (Jahr) VALUES (1888)")));
+        ErrPair err;
+        QVERIFY(view->Bidirection(QStringLiteral("jahr"), err));
+        QVERIFY(view->cboJahr->findText(QStringLiteral("1888")) >= 0);
+        QCOMPARE(view->cboJahr->currentText(), changed ? QStringLiteral("2001") : QString());
+        QCOMPARE(view->dataChanged(), changed);
+        QVERIFY(view->Bidirection(QStringLiteral("Unbekannt"), err));
+    }
+};
+
+QTEST_MAIN(tst_VideoEdit)
+#include "tst_videoedit.moc"
