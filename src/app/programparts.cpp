@@ -21,8 +21,13 @@
 #include "maintenance/frmfinddublettenentries.h"
 #include "maintenance/frmfindnolinkentries.h"
 #include "maintenance/frmspaltenauswahl.h"
+#include "media/autoaddingrun.h"
+#include "media/frmeinstellungenplayer.h"
+#include "media/frmplayeruebersicht.h"
+#include "settings/frmeinstellungen.h"
 #include "settings/user.h"
 
+#include <QApplication>
 #include <QCheckBox>
 
 namespace {
@@ -164,6 +169,59 @@ void registerLookupListDialogs()
     });
 }
 
+// The category view as the automatic adding run drives it.
+class ViewAutoAddTarget : public AutoAddTarget
+{
+public:
+    explicit ViewAutoAddTarget(CategoryView *view) : m_view(view) {}
+    bool GetANDSetFileInfos(const QString &file, bool isNew, ErrPair &err) override
+    {
+        return m_view->GetANDSetFileInfos(file, isNew, err);
+    }
+    bool GetRowFromID(qint32 &row, const QString &id) override
+    {
+        return m_view->GetRowFromID(row, id);
+    }
+    void SelSpezificRow(qint32 row) override { m_view->SelSpezificRow(row); }
+    void GetMyEntryCounts() override { m_view->GetMyEntryCounts(); }
+    void setEnableGrid(bool enabled) override { m_view->setEnableGrid(enabled); }
+    void setDoNotRestoreSort(bool value) override { m_view->setDoNotRestoreSort(value); }
+    void RestoreGridSort() override { m_view->RestoreGridSort(); }
+
+private:
+    CategoryView *m_view;
+};
+
+// The automatic adding run, and the playback-program and portable-player
+// dialogs of the settings dialog.
+void registerMediaParts()
+{
+    MainDialogs::setAutoAdding([](const MainDialogs::AutoAddingHandover &h) {
+        if (!h.view)
+            return;
+        ViewAutoAddTarget target(h.view);
+        AutoAddHost host;
+        host.owner = h.owner;
+        host.kategorieIndex = h.kategorieIndex;
+        host.view = &target;
+        host.treeEnabled = h.treeEnabled;
+        host.tabsEnabled = h.tabsEnabled;
+        host.reInitAudioTree = h.reInitAudioTree;
+        host.setStatus = h.setStatus;
+        AutoAddingRun::CreateNewAutoAddEntry(host);
+    });
+    frmEinstellungen::SubDialogs dialogs;
+    dialogs.playerSettings = [](const QString &module) {
+        frmEinstellungenPlayer dialog(QApplication::activeModalWidget());
+        dialog.Init(module);
+    };
+    dialogs.portablePlayers = [](const QString &module) {
+        frmPlayerÜbersicht dialog(QApplication::activeModalWidget());
+        dialog.Init(module);
+    };
+    frmEinstellungen::setSubDialogs(dialogs);
+}
+
 } // namespace
 
 namespace ProgramParts {
@@ -197,6 +255,7 @@ void registerAll()
     AppHooks::setViewCreator(Kategorie::Cover,
                              [](QWidget *parent) -> CategoryView * { return new ctlCover(parent); });
     registerLookupListDialogs();
+    registerMediaParts();
 }
 
 } // namespace ProgramParts

@@ -33,6 +33,7 @@ bool DirectoryWalker::walk(const QString &root, const FolderVisitor &visit, ErrP
 {
     m_stopped = false;
     m_wasCancelled = false;
+    m_notOpened.clear();
     err.clear();
     if (root.isEmpty()) {
         err.lngErrNo = PathNotFound;
@@ -51,6 +52,7 @@ bool DirectoryWalker::walkFolder(const QString &folder, const FolderVisitor &vis
     QFileInfoList entries;
     ErrPair readErr;
     if (!readFolder(folder, entries, readErr)) {
+        m_notOpened << folder;
         if (readErr.lngErrNo != PermissionDenied)
             Krondel::logError(readErr.lngErrNo, readErr.strErrDescr, module,
                               QStringLiteral("Function"), QStringLiteral("TrackFolders"));
@@ -61,10 +63,12 @@ bool DirectoryWalker::walkFolder(const QString &folder, const FolderVisitor &vis
     for (const QFileInfo &e : entries) {
         if (e.isSymLink() && e.isDir())
             continue;
-        if (e.isDir())
-            folders << e.absoluteFilePath();
-        else
+        if (e.isDir()) {
+            if (!m_take || m_take(e.absoluteFilePath()))
+                folders << e.absoluteFilePath();
+        } else {
             files << e.fileName();
+        }
     }
     if (visit(folder, files) == Visit::Stop) {
         m_stopped = true;

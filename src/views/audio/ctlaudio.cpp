@@ -1757,6 +1757,7 @@ void ctlAudio::showGridMenu(const QPoint &pos)
     }
     mnuAudioNew->setEnabled(true);
     EnableFileMenue(Rows() >= 2);
+    LoadPortablePlayerMenueList();
     mnuAudio->popup(m_grid->viewport()->mapToGlobal(pos));
 }
 
