@@ -238,7 +238,6 @@ AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host)
                         if (Services::messages().show(question, Icon::None, Buttons::YesNo) !=
                             Answer::Yes) {
                             // Not listed: the user stopped at this file.
-                            view->GetMyEntryCounts();
                             stop = true;
                             break;
                         }
@@ -261,7 +260,6 @@ AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host)
                                        : GetString(61022, QStringLiteral("AutoAdding wird daher "
                                                                          "abgebrochen."))),
                             Icon::Critical);
-                        view->GetMyEntryCounts();
                         stop = true;
                     }
                 }
@@ -303,14 +301,12 @@ AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host)
                         }
                     }
                 }
-                if (!stop) {
-                    view->GetMyEntryCounts();
-                    if (audio && g_objUser && g_objUser->AutoFilterAudioAutoSync() &&
-                        host.reInitAudioTree)
-                        host.reInitAudioTree();
-                } else {
-                    view->GetMyEntryCounts();
-                }
+                view->GetMyEntryCounts();
+                // The audio tree's automatic filters follow the new entries,
+                // unless the run was stopped.
+                if (!stop && audio && g_objUser && g_objUser->AutoFilterAudioAutoSync() &&
+                    host.reInitAudioTree)
+                    host.reInitAudioTree();
             }
         }
     } catch (const std::exception &e) {

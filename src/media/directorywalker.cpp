@@ -3,7 +3,12 @@
 #include "platform/services.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -15,7 +20,13 @@ bool readFolder(const QString &folder, QFileInfoList &entries, ErrPair &err)
         err.strErrDescr = QStringLiteral("Path not found: ") + folder;
         return false;
     }
-    if (!info.isReadable() || !info.isExecutable()) {
+    // Asked of the system as the process acts now; a folder that cannot be
+    // opened would otherwise list as empty.
+    DIR *probe = ::opendir(QFile::encodeName(folder).constData());
+    if (probe)
+        ::closedir(probe);
+    if (!probe || ::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), X_OK,
+                              AT_EACCESS) != 0) {
         err.lngErrNo = DirectoryWalker::PermissionDenied;
         err.strErrDescr = QStringLiteral("Permission denied: ") + folder;
         return false;

@@ -11,10 +11,10 @@ class QPushButton;
 
 // The portable players of one category: lists them and creates, edits and
 // deletes them through the configuration dialog and PlayerWizzard.
+// No Q_OBJECT: moc takes no letters beyond ASCII in a class name, and the
+// dialog has no signals of its own.
 class frmPlayerÜbersicht : public QDialog
 {
-    Q_OBJECT
-
 public:
     explicit frmPlayerÜbersicht(QWidget *owner = nullptr);
 
