@@ -14,7 +14,8 @@
 
 #include <QTableView>
 #include <QTableWidget>
-#include <QTabWidget>
+#include <QStackedWidget>
+#include <QTabBar>
 
 namespace {
 
@@ -93,6 +94,7 @@ private Q_SLOTS:
         QVERIFY(g_objUser->Init(err));
         g_objUser->setAudioModuleIsActive(true);
         g_objUser->setStartupModule(1);
+        g_objUser->setDVDArchivIsActive(false);
         g_objUser->setAutoImportSetting(quint8(setting));
         g_objUser->setAutoFilterAudioAutoSync(false);
         ProgramParts::registerAll();
@@ -126,7 +128,7 @@ private Q_SLOTS:
         QCOMPARE(cells, (QStringList{QString::number(added), updatedCell}));
         QVERIFY(lockedDuringRun);
         const QStringList texts = world.shownTexts();
-        QCOMPARE(texts.size(), 2);
+        QVERIFY2(texts.size() == 2, qPrintable(texts.join(QStringLiteral(" || "))));
         QVERIFY(texts.at(0).contains(folder + QStringLiteral("/gone.mp3")));
 
         // Entries: every readable file once more, no placeholder, the known
@@ -185,6 +187,7 @@ private Q_SLOTS:
         QVERIFY(g_objUser->Init(err));
         g_objUser->setAudioModuleIsActive(true);
         g_objUser->setStartupModule(1);
+        g_objUser->setDVDArchivIsActive(false);
         ProgramParts::registerAll();
         frmTavlin w;
         w.Form_Load();
@@ -193,7 +196,7 @@ private Q_SLOTS:
         AutoAddingRun::setSummaryWait([&summary](frmAnimationAutoAdding *) { summary = true; });
         w.CreateNewAutoAddEntry();
         QVERIFY(!summary);
-        QVERIFY(world.shownTexts().isEmpty());
+        QVERIFY2(world.shownTexts().isEmpty(), qPrintable(world.shownTexts().join(QStringLiteral(" || "))));
         QVERIFY(w.tabTavlin->isEnabled());
         QCOMPARE(column(QStringLiteral("SELECT COUNT(*) FROM tblAudioMain")),
                  QStringList{QStringLiteral("0")});
