@@ -87,6 +87,7 @@ int main(int argc, char **argv)
     g_objUser = std::make_unique<User>();
     g_objUser->setAudioModuleIsActive(true);
     g_objUser->setAutoImportSetting(0);
+    g_objUser->setTrackSubFolders(true);
     g_objUser->setAutoFilterAudioAutoSync(false);
 
     QStringList files;

@@ -110,8 +110,8 @@ bool AutoAdding::AddFiles(const QString &strStartLocation, const QString &strTab
                 switch (setting) {
                 case 0:
                 case 1: {
-                    const bool known = CheckDBEntry(file, setting == 1 ? &a2_strUpdateFiles : nullptr,
-                                                    checked);
+                    const bool known =
+                        CheckDBEntry(file, setting == 1 ? &a2_strUpdateFiles : nullptr, checked);
                     if (!checked)
                         m_problems.uncheckedFiles << file;
                     else if (!known)
@@ -181,9 +181,10 @@ bool AutoAdding::TrackFolders4Typ(const QString &folder, const QStringList &type
     if (!walked) {
         m_problems.unopenedFolders << start;
         if (err.lngErrNo != DirectoryWalker::PermissionDenied)
-            Krondel::logError(err.lngErrNo,
-                              err.strErrDescr +
-                                  QStringLiteral(" (Modul AutoAdding - Function TrackFolders4Typ)"));
+            Krondel::logError(
+                err.lngErrNo,
+                err.strErrDescr +
+                    QStringLiteral(" (Modul AutoAdding - Function TrackFolders4Typ)"));
         return false;
     }
     return !walker.cancelled() && !mblnAbort;
@@ -204,8 +205,9 @@ bool AutoAdding::CheckDBEntry(const QString &fullPath, QList<UpdateFile> *update
         if (!q->prepare(QStringLiteral("SELECT ID, Dateipfad FROM %1 WHERE Dateiname = ? AND "
                                        "Dateipfad = ? ORDER BY ID")
                             .arg(m_table))) {
-            Krondel::logError(3001, q->lastError().text() +
-                                        QStringLiteral(" (Modul AutoAdding - Function CheckDBEntry)"));
+            Krondel::logError(3001,
+                              q->lastError().text() +
+                                  QStringLiteral(" (Modul AutoAdding - Function CheckDBEntry)"));
             return false;
         }
         m_query = std::move(q);

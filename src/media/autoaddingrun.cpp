@@ -98,7 +98,9 @@ QString errorListPath()
     const QString folder =
         AppFolders::tempFolder() + QStringLiteral("/Tavlin-") + QString::number(::getuid());
     QDir().mkpath(folder);
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::lstat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode) ||
         st.st_uid != ::getuid())
         return {};
@@ -146,7 +148,8 @@ AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host)
                 AutoAdding scan;
                 ErrPair scanErr;
                 scan.AddFiles(startFolder,
-                              audio ? QStringLiteral("tblAudioMain") : QStringLiteral("tblVideoMain"),
+                              audio ? QStringLiteral("tblAudioMain")
+                                    : QStringLiteral("tblVideoMain"),
                               types, files, updates, scanCancelled, scanErr);
                 problems = scan.problems();
             }
@@ -217,13 +220,14 @@ AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host)
                     }
                     if (readFailures == 0) {
                         const QString question =
-                            (audio ? GetString(61013, QStringLiteral("Es ist ein Fehler beim "
-                                                                     "Ausführen von AutoAdding bei "
-                                                                     "folgender Datei aufgetreten:"))
-                                   : GetString(61015, QStringLiteral("Es ist ein Fehler beim "
-                                                                     "Ausführen von AutoAdding bei "
-                                                                     "folgender Datei "
-                                                                     "aufgetreten:"))) +
+                            (audio
+                                 ? GetString(61013, QStringLiteral("Es ist ein Fehler beim "
+                                                                   "Ausführen von AutoAdding bei "
+                                                                   "folgender Datei aufgetreten:"))
+                                 : GetString(61015, QStringLiteral("Es ist ein Fehler beim "
+                                                                   "Ausführen von AutoAdding bei "
+                                                                   "folgender Datei "
+                                                                   "aufgetreten:"))) +
                             QLatin1Char('\n') + path + QStringLiteral("\n\n") +
                             (audio ? GetString(61014, QStringLiteral("Soll versucht werden, die "
                                                                      "verbleibenden Dateien "

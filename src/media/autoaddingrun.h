@@ -40,11 +40,11 @@ struct AutoAddHost
 // How a run ended, for the caller and tests.
 struct AutoAddSummary
 {
-    bool ran = false;     // a folder was chosen and the scan not cancelled
-    int added = 0;        // entries really added
-    int updated = 0;      // entries really refreshed
-    int failed = 0;       // files listed as not read
-    QString errorList;    // the error list's path, empty when none was written
+    bool ran = false;  // a folder was chosen and the scan not cancelled
+    int added = 0;     // entries really added
+    int updated = 0;   // entries really refreshed
+    int failed = 0;    // files listed as not read
+    QString errorList; // the error list's path, empty when none was written
 };
 
 // The automatic adding run: the user picks a start folder; the folder scan

@@ -25,8 +25,8 @@ bool readFolder(const QString &folder, QFileInfoList &entries, ErrPair &err)
     DIR *probe = ::opendir(QFile::encodeName(folder).constData());
     if (probe)
         ::closedir(probe);
-    if (!probe || ::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), X_OK,
-                              AT_EACCESS) != 0) {
+    if (!probe ||
+        ::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), X_OK, AT_EACCESS) != 0) {
         err.lngErrNo = DirectoryWalker::PermissionDenied;
         err.strErrDescr = QStringLiteral("Permission denied: ") + folder;
         return false;

@@ -36,9 +36,9 @@ frmAnimationAutoAdding::frmAnimationAutoAdding(QWidget *owner)
     ctlOrvane = new ::ctlOrvane(this);
     ctlOrvane->setObjectName(QStringLiteral("ctlOrvane"));
     ctlOrvane->setFormTitle(QStringLiteral("AutoAdding"));
-    ctlOrvane->setFormDescription(QStringLiteral(
-        "Findet alle auf Festplatten, Netzlaufwerken und Datenträgern gespeicherten "
-        "Multimediadaten und übernimmt diese automatisch in die Datenbank."));
+    ctlOrvane->setFormDescription(
+        QStringLiteral("Findet alle auf Festplatten, Netzlaufwerken und Datenträgern gespeicherten "
+                       "Multimediadaten und übernimmt diese automatisch in die Datenbank."));
     ctlOrvane->setProductLogo32Px(QPixmap(QStringLiteral(":/appwindows/tavlin.png")));
 
     fraMain = new QGroupBox(QStringLiteral("Hinzufügen von Datensatz:"), this);
@@ -135,6 +135,8 @@ frmAnimationAutoAdding::frmAnimationAutoAdding(QWidget *owner)
 
     // Form_Load
     AppWindows::localiseForm(this);
+    flgDetails->item(0, 1)->setText(GetString(61005, QStringLiteral("Hinzugefügt:")));
+    flgDetails->item(0, 2)->setText(GetString(61006, QStringLiteral("Aktualisiert:")));
     flgDetails->item(1, 0)->setText(GetString(61002, QStringLiteral("Anzahl der Datensätze:")));
     cmdOK->setEnabled(false);
     EnableAll(false);
@@ -142,7 +144,7 @@ frmAnimationAutoAdding::frmAnimationAutoAdding(QWidget *owner)
                       QLatin1Char('\n') +
                       GetString(61004, QStringLiteral("Bitte haben Sie einen Moment Geduld.")));
     tmrBlink->start();
-    fixSize(7140, 2550);
+    fixSize(8700, 2550);
     SetTopMost();
     setCursor(Qt::WaitCursor);
 }
@@ -164,9 +166,9 @@ void frmAnimationAutoAdding::EnableAll(bool blnEnabled)
         lblBlink->hide();
         tmrBlink->stop();
     }
-    for (QWidget *w : {static_cast<QWidget *>(fraMain), static_cast<QWidget *>(lblFortschritt),
-                       static_cast<QWidget *>(prgFortschritt),
-                       static_cast<QWidget *>(lblCurrentFile)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(fraMain), static_cast<QWidget *>(lblFortschritt),
+          static_cast<QWidget *>(prgFortschritt), static_cast<QWidget *>(lblCurrentFile)})
         w->setEnabled(blnEnabled);
     prgFortschritt->setVisible(blnEnabled);
     lblFortschritt->setVisible(blnEnabled);
@@ -183,9 +185,19 @@ void frmAnimationAutoAdding::ShowFinalStatus()
     lblStatus->show();
     flgDetails->show();
     lblCurrentFile->clear();
+    // The summary grid as wide and high as its texts.
+    flgDetails->resizeColumnsToContents();
+    flgDetails->resizeRowsToContents();
+    int width = 2 * flgDetails->frameWidth();
+    for (int c = 0; c < flgDetails->columnCount(); ++c) {
+        flgDetails->setColumnWidth(c, flgDetails->columnWidth(c) + Twips::toPixels(120));
+        width += flgDetails->columnWidth(c);
+    }
+    flgDetails->setFixedSize(width, flgDetails->rowHeight(0) + flgDetails->rowHeight(1) +
+                                        2 * flgDetails->frameWidth());
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    fixSize(7140, 2550 + 750);
+    fixSize(8700, 2550 + 750);
 }
 
 void frmAnimationAutoAdding::tmrBlink_Timer()

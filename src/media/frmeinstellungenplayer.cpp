@@ -44,9 +44,9 @@ struct Group
     QPushButton *choose;
 };
 
-Group makeGroup(QWidget *parent, const char *frameName, const QString &caption,
-                const char *prefix, const QString &configuredCaption,
-                const QString &specialCaption, const char *pathName, const char *buttonName)
+Group makeGroup(QWidget *parent, const char *frameName, const QString &caption, const char *prefix,
+                const QString &configuredCaption, const QString &specialCaption,
+                const char *pathName, const char *buttonName)
 {
     Group g;
     g.frame = new QGroupBox(caption, parent);
@@ -109,24 +109,24 @@ frmEinstellungenPlayer::frmEinstellungenPlayer(QWidget *owner)
                        "benutzerdefinierte Player auswählen."));
     ctlOrvane->setProductLogo32Px(QPixmap(QStringLiteral(":/appwindows/tavlin.png")));
 
-    const Group media = makeGroup(
-        this, "fraPlayerSettingsMultiMedia", QStringLiteral("Player für Multimediadaten:"),
-        "optPlayerSettingsMultimedia",
-        QStringLiteral("Eingestellten Player als Multimediaplayer verwenden"),
-        QStringLiteral("Benutzerdefinierter Multimediaplayer"),
-        "txtPlayerSettingsMultimediaSpecialPlayer", "cmdUserPlayer4Multimedia");
+    const Group media =
+        makeGroup(this, "fraPlayerSettingsMultiMedia",
+                  QStringLiteral("Player für Multimediadaten:"), "optPlayerSettingsMultimedia",
+                  QStringLiteral("Eingestellten Player als Multimediaplayer verwenden"),
+                  QStringLiteral("Benutzerdefinierter Multimediaplayer"),
+                  "txtPlayerSettingsMultimediaSpecialPlayer", "cmdUserPlayer4Multimedia");
     fraPlayerSettingsMultiMedia = media.frame;
     optPlayerSettingsMultimediaUseDefault = media.useDefault;
     optPlayerSettingsMultimediaUseWinAmp = media.useConfigured;
     optPlayerSettingsMultimediaUseSpecial = media.useSpecial;
     txtPlayerSettingsMultimediaSpecialPlayer = media.path;
     cmdUserPlayer4Multimedia = media.choose;
-    const Group discs = makeGroup(
-        this, "fraPlayerSettingsExternal", QStringLiteral("Player für Audio-CDs:"),
-        "optPlayerSettingsExternal",
-        QStringLiteral("Eingestellten Player als Audio-CD Player verwenden"),
-        QStringLiteral("Benutzerdefinierter CD-Player"), "txtPlayerSettingsExternalSpecialPlayer",
-        "cmdUserPlayer4External");
+    const Group discs =
+        makeGroup(this, "fraPlayerSettingsExternal", QStringLiteral("Player für Audio-CDs:"),
+                  "optPlayerSettingsExternal",
+                  QStringLiteral("Eingestellten Player als Audio-CD Player verwenden"),
+                  QStringLiteral("Benutzerdefinierter CD-Player"),
+                  "txtPlayerSettingsExternalSpecialPlayer", "cmdUserPlayer4External");
     fraPlayerSettingsExternal = discs.frame;
     optPlayerSettingsExternalUseDefault = discs.useDefault;
     optPlayerSettingsExternalUseWinAmp = discs.useConfigured;
@@ -177,6 +177,8 @@ frmEinstellungenPlayer::frmEinstellungenPlayer(QWidget *owner)
     });
 
     AppWindows::localiseForm(this);
+    // Wide enough for the header's description in two lines.
+    ctlOrvane->setMinimumWidth(Twips::toPixels(8400));
 }
 
 bool frmEinstellungenPlayer::isAudio() const
@@ -198,8 +200,9 @@ void frmEinstellungenPlayer::prepare(const QString &strCallingModule)
         optPlayerSettingsExternalUseWinAmp->setText(
             replaceWord(optPlayerSettingsExternalUseWinAmp->text(),
                         GetString(61064, QStringLiteral("Audio-CD")), dvd));
-        optPlayerSettingsExternalUseSpecial->setText(replaceWord(
-            optPlayerSettingsExternalUseSpecial->text(), GetString(61061, QStringLiteral("CD")), dvd));
+        optPlayerSettingsExternalUseSpecial->setText(
+            replaceWord(optPlayerSettingsExternalUseSpecial->text(),
+                        GetString(61061, QStringLiteral("CD")), dvd));
     }
     adjustSize();
 }
@@ -236,7 +239,8 @@ void frmEinstellungenPlayer::LoadSettings()
     txtPlayerSettingsMultimediaSpecialPlayer->setText(audio ? u.UserPlayerPath4Audio()
                                                             : u.UserPlayerPath4Video());
     set(optPlayerSettingsExternalUseDefault, optPlayerSettingsExternalUseWinAmp,
-        optPlayerSettingsExternalUseSpecial, audio ? u.UseDefault4AudioCD() : u.UseDefault4VideoCD(),
+        optPlayerSettingsExternalUseSpecial,
+        audio ? u.UseDefault4AudioCD() : u.UseDefault4VideoCD(),
         audio ? u.UseWinAmp4AudioCD() : u.UseWinAmp4VideoCD(),
         audio ? u.UseUserPlayer4AudioCD() : u.UseUserPlayer4VideoCD());
     optPlayerSettingsExternalUseWinAmp->setEnabled(configured);

@@ -100,15 +100,17 @@ frmPlayerKonfiguration::frmPlayerKonfiguration(QWidget *owner)
     lstSupportedFormats->setFlow(QListView::TopToBottom);
     lstSupportedFormats->setWrapping(true);
     lstSupportedFormats->setResizeMode(QListView::Adjust);
-    lstSupportedFormats->setGridSize(QSize(Twips::toPixels(2600), Twips::toPixels(255)));
-    lstSupportedFormats->setMinimumSize(Twips::toPixels(5370), Twips::toPixels(1410));
+    // Two columns of formats, as designed.
+    const int column = Twips::toPixels(4000);
+    lstSupportedFormats->setGridSize(QSize(column, Twips::toPixels(255)));
+    lstSupportedFormats->setFixedSize(2 * column + 2 * lstSupportedFormats->frameWidth() + 4,
+                                      Twips::toPixels(1410));
     lblSupportedFormats->setBuddy(lstSupportedFormats);
 
     fraOptions = new QGroupBox(QStringLiteral("Optionen:"), this);
     fraOptions->setObjectName(QStringLiteral("fraOptions"));
-    chkCreateAlbumFolder =
-        new QCheckBox(QStringLiteral("Automatisch neue Ordner für Alben auf Player anlegen"),
-                      fraOptions);
+    chkCreateAlbumFolder = new QCheckBox(
+        QStringLiteral("Automatisch neue Ordner für Alben auf Player anlegen"), fraOptions);
     chkCreateAlbumFolder->setObjectName(QStringLiteral("chkCreateAlbumFolder"));
     chkUseStartFolder = new QCheckBox(
         QStringLiteral("Übertragung der Dateien in folgenden Start-Ordner:"), fraOptions);
@@ -179,6 +181,8 @@ frmPlayerKonfiguration::frmPlayerKonfiguration(QWidget *owner)
     connect(cmdAbbrechen, &QPushButton::clicked, this, &QDialog::reject);
 
     AppWindows::localiseForm(this);
+    // Wide enough for the header's description in two lines.
+    ctlOrvane->setMinimumWidth(Twips::toPixels(8400));
 }
 
 void frmPlayerKonfiguration::prepare(const QString &strCallingModule, qint32 intSettingID)
@@ -214,9 +218,11 @@ void frmPlayerKonfiguration::LoadAllDigitalFormats()
 {
     lstSupportedFormats->clear();
     static const QStringList physical = {
-        QStringLiteral("Audio-CD"), QStringLiteral("LP"),       QStringLiteral("DVD"),
-        QStringLiteral("Blu-ray Disc"), QStringLiteral("HD DVD"), QStringLiteral("WMV HD"),
-        QStringLiteral("Video-CD"), QStringLiteral("Super Video-CD"), QStringLiteral("Video")};
+        QStringLiteral("Audio-CD"), QStringLiteral("LP"),
+        QStringLiteral("DVD"),      QStringLiteral("Blu-ray Disc"),
+        QStringLiteral("HD DVD"),   QStringLiteral("WMV HD"),
+        QStringLiteral("Video-CD"), QStringLiteral("Super Video-CD"),
+        QStringLiteral("Video")};
     QSqlQuery q(QSqlDatabase::database(g_conMainDB, false));
     q.prepare(QStringLiteral("SELECT ID, Medium FROM tblMedium WHERE IsAudioMedium=? ORDER BY "
                              "Medium"));
@@ -280,9 +286,10 @@ void frmPlayerKonfiguration::chkUseStartFolder_Click()
 void frmPlayerKonfiguration::SelectDriveOrFolder(bool playerField)
 {
     const QString title =
-        playerField ? GetString(61044, QStringLiteral("Bitte wählen Sie Ihren portablen Player aus:"))
-                    : GetString(61045, QStringLiteral("Bitte wählen Sie den gewünschten "
-                                                      "Startordner Ihres Players:"));
+        playerField
+            ? GetString(61044, QStringLiteral("Bitte wählen Sie Ihren portablen Player aus:"))
+            : GetString(61045, QStringLiteral("Bitte wählen Sie den gewünschten "
+                                              "Startordner Ihres Players:"));
     const QString path = General().BrowseForFolder(this, title, QString());
     if (path.isEmpty())
         return;
@@ -336,8 +343,9 @@ bool frmPlayerKonfiguration::SaveSettings()
         info(a + QStringLiteral("\n\n") + b);
     };
     if (p.strVolumeName.isEmpty()) {
-        two(GetString(61030, QStringLiteral("Die Player-Bezeichnung ist notwendig, um Ihren "
-                                            "portablen Player eindeutig identifizieren zu können.")),
+        two(GetString(61030,
+                      QStringLiteral("Die Player-Bezeichnung ist notwendig, um Ihren "
+                                     "portablen Player eindeutig identifizieren zu können.")),
             GetString(61031, QStringLiteral("Bitte wählen Sie Ihren Player über die "
                                             "\"...\"-Schaltfläche aus.")));
         return false;
@@ -345,7 +353,8 @@ bool frmPlayerKonfiguration::SaveSettings()
     if (p.strPlayerName.isEmpty()) {
         two(GetString(61032, QStringLiteral("Der Player-Name ist notwendig, um Ihren portablen "
                                             "Player einfacher erkennen zu können.")),
-            GetString(61033, QStringLiteral("Bitte tragen Sie einen Player-Namen in das Feld ein.")));
+            GetString(61033,
+                      QStringLiteral("Bitte tragen Sie einen Player-Namen in das Feld ein.")));
         return false;
     }
     if (p.strSupportedFormats.isEmpty()) {

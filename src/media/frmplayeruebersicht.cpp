@@ -58,9 +58,11 @@ frmPlayerÜbersicht::frmPlayerÜbersicht(QWidget *owner)
     fraPlayerOptions->setObjectName(QStringLiteral("fraPlayerOptions"));
     cmdPlayerCreate = new QPushButton(QStringLiteral("&Neuen Player anlegen"), fraPlayerOptions);
     cmdPlayerCreate->setObjectName(QStringLiteral("cmdPlayerCreate"));
-    cmdPlayerEdit = new QPushButton(QStringLiteral("Gewählten Player &bearbeiten"), fraPlayerOptions);
+    cmdPlayerEdit =
+        new QPushButton(QStringLiteral("Gewählten Player &bearbeiten"), fraPlayerOptions);
     cmdPlayerEdit->setObjectName(QStringLiteral("cmdPlayerEdit"));
-    cmdPlayerDelete = new QPushButton(QStringLiteral("Gewählten Player &löschen"), fraPlayerOptions);
+    cmdPlayerDelete =
+        new QPushButton(QStringLiteral("Gewählten Player &löschen"), fraPlayerOptions);
     cmdPlayerDelete->setObjectName(QStringLiteral("cmdPlayerDelete"));
     cmdClose = new QPushButton(QStringLiteral("&Schließen"), this);
     cmdClose->setObjectName(QStringLiteral("cmdClose"));
@@ -99,6 +101,8 @@ frmPlayerÜbersicht::frmPlayerÜbersicht(QWidget *owner)
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::accept);
 
     AppWindows::localiseForm(this);
+    // Wide enough for the header's description in two lines.
+    ctlOrvane->setMinimumWidth(Twips::toPixels(8400));
 }
 
 void frmPlayerÜbersicht::prepare(const QString &strCallingModule)

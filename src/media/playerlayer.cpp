@@ -1,12 +1,11 @@
 #include "media/playerlayer.h"
 
-#include <QFileInfo>
-#include <QStandardPaths>
-
 #include "platform/services.h"
 
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 
 namespace PlayerLayer {
 

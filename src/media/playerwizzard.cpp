@@ -51,7 +51,8 @@ QSqlDatabase userDb()
     return QSqlDatabase::database(g_conUserDB, false);
 }
 
-void logFailure(const QString &procedure, const QString &text, const QString &kind = QStringLiteral("Function"))
+void logFailure(const QString &procedure, const QString &text,
+                const QString &kind = QStringLiteral("Function"))
 {
     Krondel::logError(-1, text, Module, kind, procedure);
 }
@@ -69,7 +70,8 @@ QString inside(const QString &root, const QString &relative)
 {
     const QString base = QDir::cleanPath(root);
     const QString path = QDir::cleanPath(base + QLatin1Char('/') + relative);
-    if (path == base || path.startsWith(base.endsWith(QLatin1Char('/')) ? base : base + QLatin1Char('/')))
+    if (path == base ||
+        path.startsWith(base.endsWith(QLatin1Char('/')) ? base : base + QLatin1Char('/')))
         return path;
     return {};
 }
@@ -235,8 +237,9 @@ CopyOutcome PlayerWizzard::CopyFile2Player(qint32 intFormatID, const QString &st
     QString storedRoot;
     QString storedLabel;
     if (!splitVolumeName(p.strVolumeName, storedRoot, storedLabel)) {
-        fail(err, 5, QStringLiteral("The player's volume is not stored as \"root (label)\": ") +
-                         p.strVolumeName);
+        fail(err, 5,
+             QStringLiteral("The player's volume is not stored as \"root (label)\": ") +
+                 p.strVolumeName);
         return CopyOutcome::Failed;
     }
     const QString root = findPlayerRoot(p.strVolumeName);
@@ -290,7 +293,8 @@ CopyOutcome PlayerWizzard::CopyFile2Player(qint32 intFormatID, const QString &st
         const bool onlyDots = strAlbumName.count(QLatin1Char('.')) == strAlbumName.size();
         if (strAlbumName.contains(QLatin1Char('/')) || strAlbumName.contains(QLatin1Char('\\')) ||
             onlyDots) {
-            fail(err, 76, QStringLiteral("The album name cannot be a folder name: ") + strAlbumName);
+            fail(err, 76,
+                 QStringLiteral("The album name cannot be a folder name: ") + strAlbumName);
             return CopyOutcome::Failed;
         }
         const QString album = target + QLatin1Char('/') + strAlbumName;
@@ -314,8 +318,9 @@ CopyOutcome PlayerWizzard::CopyFile2Player(qint32 intFormatID, const QString &st
     QSaveFile out(destination);
     out.setDirectWriteFallback(false);
     if (!out.open(QIODevice::WriteOnly)) {
-        fail(err, 75, QStringLiteral("Path/File access error: ") + destination + QStringLiteral(" (") +
-                          out.errorString() + QLatin1Char(')'));
+        fail(err, 75,
+             QStringLiteral("Path/File access error: ") + destination + QStringLiteral(" (") +
+                 out.errorString() + QLatin1Char(')'));
         return CopyOutcome::Failed;
     }
     qint64 written = 0;

@@ -12,10 +12,10 @@
 #include "views/audio/ctlaudio.h"
 #include "views/categorykeys.h"
 
-#include <QTableView>
-#include <QTableWidget>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTableView>
+#include <QTableWidget>
 
 namespace {
 
@@ -77,11 +77,12 @@ private Q_SLOTS:
         QDir().mkpath(folder);
         for (const char *name :
              {"mp3_id3v23.mp3", "flac_tags.flac", "ogg_tags.ogg", "damaged_random.mp3"})
-            QVERIFY(QFile::copy(QStringLiteral(TAVLIN_TEST_DATA "/media/") +
-                                    QString::fromLatin1(name),
-                                folder + QLatin1Char('/') + QString::fromLatin1(name)));
+            QVERIFY(
+                QFile::copy(QStringLiteral(TAVLIN_TEST_DATA "/media/") + QString::fromLatin1(name),
+                            folder + QLatin1Char('/') + QString::fromLatin1(name)));
         // Found by the scan, gone when it is read.
-        QVERIFY(QFile::link(folder + QStringLiteral("/nowhere"), folder + QStringLiteral("/gone.mp3")));
+        QVERIFY(
+            QFile::link(folder + QStringLiteral("/nowhere"), folder + QStringLiteral("/gone.mp3")));
         const QString flac = folder + QStringLiteral("/flac_tags.flac");
         QSqlQuery q(QSqlDatabase::database(g_conMainDB));
         q.prepare(QStringLiteral("INSERT INTO tblAudioMain (ID, Liedtitel, Dateiname, Dateipfad, "
@@ -111,7 +112,8 @@ private Q_SLOTS:
         QStringList cells;
         bool lockedDuringRun = false;
         AutoAddingRun::setSummaryWait([&](frmAnimationAutoAdding *window) {
-            cells << window->flgDetails->item(1, 1)->text() << window->flgDetails->item(1, 2)->text();
+            cells << window->flgDetails->item(1, 1)->text()
+                  << window->flgDetails->item(1, 2)->text();
             lockedDuringRun = !w.tabTavlin->isEnabled() && !view->grid()->isEnabled();
         });
         QString opened;
@@ -196,7 +198,8 @@ private Q_SLOTS:
         AutoAddingRun::setSummaryWait([&summary](frmAnimationAutoAdding *) { summary = true; });
         w.CreateNewAutoAddEntry();
         QVERIFY(!summary);
-        QVERIFY2(world.shownTexts().isEmpty(), qPrintable(world.shownTexts().join(QStringLiteral(" || "))));
+        QVERIFY2(world.shownTexts().isEmpty(),
+                 qPrintable(world.shownTexts().join(QStringLiteral(" || "))));
         QVERIFY(w.tabTavlin->isEnabled());
         QCOMPARE(column(QStringLiteral("SELECT COUNT(*) FROM tblAudioMain")),
                  QStringList{QStringLiteral("0")});

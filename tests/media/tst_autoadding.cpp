@@ -53,8 +53,8 @@ class tst_AutoAdding : public QObject
     {
         m_root = root;
         for (const char *name : {"a.MP3", "b.mp3", "C.Mp3", "noext", "archive.tar.gz",
-                                 "O'Brien.mp3", "clip.mpeg", "film.mpeg4", "notes.txt",
-                                 "sub/d.ogg", "sub/deeper/e.flac", "data/Trash/files/t.mp3"})
+                                 "O'Brien.mp3", "clip.mpeg", "film.mpeg4", "notes.txt", "sub/d.ogg",
+                                 "sub/deeper/e.flac", "data/Trash/files/t.mp3"})
             touch(root + QLatin1Char('/') + QString::fromLatin1(name));
         QFile::link(root, root + QStringLiteral("/sub/loop"));
     }
@@ -87,11 +87,12 @@ private Q_SLOTS:
         const QStringList below{"sub/d.ogg", "sub/deeper/e.flac"};
         QTest::newRow("0: known files dropped") << 0 << true << top + below << QStringList{};
         QTest::newRow("1: known files refresh every entry")
-            << 1 << true << top + below
-            << QStringList{"10|b.mp3", "11|b.mp3", "12|O'Brien.mp3"};
+            << 1 << true << top + below << QStringList{"10|b.mp3", "11|b.mp3", "12|O'Brien.mp3"};
         QTest::newRow("2: every file new")
-            << 2 << true << QStringList{"a.MP3", "archive.tar.gz", "b.mp3", "C.Mp3", "clip.mpeg",
-                                        "O'Brien.mp3"} + below
+            << 2 << true
+            << QStringList{"a.MP3", "archive.tar.gz", "b.mp3",
+                           "C.Mp3", "clip.mpeg",      "O'Brien.mp3"} +
+                   below
             << QStringList{};
         QTest::newRow("0: sub-folders off") << 0 << false << top << QStringList{};
         QTest::newRow("other setting: nothing") << 7 << true << QStringList{} << QStringList{};
@@ -131,8 +132,8 @@ private Q_SLOTS:
         QList<UpdateFile> found;
         bool aborted = true;
         ErrPair err;
-        const bool done = scan.AddFiles(root, QStringLiteral("tblAudioMain"), Types, files, found,
-                                        aborted, err);
+        const bool done =
+            scan.AddFiles(root, QStringLiteral("tblAudioMain"), Types, files, found, aborted, err);
         QVERIFY(done);
         QVERIFY(!aborted);
         // Depth first: the folder's own files (in the listing's order, so
@@ -186,7 +187,8 @@ private Q_SLOTS:
         QVERIFY(files.isEmpty());
         QCOMPARE(scan.problems().uncheckedFiles.size(), 6);
         QVERIFY(f.logEntries() > 0);
-        QVERIFY(f.lastLogText().contains(QStringLiteral("Modul AutoAdding - Function CheckDBEntry")));
+        QVERIFY(
+            f.lastLogText().contains(QStringLiteral("Modul AutoAdding - Function CheckDBEntry")));
     }
 
     void cancelStopsBeforeTheNextFile_data()
@@ -207,8 +209,8 @@ private Q_SLOTS:
         CommonFixture f;
         QVERIFY(f.openCatalogue());
         const QString root = f.dir.filePath(QStringLiteral("tree"));
-        for (const char *name : {"1.mp3", "2.mp3", "3.mp3", "4.mp3", "5.mp3", "sub/6.mp3",
-                                 "sub/deeper/7.mp3"})
+        for (const char *name :
+             {"1.mp3", "2.mp3", "3.mp3", "4.mp3", "5.mp3", "sub/6.mp3", "sub/deeper/7.mp3"})
             touch(root + QLatin1Char('/') + QString::fromLatin1(name));
         g_objUser->setAutoImportSetting(2);
         g_objUser->setTrackSubFolders(true);
@@ -243,15 +245,16 @@ private Q_SLOTS:
         g_objUser->setTrackSubFolders(true);
         UnprivilegedScope nobody(root);
         QVERIFY(nobody.ok());
-        QVERIFY(QFile::setPermissions(root + QStringLiteral("/locked"), QFileDevice::Permissions()));
+        QVERIFY(
+            QFile::setPermissions(root + QStringLiteral("/locked"), QFileDevice::Permissions()));
 
         AutoAdding scan;
         QStringList files;
         QList<UpdateFile> found;
         bool aborted = false;
         ErrPair err;
-        QVERIFY(scan.AddFiles(root, QStringLiteral("tblAudioMain"), Types, files, found, aborted,
-                              err));
+        QVERIFY(
+            scan.AddFiles(root, QStringLiteral("tblAudioMain"), Types, files, found, aborted, err));
         QCOMPARE(files, (QStringList{root + QStringLiteral("/a.mp3"),
                                      root + QStringLiteral("/open/c.mp3")}));
         QCOMPARE(scan.problems().unopenedFolders, QStringList{root + QStringLiteral("/locked")});
@@ -263,9 +266,9 @@ private Q_SLOTS:
                                 Types, files, found, aborted, err));
         QVERIFY(files.isEmpty());
         QVERIFY(!aborted);
-        QFile::setPermissions(root + QStringLiteral("/locked"),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                  QFileDevice::ExeOwner);
+        QFile::setPermissions(root + QStringLiteral("/locked"), QFileDevice::ReadOwner |
+                                                                    QFileDevice::WriteOwner |
+                                                                    QFileDevice::ExeOwner);
         QCOMPARE(f.logEntries(), 0);
     }
 };

@@ -98,8 +98,8 @@ private Q_SLOTS:
             << false << "" << false << true << "Die Player-Bezeichnung ist notwendig";
         QTest::newRow("461/462 name missing")
             << true << "" << false << true << "Der Player-Name ist notwendig";
-        QTest::newRow("463 no format") << true << "Sansa" << false << true
-                                       << "Sie müssen mindestens ein unterstütztes Format";
+        QTest::newRow("463 no format")
+            << true << "Sansa" << false << true << "Sie müssen mindestens ein unterstütztes Format";
         QTest::newRow("464/465 start folder missing")
             << true << "Sansa" << true << true << "Der Start-Ordner ist notwendig";
         QTest::newRow("a name of blanks passes") << true << "  " << true << false << "";
@@ -164,12 +164,12 @@ private Q_SLOTS:
                                         "StartFolderName, IsAudioPlayer FROM tblPlayerSettings"));
         QCOMPARE(rows.size(), 1);
         // The formats in the order of the list: AAC before OGG.
-        const QString aac = f->rows(g_conMainDB,
-                                    QStringLiteral("SELECT ID FROM tblMedium WHERE Medium='AAC'"))
-                                .first();
-        const QString ogg = f->rows(g_conMainDB,
-                                    QStringLiteral("SELECT ID FROM tblMedium WHERE Medium='OGG'"))
-                                .first();
+        const QString aac =
+            f->rows(g_conMainDB, QStringLiteral("SELECT ID FROM tblMedium WHERE Medium='AAC'"))
+                .first();
+        const QString ogg =
+            f->rows(g_conMainDB, QStringLiteral("SELECT ID FROM tblMedium WHERE Medium='OGG'"))
+                .first();
         QCOMPARE(rows.first(), QStringLiteral("Sansa Clip|%1;%2|-1|Music/Pop|-1").arg(aac, ogg));
 
         // Opened again, the dialog shows what was stored.
@@ -289,13 +289,16 @@ private Q_SLOTS:
         QTest::addColumn<bool>("installed");
         QTest::addColumn<QString>("mediaChoice"); // d, c, o
         QTest::addColumn<QString>("mediaPath");
-        QTest::addColumn<QString>("stored");      // default|configured|own|path
-        QTest::newRow("audio, own program") << "Audio" << true << "o" << "/usr/bin/mpv"
+        QTest::addColumn<QString>("stored"); // default|configured|own|path
+        QTest::newRow("audio, own program") << "Audio" << true << "o"
+                                            << "/usr/bin/mpv"
                                             << "0|0|1|/usr/bin/mpv";
-        QTest::newRow("audio, empty own path is the default")
-            << "Audio" << true << "o" << "" << "1|0|0|";
-        QTest::newRow("video in lower case, configured player")
-            << "video" << true << "c" << "" << "0|1|0|";
+        QTest::newRow("audio, empty own path is the default") << "Audio" << true << "o"
+                                                              << ""
+                                                              << "1|0|0|";
+        QTest::newRow("video in lower case, configured player") << "video" << true << "c"
+                                                                << ""
+                                                                << "0|1|0|";
     }
 
     void playbackPrograms()
@@ -318,11 +321,10 @@ private Q_SLOTS:
         QVERIFY(d.optPlayerSettingsExternalUseDefault->isChecked());
         QCOMPARE(fileDialogs, 0);
         d.txtPlayerSettingsMultimediaSpecialPlayer->setText(mediaPath);
-        QRadioButton *choice = mediaChoice == QLatin1String("o")
-                                   ? d.optPlayerSettingsMultimediaUseSpecial
-                               : mediaChoice == QLatin1String("c")
-                                   ? d.optPlayerSettingsMultimediaUseWinAmp
-                                   : d.optPlayerSettingsMultimediaUseDefault;
+        QRadioButton *choice =
+            mediaChoice == QLatin1String("o")   ? d.optPlayerSettingsMultimediaUseSpecial
+            : mediaChoice == QLatin1String("c") ? d.optPlayerSettingsMultimediaUseWinAmp
+                                                : d.optPlayerSettingsMultimediaUseDefault;
         choice->click();
         // The own program with an empty path offers the file dialog.
         QCOMPARE(fileDialogs, mediaChoice == QLatin1String("o") && mediaPath.isEmpty() ? 1 : 0);

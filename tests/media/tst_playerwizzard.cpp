@@ -95,67 +95,129 @@ private Q_SLOTS:
         QTest::addColumn<QString>("formats");
         QTest::addColumn<QString>("startFolder"); // "" off, else the relative folder
         QTest::addColumn<QString>("album");
-        QTest::addColumn<QString>("source");      // "song" or "missing"
-        QTest::addColumn<int>("breakAfter");      // interrupt after so many bytes, -1 never
+        QTest::addColumn<QString>("source"); // "song" or "missing"
+        QTest::addColumn<int>("breakAfter"); // interrupt after so many bytes, -1 never
         QTest::addColumn<CopyOutcome>("outcome");
-        QTest::addColumn<QString>("landed");      // "volume/relative path" or ""
+        QTest::addColumn<QString>("landed"); // "volume/relative path" or ""
 
         const QStringList one{QStringLiteral("v1|PLAYER|1|100000")};
         QTest::newRow("stored mount carries the label")
-            << one << "v1|PLAYER" << "5;9" << "" << "" << "song" << -1 << CopyOutcome::Copied
-            << "v1/song.mp3";
+            << one << "v1|PLAYER"
+            << "5;9"
+            << ""
+            << ""
+            << "song" << -1 << CopyOutcome::Copied << "v1/song.mp3";
         QTest::newRow("mounted elsewhere: found by label")
-            << QStringList{QStringLiteral("v1|OTHER|1|100000"), QStringLiteral("v2|PLAYER|1|100000")}
-            << "v1|PLAYER" << "9" << "" << "" << "song" << -1 << CopyOutcome::Copied
-            << "v2/song.mp3";
+            << QStringList{QStringLiteral("v1|OTHER|1|100000"),
+                           QStringLiteral("v2|PLAYER|1|100000")}
+            << "v1|PLAYER"
+            << "9"
+            << ""
+            << ""
+            << "song" << -1 << CopyOutcome::Copied << "v2/song.mp3";
         QTest::newRow("label on two volumes: the stored one wins")
-            << QStringList{QStringLiteral("v1|PLAYER|1|100000"), QStringLiteral("v2|PLAYER|1|100000")}
-            << "v2|PLAYER" << "9" << "" << "" << "song" << -1 << CopyOutcome::Copied
-            << "v2/song.mp3";
+            << QStringList{QStringLiteral("v1|PLAYER|1|100000"),
+                           QStringLiteral("v2|PLAYER|1|100000")}
+            << "v2|PLAYER"
+            << "9"
+            << ""
+            << ""
+            << "song" << -1 << CopyOutcome::Copied << "v2/song.mp3";
         QTest::newRow("label on two volumes: else the first by mount")
-            << QStringList{QStringLiteral("v2|PLAYER|1|100000"), QStringLiteral("v1|PLAYER|1|100000")}
-            << "v3|PLAYER" << "9" << "" << "" << "song" << -1 << CopyOutcome::Copied
-            << "v1/song.mp3";
+            << QStringList{QStringLiteral("v2|PLAYER|1|100000"),
+                           QStringLiteral("v1|PLAYER|1|100000")}
+            << "v3|PLAYER"
+            << "9"
+            << ""
+            << ""
+            << "song" << -1 << CopyOutcome::Copied << "v1/song.mp3";
         QTest::newRow("label differs in case")
-            << QStringList{QStringLiteral("v1|player|1|100000")} << "v1|PLAYER" << "9" << ""
-            << "" << "song" << -1 << CopyOutcome::PlayerNotFound << "";
+            << QStringList{QStringLiteral("v1|player|1|100000")} << "v1|PLAYER"
+            << "9"
+            << ""
+            << ""
+            << "song" << -1 << CopyOutcome::PlayerNotFound << "";
         QTest::newRow("volume not ready")
-            << QStringList{QStringLiteral("v1|PLAYER|0|100000")} << "v1|PLAYER" << "9" << ""
-            << "" << "song" << -1 << CopyOutcome::PlayerNotFound << "";
-        QTest::newRow("player missing") << QStringList{} << "v1|PLAYER" << "9" << "" << ""
+            << QStringList{QStringLiteral("v1|PLAYER|0|100000")} << "v1|PLAYER"
+            << "9"
+            << ""
+            << ""
+            << "song" << -1 << CopyOutcome::PlayerNotFound << "";
+        QTest::newRow("player missing") << QStringList{} << "v1|PLAYER"
+                                        << "9"
+                                        << ""
+                                        << ""
                                         << "song" << -1 << CopyOutcome::PlayerNotFound << "";
-        QTest::newRow("unlabelled player") << QStringList{QStringLiteral("v1||1|100000")}
-                                           << "v1|" << "9" << "" << "" << "song" << -1
-                                           << CopyOutcome::PlayerNotFound << "";
-        QTest::newRow("format not played") << one << "v1|PLAYER" << "5;90" << "" << ""
+        QTest::newRow("unlabelled player") << QStringList{QStringLiteral("v1||1|100000")} << "v1|"
+                                           << "9"
+                                           << ""
+                                           << ""
+                                           << "song" << -1 << CopyOutcome::PlayerNotFound << "";
+        QTest::newRow("format not played") << one << "v1|PLAYER"
+                                           << "5;90"
+                                           << ""
+                                           << ""
                                            << "song" << -1 << CopyOutcome::Unsupported << "";
-        QTest::newRow("no formats") << one << "v1|PLAYER" << "" << "" << "" << "song" << -1
-                                    << CopyOutcome::Unsupported << "";
-        QTest::newRow("source missing") << one << "v1|PLAYER" << "9" << "" << "" << "missing"
-                                        << -1 << CopyOutcome::Missing << "";
+        QTest::newRow("no formats") << one << "v1|PLAYER"
+                                    << ""
+                                    << ""
+                                    << ""
+                                    << "song" << -1 << CopyOutcome::Unsupported << "";
+        QTest::newRow("source missing") << one << "v1|PLAYER"
+                                        << "9"
+                                        << ""
+                                        << ""
+                                        << "missing" << -1 << CopyOutcome::Missing << "";
         QTest::newRow("full: free space equals the size")
-            << QStringList{QStringLiteral("v1|PLAYER|1|3000")} << "v1|PLAYER" << "9" << "" << ""
+            << QStringList{QStringLiteral("v1|PLAYER|1|3000")} << "v1|PLAYER"
+            << "9"
+            << ""
+            << ""
             << "song" << -1 << CopyOutcome::NoRoom << "";
         QTest::newRow("start folder, relative to the player")
-            << one << "v1|PLAYER" << "9" << "Music/Pop" << "" << "song" << -1
-            << CopyOutcome::Copied << "v1/Music/Pop/song.mp3";
+            << one << "v1|PLAYER"
+            << "9"
+            << "Music/Pop"
+            << ""
+            << "song" << -1 << CopyOutcome::Copied << "v1/Music/Pop/song.mp3";
         QTest::newRow("start folder missing: the root")
-            << one << "v1|PLAYER" << "9" << "Nowhere" << "" << "song" << -1
-            << CopyOutcome::Copied << "v1/song.mp3";
+            << one << "v1|PLAYER"
+            << "9"
+            << "Nowhere"
+            << ""
+            << "song" << -1 << CopyOutcome::Copied << "v1/song.mp3";
         QTest::newRow("start folder leaving the player: the root")
-            << one << "v1|PLAYER" << "9" << "../v2" << "" << "song" << -1 << CopyOutcome::Copied
-            << "v1/song.mp3";
-        QTest::newRow("album folder made") << one << "v1|PLAYER" << "9" << "Music/Pop"
-                                           << "Arrival" << "song" << -1 << CopyOutcome::Copied
-                                           << "v1/Music/Pop/Arrival/song.mp3";
-        QTest::newRow("album name with a slash") << one << "v1|PLAYER" << "9" << "" << "a/../.."
+            << one << "v1|PLAYER"
+            << "9"
+            << "../v2"
+            << ""
+            << "song" << -1 << CopyOutcome::Copied << "v1/song.mp3";
+        QTest::newRow("album folder made")
+            << one << "v1|PLAYER"
+            << "9"
+            << "Music/Pop"
+            << "Arrival"
+            << "song" << -1 << CopyOutcome::Copied << "v1/Music/Pop/Arrival/song.mp3";
+        QTest::newRow("album name with a slash") << one << "v1|PLAYER"
+                                                 << "9"
+                                                 << ""
+                                                 << "a/../.."
                                                  << "song" << -1 << CopyOutcome::Failed << "";
-        QTest::newRow("album name of dots") << one << "v1|PLAYER" << "9" << "" << ".."
+        QTest::newRow("album name of dots") << one << "v1|PLAYER"
+                                            << "9"
+                                            << ""
+                                            << ".."
                                             << "song" << -1 << CopyOutcome::Failed << "";
-        QTest::newRow("file already there") << one << "v1|PLAYER" << "9" << "Old" << ""
+        QTest::newRow("file already there") << one << "v1|PLAYER"
+                                            << "9"
+                                            << "Old"
+                                            << ""
                                             << "song" << -1 << CopyOutcome::AlreadyThere << "";
-        QTest::newRow("copy interrupted") << one << "v1|PLAYER" << "9" << "" << "" << "song" << 0
-                                          << CopyOutcome::Failed << "";
+        QTest::newRow("copy interrupted") << one << "v1|PLAYER"
+                                          << "9"
+                                          << ""
+                                          << ""
+                                          << "song" << 0 << CopyOutcome::Failed << "";
     }
 
     void copiesOneFile()
@@ -242,8 +304,10 @@ private Q_SLOTS:
                                << "SANSA";
         QTest::newRow("parentheses in the mount") << "/media/a (1) (P 2)" << true << "/media/a (1)"
                                                   << "P 2";
-        QTest::newRow("empty label") << "/mnt/x ()" << true << "/mnt/x" << "";
-        QTest::newRow("no label part") << "E:\\" << false << "" << "";
+        QTest::newRow("empty label") << "/mnt/x ()" << true << "/mnt/x"
+                                     << "";
+        QTest::newRow("no label part") << "E:\\" << false << ""
+                                       << "";
     }
 
     void volumeNamesSplit()

@@ -8,9 +8,9 @@
 #include "platform/services.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
-#include <QLabel>
 
 namespace {
 
@@ -25,8 +25,8 @@ void ctlAudio::LoadPortablePlayerMenueList()
 {
     QMenu *menu = mnuAudioFileFunctionsCopyToPlayer;
     menu->clear();
-    const QList<PlayerWizzard::PlayerEntry> players = PlayerWizzard().GetPlayerNameList(
-        QStringLiteral("Audio"));
+    const QList<PlayerWizzard::PlayerEntry> players =
+        PlayerWizzard().GetPlayerNameList(QStringLiteral("Audio"));
     if (players.isEmpty()) {
         QAction *none = menu->addAction(GetString(61090, QStringLiteral("Player wählen")));
         none->setObjectName(QStringLiteral("mnuAudioFileFunctionsCopyToPlayerSelect"));
@@ -56,8 +56,8 @@ void ctlAudio::CopyFiles2Player(qint32 intPlayerID)
     qint32 handled = 0;
     qint32 notCopied = 0;
     qint32 alreadyThere = 0;
-    bool stopped = false;   // the run ends after the row in hand
-    bool failed = false;    // a copy failed: no summary
+    bool stopped = false; // the run ends after the row in hand
+    bool failed = false;  // a copy failed: no summary
     ErrPair failure;
     runOverSelectedRows(
         GetString(61092, QStringLiteral("Übertragen")), GetString(61093, QStringLiteral(" von ")),
@@ -66,8 +66,9 @@ void ctlAudio::CopyFiles2Player(qint32 intPlayerID)
                 return;
             const QString source = markedValue(ma2_strQuelle);
             const QString path = m_rec.Dateipfad;
-            const bool onDisk = source.compare(g_strDeviceTypNetzlaufwerk, Qt::CaseInsensitive) == 0 ||
-                                source.compare(g_strDeviceTypFestplatte, Qt::CaseInsensitive) == 0;
+            const bool onDisk =
+                source.compare(g_strDeviceTypNetzlaufwerk, Qt::CaseInsensitive) == 0 ||
+                source.compare(g_strDeviceTypFestplatte, Qt::CaseInsensitive) == 0;
             if (!onDisk || path.isEmpty()) {
                 ++handled;
                 ++notCopied;
@@ -132,9 +133,10 @@ void ctlAudio::CopyFiles2Player(qint32 intPlayerID)
         return;
     }
     pumpEvents();
-    QString text = GetString(61097, QStringLiteral("Es wurden insgesamt ")) +
-                   QString::number(handled - notCopied - alreadyThere) +
-                   GetString(61098, QStringLiteral(" Dateien auf den gewählten Player übertragen."));
+    QString text =
+        GetString(61097, QStringLiteral("Es wurden insgesamt ")) +
+        QString::number(handled - notCopied - alreadyThere) +
+        GetString(61098, QStringLiteral(" Dateien auf den gewählten Player übertragen."));
     if (notCopied > 0)
         text += QStringLiteral("\n\n") + QString::number(notCopied) +
                 GetString(61099, QStringLiteral(" Dateien konnten nicht übertragen werden, da "
