@@ -107,6 +107,30 @@ bool GridModel::load(const QSqlDatabase &db, const QString &statement, const QVa
     return true;
 }
 
+bool GridModel::appendRows(const QSqlDatabase &db, const QString &statement,
+                           const QVariantList &values, ErrPair &err)
+{
+    GridModel extra;
+    if (!extra.load(db, statement, values, err))
+        return false;
+    if (extra.m_columns.size() != m_columns.size()) {
+        err.lngErrNo = DbError::ClosedObject;
+        err.strErrDescr = QStringLiteral("The appended rows do not match the grid's columns");
+        return false;
+    }
+    if (extra.m_rows == 0)
+        return true;
+    beginInsertRows(QModelIndex(), m_rows, m_rows + extra.m_rows - 1);
+    const quint32 base = quint32(m_pool.size());
+    m_pool.append(extra.m_pool);
+    m_offsets.reserve(m_offsets.size() + extra.m_offsets.size() - 1);
+    for (size_t i = 1; i < extra.m_offsets.size(); ++i)
+        m_offsets.push_back(base + extra.m_offsets[i]);
+    m_rows += extra.m_rows;
+    endInsertRows();
+    return true;
+}
+
 void GridModel::clearRows()
 {
     beginResetModel();
