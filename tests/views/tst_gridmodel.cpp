@@ -57,8 +57,8 @@ private Q_SLOTS:
         GridModel model;
         SqlRecordSet rs(&model);
         ErrPair err;
-        QVERIFY(rs.open(g_conMainDB, QStringLiteral("SELECT ID, Songtitel FROM AudioMain"), {},
-                        err));
+        QVERIFY(
+            rs.open(g_conMainDB, QStringLiteral("SELECT ID, Songtitel FROM AudioMain"), {}, err));
         QVERIFY(fixture->exec(
             g_conMainDB,
             {QStringLiteral("UPDATE tblAudioMain SET Liedtitel = 'changed' WHERE ID = 1"),

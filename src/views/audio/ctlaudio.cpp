@@ -1052,8 +1052,8 @@ void ctlAudio::UndoChanges()
 void ctlAudio::Search(const QString &strNodeFilterName, const QString &strNodeFilterInXML,
                       bool blnCreateFilter)
 {
-    openFilterEditor(QStringLiteral("Audio"), g_conMainDB, strNodeFilterName,
-                     strNodeFilterInXML, blnCreateFilter);
+    openFilterEditor(QStringLiteral("Audio"), g_conMainDB, strNodeFilterName, strNodeFilterInXML,
+                     blnCreateFilter);
 }
 
 bool ctlAudio::FastSearch(QString &strUserNodeTag, bool &blnSelectNode, ErrPair &err)
