@@ -131,6 +131,30 @@ bool GridModel::appendRows(const QSqlDatabase &db, const QString &statement,
     return true;
 }
 
+bool GridModel::replaceRow(int row, const QSqlDatabase &db, const QString &statement,
+                           const QVariantList &values, ErrPair &err)
+{
+    if (row < 0 || row >= m_rows)
+        return false;
+    GridModel one;
+    if (!one.load(db, statement, values, err))
+        return false;
+    const int columns = int(m_columns.size());
+    if (one.m_rows != 1 || one.m_columns.size() != columns)
+        return false;
+    const size_t first = size_t(row) * size_t(columns);
+    const quint32 start = m_offsets[first];
+    const quint32 end = m_offsets[first + size_t(columns)];
+    const qint64 delta = qint64(one.m_pool.size()) - qint64(end - start);
+    m_pool.replace(qsizetype(start), qsizetype(end - start), one.m_pool);
+    for (int c = 0; c < columns; ++c)
+        m_offsets[first + size_t(c)] = start + one.m_offsets[size_t(c)];
+    for (size_t i = first + size_t(columns); i < m_offsets.size(); ++i)
+        m_offsets[i] = quint32(qint64(m_offsets[i]) + delta);
+    Q_EMIT dataChanged(index(row, 0), index(row, columns - 1));
+    return true;
+}
+
 void GridModel::clearRows()
 {
     beginResetModel();

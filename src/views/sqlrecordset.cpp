@@ -124,6 +124,19 @@ bool SqlRecordSet::appendRow(const QString &strID, ErrPair &err)
     return m_model->appendRows(QSqlDatabase::database(m_connection, false), sql, values, err);
 }
 
+bool SqlRecordSet::refreshRow(const QString &strID, int row, ErrPair &err)
+{
+    err.clear();
+    if (!m_open || m_model->columns().isEmpty() || m_model->id(row) != strID)
+        return false;
+    const QString sql = QStringLiteral("SELECT * FROM (") + m_statement +
+                        QStringLiteral(") WHERE ") + quotedName(m_model->columns().first()) +
+                        QStringLiteral(" = ?");
+    QVariantList values = m_values;
+    values << strID;
+    return m_model->replaceRow(row, QSqlDatabase::database(m_connection, false), sql, values, err);
+}
+
 void SqlRecordSet::setSortOnly(const QString &column, const QString &order)
 {
     m_sortColumn = order.isEmpty() ? QString() : column;

@@ -79,6 +79,20 @@ private Q_SLOTS:
         QVERIFY(!model.appendRows(QSqlDatabase::database(g_conMainDB),
                                   QStringLiteral("SELECT ID FROM tblAudioMain"), {}, err));
         QCOMPARE(model.rowCount(), 5);
+
+        // A saved entry's row is read again in place, longer or shorter.
+        QVERIFY(rs.refreshRow(QStringLiteral("1"), 0, err));
+        QCOMPARE(model.text(0, 1), QStringLiteral("changed"));
+        QVERIFY(fixture->exec(g_conMainDB, {QStringLiteral("UPDATE tblAudioMain SET Liedtitel = "
+                                                           "'a much longer title' WHERE ID = 2")}));
+        QVERIFY(rs.refreshRow(QStringLiteral("2"), 1, err));
+        QVERIFY(!rs.refreshRow(QStringLiteral("2"), 2, err)); // not that row's entry
+        QStringList titles;
+        for (int r = 0; r < model.rowCount(); ++r)
+            titles << model.id(r) + QLatin1Char('=') + model.text(r, 1);
+        QCOMPARE(titles, (QStringList{"1=changed", "2=a much longer title", "3=Boys", "4=Help!",
+                                      "5=New song"}));
+        QCOMPARE(reset.count(), 0);
     }
 
     void shadesTheSortColumn()
