@@ -425,9 +425,10 @@ bool ctlAudio::GetANDSetFileInfos(const QString &strFileName, bool blnIsNewEntry
         QFile probe(strFileName);
         if (!QFileInfo(strFileName).isFile() || !probe.open(QIODevice::ReadOnly)) {
             err.lngErrNo = QFileInfo::exists(strFileName) ? 75 : 53;
-            err.strErrDescr = (err.lngErrNo == 53 ? GetString(48000, QStringLiteral("Datei nicht gefunden: "))
-                                                  : QStringLiteral("Path/File access error: ")) +
-                              strFileName;
+            err.strErrDescr =
+                (err.lngErrNo == 53 ? GetString(48000, QStringLiteral("Datei nicht gefunden: "))
+                                    : QStringLiteral("Path/File access error: ")) +
+                strFileName;
             logError(err, QStringLiteral("Function"), QStringLiteral("GetANDSetFileInfos"));
             return false;
         }
