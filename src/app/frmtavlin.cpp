@@ -1184,7 +1184,8 @@ void frmTavlin::MakeMenueSettings()
 void frmTavlin::EnableOrDisableSubMenues()
 {
     const int page = tabTavlin->currentIndex();
-    if (page == Kategorie::DVDArchiv || page == Kategorie::Cover) {
+    // The run is off until a part of the program registered it.
+    if (page == Kategorie::DVDArchiv || page == Kategorie::Cover || !MainDialogs::autoAdding()) {
         setCommandEnabled(menuItem(QStringLiteral("mnuDateiNewAutoAdd")), false);
         setCommandEnabled(toolbarButton(tlbMain, QStringLiteral("AutoAdding")), false);
     }

@@ -506,8 +506,26 @@ void frmTavlin::BatchUpdate()
 
 void frmTavlin::CreateNewAutoAddEntry()
 {
-    if (const MainDialogs::AutoAdding &scan = MainDialogs::autoAdding())
-        scan(this, tabTavlin->currentIndex(), [this](const QString &text) { setStatusText(text); });
+    const MainDialogs::AutoAdding &scan = MainDialogs::autoAdding();
+    if (!scan)
+        return;
+    const int page = tabTavlin->currentIndex();
+    MainDialogs::AutoAddingHandover handover;
+    handover.owner = this;
+    handover.kategorieIndex = page;
+    handover.view = view(page);
+    handover.treeEnabled = [this, page](bool enabled) {
+        ctl_TreeView->treeMedienEnabled(qint16(page), enabled, true);
+    };
+    handover.tabsEnabled = [this](bool enabled) {
+        tabTavlin->setEnabled(enabled);
+        tabKategorie->setEnabled(enabled);
+    };
+    handover.reInitAudioTree = [this] {
+        ctl_TreeView->ReInitTreeView(qint16(Kategorie::Audio), QStringLiteral("Audio"));
+    };
+    handover.setStatus = [this](const QString &text) { setStatusText(text); };
+    scan(handover);
 }
 
 void frmTavlin::OpenFileOrURL(const QString &strFile)

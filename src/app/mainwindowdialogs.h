@@ -8,6 +8,7 @@
 #include <memory>
 
 class QWidget;
+class CategoryView;
 
 // The dialogs and procedures of other parts of the program that the main
 // window opens from its menus, toolbars and event handlers. Each part
@@ -76,11 +77,22 @@ using ColumnChooser =
     std::function<bool(QWidget *owner, const QString &strActiveTab, const QString &strActiveUsing,
                        const QString &strActiveFunction, ErrPair &err, bool blnIsMyDVDArea)>;
 
-// CreateNewAutoAddEntry: the folder scan for new media files of the
-// category (KategorieIndex 3 audio, 2 video); setStatus writes the main
-// window's status text.
-using AutoAdding = std::function<void(QWidget *owner, int kategorieIndex,
-                                      const std::function<void(const QString &)> &setStatus)>;
+// CreateNewAutoAddEntry: the folder scan and adding run for new media files
+// of the category (KategorieIndex 3 audio, 2 video). The main window hands
+// over the category's view and the locks the run takes and releases: the
+// category's tree, both tab controls, the rebuild of the audio tree, and the
+// status text.
+struct AutoAddingHandover
+{
+    QWidget *owner = nullptr;
+    int kategorieIndex = 0;
+    CategoryView *view = nullptr;
+    std::function<void(bool enabled)> treeEnabled;
+    std::function<void(bool enabled)> tabsEnabled;
+    std::function<void()> reInitAudioTree;
+    std::function<void(const QString &)> setStatus;
+};
+using AutoAdding = std::function<void(const AutoAddingHandover &handover)>;
 
 // Search.ReplaceSQLFilterPlaceholder: asks the user a value for each
 // "$Vergleichswert" of interactive criteria and puts it in its place. False

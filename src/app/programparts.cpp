@@ -16,6 +16,9 @@
 #include "maintenance/frmfinddublettenentries.h"
 #include "maintenance/frmfindnolinkentries.h"
 #include "maintenance/frmspaltenauswahl.h"
+#include "media/autoaddingrun.h"
+#include "media/frmeinstellungenplayer.h"
+#include "media/frmplayeruebersicht.h"
 #include "settings/frmeinstellungen.h"
 #include "settings/user.h"
 #include "views/audio/ctlaudio.h"
@@ -246,11 +249,62 @@ void registerWizards()
         c.intCoverLinkOption = qint16(way);
         return finished;
     });
-    frmEinstellungen::SubDialogs sub;
-    sub.numberBlocks = [](const QString &module) {
+}
+
+// The category view as the automatic adding run drives it.
+class ViewAutoAddTarget : public AutoAddTarget
+{
+public:
+    explicit ViewAutoAddTarget(CategoryView *view) : m_view(view) {}
+    bool GetANDSetFileInfos(const QString &file, bool isNew, ErrPair &err) override
+    {
+        return m_view->GetANDSetFileInfos(file, isNew, err);
+    }
+    bool GetRowFromID(qint32 &row, const QString &id) override
+    {
+        return m_view->GetRowFromID(row, id);
+    }
+    void SelSpezificRow(qint32 row) override { m_view->SelSpezificRow(row); }
+    void GetMyEntryCounts() override { m_view->GetMyEntryCounts(); }
+    void setEnableGrid(bool enabled) override { m_view->setEnableGrid(enabled); }
+    void setDoNotRestoreSort(bool value) override { m_view->setDoNotRestoreSort(value); }
+    void RestoreGridSort() override { m_view->RestoreGridSort(); }
+
+private:
+    CategoryView *m_view;
+};
+
+// The automatic adding run, and the settings dialog's sub-dialogs: the
+// playback programs, the portable players and the number-block manager.
+void registerMediaParts()
+{
+    MainDialogs::setAutoAdding([](const MainDialogs::AutoAddingHandover &h) {
+        if (!h.view)
+            return;
+        ViewAutoAddTarget target(h.view);
+        AutoAddHost host;
+        host.owner = h.owner;
+        host.kategorieIndex = h.kategorieIndex;
+        host.view = &target;
+        host.treeEnabled = h.treeEnabled;
+        host.tabsEnabled = h.tabsEnabled;
+        host.reInitAudioTree = h.reInitAudioTree;
+        host.setStatus = h.setStatus;
+        AutoAddingRun::CreateNewAutoAddEntry(host);
+    });
+    frmEinstellungen::SubDialogs dialogs;
+    dialogs.numberBlocks = [](const QString &module) {
         Wizards::manageNumberBlocks(QApplication::activeWindow(), module);
     };
-    frmEinstellungen::setSubDialogs(sub);
+    dialogs.playerSettings = [](const QString &module) {
+        frmEinstellungenPlayer dialog(QApplication::activeModalWidget());
+        dialog.Init(module);
+    };
+    dialogs.portablePlayers = [](const QString &module) {
+        frmPlayerÜbersicht dialog(QApplication::activeModalWidget());
+        dialog.Init(module);
+    };
+    frmEinstellungen::setSubDialogs(dialogs);
 }
 
 } // namespace
@@ -287,6 +341,7 @@ void registerAll()
                              [](QWidget *parent) -> CategoryView * { return new ctlCover(parent); });
     registerLookupListDialogs();
     registerWizards();
+    registerMediaParts();
 }
 
 } // namespace ProgramParts

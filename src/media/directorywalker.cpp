@@ -3,7 +3,12 @@
 #include "platform/services.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -15,7 +20,13 @@ bool readFolder(const QString &folder, QFileInfoList &entries, ErrPair &err)
         err.strErrDescr = QStringLiteral("Path not found: ") + folder;
         return false;
     }
-    if (!info.isReadable() || !info.isExecutable()) {
+    // Asked of the system as the process acts now; a folder that cannot be
+    // opened would otherwise list as empty.
+    DIR *probe = ::opendir(QFile::encodeName(folder).constData());
+    if (probe)
+        ::closedir(probe);
+    if (!probe ||
+        ::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), X_OK, AT_EACCESS) != 0) {
         err.lngErrNo = DirectoryWalker::PermissionDenied;
         err.strErrDescr = QStringLiteral("Permission denied: ") + folder;
         return false;
@@ -33,6 +44,7 @@ bool DirectoryWalker::walk(const QString &root, const FolderVisitor &visit, ErrP
 {
     m_stopped = false;
     m_wasCancelled = false;
+    m_notOpened.clear();
     err.clear();
     if (root.isEmpty()) {
         err.lngErrNo = PathNotFound;
@@ -51,6 +63,7 @@ bool DirectoryWalker::walkFolder(const QString &folder, const FolderVisitor &vis
     QFileInfoList entries;
     ErrPair readErr;
     if (!readFolder(folder, entries, readErr)) {
+        m_notOpened << folder;
         if (readErr.lngErrNo != PermissionDenied)
             Krondel::logError(readErr.lngErrNo, readErr.strErrDescr, module,
                               QStringLiteral("Function"), QStringLiteral("TrackFolders"));
@@ -61,10 +74,12 @@ bool DirectoryWalker::walkFolder(const QString &folder, const FolderVisitor &vis
     for (const QFileInfo &e : entries) {
         if (e.isSymLink() && e.isDir())
             continue;
-        if (e.isDir())
-            folders << e.absoluteFilePath();
-        else
+        if (e.isDir()) {
+            if (!m_take || m_take(e.absoluteFilePath()))
+                folders << e.absoluteFilePath();
+        } else {
             files << e.fileName();
+        }
     }
     if (visit(folder, files) == Visit::Stop) {
         m_stopped = true;

@@ -22,6 +22,12 @@ public:
     // Asked before each folder; true ends the walk.
     void setCancelCheck(std::function<bool()> cancelled) { m_cancelled = std::move(cancelled); }
 
+    // Asked for each subfolder; false leaves it and all below it out.
+    void setFolderFilter(std::function<bool(const QString &folder)> take)
+    {
+        m_take = std::move(take);
+    }
+
     // False when root cannot be walked (empty, missing or unreadable; the
     // pair says why: 70 no permission, 76 path not found). A subfolder that
     // cannot be read is skipped with what lies below it: a permission
@@ -32,6 +38,8 @@ public:
     // How the last walk ended.
     bool stoppedByVisitor() const { return m_stopped; }
     bool cancelled() const { return m_wasCancelled; }
+    // Subfolders of the last walk that could not be read.
+    QStringList foldersNotOpened() const { return m_notOpened; }
 
     // Permission failure (the number the callers test for "no access").
     static constexpr qint32 PermissionDenied = 70;
@@ -42,6 +50,8 @@ private:
                     const QString &module);
 
     std::function<bool()> m_cancelled;
+    std::function<bool(const QString &)> m_take;
+    QStringList m_notOpened;
     bool m_stopped = false;
     bool m_wasCancelled = false;
 };

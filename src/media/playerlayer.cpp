@@ -3,7 +3,9 @@
 #include "platform/services.h"
 
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 
 namespace PlayerLayer {
 
@@ -88,6 +90,30 @@ QStringList playerCommandLine(Command command, const QString &filePath)
     for (const QString &part : parts)
         line << (part == QLatin1String("%f") ? filePath : part);
     return line;
+}
+
+namespace {
+std::function<bool(const QString &)> &availabilityCheck()
+{
+    static std::function<bool(const QString &)> check;
+    return check;
+}
+} // namespace
+
+void setAvailabilityCheck(std::function<bool(const QString &)> check)
+{
+    availabilityCheck() = std::move(check);
+}
+
+bool configuredPlayerAvailable()
+{
+    const QString program = setting("PlayerProgram", "audacious");
+    if (program.isEmpty())
+        return false;
+    if (availabilityCheck())
+        return availabilityCheck()(program);
+    return !QStandardPaths::findExecutable(program).isEmpty() ||
+           (QFileInfo(program).isAbsolute() && QFileInfo(program).isExecutable());
 }
 
 bool player(Command command, const QString &filePath)

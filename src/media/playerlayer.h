@@ -29,6 +29,12 @@ bool startProgram(const QString &program, const QString &filePath);
 // The configured player's command (the file is ignored for pause and stop).
 bool player(Command command, const QString &filePath = QString());
 
+// Whether the configured player's program is installed (found as given or
+// on the search path); the playback settings offer it only then.
+bool configuredPlayerAvailable();
+// Tests: stands in for the search; empty restores it.
+void setAvailabilityCheck(std::function<bool(const QString &program)> check);
+
 // The program and arguments the configured player's command runs.
 QStringList playerCommandLine(Command command, const QString &filePath);
 

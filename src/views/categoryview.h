@@ -154,6 +154,18 @@ public:
         Q_UNUSED(err)
         return true;
     }
+    // Reads a media file into a new entry (blnIsNewEntry) or into the
+    // current one; a view that cannot read files answers false.
+    virtual bool GetANDSetFileInfos(const QString &strFileName, bool blnIsNewEntry, ErrPair &err)
+    {
+        Q_UNUSED(strFileName)
+        Q_UNUSED(blnIsNewEntry)
+        err.lngErrNo = 438;
+        err.strErrDescr = QStringLiteral("Object doesn't support this property or method");
+        return false;
+    }
+    // While true, RestoreGridSort does nothing.
+    virtual void setDoNotRestoreSort(bool value) { Q_UNUSED(value) }
 
     // Audio.
     virtual void Add2Playlist() {}

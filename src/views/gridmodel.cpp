@@ -107,6 +107,54 @@ bool GridModel::load(const QSqlDatabase &db, const QString &statement, const QVa
     return true;
 }
 
+bool GridModel::appendRows(const QSqlDatabase &db, const QString &statement,
+                           const QVariantList &values, ErrPair &err)
+{
+    GridModel extra;
+    if (!extra.load(db, statement, values, err))
+        return false;
+    if (extra.m_columns.size() != m_columns.size()) {
+        err.lngErrNo = DbError::ClosedObject;
+        err.strErrDescr = QStringLiteral("The appended rows do not match the grid's columns");
+        return false;
+    }
+    if (extra.m_rows == 0)
+        return true;
+    beginInsertRows(QModelIndex(), m_rows, m_rows + extra.m_rows - 1);
+    const quint32 base = quint32(m_pool.size());
+    m_pool.append(extra.m_pool);
+    m_offsets.reserve(m_offsets.size() + extra.m_offsets.size() - 1);
+    for (size_t i = 1; i < extra.m_offsets.size(); ++i)
+        m_offsets.push_back(base + extra.m_offsets[i]);
+    m_rows += extra.m_rows;
+    endInsertRows();
+    return true;
+}
+
+bool GridModel::replaceRow(int row, const QSqlDatabase &db, const QString &statement,
+                           const QVariantList &values, ErrPair &err)
+{
+    if (row < 0 || row >= m_rows)
+        return false;
+    GridModel one;
+    if (!one.load(db, statement, values, err))
+        return false;
+    const int columns = int(m_columns.size());
+    if (one.m_rows != 1 || one.m_columns.size() != columns)
+        return false;
+    const size_t first = size_t(row) * size_t(columns);
+    const quint32 start = m_offsets[first];
+    const quint32 end = m_offsets[first + size_t(columns)];
+    const qint64 delta = qint64(one.m_pool.size()) - qint64(end - start);
+    m_pool.replace(qsizetype(start), qsizetype(end - start), one.m_pool);
+    for (int c = 0; c < columns; ++c)
+        m_offsets[first + size_t(c)] = start + one.m_offsets[size_t(c)];
+    for (size_t i = first + size_t(columns); i < m_offsets.size(); ++i)
+        m_offsets[i] = quint32(qint64(m_offsets[i]) + delta);
+    Q_EMIT dataChanged(index(row, 0), index(row, columns - 1));
+    return true;
+}
+
 void GridModel::clearRows()
 {
     beginResetModel();

@@ -25,6 +25,15 @@ public:
     // On failure the model keeps its rows and err holds the engine's error.
     bool load(const QSqlDatabase &db, const QString &statement, const QVariantList &values,
               ErrPair &err);
+    // Appends the rows of a statement with the same columns (a new entry
+    // joins the grid without reading all rows again). False, rows kept,
+    // when it fails or its columns differ.
+    bool appendRows(const QSqlDatabase &db, const QString &statement, const QVariantList &values,
+                    ErrPair &err);
+    // Replaces row (0-based) by the one row of a statement with the same
+    // columns (a saved entry shows its new values without a reload).
+    bool replaceRow(int row, const QSqlDatabase &db, const QString &statement,
+                    const QVariantList &values, ErrPair &err);
     // Empties the model; with columns the header stays.
     void clearRows();
 

@@ -111,6 +111,32 @@ bool SqlRecordSet::Requery(ErrPair &err)
     return m_model->load(QSqlDatabase::database(m_connection, false), sql, values, err);
 }
 
+bool SqlRecordSet::appendRow(const QString &strID, ErrPair &err)
+{
+    err.clear();
+    if (!m_open || m_model->columns().isEmpty())
+        return false;
+    const QString sql = QStringLiteral("SELECT * FROM (") + m_statement +
+                        QStringLiteral(") WHERE ") + quotedName(m_model->columns().first()) +
+                        QStringLiteral(" = ?");
+    QVariantList values = m_values;
+    values << strID;
+    return m_model->appendRows(QSqlDatabase::database(m_connection, false), sql, values, err);
+}
+
+bool SqlRecordSet::refreshRow(const QString &strID, int row, ErrPair &err)
+{
+    err.clear();
+    if (!m_open || m_model->columns().isEmpty() || m_model->id(row) != strID)
+        return false;
+    const QString sql = QStringLiteral("SELECT * FROM (") + m_statement +
+                        QStringLiteral(") WHERE ") + quotedName(m_model->columns().first()) +
+                        QStringLiteral(" = ?");
+    QVariantList values = m_values;
+    values << strID;
+    return m_model->replaceRow(row, QSqlDatabase::database(m_connection, false), sql, values, err);
+}
+
 void SqlRecordSet::setSortOnly(const QString &column, const QString &order)
 {
     m_sortColumn = order.isEmpty() ? QString() : column;

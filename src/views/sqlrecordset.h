@@ -26,6 +26,11 @@ public:
     QString Filter() const override;
     bool setFilter(const QString &criteria, ErrPair &err) override;
     bool Requery(ErrPair &err) override;
+    // Appends the row of the entry strID at the end of the grid, without
+    // re-querying the others (its filter and sort are not applied).
+    bool appendRow(const QString &strID, ErrPair &err);
+    // Reads the row of the entry strID (0-based row of the grid) again.
+    bool refreshRow(const QString &strID, int row, ErrPair &err);
 
     // Sorts by the named result column, "ASC" or "DESC" ("" keeps the
     // order of the statement). Re-queries.

@@ -23,6 +23,10 @@
 #include "lending/frmverleiherinnerung.h"
 #include "lending/frmverleihhistorie.h"
 #include "lending/frmverleihmanager.h"
+#include "media/frmanimationautoadding.h"
+#include "media/frmeinstellungenplayer.h"
+#include "media/frmplayerkonfiguration.h"
+#include "media/frmplayeruebersicht.h"
 #include "settings/frmeinstellungen.h"
 #include "shared/apphelp.h"
 
@@ -59,6 +63,10 @@ enum class Form {
     LendingReminder,
     LendingHistory,
     CoverViewer,
+    AutoAdding,
+    PlayerList,
+    PlayerConfiguration,
+    PlaybackPrograms,
 };
 
 class UrlRecorder : public QObject
@@ -233,6 +241,27 @@ class TestHelpPages : public QObject
             pressF1(&w);
             break;
         }
+        case Form::AutoAdding: {
+            auto *w = new frmAnimationAutoAdding;
+            pressF1(w);
+            w->unload();
+            break;
+        }
+        case Form::PlayerList: {
+            frmPlayerÜbersicht w;
+            pressF1(&w);
+            break;
+        }
+        case Form::PlayerConfiguration: {
+            frmPlayerKonfiguration w;
+            pressF1(&w);
+            break;
+        }
+        case Form::PlaybackPrograms: {
+            frmEinstellungenPlayer w;
+            pressF1(&w);
+            break;
+        }
         default:
             QFAIL("form not handled");
         }
@@ -297,6 +326,12 @@ private slots:
             << Form::LendingReminder << 0 << "Verleih_Erinnerung.html";
         QTest::newRow("lending history") << Form::LendingHistory << 0 << "Verleih_Historie.html";
         QTest::newRow("cover viewer") << Form::CoverViewer << 0 << "Cover-Ansicht.html";
+        QTest::newRow("automatic adding") << Form::AutoAdding << 0 << "AutoAdding_Animation.html";
+        QTest::newRow("player list") << Form::PlayerList << 0 << "Player_Übersicht.html";
+        QTest::newRow("player configuration")
+            << Form::PlayerConfiguration << 0 << "Player_Konfiguration.html";
+        QTest::newRow("playback programs")
+            << Form::PlaybackPrograms << 0 << "Einstellungen_Player.html";
     }
 
     void everyWindowFindsItsPage()

@@ -829,12 +829,11 @@ void TestMainWindowEvents::oneLineHandlers()
 {
     Window win;
     int scans = 0;
-    MainDialogs::setAutoAdding(
-        [&scans](QWidget *, int page, const std::function<void(const QString &)> &setStatus) {
-            ++scans;
-            QCOMPARE(page, int(Kategorie::Audio));
-            setStatus(QStringLiteral("AutoAdding aktiv"));
-        });
+    MainDialogs::setAutoAdding([&scans](const MainDialogs::AutoAddingHandover &handover) {
+        ++scans;
+        QCOMPARE(handover.kategorieIndex, int(Kategorie::Audio));
+        handover.setStatus(QStringLiteral("AutoAdding aktiv"));
+    });
     View *audio = win.view(Kategorie::Audio);
 
     QString status = QStringLiteral("Speichern ...");

@@ -4,6 +4,7 @@
 #include "common/systembeep.h"
 #include "lending/verleihmanager.h"
 #include "media/playerlayer.h"
+#include "media/playerwizzard.h"
 #include "settings/user.h"
 #include "views/audio/ctlaudio.h"
 
@@ -58,6 +59,13 @@ int commitHook(void *counter)
 }
 
 } // namespace
+
+class PlayerVolumes : public VolumeService
+{
+public:
+    QList<PlayerVolume> volumes() const override { return list; }
+    QList<PlayerVolume> list;
+};
 
 // The audio view with the files behind its entries: file details into an
 // entry, tags written back, playlists, cover links, preview covers, the
@@ -189,6 +197,102 @@ private Q_SLOTS:
         ctlAudio::setLendingDialogs({}, {});
         PlayerLayer::setLauncher({});
         PlayerLayer::setUrlOpener({});
+        PlayerWizzard::setVolumeService(nullptr);
+    }
+
+    void copiesSelectedRowsToAPlayer_data()
+    {
+        QTest::addColumn<bool>("connected");
+        QTest::addColumn<qint64>("free");
+        QTest::addColumn<bool>("fourthFromCD");
+        QTest::addColumn<bool>("secondAlreadyThere");
+        QTest::addColumn<QString>("summary");
+        QTest::addColumn<QStringList>("onPlayer");
+        const QString copied = QStringLiteral("Es wurden insgesamt %1 Dateien auf den gewählten "
+                                              "Player übertragen.");
+        const QString notCopied = QStringLiteral(
+            "\n\n%1 Dateien konnten nicht übertragen werden, da deren Format entweder nicht vom "
+            "Player unterstützt wurde, oder die Dateien nicht mehr verfügbar waren.");
+        QTest::newRow("one row from a CD-ROM")
+            << true << qint64(100000) << true << false << copied.arg(3) + notCopied.arg(1)
+            << QStringList{"1.mp3", "2.mp3", "3.mp3"};
+        QTest::newRow("full at the third row") << true << qint64(1000) << false << false
+                                               << copied.arg(2) << QStringList{"1.mp3", "2.mp3"};
+        QTest::newRow("player not connected")
+            << false << qint64(100000) << false << false << copied.arg(0) << QStringList{};
+        QTest::newRow("a file already on the player")
+            << true << qint64(100000) << false << true
+            << copied.arg(3) + QStringLiteral("\n\n1 Dateien lagen bereits auf dem Player und "
+                                              "wurden nicht ersetzt.")
+            << QStringList{"1.mp3", "2.mp3", "3.mp3", "4.mp3"};
+    }
+
+    void copiesSelectedRowsToAPlayer()
+    {
+        QFETCH(bool, connected);
+        QFETCH(qint64, free);
+        QFETCH(bool, fourthFromCD);
+        QFETCH(bool, secondAlreadyThere);
+        QFETCH(QString, summary);
+        QFETCH(QStringList, onPlayer);
+
+        const QString player = fixture->dir.filePath(QStringLiteral("player"));
+        QDir().mkpath(player);
+        auto volumes = std::make_shared<PlayerVolumes>();
+        if (connected)
+            volumes->list = {{player, QStringLiteral("CLIP"), true, free}};
+        PlayerWizzard::setVolumeService(volumes);
+        PlayerWizzard w;
+        w.CleanUpGlobalUDT();
+        udtPlayerSettings.strVolumeName = player + QStringLiteral(" (CLIP)");
+        udtPlayerSettings.strPlayerName = QStringLiteral("Clip");
+        udtPlayerSettings.strSupportedFormats =
+            CommonFixture::rows(g_conMainDB,
+                                QStringLiteral("SELECT ID FROM tblMedium WHERE Medium = 'MP3'"))
+                .first();
+        ErrPair err;
+        QVERIFY(w.SaveSetting(err));
+        const qint32 id = udtPlayerSettings.intID;
+
+        // Four entries with files on the fixed disk; the third is large.
+        for (int i = 1; i <= 4; ++i) {
+            const QString file = fixture->dir.filePath(QStringLiteral("%1.mp3").arg(i));
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(QByteArray(i == 3 ? 5000 : 100, 'x'));
+            out.close();
+            attachFile(QString::number(i), file, QStringLiteral("MP3"));
+        }
+        if (fourthFromCD)
+            QVERIFY(CommonFixture::exec(
+                g_conMainDB, {QStringLiteral("UPDATE tblAudioMain SET nQuelle = (SELECT ID FROM "
+                                             "tblQuelle WHERE Quelle = 'CD-ROM') WHERE ID = 4")}));
+        if (secondAlreadyThere) {
+            QFile there(player + QStringLiteral("/2.mp3"));
+            QVERIFY(there.open(QIODevice::WriteOnly));
+            there.write("old");
+        }
+        open();
+        // The submenu lists the player.
+        view->LoadPortablePlayerMenueList();
+        QStringList entries;
+        for (QAction *a : view->copyToPlayerMenu()->actions())
+            if (!a->isSeparator())
+                entries << a->text();
+        QCOMPARE(entries, (QStringList{"Clip", "Player konfigurieren"}));
+
+        selectRows({"1", "2", "3", "4"});
+        view->CopyFiles2Player(id);
+        QVERIFY(!fixture->messages->shown.isEmpty());
+        QCOMPARE(fixture->messages->shown.last().text, summary);
+        QStringList files = QDir(player).entryList(QDir::Files | QDir::Hidden);
+        files.sort();
+        QCOMPARE(files, onPlayer);
+        if (secondAlreadyThere) {
+            QFile there(player + QStringLiteral("/2.mp3"));
+            QVERIFY(there.open(QIODevice::ReadOnly));
+            QCOMPARE(there.readAll(), QByteArray("old"));
+        }
     }
 
     void fileDetailsIntoANewEntry_data()

@@ -52,6 +52,49 @@ private Q_SLOTS:
         QCOMPARE(model.rowCount(), 4);
     }
 
+    void appendsOneRowWithoutReload()
+    {
+        GridModel model;
+        SqlRecordSet rs(&model);
+        ErrPair err;
+        QVERIFY(
+            rs.open(g_conMainDB, QStringLiteral("SELECT ID, Songtitel FROM AudioMain"), {}, err));
+        QVERIFY(fixture->exec(
+            g_conMainDB,
+            {QStringLiteral("UPDATE tblAudioMain SET Liedtitel = 'changed' WHERE ID = 1"),
+             QStringLiteral("INSERT INTO tblAudioMain (ID, Liedtitel, IsCD, Schreibgeschützt) "
+                            "VALUES (5, 'New song', 0, 0)")}));
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+        QVERIFY(rs.appendRow(QStringLiteral("5"), err));
+        QCOMPARE(model.rowCount(), 5);
+        QCOMPARE(model.id(4), QStringLiteral("5"));
+        QCOMPARE(model.text(4, 1), QStringLiteral("New song"));
+        // The rows already there were not read again.
+        QCOMPARE(model.text(0, 1), QStringLiteral("Dancing Queen"));
+        QCOMPARE(reset.count(), 0);
+        QCOMPARE(inserted.count(), 1);
+        // An unknown key appends nothing; rows of other columns are refused.
+        QVERIFY(rs.appendRow(QStringLiteral("99"), err));
+        QVERIFY(!model.appendRows(QSqlDatabase::database(g_conMainDB),
+                                  QStringLiteral("SELECT ID FROM tblAudioMain"), {}, err));
+        QCOMPARE(model.rowCount(), 5);
+
+        // A saved entry's row is read again in place, longer or shorter.
+        QVERIFY(rs.refreshRow(QStringLiteral("1"), 0, err));
+        QCOMPARE(model.text(0, 1), QStringLiteral("changed"));
+        QVERIFY(fixture->exec(g_conMainDB, {QStringLiteral("UPDATE tblAudioMain SET Liedtitel = "
+                                                           "'a much longer title' WHERE ID = 2")}));
+        QVERIFY(rs.refreshRow(QStringLiteral("2"), 1, err));
+        QVERIFY(!rs.refreshRow(QStringLiteral("2"), 2, err)); // not that row's entry
+        QStringList titles;
+        for (int r = 0; r < model.rowCount(); ++r)
+            titles << model.id(r) + QLatin1Char('=') + model.text(r, 1);
+        QCOMPARE(titles, (QStringList{"1=changed", "2=a much longer title", "3=Boys", "4=Help!",
+                                      "5=New song"}));
+        QCOMPARE(reset.count(), 0);
+    }
+
     void shadesTheSortColumn()
     {
         GridModel model;

@@ -1048,8 +1048,8 @@ void ctlAudio::UndoChanges()
 void ctlAudio::Search(const QString &strNodeFilterName, const QString &strNodeFilterInXML,
                       bool blnCreateFilter)
 {
-    openFilterEditor(QStringLiteral("Audio"), g_conMainDB, strNodeFilterName,
-                     strNodeFilterInXML, blnCreateFilter);
+    openFilterEditor(QStringLiteral("Audio"), g_conMainDB, strNodeFilterName, strNodeFilterInXML,
+                     blnCreateFilter);
 }
 
 bool ctlAudio::FastSearch(QString &strUserNodeTag, bool &blnSelectNode, ErrPair &err)
@@ -1219,9 +1219,25 @@ void ctlAudio::saveCommonEnd()
 {
     const QString id = mlngCurrentRow > 0 ? rowID(mlngCurrentRow) : mstrCurrentID;
     ErrPair err;
-    m_recordSet.Requery(err);
-    pump();
-    RestoreGridSort();
+    // While many entries are added or refreshed in one go (the grid is
+    // sorted once at the end), only the saved entry's row is read again.
+    bool refreshed = false;
+    if (mblnDoNotRestoreSort && !m_rec.ID.isEmpty()) {
+        int saved = -1;
+        for (int candidate : {int(mlngCurrentRow) - 1, m_model->rowCount() - 1}) {
+            if (saved < 0 && candidate >= 0 && candidate < m_model->rowCount() &&
+                m_model->id(candidate) == m_rec.ID)
+                saved = candidate;
+        }
+        if (saved < 0)
+            saved = m_model->rowOfId(m_rec.ID);
+        refreshed = saved >= 0 && m_recordSet.refreshRow(m_rec.ID, saved, err);
+    }
+    if (!refreshed) {
+        m_recordSet.Requery(err);
+        pump();
+        RestoreGridSort();
+    }
     pump();
     if (Rows() < 2)
         return;
@@ -1443,11 +1459,18 @@ bool ctlAudio::CreateNewEntry(ErrPair &err)
             emit RestartDBConnection();
         return false;
     }
-    m_recordSet.Requery(err);
-    pump();
-    RestoreGridSort();
     qint32 row = 0;
-    if (!GetRowFromID(row, newID)) {
+    // While many entries are added in one go (the grid is sorted once at
+    // the end), the new row is appended instead of reading the grid again.
+    if (mblnDoNotRestoreSort && m_recordSet.appendRow(newID, err) && m_model->rowCount() > 0 &&
+        m_model->id(m_model->rowCount() - 1) == newID) {
+        row = m_model->rowCount();
+    } else {
+        m_recordSet.Requery(err);
+        pump();
+        RestoreGridSort();
+    }
+    if (row == 0 && !GetRowFromID(row, newID)) {
         Services::messages().show(
             GetString(851,
                       QStringLiteral(
@@ -1741,6 +1764,7 @@ void ctlAudio::showGridMenu(const QPoint &pos)
     }
     mnuAudioNew->setEnabled(true);
     EnableFileMenue(Rows() >= 2);
+    LoadPortablePlayerMenueList();
     mnuAudio->popup(m_grid->viewport()->mapToGlobal(pos));
 }
 

@@ -105,8 +105,15 @@ public:
     void Add2Playlist() override;
     bool BatchUpdate(ErrPair &err) override;
 
+    // Portable players: the player entries of the copy submenu, rebuilt
+    // whenever the grid's menu opens, and the copy of the selected rows'
+    // files to one player.
+    void LoadPortablePlayerMenueList();
+    void CopyFiles2Player(qint32 intPlayerID);
+    QMenu *copyToPlayerMenu() const { return mnuAudioFileFunctionsCopyToPlayer; }
+
     // Reads an audio file into a new entry or into the current one.
-    bool GetANDSetFileInfos(const QString &strFileName, bool blnIsNewEntry, ErrPair &err);
+    bool GetANDSetFileInfos(const QString &strFileName, bool blnIsNewEntry, ErrPair &err) override;
     // The lend and return dialogs: they fill a new lending record and give
     // true when confirmed. The return dialog gets the borrower and the due
     // date it shows. Unset: the dialogs of the lending records.

@@ -218,8 +218,6 @@ void ctlAudio::buildFileMenus()
     mnuAudioFileFunctionsCopyToPlayer =
         submenu(mnuAudioFileFunctions, "mnuAudioFileFunctionsCopyToPlayer",
                 QStringLiteral("Auf portablen Player kopieren"));
-    // Copying to portable players comes with the media-files work.
-    mnuAudioFileFunctionsCopyToPlayer->setEnabled(false);
     mnuAudioFileFunctionsNav2Folder =
         action(mnuAudioFileFunctions, "mnuAudioFileFunctionsNav2Folder",
                QStringLiteral("Zu Ordner der Datei navigieren"));
@@ -474,6 +472,20 @@ bool ctlAudio::GetANDSetFileInfos(const QString &strFileName, bool blnIsNewEntry
         analysed = analyser.GetHeaderAndTag(strFileName, ignored);
     }
     const AudioHeaderAndTag tag = udtAudioHeaderAndTag;
+    // A file that cannot be read makes no entry: checked before the new
+    // entry exists, so no placeholder entry is left behind.
+    if (blnIsNewEntry) {
+        QFile probe(strFileName);
+        if (!QFileInfo(strFileName).isFile() || !probe.open(QIODevice::ReadOnly)) {
+            err.lngErrNo = QFileInfo::exists(strFileName) ? 75 : 53;
+            err.strErrDescr =
+                (err.lngErrNo == 53 ? GetString(48000, QStringLiteral("Datei nicht gefunden: "))
+                                    : QStringLiteral("Path/File access error: ")) +
+                strFileName;
+            logError(err, QStringLiteral("Function"), QStringLiteral("GetANDSetFileInfos"));
+            return false;
+        }
+    }
     if (blnIsNewEntry) {
         mblnAddingFileEntry = true;
         const bool created = CreateNewEntry(err);

@@ -1,0 +1,142 @@
+// Times a whole automatic adding run of the audio view over a folder of
+// small audio files into a catalogue: folder choice, scan against the
+// catalogue, one entry per file through the view (analysis, panel, save),
+// final selection and sort. Prints files per second beside a bare TagLib
+// loop (tag and audio properties) over the same files.
+//
+//   tavlin_bench_autoadding <catalogue> <folder> <settings database>
+
+#include "common/general.h"
+#include "db/dbconnection.h"
+#include "db/dbfiles.h"
+#include "media/autoaddingrun.h"
+#include "media/frmanimationautoadding.h"
+#include "platform/services.h"
+#include "settings/user.h"
+#include "views/audio/ctlaudio.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QSqlQuery>
+#include <cstdio>
+
+#include <taglib/fileref.h>
+#include <taglib/tag.h>
+
+namespace {
+
+class PrintingMessages : public MessageService
+{
+public:
+    Answer show(const QString &text, Icon, Buttons, const QString &, QWidget *) override
+    {
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+        return Answer::No;
+    }
+};
+
+class Target : public AutoAddTarget
+{
+public:
+    explicit Target(ctlAudio *v) : view(v) {}
+    bool GetANDSetFileInfos(const QString &f, bool n, ErrPair &e) override
+    {
+        return view->GetANDSetFileInfos(f, n, e);
+    }
+    bool GetRowFromID(qint32 &r, const QString &id) override { return view->GetRowFromID(r, id); }
+    void SelSpezificRow(qint32 r) override { view->SelSpezificRow(r); }
+    void GetMyEntryCounts() override { view->GetMyEntryCounts(); }
+    void setEnableGrid(bool b) override { view->setEnableGrid(b); }
+    void setDoNotRestoreSort(bool b) override { view->setDoNotRestoreSort(b); }
+    void RestoreGridSort() override { view->RestoreGridSort(); }
+    ctlAudio *view;
+};
+
+qint64 count(const QString &sql)
+{
+    QSqlQuery q(QSqlDatabase::database(g_conMainDB));
+    return q.exec(sql) && q.next() ? q.value(0).toLongLong() : -1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: tavlin_bench_autoadding <catalogue> <folder> <settings db>\n");
+        return 2;
+    }
+    const QString folder = QString::fromLocal8Bit(argv[2]);
+    Services::setSettings(new IniSettingsStore(QDir::temp().filePath(
+        QStringLiteral("tavlin-bench-autoadding-%1").arg(QCoreApplication::applicationPid()))));
+    Services::setMessages(new PrintingMessages);
+    Services::settings().setValue(AppNames::Krondel, QStringLiteral("Tavlin V2"),
+                                  QStringLiteral("LogPath"), QDir::tempPath());
+    ErrPair err;
+    if (!DbFiles::openConnection(g_conMainDB, QString::fromLocal8Bit(argv[1]), DbFiles::Kind::Main,
+                                 err) ||
+        !DbFiles::openConnection(g_conUserDB, QString::fromLocal8Bit(argv[3]), DbFiles::Kind::User,
+                                 err)) {
+        std::fprintf(stderr, "cannot open: %s\n", qPrintable(err.strErrDescr));
+        return 1;
+    }
+    InitDBMappingValues();
+    g_objUser = std::make_unique<User>();
+    g_objUser->setAudioModuleIsActive(true);
+    g_objUser->setAutoImportSetting(0);
+    g_objUser->setTrackSubFolders(true);
+    g_objUser->setAutoFilterAudioAutoSync(false);
+
+    QStringList files;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    files.sort();
+
+    // The bare library: tag and properties of every file.
+    QElapsedTimer t;
+    t.start();
+    qint64 seconds = 0;
+    for (const QString &f : std::as_const(files)) {
+        TagLib::FileRef ref(QFile::encodeName(f).constData(), true,
+                            TagLib::AudioProperties::Average);
+        if (!ref.isNull() && ref.audioProperties())
+            seconds += ref.audioProperties()->lengthInSeconds();
+        if (!ref.isNull() && ref.tag())
+            seconds += ref.tag()->title().length() > 0 ? 0 : 0;
+    }
+    const double bare = t.nsecsElapsed() / 1e9;
+
+    ctlAudio view;
+    view.resize(1400, 900);
+    view.show();
+    if (!view.Init(QStringLiteral("SELECT ID, Interpret, Album, Songtitel, Songlänge, Genre, Jahr, "
+                                  "CDNr, SongNr, Bewertung, Medium, Verliehen FROM AudioMain ORDER "
+                                  "BY Interpret"),
+                   err)) {
+        std::fprintf(stderr, "Init failed: %s\n", qPrintable(err.strErrDescr));
+        return 1;
+    }
+    const qint64 before = count(QStringLiteral("SELECT COUNT(*) FROM tblAudioMain"));
+    Target target(&view);
+    General::setFolderChooser([folder](QWidget *, const QString &) { return folder; });
+    AutoAddingRun::setSummaryWait([](frmAnimationAutoAdding *) {});
+    AutoAddHost host;
+    host.kategorieIndex = 3;
+    host.view = &target;
+    t.restart();
+    const AutoAddSummary summary = AutoAddingRun::CreateNewAutoAddEntry(host);
+    const double run = t.nsecsElapsed() / 1e9;
+    const qint64 after = count(QStringLiteral("SELECT COUNT(*) FROM tblAudioMain"));
+
+    std::printf("files: %lld, catalogue before: %lld entries, added: %d (rows %lld), failed: %d\n",
+                qlonglong(files.size()), before, summary.added, after - before, summary.failed);
+    std::printf("%-48s %8.2f s  %8.0f files/s\n", "whole automatic adding run", run,
+                files.size() / run);
+    std::printf("%-48s %8.2f s  %8.0f files/s\n", "bare TagLib loop (tag + properties)", bare,
+                files.size() / bare);
+    return 0;
+}

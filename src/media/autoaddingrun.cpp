@@ -1,0 +1,397 @@
+#include "media/autoaddingrun.h"
+
+#include "common/general.h"
+#include "common/systembeep.h"
+#include "media/audioanalyser.h"
+#include "media/autoadding.h"
+#include "media/frmanimationautoadding.h"
+#include "media/playerlayer.h"
+#include "media/videoanalyser.h"
+#include "platform/appfolders.h"
+#include "platform/services.h"
+#include "settings/user.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QTableWidget>
+
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace AutoAddingRun {
+
+namespace {
+
+std::function<void(frmAnimationAutoAdding *)> &summaryWait()
+{
+    static std::function<void(frmAnimationAutoAdding *)> wait;
+    return wait;
+}
+
+std::function<void(frmAnimationAutoAdding *)> &addingHook()
+{
+    static std::function<void(frmAnimationAutoAdding *)> hook;
+    return hook;
+}
+
+using Icon = MessageService::Icon;
+using Buttons = MessageService::Buttons;
+using Answer = MessageService::Answer;
+
+QString fileNameOf(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? path : path.mid(slash + 1);
+}
+
+// The lines of the error list; written once the run knows them all.
+struct ErrorList
+{
+    bool started = false;
+    QStringList lines;
+};
+
+bool writeErrorList(const QStringList &lines, QString &path)
+{
+    path = errorListPath();
+    if (path.isEmpty())
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    for (const QString &line : lines)
+        file.write(line.toUtf8() + "\r\n");
+    return file.commit();
+}
+
+void showStatus(const AutoAddHost &host, const QString &text)
+{
+    if (host.setStatus)
+        host.setStatus(text);
+}
+
+} // namespace
+
+void setSummaryWait(std::function<void(frmAnimationAutoAdding *)> wait)
+{
+    summaryWait() = std::move(wait);
+}
+
+void setAddingWindowHook(std::function<void(frmAnimationAutoAdding *)> hook)
+{
+    addingHook() = std::move(hook);
+}
+
+QString errorListPath()
+{
+    // A folder of the user's own below the temporary folder; another user's
+    // folder or a link in its place is not used.
+    const QString folder =
+        AppFolders::tempFolder() + QStringLiteral("/Tavlin-") + QString::number(::getuid());
+    QDir().mkpath(folder);
+    struct stat st
+    {
+    };
+    if (::lstat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+        st.st_uid != ::getuid())
+        return {};
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return folder + QStringLiteral("/tmpAutoAdding_Errors.txt");
+}
+
+AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host)
+{
+    AutoAddSummary summary;
+    const bool audio = host.kategorieIndex == 3;
+    AutoAddTarget *view = host.view;
+    bool abortRequested = false; // the run's own flag, cleared as every run starts
+    QPointer<frmAnimationAutoAdding> window;
+    ErrorList errors;
+    QString startFolder;
+    bool scanCancelled = false;
+    const QString von = GetString(61012, QStringLiteral(" von "));
+
+    const auto startList = [&] {
+        if (errors.started)
+            return;
+        errors.started = true;
+        errors.lines.prepend(
+            audio ? GetString(61017, QStringLiteral("Folgende Audio-Dateien konnten nicht durch "
+                                                    "AutoAdding eingelesen werden:"))
+                  : GetString(61018, QStringLiteral("Folgende Video-Dateien konnten nicht durch "
+                                                    "AutoAdding eingelesen werden:")));
+    };
+
+    try {
+        showStatus(host, GetString(61010, QStringLiteral("AutoAdding aktiv")));
+        if (!view || (host.kategorieIndex != 2 && host.kategorieIndex != 3))
+            throw std::invalid_argument("category");
+        startFolder = General().BrowseForFolder(
+            host.owner, GetString(61011, QStringLiteral("Bitte Startordner für AutoAdding wählen")),
+            QString());
+        if (!startFolder.isEmpty()) {
+            const QStringList types =
+                audio ? AudioAnalyser().SupportedTypes() : VideoAnalyser().SupportedTypes();
+            QStringList files;
+            QList<UpdateFile> updates;
+            ScanProblems problems;
+            {
+                AutoAdding scan;
+                ErrPair scanErr;
+                scan.AddFiles(startFolder,
+                              audio ? QStringLiteral("tblAudioMain")
+                                    : QStringLiteral("tblVideoMain"),
+                              types, files, updates, scanCancelled, scanErr);
+                problems = scan.problems();
+            }
+            if (!scanCancelled) {
+                summary.ran = true;
+                const quint8 setting = g_objUser ? g_objUser->AutoImportSetting() : 0;
+                // Files the catalogue could not be asked about are neither
+                // added nor refreshed; they and the folders not opened head
+                // the list.
+                if (!problems.uncheckedFiles.isEmpty() || !problems.unopenedFolders.isEmpty()) {
+                    startList();
+                    if (!problems.uncheckedFiles.isEmpty()) {
+                        errors.lines << GetString(61028, QStringLiteral("Dateien, die nicht mit "
+                                                                        "dem Katalog verglichen "
+                                                                        "werden konnten:"));
+                        errors.lines << problems.uncheckedFiles;
+                        summary.failed += int(problems.uncheckedFiles.size());
+                    }
+                    if (!problems.unopenedFolders.isEmpty()) {
+                        errors.lines << GetString(61027, QStringLiteral("Ordner, die nicht "
+                                                                        "geöffnet werden "
+                                                                        "konnten:"));
+                        errors.lines << problems.unopenedFolders;
+                    }
+                }
+
+                window = new frmAnimationAutoAdding(host.owner);
+                QObject::connect(window, &frmAnimationAutoAdding::AbortAutoAdding, window,
+                                 [&abortRequested](bool &blnAbort) { abortRequested = blnAbort; });
+                window->show();
+                window->setCurrentModule(audio ? QStringLiteral("Audio") : QStringLiteral("Video"));
+                window->EnableAll(true);
+                const int n = int(files.size());
+                window->prgFortschritt->setMaximum(n == 0 ? 1 : n);
+                window->prgFortschritt->setValue(0);
+                window->lblFortschritt->setText(QStringLiteral("0") + von + QString::number(n));
+                if (addingHook())
+                    addingHook()(window);
+
+                if (host.treeEnabled)
+                    host.treeEnabled(false);
+                if (host.tabsEnabled)
+                    host.tabsEnabled(false);
+                view->setEnableGrid(false);
+                Services::events().processEvents();
+                view->setDoNotRestoreSort(true);
+
+                bool stop = false;
+                int readFailures = 0;
+                for (int i = 0; i < n && !stop; ++i) {
+                    Services::events().processEvents();
+                    if (abortRequested) {
+                        abortRequested = false;
+                        stop = true;
+                        break;
+                    }
+                    const QString &path = files.at(i);
+                    if (window) {
+                        window->prgFortschritt->setValue(i + 1);
+                        window->lblFortschritt->setText(QString::number(i + 1) + von +
+                                                        QString::number(n));
+                        window->lblCurrentFile->setText(fileNameOf(path));
+                    }
+                    ErrPair err;
+                    if (view->GetANDSetFileInfos(path, true, err)) {
+                        ++summary.added;
+                        continue;
+                    }
+                    if (readFailures == 0) {
+                        const QString question =
+                            (audio
+                                 ? GetString(61013, QStringLiteral("Es ist ein Fehler beim "
+                                                                   "Ausführen von AutoAdding bei "
+                                                                   "folgender Datei aufgetreten:"))
+                                 : GetString(61015, QStringLiteral("Es ist ein Fehler beim "
+                                                                   "Ausführen von AutoAdding bei "
+                                                                   "folgender Datei "
+                                                                   "aufgetreten:"))) +
+                            QLatin1Char('\n') + path + QStringLiteral("\n\n") +
+                            (audio ? GetString(61014, QStringLiteral("Soll versucht werden, die "
+                                                                     "verbleibenden Dateien "
+                                                                     "einzulesen (fehlerhafte "
+                                                                     "Dateien werden "
+                                                                     "übersprungen)?"))
+                                   : GetString(61016, QStringLiteral("Soll versucht werden, die "
+                                                                     "verbleibenden Dateien "
+                                                                     "einzulesen (fehlerhafte "
+                                                                     "Dateien werden "
+                                                                     "übersprungen)?")));
+                        if (Services::messages().show(question, Icon::None, Buttons::YesNo) !=
+                            Answer::Yes) {
+                            // Not listed: the user stopped at this file.
+                            stop = true;
+                            break;
+                        }
+                        startList();
+                    }
+                    ++readFailures;
+                    ++summary.failed;
+                    errors.lines << path;
+                    if (readFailures > 100) {
+                        Services::messages().show(
+                            (audio ? GetString(61019, QStringLiteral("Es traten bei mehr als 100 "
+                                                                     "Dateien Fehler beim Einlesen "
+                                                                     "auf!"))
+                                   : GetString(61021, QStringLiteral("Es traten bei mehr als 100 "
+                                                                     "Dateien Fehler beim Einlesen "
+                                                                     "auf!"))) +
+                                QLatin1Char('\n') +
+                                (audio ? GetString(61020, QStringLiteral("AutoAdding wird daher "
+                                                                         "abgebrochen."))
+                                       : GetString(61022, QStringLiteral("AutoAdding wird daher "
+                                                                         "abgebrochen."))),
+                            Icon::Critical);
+                        stop = true;
+                    }
+                }
+
+                if (!stop && setting == 1) {
+                    const int m = int(updates.size());
+                    if (window) {
+                        window->fraMain->setTitle(
+                            GetString(61023, QStringLiteral("Aktualisieren von Datensatz:")));
+                        window->prgFortschritt->setMaximum(m == 0 ? 1 : m);
+                        window->prgFortschritt->setValue(0);
+                        window->lblFortschritt->setText(QStringLiteral("0") + von +
+                                                        QString::number(m));
+                    }
+                    for (int i = 0; i < m; ++i) {
+                        Services::events().processEvents();
+                        if (abortRequested) {
+                            abortRequested = false;
+                            stop = true;
+                            break;
+                        }
+                        qint32 row = 0;
+                        if (!view->GetRowFromID(row, updates.at(i).id))
+                            continue;
+                        view->SelSpezificRow(row);
+                        if (window) {
+                            window->prgFortschritt->setValue(i + 1);
+                            window->lblFortschritt->setText(QString::number(i + 1) + von +
+                                                            QString::number(m));
+                            window->lblCurrentFile->setText(fileNameOf(updates.at(i).path));
+                        }
+                        ErrPair err;
+                        if (view->GetANDSetFileInfos(updates.at(i).path, false, err)) {
+                            ++summary.updated;
+                        } else {
+                            startList();
+                            errors.lines << updates.at(i).path;
+                            ++summary.failed;
+                        }
+                    }
+                }
+                view->GetMyEntryCounts();
+                // The audio tree's automatic filters follow the new entries,
+                // unless the run was stopped.
+                if (!stop && audio && g_objUser && g_objUser->AutoFilterAudioAutoSync() &&
+                    host.reInitAudioTree)
+                    host.reInitAudioTree();
+            }
+        }
+    } catch (const std::exception &e) {
+        Services::messages().show(
+            GetString(61026, QStringLiteral("Es ist ein Fehler beim Ausführen von AutoAdding "
+                                            "aufgetreten!")),
+            Icon::Critical);
+        Krondel::logError(5, QString::fromLatin1(e.what()) +
+                                 QStringLiteral(" (Modul frmTavlin - Sub CreateNewAutoAddEntry)"));
+    }
+
+    // Final display: only after a chosen folder and a scan that ran.
+    if (!startFolder.isEmpty() && !scanCancelled && view) {
+        // Selecting a row stores the entry the run left pending.
+        view->SelSpezificRow(1);
+        if (window) {
+            window->cmdOK->setEnabled(true);
+            window->cmdAbbrechen->setEnabled(false);
+            window->flgDetails->item(1, 1)->setText(QString::number(summary.added));
+            if (g_objUser && g_objUser->AutoImportSetting() == 1)
+                window->flgDetails->item(1, 2)->setText(QString::number(summary.updated));
+            window->ShowFinalStatus();
+            SystemBeep();
+            window->hide();
+            window->setWindowModality(Qt::ApplicationModal);
+            window->show();
+            if (summaryWait()) {
+                summaryWait()(window);
+                if (window)
+                    window->unload();
+            } else {
+                QEventLoop loop;
+                QObject::connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
+                QObject::connect(window->cmdOK, &QPushButton::clicked, &loop, &QEventLoop::quit);
+                loop.exec();
+            }
+        }
+
+        if (errors.started) {
+            QString path;
+            if (writeErrorList(errors.lines, path)) {
+                summary.errorList = path;
+                Services::events().processEvents();
+                const Answer show = Services::messages().show(
+                    GetString(61024, QStringLiteral("Es wurden Fehler beim Einlesen der Dateien "
+                                                    "gefunden.")) +
+                        QStringLiteral("\n\n") +
+                        GetString(61025, QStringLiteral("Wollen Sie sich eine Liste der Dateien, "
+                                                        "welche nicht eingelesen werden konnten, "
+                                                        "anzeigen lassen?")),
+                    Icon::None, Buttons::YesNo);
+                if (show == Answer::Yes) {
+                    PlayerLayer::openWithDefault(path);
+                } else {
+                    QFile::remove(path);
+                    summary.errorList.clear();
+                }
+            } else {
+                Krondel::logError(75, QStringLiteral("The error list could not be written: ") +
+                                          path +
+                                          QStringLiteral(" (Modul frmTavlin - Sub "
+                                                         "CreateNewAutoAddEntry)"));
+            }
+        }
+    }
+
+    // Clean-up: always, whatever happened above.
+    showStatus(host, QString());
+    if (window)
+        window->unload();
+    if (host.treeEnabled)
+        host.treeEnabled(true);
+    if (host.tabsEnabled)
+        host.tabsEnabled(true);
+    if (view) {
+        view->setEnableGrid(true);
+        view->setDoNotRestoreSort(false);
+        view->RestoreGridSort();
+    }
+    Services::events().processEvents();
+    return summary;
+}
+
+} // namespace AutoAddingRun

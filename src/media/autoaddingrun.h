@@ -1,0 +1,68 @@
+#pragma once
+
+#include "errlog/krondel.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QWidget;
+class frmAnimationAutoAdding;
+
+// The category view as the automatic adding run drives it.
+class AutoAddTarget
+{
+public:
+    virtual ~AutoAddTarget() = default;
+    // Reads the file into a new entry (blnIsNewEntry) or the current one.
+    virtual bool GetANDSetFileInfos(const QString &strFileName, bool blnIsNewEntry,
+                                    ErrPair &err) = 0;
+    virtual bool GetRowFromID(qint32 &lngRow, const QString &strID) = 0;
+    virtual void SelSpezificRow(qint32 lngRow) = 0;
+    virtual void GetMyEntryCounts() = 0;
+    virtual void setEnableGrid(bool blnEnabled) = 0;
+    virtual void setDoNotRestoreSort(bool value) = 0;
+    virtual void RestoreGridSort() = 0;
+};
+
+// What the main window hands to a run.
+struct AutoAddHost
+{
+    QWidget *owner = nullptr;
+    int kategorieIndex = 0; // 3 audio, 2 video
+    AutoAddTarget *view = nullptr;
+    std::function<void(bool enabled)> treeEnabled; // the category's tree
+    std::function<void(bool enabled)> tabsEnabled; // both tab controls
+    std::function<void()> reInitAudioTree;         // the audio tree with its automatic filters
+    std::function<void(const QString &)> setStatus;
+};
+
+// How a run ended, for the caller and tests.
+struct AutoAddSummary
+{
+    bool ran = false;  // a folder was chosen and the scan not cancelled
+    int added = 0;     // entries really added
+    int updated = 0;   // entries really refreshed
+    int failed = 0;    // files listed as not read
+    QString errorList; // the error list's path, empty when none was written
+};
+
+// The automatic adding run: the user picks a start folder; the folder scan
+// finds the category's media files; each new file becomes an entry through
+// the view, known files refresh their entries (import setting 1); the
+// progress window shows the way and the summary, and the files that could
+// not be read, with the folders not opened, are listed in
+// "tmpAutoAdding_Errors.txt" in the user's private temporary folder.
+namespace AutoAddingRun {
+
+AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host);
+
+// The private temporary folder the error list lies in.
+QString errorListPath();
+
+// Tests: called instead of waiting for OK on the summary (the window is
+// unloaded afterwards), and with the adding window once it is shown.
+void setSummaryWait(std::function<void(frmAnimationAutoAdding *)> wait);
+void setAddingWindowHook(std::function<void(frmAnimationAutoAdding *)> hook);
+
+} // namespace AutoAddingRun

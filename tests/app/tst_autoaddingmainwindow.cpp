@@ -1,0 +1,210 @@
+// The automatic adding run in the main window, with the real audio view and
+// analysers, over encoder-made fixtures, a damaged file and a file that
+// cannot be read.
+#include "apptestsupport.h"
+
+#include "app/frmtavlin.h"
+#include "app/programparts.h"
+#include "common/general.h"
+#include "media/autoaddingrun.h"
+#include "media/frmanimationautoadding.h"
+#include "media/playerlayer.h"
+#include "views/audio/ctlaudio.h"
+#include "views/categorykeys.h"
+
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTableView>
+#include <QTableWidget>
+
+namespace {
+
+QStringList column(const QString &sql)
+{
+    QStringList out;
+    QSqlQuery q(QSqlDatabase::database(g_conMainDB, false));
+    if (!q.exec(sql))
+        return {QStringLiteral("ERROR ") + q.lastError().text()};
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+} // namespace
+
+class tst_AutoAddingMainWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup()
+    {
+        General::setFolderChooser({});
+        AutoAddingRun::setSummaryWait({});
+        PlayerLayer::setUrlOpener({});
+    }
+
+    void addsRefreshesAndLists_data()
+    {
+        QTest::addColumn<int>("setting");
+        QTest::addColumn<bool>("showList");
+        QTest::addColumn<int>("added");
+        QTest::addColumn<QString>("updatedCell");
+        QTest::addColumn<int>("flacRows");
+        QTest::newRow("0: known file left out") << 0 << false << 3 << "" << 1;
+        QTest::newRow("1: known file refreshed") << 1 << true << 3 << "1" << 1;
+        QTest::newRow("2: known file added again") << 2 << false << 4 << "" << 2;
+    }
+
+    void addsRefreshesAndLists()
+    {
+        QFETCH(int, setting);
+        QFETCH(bool, showList);
+        QFETCH(int, added);
+        QFETCH(QString, updatedCell);
+        QFETCH(int, flacRows);
+
+        AppWorld world;
+        world.install();
+        QVERIFY(world.makeDatabases());
+        QVERIFY(world.setNickName(QStringLiteral("Anna")));
+        g_strDBFolder = world.dbFolder();
+        g_strMainDBPath = world.dbFolder() + QStringLiteral("/Tavlin.db");
+        ErrPair err;
+        QVERIFY2(DBConnect(err), qPrintable(err.strErrDescr));
+
+        const QString folder = world.path(QStringLiteral("scan"));
+        QDir().mkpath(folder);
+        for (const char *name :
+             {"mp3_id3v23.mp3", "flac_tags.flac", "ogg_tags.ogg", "damaged_random.mp3"})
+            QVERIFY(
+                QFile::copy(QStringLiteral(TAVLIN_TEST_DATA "/media/") + QString::fromLatin1(name),
+                            folder + QLatin1Char('/') + QString::fromLatin1(name)));
+        // Found by the scan, gone when it is read.
+        QVERIFY(
+            QFile::link(folder + QStringLiteral("/nowhere"), folder + QStringLiteral("/gone.mp3")));
+        const QString flac = folder + QStringLiteral("/flac_tags.flac");
+        QSqlQuery q(QSqlDatabase::database(g_conMainDB));
+        q.prepare(QStringLiteral("INSERT INTO tblAudioMain (ID, Liedtitel, Dateiname, Dateipfad, "
+                                 "IsCD, Schreibgeschützt) VALUES (50, 'Old', 'flac_tags.flac', ?, "
+                                 "0, 0)"));
+        q.addBindValue(flac);
+        QVERIFY(q.exec());
+
+        g_objUser = std::make_unique<User>();
+        QVERIFY(g_objUser->Init(err));
+        g_objUser->setAudioModuleIsActive(true);
+        g_objUser->setStartupModule(1);
+        g_objUser->setDVDArchivIsActive(false);
+        g_objUser->setAutoImportSetting(quint8(setting));
+        g_objUser->setAutoFilterAudioAutoSync(false);
+        ProgramParts::registerAll();
+
+        frmTavlin w;
+        w.Form_Load();
+        w.show();
+        auto *view = w.findChild<ctlAudio *>();
+        QVERIFY(view);
+        QCOMPARE(w.tabTavlin->currentIndex(), int(Kategorie::Audio));
+        QVERIFY(w.menuItem(QStringLiteral("mnuDateiNewAutoAdd"))->isEnabled());
+
+        General::setFolderChooser([folder](QWidget *, const QString &) { return folder; });
+        QStringList cells;
+        bool lockedDuringRun = false;
+        AutoAddingRun::setSummaryWait([&](frmAnimationAutoAdding *window) {
+            cells << window->flgDetails->item(1, 1)->text()
+                  << window->flgDetails->item(1, 2)->text();
+            lockedDuringRun = !w.tabTavlin->isEnabled() && !view->grid()->isEnabled();
+        });
+        QString opened;
+        PlayerLayer::setUrlOpener([&opened](const QUrl &url) {
+            opened = url.toLocalFile();
+            return true;
+        });
+        // The failing file: go on; the list: shown or not.
+        world.messages->queueAnswer(MessageService::Answer::Yes);
+        world.messages->queueAnswer(showList ? MessageService::Answer::Yes
+                                             : MessageService::Answer::No);
+        w.CreateNewAutoAddEntry();
+
+        QCOMPARE(cells, (QStringList{QString::number(added), updatedCell}));
+        QVERIFY(lockedDuringRun);
+        const QStringList texts = world.shownTexts();
+        QVERIFY2(texts.size() == 2, qPrintable(texts.join(QStringLiteral(" || "))));
+        QVERIFY(texts.at(0).contains(folder + QStringLiteral("/gone.mp3")));
+
+        // Entries: every readable file once more, no placeholder, the known
+        // file refreshed (1) or doubled (2).
+        QCOMPARE(column(QStringLiteral("SELECT COUNT(*) FROM tblAudioMain WHERE Dateiname = "
+                                       "'--NewEntry--'")),
+                 QStringList{QStringLiteral("0")});
+        QCOMPARE(column(QStringLiteral("SELECT COUNT(*) FROM tblAudioMain")),
+                 QStringList{QString::number(1 + added)});
+        QCOMPARE(column(QStringLiteral("SELECT COUNT(*) FROM tblAudioMain WHERE Dateiname = "
+                                       "'flac_tags.flac'")),
+                 QStringList{QString::number(flacRows)});
+        QCOMPARE(column(QStringLiteral("SELECT Liedtitel FROM tblAudioMain WHERE ID = 50")),
+                 QStringList{setting == 1 ? QStringLiteral("Flac Title") : QStringLiteral("Old")});
+        QVERIFY(column(QStringLiteral("SELECT Liedtitel FROM tblAudioMain"))
+                    .contains(QStringLiteral("Ogg Title")));
+        // The damaged file is an entry with its file data only.
+        QCOMPARE(column(QStringLiteral("SELECT COUNT(*) FROM tblAudioMain WHERE Dateiname = "
+                                       "'damaged_random.mp3'")),
+                 QStringList{QStringLiteral("1")});
+
+        // The error list: shown from the private temporary folder, or gone.
+        const QString list = AutoAddingRun::errorListPath();
+        QCOMPARE(opened, showList ? list : QString());
+        QCOMPARE(QFile::exists(list), showList);
+        if (showList) {
+            QFile file(list);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(QString::fromUtf8(file.readAll()),
+                     QStringLiteral("Folgende Audio-Dateien konnten nicht durch AutoAdding "
+                                    "eingelesen werden:\r\n") +
+                         folder + QStringLiteral("/gone.mp3\r\n"));
+            QCOMPARE(QFileInfo(QFileInfo(list).absolutePath()).permissions() & 0x0077, 0);
+            QFile::remove(list);
+        }
+
+        // Everything released, and the view sorts again.
+        QVERIFY(w.tabTavlin->isEnabled());
+        QVERIFY(w.tabKategorie->isEnabled());
+        QVERIFY(view->grid()->isEnabled());
+        QCOMPARE(view->Rows(), 2 + added);
+        w.close();
+    }
+
+    void cancelledFolderChoiceChangesNothing()
+    {
+        AppWorld world;
+        world.install();
+        QVERIFY(world.makeDatabases());
+        QVERIFY(world.setNickName(QStringLiteral("Anna")));
+        g_strDBFolder = world.dbFolder();
+        g_strMainDBPath = world.dbFolder() + QStringLiteral("/Tavlin.db");
+        ErrPair err;
+        QVERIFY2(DBConnect(err), qPrintable(err.strErrDescr));
+        g_objUser = std::make_unique<User>();
+        QVERIFY(g_objUser->Init(err));
+        g_objUser->setAudioModuleIsActive(true);
+        g_objUser->setStartupModule(1);
+        g_objUser->setDVDArchivIsActive(false);
+        ProgramParts::registerAll();
+        frmTavlin w;
+        w.Form_Load();
+        General::setFolderChooser([](QWidget *, const QString &) { return QString(); });
+        bool summary = false;
+        AutoAddingRun::setSummaryWait([&summary](frmAnimationAutoAdding *) { summary = true; });
+        w.CreateNewAutoAddEntry();
+        QVERIFY(!summary);
+        QVERIFY2(world.shownTexts().isEmpty(),
+                 qPrintable(world.shownTexts().join(QStringLiteral(" || "))));
+        QVERIFY(w.tabTavlin->isEnabled());
+        QCOMPARE(column(QStringLiteral("SELECT COUNT(*) FROM tblAudioMain")),
+                 QStringList{QStringLiteral("0")});
+    }
+};
+
+QTEST_MAIN(tst_AutoAddingMainWindow)
+#include "tst_autoaddingmainwindow.moc"

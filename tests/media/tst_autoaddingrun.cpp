@@ -1,0 +1,239 @@
+// The automatic adding run against a recording stand-in for the view: what
+// it counts, lists, asks, locks and releases.
+
+#include "common/commonfixture.h"
+
+#include "common/general.h"
+#include "media/autoaddingrun.h"
+#include "media/frmanimationautoadding.h"
+#include "media/playerlayer.h"
+#include "settings/user.h"
+
+#include <QPushButton>
+#include <QTableWidget>
+
+namespace {
+
+class FakeView : public AutoAddTarget
+{
+public:
+    bool GetANDSetFileInfos(const QString &file, bool isNew, ErrPair &err) override
+    {
+        const QString name = QFileInfo(file).fileName();
+        calls << (isNew ? QStringLiteral("new ") : QStringLiteral("refresh ")) + name;
+        ++files;
+        if (onFile)
+            onFile(files);
+        if (name.startsWith(QLatin1String("bad"))) {
+            err.lngErrNo = 321;
+            return false;
+        }
+        return true;
+    }
+    bool GetRowFromID(qint32 &row, const QString &id) override
+    {
+        calls << QStringLiteral("row ") + id;
+        if (id == QLatin1String("77"))
+            return false; // not among the grid's rows
+        row = id.toInt();
+        return true;
+    }
+    void SelSpezificRow(qint32 row) override { calls << QStringLiteral("select %1").arg(row); }
+    void GetMyEntryCounts() override { calls << QStringLiteral("counts"); }
+    void setEnableGrid(bool on) override { calls << QStringLiteral("grid %1").arg(on); }
+    void setDoNotRestoreSort(bool on) override { calls << QStringLiteral("nosort %1").arg(on); }
+    void RestoreGridSort() override { calls << QStringLiteral("sort"); }
+
+    QStringList calls;
+    int files = 0;
+    std::function<void(int)> onFile; // with the number of files read so far
+};
+
+void touch(const QString &path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+}
+
+} // namespace
+
+class tst_AutoAddingRun : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<CommonFixture> f;
+    QString folder;
+    FakeView view;
+    QStringList locks;
+    QStringList cells;
+    QPointer<frmAnimationAutoAdding> window;
+    QString opened;
+
+    AutoAddSummary run()
+    {
+        AutoAddHost host;
+        host.kategorieIndex = 3;
+        host.view = &view;
+        host.treeEnabled = [this](bool on) { locks << QStringLiteral("tree %1").arg(on); };
+        host.tabsEnabled = [this](bool on) { locks << QStringLiteral("tabs %1").arg(on); };
+        host.reInitAudioTree = [this] { locks << QStringLiteral("rebuild"); };
+        return AutoAddingRun::CreateNewAutoAddEntry(host);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        f = std::make_unique<CommonFixture>();
+        QVERIFY(f->openCatalogue());
+        g_objUser.reset(new User);
+        g_objUser->setTrackSubFolders(true);
+        g_objUser->setAutoImportSetting(2);
+        g_objUser->setAutoFilterAudioAutoSync(true);
+        folder = f->dir.filePath(QStringLiteral("music"));
+        General::setFolderChooser([this](QWidget *, const QString &) { return folder; });
+        AutoAddingRun::setSummaryWait([this](frmAnimationAutoAdding *w) {
+            cells =
+                QStringList{w->flgDetails->item(1, 1)->text(), w->flgDetails->item(1, 2)->text()};
+        });
+        AutoAddingRun::setAddingWindowHook([this](frmAnimationAutoAdding *w) { window = w; });
+        PlayerLayer::setUrlOpener([this](const QUrl &url) {
+            opened = url.toLocalFile();
+            return true;
+        });
+        view = FakeView();
+        locks.clear();
+        cells.clear();
+        opened.clear();
+    }
+
+    void cleanup()
+    {
+        General::setFolderChooser({});
+        AutoAddingRun::setSummaryWait({});
+        AutoAddingRun::setAddingWindowHook({});
+        PlayerLayer::setUrlOpener({});
+        QFile::remove(AutoAddingRun::errorListPath());
+        g_objUser.reset();
+        f.reset();
+    }
+
+    void locksOnceAndSortsOnce()
+    {
+        for (const char *name : {"a.mp3", "b.mp3", "sub/c.ogg"})
+            touch(folder + QLatin1Char('/') + QString::fromLatin1(name));
+        const AutoAddSummary s = run();
+        QCOMPARE(s.added, 3);
+        QCOMPARE(cells, (QStringList{"3", ""}));
+        QCOMPARE(view.calls,
+                 (QStringList{"grid 0", "nosort 1", "new a.mp3", "new b.mp3", "new c.ogg", "counts",
+                              "select 1", "grid 1", "nosort 0", "sort"}));
+        QCOMPARE(locks, (QStringList{"tree 0", "tabs 0", "rebuild", "tree 1", "tabs 1"}));
+        QVERIFY(f->messages->shown.isEmpty());
+        QVERIFY(s.errorList.isEmpty());
+    }
+
+    void moreThanHundredFailuresStop()
+    {
+        for (int i = 0; i < 105; ++i)
+            touch(folder + QStringLiteral("/bad%1.mp3").arg(i, 3, 10, QLatin1Char('0')));
+        touch(folder + QStringLiteral("/zgood.mp3"));
+        f->messages->queueAnswer(MessageService::Answer::Yes); // go on after the first
+        f->messages->queueAnswer(MessageService::Answer::Ok);  // the stop
+        f->messages->queueAnswer(MessageService::Answer::Yes); // show the list
+        const AutoAddSummary s = run();
+        QCOMPARE(s.added, 0);
+        QCOMPARE(s.failed, 101);
+        QCOMPARE(cells.first(), QStringLiteral("0"));
+        QCOMPARE(f->messages->shown.size(), 3);
+        QVERIFY(f->messages->shown.at(1).text.startsWith(
+            QStringLiteral("Es traten bei mehr als 100 Dateien Fehler")));
+        QCOMPARE(f->messages->shown.at(1).icon, MessageService::Icon::Critical);
+        QVERIFY(!view.calls.contains(QStringLiteral("new bad101.mp3")));
+        QCOMPARE(opened, AutoAddingRun::errorListPath());
+        QFile list(opened);
+        QVERIFY(list.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(list.readAll()).split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.size(), 1 + 101 + 1); // heading, paths, the end of the last line
+        QCOMPARE(lines.at(1), folder + QStringLiteral("/bad000.mp3"));
+        QCOMPARE(lines.at(101), folder + QStringLiteral("/bad100.mp3"));
+        QVERIFY(view.calls.endsWith(QStringLiteral("sort")));
+    }
+
+    void firstFailureAnsweredNoStops()
+    {
+        for (const char *name : {"a.mp3", "bad.mp3", "c.mp3"})
+            touch(folder + QLatin1Char('/') + QString::fromLatin1(name));
+        f->messages->queueAnswer(MessageService::Answer::No);
+        const AutoAddSummary s = run();
+        QCOMPARE(s.added, 1);
+        QCOMPARE(s.failed, 0);
+        QVERIFY(!view.calls.contains(QStringLiteral("new c.mp3")));
+        QCOMPARE(f->messages->shown.size(), 1); // no list, so no question about it
+        QVERIFY(s.errorList.isEmpty());
+        QVERIFY(!QFile::exists(AutoAddingRun::errorListPath()));
+        QVERIFY(!locks.contains(QStringLiteral("rebuild")));
+        QCOMPARE(cells.first(), QStringLiteral("1"));
+    }
+
+    void cancelWhileAddingAndTheNextRunStartsClean()
+    {
+        for (int i = 1; i <= 5; ++i)
+            touch(folder + QStringLiteral("/%1.mp3").arg(i));
+        // Cancel while the second file is in hand: it is finished, the run
+        // stops before the third.
+        view.onFile = [this](int file) {
+            if (file == 2 && window)
+                window->cmdAbbrechen->click();
+        };
+        AutoAddSummary s = run();
+        QCOMPARE(s.added, 2);
+        QCOMPARE(cells.first(), QStringLiteral("2"));
+        QVERIFY(!locks.contains(QStringLiteral("rebuild")));
+        QVERIFY(locks.endsWith(QStringLiteral("tabs 1")));
+
+        // A cancel during the last file of a run does not stop the next one.
+        view = FakeView();
+        view.onFile = [this](int file) {
+            if (file == 5 && window)
+                window->cmdAbbrechen->click();
+        };
+        run();
+        view = FakeView();
+        s = run();
+        QCOMPARE(s.added, 5);
+    }
+
+    void refreshesKnownEntries()
+    {
+        for (const char *name : {"new.mp3", "known.mp3", "badknown.mp3", "filtered.mp3"})
+            touch(folder + QLatin1Char('/') + QString::fromLatin1(name));
+        g_objUser->setAutoImportSetting(1);
+        QSqlQuery q(QSqlDatabase::database(g_conMainDB));
+        q.prepare(QStringLiteral("INSERT INTO tblAudioMain (ID, Dateiname, Dateipfad, IsCD, "
+                                 "Schreibgeschützt) VALUES (?, ?, ?, 0, 0)"));
+        for (const auto &[id, name] :
+             {std::pair{"11", "known.mp3"}, std::pair{"12", "badknown.mp3"},
+              std::pair{"77", "filtered.mp3"}}) {
+            q.addBindValue(QString::fromLatin1(id));
+            q.addBindValue(QString::fromLatin1(name));
+            q.addBindValue(folder + QLatin1Char('/') + QString::fromLatin1(name));
+            QVERIFY(q.exec());
+        }
+        f->messages->queueAnswer(MessageService::Answer::No); // the list question
+        const AutoAddSummary s = run();
+        QCOMPARE(s.added, 1);
+        QCOMPARE(s.updated, 1); // the failed refresh and the filtered entry do not count
+        QCOMPARE(s.failed, 1);
+        QCOMPARE(cells, (QStringList{"1", "1"}));
+        QVERIFY(view.calls.contains(QStringLiteral("refresh known.mp3")));
+        QVERIFY(!view.calls.contains(QStringLiteral("refresh filtered.mp3")));
+        QCOMPARE(f->messages->shown.size(), 1);
+        QVERIFY(f->messages->shown.first().text.startsWith(
+            QStringLiteral("Es wurden Fehler beim Einlesen")));
+        QVERIFY(!QFile::exists(AutoAddingRun::errorListPath()));
+    }
+};
+
+QTEST_MAIN(tst_AutoAddingRun)
+#include "tst_autoaddingrun.moc"
