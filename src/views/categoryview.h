@@ -157,6 +157,13 @@ public:
 
     // Audio.
     virtual void Add2Playlist() {}
+    // Audio, video: the folder scan reads each found file into a new entry
+    // and keeps the grid's sort until it has ended.
+    virtual bool GetANDSetFileInfos(const QString &strFileName, bool blnIsNewEntry, ErrPair &err)
+    {
+        Q_UNUSED(strFileName) Q_UNUSED(blnIsNewEntry) Q_UNUSED(err) return true;
+    }
+    virtual void setDoNotRestoreSort(bool blnDoNotRestoreSort) { Q_UNUSED(blnDoNotRestoreSort) }
 
     // Audio, video, cover.
     virtual void setEnableGrid(bool blnEnabled) { Q_UNUSED(blnEnabled) }

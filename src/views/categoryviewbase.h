@@ -38,7 +38,7 @@ public:
     void GetMyEntryCounts() override;
     GridRecordSet *GridData() override;
     void setEnableGrid(bool blnEnabled) override;
-    void setDoNotRestoreSort(bool value) { mblnDoNotRestoreSort = value; }
+    void setDoNotRestoreSort(bool value) override { mblnDoNotRestoreSort = value; }
 
     // Grid rows including the header row, as the views count them.
     qint32 Rows() const;

@@ -95,7 +95,7 @@ public:
     bool BatchUpdate(ErrPair &err) override;
 
     // Reads an audio file into a new entry or into the current one.
-    bool GetANDSetFileInfos(const QString &strFileName, bool blnIsNewEntry, ErrPair &err);
+    bool GetANDSetFileInfos(const QString &strFileName, bool blnIsNewEntry, ErrPair &err) override;
     // The lend and return dialogs: they fill a new lending record and give
     // true when confirmed. The return dialog gets the borrower and the due
     // date it shows. Unset: the dialogs of the lending records.
@@ -333,6 +333,7 @@ private:
     QString markedValue(const LookupList &list) const;
     void setFixedList(QComboBox *combo, LookupList &list, const QString &text);
     void batchNewNumber(const BatchChoices &choices, bool &blnStop);
+    void batchStep(const BatchChoices &choices, bool &blnStop);
     void mnuAudioFileFunctionsNav2Folder_Click();
     void mnuVorschaucoverAdd_Click();
     void mnuVorschaucoverDelete_Click();
