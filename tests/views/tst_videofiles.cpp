@@ -8,6 +8,7 @@
 #include "settings/user.h"
 #include "shared/serviceaddress.h"
 #include "views/video/ctlvideo.h"
+#include "views/video/videolookupcontrol.h"
 #include "views/video/videoportableplayers.h"
 
 #include <QApplication>
@@ -80,6 +81,29 @@ public:
         copied << path;
         return outcomes.isEmpty() ? Outcome::Copied : outcomes.takeFirst();
     }
+};
+
+// A look-up that takes the film it was given.
+class TakingLookup : public VideoLookupControl
+{
+public:
+    explicit TakingLookup(udtBrenvik_Data film) : m_film(std::move(film)) {}
+    void setSettings(const Settings &) override {}
+    bool SearchBrenvik(const QString &, bool, qint32 &, qint32 &, QString &,
+                       const QString &) override
+    {
+        return true;
+    }
+    udtBrenvik_Data BrenvikData() const override { return m_film; }
+    bool SearchMiniCover(const QString &, qint32, qint32, qint32 &, QString &,
+                         const QString &) override
+    {
+        return false;
+    }
+    udtBrenvik_Data_Extended BrenvikDataExtended() const override { return {}; }
+
+private:
+    udtBrenvik_Data m_film;
 };
 
 } // namespace
@@ -169,6 +193,7 @@ private Q_SLOTS:
         ctlVideo::setInputBox({});
         ctlVideo::setVolumeLabelReader({});
         ctlVideo::setPortablePlayers({});
+        ctlVideo::setLookupControlFactory({});
         setSystemBeepHandler({});
     }
 
@@ -252,6 +277,36 @@ private Q_SLOTS:
         QCOMPARE(cell("SELECT Filmtitel || '|' || IFNULL(nMedium, '-') FROM tblVideoMain WHERE ID = " +
                       view->currentID()),
                  QStringLiteral("Metropolis|-"));
+    }
+
+    // A new Super Video-CD is read by the biggest MPG file of its MPEG2
+    // folder on the DVD drive and keeps its medium; its title comes from
+    // the disc's label when the look-up names none.
+    void newSuperVideoCdReadsItsBiggestFile()
+    {
+        QDir(probe.driveRoot).mkpath(QStringLiteral("MPEG2"));
+        QFile::copy(fixtureFile(QStringLiteral("video_mpeg1.mpg")),
+                    probe.driveRoot + QStringLiteral("/MPEG2/AVSEQ01.MPG"));
+        ctlVideo::setVolumeLabelReader([](const QString &) { return QStringLiteral("METROPOLIS"); });
+        udtBrenvik_Data film;
+        film.strGenre = QStringLiteral("Stummfilm");
+        ctlVideo::setLookupControlFactory(
+            [film](QWidget *) { return std::make_unique<TakingLookup>(film); });
+        open();
+        const qint32 svcd = cell("SELECT ID FROM tblMedium WHERE Medium = 'Super Video-CD'").toInt();
+        ErrPair err;
+        QVERIFY(view->CreateNewEntry(svcd, 1, err));
+        const QString id = view->currentID();
+        QVERIFY(view->QueryBrenvikAndAddBrenvikData(true, -1, QString(), false));
+        ctlVideo::setLookupControlFactory({});
+        QCOMPARE(cell("SELECT Filmtitel || '|' || Dateiname FROM tblVideoMain WHERE ID = " + id),
+                 QStringLiteral("METROPOLIS|AVSEQ01.MPG"));
+        QCOMPARE(cell("SELECT m.Medium FROM tblMedium m JOIN tblVideoMain v ON v.nMedium = m.ID "
+                      "WHERE v.ID = " + id),
+                 QStringLiteral("Super Video-CD"));
+        QCOMPARE(cell("SELECT r.Auflösung FROM tblResolution r JOIN tblVideoMain v ON "
+                      "v.nAuflösung = r.ID WHERE v.ID = " + id),
+                 QStringLiteral("352x288"));
     }
 
     // Sizes above 4 GiB compare in full; sparse files take no room.

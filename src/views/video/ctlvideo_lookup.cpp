@@ -88,8 +88,11 @@ QString ctlVideo::readVolumeLabel(const QString &root)
 {
     if (labelReader())
         return labelReader()(root);
+    // A drive named by its device path has no disc mounted.
+    if (root.isEmpty() || root.startsWith(QLatin1String("/dev/")))
+        return QString();
     const QStorageInfo storage(root);
-    if (root.isEmpty() || !storage.isValid() || !storage.isReady() ||
+    if (!storage.isValid() || !storage.isReady() ||
         storage.rootPath() == QLatin1String("/"))
         return QString();
     const QString name = storage.name();
