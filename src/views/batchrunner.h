@@ -17,12 +17,12 @@ enum class Outcome { Completed, Stopped, Ended };
 
 struct Hooks
 {
-    std::function<bool()> escape;                     // true once after Esc (and clears it)
-    std::function<void(const QString &)> status;      // the status bar text
-    std::function<void()> pump;                       // let window events run
-    std::function<void(int ms)> wait;                 // a pause
-    std::function<void(const QString &id)> select;    // load the entry into the panel
-    std::function<Step(const QString &id)> work;      // the task on the loaded entry
+    std::function<bool()> escape;                  // true once after Esc (and clears it)
+    std::function<void(const QString &)> status;   // the status bar text
+    std::function<void()> pump;                    // let window events run
+    std::function<void(int ms)> wait;              // a pause
+    std::function<void(const QString &id)> select; // load the entry into the panel
+    std::function<Step(const QString &id)> work;   // the task on the loaded entry
 };
 
 // The status texts: "Batch-Update (" count " von " total ")" and the

@@ -13,12 +13,12 @@
 
 #include <QApplication>
 #include <QBuffer>
-#include <QLabel>
-#include <QPushButton>
 #include <QComboBox>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTableView>
 
 using Answer = MessageService::Answer;
@@ -39,7 +39,8 @@ public:
     DriveInfo driveOf(const QString &path) const override
     {
         DriveInfo d;
-        if (!driveRoot.isEmpty() && (path == QLatin1String("/dev/sr0") || path.startsWith(driveRoot))) {
+        if (!driveRoot.isEmpty() &&
+            (path == QLatin1String("/dev/sr0") || path.startsWith(driveRoot))) {
             d.root = driveRoot;
             d.device = QStringLiteral("/dev/sr0");
             d.kind = DriveInfo::Kind::Optical;
@@ -129,9 +130,10 @@ private:
         view.reset(new ctlVideo);
         view->resize(1000, 760);
         ErrPair err;
-        QVERIFY2(view->Init(QStringLiteral("SELECT ID, Filmtitel, Medium FROM VideoMain ORDER BY ID"),
-                            err),
-                 qPrintable(err.strErrDescr));
+        QVERIFY2(
+            view->Init(QStringLiteral("SELECT ID, Filmtitel, Medium FROM VideoMain ORDER BY ID"),
+                       err),
+            qPrintable(err.strErrDescr));
     }
 
     void select(const QString &id)
@@ -206,12 +208,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("medium");
         QTest::addColumn<QString>("resolution");
         QTest::addColumn<bool>("audio");
-        QTest::newRow("XviD in AVI") << "video_xvid_mp3.avi" << "a.avi" << "XviD" << "320x240" << true;
-        QTest::newRow("DivX in AVI") << "video_divx5_noaudio.avi" << "b.avi" << "DivX" << "160x120" << false;
-        QTest::newRow("Matroska") << "video_h264_aac.mkv" << "c.mkv" << "MKV" << "320x240" << true;
-        QTest::newRow("MP4 as MPEG4") << "video_h264_aac.mp4" << "d.m4v" << "MPEG4" << "640x360" << true;
-        QTest::newRow("MPEG-1") << "video_mpeg1.mpg" << "e.mpg" << "MPEG" << "352x288" << true;
-        QTest::newRow("unreadable AVI") << "damaged_random.avi" << "f.avi" << "AVI" << "" << false;
+        QTest::newRow("XviD in AVI") << "video_xvid_mp3.avi"
+                                     << "a.avi"
+                                     << "XviD"
+                                     << "320x240" << true;
+        QTest::newRow("DivX in AVI") << "video_divx5_noaudio.avi"
+                                     << "b.avi"
+                                     << "DivX"
+                                     << "160x120" << false;
+        QTest::newRow("Matroska") << "video_h264_aac.mkv"
+                                  << "c.mkv"
+                                  << "MKV"
+                                  << "320x240" << true;
+        QTest::newRow("MP4 as MPEG4") << "video_h264_aac.mp4"
+                                      << "d.m4v"
+                                      << "MPEG4"
+                                      << "640x360" << true;
+        QTest::newRow("MPEG-1") << "video_mpeg1.mpg"
+                                << "e.mpg"
+                                << "MPEG"
+                                << "352x288" << true;
+        QTest::newRow("unreadable AVI") << "damaged_random.avi"
+                                        << "f.avi"
+                                        << "AVI"
+                                        << "" << false;
     }
 
     void fileDetailsOfTheFixtures()
@@ -229,24 +249,31 @@ private Q_SLOTS:
         view->SaveChanges();
         const QString id = view->currentID();
         QCOMPARE(cell("SELECT COUNT(*) FROM tblVideoMain"), QString::number(count.toInt() + 1));
-        QCOMPARE(cell("SELECT Dateiname || '|' || Dateipfad || '|' || Dateigrösse || '|' || Filmtitel "
-                      "FROM tblVideoMain WHERE ID = " + id),
-                 as + QLatin1Char('|') + path + QLatin1Char('|') +
-                     QString::number(QFileInfo(path).size() / 1024) + QLatin1Char('|') +
-                     as.section(QLatin1Char('.'), 0, 0));
+        QCOMPARE(
+            cell("SELECT Dateiname || '|' || Dateipfad || '|' || Dateigrösse || '|' || Filmtitel "
+                 "FROM tblVideoMain WHERE ID = " +
+                 id),
+            as + QLatin1Char('|') + path + QLatin1Char('|') +
+                QString::number(QFileInfo(path).size() / 1024) + QLatin1Char('|') +
+                as.section(QLatin1Char('.'), 0, 0));
         QCOMPARE(cell("SELECT m.Medium FROM tblMedium m JOIN tblVideoMain v ON v.nMedium = m.ID "
-                      "WHERE v.ID = " + id),
+                      "WHERE v.ID = " +
+                      id),
                  medium);
         QCOMPARE(cell("SELECT q.Quelle FROM tblQuelle q JOIN tblVideoMain v ON v.nQuelle = q.ID "
-                      "WHERE v.ID = " + id),
+                      "WHERE v.ID = " +
+                      id),
                  QStringLiteral("Festplatte"));
         const QString res = cell("SELECT r.Auflösung FROM tblResolution r JOIN tblVideoMain v ON "
-                                 "v.nAuflösung = r.ID WHERE v.ID = " + id);
+                                 "v.nAuflösung = r.ID WHERE v.ID = " +
+                                 id);
         QCOMPARE(res, resolution.isEmpty() ? QStringLiteral("<none>") : resolution);
         if (!resolution.isEmpty()) {
             QVERIFY(cell("SELECT Filmlänge FROM tblVideoMain WHERE ID = " + id).toInt() > 0);
-            QVERIFY(cell("SELECT nVideoCodec FROM tblVideoMain WHERE ID = " + id) != QStringLiteral("<none>"));
-            QVERIFY(cell("SELECT nFramerate FROM tblVideoMain WHERE ID = " + id) != QStringLiteral("<none>"));
+            QVERIFY(cell("SELECT nVideoCodec FROM tblVideoMain WHERE ID = " + id) !=
+                    QStringLiteral("<none>"));
+            QVERIFY(cell("SELECT nFramerate FROM tblVideoMain WHERE ID = " + id) !=
+                    QStringLiteral("<none>"));
             QCOMPARE(cell("SELECT nAudioCodec IS NOT NULL FROM tblVideoMain WHERE ID = " + id),
                      audio ? QStringLiteral("1") : QStringLiteral("0"));
             QCOMPARE(cell("SELECT Kanäle > 0 FROM tblVideoMain WHERE ID = " + id),
@@ -261,22 +288,26 @@ private Q_SLOTS:
         open();
         const QString count = cell("SELECT COUNT(*) FROM tblVideoMain");
         ErrPair err;
-        QVERIFY(!view->GetANDSetFileInfos(fixture->dir.filePath(QStringLiteral("gone.avi")), true, err));
+        QVERIFY(!view->GetANDSetFileInfos(fixture->dir.filePath(QStringLiteral("gone.avi")), true,
+                                          err));
         QCOMPARE(err.lngErrNo, 53);
         QCOMPARE(cell("SELECT COUNT(*) FROM tblVideoMain"), count);
 
         select(QStringLiteral("3"));
-        const QString path = copyFixture(QStringLiteral("video_xvid_mp3.avi"), QStringLiteral("p.avi"));
+        const QString path =
+            copyFixture(QStringLiteral("video_xvid_mp3.avi"), QStringLiteral("p.avi"));
         QVERIFY(view->GetANDSetFileInfos(path, false, err));
         QVERIFY(!view->dataChanged());
         QVERIFY(fixture->messages->shown.last().text.contains(QStringLiteral("schreibgeschützt")));
 
-        const QString bare = copyFixture(QStringLiteral("video_xvid_mp3.avi"), QStringLiteral("Metropolis"));
+        const QString bare =
+            copyFixture(QStringLiteral("video_xvid_mp3.avi"), QStringLiteral("Metropolis"));
         QVERIFY(view->GetANDSetFileInfos(bare, true, err));
         view->SaveChanges();
-        QCOMPARE(cell("SELECT Filmtitel || '|' || IFNULL(nMedium, '-') FROM tblVideoMain WHERE ID = " +
-                      view->currentID()),
-                 QStringLiteral("Metropolis|-"));
+        QCOMPARE(
+            cell("SELECT Filmtitel || '|' || IFNULL(nMedium, '-') FROM tblVideoMain WHERE ID = " +
+                 view->currentID()),
+            QStringLiteral("Metropolis|-"));
     }
 
     // A new Super Video-CD is read by the biggest MPG file of its MPEG2
@@ -287,13 +318,15 @@ private Q_SLOTS:
         QDir(probe.driveRoot).mkpath(QStringLiteral("MPEG2"));
         QFile::copy(fixtureFile(QStringLiteral("video_mpeg1.mpg")),
                     probe.driveRoot + QStringLiteral("/MPEG2/AVSEQ01.MPG"));
-        ctlVideo::setVolumeLabelReader([](const QString &) { return QStringLiteral("METROPOLIS"); });
+        ctlVideo::setVolumeLabelReader(
+            [](const QString &) { return QStringLiteral("METROPOLIS"); });
         udtBrenvik_Data film;
         film.strGenre = QStringLiteral("Stummfilm");
         ctlVideo::setLookupControlFactory(
             [film](QWidget *) { return std::make_unique<TakingLookup>(film); });
         open();
-        const qint32 svcd = cell("SELECT ID FROM tblMedium WHERE Medium = 'Super Video-CD'").toInt();
+        const qint32 svcd =
+            cell("SELECT ID FROM tblMedium WHERE Medium = 'Super Video-CD'").toInt();
         ErrPair err;
         QVERIFY(view->CreateNewEntry(svcd, 1, err));
         const QString id = view->currentID();
@@ -302,10 +335,12 @@ private Q_SLOTS:
         QCOMPARE(cell("SELECT Filmtitel || '|' || Dateiname FROM tblVideoMain WHERE ID = " + id),
                  QStringLiteral("METROPOLIS|AVSEQ01.MPG"));
         QCOMPARE(cell("SELECT m.Medium FROM tblMedium m JOIN tblVideoMain v ON v.nMedium = m.ID "
-                      "WHERE v.ID = " + id),
+                      "WHERE v.ID = " +
+                      id),
                  QStringLiteral("Super Video-CD"));
         QCOMPARE(cell("SELECT r.Auflösung FROM tblResolution r JOIN tblVideoMain v ON "
-                      "v.nAuflösung = r.ID WHERE v.ID = " + id),
+                      "v.nAuflösung = r.ID WHERE v.ID = " +
+                      id),
                  QStringLiteral("352x288"));
     }
 
@@ -324,12 +359,14 @@ private Q_SLOTS:
         make(QStringLiteral("d.ogm"), (4LL << 30) + 1);
         make(QStringLiteral("e.mpg"), 5LL << 30);
         make(QStringLiteral("noextension"), 6LL << 30);
-        QCOMPARE(QFileInfo(ctlVideo::FindBiggestFile(QStringLiteral("DivX"), dir.path())).fileName(),
-                 QStringLiteral("d.ogm"));
+        QCOMPARE(
+            QFileInfo(ctlVideo::FindBiggestFile(QStringLiteral("DivX"), dir.path())).fileName(),
+            QStringLiteral("d.ogm"));
         QCOMPARE(QFileInfo(ctlVideo::FindBiggestFile(QStringLiteral("AVI"), dir.path())).fileName(),
                  QStringLiteral("a.avi"));
-        QCOMPARE(QFileInfo(ctlVideo::FindBiggestFile(QStringLiteral("MPEG"), dir.path())).fileName(),
-                 QStringLiteral("e.mpg"));
+        QCOMPARE(
+            QFileInfo(ctlVideo::FindBiggestFile(QStringLiteral("MPEG"), dir.path())).fileName(),
+            QStringLiteral("e.mpg"));
         QCOMPARE(ctlVideo::FindBiggestFile(QStringLiteral("RM"), dir.path()), QString());
         QCOMPARE(ctlVideo::FindBiggestFile(QStringLiteral("AVI"), dir.filePath("none")), QString());
     }
@@ -346,7 +383,8 @@ private Q_SLOTS:
                       QUrl::fromLocalFile(copyFixture("wav_tags.wav", "two.wav")),
                       QUrl::fromLocalFile(copyFixture("video_h264_aac.mkv", "three.mkv"))});
         QWidget *target = view->grid()->viewport();
-        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton,
+                              Qt::NoModifier);
         QCoreApplication::sendEvent(target, &enter);
         QVERIFY(enter.isAccepted());
         QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
@@ -376,7 +414,8 @@ private Q_SLOTS:
         ErrPair err;
         QVERIFY(view->AddVorschaucover(text, err));
         QVERIFY(fixture->messages->shown.last().text.contains(QStringLiteral("kein Bild")));
-        QCOMPARE(cell("SELECT MiniCover IS NULL FROM tblVideoMain WHERE ID = 1"), QStringLiteral("1"));
+        QCOMPARE(cell("SELECT MiniCover IS NULL FROM tblVideoMain WHERE ID = 1"),
+                 QStringLiteral("1"));
         QVERIFY(view->AddVorschaucover(png, err));
         QCOMPARE(cell("SELECT length(MiniCover) FROM tblVideoMain WHERE ID = 1"),
                  QString::number(QFileInfo(png).size()));
@@ -385,7 +424,8 @@ private Q_SLOTS:
         // A write-protected entry shows nothing it did not store.
         select(QStringLiteral("3"));
         QVERIFY(view->AddVorschaucover(png, err));
-        QCOMPARE(cell("SELECT MiniCover IS NULL FROM tblVideoMain WHERE ID = 3"), QStringLiteral("1"));
+        QCOMPARE(cell("SELECT MiniCover IS NULL FROM tblVideoMain WHERE ID = 3"),
+                 QStringLiteral("1"));
         QVERIFY(view->imgCoverVorschau->pixmap().isNull());
     }
 
@@ -398,7 +438,8 @@ private Q_SLOTS:
         QFile p(player);
         QVERIFY(p.open(QIODevice::WriteOnly));
         p.close();
-        const QString film = copyFixture("video_xvid_mp3.avi", QStringLiteral("Der \"große\" Film; rm -rf.avi"));
+        const QString film =
+            copyFixture("video_xvid_mp3.avi", QStringLiteral("Der \"große\" Film; rm -rf.avi"));
         QSqlQuery(QSqlDatabase::database(g_conMainDB))
             .exec(QStringLiteral("UPDATE tblVideoMain SET Dateipfad = '%1' WHERE ID = 2")
                       .arg(QString(film).replace(QLatin1Char('\''), QStringLiteral("''"))));
@@ -433,7 +474,8 @@ private Q_SLOTS:
         select(QStringLiteral("1"));
         view->PlayCurrentEntry();
         QCOMPARE(opened.size(), 1);
-        QCOMPARE(opened.first().toLocalFile(), probe.driveRoot + QStringLiteral("/VIDEO_TS/VTS_01_1.VOB"));
+        QCOMPARE(opened.first().toLocalFile(),
+                 probe.driveRoot + QStringLiteral("/VIDEO_TS/VTS_01_1.VOB"));
 
         label = QStringLiteral("OTHER");
         fixture->messages->queueAnswer(Answer::Cancel);
@@ -444,7 +486,8 @@ private Q_SLOTS:
         label = QString();
         view->PlayCurrentEntry();
         QCOMPARE(opened.size(), 1);
-        QVERIFY(fixture->messages->shown.last().text.contains(QStringLiteral("versuchen Sie es erneut")));
+        QVERIFY(fixture->messages->shown.last().text.contains(
+            QStringLiteral("versuchen Sie es erneut")));
     }
 
     // The playlist holds the selected rows' paths in UTF-8, one a line with
@@ -457,17 +500,19 @@ private Q_SLOTS:
         q.exec(QStringLiteral("UPDATE tblVideoMain SET Trailer = NULL WHERE ID = 2"));
         open();
         const QString list = fixture->dir.filePath(QStringLiteral("liste.m3u"));
-        ctlVideo::setFileDialog([&list](bool, const QString &, const QString &, const QString &) {
-            return list;
-        });
+        ctlVideo::setFileDialog(
+            [&list](bool, const QString &, const QString &, const QString &) { return list; });
         view->SelectAllEntrys();
         fixture->messages->queueAnswer(Answer::No);
         view->CreatePlayList(false);
         QFile f(list);
         QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll(), QStringLiteral("/filme/Ärger im Paradies.avi\r\n/nowhere/brazil.avi\r\n").toUtf8());
+        QCOMPARE(
+            f.readAll(),
+            QStringLiteral("/filme/Ärger im Paradies.avi\r\n/nowhere/brazil.avi\r\n").toUtf8());
         f.close();
-        QVERIFY(fixture->messages->shown.last().text.contains(QStringLiteral("erfolgreich erstellt")));
+        QVERIFY(
+            fixture->messages->shown.last().text.contains(QStringLiteral("erfolgreich erstellt")));
 
         view->SelectAllEntrys();
         fixture->messages->queueAnswer(Answer::Yes); // overwrite
@@ -489,7 +534,8 @@ private Q_SLOTS:
             {
                 for (QWidget *w : QApplication::topLevelWidgets()) {
                     auto *p = qobject_cast<frmAnimationFortschritt *>(w);
-                    if (p && !pressed && p->lblFortschritt->text().startsWith(QLatin1String("1 "))) {
+                    if (p && !pressed &&
+                        p->lblFortschritt->text().startsWith(QLatin1String("1 "))) {
                         pressed = true;
                         p->cmdAbbrechen->click();
                     }
@@ -512,8 +558,9 @@ private Q_SLOTS:
                              VideoPortablePlayers::Outcome::NoRoom};
         ctlVideo::setPortablePlayers(players);
         QSqlQuery(QSqlDatabase::database(g_conMainDB))
-            .exec(QStringLiteral("UPDATE tblVideoMain SET Dateipfad = '/filme/d.avi', nQuelle = "
-                                 "(SELECT ID FROM tblQuelle WHERE Quelle = 'Festplatte') WHERE ID = 4"));
+            .exec(QStringLiteral(
+                "UPDATE tblVideoMain SET Dateipfad = '/filme/d.avi', nQuelle = "
+                "(SELECT ID FROM tblQuelle WHERE Quelle = 'Festplatte') WHERE ID = 4"));
         open();
         view->LoadPortablePlayerMenueList();
         QCOMPARE(view->mnuVideoFileFunctionsCopyToPlayerSelect.size(), 2);
@@ -523,10 +570,20 @@ private Q_SLOTS:
         // Alien and Casablanca have no file on a disk; Brazil is copied, Dune finds no room.
         QCOMPARE(players->copied, (QStringList{"/nowhere/brazil.avi", "/filme/d.avi"}));
         const QString summary = fixture->messages->shown.last().text;
-        QVERIFY2(summary.startsWith(QStringLiteral("Es wurden insgesamt 1 Dateien")), qPrintable(summary));
+        QVERIFY2(summary.startsWith(QStringLiteral("Es wurden insgesamt 1 Dateien")),
+                 qPrintable(summary));
         QVERIFY(summary.contains(QStringLiteral("Brazil: übertragen")));
         QVERIFY(summary.contains(QStringLiteral("Dune: kein Speicherplatz mehr frei")));
         QVERIFY(summary.contains(QStringLiteral("Alien: nicht auf einer Festplatte")));
+
+        // A player that is not connected has told the user; nothing is copied.
+        players->connected = false;
+        players->copied.clear();
+        view->SelectAllEntrys();
+        view->CopyFiles2Player(4);
+        QVERIFY(players->copied.isEmpty());
+        QVERIFY(fixture->messages->shown.last().text.startsWith(
+            QStringLiteral("Es wurden insgesamt 0 Dateien")));
     }
 
     // ------------------------------------------------------------- links
@@ -544,7 +601,8 @@ private Q_SLOTS:
             << "EN" << 1 << "Alien"
             << "Affiliate=Netflix&Mode=Rent&Language=EN-US&Search=Movie&Keyword=Alien";
         QTest::newRow("rent in German, empty title")
-            << "DE" << 1 << "" << "Affiliate=Amazon&Mode=Rent&Language=DE&Search=Movie&Keyword=";
+            << "DE" << 1 << ""
+            << "Affiliate=Amazon&Mode=Rent&Language=DE&Search=Movie&Keyword=";
     }
 
     void shopAddresses()
@@ -568,8 +626,8 @@ private Q_SLOTS:
         g_strDBLanguage = before;
         QCOMPARE(opened.size(), 1);
         const QString address = opened.first().toString(QUrl::FullyEncoded);
-        QVERIFY2(address.startsWith(QStringLiteral(
-                     "https://service.example/Services/AffiliateRedirect.aspx?ID=")),
+        QVERIFY2(address.startsWith(
+                     QStringLiteral("https://service.example/Services/AffiliateRedirect.aspx?ID=")),
                  qPrintable(address));
         QVERIFY2(address.endsWith(tail), qPrintable(address));
     }
@@ -579,16 +637,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("opens");
-        QTest::newRow("bare host") << "dvd.example/alien" << "www.dvd.example/alien"
+        QTest::newRow("bare host") << "dvd.example/alien"
+                                   << "www.dvd.example/alien"
                                    << "http://www.dvd.example/alien";
         QTest::newRow("scheme kept") << "https://dvd.example/a?b=1&c=2"
                                      << "https://dvd.example/a?b=1&c=2"
                                      << "https://dvd.example/a?b=1&c=2";
-        QTest::newRow("www inside") << "http://www.dvd.example" << "http://www.dvd.example"
+        QTest::newRow("www inside") << "http://www.dvd.example"
+                                    << "http://www.dvd.example"
                                     << "http://www.dvd.example";
-        QTest::newRow("other scheme") << "ftp://dvd.example/x" << "ftp://dvd.example/x" << "";
-        QTest::newRow("script") << "javascript:alert(1)" << "javascript:alert(1)" << "";
-        QTest::newRow("file") << "file:///etc/passwd" << "file:///etc/passwd" << "";
+        QTest::newRow("other scheme") << "ftp://dvd.example/x"
+                                      << "ftp://dvd.example/x"
+                                      << "";
+        QTest::newRow("script") << "javascript:alert(1)"
+                                << "javascript:alert(1)"
+                                << "";
+        QTest::newRow("file") << "file:///etc/passwd"
+                              << "file:///etc/passwd"
+                              << "";
     }
 
     void links()

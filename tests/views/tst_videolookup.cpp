@@ -197,8 +197,9 @@ private Q_SLOTS:
                       "'|' || InfoLink || '|' || Filmlänge FROM tblVideoMain WHERE ID = 1"),
                  QStringLiteral("Alien – Director's Cut|Alien|4010232000000|2003-10-24|"
                                 "https://dvd.example/alien?id=1&x=2|8100"));
-        QCOMPARE(cell("SELECT FSK FROM tblFSK f JOIN tblVideoMain v ON v.nFSK = f.ID WHERE v.ID = 1"),
-                 QStringLiteral("K-16"));
+        QCOMPARE(
+            cell("SELECT FSK FROM tblFSK f JOIN tblVideoMain v ON v.nFSK = f.ID WHERE v.ID = 1"),
+            QStringLiteral("K-16"));
         QCOMPARE(cell("SELECT VideoGenre FROM tblVideoGenre g JOIN tblVideoMain v ON v.nVideoGenre "
                       "= g.ID WHERE v.ID = 1"),
                  QStringLiteral("Science-Fiction"));
@@ -216,7 +217,8 @@ private Q_SLOTS:
         QCOMPARE(cell("SELECT COUNT(*) FROM tblVideoUntertitel l JOIN tblSprache s ON s.ID = "
                       "l.IDUntertitel WHERE l.IDVideo = 1 AND s.Sprache = 'Klingonisch'"),
                  QStringLiteral("1"));
-        QCOMPARE(cell("SELECT COUNT(*) FROM tblVideoStudio WHERE IDVideo = 1"), QStringLiteral("1"));
+        QCOMPARE(cell("SELECT COUNT(*) FROM tblVideoStudio WHERE IDVideo = 1"),
+                 QStringLiteral("1"));
         QCOMPARE(cell("SELECT length(MiniCover) FROM tblVideoMain WHERE ID = 1"),
                  QString::number(pngBytes(90, 130).size()));
         QVERIFY(!QFile::exists(world->film.strMiniCoverPath));
@@ -241,9 +243,10 @@ private Q_SLOTS:
         world->takeFilm = true;
         world->film = udtBrenvik_Data();
         QVERIFY(view->QueryBrenvikAndAddBrenvikData(false, -1, QString(), false));
-        QCOMPARE(cell("SELECT Filmtitel || '|' || Filmlänge || '|' || nVideoGenre FROM tblVideoMain "
-                      "WHERE ID = 2"),
-                 QStringLiteral("Brazil|8520|902"));
+        QCOMPARE(
+            cell("SELECT Filmtitel || '|' || Filmlänge || '|' || nVideoGenre FROM tblVideoMain "
+                 "WHERE ID = 2"),
+            QStringLiteral("Brazil|8520|902"));
         QCOMPARE(cell("SELECT COUNT(*) FROM tblVideoSchauspieler WHERE IDVideo = 2"),
                  QStringLiteral("1"));
     }
@@ -268,7 +271,8 @@ private Q_SLOTS:
         QCOMPARE(cell("SELECT COUNT(*) FROM tblVideoBildformat WHERE IDVideo = " + id),
                  QStringLiteral("1"));
         QCOMPARE(cell("SELECT Quelle FROM tblQuelle q JOIN tblVideoMain v ON v.nQuelle = q.ID "
-                      "WHERE v.ID = " + id),
+                      "WHERE v.ID = " +
+                      id),
                  QStringLiteral("DVD-ROM"));
         QVERIFY(cell("SELECT MiniCover IS NOT NULL FROM tblVideoMain WHERE ID = " + id) ==
                 QStringLiteral("1"));
@@ -316,7 +320,8 @@ private Q_SLOTS:
         ErrPair err;
         QVERIFY(view->BatchUpdate(err));
         QCOMPARE(cell("SELECT COUNT(FilmNr) FROM tblVideoMain"), QStringLiteral("1"));
-        QCOMPARE(fixture->messages->shown.last().text, QStringLiteral("Die Batch-Updates wurden beendet."));
+        QCOMPARE(fixture->messages->shown.last().text,
+                 QStringLiteral("Die Batch-Updates wurden beendet."));
         // The setting switched off for the run is back.
         QVERIFY(g_objUser->AutoFilterVideoAutoSync());
     }

@@ -113,7 +113,8 @@ private Q_SLOTS:
         // Fields of every medium.
         QCOMPARE(t.Filmtitel.has_value(), !complete);
         QCOMPARE(t.Filmlänge.has_value(), !complete);
-        QCOMPARE(lookupOf(t, VideoLookup::FSK), complete ? QStringLiteral("<none>") : QStringLiteral("16"));
+        QCOMPARE(lookupOf(t, VideoLookup::FSK),
+                 complete ? QStringLiteral("<none>") : QStringLiteral("16"));
         QCOMPARE(t.added[int(VideoList::Schauspieler)].size(), complete ? 0 : 1);
         QCOMPARE(t.added[int(VideoList::Firma)], complete ? QStringList() : QStringList{"Fox"});
         QCOMPARE(t.miniCoverPath.isEmpty(), complete);
@@ -124,7 +125,8 @@ private Q_SLOTS:
         QCOMPARE(t.temporaryFile, QStringLiteral("/tmp/cover.jpg"));
 
         // Disc fields.
-        QCOMPARE(t.DVDVÖ.value_or(QString()), discFields ? QStringLiteral("2003-10-24") : QString());
+        QCOMPARE(t.DVDVÖ.value_or(QString()),
+                 discFields ? QStringLiteral("2003-10-24") : QString());
         QCOMPARE(lookupOf(t, VideoLookup::Verpackung),
                  discFields ? QStringLiteral("Amaray") : QStringLiteral("<none>"));
         QCOMPARE(lookupOf(t, VideoLookup::RegionalCode),
@@ -154,12 +156,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("norm");
-        QTest::newRow("RC-2") << "RC-2" << "PAL";
-        QTest::newRow("lower case") << "rc-2" << "PAL";
-        QTest::newRow("RC-1") << "RC-1" << "NTSC";
-        QTest::newRow("A/1") << "A/1" << "NTSC";
-        QTest::newRow("RC-3 leaves it") << "RC-3" << "";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("RC-2") << "RC-2"
+                              << "PAL";
+        QTest::newRow("lower case") << "rc-2"
+                                    << "PAL";
+        QTest::newRow("RC-1") << "RC-1"
+                              << "NTSC";
+        QTest::newRow("A/1") << "A/1"
+                             << "NTSC";
+        QTest::newRow("RC-3 leaves it") << "RC-3"
+                                        << "";
+        QTest::newRow("empty") << ""
+                               << "";
     }
 
     void regionCodeGivesTvNorm()
@@ -205,8 +213,10 @@ private Q_SLOTS:
                                 QString(), QString(60, QLatin1Char('x'))};
         VideoTakeOverContext ctx;
         ctx.medium = QStringLiteral("DVD");
-        const QStringList actors = mapFor(d, VideoRecord(), ctx).added[int(VideoList::Schauspieler)];
-        QCOMPARE(actors, (QStringList{QStringLiteral("Tom Skerritt"), QString(50, QLatin1Char('x'))}));
+        const QStringList actors =
+            mapFor(d, VideoRecord(), ctx).added[int(VideoList::Schauspieler)];
+        QCOMPARE(actors,
+                 (QStringList{QStringLiteral("Tom Skerritt"), QString(50, QLatin1Char('x'))}));
     }
 
     // A film without any value changes nothing, in a full take-over too.

@@ -4,8 +4,8 @@
 #include "views/video/ctlvideo.h"
 
 #include "app/windows/progresswindow.h"
-#include "common/general.h"
 #include "common/directreads.h"
+#include "common/general.h"
 #include "db/dbconnection.h"
 #include "db/dberror.h"
 #include "db/sqlitelayer.h"
@@ -22,9 +22,9 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QLocale>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QSignalBlocker>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -79,11 +79,11 @@ struct ExtensionRow
     const char *codec;
 };
 const ExtensionRow Extensions[] = {
-    {"AVI", "AVI", nullptr},        {"DIVX", "DivX", nullptr},
-    {"MPEG MPG", "MPEG", nullptr},  {"MP4 M4V MP4V", "MPEG4", nullptr},
-    {"DAT", "Video-CD", nullptr},   {"WMV", "WMV", "WMV"},
-    {"XVID", "XviD", "XviD V.1x"},  {"MKV", "MKV", nullptr},
-    {"OGM", "OGM", nullptr},        {"MOV", "MOV", nullptr},
+    {"AVI", "AVI", nullptr},       {"DIVX", "DivX", nullptr},
+    {"MPEG MPG", "MPEG", nullptr}, {"MP4 M4V MP4V", "MPEG4", nullptr},
+    {"DAT", "Video-CD", nullptr},  {"WMV", "WMV", "WMV"},
+    {"XVID", "XviD", "XviD V.1x"}, {"MKV", "MKV", nullptr},
+    {"OGM", "OGM", nullptr},       {"MOV", "MOV", nullptr},
     {"RM RV RMVB", "RM", nullptr},
 };
 
@@ -145,8 +145,8 @@ QString ctlVideo::chooseFile(bool save, const QString &title, const QString &fil
 bool ctlVideo::CreateNewEntry(qint32 intMedium, qint32 intBesitzstatus, ErrPair &err)
 {
     err.clear();
-    for (int i = 0; i < 3 && !m_recordSet.Filter().isEmpty() &&
-                    m_recordSet.Filter() != QLatin1String("0");
+    for (int i = 0;
+         i < 3 && !m_recordSet.Filter().isEmpty() && m_recordSet.Filter() != QLatin1String("0");
          ++i) {
         emit SelectMainCategory();
         pump();
@@ -219,7 +219,8 @@ bool ctlVideo::GetANDSetFileInfos(const QString &strFileName, bool blnIsNewEntry
     m_rec.Dateiname = file.fileName();
     m_rec.Dateipfad = strFileName;
     // Kilobytes in full, whatever the file's size.
-    m_rec.Dateigrösse = qint32(qMin<qint64>(file.size() / 1024, std::numeric_limits<qint32>::max()));
+    m_rec.Dateigrösse =
+        qint32(qMin<qint64>(file.size() / 1024, std::numeric_limits<qint32>::max()));
     setBox(txtDateiName, m_rec.Dateiname);
     setBox(txtDateiPfad, m_rec.Dateipfad);
     setBox(txtDateigrösse, megabytes(file.size()));
@@ -232,7 +233,8 @@ bool ctlVideo::GetANDSetFileInfos(const QString &strFileName, bool blnIsNewEntry
     }
 
     // The medium by the extension, the codec it implies.
-    const QString extension = file.fileName().contains(QLatin1Char('.')) ? file.suffix() : QString();
+    const QString extension =
+        file.fileName().contains(QLatin1Char('.')) ? file.suffix() : QString();
     const ExtensionRow *row = extension.isEmpty() ? nullptr : rowOf(extension);
     QString medium = row ? QString::fromLatin1(row->medium) : QString();
     if (row && sameText(extension, QStringLiteral("AVI")) && headerRead &&
@@ -241,9 +243,8 @@ bool ctlVideo::GetANDSetFileInfos(const QString &strFileName, bool blnIsNewEntry
         if (sameText(four, QStringLiteral("DIVX")) || sameText(four, QStringLiteral("XVID")))
             medium = four;
     }
-    mnuMediumFill_Click(medium.isEmpty()
-                            ? -1
-                            : FindIndex4Entry(ma2_strLookup[int(VideoLookup::Medium)], medium));
+    mnuMediumFill_Click(
+        medium.isEmpty() ? -1 : FindIndex4Entry(ma2_strLookup[int(VideoLookup::Medium)], medium));
     if (row && row->codec)
         setLookupText(VideoLookup::VideoCodec, QString::fromLatin1(row->codec), false);
 
@@ -261,8 +262,7 @@ bool ctlVideo::GetANDSetFileInfos(const QString &strFileName, bool blnIsNewEntry
         if (!header.strVideoCodec.isEmpty())
             setLookupText(VideoLookup::VideoCodec, cleaned(header.strVideoCodec), true);
         m_rec.Datenrate = qint32(qRound(header.dblVideoBitrate));
-        setLookupText(VideoLookup::FrameRate,
-                      QString::number(header.dblFrameRate, 'f', 3), false);
+        setLookupText(VideoLookup::FrameRate, QString::number(header.dblFrameRate, 'f', 3), false);
         setLookupText(VideoLookup::Aufloesung,
                       QString::number(header.intWidth) + QLatin1Char('x') +
                           QString::number(header.intHeight),
@@ -332,8 +332,8 @@ QString ctlVideo::FindBiggestFile(const QString &strType, const QString &strFold
 
 void ctlVideo::flgVideo_OLEDragDrop(const QStringList &files)
 {
-    for (int i = 0; i < 3 && !m_recordSet.Filter().isEmpty() &&
-                    m_recordSet.Filter() != QLatin1String("0");
+    for (int i = 0;
+         i < 3 && !m_recordSet.Filter().isEmpty() && m_recordSet.Filter() != QLatin1String("0");
          ++i) {
         emit SelectMainCategory();
         pump();

@@ -29,8 +29,7 @@ using Buttons = MessageService::Buttons;
 
 namespace {
 
-template<typename W>
-W *named(W *w, const char *name)
+template <typename W> W *named(W *w, const char *name)
 {
     w->setObjectName(QString::fromUtf8(name));
     return w;
@@ -59,9 +58,9 @@ bool hasScheme(const QString &text)
 void ctlVideo::buildLookupMenus()
 {
     mnuVideo->addSeparator();
-    mnuVideoBrenvikQuery = named(
-        mnuVideo->addAction(QStringLiteral("Brenvik-Anfrage für aktuellen Datensatz")),
-        "mnuVideoBrenvikQuery");
+    mnuVideoBrenvikQuery =
+        named(mnuVideo->addAction(QStringLiteral("Brenvik-Anfrage für aktuellen Datensatz")),
+              "mnuVideoBrenvikQuery");
     mnuVideo->addSeparator();
     mnuVideoPlay = named(mnuVideo->addAction(QStringLiteral("Play Movie")), "mnuVideoPlay");
     mnuVideoPlayTrailer =
@@ -75,9 +74,9 @@ void ctlVideo::buildLookupMenus()
     mnuVideoFileFunctionsCopyToPlayer =
         named(new QMenu(QStringLiteral("Auf portablen Player übertragen"), mnuVideo),
               "mnuVideoFileFunctionsCopyToPlayer");
-    QAction *choose = named(mnuVideoFileFunctionsCopyToPlayer->addAction(
-                                QStringLiteral("Player wählen")),
-                            "mnuVideoFileFunctionsCopyToPlayerSelect");
+    QAction *choose =
+        named(mnuVideoFileFunctionsCopyToPlayer->addAction(QStringLiteral("Player wählen")),
+              "mnuVideoFileFunctionsCopyToPlayerSelect");
     choose->setEnabled(false);
     mnuVideoFileFunctionsCopyToPlayerSelect << choose;
     mnuVideoFileFunctionsCopyToPlayer->addSeparator();
@@ -89,10 +88,11 @@ void ctlVideo::buildLookupMenus()
         named(mnuVideo->addAction(QStringLiteral("Zu Ordner der Datei navigieren")),
               "mnuVideoFileFunctionsNav2Folder");
     mnuVideo->addSeparator();
-    mnuVideoFastOrder = named(new QMenu(QStringLiteral("Kauf-/ Leihoptionen"), mnuVideo),
-                              "mnuVideoFastOrder");
-    mnuVideoFastOrderDVD = named(mnuVideoFastOrder->addAction(QStringLiteral("Diese DVD bestellen")),
-                                 "mnuVideoFastOrderDVD");
+    mnuVideoFastOrder =
+        named(new QMenu(QStringLiteral("Kauf-/ Leihoptionen"), mnuVideo), "mnuVideoFastOrder");
+    mnuVideoFastOrderDVD =
+        named(mnuVideoFastOrder->addAction(QStringLiteral("Diese DVD bestellen")),
+              "mnuVideoFastOrderDVD");
     mnuVideoFastOrderRentDVD =
         named(mnuVideoFastOrder->addAction(QStringLiteral("Diese DVD online leihen")),
               "mnuVideoFastOrderRentDVD");
@@ -111,8 +111,8 @@ void ctlVideo::buildLookupMenus()
     mnuDVDLink = named(new QMenu(QStringLiteral("DVD-Verknüpfung"), this), "mnuDVDLink");
     mnuDVDLinkEdit = named(mnuDVDLink->addAction(QStringLiteral("DVD-Verknüpfung bearbeiten")),
                            "mnuDVDLinkEdit");
-    mnuDVDLinkDelete = named(mnuDVDLink->addAction(QStringLiteral("DVD-Verknüpfung löschen")),
-                             "mnuDVDLinkDelete");
+    mnuDVDLinkDelete =
+        named(mnuDVDLink->addAction(QStringLiteral("DVD-Verknüpfung löschen")), "mnuDVDLinkDelete");
 
     // The link picture under the preview cover, the file picture beside the path.
     imgInfoLink = named(new QToolButton(imgCoverVorschau->parentWidget()), "imgInfoLink");
@@ -143,15 +143,16 @@ void ctlVideo::buildLookupMenus()
 
 void ctlVideo::connectLookupHandlers()
 {
-    connect(mnuVideoBrenvikQuery, &QAction::triggered, this, [this] { mnuVideoBrenvikQuery_Click(); });
+    connect(mnuVideoBrenvikQuery, &QAction::triggered, this,
+            [this] { mnuVideoBrenvikQuery_Click(); });
     connect(mnuVideoPlay, &QAction::triggered, this, [this] { PlayCurrentEntry(); });
-    connect(mnuVideoPlayTrailer, &QAction::triggered, this, [this] { mnuVideoPlayTrailer_Click(); });
+    connect(mnuVideoPlayTrailer, &QAction::triggered, this,
+            [this] { mnuVideoPlayTrailer_Click(); });
     connect(mnuVideoCreatePlaylist, &QAction::triggered, this, [this] { CreatePlayList(false); });
     connect(mnuVideoCreatePlaylistTrailer, &QAction::triggered, this,
             [this] { CreatePlayList(true); });
-    connect(mnuVideoFileFunctionsCopyToPlayerConfigure, &QAction::triggered, this, [] {
-        ctlVideo::configurePortablePlayers();
-    });
+    connect(mnuVideoFileFunctionsCopyToPlayerConfigure, &QAction::triggered, this,
+            [] { ctlVideo::configurePortablePlayers(); });
     connect(mnuVideoFileFunctionsNav2Folder, &QAction::triggered, this,
             [this] { mnuVideoFileFunctionsNav2Folder_Click(); });
     connect(mnuVideoFastOrderDVD, &QAction::triggered, this, [this] { openShop(ShopMode::Buy); });
@@ -266,8 +267,9 @@ void ctlVideo::imgInfoLink_Click()
         Services::messages().show(
             GetString(1108, QStringLiteral("Es ist keine DVD-Verknüpfung gespeichert.")) +
                 QStringLiteral("\n\n") +
-                GetString(1109, QStringLiteral("Über einen Rechtsklick auf das Feld können Sie eine "
-                                               "DVD-Verknüpfung anlegen.")),
+                GetString(1109,
+                          QStringLiteral("Über einen Rechtsklick auf das Feld können Sie eine "
+                                         "DVD-Verknüpfung anlegen.")),
             Icon::Information, Buttons::Ok);
         return;
     }
@@ -285,9 +287,9 @@ void ctlVideo::imgInfoLink_Click()
 
 void ctlVideo::mnuDVDLinkEdit_Click()
 {
-    const QString answer = askText(
-        GetString(1112, QStringLiteral("Bitte geben Sie eine DVD-Verknüpfung (URL) an.")),
-        m_rec.InfoLink);
+    const QString answer =
+        askText(GetString(1112, QStringLiteral("Bitte geben Sie eine DVD-Verknüpfung (URL) an.")),
+                m_rec.InfoLink);
     if (answer.trimmed().isEmpty() || answer.compare(m_rec.InfoLink, Qt::CaseInsensitive) == 0)
         return;
     m_rec.InfoLink = linkFromInput(answer);
@@ -312,20 +314,22 @@ QString ctlVideo::shopAddress(ShopMode mode) const
                                                     QString::fromLatin1(key));
         return v.isEmpty() ? QString::fromLatin1(fallback) : v;
     };
-    const QString affiliate =
-        mode == ShopMode::Buy ? setting("ShopAffiliateBuy", "Amazon")
-                              : (german ? setting("ShopAffiliateRentDE", "Amazon")
-                                        : setting("ShopAffiliateRent", "Netflix"));
+    const QString affiliate = mode == ShopMode::Buy
+                                  ? setting("ShopAffiliateBuy", "Amazon")
+                                  : (german ? setting("ShopAffiliateRentDE", "Amazon")
+                                            : setting("ShopAffiliateRent", "Netflix"));
     const ServiceAddress::Identity who;
     // Every value is encoded, so a title cannot change the address.
     return ServiceAddress::request(
         QStringLiteral("AffiliateRedirect.aspx"),
-        {{QStringLiteral("ID"), ServiceAddress::idFromGuid(g_objUser ? g_objUser->GUID() : QString())},
+        {{QStringLiteral("ID"),
+          ServiceAddress::idFromGuid(g_objUser ? g_objUser->GUID() : QString())},
          {QStringLiteral("Version"),
           QString::number(who.major) + QLatin1Char('.') + QString::number(who.minor)},
          {QStringLiteral("Country"), g_objUser ? g_objUser->Land() : QString()},
          {QStringLiteral("Affiliate"), affiliate},
-         {QStringLiteral("Mode"), mode == ShopMode::Buy ? QStringLiteral("Buy") : QStringLiteral("Rent")},
+         {QStringLiteral("Mode"),
+          mode == ShopMode::Buy ? QStringLiteral("Buy") : QStringLiteral("Rent")},
          {QStringLiteral("Language"), german ? QStringLiteral("DE") : QStringLiteral("EN-US")},
          {QStringLiteral("Search"), QStringLiteral("Movie")},
          {QStringLiteral("Keyword"), m_rec.Filmtitel}});
@@ -336,8 +340,9 @@ void ctlVideo::openShop(ShopMode mode)
     const QString address = shopAddress(mode);
     if (address.isEmpty()) {
         Services::messages().show(
-            GetString(56041, QStringLiteral("Die Adresse des Online-Dienstes ist nicht eingestellt. "
-                                            "Die Seite kann daher nicht geöffnet werden.")),
+            GetString(56041,
+                      QStringLiteral("Die Adresse des Online-Dienstes ist nicht eingestellt. "
+                                     "Die Seite kann daher nicht geöffnet werden.")),
             Icon::Information, Buttons::Ok);
         return;
     }

@@ -92,8 +92,7 @@ QString ctlVideo::readVolumeLabel(const QString &root)
     if (root.isEmpty() || root.startsWith(QLatin1String("/dev/")))
         return QString();
     const QStorageInfo storage(root);
-    if (!storage.isValid() || !storage.isReady() ||
-        storage.rootPath() == QLatin1String("/"))
+    if (!storage.isValid() || !storage.isReady() || storage.rootPath() == QLatin1String("/"))
         return QString();
     const QString name = storage.name();
     return name.isNull() ? QStringLiteral("") : name;
@@ -174,7 +173,8 @@ void ctlVideo::setSettingsDialog(std::function<void()> dialog)
 VideoLookupControl *ctlVideo::lookupControl()
 {
     if (!m_lookup)
-        m_lookup = lookupFactory() ? lookupFactory()(this) : VideoLookupControl::createDefault(this);
+        m_lookup =
+            lookupFactory() ? lookupFactory()(this) : VideoLookupControl::createDefault(this);
     return m_lookup.get();
 }
 
@@ -346,7 +346,8 @@ bool ctlVideo::QueryBrenvikAndAddBrenvikData(bool blnNewEntry, qint32 lngOffline
         setBox(txtTitel, m_rec.Filmtitel);
     }
     if (medium.isEmpty()) {
-        const qint32 index = FindIndex4Entry(ma2_strLookup[int(VideoLookup::Medium)], film.strMedium);
+        const qint32 index =
+            FindIndex4Entry(ma2_strLookup[int(VideoLookup::Medium)], film.strMedium);
         mnuMediumFill_Click(index);
     }
     WriteBrenvikDataResults(lngOfflineBrenvikID == -1 ? blnNewEntry : true, blnCompleteOnly);
@@ -495,8 +496,8 @@ void ctlVideo::applyTakeOver(const VideoTakeOver &c)
             }
             bool present = false;
             for (const LookupLinks::LinkValue &v : std::as_const(r.links[l])) {
-                present = present || (id.isEmpty() ? v.id.isEmpty() && sameText(v.text, value)
-                                                   : v.id == id);
+                present = present ||
+                          (id.isEmpty() ? v.id.isEmpty() && sameText(v.text, value) : v.id == id);
             }
             if (!present)
                 r.links[l] << LookupLinks::LinkValue{id, id.isEmpty() ? value : QString()};
@@ -505,8 +506,7 @@ void ctlVideo::applyTakeOver(const VideoTakeOver &c)
     if (!c.miniCoverPath.isEmpty()) {
         PreviewCoverStore::Picture picture;
         ErrPair err;
-        if (PreviewCoverStore::read(c.miniCoverPath, picture, err) ==
-            PreviewCoverStore::Read::Ok)
+        if (PreviewCoverStore::read(c.miniCoverPath, picture, err) == PreviewCoverStore::Read::Ok)
             r.MiniCover = picture.bytes;
         pump();
     }
@@ -601,21 +601,21 @@ bool ctlVideo::BatchUpdate(ErrPair &err)
         };
         auto append = [&](const QString &condition) {
             filter = FixAndAppendWhereClause(filter, condition);
-            criteriaText = criteriaText.isEmpty() ? condition.trimmed()
-                                                  : QLatin1Char('(') + criteriaText +
-                                                        QStringLiteral(") AND ") +
-                                                        condition.trimmed();
+            criteriaText = criteriaText.isEmpty()
+                               ? condition.trimmed()
+                               : QLatin1Char('(') + criteriaText + QStringLiteral(") AND ") +
+                                     condition.trimmed();
         };
         bool showNode = true;
         if (choices.intBatchOption == 1) {
             append(QStringLiteral(" ID IN (SELECT ID FROM tblVideoMain WHERE MiniCover IS NULL)"));
         } else if (choices.intBatchOption == 2) {
             append(QStringLiteral(" ((") + v("IstDVD") + QStringLiteral("=-1 AND (") + v("DVDVÖ") +
-                   QStringLiteral(" IS NULL OR ") + v("Verpackung") + QStringLiteral(" IS NULL)) OR (") +
-                   v("IstDVD") + QStringLiteral("=0 AND (") + v("DVDVÖ") +
-                   QStringLiteral(" IS NOT NULL OR ") + v("Verpackung") +
-                   QStringLiteral(" IS NOT NULL)) OR ") + v("InfoLink") + QStringLiteral(" IS NULL OR ") +
-                   v("EAN") + QStringLiteral(" IS NULL)"));
+                   QStringLiteral(" IS NULL OR ") + v("Verpackung") +
+                   QStringLiteral(" IS NULL)) OR (") + v("IstDVD") + QStringLiteral("=0 AND (") +
+                   v("DVDVÖ") + QStringLiteral(" IS NOT NULL OR ") + v("Verpackung") +
+                   QStringLiteral(" IS NOT NULL)) OR ") + v("InfoLink") +
+                   QStringLiteral(" IS NULL OR ") + v("EAN") + QStringLiteral(" IS NULL)"));
         } else if (choices.blnKeepCurrentNumbers) {
             append(QLatin1Char(' ') + v("FilmNr") + QStringLiteral(" IS NULL"));
         } else {
@@ -623,8 +623,8 @@ bool ctlVideo::BatchUpdate(ErrPair &err)
             // keep theirs, as they keep everything else.
             showNode = false;
             QSqlQuery q(QSqlDatabase::database(g_conMainDB, false));
-            QString sql = QStringLiteral(
-                "UPDATE tblVideoMain SET FilmNr = NULL WHERE Schreibgeschützt = 0");
+            QString sql =
+                QStringLiteral("UPDATE tblVideoMain SET FilmNr = NULL WHERE Schreibgeschützt = 0");
             if (!filter.sql.isEmpty())
                 sql += QStringLiteral(" AND ID IN (SELECT ID FROM VideoMain WHERE ") + filter.sql +
                        QLatin1Char(')');
@@ -723,8 +723,8 @@ bool ctlVideo::BatchUpdate(ErrPair &err)
     };
     const BatchRunner::Outcome outcome = BatchRunner::run(
         ids,
-        {GetString(1166, QStringLiteral("Batch-Update (")), GetString(1167, QStringLiteral(" von ")),
-         GetString(1168, QStringLiteral(")"))},
+        {GetString(1166, QStringLiteral("Batch-Update (")),
+         GetString(1167, QStringLiteral(" von ")), GetString(1168, QStringLiteral(")"))},
         hooks);
     result = true;
     if (outcome == BatchRunner::Outcome::Ended) {
@@ -732,12 +732,11 @@ bool ctlVideo::BatchUpdate(ErrPair &err)
         return exitSteps();
     }
     SaveChanges();
-    Services::messages().show(
-        GetString(1170, QStringLiteral("Die Batch-Updates wurden ")) +
-            (outcome == BatchRunner::Outcome::Stopped
-                 ? QString()
-                 : GetString(1171, QStringLiteral("erfolgreich "))) +
-            GetString(1172, QStringLiteral("beendet.")),
-        Icon::None, Buttons::Ok);
+    Services::messages().show(GetString(1170, QStringLiteral("Die Batch-Updates wurden ")) +
+                                  (outcome == BatchRunner::Outcome::Stopped
+                                       ? QString()
+                                       : GetString(1171, QStringLiteral("erfolgreich "))) +
+                                  GetString(1172, QStringLiteral("beendet.")),
+                              Icon::None, Buttons::Ok);
     return exitSteps();
 }

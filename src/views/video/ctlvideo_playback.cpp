@@ -15,9 +15,9 @@
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
-#include <QLabel>
 #include <QStorageInfo>
 #include <QUrl>
 
@@ -237,19 +237,21 @@ void ctlVideo::PlayCurrentEntry()
     if (disc ? u->UseDefault4VideoCD() : u->UseDefault4Video()) {
         if (!PlayerLayer::openWithDefault(target)) {
             if (disc)
-                message(GetString(1184, QStringLiteral("Es ist kein Standardplayer mit dem Medium ")) +
-                            medium + GetString(1185, QStringLiteral(" verknüpft.")) +
-                            QLatin1Char('\n') +
-                            GetString(1186, QStringLiteral("Die CD/DVD kann daher nicht abgespielt "
-                                                           "werden.")),
-                        Icon::Information);
+                message(
+                    GetString(1184, QStringLiteral("Es ist kein Standardplayer mit dem Medium ")) +
+                        medium + GetString(1185, QStringLiteral(" verknüpft.")) +
+                        QLatin1Char('\n') +
+                        GetString(1186, QStringLiteral("Die CD/DVD kann daher nicht abgespielt "
+                                                       "werden.")),
+                    Icon::Information);
             else
-                message(GetString(1189, QStringLiteral("Es ist kein Standardplayer mit dem Medium ")) +
-                            medium + GetString(1190, QStringLiteral(" verknüpft.")) +
-                            QLatin1Char('\n') +
-                            GetString(1191, QStringLiteral("Die Datei kann daher nicht abgespielt "
-                                                           "werden.")),
-                        Icon::Information);
+                message(
+                    GetString(1189, QStringLiteral("Es ist kein Standardplayer mit dem Medium ")) +
+                        medium + GetString(1190, QStringLiteral(" verknüpft.")) +
+                        QLatin1Char('\n') +
+                        GetString(1191, QStringLiteral("Die Datei kann daher nicht abgespielt "
+                                                       "werden.")),
+                    Icon::Information);
         }
     } else if (disc ? u->UseWinAmp4VideoCD() : u->UseWinAmp4Video()) {
         PlayerLayer::player(PlayerLayer::Command::Play, target);
@@ -334,9 +336,9 @@ void ctlVideo::CreatePlayList(bool blnTrailer)
     PlaylistWriter writer(path);
     if (!writer.open()) {
         ErrPair err{75, writer.errorString()};
-        Krondel::logError(err.lngErrNo, Krondel::errorText(err.strErrDescr, Module,
-                                                           QStringLiteral("Sub"),
-                                                           QStringLiteral("CreatePlayList")));
+        Krondel::logError(err.lngErrNo,
+                          Krondel::errorText(err.strErrDescr, Module, QStringLiteral("Sub"),
+                                             QStringLiteral("CreatePlayList")));
         message(GetString(56030, QStringLiteral("Die Playlist konnte nicht geschrieben werden:")) +
                     QLatin1Char('\n') + err.strErrDescr,
                 Icon::Critical);
@@ -356,9 +358,9 @@ void ctlVideo::CreatePlayList(bool blnTrailer)
     written = writer.finish() && written;
     if (!written) {
         ErrPair err{75, writer.errorString()};
-        Krondel::logError(err.lngErrNo, Krondel::errorText(err.strErrDescr, Module,
-                                                           QStringLiteral("Sub"),
-                                                           QStringLiteral("CreatePlayList")));
+        Krondel::logError(err.lngErrNo,
+                          Krondel::errorText(err.strErrDescr, Module, QStringLiteral("Sub"),
+                                             QStringLiteral("CreatePlayList")));
         message(GetString(56030, QStringLiteral("Die Playlist konnte nicht geschrieben werden:")) +
                     QLatin1Char('\n') + err.strErrDescr,
                 Icon::Critical);
@@ -440,49 +442,47 @@ void ctlVideo::CopyFiles2Player(qint32 intPlayerID)
         return GetString(56025, QStringLiteral("Fehler beim Übertragen"));
     };
     if (connected) {
-        runOverRows(rows, GetString(1212, QStringLiteral("Übertragen")),
-                    GetString(1213, QStringLiteral(" von ")), [&](qint32) {
-                        const QString name = m_rec.Filmtitel.isEmpty() ? m_rec.Dateipfad
-                                                                        : m_rec.Filmtitel;
-                        if (!isLocalSource(markedValue(VideoLookup::Quelle)) ||
-                            m_rec.Dateipfad.isEmpty()) {
-                            ++notCopied;
-                            report << name + QStringLiteral(": ") +
-                                          GetString(56026, QStringLiteral("nicht auf einer "
-                                                                          "Festplatte oder einem "
-                                                                          "Netzlaufwerk"));
-                            return true;
-                        }
-                        qint32 index = -1;
-                        const qint32 format =
-                            GetSelection(ma2_strLookup[int(VideoLookup::Medium)], index, true)
-                                .toInt();
-                        QString errorText;
-                        const Outcome o = players->copy(format, m_rec.Dateipfad, errorText);
-                        pump();
-                        report << name + QStringLiteral(": ") + outcomeText(o);
-                        switch (o) {
-                        case Outcome::Copied:
-                            ++copied;
-                            return true;
-                        case Outcome::NoRoom:
-                            message(GetString(1214, QStringLiteral("Es ist kein weiterer "
-                                                                   "Speicherplatz auf dem "
-                                                                   "gewählten Player frei.")) +
-                                        QStringLiteral("\n\n") +
-                                        GetString(1215, QStringLiteral("Die Übertragung wird "
-                                                                       "abgebrochen.")),
-                                    Icon::Information);
-                            return false;
-                        case Outcome::Failed:
-                            failed = true;
-                            failure = errorText;
-                            return false;
-                        default:
-                            ++notCopied;
-                            return true;
-                        }
-                    });
+        runOverRows(
+            rows, GetString(1212, QStringLiteral("Übertragen")),
+            GetString(1213, QStringLiteral(" von ")), [&](qint32) {
+                const QString name = m_rec.Filmtitel.isEmpty() ? m_rec.Dateipfad : m_rec.Filmtitel;
+                if (!isLocalSource(markedValue(VideoLookup::Quelle)) || m_rec.Dateipfad.isEmpty()) {
+                    ++notCopied;
+                    report << name + QStringLiteral(": ") +
+                                  GetString(56026, QStringLiteral("nicht auf einer "
+                                                                  "Festplatte oder einem "
+                                                                  "Netzlaufwerk"));
+                    return true;
+                }
+                qint32 index = -1;
+                const qint32 format =
+                    GetSelection(ma2_strLookup[int(VideoLookup::Medium)], index, true).toInt();
+                QString errorText;
+                const Outcome o = players->copy(format, m_rec.Dateipfad, errorText);
+                pump();
+                report << name + QStringLiteral(": ") + outcomeText(o);
+                switch (o) {
+                case Outcome::Copied:
+                    ++copied;
+                    return true;
+                case Outcome::NoRoom:
+                    message(GetString(1214, QStringLiteral("Es ist kein weiterer "
+                                                           "Speicherplatz auf dem "
+                                                           "gewählten Player frei.")) +
+                                QStringLiteral("\n\n") +
+                                GetString(1215, QStringLiteral("Die Übertragung wird "
+                                                               "abgebrochen.")),
+                            Icon::Information);
+                    return false;
+                case Outcome::Failed:
+                    failed = true;
+                    failure = errorText;
+                    return false;
+                default:
+                    ++notCopied;
+                    return true;
+                }
+            });
     }
     if (failed) {
         Krondel::logError(12345, Krondel::errorText(failure, Module, QStringLiteral("Sub"),

@@ -94,8 +94,8 @@ bool ctlVideo::AddVorschaucover(const QString &strFilePath, ErrPair &err)
     m_rec.MiniCover = picture.bytes;
     QPixmap cover;
     cover.loadFromData(picture.bytes);
-    imgCoverVorschau->setPixmap(cover.scaled(imgCoverVorschau->size(), Qt::KeepAspectRatio,
-                                             Qt::SmoothTransformation));
+    imgCoverVorschau->setPixmap(
+        cover.scaled(imgCoverVorschau->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     return true;
 }
 
@@ -103,7 +103,8 @@ void ctlVideo::mnuMiniCoverAdd_Click()
 {
     const QString path = chooseFile(
         false,
-        GetString(1113, QStringLiteral("Bitte wählen Sie ein Vorschaucover aus (ca. 90x130 Pixel).")),
+        GetString(1113,
+                  QStringLiteral("Bitte wählen Sie ein Vorschaucover aus (ca. 90x130 Pixel).")),
         GetString(1114, QStringLiteral("Vorschaucover")) +
             QStringLiteral(" (*.jpg,*.gif,*.png)|*.jpg;*.jpeg;*.gif;*.png"));
     if (path.isEmpty())

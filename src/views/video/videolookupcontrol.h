@@ -28,12 +28,12 @@ public:
     // True when the user took a film (then in BrenvikData); false with
     // lngErrNo > 0 after a failure, with 0 when the user cancelled.
     virtual bool SearchBrenvik(const QString &strFilmtitel, bool blnSearchOfflineBrenvik,
-                               qint32 &lngOfflineBrenvikID, qint32 &lngErrNo,
-                               QString &strErrDescr, const QString &strMedium) = 0;
+                               qint32 &lngOfflineBrenvikID, qint32 &lngErrNo, QString &strErrDescr,
+                               const QString &strMedium) = 0;
     virtual udtBrenvik_Data BrenvikData() const = 0;
     virtual bool SearchMiniCover(const QString &strFilmtitel, qint32 intSearchMode,
-                                 qint32 lngOfflineBrenvikID, qint32 &lngErrNo,
-                                 QString &strErrDescr, const QString &strMedium) = 0;
+                                 qint32 lngOfflineBrenvikID, qint32 &lngErrNo, QString &strErrDescr,
+                                 const QString &strMedium) = 0;
     virtual udtBrenvik_Data_Extended BrenvikDataExtended() const = 0;
 
     // The control of the DVD look-up component, hidden inside parent.

@@ -129,16 +129,17 @@ VideoTakeOver map(const udtBrenvik_Data &film, const VideoRecord &entry,
             out.Dateipfad = ctx.dvdDrive;
         }
     } else if (ctx.newEntry && !ctx.dvdDrive.isEmpty()) {
-        const QString root = ctx.dvdDrive.endsWith(QLatin1Char('/')) ? ctx.dvdDrive
-                                                                     : ctx.dvdDrive + QLatin1Char('/');
+        const QString root = ctx.dvdDrive.endsWith(QLatin1Char('/'))
+                                 ? ctx.dvdDrive
+                                 : ctx.dvdDrive + QLatin1Char('/');
         if (isFileMediumForScan(ctx.medium))
             out.scan = VideoTakeOver::FileScan{ctx.medium, root, false};
         else if (sameText(ctx.medium, QStringLiteral("Video-CD")))
-            out.scan = VideoTakeOver::FileScan{QStringLiteral("DAT"), root + QStringLiteral("MPEGAV/"),
-                                               false};
+            out.scan = VideoTakeOver::FileScan{QStringLiteral("DAT"),
+                                               root + QStringLiteral("MPEGAV/"), false};
         else if (sameText(ctx.medium, QStringLiteral("Super Video-CD")))
-            out.scan = VideoTakeOver::FileScan{QStringLiteral("MPG"), root + QStringLiteral("MPEG2/"),
-                                               true};
+            out.scan = VideoTakeOver::FileScan{QStringLiteral("MPG"),
+                                               root + QStringLiteral("MPEG2/"), true};
     }
 
     if (full) {
@@ -161,7 +162,8 @@ VideoTakeOver map(const udtBrenvik_Data &film, const VideoRecord &entry,
     if (full) {
         text(out.Filminhalt, film.strFilminhalt, entry.Filminhalt, false);
         text(out.Extras, film.strExtras, entry.Extras, false);
-        out.added[int(VideoList::Schauspieler)] = listValues(film.a1_strSchauspieler, ctx.actorLimit);
+        out.added[int(VideoList::Schauspieler)] =
+            listValues(film.a1_strSchauspieler, ctx.actorLimit);
         out.added[int(VideoList::Land)] = listValues(film.a1_strHerstellungsland);
         out.added[int(VideoList::Sprache)] = listValues(film.a1_strSprachen);
         out.added[int(VideoList::Untertitel)] = listValues(film.a1_strUntertitel);

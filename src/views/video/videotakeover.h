@@ -12,7 +12,7 @@
 // What the view knows when it takes a looked-up film over.
 struct VideoTakeOverContext
 {
-    QString medium;           // the entry's medium name ("" none)
+    QString medium;            // the entry's medium name ("" none)
     bool completeOnly = false; // fill only release date, packaging, link, indexed flag, EAN
     bool newEntry = false;     // the entry was just made from the disc in the DVD drive
     qint32 actorLimit = -1;    // how many actors are taken; negative: all
