@@ -1,4 +1,4 @@
-// The video view's menus and panel pieces for look-ups, files, preview
+// The video view's menus and panel parts for look-ups, files, preview
 // covers, playback and players, and its information and shop links.
 
 #include "views/video/ctlvideo.h"
