@@ -19,6 +19,8 @@
 #include "media/autoaddingrun.h"
 #include "media/frmeinstellungenplayer.h"
 #include "media/frmplayeruebersicht.h"
+#include "media/playerwizzard.h"
+#include "platform/services.h"
 #include "settings/frmeinstellungen.h"
 #include "settings/user.h"
 #include "views/audio/ctlaudio.h"
@@ -26,6 +28,7 @@
 #include "views/cover/ctlcover.h"
 #include "views/dvdarchive/ctldvdarchiv.h"
 #include "views/video/ctlvideo.h"
+#include "views/video/videoportableplayers.h"
 #include "wizards/wizardentries.h"
 
 #include <QApplication>
@@ -241,6 +244,19 @@ void registerWizards()
         c.intNumberBlockID = block;
         return finished;
     });
+    ctlVideo::setBatchWizard([](ctlVideo::BatchChoices &c) {
+        Wizards::BatchChoices w;
+        w.blnBatchOnlySelection = c.blnBatchOnlySelection;
+        const bool finished =
+            Wizards::batchUpdate(QApplication::activeWindow(), QStringLiteral("Video"), w);
+        c.intBatchOption = w.intBatchOption;
+        c.blnBatchOnlySelection = w.blnBatchOnlySelection;
+        c.strSQLQuery = w.strSQLQuery;
+        c.intVideoSubTask = w.intVideoSubTask;
+        c.intNumberBlockID = w.intNumberBlockID;
+        c.blnKeepCurrentNumbers = w.blnKeepCurrentNumbers;
+        return finished;
+    });
     ctlVideo::setCoverLinkWizard([](ctlVideo::CoverLinkChoice &c) {
         qint32 way = c.intCoverLinkOption;
         const bool finished =
@@ -274,10 +290,69 @@ private:
     CategoryView *m_view;
 };
 
+// The portable players as the video view copies to them.
+class VideoPlayersFromMedia : public VideoPortablePlayers
+{
+public:
+    QList<Player> players() override
+    {
+        QList<Player> list;
+        for (const PlayerWizzard::PlayerEntry &e :
+             PlayerWizzard().GetPlayerNameList(QStringLiteral("Video")))
+            list.append({e.name, e.id});
+        return list;
+    }
+    void configure() override
+    {
+        frmPlayerÜbersicht dialog(QApplication::activeWindow());
+        dialog.Init(QStringLiteral("Video"));
+    }
+    bool connect(qint32 playerID) override
+    {
+        m_wizzard.LoadSetting(playerID);
+        if (!PlayerWizzard::findPlayerRoot(udtPlayerSettings.strVolumeName).isEmpty())
+            return true;
+        Services::messages().show(
+            GetString(61000, QStringLiteral("Der gewählte portable Player ist aktuell nicht "
+                                            "verfügbar.")) +
+                QStringLiteral("\n\n") +
+                GetString(61001, QStringLiteral("Stellen Sie sicher, dass dieser an Ihren Rechner "
+                                                "(USB) angeschlossen ist, und starten Sie die "
+                                                "Übertragung erneut!")),
+            MessageService::Icon::Critical);
+        return false;
+    }
+    Outcome copy(qint32 formatID, const QString &filePath, QString &errorText) override
+    {
+        ErrPair err;
+        switch (m_wizzard.CopyFile2Player(formatID, filePath, QString(), err)) {
+        case CopyOutcome::Copied:
+            return Outcome::Copied;
+        case CopyOutcome::Unsupported:
+            return Outcome::Unsupported;
+        case CopyOutcome::Missing:
+            return Outcome::Missing;
+        case CopyOutcome::NoRoom:
+            return Outcome::NoRoom;
+        case CopyOutcome::AlreadyThere:
+            return Outcome::AlreadyThere;
+        case CopyOutcome::PlayerNotFound:
+        case CopyOutcome::Failed:
+            break;
+        }
+        errorText = err.strErrDescr;
+        return Outcome::Failed;
+    }
+
+private:
+    PlayerWizzard m_wizzard;
+};
+
 // The automatic adding run, and the settings dialog's sub-dialogs: the
 // playback programs, the portable players and the number-block manager.
 void registerMediaParts()
 {
+    ctlVideo::setPortablePlayers(std::make_shared<VideoPlayersFromMedia>());
     MainDialogs::setAutoAdding([](const MainDialogs::AutoAddingHandover &h) {
         if (!h.view)
             return;

@@ -561,6 +561,31 @@ private Q_SLOTS:
                  QStringLiteral("Die Batch-Updates wurden erfolgreich beendet."));
     }
 
+    // Option 1 runs the preview-cover search for every entry that is not
+    // read-only (the search asks for its text each time).
+    void batchSearchesPreviewCovers()
+    {
+        open();
+        qint32 asked = 0;
+        ctlAudio::setAlbumPrompt([&asked](const QString &) {
+            ++asked;
+            return QString();
+        });
+        ctlAudio::setBatchWizard([](ctlAudio::BatchChoices &c) {
+            c.intBatchOption = 1;
+            return true;
+        });
+        ErrPair err;
+        QVERIFY2(view->BatchUpdate(err), qPrintable(err.strErrDescr));
+        ctlAudio::setAlbumPrompt({});
+        QVERIFY(asked > 0);
+        QCOMPARE(QString::number(asked),
+                 fixture->cell(QStringLiteral("SELECT COUNT(*) FROM tblAudioMain WHERE "
+                                              "Schreibgeschützt = 0 AND Vorschaucover IS NULL")));
+        QCOMPARE(fixture->messages->shown.last().text,
+                 QStringLiteral("Die Batch-Updates wurden erfolgreich beendet."));
+    }
+
     void batchCancelledInTheWizardDoesNothing()
     {
         open();

@@ -193,6 +193,8 @@ private Q_SLOTS:
         g_objUser->setCoverModuleIsActive(true);
         g_objUser->setAutoCreateDVDNumbers(true);
         g_objUser->setAutoCreateDVDNumbersFromBlocks(false);
+        // The DVD look-up answers "no film chosen" unless a case sets a film.
+        ctlVideo::setDvdLookupStep([](ctlVideo &, bool, qint32, const QString &) { return false; });
     }
     void cleanup()
     {

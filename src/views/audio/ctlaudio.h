@@ -353,6 +353,7 @@ private:
     QString markedValue(const LookupList &list) const;
     void setFixedList(QComboBox *combo, LookupList &list, const QString &text);
     void batchNewNumber(const BatchChoices &choices, bool &blnStop);
+    void batchStep(const BatchChoices &choices, bool &blnStop);
     void mnuAudioFileFunctionsNav2Folder_Click();
     void mnuVorschaucoverAdd_Click();
     void mnuVorschaucoverDelete_Click();

@@ -21,6 +21,7 @@
 #include "settings/user.h"
 #include "shared/serviceaddress.h"
 #include "views/audio/audiostore.h"
+#include "views/batchrunner.h"
 #include "views/categorysearch.h"
 #include "wizards/numberblockwizzard.h"
 
@@ -1252,6 +1253,19 @@ void ctlAudio::batchNewNumber(const BatchChoices &choices, bool &blnStop)
     cboCDNr->setEditText(number);
 }
 
+void ctlAudio::batchStep(const BatchChoices &choices, bool &blnStop)
+{
+    // Read-only entries are passed over.
+    if (m_rec.Schreibgeschützt)
+        return;
+    if (choices.intBatchOption == 1) {
+        QString album = markedValue(ma2_strAlbum);
+        SearchVorschaucoverOnline(album, true, true);
+    } else if (choices.intBatchOption == 3) {
+        batchNewNumber(choices, blnStop);
+    }
+}
+
 bool ctlAudio::BatchUpdate(ErrPair &err)
 {
     err.clear();
@@ -1366,37 +1380,39 @@ bool ctlAudio::BatchUpdate(ErrPair &err)
                 finish();
                 return true;
             }
-            QString status = GetString(889, QStringLiteral("Batch-Update (0 von ")) +
-                             QString::number(ids.size()) + GetString(890, QStringLiteral(")"));
-            emit SetCurrentStatusInfo(status);
-            for (qsizetype i = 0; i < ids.size(); ++i) {
-                if (mblnESCAbort) {
-                    mblnESCAbort = false;
-                    stopped = true;
-                    break;
-                }
-                Services::events().wait(500);
-                pump();
-                status = GetString(891, QStringLiteral("Batch-Update (")) + QString::number(i + 1) +
-                         GetString(892, QStringLiteral(" von ")) + QString::number(ids.size()) +
-                         GetString(893, QStringLiteral(")"));
+            BatchRunner::Hooks hooks;
+            hooks.escape = [this] {
+                if (!mblnESCAbort)
+                    return false;
+                mblnESCAbort = false;
+                return true;
+            };
+            hooks.status = [this](const QString &text) {
+                QString status = text;
                 emit SetCurrentStatusInfo(status);
-                pump();
-                Services::events().wait(500);
-                pump();
+            };
+            hooks.pump = pump;
+            hooks.wait = [](int ms) { Services::events().wait(ms); };
+            hooks.select = [this](const QString &id) {
                 qint32 row = 0;
-                GetRowFromID(row, ids.at(i));
+                GetRowFromID(row, id);
                 SelSpezificRow(row);
-                pump();
-                if (!m_rec.Schreibgeschützt && choices.intBatchOption == 3) {
-                    bool stop = false;
-                    batchNewNumber(choices, stop);
-                    if (stop) {
-                        finish();
-                        return true;
-                    }
-                }
+            };
+            hooks.work = [&](const QString &) {
+                bool stop = false;
+                batchStep(choices, stop);
+                return stop ? BatchRunner::Step::End : BatchRunner::Step::Next;
+            };
+            const BatchRunner::Outcome outcome = BatchRunner::run(
+                ids,
+                {GetString(891, QStringLiteral("Batch-Update (")),
+                 GetString(892, QStringLiteral(" von ")), GetString(893, QStringLiteral(")"))},
+                hooks);
+            if (outcome == BatchRunner::Outcome::Ended) {
+                finish();
+                return true;
             }
+            stopped = outcome == BatchRunner::Outcome::Stopped;
         } else {
             qint32 total = 0, ignored = 0;
             ErrPair countErr;
@@ -1518,13 +1534,11 @@ bool ctlAudio::BatchUpdate(ErrPair &err)
                     }
                 }
                 MultiChange();
-                if (!m_rec.Schreibgeschützt && choices.intBatchOption == 3) {
-                    bool stop = false;
-                    batchNewNumber(choices, stop);
-                    if (stop) {
-                        finish();
-                        return true;
-                    }
+                bool stop = false;
+                batchStep(choices, stop);
+                if (stop) {
+                    finish();
+                    return true;
                 }
             }
         }

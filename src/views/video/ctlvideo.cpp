@@ -604,6 +604,7 @@ void ctlVideo::buildMenus()
         mnuVideo->addAction(QStringLiteral("Eintrag und Datei löschen")), "mnuVideoDeleteEntryAndFile");
     mnuVideoLine06->setVisible(false);
     mnuVideoDeleteEntryAndFile->setVisible(false);
+    buildLookupMenus();
 }
 
 void ctlVideo::connectHandlers()
@@ -767,7 +768,7 @@ void ctlVideo::connectHandlers()
 
 bool ctlVideo::eventFilter(QObject *watched, QEvent *event)
 {
-    if (editEventFilter(watched, event))
+    if (editEventFilter(watched, event) || lookupEvent(watched, event))
         return true;
     if (watched == txtTrailer && event->type() == QEvent::Drop) {
         auto *drop = static_cast<QDropEvent *>(event);
@@ -1307,8 +1308,12 @@ bool ctlVideo::saveCurrentEntry()
             lookups.values[k].text = c->currentText();
         } else {
             const int row = c->currentIndex() >= 0 ? c->itemData(c->currentIndex()).toInt() : -1;
-            if (row >= 0 && row < ma2_strLookup[k].rowCount())
+            if (row >= 0 && row < ma2_strLookup[k].rowCount()) {
                 lookups.values[k].id = ma2_strLookup[k].row(row).id;
+                // A value a look-up or a file brought, which the table lacks.
+                if (lookups.values[k].id.isEmpty())
+                    lookups.values[k].text = ma2_strLookup[k].row(row).value;
+            }
         }
     }
     VideoStore::Inserted inserted;

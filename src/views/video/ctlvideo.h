@@ -6,16 +6,20 @@
 #include "views/categoryviewbase.h"
 #include "views/multichangelog.h"
 #include "views/ratingbar.h"
+#include "views/video/videolookupcontrol.h"
 #include "views/video/videorecord.h"
 #include "views/video/videostore.h"
 
 #include <QImage>
 #include <QList>
 #include <QStringList>
+#include <QUrl>
 #include <functional>
 #include <memory>
 
 class VerleihManager;
+class VideoPortablePlayers;
+struct VideoTakeOver;
 class ctlOrvane;
 class MenuControlArray;
 class QAction;
@@ -217,7 +221,7 @@ public:
     using NewEntryWizard = std::function<bool(NewEntryChoice &choice)>;
     static void setNewEntryWizard(NewEntryWizard wizard);
     // The DVD look-up step of a new disc entry: true when a film was chosen
-    // and taken into the panel. Unset: no film chosen.
+    // and taken into the panel. Unset: the view's own DVD information look-up.
     using DvdLookupStep = std::function<bool(ctlVideo &view, bool blnNewSearch,
                                              qint32 lngOfflineBrenvikID,
                                              const QString &strDVDTitel)>;
@@ -327,7 +331,6 @@ private:
     void buildEditMenus();
     void connectMultiChangeLogging();
     bool editEventFilter(QObject *watched, QEvent *event);
-    bool CreateNewEntry(qint32 intMedium, qint32 intBesitzstatus, ErrPair &err);
     bool returnToWholeCategory();
     bool MakeMultiChangeSettings(ErrPair &err);
     void DisableIrrelevantsForMultichange();
@@ -339,7 +342,6 @@ private:
     bool saveMultiChange();
     bool applyMultiChange(VideoRecord &rec, VideoStore::PendingLookups &lookups,
                           bool &changed) const;
-    QString markedValue(VideoLookup kind) const;
     // Saves a pending edit of the panel before a run writes rows; false
     // when the save failed and the run must not start.
     bool savePendingBeforeRun();
@@ -351,6 +353,137 @@ private:
     bool m_mcMixed = false;
     qint16 m_lastNewOption = 0;
     // ------------------------------------------------------------------
+
+    // ---------------------------------------------------------------------
+    // Look-ups, files, preview covers, batch update, playback and links
+    // (ctlvideo_lookup.cpp, ctlvideo_files.cpp, ctlvideo_preview.cpp,
+    // ctlvideo_playback.cpp, ctlvideo_links.cpp).
+public:
+    // The DVD information control the view hosts; tests install a fake.
+    using LookupControlFactory = std::function<std::unique_ptr<VideoLookupControl>(QWidget *)>;
+    static void setLookupControlFactory(LookupControlFactory factory);
+    // The portable-player side the view calls; empty: no players.
+    static void setPortablePlayers(std::shared_ptr<VideoPortablePlayers> players);
+
+    // The choices of the batch-update wizard, preset by the view.
+    struct BatchChoices
+    {
+        qint32 intBatchOption = 0;
+        bool blnBatchOnlySelection = false;
+        QString strSQLQuery;
+        qint32 intVideoSubTask = 0;
+        qint16 intNumberBlockID = 0;
+        bool blnKeepCurrentNumbers = false;
+    };
+    // The batch-update wizard: gets the choices preset and returns whether
+    // the user finished it. Empty: the run is cancelled.
+    using BatchWizard = std::function<bool(BatchChoices &choices)>;
+    static void setBatchWizard(BatchWizard wizard);
+
+    // Dialog stand-ins: a file dialog (save or open) and the input box.
+    using FileDialog = std::function<QString(bool save, const QString &title, const QString &filter,
+                                             const QString &startFolder)>;
+    static void setFileDialog(FileDialog dialog);
+    using InputBox = std::function<QString(const QString &prompt, const QString &proposal)>;
+    static void setInputBox(InputBox box);
+    // The volume label of a drive root (tests: a fixed answer; empty
+    // function: the file system's label). A null text means "not ready".
+    using VolumeLabelReader = std::function<QString(const QString &root)>;
+    static void setVolumeLabelReader(VolumeLabelReader reader);
+    // The settings dialog that the drive check offers.
+    static void setSettingsDialog(std::function<void()> dialog);
+
+    // DVD information look-up of the current entry (see the look-up file).
+    bool QueryBrenvikAndAddBrenvikData(bool blnNewEntry, qint32 lngOfflineBrenvikID,
+                                       const QString &strDVDTitel, bool blnCompleteOnly);
+    void SetBrenvikProperties();
+    void mnuVideoBrenvikQuery_Click();
+    // Applies a taken film to the current entry.
+    void WriteBrenvikDataResults(bool blnNewEntry, bool blnCompleteOnly);
+    bool CheckDVDROMSetting(ErrPair &err);
+
+    // File details.
+    bool GetANDSetFileInfos(const QString &strFileName, bool blnIsNewEntry, ErrPair &err) override;
+    void OpenFile2Add() override;
+    static QString FindBiggestFile(const QString &strType, const QString &strFolder);
+    void flgVideo_OLEDragDrop(const QStringList &files);
+    void txtDateiPfad_OLEDragDrop(const QStringList &files);
+    // A new row (medium and status keys, -1 none) selected as the current entry.
+    bool CreateNewEntry(qint32 intMedium, qint32 intBesitzstatus, ErrPair &err);
+
+    // Preview covers.
+    bool AddVorschaucover(const QString &strFilePath, ErrPair &err);
+    void SearchVorschaucoverOnline(const QString &strFilmtitel);
+    void mnuMiniCoverAdd_Click();
+    void mnuMiniCoverDelete_Click();
+
+    bool BatchUpdate(ErrPair &err) override;
+
+    // Playback, playlists, portable players, the file's folder.
+    void PlayCurrentEntry() override;
+    void Pause() override;
+    void Stopp() override;
+    void mnuVideoPlayTrailer_Click();
+    void CreatePlayList(bool blnTrailer);
+    void LoadPortablePlayerMenueList();
+    static void configurePortablePlayers();
+    void CopyFiles2Player(qint32 intPlayerID);
+    void mnuVideoFileFunctionsNav2Folder_Click();
+
+    // Information and shop links.
+    enum class ShopMode { Buy, Rent };
+    QString shopAddress(ShopMode mode) const;
+    void imgInfoLink_Click();
+    void mnuDVDLinkEdit_Click();
+    void mnuDVDLinkDelete_Click();
+    void openShop(ShopMode mode);
+    // A typed link as it is stored.
+    static QString linkFromInput(const QString &typed);
+    // The address a stored link opens; empty when it is not http or https.
+    static QUrl openableLink(const QString &link);
+
+    VideoLookupControl *lookupControl();
+    static QString readVolumeLabel(const QString &root);
+    // The value marked in a lookup list of the panel.
+    QString markedValue(VideoLookup kind) const;
+
+    QToolButton *imgInfoLink = nullptr;
+    QLabel *imgDragDrop = nullptr;
+    QMenu *mnuMiniCover = nullptr;
+    QAction *mnuMiniCoverAdd = nullptr;
+    QAction *mnuMiniCoverSearchOnline = nullptr;
+    QAction *mnuMiniCoverDelete = nullptr;
+    QMenu *mnuDVDLink = nullptr;
+    QAction *mnuDVDLinkEdit = nullptr;
+    QAction *mnuDVDLinkDelete = nullptr;
+    QAction *mnuVideoBrenvikQuery = nullptr;
+    QAction *mnuVideoPlay = nullptr;
+    QAction *mnuVideoPlayTrailer = nullptr;
+    QAction *mnuVideoCreatePlaylist = nullptr;
+    QAction *mnuVideoCreatePlaylistTrailer = nullptr;
+    QMenu *mnuVideoFileFunctionsCopyToPlayer = nullptr;
+    QAction *mnuVideoFileFunctionsCopyToPlayerConfigure = nullptr;
+    QAction *mnuVideoFileFunctionsNav2Folder = nullptr;
+    QMenu *mnuVideoFastOrder = nullptr;
+    QAction *mnuVideoFastOrderDVD = nullptr;
+    QAction *mnuVideoFastOrderRentDVD = nullptr;
+    QList<QAction *> mnuVideoFileFunctionsCopyToPlayerSelect;
+
+private:
+    void buildLookupMenus();
+    void connectLookupHandlers();
+    bool lookupEvent(QObject *watched, QEvent *event);
+    void applyTakeOver(const VideoTakeOver &changes);
+    bool setLookupText(VideoLookup kind, const QString &text, bool addWhenMissing);
+    QString chooseFile(bool save, const QString &title, const QString &filter);
+    QString askText(const QString &prompt, const QString &proposal);
+    QString mediumArgument() const;
+    QList<qint32> selectedRowsInOrder() const;
+    void runOverRows(const QList<qint32> &rows, const QString &caption, const QString &von,
+                     const std::function<bool(qint32 count)> &work);
+    bool m_batchRunning = false;
+    std::unique_ptr<VideoLookupControl> m_lookup;
+    // ---------------------------------------------------------------------
 
 protected:
     bool loadEntry(const QString &strID, ErrPair &err) override;

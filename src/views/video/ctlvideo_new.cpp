@@ -63,7 +63,7 @@ bool ctlVideo::dvdLookupForNewEntry(bool blnNewSearch, qint32 lngOfflineBrenvikI
                                     const QString &strDVDTitel)
 {
     if (!dvdLookupHook())
-        return false;
+        return QueryBrenvikAndAddBrenvikData(blnNewSearch, lngOfflineBrenvikID, strDVDTitel, false);
     return dvdLookupHook()(*this, blnNewSearch, lngOfflineBrenvikID, strDVDTitel);
 }
 

@@ -123,7 +123,9 @@ bool write(VideoRecord &rec, const VideoStore::PendingLookups &lookups,
             continue;
         }
         const VideoLookupDef &def = LookupDefs[k];
-        const QString text = def.editable ? prepared(VideoLookup(k), value.text) : QString();
+        // Fixed lists take a new value only as a look-up or a file hands it over.
+        const QString text = def.editable ? prepared(VideoLookup(k), value.text)
+                                          : value.text.trimmed().left(50);
         if (text.isEmpty()) {
             rec.lookup[k].clear();
             continue;
@@ -159,6 +161,8 @@ bool write(VideoRecord &rec, const VideoStore::PendingLookups &lookups,
     set("Tonqualität", rec.Tonqualität);
     set("CDAnzahl", rec.CDAnzahl);
     set("MediumName", rec.MediumName);
+    set("MiniCover", rec.MiniCover.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray))
+                                             : QVariant(rec.MiniCover));
     set("Kanäle", rec.Kanäle);
     set("nCover", keyOrNull(rec.nCover));
     set("FilmNr", rec.FilmNr);

@@ -1,0 +1,110 @@
+#include "views/previewcoverstore.h"
+
+#include "db/dberror.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace PreviewCoverStore {
+
+Format formatOf(const QByteArray &b)
+{
+    if (b.size() >= 3 && uchar(b[0]) == 0xFF && uchar(b[1]) == 0xD8 && uchar(b[2]) == 0xFF)
+        return Format::Jpeg;
+    if (b.startsWith(QByteArray::fromRawData("\x89PNG\r\n\x1a\n", 8)))
+        return Format::Png;
+    if (b.startsWith("GIF87a") || b.startsWith("GIF89a"))
+        return Format::Gif;
+    return Format::None;
+}
+
+Read read(const QString &filePath, Picture &picture, ErrPair &err)
+{
+    picture = Picture();
+    if (filePath.isEmpty() || !QFileInfo(filePath).isFile())
+        return Read::NoFile;
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        err.lngErrNo = 75;
+        err.strErrDescr = file.errorString();
+        return Read::Failed;
+    }
+    const QByteArray bytes = file.readAll();
+    const Format format = formatOf(bytes);
+    if (format == Format::None)
+        return Read::NotAPicture;
+    QImage image;
+    const char *kind = format == Format::Jpeg ? "JPG" : format == Format::Png ? "PNG" : "GIF";
+    if (!image.loadFromData(bytes, kind))
+        return Read::NotAPicture;
+    picture.bytes = bytes;
+    picture.size = image.size();
+    return Read::Ok;
+}
+
+bool tooLarge(const QSize &size, const QSize &wanted)
+{
+    return size.width() > wanted.width() * 3 || size.height() > wanted.height() * 3;
+}
+
+namespace {
+
+bool run(const QString &connection, const QString &sql, const QVariantList &values, int &rows,
+         ErrPair &err)
+{
+    QSqlQuery q(QSqlDatabase::database(connection, false));
+    if (!q.prepare(sql)) {
+        err.lngErrNo = DbError::fromSqlError(q.lastError());
+        err.strErrDescr = q.lastError().text();
+        return false;
+    }
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!q.exec()) {
+        err.lngErrNo = DbError::fromSqlError(q.lastError());
+        if (err.lngErrNo == 0)
+            err.lngErrNo = DbError::GeneralFailure;
+        err.strErrDescr = q.lastError().text();
+        return false;
+    }
+    rows = q.numRowsAffected();
+    return true;
+}
+
+} // namespace
+
+bool store(const QString &connection, const QString &table, const QString &column,
+           const QString &strID, const QByteArray &bytes, bool &written, ErrPair &err)
+{
+    int rows = 0;
+    written = false;
+    if (!run(connection,
+             QStringLiteral("UPDATE %1 SET %2 = ? WHERE ID = ? AND Schreibgeschützt = 0")
+                 .arg(table, column),
+             {bytes, strID.toLongLong()}, rows, err))
+        return false;
+    written = rows > 0;
+    return true;
+}
+
+bool clear(const QString &connection, const QString &table, const QString &column,
+           const QString &strID, ErrPair &err)
+{
+    int rows = 0;
+    return run(connection,
+               QStringLiteral("UPDATE %1 SET %2 = NULL WHERE ID = ? AND Schreibgeschützt = 0")
+                   .arg(table, column),
+               {strID.toLongLong()}, rows, err);
+}
+
+void removeTemporary(const QString &filePath)
+{
+    if (!filePath.isEmpty())
+        QFile::remove(filePath);
+}
+
+} // namespace PreviewCoverStore
