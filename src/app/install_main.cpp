@@ -28,7 +28,9 @@ int main(int argc, char *argv[])
                                                  AppFolders::databaseFolder(), english);
     auto templates = InstallSettings::installArchiveTemplates(
         AppFolders::programFolder(), AppFolders::templatesFolder(), english);
-    for (const QString &p : settings.problems + dbs.problems + templates.problems)
+    auto reports = InstallSettings::installReportTemplates(
+        AppFolders::programFolder(), AppFolders::templatesFolder(), english);
+    for (const QString &p : settings.problems + dbs.problems + templates.problems + reports.problems)
         err << p << "\n";
-    return settings.ok && dbs.ok && templates.ok ? 0 : 1;
+    return settings.ok && dbs.ok && templates.ok && reports.ok ? 0 : 1;
 }

@@ -98,12 +98,14 @@ frmDruckAssistent::frmDruckAssistent(QWidget *parent) : QDialog(parent)
     };
     for (int i = 0; i < 4; ++i) {
         cmdAbbrechen[i] = new QPushButton(QStringLiteral("&Abbrechen"), this);
-        cmdAbbrechen[i]->setObjectName(QStringLiteral("cmdAbbrechen_%1").arg(i));
+        cmdAbbrechen[i]->setObjectName(QStringLiteral("cmdAbbrechen"));
+        cmdAbbrechen[i]->setProperty("Index", i);
         connect(cmdAbbrechen[i], &QPushButton::clicked, this, &QDialog::reject);
     }
     for (int i = 0; i < 2; ++i) {
         cmdStep2_Weiter[i] = new QPushButton(QStringLiteral("&Weiter"), this);
-        cmdStep2_Weiter[i]->setObjectName(QStringLiteral("cmdStep2_Weiter_%1").arg(i));
+        cmdStep2_Weiter[i]->setObjectName(QStringLiteral("cmdStep2_Weiter"));
+        cmdStep2_Weiter[i]->setProperty("Index", i);
         connect(cmdStep2_Weiter[i], &QPushButton::clicked, this,
                 [this, i] { cmdStep2_Weiter_Click(i); });
     }

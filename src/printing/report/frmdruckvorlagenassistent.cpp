@@ -63,13 +63,15 @@ frmDruckvorlagenAssistent::frmDruckvorlagenAssistent(QWidget *parent) : QDialog(
     auto named = [](QWidget *w, const char *name) { w->setObjectName(QString::fromUtf8(name)); };
     for (int i = 0; i < 4; ++i) {
         cmdAbbrechen[i] = new QPushButton(QStringLiteral("&Abbrechen"), this);
-        cmdAbbrechen[i]->setObjectName(QStringLiteral("cmdAbbrechen_%1").arg(i));
+        cmdAbbrechen[i]->setObjectName(QStringLiteral("cmdAbbrechen"));
+        cmdAbbrechen[i]->setProperty("Index", i);
         connect(cmdAbbrechen[i], &QPushButton::clicked, this,
                 &frmDruckvorlagenAssistent::cmdAbbrechen_Click);
     }
     for (int i = 0; i < 2; ++i) {
         cmdStep2_Weiter[i] = new QPushButton(QStringLiteral("&Weiter"), this);
-        cmdStep2_Weiter[i]->setObjectName(QStringLiteral("cmdStep2_Weiter_%1").arg(i));
+        cmdStep2_Weiter[i]->setObjectName(QStringLiteral("cmdStep2_Weiter"));
+        cmdStep2_Weiter[i]->setProperty("Index", i);
         connect(cmdStep2_Weiter[i], &QPushButton::clicked, this,
                 [this, i] { cmdStep2_Weiter_Click(i); });
     }
