@@ -354,8 +354,6 @@ QString frmDruckvorlagenAssistent::CreateNewTemplate(const QString &newFileName,
     }
     // A file that differs only in letter case is the same template.
     QString existing;
-    QList<ReportTemplates::Entry> entries;
-    ReportTemplates::list(folder(), entries);
     for (const QString &f : QDir(folder()).entryList(QDir::Files))
         if (f.compare(newFileName, Qt::CaseInsensitive) == 0)
             existing = f;
@@ -369,8 +367,15 @@ QString frmDruckvorlagenAssistent::CreateNewTemplate(const QString &newFileName,
         if (answer != MessageService::Answer::Yes)
             return {};
     }
+    // The source is the listed file, whatever the letter case of its name.
+    QString source = sourceFileName;
+    if (!source.isEmpty() && !QFileInfo::exists(folder() + source)) {
+        for (const QString &f : QDir(folder()).entryList(QDir::Files))
+            if (f.compare(sourceFileName, Qt::CaseInsensitive) == 0)
+                source = f;
+    }
     m_pending = true;
-    m_pendingSource = sourceFileName;
+    m_pendingSource = source;
     return existing.isEmpty() ? newFileName : existing;
 }
 
