@@ -93,7 +93,7 @@ frmDruckAssistent::frmDruckAssistent(QWidget *parent) : QDialog(parent)
     ctlOrvane->setProductLogo32Px(QPixmap(QStringLiteral(":/appwindows/tavlin.png")));
 
     auto named = [](QWidget *w, const char *name) {
-        w->setObjectName(QString::fromLatin1(name));
+        w->setObjectName(QString::fromUtf8(name));
         return w;
     };
     for (int i = 0; i < 4; ++i) {

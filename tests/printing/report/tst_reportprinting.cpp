@@ -14,10 +14,13 @@
 #include "printing/report/reporttemplates.h"
 #include "settings/user.h"
 #include "settings/usersettingsrecord.h"
+#include "shared/modtessaly.h"
+#include "../../support/englishtables.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
@@ -683,6 +686,35 @@ private Q_SLOTS:
         QVERIFY(g_objUser->AudioOutputCDList());
         QCOMPARE(int(g_objUser->AudioOutputTimeFormat()), 0);
         QCOMPARE(g_objUser->PrintLLTemplateAudio(), QStringLiteral("Meine CD-Liste.LRPT"));
+    }
+
+    // The wizards in English: every key of the text table belongs to a
+    // control, and the controls take the English texts.
+    void englishTexts()
+    {
+        auto tables = std::make_unique<EnglishTables>(QStringLiteral("printingreport"));
+        EnglishTables *english = tables.get();
+        g_objTessaly = std::make_unique<Tessaly>(std::move(tables));
+        Services::setTextProvider(
+            [](int number, const QString &german) { return g_objTessaly->GetString(number, german); });
+        {
+            frmDruckAssistent print;
+            print.prepare(QStringLiteral("Video"), false, 0);
+            frmDruckvorlagenAssistent templ;
+            templ.prepare(QStringLiteral("Video"));
+            QStringList unused;
+            for (auto it = english->controls.cbegin(); it != english->controls.cend(); ++it)
+                if (!english->asked.contains(it.key()))
+                    unused << it.key();
+            QVERIFY2(unused.isEmpty(), qPrintable(unused.join(QLatin1Char(' '))));
+            QCOMPARE(print.windowTitle(), QStringLiteral("Print wizard"));
+            QCOMPARE(print.cmdAbbrechen[3]->text(), QStringLiteral("&Cancel"));
+            QCOMPARE(print.optStep2_LL_LaufzeitSek->text(), QStringLiteral("Running time in minutes (112 min.)"));
+            QVERIFY(print.lblStep3_Tipp->text().contains(QLatin1Char('\n')));
+            QCOMPARE(templ.optStep1_Neu->text(), QStringLiteral("Create and edit a new print template"));
+        }
+        Services::setTextProvider(nullptr);
+        g_objTessaly.reset();
     }
 };
 
