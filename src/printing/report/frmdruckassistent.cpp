@@ -88,7 +88,7 @@ frmDruckAssistent::frmDruckAssistent(QWidget *parent) : QDialog(parent)
     ctlOrvane->setObjectName(QStringLiteral("ctlOrvane"));
     ctlOrvane->setFormTitle(QStringLiteral("Druck-Assistent"));
     ctlOrvane->setFormDescription(QStringLiteral(
-        "Unterstützt Sie beim Drucken der Audio- && Videodaten in verschiedene Formate."));
+        "Unterstützt Sie beim Drucken der Audio- & Videodaten in verschiedene Formate."));
     ctlOrvane->setFormLogo32Px(style()->standardPixmap(QStyle::SP_FileDialogDetailedView));
     ctlOrvane->setProductLogo32Px(QPixmap(QStringLiteral(":/appwindows/tavlin.png")));
 

@@ -129,6 +129,8 @@ ReportDesigner::ReportDesigner(const QString &templatePath,
     for (const auto &f : m_fields)
         new QTreeWidgetItem(lstFields, {f.name, f.sample});
     lstFields->resizeColumnToContents(0);
+    lstFields->setMinimumWidth(lstFields->columnWidth(0) +
+                               lstFields->fontMetrics().horizontalAdvance(QStringLiteral("Beispiel des Feldes")));
     connect(lstFields, &QTreeWidget::itemDoubleClicked, this, [this] { addField(); });
 
     tabDesign = new QTabWidget(this);
@@ -225,6 +227,7 @@ ReportDesigner::ReportDesigner(const QString &templatePath,
     split->addWidget(lstFields);
     split->addWidget(right);
     split->setStretchFactor(1, 2);
+    split->setChildrenCollapsible(false);
 
     auto *buttons = new QHBoxLayout;
     auto *name = new QLabel(QFileInfo(m_path).fileName(), this);
