@@ -4,6 +4,7 @@
 #include "platform/appfolders.h"
 #include "platform/services.h"
 #include "platform/settingsstore.h"
+#include "printing/report/exportbridge.h"
 #include "printing/report/frmdruckassistent.h"
 #include "printing/report/frmdruckvorlagenassistent.h"
 #include "printing/report/printout.h"
@@ -29,6 +30,8 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <optional>
 
 namespace {
 
@@ -715,6 +718,98 @@ private Q_SLOTS:
         }
         Services::setTextProvider(nullptr);
         g_objTessaly.reset();
+    }
+
+    // The table print: the export writes the workbook and hands the table
+    // back; our preview shows it with the page setup of the settings.
+    void tablePrint_data()
+    {
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<bool>("pageNumbers");
+        QTest::addColumn<qint32>("exportError");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("portrait with page numbers") << 0 << true << 0 << true << true;
+        QTest::newRow("1 is landscape") << 1 << false << 0 << true << true;
+        QTest::newRow("2 is landscape too") << 2 << true << 0 << true << true;
+        QTest::newRow("stopped by the user") << 0 << true << 12121 << true << false;
+        QTest::newRow("export failed") << 0 << true << 3001 << false << false;
+    }
+    void tablePrint()
+    {
+        QFETCH(int, orientation);
+        QFETCH(bool, pageNumbers);
+        QFETCH(qint32, exportError);
+        QFETCH(bool, ok);
+        QFETCH(bool, shown);
+        g_objUser->setPrintExcelOrientation(quint8(orientation));
+        g_objUser->setPrintExcelPrintPageNo(pageNumbers);
+        QString workbook;
+        ExportBridge::setPrintWorkbook([&](const ExportBridge::PrintRequest &r, Report::Table &t,
+                                           ErrPair &err) {
+            workbook = r.workbookPath;
+            QFile f(workbook);
+            f.open(QIODevice::WriteOnly);
+            f.write("sheet");
+            if (exportError) {
+                err.lngErrNo = exportError;
+                err.strErrDescr = QStringLiteral("stopped");
+                return false;
+            }
+            t.headers = {QStringLiteral("Titel")};
+            t.rows = {{QStringLiteral("Alien")}};
+            return true;
+        });
+        std::optional<Report::Table> seen;
+        PrintOut::setTablePreview([&](const Report::Table &t, QWidget *) { seen = t; });
+        PrintOut out;
+        ErrPair err;
+        PrintOut::Source source;
+        source.ids = {QStringLiteral("1")};
+        source.statement = QStringLiteral("SELECT ID, [Titel] FROM VideoMain ORDER BY [Titel]");
+        QCOMPARE(out.PrintCurrentData(source, 2, QStringLiteral("Video"), err, QString(), nullptr, nullptr), ok);
+        PrintOut::setTablePreview({});
+        ExportBridge::setPrintWorkbook({});
+        QVERIFY(workbook.endsWith(QStringLiteral("/Tavlin - Video-Druck.xls")));
+        QVERIFY(!QFile::exists(workbook)); // removed after the print, also after a stop
+        QCOMPARE(seen.has_value(), shown);
+        if (shown) {
+            QCOMPARE(seen->landscape, orientation != 0);
+            QCOMPARE(seen->pageNumbers, pageNumbers);
+            QCOMPARE(seen->pageText, QStringLiteral("Seite &P von &N"));
+        }
+    }
+
+    void tablePrintWithoutExport()
+    {
+        m_messages->shown.clear();
+        PrintOut out;
+        ErrPair err;
+        PrintOut::Source source;
+        source.ids = {QStringLiteral("1")};
+        QVERIFY(out.PrintCurrentData(source, 2, QStringLiteral("Audio"), err, QString(), nullptr, nullptr));
+        QVERIFY(m_messages->shown.first().text.contains(QStringLiteral("nicht verfügbar")));
+    }
+
+    // The designer opens on a template of the module's folder; an empty
+    // file is a new template, so it is removed first.
+    void designerCall()
+    {
+        const QString path = folder(QStringLiteral("Audio")) + QStringLiteral("Leer.drpt");
+        touch(path);
+        RecordingEngine engine;
+        PrintOut out;
+        bool declaredAsList = true;
+        connect(&out, &PrintOut::DefineReportFields, &out, [&](ReportEngine *, bool &list) {
+            declaredAsList = list;
+        });
+        ErrPair err;
+        QVERIFY(out.EditLLTemplate(QStringLiteral("Leer.drpt"), QStringLiteral("Audio"), &engine, nullptr, err));
+        QVERIFY(!declaredAsList);
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(engine.calls, QStringList({QStringLiteral("prohibit:524"), QStringLiteral("prohibit:519"),
+                                            QStringLiteral("prohibit:726"), QStringLiteral("prohibit:515"),
+                                            QStringLiteral("designer:3:Leer.drpt")}));
     }
 };
 
