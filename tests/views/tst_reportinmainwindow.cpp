@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QStackedWidget>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTableWidget>
 
 // Printing, exporting and template design of the audio view, run from the
@@ -100,6 +101,48 @@ private Q_SLOTS:
                  qPrintable(printed));
         QVERIFY(!printed.contains(QStringLiteral("Waterloo")));
         QVERIFY(printed.contains(QStringLiteral("Seite 1 von 1")));
+
+        // The shipped CD list: one row per album with its totals.
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO tblAlbum (ID, Album) VALUES (901, 'Help!')")));
+        QVERIFY(q.exec(QStringLiteral("UPDATE tblAudioMain SET nAlbum = 901, IsCD = -1, "
+                                      "AudioCDToc = 'T1', Liedlänge = 150 WHERE ID IN (2, 3)")));
+        QVERIFY(QFile::copy(QFINDTESTDATA("../../resources/program/Ressourcen/Berichtvorlagen/DE/"
+                                          "Audio/CD-Liste.LRPT"),
+                            folder + QStringLiteral("CD-Liste.LRPT")));
+        g_objUser->setPrintLLTemplateAudio(QStringLiteral("CD-Liste.LRPT"));
+        g_objUser->setAudioOutputCDList(true);
+        ReportCommands::setPrintWizard([&](QWidget *owner, const QString &module, bool &only,
+                                           qint32 &option, QString &statement) {
+            frmDruckAssistent wizard(owner);
+            wizard.prepare(module, false, 1);
+            wizard.cmdStep2_Weiter_Click(1);
+            wizard.cmdStep3_Fertigstellen_Click();
+            only = wizard.onlySelection();
+            option = wizard.printOption();
+            ErrPair e;
+            statement = wizard.buildStatement(e);
+            return true;
+        });
+        QtReportEngine::setPreviewHandler([&](const Report::Document &doc, QWidget *) {
+            QString e;
+            QVERIFY2(Report::Renderer(doc).writePdf(pdf, e), qPrintable(e));
+        });
+        QFile::remove(pdf);
+        w.PrintCurrentData();
+        QtReportEngine::setPreviewHandler({});
+        ReportCommands::setPrintWizard({});
+        QProcess cdText;
+        cdText.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        QVERIFY(cdText.waitForFinished(30000));
+        const QString cdList = QString::fromUtf8(cdText.readAllStandardOutput());
+        QVERIFY2(cdList.contains(QStringLiteral("Help!")), qPrintable(cdList + world.shownTexts().join('|')));
+        QVERIFY2(cdList.contains(QStringLiteral("Beatles")), qPrintable(cdList));
+        QVERIFY2(!cdList.contains(QStringLiteral("Waterloo")), qPrintable(cdList));
+        // Two songs of 150 seconds: the album's totals, though the first
+        // print loaded the same entry as a song.
+        QVERIFY2(cdList.contains(QRegularExpression(QStringLiteral("Help!\\s+2\\s+5 Min\\."))),
+                 qPrintable(cdList));
+        g_objUser->setPrintLLTemplateAudio(QStringLiteral("Liste.LRPT"));
 
         // Export as CSV and as HTML through the export's entry.
         QStringList written;

@@ -31,12 +31,14 @@ ReportCommands &ctlAudio::reportCommands()
 {
     if (m_reportCommands)
         return *m_reportCommands;
-    if (!mudtAudioReportData) {
+    auto freshRecord = [this] {
         mudtAudioReportData = std::make_unique<AudioReportData>(
             nullptr, QLocale().dateFormat(QLocale::ShortFormat));
         mudtAudioReportData->restartDBConnection = [this] { emit RestartDBConnection(); };
-    }
+    };
+    freshRecord();
     ReportCommands::Part part;
+    part.forgetLoaded = freshRecord;
     part.moduleKey = QStringLiteral("Audio");
     part.moduleName = QStringLiteral("ctlAudio");
     part.noOptionExport = 875;

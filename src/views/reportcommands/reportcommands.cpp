@@ -188,6 +188,8 @@ bool ReportCommands::DatenExport(qint16 &intExportType, QString &strSavedFileNam
         answer = m_part.setValues4Export(templ, coverPath, details);
     };
     QString saved;
+    if (m_part.forgetLoaded)
+        m_part.forgetLoaded();
     if (!exporter(request, saved, err)) {
         logError(err, QStringLiteral("Function"), procedure);
         return false;
@@ -247,6 +249,8 @@ bool ReportCommands::PrintCurrentData(QObject *LL11Report, qint32 intPrintOption
         logError(err, QStringLiteral("Sub"), procedure);
         return false;
     }
+    if (m_part.forgetLoaded)
+        m_part.forgetLoaded();
     PrintOut objPrint;
     QObject::connect(&objPrint, &PrintOut::DefineReportFields, &objPrint,
                      [&](ReportEngine *e, bool &isList) {

@@ -40,6 +40,10 @@ public:
         std::function<bool(const QString &strID, const QString &templ, const QString &coverPath,
                            QString &answer, ErrPair &err)>
             cdListDetails;
+        // Drops the entry loaded last, so that a command never prints what
+        // an earlier one loaded (the entry may have changed since, and a CD
+        // list loads the same ID with its album's totals).
+        std::function<void()> forgetLoaded;
         // Whether the cover of an exported entry goes beside the page.
         bool exportWritesCover = false;
     };
