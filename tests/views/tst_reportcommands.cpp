@@ -127,8 +127,8 @@ private Q_SLOTS:
         };
         part.setValues = [this, ctx](ReportData::FieldSink &sink, bool list, bool empty) {
             ErrPair ignored;
-            VideoReport::SetValues4Report(sink, list, empty ? VideoReportRecord() : m_data->record(),
-                                          ctx, ignored);
+            VideoReport::SetValues4Report(
+                sink, list, empty ? VideoReportRecord() : m_data->record(), ctx, ignored);
         };
         part.setValues4Export = [this, ctx](const QString &t, const QString &c, bool d) {
             return VideoReport::SetValues4Export(t, c, d, *m_data, ctx);
@@ -163,8 +163,8 @@ private Q_SLOTS:
         QFETCH(QString, nodeFilter);
         QFETCH(QStringList, ids);
         m_nodeFilter = nodeFilter;
-        QString statement = QStringLiteral(
-            "SELECT ID FROM (SELECT ID, Filmtitel FROM tblVideoMain ORDER BY Filmtitel) order BY ID");
+        QString statement = QStringLiteral("SELECT ID FROM (SELECT ID, Filmtitel FROM tblVideoMain "
+                                           "ORDER BY Filmtitel) order BY ID");
         QVariantList values;
         QString filterText;
         bool cancelled = true;
@@ -183,30 +183,30 @@ private Q_SLOTS:
     void rowThatCannotLoadPrintsEmpty()
     {
         g_objUser->setPrintLLTemplateVideo(QStringLiteral("Liste.LRPT"));
-        ReportCommands::setPrintWizard([](QWidget *, const QString &module, bool &only,
-                                          qint32 &option, QString &statement) {
-            Q_UNUSED(module)
-            only = false;
-            option = 1;
-            // 999 is no entry of the catalogue.
-            statement = QStringLiteral(
-                "SELECT ID FROM (SELECT ID, Filmtitel FROM tblVideoMain WHERE ID IN (1, 4) "
-                "UNION ALL SELECT 999, 'B') ORDER BY Filmtitel");
-            return true;
-        });
+        ReportCommands::setPrintWizard(
+            [](QWidget *, const QString &module, bool &only, qint32 &option, QString &statement) {
+                Q_UNUSED(module)
+                only = false;
+                option = 1;
+                // 999 is no entry of the catalogue.
+                statement = QStringLiteral(
+                    "SELECT ID FROM (SELECT ID, Filmtitel FROM tblVideoMain WHERE ID IN (1, 4) "
+                    "UNION ALL SELECT 999, 'B') ORDER BY Filmtitel");
+                return true;
+            });
         RowEngine engine;
         QVERIFY(m_commands->PrintCurrentData(&engine));
-        QCOMPARE(engine.printedTitles, QStringList({QStringLiteral("Alien"), QString(),
-                                                    QStringLiteral("Dune")}));
+        QCOMPARE(engine.printedTitles,
+                 QStringList({QStringLiteral("Alien"), QString(), QStringLiteral("Dune")}));
     }
 
     void wizardWithoutOption()
     {
-        ReportCommands::setPrintWizard([](QWidget *, const QString &, bool &, qint32 &option,
-                                          QString &) {
-            option = 0;
-            return true;
-        });
+        ReportCommands::setPrintWizard(
+            [](QWidget *, const QString &, bool &, qint32 &option, QString &) {
+                option = 0;
+                return true;
+            });
         RowEngine engine;
         QVERIFY(!m_commands->PrintCurrentData(&engine));
         ReportCommands::setPrintWizard(

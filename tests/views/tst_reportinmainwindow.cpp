@@ -13,9 +13,9 @@
 #include "views/reportcommands/reportcommands.h"
 
 #include <QComboBox>
-#include <QStackedWidget>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStackedWidget>
 #include <QTableWidget>
 
 // Printing, exporting and template design of the audio view, run from the
@@ -52,8 +52,8 @@ private Q_SLOTS:
         // The shipped list template in the user's template folder.
         const QString folder = PrintOut::templateFolder(QStringLiteral("Audio"));
         QVERIFY(AppFolders::makePrivateFolder(folder));
-        const QString shipped = QFINDTESTDATA(
-            "../../resources/program/Ressourcen/Berichtvorlagen/DE/Audio/Liste.LRPT");
+        const QString shipped =
+            QFINDTESTDATA("../../resources/program/Ressourcen/Berichtvorlagen/DE/Audio/Liste.LRPT");
         QVERIFY(QFile::copy(shipped, folder + QStringLiteral("Liste.LRPT")));
         g_objUser->setPrintLLTemplateAudio(QStringLiteral("Liste.LRPT"));
 
@@ -94,10 +94,12 @@ private Q_SLOTS:
         ReportCommands::setPrintWizard({});
         QVERIFY(startedFiltered);
         QProcess text;
-        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        text.start(QStringLiteral("pdftotext"),
+                   {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
         QVERIFY(text.waitForFinished(30000));
         const QString printed = QString::fromUtf8(text.readAllStandardOutput());
-        QVERIFY2(printed.contains(QStringLiteral("Michelle")) && printed.contains(QStringLiteral("Girl")),
+        QVERIFY2(printed.contains(QStringLiteral("Michelle")) &&
+                     printed.contains(QStringLiteral("Girl")),
                  qPrintable(printed));
         QVERIFY(!printed.contains(QStringLiteral("Waterloo")));
         QVERIFY(printed.contains(QStringLiteral("Seite 1 von 1")));
@@ -132,10 +134,12 @@ private Q_SLOTS:
         QtReportEngine::setPreviewHandler({});
         ReportCommands::setPrintWizard({});
         QProcess cdText;
-        cdText.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        cdText.start(QStringLiteral("pdftotext"),
+                     {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
         QVERIFY(cdText.waitForFinished(30000));
         const QString cdList = QString::fromUtf8(cdText.readAllStandardOutput());
-        QVERIFY2(cdList.contains(QStringLiteral("Help!")), qPrintable(cdList + world.shownTexts().join('|')));
+        QVERIFY2(cdList.contains(QStringLiteral("Help!")),
+                 qPrintable(cdList + world.shownTexts().join('|')));
         QVERIFY2(cdList.contains(QStringLiteral("Beatles")), qPrintable(cdList));
         QVERIFY2(!cdList.contains(QStringLiteral("Waterloo")), qPrintable(cdList));
         // Two songs of 150 seconds: the album's totals, though the first
@@ -192,15 +196,14 @@ private Q_SLOTS:
             file = QStringLiteral("Liste.LRPT");
             return true;
         });
-        QtReportEngine::setDesignerHandler(
-            [](QWidget *, const QString &, int, const QString &path,
-               const QList<QtReportEngine::DeclaredField> &fields) {
-                ReportDesigner designer(path, fields);
-                if (!designer.loadTemplate())
-                    return -1;
-                designer.addField(QStringLiteral("Genre"));
-                return designer.saveTemplate() ? 0 : -1;
-            });
+        QtReportEngine::setDesignerHandler([](QWidget *, const QString &, int, const QString &path,
+                                              const QList<QtReportEngine::DeclaredField> &fields) {
+            ReportDesigner designer(path, fields);
+            if (!designer.loadTemplate())
+                return -1;
+            designer.addField(QStringLiteral("Genre"));
+            return designer.saveTemplate() ? 0 : -1;
+        });
         w.EditPrintTemplates();
         QtReportEngine::setDesignerHandler({});
         ReportCommands::setTemplateWizard({});

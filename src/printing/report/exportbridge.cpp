@@ -18,12 +18,30 @@ Hooks &hooks()
 }
 } // namespace
 
-void setWizard(Wizard f) { hooks().wizard = std::move(f); }
-void setDataExport(DataExport f) { hooks().dataExport = std::move(f); }
-void setPrintWorkbook(PrintWorkbook f) { hooks().printWorkbook = std::move(f); }
-const Wizard &wizard() { return hooks().wizard; }
-const DataExport &dataExport() { return hooks().dataExport; }
-const PrintWorkbook &printWorkbook() { return hooks().printWorkbook; }
+void setWizard(Wizard f)
+{
+    hooks().wizard = std::move(f);
+}
+void setDataExport(DataExport f)
+{
+    hooks().dataExport = std::move(f);
+}
+void setPrintWorkbook(PrintWorkbook f)
+{
+    hooks().printWorkbook = std::move(f);
+}
+const Wizard &wizard()
+{
+    return hooks().wizard;
+}
+const DataExport &dataExport()
+{
+    return hooks().dataExport;
+}
+const PrintWorkbook &printWorkbook()
+{
+    return hooks().printWorkbook;
+}
 
 void tellNotAvailable()
 {

@@ -24,10 +24,9 @@ using Wizard = std::function<bool(QWidget *owner, const QString &module, bool &o
 
 // ReplaceDetails, the HTML export's question for one template part of an
 // entry; the answer goes into strReplacedTemplateData.
-using ReplaceDetails =
-    std::function<void(QString &strRecordID, QString &strTemplateData,
-                       QString &strReplacedTemplateData, QString &strCoverOutputPath,
-                       bool &blnIsDetailsTemplate, bool &blnIsAudioCDList)>;
+using ReplaceDetails = std::function<void(
+    QString &strRecordID, QString &strTemplateData, QString &strReplacedTemplateData,
+    QString &strCoverOutputPath, bool &blnIsDetailsTemplate, bool &blnIsAudioCDList)>;
 
 // Export.DatenExport: the statement with its bound values (the filter's
 // values at each "ORDER "), the filter as criteria, the module and type.
@@ -42,7 +41,8 @@ struct Request
     ReplaceDetails replaceDetails;
 };
 // True also when nothing was exported (savedFileName then empty).
-using DataExport = std::function<bool(const Request &request, QString &savedFileName, ErrPair &err)>;
+using DataExport =
+    std::function<bool(const Request &request, QString &savedFileName, ErrPair &err)>;
 
 // The export's print mode: writes the print workbook to workbookPath and
 // hands back the same table for the table print. Error 12121: the user

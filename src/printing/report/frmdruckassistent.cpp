@@ -75,8 +75,14 @@ QString titleColumn(const QString &module)
 
 } // namespace
 
-void frmDruckAssistent::setColumnChoice(ColumnChoice choice) { columnChoice() = std::move(choice); }
-void frmDruckAssistent::setSortDialog(SortDialog dialog) { sortDialog() = std::move(dialog); }
+void frmDruckAssistent::setColumnChoice(ColumnChoice choice)
+{
+    columnChoice() = std::move(choice);
+}
+void frmDruckAssistent::setSortDialog(SortDialog dialog)
+{
+    sortDialog() = std::move(dialog);
+}
 
 frmDruckAssistent::frmDruckAssistent(QWidget *parent) : QDialog(parent)
 {
@@ -117,8 +123,8 @@ frmDruckAssistent::frmDruckAssistent(QWidget *parent) : QDialog(parent)
         QStringLiteral("Bericht - ermöglicht die beste Qualität und meisten Details"), fraStep1);
     named(optStep1_LL, "optStep1_LL");
     optStep1_LL->setChecked(true);
-    optStep1_Excel =
-        new QRadioButton(QStringLiteral("Tabelle - einfache und anpassbare Listenberichte"), fraStep1);
+    optStep1_Excel = new QRadioButton(
+        QStringLiteral("Tabelle - einfache und anpassbare Listenberichte"), fraStep1);
     named(optStep1_Excel, "optStep1_Excel");
     chkStep1_PrintOnlySelection =
         new QCheckBox(QStringLiteral("Nur aktuelle Ansicht / Auswahl drucken"), fraStep1);
@@ -155,18 +161,20 @@ frmDruckAssistent::frmDruckAssistent(QWidget *parent) : QDialog(parent)
     }
     fraStep2_LL_PrintOptionen = new QGroupBox(QStringLiteral("Druckoptionen:"), fraStep2_LL);
     named(fraStep2_LL_PrintOptionen, "fraStep2_LL_PrintOptionen");
-    chkStep2_LL_CDListe = new QCheckBox(QStringLiteral("Nur Liste der CDs drucken (ohne einzelne Songs)"),
-                                        fraStep2_LL_PrintOptionen);
+    chkStep2_LL_CDListe =
+        new QCheckBox(QStringLiteral("Nur Liste der CDs drucken (ohne einzelne Songs)"),
+                      fraStep2_LL_PrintOptionen);
     named(chkStep2_LL_CDListe, "chkStep2_LL_CDListe");
-    chkStep2_LL_DigitalCDList = new QCheckBox(
-        QStringLiteral("Druck von CD-Listen auch für digitale Daten (MP3, etc.)"),
-        fraStep2_LL_PrintOptionen);
+    chkStep2_LL_DigitalCDList =
+        new QCheckBox(QStringLiteral("Druck von CD-Listen auch für digitale Daten (MP3, etc.)"),
+                      fraStep2_LL_PrintOptionen);
     named(chkStep2_LL_DigitalCDList, "chkStep2_LL_DigitalCDList");
     txtStep2_LL_DigitalCDList = new QLineEdit(QStringLiteral("5"), fraStep2_LL_PrintOptionen);
     named(txtStep2_LL_DigitalCDList, "txtStep2_LL_DigitalCDList");
     txtStep2_LL_DigitalCDList->setMaxLength(2);
     txtStep2_LL_DigitalCDList->setAlignment(Qt::AlignCenter);
-    txtStep2_LL_DigitalCDList->setFixedWidth(txtStep2_LL_DigitalCDList->fontMetrics().horizontalAdvance(QStringLiteral("000")) + 16);
+    txtStep2_LL_DigitalCDList->setFixedWidth(
+        txtStep2_LL_DigitalCDList->fontMetrics().horizontalAdvance(QStringLiteral("000")) + 16);
     lblStep2_LL_DigitalCDListLabel = new QLabel(
         QStringLiteral("minimale Anzahl an Songs pro digitalem Album"), fraStep2_LL_PrintOptionen);
     named(lblStep2_LL_DigitalCDListLabel, "lblStep2_LL_DigitalCDListLabel");
@@ -185,12 +193,15 @@ frmDruckAssistent::frmDruckAssistent(QWidget *parent) : QDialog(parent)
     }
     fraStep2_LL_Optionen = new QGroupBox(QStringLiteral("Weitere Optionen:"), fraStep2_LL);
     named(fraStep2_LL_Optionen, "fraStep2_LL_Optionen");
-    lblStep2_LL_Laufzeit = new QLabel(QStringLiteral("Format der Laufzeit wählen:"), fraStep2_LL_Optionen);
+    lblStep2_LL_Laufzeit =
+        new QLabel(QStringLiteral("Format der Laufzeit wählen:"), fraStep2_LL_Optionen);
     named(lblStep2_LL_Laufzeit, "lblStep2_LL_Laufzeit");
-    optStep2_LL_LaufzeitSek = new QRadioButton(QStringLiteral("Laufzeit in Sekunden ausgeben (326 Sek.)"), fraStep2_LL_Optionen);
+    optStep2_LL_LaufzeitSek = new QRadioButton(
+        QStringLiteral("Laufzeit in Sekunden ausgeben (326 Sek.)"), fraStep2_LL_Optionen);
     named(optStep2_LL_LaufzeitSek, "optStep2_LL_LaufzeitSek");
-    optStep2_LL_LaufzeitMin = new QRadioButton(
-        QStringLiteral("Laufzeit in Minuten und Sekunden ausgeben (3:46 Min.)"), fraStep2_LL_Optionen);
+    optStep2_LL_LaufzeitMin =
+        new QRadioButton(QStringLiteral("Laufzeit in Minuten und Sekunden ausgeben (3:46 Min.)"),
+                         fraStep2_LL_Optionen);
     named(optStep2_LL_LaufzeitMin, "optStep2_LL_LaufzeitMin");
     optStep2_LL_LaufzeitMin->setChecked(true);
     lblStep2_LL_Sortierung =
@@ -229,20 +240,25 @@ frmDruckAssistent::frmDruckAssistent(QWidget *parent) : QDialog(parent)
     named(fraStep2_Excel, "fraStep2_Excel");
     fraStep2_Excel_DruckOptionen = new QGroupBox(QStringLiteral("Druckoptionen:"), fraStep2_Excel);
     named(fraStep2_Excel_DruckOptionen, "fraStep2_Excel_DruckOptionen");
-    chkStep2_Excel_Ueberschrift = new QCheckBox(
-        QStringLiteral("Überschrift drucken (Datumsplatzhalter ist $Datum)"), fraStep2_Excel_DruckOptionen);
+    chkStep2_Excel_Ueberschrift =
+        new QCheckBox(QStringLiteral("Überschrift drucken (Datumsplatzhalter ist $Datum)"),
+                      fraStep2_Excel_DruckOptionen);
     named(chkStep2_Excel_Ueberschrift, "chkStep2_Excel_Überschrift");
     txtStep2_Excel_Ueberschrift =
         new QLineEdit(QStringLiteral("Tavlin V2 Druck vom $Datum"), fraStep2_Excel_DruckOptionen);
     named(txtStep2_Excel_Ueberschrift, "txtStep2_Excel_Überschrift");
     txtStep2_Excel_Ueberschrift->setMaxLength(100);
-    chkStep2_Excel_Spaltengitter = new QCheckBox(QStringLiteral("Spaltengitter drucken"), fraStep2_Excel_DruckOptionen);
+    chkStep2_Excel_Spaltengitter =
+        new QCheckBox(QStringLiteral("Spaltengitter drucken"), fraStep2_Excel_DruckOptionen);
     named(chkStep2_Excel_Spaltengitter, "chkStep2_Excel_Spaltengitter");
-    chkStep2_Excel_Zeilengitter = new QCheckBox(QStringLiteral("Zeilengitter drucken"), fraStep2_Excel_DruckOptionen);
+    chkStep2_Excel_Zeilengitter =
+        new QCheckBox(QStringLiteral("Zeilengitter drucken"), fraStep2_Excel_DruckOptionen);
     named(chkStep2_Excel_Zeilengitter, "chkStep2_Excel_Zeilengitter");
-    chkStep2_Excel_Einfaerben = new QCheckBox(QStringLiteral("Zeilen abwechselnd einfärben"), fraStep2_Excel_DruckOptionen);
+    chkStep2_Excel_Einfaerben =
+        new QCheckBox(QStringLiteral("Zeilen abwechselnd einfärben"), fraStep2_Excel_DruckOptionen);
     named(chkStep2_Excel_Einfaerben, "chkStep2_Excel_Einfärben");
-    chkStep2_Excel_Seitenzahlen = new QCheckBox(QStringLiteral("Seitenzahlen drucken"), fraStep2_Excel_DruckOptionen);
+    chkStep2_Excel_Seitenzahlen =
+        new QCheckBox(QStringLiteral("Seitenzahlen drucken"), fraStep2_Excel_DruckOptionen);
     named(chkStep2_Excel_Seitenzahlen, "chkStep2_Excel_Seitenzahlen");
     {
         auto *l = new QVBoxLayout(fraStep2_Excel_DruckOptionen);
@@ -256,12 +272,15 @@ frmDruckAssistent::frmDruckAssistent(QWidget *parent) : QDialog(parent)
         l->addWidget(chkStep2_Excel_Einfaerben);
         l->addWidget(chkStep2_Excel_Seitenzahlen);
     }
-    lblStep2_Excel_Ausrichtung = new QGroupBox(QStringLiteral("Seitenausrichtung:"), fraStep2_Excel);
+    lblStep2_Excel_Ausrichtung =
+        new QGroupBox(QStringLiteral("Seitenausrichtung:"), fraStep2_Excel);
     named(lblStep2_Excel_Ausrichtung, "lblStep2_Excel_Ausrichtung");
-    optStep2_Excel_Hochformat = new QRadioButton(QStringLiteral("Hochformat"), lblStep2_Excel_Ausrichtung);
+    optStep2_Excel_Hochformat =
+        new QRadioButton(QStringLiteral("Hochformat"), lblStep2_Excel_Ausrichtung);
     named(optStep2_Excel_Hochformat, "optStep2_Excel_Hochformat");
     optStep2_Excel_Hochformat->setChecked(true);
-    optStep2_Excel_Querformat = new QRadioButton(QStringLiteral("Querformat"), lblStep2_Excel_Ausrichtung);
+    optStep2_Excel_Querformat =
+        new QRadioButton(QStringLiteral("Querformat"), lblStep2_Excel_Ausrichtung);
     named(optStep2_Excel_Querformat, "optStep2_Excel_Querformat");
     {
         auto *l = new QVBoxLayout(lblStep2_Excel_Ausrichtung);
@@ -270,12 +289,15 @@ frmDruckAssistent::frmDruckAssistent(QWidget *parent) : QDialog(parent)
     }
     fraStep2_Excel_Optionen = new QGroupBox(QStringLiteral("Weitere Optionen:"), fraStep2_Excel);
     named(fraStep2_Excel_Optionen, "fraStep2_Excel_Optionen");
-    lblStep2_Excel_Laufzeit = new QLabel(QStringLiteral("Format der Laufzeit wählen:"), fraStep2_Excel_Optionen);
+    lblStep2_Excel_Laufzeit =
+        new QLabel(QStringLiteral("Format der Laufzeit wählen:"), fraStep2_Excel_Optionen);
     named(lblStep2_Excel_Laufzeit, "lblStep2_Excel_Laufzeit");
-    optStep2_Excel_LaufzeitSek = new QRadioButton(QStringLiteral("Laufzeit in Sekunden ausgeben (326 Sek.)"), fraStep2_Excel_Optionen);
+    optStep2_Excel_LaufzeitSek = new QRadioButton(
+        QStringLiteral("Laufzeit in Sekunden ausgeben (326 Sek.)"), fraStep2_Excel_Optionen);
     named(optStep2_Excel_LaufzeitSek, "optStep2_Excel_LaufzeitSek");
-    optStep2_Excel_LaufzeitMin = new QRadioButton(
-        QStringLiteral("Laufzeit in Minuten und Sekunden ausgeben (3:46 Min.)"), fraStep2_Excel_Optionen);
+    optStep2_Excel_LaufzeitMin =
+        new QRadioButton(QStringLiteral("Laufzeit in Minuten und Sekunden ausgeben (3:46 Min.)"),
+                         fraStep2_Excel_Optionen);
     named(optStep2_Excel_LaufzeitMin, "optStep2_Excel_LaufzeitMin");
     optStep2_Excel_LaufzeitMin->setChecked(true);
     {
@@ -336,7 +358,8 @@ frmDruckAssistent::frmDruckAssistent(QWidget *parent) : QDialog(parent)
     fraStep3->hide();
     setMinimumWidth(420);
 
-    connect(cmdStep1_Weiter, &QPushButton::clicked, this, &frmDruckAssistent::cmdStep1_Weiter_Click);
+    connect(cmdStep1_Weiter, &QPushButton::clicked, this,
+            &frmDruckAssistent::cmdStep1_Weiter_Click);
     connect(cmdStep3_Fertigstellen, &QPushButton::clicked, this,
             &frmDruckAssistent::cmdStep3_Fertigstellen_Click);
     connect(cmdStep2_LL_Sortierung, &QToolButton::clicked, this,
@@ -357,8 +380,8 @@ frmDruckAssistent::~frmDruckAssistent()
 
 QString frmDruckAssistent::helpPage() const
 {
-    if (fraStep1->isVisible() || (!fraStep2_LL->isVisible() && !fraStep2_Excel->isVisible() &&
-                                  !fraStep3->isVisible()))
+    if (fraStep1->isVisible() ||
+        (!fraStep2_LL->isVisible() && !fraStep2_Excel->isVisible() && !fraStep3->isVisible()))
         return QStringLiteral("Druck_Assistent.html");
     return optStep1_LL->isChecked() ? QStringLiteral("Druck_Assistent_Bericht.html")
                                     : QStringLiteral("Druck_Assistent_Excel.html");
@@ -382,7 +405,8 @@ void frmDruckAssistent::prepare(const QString &strCallingModule, bool blnPrintOn
 void frmDruckAssistent::Form_Load()
 {
     modTessaly::LoadForm(this);
-    lblStep3_Tipp->setText(lblStep3_Tipp->text().replace(QLatin1String("\\n"), QLatin1String("\n")));
+    lblStep3_Tipp->setText(
+        lblStep3_Tipp->text().replace(QLatin1String("\\n"), QLatin1String("\n")));
     GetLLReports();
     // The sort list: the category's columns by display name.
     cboStep2_LL_Sortierung->clear();
@@ -390,9 +414,10 @@ void frmDruckAssistent::Form_Load()
     {
         QSqlQuery q(QSqlDatabase::database(g_conUserDB, false));
         if (q.exec(QStringLiteral("SELECT ID, SpalteShow FROM tbl%1Cols ORDER BY SpalteShow")
-                       .arg(isModule(mstrCallingModule, "Audio")   ? QStringLiteral("Audio")
-                            : isModule(mstrCallingModule, "Video") ? QStringLiteral("Video")
-                                                                   : QStringLiteral("DVDArchiv")))) {
+                       .arg(isModule(mstrCallingModule, "Audio") ? QStringLiteral("Audio")
+                            : isModule(mstrCallingModule, "Video")
+                                ? QStringLiteral("Video")
+                                : QStringLiteral("DVDArchiv")))) {
             while (q.next())
                 m_sortColumns << q.value(1).toString();
         } else {
@@ -414,8 +439,9 @@ void frmDruckAssistent::Form_Load()
         QString::number(g_objUser->AudioOutputMinDigitalTracksPerAlbum()));
     const bool audio = isModule(mstrCallingModule, "Audio");
     const quint8 time = audio ? g_objUser->AudioOutputTimeFormat()
-                        : isModule(mstrCallingModule, "Video") ? g_objUser->VideoOutputTimeFormat()
-                                                               : g_objUser->DVDArchivOutputTimeFormat();
+                        : isModule(mstrCallingModule, "Video")
+                            ? g_objUser->VideoOutputTimeFormat()
+                            : g_objUser->DVDArchivOutputTimeFormat();
     if (time == 0) {
         optStep2_LL_LaufzeitSek->setChecked(true);
         optStep2_Excel_LaufzeitSek->setChecked(true);
@@ -423,11 +449,11 @@ void frmDruckAssistent::Form_Load()
         optStep2_LL_LaufzeitMin->setChecked(true);
         optStep2_Excel_LaufzeitMin->setChecked(true);
     }
-    const QString sort = ColumnSql::sortSetting(
-        audio ? QStringLiteral("Audio")
-              : isModule(mstrCallingModule, "Video") ? QStringLiteral("Video")
-                                                     : QStringLiteral("DVDArchiv"),
-        QStringLiteral("Druck"));
+    const QString sort =
+        ColumnSql::sortSetting(audio                                  ? QStringLiteral("Audio")
+                               : isModule(mstrCallingModule, "Video") ? QStringLiteral("Video")
+                                                                      : QStringLiteral("DVDArchiv"),
+                               QStringLiteral("Druck"));
     cboStep2_LL_Sortierung->setCurrentIndex(cboStep2_LL_Sortierung->findText(
         sort.section(QLatin1Char(' '), 0, 0).remove(QLatin1Char(',')), Qt::MatchFixedString));
     chkStep2_Excel_Ueberschrift->setChecked(g_objUser->PrintExcelHeader());
@@ -443,11 +469,15 @@ void frmDruckAssistent::Form_Load()
     else if (g_objUser->PrintExcelOrientation() == 1)
         optStep2_Excel_Querformat->setChecked(true);
     if (audio) {
-        optStep2_LL_LaufzeitSek->setText(GetString(84, QStringLiteral("Laufzeit in Sekunden ausgeben (326 Sek.)")));
-        optStep2_LL_LaufzeitMin->setText(GetString(85, QStringLiteral("Laufzeit in Minuten und Sekunden ausgeben (3:46 Min.)")));
+        optStep2_LL_LaufzeitSek->setText(
+            GetString(84, QStringLiteral("Laufzeit in Sekunden ausgeben (326 Sek.)")));
+        optStep2_LL_LaufzeitMin->setText(
+            GetString(85, QStringLiteral("Laufzeit in Minuten und Sekunden ausgeben (3:46 Min.)")));
     } else {
-        optStep2_LL_LaufzeitSek->setText(GetString(86, QStringLiteral("Laufzeit in Minuten ausgeben (112 Min.)")));
-        optStep2_LL_LaufzeitMin->setText(GetString(87, QStringLiteral("Laufzeit in Stunden und Minuten ausgeben (1:52 Std.)")));
+        optStep2_LL_LaufzeitSek->setText(
+            GetString(86, QStringLiteral("Laufzeit in Minuten ausgeben (112 Min.)")));
+        optStep2_LL_LaufzeitMin->setText(
+            GetString(87, QStringLiteral("Laufzeit in Stunden und Minuten ausgeben (1:52 Std.)")));
     }
     optStep2_Excel_LaufzeitSek->setText(optStep2_LL_LaufzeitSek->text());
     optStep2_Excel_LaufzeitMin->setText(optStep2_LL_LaufzeitMin->text());
@@ -548,7 +578,8 @@ void frmDruckAssistent::cmdStep2_LL_Sortierung_Click()
         ok = sortDialog()(this, mstrCallingModule, function, primary, err);
     } else {
         frmSpaltensortierung dialog(this);
-        ok = dialog.Init(mstrCallingModule, QStringLiteral("Druck"), function, primary, nullptr, err);
+        ok = dialog.Init(mstrCallingModule, QStringLiteral("Druck"), function, primary, nullptr,
+                         err);
     }
     if (!ok) {
         Krondel::logError(err.lngErrNo, err.strErrDescr, FormName, QStringLiteral("Sub"),
@@ -605,7 +636,7 @@ void frmDruckAssistent::storeSettings()
         if (ok && min >= 0 && min <= 255)
             g_objUser->setAudioOutputMinDigitalTracksPerAlbum(quint8(min));
         setTime(optStep2_LL_LaufzeitSek->isChecked() ? 0 : 1);
-        const QString category = audio ? QStringLiteral("Audio")
+        const QString category = audio   ? QStringLiteral("Audio")
                                  : video ? QStringLiteral("Video")
                                          : QStringLiteral("DVDArchiv");
         ColumnSql::setSortSetting(
@@ -654,7 +685,7 @@ QString frmDruckAssistent::buildStatement(ErrPair &err) const
 {
     Q_UNUSED(err)
     const bool audio = isModule(mstrCallingModule, "Audio");
-    const QString key = audio ? QStringLiteral("Audio")
+    const QString key = audio                                  ? QStringLiteral("Audio")
                         : isModule(mstrCallingModule, "Video") ? QStringLiteral("Video")
                                                                : QStringLiteral("DVDArchiv");
     const QString sort = ColumnSql::sortSetting(key, QStringLiteral("Druck"));

@@ -27,8 +27,8 @@ public:
 
     // Shows the wizard modally. intPrintOption in: 0 opens at step 1, 1 the
     // report page, 2 the table page. Out: the choices and the statement.
-    bool Init(const QString &strCallingModule, bool &blnPrintOnlySelection,
-              qint32 &intPrintOption, QString &strSQLQuery);
+    bool Init(const QString &strCallingModule, bool &blnPrintOnlySelection, qint32 &intPrintOption,
+              QString &strSQLQuery);
 
     // Prepares the window for a module without showing it (tests, Init).
     void prepare(const QString &strCallingModule, bool blnPrintOnlySelection,

@@ -78,7 +78,8 @@ frmDruckvorlagenAssistent::frmDruckvorlagenAssistent(QWidget *parent) : QDialog(
 
     fraStep1 = new QGroupBox(QStringLiteral("Was wollen Sie tun:"), this);
     named(fraStep1, "fraStep1");
-    optStep1_Neu = new QRadioButton(QStringLiteral("Neue Druckvorlage erstellen und bearbeiten"), fraStep1);
+    optStep1_Neu =
+        new QRadioButton(QStringLiteral("Neue Druckvorlage erstellen und bearbeiten"), fraStep1);
     named(optStep1_Neu, "optStep1_Neu");
     optStep1_Neu->setChecked(true);
     optStep1_Bearbeiten = new QRadioButton(
@@ -98,12 +99,14 @@ frmDruckvorlagenAssistent::frmDruckvorlagenAssistent(QWidget *parent) : QDialog(
     named(fraStep2_Neu, "fraStep2_Neu");
     fraStep2_Neu_Berichttyp = new QGroupBox(QStringLiteral("Berichtart:"), fraStep2_Neu);
     named(fraStep2_Neu_Berichttyp, "fraStep2_Neu_Berichttyp");
-    optStep2_Neu_BerichtTypListe = new QRadioButton(
-        QStringLiteral("Listenbericht - einfach zu erstellende Listenberichte"), fraStep2_Neu_Berichttyp);
+    optStep2_Neu_BerichtTypListe =
+        new QRadioButton(QStringLiteral("Listenbericht - einfach zu erstellende Listenberichte"),
+                         fraStep2_Neu_Berichttyp);
     named(optStep2_Neu_BerichtTypListe, "optStep2_Neu_BerichtTypListe");
     optStep2_Neu_BerichtTypListe->setChecked(true);
     optStep2_Neu_BerichtTypDetail = new QRadioButton(
-        QStringLiteral("Detailbericht - ermöglicht beliebig detaillierte Berichte"), fraStep2_Neu_Berichttyp);
+        QStringLiteral("Detailbericht - ermöglicht beliebig detaillierte Berichte"),
+        fraStep2_Neu_Berichttyp);
     named(optStep2_Neu_BerichtTypDetail, "optStep2_Neu_BerichtTypDetail");
     {
         auto *l = new QVBoxLayout(fraStep2_Neu_Berichttyp);
@@ -132,7 +135,8 @@ frmDruckvorlagenAssistent::frmDruckvorlagenAssistent(QWidget *parent) : QDialog(
 
     fraStep2_Bearbeiten = new QGroupBox(QStringLiteral("Einstellungen:"), this);
     named(fraStep2_Bearbeiten, "fraStep2_Bearbeiten");
-    fraStep2_Bearbeiten_Druckvorlage = new QGroupBox(QStringLiteral("Druckvorlage:"), fraStep2_Bearbeiten);
+    fraStep2_Bearbeiten_Druckvorlage =
+        new QGroupBox(QStringLiteral("Druckvorlage:"), fraStep2_Bearbeiten);
     named(fraStep2_Bearbeiten_Druckvorlage, "fraStep2_Bearbeiten_Druckvorlage");
     lblStep2_Bearbeiten_Vorlage = new QLabel(QStringLiteral("Bestehendes Druckdesign auswählen:"),
                                              fraStep2_Bearbeiten_Druckvorlage);
@@ -144,12 +148,15 @@ frmDruckvorlagenAssistent::frmDruckvorlagenAssistent(QWidget *parent) : QDialog(
         l->addWidget(lblStep2_Bearbeiten_Vorlage);
         l->addWidget(cboStep2_Bearbeiten_Vorlage);
     }
-    fraStep2_Bearbeiten_Optionen = new QGroupBox(QStringLiteral("Weitere Optionen:"), fraStep2_Bearbeiten);
+    fraStep2_Bearbeiten_Optionen =
+        new QGroupBox(QStringLiteral("Weitere Optionen:"), fraStep2_Bearbeiten);
     named(fraStep2_Bearbeiten_Optionen, "fraStep2_Bearbeiten_Optionen");
-    chkStep2_Bearbeiten_KopieErzeugen = new QCheckBox(
-        QStringLiteral("Kopie der Druckvorlage erstellen und bearbeiten"), fraStep2_Bearbeiten_Optionen);
+    chkStep2_Bearbeiten_KopieErzeugen =
+        new QCheckBox(QStringLiteral("Kopie der Druckvorlage erstellen und bearbeiten"),
+                      fraStep2_Bearbeiten_Optionen);
     named(chkStep2_Bearbeiten_KopieErzeugen, "chkStep2_Bearbeiten_KopieErzeugen");
-    lblStep2_Bearbeiten_KopieName = new QLabel(QStringLiteral("Berichtname:"), fraStep2_Bearbeiten_Optionen);
+    lblStep2_Bearbeiten_KopieName =
+        new QLabel(QStringLiteral("Berichtname:"), fraStep2_Bearbeiten_Optionen);
     named(lblStep2_Bearbeiten_KopieName, "lblStep2_Bearbeiten_KopieName");
     txtStep2_Bearbeiten_KopieName = new QLineEdit(fraStep2_Bearbeiten_Optionen);
     named(txtStep2_Bearbeiten_KopieName, "txtStep2_Bearbeiten_KopieName");
@@ -176,12 +183,13 @@ frmDruckvorlagenAssistent::frmDruckvorlagenAssistent(QWidget *parent) : QDialog(
     fraStep3 = new QGroupBox(QStringLiteral("Tipps:"), this);
     named(fraStep3, "fraStep3");
     lblStep3_Tipp = new QLabel(
-        QStringLiteral("Tavlin startet jetzt den Berichtdesigner, in welchem Sie per Assistent und "
-                       "übersichtlicher Oberfläche einfach Ihre Berichte erstellen oder bearbeiten "
-                       "können.\\nDetaillierte Beschreibungen zum Erstellen oder Bearbeiten von "
-                       "Berichten finden Sie in der Tavlin - Hilfe.\\n\\nBeachten Sie, dass der "
-                       "Berichtdesigner eine eigene Hilfe enthält, welche die allgemeine Arbeit mit "
-                       "dem Designer beschreibt."),
+        QStringLiteral(
+            "Tavlin startet jetzt den Berichtdesigner, in welchem Sie per Assistent und "
+            "übersichtlicher Oberfläche einfach Ihre Berichte erstellen oder bearbeiten "
+            "können.\\nDetaillierte Beschreibungen zum Erstellen oder Bearbeiten von "
+            "Berichten finden Sie in der Tavlin - Hilfe.\\n\\nBeachten Sie, dass der "
+            "Berichtdesigner eine eigene Hilfe enthält, welche die allgemeine Arbeit mit "
+            "dem Designer beschreibt."),
         fraStep3);
     named(lblStep3_Tipp, "lblStep3_Tipp");
     lblStep3_Tipp->setWordWrap(true);
@@ -229,7 +237,8 @@ void frmDruckvorlagenAssistent::prepare(const QString &strCallingModule)
 {
     mstrCallingModule = strCallingModule;
     modTessaly::LoadForm(this);
-    lblStep3_Tipp->setText(lblStep3_Tipp->text().replace(QLatin1String("\\n"), QLatin1String("\n")));
+    lblStep3_Tipp->setText(
+        lblStep3_Tipp->text().replace(QLatin1String("\\n"), QLatin1String("\n")));
     GetLLReports();
     if (cboStep2_Bearbeiten_Vorlage->count() > 0)
         cboStep2_Bearbeiten_Vorlage->setCurrentIndex(0);
@@ -256,8 +265,9 @@ void frmDruckvorlagenAssistent::GetLLReports()
 
 void frmDruckvorlagenAssistent::showStep(QWidget *frame)
 {
-    for (QWidget *w : {static_cast<QWidget *>(fraStep1), static_cast<QWidget *>(fraStep2_Neu),
-                       static_cast<QWidget *>(fraStep2_Bearbeiten), static_cast<QWidget *>(fraStep3)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(fraStep1), static_cast<QWidget *>(fraStep2_Neu),
+          static_cast<QWidget *>(fraStep2_Bearbeiten), static_cast<QWidget *>(fraStep3)})
         w->setVisible(w == frame);
     adjustSize();
 }
@@ -291,10 +301,10 @@ void frmDruckvorlagenAssistent::cmdStep2_Weiter_Click(int index)
         const QString name = txtStep2_Neu_BerichtName->text().trimmed();
         if (!checkName(name, 91, 92, txtStep2_Neu_BerichtName))
             return;
-        mstrTemplateFileName = CreateNewTemplate(
-            name + (optStep2_Neu_BerichtTypListe->isChecked() ? QStringLiteral(".lrpt")
-                                                              : QStringLiteral(".drpt")),
-            QString());
+        mstrTemplateFileName = CreateNewTemplate(name + (optStep2_Neu_BerichtTypListe->isChecked()
+                                                             ? QStringLiteral(".lrpt")
+                                                             : QStringLiteral(".drpt")),
+                                                 QString());
     } else if (chkStep2_Bearbeiten_KopieErzeugen->isChecked()) {
         const QString name = txtStep2_Bearbeiten_KopieName->text().trimmed();
         if (!checkName(name, 93, 94, txtStep2_Bearbeiten_KopieName))
@@ -316,10 +326,10 @@ void frmDruckvorlagenAssistent::cmdStep2_Weiter_Click(int index)
             return;
         }
         m_pending = false;
-        mstrTemplateFileName = cboStep2_Bearbeiten_Vorlage->currentText() +
-                               (cboStep2_Bearbeiten_Vorlage->currentData().toInt() == 0
-                                    ? QStringLiteral(".LRPT")
-                                    : QStringLiteral(".DRPT"));
+        mstrTemplateFileName =
+            cboStep2_Bearbeiten_Vorlage->currentText() +
+            (cboStep2_Bearbeiten_Vorlage->currentData().toInt() == 0 ? QStringLiteral(".LRPT")
+                                                                     : QStringLiteral(".DRPT"));
     }
     leaveStep2();
 }
@@ -327,9 +337,10 @@ void frmDruckvorlagenAssistent::cmdStep2_Weiter_Click(int index)
 void frmDruckvorlagenAssistent::leaveStep2()
 {
     if (mstrTemplateFileName.isEmpty()) {
-        message(this, 95, "Das Erzeugen einer Neuen oder der Kopie einer Vorlage wurde abgebrochen.",
-                96, "Bitte geben Sie einen gültigen Berichtnamen ein, und beenden Sie den "
-                    "Assistenten korrekt.");
+        message(this, 95,
+                "Das Erzeugen einer Neuen oder der Kopie einer Vorlage wurde abgebrochen.", 96,
+                "Bitte geben Sie einen gültigen Berichtnamen ein, und beenden Sie den "
+                "Assistenten korrekt.");
         return;
     }
     showStep(fraStep3);
@@ -343,13 +354,15 @@ QString frmDruckvorlagenAssistent::CreateNewTemplate(const QString &newFileName,
     const QString target = folder() + newFileName;
     if (!QFileInfo(folder()).isDir()) {
         Krondel::logError(76, QStringLiteral("The template folder is missing: ") + folder(),
-                          FormName, QStringLiteral("Function"), QStringLiteral("CreateNewTemplate"));
+                          FormName, QStringLiteral("Function"),
+                          QStringLiteral("CreateNewTemplate"));
         return {};
     }
     if (!sourceFileName.isEmpty() &&
         sourceFileName.compare(newFileName, Qt::CaseInsensitive) == 0) {
         Krondel::logError(58, QStringLiteral("A template cannot be copied onto itself: ") + target,
-                          FormName, QStringLiteral("Function"), QStringLiteral("CreateNewTemplate"));
+                          FormName, QStringLiteral("Function"),
+                          QStringLiteral("CreateNewTemplate"));
         return {};
     }
     // A file that differs only in letter case is the same template.
@@ -400,7 +413,8 @@ bool frmDruckvorlagenAssistent::writePending()
     if (!target.open(QIODevice::WriteOnly) || target.write(bytes) != bytes.size() ||
         !target.commit()) {
         Krondel::logError(75, target.errorString() + QStringLiteral(": ") + target.fileName(),
-                          FormName, QStringLiteral("Function"), QStringLiteral("CreateNewTemplate"));
+                          FormName, QStringLiteral("Function"),
+                          QStringLiteral("CreateNewTemplate"));
         return false;
     }
     m_pending = false;
@@ -410,9 +424,10 @@ bool frmDruckvorlagenAssistent::writePending()
 void frmDruckvorlagenAssistent::cmdStep3_Fertigstellen_Click()
 {
     if (!writePending()) {
-        message(this, 95, "Das Erzeugen einer Neuen oder der Kopie einer Vorlage wurde abgebrochen.",
-                96, "Bitte geben Sie einen gültigen Berichtnamen ein, und beenden Sie den "
-                    "Assistenten korrekt.");
+        message(this, 95,
+                "Das Erzeugen einer Neuen oder der Kopie einer Vorlage wurde abgebrochen.", 96,
+                "Bitte geben Sie einen gültigen Berichtnamen ein, und beenden Sie den "
+                "Assistenten korrekt.");
         return;
     }
     mblnFinished = true;
@@ -430,8 +445,8 @@ void frmDruckvorlagenAssistent::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_F1) {
         QString page = QStringLiteral("Druck_Editor.html");
-        if (!fraStep1->isVisible() && (fraStep2_Neu->isVisible() || fraStep2_Bearbeiten->isVisible() ||
-                                       fraStep3->isVisible()))
+        if (!fraStep1->isVisible() && (fraStep2_Neu->isVisible() ||
+                                       fraStep2_Bearbeiten->isVisible() || fraStep3->isVisible()))
             page += optStep1_Neu->isChecked() ? QStringLiteral("#Schritt2A")
                                               : QStringLiteral("#Schritt2B");
         AppHelp::openPage(page, FormName, QStringLiteral("Form_KeyUp"), this);

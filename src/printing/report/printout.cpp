@@ -46,7 +46,10 @@ int percentOf(int row, int count)
 
 } // namespace
 
-void PrintOut::setTablePreview(TablePreview preview) { tablePreview() = std::move(preview); }
+void PrintOut::setTablePreview(TablePreview preview)
+{
+    tablePreview() = std::move(preview);
+}
 
 QString PrintOut::templateFolder(const QString &module)
 {
@@ -216,8 +219,8 @@ bool PrintOut::Print2Excel(const Source &rsData, const QString &module, ErrPair 
         ExportBridge::tellNotAvailable();
         return true;
     }
-    ExportBridge::PrintRequest request{rsData.statement, rsData.values, module, filter,
-                                       workbookPath(module), owner};
+    ExportBridge::PrintRequest request{rsData.statement, rsData.values,        module,
+                                       filter,           workbookPath(module), owner};
     Report::Table table;
     ErrPair exportErr;
     const bool written = writer(request, table, exportErr);
@@ -288,9 +291,9 @@ bool PrintOut::EditLLTemplate(const QString &strTemplateFileName, const QString 
     for (int item : {524, 519, 726, 515})
         LL11Report->prohibitAction(item);
     Services::events().processEvents();
-    const int result = LL11Report->designer(
-        owner, GetString(732, QStringLiteral("Tavlin V2 Report-Designer")),
-        card ? ReportEngine::ObjectCard : ReportEngine::ObjectList, path);
+    const int result =
+        LL11Report->designer(owner, GetString(732, QStringLiteral("Tavlin V2 Report-Designer")),
+                             card ? ReportEngine::ObjectCard : ReportEngine::ObjectList, path);
     Services::events().processEvents();
     if (result != 0)
         return fail(err, 12345,

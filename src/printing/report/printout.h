@@ -66,8 +66,8 @@ Q_SIGNALS:
                             bool &blnIsAudioCDList, bool &blnIsListReport);
 
 private:
-    bool Print2LL(const Source &rsData, const QString &module, ReportEngine *engine,
-                  QWidget *owner, ErrPair &err);
+    bool Print2LL(const Source &rsData, const QString &module, ReportEngine *engine, QWidget *owner,
+                  ErrPair &err);
     bool Print2Excel(const Source &rsData, const QString &module, ErrPair &err,
                      const QString &filter, QWidget *owner);
 };
@@ -76,7 +76,9 @@ private:
 class PrintOutSink : public ReportData::FieldSink
 {
 public:
-    PrintOutSink(PrintOut &printOut, ReportEngine *engine) : m_printOut(printOut), m_engine(engine) {}
+    PrintOutSink(PrintOut &printOut, ReportEngine *engine) : m_printOut(printOut), m_engine(engine)
+    {
+    }
     void clearFields() override;
     void clearVariables() override;
     void declare(const QString &name, const QVariant &value, quint32 code, bool asField) override;

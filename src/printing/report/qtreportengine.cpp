@@ -39,7 +39,10 @@ void upsert(QList<QtReportEngine::DeclaredField> &list, const QString &name, con
 } // namespace
 
 QtReportEngine::QtReportEngine(QObject *parent) : ReportEngine(parent) {}
-QtReportEngine::~QtReportEngine() { delete m_progress; }
+QtReportEngine::~QtReportEngine()
+{
+    delete m_progress;
+}
 
 void QtReportEngine::setPreviewHandler(PreviewHandler handler)
 {
@@ -109,8 +112,8 @@ int QtReportEngine::printWithBoxStart(int objectType, const QString &templatePat
     m_finished.reset();
     m_running = true;
     delete m_progress;
-    m_progress = new QProgressDialog(boxTitle, GetString(63000, QStringLiteral("Abbrechen")), 0,
-                                     100, owner);
+    m_progress =
+        new QProgressDialog(boxTitle, GetString(63000, QStringLiteral("Abbrechen")), 0, 100, owner);
     m_progress->setWindowTitle(QStringLiteral("Tavlin V2"));
     m_progress->setWindowModality(Qt::WindowModal);
     m_progress->setMinimumDuration(500);
@@ -154,7 +157,10 @@ int QtReportEngine::printFields()
     return 0;
 }
 
-int QtReportEngine::fieldsEnd() { return m_running ? 0 : NoJob; }
+int QtReportEngine::fieldsEnd()
+{
+    return m_running ? 0 : NoJob;
+}
 
 int QtReportEngine::printEnd(int flags)
 {

@@ -33,9 +33,9 @@ public:
         QString sample;
         quint32 code = 0;
     };
-    using DesignerHandler = std::function<int(QWidget *owner, const QString &title, int objectType,
-                                              const QString &path,
-                                              const QList<DeclaredField> &fields)>;
+    using DesignerHandler =
+        std::function<int(QWidget *owner, const QString &title, int objectType, const QString &path,
+                          const QList<DeclaredField> &fields)>;
     static void setDesignerHandler(DesignerHandler handler);
 
     int declareField(const QString &name, const QString &value, quint32 code) override;

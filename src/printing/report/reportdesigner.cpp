@@ -16,8 +16,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSplitter>
-#include <QTableWidget>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -89,7 +89,10 @@ double number(const QTableWidget *t, int row, int col, double fallback)
     return ok ? c : fallback;
 }
 
-QString num(double v) { return QLocale().toString(v, 'g', 6); }
+QString num(double v)
+{
+    return QLocale().toString(v, 'g', 6);
+}
 
 void fillLines(QTableWidget *t, const QList<Report::TextLine> &lines)
 {
@@ -123,14 +126,15 @@ ReportDesigner::ReportDesigner(const QString &templatePath,
 
     lstFields = new QTreeWidget(this);
     lstFields->setObjectName(QStringLiteral("lstFields"));
-    lstFields->setHeaderLabels({GetString(63023, QStringLiteral("Feld")),
-                                GetString(63024, QStringLiteral("Beispiel"))});
+    lstFields->setHeaderLabels(
+        {GetString(63023, QStringLiteral("Feld")), GetString(63024, QStringLiteral("Beispiel"))});
     lstFields->setRootIsDecorated(false);
     for (const auto &f : m_fields)
         new QTreeWidgetItem(lstFields, {f.name, f.sample});
     lstFields->resizeColumnToContents(0);
-    lstFields->setMinimumWidth(lstFields->columnWidth(0) +
-                               lstFields->fontMetrics().horizontalAdvance(QStringLiteral("Beispiel des Feldes")));
+    lstFields->setMinimumWidth(
+        lstFields->columnWidth(0) +
+        lstFields->fontMetrics().horizontalAdvance(QStringLiteral("Beispiel des Feldes")));
     connect(lstFields, &QTreeWidget::itemDoubleClicked, this, [this] { addField(); });
 
     tabDesign = new QTabWidget(this);
@@ -168,10 +172,9 @@ ReportDesigner::ReportDesigner(const QString &templatePath,
     }
     tabDesign->addTab(page, GetString(63032, QStringLiteral("Seite")));
 
-    const QStringList lineHeadings = {GetString(63033, QStringLiteral("Text")),
-                                      GetString(63034, QStringLiteral("Größe")),
-                                      GetString(63035, QStringLiteral("Fett")),
-                                      GetString(63036, QStringLiteral("Ausrichtung"))};
+    const QStringList lineHeadings = {
+        GetString(63033, QStringLiteral("Text")), GetString(63034, QStringLiteral("Größe")),
+        GetString(63035, QStringLiteral("Fett")), GetString(63036, QStringLiteral("Ausrichtung"))};
     tblHeader = table(lineHeadings, tabDesign, "tblHeader");
     tblFooter = table(lineHeadings, tabDesign, "tblFooter");
     tabDesign->addTab(tblHeader, GetString(63037, QStringLiteral("Kopfzeilen")));
@@ -184,13 +187,12 @@ ReportDesigner::ReportDesigner(const QString &templatePath,
                          tabDesign, "tblItems");
         tabDesign->addTab(tblItems, GetString(63042, QStringLiteral("Spalten")));
     } else {
-        tblItems = table({GetString(63043, QStringLiteral("Bild")),
-                          GetString(63040, QStringLiteral("Inhalt")), QStringLiteral("X"),
-                          QStringLiteral("Y"), GetString(63041, QStringLiteral("Breite")),
-                          GetString(63044, QStringLiteral("Höhe")),
-                          GetString(63034, QStringLiteral("Größe")),
-                          GetString(63035, QStringLiteral("Fett"))},
-                         tabDesign, "tblItems");
+        tblItems = table(
+            {GetString(63043, QStringLiteral("Bild")), GetString(63040, QStringLiteral("Inhalt")),
+             QStringLiteral("X"), QStringLiteral("Y"), GetString(63041, QStringLiteral("Breite")),
+             GetString(63044, QStringLiteral("Höhe")), GetString(63034, QStringLiteral("Größe")),
+             GetString(63035, QStringLiteral("Fett"))},
+            tabDesign, "tblItems");
         tabDesign->addTab(tblItems, GetString(63045, QStringLiteral("Felder der Karte")));
     }
     tblItems->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
@@ -243,9 +245,9 @@ ReportDesigner::ReportDesigner(const QString &templatePath,
 
     connect(cmdAddField, &QPushButton::clicked, this, [this] { addField(); });
     connect(cmdAddText, &QPushButton::clicked, this, [this] {
-        QTableWidget *t = tabDesign->currentWidget() == tblFooter ? tblFooter
+        QTableWidget *t = tabDesign->currentWidget() == tblFooter   ? tblFooter
                           : tabDesign->currentWidget() == tblHeader ? tblHeader
-                                                                     : nullptr;
+                                                                    : nullptr;
         if (t) {
             t->insertRow(t->rowCount());
             setRow(t, t->rowCount() - 1,
@@ -258,8 +260,8 @@ ReportDesigner::ReportDesigner(const QString &templatePath,
                     QStringLiteral("40"), QStringLiteral("6"), QStringLiteral("10"),
                     QStringLiteral("0")},
                    7);
-            tblItems->item(tblItems->rowCount() - 1, 0)->setFlags(Qt::ItemIsEnabled |
-                                                                  Qt::ItemIsUserCheckable);
+            tblItems->item(tblItems->rowCount() - 1, 0)
+                ->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
             tblItems->item(tblItems->rowCount() - 1, 0)->setCheckState(Qt::Unchecked);
         }
     });

@@ -30,7 +30,10 @@ constexpr int PreviewDpi = 96;
 
 } // namespace
 
-void ReportPreview::setPdfChooser(PdfChooser chooser) { pdfChooser() = std::move(chooser); }
+void ReportPreview::setPdfChooser(PdfChooser chooser)
+{
+    pdfChooser() = std::move(chooser);
+}
 
 ReportPreview::ReportPreview(const Report::Renderer &renderer, const QString &title,
                              QWidget *parent)

@@ -14,7 +14,10 @@ namespace Report {
 
 namespace {
 
-double mm(double v, int dpi) { return v * dpi / 25.4; }
+double mm(double v, int dpi)
+{
+    return v * dpi / 25.4;
+}
 
 QFont font(double points, bool bold, int dpi)
 {
@@ -25,7 +28,10 @@ QFont font(double points, bool bold, int dpi)
     return f;
 }
 
-double lineHeight(double points, int dpi) { return points * dpi / 72.0 * 1.45; }
+double lineHeight(double points, int dpi)
+{
+    return points * dpi / 72.0 * 1.45;
+}
 
 // Header and footer lines take the values of the page's first entry.
 double linesHeight(const QList<TextLine> &lines, int dpi)
@@ -141,7 +147,10 @@ Renderer::Pagination Renderer::paginate(int dpi) const
     return pg;
 }
 
-int Renderer::pageCount(int dpi) const { return paginate(dpi).first.size(); }
+int Renderer::pageCount(int dpi) const
+{
+    return paginate(dpi).first.size();
+}
 
 void Renderer::drawPage(QPainter &p, int page, int dpi) const
 {
@@ -205,8 +214,7 @@ void Renderer::drawPage(QPainter &p, int page, int dpi) const
         return;
     }
     const Template &t = m_doc->layout;
-    const Values pageValues =
-        pg.count.at(page) > 0 ? m_doc->rows.at(pg.first.at(page)) : Values();
+    const Values pageValues = pg.count.at(page) > 0 ? m_doc->rows.at(pg.first.at(page)) : Values();
     drawLines(p, t.header, area.top(), area.left(), area.width(), pageValues, page + 1, pages, dpi);
     const double foot = linesHeight(t.footer, dpi);
     drawLines(p, t.footer, area.bottom() - foot, area.left(), area.width(), pageValues, page + 1,
@@ -244,11 +252,12 @@ void Renderer::drawPage(QPainter &p, int page, int dpi) const
                 const Column &col = t.columns.at(c);
                 const QRectF cell = cells.at(c).adjusted(mm(0.5, dpi), 0, -mm(0.5, dpi), 0);
                 const QStringList names = fieldsOf(col.text);
-                if (names.size() == 1 && col.text.trimmed() == QLatin1Char('[') + names.first() + QLatin1Char(']')) {
+                if (names.size() == 1 &&
+                    col.text.trimmed() == QLatin1Char('[') + names.first() + QLatin1Char(']')) {
                     const auto v = row.constFind(names.first());
                     if (v != row.cend() && !v->picture.isNull()) {
-                        const QImage img = v->picture.scaled(cell.size().toSize(), Qt::KeepAspectRatio,
-                                                             Qt::SmoothTransformation);
+                        const QImage img = v->picture.scaled(
+                            cell.size().toSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
                         p.drawImage(cell.topLeft(), img);
                         continue;
                     }

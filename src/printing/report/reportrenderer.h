@@ -24,12 +24,12 @@ struct Document
 // with the page setup of the print workbook.
 struct Table
 {
-    QString sheetName;   // the centre header when printHeader is set
-    QString title;       // the workbook's heading above the table ("" none)
+    QString sheetName; // the centre header when printHeader is set
+    QString title;     // the workbook's heading above the table ("" none)
     QStringList headers;
     QList<QStringList> rows;
-    bool printHeader = true;   // centre header: the sheet's name
-    bool pageNumbers = true;   // centre footer: pageText with &P and &N
+    bool printHeader = true; // centre header: the sheet's name
+    bool pageNumbers = true; // centre footer: pageText with &P and &N
     QString pageText = QStringLiteral("Seite &P von &N");
     bool landscape = false;
     bool colBorder = true;

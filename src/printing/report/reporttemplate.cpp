@@ -55,7 +55,7 @@ void writeLine(QXmlStreamWriter &w, const TextLine &l)
 Kind kindOfPath(const QString &path)
 {
     return path.right(5).compare(QLatin1String(".DRPT"), Qt::CaseInsensitive) == 0 ? Kind::Card
-                                                                                    : Kind::List;
+                                                                                   : Kind::List;
 }
 
 Template Template::newOf(Kind kind)
@@ -88,7 +88,7 @@ bool load(const QString &path, Template &out, QString &error)
         return false;
     }
     t.kind = r.attributes().value(QLatin1String("kind")) == QLatin1String("card") ? Kind::Card
-                                                                                   : Kind::List;
+                                                                                  : Kind::List;
     QList<TextLine> *lines = nullptr;
     while (!r.atEnd()) {
         r.readNext();
@@ -208,7 +208,8 @@ bool save(const QString &path, const Template &t, QString &error)
             w.writeAttribute(QStringLiteral("w"), QString::number(b.w));
             w.writeAttribute(QStringLiteral("h"), QString::number(b.h));
             w.writeAttribute(QStringLiteral("size"), QString::number(b.size));
-            w.writeAttribute(QStringLiteral("bold"), b.bold ? QStringLiteral("1") : QStringLiteral("0"));
+            w.writeAttribute(QStringLiteral("bold"),
+                             b.bold ? QStringLiteral("1") : QStringLiteral("0"));
             w.writeCharacters(b.text);
             w.writeEndElement();
         }

@@ -39,7 +39,7 @@ struct TextLine
 struct Column
 {
     QString caption;
-    QString text; // "[Field]" expressions
+    QString text;      // "[Field]" expressions
     double width = 20; // share of the row
     Qt::Alignment align = Qt::AlignLeft;
 };
@@ -61,8 +61,8 @@ struct Template
     double bodySize = 9;
     QList<TextLine> header;
     QList<TextLine> footer;
-    QList<Column> columns;   // list
-    double cardWidth = 90;   // card
+    QList<Column> columns; // list
+    double cardWidth = 90; // card
     double cardHeight = 55;
     bool cardBorder = true;
     QList<Box> boxes;

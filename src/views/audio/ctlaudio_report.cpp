@@ -32,8 +32,8 @@ ReportCommands &ctlAudio::reportCommands()
     if (m_reportCommands)
         return *m_reportCommands;
     auto freshRecord = [this] {
-        mudtAudioReportData = std::make_unique<AudioReportData>(
-            nullptr, QLocale().dateFormat(QLocale::ShortFormat));
+        mudtAudioReportData =
+            std::make_unique<AudioReportData>(nullptr, QLocale().dateFormat(QLocale::ShortFormat));
         mudtAudioReportData->restartDBConnection = [this] { emit RestartDBConnection(); };
     };
     freshRecord();
@@ -93,9 +93,9 @@ ReportCommands &ctlAudio::reportCommands()
         for (const QString &track : tracks) {
             if (!mudtAudioReportData->LoadCurrentReportExportData(track, cover, false, err))
                 return false;
-            answer += QLatin1Char('\n') +
-                      AudioReport::SetValues4Export(templ, cover, true, *mudtAudioReportData,
-                                                    audioContext());
+            answer += QLatin1Char('\n') + AudioReport::SetValues4Export(templ, cover, true,
+                                                                        *mudtAudioReportData,
+                                                                        audioContext());
         }
         return true;
     };

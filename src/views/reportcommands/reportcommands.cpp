@@ -33,7 +33,10 @@ ReportCommands::TemplateWizard &templateWizard()
 
 } // namespace
 
-void ReportCommands::setPrintWizard(PrintWizard wizard) { printWizard() = std::move(wizard); }
+void ReportCommands::setPrintWizard(PrintWizard wizard)
+{
+    printWizard() = std::move(wizard);
+}
 void ReportCommands::setTemplateWizard(TemplateWizard wizard)
 {
     templateWizard() = std::move(wizard);
@@ -69,7 +72,8 @@ bool ReportCommands::applySelectionFilter(QString &statement, QVariantList &valu
             return true;
         }
     }
-    if (nodeFilter.isEmpty() || nodeFilter.contains(QLatin1String("SELECT ID,"), Qt::CaseInsensitive))
+    if (nodeFilter.isEmpty() ||
+        nodeFilter.contains(QLatin1String("SELECT ID,"), Qt::CaseInsensitive))
         return true;
     const SqlCondition condition = FixFilterSQL4DQE(nodeFilter);
     if (!condition.isValid()) {
@@ -105,8 +109,8 @@ bool ReportCommands::applySelectionFilter(QString &statement, QVariantList &valu
     return true;
 }
 
-bool ReportCommands::readIDs(const QString &statement, const QVariantList &values,
-                             QStringList &ids, ErrPair &err)
+bool ReportCommands::readIDs(const QString &statement, const QVariantList &values, QStringList &ids,
+                             ErrPair &err)
 {
     ids.clear();
     QSqlQuery q(QSqlDatabase::database(g_conMainDB, false));
@@ -145,9 +149,9 @@ bool ReportCommands::DatenExport(qint16 &intExportType, QString &strSavedFileNam
     ErrPair err;
     if (intExportType == 0) {
         err.lngErrNo = 12345;
-        err.strErrDescr = GetString(m_part.noOptionExport,
-                                    QStringLiteral("NoOption wurde im Export-Assistenten "
-                                                   "zurückgegeben!"));
+        err.strErrDescr =
+            GetString(m_part.noOptionExport, QStringLiteral("NoOption wurde im Export-Assistenten "
+                                                            "zurückgegeben!"));
         logError(err, QStringLiteral("Function"), procedure);
         return false;
     }
@@ -206,7 +210,8 @@ bool ReportCommands::PrintCurrentData(QObject *LL11Report, qint32 intPrintOption
     QString statement;
     bool finished = false;
     if (printWizard()) {
-        finished = printWizard()(m_view, m_part.moduleKey, onlySelection, intPrintOption, statement);
+        finished =
+            printWizard()(m_view, m_part.moduleKey, onlySelection, intPrintOption, statement);
     } else {
         frmDruckAssistent wizard(m_view);
         finished = wizard.Init(m_part.moduleKey, onlySelection, intPrintOption, statement);
@@ -216,8 +221,9 @@ bool ReportCommands::PrintCurrentData(QObject *LL11Report, qint32 intPrintOption
     ErrPair err;
     if (intPrintOption == 0) {
         err.lngErrNo = 12345;
-        err.strErrDescr = GetString(
-            m_part.noOptionPrint, QStringLiteral("NoOption wurde im Druck-Assistenten zurückgegeben!"));
+        err.strErrDescr =
+            GetString(m_part.noOptionPrint,
+                      QStringLiteral("NoOption wurde im Druck-Assistenten zurückgegeben!"));
         logError(err, QStringLiteral("Sub"), procedure);
         return false;
     }
@@ -257,22 +263,22 @@ bool ReportCommands::PrintCurrentData(QObject *LL11Report, qint32 intPrintOption
                          PrintOutSink sink(objPrint, e);
                          m_part.defineFields(sink, isList);
                      });
-    QObject::connect(
-        &objPrint, &PrintOut::SetReportRowValues, &objPrint,
-        [&](QString &id, ReportEngine *e, bool &cdList, bool &isList) {
-            PrintOutSink sink(objPrint, e);
-            ErrPair loadErr;
-            const QString cover = AppFolders::tempFolder() + QStringLiteral("/CoverPreview") + id +
-                                  QStringLiteral(".jpg");
-            if (!m_part.ensureLoaded(id, cover, cdList, loadErr)) {
-                logError(loadErr, QStringLiteral("Sub"),
-                         QStringLiteral("objPrint_SetReportRowValues"));
-                // The row prints empty rather than with the last entry's values.
-                m_part.setValues(sink, isList, true);
-                return;
-            }
-            m_part.setValues(sink, isList, false);
-        });
+    QObject::connect(&objPrint, &PrintOut::SetReportRowValues, &objPrint,
+                     [&](QString &id, ReportEngine *e, bool &cdList, bool &isList) {
+                         PrintOutSink sink(objPrint, e);
+                         ErrPair loadErr;
+                         const QString cover = AppFolders::tempFolder() +
+                                               QStringLiteral("/CoverPreview") + id +
+                                               QStringLiteral(".jpg");
+                         if (!m_part.ensureLoaded(id, cover, cdList, loadErr)) {
+                             logError(loadErr, QStringLiteral("Sub"),
+                                      QStringLiteral("objPrint_SetReportRowValues"));
+                             // The row prints empty rather than with the last entry's values.
+                             m_part.setValues(sink, isList, true);
+                             return;
+                         }
+                         m_part.setValues(sink, isList, false);
+                     });
     if (!objPrint.PrintCurrentData(source, intPrintOption, m_part.moduleKey, err, filterText,
                                    engine, m_view)) {
         logError(err, QStringLiteral("Sub"), procedure);

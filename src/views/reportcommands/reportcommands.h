@@ -20,8 +20,8 @@ public:
     // What a view adds.
     struct Part
     {
-        QString moduleKey;  // "Audio", "Video", "DVDArchiv"
-        QString moduleName; // "ctlAudio", for the error texts
+        QString moduleKey;      // "Audio", "Video", "DVDArchiv"
+        QString moduleName;     // "ctlAudio", for the error texts
         int noOptionExport = 0; // text numbers of "NoOption ..."
         int noOptionPrint = 0;
         // objPrint_DefineReportFields.
@@ -55,9 +55,9 @@ public:
     bool EditPrintTemplates(QObject *LL11Report);
 
     // The wizards as the commands open them; unset: the program's own.
-    using PrintWizard = std::function<bool(QWidget *owner, const QString &module,
-                                           bool &onlySelection, qint32 &option,
-                                           QString &statement)>;
+    using PrintWizard =
+        std::function<bool(QWidget *owner, const QString &module, bool &onlySelection,
+                           qint32 &option, QString &statement)>;
     using TemplateWizard =
         std::function<bool(QWidget *owner, const QString &module, QString &fileName)>;
     static void setPrintWizard(PrintWizard wizard);

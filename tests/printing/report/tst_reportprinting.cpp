@@ -1,5 +1,6 @@
 // The print engine against a recording report engine, our report engine's
 // PDF output, the table print, the designer and both wizards.
+#include "../../support/englishtables.h"
 #include "db/dbconnection.h"
 #include "platform/appfolders.h"
 #include "platform/services.h"
@@ -16,13 +17,12 @@
 #include "settings/user.h"
 #include "settings/usersettingsrecord.h"
 #include "shared/modtessaly.h"
-#include "../../support/englishtables.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
-#include <QFile>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -57,21 +57,41 @@ public:
         calls << QStringLiteral("var:") + n + QLatin1Char('=') + v;
         return 0;
     }
-    int beginFields() override { calls << QStringLiteral("beginFields"); return 0; }
-    int beginVariables() override { calls << QStringLiteral("beginVariables"); return 0; }
+    int beginFields() override
+    {
+        calls << QStringLiteral("beginFields");
+        return 0;
+    }
+    int beginVariables() override
+    {
+        calls << QStringLiteral("beginVariables");
+        return 0;
+    }
     int designer(QWidget *, const QString &, int type, const QString &path) override
     {
         calls << QStringLiteral("designer:%1:%2").arg(type).arg(QFileInfo(path).fileName());
         return 0;
     }
-    int print() override { calls << QStringLiteral("print"); return 0; }
+    int print() override
+    {
+        calls << QStringLiteral("print");
+        return 0;
+    }
     int printFields() override
     {
         calls << QStringLiteral("printFields");
         return ++printFieldsCalls == failPrintFieldsAt ? -7 : 0;
     }
-    int fieldsEnd() override { calls << QStringLiteral("fieldsEnd"); return 0; }
-    int printEnd(int f) override { calls << QStringLiteral("printEnd:%1").arg(f); return 0; }
+    int fieldsEnd() override
+    {
+        calls << QStringLiteral("fieldsEnd");
+        return 0;
+    }
+    int printEnd(int f) override
+    {
+        calls << QStringLiteral("printEnd:%1").arg(f);
+        return 0;
+    }
     int previewDelete(const QString &, const QString &) override
     {
         calls << QStringLiteral("previewDelete");
@@ -92,7 +112,10 @@ public:
     int printWithBoxStart(int type, const QString &path, int options, int, QWidget *,
                           const QString &) override
     {
-        calls << QStringLiteral("start:%1:%2:%3").arg(type).arg(QFileInfo(path).fileName()).arg(options);
+        calls << QStringLiteral("start:%1:%2:%3")
+                     .arg(type)
+                     .arg(QFileInfo(path).fileName())
+                     .arg(options);
         return startResult;
     }
     int setStringOption(int o, const QString &v) override
@@ -167,7 +190,8 @@ private:
                     if (cdFlags)
                         *cdFlags << cd;
                     PrintOutSink sink(out, e);
-                    sink.declare(QStringLiteral("Titel"), QStringLiteral("T") + id, 0x10000000, list);
+                    sink.declare(QStringLiteral("Titel"), QStringLiteral("T") + id, 0x10000000,
+                                 list);
                 });
         ErrPair err;
         PrintOut::Source source;
@@ -212,18 +236,22 @@ private Q_SLOTS:
         QFETCH(bool, card);
         g_objUser->setPrintLLTemplateVideo(templ);
         RecordingEngine engine;
-        QVERIFY(runPrint(engine, QStringLiteral("Video"), {QStringLiteral("1"), QStringLiteral("2")}));
+        QVERIFY(
+            runPrint(engine, QStringLiteral("Video"), {QStringLiteral("1"), QStringLiteral("2")}));
         const QString type = card ? QStringLiteral("3") : QStringLiteral("2");
         // Declarations, outputs, start, rows, end, preview, in this order.
-        const int start = int(engine.calls.indexOf(
-            QStringLiteral("start:%1:%2:512").arg(type, templ)));
+        const int start =
+            int(engine.calls.indexOf(QStringLiteral("start:%1:%2:512").arg(type, templ)));
         QVERIFY2(start > 0, qPrintable(engine.calls.join(QLatin1Char(' '))));
         QCOMPARE(engine.calls.at(0), QStringLiteral("beginFields"));
         QCOMPARE(engine.calls.at(start - 1), QStringLiteral("option:47:PRN;PDF"));
-        QCOMPARE(engine.count(card ? QStringLiteral("var:Titel=T") : QStringLiteral("field:Titel=T")), 2);
+        QCOMPARE(
+            engine.count(card ? QStringLiteral("var:Titel=T") : QStringLiteral("field:Titel=T")),
+            2);
         QCOMPARE(engine.count(QStringLiteral("printFields")), card ? 0 : 2);
         // A list prints its head once; a card prints once per entry.
-        QCOMPARE(engine.count(QStringLiteral("print")) - engine.count(QStringLiteral("printFields")) -
+        QCOMPARE(engine.count(QStringLiteral("print")) -
+                     engine.count(QStringLiteral("printFields")) -
                      engine.count(QStringLiteral("printEnd")),
                  card ? 2 : 1);
         QCOMPARE(engine.calls.mid(engine.calls.size() - 4),
@@ -237,11 +265,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("module");
         QTest::addColumn<QString>("templ");
         QTest::addColumn<bool>("cdList");
-        QTest::newRow("German") << "DE" << "Audio" << "Meine CD-Liste.LRPT" << true;
-        QTest::newRow("English") << "EN" << "Audio" << "cd-list.LRPT" << true;
-        QTest::newRow("German word in an English catalogue") << "EN" << "Audio" << "CD-Liste.LRPT" << true;
-        QTest::newRow("English word in a German catalogue") << "DE" << "Audio" << "CD-List.LRPT" << false;
-        QTest::newRow("video") << "DE" << "Video" << "CD-Liste.LRPT" << false;
+        QTest::newRow("German") << "DE"
+                                << "Audio"
+                                << "Meine CD-Liste.LRPT" << true;
+        QTest::newRow("English") << "EN"
+                                 << "Audio"
+                                 << "cd-list.LRPT" << true;
+        QTest::newRow("German word in an English catalogue") << "EN"
+                                                             << "Audio"
+                                                             << "CD-Liste.LRPT" << true;
+        QTest::newRow("English word in a German catalogue") << "DE"
+                                                            << "Audio"
+                                                            << "CD-List.LRPT" << false;
+        QTest::newRow("video") << "DE"
+                               << "Video"
+                               << "CD-Liste.LRPT" << false;
     }
     void cdListWord()
     {
@@ -265,7 +303,8 @@ private Q_SLOTS:
         QVERIFY(runPrint(engine, QStringLiteral("Audio"), {}));
         QVERIFY(engine.calls.isEmpty());
         QCOMPARE(m_messages->shown.size(), 1);
-        QVERIFY(m_messages->shown.first().text.startsWith(QStringLiteral("Für das aktuelle Modul")));
+        QVERIFY(
+            m_messages->shown.first().text.startsWith(QStringLiteral("Für das aktuelle Modul")));
     }
 
     void progressAndAbort()
@@ -294,14 +333,17 @@ private Q_SLOTS:
         RecordingEngine engine;
         PrintOut out;
         bool existedWhileRow = false;
-        connect(&out, &PrintOut::SetReportRowValues, &out, [&](QString &id, ReportEngine *, bool &, bool &) {
-            QFile f(AppFolders::tempFolder() + QStringLiteral("/CoverPreview") + id + QStringLiteral(".jpg"));
-            existedWhileRow = f.open(QIODevice::WriteOnly) && f.write("x") == 1;
-        });
+        connect(&out, &PrintOut::SetReportRowValues, &out,
+                [&](QString &id, ReportEngine *, bool &, bool &) {
+                    QFile f(AppFolders::tempFolder() + QStringLiteral("/CoverPreview") + id +
+                            QStringLiteral(".jpg"));
+                    existedWhileRow = f.open(QIODevice::WriteOnly) && f.write("x") == 1;
+                });
         ErrPair err;
         PrintOut::Source source;
         source.ids = {QStringLiteral("77")};
-        QVERIFY(out.PrintCurrentData(source, 1, QStringLiteral("Video"), err, QString(), &engine, nullptr));
+        QVERIFY(out.PrintCurrentData(source, 1, QStringLiteral("Video"), err, QString(), &engine,
+                                     nullptr));
         QVERIFY(existedWhileRow);
         QVERIFY(!QFile::exists(cover));
     }
@@ -312,7 +354,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("ok");
         QTest::addColumn<QString>("text");
         QTest::newRow("no printer") << -11 << true << "In Ihrem System ist kein Drucker definiert.";
-        QTest::newRow("no default printer") << -15 << true << "In Ihrem System ist kein Drucker definiert.";
+        QTest::newRow("no default printer")
+            << -15 << true << "In Ihrem System ist kein Drucker definiert.";
         QTest::newRow("other failure") << -3 << false << "";
     }
     void startFailures()
@@ -323,7 +366,8 @@ private Q_SLOTS:
         RecordingEngine engine;
         engine.startResult = startResult;
         ErrPair err;
-        QCOMPARE(runPrint(engine, QStringLiteral("Video"), {QStringLiteral("1")}, nullptr, &err), ok);
+        QCOMPARE(runPrint(engine, QStringLiteral("Video"), {QStringLiteral("1")}, nullptr, &err),
+                 ok);
         QCOMPARE(engine.count(QStringLiteral("field:Titel=T")), 0);
         QCOMPARE(engine.count(QStringLiteral("printEnd")), 0);
         if (ok)
@@ -338,7 +382,8 @@ private Q_SLOTS:
         engine.failPrintFieldsAt = 2;
         ErrPair err;
         QVERIFY(!runPrint(engine, QStringLiteral("Video"),
-                          {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}, nullptr, &err));
+                          {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}, nullptr,
+                          &err));
         QCOMPARE(engine.count(QStringLiteral("printEnd:0")), 1);
         QCOMPARE(engine.count(QStringLiteral("preview")), 0);
         QVERIFY(err.strErrDescr.contains(QStringLiteral("PrintOut - Function PrintCurrentData")));
@@ -367,11 +412,13 @@ private Q_SLOTS:
         t.header = {{QStringLiteral("Meine Titel"), 14, true, Qt::AlignHCenter}};
         t.footer = {{QStringLiteral("Seite {Seite} von {Seiten}"), 8, false, Qt::AlignRight}};
         t.columns = {{QStringLiteral("Nummer"), QStringLiteral("[Nr]"), 10, Qt::AlignRight},
-                     {QStringLiteral("Titel"), QStringLiteral("[Titel] von [Interpret]"), 60, Qt::AlignLeft}};
+                     {QStringLiteral("Titel"), QStringLiteral("[Titel] von [Interpret]"), 60,
+                      Qt::AlignLeft}};
         t.boxes = {{false, QStringLiteral("[Titel] von [Interpret]"), 2, 2, 80, 6, 10, true},
                    {false, QStringLiteral("Nr. [Nr]"), 2, 10, 40, 6, 9, false}};
         QString error;
-        QVERIFY2(Report::save(folder(QStringLiteral("Video")) + templ, t, error), qPrintable(error));
+        QVERIFY2(Report::save(folder(QStringLiteral("Video")) + templ, t, error),
+                 qPrintable(error));
         g_objUser->setPrintLLTemplateVideo(templ);
         QStringList ids;
         for (int i = 1; i <= entries; ++i)
@@ -388,22 +435,28 @@ private Q_SLOTS:
             sink.clearFields();
             sink.clearVariables();
         });
-        connect(&out, &PrintOut::SetReportRowValues, &out, [&](QString &id, ReportEngine *e, bool &, bool &list) {
-            PrintOutSink sink(out, e);
-            sink.declare(QStringLiteral("Titel"), QStringLiteral("Titel ") + id, 0x10000000, list);
-            sink.declare(QStringLiteral("Interpret"), QStringLiteral("Künstler"), 0x10000000, list);
-            // A number field that holds text prints as that text.
-            sink.declare(QStringLiteral("Nr"), id == QLatin1String("9") ? QStringLiteral("abc") : id,
-                         0x08000000, list);
-        });
+        connect(&out, &PrintOut::SetReportRowValues, &out,
+                [&](QString &id, ReportEngine *e, bool &, bool &list) {
+                    PrintOutSink sink(out, e);
+                    sink.declare(QStringLiteral("Titel"), QStringLiteral("Titel ") + id, 0x10000000,
+                                 list);
+                    sink.declare(QStringLiteral("Interpret"), QStringLiteral("Künstler"),
+                                 0x10000000, list);
+                    // A number field that holds text prints as that text.
+                    sink.declare(QStringLiteral("Nr"),
+                                 id == QLatin1String("9") ? QStringLiteral("abc") : id, 0x08000000,
+                                 list);
+                });
         ErrPair err;
         PrintOut::Source source;
         source.ids = ids;
-        QVERIFY(out.PrintCurrentData(source, 1, QStringLiteral("Video"), err, QString(), &engine, nullptr));
+        QVERIFY(out.PrintCurrentData(source, 1, QStringLiteral("Video"), err, QString(), &engine,
+                                     nullptr));
         QtReportEngine::setPreviewHandler({});
         const QString text = pdfText(pdf);
         for (const QString &e : expected)
-            QVERIFY2(text.contains(e), qPrintable(e + QStringLiteral(" missing in:\n") + text.left(2000)));
+            QVERIFY2(text.contains(e),
+                     qPrintable(e + QStringLiteral(" missing in:\n") + text.left(2000)));
         const int pages = pdfPages(pdf);
         if (templ.endsWith(QLatin1String("LRPT"))) {
             QVERIFY(pages > 3);
@@ -413,7 +466,8 @@ private Q_SLOTS:
 
     void shippedCdListShowsAlbumTotals()
     {
-        const QString shipped = QFINDTESTDATA("../../../resources/program/Ressourcen/Berichtvorlagen/DE/Audio/CD-Liste.LRPT");
+        const QString shipped = QFINDTESTDATA(
+            "../../../resources/program/Ressourcen/Berichtvorlagen/DE/Audio/CD-Liste.LRPT");
         QVERIFY(!shipped.isEmpty());
         Report::Document doc;
         QString error;
@@ -624,10 +678,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QString>("result");
-        QTest::newRow("first word replaced") << "Interpret ASC, Album ASC" << "Album" << "Album ASC, Album ASC";
-        QTest::newRow("already first") << "Album ASC" << "Album" << "Album ASC";
-        QTest::newRow("empty") << "" << "Titel" << "Titel";
-        QTest::newRow("keeps directions") << "Interpret ASC, Album DESC" << "Album" << "Album ASC, Album DESC";
+        QTest::newRow("first word replaced") << "Interpret ASC, Album ASC"
+                                             << "Album"
+                                             << "Album ASC, Album ASC";
+        QTest::newRow("already first") << "Album ASC"
+                                       << "Album"
+                                       << "Album ASC";
+        QTest::newRow("empty") << ""
+                               << "Titel"
+                               << "Titel";
+        QTest::newRow("keeps directions") << "Interpret ASC, Album DESC"
+                                          << "Album"
+                                          << "Album ASC, Album DESC";
     }
     void sortMerge()
     {
@@ -641,16 +703,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("sort");
         QTest::addColumn<QString>("order");
-        QTest::newRow("known columns quoted") << "Genre DESC, Jahr ASC" << "[Genre] DESC, [Jahr] ASC";
-        QTest::newRow("unknown names dropped") << "Genre; DROP TABLE x, Jahr" << "[Jahr]";
-        QTest::newRow("empty sort orders by title") << "" << "[Filmtitel]";
+        QTest::newRow("known columns quoted") << "Genre DESC, Jahr ASC"
+                                              << "[Genre] DESC, [Jahr] ASC";
+        QTest::newRow("unknown names dropped") << "Genre; DROP TABLE x, Jahr"
+                                               << "[Jahr]";
+        QTest::newRow("empty sort orders by title") << ""
+                                                    << "[Filmtitel]";
     }
     void printOrder()
     {
         QFETCH(QString, sort);
         QFETCH(QString, order);
         QCOMPARE(frmDruckAssistent::orderBy(QStringLiteral("Video"), sort,
-                                            {QStringLiteral("Genre"), QStringLiteral("Jahr")}, false),
+                                            {QStringLiteral("Genre"), QStringLiteral("Jahr")},
+                                            false),
                  order);
     }
 
@@ -698,8 +764,9 @@ private Q_SLOTS:
         auto tables = std::make_unique<EnglishTables>(QStringLiteral("printingreport"));
         EnglishTables *english = tables.get();
         g_objTessaly = std::make_unique<Tessaly>(std::move(tables));
-        Services::setTextProvider(
-            [](int number, const QString &german) { return g_objTessaly->GetString(number, german); });
+        Services::setTextProvider([](int number, const QString &german) {
+            return g_objTessaly->GetString(number, german);
+        });
         {
             frmDruckAssistent print;
             print.prepare(QStringLiteral("Video"), false, 0);
@@ -712,9 +779,11 @@ private Q_SLOTS:
             QVERIFY2(unused.isEmpty(), qPrintable(unused.join(QLatin1Char(' '))));
             QCOMPARE(print.windowTitle(), QStringLiteral("Print wizard"));
             QCOMPARE(print.cmdAbbrechen[3]->text(), QStringLiteral("&Cancel"));
-            QCOMPARE(print.optStep2_LL_LaufzeitSek->text(), QStringLiteral("Running time in minutes (112 min.)"));
+            QCOMPARE(print.optStep2_LL_LaufzeitSek->text(),
+                     QStringLiteral("Running time in minutes (112 min.)"));
             QVERIFY(print.lblStep3_Tipp->text().contains(QLatin1Char('\n')));
-            QCOMPARE(templ.optStep1_Neu->text(), QStringLiteral("Create and edit a new print template"));
+            QCOMPARE(templ.optStep1_Neu->text(),
+                     QStringLiteral("Create and edit a new print template"));
         }
         Services::setTextProvider(nullptr);
         g_objTessaly.reset();
@@ -745,21 +814,21 @@ private Q_SLOTS:
         g_objUser->setPrintExcelOrientation(quint8(orientation));
         g_objUser->setPrintExcelPrintPageNo(pageNumbers);
         QString workbook;
-        ExportBridge::setPrintWorkbook([&](const ExportBridge::PrintRequest &r, Report::Table &t,
-                                           ErrPair &err) {
-            workbook = r.workbookPath;
-            QFile f(workbook);
-            f.open(QIODevice::WriteOnly);
-            f.write("sheet");
-            if (exportError) {
-                err.lngErrNo = exportError;
-                err.strErrDescr = QStringLiteral("stopped");
-                return false;
-            }
-            t.headers = {QStringLiteral("Titel")};
-            t.rows = {{QStringLiteral("Alien")}};
-            return true;
-        });
+        ExportBridge::setPrintWorkbook(
+            [&](const ExportBridge::PrintRequest &r, Report::Table &t, ErrPair &err) {
+                workbook = r.workbookPath;
+                QFile f(workbook);
+                f.open(QIODevice::WriteOnly);
+                f.write("sheet");
+                if (exportError) {
+                    err.lngErrNo = exportError;
+                    err.strErrDescr = QStringLiteral("stopped");
+                    return false;
+                }
+                t.headers = {QStringLiteral("Titel")};
+                t.rows = {{QStringLiteral("Alien")}};
+                return true;
+            });
         std::optional<Report::Table> seen;
         PrintOut::setTablePreview([&](const Report::Table &t, QWidget *) { seen = t; });
         PrintOut out;
@@ -767,7 +836,9 @@ private Q_SLOTS:
         PrintOut::Source source;
         source.ids = {QStringLiteral("1")};
         source.statement = QStringLiteral("SELECT ID, [Titel] FROM VideoMain ORDER BY [Titel]");
-        QCOMPARE(out.PrintCurrentData(source, 2, QStringLiteral("Video"), err, QString(), nullptr, nullptr), ok);
+        QCOMPARE(out.PrintCurrentData(source, 2, QStringLiteral("Video"), err, QString(), nullptr,
+                                      nullptr),
+                 ok);
         PrintOut::setTablePreview({});
         ExportBridge::setPrintWorkbook({});
         QVERIFY(workbook.endsWith(QStringLiteral("/Tavlin - Video-Druck.xls")));
@@ -787,7 +858,8 @@ private Q_SLOTS:
         ErrPair err;
         PrintOut::Source source;
         source.ids = {QStringLiteral("1")};
-        QVERIFY(out.PrintCurrentData(source, 2, QStringLiteral("Audio"), err, QString(), nullptr, nullptr));
+        QVERIFY(out.PrintCurrentData(source, 2, QStringLiteral("Audio"), err, QString(), nullptr,
+                                     nullptr));
         QVERIFY(m_messages->shown.first().text.contains(QStringLiteral("nicht verfügbar")));
     }
 
@@ -800,16 +872,17 @@ private Q_SLOTS:
         RecordingEngine engine;
         PrintOut out;
         bool declaredAsList = true;
-        connect(&out, &PrintOut::DefineReportFields, &out, [&](ReportEngine *, bool &list) {
-            declaredAsList = list;
-        });
+        connect(&out, &PrintOut::DefineReportFields, &out,
+                [&](ReportEngine *, bool &list) { declaredAsList = list; });
         ErrPair err;
-        QVERIFY(out.EditLLTemplate(QStringLiteral("Leer.drpt"), QStringLiteral("Audio"), &engine, nullptr, err));
+        QVERIFY(out.EditLLTemplate(QStringLiteral("Leer.drpt"), QStringLiteral("Audio"), &engine,
+                                   nullptr, err));
         QVERIFY(!declaredAsList);
         QVERIFY(!QFile::exists(path));
-        QCOMPARE(engine.calls, QStringList({QStringLiteral("prohibit:524"), QStringLiteral("prohibit:519"),
-                                            QStringLiteral("prohibit:726"), QStringLiteral("prohibit:515"),
-                                            QStringLiteral("designer:3:Leer.drpt")}));
+        QCOMPARE(engine.calls,
+                 QStringList({QStringLiteral("prohibit:524"), QStringLiteral("prohibit:519"),
+                              QStringLiteral("prohibit:726"), QStringLiteral("prohibit:515"),
+                              QStringLiteral("designer:3:Leer.drpt")}));
     }
 };
 
