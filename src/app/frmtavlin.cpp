@@ -1,4 +1,5 @@
 #include "app/frmtavlin.h"
+#include "printing/report/qtreportengine.h"
 
 #include "app/appbackend.h"
 #include "app/folderglobals.h"
@@ -186,7 +187,7 @@ frmTavlin::frmTavlin(QWidget *parent) : QMainWindow(parent)
                              themed("media-optical", QStyle::SP_DriveDVDIcon));
 
     InetHttp = new QNetworkAccessManager(this);
-    ctlListLabel11 = new QObject(this);
+    ctlListLabel11 = new QtReportEngine(this);
     ctlListLabel11->setObjectName(QStringLiteral("ctlListLabel11"));
 
     buildMenus();
@@ -649,9 +650,9 @@ void frmTavlin::Form_Load()
     modTessaly::LoadForm(this);
 
     if (g_strDBLanguage.compare(QStringLiteral("DE"), Qt::CaseInsensitive) == 0)
-        ctlListLabel11->setProperty("Language", 0);
+        static_cast<ReportEngine *>(ctlListLabel11)->setLanguage(0);
     else if (g_strDBLanguage.compare(QStringLiteral("EN"), Qt::CaseInsensitive) == 0)
-        ctlListLabel11->setProperty("Language", 1);
+        static_cast<ReportEngine *>(ctlListLabel11)->setLanguage(1);
 
     // View options: a missing value means off.
     QAction *symbol = menuItem(QStringLiteral("mnuAnsichtSymbolleiste"));

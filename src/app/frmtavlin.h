@@ -163,7 +163,7 @@ public:
     QTimer *tmrDateTime = nullptr;
     QTimer *tmrVerleihErinnerung = nullptr;
     QNetworkAccessManager *InetHttp = nullptr;
-    // The report engine handed to the views (its "Language" property: 0
+    // The report engine handed to the views (its language: 0
     // German, 1 English).
     QObject *ctlListLabel11 = nullptr;
     std::unique_ptr<OnlineContact> objOnline;

@@ -32,7 +32,10 @@ int main(int argc, char *argv[])
     QStringList exportProblems;
     const bool exportSets = ExportTemplates::install(
         AppFolders::programFolder(), AppFolders::templatesFolder(), english, exportProblems);
-    for (const QString &p : settings.problems + dbs.problems + templates.problems + exportProblems)
+    auto reports = InstallSettings::installReportTemplates(
+        AppFolders::programFolder(), AppFolders::templatesFolder(), english);
+    for (const QString &p :
+         settings.problems + dbs.problems + templates.problems + exportProblems + reports.problems)
         err << p << "\n";
-    return settings.ok && dbs.ok && templates.ok && exportSets ? 0 : 1;
+    return settings.ok && dbs.ok && templates.ok && exportSets && reports.ok ? 0 : 1;
 }

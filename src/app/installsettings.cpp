@@ -145,4 +145,30 @@ Result installArchiveTemplates(const QString &programFolder, const QString &temp
     return r;
 }
 
+Result installReportTemplates(const QString &programFolder, const QString &templatesFolder,
+                              bool english)
+{
+    Result r;
+    const QDir shipped(programFolder + QStringLiteral("/Ressourcen/Berichtvorlagen/") +
+                       (english ? QStringLiteral("EN") : QStringLiteral("DE")));
+    for (const QString &module : {QStringLiteral("Audio"), QStringLiteral("Video"),
+                                  QStringLiteral("DVDArchiv")}) {
+        const QString target = templatesFolder + QStringLiteral("/Report/") + module;
+        if (!AppFolders::makePrivateFolder(target)) {
+            r.ok = false;
+            r.problems << QStringLiteral("Cannot create the template folder %1").arg(target);
+            continue;
+        }
+        const QFileInfoList templates =
+            QDir(shipped.filePath(module)).entryInfoList(QDir::Files, QDir::Name);
+        // The user's own templates of the same name stay.
+        for (const QFileInfo &file : templates) {
+            const QString to = target + QLatin1Char('/') + file.fileName();
+            if (!QFileInfo::exists(to))
+                copyPrivately(file.filePath(), to, r);
+        }
+    }
+    return r;
+}
+
 } // namespace InstallSettings

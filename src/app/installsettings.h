@@ -33,6 +33,10 @@ Result installDatabases(const QString &programFolder, const QString &databaseFol
 // templatesFolder + "/DVD-Archiv", each with the empty folder of its name
 // beside it that takes the pictures of the shown entry. A template already
 // there is the user's and is kept.
+// The shipped report templates of the installation's language into
+// "Report/<module>" of the templates folder, where missing.
+Result installReportTemplates(const QString &programFolder, const QString &templatesFolder,
+                              bool english);
 Result installArchiveTemplates(const QString &programFolder, const QString &templatesFolder,
                                bool english);
 

@@ -4,11 +4,16 @@
 #include "app/mainwindowdialogs.h"
 #include "app/onlineparts.h"
 #include "coverexchange/ctlmirelle.h"
+#include "db/dbconnection.h"
 #include "db/legacy/legacyconversion.h"
 #include "db/maintenance/compaction.h"
 #include "db/maintenance/dbbackupwizzard.h"
 #include "db/maintenance/frmdbbackup.h"
 #include "db/migration/dbmigrator.h"
+#include "export/dataexport.h"
+#include "export/export.h"
+#include "export/exportdetails.h"
+#include "export/frmexportassistent.h"
 #include "lending/frmverleiherinnerung.h"
 #include "lending/frmverleihhistorie.h"
 #include "maintenance/frmauswahldateneditor.h"
@@ -21,6 +26,7 @@
 #include "media/frmplayeruebersicht.h"
 #include "media/playerwizzard.h"
 #include "platform/services.h"
+#include "printing/report/exportbridge.h"
 #include "settings/frmeinstellungen.h"
 #include "settings/user.h"
 #include "views/audio/ctlaudio.h"
@@ -32,6 +38,11 @@
 #include "wizards/wizardentries.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QCheckBox>
 
 namespace {
@@ -348,6 +359,93 @@ private:
     PlayerWizzard m_wizzard;
 };
 
+// The data export as printing and the views' export command reach it.
+class BridgedDetails : public ExportDetails
+{
+public:
+    explicit BridgedDetails(ExportBridge::ReplaceDetails f) : m_f(std::move(f)) {}
+    void ReplaceDetails(const QString &strRecordID, const QString &strTemplateData,
+                        QString &strReplacedTemplateData, const QString &strCoverOutputPath,
+                        bool blnIsDetailsTemplate, bool blnIsAudioCDList) override
+    {
+        QString id = strRecordID;
+        QString part = strTemplateData;
+        QString cover = strCoverOutputPath;
+        bool details = blnIsDetailsTemplate;
+        bool cdList = blnIsAudioCDList;
+        m_f(id, part, strReplacedTemplateData, cover, details, cdList);
+    }
+
+private:
+    ExportBridge::ReplaceDetails m_f;
+};
+
+bool runBound(QSqlQuery &q, const QString &statement, const QVariantList &values, ErrPair &err)
+{
+    q.setForwardOnly(true);
+    if (q.prepare(statement)) {
+        for (const QVariant &v : values)
+            q.addBindValue(v);
+        if (q.exec())
+            return true;
+    }
+    err.lngErrNo = 3001;
+    err.strErrDescr = q.lastError().text();
+    return false;
+}
+
+void registerExportBridge()
+{
+    ExportBridge::setWizard([](QWidget *owner, const QString &module, bool &onlySelection,
+                               qint16 &exportType, QString &statement) {
+        frmExportAssistent wizard(owner);
+        return wizard.Init(module, onlySelection, exportType, statement);
+    });
+    ExportBridge::setDataExport(
+        [](const ExportBridge::Request &r, QString &savedFileName, ErrPair &err) {
+            QSqlQuery rows(QSqlDatabase::database(g_conMainDB, false));
+            if (!runBound(rows, r.statement, r.values, err))
+                return false;
+            std::unique_ptr<ExportDetails> details;
+            if (r.replaceDetails)
+                details = std::make_unique<BridgedDetails>(r.replaceDetails);
+            Export engine(r.owner, details.get());
+            return engine.DatenExport(rows, r.exportType, r.module, savedFileName, false, err,
+                                      r.filter);
+        });
+    ExportBridge::setPrintWorkbook(
+        [](const ExportBridge::PrintRequest &r, Report::Table &table, ErrPair &err) {
+            QSqlQuery rows(QSqlDatabase::database(g_conMainDB, false));
+            if (!runBound(rows, r.statement, r.values, err))
+                return false;
+            QString path;
+            if (!DataExport::writePrintWorkbook(r.owner, rows, r.module, r.filter, path, err))
+                return false;
+            if (path.isEmpty())
+                return true; // no rows: the user was told
+            if (path != r.workbookPath) {
+                QFile::remove(r.workbookPath);
+                QFile::rename(path, r.workbookPath);
+            }
+            // The same rows as a table for our own print.
+            QSqlQuery again(QSqlDatabase::database(g_conMainDB, false));
+            if (!runBound(again, r.statement, r.values, err))
+                return false;
+            const QSqlRecord rec = again.record();
+            table.sheetName = r.module;
+            table.headers.clear();
+            for (int i = 1; i < rec.count(); ++i)
+                table.headers << rec.fieldName(i);
+            while (again.next()) {
+                QStringList row;
+                for (int i = 1; i < rec.count(); ++i)
+                    row << again.value(i).toString();
+                table.rows << row;
+            }
+            return true;
+        });
+}
+
 // The automatic adding run, and the settings dialog's sub-dialogs: the
 // playback programs, the portable players and the number-block manager.
 void registerMediaParts()
@@ -417,6 +515,7 @@ void registerAll()
     registerLookupListDialogs();
     registerWizards();
     registerMediaParts();
+    registerExportBridge();
 }
 
 } // namespace ProgramParts

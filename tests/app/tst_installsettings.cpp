@@ -22,6 +22,7 @@ private slots:
     void archiveTemplatesInstalled_data();
     void archiveTemplatesInstalled();
     void installerSetsUpANewUser();
+    void reportTemplatesKeepTheUsersOwn();
 
 private:
     static void writeFile(const QString &path, const QByteArray &content)
@@ -232,6 +233,30 @@ void TestInstallSettings::installerSetsUpANewUser()
     QVERIFY(page.contains("$Titel"));
     QVERIFY(page.contains("$Inhalt"));
     QVERIFY(QFileInfo(data + QStringLiteral("/Templates/DVD-Archiv/Standard")).isDir());
+    // The report templates of each category, the audio CD list among them.
+    for (const char *t : {"/Templates/Report/Audio/CD-Liste.LRPT", "/Templates/Report/Audio/Liste.LRPT",
+                          "/Templates/Report/Video/Karte.DRPT", "/Templates/Report/DVDArchiv/Liste.LRPT"})
+        QVERIFY2(QFileInfo(data + QString::fromUtf8(t)).size() > 0, t);
+}
+
+// Shipped report templates go in beside the user's; one the user changed
+// under a shipped name stays as it is.
+void TestInstallSettings::reportTemplatesKeepTheUsersOwn()
+{
+    QTemporaryDir dir;
+    const QString program = dir.filePath(QStringLiteral("program"));
+    const QString shipped = program + QStringLiteral("/Ressourcen/Berichtvorlagen/");
+    writeFile(shipped + QStringLiteral("EN/Audio/CD-List.LRPT"), "<tavlinreport/>");
+    writeFile(shipped + QStringLiteral("EN/Video/List.LRPT"), "<tavlinreport/>");
+    const QString templates = dir.filePath(QStringLiteral("data/Templates"));
+    writeFile(templates + QStringLiteral("/Report/Video/List.LRPT"), "mine");
+    const auto r = InstallSettings::installReportTemplates(program, templates, true);
+    QVERIFY2(r.ok, qPrintable(r.problems.join(QLatin1Char('\n'))));
+    QFile own(templates + QStringLiteral("/Report/Video/List.LRPT"));
+    QVERIFY(own.open(QIODevice::ReadOnly));
+    QCOMPARE(own.readAll(), QByteArray("mine"));
+    QVERIFY(QFileInfo::exists(templates + QStringLiteral("/Report/Audio/CD-List.LRPT")));
+    QVERIFY(QFileInfo(templates + QStringLiteral("/Report/DVDArchiv")).isDir());
 }
 
 QTEST_GUILESS_MAIN(TestInstallSettings)

@@ -7,10 +7,17 @@
 #include "app/frmtavlin.h"
 #include "app/placeholderviews.h"
 #include "app/programparts.h"
+#include "export/export.h"
+#include "export/frmexportassistent.h"
+#include "maintenance/frmspaltenauswahl.h"
+#include "printing/report/exportbridge.h"
 #include "views/categorytree.h"
 #include "views/categorykeys.h"
 
 #include <QApplication>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QCheckBox>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QMenu>
@@ -87,6 +94,7 @@ class TestShippedProgram : public QObject
 private slots:
     void everyEnabledCommandReachesAHandler();
     void coverSearchOpensTheCoverExchange();
+    void exportCommandWritesThroughTheExport();
 };
 
 void TestShippedProgram::everyEnabledCommandReachesAHandler()
@@ -172,6 +180,59 @@ void TestShippedProgram::coverSearchOpensTheCoverExchange()
     });
     search->trigger();
     QCOMPARE(opened, QStringLiteral("Mirelle::frmSearch"));
+    w->close();
+    DbConnect::setRepairHandler({});
+}
+
+// The views' export command reaches the real export wizard and engine.
+void TestShippedProgram::exportCommandWritesThroughTheExport()
+{
+    AppWorld world;
+    QPointer<frmTavlin> w = startShippedProgram(world);
+    QVERIFY(w);
+    QVERIFY(ExportBridge::wizard());
+    QVERIFY(ExportBridge::dataExport());
+    QVERIFY(ExportBridge::printWorkbook());
+    QVERIFY(QSqlQuery(QSqlDatabase::database(g_conMainDB))
+                .exec(QStringLiteral("INSERT INTO tblAudioMain (ID, Liedtitel, IsCD, "
+                                     "Schreibgeschützt) VALUES (1, 'Waterloo', 0, 0), "
+                                     "(2, 'Michelle; \"live\"', 0, 0)")));
+    CategoryView *audio = w->view(Kategorie::Audio);
+    QVERIFY(audio);
+    ErrPair err;
+    QVERIFY(audio->Init(QStringLiteral("SELECT * FROM AudioMain"), err, false, false, false));
+    const QString target = world.dbFolder() + QStringLiteral("/songs.csv");
+    Export::setSaveChooser([&](QWidget *, const QString &, const QString &) { return target; });
+    QTimer driver;
+    driver.setInterval(10);
+    connect(&driver, &QTimer::timeout, &driver, [&driver] {
+        QWidget *modal = QApplication::activeModalWidget();
+        auto *wizard = qobject_cast<frmExportAssistent *>(modal);
+        // The column chooser asks for the exported columns first: its own
+        // choice is taken.
+        if (auto *chooser = qobject_cast<frmSpaltenauswahl *>(modal)) {
+            chooser->cmdOK->click();
+            return;
+        }
+        if (!wizard || wizard->finished())
+            return;
+        wizard->chkStep1_ExportOnlySelection->setChecked(false);
+        wizard->optStep1_CSV->setChecked(true);
+        wizard->cmdStep1_Weiter_Click();
+        wizard->cmdStep3_Fertigstellen_Click();
+        driver.stop();
+    });
+    driver.start();
+    qint16 type = 0;
+    QString saved;
+    QVERIFY(audio->DatenExport(type, saved));
+    Export::setSaveChooser({});
+    QCOMPARE(saved, target);
+    QFile f(target);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray csv = f.readAll();
+    QVERIFY2(csv.contains("\"Waterloo\"") && csv.contains("\"Michelle; \"\"live\"\"\""),
+             csv.constData());
     w->close();
     DbConnect::setRepairHandler({});
 }

@@ -3,6 +3,8 @@
 #include "common/lookuplists.h"
 #include "views/audio/audiorecord.h"
 #include "views/categoryviewbase.h"
+#include "views/reportcommands/reportcommands.h"
+#include "views/reportdata/audioreportdata.h"
 #include "views/ratingbar.h"
 
 #include <QImage>
@@ -104,6 +106,10 @@ public:
     void Stopp() override;
     void Add2Playlist() override;
     bool BatchUpdate(ErrPair &err) override;
+    // The print, export and template commands (shared with the other views).
+    bool DatenExport(qint16 &intExportType, QString &strSavedFileName) override;
+    bool PrintCurrentData(QObject *LL11Report) override;
+    bool EditPrintTemplates(QObject *LL11Report) override;
 
     // Portable players: the player entries of the copy submenu, rebuilt
     // whenever the grid's menu opens, and the copy of the selected rows'
@@ -460,4 +466,9 @@ private:
     // when the user first reaches it, not while the grid opens.
     QList<QComboBox *> m_unfilledCombos;
     void fillCombo(QComboBox *combo);
+
+    // The report data of the entry loaded last and the commands using it.
+    ReportCommands &reportCommands();
+    std::unique_ptr<AudioReportData> mudtAudioReportData;
+    std::unique_ptr<ReportCommands> m_reportCommands;
 };

@@ -2,6 +2,7 @@
 
 #include "views/categoryviewbase.h"
 #include "views/dvdarchive/dvdarchiverecord.h"
+#include "views/reportcommands/reportcommands.h"
 
 #include <QProgressBar>
 #include <functional>
@@ -47,6 +48,11 @@ class ctlDVDArchiv : public CategoryViewBase
     Q_OBJECT
 
 public:
+    // Print, export and report templates (shared with the other report views).
+    bool DatenExport(qint16 &intExportType, QString &strSavedFileName) override;
+    bool PrintCurrentData(QObject *LL11Report) override;
+    bool EditPrintTemplates(QObject *LL11Report) override;
+
     explicit ctlDVDArchiv(QWidget *parent = nullptr);
     ~ctlDVDArchiv() override;
 
@@ -337,4 +343,8 @@ private:
     qint32 mlngMouseRow = 0;
     qint32 mlngMouseCol = 0;
     // ---- end of the items block
+
+private:
+    ReportCommands &reportCommands();
+    std::unique_ptr<ReportCommands> m_reportCommands;
 };

@@ -6,6 +6,7 @@
 #include "views/categoryviewbase.h"
 #include "views/multichangelog.h"
 #include "views/ratingbar.h"
+#include "views/reportcommands/reportcommands.h"
 #include "views/video/videolookupcontrol.h"
 #include "views/video/videorecord.h"
 #include "views/video/videostore.h"
@@ -44,6 +45,11 @@ class ctlVideo : public CategoryViewBase
     Q_OBJECT
 
 public:
+    // Print, export and report templates (shared with the other report views).
+    bool DatenExport(qint16 &intExportType, QString &strSavedFileName) override;
+    bool PrintCurrentData(QObject *LL11Report) override;
+    bool EditPrintTemplates(QObject *LL11Report) override;
+
     explicit ctlVideo(QWidget *parent = nullptr);
     ~ctlVideo() override;
 
@@ -553,4 +559,8 @@ private:
     QList<QImage> ma_picMedium;
     QList<QImage> ma_picQuelle;
     QWidget *m_gridArea = nullptr;
+
+private:
+    ReportCommands &reportCommands();
+    std::unique_ptr<ReportCommands> m_reportCommands;
 };

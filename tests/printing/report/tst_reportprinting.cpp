@@ -1,0 +1,890 @@
+// The print engine against a recording report engine, our report engine's
+// PDF output, the table print, the designer and both wizards.
+#include "../../support/englishtables.h"
+#include "db/dbconnection.h"
+#include "platform/appfolders.h"
+#include "platform/services.h"
+#include "platform/settingsstore.h"
+#include "printing/report/exportbridge.h"
+#include "printing/report/frmdruckassistent.h"
+#include "printing/report/frmdruckvorlagenassistent.h"
+#include "printing/report/printout.h"
+#include "printing/report/qtreportengine.h"
+#include "printing/report/reportdesigner.h"
+#include "printing/report/reportengine.h"
+#include "printing/report/reportrenderer.h"
+#include "printing/report/reporttemplates.h"
+#include "settings/user.h"
+#include "settings/usersettingsrecord.h"
+#include "shared/modtessaly.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <optional>
+
+namespace {
+
+// Records every call; answers can be scripted per operation.
+class RecordingEngine : public ReportEngine
+{
+public:
+    QStringList calls;
+    int startResult = 0;
+    int abortAtRow = -1; // progressText answers -99 from this row on
+    int failPrintFieldsAt = -1;
+    int printFieldsCalls = 0;
+    int progressCalls = 0;
+    QList<int> percents;
+
+    int declareField(const QString &n, const QString &v, quint32) override
+    {
+        calls << QStringLiteral("field:") + n + QLatin1Char('=') + v;
+        return 0;
+    }
+    int declareVariable(const QString &n, const QString &v, quint32) override
+    {
+        calls << QStringLiteral("var:") + n + QLatin1Char('=') + v;
+        return 0;
+    }
+    int beginFields() override
+    {
+        calls << QStringLiteral("beginFields");
+        return 0;
+    }
+    int beginVariables() override
+    {
+        calls << QStringLiteral("beginVariables");
+        return 0;
+    }
+    int designer(QWidget *, const QString &, int type, const QString &path) override
+    {
+        calls << QStringLiteral("designer:%1:%2").arg(type).arg(QFileInfo(path).fileName());
+        return 0;
+    }
+    int print() override
+    {
+        calls << QStringLiteral("print");
+        return 0;
+    }
+    int printFields() override
+    {
+        calls << QStringLiteral("printFields");
+        return ++printFieldsCalls == failPrintFieldsAt ? -7 : 0;
+    }
+    int fieldsEnd() override
+    {
+        calls << QStringLiteral("fieldsEnd");
+        return 0;
+    }
+    int printEnd(int f) override
+    {
+        calls << QStringLiteral("printEnd:%1").arg(f);
+        return 0;
+    }
+    int previewDelete(const QString &, const QString &) override
+    {
+        calls << QStringLiteral("previewDelete");
+        return 0;
+    }
+    int preview(const QString &, const QString &, QWidget *) override
+    {
+        calls << QStringLiteral("preview");
+        return 0;
+    }
+    int progressText(const QString &, int percent) override
+    {
+        ++progressCalls;
+        percents << percent;
+        calls << QStringLiteral("progress");
+        return abortAtRow >= 0 && progressCalls >= abortAtRow ? UserAbort : 0;
+    }
+    int printWithBoxStart(int type, const QString &path, int options, int, QWidget *,
+                          const QString &) override
+    {
+        calls << QStringLiteral("start:%1:%2:%3")
+                     .arg(type)
+                     .arg(QFileInfo(path).fileName())
+                     .arg(options);
+        return startResult;
+    }
+    int setStringOption(int o, const QString &v) override
+    {
+        calls << QStringLiteral("option:%1:%2").arg(o).arg(v);
+        return 0;
+    }
+    int prohibitAction(int item) override
+    {
+        calls << QStringLiteral("prohibit:%1").arg(item);
+        return 0;
+    }
+    int count(const QString &prefix) const
+    {
+        return int(std::count_if(calls.cbegin(), calls.cend(),
+                                 [&](const QString &c) { return c.startsWith(prefix); }));
+    }
+};
+
+QString pdfText(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QString pdfInfo(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {pdf});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+int pdfPages(const QString &pdf)
+{
+    const QRegularExpression re(QStringLiteral("Pages:\\s+(\\d+)"));
+    return re.match(pdfInfo(pdf)).captured(1).toInt();
+}
+
+} // namespace
+
+class tst_ReportPrinting : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    RecordingMessageService *m_messages = nullptr;
+
+    QString folder(const QString &module) const { return PrintOut::templateFolder(module); }
+    void touch(const QString &path, const QByteArray &bytes = QByteArray())
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    // A print through the engine with a handler that declares ID and Titel.
+    bool runPrint(RecordingEngine &engine, const QString &module, const QStringList &ids,
+                  QList<bool> *cdFlags = nullptr, ErrPair *errOut = nullptr)
+    {
+        PrintOut out;
+        connect(&out, &PrintOut::DefineReportFields, &out, [&](ReportEngine *e, bool &list) {
+            PrintOutSink sink(out, e);
+            sink.clearFields();
+            sink.clearVariables();
+            sink.declare(QStringLiteral("Titel"), QStringLiteral("Beispiel"), 0x10000000, list);
+        });
+        connect(&out, &PrintOut::SetReportRowValues, &out,
+                [&](QString &id, ReportEngine *e, bool &cd, bool &list) {
+                    if (cdFlags)
+                        *cdFlags << cd;
+                    PrintOutSink sink(out, e);
+                    sink.declare(QStringLiteral("Titel"), QStringLiteral("T") + id, 0x10000000,
+                                 list);
+                });
+        ErrPair err;
+        PrintOut::Source source;
+        source.ids = ids;
+        const bool ok = out.PrintCurrentData(source, 1, module, err, QString(), &engine, nullptr);
+        if (errOut)
+            *errOut = err;
+        return ok;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        AppFolders::setCommonDataRoot(m_dir.path());
+        Services::setSettings(new IniSettingsStore(m_dir.filePath(QStringLiteral("config"))));
+        m_messages = new RecordingMessageService;
+        Services::setMessages(m_messages);
+        Services::setEvents(new CountingEventPump);
+        g_objUser = std::make_unique<User>();
+        for (const UserSettingsRecord::Field &f : UserSettingsRecord::Fields)
+            if (f.position != UserSettingsRecord::GuidPosition)
+                g_objUser->setValue(f.position, UserSettingsRecord::defaultValue(f));
+        for (const char *m : {"Audio", "Video", "DVDArchiv"})
+            QVERIFY(AppFolders::makePrivateFolder(folder(QString::fromLatin1(m))));
+        g_strDBLanguage = QStringLiteral("DE");
+    }
+    void cleanupTestCase() { g_objUser.reset(); }
+    void init() { m_messages->shown.clear(); }
+
+    void listOrCard_data()
+    {
+        QTest::addColumn<QString>("templ");
+        QTest::addColumn<bool>("card");
+        QTest::newRow("list") << "Liste.lrpt" << false;
+        QTest::newRow("card") << "Karte.DRPT" << true;
+        QTest::newRow("other ending is a list") << "Liste.txt" << false;
+    }
+    void listOrCard()
+    {
+        QFETCH(QString, templ);
+        QFETCH(bool, card);
+        g_objUser->setPrintLLTemplateVideo(templ);
+        RecordingEngine engine;
+        QVERIFY(
+            runPrint(engine, QStringLiteral("Video"), {QStringLiteral("1"), QStringLiteral("2")}));
+        const QString type = card ? QStringLiteral("3") : QStringLiteral("2");
+        // Declarations, outputs, start, rows, end, preview, in this order.
+        const int start =
+            int(engine.calls.indexOf(QStringLiteral("start:%1:%2:512").arg(type, templ)));
+        QVERIFY2(start > 0, qPrintable(engine.calls.join(QLatin1Char(' '))));
+        QCOMPARE(engine.calls.at(0), QStringLiteral("beginFields"));
+        QCOMPARE(engine.calls.at(start - 1), QStringLiteral("option:47:PRN;PDF"));
+        QCOMPARE(
+            engine.count(card ? QStringLiteral("var:Titel=T") : QStringLiteral("field:Titel=T")),
+            2);
+        QCOMPARE(engine.count(QStringLiteral("printFields")), card ? 0 : 2);
+        // A list prints its head once; a card prints once per entry.
+        QCOMPARE(engine.count(QStringLiteral("print")) -
+                     engine.count(QStringLiteral("printFields")) -
+                     engine.count(QStringLiteral("printEnd")),
+                 card ? 2 : 1);
+        QCOMPARE(engine.calls.mid(engine.calls.size() - 4),
+                 QStringList({QStringLiteral("fieldsEnd"), QStringLiteral("printEnd:0"),
+                              QStringLiteral("preview"), QStringLiteral("previewDelete")}));
+    }
+
+    void cdListWord_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("module");
+        QTest::addColumn<QString>("templ");
+        QTest::addColumn<bool>("cdList");
+        QTest::newRow("German") << "DE"
+                                << "Audio"
+                                << "Meine CD-Liste.LRPT" << true;
+        QTest::newRow("English") << "EN"
+                                 << "Audio"
+                                 << "cd-list.LRPT" << true;
+        QTest::newRow("German word in an English catalogue") << "EN"
+                                                             << "Audio"
+                                                             << "CD-Liste.LRPT" << true;
+        QTest::newRow("English word in a German catalogue") << "DE"
+                                                            << "Audio"
+                                                            << "CD-List.LRPT" << false;
+        QTest::newRow("video") << "DE"
+                               << "Video"
+                               << "CD-Liste.LRPT" << false;
+    }
+    void cdListWord()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, module);
+        QFETCH(QString, templ);
+        QFETCH(bool, cdList);
+        g_strDBLanguage = language;
+        g_objUser->setPrintLLTemplateAudio(templ);
+        g_objUser->setPrintLLTemplateVideo(templ);
+        RecordingEngine engine;
+        QList<bool> flags;
+        QVERIFY(runPrint(engine, module, {QStringLiteral("5")}, &flags));
+        g_strDBLanguage = QStringLiteral("DE");
+        QCOMPARE(flags, QList<bool>({cdList}));
+    }
+
+    void emptySetPrintsNothing()
+    {
+        RecordingEngine engine;
+        QVERIFY(runPrint(engine, QStringLiteral("Audio"), {}));
+        QVERIFY(engine.calls.isEmpty());
+        QCOMPARE(m_messages->shown.size(), 1);
+        QVERIFY(
+            m_messages->shown.first().text.startsWith(QStringLiteral("Für das aktuelle Modul")));
+    }
+
+    void progressAndAbort()
+    {
+        g_objUser->setPrintLLTemplateVideo(QStringLiteral("Liste.LRPT"));
+        QStringList ids;
+        for (int i = 1; i <= 8; ++i)
+            ids << QString::number(i);
+        RecordingEngine all;
+        QVERIFY(runPrint(all, QStringLiteral("Video"), ids));
+        // Half to the even neighbour: 12.5 gives 12, 37.5 gives 38.
+        QCOMPARE(all.percents, QList<int>({12, 25, 38, 50, 62, 75, 88, 100}));
+
+        RecordingEngine stopped;
+        stopped.abortAtRow = 3;
+        QVERIFY(runPrint(stopped, QStringLiteral("Video"), ids));
+        QCOMPARE(stopped.count(QStringLiteral("field:Titel=T")), 3);
+        QVERIFY(stopped.calls.contains(QStringLiteral("printEnd:0")));
+        QVERIFY(stopped.calls.contains(QStringLiteral("preview")));
+    }
+
+    void previewCoverIsRemoved()
+    {
+        g_objUser->setPrintLLTemplateVideo(QStringLiteral("Liste.LRPT"));
+        const QString cover = AppFolders::tempFolder() + QStringLiteral("/CoverPreview77.jpg");
+        RecordingEngine engine;
+        PrintOut out;
+        bool existedWhileRow = false;
+        connect(&out, &PrintOut::SetReportRowValues, &out,
+                [&](QString &id, ReportEngine *, bool &, bool &) {
+                    QFile f(AppFolders::tempFolder() + QStringLiteral("/CoverPreview") + id +
+                            QStringLiteral(".jpg"));
+                    existedWhileRow = f.open(QIODevice::WriteOnly) && f.write("x") == 1;
+                });
+        ErrPair err;
+        PrintOut::Source source;
+        source.ids = {QStringLiteral("77")};
+        QVERIFY(out.PrintCurrentData(source, 1, QStringLiteral("Video"), err, QString(), &engine,
+                                     nullptr));
+        QVERIFY(existedWhileRow);
+        QVERIFY(!QFile::exists(cover));
+    }
+
+    void startFailures_data()
+    {
+        QTest::addColumn<int>("startResult");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("no printer") << -11 << true << "In Ihrem System ist kein Drucker definiert.";
+        QTest::newRow("no default printer")
+            << -15 << true << "In Ihrem System ist kein Drucker definiert.";
+        QTest::newRow("other failure") << -3 << false << "";
+    }
+    void startFailures()
+    {
+        QFETCH(int, startResult);
+        QFETCH(bool, ok);
+        QFETCH(QString, text);
+        RecordingEngine engine;
+        engine.startResult = startResult;
+        ErrPair err;
+        QCOMPARE(runPrint(engine, QStringLiteral("Video"), {QStringLiteral("1")}, nullptr, &err),
+                 ok);
+        QCOMPARE(engine.count(QStringLiteral("field:Titel=T")), 0);
+        QCOMPARE(engine.count(QStringLiteral("printEnd")), 0);
+        if (ok)
+            QVERIFY(m_messages->shown.first().text.startsWith(text));
+        else
+            QVERIFY(err.strErrDescr.startsWith(QStringLiteral("LL11Err: -3")));
+    }
+
+    void failureEndsTheOpenJob()
+    {
+        RecordingEngine engine;
+        engine.failPrintFieldsAt = 2;
+        ErrPair err;
+        QVERIFY(!runPrint(engine, QStringLiteral("Video"),
+                          {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}, nullptr,
+                          &err));
+        QCOMPARE(engine.count(QStringLiteral("printEnd:0")), 1);
+        QCOMPARE(engine.count(QStringLiteral("preview")), 0);
+        QVERIFY(err.strErrDescr.contains(QStringLiteral("PrintOut - Function PrintCurrentData")));
+    }
+
+    // Our engine: the whole road from declarations to a PDF file.
+    void listAndCardToPdf_data()
+    {
+        QTest::addColumn<QString>("templ");
+        QTest::addColumn<int>("entries");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("250 entries as a list")
+            << "Liste.LRPT" << 250
+            << QStringList{QStringLiteral("Titel 1 von Künstler"), QStringLiteral("Titel 250 von"),
+                           QStringLiteral("Seite 1 von "), QStringLiteral("Nummer")};
+        QTest::newRow("cards") << "Karte.DRPT" << 9
+                               << QStringList{QStringLiteral("Titel 9 von Künstler"),
+                                              QStringLiteral("Nr. abc")};
+    }
+    void listAndCardToPdf()
+    {
+        QFETCH(QString, templ);
+        QFETCH(int, entries);
+        QFETCH(QStringList, expected);
+        Report::Template t = Report::Template::newOf(Report::kindOfPath(templ));
+        t.header = {{QStringLiteral("Meine Titel"), 14, true, Qt::AlignHCenter}};
+        t.footer = {{QStringLiteral("Seite {Seite} von {Seiten}"), 8, false, Qt::AlignRight}};
+        t.columns = {{QStringLiteral("Nummer"), QStringLiteral("[Nr]"), 10, Qt::AlignRight},
+                     {QStringLiteral("Titel"), QStringLiteral("[Titel] von [Interpret]"), 60,
+                      Qt::AlignLeft}};
+        t.boxes = {{false, QStringLiteral("[Titel] von [Interpret]"), 2, 2, 80, 6, 10, true},
+                   {false, QStringLiteral("Nr. [Nr]"), 2, 10, 40, 6, 9, false}};
+        QString error;
+        QVERIFY2(Report::save(folder(QStringLiteral("Video")) + templ, t, error),
+                 qPrintable(error));
+        g_objUser->setPrintLLTemplateVideo(templ);
+        QStringList ids;
+        for (int i = 1; i <= entries; ++i)
+            ids << QString::number(i);
+        const QString pdf = m_dir.filePath(templ + QStringLiteral(".pdf"));
+        QtReportEngine::setPreviewHandler([&](const Report::Document &doc, QWidget *) {
+            QString e;
+            QVERIFY2(Report::Renderer(doc).writePdf(pdf, e), qPrintable(e));
+        });
+        QtReportEngine engine;
+        PrintOut out;
+        connect(&out, &PrintOut::DefineReportFields, &out, [&](ReportEngine *e, bool &list) {
+            PrintOutSink sink(out, e);
+            sink.clearFields();
+            sink.clearVariables();
+        });
+        connect(&out, &PrintOut::SetReportRowValues, &out,
+                [&](QString &id, ReportEngine *e, bool &, bool &list) {
+                    PrintOutSink sink(out, e);
+                    sink.declare(QStringLiteral("Titel"), QStringLiteral("Titel ") + id, 0x10000000,
+                                 list);
+                    sink.declare(QStringLiteral("Interpret"), QStringLiteral("Künstler"),
+                                 0x10000000, list);
+                    // A number field that holds text prints as that text.
+                    sink.declare(QStringLiteral("Nr"),
+                                 id == QLatin1String("9") ? QStringLiteral("abc") : id, 0x08000000,
+                                 list);
+                });
+        ErrPair err;
+        PrintOut::Source source;
+        source.ids = ids;
+        QVERIFY(out.PrintCurrentData(source, 1, QStringLiteral("Video"), err, QString(), &engine,
+                                     nullptr));
+        QtReportEngine::setPreviewHandler({});
+        const QString text = pdfText(pdf);
+        for (const QString &e : expected)
+            QVERIFY2(text.contains(e),
+                     qPrintable(e + QStringLiteral(" missing in:\n") + text.left(2000)));
+        const int pages = pdfPages(pdf);
+        if (templ.endsWith(QLatin1String("LRPT"))) {
+            QVERIFY(pages > 3);
+            QVERIFY(text.contains(QStringLiteral("Seite %1 von %1").arg(pages)));
+        }
+    }
+
+    void shippedCdListShowsAlbumTotals()
+    {
+        const QString shipped = QFINDTESTDATA(
+            "../../../resources/program/Ressourcen/Berichtvorlagen/DE/Audio/CD-Liste.LRPT");
+        QVERIFY(!shipped.isEmpty());
+        Report::Document doc;
+        QString error;
+        QVERIFY2(Report::load(shipped, doc.layout, error), qPrintable(error));
+        Report::Values album;
+        album.insert(QStringLiteral("Album"), {QStringLiteral("Abbey Road"), 0x10000000, {}});
+        album.insert(QStringLiteral("Interpret"), {QStringLiteral("The Band"), 0x10000000, {}});
+        album.insert(QStringLiteral("GesamtTracks"), {QStringLiteral("17"), 0x08000000, {}});
+        album.insert(QStringLiteral("GesamtLänge"), {QStringLiteral("47 Min."), 0x10000000, {}});
+        doc.rows << album;
+        const QString pdf = m_dir.filePath(QStringLiteral("cdlist.pdf"));
+        QVERIFY(Report::Renderer(doc).writePdf(pdf, error));
+        const QString text = pdfText(pdf);
+        QVERIFY(text.contains(QStringLiteral("Abbey Road")));
+        QVERIFY(text.contains(QStringLiteral("17")));
+        QVERIFY(text.contains(QStringLiteral("47 Min.")));
+        QVERIFY(text.contains(QStringLiteral("Gesamtlänge")));
+    }
+
+    void tablePrintLandscape()
+    {
+        Report::Table table;
+        table.sheetName = QStringLiteral("Tavlin - Audio");
+        table.title = QStringLiteral("Tavlin V2 Druck");
+        table.headers = {QStringLiteral("Titel"), QStringLiteral("Interpret")};
+        for (int i = 0; i < 200; ++i)
+            table.rows << QStringList{QStringLiteral("Lied %1").arg(i), QStringLiteral("Band")};
+        table.landscape = true;
+        const QString pdf = m_dir.filePath(QStringLiteral("table.pdf"));
+        QString error;
+        QVERIFY(Report::Renderer(table).writePdf(pdf, error));
+        const QString info = pdfInfo(pdf);
+        const QRegularExpression size(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+)"));
+        const auto m = size.match(info);
+        QVERIFY(m.hasMatch());
+        QVERIFY(m.captured(1).toDouble() > m.captured(2).toDouble());
+        const int pages = pdfPages(pdf);
+        QVERIFY(pages > 1);
+        const QString text = pdfText(pdf);
+        QVERIFY(text.contains(QStringLiteral("Tavlin V2 Druck")));
+        QVERIFY(text.contains(QStringLiteral("Seite %1 von %1").arg(pages)));
+        // The header row stands on every page.
+        QCOMPARE(int(text.count(QStringLiteral("Interpret"))), pages);
+    }
+
+    void designerMakesAListTemplate()
+    {
+        const QString path = folder(QStringLiteral("Audio")) + QStringLiteral("Neu.lrpt");
+        touch(path); // a new template is an empty file
+        QList<QtReportEngine::DeclaredField> fields = {
+            {QStringLiteral("Songtitel"), QStringLiteral("Titel des Songs"), 0x10000000},
+            {QStringLiteral("SongNr"), QStringLiteral("14"), 0x08000000}};
+        {
+            ReportDesigner designer(path, fields);
+            QVERIFY(designer.loadTemplate());
+            designer.addField(QStringLiteral("SongNr"));
+            designer.addField(QStringLiteral("Songtitel"));
+            QVERIFY(designer.saveTemplate());
+        }
+        Report::Template t;
+        QString error;
+        QVERIFY(Report::load(path, t, error));
+        QCOMPARE(t.columns.size(), 2);
+        QCOMPARE(t.columns.at(1).text, QStringLiteral("[Songtitel]"));
+        QCOMPARE(t.columns.at(0).align, Qt::Alignment(Qt::AlignRight));
+        ReportDesigner reopened(path, fields);
+        QVERIFY(reopened.loadTemplate());
+        QCOMPARE(reopened.tblItems->rowCount(), 2);
+        // Printed with the samples.
+        Report::Document doc;
+        doc.layout = reopened.currentTemplate();
+        doc.rows << reopened.sampleValues();
+        const QString pdf = m_dir.filePath(QStringLiteral("designer.pdf"));
+        QVERIFY(Report::Renderer(doc).writePdf(pdf, error));
+        QVERIFY(pdfText(pdf).contains(QStringLiteral("Titel des Songs")));
+    }
+
+    void templateListing()
+    {
+        const QString dir = m_dir.filePath(QStringLiteral("listing"));
+        QDir().mkpath(dir);
+        for (const char *f : {"Liste.lrpt", "Karte.DRPT", "readme.txt", "A.B.DRPT"})
+            touch(dir + QLatin1Char('/') + QString::fromLatin1(f));
+        QList<ReportTemplates::Entry> entries;
+        QVERIFY(ReportTemplates::list(dir, entries));
+        QHash<QString, int> kinds;
+        for (const auto &e : entries)
+            kinds.insert(e.name, e.kind);
+        QCOMPARE(kinds.size(), 3);
+        QCOMPARE(kinds.value(QStringLiteral("Liste"), -1), 0);
+        QCOMPARE(kinds.value(QStringLiteral("Karte"), -1), 1);
+        QCOMPARE(kinds.value(QStringLiteral("A.B"), -1), 1);
+        QVERIFY(!ReportTemplates::list(dir + QStringLiteral("/missing"), entries));
+        QVERIFY(entries.isEmpty());
+    }
+
+    void templateNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("plain") << "Monat" << true;
+        QTest::newRow("with blank and dot") << "Meine CD-Liste 2.0" << true;
+        QTest::newRow("separator") << "../Video/X" << false;
+        QTest::newRow("dots") << ".." << false;
+        QTest::newRow("colon") << "a:b" << false;
+        QTest::newRow("backslash") << "a\\b" << false;
+    }
+    void templateNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, valid);
+        QCOMPARE(ReportTemplates::isValidName(name), valid);
+    }
+
+    void templateWizardOnDisk()
+    {
+        const QString dir = folder(QStringLiteral("DVDArchiv"));
+        touch(dir + QStringLiteral("Alt.LRPT"), "old");
+        // New template: the file appears only at Finish.
+        {
+            frmDruckvorlagenAssistent w;
+            w.prepare(QStringLiteral("DVDArchiv"));
+            w.cmdStep1_Weiter_Click();
+            w.txtStep2_Neu_BerichtName->setText(QStringLiteral("  Monat "));
+            w.cmdStep2_Weiter_Click(1);
+            QCOMPARE(w.templateFileName(), QStringLiteral("Monat.lrpt"));
+            QVERIFY(!QFile::exists(dir + QStringLiteral("Monat.lrpt")));
+            w.cmdStep3_Fertigstellen_Click();
+            QVERIFY(w.finished());
+            QCOMPARE(QFileInfo(dir + QStringLiteral("Monat.lrpt")).size(), 0);
+        }
+        // Copy over an existing template, Yes, then Cancel: the old one stays.
+        {
+            touch(dir + QStringLiteral("Kopie.LRPT"), "mine");
+            frmDruckvorlagenAssistent w;
+            w.prepare(QStringLiteral("DVDArchiv"));
+            w.optStep1_Bearbeiten->setChecked(true);
+            w.cmdStep1_Weiter_Click();
+            w.cboStep2_Bearbeiten_Vorlage->setCurrentIndex(
+                w.cboStep2_Bearbeiten_Vorlage->findText(QStringLiteral("Alt")));
+            w.chkStep2_Bearbeiten_KopieErzeugen->setChecked(true);
+            w.txtStep2_Bearbeiten_KopieName->setText(QStringLiteral("Kopie"));
+            m_messages->queueAnswer(MessageService::Answer::Yes);
+            w.cmdStep2_Weiter_Click(0);
+            QCOMPARE(w.templateFileName(), QStringLiteral("Kopie.LRPT"));
+            w.cmdAbbrechen_Click();
+            QVERIFY(!w.finished());
+            QFile f(dir + QStringLiteral("Kopie.LRPT"));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), QByteArray("mine"));
+        }
+        // The same copy finished replaces it with the source.
+        {
+            frmDruckvorlagenAssistent w;
+            w.prepare(QStringLiteral("DVDArchiv"));
+            w.optStep1_Bearbeiten->setChecked(true);
+            w.cmdStep1_Weiter_Click();
+            w.cboStep2_Bearbeiten_Vorlage->setCurrentIndex(
+                w.cboStep2_Bearbeiten_Vorlage->findText(QStringLiteral("Alt")));
+            w.chkStep2_Bearbeiten_KopieErzeugen->setChecked(true);
+            w.txtStep2_Bearbeiten_KopieName->setText(QStringLiteral("Kopie"));
+            m_messages->queueAnswer(MessageService::Answer::Yes);
+            w.cmdStep2_Weiter_Click(0);
+            w.cmdStep3_Fertigstellen_Click();
+            QFile f(dir + QStringLiteral("Kopie.LRPT"));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), QByteArray("old"));
+        }
+        // Overwrite refused: messages 95/96, nothing changes.
+        {
+            frmDruckvorlagenAssistent w;
+            w.prepare(QStringLiteral("DVDArchiv"));
+            w.cmdStep1_Weiter_Click();
+            w.txtStep2_Neu_BerichtName->setText(QStringLiteral("Alt"));
+            m_messages->shown.clear();
+            m_messages->queueAnswer(MessageService::Answer::No);
+            w.cmdStep2_Weiter_Click(1);
+            QVERIFY(w.templateFileName().isEmpty());
+            QVERIFY(m_messages->shown.last().text.startsWith(QStringLiteral("Das Erzeugen")));
+        }
+        // A name with a path is refused with 91/92 and nothing is written.
+        {
+            frmDruckvorlagenAssistent w;
+            w.prepare(QStringLiteral("DVDArchiv"));
+            w.cmdStep1_Weiter_Click();
+            w.txtStep2_Neu_BerichtName->setText(QStringLiteral("../Audio/Böse"));
+            m_messages->shown.clear();
+            w.cmdStep2_Weiter_Click(1);
+            QVERIFY(w.templateFileName().isEmpty());
+            QVERIFY(m_messages->shown.first().text.startsWith(QStringLiteral("Der Berichtname")));
+            QVERIFY(!QFile::exists(folder(QStringLiteral("Audio")) + QStringLiteral("Böse.lrpt")));
+        }
+        // Editing without a copy hands back the upper-case ending, no file touched.
+        {
+            frmDruckvorlagenAssistent w;
+            w.prepare(QStringLiteral("DVDArchiv"));
+            w.optStep1_Bearbeiten->setChecked(true);
+            w.cmdStep1_Weiter_Click();
+            w.cboStep2_Bearbeiten_Vorlage->setCurrentIndex(
+                w.cboStep2_Bearbeiten_Vorlage->findText(QStringLiteral("Monat")));
+            w.cmdStep2_Weiter_Click(0);
+            QCOMPARE(w.templateFileName(), QStringLiteral("Monat.LRPT"));
+        }
+    }
+
+    void sortMerge_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("first word replaced") << "Interpret ASC, Album ASC"
+                                             << "Album"
+                                             << "Album ASC, Album ASC";
+        QTest::newRow("already first") << "Album ASC"
+                                       << "Album"
+                                       << "Album ASC";
+        QTest::newRow("empty") << ""
+                               << "Titel"
+                               << "Titel";
+        QTest::newRow("keeps directions") << "Interpret ASC, Album DESC"
+                                          << "Album"
+                                          << "Album ASC, Album DESC";
+    }
+    void sortMerge()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, chosen);
+        QFETCH(QString, result);
+        QCOMPARE(frmDruckAssistent::mergeSort(stored, chosen), result);
+    }
+
+    void printOrder_data()
+    {
+        QTest::addColumn<QString>("sort");
+        QTest::addColumn<QString>("order");
+        QTest::newRow("known columns quoted") << "Genre DESC, Jahr ASC"
+                                              << "[Genre] DESC, [Jahr] ASC";
+        QTest::newRow("unknown names dropped") << "Genre; DROP TABLE x, Jahr"
+                                               << "[Jahr]";
+        QTest::newRow("empty sort orders by title") << ""
+                                                    << "[Filmtitel]";
+    }
+    void printOrder()
+    {
+        QFETCH(QString, sort);
+        QFETCH(QString, order);
+        QCOMPARE(frmDruckAssistent::orderBy(QStringLiteral("Video"), sort,
+                                            {QStringLiteral("Genre"), QStringLiteral("Jahr")},
+                                            false),
+                 order);
+    }
+
+    void printWizardStoresOnlyOnFinish()
+    {
+        touch(folder(QStringLiteral("Audio")) + QStringLiteral("Meine CD-Liste.LRPT"));
+        g_objUser->setPrintLLTemplateAudio(QStringLiteral("Meine CD-Liste.LRPT"));
+        g_objUser->setAudioOutputCDList(false);
+        g_objUser->setAudioOutputDigitalTracksCDList(false);
+        {
+            frmDruckAssistent w;
+            w.prepare(QStringLiteral("Audio"), false, 0);
+            QVERIFY(w.chkStep2_LL_CDListe->isEnabled());
+            w.cmdStep1_Weiter_Click();
+            m_messages->shown.clear();
+            w.cmdStep2_Weiter_Click(1); // a CD list without either option is refused
+            QCOMPARE(m_messages->shown.size(), 1);
+            QVERIFY(w.fraStep2_LL->isVisibleTo(&w));
+            w.chkStep2_LL_CDListe->setChecked(true);
+            w.optStep2_LL_LaufzeitSek->setChecked(true);
+            w.cmdStep2_Weiter_Click(1);
+            QVERIFY(w.fraStep3->isVisibleTo(&w));
+            w.reject(); // Cancel on step 3
+        }
+        QVERIFY(!g_objUser->AudioOutputCDList());
+        QCOMPARE(int(g_objUser->AudioOutputTimeFormat()), 1);
+        {
+            frmDruckAssistent w;
+            w.prepare(QStringLiteral("Audio"), false, 0);
+            w.cmdStep1_Weiter_Click();
+            w.chkStep2_LL_CDListe->setChecked(true);
+            w.optStep2_LL_LaufzeitSek->setChecked(true);
+            w.cmdStep2_Weiter_Click(1);
+            w.cmdStep3_Fertigstellen_Click();
+        }
+        QVERIFY(g_objUser->AudioOutputCDList());
+        QCOMPARE(int(g_objUser->AudioOutputTimeFormat()), 0);
+        QCOMPARE(g_objUser->PrintLLTemplateAudio(), QStringLiteral("Meine CD-Liste.LRPT"));
+    }
+
+    // The wizards in English: every key of the text table belongs to a
+    // control, and the controls take the English texts.
+    void englishTexts()
+    {
+        auto tables = std::make_unique<EnglishTables>(QStringLiteral("printingreport"));
+        EnglishTables *english = tables.get();
+        g_objTessaly = std::make_unique<Tessaly>(std::move(tables));
+        Services::setTextProvider([](int number, const QString &german) {
+            return g_objTessaly->GetString(number, german);
+        });
+        {
+            frmDruckAssistent print;
+            print.prepare(QStringLiteral("Video"), false, 0);
+            frmDruckvorlagenAssistent templ;
+            templ.prepare(QStringLiteral("Video"));
+            QStringList unused;
+            for (auto it = english->controls.cbegin(); it != english->controls.cend(); ++it)
+                if (!english->asked.contains(it.key()))
+                    unused << it.key();
+            QVERIFY2(unused.isEmpty(), qPrintable(unused.join(QLatin1Char(' '))));
+            QCOMPARE(print.windowTitle(), QStringLiteral("Print wizard"));
+            QCOMPARE(print.cmdAbbrechen[3]->text(), QStringLiteral("&Cancel"));
+            QCOMPARE(print.optStep2_LL_LaufzeitSek->text(),
+                     QStringLiteral("Running time in minutes (112 min.)"));
+            QVERIFY(print.lblStep3_Tipp->text().contains(QLatin1Char('\n')));
+            QCOMPARE(templ.optStep1_Neu->text(),
+                     QStringLiteral("Create and edit a new print template"));
+        }
+        Services::setTextProvider(nullptr);
+        g_objTessaly.reset();
+    }
+
+    // The table print: the export writes the workbook and hands the table
+    // back; our preview shows it with the page setup of the settings.
+    void tablePrint_data()
+    {
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<bool>("pageNumbers");
+        QTest::addColumn<qint32>("exportError");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("portrait with page numbers") << 0 << true << 0 << true << true;
+        QTest::newRow("1 is landscape") << 1 << false << 0 << true << true;
+        QTest::newRow("2 is landscape too") << 2 << true << 0 << true << true;
+        QTest::newRow("stopped by the user") << 0 << true << 12121 << true << false;
+        QTest::newRow("export failed") << 0 << true << 3001 << false << false;
+    }
+    void tablePrint()
+    {
+        QFETCH(int, orientation);
+        QFETCH(bool, pageNumbers);
+        QFETCH(qint32, exportError);
+        QFETCH(bool, ok);
+        QFETCH(bool, shown);
+        g_objUser->setPrintExcelOrientation(quint8(orientation));
+        g_objUser->setPrintExcelPrintPageNo(pageNumbers);
+        QString workbook;
+        ExportBridge::setPrintWorkbook(
+            [&](const ExportBridge::PrintRequest &r, Report::Table &t, ErrPair &err) {
+                workbook = r.workbookPath;
+                QFile f(workbook);
+                f.open(QIODevice::WriteOnly);
+                f.write("sheet");
+                if (exportError) {
+                    err.lngErrNo = exportError;
+                    err.strErrDescr = QStringLiteral("stopped");
+                    return false;
+                }
+                t.headers = {QStringLiteral("Titel")};
+                t.rows = {{QStringLiteral("Alien")}};
+                return true;
+            });
+        std::optional<Report::Table> seen;
+        PrintOut::setTablePreview([&](const Report::Table &t, QWidget *) { seen = t; });
+        PrintOut out;
+        ErrPair err;
+        PrintOut::Source source;
+        source.ids = {QStringLiteral("1")};
+        source.statement = QStringLiteral("SELECT ID, [Titel] FROM VideoMain ORDER BY [Titel]");
+        QCOMPARE(out.PrintCurrentData(source, 2, QStringLiteral("Video"), err, QString(), nullptr,
+                                      nullptr),
+                 ok);
+        PrintOut::setTablePreview({});
+        ExportBridge::setPrintWorkbook({});
+        QVERIFY(workbook.endsWith(QStringLiteral("/Tavlin - Video-Druck.xlsx")));
+        QVERIFY(!QFile::exists(workbook)); // removed after the print, also after a stop
+        QCOMPARE(seen.has_value(), shown);
+        if (shown) {
+            QCOMPARE(seen->landscape, orientation != 0);
+            QCOMPARE(seen->pageNumbers, pageNumbers);
+            QCOMPARE(seen->pageText, QStringLiteral("Seite &P von &N"));
+        }
+    }
+
+    void tablePrintWithoutExport()
+    {
+        m_messages->shown.clear();
+        PrintOut out;
+        ErrPair err;
+        PrintOut::Source source;
+        source.ids = {QStringLiteral("1")};
+        QVERIFY(out.PrintCurrentData(source, 2, QStringLiteral("Audio"), err, QString(), nullptr,
+                                     nullptr));
+        QVERIFY(m_messages->shown.first().text.contains(QStringLiteral("nicht verfügbar")));
+    }
+
+    // The designer opens on a template of the module's folder; an empty
+    // file is a new template, so it is removed first.
+    void designerCall()
+    {
+        const QString path = folder(QStringLiteral("Audio")) + QStringLiteral("Leer.drpt");
+        touch(path);
+        RecordingEngine engine;
+        PrintOut out;
+        bool declaredAsList = true;
+        connect(&out, &PrintOut::DefineReportFields, &out,
+                [&](ReportEngine *, bool &list) { declaredAsList = list; });
+        ErrPair err;
+        QVERIFY(out.EditLLTemplate(QStringLiteral("Leer.drpt"), QStringLiteral("Audio"), &engine,
+                                   nullptr, err));
+        QVERIFY(!declaredAsList);
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(engine.calls,
+                 QStringList({QStringLiteral("prohibit:524"), QStringLiteral("prohibit:519"),
+                              QStringLiteral("prohibit:726"), QStringLiteral("prohibit:515"),
+                              QStringLiteral("designer:3:Leer.drpt")}));
+    }
+};
+
+QTEST_MAIN(tst_ReportPrinting)
+#include "tst_reportprinting.moc"
