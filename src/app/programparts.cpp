@@ -38,12 +38,12 @@
 #include "wizards/wizardentries.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QCheckBox>
 
 namespace {
 
@@ -59,10 +59,9 @@ public:
     {
         auto *control = new ctlMirelle(owner);
         control->hide();
-        QObject::connect(control, &ctlMirelle::DownloadedCover, control,
-                         [downloaded](const QString &file, const QString &side) {
-                             downloaded(file, side);
-                         });
+        QObject::connect(
+            control, &ctlMirelle::DownloadedCover, control,
+            [downloaded](const QString &file, const QString &side) { downloaded(file, side); });
         control->SearchCover(owner, true, r.coverTyp, r.coverKategorie, &searchName, r.debugMode,
                              r.userId, r.language);
         if (!r.debugMode)
@@ -163,13 +162,12 @@ void registerLookupListDialogs()
             dialog.exec();
             return true;
         });
-    MainDialogs::setFindNoLinkEntries(
-        [](QWidget *owner, const MainDialogs::NoLinkStatements &s) {
-            frmFindNoLinkEntries dialog(owner);
-            dialog.Init(s.strSQLLoadStatement, s.strSQLCountStatement, s.strSQLDeleteStatement,
-                        s.strSQLUpdateStatement, s.blnAudio);
-            dialog.exec();
-        });
+    MainDialogs::setFindNoLinkEntries([](QWidget *owner, const MainDialogs::NoLinkStatements &s) {
+        frmFindNoLinkEntries dialog(owner);
+        dialog.Init(s.strSQLLoadStatement, s.strSQLCountStatement, s.strSQLDeleteStatement,
+                    s.strSQLUpdateStatement, s.blnAudio);
+        dialog.exec();
+    });
     AppHooks::addSecondaryWindowUnloader(QStringLiteral("frmAuswahldatenEditor"), [] {
         if (frmAuswahldatenEditor *dialog = frmAuswahldatenEditor::loadedInstance())
             dialog->reject();
@@ -236,8 +234,8 @@ void registerWizards()
         block = chosenBlock;
         return finished;
     });
-    ctlDVDArchiv::setCoverLinkWizard([](const QString &kategorie, const QString &typ,
-                                        QString &name, QString &id, qint16 &option) {
+    ctlDVDArchiv::setCoverLinkWizard([](const QString &kategorie, const QString &typ, QString &name,
+                                        QString &id, qint16 &option) {
         qint32 way = option;
         const bool finished =
             Wizards::coverLink(QApplication::activeWindow(), kategorie, typ, name, id, way);
@@ -270,9 +268,8 @@ void registerWizards()
     });
     ctlVideo::setCoverLinkWizard([](ctlVideo::CoverLinkChoice &c) {
         qint32 way = c.intCoverLinkOption;
-        const bool finished =
-            Wizards::coverLink(QApplication::activeWindow(), c.strKategorie, c.strCoverTyp,
-                               c.strCoverName, c.strCoverID, way);
+        const bool finished = Wizards::coverLink(QApplication::activeWindow(), c.strKategorie,
+                                                 c.strCoverTyp, c.strCoverName, c.strCoverID, way);
         c.intCoverLinkOption = qint16(way);
         return finished;
     });
@@ -496,10 +493,10 @@ void registerAll()
     OnlineParts::registerAll();
     MainDialogs::setVerleihErinnerung(&frmVerleihErinnerung::showReminder);
     MainDialogs::setVerleihHistorie(&frmVerleihHistorie::showHistory);
-    AppHooks::setViewCreator(Kategorie::Audio,
-                             [](QWidget *parent) -> CategoryView * { return new ctlAudio(parent); });
-    AppHooks::setViewCreator(Kategorie::Video,
-                             [](QWidget *parent) -> CategoryView * { return new ctlVideo(parent); });
+    AppHooks::setViewCreator(
+        Kategorie::Audio, [](QWidget *parent) -> CategoryView * { return new ctlAudio(parent); });
+    AppHooks::setViewCreator(
+        Kategorie::Video, [](QWidget *parent) -> CategoryView * { return new ctlVideo(parent); });
     ctlDVDArchiv::setFileChooser([](QWidget *parent, const QString &title, const QString &filter) {
         return AppDialogs::getOpenFileName(parent, title, filter, QStringLiteral("DVD-Archiv.db"),
                                            g_objUser ? g_objUser->DVDArchivDBPath() : QString());
@@ -510,8 +507,8 @@ void registerAll()
     registerColumnDialogs();
     static MirelleExchange exchange;
     ctlCover::setCoverExchange(&exchange);
-    AppHooks::setViewCreator(Kategorie::Cover,
-                             [](QWidget *parent) -> CategoryView * { return new ctlCover(parent); });
+    AppHooks::setViewCreator(
+        Kategorie::Cover, [](QWidget *parent) -> CategoryView * { return new ctlCover(parent); });
     registerLookupListDialogs();
     registerWizards();
     registerMediaParts();

@@ -68,8 +68,7 @@ SelectedRowsRun::Result SelectedRowsRun::run(const QStringList &ids, const Optio
     Result result;
     m_abort = false;
     m_running = true;
-    const QString remembered =
-        m_view ? m_view->rowID(m_view->currentRow()) : QString();
+    const QString remembered = m_view ? m_view->rowID(m_view->currentRow()) : QString();
     const QString total = QString::number(ids.size());
 
     m_progress = new frmAnimationFortschritt(m_view ? m_view->window() : nullptr);

@@ -11,7 +11,6 @@
 
 class CategoryViewBase;
 
-
 // One step per entry over a list of entries (the selected rows of a view),
 // shared by the views' lending, cover-link and delete runs.
 //
@@ -46,10 +45,10 @@ public:
 
     struct Result
     {
-        qsizetype done = 0;    // entries whose step succeeded and was committed
+        qsizetype done = 0; // entries whose step succeeded and was committed
         bool cancelled = false;
-        ErrPair err;           // the failure that stopped the run
-        QString failedID;      // the entry it stopped at
+        ErrPair err;      // the failure that stopped the run
+        QString failedID; // the entry it stopped at
         bool ok() const { return !err.isSet(); }
     };
 

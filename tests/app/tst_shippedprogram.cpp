@@ -11,17 +11,17 @@
 #include "export/frmexportassistent.h"
 #include "maintenance/frmspaltenauswahl.h"
 #include "printing/report/exportbridge.h"
-#include "views/categorytree.h"
 #include "views/categorykeys.h"
+#include "views/categorytree.h"
 
 #include <QApplication>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QCheckBox>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QMenu>
 #include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -161,13 +161,14 @@ void TestShippedProgram::coverSearchOpensTheCoverExchange()
     QVERIFY(QSqlQuery(QSqlDatabase::database(g_conMainDB))
                 .exec(QStringLiteral("INSERT INTO tblCover (ID, Name, Schreibgeschützt) VALUES "
                                      "(1, 'Best of', 0)")));
-    w->tabKategorie->setCurrentIndex(w->CalcCurrentKTabPos(Kategorie::modulOfIndex(Kategorie::Cover)) -
-                                     1);
+    w->tabKategorie->setCurrentIndex(
+        w->CalcCurrentKTabPos(Kategorie::modulOfIndex(Kategorie::Cover)) - 1);
     ErrPair err;
-    QVERIFY(w->view(Kategorie::Cover)->Init(QStringLiteral("SELECT * FROM CoverMain"), err, false,
-                                            false, false));
+    QVERIFY(w->view(Kategorie::Cover)
+                ->Init(QStringLiteral("SELECT * FROM CoverMain"), err, false, false, false));
     w->view(Kategorie::Cover)->SelSpezificRow(1);
-    auto *search = w->view(Kategorie::Cover)->findChild<QAction *>(QStringLiteral("mnuCoverGridMirelle"));
+    auto *search =
+        w->view(Kategorie::Cover)->findChild<QAction *>(QStringLiteral("mnuCoverGridMirelle"));
     QVERIFY(search);
     QVERIFY(search->isEnabled());
 
@@ -205,22 +206,29 @@ void TestShippedProgram::exportCommandWritesThroughTheExport()
     Export::setSaveChooser([&](QWidget *, const QString &, const QString &) { return target; });
     QTimer driver;
     driver.setInterval(10);
-    connect(&driver, &QTimer::timeout, &driver, [&driver] {
-        QWidget *modal = QApplication::activeModalWidget();
-        auto *wizard = qobject_cast<frmExportAssistent *>(modal);
-        // The column chooser asks for the exported columns first: its own
-        // choice is taken.
-        if (auto *chooser = qobject_cast<frmSpaltenauswahl *>(modal)) {
-            chooser->cmdOK->click();
-            return;
+    // The wizard asks the column chooser for the exported columns (a modal
+    // window inside the wizard's step): its own choice is taken.
+    QTimer chooserCloser;
+    chooserCloser.setInterval(10);
+    connect(&chooserCloser, &QTimer::timeout, &chooserCloser, [] {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (auto *chooser = qobject_cast<frmSpaltenauswahl *>(top);
+                chooser && chooser->isVisible())
+                chooser->cmdOK->click();
         }
-        if (!wizard || wizard->finished())
-            return;
-        wizard->chkStep1_ExportOnlySelection->setChecked(false);
-        wizard->optStep1_CSV->setChecked(true);
-        wizard->cmdStep1_Weiter_Click();
-        wizard->cmdStep3_Fertigstellen_Click();
-        driver.stop();
+    });
+    chooserCloser.start();
+    connect(&driver, &QTimer::timeout, &driver, [&driver] {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            auto *wizard = qobject_cast<frmExportAssistent *>(top);
+            if (!wizard || !wizard->isVisible() || wizard->finished())
+                continue;
+            wizard->chkStep1_ExportOnlySelection->setChecked(false);
+            wizard->optStep1_CSV->setChecked(true);
+            wizard->cmdStep1_Weiter_Click();
+            wizard->cmdStep3_Fertigstellen_Click();
+            driver.stop();
+        }
     });
     driver.start();
     qint16 type = 0;

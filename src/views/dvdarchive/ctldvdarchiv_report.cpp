@@ -12,8 +12,8 @@ ReportCommands &ctlDVDArchiv::reportCommands()
             this, ReportParts::make<DVDArchivReportData, DVDArchivReportRecord>(
                       QStringLiteral("DVDArchiv"), QStringLiteral("ctlDVDArchiv"), 1091, 1092,
                       &User::DVDArchivOutputTimeFormat,
-                      {&DVDArchivReport::objPrint_DefineReportFields, &DVDArchivReport::SetValues4Report,
-                       &DVDArchivReport::SetValues4Export},
+                      {&DVDArchivReport::objPrint_DefineReportFields,
+                       &DVDArchivReport::SetValues4Report, &DVDArchivReport::SetValues4Export},
                       [this] { emit RestartDBConnection(); }));
     return *m_reportCommands;
 }

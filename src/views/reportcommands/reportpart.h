@@ -23,8 +23,7 @@ inline ReportData::ReportContext context(quint8 (User::*timeFormat)() const)
     return ctx;
 }
 
-template <class Data, class Record>
-struct Functions
+template <class Data, class Record> struct Functions
 {
     void (*define)(ReportData::FieldSink &, bool, const ReportData::ReportContext &);
     bool (*values)(ReportData::FieldSink &, bool, const Record &, const ReportData::ReportContext &,
@@ -60,8 +59,7 @@ ReportCommands::Part make(const QString &moduleKey, const QString &moduleName, i
     };
     part.setValues = [data, f, timeFormat](ReportData::FieldSink &sink, bool isList, bool empty) {
         ErrPair ignored;
-        f.values(sink, isList, empty ? Record() : (*data)->record(), context(timeFormat),
-                 ignored);
+        f.values(sink, isList, empty ? Record() : (*data)->record(), context(timeFormat), ignored);
     };
     part.setValues4Export = [data, f, timeFormat](const QString &templ, const QString &cover,
                                                   bool details) {
