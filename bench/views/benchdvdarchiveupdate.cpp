@@ -13,6 +13,8 @@
 #include "views/dvdarchive/archiveupdateimport.h"
 #include "views/dvdarchive/ctldvdarchiv.h"
 
+#include "benchsupport.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -24,22 +26,6 @@
 #include <vector>
 
 namespace {
-
-class PrintingMessages : public MessageService
-{
-public:
-    Answer show(const QString &text, Icon, Buttons, const QString &, QWidget *) override
-    {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-        return Answer::Ok;
-    }
-};
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 bool fail(const char *what, const ErrPair &err)
 {

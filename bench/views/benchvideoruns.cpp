@@ -12,6 +12,8 @@
 #include "settings/user.h"
 #include "views/video/ctlvideo.h"
 
+#include "benchsupport.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -24,16 +26,6 @@
 
 namespace {
 
-class PrintingMessages : public MessageService
-{
-public:
-    Answer show(const QString &text, Icon, Buttons, const QString &, QWidget *) override
-    {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-        return Answer::Yes;
-    }
-};
-
 // Window events run as usual; the runs' fixed pause is counted, not slept.
 class NoPausePump : public EventPump
 {
@@ -42,18 +34,6 @@ public:
     void wait(int ms) override { paused += ms; }
     long long paused = 0;
 };
-
-double residentMB()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return 0;
-}
 
 long long count(const QString &where)
 {
@@ -75,7 +55,7 @@ int main(int argc, char **argv)
     const int wanted = argc > 2 ? std::max(2, std::atoi(argv[2])) : 10000;
     Services::setSettings(new IniSettingsStore(QDir::temp().filePath(
         QStringLiteral("tavlin-bench-videoruns-%1").arg(QCoreApplication::applicationPid()))));
-    Services::setMessages(new PrintingMessages);
+    Services::setMessages(new PrintingMessages(MessageService::Answer::Yes));
     auto *pump = new NoPausePump;
     Services::setEvents(pump);
     Services::settings().setValue(AppNames::Krondel, QStringLiteral("Tavlin V2"),

@@ -113,6 +113,30 @@ public:
                         name + QStringLiteral("')"));
     }
 
+    // The catalogue opened the way the start-up opens it: the installation,
+    // both databases, a user name, the folder globals and the main
+    // connection. A language given here is taken instead of the catalogue's.
+    bool openCatalogue(ErrPair &err, const QString &language = QString())
+    {
+        install();
+        if (!makeDatabases() || !setNickName(QStringLiteral("Anna"))) {
+            err.strErrDescr = QStringLiteral("the databases could not be made");
+            return false;
+        }
+        g_strDBFolder = dbFolder();
+        if (!language.isEmpty())
+            g_strDBLanguage = language;
+        g_strMainDBPath = dbFolder() + QStringLiteral("/Tavlin.db");
+        return DBConnect(err);
+    }
+
+    // A fresh user read from the open settings database.
+    static bool loadUser(ErrPair &err)
+    {
+        g_objUser = std::make_unique<User>();
+        return g_objUser->Init(err);
+    }
+
     static bool exec(const QString &file, const QString &sql)
     {
         bool ok = false;

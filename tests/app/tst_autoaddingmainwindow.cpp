@@ -65,13 +65,8 @@ private Q_SLOTS:
         QFETCH(int, flacRows);
 
         AppWorld world;
-        world.install();
-        QVERIFY(world.makeDatabases());
-        QVERIFY(world.setNickName(QStringLiteral("Anna")));
-        g_strDBFolder = world.dbFolder();
-        g_strMainDBPath = world.dbFolder() + QStringLiteral("/Tavlin.db");
         ErrPair err;
-        QVERIFY2(DBConnect(err), qPrintable(err.strErrDescr));
+        QVERIFY2(world.openCatalogue(err), qPrintable(err.strErrDescr));
 
         const QString folder = world.path(QStringLiteral("scan"));
         QDir().mkpath(folder);
@@ -91,8 +86,7 @@ private Q_SLOTS:
         q.addBindValue(flac);
         QVERIFY(q.exec());
 
-        g_objUser = std::make_unique<User>();
-        QVERIFY(g_objUser->Init(err));
+        QVERIFY(AppWorld::loadUser(err));
         g_objUser->setAudioModuleIsActive(true);
         g_objUser->setStartupModule(1);
         g_objUser->setDVDArchivIsActive(false);
@@ -178,15 +172,9 @@ private Q_SLOTS:
     void cancelledFolderChoiceChangesNothing()
     {
         AppWorld world;
-        world.install();
-        QVERIFY(world.makeDatabases());
-        QVERIFY(world.setNickName(QStringLiteral("Anna")));
-        g_strDBFolder = world.dbFolder();
-        g_strMainDBPath = world.dbFolder() + QStringLiteral("/Tavlin.db");
         ErrPair err;
-        QVERIFY2(DBConnect(err), qPrintable(err.strErrDescr));
-        g_objUser = std::make_unique<User>();
-        QVERIFY(g_objUser->Init(err));
+        QVERIFY2(world.openCatalogue(err), qPrintable(err.strErrDescr));
+        QVERIFY(AppWorld::loadUser(err));
         g_objUser->setAudioModuleIsActive(true);
         g_objUser->setStartupModule(1);
         g_objUser->setDVDArchivIsActive(false);

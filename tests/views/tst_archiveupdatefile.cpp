@@ -3,6 +3,8 @@
 
 #include "views/dvdarchive/archiveupdatefile.h"
 
+#include "archiveupdateline.h"
+
 #include <QtTest>
 
 using namespace ArchiveUpdateFile;
@@ -12,34 +14,9 @@ namespace {
 // A well-formed line of the given width; fields replaced by number.
 QString line(int width, const QMap<int, QString> &fields = {})
 {
-    QStringList f = {"4711",
-                     "Alpha Film",
-                     "Alpha",
-                     "12",
-                     "101",
-                     "Regie",
-                     "Ann Lee, Bob Stone",
-                     "Drama",
-                     "USA 1999",
-                     "4012345678901",
-                     "24.12.2004",
-                     "Studio",
-                     "16:9",
-                     "Deutsch: DD 5.1",
-                     "Deutsch",
-                     "Extras",
-                     "0",
-                     "DVD-9",
-                     "1",
-                     "2",
-                     "Amaray",
-                     "http://x",
-                     "0",
-                     "4"};
-    f = f.mid(0, width);
-    for (auto it = fields.begin(); it != fields.end(); ++it)
-        f[it.key()] = it.value();
-    return f.join(QLatin1Char('|'));
+    QMap<int, QString> all{{2, QStringLiteral("Alpha")}};
+    all.insert(fields);
+    return packageLine(4711, QStringLiteral("Alpha Film"), width, all);
 }
 
 QString shown(const QVariant &v)

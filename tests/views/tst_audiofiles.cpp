@@ -1,4 +1,5 @@
 #include "audiofixture.h"
+#include "viewrows.h"
 
 #include "common/general.h"
 #include "common/systembeep.h"
@@ -104,24 +105,9 @@ private:
                  qPrintable(err.strErrDescr));
     }
 
-    void selectRowOf(const QString &id)
-    {
-        qint32 row = 0;
-        QVERIFY(view->GetRowFromID(row, id));
-        view->SelSpezificRow(row);
-        QCOMPARE(view->currentID(), id);
-    }
+    void selectRowOf(const QString &id) { ViewRows::selectRowOf(*view, id); }
 
-    void selectRows(const QStringList &ids)
-    {
-        QItemSelection selection;
-        for (const QString &id : ids) {
-            const int r = view->model()->rowOfId(id);
-            selection.select(view->model()->index(r, 0),
-                             view->model()->index(r, view->model()->columnCount() - 1));
-        }
-        view->grid()->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
-    }
+    void selectRows(const QStringList &ids) { ViewRows::selectRows(*view, ids); }
 
     QString copyFixture(const QString &name)
     {

@@ -26,21 +26,15 @@ private Q_SLOTS:
     void showsTheCatalogueAndEditsAnEntry()
     {
         AppWorld world;
-        world.install();
-        QVERIFY(world.makeDatabases());
-        QVERIFY(world.setNickName(QStringLiteral("Anna")));
-        g_strDBFolder = world.dbFolder();
-        g_strMainDBPath = world.dbFolder() + QStringLiteral("/Tavlin.db");
         ErrPair err;
-        QVERIFY2(DBConnect(err), qPrintable(err.strErrDescr));
+        QVERIFY2(world.openCatalogue(err), qPrintable(err.strErrDescr));
         QSqlQuery q(QSqlDatabase::database(g_conMainDB));
         QVERIFY(q.exec(QStringLiteral(
             "INSERT INTO tblInterpret (ID, Interpret) VALUES (901, 'Abba'), (902, 'Beatles')")));
         QVERIFY(q.exec(QStringLiteral(
             "INSERT INTO tblAudioMain (ID, Liedtitel, nInterpret, IsCD, Schreibgeschützt) VALUES "
             "(1, 'Waterloo', 901, 0, 0), (2, 'Michelle', 902, 0, 0), (3, 'Girl', 902, 0, 0)")));
-        g_objUser = std::make_unique<User>();
-        QVERIFY(g_objUser->Init(err));
+        QVERIFY(AppWorld::loadUser(err));
         g_objUser->setAudioModuleIsActive(true);
         g_objUser->setStartupModule(1);
         AppHooks::setViewCreator(Kategorie::Audio, [](QWidget *parent) -> CategoryView * {

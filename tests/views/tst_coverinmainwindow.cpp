@@ -28,20 +28,14 @@ private Q_SLOTS:
     void createDropPageAndLink()
     {
         AppWorld world;
-        world.install();
-        QVERIFY(world.makeDatabases());
-        QVERIFY(world.setNickName(QStringLiteral("Anna")));
-        g_strDBFolder = world.dbFolder();
-        g_strMainDBPath = world.dbFolder() + QStringLiteral("/Tavlin.db");
         ErrPair err;
-        QVERIFY2(DBConnect(err), qPrintable(err.strErrDescr));
+        QVERIFY2(world.openCatalogue(err), qPrintable(err.strErrDescr));
         QSqlQuery q(QSqlDatabase::database(g_conMainDB));
         QVERIFY(q.exec(QStringLiteral("INSERT INTO tblCover (ID, Name, Schreibgeschützt) VALUES "
                                       "(1, 'Alpha', 0)")));
         QVERIFY(q.exec(QStringLiteral("INSERT INTO tblAudioMain (ID, Liedtitel, IsCD, "
                                       "Schreibgeschützt) VALUES (1, 'Waterloo', 0, 0)")));
-        g_objUser = std::make_unique<User>();
-        QVERIFY(g_objUser->Init(err));
+        QVERIFY(AppWorld::loadUser(err));
         g_objUser->setAudioModuleIsActive(true);
         g_objUser->setCoverModuleIsActive(true);
         AppHooks::setViewCreator(Kategorie::Audio, [](QWidget *parent) -> CategoryView * {

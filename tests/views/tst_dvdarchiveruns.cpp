@@ -13,6 +13,8 @@
 #include "views/dvdarchive/ctldvdarchiv.h"
 #include "views/dvdarchive/dvdarchivestore.h"
 
+#include "viewrows.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QImage>
@@ -83,6 +85,24 @@ public:
         g_objUser.reset();
     }
 
+    // A German sample archive of the given number of discs, made the user's
+    // archive file.
+    bool useSampleArchive(int discs)
+    {
+        const QString file = dir.filePath(QStringLiteral("DVD-Archiv.db"));
+        ErrPair err;
+        if (!Schema::makeDatabaseFile(
+                file,
+                [discs](QSqlDatabase &db, ErrPair &e) {
+                    return Schema::createDVDArchiv(db, Schema::Language::German, e) &&
+                           Schema::fillSampleArchive(db, Schema::Language::German, discs, e);
+                },
+                err))
+            return false;
+        g_objUser->setDVDArchivDBPath(file);
+        return true;
+    }
+
     // Four My DVDs: 4711 lent to "Anna & Ben" (with a returned lending
     // before), 1000000, 1000001 write-protected with a cover link and its
     // own lending history, 1000002. An audio lending shares the number 4711.
@@ -118,16 +138,7 @@ public:
         return view->currentID() == id;
     }
 
-    void selectRows(const QStringList &ids)
-    {
-        QItemSelection selection;
-        for (const QString &id : ids) {
-            const int r = view->model()->rowOfId(id);
-            selection.select(view->model()->index(r, 0),
-                             view->model()->index(r, view->model()->columnCount() - 1));
-        }
-        view->grid()->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
-    }
+    void selectRows(const QStringList &ids) { ViewRows::selectRows(*view, ids); }
 
     QString cell(const QString &sql) const
     {
@@ -812,16 +823,8 @@ void TestDVDArchivRuns::gridMenu()
     QCOMPARE(w.view->grid()->viewport()->toolTip(), QStringLiteral("Beta"));
 
     // The archive shows only its entries.
-    const QString file = w.dir.filePath(QStringLiteral("DVD-Archiv.db"));
+    QVERIFY(w.useSampleArchive(3));
     ErrPair err;
-    QVERIFY(Schema::makeDatabaseFile(
-        file,
-        [](QSqlDatabase &db, ErrPair &e) {
-            return Schema::createDVDArchiv(db, Schema::Language::German, e) &&
-                   Schema::fillSampleArchive(db, Schema::Language::German, 3, e);
-        },
-        err));
-    g_objUser->setDVDArchivDBPath(file);
     QVERIFY(w.view->Init(QString::fromLatin1(MyDVDs), err, false, false, false));
     w.view->flgDVDArchiv_MouseDown(QPoint());
     QStringList visible;
@@ -899,16 +902,8 @@ void TestDVDArchivRuns::endToEndOnTheSampleArchive()
 {
     World w;
     QVERIFY(w.openCatalogue());
-    const QString file = w.dir.filePath(QStringLiteral("DVD-Archiv.db"));
+    QVERIFY(w.useSampleArchive(40));
     ErrPair err;
-    QVERIFY(Schema::makeDatabaseFile(
-        file,
-        [](QSqlDatabase &db, ErrPair &e) {
-            return Schema::createDVDArchiv(db, Schema::Language::German, e) &&
-                   Schema::fillSampleArchive(db, Schema::Language::German, 40, e);
-        },
-        err));
-    g_objUser->setDVDArchivDBPath(file);
     g_objUser->setNewDVDArchivAutoCreateCover(true);
     g_objUser->setAutoCreateDVDArchivNumbers(true);
     g_objUser->setAutoCreateDVDArchivNumbersFromBlocks(false);

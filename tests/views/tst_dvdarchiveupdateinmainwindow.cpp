@@ -35,13 +35,8 @@ private Q_SLOTS:
     void updateCommandShowsNewDiscsCountsAndFilters()
     {
         AppWorld world;
-        world.install();
-        QVERIFY(world.makeDatabases());
-        QVERIFY(world.setNickName(QStringLiteral("Anna")));
-        g_strDBFolder = world.dbFolder();
-        g_strMainDBPath = world.dbFolder() + QStringLiteral("/Tavlin.db");
         ErrPair err;
-        QVERIFY2(DBConnect(err), qPrintable(err.strErrDescr));
+        QVERIFY2(world.openCatalogue(err), qPrintable(err.strErrDescr));
         g_strDBLanguage = QStringLiteral("DE");
 
         const QString sample =
@@ -50,8 +45,7 @@ private Q_SLOTS:
         QVERIFY2(QFile::copy(sample, archive), qPrintable(sample));
         QFile(archive).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
-        g_objUser = std::make_unique<User>();
-        QVERIFY(g_objUser->Init(err));
+        QVERIFY(AppWorld::loadUser(err));
         g_objUser->setDVDArchivIsActive(true);
         g_objUser->setDVDArchivDBPath(archive);
         g_objUser->setAutoFilterDVDArchivAutoSync(true);

@@ -24,26 +24,37 @@ class tst_ReportInMainWindow : public QObject
 {
     Q_OBJECT
 
+private:
+    // The real print wizard, started with or without the selection and
+    // finished on its report page; its choices are handed back.
+    static void finishPrintWizard(QWidget *owner, const QString &module, bool selection,
+                                  bool &only, qint32 &option, QString &statement)
+    {
+        frmDruckAssistent wizard(owner);
+        wizard.prepare(module, selection, 1);
+        wizard.cmdStep2_Weiter_Click(1);
+        wizard.cmdStep3_Fertigstellen_Click();
+        only = wizard.onlySelection();
+        option = wizard.printOption();
+        ErrPair e;
+        statement = wizard.buildStatement(e);
+    }
+
 private Q_SLOTS:
     void printExportAndDesign()
     {
         AppWorld world;
-        world.install();
-        QVERIFY(world.makeDatabases());
-        QVERIFY(world.setNickName(QStringLiteral("Anna")));
-        g_strDBFolder = world.dbFolder();
-        g_strDBLanguage = QStringLiteral("DE"); // as the start-up reads it from the catalogue
-        g_strMainDBPath = world.dbFolder() + QStringLiteral("/Tavlin.db");
         ErrPair err;
-        QVERIFY2(DBConnect(err), qPrintable(err.strErrDescr));
+        // German, as the start-up reads it from the catalogue.
+        QVERIFY2(world.openCatalogue(err, QStringLiteral("DE")),
+                 qPrintable(err.strErrDescr));
         QSqlQuery q(QSqlDatabase::database(g_conMainDB));
         QVERIFY(q.exec(QStringLiteral(
             "INSERT INTO tblInterpret (ID, Interpret) VALUES (901, 'Abba'), (902, 'Beatles')")));
         QVERIFY(q.exec(QStringLiteral(
             "INSERT INTO tblAudioMain (ID, Liedtitel, nInterpret, IsCD, Schreibgeschützt) VALUES "
             "(1, 'Waterloo', 901, 0, 0), (2, 'Michelle', 902, 0, 0), (3, 'Girl', 902, 0, 0)")));
-        g_objUser = std::make_unique<User>();
-        QVERIFY(g_objUser->Init(err));
+        QVERIFY(AppWorld::loadUser(err));
         g_objUser->setAudioModuleIsActive(true);
         g_objUser->setStartupModule(1);
         AppHooks::setViewCreator(Kategorie::Audio, [](QWidget *parent) -> CategoryView * {
@@ -73,14 +84,7 @@ private Q_SLOTS:
         ReportCommands::setPrintWizard([&](QWidget *owner, const QString &module, bool &only,
                                            qint32 &option, QString &statement) {
             startedFiltered = only;
-            frmDruckAssistent wizard(owner);
-            wizard.prepare(module, only, 1);
-            wizard.cmdStep2_Weiter_Click(1);
-            wizard.cmdStep3_Fertigstellen_Click();
-            only = wizard.onlySelection();
-            option = wizard.printOption();
-            ErrPair e;
-            statement = wizard.buildStatement(e);
+            finishPrintWizard(owner, module, only, only, option, statement);
             return true;
         });
         const QString pdf = world.dbFolder() + QStringLiteral("/print.pdf");
@@ -115,14 +119,7 @@ private Q_SLOTS:
         g_objUser->setAudioOutputCDList(true);
         ReportCommands::setPrintWizard([&](QWidget *owner, const QString &module, bool &only,
                                            qint32 &option, QString &statement) {
-            frmDruckAssistent wizard(owner);
-            wizard.prepare(module, false, 1);
-            wizard.cmdStep2_Weiter_Click(1);
-            wizard.cmdStep3_Fertigstellen_Click();
-            only = wizard.onlySelection();
-            option = wizard.printOption();
-            ErrPair e;
-            statement = wizard.buildStatement(e);
+            finishPrintWizard(owner, module, false, only, option, statement);
             return true;
         });
         QtReportEngine::setPreviewHandler([&](const Report::Document &doc, QWidget *) {

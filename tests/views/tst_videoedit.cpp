@@ -1,4 +1,5 @@
 #include "videofixture.h"
+#include "viewrows.h"
 
 #include "app/windows/progresswindow.h"
 #include "common/systembeep.h"
@@ -141,24 +142,10 @@ private:
         QVERIFY2(view->Init(statement, err), qPrintable(err.strErrDescr));
     }
 
-    void selectRowOf(const QString &id)
-    {
-        qint32 row = 0;
-        QVERIFY(view->GetRowFromID(row, id));
-        view->SelSpezificRow(row);
-        QCOMPARE(view->currentID(), id);
-    }
+    void selectRowOf(const QString &id) { ViewRows::selectRowOf(*view, id); }
 
-    void selectRows(const QStringList &ids)
-    {
-        view->grid()->selectionModel()->clearSelection();
-        for (const QString &id : ids) {
-            const int r = view->model()->rowOfId(id);
-            view->grid()->selectionModel()->select(view->model()->index(r, 0),
-                                                   QItemSelectionModel::Select |
-                                                       QItemSelectionModel::Rows);
-        }
-    }
+    // One row after the other, as the user picks them.
+    void selectRows(const QStringList &ids) { ViewRows::pickRows(*view, ids); }
 
     QString cell(const QString &sql) const { return fixture->cell(sql); }
     QString mediumID(const QString &name) const

@@ -1,4 +1,5 @@
 #include "videofixture.h"
+#include "viewrows.h"
 
 #include "app/windows/progresswindow.h"
 #include "common/general.h"
@@ -136,13 +137,7 @@ private:
             qPrintable(err.strErrDescr));
     }
 
-    void select(const QString &id)
-    {
-        qint32 row = 0;
-        QVERIFY(view->GetRowFromID(row, id));
-        view->SelSpezificRow(row);
-        QCOMPARE(view->currentID(), id);
-    }
+    void select(const QString &id) { ViewRows::selectRowOf(*view, id); }
 
     QString cell(const QString &sql) const { return fixture->cell(sql); }
     QString marked(VideoLookup kind) const { return view->markedValue(kind); }

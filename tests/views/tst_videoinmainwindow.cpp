@@ -22,28 +22,36 @@ class tst_VideoInMainWindow : public QObject
 {
     Q_OBJECT
 
-private Q_SLOTS:
-    void filtersAndKeepsAnAddedActor()
+private:
+    // Three films in the open catalogue, and a user whose program starts in
+    // the video view.
+    static bool threeFilmsInTheVideoView(ErrPair &err)
     {
-        AppWorld world;
-        world.install();
-        QVERIFY(world.makeDatabases());
-        QVERIFY(world.setNickName(QStringLiteral("Anna")));
-        g_strDBFolder = world.dbFolder();
-        g_strMainDBPath = world.dbFolder() + QStringLiteral("/Tavlin.db");
-        ErrPair err;
-        QVERIFY2(DBConnect(err), qPrintable(err.strErrDescr));
-        QSqlQuery q(QSqlDatabase::database(g_conMainDB));
-        QVERIFY(q.exec(QStringLiteral(
-            "INSERT INTO tblVideoMain (ID, Filmtitel, Schreibgeschützt, IsDVD, Indiziert) VALUES "
-            "(1, 'Alien', 0, 0, 0), (2, 'Brazil', 0, 0, 0), (3, 'Blade Runner', 0, 0, 0)")));
-        g_objUser = std::make_unique<User>();
-        QVERIFY(g_objUser->Init(err));
+        {
+            QSqlQuery q(QSqlDatabase::database(g_conMainDB));
+            if (!q.exec(QStringLiteral("INSERT INTO tblVideoMain (ID, Filmtitel, "
+                                       "Schreibgeschützt, IsDVD, Indiziert) VALUES "
+                                       "(1, 'Alien', 0, 0, 0), (2, 'Brazil', 0, 0, 0), "
+                                       "(3, 'Blade Runner', 0, 0, 0)")))
+                return false;
+        }
+        if (!AppWorld::loadUser(err))
+            return false;
         g_objUser->setVideoModuleIsActive(true);
         g_objUser->setStartupModule(2);
         AppHooks::setViewCreator(Kategorie::Video, [](QWidget *parent) -> CategoryView * {
             return new ctlVideo(parent);
         });
+        return true;
+    }
+
+private Q_SLOTS:
+    void filtersAndKeepsAnAddedActor()
+    {
+        AppWorld world;
+        ErrPair err;
+        QVERIFY2(world.openCatalogue(err), qPrintable(err.strErrDescr));
+        QVERIFY(threeFilmsInTheVideoView(err));
 
         frmTavlin w;
         w.Form_Load();
@@ -86,7 +94,6 @@ private Q_SLOTS:
         QVERIFY(view->GetRowFromID(row, QStringLiteral("2")));
         view->SelSpezificRow(row);
         QCOMPARE(view->listValues(VideoList::Schauspieler), QStringList{"Jonathan Pryce"});
-        q.finish();
         w.close();
     }
 
@@ -96,24 +103,9 @@ private Q_SLOTS:
     void createChangeAndLendThroughTheMainWindow()
     {
         AppWorld world;
-        world.install();
-        QVERIFY(world.makeDatabases());
-        QVERIFY(world.setNickName(QStringLiteral("Anna")));
-        g_strDBFolder = world.dbFolder();
-        g_strMainDBPath = world.dbFolder() + QStringLiteral("/Tavlin.db");
         ErrPair err;
-        QVERIFY2(DBConnect(err), qPrintable(err.strErrDescr));
-        QSqlQuery q(QSqlDatabase::database(g_conMainDB));
-        QVERIFY(q.exec(QStringLiteral(
-            "INSERT INTO tblVideoMain (ID, Filmtitel, Schreibgeschützt, IsDVD, Indiziert) VALUES "
-            "(1, 'Alien', 0, 0, 0), (2, 'Brazil', 0, 0, 0), (3, 'Blade Runner', 0, 0, 0)")));
-        g_objUser = std::make_unique<User>();
-        QVERIFY(g_objUser->Init(err));
-        g_objUser->setVideoModuleIsActive(true);
-        g_objUser->setStartupModule(2);
-        AppHooks::setViewCreator(Kategorie::Video, [](QWidget *parent) -> CategoryView * {
-            return new ctlVideo(parent);
-        });
+        QVERIFY2(world.openCatalogue(err), qPrintable(err.strErrDescr));
+        QVERIFY(threeFilmsInTheVideoView(err));
         ctlVideo::setLendingDialogs(
             [](std::unique_ptr<VerleihManager> &lending) {
                 lending = std::make_unique<VerleihManager>();
@@ -190,7 +182,6 @@ private Q_SLOTS:
         QVERIFY(h.next());
         QCOMPARE(h.value(0).toInt(), 2);
         ctlVideo::setLendingDialogs({}, {});
-        q.finish();
         h.finish();
         w.close();
     }

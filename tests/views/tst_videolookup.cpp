@@ -1,4 +1,5 @@
 #include "videofixture.h"
+#include "viewrows.h"
 
 #include "common/systembeep.h"
 #include "common/usersettingsaccess.h"
@@ -109,13 +110,7 @@ private:
                  qPrintable(err.strErrDescr));
     }
 
-    void select(const QString &id)
-    {
-        qint32 row = 0;
-        QVERIFY(view->GetRowFromID(row, id));
-        view->SelSpezificRow(row);
-        QCOMPARE(view->currentID(), id);
-    }
+    void select(const QString &id) { ViewRows::selectRowOf(*view, id); }
 
     QString cell(const QString &sql) const { return fixture->cell(sql); }
 

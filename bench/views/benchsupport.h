@@ -1,0 +1,49 @@
+#pragma once
+
+// What the view benchmarks share: messages printed to the terminal, the
+// median of the timed runs and the resident memory of the process.
+
+#include "platform/services.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+// Messages go to the terminal; nothing waits for an answer, the given one
+// is returned at once.
+class PrintingMessages : public MessageService
+{
+public:
+    explicit PrintingMessages(Answer answer = Answer::Ok) : m_answer(answer) {}
+
+    Answer show(const QString &text, Icon, Buttons, const QString &, QWidget *) override
+    {
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+        return m_answer;
+    }
+
+private:
+    Answer m_answer;
+};
+
+inline double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Resident memory of the process in MB.
+inline double residentMB()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return 0;
+}
