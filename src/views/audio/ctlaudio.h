@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/lookuplists.h"
+#include "lending/lendingdialoghooks.h"
 #include "views/audio/audiorecord.h"
 #include "views/categoryviewbase.h"
 #include "views/reportcommands/reportcommands.h"
@@ -123,10 +124,8 @@ public:
     // The lend and return dialogs: they fill a new lending record and give
     // true when confirmed. The return dialog gets the borrower and the due
     // date it shows. Unset: the dialogs of the lending records.
-    using LendDialog = std::function<bool(std::unique_ptr<VerleihManager> &lending)>;
-    using ReturnDialog =
-        std::function<bool(std::unique_ptr<VerleihManager> &giveBack, const QString &strVerliehenAn,
-                           const QString &strVerliehenBis)>;
+    using LendDialog = LendingDialogHooks::LendDialog;
+    using ReturnDialog = LendingDialogHooks::ReturnDialog;
     static void setLendingDialogs(LendDialog lend, ReturnDialog giveBack);
     // Lending and returning: from the panel (kept until the entry is saved)
     // or for every selected row at once.

@@ -5,7 +5,8 @@
 
 #include "common/lookuplists.h"
 #include "db/dbconnection.h"
-#include "lending/frmverleihmanager.h"
+#include "lending/lendingdialoghooks.h"
+#include "lending/lendingrow.h"
 #include "lending/verleihmanager.h"
 #include "platform/services.h"
 #include "views/audio/audiostore.h"
@@ -28,24 +29,17 @@ void logError(ErrPair &err, const QString &procedure)
     Krondel::logError(err.lngErrNo, err.strErrDescr);
 }
 
-ctlAudio::LendDialog &lendHook()
+LendingDialogHooks &lendingDialogs()
 {
-    static ctlAudio::LendDialog hook;
-    return hook;
-}
-
-ctlAudio::ReturnDialog &returnHook()
-{
-    static ctlAudio::ReturnDialog hook;
-    return hook;
+    static LendingDialogHooks hooks;
+    return hooks;
 }
 
 } // namespace
 
 void ctlAudio::setLendingDialogs(LendDialog lend, ReturnDialog giveBack)
 {
-    lendHook() = std::move(lend);
-    returnHook() = std::move(giveBack);
+    lendingDialogs().set(std::move(lend), std::move(giveBack));
 }
 
 void ctlAudio::buildLendingMenus()
@@ -95,14 +89,7 @@ bool ctlAudio::ShowVerleihMenue(const QPoint &globalPos)
 void ctlAudio::ShowVerleihManager(bool blnFromDetails)
 {
     std::unique_ptr<VerleihManager> lending;
-    bool confirmed = false;
-    if (lendHook()) {
-        confirmed = lendHook()(lending);
-    } else {
-        frmVerleihManager dialog(window());
-        confirmed = dialog.Init(lending);
-    }
-    if (!confirmed || !lending)
+    if (!lendingDialogs().askLend(window(), lending))
         return;
     if (!blnFromDetails) {
         SetOrDeleteVerleihStatus(lending);
@@ -125,14 +112,7 @@ void ctlAudio::ShowVerleihManagerZurück(bool blnFromDetails)
         until = lblVerliehenBis->text();
     }
     std::unique_ptr<VerleihManager> giveBack;
-    bool confirmed = false;
-    if (returnHook()) {
-        confirmed = returnHook()(giveBack, person, until);
-    } else {
-        frmVerleihManagerZurück dialog(window());
-        confirmed = dialog.Init(giveBack, person, until);
-    }
-    if (!confirmed || !giveBack)
+    if (!lendingDialogs().askReturn(window(), giveBack, person, until))
         return;
     if (!blnFromDetails) {
         SetOrDeleteVerleihStatus(giveBack);
@@ -173,16 +153,12 @@ void ctlAudio::SetOrDeleteVerleihStatus(std::unique_ptr<VerleihManager> &objVerl
     SelectedRowsRun runner(this);
     const SelectedRowsRun::Result result =
         runner.run(ids, options, [&](const QString &id, ErrPair &stepErr) {
-            if (!AudioStore::setBorrower(id, giveBack ? QString() : borrowerID, stepErr))
-                return false;
-            ErrPair lendErr;
-            if (!objVerleihManager->Save(giveBack ? QString() : borrowerID, id, Kategorie,
-                                         lendErr) &&
-                lendErr.isSet()) {
-                stepErr = lendErr;
-                return false;
-            }
-            return true;
+            return LendingRow::save(
+                *objVerleihManager, borrowerID, id, Kategorie,
+                [&](const QString &borrower, ErrPair &err) {
+                    return AudioStore::setBorrower(id, borrower, err);
+                },
+                stepErr);
         });
     objVerleihManager.reset();
     if (!result.ok()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lending/lendingdialoghooks.h"
 #include "views/categoryviewbase.h"
 #include "views/dvdarchive/dvdarchiverecord.h"
 #include "views/reportcommands/reportcommands.h"
@@ -182,10 +183,8 @@ public:
 
     // The lend and return dialogs; until a test sets them the real dialogs
     // of the lending records run.
-    using LendDialog = std::function<bool(std::unique_ptr<VerleihManager> &)>;
-    using ReturnDialog =
-        std::function<bool(std::unique_ptr<VerleihManager> &, const QString &strVerliehenAn,
-                           const QString &strVerliehenBis)>;
+    using LendDialog = LendingDialogHooks::LendDialog;
+    using ReturnDialog = LendingDialogHooks::ReturnDialog;
     static void setLendingDialogs(LendDialog lend, ReturnDialog giveBack);
     // The cover-link wizard: category and type preselected, hands back the
     // option (1 an existing cover, 2 a new one) and the chosen cover's ID

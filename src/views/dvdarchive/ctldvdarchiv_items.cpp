@@ -12,7 +12,8 @@
 #include "common/utilities.h"
 #include "db/dbconnection.h"
 #include "db/schema/schema.h"
-#include "lending/frmverleihmanager.h"
+#include "lending/lendingdialoghooks.h"
+#include "lending/lendingrow.h"
 #include "lending/verleihmanager.h"
 #include "media/playerlayer.h"
 #include "platform/services.h"
@@ -68,16 +69,10 @@ void logError(ErrPair err, const QString &kind, const QString &procedure)
     Krondel::logError(err.lngErrNo, err.strErrDescr);
 }
 
-ctlDVDArchiv::LendDialog &lendHook()
+LendingDialogHooks &lendingDialogs()
 {
-    static ctlDVDArchiv::LendDialog hook;
-    return hook;
-}
-
-ctlDVDArchiv::ReturnDialog &returnHook()
-{
-    static ctlDVDArchiv::ReturnDialog hook;
-    return hook;
+    static LendingDialogHooks hooks;
+    return hooks;
 }
 
 ctlDVDArchiv::CoverLinkWizard &coverLinkHook()
@@ -116,8 +111,7 @@ int pixelsToTwips(QWidget *w, int pixels)
 
 void ctlDVDArchiv::setLendingDialogs(LendDialog lend, ReturnDialog giveBack)
 {
-    lendHook() = std::move(lend);
-    returnHook() = std::move(giveBack);
+    lendingDialogs().set(std::move(lend), std::move(giveBack));
 }
 
 void ctlDVDArchiv::setCoverLinkWizard(CoverLinkWizard wizard)
@@ -642,14 +636,7 @@ bool ctlDVDArchiv::ShowVerleihMenue(const QPoint &globalPos)
 void ctlDVDArchiv::ShowVerleihManager(bool blnFromDetails)
 {
     std::unique_ptr<VerleihManager> lending;
-    bool confirmed = false;
-    if (lendHook()) {
-        confirmed = lendHook()(lending);
-    } else {
-        frmVerleihManager dialog(window());
-        confirmed = dialog.Init(lending);
-    }
-    if (!confirmed || !lending)
+    if (!lendingDialogs().askLend(window(), lending))
         return;
     if (!blnFromDetails) {
         SetOrDeleteVerleihStatus(lending);
@@ -672,14 +659,7 @@ void ctlDVDArchiv::ShowVerleihManagerZurück(bool blnFromDetails)
         until = lblVerliehenBis->text();
     }
     std::unique_ptr<VerleihManager> giveBack;
-    bool confirmed = false;
-    if (returnHook()) {
-        confirmed = returnHook()(giveBack, person, until);
-    } else {
-        frmVerleihManagerZurück dialog(window());
-        confirmed = dialog.Init(giveBack, person, until);
-    }
-    if (!confirmed || !giveBack)
+    if (!lendingDialogs().askReturn(window(), giveBack, person, until))
         return;
     if (!blnFromDetails) {
         SetOrDeleteVerleihStatus(giveBack);
@@ -730,15 +710,12 @@ void ctlDVDArchiv::SetOrDeleteVerleihStatus(std::unique_ptr<VerleihManager> &obj
     VerleihManager &lending = *objVerleihManager;
     const SelectedRowsRun::Result result =
         runner.run(ids, options, [&](const QString &id, ErrPair &err) {
-            if (!DVDArchivStore::setBorrower(g_conMainDB, id, giveBack ? QString() : borrower, err))
-                return false;
-            ErrPair lendErr;
-            if (!lending.Save(giveBack ? QString() : borrower, id, Kategorie, lendErr) &&
-                lendErr.isSet()) {
-                err = lendErr;
-                return false;
-            }
-            return true;
+            return LendingRow::save(
+                lending, borrower, id, Kategorie,
+                [&](const QString &borrowerID, ErrPair &stepErr) {
+                    return DVDArchivStore::setBorrower(g_conMainDB, id, borrowerID, stepErr);
+                },
+                err);
         });
     objVerleihManager.reset();
     if (!result.ok())

@@ -3,6 +3,7 @@
 #include "db/dbconnection.h"
 
 #include "common/lookuplists.h"
+#include "lending/lendingdialoghooks.h"
 #include "views/categoryviewbase.h"
 #include "views/multichangelog.h"
 #include "views/ratingbar.h"
@@ -249,10 +250,8 @@ public:
     // The lend and return dialogs: they fill a new lending record and give
     // true when confirmed. The return dialog gets the borrower and the due
     // date it shows. Unset: the dialogs of the lending records.
-    using LendDialog = std::function<bool(std::unique_ptr<VerleihManager> &lending)>;
-    using ReturnDialog =
-        std::function<bool(std::unique_ptr<VerleihManager> &giveBack, const QString &strVerliehenAn,
-                           const QString &strVerliehenBis)>;
+    using LendDialog = LendingDialogHooks::LendDialog;
+    using ReturnDialog = LendingDialogHooks::ReturnDialog;
     static void setLendingDialogs(LendDialog lend, ReturnDialog giveBack);
 
     // The option the last CreateNew carried out (0 none).

@@ -6,7 +6,8 @@
 
 #include "common/lookuplists.h"
 #include "db/dbconnection.h"
-#include "lending/frmverleihmanager.h"
+#include "lending/lendingdialoghooks.h"
+#include "lending/lendingrow.h"
 #include "lending/verleihmanager.h"
 #include "platform/services.h"
 #include "settings/user.h"
@@ -34,16 +35,10 @@ void logError(ErrPair &err, const QString &kind, const QString &procedure)
     Krondel::logError(err.lngErrNo, err.strErrDescr);
 }
 
-ctlVideo::LendDialog &lendHook()
+LendingDialogHooks &lendingDialogs()
 {
-    static ctlVideo::LendDialog hook;
-    return hook;
-}
-
-ctlVideo::ReturnDialog &returnHook()
-{
-    static ctlVideo::ReturnDialog hook;
-    return hook;
+    static LendingDialogHooks hooks;
+    return hooks;
 }
 
 ctlVideo::CoverLinkWizard &coverLinkHook()
@@ -61,8 +56,7 @@ bool coverModuleActive()
 
 void ctlVideo::setLendingDialogs(LendDialog lend, ReturnDialog giveBack)
 {
-    lendHook() = std::move(lend);
-    returnHook() = std::move(giveBack);
+    lendingDialogs().set(std::move(lend), std::move(giveBack));
 }
 
 void ctlVideo::setCoverLinkWizard(CoverLinkWizard wizard)
@@ -98,14 +92,7 @@ bool ctlVideo::ShowVerleihMenue(const QPoint &globalPos)
 void ctlVideo::ShowVerleihManager(bool blnFromDetails)
 {
     std::unique_ptr<VerleihManager> lending;
-    bool confirmed = false;
-    if (lendHook()) {
-        confirmed = lendHook()(lending);
-    } else {
-        frmVerleihManager dialog(window());
-        confirmed = dialog.Init(lending);
-    }
-    if (!confirmed || !lending)
+    if (!lendingDialogs().askLend(window(), lending))
         return;
     if (!blnFromDetails) {
         SetOrDeleteVerleihStatus(lending);
@@ -132,14 +119,7 @@ void ctlVideo::ShowVerleihManagerZurück(bool blnFromDetails)
         until = lblVerliehenBis->text();
     }
     std::unique_ptr<VerleihManager> giveBack;
-    bool confirmed = false;
-    if (returnHook()) {
-        confirmed = returnHook()(giveBack, person, until);
-    } else {
-        frmVerleihManagerZurück dialog(window());
-        confirmed = dialog.Init(giveBack, person, until);
-    }
-    if (!confirmed || !giveBack)
+    if (!lendingDialogs().askReturn(window(), giveBack, person, until))
         return;
     if (!blnFromDetails) {
         SetOrDeleteVerleihStatus(giveBack);
@@ -194,15 +174,12 @@ void ctlVideo::SetOrDeleteVerleihStatus(std::unique_ptr<VerleihManager> &objNewV
     VerleihManager *record = objNewVerleihManager.get();
     const SelectedRowsRun::Result result =
         runner.run(ids, options, [&](const QString &id, ErrPair &stepErr) {
-            if (!VideoStore::setBorrower(id, giveBack ? QString() : borrowerID, stepErr))
-                return false;
-            ErrPair lendErr;
-            if (!record->Save(giveBack ? QString() : borrowerID, id, Kategorie, lendErr) &&
-                lendErr.isSet()) {
-                stepErr = lendErr;
-                return false;
-            }
-            return true;
+            return LendingRow::save(
+                *record, borrowerID, id, Kategorie,
+                [&](const QString &borrower, ErrPair &err) {
+                    return VideoStore::setBorrower(id, borrower, err);
+                },
+                stepErr);
         });
     objNewVerleihManager.reset();
     if (!result.ok()) {
