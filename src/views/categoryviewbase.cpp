@@ -3,21 +3,22 @@
 #include "common/columnabstractionlayer.h"
 #include "common/directreads.h"
 #include "common/treenodes.h"
+#include "app/windows/progresswindow.h"
 #include "platform/services.h"
 #include "views/categorysearch.h"
+#include "views/viewhelpers.h"
 
 #include <QHeaderView>
+#include <QLabel>
 #include <QItemSelectionModel>
+#include <QProgressBar>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTableView>
 
 namespace {
 
-void pump()
-{
-    Services::events().processEvents();
-}
+using ViewHelpers::pump;
 
 } // namespace
 
@@ -391,6 +392,39 @@ void CategoryViewBase::requeryAndSelect(const QString &strID)
     if (!strID.isEmpty())
         GetRowFromID(row, strID);
     SelSpezificRow(row);
+}
+
+void CategoryViewBase::runOverRows(const QList<qint32> &rows, const QString &caption,
+                                   const QString &von, bool &abortFlag,
+                                   const std::function<bool(qint32 count)> &work)
+{
+    auto *progress = new frmAnimationFortschritt(window());
+    progress->setWindowTitle(caption);
+    progress->setWindowFlag(Qt::WindowStaysOnTopHint);
+    progress->prgFortschritt->setMaximum(int(rows.size()));
+    progress->lblFortschritt->setText(QStringLiteral("0") + von + QString::number(rows.size()));
+    connect(progress, &frmAnimationFortschritt::AbortAnimationFortschritt, this,
+            [&abortFlag](bool &abort) { abortFlag = abort; });
+    progress->show();
+    qint32 count = 0;
+    for (qint32 row : rows) {
+        pump();
+        if (abortFlag) {
+            abortFlag = false;
+            break;
+        }
+        SelSpezificRow(row);
+        pump();
+        ++count;
+        progress->prgFortschritt->setValue(count);
+        progress->lblFortschritt->setText(QString::number(count) + von +
+                                          QString::number(rows.size()));
+        pump();
+        if (!work(count))
+            break;
+    }
+    progress->unload();
+    progress->deleteLater();
 }
 
 SelectedRowsRun::Result CategoryViewBase::runMultiChange(MultiChangeLog &log,

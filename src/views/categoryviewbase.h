@@ -109,6 +109,14 @@ protected:
                                            const QString &title, const QString &ofWord,
                                            const SelectedRowsRun::Step &step,
                                            const std::function<void()> &ended);
+    // A run over grid rows (1-based) with the progress window (caption and
+    // "k von n" counter) and its Cancel button: before each row the window
+    // events run and a Cancel (copied into abortFlag, which the run clears
+    // again) stops; the row is selected and loaded, then work gets the count
+    // of rows reached and returns false to stop. The window is unloaded at
+    // the end.
+    void runOverRows(const QList<qint32> &rows, const QString &caption, const QString &von,
+                     bool &abortFlag, const std::function<bool(qint32 count)> &work);
     // Reads the grid again in its sort and selects the entry (row 1 when it
     // is gone).
     void requeryAndSelect(const QString &strID);

@@ -3,6 +3,7 @@
 #include "db/dbconnection.h"
 #include "db/dberror.h"
 #include "db/sqlitelayer.h"
+#include "views/storesupport.h"
 
 #include <QSet>
 #include <QSqlDatabase>
@@ -11,22 +12,11 @@
 
 namespace {
 
-QSqlDatabase mainDb()
-{
-    return QSqlDatabase::database(g_conMainDB, false);
-}
+using StoreSupport::mainDb;
 
 bool fail(ErrPair &err, const QSqlError &e, const char *procedure)
 {
-    err.lngErrNo = e.isValid() ? DbError::fromSqlError(e) : DbError::ClosedObject;
-    if (err.lngErrNo == 0)
-        err.lngErrNo = DbError::GeneralFailure;
-    err.strErrDescr = Krondel::errorText(
-        e.isValid() && !e.text().isEmpty()
-            ? e.text()
-            : QStringLiteral("Operation is not allowed when the object is closed."),
-        QStringLiteral("LookupLinks"), QStringLiteral("Function"), QString::fromLatin1(procedure));
-    return false;
+    return StoreSupport::fail(err, e, QStringLiteral("LookupLinks"), procedure);
 }
 
 QString name(const char *n)

@@ -3,6 +3,7 @@
 #include "app/windows/progresswindow.h"
 #include "platform/services.h"
 #include "views/categoryviewbase.h"
+#include "views/viewhelpers.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -11,10 +12,7 @@
 
 namespace {
 
-void pump()
-{
-    Services::events().processEvents();
-}
+using ViewHelpers::pump;
 
 bool beginStep(const QString &connection, ErrPair &err)
 {

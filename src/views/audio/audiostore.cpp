@@ -4,6 +4,7 @@
 #include "db/dbconnection.h"
 #include "db/dberror.h"
 #include "db/sqlitelayer.h"
+#include "views/storesupport.h"
 
 #include <QDate>
 #include <QSqlDatabase>
@@ -31,22 +32,11 @@ const AudioLookupDef LookupDefs[] = {
      "SELECT ID, Person FROM tblLeiher ORDER BY Person", 50, "Verliehen"},
 };
 
-QSqlDatabase mainDb()
-{
-    return QSqlDatabase::database(g_conMainDB, false);
-}
+using StoreSupport::mainDb;
 
 bool fail(ErrPair &err, const QSqlError &e, const char *procedure)
 {
-    err.lngErrNo = e.isValid() ? DbError::fromSqlError(e) : DbError::ClosedObject;
-    if (err.lngErrNo == 0)
-        err.lngErrNo = DbError::GeneralFailure;
-    err.strErrDescr = Krondel::errorText(
-        e.isValid() && !e.text().isEmpty()
-            ? e.text()
-            : QStringLiteral("Operation is not allowed when the object is closed."),
-        QStringLiteral("AudioStore"), QStringLiteral("Function"), QString::fromLatin1(procedure));
-    return false;
+    return StoreSupport::fail(err, e, QStringLiteral("AudioStore"), procedure);
 }
 
 QVariant keyOrNull(const QString &id)
@@ -118,20 +108,8 @@ bool load(const QString &strID, AudioRecord &rec, ErrPair &err)
 {
     err.clear();
     QSqlQuery q(mainDb());
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral(
-        "SELECT tblAudioMain.*, tblCover.Name AS CoverName FROM tblAudioMain "
-        "LEFT JOIN tblCover ON tblCover.ID = tblAudioMain.nCover WHERE tblAudioMain.ID = ?"));
-    q.addBindValue(strID.toLongLong());
-    if (!q.exec())
-        return fail(err, q.lastError(), "load");
-    if (!q.next()) {
-        err.lngErrNo = 3021;
-        err.strErrDescr = Krondel::errorText(
-            QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."),
-            QStringLiteral("AudioStore"), QStringLiteral("Function"), QStringLiteral("load"));
+    if (!StoreSupport::readEntry(q, QStringLiteral("tblAudioMain"), strID, QStringLiteral("AudioStore"), err))
         return false;
-    }
     const QSqlRecord r = q.record();
     auto v = [&](const char *name) { return q.value(r.indexOf(QString::fromUtf8(name))); };
     AudioRecord out;

@@ -22,6 +22,7 @@
 #include "settings/user.h"
 #include "shared/modtessaly.h"
 #include "views/audio/audiostore.h"
+#include "views/viewhelpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -66,10 +67,7 @@ ctlAudio::NewEntryWizard &wizardHook()
     return hook;
 }
 
-void pump()
-{
-    Services::events().processEvents();
-}
+using ViewHelpers::pump;
 
 void logFailure(const ErrPair &err, const QString &kind, const QString &procedure)
 {

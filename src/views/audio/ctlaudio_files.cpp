@@ -24,6 +24,7 @@
 #include "views/batchrunner.h"
 #include "views/categorysearch.h"
 #include "wizards/numberblockwizzard.h"
+#include "views/viewhelpers.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -60,15 +61,11 @@ namespace {
 
 const QString Module = QStringLiteral("ctlAudio");
 
-void pump()
-{
-    Services::events().processEvents();
-}
+using ViewHelpers::pump;
 
 void logError(ErrPair &err, const QString &kind, const QString &procedure)
 {
-    err.strErrDescr = Krondel::errorText(err.strErrDescr, Module, kind, procedure);
-    Krondel::logError(err.lngErrNo, err.strErrDescr);
+    ViewHelpers::logError(err, Module, kind, procedure);
 }
 
 Answer message(const QString &text, Icon icon, Buttons buttons = Buttons::Ok)
@@ -76,10 +73,7 @@ Answer message(const QString &text, Icon icon, Buttons buttons = Buttons::Ok)
     return Services::messages().show(text, icon, buttons);
 }
 
-bool sameText(const QString &a, const QString &b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
+using ViewHelpers::sameText;
 
 ctlAudio::FileDialog &fileDialogHook()
 {
@@ -754,32 +748,10 @@ void ctlAudio::runOverSelectedRows(const QString &caption, const QString &von,
     for (qint32 row : found)
         if (row > 0)
             rows << row;
-    auto *progress = new frmAnimationFortschritt(window());
-    progress->setWindowTitle(caption);
-    progress->setWindowFlag(Qt::WindowStaysOnTopHint);
-    progress->prgFortschritt->setMaximum(int(rows.size()));
-    progress->lblFortschritt->setText(QStringLiteral("0") + von + QString::number(rows.size()));
-    connect(progress, &frmAnimationFortschritt::AbortAnimationFortschritt, this,
-            [this](bool &abort) { mblnAbort = abort; });
-    progress->show();
-    qint32 count = 0;
-    for (qint32 row : rows) {
-        pump();
-        if (mblnAbort) {
-            mblnAbort = false;
-            break;
-        }
-        SelSpezificRow(row);
-        pump();
-        ++count;
-        progress->prgFortschritt->setValue(count);
-        progress->lblFortschritt->setText(QString::number(count) + von +
-                                          QString::number(rows.size()));
-        pump();
+    runOverRows(rows, caption, von, mblnAbort, [&work](qint32) {
         work();
-    }
-    progress->close();
-    progress->deleteLater();
+        return true;
+    });
 }
 
 // ------------------------------------------------------------------ playback

@@ -1276,6 +1276,20 @@ void ctlVideo::UndoChanges()
         loadFailed(err);
 }
 
+bool ctlVideo::saveLendingOf(VerleihManager &lending, const VideoRecord &saved, ErrPair &err)
+{
+    if (lending.Save(saved.lookup[int(VideoLookup::Verliehen)], saved.ID, QStringLiteral("Video"),
+                     err))
+        return true;
+    // A lending without a borrower is refused without a reason.
+    if (!err.isSet()) {
+        err.lngErrNo = 12345;
+        err.strErrDescr =
+            GetString(49005, QStringLiteral("Für den Verleih ist kein Entleiher angegeben."));
+    }
+    return false;
+}
+
 bool ctlVideo::saveCurrentEntry()
 {
     if (mblnMultiChangeMode)
@@ -1322,16 +1336,7 @@ bool ctlVideo::saveCurrentEntry()
     VideoStore::AlsoInTransaction lending;
     if (mobjNewVerleihManager) {
         lending = [this](const VideoRecord &saved, ErrPair &e) {
-            if (mobjNewVerleihManager->Save(saved.lookup[int(VideoLookup::Verliehen)], saved.ID,
-                                            QStringLiteral("Video"), e))
-                return true;
-            // A lending without a borrower is refused without a reason.
-            if (!e.isSet()) {
-                e.lngErrNo = 12345;
-                e.strErrDescr = GetString(
-                    49005, QStringLiteral("Für den Verleih ist kein Entleiher angegeben."));
-            }
-            return false;
+            return saveLendingOf(*mobjNewVerleihManager, saved, e);
         };
     }
     if (!VideoStore::save(rec, lookups, m_loadedLinks, inserted, err, lending)) {

@@ -484,8 +484,9 @@ private:
     QString askText(const QString &prompt, const QString &proposal);
     QString mediumArgument() const;
     QList<qint32> selectedRowsInOrder() const;
-    void runOverRows(const QList<qint32> &rows, const QString &caption, const QString &von,
-                     const std::function<bool(qint32 count)> &work);
+    // Writes the pending lending or return of a saved entry, inside the
+    // save's transaction; a lending without a borrower fails with its text.
+    static bool saveLendingOf(VerleihManager &lending, const VideoRecord &saved, ErrPair &err);
     bool m_batchRunning = false;
     std::unique_ptr<VideoLookupControl> m_lookup;
     // ---------------------------------------------------------------------

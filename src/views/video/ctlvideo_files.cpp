@@ -12,6 +12,7 @@
 #include "media/videoanalyser.h"
 #include "platform/services.h"
 #include "settings/user.h"
+#include "views/viewhelpers.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -42,21 +43,14 @@ namespace {
 
 const QString Module = QStringLiteral("ctlVideo");
 
-void pump()
-{
-    Services::events().processEvents();
-}
+using ViewHelpers::pump;
 
 void logError(ErrPair &err, const QString &kind, const QString &procedure)
 {
-    err.strErrDescr = Krondel::errorText(err.strErrDescr, Module, kind, procedure);
-    Krondel::logError(err.lngErrNo, err.strErrDescr);
+    ViewHelpers::logError(err, Module, kind, procedure);
 }
 
-bool sameText(const QString &a, const QString &b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
+using ViewHelpers::sameText;
 
 void setBox(QLineEdit *box, const QString &text)
 {

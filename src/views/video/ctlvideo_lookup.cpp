@@ -20,6 +20,7 @@
 #include "views/video/videolookupcontrol.h"
 #include "views/video/videotakeover.h"
 #include "wizards/numberblockwizzard.h"
+#include "views/viewhelpers.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -41,21 +42,14 @@ namespace {
 
 const QString Module = QStringLiteral("ctlVideo");
 
-void pump()
-{
-    Services::events().processEvents();
-}
+using ViewHelpers::pump;
 
 void logError(ErrPair &err, const QString &kind, const QString &procedure)
 {
-    err.strErrDescr = Krondel::errorText(err.strErrDescr, Module, kind, procedure);
-    Krondel::logError(err.lngErrNo, err.strErrDescr);
+    ViewHelpers::logError(err, Module, kind, procedure);
 }
 
-bool sameText(const QString &a, const QString &b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
+using ViewHelpers::sameText;
 
 ctlVideo::LookupControlFactory &lookupFactory()
 {

@@ -9,6 +9,7 @@
 #include "lending/verleihmanager.h"
 #include "platform/services.h"
 #include "views/video/videostore.h"
+#include "views/viewhelpers.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -30,8 +31,7 @@ const QString Module = QStringLiteral("ctlVideo");
 
 void logError(ErrPair &err, const QString &kind, const QString &procedure)
 {
-    err.strErrDescr = Krondel::errorText(err.strErrDescr, Module, kind, procedure);
-    Krondel::logError(err.lngErrNo, err.strErrDescr);
+    ViewHelpers::logError(err, Module, kind, procedure);
 }
 
 struct CarriedLookup
@@ -397,15 +397,7 @@ bool ctlVideo::saveMultiChange()
         VideoStore::AlsoInTransaction also;
         if (lending) {
             also = [lending](const VideoRecord &saved, ErrPair &e) {
-                if (lending->Save(saved.lookup[int(VideoLookup::Verliehen)], saved.ID,
-                                  QStringLiteral("Video"), e))
-                    return true;
-                if (!e.isSet()) {
-                    e.lngErrNo = 12345;
-                    e.strErrDescr = GetString(
-                        49005, QStringLiteral("Für den Verleih ist kein Entleiher angegeben."));
-                }
-                return false;
+                return saveLendingOf(*lending, saved, e);
             };
         }
         VideoStore::Inserted inserted;

@@ -9,6 +9,7 @@
 #include "settings/user.h"
 #include "views/video/videostore.h"
 #include "wizards/numberblockwizzard.h"
+#include "views/viewhelpers.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -34,8 +35,7 @@ ctlVideo::DvdLookupStep &dvdLookupHook()
 
 void logError(ErrPair &err, const QString &kind, const QString &procedure)
 {
-    err.strErrDescr = Krondel::errorText(err.strErrDescr, Module, kind, procedure);
-    Krondel::logError(err.lngErrNo, err.strErrDescr);
+    ViewHelpers::logError(err, Module, kind, procedure);
 }
 
 bool userFlag(bool (User::*getter)() const, bool fallback)

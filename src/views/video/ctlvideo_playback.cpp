@@ -11,6 +11,7 @@
 #include "settings/user.h"
 #include "views/gridmodel.h"
 #include "views/video/videoportableplayers.h"
+#include "views/viewhelpers.h"
 
 #include <QAction>
 #include <QDir>
@@ -31,15 +32,8 @@ namespace {
 
 const QString Module = QStringLiteral("ctlVideo");
 
-void pump()
-{
-    Services::events().processEvents();
-}
-
-bool sameText(const QString &a, const QString &b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
+using ViewHelpers::pump;
+using ViewHelpers::sameText;
 
 Answer message(const QString &text, Icon icon, Buttons buttons = Buttons::Ok)
 {
@@ -128,38 +122,6 @@ QList<qint32> ctlVideo::selectedRowsInOrder() const
     }
     std::sort(rows.begin(), rows.end());
     return rows;
-}
-
-void ctlVideo::runOverRows(const QList<qint32> &rows, const QString &caption, const QString &von,
-                           const std::function<bool(qint32 count)> &work)
-{
-    auto *progress = new frmAnimationFortschritt(window());
-    progress->setWindowTitle(caption);
-    progress->setWindowFlag(Qt::WindowStaysOnTopHint);
-    progress->prgFortschritt->setMaximum(int(rows.size()));
-    progress->lblFortschritt->setText(QStringLiteral("0") + von + QString::number(rows.size()));
-    connect(progress, &frmAnimationFortschritt::AbortAnimationFortschritt, this,
-            [this](bool &abort) { mblnAbort = abort; });
-    progress->show();
-    qint32 count = 0;
-    for (qint32 row : rows) {
-        pump();
-        if (mblnAbort) {
-            mblnAbort = false;
-            break;
-        }
-        SelSpezificRow(row);
-        pump();
-        ++count;
-        progress->prgFortschritt->setValue(count);
-        progress->lblFortschritt->setText(QString::number(count) + von +
-                                          QString::number(rows.size()));
-        pump();
-        if (!work(count))
-            break;
-    }
-    progress->unload();
-    progress->deleteLater();
 }
 
 // ------------------------------------------------------------------ playback
@@ -334,7 +296,8 @@ void ctlVideo::CreatePlayList(bool blnTrailer)
     }
     const QList<qint32> rows = selectedRowsInOrder();
     PlaylistWriter writer(path);
-    if (!writer.open()) {
+    // The writer's failure is logged and shown.
+    const auto writeFailed = [&writer] {
         ErrPair err{75, writer.errorString()};
         Krondel::logError(err.lngErrNo,
                           Krondel::errorText(err.strErrDescr, Module, QStringLiteral("Sub"),
@@ -342,12 +305,15 @@ void ctlVideo::CreatePlayList(bool blnTrailer)
         message(GetString(56030, QStringLiteral("Die Playlist konnte nicht geschrieben werden:")) +
                     QLatin1Char('\n') + err.strErrDescr,
                 Icon::Critical);
+    };
+    if (!writer.open()) {
+        writeFailed();
         return;
     }
     bool written = true;
     qint32 handled = 0;
     runOverRows(rows, GetString(1253, QStringLiteral("Hinzufügen")),
-                GetString(1254, QStringLiteral(" von ")), [&](qint32 count) {
+                GetString(1254, QStringLiteral(" von ")), mblnAbort, [&](qint32 count) {
                     handled = count;
                     const QString line = blnTrailer ? m_rec.Trailer : m_rec.Dateipfad;
                     if (!line.isEmpty())
@@ -357,13 +323,7 @@ void ctlVideo::CreatePlayList(bool blnTrailer)
                 });
     written = writer.finish() && written;
     if (!written) {
-        ErrPair err{75, writer.errorString()};
-        Krondel::logError(err.lngErrNo,
-                          Krondel::errorText(err.strErrDescr, Module, QStringLiteral("Sub"),
-                                             QStringLiteral("CreatePlayList")));
-        message(GetString(56030, QStringLiteral("Die Playlist konnte nicht geschrieben werden:")) +
-                    QLatin1Char('\n') + err.strErrDescr,
-                Icon::Critical);
+        writeFailed();
         return;
     }
     // A run the user stopped wrote only part of the rows: it is not
@@ -444,7 +404,7 @@ void ctlVideo::CopyFiles2Player(qint32 intPlayerID)
     if (connected) {
         runOverRows(
             rows, GetString(1212, QStringLiteral("Übertragen")),
-            GetString(1213, QStringLiteral(" von ")), [&](qint32) {
+            GetString(1213, QStringLiteral(" von ")), mblnAbort, [&](qint32) {
                 const QString name = m_rec.Filmtitel.isEmpty() ? m_rec.Dateipfad : m_rec.Filmtitel;
                 if (!isLocalSource(markedValue(VideoLookup::Quelle)) || m_rec.Dateipfad.isEmpty()) {
                     ++notCopied;

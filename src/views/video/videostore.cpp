@@ -3,6 +3,7 @@
 #include "common/directreads.h"
 #include "db/dbconnection.h"
 #include "db/dberror.h"
+#include "views/storesupport.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -61,22 +62,11 @@ const LookupLinks::LinkTable ListDefs[VideoListCount] = {
     {"Drehbuch", "tblDrehbuch", "Drehbuch", "tblVideoDrehbuch", "IDVideo", "IDDrehbuch"},
 };
 
-QSqlDatabase mainDb()
-{
-    return QSqlDatabase::database(g_conMainDB, false);
-}
+using StoreSupport::mainDb;
 
 bool fail(ErrPair &err, const QSqlError &e, const char *procedure)
 {
-    err.lngErrNo = e.isValid() ? DbError::fromSqlError(e) : DbError::ClosedObject;
-    if (err.lngErrNo == 0)
-        err.lngErrNo = DbError::GeneralFailure;
-    err.strErrDescr = Krondel::errorText(
-        e.isValid() && !e.text().isEmpty()
-            ? e.text()
-            : QStringLiteral("Operation is not allowed when the object is closed."),
-        QStringLiteral("VideoStore"), QStringLiteral("Function"), QString::fromLatin1(procedure));
-    return false;
+    return StoreSupport::fail(err, e, QStringLiteral("VideoStore"), procedure);
 }
 
 QVariant keyOrNull(const QString &id)
@@ -224,20 +214,8 @@ bool load(const QString &strID, VideoRecord &rec, ErrPair &err)
 {
     err.clear();
     QSqlQuery q(mainDb());
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral(
-        "SELECT tblVideoMain.*, tblCover.Name AS CoverName FROM tblVideoMain "
-        "LEFT JOIN tblCover ON tblCover.ID = tblVideoMain.nCover WHERE tblVideoMain.ID = ?"));
-    q.addBindValue(strID.toLongLong());
-    if (!q.exec())
-        return fail(err, q.lastError(), "load");
-    if (!q.next()) {
-        err.lngErrNo = 3021;
-        err.strErrDescr = Krondel::errorText(
-            QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."),
-            QStringLiteral("VideoStore"), QStringLiteral("Function"), QStringLiteral("load"));
+    if (!StoreSupport::readEntry(q, QStringLiteral("tblVideoMain"), strID, QStringLiteral("VideoStore"), err))
         return false;
-    }
     const QSqlRecord r = q.record();
     auto v = [&](const char *name) { return q.value(r.indexOf(QString::fromUtf8(name))); };
     VideoRecord out;

@@ -1,14 +1,12 @@
 #include "views/video/videotakeover.h"
+#include "views/viewhelpers.h"
 
 #include <QDate>
 #include <QLocale>
 
 namespace {
 
-bool sameText(const QString &a, const QString &b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
+using ViewHelpers::sameText;
 
 bool isBlank(const QString &text)
 {

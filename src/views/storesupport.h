@@ -1,0 +1,29 @@
+#pragma once
+
+#include "errlog/krondel.h"
+
+#include <QSqlDatabase>
+#include <QString>
+
+class QSqlError;
+class QSqlQuery;
+
+// What the views' data objects share around their queries on the main
+// catalogue.
+namespace StoreSupport {
+
+// The main catalogue's connection, not opened again when it is closed.
+QSqlDatabase mainDb();
+
+// Fills err from a failed query (a connection that is closed or gone gives
+// the closed-object number and text) and returns false; module names the
+// data object in the error text.
+bool fail(ErrPair &err, const QSqlError &e, const QString &module, const char *procedure);
+
+// Reads the entry of that key from a category's main table (with the name
+// of its cover as CoverName) into q, placed on the row; a failed query or a
+// missing entry fills err (procedure "load") and returns false.
+bool readEntry(QSqlQuery &q, const QString &table, const QString &strID, const QString &module,
+               ErrPair &err);
+
+} // namespace StoreSupport
