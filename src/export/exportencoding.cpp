@@ -72,24 +72,40 @@ QByteArray toLatin1(const QString &text)
     return out;
 }
 
+namespace {
+
+// The four characters XML and HTML write alike as entities; false for any
+// other character.
+bool appendMarkupEntity(QString &out, QChar c)
+{
+    switch (c.unicode()) {
+    case '&':
+        out += QLatin1String("&amp;");
+        return true;
+    case '<':
+        out += QLatin1String("&lt;");
+        return true;
+    case '>':
+        out += QLatin1String("&gt;");
+        return true;
+    case '"':
+        out += QLatin1String("&quot;");
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 QString xmlEscaped(const QString &text)
 {
     QString out;
     out.reserve(text.size() + 8);
     for (QChar c : text) {
+        if (appendMarkupEntity(out, c))
+            continue;
         switch (c.unicode()) {
-        case '&':
-            out += QLatin1String("&amp;");
-            break;
-        case '<':
-            out += QLatin1String("&lt;");
-            break;
-        case '>':
-            out += QLatin1String("&gt;");
-            break;
-        case '"':
-            out += QLatin1String("&quot;");
-            break;
         case '\'':
             out += QLatin1String("&apos;");
             break;
@@ -128,19 +144,9 @@ QString htmlEscaped(const QString &text)
     QString out;
     out.reserve(text.size() + 8);
     for (QChar c : text) {
+        if (appendMarkupEntity(out, c))
+            continue;
         switch (c.unicode()) {
-        case '&':
-            out += QLatin1String("&amp;");
-            break;
-        case '<':
-            out += QLatin1String("&lt;");
-            break;
-        case '>':
-            out += QLatin1String("&gt;");
-            break;
-        case '"':
-            out += QLatin1String("&quot;");
-            break;
         case '\'':
             out += QLatin1String("&#39;");
             break;

@@ -5,6 +5,8 @@
 #include "common/columnabstractionlayer.h"
 #include "common/lookuplists.h"
 #include "controls/ctlorvane.h"
+#include "controls/dialogheader.h"
+#include "controls/steppage.h"
 #include "export/exporttemplates.h"
 #include "maintenance/columnsql.h"
 #include "maintenance/frmspaltenauswahl.h"
@@ -53,15 +55,6 @@ template <typename W> W *named(W *w, const char *name)
     return w;
 }
 
-QHBoxLayout *buttonRow(QPushButton *cancel, QPushButton *forward)
-{
-    auto *row = new QHBoxLayout;
-    row->addStretch();
-    row->addWidget(cancel);
-    row->addWidget(forward);
-    return row;
-}
-
 } // namespace
 
 frmExportAssistent::frmExportAssistent(QWidget *parent)
@@ -72,26 +65,19 @@ frmExportAssistent::frmExportAssistent(QWidget *parent)
     setWindowTitle(QStringLiteral("Export-Assistent"));
     setModal(true);
 
-    ctlOrvane = new ::ctlOrvane(this);
-    ctlOrvane->setObjectName(QStringLiteral("ctlOrvane"));
-    ctlOrvane->setFormTitle(QStringLiteral("Export-Assistent"));
-    ctlOrvane->setFormDescription(QStringLiteral(
-        "Unterstützt Sie beim Exportieren der Audio- & Video- daten in verschiedene Formate."));
+    ctlOrvane = dialogHeader(
+        this, QStringLiteral("Export-Assistent"),
+        QStringLiteral(
+            "Unterstützt Sie beim Exportieren der Audio- & Video- daten in verschiedene Formate."));
     ctlOrvane->setFormLogo32Px(style()->standardIcon(QStyle::SP_DialogSaveButton).pixmap(32, 32));
-    ctlOrvane->setProductLogo32Px(QPixmap(QStringLiteral(":/appwindows/tavlin.png")));
 
-    for (int i = 0; i < 4; ++i) {
-        cmdAbbrechen[i] = new QPushButton(QStringLiteral("&Abbrechen"), this);
-        cmdAbbrechen[i]->setObjectName(QStringLiteral("cmdAbbrechen"));
-        cmdAbbrechen[i]->setProperty("Index", i);
-        cmdAbbrechen[i]->setAutoDefault(false);
-        connect(cmdAbbrechen[i], &QPushButton::clicked, this,
-                &frmExportAssistent::cmdAbbrechen_Click);
+    StepPage::indexedButtons(cmdAbbrechen, this, QStringLiteral("&Abbrechen"), "cmdAbbrechen");
+    for (QPushButton *cancel : cmdAbbrechen) {
+        cancel->setAutoDefault(false);
+        connect(cancel, &QPushButton::clicked, this, &frmExportAssistent::cmdAbbrechen_Click);
     }
+    StepPage::indexedButtons(cmdStep2_Weiter, this, QStringLiteral("&Weiter"), "cmdStep2_Weiter");
     for (int i = 0; i < 2; ++i) {
-        cmdStep2_Weiter[i] = new QPushButton(QStringLiteral("&Weiter"), this);
-        cmdStep2_Weiter[i]->setObjectName(QStringLiteral("cmdStep2_Weiter"));
-        cmdStep2_Weiter[i]->setProperty("Index", i);
         cmdStep2_Weiter[i]->setAutoDefault(false);
         connect(cmdStep2_Weiter[i], &QPushButton::clicked, this,
                 [this, i] { cmdStep2_Weiter_Click(i); });
@@ -137,7 +123,7 @@ frmExportAssistent::frmExportAssistent(QWidget *parent)
         auto *l = new QVBoxLayout(m_step1);
         l->setContentsMargins(0, 0, 0, 0);
         l->addWidget(fraStep1);
-        l->addLayout(buttonRow(cmdAbbrechen[1], cmdStep1_Weiter));
+        l->addLayout(StepPage::buttonRow(cmdAbbrechen[1], cmdStep1_Weiter));
     }
 
     // Step 2, HTML.
@@ -271,7 +257,7 @@ frmExportAssistent::frmExportAssistent(QWidget *parent)
         auto *page = new QVBoxLayout(m_html);
         page->setContentsMargins(0, 0, 0, 0);
         page->addWidget(fraStep2_HTML);
-        page->addLayout(buttonRow(cmdAbbrechen[3], cmdStep2_Weiter[1]));
+        page->addLayout(StepPage::buttonRow(cmdAbbrechen[3], cmdStep2_Weiter[1]));
     }
 
     // Step 2, spreadsheet.
@@ -327,7 +313,7 @@ frmExportAssistent::frmExportAssistent(QWidget *parent)
         auto *page = new QVBoxLayout(m_excel);
         page->setContentsMargins(0, 0, 0, 0);
         page->addWidget(fraStep2_Excel);
-        page->addLayout(buttonRow(cmdAbbrechen[0], cmdStep2_Weiter[0]));
+        page->addLayout(StepPage::buttonRow(cmdAbbrechen[0], cmdStep2_Weiter[0]));
     }
 
     // Step 3.
@@ -354,7 +340,7 @@ frmExportAssistent::frmExportAssistent(QWidget *parent)
         auto *l = new QVBoxLayout(m_step3);
         l->setContentsMargins(0, 0, 0, 0);
         l->addWidget(fraStep3);
-        l->addLayout(buttonRow(cmdAbbrechen[2], cmdStep3_Fertigstellen));
+        l->addLayout(StepPage::buttonRow(cmdAbbrechen[2], cmdStep3_Fertigstellen));
     }
 
     pages = new QStackedWidget(this);

@@ -1,6 +1,7 @@
 #include "media/frmanimationautoadding.h"
 
 #include "controls/ctlorvane.h"
+#include "controls/dialogheader.h"
 #include "controls/twips.h"
 #include "platform/services.h"
 
@@ -33,13 +34,10 @@ frmAnimationAutoAdding::frmAnimationAutoAdding(QWidget *owner)
     setWindowTitle(QStringLiteral("AutoAdding"));
     setHelpPage(helpPage());
 
-    ctlOrvane = new ::ctlOrvane(this);
-    ctlOrvane->setObjectName(QStringLiteral("ctlOrvane"));
-    ctlOrvane->setFormTitle(QStringLiteral("AutoAdding"));
-    ctlOrvane->setFormDescription(
+    ctlOrvane = dialogHeader(
+        this, QStringLiteral("AutoAdding"),
         QStringLiteral("Findet alle auf Festplatten, Netzlaufwerken und Datenträgern gespeicherten "
                        "Multimediadaten und übernimmt diese automatisch in die Datenbank."));
-    ctlOrvane->setProductLogo32Px(QPixmap(QStringLiteral(":/appwindows/tavlin.png")));
 
     fraMain = new QGroupBox(QStringLiteral("Hinzufügen von Datensatz:"), this);
     fraMain->setObjectName(QStringLiteral("fraMain"));

@@ -2,6 +2,7 @@
 
 #include "app/windows/busywindow.h"
 #include "controls/ctlorvane.h"
+#include "controls/dialogheader.h"
 #include "controls/twips.h"
 #include "media/playerlayer.h"
 #include "platform/appfolders.h"
@@ -101,13 +102,10 @@ frmEinstellungenPlayer::frmEinstellungenPlayer(QWidget *owner)
     setWindowTitle(QStringLiteral("Player-Einstellungen"));
     setModal(true);
 
-    ctlOrvane = new ::ctlOrvane(this);
-    ctlOrvane->setObjectName(QStringLiteral("ctlOrvane"));
-    ctlOrvane->setFormTitle(QStringLiteral("Player-Einstellungen"));
-    ctlOrvane->setFormDescription(
-        QStringLiteral("Player für Multimediadaten und Audio-CDs konfigurieren oder "
-                       "benutzerdefinierte Player auswählen."));
-    ctlOrvane->setProductLogo32Px(QPixmap(QStringLiteral(":/appwindows/tavlin.png")));
+    ctlOrvane =
+        dialogHeader(this, QStringLiteral("Player-Einstellungen"),
+                     QStringLiteral("Player für Multimediadaten und Audio-CDs konfigurieren oder "
+                                    "benutzerdefinierte Player auswählen."));
 
     const Group media =
         makeGroup(this, "fraPlayerSettingsMultiMedia",

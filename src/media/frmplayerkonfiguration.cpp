@@ -3,6 +3,7 @@
 #include "app/windows/busywindow.h"
 #include "common/general.h"
 #include "controls/ctlorvane.h"
+#include "controls/dialogheader.h"
 #include "controls/twips.h"
 #include "db/dbconnection.h"
 #include "media/playerwizzard.h"
@@ -67,13 +68,10 @@ frmPlayerKonfiguration::frmPlayerKonfiguration(QWidget *owner)
     setWindowTitle(QStringLiteral("Player-Konfiguration"));
     setModal(true);
 
-    ctlOrvane = new ::ctlOrvane(this);
-    ctlOrvane->setObjectName(QStringLiteral("ctlOrvane"));
-    ctlOrvane->setFormTitle(QStringLiteral("Player-Konfiguration"));
-    ctlOrvane->setFormDescription(
+    ctlOrvane = dialogHeader(
+        this, QStringLiteral("Player-Konfiguration"),
         QStringLiteral("Ermöglicht die Konfiguration eines bestehenden oder neuen portablen "
                        "Players samt Namen, Formate und Optionen."));
-    ctlOrvane->setProductLogo32Px(QPixmap(QStringLiteral(":/appwindows/tavlin.png")));
 
     lblPlayerVolumeName = new QLabel(QStringLiteral("Player-Bezeichung:"), this);
     lblPlayerVolumeName->setObjectName(QStringLiteral("lblPlayerVolumeName"));

@@ -34,21 +34,7 @@ frmAudioEintrag::frmAudioEintrag(QWidget *owner)
     fraStep2_AutoAdding = addStep2Page("fraStep2_AutoAdding", QStringLiteral("Einstellungen:"));
     {
         QBoxLayout *outer = styler(column(fraStep2_AutoAdding), "XPStyler02_Step2_AutoAdding");
-        QGroupBox *options =
-            frame(outer, "fraStep2_AutoAddingOptionen", QStringLiteral("AutoAdding Optionen:"));
-        QBoxLayout *dup = styler(column(options), "XPStyler03_Step2_AutoAdding");
-        optStep2_Ignore =
-            option(dup, "optStep2_Ignore", QStringLiteral("doppelte Datensätze verwerfen"), true);
-        optStep2_Refresh =
-            option(dup, "optStep2_Refresh", QStringLiteral("doppelte Datensätze aktualisieren"));
-        optStep2_Add =
-            option(dup, "optStep2_Add", QStringLiteral("doppelte Datensätze hinzufügen"));
-        line(column(options), "LineStep3_Trenner");
-        chkStep2_TrackSubFolders = check(column(options), "chkStep2_TrackSubFolders",
-                                         QStringLiteral("Auch Unterordner durchsuchen"), true);
-        chkStep2_TrackSubFolders->setToolTip(
-            QStringLiteral("Aktivieren Sie dieses Kästchen, wenn auch alle Ordner unterhalb des "
-                           "ausgewählten Startordners durchsucht werden sollen"));
+        addAutoAddingOptions(outer, "LineStep3_Trenner");
         auto *next = forwardButton("cmdStep2_Weiter", QStringLiteral("&Weiter"), 0);
         connect(next, &QPushButton::clicked, this, [this] { cmdStep2_Weiter_Click(); });
         addButtons(fraStep2_AutoAdding, "XPStyler01_Step2_AutoAdding", 0, next);
@@ -130,20 +116,7 @@ void frmAudioEintrag::loadSettings()
     if (!g_objUser)
         return;
     const User &u = *g_objUser;
-    switch (u.AutoImportSetting()) {
-    case 0:
-        optStep2_Ignore->setChecked(true);
-        break;
-    case 1:
-        optStep2_Refresh->setChecked(true);
-        break;
-    case 2:
-        optStep2_Add->setChecked(true);
-        break;
-    default:
-        break;
-    }
-    chkStep2_TrackSubFolders->setChecked(u.TrackSubFolders());
+    loadAutoAddingOptions(u);
     if (!u.OfflineCDDBFolder().isEmpty()) {
         chkStep2_SearchOfflineCDDB->setChecked(u.NewAudioSearchOfflineCDDB());
     } else {
@@ -235,8 +208,7 @@ void frmAudioEintrag::storeOnFinish()
     if (!g_objUser)
         return;
     User &u = *g_objUser;
-    u.setAutoImportSetting(optStep2_Refresh->isChecked() ? 1 : (optStep2_Add->isChecked() ? 2 : 0));
-    u.setTrackSubFolders(chkStep2_TrackSubFolders->isChecked());
+    storeAutoAddingOptions(u);
     u.setNewAudioSearchOfflineCDDB(chkStep2_SearchOfflineCDDB->isChecked());
     u.setFuzzyMatchEnabled(chkStep2_FuzzyMatch->isChecked());
     u.setNewAudioShowCDDBDataBeforeUse(chkStep2_ShowBeforeAdd->isChecked());

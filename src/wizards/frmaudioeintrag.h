@@ -1,5 +1,6 @@
 #pragma once
 
+#include "wizards/autoaddingoptions.h"
 #include "wizards/wizardframe.h"
 
 class QCheckBox;
@@ -9,7 +10,7 @@ class QRadioButton;
 
 // "Audiodatensatz-Assistent": a new audio entry as an empty entry, from
 // files on disk, or from an audio CD looked up by CDDB or typed in by hand.
-class frmAudioEintrag : public WizardFrame
+class frmAudioEintrag : public WizardFrame, public AutoAddingOptions
 {
     Q_OBJECT
 
@@ -28,9 +29,8 @@ public:
 
     QRadioButton *optStep1_Neu, *optStep1_AutoAdding, *optStep1_CDDB, *optStep1_CDDBDirect;
     QGroupBox *fraStep2_AutoAdding, *fraStep2_CDDB, *fraStep2_BenötigteDaten;
-    QRadioButton *optStep2_Ignore, *optStep2_Refresh, *optStep2_Add;
-    QCheckBox *chkStep2_TrackSubFolders, *chkStep2_SearchOfflineCDDB, *chkStep2_FuzzyMatch,
-        *chkStep2_ShowBeforeAdd, *chkStep2_AutoCreateAudioFilter, *chkStep2_AddInterpretAlbumFilter,
+    QCheckBox *chkStep2_SearchOfflineCDDB, *chkStep2_FuzzyMatch, *chkStep2_ShowBeforeAdd,
+        *chkStep2_AutoCreateAudioFilter, *chkStep2_AddInterpretAlbumFilter,
         *chkStep2_AutoCreateCover;
     QComboBox *cboStep2_NumberBlock;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "wizards/wizardentries.h"
 #include "wizards/wizardframe.h"
 
 class QCheckBox;
@@ -21,20 +22,7 @@ public:
     explicit frmBatchUpdate(QWidget *owner = nullptr);
 
     // The choices; see Init.
-    struct Choices
-    {
-        qint32 intBatchOption = 0;
-        bool blnBatchOnlySelection = false;
-        QString strSQLQuery;
-        qint32 intAudioSubTask = 0;
-        qint32 intVideoSubTask = 0;
-        qint16 intNumberBlockID = 0;
-        bool blnBatchCDList = false;
-        bool blnBatchOnlyAudioCDList = false;
-        bool blnBatchAlsoDigitalCDList = false;
-        qint16 intBatchDigitalCDListMin = 0;
-        bool blnKeepCurrentNumbers = false;
-    };
+    using Choices = Wizards::BatchChoices;
 
     // strCallingModule "Audio" or "Video". blnBatchOnlySelection in presets
     // the only-selection box. strSQLQuery out: the sort column (by which the

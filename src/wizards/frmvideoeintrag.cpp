@@ -33,21 +33,7 @@ frmVideoEintrag::frmVideoEintrag(QWidget *owner)
     fraStep2_AutoAdding = addStep2Page("fraStep2_AutoAdding", QStringLiteral("Einstellungen:"));
     {
         QBoxLayout *outer = styler(column(fraStep2_AutoAdding), "XPStyler02_Step2_AutoAdding");
-        QGroupBox *options =
-            frame(outer, "fraStep2_AutoAddingOptionen", QStringLiteral("AutoAdding Optionen:"));
-        QBoxLayout *dup = styler(column(options), "XPStyler03_Step2_AutoAdding");
-        optStep2_Ignore =
-            option(dup, "optStep2_Ignore", QStringLiteral("doppelte Datensätze verwerfen"), true);
-        optStep2_Refresh =
-            option(dup, "optStep2_Refresh", QStringLiteral("doppelte Datensätze aktualisieren"));
-        optStep2_Add =
-            option(dup, "optStep2_Add", QStringLiteral("doppelte Datensätze hinzufügen"));
-        line(column(options), "LineStep2_Trenner01");
-        chkStep2_TrackSubFolders = check(column(options), "chkStep2_TrackSubFolders",
-                                         QStringLiteral("Auch Unterordner durchsuchen"), true);
-        chkStep2_TrackSubFolders->setToolTip(
-            QStringLiteral("Aktivieren Sie dieses Kästchen, wenn auch alle Ordner unterhalb des "
-                           "ausgewählten Startordners durchsucht werden sollen"));
+        addAutoAddingOptions(outer, "LineStep2_Trenner01");
         QGroupBox *more =
             frame(outer, "fraStep2_AutoAddingWeitereOptionen", QStringLiteral("Weitere Optionen:"));
         chkStep2_UseFilenameAsTitle = check(column(more), "chkStep2_UseFilenameAsTitle",
@@ -154,20 +140,7 @@ void frmVideoEintrag::loadSettings()
     if (!g_objUser)
         return;
     const User &u = *g_objUser;
-    switch (u.AutoImportSetting()) {
-    case 0:
-        optStep2_Ignore->setChecked(true);
-        break;
-    case 1:
-        optStep2_Refresh->setChecked(true);
-        break;
-    case 2:
-        optStep2_Add->setChecked(true);
-        break;
-    default:
-        break;
-    }
-    chkStep2_TrackSubFolders->setChecked(u.TrackSubFolders());
+    loadAutoAddingOptions(u);
     chkStep2_UseFilenameAsTitle->setChecked(u.NewVideoUseAutoAddingFileName());
     if (!u.OfflineBrenvikPath().isEmpty()) {
         chkStep2_SearchOfflineBrenvik->setChecked(u.NewVideoSearchOfflineBrenvik());
@@ -253,8 +226,7 @@ void frmVideoEintrag::storeOnFinish()
     if (!g_objUser)
         return;
     User &u = *g_objUser;
-    u.setAutoImportSetting(optStep2_Refresh->isChecked() ? 1 : (optStep2_Add->isChecked() ? 2 : 0));
-    u.setTrackSubFolders(chkStep2_TrackSubFolders->isChecked());
+    storeAutoAddingOptions(u);
     u.setNewVideoUseAutoAddingFileName(chkStep2_UseFilenameAsTitle->isChecked());
     u.setNewVideoSearchOfflineBrenvik(chkStep2_SearchOfflineBrenvik->isChecked());
     qint16 actors = 25;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "wizards/autoaddingoptions.h"
 #include "wizards/wizardframe.h"
 
 class QCheckBox;
@@ -10,7 +11,7 @@ class QRadioButton;
 
 // "Videodatensatz-Assistent": a new video entry as an empty entry, from
 // files on disk, or as a disc filled by the DVD information look-up.
-class frmVideoEintrag : public WizardFrame
+class frmVideoEintrag : public WizardFrame, public AutoAddingOptions
 {
     Q_OBJECT
 
@@ -28,9 +29,8 @@ public:
 
     QRadioButton *optStep1_Neu, *optStep1_AutoAdding, *optStep1_Brenvik;
     QGroupBox *fraStep2_AutoAdding, *fraStep2_Brenvik;
-    QRadioButton *optStep2_Ignore, *optStep2_Refresh, *optStep2_Add;
-    QCheckBox *chkStep2_TrackSubFolders, *chkStep2_UseFilenameAsTitle,
-        *chkStep2_SearchOfflineBrenvik, *chkStep2_AutoCreateCover;
+    QCheckBox *chkStep2_UseFilenameAsTitle, *chkStep2_SearchOfflineBrenvik,
+        *chkStep2_AutoCreateCover;
     QRadioButton *optStep2_BrenvikAll, *optStep2_Brenvik10, *optStep2_Brenvik15,
         *optStep2_Brenvik20, *optStep2_Brenvik25;
     QComboBox *cboStep2_Medium, *cboStep2_NumberBlock;

@@ -50,20 +50,11 @@ bool coverLink(QWidget *owner, const QString &strKategorie, const QString &strCo
 bool batchUpdate(QWidget *owner, const QString &strCallingModule, BatchChoices &choices)
 {
     frmBatchUpdate dialog(owner);
-    frmBatchUpdate::Choices c;
+    // Only the only-selection box is preset; all else comes back fresh.
+    BatchChoices c;
     c.blnBatchOnlySelection = choices.blnBatchOnlySelection;
     const bool finished = dialog.Init(strCallingModule, c);
-    choices.intBatchOption = c.intBatchOption;
-    choices.blnBatchOnlySelection = c.blnBatchOnlySelection;
-    choices.strSQLQuery = c.strSQLQuery;
-    choices.intAudioSubTask = c.intAudioSubTask;
-    choices.intVideoSubTask = c.intVideoSubTask;
-    choices.intNumberBlockID = c.intNumberBlockID;
-    choices.blnBatchCDList = c.blnBatchCDList;
-    choices.blnBatchOnlyAudioCDList = c.blnBatchOnlyAudioCDList;
-    choices.blnBatchAlsoDigitalCDList = c.blnBatchAlsoDigitalCDList;
-    choices.intBatchDigitalCDListMin = c.intBatchDigitalCDListMin;
-    choices.blnKeepCurrentNumbers = c.blnKeepCurrentNumbers;
+    choices = c;
     return finished;
 }
 

@@ -3,6 +3,8 @@
 #include "common/cdlistsql.h"
 #include "common/columnabstractionlayer.h"
 #include "controls/ctlorvane.h"
+#include "controls/dialogheader.h"
+#include "controls/steppage.h"
 #include "db/dbconnection.h"
 #include "maintenance/columnsql.h"
 #include "maintenance/frmspaltenauswahl.h"
@@ -57,15 +59,6 @@ void logFailure(const QString &text, const QString &kind, const QString &procedu
     Krondel::logError(12345, text, FormName, kind, procedure);
 }
 
-QHBoxLayout *buttonRow(QPushButton *cancel, QPushButton *next)
-{
-    auto *row = new QHBoxLayout;
-    row->addStretch();
-    row->addWidget(cancel);
-    row->addWidget(next);
-    return row;
-}
-
 QString titleColumn(const QString &module)
 {
     return VirtualColumnName(isModule(module, "Audio") ? QStringLiteral("Songtitel")
@@ -90,31 +83,23 @@ frmDruckAssistent::frmDruckAssistent(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Druck-Assistent"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
-    ctlOrvane = new ::ctlOrvane(this);
-    ctlOrvane->setObjectName(QStringLiteral("ctlOrvane"));
-    ctlOrvane->setFormTitle(QStringLiteral("Druck-Assistent"));
-    ctlOrvane->setFormDescription(QStringLiteral(
-        "Unterstützt Sie beim Drucken der Audio- & Videodaten in verschiedene Formate."));
+    ctlOrvane = dialogHeader(
+        this, QStringLiteral("Druck-Assistent"),
+        QStringLiteral(
+            "Unterstützt Sie beim Drucken der Audio- & Videodaten in verschiedene Formate."));
     ctlOrvane->setFormLogo32Px(style()->standardPixmap(QStyle::SP_FileDialogDetailedView));
-    ctlOrvane->setProductLogo32Px(QPixmap(QStringLiteral(":/appwindows/tavlin.png")));
 
     auto named = [](QWidget *w, const char *name) {
         w->setObjectName(QString::fromUtf8(name));
         return w;
     };
-    for (int i = 0; i < 4; ++i) {
-        cmdAbbrechen[i] = new QPushButton(QStringLiteral("&Abbrechen"), this);
-        cmdAbbrechen[i]->setObjectName(QStringLiteral("cmdAbbrechen"));
-        cmdAbbrechen[i]->setProperty("Index", i);
-        connect(cmdAbbrechen[i], &QPushButton::clicked, this, &QDialog::reject);
-    }
-    for (int i = 0; i < 2; ++i) {
-        cmdStep2_Weiter[i] = new QPushButton(QStringLiteral("&Weiter"), this);
-        cmdStep2_Weiter[i]->setObjectName(QStringLiteral("cmdStep2_Weiter"));
-        cmdStep2_Weiter[i]->setProperty("Index", i);
+    StepPage::indexedButtons(cmdAbbrechen, this, QStringLiteral("&Abbrechen"), "cmdAbbrechen");
+    for (QPushButton *cancel : cmdAbbrechen)
+        connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    StepPage::indexedButtons(cmdStep2_Weiter, this, QStringLiteral("&Weiter"), "cmdStep2_Weiter");
+    for (int i = 0; i < 2; ++i)
         connect(cmdStep2_Weiter[i], &QPushButton::clicked, this,
                 [this, i] { cmdStep2_Weiter_Click(i); });
-    }
 
     // Step 1.
     fraStep1 = new QGroupBox(QStringLiteral("In welchem Format wollen Sie drucken:"), this);
@@ -141,7 +126,7 @@ frmDruckAssistent::frmDruckAssistent(QWidget *parent) : QDialog(parent)
         l->addWidget(line);
         l->addWidget(chkStep1_PrintOnlySelection);
         l->addStretch();
-        l->addLayout(buttonRow(cmdAbbrechen[1], cmdStep1_Weiter));
+        l->addLayout(StepPage::buttonRow(cmdAbbrechen[1], cmdStep1_Weiter));
     }
 
     // Step 2, report.
@@ -232,7 +217,7 @@ frmDruckAssistent::frmDruckAssistent(QWidget *parent) : QDialog(parent)
         l->addWidget(fraStep2_LL_Druckvorlage);
         l->addWidget(fraStep2_LL_PrintOptionen);
         l->addWidget(fraStep2_LL_Optionen);
-        l->addLayout(buttonRow(cmdAbbrechen[3], cmdStep2_Weiter[1]));
+        l->addLayout(StepPage::buttonRow(cmdAbbrechen[3], cmdStep2_Weiter[1]));
     }
 
     // Step 2, table print.
@@ -311,7 +296,7 @@ frmDruckAssistent::frmDruckAssistent(QWidget *parent) : QDialog(parent)
         l->addWidget(fraStep2_Excel_DruckOptionen);
         l->addWidget(lblStep2_Excel_Ausrichtung);
         l->addWidget(fraStep2_Excel_Optionen);
-        l->addLayout(buttonRow(cmdAbbrechen[0], cmdStep2_Weiter[0]));
+        l->addLayout(StepPage::buttonRow(cmdAbbrechen[0], cmdStep2_Weiter[0]));
     }
 
     // Step 3.
@@ -332,19 +317,9 @@ frmDruckAssistent::frmDruckAssistent(QWidget *parent) : QDialog(parent)
         auto *l = new QVBoxLayout(fraStep3);
         l->addWidget(lblStep3_Tipp);
         l->addStretch();
-        l->addLayout(buttonRow(cmdAbbrechen[2], cmdStep3_Fertigstellen));
+        l->addLayout(StepPage::buttonRow(cmdAbbrechen[2], cmdStep3_Fertigstellen));
     }
-    for (QGroupBox *g : {fraStep1, fraStep2_LL, fraStep2_Excel, fraStep3}) {
-        QFont f = g->font();
-        f.setBold(true);
-        g->setFont(f);
-        // Only the frame's own caption is bold.
-        for (QWidget *child : g->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-            QFont cf = child->font();
-            cf.setBold(false);
-            child->setFont(cf);
-        }
-    }
+    StepPage::boldCaptions({fraStep1, fraStep2_LL, fraStep2_Excel, fraStep3});
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(ctlOrvane);

@@ -1,6 +1,8 @@
 #include "printing/report/frmdruckvorlagenassistent.h"
 
 #include "controls/ctlorvane.h"
+#include "controls/dialogheader.h"
+#include "controls/steppage.h"
 #include "platform/services.h"
 #include "printing/report/printout.h"
 #include "printing/report/reporttemplates.h"
@@ -27,15 +29,6 @@ namespace {
 
 const QString FormName = QStringLiteral("frmDruckvorlagenAssistent");
 
-QHBoxLayout *buttonRow(QPushButton *cancel, QPushButton *next)
-{
-    auto *row = new QHBoxLayout;
-    row->addStretch();
-    row->addWidget(cancel);
-    row->addWidget(next);
-    return row;
-}
-
 void message(QWidget *parent, int first, const char *firstText, int second, const char *secondText)
 {
     Services::messages().show(GetString(first, QString::fromUtf8(firstText)) +
@@ -53,28 +46,20 @@ frmDruckvorlagenAssistent::frmDruckvorlagenAssistent(QWidget *parent) : QDialog(
     setWindowTitle(QStringLiteral("Druckvorlagen-Assistent"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
-    ctlOrvane = new ::ctlOrvane(this);
-    ctlOrvane->setObjectName(QStringLiteral("ctlOrvane"));
-    ctlOrvane->setFormTitle(QStringLiteral("Druckvorlagen-Assistent"));
-    ctlOrvane->setFormDescription(QStringLiteral(
-        "Unterstützt Sie beim Anlegen und Bearbeiten von Druckenvorlagen für die Berichte."));
+    ctlOrvane = dialogHeader(
+        this, QStringLiteral("Druckvorlagen-Assistent"),
+        QStringLiteral(
+            "Unterstützt Sie beim Anlegen und Bearbeiten von Druckenvorlagen für die Berichte."));
     ctlOrvane->setFormLogo32Px(style()->standardPixmap(QStyle::SP_FileDialogContentsView));
-    ctlOrvane->setProductLogo32Px(QPixmap(QStringLiteral(":/appwindows/tavlin.png")));
     auto named = [](QWidget *w, const char *name) { w->setObjectName(QString::fromUtf8(name)); };
-    for (int i = 0; i < 4; ++i) {
-        cmdAbbrechen[i] = new QPushButton(QStringLiteral("&Abbrechen"), this);
-        cmdAbbrechen[i]->setObjectName(QStringLiteral("cmdAbbrechen"));
-        cmdAbbrechen[i]->setProperty("Index", i);
-        connect(cmdAbbrechen[i], &QPushButton::clicked, this,
+    StepPage::indexedButtons(cmdAbbrechen, this, QStringLiteral("&Abbrechen"), "cmdAbbrechen");
+    for (QPushButton *cancel : cmdAbbrechen)
+        connect(cancel, &QPushButton::clicked, this,
                 &frmDruckvorlagenAssistent::cmdAbbrechen_Click);
-    }
-    for (int i = 0; i < 2; ++i) {
-        cmdStep2_Weiter[i] = new QPushButton(QStringLiteral("&Weiter"), this);
-        cmdStep2_Weiter[i]->setObjectName(QStringLiteral("cmdStep2_Weiter"));
-        cmdStep2_Weiter[i]->setProperty("Index", i);
+    StepPage::indexedButtons(cmdStep2_Weiter, this, QStringLiteral("&Weiter"), "cmdStep2_Weiter");
+    for (int i = 0; i < 2; ++i)
         connect(cmdStep2_Weiter[i], &QPushButton::clicked, this,
                 [this, i] { cmdStep2_Weiter_Click(i); });
-    }
 
     fraStep1 = new QGroupBox(QStringLiteral("Was wollen Sie tun:"), this);
     named(fraStep1, "fraStep1");
@@ -92,7 +77,7 @@ frmDruckvorlagenAssistent::frmDruckvorlagenAssistent(QWidget *parent) : QDialog(
         l->addWidget(optStep1_Neu);
         l->addWidget(optStep1_Bearbeiten);
         l->addStretch();
-        l->addLayout(buttonRow(cmdAbbrechen[1], cmdStep1_Weiter));
+        l->addLayout(StepPage::buttonRow(cmdAbbrechen[1], cmdStep1_Weiter));
     }
 
     fraStep2_Neu = new QGroupBox(QStringLiteral("Einstellungen:"), this);
@@ -130,7 +115,7 @@ frmDruckvorlagenAssistent::frmDruckvorlagenAssistent(QWidget *parent) : QDialog(
         auto *l = new QVBoxLayout(fraStep2_Neu);
         l->addWidget(fraStep2_Neu_Berichttyp);
         l->addWidget(fraStep2_Neu_BenoetigteDaten);
-        l->addLayout(buttonRow(cmdAbbrechen[3], cmdStep2_Weiter[1]));
+        l->addLayout(StepPage::buttonRow(cmdAbbrechen[3], cmdStep2_Weiter[1]));
     }
 
     fraStep2_Bearbeiten = new QGroupBox(QStringLiteral("Einstellungen:"), this);
@@ -175,7 +160,7 @@ frmDruckvorlagenAssistent::frmDruckvorlagenAssistent(QWidget *parent) : QDialog(
         auto *l = new QVBoxLayout(fraStep2_Bearbeiten);
         l->addWidget(fraStep2_Bearbeiten_Druckvorlage);
         l->addWidget(fraStep2_Bearbeiten_Optionen);
-        l->addLayout(buttonRow(cmdAbbrechen[0], cmdStep2_Weiter[0]));
+        l->addLayout(StepPage::buttonRow(cmdAbbrechen[0], cmdStep2_Weiter[0]));
     }
     connect(chkStep2_Bearbeiten_KopieErzeugen, &QCheckBox::toggled, txtStep2_Bearbeiten_KopieName,
             &QWidget::setEnabled);
@@ -199,18 +184,9 @@ frmDruckvorlagenAssistent::frmDruckvorlagenAssistent(QWidget *parent) : QDialog(
         auto *l = new QVBoxLayout(fraStep3);
         l->addWidget(lblStep3_Tipp);
         l->addStretch();
-        l->addLayout(buttonRow(cmdAbbrechen[2], cmdStep3_Fertigstellen));
+        l->addLayout(StepPage::buttonRow(cmdAbbrechen[2], cmdStep3_Fertigstellen));
     }
-    for (QGroupBox *g : {fraStep1, fraStep2_Neu, fraStep2_Bearbeiten, fraStep3}) {
-        QFont f = g->font();
-        f.setBold(true);
-        g->setFont(f);
-        for (QWidget *child : g->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-            QFont cf = child->font();
-            cf.setBold(false);
-            child->setFont(cf);
-        }
-    }
+    StepPage::boldCaptions({fraStep1, fraStep2_Neu, fraStep2_Bearbeiten, fraStep3});
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(ctlOrvane);
     layout->addWidget(fraStep1);
