@@ -41,7 +41,7 @@ public:
     }
 };
 
-struct SetSpec
+struct SetDescription
 {
     bool german = true;
     bool quick = true, browse = true, dynamic = true, supported = true, personal = true,
@@ -57,7 +57,7 @@ void writeFile(const QString &path, const QByteArray &bytes)
 }
 
 // A set configured in both languages; its parts use the tags of one.
-void writeSet(const QString &category, const QString &name, const SetSpec &s)
+void writeSet(const QString &category, const QString &name, const SetDescription &s)
 {
     const QString base =
         AppFolders::templatesFolder() + QStringLiteral("/Export/") + category + QLatin1Char('/');
@@ -197,9 +197,9 @@ private:
         return ok;
     }
 
-    void useSet(const QString &name, const SetSpec &spec)
+    void useSet(const QString &name, const SetDescription &desc)
     {
-        writeSet(QStringLiteral("Video"), name, spec);
+        writeSet(QStringLiteral("Video"), name, desc);
         g_objUser->setExportHTMLTemplateVideo(name);
     }
 
@@ -259,9 +259,9 @@ private slots:
         QFETCH(int, pages);
         QVERIFY(fx->open(german ? Schema::Language::German : Schema::Language::English));
         seedFilms(records);
-        SetSpec spec;
-        spec.german = german;
-        useSet(QStringLiteral("Filme"), spec);
+        SetDescription desc;
+        desc.german = german;
+        useSet(QStringLiteral("Filme"), desc);
         QString written;
         ErrPair err;
         QVERIFY2(exportVideo(written, err), qPrintable(err.strErrDescr));
@@ -322,7 +322,7 @@ private slots:
         QVERIFY(fx->open());
         const QString hostile = QStringLiteral("<script>alert(1)</script>\"'&amp; Ü€");
         seedFilms(3, hostile);
-        useSet(QStringLiteral("Filme"), SetSpec());
+        useSet(QStringLiteral("Filme"), SetDescription());
         QString written;
         ErrPair err;
         QVERIFY(exportVideo(written, err));
@@ -356,10 +356,10 @@ private slots:
         QFETCH(bool, personal);
         QVERIFY(fx->open(Schema::Language::English));
         seedFilms(3);
-        SetSpec spec;
-        spec.german = false;
-        spec.dynamic = false;
-        useSet(QStringLiteral("Films"), spec);
+        SetDescription desc;
+        desc.german = false;
+        desc.dynamic = false;
+        useSet(QStringLiteral("Films"), desc);
         g_objUser->setExportHTMLDVDPersonalDetails(personal);
         fake.failing = {QStringLiteral("2")};
         QString written;
@@ -382,10 +382,10 @@ private slots:
     void cdListWithSongs()
     {
         QVERIFY(fx->open());
-        SetSpec spec;
-        spec.dynamic = true; // ignored: a CD list always uses the fixed row
-        spec.cdExport = true;
-        writeSet(QStringLiteral("Audio"), QStringLiteral("CDs"), spec);
+        SetDescription desc;
+        desc.dynamic = true; // ignored: a CD list always uses the fixed row
+        desc.cdExport = true;
+        writeSet(QStringLiteral("Audio"), QStringLiteral("CDs"), desc);
         g_objUser->setExportHTMLTemplateAudio(QStringLiteral("CDs"));
         g_objUser->setExportHTMLCDPrint(true);
         g_objUser->setExportHTMLCDPrintDetails(true);
@@ -413,7 +413,7 @@ private slots:
     {
         QVERIFY(fx->open());
         seedFilms(3);
-        useSet(QStringLiteral("Filme"), SetSpec());
+        useSet(QStringLiteral("Filme"), SetDescription());
         // Only a "Covers" folder: still asked. No, then the dialog is
         // cancelled and the user gives up: nothing is touched.
         writeFile(out + QStringLiteral("/Covers/keep.jpg"), "jpeg");
@@ -443,7 +443,7 @@ private slots:
         QFETCH(int, perPage);
         QVERIFY(fx->open());
         seedFilms(230);
-        useSet(QStringLiteral("Filme"), SetSpec());
+        useSet(QStringLiteral("Filme"), SetDescription());
         g_objUser->setExportHTMLPagingElements(qint16(perPage));
         writeFile(out + QStringLiteral("/Index_01.html"), "old page");
         writeFile(out + QStringLiteral("/Details/5.html"), "old details");
