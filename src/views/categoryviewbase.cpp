@@ -3,6 +3,7 @@
 #include "common/columnabstractionlayer.h"
 #include "common/directreads.h"
 #include "common/treenodes.h"
+#include "db/dbconnection.h"
 #include "app/windows/progresswindow.h"
 #include "platform/services.h"
 #include "views/categorysearch.h"
@@ -452,4 +453,16 @@ SelectedRowsRun::Result CategoryViewBase::runMultiChange(MultiChangeLog &log,
     emit SetCurrentStatusInfo(empty);
     requeryAndSelect(remembered);
     return result;
+}
+
+QString CategoryViewBase::gridStatement(const QString &statement, const QString &rootNodeName,
+                                        const QString &baseStatement)
+{
+    if (!statement.trimmed().isEmpty())
+        return statement;
+    const QString stored = GetDBValueDirect(
+        QStringLiteral("SELECT NodeFilter FROM tblTreeMedien WHERE NodeName = '") + rootNodeName +
+            QStringLiteral("'"),
+        QString(), DB_USER);
+    return stored.trimmed().isEmpty() ? baseStatement : stored;
 }

@@ -89,6 +89,11 @@ protected:
     bool openGrid(const QString &connection, const QString &statement, const QVariantList &values,
                   ErrPair &err);
     void closeGrid();
+    // The statement a view opens its grid with: the given one, else the one
+    // stored with the category's root node (the columns the user chose),
+    // else the view's whole base query.
+    static QString gridStatement(const QString &statement, const QString &rootNodeName,
+                                 const QString &baseStatement);
     // Widens the columns whose heading would be cut.
     void fitHeaders();
     // The remembered sort column after the sort of order 1 (ASC), 2 (DESC)

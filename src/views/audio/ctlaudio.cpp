@@ -742,15 +742,7 @@ bool ctlAudio::initGrid(const QString &statement, const QVariantList &values, Er
     }
     if (!moduleIsActive())
         return true;
-    // A tree that gives no statement: the category root's stored one (the
-    // columns the user chose), else the whole saved query.
-    QString sql = statement;
-    if (sql.trimmed().isEmpty())
-        sql = GetDBValueDirect(
-            QStringLiteral("SELECT NodeFilter FROM tblTreeMedien WHERE NodeName = 'Audio'"),
-            QString(), DB_USER);
-    if (sql.trimmed().isEmpty())
-        sql = BaseStatement;
+    const QString sql = gridStatement(statement, QStringLiteral("Audio"), BaseStatement);
     if (!openGrid(g_conMainDB, sql, values, err))
         return false;
     m_gridOpen = true;

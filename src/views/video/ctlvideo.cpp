@@ -912,13 +912,7 @@ bool ctlVideo::initGrid(const QString &statement, const QVariantList &values, Er
     }
     if (!moduleIsActive())
         return true;
-    QString sql = statement;
-    if (sql.trimmed().isEmpty())
-        sql = GetDBValueDirect(
-            QStringLiteral("SELECT NodeFilter FROM tblTreeMedien WHERE NodeName = 'Video'"),
-            QString(), DB_USER);
-    if (sql.trimmed().isEmpty())
-        sql = BaseStatement;
+    const QString sql = gridStatement(statement, QStringLiteral("Video"), BaseStatement);
     if (!openGrid(g_conMainDB, sql, values, err))
         return false;
     m_gridOpen = true;
