@@ -19,7 +19,9 @@ function(tavlin_add_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
     TAVLIN_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
-    TAVLIN_BUILD_DIR="${PROJECT_BINARY_DIR}")
+    TAVLIN_BUILD_DIR="${PROJECT_BINARY_DIR}"
+    QT_TESTCASE_BUILDDIR="${CMAKE_CURRENT_BINARY_DIR}"
+    QT_TESTCASE_SOURCEDIR="${CMAKE_CURRENT_SOURCE_DIR}")
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8"

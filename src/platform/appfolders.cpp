@@ -35,26 +35,39 @@ QString programFolder()
 {
     if (!programOverride().isEmpty())
         return programOverride();
-    const QString appDir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
-                                                        : QDir::currentPath();
+    const QString appDir =
+        QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
     const QString shared = QDir::cleanPath(appDir + QStringLiteral("/../share/tavlin"));
     if (QFileInfo(shared).isDir())
         return shared;
     return appDir;
 }
 
-void setProgramFolder(const QString &path) { programOverride() = path; }
+void setProgramFolder(const QString &path)
+{
+    programOverride() = path;
+}
 
-QString languageFolder() { return programFolder() + QStringLiteral("/Language"); }
+QString languageFolder()
+{
+    return programFolder() + QStringLiteral("/Language");
+}
 
 QString resourcesFolder()
 {
-    return firstExisting(programFolder(), QStringLiteral("Ressourcen"), QStringLiteral("Resources"));
+    return firstExisting(programFolder(), QStringLiteral("Ressourcen"),
+                         QStringLiteral("Resources"));
 }
 
-QString migrationDataFolder() { return resourcesFolder() + QStringLiteral("/Migrationsdaten"); }
+QString migrationDataFolder()
+{
+    return resourcesFolder() + QStringLiteral("/Migrationsdaten");
+}
 
-QString helpFolder() { return programFolder() + QStringLiteral("/Help"); }
+QString helpFolder()
+{
+    return programFolder() + QStringLiteral("/Help");
+}
 
 QString commonDataRoot()
 {
@@ -63,7 +76,10 @@ QString commonDataRoot()
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
 }
 
-void setCommonDataRoot(const QString &path) { commonOverride() = path; }
+void setCommonDataRoot(const QString &path)
+{
+    commonOverride() = path;
+}
 
 QString dialogStartFolder(const QString &preset)
 {
@@ -77,17 +93,60 @@ QString dialogStartFolder(const QString &preset)
     return QDir::homePath();
 }
 
-QString commonDataFolder() { return commonDataRoot() + QStringLiteral("/Tavlin V2"); }
+QString dialogStartFolder(FileKind kind, const QString &preset)
+{
+    if (!preset.isEmpty()) {
+        const QFileInfo info(QDir::fromNativeSeparators(preset));
+        if (info.isAbsolute() && (info.isDir() || info.absoluteDir().exists()))
+            return info.absoluteFilePath();
+    }
+    QStandardPaths::StandardLocation location = QStandardPaths::DocumentsLocation;
+    switch (kind) {
+    case FileKind::Music:
+        location = QStandardPaths::MusicLocation;
+        break;
+    case FileKind::Videos:
+        location = QStandardPaths::MoviesLocation;
+        break;
+    case FileKind::Pictures:
+        location = QStandardPaths::PicturesLocation;
+        break;
+    case FileKind::Documents:
+        break;
+    }
+    const QString standard = QStandardPaths::writableLocation(location);
+    if (!standard.isEmpty() && QFileInfo(standard).isDir())
+        return standard;
+    return QDir::homePath();
+}
+
+QString commonDataFolder()
+{
+    return commonDataRoot() + QStringLiteral("/Tavlin V2");
+}
 
 QString databaseFolder()
 {
-    return firstExisting(commonDataFolder(), QStringLiteral("Datenbank"), QStringLiteral("Database"));
+    return firstExisting(commonDataFolder(), QStringLiteral("Datenbank"),
+                         QStringLiteral("Database"));
 }
 
-QString logFolder() { return commonDataFolder() + QStringLiteral("/Log"); }
-QString templatesFolder() { return commonDataFolder() + QStringLiteral("/Templates"); }
-QString updatesFolder() { return commonDataFolder() + QStringLiteral("/Updates"); }
-QString tempFolder() { return QDir::tempPath(); }
+QString logFolder()
+{
+    return commonDataFolder() + QStringLiteral("/Log");
+}
+QString templatesFolder()
+{
+    return commonDataFolder() + QStringLiteral("/Templates");
+}
+QString updatesFolder()
+{
+    return commonDataFolder() + QStringLiteral("/Updates");
+}
+QString tempFolder()
+{
+    return QDir::tempPath();
+}
 
 bool makePrivateFolder(const QString &path)
 {

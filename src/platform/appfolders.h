@@ -19,10 +19,10 @@ namespace AppFolders {
 QString programFolder();
 void setProgramFolder(const QString &path); // empty: back to the default
 
-QString languageFolder();  // programFolder + "/Language"
-QString resourcesFolder(); // "Ressourcen", or "Resources" where that is missing
+QString languageFolder();      // programFolder + "/Language"
+QString resourcesFolder();     // "Ressourcen", or "Resources" where that is missing
 QString migrationDataFolder(); // resourcesFolder + "/Migrationsdaten"
-QString helpFolder();      // programFolder + "/Help"
+QString helpFolder();          // programFolder + "/Help"
 
 // The folder that holds "Tavlin V2" (the platform's common application data).
 QString commonDataRoot();
@@ -43,6 +43,15 @@ bool ensureCommonFolders(bool english = false);
 // folder, or a file whose folder exists; else the database folder; else the
 // user's home. Never the process's working folder.
 QString dialogStartFolder(const QString &preset = QString());
+
+// What a file dialog for the user's own files is about.
+enum class FileKind { Music, Videos, Pictures, Documents };
+
+// Where a file dialog for the user's own files opens: preset (a remembered
+// folder, or a file whose folder exists) when it names one; else the
+// user's standard folder of that kind when it exists; else the home folder.
+// Never the database folder.
+QString dialogStartFolder(FileKind kind, const QString &preset = QString());
 
 // Creates one folder (and its parents) with permissions 0700.
 bool makePrivateFolder(const QString &path);

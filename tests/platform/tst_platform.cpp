@@ -28,6 +28,8 @@ private slots:
     void messageBoxOutlivesItsOwner();
     void dialogsStartInASensibleFolder_data();
     void dialogsStartInASensibleFolder();
+    void userFileDialogsStartInTheFittingFolder_data();
+    void userFileDialogsStartInTheFittingFolder();
 };
 
 void TestPlatform::settingsStoreKeepsApplicationsAndSectionsApart()
@@ -55,8 +57,10 @@ void TestPlatform::settingsStoreKeepsApplicationsAndSectionsApart()
     QCOMPARE(QFileInfo(store.rootFolder()).permissions() & 0x0077, QFileDevice::Permissions());
 
     store.remove(AppNames::Krondel, QStringLiteral("Halvane"), QStringLiteral("AppPath"));
-    QVERIFY(!store.contains(AppNames::Krondel, QStringLiteral("Halvane"), QStringLiteral("AppPath")));
-    QVERIFY(store.contains(AppNames::Krondel, QStringLiteral("Tavlin V2"), QStringLiteral("AppPath")));
+    QVERIFY(
+        !store.contains(AppNames::Krondel, QStringLiteral("Halvane"), QStringLiteral("AppPath")));
+    QVERIFY(
+        store.contains(AppNames::Krondel, QStringLiteral("Tavlin V2"), QStringLiteral("AppPath")));
 }
 
 void TestPlatform::settingsStoreMissingValueGivesDefault()
@@ -75,8 +79,10 @@ void TestPlatform::resourcesFolderFallsBack_data()
 {
     QTest::addColumn<QStringList>("present");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("german") << QStringList{QStringLiteral("Ressourcen")} << QStringLiteral("Ressourcen");
-    QTest::newRow("english only") << QStringList{QStringLiteral("Resources")} << QStringLiteral("Resources");
+    QTest::newRow("german") << QStringList{QStringLiteral("Ressourcen")}
+                            << QStringLiteral("Ressourcen");
+    QTest::newRow("english only") << QStringList{QStringLiteral("Resources")}
+                                  << QStringLiteral("Resources");
     QTest::newRow("both") << QStringList{QStringLiteral("Ressourcen"), QStringLiteral("Resources")}
                           << QStringLiteral("Ressourcen");
     QTest::newRow("none") << QStringList{} << QStringLiteral("Ressourcen");
@@ -104,7 +110,8 @@ void TestPlatform::commonFoldersArePrivate_data()
     QTest::addColumn<QString>("database");
     QTest::newRow("fresh german") << false << QString() << QStringLiteral("Datenbank");
     QTest::newRow("fresh english") << true << QString() << QStringLiteral("Database");
-    QTest::newRow("english folder kept") << false << QStringLiteral("Database") << QStringLiteral("Database");
+    QTest::newRow("english folder kept")
+        << false << QStringLiteral("Database") << QStringLiteral("Database");
 }
 
 void TestPlatform::commonFoldersArePrivate()
@@ -148,7 +155,8 @@ void TestPlatform::recordingMessagesAnswerAsScripted()
     QCOMPARE(Services::messages().show(QStringLiteral("Done")), MessageService::Answer::Ok);
     QCOMPARE(fake->shown.size(), 2);
     QCOMPARE(fake->shown.at(0).title, QStringLiteral("Tavlin V2"));
-    QCOMPARE(MessageService::join({QStringLiteral("a"), QStringLiteral("b")}), QStringLiteral("a\nb"));
+    QCOMPARE(MessageService::join({QStringLiteral("a"), QStringLiteral("b")}),
+             QStringLiteral("a\nb"));
     Services::setMessages(nullptr);
 }
 
@@ -173,7 +181,8 @@ void TestPlatform::reentryGuardRefusesSecondEntry()
 
 void TestPlatform::textsFallBackToGermanUntilProviderInstalled()
 {
-    QCOMPARE(GetString(253, QStringLiteral("Wirklich beenden?")), QStringLiteral("Wirklich beenden?"));
+    QCOMPARE(GetString(253, QStringLiteral("Wirklich beenden?")),
+             QStringLiteral("Wirklich beenden?"));
     Services::setTextProvider([](int n, const QString &german) {
         return n == 253 ? QStringLiteral("Really quit?") : german;
     });
@@ -267,6 +276,59 @@ void TestPlatform::dialogsStartInASensibleFolder()
                          : expected == QStringLiteral("$HOME") ? QDir::homePath()
                                                                : root.filePath(expected);
     QCOMPARE(folder, want);
+}
+
+void TestPlatform::userFileDialogsStartInTheFittingFolder_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("preset");
+    QTest::addColumn<bool>("standardExists");
+    QTest::addColumn<QString>("expected"); // relative to the root; "$HOME" the home
+    using K = AppFolders::FileKind;
+    QTest::newRow("music") << int(K::Music) << "" << true << "Musik";
+    QTest::newRow("videos") << int(K::Videos) << "" << true << "Videos";
+    QTest::newRow("pictures") << int(K::Pictures) << "" << true << "Bilder";
+    QTest::newRow("documents") << int(K::Documents) << "" << true << "Dokumente";
+    QTest::newRow("remembered folder wins") << int(K::Music) << "backups" << true << "backups";
+    QTest::newRow("remembered folder gone") << int(K::Music) << "gone/a.mp3" << true << "Musik";
+    QTest::newRow("no standard folder") << int(K::Pictures) << "" << false << "$HOME";
+}
+
+void TestPlatform::userFileDialogsStartInTheFittingFolder()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, preset);
+    QFETCH(bool, standardExists);
+    QFETCH(QString, expected);
+    QTemporaryDir root;
+    QDir dir(root.path());
+    QVERIFY(dir.mkdir(QStringLiteral("backups")));
+    QVERIFY(dir.mkdir(QStringLiteral("config")));
+    const QStringList names{QStringLiteral("Musik"), QStringLiteral("Videos"),
+                            QStringLiteral("Bilder"), QStringLiteral("Dokumente")};
+    if (standardExists) {
+        for (const QString &name : names)
+            QVERIFY(dir.mkdir(name));
+    }
+    QFile dirs(root.filePath(QStringLiteral("config/user-dirs.dirs")));
+    QVERIFY(dirs.open(QIODevice::WriteOnly));
+    dirs.write(
+        QStringLiteral("XDG_MUSIC_DIR=\"%1/Musik\"\nXDG_VIDEOS_DIR=\"%1/Videos\"\n"
+                       "XDG_PICTURES_DIR=\"%1/Bilder\"\nXDG_DOCUMENTS_DIR=\"%1/Dokumente\"\n")
+            .arg(root.path())
+            .toUtf8());
+    dirs.close();
+    // A database folder exists, and is never where a dialog for user files opens.
+    AppFolders::setCommonDataRoot(root.filePath(QStringLiteral("common")));
+    QVERIFY(QDir().mkpath(AppFolders::commonDataFolder() + QStringLiteral("/Datenbank")));
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", root.filePath(QStringLiteral("config")).toLocal8Bit());
+    const QString folder = AppFolders::dialogStartFolder(
+        AppFolders::FileKind(kind), preset.isEmpty() ? QString() : root.filePath(preset));
+    qputenv("XDG_CONFIG_HOME", oldConfig);
+    AppFolders::setCommonDataRoot({});
+    QCOMPARE(folder,
+             expected == QStringLiteral("$HOME") ? QDir::homePath() : root.filePath(expected));
 }
 
 QTEST_MAIN(TestPlatform)

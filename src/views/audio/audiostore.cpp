@@ -4,6 +4,7 @@
 #include "db/dbconnection.h"
 #include "db/dberror.h"
 #include "db/sqlitelayer.h"
+#include "db/writegroup.h"
 #include "views/storesupport.h"
 
 #include <QDate>
@@ -11,6 +12,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -108,7 +112,8 @@ bool load(const QString &strID, AudioRecord &rec, ErrPair &err)
 {
     err.clear();
     QSqlQuery q(mainDb());
-    if (!StoreSupport::readEntry(q, QStringLiteral("tblAudioMain"), strID, QStringLiteral("AudioStore"), err))
+    if (!StoreSupport::readEntry(q, QStringLiteral("tblAudioMain"), strID,
+                                 QStringLiteral("AudioStore"), err))
         return false;
     const QSqlRecord r = q.record();
     auto v = [&](const char *name) { return q.value(r.indexOf(QString::fromUtf8(name))); };
@@ -227,30 +232,53 @@ bool write(AudioRecord &rec, const PendingLookups &lookups, QList<AudioLookup> &
     return true;
 }
 
+namespace {
+
+// The open write scopes of begin()/commit(): a save is a transaction of its
+// own, or a savepoint when a caller (a grouped run) holds a transaction.
+std::vector<std::unique_ptr<WriteScope>> &openScopes()
+{
+    static std::vector<std::unique_ptr<WriteScope>> scopes;
+    return scopes;
+}
+
+bool failText(ErrPair &err, const QString &text, const char *procedure)
+{
+    return fail(err, QSqlError(QString(), text, QSqlError::TransactionError), procedure);
+}
+
+} // namespace
+
 bool begin(ErrPair &err)
 {
     err.clear();
-    QSqlDatabase db = mainDb();
-    if (!db.transaction())
-        return fail(err, db.lastError(), "begin");
+    auto scope = std::make_unique<WriteScope>(mainDb());
+    if (!scope->isOpen())
+        return failText(err, scope->errorText(), "begin");
+    openScopes().push_back(std::move(scope));
     return true;
 }
 
 bool commit(ErrPair &err)
 {
     err.clear();
-    QSqlDatabase db = mainDb();
-    if (!db.commit()) {
-        fail(err, db.lastError(), "commit");
-        db.rollback();
-        return false;
-    }
+    auto &scopes = openScopes();
+    if (scopes.empty())
+        return failText(err, QStringLiteral("no open transaction"), "commit");
+    std::unique_ptr<WriteScope> scope = std::move(scopes.back());
+    scopes.pop_back();
+    if (!scope->commit())
+        return failText(err, scope->errorText(), "commit");
     return true;
 }
 
 void rollback()
 {
-    mainDb().rollback();
+    auto &scopes = openScopes();
+    if (scopes.empty())
+        return;
+    scopes.back()->rollback();
+    scopes.pop_back();
 }
 
 bool save(AudioRecord &rec, const PendingLookups &lookups, QList<AudioLookup> &inserted,

@@ -2,6 +2,7 @@
 
 #include "db/dbconnection.h"
 #include "db/dberror.h"
+#include "db/writegroup.h"
 #include "views/cover/coverlogic.h"
 
 #include <QSqlDatabase>
@@ -228,7 +229,8 @@ bool remove(const QString &strID, LinkChanges &changes, bool &deleted, ErrPair &
     if (!q.next() || q.value(0).toInt() != 0)
         return true; // gone already, or protected: nothing to do
     q.finish();
-    if (!d.transaction())
+    WriteScope scope(d);
+    if (!scope.isOpen())
         return fail(err, d.lastError(), "remove");
     LinkChanges found;
     struct Link
@@ -250,13 +252,13 @@ bool remove(const QString &strID, LinkChanges &changes, bool &deleted, ErrPair &
         if (q.numRowsAffected() > 0)
             found.*(l.flag) = true;
     }
-    ok = ok && run(q, QStringLiteral("DELETE FROM tblCD WHERE CoverID = ?"), {strID}, err, "remove");
+    ok =
+        ok && run(q, QStringLiteral("DELETE FROM tblCD WHERE CoverID = ?"), {strID}, err, "remove");
     ok = ok && run(q, QStringLiteral("DELETE FROM tblCover WHERE ID = ? AND Schreibgeschützt = 0"),
                    {strID}, err, "remove");
-    if (!ok || !d.commit()) {
+    if (!ok || !scope.commit()) {
         if (ok)
             fail(err, d.lastError(), "remove");
-        d.rollback();
         return false;
     }
     changes.audio = changes.audio || found.audio;

@@ -2,6 +2,7 @@
 
 #include "db/dberror.h"
 #include "db/sqlitelayer.h"
+#include "db/writegroup.h"
 
 #include <QDate>
 #include <QSqlDatabase>
@@ -160,12 +161,13 @@ bool save(const QString &connection, const DVDArchivEntry &e, ErrPair &err,
 {
     err.clear();
     QSqlDatabase db = QSqlDatabase::database(connection, false);
-    if (!db.transaction()) {
+    WriteScope scope(db);
+    if (!scope.isOpen()) {
         fail(err, db.lastError(), QStringLiteral("BEGIN"));
         return false;
     }
     auto rollback = [&] {
-        db.rollback();
+        scope.rollback();
         return false;
     };
     qint64 standort = 0, leiher = 0, status = 0;
@@ -252,9 +254,9 @@ bool save(const QString &connection, const DVDArchivEntry &e, ErrPair &err,
     if (alsoInTransaction &&
         !alsoInTransaction(leiher == 0 ? QString() : QString::number(leiher), err))
         return rollback();
-    if (!db.commit()) {
+    if (!scope.commit()) {
         fail(err, db.lastError(), QStringLiteral("COMMIT"));
-        return rollback();
+        return false;
     }
     return true;
 }
@@ -262,11 +264,11 @@ bool save(const QString &connection, const DVDArchivEntry &e, ErrPair &err,
 namespace {
 
 const char *const discColumns[] = {
-    "Titel",      "Originaltitel", "FSK",         "Länge",       "Regie",     "Schauspieler",
-    "Genre",      "Land",          "Jahr",        "EAN",         "DVDVö",     "Studio",
-    "Bildformate", "Tonformate",   "Sprachen",    "Untertitel",  "Extras",    "Indiziert",
-    "DVDTyp",     "DVDAnzahl",     "Regionalcode", "Verpackung", "InfoLink",  "Inhalt",
-    "Cover",      "MultiBox",      "Medium"};
+    "Titel",       "Originaltitel", "FSK",          "Länge",      "Regie",    "Schauspieler",
+    "Genre",       "Land",          "Jahr",         "EAN",        "DVDVö",    "Studio",
+    "Bildformate", "Tonformate",    "Sprachen",     "Untertitel", "Extras",   "Indiziert",
+    "DVDTyp",      "DVDAnzahl",     "Regionalcode", "Verpackung", "InfoLink", "Inhalt",
+    "Cover",       "MultiBox",      "Medium"};
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "common/directreads.h"
 #include "db/dbconnection.h"
 #include "db/dberror.h"
+#include "db/writegroup.h"
 #include "views/storesupport.h"
 
 #include <QSqlDatabase>
@@ -114,8 +115,8 @@ bool write(VideoRecord &rec, const VideoStore::PendingLookups &lookups,
         }
         const VideoLookupDef &def = LookupDefs[k];
         // Fixed lists take a new value only as a look-up or a file hands it over.
-        const QString text = def.editable ? prepared(VideoLookup(k), value.text)
-                                          : value.text.trimmed().left(50);
+        const QString text =
+            def.editable ? prepared(VideoLookup(k), value.text) : value.text.trimmed().left(50);
         if (text.isEmpty()) {
             rec.lookup[k].clear();
             continue;
@@ -214,7 +215,8 @@ bool load(const QString &strID, VideoRecord &rec, ErrPair &err)
 {
     err.clear();
     QSqlQuery q(mainDb());
-    if (!StoreSupport::readEntry(q, QStringLiteral("tblVideoMain"), strID, QStringLiteral("VideoStore"), err))
+    if (!StoreSupport::readEntry(q, QStringLiteral("tblVideoMain"), strID,
+                                 QStringLiteral("VideoStore"), err))
         return false;
     const QSqlRecord r = q.record();
     auto v = [&](const char *name) { return q.value(r.indexOf(QString::fromUtf8(name))); };
@@ -270,17 +272,18 @@ bool save(VideoRecord &rec, const PendingLookups &lookups,
     err.clear();
     inserted = Inserted();
     QSqlDatabase db = mainDb();
-    if (!db.transaction())
+    WriteScope scope(db);
+    if (!scope.isOpen())
         return fail(err, db.lastError(), "save");
     VideoRecord work = rec;
     if (!write(work, lookups, loadedLinks, inserted, err) || (also && !also(work, err))) {
-        db.rollback();
+        scope.rollback();
         inserted = Inserted();
         return false;
     }
-    if (!db.commit()) {
+    if (!scope.commit()) {
         fail(err, db.lastError(), "save");
-        db.rollback();
+        scope.rollback();
         inserted = Inserted();
         return false;
     }
@@ -293,7 +296,8 @@ bool remove(const QString &strID, bool &deleted, ErrPair &err)
     err.clear();
     deleted = false;
     QSqlDatabase db = mainDb();
-    if (!db.transaction())
+    WriteScope scope(db);
+    if (!scope.isOpen())
         return fail(err, db.lastError(), "remove");
     const qint64 id = strID.toLongLong();
     QSqlQuery q(db);
@@ -301,17 +305,18 @@ bool remove(const QString &strID, bool &deleted, ErrPair &err)
     q.addBindValue(id);
     if (!q.exec()) {
         fail(err, q.lastError(), "remove");
-        db.rollback();
+        scope.rollback();
         return false;
     }
     if (!q.next() || q.value(0).toInt() != 0) {
-        db.rollback();
+        scope.rollback();
         return true;
     }
     QStringList statements;
     for (const LookupLinks::LinkTable &def : ListDefs)
         statements << QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
-                          .arg(QString::fromUtf8(def.linkTable), QString::fromUtf8(def.entryColumn));
+                          .arg(QString::fromUtf8(def.linkTable),
+                               QString::fromUtf8(def.entryColumn));
     statements << QStringLiteral(
         "DELETE FROM tblLeihhistorie WHERE Kategorie = 'Video' AND nGeliehen = ?");
     statements << QStringLiteral("DELETE FROM tblVideoMain WHERE ID = ? AND Schreibgeschützt = 0");
@@ -321,14 +326,14 @@ bool remove(const QString &strID, bool &deleted, ErrPair &err)
         d.addBindValue(id);
         if (!d.exec()) {
             fail(err, d.lastError(), "remove");
-            db.rollback();
+            scope.rollback();
             return false;
         }
         deleted = d.numRowsAffected() > 0;
     }
-    if (!db.commit()) {
+    if (!scope.commit()) {
         fail(err, db.lastError(), "remove");
-        db.rollback();
+        scope.rollback();
         deleted = false;
         return false;
     }

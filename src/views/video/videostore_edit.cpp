@@ -6,6 +6,7 @@
 #include "db/dbconnection.h"
 #include "db/dberror.h"
 #include "db/sqlitelayer.h"
+#include "db/writegroup.h"
 #include "views/lookuplinks.h"
 #include "views/storesupport.h"
 
@@ -53,7 +54,8 @@ bool create(qint32 intMedium, qint32 intBesitzstatus, QString &strNewID, ErrPair
     err.clear();
     strNewID.clear();
     QSqlDatabase db = mainDb();
-    if (!db.transaction())
+    WriteScope scope(db);
+    if (!scope.isOpen())
         return fail(err, db.lastError(), "create");
     // The key comes back from the insert itself: no placeholder row is
     // written and searched for, so nothing is left half made.
@@ -66,13 +68,13 @@ bool create(qint32 intMedium, qint32 intBesitzstatus, QString &strNewID, ErrPair
                                         : QVariant(QMetaType(QMetaType::Int)));
     if (!q.exec()) {
         fail(err, q.lastError(), "create");
-        db.rollback();
+        scope.rollback();
         return false;
     }
     const QString id = q.lastInsertId().toString();
-    if (!db.commit()) {
+    if (!scope.commit()) {
         fail(err, db.lastError(), "create");
-        db.rollback();
+        scope.rollback();
         return false;
     }
     strNewID = id;

@@ -1,0 +1,176 @@
+#include "db/writegroup.h"
+
+#include "db/sqlitelayer.h"
+#include "platform/stoppoint.h"
+
+#include <QAtomicInteger>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <sqlite3.h>
+
+namespace {
+
+QAtomicInteger<quint64> s_savepoints;
+
+bool inTransaction(const QSqlDatabase &db)
+{
+    sqlite3 *h = SqliteLayer::handle(db);
+    return h && !sqlite3_get_autocommit(h);
+}
+
+bool execOn(const QSqlDatabase &db, const QString &sql, QString &error)
+{
+    QSqlQuery q(db);
+    if (q.exec(sql))
+        return true;
+    error = q.lastError().text();
+    return false;
+}
+
+QString newSavepointName()
+{
+    return QStringLiteral("tavlin_w%1").arg(s_savepoints.fetchAndAddRelaxed(1));
+}
+
+} // namespace
+
+// --- WriteScope ---------------------------------------------------------------
+
+WriteScope::WriteScope(const QSqlDatabase &db) : m_db(db)
+{
+    if (!m_db.isOpen()) {
+        m_error = QStringLiteral("connection not open");
+        return;
+    }
+    m_nested = inTransaction(m_db);
+    if (m_nested) {
+        m_name = newSavepointName();
+        m_open = exec(QStringLiteral("SAVEPOINT ") + m_name);
+    } else {
+        m_open = exec(QStringLiteral("BEGIN"));
+    }
+}
+
+WriteScope::~WriteScope()
+{
+    if (m_open)
+        rollback();
+}
+
+bool WriteScope::exec(const QString &sql)
+{
+    return execOn(m_db, sql, m_error);
+}
+
+bool WriteScope::commit()
+{
+    if (!m_open)
+        return false;
+    const bool ok =
+        m_nested ? exec(QStringLiteral("RELEASE ") + m_name) : exec(QStringLiteral("COMMIT"));
+    if (!ok) {
+        rollback();
+        return false;
+    }
+    m_open = false;
+    return true;
+}
+
+void WriteScope::rollback()
+{
+    if (!m_open)
+        return;
+    m_open = false;
+    QString ignored;
+    if (m_nested) {
+        execOn(m_db, QStringLiteral("ROLLBACK TO ") + m_name, ignored);
+        execOn(m_db, QStringLiteral("RELEASE ") + m_name, ignored);
+    } else if (inTransaction(m_db)) {
+        execOn(m_db, QStringLiteral("ROLLBACK"), ignored);
+    }
+}
+
+// --- GroupedWrites --------------------------------------------------------------
+
+GroupedWrites::GroupedWrites(const QSqlDatabase &db, int commitIntervalMs)
+    : m_db(db), m_interval(commitIntervalMs)
+{
+    m_outer = inTransaction(m_db);
+}
+
+GroupedWrites::~GroupedWrites()
+{
+    commit();
+}
+
+bool GroupedWrites::exec(const QString &sql)
+{
+    return execOn(m_db, sql, m_error);
+}
+
+bool GroupedWrites::begin()
+{
+    if (m_open || m_outer)
+        return true;
+    if (!m_db.isOpen()) {
+        m_error = QStringLiteral("connection not open");
+        return false;
+    }
+    if (!exec(QStringLiteral("BEGIN")))
+        return false;
+    m_open = true;
+    m_sinceCommit.start();
+    return true;
+}
+
+bool GroupedWrites::entry(const std::function<bool()> &work)
+{
+    if (!begin())
+        return false;
+    const QString name = newSavepointName();
+    if (!exec(QStringLiteral("SAVEPOINT ") + name))
+        return false;
+    const bool ok = work();
+    QString ignored;
+    if (ok) {
+        if (!exec(QStringLiteral("RELEASE ") + name)) {
+            execOn(m_db, QStringLiteral("ROLLBACK TO ") + name, ignored);
+            execOn(m_db, QStringLiteral("RELEASE ") + name, ignored);
+            return false;
+        }
+        ++m_kept;
+        ++m_pending;
+        StopPoint::reach("groupedwrites.entry");
+    } else {
+        execOn(m_db, QStringLiteral("ROLLBACK TO ") + name, ignored);
+        execOn(m_db, QStringLiteral("RELEASE ") + name, ignored);
+    }
+    if (m_open && m_sinceCommit.elapsed() >= m_interval && !commit())
+        return false;
+    return ok;
+}
+
+bool GroupedWrites::commit()
+{
+    if (m_outer) {
+        // The caller's transaction decides; what is in it counts as kept.
+        m_committed += m_pending;
+        m_pending = 0;
+        return true;
+    }
+    if (!m_open)
+        return true;
+    m_open = false;
+    if (!exec(QStringLiteral("COMMIT"))) {
+        QString ignored;
+        if (inTransaction(m_db))
+            execOn(m_db, QStringLiteral("ROLLBACK"), ignored);
+        m_kept -= m_pending;
+        m_pending = 0;
+        return false;
+    }
+    m_committed += m_pending;
+    m_pending = 0;
+    StopPoint::reach("groupedwrites.commit");
+    return true;
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QString>
+
+#include <functional>
+
+// Writes that nest and writes that are grouped.
+//
+// WriteScope is what a store takes around the statements of one save: on a
+// connection in autocommit mode it is a transaction of its own; inside a
+// transaction that is already open (a grouped run, a caller's transaction) it
+// is a savepoint, so the store's save can be part of a larger write and is
+// still whole or absent. A scope that is not committed rolls back when it
+// ends.
+//
+// GroupedWrites is what a run over many entries takes (multi-change, lending,
+// automatic adding): one transaction that is committed at least every
+// interval and at the end, each entry in a savepoint of its own. A failing
+// entry is rolled back alone; the entries before it stay and reach the disk
+// with the next commit. A kill loses at most the entries of the last
+// interval, and the file stays sound (SQLite's journal).
+class WriteScope
+{
+public:
+    explicit WriteScope(const QSqlDatabase &db);
+    ~WriteScope();
+    WriteScope(const WriteScope &) = delete;
+    WriteScope &operator=(const WriteScope &) = delete;
+
+    // False when the transaction or savepoint could not be opened.
+    bool isOpen() const { return m_open; }
+    // True when the scope is a savepoint inside an outer transaction.
+    bool isNested() const { return m_nested; }
+    // Makes the writes stay (COMMIT or RELEASE); false with errorText set
+    // when the engine refused, in which case everything was rolled back.
+    bool commit();
+    // Drops the writes of the scope.
+    void rollback();
+    QString errorText() const { return m_error; }
+
+private:
+    bool exec(const QString &sql);
+
+    QSqlDatabase m_db;
+    QString m_name;
+    QString m_error;
+    bool m_open = false;
+    bool m_nested = false;
+};
+
+class GroupedWrites
+{
+public:
+    explicit GroupedWrites(const QSqlDatabase &db, int commitIntervalMs = 1000);
+    // Commits what is pending.
+    ~GroupedWrites();
+    GroupedWrites(const GroupedWrites &) = delete;
+    GroupedWrites &operator=(const GroupedWrites &) = delete;
+
+    // Runs one entry's writes in a savepoint: kept when work returns true,
+    // rolled back when it returns false. Commits the group when the interval
+    // has passed since the last commit. Returns what work returned, or false
+    // when the savepoint could not be opened or the commit failed (then
+    // errorText() says why and the uncommitted entries of the group are
+    // lost: committed() tells how many entries are safe).
+    bool entry(const std::function<bool()> &work);
+
+    // Commits now; the next entry opens a new transaction.
+    bool commit();
+    // Commits what is pending; to be called at the end of the run.
+    bool finish() { return commit(); }
+
+    // Entries kept since the start and entries already committed.
+    qsizetype kept() const { return m_kept; }
+    qsizetype committed() const { return m_committed; }
+    QString errorText() const { return m_error; }
+
+    // Whether the run owns an open transaction right now.
+    bool isOpen() const { return m_open; }
+
+private:
+    bool begin();
+    bool exec(const QString &sql);
+
+    QSqlDatabase m_db;
+    QElapsedTimer m_sinceCommit;
+    QString m_error;
+    int m_interval;
+    qsizetype m_kept = 0;
+    qsizetype m_committed = 0;
+    qsizetype m_pending = 0;
+    bool m_open = false;
+    // Set when the connection was already inside a transaction that a caller
+    // owns: the run then only adds savepoints and never commits.
+    bool m_outer = false;
+};

@@ -1,0 +1,264 @@
+#include "db/sqlitelayer.h"
+#include "db/writegroup.h"
+
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include <cstring>
+
+// Nesting writes and grouped runs on real SQLite files: what a failing entry,
+// a refused commit and a kill of the writing process leave behind.
+class TestWriteGroup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void scopeNestsInsideAnOpenTransaction();
+    void failingEntryIsRolledBackAlone_data();
+    void failingEntryIsRolledBackAlone();
+    void otherConnectionSeesOnlyCommittedGroups();
+    void insideCallersTransactionNothingIsCommitted();
+    void killLeavesWholeEntriesAndASoundFile_data();
+    void killLeavesWholeEntriesAndASoundFile();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_file;
+    QSqlDatabase m_db;
+};
+
+namespace {
+
+const char *const ChildFlag = "--write-child";
+
+bool openDb(const QString &name, const QString &file, QSqlDatabase &db)
+{
+    db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(file);
+    return db.open() && SqliteLayer::prepare(db);
+}
+
+bool makeSchema(QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    return q.exec(QStringLiteral("CREATE TABLE entry(id INTEGER PRIMARY KEY, title TEXT)")) &&
+           q.exec(QStringLiteral("CREATE TABLE part(entry INTEGER, n INTEGER)"));
+}
+
+// One entry is a row and its two parts: a half-written entry is visible as
+// a row with fewer parts.
+bool writeEntry(QSqlDatabase &db, int id)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("INSERT INTO entry(id, title) VALUES(?, ?)"));
+    q.addBindValue(id);
+    q.addBindValue(QStringLiteral("Entry %1").arg(id));
+    if (!q.exec())
+        return false;
+    for (int n = 0; n < 2; ++n) {
+        QSqlQuery p(db);
+        p.prepare(QStringLiteral("INSERT INTO part(entry, n) VALUES(?, ?)"));
+        p.addBindValue(id);
+        p.addBindValue(n);
+        if (!p.exec())
+            return false;
+    }
+    return true;
+}
+
+qint64 count(const QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql) || !q.next())
+        return -1;
+    return q.value(0).toLongLong();
+}
+
+// The writing child: entries 1..n into the file, grouped.
+int runChild(const char *file, int n, int interval)
+{
+    QSqlDatabase db;
+    if (!openDb(QStringLiteral("child"), QString::fromLocal8Bit(file), db))
+        return 2;
+    GroupedWrites group(db, interval);
+    for (int id = 1; id <= n; ++id) {
+        if (!group.entry([&] { return writeEntry(db, id); }))
+            return 3;
+    }
+    return group.finish() ? 0 : 4;
+}
+
+} // namespace
+
+void TestWriteGroup::init()
+{
+    QVERIFY(m_dir.isValid());
+    static int n = 0;
+    m_file = m_dir.filePath(QStringLiteral("t%1.db").arg(++n));
+    QFile::remove(m_file);
+    QVERIFY(openDb(QStringLiteral("main"), m_file, m_db));
+    QVERIFY(makeSchema(m_db));
+}
+
+void TestWriteGroup::cleanup()
+{
+    m_db.close();
+    m_db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("main"));
+    QSqlDatabase::removeDatabase(QStringLiteral("reader"));
+}
+
+void TestWriteGroup::scopeNestsInsideAnOpenTransaction()
+{
+    QVERIFY(m_db.transaction());
+    QVERIFY(writeEntry(m_db, 1));
+    {
+        WriteScope inner(m_db);
+        QVERIFY(inner.isOpen());
+        QVERIFY(inner.isNested());
+        QVERIFY(writeEntry(m_db, 2));
+        // not committed: rolled back when it ends
+    }
+    {
+        WriteScope inner(m_db);
+        QVERIFY(writeEntry(m_db, 3));
+        QVERIFY(inner.commit());
+    }
+    QVERIFY(m_db.commit());
+    // Entry 2's scope ended without a commit; entries 1 and 3 stay whole.
+    QCOMPARE(count(m_db, QStringLiteral("SELECT count(*) FROM entry WHERE id IN (1, 3)")), 2);
+    QCOMPARE(count(m_db, QStringLiteral("SELECT count(*) FROM entry")), 2);
+    QCOMPARE(count(m_db, QStringLiteral("SELECT count(*) FROM part WHERE entry = 2")), 0);
+}
+
+void TestWriteGroup::failingEntryIsRolledBackAlone_data()
+{
+    QTest::addColumn<int>("interval");
+    QTest::newRow("commit after each entry") << 0;
+    QTest::newRow("one commit at the end") << 60000;
+}
+
+void TestWriteGroup::failingEntryIsRolledBackAlone()
+{
+    QFETCH(int, interval);
+    GroupedWrites group(m_db, interval);
+    QVERIFY(group.entry([&] { return writeEntry(m_db, 1); }));
+    // Writes a row, then fails: nothing of it may stay.
+    QVERIFY(!group.entry([&] {
+        QSqlQuery q(m_db);
+        q.exec(QStringLiteral("INSERT INTO entry(id, title) VALUES(2, 'half')"));
+        return false;
+    }));
+    // A statement the engine refuses (duplicate key) after a part row.
+    QVERIFY(!group.entry([&] {
+        QSqlQuery q(m_db);
+        q.exec(QStringLiteral("INSERT INTO part(entry, n) VALUES(1, 9)"));
+        return writeEntry(m_db, 1);
+    }));
+    QVERIFY(group.entry([&] { return writeEntry(m_db, 3); }));
+    QVERIFY(group.finish());
+    QCOMPARE(group.kept(), qsizetype(2));
+    QCOMPARE(group.committed(), qsizetype(2));
+    QCOMPARE(count(m_db, QStringLiteral("SELECT count(*) FROM entry")), 2);
+    QCOMPARE(count(m_db, QStringLiteral("SELECT count(*) FROM part")), 4);
+    QCOMPARE(count(m_db, QStringLiteral("SELECT count(*) FROM entry WHERE id = 2")), 0);
+}
+
+void TestWriteGroup::otherConnectionSeesOnlyCommittedGroups()
+{
+    QSqlDatabase reader;
+    QVERIFY(openDb(QStringLiteral("reader"), m_file, reader));
+    {
+        GroupedWrites group(m_db, 60000);
+        QVERIFY(group.entry([&] { return writeEntry(m_db, 1); }));
+        QVERIFY(group.entry([&] { return writeEntry(m_db, 2); }));
+        QVERIFY(group.isOpen());
+        QCOMPARE(count(reader, QStringLiteral("SELECT count(*) FROM entry")), 0);
+        QCOMPARE(group.committed(), qsizetype(0));
+        QVERIFY(group.commit());
+        QCOMPARE(count(reader, QStringLiteral("SELECT count(*) FROM entry")), 2);
+        QVERIFY(group.entry([&] { return writeEntry(m_db, 3); }));
+        // the destructor commits the rest
+    }
+    QCOMPARE(count(reader, QStringLiteral("SELECT count(*) FROM entry")), 3);
+    reader.close();
+}
+
+void TestWriteGroup::insideCallersTransactionNothingIsCommitted()
+{
+    QVERIFY(m_db.transaction());
+    {
+        GroupedWrites group(m_db, 0);
+        QVERIFY(group.entry([&] { return writeEntry(m_db, 1); }));
+        QVERIFY(!group.entry([&] { return writeEntry(m_db, 1); }));
+        QVERIFY(group.finish());
+    }
+    // Still the caller's transaction: its rollback drops the group's entries.
+    QVERIFY(m_db.rollback());
+    QCOMPARE(count(m_db, QStringLiteral("SELECT count(*) FROM entry")), 0);
+}
+
+void TestWriteGroup::killLeavesWholeEntriesAndASoundFile_data()
+{
+    QTest::addColumn<QString>("stopAt");
+    QTest::addColumn<int>("interval");
+    QTest::addColumn<qint64>("atLeast"); // entries that must have reached the disk
+    QTest::addColumn<qint64>("atMost");
+    QTest::newRow("mid-group, commit per entry") << "groupedwrites.entry:37" << 0 << 36ll << 37ll;
+    QTest::newRow("mid-group, one long group") << "groupedwrites.entry:37" << 60000 << 0ll << 0ll;
+    QTest::newRow("right after a commit") << "groupedwrites.commit:5" << 0 << 5ll << 5ll;
+}
+
+void TestWriteGroup::killLeavesWholeEntriesAndASoundFile()
+{
+    QFETCH(QString, stopAt);
+    QFETCH(int, interval);
+    QFETCH(qint64, atLeast);
+    QFETCH(qint64, atMost);
+    m_db.close();
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TAVLIN_STOP_AT"), stopAt);
+    child.setProcessEnvironment(env);
+    child.start(
+        QCoreApplication::applicationFilePath(),
+        {QString::fromLatin1(ChildFlag), m_file, QStringLiteral("200"), QString::number(interval)});
+    QVERIFY(child.waitForFinished(60000));
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+
+    QVERIFY(m_db.open());
+    QCOMPARE(count(m_db, QStringLiteral("SELECT count(*) FROM pragma_integrity_check "
+                                        "WHERE integrity_check <> 'ok'")),
+             0);
+    const qint64 entries = count(m_db, QStringLiteral("SELECT count(*) FROM entry"));
+    QVERIFY2(entries >= atLeast && entries <= atMost, qPrintable(QString::number(entries)));
+    // Every entry that is there is whole, and no part is there without it.
+    QCOMPARE(count(m_db, QStringLiteral("SELECT count(*) FROM part")), 2 * entries);
+    QCOMPARE(count(m_db, QStringLiteral("SELECT count(*) FROM part WHERE entry NOT IN "
+                                        "(SELECT id FROM entry)")),
+             0);
+    QCOMPARE(count(m_db, QStringLiteral("SELECT count(*) FROM entry WHERE id > ") +
+                             QString::number(entries)),
+             0);
+}
+
+int main(int argc, char **argv)
+{
+    if (argc == 5 && std::strcmp(argv[1], ChildFlag) == 0) {
+        QCoreApplication app(argc, argv);
+        return runChild(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
+    }
+    QCoreApplication app(argc, argv);
+    TestWriteGroup test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_writegroup.moc"
