@@ -612,46 +612,86 @@ bool Export::Export2HTML(QSqlQuery &rsData, QString &strFileName, const QString 
     const int P = paging ? int(qMax(N - 1, 0) / perPage) + 1 : 1;
     bodies.resize(P);
 
-    auto pagingText = [&](QString text, int p) {
-        const auto ci = Qt::CaseInsensitive;
-        text.replace(tags.t("$AktuelleSeite", "$CurrentPage"), QString::number(p), ci);
-        text.replace(tags.t("$SeitenGesamt", "$TotalPages"), QString::number(P), ci);
-        text.replace(tags.t("$SeitenNavigation", "$PageNavigation"), CreatePagingLinks(p, P), ci);
-        text.replace(tags.t("$LetzteSeite", "$PreviousPage"),
-                     QStringLiteral("Index_") + twoDigits(p == 1 ? P : p - 1), ci);
-        text.replace(tags.t("$NächsteSeite", "$NextPage"),
-                     QStringLiteral("Index") +
-                         (p == P ? QStringLiteral("_01") : QLatin1Char('_') + twoDigits(p + 1)),
-                     ci);
-        return text;
+    // The head and foot are the same on every page but for the paging
+    // placeholders: they are prepared once and split at those.
+    enum PageTag { CurrentPage, TotalPages, Navigation, PreviousPage, NextPage };
+    const QList<QPair<QString, int>> pageTags = {
+        {tags.t("$AktuelleSeite", "$CurrentPage"), CurrentPage},
+        {tags.t("$SeitenGesamt", "$TotalPages"), TotalPages},
+        {tags.t("$SeitenNavigation", "$PageNavigation"), Navigation},
+        {tags.t("$LetzteSeite", "$PreviousPage"), PreviousPage},
+        {tags.t("$NächsteSeite", "$NextPage"), NextPage}};
+    QString head = listHeader;
+    head = fastJump ? keepSection(head, quickOpen, quickClose)
+                    : cutSection(head, quickOpen, quickClose);
+    head = paging ? keepSection(head, browseOpen, browseClose)
+                  : cutSection(head, browseOpen, browseClose);
+    head.replace(tags.t("$DatensätzeGesamt", "$TotalRecords"), QString::number(N),
+                 Qt::CaseInsensitive);
+    for (const QString &letter : std::as_const(jumpOrder)) {
+        const QString from = QStringLiteral("<a href=\"#") + letter + QStringLiteral("\">");
+        const qsizetype at = head.indexOf(from, 0, Qt::CaseInsensitive);
+        if (at >= 0)
+            head.replace(at, from.size(),
+                         QStringLiteral("<a href=\"") + pageFile(jumpPage.value(letter)) +
+                             QLatin1Char('#') + letter + QStringLiteral("\">"));
+    }
+    QString foot = listFooter;
+    foot = paging ? keepSection(foot, browseOpen, browseClose)
+                  : cutSection(foot, browseOpen, browseClose);
+    const QList<TemplatePiece> headPieces =
+        paging ? splitTemplate(head, pageTags)
+               : QList<TemplatePiece>{{-1, ExportEncoding::toCp1252(head)}};
+    const QList<TemplatePiece> footPieces =
+        paging ? splitTemplate(foot, pageTags)
+               : QList<TemplatePiece>{{-1, ExportEncoding::toCp1252(foot)}};
+    // The page navigation links every page but the current one: all links
+    // are written once, and each page takes them with its own number
+    // instead of its link.
+    QByteArray links;
+    QList<qsizetype> linkFrom(P + 1), linkTo(P + 1);
+    for (int i = 1; i <= P && paging; ++i) {
+        linkFrom[i] = links.size();
+        links += "<a href='" + pageFile(i).toLatin1() + "' target='_self'>" +
+                 QByteArray::number(i) + "</a>";
+        linkTo[i] = links.size();
+        if (i < P)
+            links += " | ";
+    }
+    auto appendPieces = [&](QByteArray &page, const QList<TemplatePiece> &pieces, int p) {
+        for (const TemplatePiece &piece : pieces) {
+            switch (piece.tag) {
+            case CurrentPage:
+                page += QByteArray::number(p);
+                break;
+            case TotalPages:
+                page += QByteArray::number(P);
+                break;
+            case Navigation:
+                page.append(links.constData(), linkFrom[p]);
+                page += QByteArray::number(p);
+                page.append(links.constData() + linkTo[p], links.size() - linkTo[p]);
+                break;
+            case PreviousPage:
+                page += "Index_" + twoDigits(p == 1 ? P : p - 1).toLatin1();
+                break;
+            case NextPage:
+                page += p == P ? QByteArray("Index_01") : "Index_" + twoDigits(p + 1).toLatin1();
+                break;
+            default:
+                page += piece.text;
+            }
+        }
     };
     const QByteArray headingBytes = ExportEncoding::toCp1252(headings);
+    QByteArray page;
     for (int p = 1; p <= P; ++p) {
-        QString head = listHeader;
-        head = fastJump ? keepSection(head, quickOpen, quickClose)
-                        : cutSection(head, quickOpen, quickClose);
-        head = paging ? keepSection(pagingText(head, p), browseOpen, browseClose)
-                      : cutSection(head, browseOpen, browseClose);
-        head.replace(tags.t("$DatensätzeGesamt", "$TotalRecords"), QString::number(N),
-                     Qt::CaseInsensitive);
-        for (const QString &letter : std::as_const(jumpOrder)) {
-            const QString from = QStringLiteral("<a href=\"#") + letter + QStringLiteral("\">");
-            const qsizetype at = head.indexOf(from, 0, Qt::CaseInsensitive);
-            if (at >= 0)
-                head.replace(at, from.size(),
-                             QStringLiteral("<a href=\"") + pageFile(jumpPage.value(letter)) +
-                                 QLatin1Char('#') + letter + QStringLiteral("\">"));
-        }
-        QString foot = listFooter;
-        foot = paging ? keepSection(pagingText(foot, p), browseOpen, browseClose)
-                      : cutSection(foot, browseOpen, browseClose);
-        QByteArray page;
-        page.reserve(bodies.at(p - 1).size() + head.size() + foot.size() + headingBytes.size());
-        ExportEncoding::appendCp1252(page, head);
+        page.clear();
+        appendPieces(page, headPieces, p);
         page += headingBytes;
         page += bodies.at(p - 1);
-        ExportEncoding::appendCp1252(page, foot);
-        bodies[p - 1].clear();
+        appendPieces(page, footPieces, p);
+        bodies[p - 1] = QByteArray();
         if (!writeBytes(T + QLatin1Char('/') + pageFile(p), page))
             return fail(err, 75, QStringLiteral("Cannot write ") + pageFile(p), procedure);
         pump.step();

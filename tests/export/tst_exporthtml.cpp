@@ -292,6 +292,7 @@ private slots:
                            : QStringLiteral("Index_%1").arg(p + 1, 2, 10, QLatin1Char('0'));
             QVERIFY(page.contains(QStringLiteral("%1 Einträge").arg(records)));
             QVERIFY(page.contains(QStringLiteral("%1/%2: ").arg(p).arg(pages)));
+            QVERIFY(page.contains(Export::CreatePagingLinks(p, pages)));
             QVERIFY(page.contains(QStringLiteral("<a href='%1.html'>&lt;</a>").arg(prev)));
             QVERIFY(page.contains(QStringLiteral("<a href='%1.html'>&gt;</a>").arg(next)));
             // The A link points at page 1 everywhere; Z at its first page;
