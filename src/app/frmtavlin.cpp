@@ -1060,7 +1060,7 @@ void frmTavlin::mnuHelpInfo_Click()
 
 void frmTavlin::tmrDateTime_Timer()
 {
-    const QLocale locale = QLocale::system();
+    const QLocale locale = QLocale();
     QString timeFormat = locale.timeFormat(QLocale::LongFormat);
     // The long format names the time zone; the clock shows the time alone.
     timeFormat.remove(QLatin1Char('t'));

@@ -270,6 +270,8 @@ QWidget *scrollPage(const char *outerName, const char *innerName, const char *ba
 
 // Selects the entry whose text equals text (letter case ignored); false
 // when no entry does, and the list stays as it was.
+const QString StandardTemplate = QStringLiteral("Standard");
+
 bool selectText(QComboBox *list, const QString &text)
 {
     const int index = list->findText(text, Qt::MatchFixedString);
@@ -948,7 +950,10 @@ void frmEinstellungen::LoadSettings()
     tick(chkDVDArchivAktivieren, user->DVDArchivIsActive());
     tick(chkDVDArchivNeuAssistent, user->NewTippsDVDArchivShow());
     GetDVDArchivTemplates();
-    selectText(cboDVDArchivTemplate, user->DVDArchivTemplate());
+    // No stored style, or one whose file is gone: the archive shows its
+    // standard page, and so does the list.
+    if (!selectText(cboDVDArchivTemplate, user->DVDArchivTemplate()))
+        selectText(cboDVDArchivTemplate, StandardTemplate);
     // The later box wins the mirror: both path boxes show the archive file.
     txtDVDArchivDatenbank->setText(user->DVDArchivDBPath());
     tick(chkDVDArchivAktualisieren, user->AutoSyncDVDArchiv());

@@ -88,6 +88,46 @@ private slots:
         modTessaly::TerminateTessaly();
     }
 
+    // The tree width stored at closing comes back whole: after a restart
+    // every category name still shows in full.
+    void categoryNamesShowAfterARestart_data() { languages(); }
+    void categoryNamesShowAfterARestart()
+    {
+        QFETCH(bool, english);
+        AppWorld world;
+        Fakes::install();
+        useLanguage(world, english);
+        Fakes::makeUser();
+        world.store->setValue(AppNames::Tavlin, AppNames::ProgrammSettings,
+                              QStringLiteral("TreeSizeX"), QStringLiteral("4050"));
+        int firstWidth = 0;
+        for (int run = 0; run < 3; ++run) {
+            modTessaly::InitTessaly(); // each start loads its texts anew
+            frmTavlin w;
+            w.Form_Load();
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QCoreApplication::processEvents();
+            CategoryTabBar *tabs = w.tabKategorie;
+            if (run == 0)
+                firstWidth = tabs->width();
+            QCOMPARE(tabs->width(), firstWidth);
+            const QImage shot = w.grab().toImage();
+            QVERIFY(!shot.isNull());
+            for (int i = 0; i < tabs->count(); ++i) {
+                const QRect rect = tabs->tabRect(i);
+                const QString name = tabs->tabText(i).trimmed();
+                QVERIFY2(rect.right() < tabs->width(), qPrintable(name));
+                QVERIFY2(rect.width() > tabs->fontMetrics().horizontalAdvance(name),
+                         qPrintable(QStringLiteral("%1 after restart %2").arg(name).arg(run)));
+            }
+            for (QAbstractButton *arrow : tabs->findChildren<QAbstractButton *>())
+                QVERIFY(!arrow->isVisible());
+            w.close();
+        }
+        modTessaly::TerminateTessaly();
+    }
+
     void settingsDescriptionsAreNotCut_data() { languages(); }
     void settingsDescriptionsAreNotCut()
     {
