@@ -148,6 +148,15 @@ QSize CategoryTabBar::tabSizeHint(int index) const
     return size;
 }
 
+int CategoryTabBar::leastWidth() const
+{
+    const QFontMetrics metrics = fontMetrics();
+    int width = 0;
+    for (int i = 0; i < count(); ++i)
+        width += metrics.horizontalAdvance(tabText(i).trimmed()) + 2 * metrics.averageCharWidth();
+    return width;
+}
+
 void CategoryTabBar::initStyleOption(QStyleOptionTab *option, int tabIndex) const
 {
     QTabBar::initStyleOption(option, tabIndex);
@@ -960,6 +969,11 @@ void frmTavlin::Form_Resize()
     // tree never goes below its least width, and the window grows rather
     // than leave the views less than theirs; only a maximised window, which
     // cannot grow, narrows the tree instead.
+    // Whatever width was stored, the tree keeps room for its category names
+    // (they are known only once the form is localised).
+    const int least = qMax(Twips::toPixels(MinTreeWidth), tabKategorie->leastWidth());
+    if (m_treePane->minimumWidth() != least)
+        m_treePane->setMinimumWidth(least);
     const int room = m_splitter->width() - m_splitter->handleWidth();
     if (!m_splitter->isVisible() || room <= 0)
         return;

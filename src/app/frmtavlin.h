@@ -33,6 +33,8 @@ public:
     // when absent.
     int positionOfKey(const QString &key) const;
     QString keyAt(int position) const;
+    // The least width at which every category name shows in full.
+    int leastWidth() const;
 
 protected:
     QSize tabSizeHint(int index) const override;

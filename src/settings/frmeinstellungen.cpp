@@ -1402,7 +1402,9 @@ QString frmEinstellungen::SelectPlayerPath(const QString &strTitle, const QStrin
         return fileChooser()(this, strTitle, filter, strCurrentPath);
 
     // The file need not exist; a cancel keeps the current path.
-    QFileDialog dlgOpen(this, strTitle, AppFolders::dialogStartFolder(strCurrentPath), filter);
+    QFileDialog dlgOpen(
+        this, strTitle,
+        AppFolders::dialogStartFolder(AppFolders::FileKind::Documents, strCurrentPath), filter);
     dlgOpen.setObjectName(QStringLiteral("dlgOpen"));
     dlgOpen.setAcceptMode(QFileDialog::AcceptOpen);
     dlgOpen.setFileMode(QFileDialog::AnyFile);

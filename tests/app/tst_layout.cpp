@@ -90,16 +90,25 @@ private slots:
 
     // The tree width stored at closing comes back whole: after a restart
     // every category name still shows in full.
-    void categoryNamesShowAfterARestart_data() { languages(); }
+    void categoryNamesShowAfterARestart_data()
+    {
+        QTest::addColumn<bool>("english");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("German, default width") << false << "4050";
+        QTest::newRow("English, default width") << true << "4050";
+        QTest::newRow("German, narrow stored width") << false << "1500";
+        QTest::newRow("English, narrow stored width") << true << "1500";
+    }
     void categoryNamesShowAfterARestart()
     {
         QFETCH(bool, english);
+        QFETCH(QString, stored);
         AppWorld world;
         Fakes::install();
         useLanguage(world, english);
         Fakes::makeUser();
         world.store->setValue(AppNames::Tavlin, AppNames::ProgrammSettings,
-                              QStringLiteral("TreeSizeX"), QStringLiteral("4050"));
+                              QStringLiteral("TreeSizeX"), stored);
         int firstWidth = 0;
         for (int run = 0; run < 3; ++run) {
             modTessaly::InitTessaly(); // each start loads its texts anew
