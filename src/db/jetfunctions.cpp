@@ -288,10 +288,28 @@ int compareNoCaseUtf8(const char *a, int aBytes, const char *b, int bBytes)
 {
     if (aBytes == bBytes && std::memcmp(a, b, size_t(aBytes)) == 0)
         return 0;
+    // ASCII runs compare byte by byte, folding only where they differ; the
+    // first non-ASCII byte hands over to the first-level reader below.
+    const auto *p = reinterpret_cast<const unsigned char *>(a);
+    const auto *q = reinterpret_cast<const unsigned char *>(b);
+    const int shorter = aBytes < bBytes ? aBytes : bBytes;
+    int i = 0;
+    for (; i < shorter; ++i) {
+        const unsigned c = p[i];
+        const unsigned d = q[i];
+        if ((c | d) >= 0x80)
+            break;
+        if (c != d) {
+            const unsigned fc = (c >= 'A' && c <= 'Z') ? c + 32 : c;
+            const unsigned fd = (d >= 'A' && d <= 'Z') ? d + 32 : d;
+            if (fc != fd)
+                return fc < fd ? -1 : 1;
+        }
+    }
     // First level: letters without case and accents, so "Ärzte" sorts
     // beside "Arzte"; texts equal there are told apart by their case-folded
     // letters, which keeps "=" case-blind but accent-exact.
-    PrimaryReader x(a, aBytes), y(b, bBytes);
+    PrimaryReader x(a + i, aBytes - i), y(b + i, bBytes - i);
     for (;;) {
         char32_t u, v;
         const bool moreX = x.next(u);
