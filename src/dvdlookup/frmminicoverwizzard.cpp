@@ -159,12 +159,8 @@ bool frmMiniCoverWizzard::SearchMiniCover(
                                    ProductSearch::Index::DVD, ProductSearch::Encoding::Cp1252);
         m_lastRequest = ProductSearch::maskedAddress(request);
         if (request.isEmpty()) {
-            const bool german =
-                mstrSearchLanguage.compare(QStringLiteral("DE"), Qt::CaseInsensitive) == 0;
-            ServiceAddress::tellUnset(
-                {AppNames::Krondel, QStringLiteral("ProductSearch"),
-                 german ? QStringLiteral("HostDE") : QStringLiteral("HostINT")},
-                this, Product);
+            ServiceAddress::tellUnset(ProductSearch::hostSetting(mstrSearchLanguage), this,
+                                      Product);
             return end();
         }
         ErrPair err;
