@@ -141,11 +141,18 @@ QSize CategoryTabBar::tabSizeHint(int index) const
         texts += metrics.horizontalAdvance(tabText(i).trimmed());
     }
     if (width() > 0 && natural > width()) {
-        const int padding = qMax(metrics.averageCharWidth(), (width() - texts) / count());
+        // Never less than the style's own padding: below it the style clips
+        // the name at both ends.
+        const int padding = qMax(textPadding(), (width() - texts) / count());
         size.setWidth(
             qMin(size.width(), metrics.horizontalAdvance(tabText(index).trimmed()) + padding));
     }
     return size;
+}
+
+int CategoryTabBar::textPadding() const
+{
+    return style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, this) + 2;
 }
 
 int CategoryTabBar::leastWidth() const
@@ -153,8 +160,8 @@ int CategoryTabBar::leastWidth() const
     const QFontMetrics metrics = fontMetrics();
     int width = 0;
     for (int i = 0; i < count(); ++i)
-        width += metrics.horizontalAdvance(tabText(i).trimmed()) + 2 * metrics.averageCharWidth();
-    return width;
+        width += metrics.horizontalAdvance(tabText(i).trimmed()) + textPadding();
+    return width + 2;
 }
 
 void CategoryTabBar::initStyleOption(QStyleOptionTab *option, int tabIndex) const

@@ -75,12 +75,17 @@ private slots:
 
         CategoryTabBar *tabs = w.tabKategorie;
         QCOMPARE(tabs->count(), 4);
-        QCOMPARE(tabs->width(), Twips::toPixels(4050));
+        // The stored width, unless the names need more.
+        QCOMPARE(tabs->width(), qMax(Twips::toPixels(4050), tabs->leastWidth()));
         for (int i = 0; i < tabs->count(); ++i) {
             const QRect rect = tabs->tabRect(i);
             const QString name = tabs->tabText(i).trimmed();
             QVERIFY2(rect.left() >= 0 && rect.right() < tabs->width(), qPrintable(name));
-            QVERIFY2(rect.width() > tabs->fontMetrics().horizontalAdvance(name), qPrintable(name));
+            // The style draws the name inside its own padding.
+            QVERIFY2(rect.width() - tabs->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr,
+                                                               tabs) >=
+                         tabs->fontMetrics().horizontalAdvance(name),
+                     qPrintable(name));
         }
         // Nothing is scrolled away.
         for (QAbstractButton *arrow : tabs->findChildren<QAbstractButton *>())
@@ -127,7 +132,9 @@ private slots:
                 const QRect rect = tabs->tabRect(i);
                 const QString name = tabs->tabText(i).trimmed();
                 QVERIFY2(rect.right() < tabs->width(), qPrintable(name));
-                QVERIFY2(rect.width() > tabs->fontMetrics().horizontalAdvance(name),
+                QVERIFY2(rect.width() - tabs->style()->pixelMetric(QStyle::PM_TabBarTabHSpace,
+                                                                   nullptr, tabs) >=
+                             tabs->fontMetrics().horizontalAdvance(name),
                          qPrintable(QStringLiteral("%1 after restart %2").arg(name).arg(run)));
             }
             for (QAbstractButton *arrow : tabs->findChildren<QAbstractButton *>())
