@@ -124,8 +124,15 @@ void TestColumnChooser::statements_data()
             << lang << "Audio"
             << "Export" << false << QStringList{"Interpret", "Songtitel"} << ""
             << "Songtitel"
-            << "SELECT ID, {Interpret}, {Songtitel}, {Medium} FROM AudioMain ORDER BY {Songtitel} "
-               "COLLATE UNOCASE"
+            << "SELECT ID, {Interpret}, {Songtitel} FROM AudioMain ORDER BY {Songtitel} COLLATE "
+               "UNOCASE"
+            << "";
+        QTest::newRow(l + "video export keeps the chosen order, medium first")
+            << lang << "Video"
+            << "Export" << false << QStringList{"Medium", "Filmtitel", "Jahr"} << "{Jahr}"
+            << ""
+            << "SELECT ID, {Medium}, {Filmtitel}, {Jahr} FROM VideoMain ORDER BY {Jahr} COLLATE "
+               "UNOCASE"
             << "";
         QTest::newRow(l + "video list")
             << lang << "Video"
@@ -497,9 +504,8 @@ void TestColumnChooser::tickFollowsSortDialog()
     QVERIFY(dialog.Init("Video", "Export", "HTML", err, false));
     QVERIFY(dialog.CreateSQLStatement(statement, err, false));
     QCOMPARE(statement,
-             QStringLiteral("SELECT ID, [Filmtitel], [Jahr], [Genre], [Medium] FROM "
-                            "VideoMain ORDER BY [Genre] COLLATE UNOCASE DESC, [Jahr] COLLATE "
-                            "UNOCASE DESC"));
+             QStringLiteral("SELECT ID, [Filmtitel], [Jahr], [Genre] FROM VideoMain ORDER BY "
+                            "[Genre] COLLATE UNOCASE DESC, [Jahr] COLLATE UNOCASE DESC"));
 }
 
 void TestColumnChooser::addAndRemoveWithoutSelection()
