@@ -530,11 +530,11 @@ QString frmSpaltenauswahl::sortClause(bool forDuplicates, bool blnIsMyDVDArea, E
     const bool list = mstrActiveUsing == QLatin1String("Ansicht");
     if (mstrActiveTab == QLatin1String("DVDArchiv") && !chosen.contains(ticked)) {
         // The archive never sorts by a column only My DVDs have.
-        return ColumnSql::quoted(
+        return ColumnSql::sortTerm(
             VirtualColumnName(QStringLiteral("Filmtitel"), QStringLiteral("DVDArchiv")));
     }
     if (list || ticked.isEmpty())
-        return ticked.isEmpty() ? QStringLiteral("ID") : ColumnSql::quoted(ticked);
+        return ticked.isEmpty() ? QStringLiteral("ID") : ColumnSql::sortTerm(ticked);
     QString text = GetSortOrderCol(false);
     if (text.isEmpty())
         text = ticked;

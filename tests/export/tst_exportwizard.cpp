@@ -315,10 +315,11 @@ private slots:
                                                         << ""
                                                         << "SELECT ID, [Filmtitel] FROM VideoMain"
                                                         << " ORDER BY [Filmtitel]" << 0;
-        QTest::newRow("video fixed, sort setting") << "Video" << 1 << "Alles"
-                                                   << "Jahr DESC, Filmtitel ASC"
-                                                   << "SELECT ID, [Filmtitel] FROM VideoMain"
-                                                   << " ORDER BY [Jahr] DESC, [Filmtitel] ASC" << 0;
+        QTest::newRow("video fixed, sort setting")
+            << "Video" << 1 << "Alles"
+            << "Jahr DESC, Filmtitel ASC"
+            << "SELECT ID, [Filmtitel] FROM VideoMain"
+            << " ORDER BY [Jahr] COLLATE UNOCASE DESC, [Filmtitel] COLLATE UNOCASE ASC" << 0;
         QTest::newRow("audio CD list, empty sort")
             << "Audio" << 1 << "CD-Liste"
             << ""
@@ -328,7 +329,7 @@ private slots:
             << "Audio" << 1 << "CD-Liste"
             << "Interpret DESC"
             << "SELECT ID, [Album] AS [Songtitel] FROM (SELECT"
-            << "ORDER BY [Interpretx] DESC" << 0;
+            << "ORDER BY [Interpretx] COLLATE UNOCASE DESC" << 0;
         QTest::newRow("audio dynamic: chooser") << "Audio" << 1 << "Songs"
                                                 << ""
                                                 << "SELECT ID, "

@@ -8,6 +8,8 @@
 #include "app/windows/busycoverwindow.h"
 #include "app/windows/progresswindow.h"
 #include "controls/twips.h"
+#include "platform/appfolders.h"
+#include "settings/user.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -18,6 +20,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QTableView>
 
 using Answer = MessageService::Answer;
@@ -686,6 +689,49 @@ private Q_SLOTS:
         QCOMPARE(viewer->size(), QSize(7200 / 15, 5000 / 15));
         viewer->resize(700, 120);
         QCOMPARE(viewer->size(), QSize(700, 5000 / 15));
+    }
+
+    // Picture dialogs open in the remembered folder, else in the user's
+    // pictures folder (or home), never in the database folder.
+    void pictureDialogsStartInTheUsersFolder_data()
+    {
+        QTest::addColumn<bool>("remembered");
+        QTest::newRow("remembered folder") << true;
+        QTest::newRow("nothing remembered") << false;
+    }
+    void pictureDialogsStartInTheUsersFolder()
+    {
+        QFETCH(bool, remembered);
+        open();
+        select(QStringLiteral("1"));
+        ErrPair err;
+        QVERIFY(view->CreateNewCoverBitmap(fixture->gif(QStringLiteral("g.gif")),
+                                           QStringLiteral("Back"), err));
+        const QString mine = fixture->files.path();
+        g_objUser = std::make_unique<User>();
+        g_objUser->setLastOpenPathCover(remembered ? mine : QString());
+        QString openFolder;
+        QString saveFolder;
+        ctlCover::setFileDialogs(
+            [&](QWidget *, const QString &, const QString &, const QString &folder) {
+                openFolder = folder;
+                return QString();
+            },
+            [&](QWidget *, const QString &, const QString &, const QString &proposal) {
+                saveFolder = QFileInfo(proposal).absolutePath();
+                return QString();
+            });
+        view->savePictureAs(QStringLiteral("Back"));
+        view->addPicture(QStringLiteral("Front"));
+        ctlCover::setFileDialogs({}, {});
+        g_objUser.reset();
+        const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+        const QString expected = remembered                    ? mine
+                                 : QFileInfo(pictures).isDir() ? pictures
+                                                               : QDir::homePath();
+        QCOMPARE(QDir::cleanPath(openFolder), QDir::cleanPath(expected));
+        QCOMPARE(QDir::cleanPath(saveFolder), QDir::cleanPath(expected));
+        QVERIFY(QDir::cleanPath(openFolder) != QDir::cleanPath(AppFolders::databaseFolder()));
     }
 
     void viewerPagesThroughTheCover()

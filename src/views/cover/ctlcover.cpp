@@ -1301,7 +1301,8 @@ void ctlCover::addPicture(const QString &side)
                                  : GetString(1004, QStringLiteral("Coverdaten"))) +
                            QStringLiteral(" (*.jpg *.jpeg *.gif *.png *.webp *.bmp *.JPG *.JPEG "
                                           "*.GIF *.PNG *.WEBP *.BMP)");
-    const QString folder = g_objUser ? g_objUser->LastOpenPathCover() : QString();
+    const QString folder = AppFolders::dialogStartFolder(
+        AppFolders::FileKind::Pictures, g_objUser ? g_objUser->LastOpenPathCover() : QString());
     const QString path = hooks().open
                              ? hooks().open(this, title, filter, folder)
                              : QFileDialog::getOpenFileName(this, title, folder, filter);
@@ -1367,9 +1368,9 @@ void ctlCover::savePictureAs(const QString &side)
     // A cover name may hold characters no file name takes ("AC/DC").
     static const QRegularExpression badCharacters(QStringLiteral("[?/\\\\:*<>|\"]"));
     proposal.remove(badCharacters);
-    const QString folder = g_objUser ? g_objUser->LastOpenPathCover() : QString();
-    if (!folder.isEmpty())
-        proposal = folder + QLatin1Char('/') + proposal;
+    const QString folder = AppFolders::dialogStartFolder(
+        AppFolders::FileKind::Pictures, g_objUser ? g_objUser->LastOpenPathCover() : QString());
+    proposal = folder + QLatin1Char('/') + proposal;
     QString filter;
     if (same(type, QStringLiteral("JPG")))
         filter = GetString(994, QStringLiteral("JPEG Bitmaps")) + QStringLiteral(" (*.jpg)");
