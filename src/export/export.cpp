@@ -29,7 +29,7 @@ Export::SaveChooser s_saveChooser;
 QString defaultSave(QWidget *owner, const QString &title, const QString &filter)
 {
     // The overwrite question is the export's own, asked after the dialog.
-    return QFileDialog::getSaveFileName(owner, title, AppFolders::dialogStartFolder(), filter,
+    return QFileDialog::getSaveFileName(owner, title, AppFolders::dialogStartFolder(AppFolders::FileKind::Documents), filter,
                                         nullptr, QFileDialog::DontConfirmOverwrite);
 }
 

@@ -101,7 +101,7 @@ frmExportAssistent::frmExportAssistent(QWidget *parent)
                                           fraStep1),
                          "optStep1_CSV");
     optStep1_XML = named(new QRadioButton(QStringLiteral("XML - Listenberichte für Verarbeitung "
-                                                         "durch weiter Software"),
+                                                         "durch weitere Software"),
                                           fraStep1),
                          "optStep1_XML");
     chkStep1_ExportOnlySelection =
@@ -841,7 +841,7 @@ bool frmExportAssistent::collect(bool &blnExportOnlySelection, qint16 &intExport
     // An empty sort orders by the title column.
     auto orderBy = [&](const QString &text, bool cdNumber) {
         const QString o = ColumnSql::orderByOf(text, cdNumber);
-        return o.isEmpty() ? q(title) : o;
+        return o.isEmpty() ? ColumnSql::sortTerm(title) : o;
     };
     if (audio && mintExportType == 1 && g_objUser->ExportHTMLCDPrint()) {
         QString text = sort;
@@ -870,7 +870,7 @@ bool frmExportAssistent::collect(bool &blnExportOnlySelection, qint16 &intExport
         const QString source = mstrCallingModule + QStringLiteral("Main");
         strSQLQuery = QStringLiteral("SELECT ID, ") + q(title) + QStringLiteral(" FROM ") + source +
                       QStringLiteral(" ORDER BY ") +
-                      (mblnDynamicColumns ? q(title) : orderBy(sort, audio));
+                      (mblnDynamicColumns ? ColumnSql::sortTerm(title) : orderBy(sort, audio));
     }
     if (mintExportType != 1 || mblnDynamicColumns) {
         const QString purpose =

@@ -314,7 +314,8 @@ private slots:
         QTest::newRow("video fixed, empty sort: title") << "Video" << 1 << "Alles"
                                                         << ""
                                                         << "SELECT ID, [Filmtitel] FROM VideoMain"
-                                                        << " ORDER BY [Filmtitel]" << 0;
+                                                        << " ORDER BY [Filmtitel] COLLATE UNOCASE"
+                                                        << 0;
         QTest::newRow("video fixed, sort setting")
             << "Video" << 1 << "Alles"
             << "Jahr DESC, Filmtitel ASC"
@@ -324,7 +325,7 @@ private slots:
             << "Audio" << 1 << "CD-Liste"
             << ""
             << "SELECT ID, [Album] AS [Songtitel] FROM (SELECT"
-            << "ORDER BY [Songtitel]" << 0;
+            << "ORDER BY [Songtitel] COLLATE UNOCASE" << 0;
         QTest::newRow("audio CD list, artist sort")
             << "Audio" << 1 << "CD-Liste"
             << "Interpret DESC"
