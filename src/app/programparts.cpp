@@ -284,6 +284,11 @@ public:
     {
         return m_view->GetANDSetFileInfos(file, isNew, err);
     }
+    bool SaveChanges() override
+    {
+        m_view->SaveChanges();
+        return !m_view->hasUnsavedChanges();
+    }
     bool GetRowFromID(qint32 &row, const QString &id) override
     {
         return m_view->GetRowFromID(row, id);
