@@ -3,6 +3,7 @@
 #include "platform/services.h"
 
 #include <QApplication>
+#include <QEvent>
 
 PaintLimiter::PaintLimiter(int intervalMs, Clock clock)
     : m_clock(std::move(clock)), m_interval(intervalMs)
@@ -22,26 +23,34 @@ qint64 PaintLimiter::now() const
     return m_clock ? m_clock() : m_timer.elapsed();
 }
 
-void PaintLimiter::setUpdates(bool enabled)
+bool PaintLimiter::eventFilter(QObject *watched, QEvent *event)
 {
-    for (const QPointer<QWidget> &w : std::as_const(m_windows)) {
-        if (w)
-            w->setUpdatesEnabled(enabled);
+    // A window's request to paint what changed waits for the next painting;
+    // the changed areas keep adding up meanwhile.
+    if (m_held && !m_painting && event->type() == QEvent::UpdateRequest &&
+        watched->isWidgetType()) {
+        auto *w = static_cast<QWidget *>(watched);
+        if (!m_waiting.contains(w))
+            m_waiting << w;
+        return true;
     }
+    return false;
+}
+
+void PaintLimiter::repost()
+{
+    for (const QPointer<QWidget> &w : std::as_const(m_waiting)) {
+        if (w)
+            QCoreApplication::postEvent(w, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+    }
+    m_waiting.clear();
 }
 
 void PaintLimiter::hold()
 {
     if (m_held)
         return;
-    // The windows on screen now; one opened later (a question) paints as
-    // usual.
-    m_windows.clear();
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (w->isVisible() && w->updatesEnabled())
-            m_windows << w;
-    }
-    setUpdates(false);
+    qApp->installEventFilter(this);
     m_held = true;
 }
 
@@ -49,22 +58,20 @@ void PaintLimiter::release()
 {
     if (!m_held)
         return;
-    setUpdates(true);
+    qApp->removeEventFilter(this);
     m_held = false;
-    m_windows.clear();
+    repost();
 }
 
 void PaintLimiter::pump()
 {
     const qint64 t = now();
-    const bool paint = m_held && t - m_lastPaint >= m_interval;
-    if (paint) {
-        // Turning updates on asks for a whole painting, done by this pump.
-        setUpdates(true);
+    m_painting = m_held && t - m_lastPaint >= m_interval;
+    if (m_painting) {
+        repost();
         ++m_paints;
         m_lastPaint = t;
     }
     Services::events().processEvents();
-    if (paint)
-        setUpdates(false);
+    m_painting = false;
 }

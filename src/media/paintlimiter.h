@@ -9,18 +9,18 @@
 
 // Lets a long run over many files paint its windows only now and then. A
 // run fills the same labels and panel for every file; painting them each
-// time costs more than the file's own work. While a limiter lives, the
-// windows that were shown when it started take no paint requests, except
-// during the pumps that pump() lets through at most every interval. Input
-// events (a click on Cancel) keep running at every pump.
-class PaintLimiter
+// time costs more than the file's own work. While a limiter holds, the
+// windows' requests to paint what changed wait (the changed areas add up)
+// until a pump at least an interval after the last painting. Every other
+// event (a click on Cancel) keeps running at every pump.
+class PaintLimiter : public QObject
 {
 public:
     // Milliseconds since some fixed start; tests give their own clock.
     using Clock = std::function<qint64()>;
 
     explicit PaintLimiter(int intervalMs = 50, Clock clock = {});
-    // Paints once more with everything on.
+    // Lets the waiting requests through.
     ~PaintLimiter();
     PaintLimiter(const PaintLimiter &) = delete;
     PaintLimiter &operator=(const PaintLimiter &) = delete;
@@ -37,15 +37,19 @@ public:
     // How often the windows were let paint.
     int paints() const { return m_paints; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
-    void setUpdates(bool enabled);
+    void repost();
     qint64 now() const;
 
-    QList<QPointer<QWidget>> m_windows;
+    QList<QPointer<QWidget>> m_waiting;
     Clock m_clock;
     QElapsedTimer m_timer;
     qint64 m_lastPaint = 0;
     int m_interval;
     int m_paints = 0;
     bool m_held = false;
+    bool m_painting = false;
 };

@@ -53,30 +53,31 @@ private Q_SLOTS:
                 limiter.pump();
             }
             QCOMPARE(limiter.paints(), 20);
-            QVERIFY2(counter.paints <= 20, qPrintable(QString::number(counter.paints)));
-            QVERIFY(counter.paints >= 1);
-            QVERIFY(!window.updatesEnabled());
+            QVERIFY2(counter.paints <= 20 && counter.paints >= 10,
+                     qPrintable(QString::number(counter.paints)));
         }
         QCOMPARE(delivered, 100);
-        // The limit ends with the run: the last text is painted.
-        QVERIFY(window.updatesEnabled());
-        const int before = counter.paints;
-        QTRY_VERIFY(counter.paints > before);
-        QCOMPARE(window.text(), QStringLiteral("100"));
     }
 
-    void releasedForAQuestionAndHeldAgain()
+    void waitingPaintGoesThroughWhenReleased()
     {
         QLabel window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+        PaintCounter counter;
+        window.installEventFilter(&counter);
         qint64 now = 0;
         PaintLimiter limiter(50, [&now] { return now; });
-        QVERIFY(!window.updatesEnabled());
+        window.setText(QStringLiteral("changed"));
+        limiter.pump();
+        QCOMPARE(counter.paints, 0);
+        // A question shown in between paints its owner as usual.
         limiter.release();
-        QVERIFY(window.updatesEnabled());
+        QTRY_COMPARE(counter.paints, 1);
         limiter.hold();
-        QVERIFY(!window.updatesEnabled());
+        window.setText(QStringLiteral("again"));
+        limiter.pump();
+        QCOMPARE(counter.paints, 1);
     }
 };
 
