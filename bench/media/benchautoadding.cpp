@@ -48,7 +48,7 @@ public:
     bool SaveChanges() override
     {
         view->SaveChanges();
-        return !view->hasUnsavedChanges();
+        return !view->dataChanged();
     }
     bool GetRowFromID(qint32 &r, const QString &id) override { return view->GetRowFromID(r, id); }
     void SelSpezificRow(qint32 r) override { view->SelSpezificRow(r); }

@@ -287,7 +287,10 @@ public:
     bool SaveChanges() override
     {
         m_view->SaveChanges();
-        return !m_view->hasUnsavedChanges();
+        // The audio view tells whether its entry is still unsaved; the
+        // others say so themselves when a save fails.
+        const auto *audio = qobject_cast<const ctlAudio *>(m_view);
+        return !audio || !audio->dataChanged();
     }
     bool GetRowFromID(qint32 &row, const QString &id) override
     {

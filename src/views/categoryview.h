@@ -166,8 +166,6 @@ public:
     }
     // While true, RestoreGridSort does nothing.
     virtual void setDoNotRestoreSort(bool value) { Q_UNUSED(value) }
-    // Whether the shown entry holds changes not stored yet.
-    virtual bool hasUnsavedChanges() const { return false; }
 
     // Audio.
     virtual void Add2Playlist() {}

@@ -198,7 +198,6 @@ public:
 
     // State for the host and tests.
     bool dataChanged() const { return mblnDataChanged; }
-    bool hasUnsavedChanges() const override { return mblnDataChanged; }
     bool tagDataChanged() const { return mblnTagDataChanged; }
     bool multiChangeActive() const { return mblnMultiChange; }
     bool detailsDisabled() const { return mblnDetailsDisabled; }
