@@ -45,6 +45,11 @@ public:
     {
         return view->GetANDSetFileInfos(f, n, e);
     }
+    bool SaveChanges() override
+    {
+        view->SaveChanges();
+        return !view->dataChanged();
+    }
     bool GetRowFromID(qint32 &r, const QString &id) override { return view->GetRowFromID(r, id); }
     void SelSpezificRow(qint32 r) override { view->SelSpezificRow(r); }
     void GetMyEntryCounts() override { view->GetMyEntryCounts(); }

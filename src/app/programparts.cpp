@@ -286,6 +286,14 @@ public:
     {
         return m_view->GetANDSetFileInfos(file, isNew, err);
     }
+    bool SaveChanges() override
+    {
+        m_view->SaveChanges();
+        // The audio view tells whether its entry is still unsaved; the
+        // others say so themselves when a save fails.
+        const auto *audio = qobject_cast<const ctlAudio *>(m_view);
+        return !audio || !audio->dataChanged();
+    }
     bool GetRowFromID(qint32 &row, const QString &id) override
     {
         return m_view->GetRowFromID(row, id);

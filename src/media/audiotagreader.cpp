@@ -9,13 +9,16 @@
 #include <QFileInfo>
 
 #include <taglib/apefile.h>
+#include <taglib/apetag.h>
 #include <taglib/asffile.h>
 #include <taglib/asfpicture.h>
 #include <taglib/asftag.h>
 #include <taglib/attachedpictureframe.h>
 #include <taglib/fileref.h>
 #include <taglib/flacfile.h>
+#include <taglib/id3v1tag.h>
 #include <taglib/id3v2tag.h>
+#include <taglib/infotag.h>
 #include <taglib/mp4atom.h>
 #include <taglib/mp4coverart.h>
 #include <taglib/mp4file.h>
@@ -26,9 +29,12 @@
 #include <taglib/mpegproperties.h>
 #include <taglib/oggflacfile.h>
 #include <taglib/tpropertymap.h>
+#include <taglib/trueaudiofile.h>
 #include <taglib/vorbisfile.h>
 #include <taglib/vorbisproperties.h>
 #include <taglib/wavfile.h>
+#include <taglib/wavpackfile.h>
+#include <taglib/xiphcomment.h>
 
 #include <cmath>
 #include <limits>
@@ -47,14 +53,65 @@ QByteArray toBytes(const TagLib::ByteVector &v)
     return QByteArray(v.data(), qsizetype(v.size()));
 }
 
-// Several values of one field are joined with a blank, as TagLib's own
-// tag interface does.
-QString property(const TagLib::PropertyMap &map, const char *key)
+// A field from the first of the file's tags that holds it. Several values
+// of one field are joined with a blank, as TagLib's own tag interface does.
+QString property(const QList<TagLib::PropertyMap> &maps, const char *key)
 {
-    const auto it = map.find(key);
-    if (it == map.end())
-        return QString();
-    return toQString(it->second.toString(" "));
+    for (const TagLib::PropertyMap &map : maps) {
+        const auto it = map.find(key);
+        if (it == map.end())
+            continue;
+        const QString value = toQString(it->second.toString(" "));
+        if (!value.isEmpty())
+            return value;
+    }
+    return QString();
+}
+
+// Each tag's own field names and texts: the date and track texts as they
+// stand (the base class would give numbers only).
+template <typename TagType> void addTag(QList<TagLib::PropertyMap> &maps, TagType *tag)
+{
+    if (tag)
+        maps << tag->properties();
+}
+
+// The tags of a file in the order a field is looked for: the format's own
+// tag first, then ID3v2, APE and ID3v1. A file may carry several (an
+// encoder's ID3v2 tag naming only itself in front of a full ID3v1 tag), and
+// each field comes from the first that has it.
+QList<TagLib::PropertyMap> tagsInOrder(TagLib::File *file)
+{
+    QList<TagLib::PropertyMap> maps;
+    if (auto *mpeg = dynamic_cast<TagLib::MPEG::File *>(file)) {
+        addTag(maps, mpeg->ID3v2Tag(false));
+        addTag(maps, mpeg->APETag(false));
+        addTag(maps, mpeg->ID3v1Tag(false));
+    } else if (auto *flac = dynamic_cast<TagLib::FLAC::File *>(file)) {
+        addTag(maps, flac->xiphComment(false));
+        addTag(maps, flac->ID3v2Tag(false));
+        addTag(maps, flac->ID3v1Tag(false));
+    } else if (auto *ape = dynamic_cast<TagLib::APE::File *>(file)) {
+        addTag(maps, ape->APETag(false));
+        addTag(maps, ape->ID3v1Tag(false));
+    } else if (auto *mpc = dynamic_cast<TagLib::MPC::File *>(file)) {
+        addTag(maps, mpc->APETag(false));
+        addTag(maps, mpc->ID3v1Tag(false));
+    } else if (auto *wavPack = dynamic_cast<TagLib::WavPack::File *>(file)) {
+        addTag(maps, wavPack->APETag(false));
+        addTag(maps, wavPack->ID3v1Tag(false));
+    } else if (auto *tta = dynamic_cast<TagLib::TrueAudio::File *>(file)) {
+        addTag(maps, tta->ID3v2Tag(false));
+        addTag(maps, tta->ID3v1Tag(false));
+    } else if (auto *wav = dynamic_cast<TagLib::RIFF::WAV::File *>(file)) {
+        if (wav->hasID3v2Tag())
+            addTag(maps, wav->ID3v2Tag());
+        if (wav->hasInfoTag())
+            addTag(maps, wav->InfoTag());
+    } else {
+        maps << file->properties();
+    }
+    return maps;
 }
 
 QString mpegVersionText(TagLib::MPEG::Header::Version version)
@@ -322,15 +379,13 @@ KitValues readFile(const QString &fileName)
         values.formatNumber = OtherFormat;
     }
 
-    // The property map merges every tag of the file (which one wins is
-    // TagLib's business) and keeps the date and track texts as they stand.
-    const TagLib::PropertyMap map = file->properties();
-    values.title = property(map, "TITLE");
-    values.artist = property(map, "ARTIST");
-    values.album = property(map, "ALBUM");
-    values.genre = property(map, "GENRE");
-    values.year = property(map, "DATE");
-    values.track = property(map, "TRACKNUMBER");
+    const QList<TagLib::PropertyMap> tags = tagsInOrder(file);
+    values.title = property(tags, "TITLE");
+    values.artist = property(tags, "ARTIST");
+    values.album = property(tags, "ALBUM");
+    values.genre = property(tags, "GENRE");
+    values.year = property(tags, "DATE");
+    values.track = property(tags, "TRACKNUMBER");
     return values;
 }
 

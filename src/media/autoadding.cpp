@@ -194,12 +194,9 @@ bool AutoAdding::CheckDBEntry(const QString &fullPath, QList<UpdateFile> *update
 {
     checked = false;
     if (!m_query) {
+        // One prepared statement for the whole scan; the catalogue's index on
+        // file name and path answers it.
         QSqlDatabase db = QSqlDatabase::database(g_conMainDB, false);
-        QSqlQuery index(db);
-        // The look-up goes by file name; without an index every file would
-        // read the whole table.
-        index.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1_Dateiname ON %1 (Dateiname)")
-                       .arg(m_table));
         auto q = std::make_unique<QSqlQuery>(db);
         q->setForwardOnly(true);
         if (!q->prepare(QStringLiteral("SELECT ID, Dateipfad FROM %1 WHERE Dateiname = ? AND "

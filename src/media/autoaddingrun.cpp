@@ -2,13 +2,17 @@
 
 #include "common/general.h"
 #include "common/systembeep.h"
+#include "db/dbconnection.h"
+#include "db/writegroup.h"
 #include "media/audioanalyser.h"
 #include "media/autoadding.h"
 #include "media/frmanimationautoadding.h"
+#include "media/paintlimiter.h"
 #include "media/playerlayer.h"
 #include "media/videoanalyser.h"
 #include "platform/appfolders.h"
 #include "platform/services.h"
+#include "platform/stoppoint.h"
 #include "settings/user.h"
 
 #include <QDir>
@@ -21,6 +25,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QTableWidget>
 
 #include <stdexcept>
@@ -42,6 +47,15 @@ std::function<void(frmAnimationAutoAdding *)> &addingHook()
     static std::function<void(frmAnimationAutoAdding *)> hook;
     return hook;
 }
+
+int &commitInterval()
+{
+    static int ms = 1000;
+    return ms;
+}
+
+// The windows are painted at most this often.
+constexpr int PaintIntervalMs = 50;
 
 using Icon = MessageService::Icon;
 using Buttons = MessageService::Buttons;
@@ -89,6 +103,11 @@ void setSummaryWait(std::function<void(frmAnimationAutoAdding *)> wait)
 void setAddingWindowHook(std::function<void(frmAnimationAutoAdding *)> hook)
 {
     addingHook() = std::move(hook);
+}
+
+void setCommitInterval(int ms)
+{
+    commitInterval() = ms;
 }
 
 QString errorListPath()
@@ -199,8 +218,29 @@ AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host)
 
                 bool stop = false;
                 int readFailures = 0;
+                PaintLimiter painting(PaintIntervalMs);
+                GroupedWrites writes(QSqlDatabase::database(g_conMainDB, false), commitInterval());
+                // One file: its entry made, filled and stored, or nothing of
+                // it. False with stored false: the view could not store it,
+                // which ends the run (the view has said why).
+                bool stored = true;
+                const auto readFile = [&](const QString &path, bool isNew) {
+                    stored = true;
+                    bool read = false;
+                    const bool kept = writes.entry([&] {
+                        ErrPair err;
+                        read = view->GetANDSetFileInfos(path, isNew, err);
+                        if (read)
+                            stored = view->SaveChanges();
+                        return read && stored;
+                    });
+                    StopPoint::reach("autoadding.file");
+                    if (read && !kept)
+                        stored = false;
+                    return kept;
+                };
                 for (int i = 0; i < n && !stop; ++i) {
-                    Services::events().processEvents();
+                    painting.pump();
                     if (abortRequested) {
                         abortRequested = false;
                         stop = true;
@@ -213,11 +253,19 @@ AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host)
                                                         QString::number(n));
                         window->lblCurrentFile->setText(fileNameOf(path));
                     }
-                    ErrPair err;
-                    if (view->GetANDSetFileInfos(path, true, err)) {
+                    if (readFile(path, true)) {
                         ++summary.added;
                         continue;
                     }
+                    if (!stored) {
+                        ++summary.failed;
+                        startList();
+                        errors.lines << path;
+                        stop = true;
+                        break;
+                    }
+                    painting.release();
+                    const auto holdPainting = qScopeGuard([&painting] { painting.hold(); });
                     if (readFailures == 0) {
                         const QString question =
                             (audio
@@ -279,7 +327,7 @@ AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host)
                                                         QString::number(m));
                     }
                     for (int i = 0; i < m; ++i) {
-                        Services::events().processEvents();
+                        painting.pump();
                         if (abortRequested) {
                             abortRequested = false;
                             stop = true;
@@ -295,16 +343,24 @@ AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host)
                                                             QString::number(m));
                             window->lblCurrentFile->setText(fileNameOf(updates.at(i).path));
                         }
-                        ErrPair err;
-                        if (view->GetANDSetFileInfos(updates.at(i).path, false, err)) {
+                        if (readFile(updates.at(i).path, false)) {
                             ++summary.updated;
                         } else {
                             startList();
                             errors.lines << updates.at(i).path;
                             ++summary.failed;
+                            if (!stored) {
+                                stop = true;
+                                break;
+                            }
                         }
                     }
                 }
+                // What the run wrote is on disk before anything is asked.
+                if (!writes.finish())
+                    Krondel::logError(3001, writes.errorText() +
+                                                QStringLiteral(" (Modul frmTavlin - Sub "
+                                                               "CreateNewAutoAddEntry)"));
                 view->GetMyEntryCounts();
                 // The audio tree's automatic filters follow the new entries,
                 // unless the run was stopped.

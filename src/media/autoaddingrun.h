@@ -17,6 +17,9 @@ public:
     // Reads the file into a new entry (blnIsNewEntry) or the current one.
     virtual bool GetANDSetFileInfos(const QString &strFileName, bool blnIsNewEntry,
                                     ErrPair &err) = 0;
+    // Stores the entry that the last call filled; false when it could not
+    // be stored (the view has told the user).
+    virtual bool SaveChanges() = 0;
     virtual bool GetRowFromID(qint32 &lngRow, const QString &strID) = 0;
     virtual void SelSpezificRow(qint32 lngRow) = 0;
     virtual void GetMyEntryCounts() = 0;
@@ -53,6 +56,12 @@ struct AutoAddSummary
 // progress window shows the way and the summary, and the files that could
 // not be read, with the folders not opened, are listed in
 // "tmpAutoAdding_Errors.txt" in the user's private temporary folder.
+//
+// The entries are written in groups: one transaction committed at least
+// every second and at the end, each file's entry (made, filled and stored)
+// in a savepoint of its own, so a file that fails leaves nothing behind and
+// a stop keeps every entry finished before it. The windows are painted at
+// most 20 times a second; window events run between every two files.
 namespace AutoAddingRun {
 
 AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host);
@@ -64,5 +73,7 @@ QString errorListPath();
 // unloaded afterwards), and with the adding window once it is shown.
 void setSummaryWait(std::function<void(frmAnimationAutoAdding *)> wait);
 void setAddingWindowHook(std::function<void(frmAnimationAutoAdding *)> hook);
+// Tests: the longest time between two commits of the entries (1000 ms).
+void setCommitInterval(int ms);
 
 } // namespace AutoAddingRun

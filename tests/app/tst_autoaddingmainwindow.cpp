@@ -51,9 +51,9 @@ private Q_SLOTS:
         QTest::addColumn<int>("added");
         QTest::addColumn<QString>("updatedCell");
         QTest::addColumn<int>("flacRows");
-        QTest::newRow("0: known file left out") << 0 << false << 3 << "" << 1;
-        QTest::newRow("1: known file refreshed") << 1 << true << 3 << "1" << 1;
-        QTest::newRow("2: known file added again") << 2 << false << 4 << "" << 2;
+        QTest::newRow("0: known file left out") << 0 << false << 2 << "" << 1;
+        QTest::newRow("1: known file refreshed") << 1 << true << 2 << "1" << 1;
+        QTest::newRow("2: known file added again") << 2 << false << 3 << "" << 2;
     }
 
     void addsRefreshesAndLists()
@@ -115,7 +115,8 @@ private Q_SLOTS:
             opened = url.toLocalFile();
             return true;
         });
-        // The failing file: go on; the list: shown or not.
+        // The first failing file (the damaged one): go on; the list: shown
+        // or not.
         world.messages->queueAnswer(MessageService::Answer::Yes);
         world.messages->queueAnswer(showList ? MessageService::Answer::Yes
                                              : MessageService::Answer::No);
@@ -125,7 +126,7 @@ private Q_SLOTS:
         QVERIFY(lockedDuringRun);
         const QStringList texts = world.shownTexts();
         QVERIFY2(texts.size() == 2, qPrintable(texts.join(QStringLiteral(" || "))));
-        QVERIFY(texts.at(0).contains(folder + QStringLiteral("/gone.mp3")));
+        QVERIFY(texts.at(0).contains(folder + QStringLiteral("/damaged_random.mp3")));
 
         // Entries: every readable file once more, no placeholder, the known
         // file refreshed (1) or doubled (2).
@@ -141,10 +142,10 @@ private Q_SLOTS:
                  QStringList{setting == 1 ? QStringLiteral("Flac Title") : QStringLiteral("Old")});
         QVERIFY(column(QStringLiteral("SELECT Liedtitel FROM tblAudioMain"))
                     .contains(QStringLiteral("Ogg Title")));
-        // The damaged file is an entry with its file data only.
+        // The damaged file is no entry.
         QCOMPARE(column(QStringLiteral("SELECT COUNT(*) FROM tblAudioMain WHERE Dateiname = "
                                        "'damaged_random.mp3'")),
-                 QStringList{QStringLiteral("1")});
+                 QStringList{QStringLiteral("0")});
 
         // The error list: shown from the private temporary folder, or gone.
         const QString list = AutoAddingRun::errorListPath();
@@ -156,7 +157,8 @@ private Q_SLOTS:
             QCOMPARE(QString::fromUtf8(file.readAll()),
                      QStringLiteral("Folgende Audio-Dateien konnten nicht durch AutoAdding "
                                     "eingelesen werden:\r\n") +
-                         folder + QStringLiteral("/gone.mp3\r\n"));
+                         folder + QStringLiteral("/damaged_random.mp3\r\n") + folder +
+                         QStringLiteral("/gone.mp3\r\n"));
             QCOMPARE(QFileInfo(QFileInfo(list).absolutePath()).permissions() & 0x0077, 0);
             QFile::remove(list);
         }
@@ -166,6 +168,92 @@ private Q_SLOTS:
         QVERIFY(w.tabKategorie->isEnabled());
         QVERIFY(view->grid()->isEnabled());
         QCOMPARE(view->Rows(), 2 + added);
+        w.close();
+    }
+
+    void everyFixtureGivesItsFieldsOrAListedFailure()
+    {
+        // Encoder-made files of every kind, and three that hold no audio
+        // that can be read.
+        AppWorld world;
+        ErrPair err;
+        QVERIFY2(world.openCatalogue(err), qPrintable(err.strErrDescr));
+        const QString folder = world.path(QStringLiteral("music"));
+        QDir().mkpath(folder);
+        for (const char *name :
+             {"mp3_tsse_id3v1.mp3", "mp3_id3v23.mp3", "mp3_id3v24.mp3", "mp3_ape_id3v1.mp3",
+              "flac_tags.flac", "ogg_tags.ogg", "mp4_aac.m4a", "wav_tags.wav", "damaged_empty.mp3",
+              "damaged_random.mp3", "damaged_noaudio.m4a", "truncated_audio.mp3"})
+            QVERIFY(
+                QFile::copy(QStringLiteral(TAVLIN_TEST_DATA "/media/") + QString::fromLatin1(name),
+                            folder + QLatin1Char('/') + QString::fromLatin1(name)));
+        QVERIFY(AppWorld::loadUser(err));
+        g_objUser->setAudioModuleIsActive(true);
+        g_objUser->setStartupModule(1);
+        g_objUser->setDVDArchivIsActive(false);
+        g_objUser->setAutoImportSetting(0);
+        g_objUser->setAutoFilterAudioAutoSync(false);
+        ProgramParts::registerAll();
+        frmTavlin w;
+        w.Form_Load();
+        w.show();
+        General::setFolderChooser([folder](QWidget *, const QString &) { return folder; });
+        QStringList cells;
+        AutoAddingRun::setSummaryWait([&cells](frmAnimationAutoAdding *window) {
+            cells << window->flgDetails->item(1, 1)->text()
+                  << window->flgDetails->item(1, 2)->text();
+        });
+        QString opened;
+        PlayerLayer::setUrlOpener([&opened](const QUrl &url) {
+            opened = url.toLocalFile();
+            return true;
+        });
+        world.messages->queueAnswer(MessageService::Answer::Yes); // go on
+        world.messages->queueAnswer(MessageService::Answer::Yes); // show the list
+        w.CreateNewAutoAddEntry();
+
+        // Asked once, at the first file that failed; then about the list.
+        const QStringList texts = world.shownTexts();
+        QVERIFY2(texts.size() == 2, qPrintable(texts.join(QStringLiteral(" || "))));
+        QVERIFY(texts.at(0).contains(folder + QStringLiteral("/damaged_empty.mp3")));
+        QVERIFY(texts.at(1).startsWith(QStringLiteral("Es wurden Fehler beim Einlesen")));
+        QCOMPARE(cells, (QStringList{QStringLiteral("9"), QString()}));
+
+        // file | title | artist | album | genre | year | track | codec | medium
+        const QStringList entries = column(QStringLiteral(
+            "SELECT m.Dateiname || '|' || m.Liedtitel || '|' || IFNULL(i.Interpret, '') || '|' "
+            "|| IFNULL(a.Album, '') || '|' || IFNULL(g.AudioGenre, '') || '|' || IFNULL(j.Jahr, "
+            "'') || '|' || IFNULL(m.SongNr, '') || '|' || IFNULL(c.Codec, '') || '|' || "
+            "IFNULL(md.Medium, '') FROM tblAudioMain m LEFT JOIN tblInterpret i ON i.ID = "
+            "m.nInterpret LEFT JOIN tblAlbum a ON a.ID = m.nAlbum LEFT JOIN tblAudioGenre g ON "
+            "g.ID = m.nGenre LEFT JOIN tblJahr j ON j.ID = m.nJahr LEFT JOIN tblAudioCodec c ON "
+            "c.ID = m.nCodec LEFT JOIN tblMedium md ON md.ID = m.nMedium ORDER BY m.Dateiname"));
+        const QString by = QStringLiteral("Fixture Artist|Fixture Album|");
+        QCOMPARE(
+            entries,
+            (QStringList{
+                QStringLiteral("flac_tags.flac|Flac Title|") + by + "Blues|1985|7|FLAC|FLAC",
+                QStringLiteral("mp3_ape_id3v1.mp3|Ape Title|") + by + "Jazz|1994|9|MP3|MP3",
+                QStringLiteral("mp3_id3v23.mp3|Second Title|") + by + "Rock|1999|3|MP3|MP3",
+                QStringLiteral("mp3_id3v24.mp3|Dritter Titel äöü|") + by + "||12|MP3|MP3",
+                QStringLiteral("mp3_tsse_id3v1.mp3|Tsse Title|") + by + "Rock|2004|6|MP3|MP3",
+                QStringLiteral("mp4_aac.m4a|Mp4 Title|") + by + "Jazz|2015|5|MP4|MP4",
+                QStringLiteral("ogg_tags.ogg|Ogg Title|") + by + "Rock|2021||OGG|OGG",
+                QStringLiteral("truncated_audio.mp3|Second Title|") + by + "Rock|1999|3|MP3|MP3",
+                QStringLiteral("wav_tags.wav|Wav Title|") + by + "Ambient|2007||WAV|WAV",
+            }));
+
+        // The three files without readable audio, in the order they failed.
+        QCOMPARE(opened, AutoAddingRun::errorListPath());
+        QFile list(opened);
+        QVERIFY(list.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(list.readAll()),
+                 QStringLiteral("Folgende Audio-Dateien konnten nicht durch AutoAdding "
+                                "eingelesen werden:\r\n") +
+                     folder + QStringLiteral("/damaged_empty.mp3\r\n") + folder +
+                     QStringLiteral("/damaged_noaudio.m4a\r\n") + folder +
+                     QStringLiteral("/damaged_random.mp3\r\n"));
+        list.remove();
         w.close();
     }
 

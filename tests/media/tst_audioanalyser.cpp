@@ -75,6 +75,29 @@ void TestAudioAnalyser::fixtures_data()
         << "64"
         << "22050" << 1 << 4 << QStringLiteral("Dritter Titel äöü") << "Fixture Album"
         << "" << 0 << "" << 12 << true;
+    // Each field from the first tag that has it: an encoder's ID3v2 tag
+    // with nothing but its name hides nothing of the ID3v1 tag behind it,
+    // and an APE tag's fields win over ID3v1, which fills what APE lacks.
+    QTest::newRow("MP3 ID3v2 with encoder only, ID3v1") << "mp3_tsse_id3v1.mp3"
+                                                        << "MP3"
+                                                        << "128"
+                                                        << "44100" << 2 << 3 << "Tsse Title"
+                                                        << "Fixture Album"
+                                                        << "Rock" << 0 << "2004" << 6 << false;
+    QTest::newRow("MP3 APE, then ID3v1") << "mp3_ape_id3v1.mp3"
+                                         << "MP3"
+                                         << "128"
+                                         << "44100" << 2 << 3 << "Ape Title"
+                                         << "Fixture Album"
+                                         << "Jazz" << 0 << "1994" << 9 << false;
+    // Cut in the middle of its audio: what the header (the length its lame
+    // header states) and the tag say.
+    QTest::newRow("MP3 cut in its audio") << "truncated_audio.mp3"
+                                          << "MP3"
+                                          << "192"
+                                          << "48000" << 2 << 2 << "Second Title"
+                                          << "Fixture Album"
+                                          << "Rock" << 0 << "1999" << 3 << false;
     QTest::newRow("MP3 VBR, mean rate") << "mp3_vbr.mp3"
                                         << "MP3"
                                         << "35"
@@ -162,6 +185,7 @@ void TestAudioAnalyser::unreadableFiles_data()
     QTest::newRow("random bytes as WMA") << MediaFixture::fixture("damaged_random.wma");
     QTest::newRow("FLAC cut in its headers") << MediaFixture::fixture("damaged_truncated.flac");
     QTest::newRow("MP4 cut in its headers") << MediaFixture::fixture("damaged_truncated.m4a");
+    QTest::newRow("MP4 with video only") << MediaFixture::fixture("damaged_noaudio.m4a");
     QTest::newRow("random bytes as AAC") << MediaFixture::fixture("damaged_random.aac");
     QTest::newRow("missing file") << MediaFixture::fixture("no_such_file.mp3");
     QTest::newRow("folder") << MediaFixture::fixture("");

@@ -76,6 +76,37 @@ private Q_SLOTS:
         AutoAdding::setWindowHook({});
     }
 
+    void scanLeavesTheSchemaAlone()
+    {
+        // The file-name index belongs to the catalogue's layout; a scan of a
+        // file without it changes nothing of the layout either.
+        CommonFixture f;
+        QVERIFY(f.openCatalogue());
+        QSqlDatabase db = QSqlDatabase::database(g_conMainDB);
+        QVERIFY(QSqlQuery(db).exec(QStringLiteral("DROP INDEX tblAudioMain_Dateiname")));
+        const auto layout = [&db] {
+            QStringList out;
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("SELECT type, name, sql FROM sqlite_master ORDER BY name"));
+            while (q.next())
+                out << q.value(0).toString() + q.value(1).toString() + q.value(2).toString();
+            return out;
+        };
+        const QStringList before = layout();
+        const QString root = f.dir.filePath(QStringLiteral("tree"));
+        makeTree(root);
+        g_objUser->setAutoImportSetting(1);
+        AutoAdding scan;
+        QStringList files;
+        QList<UpdateFile> found;
+        bool aborted = false;
+        ErrPair err;
+        QVERIFY(
+            scan.AddFiles(root, QStringLiteral("tblAudioMain"), Types, files, found, aborted, err));
+        QVERIFY(!files.isEmpty());
+        QCOMPARE(layout(), before);
+    }
+
     void sortsAgainstTheCatalogue_data()
     {
         QTest::addColumn<int>("setting");

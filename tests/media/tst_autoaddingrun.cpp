@@ -21,14 +21,29 @@ public:
     {
         const QString name = QFileInfo(file).fileName();
         calls << (isNew ? QStringLiteral("new ") : QStringLiteral("refresh ")) + name;
+        lastFile = name;
         ++files;
         if (onFile)
             onFile(files);
+        if (writeRows && isNew) {
+            // The entry is made before the file turns out bad, as a view
+            // may do.
+            QSqlQuery q(QSqlDatabase::database(g_conMainDB));
+            q.prepare(QStringLiteral("INSERT INTO tblAudioMain (Dateiname, IsCD, "
+                                     "Schreibgeschützt) VALUES (?, 0, 0)"));
+            q.addBindValue(name);
+            q.exec();
+        }
         if (name.startsWith(QLatin1String("bad"))) {
             err.lngErrNo = 321;
             return false;
         }
         return true;
+    }
+    bool SaveChanges() override
+    {
+        calls << QStringLiteral("save");
+        return !lastFile.startsWith(QLatin1String("unsaved"));
     }
     bool GetRowFromID(qint32 &row, const QString &id) override
     {
@@ -47,6 +62,8 @@ public:
     QStringList calls;
     int files = 0;
     std::function<void(int)> onFile; // with the number of files read so far
+    QString lastFile;
+    bool writeRows = false;
 };
 
 void touch(const QString &path)
@@ -125,12 +142,43 @@ private Q_SLOTS:
         const AutoAddSummary s = run();
         QCOMPARE(s.added, 3);
         QCOMPARE(cells, (QStringList{"3", ""}));
-        QCOMPARE(view.calls,
-                 (QStringList{"grid 0", "nosort 1", "new a.mp3", "new b.mp3", "new c.ogg", "counts",
-                              "select 1", "grid 1", "nosort 0", "sort"}));
+        QCOMPARE(view.calls, (QStringList{"grid 0", "nosort 1", "new a.mp3", "save", "new b.mp3",
+                                          "save", "new c.ogg", "save", "counts", "select 1",
+                                          "grid 1", "nosort 0", "sort"}));
         QCOMPARE(locks, (QStringList{"tree 0", "tabs 0", "rebuild", "tree 1", "tabs 1"}));
         QVERIFY(f->messages->shown.isEmpty());
         QVERIFY(s.errorList.isEmpty());
+    }
+
+    void entriesAreGroupedAndAFailingFileLeavesNothing()
+    {
+        for (const char *name : {"a.mp3", "bad.mp3", "c.mp3", "unsaved.mp3", "z.mp3"})
+            touch(folder + QLatin1Char('/') + QString::fromLatin1(name));
+        view.writeRows = true;
+        f->messages->queueAnswer(MessageService::Answer::Yes); // go on after bad.mp3
+        f->messages->queueAnswer(MessageService::Answer::No);  // no list
+        const AutoAddSummary s = run();
+        // An entry that cannot be stored ends the run; it is listed.
+        QCOMPARE(s.added, 2);
+        QCOMPARE(s.failed, 2);
+        QVERIFY(!view.calls.contains(QStringLiteral("new z.mp3")));
+        QCOMPARE(cells.first(), QStringLiteral("2"));
+        // Committed: another connection sees the entries of the files that
+        // were read, and nothing of the two that failed.
+        const QString file = QSqlDatabase::database(g_conMainDB).databaseName();
+        QStringList names;
+        {
+            QSqlDatabase other =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+            other.setDatabaseName(file);
+            QVERIFY(other.open());
+            QSqlQuery q(other);
+            QVERIFY(q.exec(QStringLiteral("SELECT Dateiname FROM tblAudioMain ORDER BY ID")));
+            while (q.next())
+                names << q.value(0).toString();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("other"));
+        QCOMPARE(names, (QStringList{"a.mp3", "c.mp3"}));
     }
 
     void moreThanHundredFailuresStop()

@@ -301,10 +301,11 @@ private Q_SLOTS:
                               << "Flac Title"
                               << "Blues"
                               << "1985" << 7 << "44100";
-        // Genre "(17)": the lookup row of key 18; no track number.
+        // Genre "(17)": the lookup row of key 18; no track number. The codec
+        // list knows Ogg Vorbis by its short name only.
         QTest::newRow("ogg, numeric genre") << "ogg_tags.ogg"
                                             << "OGG"
-                                            << "NULL"
+                                            << "OGG"
                                             << "Ogg Title"
                                             << "Rock"
                                             << "2021" << 0 << "44100";
@@ -362,21 +363,57 @@ private Q_SLOTS:
         QCOMPARE(v.at(14), QStringLiteral("2"));
     }
 
-    void brokenFileSetsOnlyItsFileFields()
+    void unreadableFileIsAFailure_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("empty") << "damaged_empty.mp3";
+        QTest::newRow("random bytes") << "damaged_random.mp3";
+        QTest::newRow("no audio stream") << "damaged_noaudio.m4a";
+        QTest::newRow("cut in its headers") << "damaged_truncated.flac";
+    }
+    void unreadableFileIsAFailure()
+    {
+        // Neither a new entry of empty values nor a changed current one.
+        QFETCH(QString, file);
+        open();
+        const QString count = QStringLiteral("SELECT COUNT(*) FROM tblAudioMain");
+        const QString before = fixture->cell(count);
+        const QString path = copyFixture(file);
+        ErrPair err;
+        QVERIFY(!view->GetANDSetFileInfos(path, true, err));
+        QCOMPARE(err.lngErrNo, 321);
+        QVERIFY(err.strErrDescr.contains(path));
+        QVERIFY(err.strErrDescr.endsWith(
+            QStringLiteral("(Modul ctlAudio - Function GetANDSetFileInfos)")));
+        QCOMPARE(fixture->cell(count), before);
+        QCOMPARE(view->Rows(), before.toInt() + 1);
+
+        selectRowOf(QStringLiteral("2"));
+        QVERIFY(!view->GetANDSetFileInfos(path, false, err));
+        QVERIFY(!view->dataChanged());
+        QVERIFY(view->txtDateiName->text() != file);
+        QVERIFY(fixture->lastLogText().contains(path));
+    }
+
+    void truncatedFileWithReadableHeaderIsAnEntry()
     {
         open();
         selectRowOf(QStringLiteral("2"));
-        const QString path = copyFixture(QStringLiteral("damaged_random.mp3"));
+        const QString path = copyFixture(QStringLiteral("truncated_audio.mp3"));
         ErrPair err;
-        QVERIFY(view->GetANDSetFileInfos(path, false, err));
-        QCOMPARE(view->txtTitel->text(), QStringLiteral("Yesterday"));
+        QVERIFY2(view->GetANDSetFileInfos(path, false, err), qPrintable(err.strErrDescr));
         view->SaveChanges();
         QCOMPARE(
             fixture->cell(QStringLiteral(
                 "SELECT m.Dateiname || '|' || m.Liedtitel || '|' || md.Medium FROM tblAudioMain m "
                 "LEFT JOIN tblMedium md ON md.ID = m.nMedium WHERE m.ID = 2")),
-            QStringLiteral("damaged_random.mp3|Yesterday|MP3"));
-        // A write-protected entry is left alone.
+            QStringLiteral("truncated_audio.mp3|Second Title|MP3"));
+    }
+
+    void writeProtectedEntryIsLeftAlone()
+    {
+        open();
+        ErrPair err;
         selectRowOf(QStringLiteral("3"));
         QVERIFY(
             view->GetANDSetFileInfos(copyFixture(QStringLiteral("flac_tags.flac")), false, err));

@@ -445,6 +445,16 @@ bool DBMigrator::MigrationTavlinDB2_5(ErrPair &err)
                                   "'Blu-ray Disc' COLLATE UNOCASE"));
         },
         [](MigrationStep &s) {
+            // The look-up of entries by file name and path (the folder scan
+            // asks it for every file found) needs its index; a file made
+            // without it gets it here.
+            for (const char *index : {"tblAudioMain_Dateiname", "tblVideoMain_Dateiname"}) {
+                if (s.readValue(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = "
+                                               "'index' AND name = ?"),
+                                0, {QString::fromLatin1(index)})
+                        .toInt() == 0)
+                    s.createIndex(QString::fromLatin1(index));
+            }
             s.addColumns(QStringLiteral("tblVersion"), {QStringLiteral("Language")});
             s.exec(QStringLiteral("UPDATE tblVersion SET [Language] = ?"),
                    {MigrationContext::languageCode()});

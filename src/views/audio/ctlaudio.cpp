@@ -1222,6 +1222,10 @@ void ctlAudio::saveCommonEnd()
         if (saved < 0)
             saved = m_model->rowOfId(m_rec.ID);
         refreshed = saved >= 0 && m_recordSet.refreshRow(m_rec.ID, saved, err);
+        // The panel shows what was just stored: the row stays current
+        // without being read again.
+        if (refreshed && saved + 1 == currentRow() && mlngCurrentRow == saved + 1)
+            return;
     }
     if (!refreshed) {
         m_recordSet.Requery(err);

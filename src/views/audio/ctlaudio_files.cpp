@@ -461,25 +461,37 @@ bool ctlAudio::GetANDSetFileInfos(const QString &strFileName, bool blnIsNewEntry
 {
     err.clear();
     bool analysed = false;
+    ErrPair analysisErr;
     {
         AudioAnalyser analyser;
-        ErrPair ignored;
-        analysed = analyser.GetHeaderAndTag(strFileName, ignored);
+        analysed = analyser.GetHeaderAndTag(strFileName, analysisErr);
     }
     const AudioHeaderAndTag tag = udtAudioHeaderAndTag;
-    // A file that cannot be read makes no entry: checked before the new
-    // entry exists, so no placeholder entry is left behind.
-    if (blnIsNewEntry) {
-        QFile probe(strFileName);
-        if (!QFileInfo(strFileName).isFile() || !probe.open(QIODevice::ReadOnly)) {
-            err.lngErrNo = QFileInfo::exists(strFileName) ? 75 : 53;
-            err.strErrDescr =
-                (err.lngErrNo == 53 ? GetString(48000, QStringLiteral("Datei nicht gefunden: "))
-                                    : QStringLiteral("Path/File access error: ")) +
-                strFileName;
-            logError(err, QStringLiteral("Function"), QStringLiteral("GetANDSetFileInfos"));
-            return false;
-        }
+    if (!blnIsNewEntry && (m_rec.Schreibgeschützt || mstrCurrentID.isEmpty()))
+        return true;
+    // A file that cannot be read makes no entry and changes none: checked
+    // before the new entry exists, so no placeholder entry is left behind.
+    QFile probe(strFileName);
+    if (!QFileInfo(strFileName).isFile() || !probe.open(QIODevice::ReadOnly)) {
+        err.lngErrNo = QFileInfo::exists(strFileName) ? 75 : 53;
+        err.strErrDescr =
+            (err.lngErrNo == 53 ? GetString(48000, QStringLiteral("Datei nicht gefunden: "))
+                                : QStringLiteral("Path/File access error: ")) +
+            strFileName;
+        logError(err, QStringLiteral("Function"), QStringLiteral("GetANDSetFileInfos"));
+        return false;
+    }
+    probe.close();
+    // An empty or damaged file, or one without an audio stream, is a read
+    // failure rather than an entry of empty values. (A file whose values
+    // failed to convert still gives its own name, path and size.)
+    if (!analysed && !analysisErr.isSet()) {
+        err.lngErrNo = 321;
+        err.strErrDescr =
+            GetString(61029, QStringLiteral("Die Datei enthält keine lesbaren Audiodaten: ")) +
+            strFileName;
+        logError(err, QStringLiteral("Function"), QStringLiteral("GetANDSetFileInfos"));
+        return false;
     }
     if (blnIsNewEntry) {
         mblnAddingFileEntry = true;
@@ -489,17 +501,9 @@ bool ctlAudio::GetANDSetFileInfos(const QString &strFileName, bool blnIsNewEntry
             logError(err, QStringLiteral("Function"), QStringLiteral("GetANDSetFileInfos"));
             return false;
         }
-    } else if (m_rec.Schreibgeschützt || mstrCurrentID.isEmpty()) {
-        return true;
     }
 
     const QFileInfo file(strFileName);
-    if (!file.exists()) {
-        err.lngErrNo = 53;
-        err.strErrDescr = GetString(48000, QStringLiteral("Datei nicht gefunden: ")) + strFileName;
-        logError(err, QStringLiteral("Function"), QStringLiteral("GetANDSetFileInfos"));
-        return false;
-    }
     txtDateiName->setText(file.fileName());
     txtDateiPfad->setText(strFileName);
     {
@@ -514,7 +518,12 @@ bool ctlAudio::GetANDSetFileInfos(const QString &strFileName, bool blnIsNewEntry
     qint32 mediumRow = -1;
     if (type) {
         mediumRow = FindIndex4Entry(ma2_strMedium, QString::fromLatin1(type->medium));
-        setFixedList(cboCodec, ma2_strCodec, QString::fromUtf8(type->codec));
+        // The codec list may know a codec by its short name only ("OGG" for
+        // Ogg Vorbis): then the entry named like the medium is taken.
+        const QString codec = QString::fromUtf8(type->codec);
+        setFixedList(cboCodec, ma2_strCodec,
+                     FindIndex4Entry(ma2_strCodec, codec) >= 0 ? codec
+                                                               : QString::fromLatin1(type->medium));
     }
     if (mediumRow >= 0)
         pickerChosen(true, mediumRow);

@@ -4,7 +4,7 @@
 # Needs the encoders and tag tools only for remaking (the tests read the
 # committed files): ffmpeg, flac (flac, metaflac), lame, vorbis-tools
 # (oggenc, vorbiscomment), id3v2 (id3lib: ID3v1 and ID3v2.3),
-# python3-mutagen (mid3v2: ID3v2.4).  Tags are written by these tools, not
+# python3-mutagen (mid3v2: ID3v2.4; its APEv2 writer for the APE tag).  Tags are written by these tools, not
 # by TagLib, so the tests read what another implementation wrote.
 #
 # The expected values in tests/media/tst_*analyser.cpp are the ones given
@@ -45,6 +45,27 @@ mid3v2 -t "Dritter Titel äöü" -a "Fixture Artist" -A "Fixture Album" -y 2010-
 # MP3 VBR (lame -V 4, a "Xing" header): the mean rate, not a frame's.
 lame --quiet --noreplaygain -V 4 "$tmp/a.wav" mp3_vbr.mp3
 mid3v2 -t "Vbr Title" -a "Fixture Artist" -A "Fixture Album" mp3_vbr.mp3
+
+# MP3 as ffmpeg writes it: an ID3v2.4 tag that names only the encoder
+# (TSSE), followed by a full ID3v1 tag added by id3v2: every field comes
+# from the ID3v1 tag.
+ffmpeg "${q[@]}" -i "$tmp/a.wav" -c:a libmp3lame -b:a 128k mp3_tsse_id3v1.mp3
+id3v2 -1 -t "Tsse Title" -a "Fixture Artist" -A "Fixture Album" -y 2004 -T 6 -g 17 \
+  mp3_tsse_id3v1.mp3
+
+# MP3 with an APEv2 tag (title, artist, album) and after it an ID3v1 tag
+# with other texts and the year, track and genre the APE tag lacks: each
+# field comes from the first tag that has it.
+lame --quiet --noreplaygain -b 128 --cbr "$tmp/a.wav" mp3_ape_id3v1.mp3
+python3 - <<'PY'
+from mutagen.apev2 import APEv2
+tag = APEv2()
+tag["Title"] = "Ape Title"
+tag["Artist"] = "Fixture Artist"
+tag["Album"] = "Fixture Album"
+tag.save("mp3_ape_id3v1.mp3")
+PY
+id3v2 -1 -t "Id3v1 Title" -a "Id3v1 Artist" -A "Id3v1 Album" -y 1994 -T 9 -g 8 mp3_ape_id3v1.mp3
 
 # FLAC, 44.1 kHz stereo 16 bit; Vorbis comment with genre "(0)" and a
 # picture block (FLAC pictures are not handed over).
@@ -111,6 +132,11 @@ ffmpeg "${q[@]}" -f lavfi -i "testsrc=size=352x288:rate=25:duration=2" \
 head -c 120 flac_tags.flac > damaged_truncated.flac
 head -c 600 mp4_aac.m4a > damaged_truncated.m4a
 head -c 200 video_h264_aac.mkv > damaged_truncated.mkv
+# Cut in the middle of its audio: header and tag still read.
+head -c 25600 mp3_id3v23.mp3 > truncated_audio.mp3
+# An MP4 file under an audio extension that holds only a video stream.
+ffmpeg "${q[@]}" -f lavfi -i "testsrc=size=160x120:rate=15:duration=1" -c:v libx264 \
+  -preset veryfast -pix_fmt yuv420p -metadata title="No Audio" damaged_noaudio.m4a
 python3 - <<'PY'
 import random
 r = random.Random(22)

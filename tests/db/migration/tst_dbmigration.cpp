@@ -354,6 +354,7 @@ private slots:
     void restoresVersionOneCatalogue();
     void settingsStep24ListStatements();
     void step25ComparesTextsWithoutCase();
+    void step25AddsTheFileNameIndex();
 };
 
 void tst_DbMigration::versionsCompareAsNumbers_data()
@@ -1150,6 +1151,43 @@ void tst_DbMigration::step25ComparesTextsWithoutCase()
         "Medium)");
     QCOMPARE(valueOf(mainPath, regions).toString(), QStringLiteral("blu-ray disc:B, hd dvd:0"));
     QCOMPARE(valueOf(archivPath, regions).toString(), valueOf(mainPath, regions).toString());
+}
+
+void tst_DbMigration::step25AddsTheFileNameIndex()
+{
+    // A catalogue without the index of the look-up by file name and path
+    // gets it; the look-up then searches instead of reading the table.
+    Env env;
+    const QString mainPath = env.file(QStringLiteral("Tavlin.db"));
+    const QString userPath = env.file(QStringLiteral("UserSettings.db"));
+    QVERIFY(
+        MigrationFixtures::makeMainCatalogue(mainPath, QStringLiteral("2.4"), Language::German));
+    QVERIFY(MigrationFixtures::makeUserSettings(userPath, Current, Language::German));
+    withFile(mainPath, [](QSqlDatabase &db) {
+        QVERIFY(QSqlQuery(db).exec(QStringLiteral("DROP INDEX tblAudioMain_Dateiname")));
+    });
+    ErrPair err;
+    QVERIFY(DBConnect(err));
+    bool firstStart = false;
+    DBMigrator migrator;
+    QVERIFY2(
+        migrator.MigrateDB2CurrentVersion(QStringLiteral("2.4"), Current, Current, err, firstStart),
+        qPrintable(err.strErrDescr));
+    DisconnectDB(err);
+    QCOMPARE(valueOf(mainPath, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name IN "
+                                              "('tblAudioMain_Dateiname', "
+                                              "'tblVideoMain_Dateiname')"))
+                 .toInt(),
+             2);
+    QString plan;
+    withFile(mainPath, [&plan](QSqlDatabase &db) {
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("EXPLAIN QUERY PLAN SELECT ID, Dateipfad FROM tblAudioMain "
+                                      "WHERE Dateiname = 'a.mp3' AND Dateipfad = '/m/a.mp3'")));
+        while (q.next())
+            plan += q.value(3).toString();
+    });
+    QVERIFY2(plan.contains(QLatin1String("INDEX tblAudioMain_Dateiname")), qPrintable(plan));
 }
 
 QTEST_MAIN(tst_DbMigration)

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+// Lets a long run over many files paint its windows only now and then. A
+// run fills the same labels and panel for every file; painting them each
+// time costs more than the file's own work. While a limiter holds, the
+// windows' requests to paint what changed wait (the changed areas add up)
+// until a pump at least an interval after the last painting. Every other
+// event (a click on Cancel) keeps running at every pump.
+class PaintLimiter : public QObject
+{
+public:
+    // Milliseconds since some fixed start; tests give their own clock.
+    using Clock = std::function<qint64()>;
+
+    explicit PaintLimiter(int intervalMs = 50, Clock clock = {});
+    // Lets the waiting requests through.
+    ~PaintLimiter();
+    PaintLimiter(const PaintLimiter &) = delete;
+    PaintLimiter &operator=(const PaintLimiter &) = delete;
+
+    // Lets window events run (the event-pump service); the windows are
+    // painted when the interval has passed since their last painting.
+    void pump();
+
+    // Painting as usual, for a question or a summary shown in between;
+    // hold() takes the limit up again.
+    void release();
+    void hold();
+
+    // How often the windows were let paint.
+    int paints() const { return m_paints; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void repost();
+    qint64 now() const;
+
+    QList<QPointer<QWidget>> m_waiting;
+    Clock m_clock;
+    QElapsedTimer m_timer;
+    qint64 m_lastPaint = 0;
+    int m_interval;
+    int m_paints = 0;
+    bool m_held = false;
+    bool m_painting = false;
+};
