@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
 #include <QTemporaryFile>
 
@@ -75,8 +76,14 @@ private:
 
 // Removes the copies that killed writes left in a folder: only names of the
 // copy pattern beside their audio file, and only those no process holds.
+// Such copies come from earlier processes only, so each folder is looked
+// at once per run: a run over thousands of files in one folder reads it once.
 void removeStaleCopies(const QString &folderPath)
 {
+    static QSet<QString> cleaned;
+    if (cleaned.contains(folderPath))
+        return;
+    cleaned.insert(folderPath);
     const QDir folder(folderPath);
     const QStringList hidden =
         folder.entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System);

@@ -72,8 +72,8 @@ private:
                             "(2, 'Zwei', 0)"),
              QStringLiteral("INSERT INTO tblVideoMain (ID, Filmtitel) VALUES (1, 'Eins'), "
                             "(2, 'Zwei')"),
-             QStringLiteral("INSERT INTO tblDVDArchivMain (ID, Titel) VALUES (1, 'Eins'), "
-                            "(2, 'Zwei')"),
+             QStringLiteral("INSERT INTO tblDVDArchivMain (ID, Titel, ErfasstAm) VALUES "
+                            "(1, 'Eins', '2024-01-01'), (2, 'Zwei', '2024-01-01')"),
              QStringLiteral(
                  "INSERT INTO tblLeihhistorie (nLeiher, nGeliehen, Kategorie, Von, Zurück) "
                  "SELECT l.nLeiher, 1, k.Kategorie, l.Von, l.Zurück FROM (SELECT 2 AS nLeiher, "
