@@ -271,10 +271,8 @@ bool DBBackupWizzard::writeSet(const QString &date, ErrPair &err) const
                                folder.filePath(date + UserSuffix)};
     QStringList temps;
     const auto dropTemps = [&temps] {
-        for (const QString &t : std::as_const(temps)) {
+        for (const QString &t : std::as_const(temps))
             QFile::remove(t);
-            QFile::remove(t + QStringLiteral("-journal"));
-        }
     };
     for (const QString &source : sources) {
         QTemporaryFile temp(folder.filePath(TempTemplate));

@@ -175,6 +175,8 @@ bool writeCheckedCopy(const QString &source, const QString &tempFile, ErrPair &e
     }
     if (!ok) {
         QFile::remove(tempFile);
+        // The engine writes the copy through a journal beside it.
+        QFile::remove(tempFile + QStringLiteral("-journal"));
         if (err.lngErrNo == 0)
             err.lngErrNo = DbError::GeneralFailure;
     }
