@@ -16,6 +16,7 @@
 #include "shared/apphelp.h"
 #include "shared/modtessaly.h"
 #include "tree/search.h"
+#include "views/archivefilterstate.h"
 #include "views/categorykeys.h"
 #include "views/categorytree.h"
 #include "views/categoryview.h"
@@ -736,10 +737,20 @@ void frmTavlin::Form_Load()
         }
         if (objOnline)
             objOnline->SyncTavlinWithServer(false, err);
-    } else if (g_objUser && objOnline &&
-               (g_objUser->AutoSearchUpdateTavlin() ||
-                (g_objUser->AutoSyncDVDArchiv() &&
-                 (g_objUser->VideoModuleIsActive() || g_objUser->DVDArchivIsActive())))) {
+    } else {
+        // An archive update whose filters were not written (the program was
+        // stopped, or the write failed) is owed its filters.
+        if (ArchiveFilterState::rebuildPending() && g_objUser && g_objUser->DVDArchivIsActive()) {
+            setBusy(true);
+            pump();
+            ctlDVDArchiv->UpdateDVDArchivAutoFilters(err);
+            setBusy(false);
+        }
+    }
+    if (firstStart != 1 && g_objUser && objOnline &&
+        (g_objUser->AutoSearchUpdateTavlin() ||
+         (g_objUser->AutoSyncDVDArchiv() &&
+          (g_objUser->VideoModuleIsActive() || g_objUser->DVDArchivIsActive())))) {
         objOnline->SyncTavlinWithServer(false, err);
     }
 

@@ -29,6 +29,7 @@
 #include "printing/report/exportbridge.h"
 #include "settings/frmeinstellungen.h"
 #include "settings/user.h"
+
 #include "views/audio/ctlaudio.h"
 #include "views/categorykeys.h"
 #include "views/cover/ctlcover.h"
@@ -40,6 +41,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -494,11 +496,20 @@ namespace ProgramParts {
 void registerAll()
 {
     DbCompaction::installRepairHandler();
+    DbConnect::setOpenedHandler([] {
+        ErrPair ignored; // logged by the refresh; the old views keep working
+        DBMigrator::RefreshCatalogueViews(connectionFor(DB_MAIN), ignored);
+    });
     AppHooks::setBackupFactory([] { return std::make_unique<DbBackupAssistant>(); });
     AppHooks::setBackupDialog([](QWidget *owner) { frmDBBackup::showModal(owner); });
     AppHooks::setBackupDialogUnloader([] { frmDBBackup::unloadLoaded(); });
     AppHooks::setMigrator(&migrateDatabases);
-    AppHooks::setMigrationRecovery(&DBMigrator::RecoverInterruptedMigration);
+    AppHooks::setMigrationRecovery([](const QString &strDBFolder) {
+        // A compaction stopped between its renames is completed before
+        // anything opens the files.
+        DbCompaction::finishInterruptedSwap(QFileInfo(g_strMainDBPath).absolutePath());
+        return DBMigrator::RecoverInterruptedMigration(strDBFolder);
+    });
     registerLegacyConversion();
     OnlineParts::registerAll();
     MainDialogs::setVerleihErinnerung(&frmVerleihErinnerung::showReminder);

@@ -34,6 +34,12 @@ DbConnect::RepairHandler &repairHandler()
     return handler;
 }
 
+DbConnect::OpenedHandler &openedHandler()
+{
+    static DbConnect::OpenedHandler handler;
+    return handler;
+}
+
 DbConnect::Failure &lastFailure()
 {
     static DbConnect::Failure failure;
@@ -100,6 +106,11 @@ void setRepairHandler(RepairHandler handler)
 {
     repairHandler() = std::move(handler);
 }
+
+void setOpenedHandler(OpenedHandler handler)
+{
+    openedHandler() = std::move(handler);
+}
 } // namespace DbConnect
 
 bool DBConnect(ErrPair &err, const QString &strMainDBFile, const QString &strUserDBFile)
@@ -124,6 +135,8 @@ bool DBConnect(ErrPair &err, const QString &strMainDBFile, const QString &strUse
                                             false, &noDriver)) {
             failedFile = userFile;
         } else {
+            if (openedHandler())
+                openedHandler()();
             Services::events().processEvents();
             err.clear();
             return true;

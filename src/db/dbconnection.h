@@ -71,6 +71,12 @@ namespace DbConnect {
 using RepairHandler = std::function<void(const QString &mainFile, const QString &userFile)>;
 void setRepairHandler(RepairHandler handler);
 
+// Work on the freshly opened catalogue before anyone reads from it (the
+// migration layer brings stored view definitions up to date). Runs after
+// every successful DBConnect; failures are the handler's own to report.
+using OpenedHandler = std::function<void()>;
+void setOpenedHandler(OpenedHandler handler);
+
 // The file whose open failed in the last DBConnect that returned false, and
 // what is wrong with it (Fault::None when the database driver is missing).
 // Empty after a successful DBConnect.

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
 
 namespace {
 
@@ -50,6 +51,10 @@ Fault diagnose(const QString &path)
     const bool countValid = bigEndian(header, 24, 4) == bigEndian(header, 92, 4);
     if (countValid && pageCount > 0 && size < qint64(pageCount) * pageSize)
         return Fault::Truncated;
+    // Less than a few pages free: the engine cannot even write its journal.
+    const QStorageInfo drive(info.absolutePath());
+    if (drive.isValid() && drive.isReady() && drive.bytesAvailable() < 16 * qint64(pageSize))
+        return Fault::DiskFull;
     return Fault::Damaged;
 }
 
@@ -71,6 +76,10 @@ QString describe(Fault fault)
                                               "etwa nach einem abgebrochenen Kopieren."));
     case Fault::Damaged:
         return GetString(9194, QStringLiteral("Der Inhalt der Datei ist beschädigt."));
+    case Fault::DiskFull:
+        return GetString(9198, QStringLiteral("Auf dem Laufwerk der Datei ist kein freier "
+                                              "Speicher mehr; die Datei selbst ist nicht "
+                                              "beschädigt."));
     }
     return QString();
 }

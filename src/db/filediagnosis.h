@@ -14,10 +14,12 @@ enum class Fault {
     NotADatabase, // its start is not that of a database (another file, random bytes)
     Truncated,    // a database whose end is missing
     Damaged,      // a database whose content the engine cannot read
+    DiskFull,     // a sound file on a drive without free space
 };
 
-// The fault of a file that failed to open; Damaged when the file looks
-// sound from outside.
+// The fault of a file that failed to open. A file that looks sound from
+// outside is DiskFull when its drive has no room left (the engine then
+// fails for want of space, not because of the file), else Damaged.
 Fault diagnose(const QString &path);
 
 // One sentence for the fault (localised).

@@ -1,8 +1,12 @@
 #include "media/audiotagwriter.h"
 
+#include "platform/stoppoint.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
 #include <QTemporaryFile>
 
@@ -12,6 +16,9 @@
 #include <taglib/tag.h>
 
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -32,6 +39,65 @@ unsigned int toNumber(const QString &text)
     return ok ? value : 0;
 }
 
+// The copy of a write in progress: ".<base name>.<six letters or digits>.
+// <suffix>" beside "<base name>.<suffix>".
+const QRegularExpression &copyPattern()
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\.(.+)\\.[A-Za-z0-9]{6}\\.([^.]+)$"));
+    return pattern;
+}
+
+// An exclusive lock on a file for as long as the object lives. A writer
+// holds it on its copy; the system drops it when the process ends, however
+// it ends, so a copy nobody holds is a leftover of a write that was killed.
+class CopyLock
+{
+public:
+    explicit CopyLock(const QString &path)
+        : m_fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC))
+    {
+    }
+    ~CopyLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    CopyLock(const CopyLock &) = delete;
+    CopyLock &operator=(const CopyLock &) = delete;
+
+    bool take(bool wait) const
+    {
+        return m_fd >= 0 && ::flock(m_fd, LOCK_EX | (wait ? 0 : LOCK_NB)) == 0;
+    }
+
+private:
+    int m_fd;
+};
+
+// Removes the copies that killed writes left in a folder: only names of the
+// copy pattern beside their audio file, and only those no process holds.
+// Such copies come from earlier processes only, so each folder is looked
+// at once per run: a run over thousands of files in one folder reads it once.
+void removeStaleCopies(const QString &folderPath)
+{
+    static QSet<QString> cleaned;
+    if (cleaned.contains(folderPath))
+        return;
+    cleaned.insert(folderPath);
+    const QDir folder(folderPath);
+    const QStringList hidden =
+        folder.entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : hidden) {
+        const QRegularExpressionMatch m = copyPattern().match(name);
+        if (!m.hasMatch() ||
+            !QFileInfo::exists(folder.filePath(m.captured(1) + QLatin1Char('.') + m.captured(2))))
+            continue;
+        const CopyLock lock(folder.filePath(name));
+        if (lock.take(false))
+            QFile::remove(folder.filePath(name));
+    }
+}
+
 } // namespace
 
 bool AudioTagWriter::fail(Error error, const QString &text)
@@ -46,6 +112,7 @@ bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields
     m_error = NoError;
     m_errorText.clear();
     const QFileInfo original(filePath);
+    removeStaleCopies(original.absolutePath());
     // The copy keeps the extension: TagLib picks the format by it.
     QTemporaryFile copy(original.absolutePath() + QStringLiteral("/.") +
                         original.completeBaseName() + QStringLiteral(".XXXXXX.") +
@@ -76,6 +143,8 @@ bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields
                                     .arg(filePath, copy.errorString()));
     copy.close();
     const QByteArray copyPath = QFile::encodeName(copy.fileName());
+    const CopyLock held(copy.fileName());
+    held.take(true);
 
     const unsigned int year = toNumber(fields.year);
     const unsigned int track = toNumber(fields.track);
@@ -126,6 +195,7 @@ bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields
                         QStringLiteral("The written tag of %1 does not read back").arg(filePath));
     }
     QFile::setPermissions(copy.fileName(), QFile::permissions(filePath));
+    StopPoint::reach("tagwrite.copied");
     // rename() replaces the original in one step.
     if (std::rename(copyPath.constData(), QFile::encodeName(filePath).constData()) != 0)
         return fail(ReplaceFailed, QStringLiteral("%1 cannot be replaced").arg(filePath));

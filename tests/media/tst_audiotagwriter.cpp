@@ -11,6 +11,26 @@
 #include <QJsonObject>
 #include <QProcess>
 
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace {
+
+const char *const ChildFlag = "--tag-write-child";
+
+// The writing child: one tag write, in a process a stop point may kill.
+int runChild(const QString &path)
+{
+    AudioTagFields fields;
+    fields.title = QStringLiteral("Neu");
+    AudioTagWriter writer;
+    return writer.write(path, fields) ? 0 : 1;
+}
+
+} // namespace
+
 // Tag writing checked by an independent reader (ffprobe), the file left
 // whole when writing fails; the playlist file and the player's command lines.
 class tst_AudioTagWriter : public QObject
@@ -146,6 +166,56 @@ private Q_SLOTS:
         QCOMPARE(QDir(world.dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
     }
 
+    void copiesOfKilledWritesAreRemovedByTheNextWrite()
+    {
+        MediaFixture world;
+        const QDir folder(world.dir.path());
+        const QString song = folder.filePath(QStringLiteral("song.mp3"));
+        const QString other = folder.filePath(QStringLiteral("other.mp3"));
+        QVERIFY(QFile::copy(MediaFixture::fixture(QStringLiteral("mp3_id3v23.mp3")), song));
+        QVERIFY(QFile::copy(MediaFixture::fixture(QStringLiteral("mp3_id3v23.mp3")), other));
+        QFile::setPermissions(song, QFile::ReadOwner | QFile::WriteOwner);
+        QFile::setPermissions(other, QFile::ReadOwner | QFile::WriteOwner);
+        const QByteArray before = digest(song);
+
+        // A write killed after its copy was complete.
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TAVLIN_STOP_AT"), QStringLiteral("tagwrite.copied"));
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QString::fromLatin1(ChildFlag), song});
+        QVERIFY(child.waitForFinished(60000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(digest(song), before);
+        const QStringList left =
+            folder.entryList({QStringLiteral(".song.*.mp3")}, QDir::Files | QDir::Hidden);
+        QCOMPARE(left.size(), 1);
+
+        // A copy a running write still holds, and hidden files of the user
+        // that only look alike (no audio file of that name beside them).
+        const QString running = folder.filePath(QStringLiteral(".other.Ab12Cd.mp3"));
+        QVERIFY(QFile::copy(other, running));
+        const int held = ::open(QFile::encodeName(running).constData(), O_RDONLY);
+        QVERIFY(held >= 0);
+        QCOMPARE(::flock(held, LOCK_EX), 0);
+        const QString own = folder.filePath(QStringLiteral(".mix.Ab12Cd.mp3"));
+        QVERIFY(QFile::copy(other, own));
+
+        // The next write in that folder, of another file.
+        AudioTagFields fields;
+        fields.title = QStringLiteral("Anders");
+        AudioTagWriter writer;
+        QVERIFY2(writer.write(other, fields), qPrintable(writer.lastErrorText()));
+        ::close(held);
+
+        QStringList expected = {QStringLiteral(".mix.Ab12Cd.mp3"),
+                                QStringLiteral(".other.Ab12Cd.mp3"), QStringLiteral("other.mp3"),
+                                QStringLiteral("song.mp3")};
+        QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+        QCOMPARE(digest(song), before);
+    }
+
     void playlistLinesWithCrLf()
     {
         MediaFixture world;
@@ -207,5 +277,15 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_AudioTagWriter)
+int main(int argc, char **argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], ChildFlag) == 0) {
+        QCoreApplication app(argc, argv);
+        return runChild(QString::fromLocal8Bit(argv[2]));
+    }
+    QCoreApplication app(argc, argv);
+    tst_AudioTagWriter test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_audiotagwriter.moc"

@@ -5,6 +5,7 @@
 #include "archiveupdatefixture.h"
 
 #include "common/treenodes.h"
+#include "views/archivefilterstate.h"
 #include "views/dvdarchive/archivefilters.h"
 
 #include <QCryptographicHash>
@@ -86,6 +87,7 @@ private slots:
     void updateDVDArchivDB_data();
     void updateDVDArchivDB();
     void failedPackageStopsItsList();
+    void filtersOwedByAnUpdateAreMadeByTheNext();
     void failedOpeningWithTheModuleOff_data();
     void failedOpeningWithTheModuleOff();
 };
@@ -558,6 +560,52 @@ void TestArchiveUpdate::updateDVDArchivDB()
     } else {
         QVERIFY(f.messages->shown.isEmpty());
     }
+}
+
+// An update whose filter rebuild did not get written owes the filters; the
+// next update makes them even when it finds nothing to install.
+void TestArchiveUpdate::filtersOwedByAnUpdateAreMadeByTheNext()
+{
+    ArchiveUpdateFixture f;
+    QVERIFY(f.openCatalogue());
+    f.makeArchive(Schema::Language::German);
+    g_objUser->setAutoFilterDVDArchivAutoSync(true);
+    f.script.available = true;
+    f.script.packages << UpdatePackage{
+        QStringLiteral("20080401"),
+        false,
+        {packageLine(100, "Eins", 23), packageLine(101, "Zwei", 23)}};
+    ctlDVDArchiv view;
+    g_objUser->setDVDArchivIsActive(true);
+    ErrPair err;
+    QVERIFY2(view.Init(QStringLiteral("SELECT * FROM DVDArchivMain"), err),
+             qPrintable(err.strErrDescr));
+    QVERIFY(!ArchiveFilterState::rebuildPending());
+
+    // The rebuild after the install does not reach the catalogue.
+    QVERIFY(CommonFixture::exec(g_conMainDB,
+                                {"CREATE TRIGGER noNodes BEFORE INSERT ON tblTreeMedien WHEN "
+                                 "NEW.NodeName LIKE 'DVDArchiv.Auto.%' BEGIN "
+                                 "SELECT RAISE(ABORT, 'refused'); END"}));
+    QVERIFY(view.UpdateDVDArchivDB(false, err));
+    QCOMPARE(f.script.installed, QList<bool>{true});
+    QCOMPARE(nodeCount(QStringLiteral("DVDArchiv.Auto.Genre")), 0);
+    QVERIFY(ArchiveFilterState::rebuildPending());
+
+    // The next update finds no package and still makes the owed filters.
+    QVERIFY(CommonFixture::exec(g_conMainDB, {"DROP TRIGGER noNodes"}));
+    f.script.packages.clear();
+    QVERIFY(view.UpdateDVDArchivDB(false, err));
+    QCOMPARE(f.script.installed, QList<bool>{true});
+    QVERIFY(nodeCount(QStringLiteral("DVDArchiv.Auto.Genre")) > 0);
+    QVERIFY(!ArchiveFilterState::rebuildPending());
+
+    // With nothing owed, an update that installs nothing makes none.
+    QVERIFY(CommonFixture::exec(g_conMainDB, {"DELETE FROM tblTreeMedien WHERE NodeName LIKE "
+                                              "'DVDArchiv.Auto.%'"}));
+    QVERIFY(view.UpdateDVDArchivDB(false, err));
+    QCOMPARE(nodeCount(QStringLiteral("DVDArchiv.Auto.Genre")), 0);
+    QVERIFY(!ArchiveFilterState::rebuildPending());
 }
 
 // A package that cannot be installed stops its list; the packages before

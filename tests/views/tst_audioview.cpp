@@ -100,6 +100,30 @@ private Q_SLOTS:
         QCOMPARE(view->Rows(), 5);
     }
 
+    void entryLentTwiceIsOneRowOfARun()
+    {
+        // Entry 3 has a second open lending, newer than the first.
+        QVERIFY(AudioFixture::exec(
+            g_conMainDB,
+            {"INSERT INTO tblLeiher (ID, Person) VALUES (902, 'Bert')",
+             "UPDATE tblLeihhistorie SET Von = '2024-01-01' WHERE nGeliehen = 3",
+             "INSERT INTO tblLeihhistorie (nLeiher, nGeliehen, Kategorie, Von, Zurück) VALUES "
+             "(902, 3, 'Audio', '2024-02-01', 0)"}));
+        open(QStringLiteral("SELECT ID, Songtitel, Verliehen FROM AudioMain ORDER BY ID"));
+        QCOMPARE(view->Rows(), 5);
+        view->grid()->selectAll();
+        QStringList ids = view->selectedIDs();
+        ids.sort();
+        QCOMPARE(ids, QStringList({"1", "2", "3", "4"}));
+        const QAbstractItemModel *model = view->grid()->model();
+        QStringList lentTo;
+        for (int r = 0; r < model->rowCount(); ++r) {
+            if (model->index(r, 0).data().toString() == QLatin1String("3"))
+                lentTo << model->index(r, 2).data().toString();
+        }
+        QCOMPARE(lentTo, QStringList({"Bert"}));
+    }
+
     void emptyResultLocksThePanel()
     {
         open(QStringLiteral("SELECT ID, Songtitel FROM AudioMain WHERE ID < 0"));

@@ -11,13 +11,19 @@
 #include "db/maintenance/maintenancefiles.h"
 #include "db/maintenance/mainwindowhost.h"
 #include "platform/services.h"
+#include "platform/stoppoint.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSaveFile>
+#include <QTemporaryFile>
 
 namespace {
 
@@ -32,13 +38,106 @@ struct Target
     int after = 80;  // progress before the copy takes the file's place
 };
 
-// A file replaced by its compacted copy, and a link to its original that
-// can put it back.
-struct Replaced
+// One file of a swap: the file, its compacted copy and the link to its
+// original that can put it back.
+struct SwapEntry
 {
     QString file;
+    QString temp;
     QString original;
 };
+
+const QString SwapRecordName = QStringLiteral("Tavlin_Compaction.json");
+
+// The record of a swap of several files, beside the first of them. It is
+// written (whole or not at all) once every copy is complete and checked and
+// before anything is renamed, and removed when the swap is done or undone.
+struct SwapRecord
+{
+    QString folder;
+    QList<SwapEntry> entries;
+
+    QString path() const { return QDir(folder).filePath(SwapRecordName); }
+
+    bool write(QString &why) const
+    {
+        QJsonArray list;
+        for (const SwapEntry &e : entries)
+            list.append(QJsonObject{{QStringLiteral("file"), e.file},
+                                    {QStringLiteral("temp"), e.temp},
+                                    {QStringLiteral("original"), e.original}});
+        QSaveFile out(path());
+        if (!out.open(QIODevice::WriteOnly)) {
+            why = out.errorString() + QStringLiteral(": ") + path();
+            return false;
+        }
+        out.write(QJsonDocument(QJsonObject{{QStringLiteral("files"), list}}).toJson());
+        if (!out.commit()) {
+            why = out.errorString() + QStringLiteral(": ") + path();
+            return false;
+        }
+        return true;
+    }
+
+    bool read(QString &why)
+    {
+        QFile in(path());
+        if (!in.open(QIODevice::ReadOnly)) {
+            why = in.errorString();
+            return false;
+        }
+        QJsonParseError parse;
+        const QJsonDocument doc = QJsonDocument::fromJson(in.readAll(), &parse);
+        if (parse.error != QJsonParseError::NoError || !doc.isObject()) {
+            why = parse.errorString();
+            return false;
+        }
+        entries.clear();
+        for (const QJsonValue &v : doc.object().value(QStringLiteral("files")).toArray()) {
+            const QJsonObject o = v.toObject();
+            entries.append({o.value(QStringLiteral("file")).toString(),
+                            o.value(QStringLiteral("temp")).toString(),
+                            o.value(QStringLiteral("original")).toString()});
+        }
+        return true;
+    }
+
+    void remove() const { QFile::remove(path()); }
+};
+
+// A name beside the file that nothing uses ("Tavlin.db.AbC123").
+QString freeNameBeside(const QString &file)
+{
+    QTemporaryFile reserve(file + QStringLiteral(".XXXXXX"));
+    if (!reserve.open())
+        return QString();
+    return reserve.fileName(); // free again when reserve goes
+}
+
+// Completes a swap that a kill stopped: every copy in the record was
+// complete and checked before it was written, so the copies still waiting
+// take their files' places. When one cannot, the files already replaced get
+// their originals back instead. Either way the originals and the record go.
+void finishSwap(SwapRecord &record)
+{
+    bool forward = true;
+    for (const SwapEntry &e : std::as_const(record.entries)) {
+        ErrPair err;
+        if (QFileInfo::exists(e.temp) && !DbMaintenance::replaceFile(e.temp, e.file, err)) {
+            Krondel::logError(err.lngErrNo, err.strErrDescr, QStringLiteral("modGlobalFunction"),
+                              QStringLiteral("Sub"), QStringLiteral("CompressDataBase"));
+            forward = false;
+            break;
+        }
+    }
+    for (const SwapEntry &e : std::as_const(record.entries)) {
+        if (!forward && !QFileInfo::exists(e.temp) && QFileInfo::exists(e.original))
+            DbMaintenance::restoreOriginal(e.original, e.file);
+        QFile::remove(e.temp);
+        QFile::remove(e.original);
+    }
+    record.remove();
+}
 
 QString beside(const QString &file, const QString &name)
 {
@@ -160,34 +259,64 @@ bool CompactionRun::copyOne(const Target &t, ErrPair &err)
 }
 
 // Runs only once every copy is written and checked. Each file is replaced
-// in one atomic rename; a link to its original is kept until all are done,
-// so that a failure puts the files already replaced back: the catalogue
-// and its settings are compacted together or not at all.
+// in one atomic rename. With more than one file, a link to each original
+// is kept until all are done, so that a failure puts the files already
+// replaced back, and the swap is recorded before the first rename, so that
+// a start after a kill in between completes it: the catalogue and its
+// settings are compacted together or not at all.
 bool CompactionRun::replaceAll(const QList<Target> &targets, ErrPair &err)
 {
-    QList<Replaced> replaced;
-    auto putBack = [&replaced] {
-        for (auto it = replaced.crbegin(); it != replaced.crend(); ++it)
-            DbMaintenance::restoreOriginal(it->original, it->file);
-    };
-    for (const Target &t : targets) {
-        progress(t.after);
+    if (targets.size() == 1) {
+        progress(targets.first().after);
         Services::events().processEvents();
-        QString original;
-        if (!DbMaintenance::keepOriginal(t.file, original, err)) {
-            putBack();
+        return DbMaintenance::replaceFile(targets.first().tempFile, targets.first().file, err);
+    }
+    SwapRecord record;
+    record.folder = QFileInfo(targets.first().file).absolutePath();
+    for (const Target &t : targets) {
+        const QString original = freeNameBeside(t.file);
+        if (original.isEmpty()) {
+            err.lngErrNo = DbError::GeneralFailure;
+            err.strErrDescr = QStringLiteral("No name for the original of ") + t.file;
             return false;
         }
-        if (!DbMaintenance::replaceFile(t.tempFile, t.file, err)) {
-            QFile::remove(original);
-            putBack();
+        record.entries.append({t.file, t.tempFile, original});
+    }
+    const auto dropOriginals = [&record] {
+        for (const SwapEntry &e : std::as_const(record.entries))
+            QFile::remove(e.original);
+    };
+    QString why;
+    if (!record.write(why)) {
+        err.lngErrNo = DbError::GeneralFailure;
+        err.strErrDescr = why;
+        return false;
+    }
+    for (const SwapEntry &e : std::as_const(record.entries)) {
+        if (!DbMaintenance::keepOriginalAs(e.file, e.original, err)) {
+            dropOriginals();
+            record.remove();
             return false;
         }
-        replaced.append({t.file, original});
+    }
+    QList<SwapEntry> replaced;
+    for (int i = 0; i < targets.size(); ++i) {
+        const SwapEntry &e = record.entries.at(i);
+        progress(targets.at(i).after);
+        Services::events().processEvents();
+        if (!DbMaintenance::replaceFile(e.temp, e.file, err)) {
+            for (auto it = replaced.crbegin(); it != replaced.crend(); ++it)
+                DbMaintenance::restoreOriginal(it->original, it->file);
+            dropOriginals();
+            record.remove();
+            return false;
+        }
+        replaced.append(e);
+        StopPoint::reach("compaction.renamed");
         Services::events().processEvents();
     }
-    for (const Replaced &r : replaced)
-        QFile::remove(r.original);
+    dropOriginals();
+    record.remove();
     return true;
 }
 
@@ -196,6 +325,36 @@ void CompactionRun::handleFailure(const ErrPair &err)
     if (m_window) {
         m_window->unload();
         m_window = nullptr;
+    }
+    if (err.lngErrNo == DbMaintenance::DiskFull) {
+        // The drive filled while the copy was written: that is what the
+        // user hears, never that the file is damaged. The engine's words go
+        // to the error log.
+        const QString file = m_failedFile.isEmpty() ? g_strMainDBPath : m_failedFile;
+        const DbMaintenance::SpaceInfo space =
+            DbMaintenance::spaceOf(QFileInfo(file).absolutePath());
+        const QString noSpace =
+            text(310, 324, "Auf dem Laufwerk ") + space.root +
+            text(311, 325,
+                 " steht nicht genügend freier Speicher zur Verfügung, um die Kompression "
+                 "durchzuführen.");
+        Krondel::logError(err.lngErrNo, err.strErrDescr,
+                          m_kind == RunKind::Repair ? QStringLiteral("modGlobalFunction")
+                                                    : QStringLiteral("frmTavlin"),
+                          QStringLiteral("Sub"),
+                          archive() ? QStringLiteral("CompressArchivDataBase")
+                                    : QStringLiteral("CompressDataBase"));
+        Services::messages().show(
+            m_kind == RunKind::Repair
+                ? GetString(1240, QStringLiteral("Die Datenbank konnte aufgrund folgenden "
+                                                 "Fehlers nicht repariert, bzw. komprimiert "
+                                                 "werden:")) +
+                      QLatin1Char('\n') + GetString(9195, QStringLiteral("Datei:")) +
+                      QLatin1Char(' ') + QDir::toNativeSeparators(file) + QLatin1Char('\n') +
+                      noSpace
+                : noSpace,
+            MessageService::Icon::Critical);
+        return;
     }
     if (err.lngErrNo == DbError::GeneralFailure) {
         QString message;
@@ -270,6 +429,7 @@ void CompactionRun::cleanUp(const QList<Target> &targets)
 
 void CompactionRun::run(const QList<Target> &targets)
 {
+    DbCompaction::finishInterruptedSwap(QFileInfo(targets.first().file).absolutePath());
     ErrPair err;
     bool ok = checks(targets.first().file, err);
     if (ok && archive()) {
@@ -372,6 +532,22 @@ namespace DbCompaction {
 void compressCatalogueFiles(const QString &mainFile, const QString &userFile)
 {
     CompactionRun(RunKind::Repair, nullptr).run(catalogueTargets(mainFile, userFile));
+}
+
+void finishInterruptedSwap(const QString &folder)
+{
+    SwapRecord record;
+    record.folder = folder;
+    if (folder.isEmpty() || !QFileInfo::exists(record.path()))
+        return;
+    QString why;
+    if (!record.read(why)) {
+        Krondel::logError(DbError::GeneralFailure, why + QStringLiteral(": ") + record.path(),
+                          QStringLiteral("modGlobalFunction"), QStringLiteral("Sub"),
+                          QStringLiteral("CompressDataBase"));
+        return;
+    }
+    finishSwap(record);
 }
 
 void installRepairHandler()

@@ -25,6 +25,13 @@ namespace DbCompaction {
 // The same on two given files (DBConnect's repair of the files it opened).
 void compressCatalogueFiles(const QString &mainFile, const QString &userFile);
 
+// A compaction of the two catalogue files that was stopped between its
+// renames left a record in the folder of the main catalogue; this completes
+// that swap (or undoes it where it cannot be completed) and removes what
+// the run left. Called at start before any file is opened, and by every
+// compaction before it begins.
+void finishInterruptedSwap(const QString &folder);
+
 // Makes this compaction the one DBConnect runs after a failed open.
 void installRepairHandler();
 

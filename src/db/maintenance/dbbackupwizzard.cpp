@@ -4,6 +4,7 @@
 #include "db/dberror.h"
 #include "db/maintenance/maintenancefiles.h"
 #include "platform/services.h"
+#include "platform/stoppoint.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +13,7 @@
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryFile>
 
 namespace {
 
@@ -39,8 +41,10 @@ const QString TempTemplate = QStringLiteral(".Tavlin-Backup-XXXXXX.part");
 // ("backup", "ALT123" is not one) may be the user's own copy and stays.
 bool isLeftoverCopy(const QString &name)
 {
+    // The engine writes the copy through a journal beside it
+    // ("….part-journal"); a kill leaves that too.
     static const QRegularExpression current(
-        QStringLiteral("^\\.Tavlin-Backup-[A-Za-z0-9]{6}\\.part$"));
+        QStringLiteral("^\\.Tavlin-Backup-[A-Za-z0-9]{6}\\.part(-journal|-wal|-shm)?$"));
     static const QRegularExpression earlier(QStringLiteral("^(.+)\\.([A-Za-z0-9]{6})$"));
     static const QRegularExpression word(QStringLiteral("^([a-z]{6}|[A-Z]{6})$"));
     if (current.match(name).hasMatch())
@@ -233,11 +237,14 @@ QString DBBackupWizzard::GetOldestBackup() const
 // Deletes the backup files of one date, or of every date when datePrefix is
 // empty; withOlder takes the files of earlier dates too. Other files of the
 // folder, whatever their names, stay.
-bool DBBackupWizzard::deleteBackupFiles(const QString &datePrefix, bool withOlder, ErrPair &err)
+bool DBBackupWizzard::deleteBackupFiles(const QString &datePrefix, bool withOlder, ErrPair &err,
+                                        const QString &keep)
 {
     const QDir folder(m_BackupVerzeichnis);
     for (const QString &name : folderFiles(m_BackupVerzeichnis)) {
         if (!isBackupSetFile(name))
+            continue;
+        if (!keep.isEmpty() && name.left(10).compare(keep, Qt::CaseInsensitive) == 0)
             continue;
         const int order = name.left(10).compare(datePrefix, Qt::CaseInsensitive);
         if (!datePrefix.isEmpty() && order != 0 && !(withOlder && order < 0))
@@ -246,6 +253,48 @@ bool DBBackupWizzard::deleteBackupFiles(const QString &datePrefix, bool withOlde
         if (!file.remove()) {
             err.lngErrNo = 75; // path/file access error
             err.strErrDescr = file.errorString() + QStringLiteral(": ") + file.fileName();
+            return false;
+        }
+    }
+    return true;
+}
+
+// Writes both files of the set dated `date`: each into a copy in progress
+// first, and only when both copies are complete and checked do they take
+// their names. A failure removes the copies and leaves the folder as it
+// was (an earlier set of the same day stays whole).
+bool DBBackupWizzard::writeSet(const QString &date, ErrPair &err) const
+{
+    const QDir folder(m_BackupVerzeichnis);
+    const QString sources[] = {g_strMainDBPath, userSettingsFile()};
+    const QString targets[] = {folder.filePath(date + MainSuffix),
+                               folder.filePath(date + UserSuffix)};
+    QStringList temps;
+    const auto dropTemps = [&temps] {
+        for (const QString &t : std::as_const(temps))
+            QFile::remove(t);
+    };
+    for (const QString &source : sources) {
+        QTemporaryFile temp(folder.filePath(TempTemplate));
+        if (!temp.open()) {
+            err.lngErrNo = temp.error() == QFileDevice::ResourceError ? DbMaintenance::DiskFull
+                                                                      : DbError::GeneralFailure;
+            err.strErrDescr = temp.errorString() + QStringLiteral(": ") + temp.fileTemplate();
+            dropTemps();
+            return false;
+        }
+        temp.setAutoRemove(false);
+        temps << temp.fileName();
+        temp.close(); // an empty file that the engine may write into
+        if (!DbMaintenance::writeCheckedCopy(source, temps.last(), err)) {
+            dropTemps();
+            return false;
+        }
+    }
+    StopPoint::reach("backup-set-written");
+    for (int i = 0; i < 2; ++i) {
+        if (!DbMaintenance::replaceFile(temps.at(i), targets[i], err)) {
+            dropTemps();
             return false;
         }
     }
@@ -334,36 +383,24 @@ bool DBBackupWizzard::StartBackup(bool blnRaiseBackup, ErrPair &err)
     // Only complete sets count: a leftover or a lone file must not push a
     // complete older set out.
     const qsizetype sets = completeSets().size();
-    if (sets > qsizetype(m_BackupMax)) {
-        switch (m_Verfahren) {
-        case 0:
-            Services::messages().show(
-                MessageService::join(
-                    {GetString(607, QStringLiteral("Die maximale eingestelle Anzahl von Backups "
-                                                   "ist erreicht.")),
-                     GetString(608, QStringLiteral("Das Datenbankbackup wurde abgebrochen.")),
-                     QString(),
-                     GetString(609, QStringLiteral("Löschen Sie die alten Backups von Hand oder "
-                                                   "ändern Sie die Einstellungen des "
-                                                   "Datenbankbackups."))}),
-                MessageService::Icon::Information);
-            return finish();
-        case 1: {
-            // The oldest complete set, with any incomplete one older still.
-            const QString oldest = GetOldestBackup();
-            if (!oldest.isEmpty() && !deleteBackupFiles(oldest, true, err))
-                return finish();
-            break;
-        }
-        case 2:
-            if (!deleteBackupFiles(QString(), false, err))
-                return finish();
-            break;
-        default:
-            break;
-        }
+    const bool overLimit = sets > qsizetype(m_BackupMax);
+    if (overLimit && m_Verfahren == 0) {
+        Services::messages().show(
+            MessageService::join(
+                {GetString(607, QStringLiteral("Die maximale eingestelle Anzahl von Backups "
+                                               "ist erreicht.")),
+                 GetString(608, QStringLiteral("Das Datenbankbackup wurde abgebrochen.")),
+                 QString(),
+                 GetString(609, QStringLiteral("Löschen Sie die alten Backups von Hand oder "
+                                               "ändern Sie die Einstellungen des "
+                                               "Datenbankbackups."))}),
+            MessageService::Icon::Information);
+        return finish();
     }
 
+    // The space test comes before anything is deleted, and old sets go
+    // only once the new one is complete: a disk without room for the new
+    // set keeps every old one.
     const DbMaintenance::SpaceInfo space = DbMaintenance::spaceOf(m_BackupVerzeichnis);
     if (space.bytesAvailable < 0) {
         err.lngErrNo = 71; // disk not ready
@@ -371,9 +408,7 @@ bool DBBackupWizzard::StartBackup(bool blnRaiseBackup, ErrPair &err)
             QStringLiteral("The free space of the drive cannot be read: ") + m_BackupVerzeichnis;
         return finish();
     }
-    const double needed =
-        1.2 * double(QFileInfo(g_strMainDBPath).size() + QFileInfo(userSettingsFile()).size());
-    if (double(space.bytesAvailable) < needed) {
+    const auto tellNoSpace = [&] {
         Services::messages().show(
             GetString(612, QStringLiteral("Auf dem Laufwerk ")) + space.root +
                 GetString(613, QStringLiteral(" steht nicht genügend freier Speicher für das "
@@ -381,20 +416,49 @@ bool DBBackupWizzard::StartBackup(bool blnRaiseBackup, ErrPair &err)
                 QLatin1Char('\n') +
                 GetString(614, QStringLiteral("Das Datenbankbackup wurde abgebrochen.")),
             MessageService::Icon::Critical);
+    };
+    const double needed =
+        1.2 * double(QFileInfo(g_strMainDBPath).size() + QFileInfo(userSettingsFile()).size());
+    if (double(space.bytesAvailable) < needed) {
+        tellNoSpace();
         return finish();
     }
 
-    const QDir folder(m_BackupVerzeichnis);
-    const bool copied =
-        DbMaintenance::onlineCopy(g_strMainDBPath, folder.filePath(todayText + MainSuffix), err,
-                                  folder.filePath(TempTemplate)) &&
-        DbMaintenance::onlineCopy(userSettingsFile(), folder.filePath(todayText + UserSuffix), err,
-                                  folder.filePath(TempTemplate));
-    if (!copied) {
+    if (!writeSet(todayText, err)) {
+        if (err.lngErrNo == DbMaintenance::DiskFull) {
+            // The disk filled during the copy: the user hears why, the
+            // log keeps the engine's words.
+            Krondel::logError(err.lngErrNo, Krondel::errorText(err.strErrDescr, ModuleName,
+                                                               QStringLiteral("Function"),
+                                                               QStringLiteral("StartBackup")));
+            err.clear();
+            tellNoSpace();
+            return finish();
+        }
         // A copy that failed is an error of the file work: its callers tell
         // the user about positive numbers only.
         err.lngErrNo = 75; // path/file access error
         return finish();
+    }
+
+    if (overLimit) {
+        switch (m_Verfahren) {
+        case 1: {
+            // The oldest complete set besides the new one, with any
+            // incomplete one older still.
+            QStringList older = completeSets();
+            older.removeAll(todayText.toUpper());
+            if (!older.isEmpty() && !deleteBackupFiles(older.first(), true, err, todayText))
+                return finish();
+            break;
+        }
+        case 2:
+            if (!deleteBackupFiles(QString(), false, err, todayText))
+                return finish();
+            break;
+        default:
+            break;
+        }
     }
     result = true;
     return finish();

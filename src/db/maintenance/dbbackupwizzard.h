@@ -65,7 +65,9 @@ private:
     QString GetOldestBackup() const;
     QStringList completeSets() const;
     bool storeValue(const QString &column, const QVariant &value, const QString &property);
-    bool deleteBackupFiles(const QString &datePrefix, bool withOlder, ErrPair &err);
+    bool deleteBackupFiles(const QString &datePrefix, bool withOlder, ErrPair &err,
+                           const QString &keep = QString());
+    bool writeSet(const QString &date, ErrPair &err) const;
     void removeLeftoverCopies() const;
 
     QString m_BackupVerzeichnis;

@@ -46,6 +46,14 @@ QString systemError()
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
+// SQLite's SQLITE_FULL, primary or extended.
+bool isFull(const QSqlError &error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    return ok && (code & 0xff) == 13;
+}
+
 QString uniqueConnectionName()
 {
     return QStringLiteral("tavlin-maintenance-") +
@@ -61,9 +69,11 @@ bool syncPath(const QString &path, bool folder, QString &why)
         return false;
     }
     const bool ok = ::fsync(fd) == 0;
+    const int cause = errno;
     if (!ok)
         why = systemError();
     ::close(fd);
+    errno = cause; // callers read why the sync failed
     return ok;
 }
 
@@ -139,7 +149,8 @@ bool writeCheckedCopy(const QString &source, const QString &tempFile, ErrPair &e
                 q.prepare(QStringLiteral("VACUUM INTO ?"));
                 q.addBindValue(tempFile);
                 if (!q.exec()) {
-                    err.lngErrNo = DbError::fromSqlError(q.lastError());
+                    err.lngErrNo = isFull(q.lastError()) ? DbMaintenance::DiskFull
+                                                         : DbError::fromSqlError(q.lastError());
                     if (err.lngErrNo == 0)
                         err.lngErrNo = DbError::GeneralFailure;
                     err.strErrDescr = q.lastError().databaseText();
@@ -157,13 +168,15 @@ bool writeCheckedCopy(const QString &source, const QString &tempFile, ErrPair &e
         if (injectedFault(Phase::Sync, tempFile, err)) {
             ok = false;
         } else if (!syncPath(tempFile, false, why)) {
-            err.lngErrNo = DbError::GeneralFailure;
+            err.lngErrNo = errno == ENOSPC ? DbMaintenance::DiskFull : DbError::GeneralFailure;
             err.strErrDescr = why;
             ok = false;
         }
     }
     if (!ok) {
         QFile::remove(tempFile);
+        // The engine writes the copy through a journal beside it.
+        QFile::remove(tempFile + QStringLiteral("-journal"));
         if (err.lngErrNo == 0)
             err.lngErrNo = DbError::GeneralFailure;
     }
@@ -215,15 +228,23 @@ bool keepOriginal(const QString &file, QString &original, ErrPair &err)
         }
         name = reserve.fileName();
     } // the reserved name is free again here
+    if (!keepOriginalAs(file, name, err))
+        return false;
+    original = name;
+    return true;
+}
+
+bool keepOriginalAs(const QString &file, const QString &original, ErrPair &err)
+{
+    err.clear();
     const QByteArray from = QFile::encodeName(file);
-    const QByteArray to = QFile::encodeName(name);
-    if (::link(from.constData(), to.constData()) != 0 && !QFile::copy(file, name)) {
+    const QByteArray to = QFile::encodeName(original);
+    if (::link(from.constData(), to.constData()) != 0 && !QFile::copy(file, original)) {
         err.lngErrNo = DbError::GeneralFailure;
-        err.strErrDescr = systemError() + QStringLiteral(": ") + name;
-        QFile::remove(name);
+        err.strErrDescr = systemError() + QStringLiteral(": ") + original;
+        QFile::remove(original);
         return false;
     }
-    original = name;
     return true;
 }
 

@@ -11,6 +11,11 @@
 // (free space, injected failures) live here too.
 namespace DbMaintenance {
 
+// The error number of a write that ran out of space ("Disk full"): the
+// copies below give it instead of the engine's general failure, so that
+// callers can tell the user the disk is full rather than blame the file.
+constexpr qint32 DiskFull = 61;
+
 // The drive of a path as the messages name it, and the space the user may
 // still write there (-1 when it cannot be read).
 struct SpaceInfo
@@ -51,6 +56,8 @@ bool replaceFile(const QString &tempFile, const QString &target, ErrPair &err,
 // hard link where the file system has them, else a copy) before the file
 // is replaced, so that restoreOriginal can put it back.
 bool keepOriginal(const QString &file, QString &original, ErrPair &err);
+// The same under a name the caller chose (one that does not exist yet).
+bool keepOriginalAs(const QString &file, const QString &original, ErrPair &err);
 // Moves the kept original back over the file in one step.
 bool restoreOriginal(const QString &original, const QString &file);
 

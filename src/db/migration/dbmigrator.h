@@ -63,6 +63,13 @@ public:
     // told which, the marker stays, and the start must not go on. True
     // otherwise (also when there was nothing to do).
     static bool RecoverInterruptedMigration(const QString &strDBFolder);
+    // Gives a catalogue of the program's schema version the grid views
+    // (AudioMain, VideoMain, DVDArchivMain and their parts) as a new file
+    // has them, when the file still holds an earlier definition of the same
+    // version. One transaction; nothing changes when they match already or
+    // the file has another version. False with err filled on failure (the
+    // old views then stay).
+    static bool RefreshCatalogueViews(const QSqlDatabase &db, ErrPair &err);
 
     // Moves the progress bar of the migration's busy window to a stage and
     // captions its frame "Schritt n von m"; nothing when no window is shown

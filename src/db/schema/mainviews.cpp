@@ -166,17 +166,19 @@ QStringList lendingViews(Language lang)
     return v;
 }
 
-// The open lending of an entry, joined straight from the lending table: the
-// rows of qryVerleihStatus<Category>(_Ungrouped) for the entry, reached by
-// the index on (Kategorie, nGeliehen). Joining the ordered view itself lets
-// SQLite scan it once per entry when the outer statement sorts.
+// The open lending of an entry, joined straight from the lending table and
+// reached by the index on (Kategorie, nGeliehen). Joining the ordered view
+// itself lets SQLite scan it once per entry when the outer statement sorts.
+// The history may hold more than one open lending of an entry; only the
+// newest is joined, so that the grid lists every entry exactly once.
 QString openLendingJoin(const QString &entryTable, const QString &category)
 {
-    return QStringLiteral(
-               "LEFT JOIN tblLeihhistorie ON tblLeihhistorie.nGeliehen = %1.ID "
-               "AND tblLeihhistorie.Kategorie = '%2' AND tblLeihhistorie.Zurück = 0 "
-               "AND EXISTS (SELECT 1 FROM tblLeiher AS L WHERE L.ID = tblLeihhistorie.nLeiher) "
-               "LEFT JOIN tblLeiher ON tblLeiher.ID = tblLeihhistorie.nLeiher ")
+    return QStringLiteral("LEFT JOIN tblLeihhistorie ON tblLeihhistorie.ID = ("
+                          "SELECT H.ID FROM tblLeihhistorie AS H WHERE H.nGeliehen = %1.ID "
+                          "AND H.Kategorie = '%2' AND H.Zurück = 0 "
+                          "AND EXISTS (SELECT 1 FROM tblLeiher AS L WHERE L.ID = H.nLeiher) "
+                          "ORDER BY H.Von DESC, H.ID DESC LIMIT 1) "
+                          "LEFT JOIN tblLeiher ON tblLeiher.ID = tblLeihhistorie.nLeiher ")
         .arg(entryTable, category);
 }
 

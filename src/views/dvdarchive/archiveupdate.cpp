@@ -1,5 +1,6 @@
 // The DVD archive view's archive updates and automatic filters.
 
+#include "views/archivefilterstate.h"
 #include "views/dvdarchive/archivefilters.h"
 #include "views/dvdarchive/archiveupdateimport.h"
 #include "views/dvdarchive/archiveupdatewindow.h"
@@ -9,6 +10,7 @@
 #include "db/dbconnection.h"
 #include "db/dbfiles.h"
 #include "platform/services.h"
+#include "platform/stoppoint.h"
 #include "settings/user.h"
 
 #include <QGuiApplication>
@@ -81,6 +83,7 @@ bool ctlDVDArchiv::UpdateDVDArchivAutoFilters(ErrPair &err)
             if (!ArchiveFilters::writeFolders(g_conMainDB, folders, e)) {
                 failed(err, e, QStringLiteral("UpdateDVDArchivAutoFilters"));
             } else {
+                ArchiveFilterState::setRebuildPending(false);
                 QString node = QStringLiteral("DVDArchiv");
                 emit ReIntiTreeMedien(node);
                 result = true;
@@ -168,6 +171,13 @@ bool ctlDVDArchiv::UpdateDVDArchivDB(bool blnCheckOnlyAvailability, ErrPair &err
     objDVDArchivUpdate = window.get();
     connect(window.get(), &ArchiveUpdateWindow::InstallUpdate, this,
             &ctlDVDArchiv::objDVDArchivUpdate_InstallUpdate, Qt::DirectConnection);
+    // The filters are owed from before the first package goes in until
+    // they are written; one owed by an earlier run is made now too.
+    const bool syncFilters = moduleOn && !blnCheckOnlyAvailability &&
+                             (!g_objUser || g_objUser->AutoFilterDVDArchivAutoSync());
+    const bool filtersOwed = syncFilters && ArchiveFilterState::rebuildPending();
+    if (syncFilters)
+        ArchiveFilterState::setRebuildPending(true);
     const bool answer = window->Init(normal, hd, blnCheckOnlyAvailability);
 
     if (blnCheckOnlyAvailability)
@@ -189,9 +199,12 @@ bool ctlDVDArchiv::UpdateDVDArchivDB(bool blnCheckOnlyAvailability, ErrPair &err
                 SelSpezificRow(1);
         }
         GetMyEntryCounts();
-        if (answer && (!g_objUser || g_objUser->AutoFilterDVDArchivAutoSync())) {
+        if (syncFilters && (answer || filtersOwed)) {
+            StopPoint::reach("archiveupdate.installed");
             ErrPair ignored;
             UpdateDVDArchivAutoFilters(ignored);
+        } else if (syncFilters) {
+            ArchiveFilterState::setRebuildPending(false); // nothing was installed
         }
     }
     if (m_skippedUpdateLines > 0) {

@@ -1,5 +1,6 @@
 #include "db/maintenance/dbbackupwizzard.h"
 #include "maintenancetestsupport.h"
+#include "support/smalldisk.h"
 
 #include <QSignalSpy>
 
@@ -21,6 +22,8 @@ private slots:
     void cancelProcedureTellsTheUser();
     void missingFolderTellsTheUser();
     void tooLittleSpaceTellsTheUser();
+    void fullDiskKeepsEveryOldSet_data();
+    void fullDiskKeepsEveryOldSet();
     void backupIsACompleteCopyOfTheOpenFiles();
     void noDatePrefixOnTheNewestFileIsAnError();
     void onlyCompleteSetsCount_data();
@@ -360,6 +363,80 @@ void TestBackup::tooLittleSpaceTellsTheUser()
     QCOMPARE(backupFiles().size(), 2);
 }
 
+void TestBackup::fullDiskKeepsEveryOldSet_data()
+{
+    QTest::addColumn<int>("procedure");
+    QTest::addColumn<bool>("fillsDuringCopy");
+    QTest::newRow("delete the oldest, too little space") << 1 << false;
+    QTest::newRow("delete all, too little space") << 2 << false;
+    QTest::newRow("delete the oldest, disk fills during the copy") << 1 << true;
+    QTest::newRow("delete all, disk fills during the copy") << 2 << true;
+}
+
+void TestBackup::fullDiskKeepsEveryOldSet()
+{
+    QFETCH(int, procedure);
+    QFETCH(bool, fillsDuringCopy);
+    // Sets above the limit on a disk without room for a new one: nothing
+    // may go before the new set is complete.
+    const qint64 both =
+        QFileInfo(m_folder->mainFile()).size() + QFileInfo(m_folder->userFile()).size();
+    const QByteArray oldContent(32 * 1024, 'o');
+    SmallDisk disk(4 * oldContent.size() + 64 * 1024 + both / 2);
+    const QString folder = disk.mounted() ? disk.path() : backupFolder();
+    QStringList oldSets;
+    for (const char *date : {"2006.03.01", "2006.03.02"}) {
+        for (const char *suffix : {"_Tavlin.db", "_UserSettings.db"}) {
+            const QString name = QLatin1String(date) + QLatin1String(suffix);
+            QFile f(QDir(folder).filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QCOMPARE(f.write(oldContent), oldContent.size());
+            oldSets << name;
+        }
+    }
+    setSettings(folder, 1, 1, procedure);
+    if (!disk.mounted()) {
+        // No mount allowed here: the drive reports what the small disk
+        // would, and the copy fails as the engine fails on a full disk.
+        DbMaintenance::setSpaceProbe([&](const QString &) {
+            return DbMaintenance::SpaceInfo{QStringLiteral("/mnt/usb"), both / 2};
+        });
+        DbMaintenance::setFaultHook([](DbMaintenance::Phase phase, const QString &, ErrPair &e) {
+            if (phase != DbMaintenance::Phase::Copy)
+                return false;
+            e.lngErrNo = DbMaintenance::DiskFull;
+            e.strErrDescr = QStringLiteral("database or disk is full");
+            return true;
+        });
+    }
+    if (fillsDuringCopy) {
+        // The drive reported room when the run began.
+        DbMaintenance::setSpaceProbe([&](const QString &) {
+            return DbMaintenance::SpaceInfo{QStringLiteral("/mnt/usb"), 10 * both};
+        });
+    }
+
+    ErrPair err;
+    int finished = 0;
+    QVERIFY(!runOn(QDate(2006, 3, 5), false, err, nullptr, &finished));
+    QCOMPARE(err.lngErrNo, 0);
+    QCOMPARE(finished, 1);
+    const QStringList texts = m_folder->messageTexts();
+    QCOMPARE(texts.size(), 1);
+    QVERIFY2(texts.first().contains(QStringLiteral(" steht nicht genügend freier Speicher für das "
+                                                   "Datenbankbackup zur Verfügung.")),
+             qPrintable(texts.first()));
+    // Every old set is there as it was, and nothing of the new one.
+    QStringList present = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    present.removeAll(QStringLiteral("filler"));
+    oldSets.sort();
+    QCOMPARE(present, oldSets);
+    for (const QString &name : std::as_const(oldSets))
+        QCOMPARE(fileBytes(QDir(folder).filePath(name)), oldContent);
+    if (fillsDuringCopy)
+        QVERIFY(m_folder->logText().contains(QStringLiteral("full")));
+}
+
 void TestBackup::backupIsACompleteCopyOfTheOpenFiles()
 {
     // Rows written through the program's open connection are in the copy,
@@ -416,7 +493,8 @@ void TestBackup::onlyCompleteSetsCount_data()
     for (int i = 0; i < 10; ++i) {
         const QString unique = QStringLiteral("aB%1x9").arg(i, 2, 10, QLatin1Char('0'));
         leftovers << QStringLiteral("2006.03.0%1_Tavlin.db.").arg(1 + i % 4) + unique
-                  << QStringLiteral(".Tavlin-Backup-") + unique + QStringLiteral(".part");
+                  << QStringLiteral(".Tavlin-Backup-") + unique + QStringLiteral(".part")
+                  << QStringLiteral(".Tavlin-Backup-") + unique + QStringLiteral(".part-journal");
     }
     // A copy the user made and named by a word stays.
     const QStringList own = {"2006.03.01_Tavlin.db.backup"};

@@ -1,14 +1,57 @@
 #include "app/windows/busycompressionwindow.h"
 #include "controls/ctlzintra.h"
+#include "db/filediagnosis.h"
 #include "db/maintenance/compaction.h"
 #include "db/maintenance/mainwindowhost.h"
 #include "maintenancetestsupport.h"
+#include "support/smalldisk.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <cstring>
+
 using DbMaintenance::Phase;
+
+namespace {
+
+const char *const ChildFlag = "--compaction-child";
+
+// The compacting child: the repair compaction of the two files, as the
+// start runs it, in a process that a stop point may kill.
+int runChild(const QString &mainFile, const QString &userFile)
+{
+    DbTestServices services;
+    g_strDBFolder = QFileInfo(userFile).absolutePath();
+    g_strMainDBPath = mainFile;
+    setSystemBeepHandler([] {});
+    CompressDataBase();
+    return 0;
+}
+
+// What lies in a folder besides the two catalogue files.
+QStringList othersIn(const QString &folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    names.removeAll(QStringLiteral("Tavlin.db"));
+    names.removeAll(QStringLiteral("UserSettings.db"));
+    return names;
+}
+
+// Adds and drops a table of junk, so that the file holds free pages.
+bool thinUserFile(const QString &file)
+{
+    return execOn(file, {QStringLiteral("CREATE TABLE junk (x)"),
+                         QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 "
+                                        "FROM n WHERE i < 200) INSERT INTO junk SELECT "
+                                        "randomblob(4000) FROM n"),
+                         QStringLiteral("DROP TABLE junk")});
+}
+
+} // namespace
 
 class TestCompaction : public QObject
 {
@@ -31,6 +74,9 @@ private slots:
     void refusedCommandStillReopens();
     void archiveCommandShowsOneRow();
     void dbConnectRepairRunsThisCompaction();
+    void killBetweenTheRenamesIsCompletedAtNextStart_data();
+    void killBetweenTheRenamesIsCompletedAtNextStart();
+    void repairOnAFullDiskSaysTheDiskIsFull();
 
 private:
     struct HostLog
@@ -399,5 +445,106 @@ void TestCompaction::dbConnectRepairRunsThisCompaction()
     QCOMPARE(fileBytes(m_folder->mainFile()), QByteArray(4096, 'z'));
 }
 
-QTEST_MAIN(TestCompaction)
+void TestCompaction::killBetweenTheRenamesIsCompletedAtNextStart_data()
+{
+    QTest::addColumn<QString>("stopAt");
+    QTest::newRow("after the catalogue's rename") << QStringLiteral("compaction.renamed:1");
+    QTest::newRow("after both renames") << QStringLiteral("compaction.renamed:2");
+}
+
+void TestCompaction::killBetweenTheRenamesIsCompletedAtNextStart()
+{
+    QFETCH(QString, stopAt);
+    QVERIFY(fillAndThin(m_folder->mainFile(), 200, 4000, 10));
+    QVERIFY(thinUserFile(m_folder->userFile()));
+    const QByteArray covers = coverDigest(m_folder->mainFile());
+    const auto freePages = [](const QString &file) {
+        return valueOn(file, QStringLiteral("PRAGMA freelist_count")).toInt();
+    };
+    QVERIFY(freePages(m_folder->mainFile()) > 0);
+    QVERIFY(freePages(m_folder->userFile()) > 0);
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TAVLIN_STOP_AT"), stopAt);
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QString::fromLatin1(ChildFlag), m_folder->mainFile(), m_folder->userFile()});
+    QVERIFY(child.waitForFinished(60000));
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    QVERIFY(!othersIn(m_folder->folder()).isEmpty()); // the swap was under way
+
+    // The next start, before anything opens the files.
+    DbCompaction::finishInterruptedSwap(m_folder->folder());
+
+    QCOMPARE(othersIn(m_folder->folder()), QStringList());
+    QCOMPARE(freePages(m_folder->mainFile()), 0);
+    QCOMPARE(freePages(m_folder->userFile()), 0);
+    QCOMPARE(coverDigest(m_folder->mainFile()), covers);
+    for (const QString &file : {m_folder->mainFile(), m_folder->userFile()})
+        QCOMPARE(valueOn(file, QStringLiteral("PRAGMA integrity_check")),
+                 QVariant(QStringLiteral("ok")));
+}
+
+void TestCompaction::repairOnAFullDiskSaysTheDiskIsFull()
+{
+    // A sound catalogue on a drive that fills while the copy is written.
+    QVERIFY(fillAndThin(m_folder->mainFile(), 200, 4000, 100));
+    const qint64 size = QFileInfo(m_folder->mainFile()).size();
+    SmallDisk disk(3 * size + QFileInfo(m_folder->userFile()).size());
+    QString folder = m_folder->folder();
+    if (disk.mounted()) {
+        folder = disk.path();
+        QVERIFY(QFile::copy(m_folder->mainFile(), folder + QStringLiteral("/Tavlin.db")));
+        QVERIFY(QFile::copy(m_folder->userFile(), folder + QStringLiteral("/UserSettings.db")));
+        QVERIFY(disk.fillUpTo(size / 2));
+        g_strDBFolder = folder;
+        g_strMainDBPath = folder + QStringLiteral("/Tavlin.db");
+        QCOMPARE(DbDiagnosis::diagnose(g_strMainDBPath), DbDiagnosis::Fault::Damaged);
+        QVERIFY(disk.fillUpTo(4096));
+        QCOMPARE(DbDiagnosis::diagnose(g_strMainDBPath), DbDiagnosis::Fault::DiskFull);
+    } else {
+        // No mount allowed here: the engine fails as it does on a full disk.
+        DbMaintenance::setFaultHook([](Phase phase, const QString &, ErrPair &e) {
+            if (phase != Phase::Copy)
+                return false;
+            e = {DbMaintenance::DiskFull, QStringLiteral("database or disk is full")};
+            return true;
+        });
+    }
+    // The drive reported room when the run began.
+    DbMaintenance::setSpaceProbe([&](const QString &) {
+        return DbMaintenance::SpaceInfo{QStringLiteral("/media/stick"), 10 * size};
+    });
+    const QByteArray mainBefore = fileBytes(g_strMainDBPath);
+
+    CompressDataBase();
+
+    const QStringList texts = m_folder->messageTexts();
+    QCOMPARE(texts.size(), 1);
+    QCOMPARE(texts.first(),
+             QStringLiteral("Die Datenbank konnte aufgrund folgenden Fehlers nicht repariert, bzw. "
+                            "komprimiert werden:\nDatei: ") +
+                 g_strMainDBPath +
+                 QStringLiteral("\nAuf dem Laufwerk /media/stick steht nicht genügend freier "
+                                "Speicher zur Verfügung, um die Kompression durchzuführen."));
+    QCOMPARE(fileBytes(g_strMainDBPath), mainBefore);
+    QStringList left = othersIn(folder);
+    left.removeAll(QStringLiteral("filler"));
+    QCOMPARE(left, QStringList());
+    QVERIFY(m_folder->logText().contains(QStringLiteral("Sub CompressDataBase")));
+}
+
+int main(int argc, char **argv)
+{
+    if (argc == 4 && std::strcmp(argv[1], ChildFlag) == 0) {
+        QApplication app(argc, argv);
+        return runChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    }
+    QApplication app(argc, argv);
+    TestCompaction test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_compaction.moc"

@@ -1,0 +1,186 @@
+// The grids' views list every entry once, whatever the lending history
+// holds, and catalogues made with the earlier view definitions get the
+// corrected ones when they are opened.
+
+#include "db/dbconnection.h"
+#include "db/dbfiles.h"
+#include "db/dbtestsupport.h"
+#include "db/migration/dbmigrator.h"
+
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+// The join of the open lending as catalogues made by earlier builds hold
+// it: every open lending of an entry, so an entry lent twice is listed twice.
+QString oldLendingJoin(const QString &entryTable, const QString &category)
+{
+    return QStringLiteral(
+               "LEFT JOIN tblLeihhistorie ON tblLeihhistorie.nGeliehen = %1.ID "
+               "AND tblLeihhistorie.Kategorie = '%2' AND tblLeihhistorie.Zurück = 0 "
+               "AND EXISTS (SELECT 1 FROM tblLeiher AS L WHERE L.ID = tblLeihhistorie.nLeiher) "
+               "LEFT JOIN tblLeiher ON tblLeiher.ID = tblLeihhistorie.nLeiher ")
+        .arg(entryTable, category);
+}
+
+} // namespace
+
+class TestGridViews : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void entryLentTwiceIsListedOnce_data();
+    void entryLentTwiceIsListedOnce();
+    void oldDefinitionsAreReplacedAtOpen();
+
+private:
+    QString file() const { return m_services->dir.filePath(QStringLiteral("Tavlin.db")); }
+    bool exec(const QStringList &statements)
+    {
+        QSqlQuery q(m_db);
+        for (const QString &s : statements) {
+            if (!q.exec(s)) {
+                qWarning("%s: %s", qPrintable(s), qPrintable(q.lastError().text()));
+                return false;
+            }
+        }
+        return true;
+    }
+    QStringList column(const QString &sql)
+    {
+        QStringList values;
+        QSqlQuery q(m_db);
+        if (!q.exec(sql))
+            qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+        while (q.next())
+            values << q.value(0).toString();
+        return values;
+    }
+    // Two entries of each grid; entry 1 has two open lendings (Anna's
+    // older, Bert's newer) and one returned, entry 2 none.
+    bool seed()
+    {
+        return exec(
+            {QStringLiteral("INSERT INTO tblLeiher (ID, Person) VALUES (1, 'Anna'), (2, 'Bert'), "
+                            "(3, 'Cleo')"),
+             QStringLiteral("INSERT INTO tblAudioMain (ID, Liedtitel, IsCD) VALUES (1, 'Eins', 0), "
+                            "(2, 'Zwei', 0)"),
+             QStringLiteral("INSERT INTO tblVideoMain (ID, Filmtitel) VALUES (1, 'Eins'), "
+                            "(2, 'Zwei')"),
+             QStringLiteral("INSERT INTO tblDVDArchivMain (ID, Titel, ErfasstAm) VALUES "
+                            "(1, 'Eins', '2024-01-01'), (2, 'Zwei', '2024-01-01')"),
+             QStringLiteral(
+                 "INSERT INTO tblLeihhistorie (nLeiher, nGeliehen, Kategorie, Von, Zurück) "
+                 "SELECT l.nLeiher, 1, k.Kategorie, l.Von, l.Zurück FROM (SELECT 2 AS nLeiher, "
+                 "'2024-03-01' AS Von, 0 AS Zurück UNION ALL SELECT 1, '2024-01-15', 0 UNION ALL "
+                 "SELECT 3, '2024-05-01', -1) AS l, (SELECT 'Audio' AS Kategorie UNION ALL SELECT "
+                 "'Video' UNION ALL SELECT 'DVD-Archiv') AS k")});
+    }
+
+    std::unique_ptr<DbTestServices> m_services;
+    QSqlDatabase m_db;
+};
+
+void TestGridViews::init()
+{
+    m_services = std::make_unique<DbTestServices>();
+    QVERIFY(makeCatalogue(file(), Schema::Language::German));
+    ErrPair err;
+    QVERIFY(DbFiles::openConnection(QStringLiteral("grid"), file(), DbFiles::Kind::Main, err));
+    m_db = QSqlDatabase::database(QStringLiteral("grid"), false);
+    QVERIFY(seed());
+}
+
+void TestGridViews::cleanup()
+{
+    m_db = QSqlDatabase();
+    DbFiles::closeConnection(QStringLiteral("grid"));
+    DbConnect::setOpenedHandler({});
+    m_services.reset();
+}
+
+void TestGridViews::entryLentTwiceIsListedOnce_data()
+{
+    QTest::addColumn<QString>("view");
+    QTest::newRow("audio") << QStringLiteral("AudioMain");
+    QTest::newRow("video") << QStringLiteral("VideoMain");
+    QTest::newRow("DVD archive") << QStringLiteral("DVDArchivMain");
+}
+
+void TestGridViews::entryLentTwiceIsListedOnce()
+{
+    QFETCH(QString, view);
+    QCOMPARE(column(QStringLiteral("SELECT ID FROM %1 ORDER BY ID").arg(view)),
+             QStringList({QStringLiteral("1"), QStringLiteral("2")}));
+    // The newest open lending is the one shown; the returned one never.
+    QCOMPARE(column(QStringLiteral("SELECT Verliehen || ' ' || VerliehenAm FROM %1 WHERE ID = 1")
+                        .arg(view)),
+             QStringList({QStringLiteral("Bert 2024-03-01")}));
+    QCOMPARE(
+        column(
+            QStringLiteral("SELECT count(*) FROM %1 WHERE ID = 2 AND Verliehen IS NULL").arg(view)),
+        QStringList({QStringLiteral("1")}));
+}
+
+void TestGridViews::oldDefinitionsAreReplacedAtOpen()
+{
+    // A catalogue of the current version whose grid views were made by an
+    // earlier build.
+    QStringList rewrite;
+    const QStringList views = {"AudioMain_Part1", "VideoMain_Part1", "AudioMain", "VideoMain",
+                               "DVDArchivMain"};
+    QStringList definitions;
+    for (const QString &view : views) {
+        QString sql =
+            column(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = '%1'").arg(view))
+                .value(0);
+        static const QRegularExpression join(
+            QStringLiteral("LEFT JOIN tblLeihhistorie ON tblLeihhistorie\\.ID = \\(SELECT H\\.ID "
+                           "FROM tblLeihhistorie AS H WHERE H\\.nGeliehen = (\\w+)\\.ID AND "
+                           "H\\.Kategorie = '([^']+)'.*?LIMIT 1\\) (LEFT JOIN tblLeiher ON "
+                           "tblLeiher\\.ID = tblLeihhistorie\\.nLeiher )"));
+        const QRegularExpressionMatch m = join.match(sql);
+        if (m.hasMatch())
+            sql.replace(m.capturedStart(), m.capturedLength(),
+                        oldLendingJoin(m.captured(1), m.captured(2)));
+        definitions << sql;
+    }
+    for (auto it = views.crbegin(); it != views.crend(); ++it)
+        rewrite << QStringLiteral("DROP VIEW [%1]").arg(*it);
+    rewrite << definitions;
+    QVERIFY(exec(rewrite));
+    QCOMPARE(column(QStringLiteral("SELECT count(*) FROM VideoMain")).value(0),
+             QStringLiteral("3"));
+    m_db = QSqlDatabase();
+    DbFiles::closeConnection(QStringLiteral("grid"));
+
+    // The program's open runs the refresh.
+    DbConnect::setOpenedHandler([] {
+        ErrPair err;
+        QVERIFY2(DBMigrator::RefreshCatalogueViews(connectionFor(DB_MAIN), err),
+                 qPrintable(err.strErrDescr));
+    });
+    g_strMainDBPath = file();
+    g_strDBFolder = m_services->dir.path();
+    QVERIFY(makeCatalogue(m_services->dir.filePath(QStringLiteral("UserSettings.db")),
+                          Schema::Language::German, true));
+    ErrPair err;
+    QVERIFY(DBConnect(err));
+    m_db = connectionFor(DB_MAIN);
+    for (const QString &view : {"AudioMain", "VideoMain", "DVDArchivMain"}) {
+        QCOMPARE(column(QStringLiteral("SELECT group_concat(ID || ':' || ifnull(Verliehen, '-')) "
+                                       "FROM (SELECT * FROM %1 ORDER BY ID)")
+                            .arg(view)),
+                 QStringList({QStringLiteral("1:Bert,2:-")}));
+    }
+    m_db = QSqlDatabase();
+    QVERIFY(DisconnectDB(err));
+}
+
+QTEST_MAIN(TestGridViews)
+#include "tst_gridviews.moc"
