@@ -182,9 +182,9 @@ QString userName()
 
 QString tempFolder()
 {
+    // The user's private folder only: never the shared one, where another
+    // user could plant a link in the log's place.
     QString folder = AppFolders::tempFolder();
-    if (folder.isEmpty())
-        folder = QStringLiteral("/tmp");
     while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
         folder.chop(1);
     return folder;
@@ -241,7 +241,7 @@ bool GetRegistryPath(const QString &product, const QString &key, QString &folder
     if (!info.isDir()) {
         // A folder that is gone sends the output to the temporary folder.
         folder = tempFolder();
-        return true;
+        return !folder.isEmpty();
     }
     folder = QDir::cleanPath(info.absoluteFilePath());
     return true;
@@ -411,8 +411,9 @@ bool clsKrondel::ErrLog(qint32 lngErrNumber, const QString &strErrDescription, q
     // missing folder sends it too.
     const QString temp = tempFolder();
     Failure tempFailure;
-    if (QDir::cleanPath(folder) != temp && writeEntry(temp, lngErrNumber, strErrDescription,
-                                                      lngErrLine, strProduct, user, tempFailure))
+    if (!temp.isEmpty() && QDir::cleanPath(folder) != temp &&
+        writeEntry(temp, lngErrNumber, strErrDescription, lngErrLine, strProduct, user,
+                   tempFailure))
         return true;
 
     const QString no = QString::number(failure.number);

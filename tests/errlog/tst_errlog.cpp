@@ -558,7 +558,7 @@ void TestErrLog::nowhereToWriteShowsM4()
     const QString log = f.makeDir(QStringLiteral("log"));
     f.makeDir(QStringLiteral("log/LogFile.xml"));
     f.setTempFolder(f.makeDir(QStringLiteral("tmp2")));
-    f.makeDir(QStringLiteral("tmp2/LogFile.xml"));
+    QVERIFY(QDir().mkpath(f.tempFolder() + QStringLiteral("/LogFile.xml")));
     f.setFolder(QStringLiteral("Tavlin V2"), QStringLiteral("LogPath"), log);
 
     QVERIFY(!clsKrondel().ErrLog(1, QStringLiteral("x"), 0, QStringLiteral("Tavlin V2")));
