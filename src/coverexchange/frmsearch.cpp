@@ -551,6 +551,8 @@ frmSearch::ResultRow frmSearch::createRow(int index)
     grid->setContentsMargins(0, 0, 0, 0);
     r.lblTitel = new QLabel(line);
     r.lblTitel->setObjectName(QStringLiteral("lblTitel"));
+    // Titles come from the services: shown as text, never as markup.
+    r.lblTitel->setTextFormat(Qt::PlainText);
     r.lblTitel->setProperty("Index", index);
     r.lblTitel->setStyleSheet(QStringLiteral("background-color: rgb(255,255,192);"));
     r.lblVorschau = new PreviewLabel(line);

@@ -2,7 +2,9 @@
 
 #include "dvdlookup/brenvikglobals.h"
 #include "dvdlookup/brenviktext.h"
+#include "platform/appfolders.h"
 #include "platform/services.h"
+#include "shared/xmlguard.h"
 
 #include <QDir>
 #include <QDomDocument>
@@ -30,7 +32,7 @@ void showMessage(int number, const QString &german, MessageService::Icon icon)
 // A document that parses and holds no errorDocument element.
 bool loadAnswer(const QString &answer, QDomDocument &doc)
 {
-    if (!doc.setContent(answer))
+    if (!XmlGuard::setContent(doc, answer))
         return false;
     return doc.elementsByTagName(QStringLiteral("errorDocument")).isEmpty();
 }
@@ -203,7 +205,8 @@ bool GetMiniCover(const QString &link, const BrenvikReader::MovieContext &contex
         if (!context.fetchCover || !context.fetchCover(link, context.offlineAnswer, bytes, why))
             throw ReadError{ErrInvalidCall,
                             why.isEmpty() ? QStringLiteral("Download failed") : why};
-        QTemporaryFile file(QDir::tempPath() + QStringLiteral("/tmpMiniCover_Brenvik_XXXXXX.jpg"));
+        QTemporaryFile file(AppFolders::tempFolder() +
+                            QStringLiteral("/tmpMiniCover_Brenvik_XXXXXX.jpg"));
         file.setAutoRemove(false);
         if (!file.open() || file.write(bytes) != bytes.size() || !file.flush()) {
             const QString name = file.fileName();

@@ -11,6 +11,7 @@
 #include "shared/httpclient.h"
 #include "shared/modtessaly.h"
 #include "shared/serviceaddress.h"
+#include "shared/xmlguard.h"
 
 #include <QCloseEvent>
 #include <QDomDocument>
@@ -376,7 +377,7 @@ bool frmUpdateCenter::Init(bool &blnUpdatesAvailable)
     if (answer.isEmpty())
         return false;
     QDomDocument doc;
-    if (!doc.setContent(answer)) {
+    if (!XmlGuard::setContent(doc, answer)) {
         logInit(ErrXml, GetString(573, QStringLiteral("XML-UpdateCenter_Version-Dokument konnte "
                                                       "nicht geladen werden.")));
         return false;
@@ -427,7 +428,7 @@ bool frmUpdateCenter::Init(bool &blnUpdatesAvailable)
         ServiceAddress::updateCenter(who, localisation, ServiceAddress::ModeVersionPatches));
     if (answer.isEmpty())
         return false;
-    if (!doc.setContent(answer)) {
+    if (!XmlGuard::setContent(doc, answer)) {
         logInit(ErrXml, GetString(575, QStringLiteral("XML-UpdateCenter_UpdatesPatches-Dokument "
                                                       "konnte nicht geladen werden.")));
         return false;
