@@ -366,6 +366,10 @@ bool ParseMovie(const QString &answer, const MovieContext &context, udtBrenvik_D
                 QStringLiteral("ParseMovie"), &err);
     };
 
+    // A film has one preview cover and one list of extras: an answer that
+    // repeats their elements gets them read once, not once per repeat.
+    bool coverTried = false;
+    bool extrasRead = false;
     for (QDomElement child = root.firstChildElement(); !child.isNull();
          child = child.nextSiblingElement()) {
         const QString name = child.tagName().toLower();
@@ -400,7 +404,8 @@ bool ParseMovie(const QString &answer, const MovieContext &context, udtBrenvik_D
                     BrenvikText::ReplaceStrangeCharacters(text, context.workingLanguage)
                         .replace(QStringLiteral(" , "), QStringLiteral("\r\n"),
                                  Qt::CaseInsensitive);
-            } else if (english) {
+            } else if (english && !extrasRead) {
+                extrasRead = true;
                 QStringList extras{QString()};
                 const QDomElement list = firstNamed(QStringLiteral("Extras"));
                 readList(extras, list, true, list, QStringLiteral("Extra"), nullptr);
@@ -455,7 +460,8 @@ bool ParseMovie(const QString &answer, const MovieContext &context, udtBrenvik_D
         } else if (name == u"herstellungsjahr" || name == u"productionyear") {
             if (isNumber(text))
                 data.strHerstellungsjahr = text;
-        } else if (name == u"coverlink") {
+        } else if (name == u"coverlink" && !coverTried) {
+            coverTried = true;
             QString path;
             if (GetMiniCover(text, context, path))
                 data.strMiniCoverPath = path;
