@@ -300,10 +300,12 @@ bool frmDVDArchivUpdate::GetUpdate(const Update &update, bool hd, ErrPair &err)
     }
     const QUrl url(update.url);
     m_http->setMaxBytes(MaxArchiveBytes);
+    m_http->setDeadlineMs(HttpClient::LongDownloadDeadlineMs);
     m_http->setAllowUserInput(true);
     const HttpClient::Result r = m_http->get(url);
     m_http->setAllowUserInput(false);
     m_http->setMaxBytes(HttpClient::DefaultMaxBytes);
+    m_http->setDeadlineMs(HttpClient::DefaultDeadlineMs);
     if (!r.ok()) {
         fill(err, r.noConnection() ? 35761 : 1234, r.errorText, QStringLiteral("GetUpdate"));
         return false;

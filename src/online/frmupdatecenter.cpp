@@ -560,8 +560,18 @@ void frmUpdateCenter::download(const QString &address, const UpdateDownload::Exp
         return;
     }
 
+    // A size beyond the ceiling is refused before anything is fetched.
+    if (expected.size > UpdateDownload::MaxUpdateBytes) {
+        fail(GetString(40002, QStringLiteral("Der Download des Updates/ Patches ist "
+                                             "fehlgeschlagen.")),
+             QStringLiteral("Die angekündigte Größe ist größer als erlaubt: ") +
+                 HttpClient::loggableAddress(url));
+        return;
+    }
+
     m_downloading = true;
     m_http->setMaxBytes(expected.size >= 0 ? expected.size : UpdateDownload::MaxUpdateBytes);
+    m_http->setDeadlineMs(HttpClient::LongDownloadDeadlineMs);
     m_http->setAllowUserInput(true);
     prgDownload->setRange(0, 100);
     prgDownload->setValue(0);
@@ -571,6 +581,7 @@ void frmUpdateCenter::download(const QString &address, const UpdateDownload::Exp
     const HttpClient::Result r = m_http->get(url);
     m_http->setAllowUserInput(false);
     m_http->setMaxBytes(HttpClient::DefaultMaxBytes);
+    m_http->setDeadlineMs(HttpClient::DefaultDeadlineMs);
     prgDownload->hide();
     cmdDownloadAbbrechen->hide();
     m_downloading = false;
