@@ -6,6 +6,7 @@
 #include "coverexchange/mirellestatus.h"
 #include "localisation/loader/tessaly.h"
 #include "localisation/storages/cp1252.h"
+#include "platform/appfolders.h"
 #include "platform/services.h"
 #include "shared/apphelp.h"
 #include "shared/httpclient.h"
@@ -146,7 +147,8 @@ void CoverDropField::paintEvent(QPaintEvent *event)
 
 // --------------------------------------------------------------- the dialog
 
-frmSearch::frmSearch(QWidget *parent) : QDialog(parent)
+frmSearch::frmSearch(QWidget *parent)
+    : QDialog(parent), m_tempDir(AppFolders::tempFolder() + QStringLiteral("/CoverSearch-XXXXXX"))
 {
     setObjectName(QStringLiteral("frmSearch"));
     setAttribute(Qt::WA_DeleteOnClose, false);
