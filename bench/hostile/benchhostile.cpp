@@ -76,7 +76,8 @@ int main(int argc, char **argv)
     Services::settings().setValue(AppNames::Krondel, QStringLiteral("Tavlin V2"),
                                   QStringLiteral("LogPath"), dir.path());
     const int entries = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 18000;
-    timed("error log: 18,000 entries", [entries] {
+    const QByteArray label = "error log: " + QByteArray::number(entries) + " entries";
+    timed(label.constData(), [entries] {
         for (int i = 0; i < entries; ++i)
             Krondel::logError(3021, QStringLiteral("Fehler beim Lesen"), i,
                               QStringLiteral("Tavlin V2"));
