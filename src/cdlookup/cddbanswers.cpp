@@ -2,9 +2,13 @@
 
 #include <QRegularExpression>
 
+#include <stdexcept>
+
 namespace {
 
 const QString Product = QStringLiteral("Halvane");
+// The most tracks a CD holds.
+constexpr int MaxTracks = 99;
 
 void fail(ErrPair &err, qint32 number, const QString &description, const QString &procedure)
 {
@@ -65,8 +69,13 @@ DiscIdentity computeDiscIdentity(const QString &tocLine)
     }
     const int n = int(parts.size()) - 1;
     const auto seconds = [&frames](int k) { return frames.at(k) / 75; };
-    for (int i = 1; i <= n; ++i)
-        id.trackLengths << qint32((frames.at(i) - frames.at(i - 1)) / 75);
+    for (int i = 1; i <= n; ++i) {
+        // Offsets far beyond any disc must not wrap the difference.
+        qint64 difference = 0;
+        if (__builtin_sub_overflow(frames.at(i), frames.at(i - 1), &difference))
+            throw std::overflow_error("Overflow");
+        id.trackLengths << qint32(difference / 75);
+    }
     const qint64 t = seconds(n) - seconds(0);
     qint64 sum = 0;
     for (int j = 0; j < n; ++j) {
@@ -176,8 +185,23 @@ bool ParseReadResult(HalvaneState &s, const QString &strResult, ErrPair &err)
     s.mblnFoundData = true;
     if (d.a2_strTrackInfos.isEmpty())
         d.a2_strTrackInfos.append(udtTrackInfo());
+    // Title and notes may come in any number of lines: they are joined
+    // first and read once, so an answer costs time in step with its length.
     QString title;
     QString notes;
+    bool titleSeen = false;
+    bool notesSeen = false;
+    const auto finish = [&] {
+        if (titleSeen) {
+            const QStringList parts = splitAtFirst(title, QStringLiteral(" / "));
+            d.strInterpret = parts.at(0);
+            d.strAlbumName = parts.value(1, parts.at(0));
+        }
+        if (notesSeen) {
+            d.strNotesInfo = notes;
+            d.strNotesInfo.replace(QStringLiteral("\\n"), QStringLiteral("\r\n"));
+        }
+    };
     QString lastKey;
     for (const QString &line : lines(strResult)) {
         if (line == QStringLiteral("."))
@@ -189,6 +213,7 @@ bool ParseReadResult(HalvaneState &s, const QString &strResult, ErrPair &err)
             if (!ok || revision < -32768 || revision > 32767) {
                 bool numeric = false;
                 value.toLongLong(&numeric);
+                finish();
                 fail(err, numeric ? 6 : 13,
                      numeric ? QStringLiteral("Overflow") : QStringLiteral("Type mismatch"),
                      QStringLiteral("ParseReadResult"));
@@ -202,9 +227,7 @@ bool ParseReadResult(HalvaneState &s, const QString &strResult, ErrPair &err)
             d.strCDGenre = line.mid(7);
         if (startsWithKey(line, QStringLiteral("DTITLE="))) {
             title += line.mid(7);
-            const QStringList parts = splitAtFirst(title, QStringLiteral(" / "));
-            d.strInterpret = parts.at(0);
-            d.strAlbumName = parts.value(1, parts.at(0));
+            titleSeen = true;
         }
         if (startsWithKey(line, QStringLiteral("TTITLE"))) {
             const qsizetype eq = line.indexOf(QLatin1Char('='));
@@ -213,23 +236,30 @@ bool ParseReadResult(HalvaneState &s, const QString &strResult, ErrPair &err)
             const int last = d.trackUpperBound();
             if (!lastKey.isEmpty() && key.compare(lastKey, Qt::CaseInsensitive) == 0 && last > 0) {
                 d.a2_strTrackInfos[last - 1][mintSongName] += value;
-            } else {
+            } else if (last < MaxTracks) {
                 QStringList parts = splitAtFirst(value, QStringLiteral(" - "));
                 if (parts.size() < 2)
                     parts = splitAtFirst(value, QStringLiteral(" / "));
                 auto &track = d.a2_strTrackInfos[last];
-                track[mintInterpret] = parts.size() > 1 ? parts.at(0) : d.strInterpret;
+                // The disc's artist as the title lines so far give it.
+                const QString artist =
+                    titleSeen ? splitAtFirst(title, QStringLiteral(" / ")).at(0) : d.strInterpret;
+                track[mintInterpret] = parts.size() > 1 ? parts.at(0) : artist;
                 track[mintSongName] = parts.size() > 1 ? parts.at(1) : value;
                 d.a2_strTrackInfos.append(udtTrackInfo());
+            } else {
+                // A disc holds at most 99 tracks: further ones are passed over.
+                lastKey.clear();
+                continue;
             }
             lastKey = key;
         }
         if (startsWithKey(line, QStringLiteral("EXTD="))) {
             notes += line.mid(5);
-            d.strNotesInfo = notes;
-            d.strNotesInfo.replace(QStringLiteral("\\n"), QStringLiteral("\r\n"));
+            notesSeen = true;
         }
     }
+    finish();
     if (d.trackUpperBound() > 0)
         d.a2_strTrackInfos.removeLast();
     return true;

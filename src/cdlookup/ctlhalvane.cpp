@@ -383,6 +383,8 @@ bool ctlHalvane::QueryCDDB(const QString &strCDROM_Letter, bool blnDirectInsert,
             id = computeDiscIdentity(m->mstrTOCLine);
         } catch (const std::invalid_argument &) {
             throw Raised{13, QStringLiteral("Type mismatch")};
+        } catch (const std::overflow_error &) {
+            throw Raised{6, QStringLiteral("Overflow")};
         }
         m->mintTrackCount = id.trackCount;
         m->mcolTrackLengths = id.trackLengths;

@@ -4,6 +4,7 @@
 
 #include "localisation/storages/cp1252.h"
 #include "platform/services.h"
+#include "shared/xmlguard.h"
 
 #include <QDomDocument>
 #include <QDomElement>
@@ -287,7 +288,8 @@ Answer readSecondEnglish(const QByteArray &xml, const QString &code)
 {
     Answer answer;
     QDomDocument doc;
-    if (!doc.setContent(xml) || doc.documentElement().tagName() != QLatin1String("response") ||
+    if (!XmlGuard::setContent(doc, xml) ||
+        doc.documentElement().tagName() != QLatin1String("response") ||
         doc.documentElement()
                 .firstChildElement(QStringLiteral("status"))
                 .text()
@@ -304,7 +306,9 @@ Answer readSecondEnglish(const QByteArray &xml, const QString &code)
     }
     answer.count = root.firstChildElement(QStringLiteral("stats")).firstChildElement(code).text();
     answer.outcome = Answer::Outcome::Rows;
-    for (int i = 0; i < titles.size(); ++i) {
+    // The list holds the found titles the cover-exchange page can show; the
+    // caption says when the answer held more.
+    for (int i = 0; i < titles.size() && i < MaxRows; ++i) {
         const QDomElement title = titles.at(i).toElement();
         Row row;
         row.caption = childText(title, QStringLiteral("name"));
@@ -317,7 +321,7 @@ Answer readSecondEnglish(const QByteArray &xml, const QString &code)
                               childText(part, QStringLiteral("link"))});
         answer.rows.append(row);
     }
-    answer.capped = titles.size() >= 50;
+    answer.capped = titles.size() >= MaxRows;
     return answer;
 }
 
@@ -325,7 +329,8 @@ Answer readFirstEnglish(const QByteArray &xml)
 {
     Answer answer;
     QDomDocument doc;
-    if (!doc.setContent(xml) || doc.documentElement().tagName() != QLatin1String("rsp")) {
+    if (!XmlGuard::setContent(doc, xml) ||
+        doc.documentElement().tagName() != QLatin1String("rsp")) {
         answer.outcome = Answer::Outcome::Unreadable;
         return answer;
     }
@@ -359,7 +364,7 @@ Answer readFirstEnglish(const QByteArray &xml)
         const QDomNodeList titles = doc.elementsByTagName(QStringLiteral("title"));
         answer.count = QString::number(titles.size());
         answer.outcome = Answer::Outcome::Rows;
-        for (int i = 0; i < titles.size(); ++i) {
+        for (int i = 0; i < titles.size() && i < MaxRows; ++i) {
             const QDomElement title = titles.at(i).toElement();
             const QDomElement covers = title.firstChildElement(QStringLiteral("covers"));
             Row row;
@@ -373,7 +378,7 @@ Answer readFirstEnglish(const QByteArray &xml)
                                   childText(cover, QStringLiteral("url"))});
             answer.rows.append(row);
         }
-        answer.capped = titles.size() >= 50;
+        answer.capped = titles.size() >= MaxRows;
         return answer;
     }
     bool isNumber = false;

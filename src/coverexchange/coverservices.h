@@ -50,6 +50,9 @@ QString digest(const QString &text);
 QString searchAddress(const QString &language, int englishService, const QString &searchText,
                       const QString &categoryCode);
 
+// The most found titles an answer lists.
+constexpr int MaxRows = 50;
+
 struct Side
 {
     QString name;

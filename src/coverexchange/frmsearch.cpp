@@ -6,6 +6,7 @@
 #include "coverexchange/mirellestatus.h"
 #include "localisation/loader/tessaly.h"
 #include "localisation/storages/cp1252.h"
+#include "platform/appfolders.h"
 #include "platform/services.h"
 #include "shared/apphelp.h"
 #include "shared/httpclient.h"
@@ -146,7 +147,8 @@ void CoverDropField::paintEvent(QPaintEvent *event)
 
 // --------------------------------------------------------------- the dialog
 
-frmSearch::frmSearch(QWidget *parent) : QDialog(parent)
+frmSearch::frmSearch(QWidget *parent)
+    : QDialog(parent), m_tempDir(AppFolders::tempFolder() + QStringLiteral("/CoverSearch-XXXXXX"))
 {
     setObjectName(QStringLiteral("frmSearch"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -562,6 +564,8 @@ frmSearch::ResultRow frmSearch::createRow(int index)
     grid->setContentsMargins(0, 0, 0, 0);
     r.lblTitel = new QLabel(line);
     r.lblTitel->setObjectName(QStringLiteral("lblTitel"));
+    // Titles come from the services: shown as text, never as markup.
+    r.lblTitel->setTextFormat(Qt::PlainText);
     r.lblTitel->setProperty("Index", index);
     r.lblTitel->setStyleSheet(QStringLiteral("background-color: rgb(255,255,192);"));
     r.lblVorschau = new PreviewLabel(line);

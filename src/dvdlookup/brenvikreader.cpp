@@ -2,7 +2,9 @@
 
 #include "dvdlookup/brenvikglobals.h"
 #include "dvdlookup/brenviktext.h"
+#include "platform/appfolders.h"
 #include "platform/services.h"
+#include "shared/xmlguard.h"
 
 #include <QDir>
 #include <QDomDocument>
@@ -30,7 +32,7 @@ void showMessage(int number, const QString &german, MessageService::Icon icon)
 // A document that parses and holds no errorDocument element.
 bool loadAnswer(const QString &answer, QDomDocument &doc)
 {
-    if (!doc.setContent(answer))
+    if (!XmlGuard::setContent(doc, answer))
         return false;
     return doc.elementsByTagName(QStringLiteral("errorDocument")).isEmpty();
 }
@@ -203,7 +205,8 @@ bool GetMiniCover(const QString &link, const BrenvikReader::MovieContext &contex
         if (!context.fetchCover || !context.fetchCover(link, context.offlineAnswer, bytes, why))
             throw ReadError{ErrInvalidCall,
                             why.isEmpty() ? QStringLiteral("Download failed") : why};
-        QTemporaryFile file(QDir::tempPath() + QStringLiteral("/tmpMiniCover_Brenvik_XXXXXX.jpg"));
+        QTemporaryFile file(AppFolders::tempFolder() +
+                            QStringLiteral("/tmpMiniCover_Brenvik_XXXXXX.jpg"));
         file.setAutoRemove(false);
         if (!file.open() || file.write(bytes) != bytes.size() || !file.flush()) {
             const QString name = file.fileName();
@@ -363,6 +366,10 @@ bool ParseMovie(const QString &answer, const MovieContext &context, udtBrenvik_D
                 QStringLiteral("ParseMovie"), &err);
     };
 
+    // A film has one preview cover and one list of extras: an answer that
+    // repeats their elements gets them read once, not once per repeat.
+    bool coverTried = false;
+    bool extrasRead = false;
     for (QDomElement child = root.firstChildElement(); !child.isNull();
          child = child.nextSiblingElement()) {
         const QString name = child.tagName().toLower();
@@ -397,7 +404,8 @@ bool ParseMovie(const QString &answer, const MovieContext &context, udtBrenvik_D
                     BrenvikText::ReplaceStrangeCharacters(text, context.workingLanguage)
                         .replace(QStringLiteral(" , "), QStringLiteral("\r\n"),
                                  Qt::CaseInsensitive);
-            } else if (english) {
+            } else if (english && !extrasRead) {
+                extrasRead = true;
                 QStringList extras{QString()};
                 const QDomElement list = firstNamed(QStringLiteral("Extras"));
                 readList(extras, list, true, list, QStringLiteral("Extra"), nullptr);
@@ -452,7 +460,8 @@ bool ParseMovie(const QString &answer, const MovieContext &context, udtBrenvik_D
         } else if (name == u"herstellungsjahr" || name == u"productionyear") {
             if (isNumber(text))
                 data.strHerstellungsjahr = text;
-        } else if (name == u"coverlink") {
+        } else if (name == u"coverlink" && !coverTried) {
+            coverTried = true;
             QString path;
             if (GetMiniCover(text, context, path))
                 data.strMiniCoverPath = path;

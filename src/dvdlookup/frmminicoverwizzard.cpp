@@ -10,6 +10,7 @@
 #include "shared/localedate.h"
 #include "shared/productsearch.h"
 #include "shared/serviceaddress.h"
+#include "shared/xmlguard.h"
 
 #include <QDir>
 #include <QDomDocument>
@@ -242,7 +243,7 @@ bool frmMiniCoverWizzard::ParseBrenvikSearch(const QString &answer, bool &found,
         return false;
     };
     QDomDocument doc;
-    if (!doc.setContent(answer) ||
+    if (!XmlGuard::setContent(doc, answer) ||
         !doc.elementsByTagName(QStringLiteral("errorDocument")).isEmpty() ||
         doc.documentElement().tagName() != QLatin1String("Brenvik"))
         return failed();

@@ -24,6 +24,10 @@ const QByteArray kLogEnd = QByteArrayLiteral("</LOG>");
 // pause between them (about five seconds in all, for a disk slow to sync).
 constexpr int kLockAttempts = 250;
 constexpr int kLockPauseMs = 20;
+// How much of the log's end is read first, and at most while looking for
+// its last entry (a log not of our layout may have none).
+constexpr qint64 kTailBytes = 64 * 1024;
+constexpr qint64 kMaxTailBytes = 4 * 1024 * 1024;
 
 std::function<QDateTime()> &clockOverride()
 {
@@ -114,35 +118,52 @@ bool writeEntry(const QString &folder, qint32 number, const QString &description
         return false;
     }
 
-    QByteArray oldText;
+    // Only the log's end is read and written: its closing line and the
+    // number of its last entry. An entry then costs the same however long
+    // the log has grown.
+    QByteArray tail;
+    qint64 tailStart = 0;
+    QFile file(path);
     if (QFileInfo::exists(path)) {
-        QFile in(path);
-        if (!in.open(QIODevice::ReadOnly)) {
-            failure = fileFailure(in);
+        if (!file.open(QIODevice::ReadOnly)) {
+            failure = fileFailure(file);
             return false;
         }
-        oldText = in.readAll();
-        if (in.error() != QFileDevice::NoError) {
-            failure = fileFailure(in);
-            return false;
+        const qint64 size = file.size();
+        for (qint64 window = kTailBytes;; window *= 4) {
+            tailStart = qMax<qint64>(0, size - window);
+            if (!file.seek(tailStart)) {
+                failure = fileFailure(file);
+                return false;
+            }
+            tail = file.read(size - tailStart);
+            if (file.error() != QFileDevice::NoError) {
+                failure = fileFailure(file);
+                return false;
+            }
+            if (tailStart == 0 || window >= kMaxTailBytes ||
+                lastEntryNumber(tail, tail.size()) >= 0)
+                break;
         }
+        file.close();
     }
 
-    const QByteArray newText =
-        KrondelInternal::appendLogEntry(oldText, number, description, line, product, user);
+    const KrondelInternal::LogAppend plan = KrondelInternal::planLogAppend(
+        tail, tailStart == 0, number, description, line, product, user);
 
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) {
-        failure = fileFailure(out);
+    if (!file.open(QIODevice::ReadWrite)) {
+        failure = fileFailure(file);
         return false;
     }
-    if (out.write(newText) != newText.size()) {
-        failure = fileFailure(out);
-        out.cancelWriting();
-        return false;
-    }
-    if (!out.commit()) {
-        failure = fileFailure(out);
+    const qint64 at = tailStart + plan.keep;
+    const bool written = file.seek(at) && file.write(plan.text) == plan.text.size() &&
+                         file.resize(at + plan.text.size()) && file.flush();
+    if (!written) {
+        failure = fileFailure(file);
+        // Put the old end back, so the log stays as it was.
+        const QByteArray oldEnd = tail.mid(plan.keep);
+        if (file.resize(at) && file.seek(at))
+            file.write(oldEnd);
         return false;
     }
     return true;
@@ -182,9 +203,9 @@ QString userName()
 
 QString tempFolder()
 {
+    // The user's private folder only: never the shared one, where another
+    // user could plant a link in the log's place.
     QString folder = AppFolders::tempFolder();
-    if (folder.isEmpty())
-        folder = QStringLiteral("/tmp");
     while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
         folder.chop(1);
     return folder;
@@ -241,7 +262,7 @@ bool GetRegistryPath(const QString &product, const QString &key, QString &folder
     if (!info.isDir()) {
         // A folder that is gone sends the output to the temporary folder.
         folder = tempFolder();
-        return true;
+        return !folder.isEmpty();
     }
     folder = QDir::cleanPath(info.absoluteFilePath());
     return true;
@@ -325,13 +346,22 @@ QString logTime(const QTime &time, const QLocale &locale)
 QByteArray appendLogEntry(const QByteArray &oldText, qint32 number, const QString &description,
                           qint32 line, const QString &product, const QString &user)
 {
+    const LogAppend plan = planLogAppend(oldText, true, number, description, line, product, user);
+    return oldText.left(plan.keep) + plan.text;
+}
+
+LogAppend planLogAppend(const QByteArray &oldText, bool wholeFile, qint32 number,
+                        const QString &description, qint32 line, const QString &product,
+                        const QString &user)
+{
     const QLocale locale = QLocale();
-    QByteArray text;
+    LogAppend plan;
+    QByteArray &text = plan.text;
 
     qsizetype end = oldText.size();
     while (end > 0 && isBlank(oldText.at(end - 1)))
         --end;
-    if (end == 0) {
+    if (end == 0 && wholeFile) {
         // No log yet, or one without any text: start with the header.
         const QString date = logDate(now().date());
         const QString time = logTime(now().time(), locale);
@@ -349,16 +379,16 @@ QByteArray appendLogEntry(const QByteArray &oldText, qint32 number, const QStrin
         if (closeAt >= 0 && oldText.mid(closeAt, kLogEnd.size()) == kLogEnd &&
             (closeAt == 0 || isLineBreak(oldText.at(closeAt - 1)))) {
             // Everything before the closing line stays byte for byte.
-            text = oldText.left(closeAt);
+            plan.keep = closeAt;
         } else {
             // Not our layout: keep all of it and go on after it.
-            text = oldText;
-            if (!isLineBreak(text.back()))
+            plan.keep = oldText.size();
+            if (oldText.isEmpty() || !isLineBreak(oldText.back()))
                 text += kCrLf;
         }
     }
 
-    const qint64 last = lastEntryNumber(text, text.size());
+    const qint64 last = lastEntryNumber(oldText, plan.keep);
     const QString n = formatNumber(last < 0 ? 0 : last + 1);
     const QString date = logDate(now().date());
     const QString time = logTime(now().time(), locale);
@@ -372,7 +402,7 @@ QByteArray appendLogEntry(const QByteArray &oldText, qint32 number, const QStrin
     text += entry.toLatin1() + kCrLf;
     text += (QStringLiteral("</Err") + n + QLatin1Char('>')).toLatin1() + kCrLf;
     text += kLogEnd + kCrLf;
-    return text;
+    return plan;
 }
 
 } // namespace KrondelInternal
@@ -411,8 +441,9 @@ bool clsKrondel::ErrLog(qint32 lngErrNumber, const QString &strErrDescription, q
     // missing folder sends it too.
     const QString temp = tempFolder();
     Failure tempFailure;
-    if (QDir::cleanPath(folder) != temp && writeEntry(temp, lngErrNumber, strErrDescription,
-                                                      lngErrLine, strProduct, user, tempFailure))
+    if (!temp.isEmpty() && QDir::cleanPath(folder) != temp &&
+        writeEntry(temp, lngErrNumber, strErrDescription, lngErrLine, strProduct, user,
+                   tempFailure))
         return true;
 
     const QString no = QString::number(failure.number);

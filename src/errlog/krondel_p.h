@@ -70,6 +70,17 @@ QString logTime(const QTime &time, const QLocale &locale);
 QByteArray appendLogEntry(const QByteArray &oldText, qint32 number, const QString &description,
                           qint32 line, const QString &product, const QString &user);
 
+// The same as a change to the log's end: oldText is the file's last bytes
+// (wholeFile: all of it); the first keep bytes of it stay, text follows them.
+struct LogAppend
+{
+    qsizetype keep = 0;
+    QByteArray text;
+};
+LogAppend planLogAppend(const QByteArray &oldText, bool wholeFile, qint32 number,
+                        const QString &description, qint32 line, const QString &product,
+                        const QString &user);
+
 // ---- system information -----------------------------------------------------
 
 QString GetOSVersion();

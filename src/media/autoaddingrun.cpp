@@ -112,18 +112,10 @@ void setCommitInterval(int ms)
 
 QString errorListPath()
 {
-    // A folder of the user's own below the temporary folder; another user's
-    // folder or a link in its place is not used.
-    const QString folder =
-        AppFolders::tempFolder() + QStringLiteral("/Tavlin-") + QString::number(::getuid());
-    QDir().mkpath(folder);
-    struct stat st
-    {
-    };
-    if (::lstat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode) ||
-        st.st_uid != ::getuid())
+    // The user's private temporary folder: no other user can plant a link there.
+    const QString folder = AppFolders::tempFolder();
+    if (folder.isEmpty())
         return {};
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return folder + QStringLiteral("/tmpAutoAdding_Errors.txt");
 }
 

@@ -1,9 +1,15 @@
 #include "media/mediainfosource.h"
 
 #include "media/mediaerrors_p.h"
+#include "media/mediainfoprobe.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+
+#include <sys/resource.h>
 
 #include <MediaInfo/MediaInfo.h>
 
@@ -91,4 +97,134 @@ void MediaInfoLibSource::Close()
         d->info.Close();
         d->open = false;
     }
+}
+
+namespace MediaInfoProbe {
+
+QList<Parameter> parameters()
+{
+    QList<Parameter> list{{MediaInfoSource::General, QStringLiteral("Duration")}};
+    for (const auto kind : {MediaInfoSource::Video, MediaInfoSource::Audio}) {
+        for (const char *name :
+             {"CodecID", "Format", "Format_Version", "Format_Profile", "BitRate"})
+            list.append({kind, QString::fromLatin1(name)});
+    }
+    for (const char *name : {"FrameRate", "Width", "Height"})
+        list.append({MediaInfoSource::Video, QString::fromLatin1(name)});
+    for (const char *name : {"SamplingRate", "Channel(s)"})
+        list.append({MediaInfoSource::Audio, QString::fromLatin1(name)});
+    return list;
+}
+
+} // namespace MediaInfoProbe
+
+namespace {
+
+QString valueKey(int kind, const QString &name)
+{
+    return QString::number(kind) + QLatin1Char('/') + name;
+}
+
+bool fail(ErrPair &err, qint32 number, const QString &description)
+{
+    err.lngErrNo = number;
+    err.strErrDescr = description;
+    return false;
+}
+
+} // namespace
+
+ProbedMediaInfoSource::ProbedMediaInfoSource(QString program, QStringList arguments, Limits limits)
+    : m_program(std::move(program)), m_arguments(std::move(arguments)), m_limits(limits)
+{
+}
+
+QString ProbedMediaInfoSource::helperProgram()
+{
+    if (!QCoreApplication::instance())
+        return {};
+    const QString path =
+        QCoreApplication::applicationDirPath() + QLatin1Char('/') + MediaInfoProbe::programName();
+    return QFileInfo(path).isExecutable() ? path : QString();
+}
+
+bool ProbedMediaInfoSource::Open(const QString &strFileName, ErrPair &err)
+{
+    Close();
+    QProcess helper;
+    helper.setProgram(m_program);
+    helper.setArguments(m_arguments + QStringList{strFileName});
+    helper.setProcessChannelMode(QProcess::SeparateChannels);
+    helper.setStandardInputFile(QProcess::nullDevice());
+    helper.setStandardErrorFile(QProcess::nullDevice());
+    const rlim_t dataBytes = rlim_t(m_limits.dataBytes);
+    helper.setChildProcessModifier([dataBytes] {
+        // Only async-signal-safe calls here: this runs between fork and exec.
+        const struct rlimit limit
+        {
+            dataBytes, dataBytes
+        };
+        ::setrlimit(RLIMIT_DATA, &limit);
+        const struct rlimit noCore
+        {
+            0, 0
+        };
+        ::setrlimit(RLIMIT_CORE, &noCore);
+    });
+    helper.start(QIODevice::ReadOnly);
+    if (!helper.waitForStarted())
+        return fail(err, MediaErrors::PathFileAccess,
+                    MediaErrors::description(MediaErrors::PathFileAccess));
+
+    // The answer is a few hundred bytes; more than that is no answer of ours.
+    constexpr qint64 MaxAnswer = 64 * 1024;
+    QByteArray answer;
+    QElapsedTimer clock;
+    clock.start();
+    bool finished = false;
+    while (!finished && clock.elapsed() < m_limits.timeMs && answer.size() <= MaxAnswer) {
+        finished = helper.waitForFinished(int(qMin<qint64>(100, m_limits.timeMs)));
+        answer += helper.readAllStandardOutput();
+    }
+    if (!finished) {
+        helper.kill();
+        helper.waitForFinished();
+        return fail(err, MediaErrors::InvalidFileFormat,
+                    QStringLiteral("File not readable: reading its headers took too long"));
+    }
+    if (helper.exitStatus() != QProcess::NormalExit || helper.exitCode() != 0)
+        return fail(err, MediaErrors::OutOfMemory,
+                    MediaErrors::description(MediaErrors::OutOfMemory));
+
+    const QList<QByteArray> lines = answer.split('\n');
+    const QString first = QString::fromUtf8(lines.value(0));
+    if (first.startsWith(QLatin1String("E\t"))) {
+        const QStringList parts = first.split(QLatin1Char('\t'));
+        bool ok = false;
+        const qint32 number = parts.value(1).toInt(&ok);
+        return fail(err, ok ? number : MediaErrors::InvalidFileFormat,
+                    parts.value(2, MediaErrors::description(MediaErrors::InvalidFileFormat)));
+    }
+    if (first != QLatin1String("O"))
+        return fail(err, MediaErrors::InvalidFileFormat,
+                    MediaErrors::description(MediaErrors::InvalidFileFormat));
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QStringList parts = QString::fromUtf8(lines.at(i)).split(QLatin1Char('\t'));
+        if (parts.size() == 3)
+            m_values.insert(valueKey(parts.at(0).toInt(), parts.at(1)), parts.at(2));
+    }
+    return true;
+}
+
+QString ProbedMediaInfoSource::Get(const QString &strParameter, StreamKind kind,
+                                   qint32 streamNumber)
+{
+    if (streamNumber != 0)
+        return QString();
+    return m_values.value(valueKey(kind, strParameter));
+}
+
+void ProbedMediaInfoSource::Close()
+{
+    m_values.clear();
 }

@@ -2,7 +2,9 @@
 
 #include "errlog/krondel.h"
 
+#include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -38,4 +40,38 @@ public:
 private:
     struct Private;
     std::unique_ptr<Private> d;
+};
+
+// The component run in the helper process ("tavlin-mediainfo"): a file
+// whose reading stalls or eats memory ends that process, never the
+// program. The helper gets a time limit (the wait for its answer) and a
+// memory limit (its data segment); over either the file is unreadable.
+struct MediaInfoLimits
+{
+    int timeMs = 10000;
+    qint64 dataBytes = 768LL * 1024 * 1024;
+};
+
+class ProbedMediaInfoSource : public MediaInfoSource
+{
+public:
+    using Limits = MediaInfoLimits;
+
+    // program and arguments start the helper; the file's path is added
+    // last.
+    explicit ProbedMediaInfoSource(QString program, QStringList arguments = {},
+                                   Limits limits = Limits());
+
+    // The helper beside the running program; empty when it is missing.
+    static QString helperProgram();
+
+    bool Open(const QString &strFileName, ErrPair &err) override;
+    QString Get(const QString &strParameter, StreamKind kind, qint32 streamNumber = 0) override;
+    void Close() override;
+
+private:
+    QString m_program;
+    QStringList m_arguments;
+    Limits m_limits;
+    QHash<QString, QString> m_values; // "kind/name" -> value
 };

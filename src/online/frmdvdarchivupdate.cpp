@@ -11,6 +11,7 @@
 #include "platform/services.h"
 #include "shared/httpclient.h"
 #include "shared/serviceaddress.h"
+#include "shared/xmlguard.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -188,7 +189,7 @@ bool frmDVDArchivUpdate::Init(QString &strLastUpdateVersion, QString &strLastUpd
             return false;
         for (const QString &answer : {normal, hd}) {
             QDomDocument doc;
-            if (!answer.isEmpty() && doc.setContent(answer) &&
+            if (!answer.isEmpty() && XmlGuard::setContent(doc, answer) &&
                 doc.documentElement().tagName() == QLatin1String("Updates") &&
                 !doc.documentElement().firstChildElement().isNull())
                 return true;
@@ -299,10 +300,12 @@ bool frmDVDArchivUpdate::GetUpdate(const Update &update, bool hd, ErrPair &err)
     }
     const QUrl url(update.url);
     m_http->setMaxBytes(MaxArchiveBytes);
+    m_http->setDeadlineMs(HttpClient::LongDownloadDeadlineMs);
     m_http->setAllowUserInput(true);
     const HttpClient::Result r = m_http->get(url);
     m_http->setAllowUserInput(false);
     m_http->setMaxBytes(HttpClient::DefaultMaxBytes);
+    m_http->setDeadlineMs(HttpClient::DefaultDeadlineMs);
     if (!r.ok()) {
         fill(err, r.noConnection() ? 35761 : 1234, r.errorText, QStringLiteral("GetUpdate"));
         return false;
@@ -381,7 +384,8 @@ bool frmDVDArchivUpdate::UpdateDVDArchiv(const QString &archivState, bool hd)
     fraStatusMain->hide();
 
     QDomDocument doc;
-    if (!doc.setContent(answer) || doc.documentElement().tagName() != QLatin1String("Updates")) {
+    if (!XmlGuard::setContent(doc, answer) ||
+        doc.documentElement().tagName() != QLatin1String("Updates")) {
         show(GetString(114, QStringLiteral("Die ")) + stream(hd, 115) +
                  GetString(117, QStringLiteral("Updateliste konnte nicht gelesen werden.")) +
                  QStringLiteral("\n\n") +

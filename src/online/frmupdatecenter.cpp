@@ -11,6 +11,7 @@
 #include "shared/httpclient.h"
 #include "shared/modtessaly.h"
 #include "shared/serviceaddress.h"
+#include "shared/xmlguard.h"
 
 #include <QCloseEvent>
 #include <QDomDocument>
@@ -376,7 +377,7 @@ bool frmUpdateCenter::Init(bool &blnUpdatesAvailable)
     if (answer.isEmpty())
         return false;
     QDomDocument doc;
-    if (!doc.setContent(answer)) {
+    if (!XmlGuard::setContent(doc, answer)) {
         logInit(ErrXml, GetString(573, QStringLiteral("XML-UpdateCenter_Version-Dokument konnte "
                                                       "nicht geladen werden.")));
         return false;
@@ -427,7 +428,7 @@ bool frmUpdateCenter::Init(bool &blnUpdatesAvailable)
         ServiceAddress::updateCenter(who, localisation, ServiceAddress::ModeVersionPatches));
     if (answer.isEmpty())
         return false;
-    if (!doc.setContent(answer)) {
+    if (!XmlGuard::setContent(doc, answer)) {
         logInit(ErrXml, GetString(575, QStringLiteral("XML-UpdateCenter_UpdatesPatches-Dokument "
                                                       "konnte nicht geladen werden.")));
         return false;
@@ -559,8 +560,18 @@ void frmUpdateCenter::download(const QString &address, const UpdateDownload::Exp
         return;
     }
 
+    // A size beyond the ceiling is refused before anything is fetched.
+    if (expected.size > UpdateDownload::MaxUpdateBytes) {
+        fail(GetString(40002, QStringLiteral("Der Download des Updates/ Patches ist "
+                                             "fehlgeschlagen.")),
+             QStringLiteral("Die angekündigte Größe ist größer als erlaubt: ") +
+                 HttpClient::loggableAddress(url));
+        return;
+    }
+
     m_downloading = true;
     m_http->setMaxBytes(expected.size >= 0 ? expected.size : UpdateDownload::MaxUpdateBytes);
+    m_http->setDeadlineMs(HttpClient::LongDownloadDeadlineMs);
     m_http->setAllowUserInput(true);
     prgDownload->setRange(0, 100);
     prgDownload->setValue(0);
@@ -570,6 +581,7 @@ void frmUpdateCenter::download(const QString &address, const UpdateDownload::Exp
     const HttpClient::Result r = m_http->get(url);
     m_http->setAllowUserInput(false);
     m_http->setMaxBytes(HttpClient::DefaultMaxBytes);
+    m_http->setDeadlineMs(HttpClient::DefaultDeadlineMs);
     prgDownload->hide();
     cmdDownloadAbbrechen->hide();
     m_downloading = false;

@@ -15,7 +15,7 @@ namespace UpdateArchive {
 struct Limits
 {
     qint64 maxEntries = 100000;
-    qint64 maxTotalBytes = 4LL * 1024 * 1024 * 1024;
+    qint64 maxTotalBytes = 512LL * 1024 * 1024;
 };
 
 bool extract(const QString &zipPath, const QString &targetFolder, QString &error,

@@ -32,10 +32,11 @@ QString safeFileName(const QUrl &address)
                            c == QLatin1Char('.') || c == QLatin1Char('-') || c == QLatin1Char('_');
         name += plain ? c : QLatin1Char('_');
     }
-    while (name.startsWith(QLatin1Char('.')))
-        name.remove(0, 1);
     if (name.size() > 120)
         name = name.right(120);
+    // After the cut: a name starting with a dot would be a hidden file.
+    while (name.startsWith(QLatin1Char('.')))
+        name.remove(0, 1);
     if (name.isEmpty() || name.count(QLatin1Char('_')) == name.size())
         name = QStringLiteral("Update.bin");
     return name;

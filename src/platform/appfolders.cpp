@@ -5,6 +5,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <memory>
+
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 QString &programOverride()
@@ -143,9 +150,60 @@ QString updatesFolder()
 {
     return commonDataFolder() + QStringLiteral("/Updates");
 }
+namespace {
+
+// A folder the user alone owns and reaches: a real folder (no link), owned
+// by the user, with the permissions narrowed to 0700.
+bool isOwnPrivateFolder(const QString &path)
+{
+    struct stat st
+    {
+    };
+    const QByteArray native = QFile::encodeName(path);
+    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+        return false;
+    if ((st.st_mode & 07777) != S_IRWXU && ::chmod(native.constData(), S_IRWXU) != 0)
+        return false;
+    return true;
+}
+
+} // namespace
+
 QString tempFolder()
 {
-    return QDir::tempPath();
+    const QString root = QDir::tempPath();
+    const QString folder = root + QStringLiteral("/Tavlin-") + QString::number(::geteuid());
+    ::mkdir(QFile::encodeName(folder).constData(), S_IRWXU);
+    if (isOwnPrivateFolder(folder))
+        return folder;
+
+    // The usual name is taken by another user or a link: this process uses a
+    // fresh folder of its own with a name nobody can foresee.
+    static QString fallbackRoot;
+    static QString fallback;
+    if (fallbackRoot != root || !isOwnPrivateFolder(fallback)) {
+        QByteArray pattern = QFile::encodeName(folder) + "-XXXXXX";
+        fallback = ::mkdtemp(pattern.data()) ? QFile::decodeName(pattern) : QString();
+        fallbackRoot = root;
+    }
+    return fallback;
+}
+
+QString runTempFolder()
+{
+    static std::unique_ptr<QTemporaryDir> dir;
+    static QString parent;
+    const QString current = tempFolder();
+    if (!dir || !dir->isValid() || parent != current || !isOwnPrivateFolder(dir->path())) {
+        dir.reset();
+        if (current.isEmpty())
+            return {};
+        dir = std::make_unique<QTemporaryDir>(current + QStringLiteral("/run-XXXXXX"));
+        parent = current;
+        if (!dir->isValid())
+            return {};
+    }
+    return dir->path();
 }
 
 bool makePrivateFolder(const QString &path)

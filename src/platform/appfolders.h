@@ -33,7 +33,15 @@ QString databaseFolder();   // ".../Datenbank", or ".../Database" where only tha
 QString logFolder();
 QString templatesFolder();
 QString updatesFolder();
+// The user's private temporary folder: "Tavlin-<uid>" below the system's
+// temporary folder, a real folder owned by the user with permissions 0700.
+// Where that name is taken by someone else or by a link, a fresh folder with
+// an unforeseeable name is used instead. Empty when none can be made.
 QString tempFolder();
+// A folder of this process's own inside tempFolder(), named unforeseeably
+// and removed when the program ends: files that must carry a fixed name
+// (a print run's preview covers, its workbook) go here.
+QString runTempFolder();
 
 // Creates the common data folders that are missing, private to the user.
 // english picks "Database" as the database folder when neither exists yet.

@@ -189,12 +189,22 @@ HttpClient::Result HttpClient::run(QNetworkReply *reply, const QUrl &address)
         finish(Failure::NoConnection,
                QStringLiteral("Zeitüberschreitung bei der Anfrage an ") + where + QLatin1Char('.'));
     });
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.setInterval(m_deadlineMs);
+    connect(&deadline, &QTimer::timeout, &loop, [&] {
+        result.timedOut = true;
+        finish(Failure::NoConnection, QStringLiteral("Die Anfrage an ") + where +
+                                          QStringLiteral(" dauerte länger als erlaubt."));
+    });
 
     QPointer<HttpClient> self(this);
     timer.start();
+    deadline.start();
     if (!reply->isFinished())
         loop.exec(m_allowUserInput ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
     timer.stop();
+    deadline.stop();
 
     if (!self) {
         // The client ended while waiting; its manager may have taken the

@@ -76,10 +76,21 @@ public:
     int timeoutMs() const { return m_timeoutMs; }
     static int configuredTimeoutMs();
 
-    // Largest answer accepted, in bytes.
-    void setMaxBytes(qint64 bytes) { m_maxBytes = bytes; }
+    // Largest answer accepted, in bytes; never more than HardMaxBytes,
+    // whatever a caller (or a size a service announced) asks for.
+    void setMaxBytes(qint64 bytes) { m_maxBytes = qBound<qint64>(0, bytes, HardMaxBytes); }
     qint64 maxBytes() const { return m_maxBytes; }
     static constexpr qint64 DefaultMaxBytes = 8 * 1024 * 1024;
+    static constexpr qint64 HardMaxBytes = 1024LL * 1024 * 1024;
+
+    // Milliseconds a request may last in all, however steadily bytes
+    // arrive; then it ends as NoConnection (timedOut set). A server that
+    // sends a byte now and then cannot hold it for ever.
+    void setDeadlineMs(int ms) { m_deadlineMs = ms; }
+    int deadlineMs() const { return m_deadlineMs; }
+    static constexpr int DefaultDeadlineMs = 5 * 60 * 1000;
+    // For the large downloads the user watches and can cancel.
+    static constexpr int LongDownloadDeadlineMs = 3 * 60 * 60 * 1000;
 
     // Lets the user's input through while waiting (a cancel button).
     void setAllowUserInput(bool allow) { m_allowUserInput = allow; }
@@ -105,5 +116,6 @@ private:
     QUrl m_address;
     int m_timeoutMs = -1;
     qint64 m_maxBytes = DefaultMaxBytes;
+    int m_deadlineMs = DefaultDeadlineMs;
     bool m_allowUserInput = false;
 };

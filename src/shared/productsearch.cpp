@@ -4,6 +4,7 @@
 #include "platform/services.h"
 #include "shared/httpclient.h"
 #include "shared/serviceaddress.h"
+#include "shared/xmlguard.h"
 
 #include <QDir>
 #include <QDomDocument>
@@ -152,7 +153,7 @@ Answer read(const QByteArray &document)
 {
     Answer answer;
     QDomDocument doc;
-    if (!doc.setContent(document)) {
+    if (!XmlGuard::setContent(doc, document)) {
         answer.status = Answer::Status::NotLoaded;
         return answer;
     }

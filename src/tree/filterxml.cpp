@@ -1,6 +1,7 @@
 #include "tree/filterxml.h"
 
 #include "platform/services.h"
+#include "shared/xmlguard.h"
 
 #include <QDomDocument>
 #include <QXmlStreamWriter>
@@ -154,7 +155,7 @@ bool read(const QString &strFilterInXML, QList<FilterRow> &rows, ErrPair &err)
     };
 
     QDomDocument doc;
-    if (!doc.setContent(strFilterInXML))
+    if (!XmlGuard::setContent(doc, strFilterInXML))
         return fail(1234, GetString(735, QStringLiteral("Fehler beim Einlesen der Filterdaten "
                                                         "aufgetreten.")));
     const QDomElement root = doc.documentElement();

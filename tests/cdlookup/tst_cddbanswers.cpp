@@ -211,6 +211,13 @@ private Q_SLOTS:
                                  computeDiscIdentity(QStringLiteral("150 x 300")));
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
                                  computeDiscIdentity(QStringLiteral("150  300")));
+        // Offsets at the ends of the number range: no wrapped difference.
+        QVERIFY_THROWS_EXCEPTION(
+            std::overflow_error,
+            computeDiscIdentity(QStringLiteral("-9223372036854775808 9223372036854775807")));
+        QVERIFY_THROWS_EXCEPTION(
+            std::overflow_error,
+            computeDiscIdentity(QStringLiteral("150 9223372036854775807 -9223372036854775808")));
         QCOMPARE(LeftZeroPad(QStringLiteral("1d"), 4), QStringLiteral("001d"));
         QCOMPARE(LeftZeroPad(QStringLiteral("12345"), 4), QStringLiteral("12345"));
     }
@@ -315,6 +322,33 @@ private Q_SLOTS:
         QTest::addColumn<QString>("notes");
         QTest::addColumn<QStringList>("tracks"); // "artist|title" each
 
+        {
+            // A record of 120 tracks: a disc holds 99, the rest is passed over,
+            // continuation lines of a passed-over track too.
+            QString answer = QStringLiteral("210 rock 1d02aa03\r\nDTITLE=A / B\r\n");
+            QStringList kept;
+            for (int i = 0; i < 120; ++i) {
+                answer += QStringLiteral("TTITLE%1=t%1\r\n").arg(i);
+                answer += QStringLiteral("TTITLE%1=+\r\n").arg(i);
+                if (i < 99)
+                    kept << QStringLiteral("A|t%1+").arg(i);
+            }
+            QTest::newRow("120 tracks keep 99")
+                << answer + QStringLiteral(".") << 1 << QStringLiteral("A") << QStringLiteral("B")
+                << QString() << kept;
+        }
+        {
+            // Title and notes spread over 20,000 lines each are joined whole.
+            QString answer = QStringLiteral("210 rock 1d02aa03\r\nDTITLE=Artist / \r\n");
+            for (int i = 0; i < 20000; ++i)
+                answer += QStringLiteral("DTITLE=x\r\nEXTD=n\\n\r\n");
+            QString notes;
+            for (int i = 0; i < 20000; ++i)
+                notes += QStringLiteral("n\r\n");
+            QTest::newRow("title and notes of 20,000 lines")
+                << answer + QStringLiteral(".") << 1 << QStringLiteral("Artist")
+                << QString(20000, QLatin1Char('x')) << notes << QStringList{QStringLiteral("|")};
+        }
         QTest::newRow("worked example, CRLF")
             << join(WorkedRecord, Crlf) << 1 << QStringLiteral("Artist A")
             << QStringLiteral("Album B") << QStringLiteral("Line\r\nNext")
@@ -438,9 +472,9 @@ private Q_SLOTS:
         HalvaneState s = fresh();
         ErrPair err;
         QVERIFY(CddbAnswer::ParseReadResult(s, lines.join(QLatin1Char('\n')), err));
-        QCOMPARE(s.mudtCDDBData.trackUpperBound(), 19999);
-        QCOMPARE(s.mudtCDDBData.a2_strTrackInfos.last()[mintSongName],
-                 QStringLiteral("Song 19999"));
+        // A disc holds at most 99 tracks.
+        QCOMPARE(s.mudtCDDBData.trackUpperBound(), 98);
+        QCOMPARE(s.mudtCDDBData.a2_strTrackInfos.last()[mintSongName], QStringLiteral("Song 98"));
     }
 
     void offlineFiles()

@@ -57,6 +57,7 @@ private slots:
     void rowsScrollFromTheNinth();
     void unsetServiceExplainsAndSendsNothing_data();
     void unsetServiceExplainsAndSendsNothing();
+    void hostileTitlesShowAsTextAndAreCapped();
 
 private:
     frmSearch *openDialog(const QString &language, bool extension,
@@ -537,6 +538,48 @@ void TestCoverSearch::unsetServiceExplainsAndSendsNothing()
              qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("Krondel.ini")), qPrintable(text));
     QVERIFY(m_dialog->cmdSuchen->isEnabled());
+}
+
+// Titles are the service's text: markup in them shows as the characters it
+// is made of (a picture tag naming an endless device loads nothing), and an
+// answer with thousands of titles lists the 50 the page can hold.
+void TestCoverSearch::hostileTitlesShowAsTextAndAreCapped()
+{
+    const QString picture = QStringLiteral("<img src=\"/dev/zero\">Alien");
+    const QString bold = QStringLiteral("<b>Heat</b> & <a href=\"file:///etc/passwd\">x</a>");
+    QByteArray xml = "<response><status>success</status><stats><vcd>5000</vcd></stats>";
+    const auto title = [&xml](const QString &name) {
+        xml += "<title><name>" + name.toHtmlEscaped().toUtf8() +
+               "</name><part><name>front</name><link>http://x/f.jpg</link></part></title>";
+    };
+    title(picture);
+    title(bold);
+    for (int i = 2; i < 5000; ++i)
+        title(QStringLiteral("T") + QString::number(i));
+    xml += "</response>";
+    m_world->store->setValue(AppNames::Tavlin, AppNames::ProgrammSettings,
+                             QStringLiteral("MirelleHelpVisible"), QStringLiteral("0"));
+    openDialog(QStringLiteral("EN"), true);
+    m_world->server.on("/two/api/covers", FakeHttpServer::text(xml));
+    search(QStringLiteral("T"));
+
+    QCOMPARE(m_dialog->rowCount(), 50);
+    QCOMPARE(m_dialog->rowCaption(0), picture);
+    QCOMPARE(m_dialog->rowCaption(1), bold);
+    QCOMPARE(m_dialog->rowCaption(49), QStringLiteral("T49"));
+    QCOMPARE(m_dialog->fraResults->title(),
+             QStringLiteral("Gefundene Cover: 5000 (davon 50 angezeigt)"));
+    // Drawn, the labels show every character of the markup.
+    m_dialog->show();
+    QVERIFY(!m_dialog->grab().isNull());
+    for (QLabel *label : m_dialog->findChildren<QLabel *>(QStringLiteral("lblTitel"))) {
+        const int row = label->property("Index").toInt();
+        if (row > 1)
+            continue;
+        QVERIFY2(label->sizeHint().width() >=
+                     label->fontMetrics().horizontalAdvance(m_dialog->rowCaption(row)),
+                 qPrintable(m_dialog->rowCaption(row)));
+    }
 }
 
 QTEST_MAIN(TestCoverSearch)

@@ -359,7 +359,7 @@ void TestCoverServices::secondEnglish()
     const Answer a = readSecondEnglish(xml, QStringLiteral("dvd"));
     QCOMPARE(a.outcome, Outcome::Rows);
     QCOMPARE(a.count, QStringLiteral("61"));
-    QCOMPARE(a.rows.size(), 60); // all kept, and the caption says 50 are shown
+    QCOMPARE(a.rows.size(), 50); // the caption says 50 are shown
     QVERIFY(a.capped);
     QCOMPARE(a.rows[0].caption, QStringLiteral("Tom & Jerry 0"));
     QCOMPARE(a.rows[0].previewLink, QStringLiteral("http://two.example.test/f0.jpg"));

@@ -86,6 +86,7 @@ private slots:
     void brokenFilmAnswers();
     void offlineDateAndCover();
     void failedCoverShowsText30AndReadsOn();
+    void repeatedElementsAreReadOnce();
 
     void strangeCharacters_data();
     void strangeCharacters();
@@ -555,6 +556,33 @@ void TestBrenvikReader::failedCoverShowsText30AndReadsOn()
     QCOMPARE(m_env->messages->shown[0].text,
              QStringLiteral("Es ist ein Fehler beim Laden des Vorschaucovers aufgetreten."));
     QCOMPARE(m_env->logEntries(), 1);
+}
+
+// An English answer that repeats its cover link and its extras thousands
+// of times: one cover download, the extras read once, all in one pass.
+void TestBrenvikReader::repeatedElementsAreReadOnce()
+{
+    MovieContext c = context(QStringLiteral("EN"));
+    QStringList fetched;
+    c.fetchCover = [&fetched](const QString &link, bool, QByteArray &, QString &why) {
+        fetched << link;
+        why = QStringLiteral("refused");
+        return false;
+    };
+    QString answer = QStringLiteral("<movie><Title>Heat</Title>");
+    for (int i = 0; i < 5000; ++i)
+        answer += QStringLiteral("<Coverlink>http://img.example/%1.jpg</Coverlink>"
+                                 "<Extras><Extra>Trailer</Extra><Extra>Clip %1</Extra></Extras>")
+                      .arg(i);
+    answer += QStringLiteral("</movie>");
+    udtBrenvik_Data data;
+    ErrPair err;
+    QVERIFY(ParseMovie(answer, c, data, err));
+    QCOMPARE(data.strFilmtitel, QStringLiteral("Heat"));
+    QCOMPARE(fetched, QStringList{QStringLiteral("http://img.example/0.jpg")});
+    QCOMPARE(m_env->messages->shown.size(), 1);
+    // The extras of the answer's first list.
+    QCOMPARE(data.strExtras, QStringLiteral("Trailer\r\nClip 0"));
 }
 
 void TestBrenvikReader::strangeCharacters_data()

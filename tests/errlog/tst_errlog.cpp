@@ -7,6 +7,8 @@
 #include <QXmlStreamReader>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 #include <climits>
 
 namespace {
@@ -187,9 +189,82 @@ private slots:
     void nowhereToWriteShowsM4();
     void entryLoggedWhileEventsRunIsKept();
     void twoProgramsWritingKeepEveryEntry();
+    void longLogIsExtendedInPlace_data();
+    void longLogIsExtendedInPlace();
     void lockedLogSendsTheEntryToTheTemporaryFolder();
     void lockOfAKilledWriterDoesNotStopTheLog();
 };
+
+// A log of thousands of entries gets one more at its end: the file stays
+// the same file, every byte before the closing line stays as it was, and
+// the numbering goes on from the last entry, wherever that lies.
+void TestErrLog::longLogIsExtendedInPlace_data()
+{
+    QTest::addColumn<QByteArray>("after"); // text after the last entry
+    QTest::addColumn<QString>("next");     // the new entry's element
+    QTest::newRow("our layout") << QByteArray() << QStringLiteral("Err30000");
+    // Text after the closing line: not our layout, kept whole, and the last
+    // entry lies far before the end.
+    QTest::newRow("foreign text after the log")
+        << QByteArray("<!-- ") + QByteArray(300000, 'x') + " -->\r\n"
+        << QStringLiteral("Err30000");
+}
+
+void TestErrLog::longLogIsExtendedInPlace()
+{
+    QFETCH(QByteArray, after);
+    QFETCH(QString, next);
+    KrondelFixture f;
+    QVERIFY(f.valid());
+    const QString log = f.makeDir(QStringLiteral("log"));
+    f.setFolder(QStringLiteral("Tavlin V2"), QStringLiteral("LogPath"), log);
+    // One entry as the log writes it, repeated under the following numbers.
+    const QByteArray first = KrondelInternal::appendLogEntry(
+        {}, 1, QStringLiteral("Fehler"), 0, QStringLiteral("Tavlin V2"), QStringLiteral("u"));
+    const qsizetype from = first.indexOf("<Err00000>");
+    const qsizetype to = first.indexOf("</LOG>");
+    QVERIFY(from > 0 && to > from);
+    const QByteArray entry = first.mid(from, to - from);
+    QByteArray text = first.left(from);
+    text.reserve(entry.size() * 30000 + after.size() + 1024);
+    for (int i = 0; i < 30000; ++i) {
+        const QByteArray n = QByteArray::number(i).rightJustified(5, '0');
+        text += QByteArray(entry).replace("Err00000>", "Err" + n + '>');
+    }
+    text += "</LOG>\r\n" + after;
+    const QString path = log + QStringLiteral("/LogFile.xml");
+    {
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        QCOMPARE(out.write(text), text.size());
+    }
+    struct stat before
+    {
+    };
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &before), 0);
+
+    QVERIFY(clsKrondel().ErrLog(7, QStringLiteral("neu"), 0, QStringLiteral("Tavlin V2")));
+
+    struct stat now
+    {
+    };
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &now), 0);
+    QCOMPARE(now.st_ino, before.st_ino);
+    const QByteArray written = KrondelFixture::read(path);
+    const qsizetype kept = after.isEmpty() ? text.size() - 8 : text.size(); // "</LOG>\r\n"
+    QVERIFY(written.startsWith(text.left(kept)));
+    const QByteArray added = written.mid(kept);
+    QVERIFY2(added.startsWith(
+                 (QStringLiteral("<") + next + QStringLiteral(">\r\n<ErrNum>00007")).toLatin1()),
+             added.constData());
+    QVERIFY(added.endsWith("</LOG>\r\n"));
+    if (after.isEmpty()) {
+        const Parsed parsed = parse(written);
+        QVERIFY2(parsed.error.isEmpty(), qPrintable(parsed.error));
+        QCOMPARE(parsed.descriptions.size(), 30001);
+        QCOMPARE(parsed.descriptions.last(), QStringLiteral("neu"));
+    }
+}
 
 void TestErrLog::newLogMatchesGoldenFile()
 {
@@ -558,7 +633,7 @@ void TestErrLog::nowhereToWriteShowsM4()
     const QString log = f.makeDir(QStringLiteral("log"));
     f.makeDir(QStringLiteral("log/LogFile.xml"));
     f.setTempFolder(f.makeDir(QStringLiteral("tmp2")));
-    f.makeDir(QStringLiteral("tmp2/LogFile.xml"));
+    QVERIFY(QDir().mkpath(f.tempFolder() + QStringLiteral("/LogFile.xml")));
     f.setFolder(QStringLiteral("Tavlin V2"), QStringLiteral("LogPath"), log);
 
     QVERIFY(!clsKrondel().ErrLog(1, QStringLiteral("x"), 0, QStringLiteral("Tavlin V2")));

@@ -4,7 +4,11 @@
 
 #include <QHash>
 #include <QtTest>
+#include <cstdio>
+#include <cstring>
 #include <new>
+
+#include <unistd.h>
 
 #include <sys/stat.h>
 
@@ -57,6 +61,8 @@ private slots:
     void codecNames_data();
     void codecNames();
     void extensionsAndFilter();
+    void helperUnderLimits_data();
+    void helperUnderLimits();
 
 private:
     static FakeSource::Values typical();
@@ -432,5 +438,91 @@ void TestVideoAnalyser::extensionsAndFilter()
     QVERIFY(analyser.VideoFileFilter().endsWith(QStringLiteral(";*.rm;*.rv;*.rmvb")));
 }
 
-QTEST_GUILESS_MAIN(TestVideoAnalyser)
+// The helper process as damaged files make it behave: it answers, stalls
+// for ever, or asks for memory without end. This test program plays the
+// helper when started with ProbeDoubleFlag.
+const char *const ProbeDoubleFlag = "--probe-double";
+
+int probeDouble(const QByteArray &mode)
+{
+    if (mode == "answer") {
+        std::fputs("O\n0\tDuration\t61500\n1\tFormat\tAVC\n1\tWidth\t720\n"
+                   "1\tHeight\t576\n1\tFrameRate\t25.000\n2\tFormat\tAAC\n"
+                   "2\tChannel(s)\t2\n",
+                   stdout);
+        return 0;
+    }
+    if (mode == "refuse") {
+        std::fputs("E\t321\tFile not readable: no audio or video stream of a known format\n",
+                   stdout);
+        return 0;
+    }
+    if (mode == "stall") {
+        for (;;)
+            ::pause();
+    }
+    // "hog": memory without end, as a damaged file made the library ask.
+    QList<char *> blocks;
+    for (;;) {
+        char *block = new char[16 * 1024 * 1024];
+        std::memset(block, 1, 16 * 1024 * 1024);
+        blocks << block;
+    }
+}
+
+void TestVideoAnalyser::helperUnderLimits_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<int>("errNo"); // 0: read
+    QTest::addColumn<int>("timeMs");
+    // Limits far beyond what the double needs, but for the row that stalls.
+    QTest::newRow("answers") << "answer" << 0 << 30000;
+    QTest::newRow("refuses the file") << "refuse" << int(MediaErrors::InvalidFileFormat) << 30000;
+    QTest::newRow("stalls") << "stall" << int(MediaErrors::InvalidFileFormat) << 1000;
+    QTest::newRow("eats memory") << "hog" << int(MediaErrors::OutOfMemory) << 30000;
+}
+
+void TestVideoAnalyser::helperUnderLimits()
+{
+    QFETCH(QString, mode);
+    QFETCH(int, errNo);
+    QFETCH(int, timeMs);
+    ProbedMediaInfoSource::Limits limits;
+    limits.timeMs = timeMs;
+    limits.dataBytes = 96LL * 1024 * 1024;
+    VideoAnalyser analyser([&] {
+        return std::make_unique<ProbedMediaInfoSource>(
+            QCoreApplication::applicationFilePath(),
+            QStringList{QString::fromLatin1(ProbeDoubleFlag), mode}, limits);
+    });
+    ErrPair err;
+    const bool read =
+        analyser.GetHeader(MediaFixture::fixture(QStringLiteral("video_h264_aac.mkv")), err);
+    QCOMPARE(read, errNo == 0);
+    QCOMPARE(err.lngErrNo, errNo);
+    QCOMPARE(fx->logEntries(), errNo == 0 ? 0 : 1);
+    if (read) {
+        const VideoHeader &rec = udtVideoHeader;
+        QCOMPARE(rec.strVideoCodec, QStringLiteral("AVC"));
+        QCOMPARE(int(rec.intWidth), 720);
+        QCOMPARE(int(rec.intHeight), 576);
+        QCOMPARE(rec.dblFrameRate, 25.0);
+        QCOMPARE(int(rec.lngPlayTime), 62);
+        QCOMPARE(rec.strAudioCodec, QStringLiteral("AAC"));
+        QCOMPARE(int(rec.bytAudioChannels), 2);
+    } else {
+        QVERIFY(err.strErrDescr.endsWith(
+            QStringLiteral(" (Modul VideoAnalyser - Function GetHeader)")));
+    }
+}
+
+int main(int argc, char **argv)
+{
+    if (argc >= 3 && std::strcmp(argv[1], ProbeDoubleFlag) == 0)
+        return probeDouble(argv[2]);
+    QCoreApplication app(argc, argv);
+    TestVideoAnalyser test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_videoanalyser.moc"

@@ -147,6 +147,7 @@ private slots:
     void hostileArchives_data();
     void hostileArchives();
     void archiveLimits();
+    void compressionBombIsRefused();
 };
 
 void TestDVDArchivUpdate::checkMode_data()
@@ -506,6 +507,20 @@ void TestDVDArchivUpdate::archiveLimits()
     QVERIFY(QFileInfo::exists(target + QStringLiteral("/tavlin.csv")));
     QVERIFY(QFileInfo::exists(target + QStringLiteral("/dvdinhalt/20070101.html")));
     QVERIFY(QFileInfo::exists(target + QStringLiteral("/dvdcover/20070101.jpg")));
+}
+
+// A package of 1 MB that unpacks to 1 GiB of zeros: refused by the
+// default limits before anything is written.
+void TestDVDArchivUpdate::compressionBombIsRefused()
+{
+    QTemporaryDir root;
+    const QString target = root.filePath(QStringLiteral("t"));
+    const QString bomb = QStringLiteral(TAVLIN_TEST_DATA "/online/bomb_1g.zip");
+    QVERIFY(QFileInfo(bomb).size() < 2 * 1024 * 1024);
+    QString error;
+    QVERIFY(!UpdateArchive::extract(bomb, target, error));
+    QCOMPARE(error, QStringLiteral("Das Archiv ist entpackt größer als erlaubt."));
+    QVERIFY(!QDir(target).exists() || QDir(target).isEmpty());
 }
 
 QTEST_MAIN(TestDVDArchivUpdate)

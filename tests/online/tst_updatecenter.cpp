@@ -321,6 +321,14 @@ void TestUpdateCenter::download_data()
     QTest::newRow("smaller than announced")
         << QByteArray("/files/Patch_1.exe") << QByteArray("<PatchSize>500</PatchSize>")
         << FakeHttpServer::bytes(bytes) << "" << 40003;
+    // A size no update has: refused before anything is fetched.
+    QTest::newRow("announced size beyond the ceiling")
+        << QByteArray("/files/Patch_1.exe") << QByteArray("<PatchSize>10737418240</PatchSize>")
+        << FakeHttpServer::bytes(bytes) << "" << 40002;
+    QTest::newRow("announced size beyond any number")
+        << QByteArray("/files/Patch_1.exe")
+        << QByteArray("<PatchSize>9223372036854775807</PatchSize>") << FakeHttpServer::bytes(bytes)
+        << "" << 40002;
     QTest::newRow("server error") << QByteArray("/files/Patch_1.exe") << QByteArray()
                                   << FakeHttpServer::text("gone", 404) << "" << 40002;
     QTest::newRow("unsafe name made safe")
@@ -442,6 +450,10 @@ void TestUpdateCenter::safeFileNames_data()
                                        << "C__Setup.exe";
     QTest::newRow("leading dots") << "http://x/..hidden"
                                   << "hidden";
+    QTest::newRow("a dot where a long name is cut")
+        << QStringLiteral("http://x/") + QString(50, QLatin1Char('a')) + QStringLiteral(".") +
+               QString(119, QLatin1Char('b'))
+        << QString(119, QLatin1Char('b'));
     QTest::newRow("nothing left") << "http://x/"
                                   << "Update.bin";
     QTest::newRow("only odd characters") << "http://x/%00%01"

@@ -10,6 +10,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 class TestPlatform : public QObject
 {
     Q_OBJECT
@@ -30,6 +33,8 @@ private slots:
     void dialogsStartInASensibleFolder();
     void userFileDialogsStartInTheFittingFolder_data();
     void userFileDialogsStartInTheFittingFolder();
+    void tempFolderIsTheUsersOwn_data();
+    void tempFolderIsTheUsersOwn();
 };
 
 void TestPlatform::settingsStoreKeepsApplicationsAndSectionsApart()
@@ -329,6 +334,59 @@ void TestPlatform::userFileDialogsStartInTheFittingFolder()
     AppFolders::setCommonDataRoot({});
     QCOMPARE(folder,
              expected == QStringLiteral("$HOME") ? QDir::homePath() : root.filePath(expected));
+}
+
+// What another user can leave under the shared temporary folder before the
+// program starts: the private folder's name taken by a link or by a folder
+// that is open to others.
+void TestPlatform::tempFolderIsTheUsersOwn_data()
+{
+    QTest::addColumn<QString>("planted");
+    QTest::newRow("nothing there") << QString();
+    QTest::newRow("link to a folder of another") << QStringLiteral("link");
+    QTest::newRow("folder open to everybody") << QStringLiteral("open");
+    QTest::newRow("file in its place") << QStringLiteral("file");
+}
+
+void TestPlatform::tempFolderIsTheUsersOwn()
+{
+    QFETCH(QString, planted);
+    QTemporaryDir shared;
+    QTemporaryDir elsewhere;
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(shared.path()));
+    const QString usual = shared.path() + QStringLiteral("/Tavlin-") + QString::number(::geteuid());
+    if (planted == QStringLiteral("link"))
+        QVERIFY(QFile::link(elsewhere.path(), usual));
+    else if (planted == QStringLiteral("open"))
+        QVERIFY(::mkdir(QFile::encodeName(usual).constData(), 0777) == 0 &&
+                ::chmod(QFile::encodeName(usual).constData(), 0777) == 0);
+    else if (planted == QStringLiteral("file"))
+        QVERIFY(QFile(usual).open(QIODevice::WriteOnly));
+
+    const QString folder = AppFolders::tempFolder();
+    const QString run = AppFolders::runTempFolder();
+    qputenv("TMPDIR", oldTmp);
+
+    QVERIFY(!folder.isEmpty());
+    QCOMPARE(QFileInfo(folder).absolutePath(), QFileInfo(shared.path()).absoluteFilePath());
+    if (planted.isEmpty() || planted == QStringLiteral("open"))
+        QCOMPARE(folder, usual);
+    else
+        QVERIFY(folder != usual);
+    QVERIFY(QDir(elsewhere.path()).isEmpty());
+    for (const QString &f : {folder, run}) {
+        struct stat st
+        {
+        };
+        QVERIFY2(::lstat(QFile::encodeName(f).constData(), &st) == 0, qPrintable(f));
+        QVERIFY(S_ISDIR(st.st_mode));
+        QCOMPARE(st.st_uid, ::geteuid());
+        QCOMPARE(st.st_mode & 07777, mode_t(S_IRWXU));
+    }
+    // The run's folder lies inside the private one under a name of its own.
+    QCOMPARE(QFileInfo(run).absolutePath(), folder);
+    QVERIFY(QFileInfo(run).fileName().size() > 4);
 }
 
 QTEST_MAIN(TestPlatform)

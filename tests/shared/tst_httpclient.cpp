@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <limits>
+
 using Failure = HttpClient::Failure;
 Q_DECLARE_METATYPE(HttpClient::Failure)
 
@@ -30,6 +32,8 @@ private slots:
     void abortEndsTheRequest();
     void ownerEndingAbortsTheRequest();
     void timeoutComesFromTheSetting();
+    void dripFeedingServerMeetsTheDeadline();
+    void sizeCapKeepsTheHardCeiling();
 
 private:
     QTemporaryDir m_dir;
@@ -117,6 +121,48 @@ void TestHttpClient::timeOutIsNoConnection()
     // The client serves the next request.
     server.on("/fast", FakeHttpServer::text("x"));
     QVERIFY(client.get(server.url(QStringLiteral("/fast"))).ok());
+}
+
+// A server that sends a byte well within the idle time-out, again and
+// again, is still cut off by the deadline of the whole request.
+void TestHttpClient::dripFeedingServerMeetsTheDeadline()
+{
+    FakeHttpServer server;
+    FakeHttpServer::Answer drip = FakeHttpServer::text(QByteArray(1000, 'x'));
+    drip.dripMs = 50;
+    server.on("/drip", drip);
+    HttpClient client;
+    client.setTimeoutMs(5000);
+    client.setDeadlineMs(800);
+    const HttpClient::Result r = client.get(server.url(QStringLiteral("/drip?ID=secret")));
+    QCOMPARE(r.failure, Failure::NoConnection);
+    QVERIFY(r.timedOut);
+    QVERIFY(r.errorText.contains(QStringLiteral("länger als erlaubt")));
+    QVERIFY(!r.errorText.contains(QStringLiteral("secret")));
+    // A short dripped answer within the deadline arrives whole.
+    FakeHttpServer::Answer brief = FakeHttpServer::text("abc");
+    brief.dripMs = 20;
+    server.on("/brief", brief);
+    client.setDeadlineMs(30000);
+    const HttpClient::Result ok = client.get(server.url(QStringLiteral("/brief")));
+    QVERIFY2(ok.ok(), qPrintable(ok.errorText));
+    QCOMPARE(ok.body, QByteArray("abc"));
+}
+
+// A cap taken from a service's answer may be absurd: the client keeps its
+// own ceiling and still reads what arrives.
+void TestHttpClient::sizeCapKeepsTheHardCeiling()
+{
+    FakeHttpServer server;
+    server.on("/f", FakeHttpServer::bytes("hello"));
+    HttpClient client;
+    client.setMaxBytes(std::numeric_limits<qint64>::max());
+    QCOMPARE(client.maxBytes(), HttpClient::HardMaxBytes);
+    const HttpClient::Result r = client.get(server.url(QStringLiteral("/f")));
+    QVERIFY2(r.ok(), qPrintable(r.errorText));
+    QCOMPARE(r.body, QByteArray("hello"));
+    client.setMaxBytes(-5);
+    QCOMPARE(client.get(server.url(QStringLiteral("/f"))).failure, Failure::TooLarge);
 }
 
 void TestHttpClient::refusedPortIsNoConnection()

@@ -12,8 +12,10 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
 #include <functional>
+#include <memory>
 
 class FakeHttpServer : public QObject
 {
@@ -28,6 +30,8 @@ public:
         bool hang = false;
         // Announce the whole body's length, send only this many bytes and close.
         qsizetype truncateAt = -1;
+        // Send the body one byte every this many milliseconds.
+        int dripMs = 0;
     };
 
     struct Request
@@ -164,6 +168,21 @@ private:
         for (const auto &h : a.headers)
             out += h.first + ": " + h.second + "\r\n";
         out += "\r\n";
+        if (a.dripMs > 0) {
+            s->write(out);
+            auto *timer = new QTimer(s);
+            auto sent = std::make_shared<qsizetype>(0);
+            connect(timer, &QTimer::timeout, s, [s, timer, sent, body = a.body] {
+                if (*sent >= body.size()) {
+                    timer->stop();
+                    s->disconnectFromHost();
+                    return;
+                }
+                s->write(body.mid((*sent)++, 1));
+            });
+            timer->start(a.dripMs);
+            return;
+        }
         out += a.truncateAt >= 0 ? a.body.left(a.truncateAt) : a.body;
         s->write(out);
         s->flush();

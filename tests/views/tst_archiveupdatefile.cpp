@@ -5,6 +5,9 @@
 
 #include "archiveupdateline.h"
 
+#include "common/textcut.h"
+
+#include <QBuffer>
 #include <QtTest>
 
 using namespace ArchiveUpdateFile;
@@ -74,6 +77,9 @@ private slots:
     void titleWord();
     void refusedLines();
     void byteOrderMarkOnlyForEnglish();
+    void lineEndsAcrossReadBlocks_data();
+    void lineEndsAcrossReadBlocks();
+    void hostileFieldsStayBounded();
     void coverNames_data();
     void coverNames();
 };
@@ -254,6 +260,84 @@ void TestArchiveUpdateFile::byteOrderMarkOnlyForEnglish()
     const Parsed de = parse(bom + line(23).toLatin1(), optionsOf(QStringLiteral("de")));
     QCOMPARE(de.discs.size(), 0);
     QCOMPARE(de.refusals.size(), 1);
+}
+
+// The file is read in blocks: every kind of line end, also where a block
+// ends between CR and LF, numbers the lines as the file shows them.
+void TestArchiveUpdateFile::lineEndsAcrossReadBlocks_data()
+{
+    QTest::addColumn<QString>("ends"); // used in turn, line by line
+    QTest::newRow("LF") << QStringLiteral("\n");
+    QTest::newRow("CR LF") << QStringLiteral("\r\n");
+    QTest::newRow("CR") << QStringLiteral("\r");
+    QTest::newRow("mixed, with empty lines") << QStringLiteral("\r\n|\n|\r|\r\r\n|\n\n");
+}
+
+void TestArchiveUpdateFile::lineEndsAcrossReadBlocks()
+{
+    QFETCH(QString, ends);
+    const QStringList endings = ends.split(QLatin1Char('|'));
+    QByteArray bytes;
+    QList<int> expected;
+    int number = 1;
+    // About 200 KB: several read blocks, their borders falling anywhere.
+    for (int i = 0; i < 1500; ++i) {
+        bytes += packageLine(i + 1, QStringLiteral("Film ") + QString::number(i)).toLatin1();
+        expected << number;
+        const QString end = endings.at(i % endings.size());
+        bytes += end.toLatin1();
+        number += int(end.count(QLatin1Char('\n')) + end.count(QLatin1Char('\r')) -
+                      end.count(QLatin1String("\r\n")));
+    }
+    QBuffer device(&bytes);
+    QVERIFY(device.open(QIODevice::ReadOnly));
+    const Parsed p = parse(device, optionsOf(QStringLiteral("de")));
+    QVERIFY(p.refusals.isEmpty());
+    QCOMPARE(p.discs.size(), 1500);
+    QList<int> lines;
+    for (const Disc &d : p.discs)
+        lines << d.line;
+    QCOMPARE(lines, expected);
+    QCOMPARE(p.discs.last().titel, QStringLiteral("Film 1499"));
+}
+
+// Fields of any size are read: a language list of 20,000 items keeps each
+// language once (letter case ignored), a reason quotes a short excerpt of
+// a huge field, and a line over the limit is refused without the lines
+// around it suffering.
+void TestArchiveUpdateFile::hostileFieldsStayBounded()
+{
+    QStringList items;
+    for (int i = 0; i < 20000; ++i)
+        items << (i >= 1000 ? QStringLiteral("SPRACHE%1: DD").arg(i % 1000)
+                            : QStringLiteral("Sprache%1: DTS").arg(i));
+    const QString huge(200000, QLatin1Char('9'));
+    const QByteArray bytes =
+        (line(23, {{0, "1"}, {13, items.join(QLatin1Char(','))}}) + QStringLiteral("\n") +
+         line(23, {{0, huge}}) + QStringLiteral("\n") +
+         line(23, {{0, "3"}, {6, QString(int(MaxLineBytes), QLatin1Char('a'))}}) +
+         QStringLiteral("\n") + line(23, {{0, "4"}}))
+            .toLatin1();
+    const Parsed p = parse(bytes, optionsOf(QStringLiteral("de")));
+
+    QCOMPARE(p.discs.size(), 2);
+    const Disc &d = p.discs.first();
+    QCOMPARE(d.id, 1);
+    QStringList languages;
+    for (int i = 0; i < 1000; ++i)
+        languages << QStringLiteral("Sprache%1").arg(i);
+    QCOMPARE(d.sprachen, TextCut::left(languages.join(QStringLiteral(", ")), 255));
+    QCOMPARE(d.tonformate, QStringLiteral("DTS, DD"));
+    QCOMPARE(p.discs.last().id, 4);
+    QCOMPARE(p.discs.last().line, 4);
+
+    QCOMPARE(p.refusals.size(), 2);
+    QCOMPARE(p.refusals.at(0).line, 2);
+    QVERIFY(p.refusals.at(0).reason.startsWith(QLatin1String("Die Nummer des Eintrags")));
+    QVERIFY(p.refusals.at(0).reason.contains(huge.left(ExcerptLength) + QStringLiteral("...")));
+    QVERIFY2(p.refusals.at(0).reason.size() < 200, qPrintable(p.refusals.at(0).reason.left(300)));
+    QCOMPARE(p.refusals.at(1).line, 3);
+    QCOMPARE(p.refusals.at(1).reason, QStringLiteral("Die Zeile ist länger als erlaubt."));
 }
 
 void TestArchiveUpdateFile::coverNames_data()

@@ -79,8 +79,14 @@ bool PrintOut::isCDListName(const QString &name)
 
 QString PrintOut::workbookPath(const QString &module)
 {
-    return AppFolders::tempFolder() + QStringLiteral("/Tavlin - ") + module +
+    return AppFolders::runTempFolder() + QStringLiteral("/Tavlin - ") + module +
            GetString(725, QStringLiteral("-Druck")) + QStringLiteral(".xlsx");
+}
+
+QString PrintOut::previewCoverPath(const QString &id)
+{
+    return AppFolders::runTempFolder() + QStringLiteral("/CoverPreview") + id +
+           QStringLiteral(".jpg");
 }
 
 bool PrintOut::PrintCurrentData(const Source &rsData, qint32 intPrintType,
@@ -188,8 +194,7 @@ bool PrintOut::Print2LL(const Source &rsData, const QString &module, ReportEngin
         }
         if (result < 0)
             return failJob(result);
-        const QString cover = AppFolders::tempFolder() + QStringLiteral("/CoverPreview") + id +
-                              QStringLiteral(".jpg");
+        const QString cover = previewCoverPath(id);
         if (QFile::exists(cover))
             QFile::remove(cover);
         last = engine->progressText(GetString(731, QStringLiteral("Daten werden verarbeitet...")),

@@ -53,8 +53,12 @@ public:
     // "CD-Liste" for a German catalogue, "CD-List" otherwise.
     static QString cdListWord();
     static bool isCDListName(const QString &name);
-    // The print workbook's path for a module.
+    // The print workbook's path for a module, in the program's own
+    // temporary folder.
     static QString workbookPath(const QString &module);
+    // Where an entry's preview cover goes while it prints, in the program's
+    // own temporary folder: "CoverPreview<ID>.jpg".
+    static QString previewCoverPath(const QString &id);
 
     // Shows a finished table print; unset: the preview window.
     using TablePreview = std::function<void(const Report::Table &table, QWidget *owner)>;

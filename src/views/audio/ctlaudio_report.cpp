@@ -19,7 +19,7 @@ ReportData::ReportContext audioContext()
     ReportData::ReportContext ctx;
     if (g_objUser)
         ctx.timeFormat = g_objUser->AudioOutputTimeFormat();
-    ctx.tempFolder = AppFolders::tempFolder();
+    ctx.tempFolder = AppFolders::runTempFolder();
     ctx.resourcesFolder = AppFolders::resourcesFolder();
     ctx.shortDate = QLocale().dateFormat(QLocale::ShortFormat);
     return ctx;

@@ -1637,7 +1637,7 @@ void ctlCover::uploadPicture(const QString &side)
     QString fileName;
     if (!bytes.isEmpty()) {
         // A private temporary file; the exchange deletes it when done.
-        QTemporaryFile tmp(QDir::tempPath() + QStringLiteral("/tmpCover-XXXXXX.") +
+        QTemporaryFile tmp(AppFolders::tempFolder() + QStringLiteral("/tmpCover-XXXXXX.") +
                            typeOf(side));
         tmp.setAutoRemove(false);
         if (tmp.open() && tmp.write(bytes) == bytes.size()) {

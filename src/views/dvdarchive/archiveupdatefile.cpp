@@ -6,8 +6,10 @@
 #include "platform/services.h"
 #include "views/viewnumbers.h"
 
+#include <QBuffer>
 #include <QDate>
 #include <QRegularExpression>
+#include <QSet>
 #include <cmath>
 #include <limits>
 
@@ -23,22 +25,28 @@ bool containsNoCase(const QString &text, const QString &part)
     return text.contains(part, Qt::CaseInsensitive);
 }
 
-// The texts of a ", "-joined list, each once (letter case ignored).
-void addOnce(QStringList &list, const QString &text)
+// The texts of a ", "-joined list, each once (letter case ignored). The
+// texts seen are kept folded in a set, so a long list costs linear time.
+struct OnceList
 {
-    if (text.isEmpty())
-        return;
-    for (const QString &known : list) {
-        if (known.compare(text, Qt::CaseInsensitive) == 0)
+    QStringList list;
+    QSet<QString> seen;
+
+    void add(const QString &text)
+    {
+        if (text.isEmpty())
             return;
+        if (!seen.contains(text.toCaseFolded())) {
+            seen.insert(text.toCaseFolded());
+            list << text;
+        }
     }
-    list << text;
-}
+};
 
 QString refusedValue(const QString &column, const QString &value)
 {
     return GetString(60004, QStringLiteral("Der Wert passt nicht in die Spalte ")) + column +
-           QStringLiteral(": \"") + value + QLatin1Char('"');
+           QStringLiteral(": \"") + excerpt(value) + QLatin1Char('"');
 }
 
 // A number field of a whole-number column: null when the text is no
@@ -187,20 +195,20 @@ QVariant pictureFormats(const QString &field, const TitleWords &words, bool germ
 
 AudioTracks audioTracks(const QString &field, const TitleWords &words, bool german, bool &multiFilm)
 {
-    QStringList languages;
-    QStringList formats;
+    OnceList languages;
+    OnceList formats;
     for (const QString &item : field.split(QLatin1Char(','))) {
         const qsizetype colon = item.indexOf(QLatin1Char(':'));
         if (colon < 0) {
-            addOnce(languages, item.trimmed());
+            languages.add(item.trimmed());
             continue;
         }
-        addOnce(languages, item.left(colon).trimmed());
-        addOnce(formats, item.mid(colon + 1).section(QLatin1Char(':'), 0, 0).trimmed());
+        languages.add(item.left(colon).trimmed());
+        formats.add(item.mid(colon + 1).section(QLatin1Char(':'), 0, 0).trimmed());
     }
     AudioTracks out;
-    out.languages = languages.join(QStringLiteral(", "));
-    out.formats = formats.join(QStringLiteral(", "));
+    out.languages = languages.list.join(QStringLiteral(", "));
+    out.formats = formats.list.join(QStringLiteral(", "));
     if (out.formats.trimmed().isEmpty() && !out.languages.trimmed().isEmpty()) {
         out.formats = out.languages;
         out.languages.clear();
@@ -305,7 +313,7 @@ LineResult parseLine(const QString &line, int lineNumber, const Options &options
     if (!id)
         return refuse(GetString(60003, QStringLiteral("Die Nummer des Eintrags ist keine ganze "
                                                       "Zahl von 1 bis 999999: \"")) +
-                      f.at(0) + QLatin1Char('"'));
+                      excerpt(f.at(0)) + QLatin1Char('"'));
 
     Disc d;
     d.line = lineNumber;
@@ -352,7 +360,7 @@ LineResult parseLine(const QString &line, int lineNumber, const Options &options
     const QString region = f.at(19).trimmed();
     d.regionalcode = cleaned(region, RegionCodeWidth);
     if (d.regionalcode != region)
-        d.notes << GetString(60005, QStringLiteral("Regionalcode gekürzt: \"")) + region +
+        d.notes << GetString(60005, QStringLiteral("Regionalcode gekürzt: \"")) + excerpt(region) +
                        QStringLiteral("\" -> \"") + d.regionalcode + QLatin1Char('"');
     d.verpackung = cleaned(f.at(20), 50);
     d.infolink = cleaned(f.at(21), 255);
@@ -369,19 +377,81 @@ LineResult parseLine(const QString &line, int lineNumber, const Options &options
     return result;
 }
 
+QString excerpt(const QString &value)
+{
+    if (value.size() <= ExcerptLength)
+        return value;
+    return TextCut::left(value, ExcerptLength) + QStringLiteral("...");
+}
+
 Parsed parse(const QByteArray &bytes, const Options &options)
 {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return parse(buffer, options);
+}
+
+Parsed parse(QIODevice &device, const Options &options)
+{
     Parsed parsed;
-    const QString text = decode(bytes, !options.german);
-    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\n|\r"));
-    const QStringList lines = text.split(lineEnd);
-    for (int i = 0; i < lines.size(); ++i) {
-        LineResult r = parseLine(lines.at(i), i + 1, options);
+    int number = 0;
+    const auto take = [&](const QByteArray &bytes, bool tooLong) {
+        ++number;
+        if (tooLong) {
+            parsed.refusals << Refusal{
+                number, GetString(60014, QStringLiteral("Die Zeile ist länger als erlaubt."))};
+            return;
+        }
+        LineResult r = parseLine(decode(bytes, !options.german), number, options);
         if (r.kind == LineResult::Kind::Disc)
             parsed.discs << r.disc;
         else if (r.kind == LineResult::Kind::Refused)
-            parsed.refusals << Refusal{i + 1, r.reason};
+            parsed.refusals << Refusal{number, r.reason};
+    };
+
+    // Read in blocks: the file may be far larger than memory allows. Lines
+    // end at LF, CR LF or CR; a line over the limit is refused, not held.
+    QByteArray line;
+    bool tooLong = false;
+    bool afterCr = false;
+    QByteArray block(64 * 1024, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = device.read(block.data(), block.size());
+        if (n <= 0)
+            break;
+        qsizetype start = 0;
+        for (qsizetype i = 0; i < n; ++i) {
+            const char c = block.at(i);
+            if (c != '\n' && c != '\r')
+                continue;
+            if (c == '\n' && afterCr && i == start) {
+                // The LF of a CR LF that a block boundary or the CR split.
+                afterCr = false;
+                start = i + 1;
+                continue;
+            }
+            if (!tooLong)
+                line.append(block.constData() + start, i - start);
+            take(line, tooLong || line.size() > MaxLineBytes);
+            line.clear();
+            tooLong = false;
+            afterCr = c == '\r';
+            start = i + 1;
+        }
+        if (start < n) {
+            afterCr = false;
+            if (!tooLong) {
+                line.append(block.constData() + start, n - start);
+                if (line.size() > MaxLineBytes) {
+                    tooLong = true;
+                    line.clear();
+                }
+            }
+        }
     }
+    // The text after the last line end is a line too (empty ones are ignored).
+    take(line, tooLong);
     return parsed;
 }
 

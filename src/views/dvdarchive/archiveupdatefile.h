@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -91,8 +92,19 @@ QString decode(const QByteArray &bytes, bool english);
 // One line (already decoded), numbered from 1.
 LineResult parseLine(const QString &line, int lineNumber, const Options &options);
 
-// The whole file. Lines end at LF, CR LF or CR.
+// The longest line read; a longer one is refused without being held.
+constexpr qsizetype MaxLineBytes = 1024 * 1024;
+// The most characters of a field a refusal reason quotes.
+constexpr qsizetype ExcerptLength = 60;
+
+// The whole file. Lines end at LF, CR LF or CR. The device is read in
+// blocks, never whole.
 Parsed parse(const QByteArray &bytes, const Options &options);
+Parsed parse(QIODevice &device, const Options &options);
+
+// A field as a refusal reason quotes it: its first ExcerptLength
+// characters, and "..." when it is longer.
+QString excerpt(const QString &value);
 
 // --- the rules of the fields, one function each --------------------------
 

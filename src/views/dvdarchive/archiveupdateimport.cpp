@@ -235,7 +235,7 @@ bool importPackage(const QString &connection, const QString &folder, const QStri
                                QStringLiteral("Sub"), Procedure);
         return false;
     }
-    const ArchiveUpdateFile::Parsed parsed = ArchiveUpdateFile::parse(file.readAll(), options);
+    const ArchiveUpdateFile::Parsed parsed = ArchiveUpdateFile::parse(file, options);
     file.close();
     report.refusals = parsed.refusals;
 

@@ -267,9 +267,7 @@ bool ReportCommands::PrintCurrentData(QObject *LL11Report, qint32 intPrintOption
                      [&](QString &id, ReportEngine *e, bool &cdList, bool &isList) {
                          PrintOutSink sink(objPrint, e);
                          ErrPair loadErr;
-                         const QString cover = AppFolders::tempFolder() +
-                                               QStringLiteral("/CoverPreview") + id +
-                                               QStringLiteral(".jpg");
+                         const QString cover = PrintOut::previewCoverPath(id);
                          if (!m_part.ensureLoaded(id, cover, cdList, loadErr)) {
                              logError(loadErr, QStringLiteral("Sub"),
                                       QStringLiteral("objPrint_SetReportRowValues"));

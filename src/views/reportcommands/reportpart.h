@@ -17,7 +17,7 @@ inline ReportData::ReportContext context(quint8 (User::*timeFormat)() const)
     ReportData::ReportContext ctx;
     if (g_objUser)
         ctx.timeFormat = ((*g_objUser).*timeFormat)();
-    ctx.tempFolder = AppFolders::tempFolder();
+    ctx.tempFolder = AppFolders::runTempFolder();
     ctx.resourcesFolder = AppFolders::resourcesFolder();
     ctx.shortDate = QLocale().dateFormat(QLocale::ShortFormat);
     return ctx;

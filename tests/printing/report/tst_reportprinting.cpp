@@ -31,6 +31,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <unistd.h>
+
 #include <optional>
 
 namespace {
@@ -329,14 +331,14 @@ private Q_SLOTS:
     void previewCoverIsRemoved()
     {
         g_objUser->setPrintLLTemplateVideo(QStringLiteral("Liste.LRPT"));
-        const QString cover = AppFolders::tempFolder() + QStringLiteral("/CoverPreview77.jpg");
+        const QString cover = PrintOut::previewCoverPath(QStringLiteral("77"));
+        QVERIFY(cover.endsWith(QStringLiteral("/CoverPreview77.jpg")));
         RecordingEngine engine;
         PrintOut out;
         bool existedWhileRow = false;
         connect(&out, &PrintOut::SetReportRowValues, &out,
                 [&](QString &id, ReportEngine *, bool &, bool &) {
-                    QFile f(AppFolders::tempFolder() + QStringLiteral("/CoverPreview") + id +
-                            QStringLiteral(".jpg"));
+                    QFile f(PrintOut::previewCoverPath(id));
                     existedWhileRow = f.open(QIODevice::WriteOnly) && f.write("x") == 1;
                 });
         ErrPair err;
@@ -346,6 +348,77 @@ private Q_SLOTS:
                                      nullptr));
         QVERIFY(existedWhileRow);
         QVERIFY(!QFile::exists(cover));
+    }
+
+    // Another user plants links under the shared temporary folder where the
+    // print's files used to lie: the preview cover, the workbook and the
+    // private folder's own name. A card print and a table print run; no
+    // write reaches the links' targets.
+    void plantedLinksAreNotFollowed()
+    {
+        QTemporaryDir shared;
+        QTemporaryDir victim;
+        const QString target = victim.filePath(QStringLiteral("precious.txt"));
+        touch(target, "keep");
+        const QStringList names{QStringLiteral("CoverPreview77.jpg"),
+                                QStringLiteral("Tavlin - Video-Druck.xlsx"),
+                                QStringLiteral("Tavlin-") + QString::number(::geteuid())};
+        for (const QString &name : names)
+            QVERIFY(QFile::link(name.startsWith(QStringLiteral("Tavlin-")) ? victim.path() : target,
+                                shared.filePath(name)));
+        const QByteArray oldTmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(shared.path()));
+
+        g_objUser->setPrintLLTemplateVideo(QStringLiteral("Liste.LRPT"));
+        RecordingEngine engine;
+        PrintOut out;
+        QString coverWritten;
+        connect(&out, &PrintOut::SetReportRowValues, &out,
+                [&](QString &id, ReportEngine *, bool &, bool &) {
+                    coverWritten = PrintOut::previewCoverPath(id);
+                    QFile f(coverWritten);
+                    if (f.open(QIODevice::WriteOnly))
+                        f.write("cover");
+                });
+        QString workbook;
+        ExportBridge::setPrintWorkbook(
+            [&](const ExportBridge::PrintRequest &r, Report::Table &t, ErrPair &) {
+                workbook = r.workbookPath;
+                QFile f(workbook);
+                if (f.open(QIODevice::WriteOnly))
+                    f.write("sheet");
+                t.headers = {QStringLiteral("Titel")};
+                return true;
+            });
+        PrintOut::setTablePreview([](const Report::Table &, QWidget *) {});
+        ErrPair err;
+        PrintOut::Source source;
+        source.ids = {QStringLiteral("77")};
+        source.statement = QStringLiteral("SELECT ID, [Titel] FROM VideoMain");
+        const bool card = out.PrintCurrentData(source, 1, QStringLiteral("Video"), err, QString(),
+                                               &engine, nullptr);
+        const bool table = out.PrintCurrentData(source, 2, QStringLiteral("Video"), err, QString(),
+                                                nullptr, nullptr);
+        PrintOut::setTablePreview({});
+        ExportBridge::setPrintWorkbook({});
+        qputenv("TMPDIR", oldTmp);
+
+        QVERIFY(card && table);
+        QFile kept(target);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("keep"));
+        QCOMPARE(QDir(victim.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("precious.txt")});
+        for (const QString &path : {coverWritten, workbook}) {
+            QVERIFY2(!path.isEmpty() && !path.startsWith(victim.path()), qPrintable(path));
+            const QFileInfo folder(QFileInfo(path).absolutePath());
+            QVERIFY2(folder.absoluteFilePath() != QFileInfo(shared.path()).absoluteFilePath(),
+                     qPrintable(path));
+            QVERIFY(!folder.isSymLink());
+            QCOMPARE(folder.permissions() & (QFile::ReadOther | QFile::WriteOther |
+                                             QFile::ReadGroup | QFile::WriteGroup),
+                     QFileDevice::Permissions());
+        }
     }
 
     void startFailures_data()
