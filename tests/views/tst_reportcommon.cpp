@@ -201,7 +201,9 @@ private slots:
         QTest::newRow("lone LF") << "a\nb"
                                  << "a\nb";
         QTest::newRow("markup") << "<script>&'\""
-                                << "&lt;script&gt;&amp;'&quot;";
+                                << "&lt;script&gt;&amp;&#39;&quot;";
+        QTest::newRow("single-quoted attribute") << "x' onmouseover='alert(1)"
+                                                 << "x&#39; onmouseover=&#39;alert(1)";
     }
     void html()
     {

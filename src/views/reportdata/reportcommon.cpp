@@ -67,7 +67,11 @@ QString sampleDate(const QString &date, const QString &pattern, const QString &s
 
 QString htmlText(const QString &text)
 {
-    return text.toHtmlEscaped().replace(QStringLiteral("\r\n"), QStringLiteral("<br>"));
+    // Qt leaves the apostrophe; a value inside a single-quoted attribute of
+    // a template needs it escaped too.
+    return text.toHtmlEscaped()
+        .replace(QLatin1Char('\''), QStringLiteral("&#39;"))
+        .replace(QStringLiteral("\r\n"), QStringLiteral("<br>"));
 }
 
 QString fillPlaceholders(const QString &templ, const QList<Placeholder> &placeholders)
