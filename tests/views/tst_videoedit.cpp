@@ -202,7 +202,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("option");
         QTest::addColumn<bool>("autoNumbers");
-        QTest::addColumn<QString>("block"); // "start-end": numbers from that block
+        // "start-end": numbers from that block; "none": blocks on, none chosen
+        QTest::addColumn<QString>("block");
         QTest::addColumn<bool>("emptyCatalogue");
         QTest::addColumn<int>("requestStatus");
         QTest::addColumn<int>("filmNr");
@@ -223,6 +224,9 @@ private Q_SLOTS:
         QTest::newRow("disc, numbers off") << 2 << false << "" << false << -1 << 0 << "1" << false;
         QTest::newRow("archive hand-over with status")
             << 2 << true << "" << false << 2 << 10 << "2" << false;
+        // The default settings number from blocks, but no block was chosen.
+        QTest::newRow("disc, blocks on, none chosen")
+            << 2 << true << "none" << false << -1 << 10 << "1" << false;
     }
     void createNew()
     {
@@ -241,7 +245,8 @@ private Q_SLOTS:
         }
         g_objUser->setAutoCreateDVDNumbers(autoNumbers);
         g_objUser->setAutoCreateDVDNumbersFromBlocks(!block.isEmpty());
-        if (!block.isEmpty()) {
+        const bool blockChosen = !block.isEmpty() && block != QLatin1String("none");
+        if (blockChosen) {
             const QStringList range = block.split(QLatin1Char('-'));
             QVERIFY(exec(QStringLiteral("INSERT INTO tblNummernBlöcke (ID, Name, Startnummer, "
                                         "Endnummer, Modul) VALUES (5, 'Regal', %1, %2, 1)")
@@ -251,7 +256,7 @@ private Q_SLOTS:
         ctlVideo::setNewEntryWizard([&](ctlVideo::NewEntryChoice &choice) {
             choice.intNewOption = qint16(option);
             choice.intMedium = dvd.toInt();
-            choice.intNumberBlockID = 5;
+            choice.intNumberBlockID = blockChosen ? 5 : -1;
             return true;
         });
         open();
@@ -270,7 +275,8 @@ private Q_SLOTS:
         QCOMPARE(cell(row.arg("IFNULL(Dateiname, 'null')")), QStringLiteral("null"));
         QCOMPARE(cell(row.arg("substr(ErfasstAm, 1, 10)")),
                  QDate::currentDate().toString(Qt::ISODate));
-        QCOMPARE(cell(row.arg("FilmNr")), QString::number(filmNr));
+        QCOMPARE(cell(row.arg("IFNULL(FilmNr, 'NULL')")),
+                 filmNr == 0 ? QStringLiteral("NULL") : QString::number(filmNr));
         QCOMPARE(cell(row.arg("IFNULL(nBesitzstatus, '<none>')")), status);
         QCOMPARE(cell(row.arg("IFNULL(nMedium, '')")), option == 2 ? dvd : QString());
         QCOMPARE(cell(QStringLiteral("SELECT COUNT(*) FROM tblVideoMain WHERE Dateiname = "

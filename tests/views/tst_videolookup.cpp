@@ -295,6 +295,40 @@ private Q_SLOTS:
         QCOMPARE(statuses.last(), QString());
     }
 
+    // A number emptied or typed as 0 in the panel is no number: stored as
+    // NULL, a run that keeps the numbers gives that entry the next free one.
+    void keptNumbersFillAnEmptiedOne_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("emptied") << QString();
+        QTest::newRow("zero") << QStringLiteral("0");
+    }
+    void keptNumbersFillAnEmptiedOne()
+    {
+        QFETCH(QString, typed);
+        open();
+        select(QStringLiteral("2"));
+        view->txtFilmNr->setFocus();
+        view->txtFilmNr->selectAll();
+        view->txtFilmNr->del();
+        view->txtFilmNr->insert(typed);
+        view->SaveChanges();
+        QVERIFY(!view->dataChanged());
+        QCOMPARE(cell("SELECT IFNULL(FilmNr, 'NULL') FROM tblVideoMain WHERE ID = 2"),
+                 QStringLiteral("NULL"));
+        ctlVideo::setBatchWizard([](ctlVideo::BatchChoices &c) {
+            c.intBatchOption = 3;
+            c.blnKeepCurrentNumbers = true;
+            c.strSQLQuery = QStringLiteral("Filmtitel");
+            return true;
+        });
+        ErrPair err;
+        QVERIFY(view->BatchUpdate(err));
+        QCOMPARE(fixture->rows(g_conMainDB, "SELECT ID || ':' || IFNULL(FilmNr, '-') FROM "
+                                            "tblVideoMain ORDER BY ID"),
+                 (QStringList{"1:7", "2:10", "3:9", "4:11"}));
+    }
+
     // Esc stops the run before the next entry; the closing message then
     // lacks "erfolgreich".
     void batchStopsOnEscape()

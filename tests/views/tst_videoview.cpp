@@ -4,6 +4,7 @@
 #include "app/windows/progresswindow.h"
 #include "common/systembeep.h"
 #include "lending/verleihmanager.h"
+#include "media/playerlayer.h"
 #include "settings/user.h"
 #include "views/video/ctlvideo.h"
 
@@ -136,7 +137,8 @@ private Q_SLOTS:
     }
 
     // The switched-off category: empty grid, its notice, the tree and tabs
-    // disabled; no question when the user switched questions off.
+    // disabled; no question when the user switched questions off; switched
+    // on, all of it usable again.
     void switchedOffCategory()
     {
         g_objUser.reset(new User);
@@ -151,6 +153,13 @@ private Q_SLOTS:
         QCOMPARE(states, QList<bool>{false});
         QVERIFY(view->lblNoEntriesFound->text().startsWith(QStringLiteral("Video-Modul")));
         QVERIFY(view->detailsDisabled());
+        // Switched on again in the settings: the tree and the page come back.
+        g_objUser->setVideoModuleIsActive(true);
+        QVERIFY(view->Init(QStringLiteral("SELECT ID, Filmtitel FROM VideoMain"), err));
+        QCOMPARE(view->Rows(), 5);
+        QCOMPARE(states, (QList<bool>{false, true}));
+        QVERIFY(!view->detailsDisabled());
+        QVERIFY(view->lblNoEntriesFound->isHidden());
         g_objUser.reset();
     }
 
@@ -328,9 +337,9 @@ private Q_SLOTS:
         QVERIFY(view->dataChanged());
         selectRowOf(QStringLiteral("1"));
         QVERIFY(!view->dataChanged());
-        QCOMPARE(cell("SELECT Filmtitel || '|' || FilmNr || '|' || Dateigrösse FROM tblVideoMain "
-                      "WHERE ID = 2"),
-                 QStringLiteral("Brazil 2|0|12641280"));
+        QCOMPARE(cell("SELECT Filmtitel || '|' || IFNULL(FilmNr, 'NULL') || '|' || Dateigrösse "
+                      "FROM tblVideoMain WHERE ID = 2"),
+                 QStringLiteral("Brazil 2|NULL|12641280"));
         QCOMPARE(cell("SELECT nVideoGenre FROM tblVideoMain WHERE ID = 2"), QStringLiteral("901"));
         QCOMPARE(cell("SELECT j.Jahr FROM tblVideoMain m JOIN tblJahr j ON j.ID = m.nJahr WHERE "
                       "m.ID = 2"),
@@ -339,6 +348,37 @@ private Q_SLOTS:
         selectRowOf(QStringLiteral("2"));
         QCOMPARE(view->txtDateigrösse->text(), QStringLiteral("12345,00"));
         QCOMPARE(view->txtFilmNr->text(), QString());
+    }
+
+    // The save a row change triggers leaves the grid as a plain save does:
+    // the saved title in its place, out of a filter it no longer meets, the
+    // cursor and the panel on the entry the user moved to.
+    void gridAfterRowChangeSave_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QStringList>("titles");
+        QTest::newRow("new place in the order")
+            << "1 = 1" << QStringList{"Brazil", "Casablanca", "Dune", "Zardoz"};
+        QTest::newRow("leaves the filter")
+            << "Filmtitel < 'D'" << QStringList{"Brazil", "Casablanca"};
+    }
+    void gridAfterRowChangeSave()
+    {
+        QFETCH(QString, where);
+        QFETCH(QStringList, titles);
+        open(QStringLiteral("SELECT ID, Filmtitel, Medium FROM VideoMain WHERE ") + where +
+             QStringLiteral(" ORDER BY Filmtitel"));
+        QCOMPARE(view->currentID(), QStringLiteral("1"));
+        typeInto(view->txtTitel, QStringLiteral("Zardoz"));
+        selectRowOf(QStringLiteral("2"));
+        QVERIFY(!view->dataChanged());
+        QStringList shown;
+        for (int r = 0; r < view->model()->rowCount(); ++r)
+            shown << view->model()->index(r, 1).data().toString();
+        QCOMPARE(shown, titles);
+        QCOMPARE(view->currentID(), QStringLiteral("2"));
+        QCOMPARE(view->txtTitel->text(), QStringLiteral("Brazil"));
+        QCOMPARE(view->model()->id(view->grid()->currentIndex().row()), QStringLiteral("2"));
     }
 
     // Typed values that are not numbers are refused with their message.
@@ -610,6 +650,49 @@ private Q_SLOTS:
         QVERIFY(!view->dataChanged());
         QCOMPARE(cell("SELECT Filmtitel FROM tblVideoMain WHERE ID = 1"),
                  QStringLiteral("Alien 3"));
+    }
+
+    // A write-protected entry is read, not edited: its long texts and lists
+    // scroll without taking input, its information link opens on a left
+    // click, and a right click says why it cannot be changed.
+    void protectedEntryStaysReadable()
+    {
+        QVERIFY(VideoFixture::exec(
+            g_conMainDB, {"UPDATE tblVideoMain SET InfoLink = 'https://example.org/casablanca', "
+                          "Filminhalt = 'Rick' WHERE ID = 3"}));
+        QList<QUrl> opened;
+        PlayerLayer::setUrlOpener([&opened](const QUrl &url) {
+            opened << url;
+            return true;
+        });
+        open();
+        selectRowOf(QStringLiteral("3"));
+        QVERIFY(view->detailsDisabled());
+        QVERIFY(!view->txtTitel->isEnabled());
+        for (QPlainTextEdit *box : {view->txtInhalt, view->txtExtras, view->txtBemerkung}) {
+            QVERIFY2(box->isEnabled(), qPrintable(box->objectName()));
+            QVERIFY(box->isReadOnly());
+        }
+        QTest::keyClicks(view->txtInhalt, QStringLiteral("x"));
+        QCOMPARE(view->txtInhalt->toPlainText(), QStringLiteral("Rick"));
+        QListWidget *actors = view->lstListe[int(VideoList::Schauspieler)];
+        QVERIFY(actors->isEnabled());
+        QCOMPARE(actors->count(), 1);
+        QVERIFY(!view->cboAuswahl[int(VideoList::Schauspieler)]->isEnabled());
+        QVERIFY(view->imgInfoLink->isEnabled());
+        QTest::mouseClick(view->imgInfoLink, Qt::LeftButton);
+        QCOMPARE(opened, QList<QUrl>{QUrl(QStringLiteral("https://example.org/casablanca"))});
+        const int before = fixture->messages->shown.size();
+        QTest::mousePress(view->imgInfoLink, Qt::RightButton);
+        QCOMPARE(fixture->messages->shown.size(), before + 1);
+        QVERIFY(fixture->messages->shown.last().text.contains(
+            QStringLiteral("Der Datensatz ist schreibgeschützt.")));
+        QVERIFY(!view->dataChanged());
+        // Unprotected, the boxes take input again.
+        view->chkSchreibschutz->click();
+        QVERIFY(!view->txtInhalt->isReadOnly());
+        QVERIFY(view->txtTitel->isEnabled());
+        PlayerLayer::setUrlOpener({});
     }
 
     void protectionLocksAtOnce()

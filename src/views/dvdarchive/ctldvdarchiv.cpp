@@ -3,6 +3,7 @@
 #include "db/dberror.h"
 #include "db/jetfunctions.h"
 #include "lending/verleihmanager.h"
+#include "media/playerlayer.h"
 #include "wizards/numberblockwizzard.h"
 
 #include "common/gridcolwidth.h"
@@ -179,6 +180,13 @@ void ctlDVDArchiv::buildUi()
     IEDVD->setObjectName(QStringLiteral("IEDVD"));
     IEDVD->setOpenLinks(false);
     IEDVD->setOpenExternalLinks(false);
+    // The page's links open in the user's browser, web addresses only.
+    connect(IEDVD, &QTextBrowser::anchorClicked, this, [](const QUrl &url) {
+        const QString scheme = url.scheme().toLower();
+        if (url.isValid() && !url.host().isEmpty() &&
+            (scheme == QLatin1String("http") || scheme == QLatin1String("https")))
+            PlayerLayer::openUrl(url);
+    });
     pageLayout->addWidget(IEDVD);
 
     fraOuterFrame = new QScrollArea(pageTab);
@@ -287,6 +295,8 @@ void ctlDVDArchiv::buildUi()
     auto *userForm = new QFormLayout(fraBenutzer);
     cboStatus = new QComboBox(fraBenutzer);
     cboStatus->setObjectName(QStringLiteral("cboStatus"));
+    // Delete and Backspace clear the status (see eventFilter).
+    cboStatus->installEventFilter(this);
     txtFilmNr = new QLineEdit(fraBenutzer);
     txtFilmNr->setObjectName(QStringLiteral("txtFilmNr"));
     txtFilmNr->setMaxLength(9);
@@ -884,10 +894,29 @@ bool ctlDVDArchiv::InitWithValues(const QString &strSQLStatement, const QVariant
     if (sql.trimmed().isEmpty())
         sql = QStringLiteral("SELECT * FROM DVDArchivMain");
     if (!openGrid(connection(), sql, values, err)) {
-        logFailure(err, QStringLiteral("Function"), QStringLiteral("Init"));
+        if (err.lngErrNo == DbError::MissingParameter) {
+            // A filter of My DVDs run on the archive names a column it lacks:
+            // the user is told where to run it; nothing went wrong.
+            Services::messages().show(
+                GetString(1019, QStringLiteral("Der aktuell gewählte Filter kann nur in der "
+                                               "DVD-Verwaltung ausgeführt werden.")) +
+                    QStringLiteral("\n\n") +
+                    GetString(1020, QStringLiteral("Wechseln Sie über den Filterbaum-Eintrag "
+                                                   "\"Meine DVDs\" zur Verwaltung und führen "
+                                                   "Sie den Filter dort erneut aus!")),
+                MessageService::Icon::Information, MessageService::Buttons::Ok,
+                QStringLiteral("Tavlin V2"));
+        } else {
+            logFailure(err, QStringLiteral("Function"), QStringLiteral("Init"));
+        }
         err.strErrDescr = Krondel::errorText(err.strErrDescr, Module, QStringLiteral("Function"),
                                              QStringLiteral("Init"));
         EnableDetails(false);
+        lblNoEntriesFound->setVisible(true);
+        bool enabled = mblnIsMyDVDArea;
+        emit MyDVDDetailsEnabled(enabled);
+        bool state = true;
+        emit DisableTreeAndRegister(state);
         return false;
     }
     m_gridOpen = true;
@@ -995,10 +1024,13 @@ bool ctlDVDArchiv::LoadCurrentData(const QString &strID, ErrPair &err)
         const bool saved = SaveCurrentData(false);
         mblnSavingPendingEntry = false;
         if (!saved) {
-            // The change stays pending on its own entry.
+            // The change stays pending on its own entry; the cursor is set
+            // back without loading (and saving) that entry once more.
             qint32 row = 0;
-            if (GetRowFromID(row, pendingID))
+            if (GetRowFromID(row, pendingID)) {
+                mlngCurrentRow = row;
                 setCurrentCell(row, qMax(1, currentCol()));
+            }
             return true;
         }
     }
@@ -1059,6 +1091,8 @@ void ctlDVDArchiv::SetValues()
                                    cover);
     if (mblnIsMyDVDArea && !mblnFinishingEdit)
         fillUserControls();
+    // Pictures a template names by a relative path lie beside it.
+    IEDVD->setSearchPaths({templateFolder()});
     IEDVD->setHtml(mstrPageHtml);
     // setHtml drops the resources of the previous document.
     IEDVD->document()->addResource(QTextDocument::ImageResource, QUrl(DVDArchivPage::coverUrl()),
@@ -1243,9 +1277,17 @@ bool ctlDVDArchiv::SaveCurrentData(bool blnOnlyUserData)
         }
         return false;
     }
+    // A lending made in the panel may have brought a new borrower, whom the
+    // other views' borrower lists learn of.
+    const bool lentToSomeone =
+        mobjNewVerleihManager && !mobjNewVerleihManager->Zurück() && !e.strVerliehen.isEmpty();
     mudtCurrentEntry = e;
     mobjNewVerleihManager.reset();
     mblnDataChanged = false;
+    if (lentToSomeone) {
+        QString typ = QStringLiteral("Verliehen");
+        emit BidirectionUsed(typ);
+    }
     pump();
     const QString id = mstrCurrentID;
     loadLookupLists();

@@ -24,6 +24,7 @@
 #include "views/selectedrowsrun.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -32,6 +33,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -375,6 +377,13 @@ bool ctlDVDArchiv::eventFilter(QObject *watched, QEvent *event)
         const QPoint p = static_cast<QMouseEvent *>(event)->position().toPoint();
         gridMouseMoved(m_grid->rowAt(p.y()) + 1, m_grid->columnAt(p.x()));
         return false;
+    }
+    if (watched == cboStatus && type == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Delete || key == Qt::Key_Backspace) {
+            cboStatus->setCurrentIndex(-1);
+            return true;
+        }
     }
     if (type == QEvent::MouseButtonPress) {
         const QPoint global = static_cast<QMouseEvent *>(event)->globalPosition().toPoint();

@@ -897,6 +897,12 @@ bool ctlVideo::InitWithValues(const QString &strSQLStatement, const QVariantList
     } else {
         lblNoEntriesFound->setText(GetString(
             821, QStringLiteral("Keine Datensätze für gewähltes Modul / Filter vorhanden")));
+        // A category switched on again takes back the tree and its page; a
+        // run that reads the grid anew keeps them locked.
+        if (!blnDoNotUseBaseSort) {
+            bool state = true;
+            emit DisableTreeAndRegister(state);
+        }
     }
     return result;
 }
@@ -1055,7 +1061,9 @@ bool ctlVideo::LoadCurrentData(const QString &strID, ErrPair &err)
     if (mblnDataChanged) {
         const QString pendingID = mstrCurrentID;
         mblnSavingBeforeLoad = true;
-        const bool saved = saveCurrentEntry();
+        // The grid shows the saved values, order and filter membership, with
+        // the cursor on the entry the user moved to.
+        const bool saved = saveCurrentEntry(strID);
         mblnSavingBeforeLoad = false;
         if (!saved) {
             // The edits stay: the cursor goes back to their entry.
@@ -1284,7 +1292,7 @@ bool ctlVideo::saveLendingOf(VerleihManager &lending, const VideoRecord &saved, 
     return false;
 }
 
-bool ctlVideo::saveCurrentEntry()
+bool ctlVideo::saveCurrentEntry(const QString &selectID)
 {
     if (mblnMultiChangeMode)
         return saveMultiChange();
@@ -1370,9 +1378,7 @@ bool ctlVideo::saveCurrentEntry()
         else if (list == VideoList::Untertitel)
             reloadList(VideoList::Sprache);
     }
-    if (mblnSavingBeforeLoad)
-        return true;
-    const QString id = mstrCurrentID;
+    const QString id = selectID.isEmpty() ? mstrCurrentID : selectID;
     m_recordSet.Requery(err);
     RestoreGridSort();
     if (Rows() < 2)
@@ -1666,17 +1672,35 @@ void ctlVideo::CheckSchreibschutz(bool blnExternalCall)
         return;
     }
     Q_UNUSED(blnExternalCall)
-    if (m_rec.Schreibgeschützt) {
+    // A protected entry stays readable: its long texts and many-valued
+    // lists scroll (in grey, read-only) and its information link opens.
+    const bool protectedEntry = m_rec.Schreibgeschützt;
+    const auto setGrey = [this, protectedEntry](QWidget *w) {
+        QPalette p = w->palette();
+        p.setColor(QPalette::Text, protectedEntry
+                                       ? palette().color(QPalette::Disabled, QPalette::Text)
+                                       : palette().color(QPalette::Active, QPalette::Text));
+        w->setPalette(p);
+    };
+    if (protectedEntry) {
         EnableDetails(false);
-        // The protection stays switchable, the remark readable.
         chkSchreibschutz->setEnabled(true);
-        txtBemerkung->setEnabled(true);
-        txtBemerkung->setReadOnly(true);
+        imgInfoLink->setEnabled(true);
         lblNoEntriesFound->setVisible(false);
-    } else {
-        txtBemerkung->setReadOnly(false);
-        ArrangeDetailsForMedium();
     }
+    for (int l = int(VideoList::Sprache); l < VideoListCount; ++l) {
+        if (protectedEntry)
+            lstListe[l]->setEnabled(true);
+        setGrey(lstListe[l]);
+    }
+    for (QPlainTextEdit *box : {txtBemerkung, txtInhalt, txtExtras}) {
+        if (protectedEntry)
+            box->setEnabled(true);
+        box->setReadOnly(protectedEntry);
+        setGrey(box);
+    }
+    if (!protectedEntry)
+        ArrangeDetailsForMedium();
 }
 
 void ctlVideo::EnableGridMenue(bool enabled)

@@ -88,7 +88,9 @@ public:
     void DeleteSelected(bool blnWithFile);
     // Saves the current entry; false when the save failed (the edits stay).
     void SaveCurrentData() override { saveCurrentEntry(); }
-    bool saveCurrentEntry();
+    // Saves the panel's entry; the grid is read again afterwards with the
+    // cursor on selectID (the saved entry when empty).
+    bool saveCurrentEntry(const QString &selectID = QString());
 
     // Medium groups.
     static bool IsDiscMedium(const QString &medium);

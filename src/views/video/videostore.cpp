@@ -156,7 +156,8 @@ bool write(VideoRecord &rec, const VideoStore::PendingLookups &lookups,
                                              : QVariant(rec.MiniCover));
     set("Kanäle", rec.Kanäle);
     set("nCover", keyOrNull(rec.nCover));
-    set("FilmNr", rec.FilmNr);
+    // No number is NULL, so that a numbering run finds the entry unnumbered.
+    set("FilmNr", rec.FilmNr == 0 ? QVariant(QMetaType(QMetaType::Int)) : QVariant(rec.FilmNr));
     set("InfoLink", rec.InfoLink);
     set("BewertungExtras", rec.BewertungExtras);
     set("Indiziert", rec.Indiziert ? -1 : 0);
