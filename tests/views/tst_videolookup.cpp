@@ -11,7 +11,9 @@
 #include <QBuffer>
 #include <QComboBox>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTableView>
 
 using Answer = MessageService::Answer;
@@ -223,6 +225,27 @@ private Q_SLOTS:
         QCOMPARE(cell("SELECT COUNT(*) FROM tblFSK WHERE FSK = 'K-16'"), QStringLiteral("1"));
         QCOMPARE(cell("SELECT COUNT(*) FROM tblVideoSchauspieler WHERE IDVideo = 1"),
                  QStringLiteral("3"));
+    }
+
+    // Multi-change covers several entries; what concerns one entry is not
+    // offered in it: the preview-cover menu stays closed, and a look-up ends
+    // the mode and fills the current entry alone.
+    void multiChangeGivesWayToOneEntry()
+    {
+        world->film = alien();
+        open();
+        ViewRows::pickRows(*view, {QStringLiteral("2"), QStringLiteral("1")});
+        view->MultiChange();
+        QVERIFY(view->multiChangeActive());
+        QTest::mousePress(view->imgCoverVorschau, Qt::LeftButton);
+        const bool menuShown = view->mnuMiniCover->isVisible();
+        view->mnuMiniCover->close();
+        QVERIFY(!menuShown);
+        QVERIFY(view->QueryBrenvikAndAddBrenvikData(false, -1, QString(), false));
+        QVERIFY(!view->multiChangeActive());
+        QCOMPARE(fixture->rows(g_conMainDB, "SELECT Filmtitel FROM tblVideoMain WHERE ID IN (1, "
+                                            "2) ORDER BY ID"),
+                 (QStringList{"Alien – Director's Cut", "Brazil"}));
     }
 
     // Cancelling the search changes nothing, and an empty film keeps every
