@@ -8,6 +8,7 @@
 #include "views/categorysearch.h"
 #include "views/video/ctlvideo.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -483,6 +484,51 @@ private Q_SLOTS:
 
     // Lifting the write protection reaches the protected entries too; a
     // protected entry whose values the change does not touch is not written.
+    // "Auswahl löschen" of the medium and source pickers empties the field,
+    // in one entry or in every entry of a multi-change.
+    void pickerSelectionCleared_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("medium, one entry") << "mnuMediumRemoveSelection"
+                                           << "nMedium" << QStringList{"2"};
+        QTest::newRow("medium, multi-change") << "mnuMediumRemoveSelection"
+                                              << "nMedium" << QStringList{"1", "2"};
+        QTest::newRow("source, one entry") << "mnuQuelleRemoveSelection"
+                                           << "nQuelle" << QStringList{"2"};
+        QTest::newRow("source, multi-change") << "mnuQuelleRemoveSelection"
+                                              << "nQuelle" << QStringList{"1", "2"};
+    }
+    void pickerSelectionCleared()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, column);
+        QFETCH(QStringList, rows);
+        open();
+        selectRowOf(QStringLiteral("2"));
+        if (rows.size() > 1) {
+            selectRows(rows);
+            view->MultiChange();
+            QVERIFY(view->multiChangeActive());
+        }
+        auto *action = view->findChild<QAction *>(item);
+        QVERIFY(action);
+        QCOMPARE(action->text(), QStringLiteral("Auswahl löschen"));
+        action->trigger();
+        QVERIFY(view->dataChanged());
+        view->SaveChanges();
+        QVERIFY(!view->dataChanged());
+        QCOMPARE(fixture->rows(g_conMainDB, QStringLiteral("SELECT IFNULL(%1, 'NULL') FROM "
+                                                           "tblVideoMain WHERE ID IN (%2)")
+                                                .arg(column, rows.join(QLatin1Char(',')))),
+                 QStringList(QList<QString>(rows.size(), QStringLiteral("NULL"))));
+        // Entries outside the run keep theirs.
+        QCOMPARE(cell(QStringLiteral("SELECT IFNULL(nMedium, 'NULL') FROM tblVideoMain WHERE "
+                                     "ID = 3")),
+                 mediumID(QStringLiteral("Video")));
+    }
+
     void multiChangeWriteProtection()
     {
         QVERIFY(exec(QStringLiteral("UPDATE tblVideoMain SET Schreibgeschützt = -1 WHERE ID = 4")));

@@ -163,20 +163,21 @@ private Q_SLOTS:
         g_objUser.reset();
     }
 
-    // The details start hidden and come back as the user left them.
+    // The details show on the first start and come back as the user left
+    // them.
     void detailsVisibilityIsRemembered()
     {
         view.reset(new ctlVideo);
-        QVERIFY(!view->detailsVisible());
-        view->picMaximize->click();
-        QVERIFY(view->detailsVisible());
-        view.reset(); // stores the state
-        view.reset(new ctlVideo);
         QVERIFY(view->detailsVisible());
         view->picMinimize->click();
-        view.reset();
+        QVERIFY(!view->detailsVisible());
+        view.reset(); // stores the state
         view.reset(new ctlVideo);
         QVERIFY(!view->detailsVisible());
+        view->picMaximize->click();
+        view.reset();
+        view.reset(new ctlVideo);
+        QVERIFY(view->detailsVisible());
     }
 
     // Typed numbers in the year and audio bit-rate boxes.
@@ -693,6 +694,40 @@ private Q_SLOTS:
         QVERIFY(!view->txtInhalt->isReadOnly());
         QVERIFY(view->txtTitel->isEnabled());
         PlayerLayer::setUrlOpener({});
+    }
+
+    // The small controls beside the fields: the content box grows over the
+    // extras box and back, the trailer's file dialog fills the trailer, and
+    // the scroll tip names the record at the top.
+    void smallPanelControls()
+    {
+        open();
+        const int normal = view->txtInhalt->minimumHeight();
+        view->cmdInhaltMinMax->click();
+        QVERIFY(view->txtExtras->isHidden());
+        QVERIFY(view->txtInhalt->minimumHeight() > normal);
+        view->cmdInhaltMinMax->click();
+        QVERIFY(!view->txtExtras->isHidden());
+        QCOMPARE(view->txtInhalt->minimumHeight(), normal);
+
+        QStringList asked;
+        ctlVideo::setFileDialog(
+            [&asked](bool save, const QString &title, const QString &filter, const QString &) {
+                asked << QString::number(save) << title << filter;
+                return QStringLiteral("/filme/alien-trailer.mp4");
+            });
+        QVERIFY(!view->dataChanged());
+        QTest::mouseDClick(view->imgTrailerDragDrop, Qt::LeftButton);
+        ctlVideo::setFileDialog({});
+        QCOMPARE(asked, (QStringList{"0", "Trailer auswählen", "Alle Dateien (*.*)|*.*"}));
+        QCOMPARE(view->txtTrailer->text(), QStringLiteral("/filme/alien-trailer.mp4"));
+        QVERIFY(view->dataChanged());
+        view->SaveChanges();
+        QCOMPARE(cell("SELECT Trailer FROM tblVideoMain WHERE ID = 1"),
+                 QStringLiteral("/filme/alien-trailer.mp4"));
+
+        QCOMPARE(view->scrollTipText(2), QStringLiteral("Datensatz 2: Brazil"));
+        QCOMPARE(view->scrollTipText(view->Rows()), QString());
     }
 
     void protectionLocksAtOnce()

@@ -100,13 +100,18 @@ void ctlVideo::connectMultiChangeLogging()
         LogMultiChangings(MCSchreibschutz, chkSchreibschutz->isChecked() ? QStringLiteral("1")
                                                                          : QStringLiteral("0"));
     });
+    // "Auswahl löschen" logs the field as emptied, whichever handler runs first.
     connect(mnuMedium, &QMenu::triggered, this, [this](QAction *a) {
         if (!a->isSeparator() && !mblnDetailsDisabled)
-            LogMultiChangings(MCMedium, markedValue(VideoLookup::Medium));
+            LogMultiChangings(MCMedium, a == mnuMediumRemoveSelection
+                                            ? QString()
+                                            : markedValue(VideoLookup::Medium));
     });
     connect(mnuQuelle, &QMenu::triggered, this, [this](QAction *a) {
         if (!a->isSeparator() && !mblnDetailsDisabled)
-            LogMultiChangings(MCQuelle, markedValue(VideoLookup::Quelle));
+            LogMultiChangings(MCQuelle, a == mnuQuelleRemoveSelection
+                                            ? QString()
+                                            : markedValue(VideoLookup::Quelle));
     });
 }
 
@@ -234,7 +239,8 @@ void ctlVideo::DisableIrrelevantsForMultichange()
              txtMediumName,      txtDateiName, txtDateiPfad,     txtDateigrösse,   txtBitrate,
              txtAnzahlCDs,       txtDVDVö,     prgBewertungFilm, prgBewertungBild, prgBewertungTon,
              prgBewertungExtras, txtBemerkung, txtTrailer,       txtTitel,         txtOriginaltitel,
-             txtFilmNr,          txtLänge,     txtEAN,           txtInhalt,        txtExtras})
+             txtFilmNr,          txtLänge,     txtEAN,           txtInhalt,        txtExtras,
+             imgTrailerDragDrop})
         w->setEnabled(false);
     for (VideoList l :
          {VideoList::Schauspieler, VideoList::Land, VideoList::Sprache, VideoList::Untertitel,
