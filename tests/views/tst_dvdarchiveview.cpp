@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -130,6 +131,7 @@ private slots:
     void page();
     void pageTemplateFile();
     void pageLinksAndPictures();
+    void gridColumnsFillTheGrid();
     void myDVDColumns_data();
     void myDVDColumns();
     void editModeKeepsStoredValues();
@@ -495,6 +497,30 @@ void TestDVDArchivView::pageLinksAndPictures()
     }
     PlayerLayer::setUrlOpener({});
     AppFolders::setCommonDataRoot(QString());
+}
+
+// On a wide window the archive's columns take the grid's whole width
+// instead of leaving half of it empty.
+void TestDVDArchivView::gridColumnsFillTheGrid()
+{
+    ArchivFixture f;
+    QVERIFY(f.openCatalogue());
+    g_objUser->setDVDArchivDBPath(
+        f.makeArchive(QStringLiteral("DVD-Archiv.db"), Schema::Language::German));
+    ctlDVDArchiv view;
+    view.resize(1600, 900);
+    view.show();
+    ErrPair err;
+    QVERIFY2(view.Init(QStringLiteral("SELECT * FROM DVDArchivMain"), err),
+             qPrintable(err.strErrDescr));
+    QHeaderView *header = view.grid()->horizontalHeader();
+    int used = 0;
+    for (int c = 1; c < header->count(); ++c)
+        if (!header->isSectionHidden(c))
+            used += header->sectionSize(c);
+    QVERIFY2(
+        used >= view.grid()->viewport()->width() - header->count(),
+        qPrintable(QStringLiteral("%1 of %2").arg(used).arg(view.grid()->viewport()->width())));
 }
 
 // Every column of a My-DVD row through load, an edit in the panel, save

@@ -1,4 +1,5 @@
 #include "views/dvdarchive/ctldvdarchiv.h"
+#include "common/textcut.h"
 
 #include "db/dberror.h"
 #include "db/jetfunctions.h"
@@ -30,6 +31,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -81,7 +83,7 @@ bool numberFromBlock(qint32 block, qint32 &number)
 
 QString cleaned(const QString &text, int maxLength)
 {
-    return text.trimmed().left(maxLength);
+    return TextCut::left(text.trimmed(), maxLength);
 }
 
 QString templateFolder()
@@ -925,6 +927,7 @@ bool ctlDVDArchiv::InitWithValues(const QString &strSQLStatement, const QVariant
     ErrPair ignored;
     widths.GetColWidth(m_grid, QStringLiteral("tblDVDArchivCols"), ignored, mblnIsMyDVDArea);
     fitHeaders();
+    fillGridWidth();
     pump();
     const QString sortName =
         blnDoNotUseBaseSort ? (mblnIsMyDVDArea ? mstrSortColMyDVDs : mstrSortColArchiv)
@@ -1065,6 +1068,35 @@ bool ctlDVDArchiv::LoadCurrentData(const QString &strID, ErrPair &err)
     CheckSchreibschutz(false);
     pump();
     return true;
+}
+
+void ctlDVDArchiv::fillGridWidth()
+{
+    // Columns narrower than the grid share out the empty space, so that
+    // their texts are not cut beside an empty half of the grid.
+    QHeaderView *header = m_grid->horizontalHeader();
+    const int available = m_grid->viewport()->width();
+    int used = 0;
+    for (int c = 1; c < header->count(); ++c)
+        if (!header->isSectionHidden(c))
+            used += header->sectionSize(c);
+    if (used <= 0 || available <= used)
+        return;
+    int spare = available - used;
+    for (int c = header->count() - 1; c >= 1 && spare > 0; --c) {
+        if (header->isSectionHidden(c))
+            continue;
+        const int extra = qMax(1, int(qint64(available - used) * header->sectionSize(c) / used));
+        header->resizeSection(c, header->sectionSize(c) + qMin(extra, spare));
+        spare -= qMin(extra, spare);
+    }
+}
+
+void ctlDVDArchiv::showEvent(QShowEvent *event)
+{
+    CategoryViewBase::showEvent(event);
+    if (m_gridOpen)
+        fillGridWidth();
 }
 
 void ctlDVDArchiv::SetValues()

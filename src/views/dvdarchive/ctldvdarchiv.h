@@ -285,6 +285,7 @@ protected:
     bool moduleIsActive() const override;
     QString countStatement() const override;
     void loadFailed(const ErrPair &err) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     bool LoadCurrentData(const QString &strID, ErrPair &err);
@@ -304,6 +305,8 @@ private:
     bool CreateNewEntry(qint32 &lngID, qint32 intBesitzstatus, ErrPair &err);
     bool QueryDVDArchivAndAddData(qint32 lngID);
     void enableGridMenu();
+    // Widens the columns proportionally when they leave part of the grid empty.
+    void fillGridWidth();
 
     DVDArchivEntry mudtCurrentEntry;
     QString mstrCurrentID;

@@ -5,6 +5,8 @@
 
 #include "views/dvdarchive/ctldvdarchiv.h"
 
+#include "common/textcut.h"
+
 #include "common/columnabstractionlayer.h"
 #include "common/dbbitmap.h"
 #include "common/directreads.h"
@@ -652,7 +654,8 @@ void ctlDVDArchiv::ShowVerleihManager(bool blnFromDetails)
         return;
     }
     mobjNewVerleihManager = std::move(lending);
-    mudtCurrentEntry.strVerliehen = mobjNewVerleihManager->VerliehenAn().trimmed().left(50);
+    mudtCurrentEntry.strVerliehen =
+        TextCut::left(mobjNewVerleihManager->VerliehenAn().trimmed(), 50);
     lblVerliehenAn->setText(mudtCurrentEntry.strVerliehen);
     lblVerliehenAm->setText(mobjNewVerleihManager->VerliehenVom());
     lblVerliehenBis->setText(mobjNewVerleihManager->VerliehenBis());
@@ -694,7 +697,7 @@ void ctlDVDArchiv::SetOrDeleteVerleihStatus(std::unique_ptr<VerleihManager> &obj
     QString borrower;
     if (!giveBack) {
         ErrPair err;
-        const QString name = objVerleihManager->VerliehenAn().trimmed().left(50);
+        const QString name = TextCut::left(objVerleihManager->VerliehenAn().trimmed(), 50);
         if (!DVDArchivStore::borrowerID(g_conMainDB, name, borrower, err) || borrower.isEmpty()) {
             if (!err.isSet()) {
                 err.lngErrNo = 12345;

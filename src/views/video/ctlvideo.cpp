@@ -1,4 +1,5 @@
 #include "views/video/ctlvideo.h"
+#include "common/textcut.h"
 
 #include "app/windows/progresswindow.h"
 #include "common/columnabstractionlayer.h"
@@ -738,7 +739,7 @@ void ctlVideo::connectHandlers()
                 else if (c->currentText().size() > maxLen) {
                     SystemBeep();
                     const QSignalBlocker block(c);
-                    c->setEditText(c->currentText().left(maxLen));
+                    c->setEditText(TextCut::left(c->currentText(), maxLen));
                 }
                 if (VideoLookup(k) == VideoLookup::Verliehen)
                     lblVerliehenAn->setText(c->currentText());
@@ -754,7 +755,7 @@ void ctlVideo::connectHandlers()
             if (c->currentText().size() > 50) {
                 SystemBeep();
                 const QSignalBlocker block(c);
-                c->setEditText(c->currentText().left(50));
+                c->setEditText(TextCut::left(c->currentText(), 50));
             }
         });
         c->installEventFilter(this);

@@ -2,6 +2,7 @@
 // log of the user's edits and the write that gives every selected entry
 // the logged values.
 
+#include "common/textcut.h"
 #include "views/video/ctlvideo.h"
 
 #include "common/columnabstractionlayer.h"
@@ -125,7 +126,7 @@ void ctlVideo::logListChange(VideoList list, const QString &value, bool added)
 {
     if (!mblnMultiChangeMode || (list != VideoList::Bildformat && list != VideoList::Tonformat))
         return;
-    QString cleaned = value.trimmed().left(50);
+    QString cleaned = TextCut::left(value.trimmed(), 50);
     if (added)
         m_mcLog.addToList(int(list), cleaned);
     else
