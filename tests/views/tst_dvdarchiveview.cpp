@@ -639,8 +639,9 @@ void TestDVDArchivView::editModeKeepsStoredValues()
     QVERIFY(view.dataChanged());
     QVERIFY(view.pageHtml().contains(QStringLiteral("Alpha II")));
     QVERIFY(view.pageHtml().contains(QDate(2004, 5, 6).toString(view.shortDateFormat())));
-    // Moving to another row saves first.
+    // Moving to another row saves first; the cursor stays on the row moved to.
     QVERIFY(selectID(view, QStringLiteral("1000000")));
+    QCOMPARE(view.model()->id(view.grid()->currentIndex().row()), QStringLiteral("1000000"));
     QCOMPARE(f.cell(QStringLiteral("SELECT Titel, Regionalcode, DVDVö, nStandort FROM "
                                    "tblDVDArchivMain WHERE ID = 4711")),
              QStringLiteral("Alpha II|B|2004-05-06|901"));

@@ -1024,7 +1024,8 @@ bool ctlDVDArchiv::LoadCurrentData(const QString &strID, ErrPair &err)
     if (mblnDataChanged) {
         const QString pendingID = mstrCurrentID;
         mblnSavingPendingEntry = true;
-        const bool saved = SaveCurrentData(false);
+        // The grid shows the saved row; the cursor goes where the user went.
+        const bool saved = SaveCurrentData(false, strID);
         mblnSavingPendingEntry = false;
         if (!saved) {
             // The change stays pending on its own entry; the cursor is set
@@ -1228,7 +1229,7 @@ void ctlDVDArchiv::cmdFinishEdit_Click()
     mblnFinishingEdit = false;
 }
 
-bool ctlDVDArchiv::SaveCurrentData(bool blnOnlyUserData)
+bool ctlDVDArchiv::SaveCurrentData(bool blnOnlyUserData, const QString &selectID)
 {
     if (!mblnIsMyDVDArea || mstrCurrentID.isEmpty())
         return true;
@@ -1321,7 +1322,7 @@ bool ctlDVDArchiv::SaveCurrentData(bool blnOnlyUserData)
         emit BidirectionUsed(typ);
     }
     pump();
-    const QString id = mstrCurrentID;
+    const QString id = selectID.isEmpty() ? mstrCurrentID : selectID;
     loadLookupLists();
     ErrPair requeryErr;
     m_recordSet.Requery(requeryErr);

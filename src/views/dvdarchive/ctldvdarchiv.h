@@ -290,7 +290,9 @@ protected:
 private:
     bool LoadCurrentData(const QString &strID, ErrPair &err);
     void SetValues();
-    bool SaveCurrentData(bool blnOnlyUserData);
+    // The grid is read again afterwards with the cursor on selectID (the
+    // saved entry when empty).
+    bool SaveCurrentData(bool blnOnlyUserData, const QString &selectID = QString());
     void ClearDetails();
     void EnableDetails(bool blnEnabled);
     void fillEditPanel();
