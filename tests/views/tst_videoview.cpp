@@ -382,6 +382,19 @@ private Q_SLOTS:
         QCOMPARE(view->model()->id(view->grid()->currentIndex().row()), QStringLiteral("2"));
     }
 
+    // A paste longer than the title's column is cut at a whole character:
+    // an emoji at the limit is left out, not halved.
+    void pasteCutsAtWholeCharacters()
+    {
+        open();
+        const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+        paste(view->txtTitel, QString(254, QLatin1Char('a')) + emoji + QStringLiteral("b"));
+        QCOMPARE(view->txtTitel->text(), QString(254, QLatin1Char('a')));
+        view->SaveChanges();
+        QCOMPARE(cell("SELECT length(Filmtitel) FROM tblVideoMain WHERE ID = 1"),
+                 QStringLiteral("254"));
+    }
+
     // Typed values that are not numbers are refused with their message.
     void numberBoxes_data()
     {

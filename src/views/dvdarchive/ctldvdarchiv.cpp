@@ -21,6 +21,7 @@
 #include "settings/user.h"
 #include "views/dvdarchive/dvdarchivepage.h"
 #include "views/dvdarchive/dvdarchivestore.h"
+#include "views/wholecharacters.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -198,8 +199,10 @@ void ctlDVDArchiv::buildUi()
     auto line = [inner](const char *name, int maxLength) {
         auto *e = new QLineEdit(inner);
         e->setObjectName(QString::fromUtf8(name));
-        if (maxLength > 0)
+        if (maxLength > 0) {
             e->setMaxLength(maxLength);
+            e->setValidator(new WholeCharacters(e));
+        }
         return e;
     };
     auto memo = [inner](const char *name) {

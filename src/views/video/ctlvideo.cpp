@@ -1,5 +1,6 @@
 #include "views/video/ctlvideo.h"
 #include "common/textcut.h"
+#include "views/wholecharacters.h"
 
 #include "app/windows/progresswindow.h"
 #include "common/columnabstractionlayer.h"
@@ -118,8 +119,10 @@ QComboBox *combo(QWidget *parent, const char *name, bool editable)
 QLineEdit *edit(QWidget *parent, const char *name, int maxLen)
 {
     auto *e = named(new QLineEdit(parent), name);
-    if (maxLen > 0)
+    if (maxLen > 0) {
         e->setMaxLength(maxLen);
+        e->setValidator(new WholeCharacters(e));
+    }
     return e;
 }
 
