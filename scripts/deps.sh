@@ -4,6 +4,7 @@
 TAVLIN_PACKAGES=(
   cmake ninja-build g++ pkg-config ccache
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev libqt6sql6-sqlite libqt6svg6
+  qt6-image-formats-plugins
   libgl-dev libsqlite3-dev sqlite3
   libfreexl-dev libzip-dev libxlsxwriter-dev python3-openpyxl chromium
   libtag1-dev libmediainfo-dev libglib2.0-dev

@@ -77,7 +77,9 @@ QString getOpenFileName(QWidget *parent, const QString &title, const QString &fi
     }
     if (registry().chooser)
         return registry().chooser(parent, title, filter, preset);
-    QFileDialog dialog(parent, title, AppFolders::dialogStartFolder(preset), filter);
+    QFileDialog dialog(parent, title,
+                       AppFolders::dialogStartFolder(AppFolders::FileKind::Documents, preset),
+                       filter);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     if (!preset.isEmpty())

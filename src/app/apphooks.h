@@ -57,6 +57,9 @@ public:
     virtual quint8 Intervall() const = 0;
     // Writes the interval at once.
     virtual void setIntervall(quint8 value) = 0;
+    // The number of sets kept; written at once.
+    virtual quint8 BackupMax() const { return 0; }
+    virtual void setBackupMax(quint8) {}
     // Backs up when due (or always with blnRaiseBackup). False with error
     // number 0 when the assistant stopped with its own message.
     virtual bool StartBackup(bool blnRaiseBackup, ErrPair &err) = 0;

@@ -44,6 +44,9 @@ using Answer = MessageService::Answer;
 // Form height per page, twips.
 constexpr int PageHeight[7] = {0, 5095, 5660, 6235, 4645, 4645, 3970};
 constexpr int FormWidth = 7500;
+// What ticking the automatic backup proposes where nothing is set yet.
+constexpr quint8 ProposedInterval = 7; // weekly
+constexpr quint8 ProposedBackupMax = 5;
 
 QString &oldProgramFiles()
 {
@@ -608,6 +611,16 @@ void frmFirstStart::cmdStep3_Weiter_Click()
 void frmFirstStart::cmdStep4_Weiter_Click()
 {
     if (chkAllgemeinBackups->isChecked()) {
+        // Ticked means backups are wanted: the dialog opens on a weekly set
+        // with five kept, not on the stored "never" with none kept.
+        if (auto backup = AppHooks::createBackupAssistant()) {
+            ErrPair err;
+            backup->Init(err);
+            if (backup->Intervall() == 0)
+                backup->setIntervall(ProposedInterval);
+            if (backup->BackupMax() == 0)
+                backup->setBackupMax(ProposedBackupMax);
+        }
         AppHooks::showBackupDialog(this);
         if (auto backup = AppHooks::createBackupAssistant()) {
             ErrPair err;

@@ -141,11 +141,27 @@ QSize CategoryTabBar::tabSizeHint(int index) const
         texts += metrics.horizontalAdvance(tabText(i).trimmed());
     }
     if (width() > 0 && natural > width()) {
-        const int padding = qMax(metrics.averageCharWidth(), (width() - texts) / count());
+        // Never less than the style's own padding: below it the style clips
+        // the name at both ends.
+        const int padding = qMax(textPadding(), (width() - texts) / count());
         size.setWidth(
             qMin(size.width(), metrics.horizontalAdvance(tabText(index).trimmed()) + padding));
     }
     return size;
+}
+
+int CategoryTabBar::textPadding() const
+{
+    return style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, this) + 2;
+}
+
+int CategoryTabBar::leastWidth() const
+{
+    const QFontMetrics metrics = fontMetrics();
+    int width = 0;
+    for (int i = 0; i < count(); ++i)
+        width += metrics.horizontalAdvance(tabText(i).trimmed()) + textPadding();
+    return width + 2;
 }
 
 void CategoryTabBar::initStyleOption(QStyleOptionTab *option, int tabIndex) const
@@ -960,6 +976,11 @@ void frmTavlin::Form_Resize()
     // tree never goes below its least width, and the window grows rather
     // than leave the views less than theirs; only a maximised window, which
     // cannot grow, narrows the tree instead.
+    // Whatever width was stored, the tree keeps room for its category names
+    // (they are known only once the form is localised).
+    const int least = qMax(Twips::toPixels(MinTreeWidth), tabKategorie->leastWidth());
+    if (m_treePane->minimumWidth() != least)
+        m_treePane->setMinimumWidth(least);
     const int room = m_splitter->width() - m_splitter->handleWidth();
     if (!m_splitter->isVisible() || room <= 0)
         return;
@@ -1060,7 +1081,7 @@ void frmTavlin::mnuHelpInfo_Click()
 
 void frmTavlin::tmrDateTime_Timer()
 {
-    const QLocale locale = QLocale::system();
+    const QLocale locale = QLocale();
     QString timeFormat = locale.timeFormat(QLocale::LongFormat);
     // The long format names the time zone; the clock shows the time alone.
     timeFormat.remove(QLatin1Char('t'));

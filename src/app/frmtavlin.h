@@ -33,6 +33,10 @@ public:
     // when absent.
     int positionOfKey(const QString &key) const;
     QString keyAt(int position) const;
+    // The least width at which every category name shows in full, and the
+    // room a tab needs beside its name.
+    int leastWidth() const;
+    int textPadding() const;
 
 protected:
     QSize tabSizeHint(int index) const override;

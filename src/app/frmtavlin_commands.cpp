@@ -11,6 +11,7 @@
 #include "db/maintenance/dbfilecommands.h"
 #include "platform/services.h"
 #include "settings/user.h"
+#include "shared/serviceaddress.h"
 #include "views/categorykeys.h"
 #include "views/categorytree.h"
 #include "views/categoryview.h"
@@ -1033,6 +1034,12 @@ void frmTavlin::ShowStatistik()
 
 void frmTavlin::ShowUpdateCenter(bool blnUser)
 {
+    // Without the service's address the user's command explains where to
+    // set it; the automatic check stays silent (nothing could be sent).
+    if (blnUser && ServiceAddress::isUnset(ServiceAddress::baseSetting())) {
+        ServiceAddress::tellUnset(ServiceAddress::baseSetting(), this);
+        return;
+    }
     setStatusText(GetString(340, QStringLiteral("Suche nach Tavlin Updates")));
     if (blnUser || !m_updateCenterChecked) {
         m_updateCenterChecked = true;
@@ -1063,6 +1070,10 @@ void frmTavlin::SyncDVDArchiv(bool blnUser)
     // start asks it and finds nothing to do.
     if (blnUser && !commandView(Kategorie::DVDArchiv, "SyncDVDArchiv"))
         return;
+    if (blnUser && ServiceAddress::isUnset(ServiceAddress::baseSetting())) {
+        ServiceAddress::tellUnset(ServiceAddress::baseSetting(), this);
+        return;
+    }
     setStatusText(GetString(341, QStringLiteral("Suche nach DVD-Archiv Aktualisierungen")));
     ErrPair err;
     bool contact = true;
@@ -1108,6 +1119,11 @@ void frmTavlin::SendBugReport()
     const MainDialogs::ModalWindow &report = MainDialogs::bugReport();
     if (!report) {
         noteUnhandled(QStringLiteral("SendBugReport"));
+        return;
+    }
+    // A report that cannot be sent is not started: no analysis, no restart.
+    if (ServiceAddress::isUnset(ServiceAddress::baseSetting())) {
+        ServiceAddress::tellUnset(ServiceAddress::baseSetting(), this);
         return;
     }
     report(this);

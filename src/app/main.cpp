@@ -20,6 +20,7 @@ int main(int argc, char *argv[])
     app.setQuitOnLastWindowClosed(false);
     // Qt's own buttons and dialogs speak the installation's language.
     QtTranslations::installForInstallation();
+    QtTranslations::applyLocaleForInstallation();
 
     // The visual-style option of the View menu takes effect here: off gives
     // the plain classic look.

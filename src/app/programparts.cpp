@@ -100,6 +100,8 @@ public:
     QString BackupVerzeichnis() const override { return m_wizzard.BackupVerzeichnis(); }
     quint8 Intervall() const override { return m_wizzard.Intervall(); }
     void setIntervall(quint8 value) override { m_wizzard.setIntervall(value); }
+    quint8 BackupMax() const override { return m_wizzard.BackupMax(); }
+    void setBackupMax(quint8 value) override { m_wizzard.setBackupMax(value); }
     bool StartBackup(bool blnRaiseBackup, ErrPair &err) override
     {
         return m_wizzard.StartBackup(blnRaiseBackup, err);

@@ -116,6 +116,13 @@ bool frmMiniCoverWizzard::SearchMiniCover(const QString &strAlbumTitle,
         ProductSearch::hosts(), strSearchLanguage, key, ProductSearch::albumKeywords(strAlbumTitle),
         ProductSearch::Index::Music, ProductSearch::Encoding::Utf8);
     m_lastRequest = ProductSearch::maskedAddress(request);
+    if (request.isEmpty()) {
+        // An unset host is no missing connection: say where to set it.
+        ServiceAddress::tellUnset(ProductSearch::hostSetting(strSearchLanguage), this,
+                                  HalvaneTexts::Product);
+        done(QDialog::Rejected);
+        return true;
+    }
 
     bool found = false;
     ErrPair err;

@@ -170,14 +170,14 @@ QString General::GetQuellDevices(const QString &strDeviceLetter) const
 }
 
 QString General::BrowseForFolder(QWidget *parent, const QString &strTitle,
-                                 const QString &strDefault) const
+                                 const QString &strDefault, AppFolders::FileKind kind) const
 {
     QString folder;
     if (folderChooser())
         folder = folderChooser()(parent, strTitle);
     else
         folder = QFileDialog::getExistingDirectory(parent, strTitle,
-                                                   AppFolders::dialogStartFolder(strDefault));
+                                                   AppFolders::dialogStartFolder(kind, strDefault));
     if (folder.isEmpty())
         return strDefault;
     return QDir::cleanPath(folder);

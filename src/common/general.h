@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/appfolders.h"
+
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -58,8 +60,9 @@ public:
 
     // The folder the user picks (QFileDialog::getExistingDirectory, owned
     // by parent, strTitle as caption); strDefault when the user cancels.
-    QString BrowseForFolder(QWidget *parent, const QString &strTitle,
-                            const QString &strDefault) const;
+    // The dialog opens in strDefault, else in the user's folder of kind.
+    QString BrowseForFolder(QWidget *parent, const QString &strTitle, const QString &strDefault,
+                            AppFolders::FileKind kind = AppFolders::FileKind::Documents) const;
 
     // The registry of the settings store: Root is the application ("Tavlin
     // V2", "Krondel"), Key the section, Field the value's name. Results are

@@ -540,15 +540,22 @@ QString uploadPreselection(const QString &kategorie, const QString &typ)
 
 QString remoteName(const QString &title, const QString &localPath)
 {
-    QString name = title;
-    name.replace(QLatin1Char(' '), QLatin1Char('_'));
-    const qsizetype dot = localPath.lastIndexOf(QLatin1Char('.'));
-    if (dot >= 0)
-        name += localPath.mid(dot);
     // The name must stay inside its category folder on the host.
-    name.replace(QLatin1Char('/'), QLatin1Char('_'));
-    name.replace(QLatin1Char('\\'), QLatin1Char('_'));
-    name.replace(QLatin1String(".."), QLatin1String("__"));
+    const auto confine = [](QString part) {
+        part.replace(QLatin1Char('/'), QLatin1Char('_'));
+        part.replace(QLatin1Char('\\'), QLatin1Char('_'));
+        part.replace(QLatin1String(".."), QLatin1String("__"));
+        return part;
+    };
+    QString name = confine(QString(title).replace(QLatin1Char(' '), QLatin1Char('_')));
+    const qsizetype dot = localPath.lastIndexOf(QLatin1Char('.'));
+    if (dot >= 0) {
+        // A title ending in dots would run into the extension's dot (and
+        // lose it to the confinement): the extension keeps its one dot.
+        while (name.endsWith(QLatin1Char('.')))
+            name.chop(1);
+        name += confine(localPath.mid(dot));
+    }
     return name;
 }
 

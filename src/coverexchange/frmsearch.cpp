@@ -384,6 +384,17 @@ void frmSearch::cmdSuchen_Click()
         txtSuchbegriff->setFocus();
         return;
     }
+    // The service of the chosen language needs its address before anything
+    // is sent; without it the user learns where to set it.
+    const QString baseKey = isLanguage(m_language, "DE") ? CoverServices::ExchangeBaseKey
+                            : m_englishService == 1      ? CoverServices::English1BaseKey
+                                                         : CoverServices::English2BaseKey;
+    if ((isLanguage(m_language, "DE") || isLanguage(m_language, "EN")) &&
+        CoverServices::setting(baseKey).trimmed().isEmpty()) {
+        ServiceAddress::tellUnset({AppNames::Krondel, QStringLiteral("Mirelle"), baseKey}, this,
+                                  MirelleLocal::Product);
+        return;
+    }
     const QString code = CoverServices::categoryCode(cboKategorie->currentText(), m_language);
     const QString text = txtSuchbegriff->text();
     MirelleStatus status(this);

@@ -5,6 +5,8 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -119,7 +121,143 @@ bool likeMatchUtf8(const char *text, int textBytes, const std::u32string &folded
     return matchFolded(foldedPattern, s, fold(escape), hasEscape);
 }
 
-int compareNoCaseUtf8(const char *a, int aBytes, const char *b, int bBytes)
+namespace {
+
+// What a code point sorts as at the first level: case folded, accents and
+// other marks dropped, letters such as "ß" and "æ" spelt out. A combining
+// mark on its own sorts as nothing.
+struct Primary
+{
+    char32_t units[3] = {};
+    quint8 count = 0;
+};
+
+void appendPrimary(char32_t c, Primary &out, int depth = 0)
+{
+    const auto push = [&out](char32_t u) {
+        if (out.count < 3)
+            out.units[out.count++] = u;
+    };
+    c = fold(c);
+    if (c < 0x80) {
+        push(c);
+        return;
+    }
+    switch (QChar::category(c)) {
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Mark_Enclosing:
+        return;
+    default:
+        break;
+    }
+    switch (c) {
+    case 0xDF: // ß
+        push(U's');
+        push(U's');
+        return;
+    case 0xE6: // æ
+        push(U'a');
+        push(U'e');
+        return;
+    case 0x153: // œ
+        push(U'o');
+        push(U'e');
+        return;
+    case 0xF8: // ø
+        push(U'o');
+        return;
+    case 0x111: // đ
+        push(U'd');
+        return;
+    case 0x142: // ł
+        push(U'l');
+        return;
+    default:
+        break;
+    }
+    const QChar::Decomposition tag = QChar::decompositionTag(c);
+    if (depth < 4 && (tag == QChar::Canonical || tag == QChar::Compat)) {
+        const QString parts = QChar::decomposition(c);
+        Primary spelt;
+        qsizetype i = 0;
+        while (i < parts.size())
+            appendPrimary(nextCodePoint(parts, i), spelt, depth + 1);
+        if (spelt.count > 0) {
+            for (quint8 k = 0; k < spelt.count; ++k)
+                push(spelt.units[k]);
+            return;
+        }
+    }
+    push(c);
+}
+
+// The first-level units of the alphabets in everyday use, worked out once.
+constexpr char32_t PrimaryTableEnd = 0x3000;
+
+const Primary &primaryOf(char32_t c)
+{
+    static const std::vector<Primary> table = [] {
+        std::vector<Primary> t(PrimaryTableEnd);
+        for (char32_t i = 0; i < PrimaryTableEnd; ++i)
+            appendPrimary(i, t[i]);
+        return t;
+    }();
+    if (c < PrimaryTableEnd)
+        return table[c];
+    thread_local Primary other;
+    other = Primary();
+    other.units[0] = fold(c);
+    other.count = 1;
+    return other;
+}
+
+// Reads a UTF-8 text as first-level units.
+class PrimaryReader
+{
+public:
+    PrimaryReader(const char *text, int bytes)
+        : m_p(reinterpret_cast<const unsigned char *>(text)), m_end(m_p + bytes)
+    {
+    }
+    bool next(char32_t &unit)
+    {
+        for (;;) {
+            if (m_at < m_count) {
+                unit = m_pending[m_at++];
+                return true;
+            }
+            if (m_p >= m_end)
+                return false;
+            if (*m_p < 0x80) {
+                const char32_t c = *m_p++;
+                unit = (c >= 'A' && c <= 'Z') ? c + 32 : c;
+                return true;
+            }
+            m_nonAscii = true;
+            const Primary &p = primaryOf(decodeUtf8(m_p, m_end));
+            if (p.count == 0)
+                continue;
+            unit = p.units[0];
+            m_count = p.count;
+            m_at = 1;
+            for (quint8 k = 1; k < p.count; ++k)
+                m_pending[k] = p.units[k];
+            return true;
+        }
+    }
+    bool sawNonAscii() const { return m_nonAscii; }
+
+private:
+    const unsigned char *m_p;
+    const unsigned char *m_end;
+    char32_t m_pending[3] = {};
+    quint8 m_count = 0;
+    quint8 m_at = 0;
+    bool m_nonAscii = false;
+};
+
+int compareFoldedUtf8(const char *a, int aBytes, const char *b, int bBytes)
 {
     auto *p = reinterpret_cast<const unsigned char *>(a);
     auto *q = reinterpret_cast<const unsigned char *>(b);
@@ -144,6 +282,52 @@ int compareNoCaseUtf8(const char *a, int aBytes, const char *b, int bBytes)
     return 0;
 }
 
+} // namespace
+
+int compareNoCaseUtf8(const char *a, int aBytes, const char *b, int bBytes)
+{
+    if (aBytes == bBytes && std::memcmp(a, b, size_t(aBytes)) == 0)
+        return 0;
+    // ASCII runs compare byte by byte, folding only where they differ; the
+    // first non-ASCII byte hands over to the first-level reader below.
+    const auto *p = reinterpret_cast<const unsigned char *>(a);
+    const auto *q = reinterpret_cast<const unsigned char *>(b);
+    const int shorter = aBytes < bBytes ? aBytes : bBytes;
+    int i = 0;
+    for (; i < shorter; ++i) {
+        const unsigned c = p[i];
+        const unsigned d = q[i];
+        if ((c | d) >= 0x80)
+            break;
+        if (c != d) {
+            const unsigned fc = (c >= 'A' && c <= 'Z') ? c + 32 : c;
+            const unsigned fd = (d >= 'A' && d <= 'Z') ? d + 32 : d;
+            if (fc != fd)
+                return fc < fd ? -1 : 1;
+        }
+    }
+    // First level: letters without case and accents, so "Ärzte" sorts
+    // beside "Arzte"; texts equal there are told apart by their case-folded
+    // letters, which keeps "=" case-blind but accent-exact.
+    PrimaryReader x(a + i, aBytes - i), y(b + i, bBytes - i);
+    for (;;) {
+        char32_t u, v;
+        const bool moreX = x.next(u);
+        const bool moreY = y.next(v);
+        if (!moreX || !moreY) {
+            if (moreX != moreY)
+                return moreX ? 1 : -1;
+            break;
+        }
+        if (u != v)
+            return u < v ? -1 : 1;
+    }
+    // Plain ASCII equal at the first level is equal without case.
+    if (!x.sawNonAscii() && !y.sawNonAscii())
+        return 0;
+    return compareFoldedUtf8(a, aBytes, b, bBytes);
+}
+
 bool likeMatch(QStringView text, QStringView pattern, QChar escape)
 {
     thread_local std::u32string p, s;
@@ -154,18 +338,9 @@ bool likeMatch(QStringView text, QStringView pattern, QChar escape)
 
 int compareNoCase(QStringView a, QStringView b)
 {
-    qsizetype i = 0, j = 0;
-    while (i < a.size() && j < b.size()) {
-        const char32_t x = fold(nextCodePoint(a, i));
-        const char32_t y = fold(nextCodePoint(b, j));
-        if (x != y)
-            return x < y ? -1 : 1;
-    }
-    if (i < a.size())
-        return 1;
-    if (j < b.size())
-        return -1;
-    return 0;
+    const QByteArray x = a.toUtf8();
+    const QByteArray y = b.toUtf8();
+    return compareNoCaseUtf8(x.constData(), int(x.size()), y.constData(), int(y.size()));
 }
 
 double val(QStringView text)

@@ -14,7 +14,9 @@ namespace Jet {
 // ignoring letter case for all of Unicode.
 bool likeMatch(QStringView text, QStringView pattern, QChar escape = QChar());
 
-// Case-blind three-way comparison of the UNOCASE collation.
+// Three-way comparison of the UNOCASE collation: letters first without case
+// and accents ("Ä" with "A", "ß" as "ss"), ties then on the case-folded
+// text, so that only texts differing in case alone compare equal.
 int compareNoCase(QStringView a, QStringView b);
 
 // The same two on UTF-8 text as SQLite stores it, without converting or

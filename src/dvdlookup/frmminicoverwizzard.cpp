@@ -121,6 +121,11 @@ bool frmMiniCoverWizzard::SearchMiniCover(
             online = true;
         }
     }
+    if (online && ServiceAddress::isUnset(ServiceAddress::dvdServiceSetting(mstrSearchLanguage))) {
+        ServiceAddress::tellUnset(ServiceAddress::dvdServiceSetting(mstrSearchLanguage), this,
+                                  Product);
+        return end();
+    }
     if (online) {
         const QString address = ServiceAddress::dvdSearch(
             ServiceAddress::dvdServices(), mstrSearchLanguage, strFilmtitel,
@@ -153,6 +158,11 @@ bool frmMiniCoverWizzard::SearchMiniCover(
                                    ProductSearch::filmKeywords(strFilmtitel, mstrMedium),
                                    ProductSearch::Index::DVD, ProductSearch::Encoding::Cp1252);
         m_lastRequest = ProductSearch::maskedAddress(request);
+        if (request.isEmpty()) {
+            ServiceAddress::tellUnset(ProductSearch::hostSetting(mstrSearchLanguage), this,
+                                      Product);
+            return end();
+        }
         ErrPair err;
         if (!ParseAmazonSearch(request, found, err)) {
             if (err.lngErrNo == 0) {

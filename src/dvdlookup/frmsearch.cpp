@@ -410,6 +410,12 @@ void frmSearch::StartSearch(const QString &searchText, bool offline)
                                Brenvik::Product, this) == MessageService::Answer::Yes;
         }
     }
+    if (searchOnline &&
+        ServiceAddress::isUnset(ServiceAddress::dvdServiceSetting(mstrSearchLanguage))) {
+        ServiceAddress::tellUnset(ServiceAddress::dvdServiceSetting(mstrSearchLanguage), this,
+                                  Brenvik::Product);
+        searchOnline = false;
+    }
     if (searchOnline) {
         const bool allMedia = mstrMedium.compare(QStringLiteral("ALL"), Qt::CaseInsensitive) == 0;
         answer =
@@ -663,6 +669,9 @@ void frmSearch::StartDownload(const QString &code)
         if (answer.isEmpty())
             info(38,
                  QStringLiteral("Es konnten keine Daten aus der OfflineBrenvik geladen werden."));
+    } else if (ServiceAddress::isUnset(ServiceAddress::dvdServiceSetting(mstrSearchLanguage))) {
+        ServiceAddress::tellUnset(ServiceAddress::dvdServiceSetting(mstrSearchLanguage), this,
+                                  Brenvik::Product);
     } else {
         answer = fetchText(
             ServiceAddress::dvdDownload(ServiceAddress::dvdServices(), mstrSearchLanguage, code),

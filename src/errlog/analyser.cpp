@@ -58,7 +58,7 @@ QByteArray reportLine(const QString &text)
 
 QByteArray headerBlock()
 {
-    const QLocale locale = QLocale::system();
+    const QLocale locale = QLocale();
     const QString date = logDate(now().date());
     const QString time = logTime(now().time(), locale);
     QStringList lines;
@@ -222,8 +222,8 @@ QString fileLine(const QString &path)
     if (!created.isValid())
         created = info.lastModified();
     return info.fileName() + QStringLiteral(" ; ") + QString::number(info.size()) +
-           QStringLiteral(" Bytes ; ") + creationText(created, QLocale::system()) +
-           QStringLiteral(" ; ") + fileVersion(path);
+           QStringLiteral(" Bytes ; ") + creationText(created, QLocale()) + QStringLiteral(" ; ") +
+           fileVersion(path);
 }
 
 } // namespace KrondelInternal

@@ -325,7 +325,7 @@ QString logTime(const QTime &time, const QLocale &locale)
 QByteArray appendLogEntry(const QByteArray &oldText, qint32 number, const QString &description,
                           qint32 line, const QString &product, const QString &user)
 {
-    const QLocale locale = QLocale::system();
+    const QLocale locale = QLocale();
     QByteArray text;
 
     qsizetype end = oldText.size();

@@ -139,7 +139,7 @@ QString GetPhysicalMemory()
     quint64 total = 0;
     quint64 available = 0;
     memoryFromMeminfo(readProcFile(QStringLiteral("/proc/meminfo")), total, available);
-    const QLocale locale = QLocale::system();
+    const QLocale locale = QLocale();
     return megabyteText(double(total), locale) + QStringLiteral("\r\nDavon noch frei : ") +
            megabyteText(double(available), locale);
 }
@@ -166,7 +166,7 @@ QString GetFreeDiskSpace()
     // The volume of the home folder stands for drive C:.
     const QStorageInfo storage(QDir::homePath());
     const qint64 bytes = storage.isValid() && storage.isReady() ? storage.bytesAvailable() : 0;
-    return megabyteText(double(qMax<qint64>(bytes, 0)), QLocale::system());
+    return megabyteText(double(qMax<qint64>(bytes, 0)), QLocale());
 }
 
 QString GetSystemDir(bool blnWithBackslash)
@@ -216,7 +216,7 @@ QString longTimePattern(const QLocale &locale)
 
 QString GetLocaleValue(qint32 lngLCType)
 {
-    return GetLocaleValue(lngLCType, QLocale::system());
+    return GetLocaleValue(lngLCType, QLocale());
 }
 
 QString GetLocaleValue(qint32 lngLCType, const QLocale &locale)

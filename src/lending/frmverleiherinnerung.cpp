@@ -51,7 +51,7 @@ frmVerleihErinnerung::frmVerleihErinnerung(QWidget *owner)
     flgVerliehen->setObjectName(QStringLiteral("flgVerliehen"));
     flgVerliehen->setMinimumSize(Twips::toPixels(7800), Twips::toPixels(3030));
     lblInfoMessage = new QLabel(
-        QStringLiteral("Aktuell sind keine Audio- && Videodaten fällig/ verliehen"), this);
+        QStringLiteral("Aktuell sind keine Audio- & Videodaten fällig/ verliehen"), this);
     lblInfoMessage->setObjectName(QStringLiteral("lblInfoMessage"));
     lblInfoMessage->setTextFormat(Qt::PlainText);
     lblInfoMessage->setAlignment(Qt::AlignCenter);

@@ -2,6 +2,7 @@
 
 #include "common/cdlistsql.h"
 #include "common/columnabstractionlayer.h"
+#include "db/sqlitelayer.h"
 #include "settings/user.h"
 
 #include <QRegularExpression>
@@ -106,6 +107,11 @@ QList<SortLevel> parseSortText(const QString &text)
     return levels;
 }
 
+QString sortTerm(const QString &displayName)
+{
+    return quoted(displayName) + QStringLiteral(" COLLATE ") + SqliteLayer::CollationName;
+}
+
 QString orderByOf(const QString &sortText, bool withCdNumber)
 {
     const QString cdNumber =
@@ -129,7 +135,7 @@ QString orderByOf(const QString &sortText, bool withCdNumber)
             term.replace(bare, quoted(level.column));
             terms << term + dir;
         } else {
-            terms << quoted(level.column) + dir;
+            terms << sortTerm(level.column) + dir;
         }
     }
     return terms.join(QStringLiteral(", "));

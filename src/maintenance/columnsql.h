@@ -27,6 +27,10 @@ struct SortLevel
 // The levels of a sort text, split at ", " and then at the first blank.
 QList<SortLevel> parseSortText(const QString &text);
 
+// A column as a sort term: quoted, its text compared as the grid compares it
+// (without case and accents first).
+QString sortTerm(const QString &displayName);
+
 // The ORDER BY list of a sort text with every column quoted. With
 // withCdNumber the CD-number column sorts through ModifyCDNrOrderClause
 // (numbers first and by value). "" for an empty text.

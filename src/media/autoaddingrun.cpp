@@ -137,7 +137,7 @@ AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host)
             throw std::invalid_argument("category");
         startFolder = General().BrowseForFolder(
             host.owner, GetString(61011, QStringLiteral("Bitte Startordner für AutoAdding wählen")),
-            QString());
+            QString(), audio ? AppFolders::FileKind::Music : AppFolders::FileKind::Videos);
         if (!startFolder.isEmpty()) {
             const QStringList types =
                 audio ? AudioAnalyser().SupportedTypes() : VideoAnalyser().SupportedTypes();

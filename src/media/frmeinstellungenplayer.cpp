@@ -305,7 +305,7 @@ QString frmEinstellungenPlayer::SelectPlayerPath(const QString &strDialogTitle,
         return chooser()(strDialogTitle, strCurrentPath);
     const QString chosen = QFileDialog::getOpenFileName(
         this, strDialogTitle,
-        strCurrentPath.isEmpty() ? AppFolders::dialogStartFolder() : strCurrentPath,
+        AppFolders::dialogStartFolder(AppFolders::FileKind::Documents, strCurrentPath),
         GetString(61065, QStringLiteral("Programme ")) + QStringLiteral("(*)"));
     return chosen.isEmpty() ? strCurrentPath : chosen;
 }

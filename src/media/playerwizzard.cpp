@@ -305,9 +305,9 @@ CopyOutcome PlayerWizzard::CopyFile2Player(qint32 intFormatID, const QString &st
         target = album;
     }
 
+    // A file of the same name is replaced (an updated file reaches the
+    // player), but only once the new copy is complete.
     const QString destination = target + QLatin1Char('/') + source.fileName();
-    if (QFileInfo::exists(destination))
-        return CopyOutcome::AlreadyThere;
 
     QFile in(strFilePath);
     if (!in.open(QIODevice::ReadOnly)) {
@@ -338,7 +338,7 @@ CopyOutcome PlayerWizzard::CopyFile2Player(qint32 intFormatID, const QString &st
     }
     if (in.error() != QFileDevice::NoError)
         out.cancelWriting();
-    if (QFileInfo::exists(destination) || !out.commit()) {
+    if (!out.commit()) {
         fail(err, 75, QStringLiteral("The copy was not completed: ") + destination);
         return CopyOutcome::Failed;
     }

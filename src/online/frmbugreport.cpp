@@ -456,17 +456,17 @@ void frmBugReport::cmdSenden_Click()
 void frmBugReport::send(const QByteArray &body, const QByteArray &boundary)
 {
     const QString address = ServiceAddress::bugReport();
+    if (address.isEmpty()) {
+        // Nothing can be sent: the window stays open with the user's text.
+        ServiceAddress::tellUnset(ServiceAddress::baseSetting(), this);
+        cmdSenden->setEnabled(true);
+        return;
+    }
     for (;;) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         Services::events().processEvents();
-        HttpClient::Result result;
-        if (address.isEmpty()) {
-            result.failure = HttpClient::Failure::BadAddress;
-            result.errorText = QStringLiteral("Keine Dienstadresse eingestellt.");
-        } else {
-            result = m_http->post(QUrl(address), body,
-                                  {{"Content-Type", "multipart/form-data, boundary=" + boundary}});
-        }
+        const HttpClient::Result result = m_http->post(
+            QUrl(address), body, {{"Content-Type", "multipart/form-data, boundary=" + boundary}});
         QApplication::restoreOverrideCursor();
         if (result.ok()) {
             // Sent: the files have done their work.

@@ -270,6 +270,8 @@ QWidget *scrollPage(const char *outerName, const char *innerName, const char *ba
 
 // Selects the entry whose text equals text (letter case ignored); false
 // when no entry does, and the list stays as it was.
+const QString StandardTemplate = QStringLiteral("Standard");
+
 bool selectText(QComboBox *list, const QString &text)
 {
     const int index = list->findText(text, Qt::MatchFixedString);
@@ -948,7 +950,10 @@ void frmEinstellungen::LoadSettings()
     tick(chkDVDArchivAktivieren, user->DVDArchivIsActive());
     tick(chkDVDArchivNeuAssistent, user->NewTippsDVDArchivShow());
     GetDVDArchivTemplates();
-    selectText(cboDVDArchivTemplate, user->DVDArchivTemplate());
+    // No stored style, or one whose file is gone: the archive shows its
+    // standard page, and so does the list.
+    if (!selectText(cboDVDArchivTemplate, user->DVDArchivTemplate()))
+        selectText(cboDVDArchivTemplate, StandardTemplate);
     // The later box wins the mirror: both path boxes show the archive file.
     txtDVDArchivDatenbank->setText(user->DVDArchivDBPath());
     tick(chkDVDArchivAktualisieren, user->AutoSyncDVDArchiv());
@@ -1397,7 +1402,9 @@ QString frmEinstellungen::SelectPlayerPath(const QString &strTitle, const QStrin
         return fileChooser()(this, strTitle, filter, strCurrentPath);
 
     // The file need not exist; a cancel keeps the current path.
-    QFileDialog dlgOpen(this, strTitle, AppFolders::dialogStartFolder(strCurrentPath), filter);
+    QFileDialog dlgOpen(
+        this, strTitle,
+        AppFolders::dialogStartFolder(AppFolders::FileKind::Documents, strCurrentPath), filter);
     dlgOpen.setObjectName(QStringLiteral("dlgOpen"));
     dlgOpen.setAcceptMode(QFileDialog::AcceptOpen);
     dlgOpen.setFileMode(QFileDialog::AnyFile);

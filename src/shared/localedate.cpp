@@ -18,7 +18,7 @@ void localePattern(QString &separator, QString &pattern)
         pattern = g_pattern;
         return;
     }
-    pattern = QLocale::system().dateFormat(QLocale::ShortFormat);
+    pattern = QLocale().dateFormat(QLocale::ShortFormat);
     separator.clear();
     for (const QChar c : pattern) {
         if (!c.isLetter()) {

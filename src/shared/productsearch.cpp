@@ -49,6 +49,13 @@ QString childText(const QDomElement &parent, const QString &name)
 
 namespace ProductSearch {
 
+ServiceAddress::Setting hostSetting(const QString &language)
+{
+    const bool german = language.compare(QStringLiteral("DE"), Qt::CaseInsensitive) == 0;
+    return {AppNames::Krondel, Section,
+            german ? QStringLiteral("HostDE") : QStringLiteral("HostINT")};
+}
+
 Hosts hosts()
 {
     const SettingsStore &store = Services::settings();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/serviceaddress.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -27,6 +29,9 @@ struct Hosts
     QString international;
 };
 Hosts hosts();
+// The setting that holds the host of a search language ("HostDE" for "DE",
+// "HostINT" otherwise).
+ServiceAddress::Setting hostSetting(const QString &language);
 void setHosts(const Hosts &hosts); // writes the settings
 QString configuredAccessKey();
 void setConfiguredAccessKey(const QString &key);

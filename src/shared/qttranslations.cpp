@@ -43,4 +43,23 @@ bool installForInstallation()
     return install(modGlobalFunction::GetCurrentLocalization());
 }
 
+QLocale localeFor(const QString &languageCode, const QLocale &system)
+{
+    if (system.language() != QLocale::C)
+        return system;
+    const bool english = languageCode.compare(QStringLiteral("EN"), Qt::CaseInsensitive) == 0;
+    return english ? QLocale(QLocale::English, QLocale::UnitedKingdom)
+                   : QLocale(QLocale::German, QLocale::Germany);
+}
+
+void applyLocale(const QString &languageCode, const QLocale &system)
+{
+    QLocale::setDefault(localeFor(languageCode, system));
+}
+
+void applyLocaleForInstallation()
+{
+    applyLocale(modGlobalFunction::GetCurrentLocalization());
+}
+
 } // namespace QtTranslations

@@ -4,6 +4,7 @@
 #include "platform/services.h"
 #include "shared/md5hashprovider.h"
 
+#include <QDir>
 #include <QUrl>
 
 namespace {
@@ -285,6 +286,49 @@ QString dvdDownload(const DvdServices &services, const QString &language, const 
         break;
     }
     return {};
+}
+
+Setting baseSetting()
+{
+    return {AppNames::Tavlin, AppNames::ProgrammSettings, BaseKey};
+}
+
+Setting dvdServiceSetting(const QString &language)
+{
+    const bool english = language.compare(QStringLiteral("EN"), Qt::CaseInsensitive) == 0;
+    return {AppNames::Krondel, QStringLiteral("Brenvik"),
+            english ? QStringLiteral("DVDServiceHostEN") : QStringLiteral("DVDServiceHostDE")};
+}
+
+bool isUnset(const Setting &setting)
+{
+    return Services::settings()
+        .text(setting.application, setting.section, setting.key)
+        .trimmed()
+        .isEmpty();
+}
+
+QString unsetText(const Setting &setting)
+{
+    // The file the user edits: the store's own where it is one on disk.
+    const auto *ini = dynamic_cast<const IniSettingsStore *>(&Services::settings());
+    const QString file = ini ? ini->fileFor(setting.application)
+                             : IniSettingsStore::defaultRoot() + QLatin1Char('/') +
+                                   setting.application + QStringLiteral(".ini");
+    return GetString(9182,
+                     QStringLiteral("Für diesen Befehl ist keine Adresse eines "
+                                    "Online-Dienstes eingestellt; es wurde nichts gesendet.")) +
+           QStringLiteral("\n\n") +
+           GetString(9183, QStringLiteral("Tragen Sie die Adresse als \"%1\" im Abschnitt [%2] "
+                                          "der Datei \"%3\" ein."))
+               .arg(setting.key, setting.section, QDir::toNativeSeparators(file));
+}
+
+void tellUnset(const Setting &setting, QWidget *parent, const QString &title)
+{
+    Services::messages().show(unsetText(setting), MessageService::Icon::Information,
+                              MessageService::Buttons::Ok,
+                              title.isEmpty() ? MessageService::defaultTitle() : title, parent);
 }
 
 } // namespace ServiceAddress

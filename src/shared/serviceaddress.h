@@ -5,6 +5,8 @@
 #include <QPair>
 #include <QString>
 
+class QWidget;
+
 // The one builder of addresses on the maker's web service, for the program
 // and the companion components (requests, usage notices, shop links).
 //
@@ -95,5 +97,25 @@ void setDvdServices(const DvdServices &services); // writes the settings
 QString dvdSearch(const DvdServices &services, const QString &language, const QString &text,
                   int mediaType);
 QString dvdDownload(const DvdServices &services, const QString &language, const QString &code);
+
+// Where an address a command needs is set: the settings file of the
+// application, its section and the key.
+struct Setting
+{
+    QString application;
+    QString section;
+    QString key;
+};
+Setting baseSetting(); // "ServiceBase" of the program settings
+// "DVDServiceHostDE" or "DVDServiceHostEN" for the search language.
+Setting dvdServiceSetting(const QString &language);
+// True when the setting holds no address.
+bool isUnset(const Setting &setting);
+
+// What a command says when the address it needs is not set: that nothing
+// was sent, and which key of which section in which file to fill in.
+QString unsetText(const Setting &setting);
+// Shows unsetText() through the message service (information icon).
+void tellUnset(const Setting &setting, QWidget *parent = nullptr, const QString &title = {});
 
 } // namespace ServiceAddress

@@ -126,7 +126,7 @@ frmSearch::frmSearch(QWidget *parent) : QDialog(parent)
     addButton(QStringLiteral("Save"), QStringLiteral("Speichern"), QStyle::SP_DialogSaveButton,
               [this] { saveFilterCommand(false); });
     addButton(QStringLiteral("DeleteFilter"),
-              QStringLiteral("Alle Kriterien löschen && neuen Filter anlegen"),
+              QStringLiteral("Alle Kriterien löschen & neuen Filter anlegen"),
               QStyle::SP_FileDialogNewFolder, [this] { DeleteFilter(); });
     tlbMain->addSeparator();
     addButton(QStringLiteral("SetFilter"), QStringLiteral("Filter testen"),
@@ -607,6 +607,16 @@ bool frmSearch::CreateFilterString(QString &strFilter, QString &strFilterInXML, 
 
 void frmSearch::SetFilter()
 {
+    // Without a line there is nothing to test; the view would otherwise keep
+    // showing the result of an earlier test.
+    if (FilterGrid::rows(flgFilter).isEmpty()) {
+        Services::messages().show(GetString(9184, QStringLiteral("Sie haben noch keine "
+                                                                 "Filterzeile angelegt, die "
+                                                                 "getestet werden könnte.")),
+                                  MessageService::Icon::Information, MessageService::Buttons::Ok,
+                                  MessageService::defaultTitle(), this);
+        return;
+    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     pump();
     QString filter;

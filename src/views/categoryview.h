@@ -37,7 +37,9 @@ struct NewEntryRequest
 // The first block of members is shared by all four views. The members after
 // it exist only on some views (named at each); the others keep the default,
 // which does nothing and answers success, and the main window never calls
-// them there.
+// them there. The defaults of user commands write "reached no handler" into
+// the error log, so that a command that lands on a view lacking it is found
+// rather than silently ignored.
 class CategoryView : public QWidget
 {
     Q_OBJECT
@@ -115,8 +117,8 @@ public:
 
     // Audio, video, DVD archive.
     virtual void SaveGridColWidth() {}
-    virtual void UndoChanges() {}
-    virtual void PlayCurrentEntry() {}
+    virtual void UndoChanges() { noteDefaultReached("UndoChanges"); }
+    virtual void PlayCurrentEntry() { noteDefaultReached("PlayCurrentEntry"); }
     virtual bool Bidirection(const QString &strBidirectionTyp, ErrPair &err)
     {
         Q_UNUSED(strBidirectionTyp)
@@ -128,16 +130,19 @@ public:
     {
         Q_UNUSED(intExportType)
         strSavedFileName.clear();
+        noteDefaultReached("DatenExport");
         return true;
     }
     virtual bool PrintCurrentData(QObject *LL11Report)
     {
         Q_UNUSED(LL11Report)
+        noteDefaultReached("PrintCurrentData");
         return true;
     }
     virtual bool EditPrintTemplates(QObject *LL11Report)
     {
         Q_UNUSED(LL11Report)
+        noteDefaultReached("EditPrintTemplates");
         return true;
     }
 
@@ -145,13 +150,14 @@ public:
     virtual void EnableFileDeleting(bool blnEnabled) { Q_UNUSED(blnEnabled) }
     // The abort flag that the view's long loops poll.
     virtual void setESCAbort(bool blnAbort) { Q_UNUSED(blnAbort) }
-    virtual void MultiChange() {}
-    virtual void OpenFile2Add() {}
-    virtual void Pause() {}
-    virtual void Stopp() {}
+    virtual void MultiChange() { noteDefaultReached("MultiChange"); }
+    virtual void OpenFile2Add() { noteDefaultReached("OpenFile2Add"); }
+    virtual void Pause() { noteDefaultReached("Pause"); }
+    virtual void Stopp() { noteDefaultReached("Stopp"); }
     virtual bool BatchUpdate(ErrPair &err)
     {
         Q_UNUSED(err)
+        noteDefaultReached("BatchUpdate");
         return true;
     }
     // Reads a media file into a new entry (blnIsNewEntry) or into the
@@ -168,7 +174,7 @@ public:
     virtual void setDoNotRestoreSort(bool value) { Q_UNUSED(value) }
 
     // Audio.
-    virtual void Add2Playlist() {}
+    virtual void Add2Playlist() { noteDefaultReached("Add2Playlist"); }
 
     // Audio, video, cover.
     virtual void setEnableGrid(bool blnEnabled) { Q_UNUSED(blnEnabled) }
@@ -191,6 +197,11 @@ public:
     }
     // The name of the view's open connection to the archive file.
     virtual QString DVDArchivConnection() const { return {}; }
+
+protected:
+    // Logs that a command reached the default above instead of a view's own
+    // answer (module: the view's class).
+    void noteDefaultReached(const char *command) const;
 
 Q_SIGNALS:
     // All four views.

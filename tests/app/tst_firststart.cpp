@@ -64,18 +64,26 @@ private:
 class FakeBackup : public BackupAssistant
 {
 public:
-    FakeBackup(quint8 &interval, QString folder) : m_interval(interval), m_folder(std::move(folder))
+    FakeBackup(quint8 &interval, QString folder, quint8 *max = nullptr)
+        : m_interval(interval), m_folder(std::move(folder)), m_max(max)
     {
     }
     bool Init(ErrPair &) override { return true; }
     QString BackupVerzeichnis() const override { return m_folder; }
     quint8 Intervall() const override { return m_interval; }
     void setIntervall(quint8 value) override { m_interval = value; }
+    quint8 BackupMax() const override { return m_max ? *m_max : 0; }
+    void setBackupMax(quint8 value) override
+    {
+        if (m_max)
+            *m_max = value;
+    }
     bool StartBackup(bool, ErrPair &) override { return true; }
 
 private:
     quint8 &m_interval;
     QString m_folder;
+    quint8 *m_max;
 };
 
 DriveInfo opticalDrive()
@@ -164,6 +172,8 @@ private slots:
     void failedSaveIsReported();
     void backupChoice_data();
     void backupChoice();
+    void tickedBackupProposesAWorkingInterval_data();
+    void tickedBackupProposesAWorkingInterval();
     void takeOverWithoutMigrationEnds();
     void cancelAsksFirst_data();
     void cancelAsksFirst();
@@ -421,6 +431,45 @@ void TestFirstStart::backupChoice()
     QCOMPARE(w.currentStep(), 5);
     QCOMPARE(shownDialogs, dialogs);
     QCOMPARE(int(stored), interval);
+}
+
+void TestFirstStart::tickedBackupProposesAWorkingInterval_data()
+{
+    QTest::addColumn<int>("storedInterval");
+    QTest::addColumn<int>("storedMax");
+    QTest::addColumn<int>("shownInterval");
+    QTest::addColumn<int>("shownMax");
+    QTest::newRow("nothing set: weekly, five kept") << 0 << 0 << 7 << 5;
+    QTest::newRow("user's own values stay") << 2 << 3 << 2 << 3;
+    QTest::newRow("interval set, no count") << 14 << 0 << 14 << 5;
+}
+
+// The backup dialog that ticking opens shows a plan that backs up, not the
+// stored "never" with no set kept.
+void TestFirstStart::tickedBackupProposesAWorkingInterval()
+{
+    QFETCH(int, storedInterval);
+    QFETCH(int, storedMax);
+    QFETCH(int, shownInterval);
+    QFETCH(int, shownMax);
+    WizardWorld world;
+    quint8 interval = quint8(storedInterval);
+    quint8 max = quint8(storedMax);
+    int seenInterval = -1;
+    int seenMax = -1;
+    AppHooks::setBackupDialog([&](QWidget *) {
+        seenInterval = interval;
+        seenMax = max;
+    });
+    AppHooks::setBackupFactory(
+        [&] { return std::make_unique<FakeBackup>(interval, QStringLiteral("/backup"), &max); });
+    frmFirstStart w;
+    goTo(w, 4);
+    w.chkAllgemeinBackups->setChecked(true);
+    w.cmdStep4_Weiter_Click();
+    QCOMPARE(seenInterval, shownInterval);
+    QCOMPARE(seenMax, shownMax);
+    QCOMPARE(int(interval), shownInterval);
 }
 
 void TestFirstStart::takeOverWithoutMigrationEnds()

@@ -75,16 +75,72 @@ private slots:
 
         CategoryTabBar *tabs = w.tabKategorie;
         QCOMPARE(tabs->count(), 4);
-        QCOMPARE(tabs->width(), Twips::toPixels(4050));
+        // The stored width, unless the names need more.
+        QCOMPARE(tabs->width(), qMax(Twips::toPixels(4050), tabs->leastWidth()));
         for (int i = 0; i < tabs->count(); ++i) {
             const QRect rect = tabs->tabRect(i);
             const QString name = tabs->tabText(i).trimmed();
             QVERIFY2(rect.left() >= 0 && rect.right() < tabs->width(), qPrintable(name));
-            QVERIFY2(rect.width() > tabs->fontMetrics().horizontalAdvance(name), qPrintable(name));
+            // The style draws the name inside its own padding.
+            QVERIFY2(rect.width() - tabs->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr,
+                                                               tabs) >=
+                         tabs->fontMetrics().horizontalAdvance(name),
+                     qPrintable(name));
         }
         // Nothing is scrolled away.
         for (QAbstractButton *arrow : tabs->findChildren<QAbstractButton *>())
             QVERIFY(!arrow->isVisible());
+        modTessaly::TerminateTessaly();
+    }
+
+    // The tree width stored at closing comes back whole: after a restart
+    // every category name still shows in full.
+    void categoryNamesShowAfterARestart_data()
+    {
+        QTest::addColumn<bool>("english");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("German, default width") << false << "4050";
+        QTest::newRow("English, default width") << true << "4050";
+        QTest::newRow("German, narrow stored width") << false << "1500";
+        QTest::newRow("English, narrow stored width") << true << "1500";
+    }
+    void categoryNamesShowAfterARestart()
+    {
+        QFETCH(bool, english);
+        QFETCH(QString, stored);
+        AppWorld world;
+        Fakes::install();
+        useLanguage(world, english);
+        Fakes::makeUser();
+        world.store->setValue(AppNames::Tavlin, AppNames::ProgrammSettings,
+                              QStringLiteral("TreeSizeX"), stored);
+        int firstWidth = 0;
+        for (int run = 0; run < 3; ++run) {
+            modTessaly::InitTessaly(); // each start loads its texts anew
+            frmTavlin w;
+            w.Form_Load();
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QCoreApplication::processEvents();
+            CategoryTabBar *tabs = w.tabKategorie;
+            if (run == 0)
+                firstWidth = tabs->width();
+            QCOMPARE(tabs->width(), firstWidth);
+            const QImage shot = w.grab().toImage();
+            QVERIFY(!shot.isNull());
+            for (int i = 0; i < tabs->count(); ++i) {
+                const QRect rect = tabs->tabRect(i);
+                const QString name = tabs->tabText(i).trimmed();
+                QVERIFY2(rect.right() < tabs->width(), qPrintable(name));
+                QVERIFY2(rect.width() - tabs->style()->pixelMetric(QStyle::PM_TabBarTabHSpace,
+                                                                   nullptr, tabs) >=
+                             tabs->fontMetrics().horizontalAdvance(name),
+                         qPrintable(QStringLiteral("%1 after restart %2").arg(name).arg(run)));
+            }
+            for (QAbstractButton *arrow : tabs->findChildren<QAbstractButton *>())
+                QVERIFY(!arrow->isVisible());
+            w.close();
+        }
         modTessaly::TerminateTessaly();
     }
 

@@ -4,6 +4,7 @@
 #include "mainwindowfakes.h"
 
 #include "db/schema/schema.h"
+#include "shared/serviceaddress.h"
 
 #include <QLabel>
 #include <QSqlError>
@@ -857,6 +858,7 @@ private:
 void TestMainWindowCommands::updateCentre()
 {
     Window win;
+    ServiceAddress::setBaseAddress(QStringLiteral("http://127.0.0.1:9/"));
     bool works = true;
     bool updates = false;
     MainDialogs::setUpdateCenter([&] { return std::make_unique<Centre>(works, updates); });
@@ -921,6 +923,7 @@ void TestMainWindowCommands::archiveUpdate()
     QFETCH(QStringList, expected);
     QFETCH(int, page);
     Window win(Kategorie::Video);
+    ServiceAddress::setBaseAddress(QStringLiteral("http://127.0.0.1:9/"));
     g_objUser->setDVDArchivIsActive(archiveOn);
     View *archive = win.view(Kategorie::DVDArchiv);
     archive->archiveUpdatesExist = updatesExist;
@@ -953,6 +956,7 @@ void TestMainWindowCommands::bugReportEndsTheProgram()
     int reports = 0;
     MainDialogs::setBugReport([&reports](QWidget *) { ++reports; });
     win.setUp();
+    ServiceAddress::setBaseAddress(QStringLiteral("http://127.0.0.1:9/"));
 
     win.w->menuItem(QStringLiteral("mnuHelpBugReport"))->trigger();
 

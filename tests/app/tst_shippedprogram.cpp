@@ -94,6 +94,7 @@ class TestShippedProgram : public QObject
 private slots:
     void everyEnabledCommandReachesAHandler();
     void coverSearchOpensTheCoverExchange();
+    void printCommandOnTheCoverPagePrintsTheCover();
     void exportCommandWritesThroughTheExport();
 };
 
@@ -181,6 +182,46 @@ void TestShippedProgram::coverSearchOpensTheCoverExchange()
     });
     search->trigger();
     QCOMPARE(opened, QStringLiteral("Mirelle::frmSearch"));
+    w->close();
+    DbConnect::setRepairHandler({});
+}
+
+// The main window's print command on the cover page reaches the cover
+// print of the shown cover (its wizard opens first), not a silent default.
+void TestShippedProgram::printCommandOnTheCoverPagePrintsTheCover()
+{
+    AppWorld world;
+    QPointer<frmTavlin> w = startShippedProgram(world);
+    QVERIFY(w);
+    QVERIFY(QSqlQuery(QSqlDatabase::database(g_conMainDB))
+                .exec(QStringLiteral("INSERT INTO tblCover (ID, Name, Schreibgeschützt) VALUES "
+                                     "(1, 'Best of', 0)")));
+    w->tabKategorie->setCurrentIndex(
+        w->CalcCurrentKTabPos(Kategorie::modulOfIndex(Kategorie::Cover)) - 1);
+    QCOMPARE(w->tabTavlin->currentIndex(), int(Kategorie::Cover));
+    ErrPair err;
+    QVERIFY(w->view(Kategorie::Cover)
+                ->Init(QStringLiteral("SELECT * FROM CoverMain"), err, false, false, false));
+    w->view(Kategorie::Cover)->SelSpezificRow(1);
+    QAction *print = w->findChild<QAction *>(QStringLiteral("mnuDateiDrucken"));
+    QVERIFY(print);
+    QVERIFY(print->isEnabled());
+
+    QStringList opened;
+    QTimer poll;
+    poll.setInterval(5);
+    connect(&poll, &QTimer::timeout, [&opened] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            opened << QString::fromLatin1(modal->metaObject()->className());
+            modal->close();
+        }
+    });
+    poll.start();
+    print->trigger();
+    poll.stop();
+    QCOMPARE(opened.value(0), QStringLiteral("frmCoverPrintAssistent"));
+    QVERIFY2(!logText(world).contains(QStringLiteral("reached no handler")),
+             qPrintable(logText(world)));
     w->close();
     DbConnect::setRepairHandler({});
 }

@@ -99,6 +99,8 @@ private slots:
     void endsWithoutCards_data();
     void endsWithoutCards();
     void failedSearchGivesTheError();
+    void unsetHostExplainsAndSendsNothing_data();
+    void unsetHostExplainsAndSendsNothing();
     void pictureThatIsNoPictureIsNotHandedOver();
     void localised_data();
     void localised();
@@ -314,6 +316,40 @@ void TestHalvaneMiniCover::endsWithoutCards()
     QCOMPARE(m_world->messages->shown.first().title, QStringLiteral("Halvane"));
     QVERIFY(!control->CDDBDataExtended().blnLoaded);
     QVERIFY(candidateFiles(folder()).isEmpty());
+}
+
+void TestHalvaneMiniCover::unsetHostExplainsAndSendsNothing_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("German") << "DE"
+                            << "HostDE";
+    QTest::newRow("English") << "EN"
+                             << "HostINT";
+}
+
+// No host is set: the search names the setting instead of blaming the
+// connection, and nothing reaches the service.
+void TestHalvaneMiniCover::unsetHostExplainsAndSendsNothing()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, key);
+    serve(items(1, "/pic.png", m_world->server.port()));
+    ProductSearch::setHosts({});
+    auto control = m_world->control(QString());
+    control->setSearchLanguage(language);
+    WhenShown watch([](auto *) {});
+    qint32 no = 0;
+    QString descr;
+    QVERIFY(control->QueryMiniCover(QStringLiteral("Album"), true, no, descr));
+    QCOMPARE(watch.shown, 0);
+    QCOMPARE(m_world->server.requests.size(), 0);
+    QCOMPARE(m_world->messages->shown.size(), 1);
+    const QString text = m_world->messages->shown.first().text;
+    QVERIFY2(
+        text.contains(QLatin1Char('"') + key + QStringLiteral("\" im Abschnitt [ProductSearch]")),
+        qPrintable(text));
+    QVERIFY(!control->CDDBDataExtended().blnLoaded);
 }
 
 void TestHalvaneMiniCover::failedSearchGivesTheError()

@@ -55,6 +55,8 @@ private slots:
     void englishSaveWithoutDrop();
     void failedEnglishSearchKeepsSecretsOutOfTheLog();
     void rowsScrollFromTheNinth();
+    void unsetServiceExplainsAndSendsNothing_data();
+    void unsetServiceExplainsAndSendsNothing();
 
 private:
     frmSearch *openDialog(const QString &language, bool extension,
@@ -505,6 +507,36 @@ void TestCoverSearch::rowsScrollFromTheNinth()
     search(QStringLiteral("T"));
     QCOMPARE(m_dialog->rowCount(), 2);
     QVERIFY(m_dialog->fraLimiter->minimumHeight() < eightRows);
+}
+
+void TestCoverSearch::unsetServiceExplainsAndSendsNothing_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("cover exchange") << "DE";
+    QTest::newRow("English service") << "EN";
+}
+
+// Without the service's address the search says which setting to fill in
+// instead of blaming the connection, and sends nothing.
+void TestCoverSearch::unsetServiceExplainsAndSendsNothing()
+{
+    QFETCH(QString, language);
+    serveExchange();
+    for (const QString &key : {CoverServices::ExchangeBaseKey, CoverServices::English1BaseKey,
+                               CoverServices::English2BaseKey})
+        CoverServices::setSetting(key, QString());
+    openDialog(language, false);
+    const QString key = language == QLatin1String("DE")   ? CoverServices::ExchangeBaseKey
+                        : m_dialog->englishService() == 1 ? CoverServices::English1BaseKey
+                                                          : CoverServices::English2BaseKey;
+    search(QStringLiteral("Matrix"));
+    QCOMPARE(m_world->server.requests.size(), 0);
+    QCOMPARE(m_world->messages->shown.size(), 1);
+    const QString text = m_world->messages->shown.first().text;
+    QVERIFY2(text.contains(QLatin1Char('"') + key + QStringLiteral("\" im Abschnitt [Mirelle]")),
+             qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Krondel.ini")), qPrintable(text));
+    QVERIFY(m_dialog->cmdSuchen->isEnabled());
 }
 
 QTEST_MAIN(TestCoverSearch)

@@ -541,6 +541,12 @@ void TestCoverServices::remoteNames_data()
     QTest::newRow("backslash") << "a\\b"
                                << "/tmp/tmpCover.jpg"
                                << "a_b.jpg";
+    QTest::newRow("title ending in a dot") << "Best of Vol. 2."
+                                           << "/tmp/x/tmpCover.jpg"
+                                           << "Best_of_Vol._2.jpg";
+    QTest::newRow("title of dots") << "..."
+                                   << "/tmp/x/tmpCover.gif"
+                                   << "__.gif";
     QTest::newRow("dot in a folder name only") << "Titel"
                                                << "/tmp/a.b/tmpCover"
                                                << "Titel.b_tmpCover";

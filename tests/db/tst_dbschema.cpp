@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStandardPaths>
@@ -31,6 +32,8 @@ private slots:
     void newSettingsRowGetsItsOwnIdentifier();
     void sampleArchiveRowsAreValid();
     void generatorIsDeterministic();
+    void everyIconColumnIsFilled_data();
+    void everyIconColumnIsFilled();
 
 private:
     QString file(const QString &relative) const { return m_dir.filePath(relative); }
@@ -552,6 +555,48 @@ void TestDbSchema::generatorIsDeterministic()
     QCOMPARE(gen.exitCode(), 0);
     for (const QString &p : {MainDE, MainEN, UserDE, UserEN, ArchivDE, ArchivEN})
         QVERIFY2(fileBytes(file(p)) == fileBytes(QDir(again.path()).filePath(p)), qPrintable(p));
+}
+
+void TestDbSchema::everyIconColumnIsFilled_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<int>("rows");
+    for (const QString &p : {MainDE, MainEN}) {
+        QTest::addRow("%s media", qPrintable(p)) << p << "tblMedium" << 28;
+        QTest::addRow("%s sources", qPrintable(p)) << p << "tblQuelle" << 6;
+        QTest::addRow("%s cover types", qPrintable(p)) << p << "tblCoverTyp" << 3;
+        QTest::addRow("%s cover categories", qPrintable(p)) << p << "tblCoverKategorie" << 8;
+    }
+}
+
+// The shipped catalogue's lookup rows with an icon column all carry a
+// picture that decodes, and no two rows of a table share one.
+void TestDbSchema::everyIconColumnIsFilled()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, table);
+    QFETCH(int, rows);
+    ErrPair err;
+    QVERIFY(DbFiles::openConnection(QStringLiteral("icons"), file(path), DbFiles::Kind::Main, err,
+                                    true));
+    QSet<QByteArray> seen;
+    int count = 0;
+    {
+        QSqlQuery q(QSqlDatabase::database(QStringLiteral("icons"), false));
+        QVERIFY(q.exec(QStringLiteral("SELECT ID, Icon FROM ") + table));
+        while (q.next()) {
+            ++count;
+            const QByteArray bytes = q.value(1).toByteArray();
+            const QImage icon = QImage::fromData(bytes);
+            QVERIFY2(!icon.isNull(), qPrintable(table + QLatin1Char(' ') + q.value(0).toString()));
+            QCOMPARE(icon.size(), QSize(32, 32));
+            seen.insert(bytes);
+        }
+    }
+    DbFiles::closeConnection(QStringLiteral("icons"));
+    QCOMPARE(count, rows);
+    QCOMPARE(int(seen.size()), rows);
 }
 
 QTEST_GUILESS_MAIN(TestDbSchema)

@@ -21,6 +21,8 @@ private slots:
     void likeIgnoresCaseForAllLetters_data();
     void likeIgnoresCaseForAllLetters();
     void collationSortsAndComparesWithoutCase();
+    void collationOrdersLettersBeforeAccents_data();
+    void collationOrdersLettersBeforeAccents();
     void jetFunctions_data();
     void jetFunctions();
     void jetFunctionErrors_data();
@@ -131,7 +133,7 @@ void TestSqliteLayer::collationSortsAndComparesWithoutCase()
     QStringList names;
     while (q.next())
         names << q.value(0).toString();
-    QCOMPARE(names, QStringList({"Apfel", "apfelbaum", "Zebra", "über", "ÜBER ALLES"}));
+    QCOMPARE(names, QStringList({"Apfel", "apfelbaum", "über", "ÜBER ALLES", "Zebra"}));
     QVERIFY(q.prepare(QStringLiteral("SELECT count(*) FROM t WHERE name = ? COLLATE UNOCASE")));
     q.addBindValue(QStringLiteral("ÜBER"));
     QVERIFY(q.exec() && q.next());
@@ -141,6 +143,52 @@ void TestSqliteLayer::collationSortsAndComparesWithoutCase()
     q.addBindValue(QStringLiteral("ÜBER"));
     QVERIFY(q.exec() && q.next());
     QCOMPARE(q.value(0).toInt(), 0);
+}
+
+void TestSqliteLayer::collationOrdersLettersBeforeAccents_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("sorted");
+    QTest::newRow("umlaut beside its letter")
+        << QStringList{"Vorbis", "Ärzte", "Zebra", "Apfel", "Arzt"}
+        << QStringList{"Apfel", "Arzt", "Ärzte", "Vorbis", "Zebra"};
+    QTest::newRow("sharp s as ss, accents dropped")
+        << QStringList{"Strasse", "éclair", "Straße", "Eclairs", "Stras", "Ecke"}
+        << QStringList{"Ecke", "éclair", "Eclairs", "Stras", "Strasse", "Straße"};
+    QTest::newRow("ties on the accent, case and ASCII untouched")
+        << QStringList{"Öl", "ol", "Ol", "oma", "OK", "ölig"}
+        << QStringList{"OK", "ol", "Ol", "Öl", "ölig", "oma"};
+    QTest::newRow("decomposed mark and ligature")
+        << QStringList{QString::fromUtf8("A\u0308rger"), "Aas", "Zorn", "Æther", "Aether1"}
+        << QStringList{"Aas", "Æther", "Aether1", QString::fromUtf8("A\u0308rger"), "Zorn"};
+}
+
+void TestSqliteLayer::collationOrdersLettersBeforeAccents()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, sorted);
+    QSqlQuery q(m_db);
+    QVERIFY(q.exec(QStringLiteral("DELETE FROM t")));
+    for (const QString &n : std::as_const(names)) {
+        QVERIFY(q.prepare(QStringLiteral("INSERT INTO t (name) VALUES (?)")));
+        q.addBindValue(n);
+        QVERIFY(q.exec());
+    }
+    // The insertion order breaks exact ties ("ol"/"Ol" are equal without case).
+    QVERIFY(q.exec(QStringLiteral("SELECT name FROM t ORDER BY name COLLATE UNOCASE, rowid")));
+    QStringList got;
+    while (q.next())
+        got << q.value(0).toString();
+    QCOMPARE(got, sorted);
+    // An accent still tells two texts apart for "=", letter case does not.
+    QVERIFY(q.prepare(QStringLiteral("SELECT ? = ? COLLATE UNOCASE, ? = ? COLLATE UNOCASE")));
+    q.addBindValue(QStringLiteral("ARZTE"));
+    q.addBindValue(QStringLiteral("arzte"));
+    q.addBindValue(QStringLiteral("Ärzte"));
+    q.addBindValue(QStringLiteral("Arzte"));
+    QVERIFY(q.exec() && q.next());
+    QCOMPARE(q.value(0).toInt(), 1);
+    QCOMPARE(q.value(1).toInt(), 0);
 }
 
 void TestSqliteLayer::jetFunctions_data()

@@ -128,6 +128,8 @@ private slots:
     void pictureOnlyOverHttp_data();
     void pictureOnlyOverHttp();
     void otherLanguageSendsNothing();
+    void unsetHostExplainsAndSendsNothing_data();
+    void unsetHostExplainsAndSendsNothing();
     void offlineTitleOpensDetailView();
     void webAddresses_data();
     void webAddresses();
@@ -610,6 +612,45 @@ void TestCtlBrenvik::otherLanguageSendsNothing()
         QStringLiteral("Es ist scheinbar keine Internetverbindung vorhanden, oder der Server ist "
                        "nicht erreichbar.\nBitte stellen Sie sicher, dass Sie mit dem Internet "
                        "verbunden sind und versuchen Sie es erneut."));
+}
+
+void TestCtlBrenvik::unsetHostExplainsAndSendsNothing_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("offline");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("online DE") << "DE" << false << "Alien"
+                               << "DVDServiceHostDE";
+    QTest::newRow("online EN") << "EN" << false << "Alien"
+                               << "DVDServiceHostEN";
+    QTest::newRow("offline miss, then online") << "DE" << true << "Nobody"
+                                               << "DVDServiceHostDE";
+}
+
+void TestCtlBrenvik::unsetHostExplainsAndSendsNothing()
+{
+    QFETCH(QString, language);
+    QFETCH(bool, offline);
+    QFETCH(QString, title);
+    QFETCH(QString, key);
+    ServiceAddress::DvdServices services = ServiceAddress::dvdServices();
+    services.germanHost.clear();
+    services.englishHost.clear();
+    ServiceAddress::setDvdServices(services);
+    m_env->messages->queueAnswer(MessageService::Answer::Yes);
+    FakeVideoHost host;
+    host.archive = m_archive;
+    host.language = language;
+    whenOpen([](frmSearch *d) { d->cmdSuchen_Click(); });
+    udtBrenvik_Data film;
+    qint32 errNo = 0;
+    QVERIFY(!host.lookUp(title, offline, -1, QStringLiteral("DVD"), film, errNo));
+    QCOMPARE(m_server->requests.size(), 0);
+    const QString text = m_env->messages->shown.last().text;
+    QVERIFY2(text.contains(QLatin1Char('"') + key + QStringLiteral("\" im Abschnitt [Brenvik]")),
+             qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("Internetverbindung")), qPrintable(text));
 }
 
 void TestCtlBrenvik::offlineTitleOpensDetailView()

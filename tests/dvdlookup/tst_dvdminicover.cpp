@@ -111,6 +111,8 @@ private slots:
     void oneCandidateFromEachSource_data();
     void oneCandidateFromEachSource();
     void offlineEmptyAnswerNo();
+    void unsetServiceExplainsAndSendsNothing_data();
+    void unsetServiceExplainsAndSendsNothing();
     void rowsChosenInTheWizard();
     void cancelLeavesTheRecordCleared();
     void brokenAnswers_data();
@@ -252,6 +254,53 @@ void TestDvdMiniCover::offlineEmptyAnswerNo()
     QCOMPARE(m_env->messages->shown.size(), 1);
     QCOMPARE(m_env->messages->shown.first().buttons, MessageService::Buttons::YesNo);
     QVERIFY(m_env->messages->shown.first().text.contains(QStringLiteral("Nothing")));
+}
+
+void TestDvdMiniCover::unsetServiceExplainsAndSendsNothing_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("online DE") << 0 << "DE"
+                               << "Alien"
+                               << "\"DVDServiceHostDE\" im Abschnitt [Brenvik]";
+    QTest::newRow("online EN") << 0 << "EN"
+                               << "Alien"
+                               << "\"DVDServiceHostEN\" im Abschnitt [Brenvik]";
+    QTest::newRow("offline miss, then online") << 1 << "DE"
+                                               << "Nothing"
+                                               << "\"DVDServiceHostDE\" im Abschnitt [Brenvik]";
+    QTest::newRow("product search DE") << 2 << "DE"
+                                       << "Alien"
+                                       << "\"HostDE\" im Abschnitt [ProductSearch]";
+    QTest::newRow("product search EN") << 2 << "EN"
+                                       << "Alien"
+                                       << "\"HostINT\" im Abschnitt [ProductSearch]";
+}
+
+// An unset address is no missing connection: the search names the setting
+// and the file, and nothing reaches the service.
+void TestDvdMiniCover::unsetServiceExplainsAndSendsNothing()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, language);
+    QFETCH(QString, title);
+    QFETCH(QString, named);
+    ServiceAddress::setDvdServices(ServiceAddress::DvdServices());
+    ProductSearch::setHosts({});
+    m_env->messages->queueAnswer(MessageService::Answer::Yes);
+    m_control->setSearchLanguage(language);
+    FakeVideoHost host{*m_control};
+    WhenShown watch([](auto *) {});
+    host.search(title, mode);
+    QCOMPARE(watch.shown, 0);
+    QVERIFY(!host.stored);
+    QCOMPARE(m_server->requests.size(), 0);
+    const QString text = m_env->messages->shown.last().text;
+    QVERIFY2(text.contains(named), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Krondel.ini")), qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("Internetverbindung")), qPrintable(text));
 }
 
 void TestDvdMiniCover::rowsChosenInTheWizard()

@@ -129,7 +129,7 @@ private slots:
                  QStringLiteral("Aktuell verliehene Audio- und Videodaten (0):"));
         QVERIFY(w.lblInfoMessage->isVisibleTo(&w));
         QCOMPARE(w.lblInfoMessage->text(),
-                 QStringLiteral("Aktuell sind keine Audio- && Videodaten fällig/ verliehen"));
+                 QStringLiteral("Aktuell sind keine Audio- & Videodaten fällig/ verliehen"));
     }
 
     // Marking rows returned in the window: the entries behind exactly those

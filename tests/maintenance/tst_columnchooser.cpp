@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 
 using Lang = Schema::Language;
 Q_DECLARE_METATYPE(Schema::Language)
@@ -54,6 +55,8 @@ class TestColumnChooser : public QObject
 private slots:
     void statements_data();
     void statements();
+    void listPrintAndExportSortAsTheGridDoes_data();
+    void listPrintAndExportSortAsTheGridDoes();
     void okStoresLayoutSortAndTree();
     void failedOkKeepsOldLayout();
     void emptyChoiceIsRefused();
@@ -86,27 +89,28 @@ void TestColumnChooser::statements_data()
             << "{Interpret}"
             << ""
             << "SELECT ID, {Songtitel}, {Mediumname}, {Interpret}, {Medium} FROM AudioMain "
-               "ORDER BY {Interpret}"
+               "ORDER BY {Interpret} COLLATE UNOCASE"
             << "SELECT AudioMain.ID, {Songtitel}, {Mediumname}, {Interpret}, {ErfasstAm}, "
                "{Medium} FROM AudioMain INNER JOIN tmpAudioDublettenIDs ON AudioMain.ID = "
-               "tmpAudioDublettenIDs.IDTwice ORDER BY {Interpret}";
+               "tmpAudioDublettenIDs.IDTwice ORDER BY {Interpret} COLLATE UNOCASE";
         QTest::newRow(l + "audio list, medium and capture date chosen")
             << lang << "Audio"
             << "Ansicht" << false << QStringList{"Medium", "ErfasstAm", "Songtitel"}
             << "{Songtitel}"
             << ""
-            << "SELECT ID, {ErfasstAm}, {Songtitel}, {Medium} FROM AudioMain ORDER BY {Songtitel}"
+            << "SELECT ID, {ErfasstAm}, {Songtitel}, {Medium} FROM AudioMain ORDER BY {Songtitel} "
+               "COLLATE UNOCASE"
             << "SELECT AudioMain.ID, {Songtitel}, {ErfasstAm}, {Medium} FROM AudioMain INNER JOIN "
                "tmpAudioDublettenIDs ON AudioMain.ID = tmpAudioDublettenIDs.IDTwice ORDER BY "
-               "{Songtitel}";
+               "{Songtitel} COLLATE UNOCASE";
         QTest::newRow(l + "audio list, one column")
             << lang << "Audio"
             << "Ansicht" << false << QStringList{"Album"} << ""
             << ""
-            << "SELECT ID, {Album}, {Medium} FROM AudioMain ORDER BY {Album}"
+            << "SELECT ID, {Album}, {Medium} FROM AudioMain ORDER BY {Album} COLLATE UNOCASE"
             << "SELECT AudioMain.ID, {Album}, {ErfasstAm}, {Medium} FROM AudioMain INNER JOIN "
                "tmpAudioDublettenIDs ON AudioMain.ID = tmpAudioDublettenIDs.IDTwice ORDER BY "
-               "{Album}";
+               "{Album} COLLATE UNOCASE";
         QTest::newRow(l + "audio print, CD number sort")
             << lang << "Audio"
             << "Druck" << false << QStringList{"Songtitel", "CDNr"}
@@ -114,40 +118,52 @@ void TestColumnChooser::statements_data()
             << ""
             << "SELECT ID, {Songtitel}, {CDNr}, {Medium} FROM AudioMain ORDER BY "
                "IsNumeric({CDNr}), IIF({CDNr} IS NULL, 99999, VAL({CDNr})), {CDNr} DESC, "
-               "{Songtitel} ASC"
+               "{Songtitel} COLLATE UNOCASE ASC"
             << "";
         QTest::newRow(l + "audio export, empty stored sort, ticked column")
             << lang << "Audio"
             << "Export" << false << QStringList{"Interpret", "Songtitel"} << ""
             << "Songtitel"
-            << "SELECT ID, {Interpret}, {Songtitel}, {Medium} FROM AudioMain ORDER BY {Songtitel}"
+            << "SELECT ID, {Interpret}, {Songtitel} FROM AudioMain ORDER BY {Songtitel} COLLATE "
+               "UNOCASE"
+            << "";
+        QTest::newRow(l + "video export keeps the chosen order, medium first")
+            << lang << "Video"
+            << "Export" << false << QStringList{"Medium", "Filmtitel", "Jahr"} << "{Jahr}"
+            << ""
+            << "SELECT ID, {Medium}, {Filmtitel}, {Jahr} FROM VideoMain ORDER BY {Jahr} COLLATE "
+               "UNOCASE"
             << "";
         QTest::newRow(l + "video list")
             << lang << "Video"
             << "Ansicht" << false << QStringList{"Filmtitel", "Jahr", "Dateigrösse"} << "{Jahr}"
             << ""
             << "SELECT ID, {Filmtitel}, {Jahr}, {Dateigrösse}, {Medium} FROM VideoMain ORDER BY "
-               "{Jahr}"
+               "{Jahr} COLLATE UNOCASE"
             << "SELECT VideoMain.ID, {Filmtitel}, {Jahr}, {Dateigrösse}, {ErfasstAm}, {Medium} "
                "FROM VideoMain INNER JOIN tmpVideoDublettenIDs ON VideoMain.ID = "
-               "tmpVideoDublettenIDs.IDTwice ORDER BY {Jahr}";
+               "tmpVideoDublettenIDs.IDTwice ORDER BY {Jahr} COLLATE UNOCASE";
         QTest::newRow(l + "archive list, My-DVDs sort column, title fallback")
             << lang << "DVDArchiv"
             << "Ansicht" << true << QStringList{"Filmtitel", "FilmNr", "Jahr"} << "{FilmNr}"
             << ""
-            << "SELECT ID, {Filmtitel}, {Jahr} FROM DVDArchivMain ORDER BY {Filmtitel}"
-            << "SELECT ID, {Filmtitel}, {FilmNr}, {Jahr} FROM DVDArchivMain ORDER BY {FilmNr}";
+            << "SELECT ID, {Filmtitel}, {Jahr} FROM DVDArchivMain ORDER BY {Filmtitel} COLLATE "
+               "UNOCASE"
+            << "SELECT ID, {Filmtitel}, {FilmNr}, {Jahr} FROM DVDArchivMain ORDER BY {FilmNr} "
+               "COLLATE UNOCASE";
         QTest::newRow(l + "archive list in the archive area")
             << lang << "DVDArchiv"
             << "Ansicht" << false << QStringList{"Jahr", "Bemerkung", "Filmtitel"} << "{Jahr}"
             << ""
-            << "SELECT ID, {Jahr}, {Filmtitel} FROM DVDArchivMain ORDER BY {Jahr}"
-            << "SELECT ID, {Jahr}, {Bemerkung}, {Filmtitel} FROM DVDArchivMain ORDER BY {Jahr}";
+            << "SELECT ID, {Jahr}, {Filmtitel} FROM DVDArchivMain ORDER BY {Jahr} COLLATE UNOCASE"
+            << "SELECT ID, {Jahr}, {Bemerkung}, {Filmtitel} FROM DVDArchivMain ORDER BY {Jahr} "
+               "COLLATE UNOCASE";
         QTest::newRow(l + "archive print, two levels")
             << lang << "DVDArchiv"
             << "Druck" << true << QStringList{"Filmtitel", "Land"} << "{Land} DESC, {Jahr} ASC"
             << ""
-            << "SELECT ID, {Filmtitel}, {Land} FROM DVDArchivMain ORDER BY {Land} DESC, {Jahr} "
+            << "SELECT ID, {Filmtitel}, {Land} FROM DVDArchivMain ORDER BY {Land} COLLATE UNOCASE "
+               "DESC, {Jahr} COLLATE UNOCASE "
                "ASC"
             << "";
     }
@@ -203,6 +219,52 @@ void TestColumnChooser::statements()
         QCOMPARE(rows.size(), 1);
 }
 
+void TestColumnChooser::listPrintAndExportSortAsTheGridDoes_data()
+{
+    QTest::addColumn<QString>("purpose");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QStringList>("artists");
+    const QStringList ascending{"Apfel", "Ärzte", "éclair", "Strasse", "Straße", "Zebra"};
+    QStringList descending = ascending;
+    std::reverse(descending.begin(), descending.end());
+    QTest::newRow("list") << "Ansicht"
+                          << "" << ascending;
+    QTest::newRow("print") << "Druck"
+                           << "{Interpret} ASC" << ascending;
+    QTest::newRow("export, descending") << "Export"
+                                        << "{Interpret} DESC" << descending;
+}
+
+// Letters first, accents and case after: "Ärzte" beside "Apfel", not after
+// "Zebra", in every statement the chooser builds.
+void TestColumnChooser::listPrintAndExportSortAsTheGridDoes()
+{
+    QFETCH(QString, purpose);
+    QFETCH(QString, stored);
+    QFETCH(QStringList, artists);
+    MaintenanceFixture f;
+    QVERIFY(f.open());
+    QVERIFY(f.choose("Audio", purpose, {"Interpret", "Songtitel"}));
+    int id = 0;
+    for (const char *artist : {"Zebra", "Straße", "éclair", "Ärzte", "Apfel", "Strasse"})
+        QVERIFY(f.addAudio(++id, QStringLiteral("%1.mp3").arg(id),
+                           QStringLiteral("/m/%1.mp3").arg(id), 10, QStringLiteral("Song"),
+                           QString::fromUtf8(artist), 200, false));
+    ColumnSql::setSortSetting(QStringLiteral("Audio"), purpose, f.names(stored));
+    frmSpaltenauswahl dialog;
+    ErrPair err;
+    QVERIFY2(dialog.Init("Audio", purpose, purpose, err, false), qPrintable(err.strErrDescr));
+    if (stored.isEmpty())
+        itemOf(dialog.lstSelectedCols, f.names(QStringLiteral("{Interpret}")))
+            ->setCheckState(Qt::Checked);
+    QString statement;
+    QVERIFY(dialog.CreateSQLStatement(statement, err, false));
+    QStringList got;
+    for (const QString &row : f.rows(g_conMainDB, statement))
+        got << row.section(QLatin1Char('|'), 1, 1);
+    QCOMPARE(got, artists);
+}
+
 void TestColumnChooser::okStoresLayoutSortAndTree()
 {
     MaintenanceFixture f;
@@ -236,13 +298,14 @@ void TestColumnChooser::okStoresLayoutSortAndTree()
     QCOMPARE(rest.size(), 30 - 3);
     QCOMPARE(g_objUser->SortColAudioView(), QStringLiteral("Jahr"));
     const QString root = "SELECT ID, [Songtitel], [Interpret], [Jahr], [Medium] FROM AudioMain "
-                         "ORDER BY [Jahr]";
+                         "ORDER BY [Jahr] COLLATE UNOCASE";
     QCOMPARE(f.rows(g_conUserDB, "SELECT NodeFilter, NodeFilterInXML FROM tblTreeMedien WHERE "
                                  "NodeName IN ('Audio', 'Audio.Dubletten') ORDER BY NodeName"),
-             QStringList({root + "|",
-                          "SELECT AudioMain.ID, [Songtitel], [Interpret], [Jahr], [ErfasstAm], "
-                          "[Medium] FROM AudioMain INNER JOIN tmpAudioDublettenIDs ON "
-                          "AudioMain.ID = tmpAudioDublettenIDs.IDTwice ORDER BY [Jahr]|"}));
+             QStringList(
+                 {root + "|",
+                  "SELECT AudioMain.ID, [Songtitel], [Interpret], [Jahr], [ErfasstAm], "
+                  "[Medium] FROM AudioMain INNER JOIN tmpAudioDublettenIDs ON "
+                  "AudioMain.ID = tmpAudioDublettenIDs.IDTwice ORDER BY [Jahr] COLLATE UNOCASE|"}));
     // The print layout is not touched by the list view's choice.
     QCOMPARE(f.rows(g_conUserDB, "SELECT COUNT(*) FROM tblAudioCols WHERE IsPrintCol = -1 AND "
                                  "SpalteShow = 'Jahr'"),
@@ -440,8 +503,9 @@ void TestColumnChooser::tickFollowsSortDialog()
     QString statement;
     QVERIFY(dialog.Init("Video", "Export", "HTML", err, false));
     QVERIFY(dialog.CreateSQLStatement(statement, err, false));
-    QCOMPARE(statement, QStringLiteral("SELECT ID, [Filmtitel], [Jahr], [Genre], [Medium] FROM "
-                                       "VideoMain ORDER BY [Genre] DESC, [Jahr] DESC"));
+    QCOMPARE(statement,
+             QStringLiteral("SELECT ID, [Filmtitel], [Jahr], [Genre] FROM VideoMain ORDER BY "
+                            "[Genre] COLLATE UNOCASE DESC, [Jahr] COLLATE UNOCASE DESC"));
 }
 
 void TestColumnChooser::addAndRemoveWithoutSelection()

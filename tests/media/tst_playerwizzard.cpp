@@ -208,11 +208,12 @@ private Q_SLOTS:
                                             << ""
                                             << ".."
                                             << "song" << -1 << CopyOutcome::Failed << "";
-        QTest::newRow("file already there") << one << "v1|PLAYER"
-                                            << "9"
-                                            << "Old"
-                                            << ""
-                                            << "song" << -1 << CopyOutcome::AlreadyThere << "";
+        QTest::newRow("file already there is replaced")
+            << one << "v1|PLAYER"
+            << "9"
+            << "Old"
+            << ""
+            << "song" << -1 << CopyOutcome::Copied << "v1/Old/song.mp3";
         QTest::newRow("copy interrupted") << one << "v1|PLAYER"
                                           << "9"
                                           << ""
@@ -281,14 +282,19 @@ private Q_SLOTS:
         QDirIterator it(base, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = QDir(base).relativeFilePath(it.next());
-            if (!path.endsWith(QLatin1String("/Old/song.mp3")))
+            if (path == landed || !path.endsWith(QLatin1String("/Old/song.mp3")))
                 files << path;
         }
         QCOMPARE(files, landed.isEmpty() ? QStringList() : QStringList{landed});
         if (!landed.isEmpty())
             QCOMPARE(QFileInfo(base + QLatin1Char('/') + landed).size(), qint64(3000));
+        // Every other player's file of that name, and this one's after a
+        // failed copy, keeps its old content.
         for (const PlayerVolume &v : fake->list) {
-            QFile old(v.rootPath + QStringLiteral("/Old/song.mp3"));
+            const QString oldPath = v.rootPath + QStringLiteral("/Old/song.mp3");
+            if (QDir(base).relativeFilePath(oldPath) == landed)
+                continue;
+            QFile old(oldPath);
             QVERIFY(old.open(QIODevice::ReadOnly));
             QCOMPARE(old.readAll(), QByteArray("old"));
         }

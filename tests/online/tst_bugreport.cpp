@@ -101,6 +101,7 @@ private slots:
     void boundaryNeverInAPart();
     void retryWithoutConnection();
     void failedAnswerKeepsTheFiles();
+    void unsetAddressKeepsTheReportOpen();
     void umlauts_data();
     void umlauts();
     void helpPage();
@@ -354,6 +355,25 @@ void TestBugReport::failedAnswerKeepsTheFiles()
     QVERIFY(QFile::exists(logFile(QStringLiteral("BugReport.xml"))));
     QVERIFY(QFile::exists(logFile(QStringLiteral("AnalyserFile.log"))));
     QVERIFY(m_world->logText().contains(QStringLiteral("frmBugReport")));
+}
+
+// With no service address the report is not closed as if it had gone: the
+// window stays with the user's text and says where to set the address.
+void TestBugReport::unsetAddressKeepsTheReportOpen()
+{
+    ServiceAddress::setBaseAddress(QString());
+    fill();
+    m_report->open();
+    m_report->cmdSenden_Click();
+    QVERIFY(m_world->server.requests.isEmpty());
+    QVERIFY(m_report->isVisible());
+    QVERIFY(m_report->cmdSenden->isEnabled());
+    QCOMPARE(m_world->messages->shown.size(), 1);
+    const QString text = m_world->messages->shown.first().text;
+    QVERIFY2(text.contains(QStringLiteral("\"ServiceBase\" im Abschnitt [ProgrammSettings]")),
+             qPrintable(text));
+    QVERIFY(!text.contains(QStringLiteral("erfolgreich")));
+    m_report->reject();
 }
 
 void TestBugReport::umlauts_data()

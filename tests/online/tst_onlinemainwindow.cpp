@@ -25,6 +25,8 @@ private slots:
     void firstStartShowsUpdateCentreOnlyWithAnUpdate_data();
     void firstStartShowsUpdateCentreOnlyWithAnUpdate();
     void bugReportFromTheHelpMenu();
+    void commandsWithoutServiceAddressExplainAndSendNothing_data();
+    void commandsWithoutServiceAddressExplainAndSendNothing();
 };
 
 void TestOnlineMainWindow::firstStartShowsUpdateCentreOnlyWithAnUpdate_data()
@@ -137,6 +139,62 @@ void TestOnlineMainWindow::bugReportFromTheHelpMenu()
                        "Mithilfe bei der Beseitigung von Problemen und Fehlern in Tavlin")));
     QVERIFY(texts.last().startsWith(QStringLiteral("Beim Laden des BugReports")));
     QVERIFY(w.isUnloaded());
+}
+
+void TestOnlineMainWindow::commandsWithoutServiceAddressExplainAndSendNothing_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("base");
+    QTest::newRow("update centre, unset") << "mnuExtrasUpdateCenter"
+                                          << "";
+    QTest::newRow("update centre, blanks") << "mnuExtrasUpdateCenter"
+                                           << "   ";
+    QTest::newRow("bug report, unset") << "mnuHelpBugReport"
+                                       << "";
+}
+
+// The shipped default has no service address: the user's command says
+// which setting in which file to fill in, opens no window, sends nothing,
+// and the bug report does not end the program.
+void TestOnlineMainWindow::commandsWithoutServiceAddressExplainAndSendNothing()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, base);
+    AppWorld world;
+    Fakes::install();
+    OnlineParts::registerAll();
+    Fakes::makeUser();
+    FakeOnlineUser user;
+    FakeHttpServer server;
+    server.on("/Services/UpdateCenter.aspx", FakeHttpServer::text("<Version/>"));
+    server.on("/Services/BugReport.aspx", FakeHttpServer::text("OK"));
+    frmTavlin w;
+    w.Form_Load();
+    ServiceAddress::setBaseAddress(base);
+    world.messages->shown.clear();
+
+    QStringList modal;
+    QTimer watch;
+    watch.setInterval(10);
+    connect(&watch, &QTimer::timeout, this, [&] {
+        if (QWidget *m = QApplication::activeModalWidget()) {
+            modal << m->objectName();
+            m->close();
+        }
+    });
+    watch.start();
+    w.menuItem(command)->trigger();
+    watch.stop();
+
+    QCOMPARE(modal, QStringList());
+    QCOMPARE(server.requests.size(), 0);
+    QCOMPARE(world.messages->shown.size(), 1);
+    const QString text = world.messages->shown.first().text;
+    QVERIFY2(text.contains(QStringLiteral("es wurde nichts gesendet")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("\"ServiceBase\" im Abschnitt [ProgrammSettings]")),
+             qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Tavlin V2.ini")), qPrintable(text));
+    QVERIFY(!w.isUnloaded());
 }
 
 QTEST_MAIN(TestOnlineMainWindow)

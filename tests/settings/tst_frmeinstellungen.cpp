@@ -199,6 +199,8 @@ private slots:
     void driveLists_data();
     void driveLists();
     void cddbServersAndTemplates();
+    void archiveStyleShowsWhatTheArchiveShows_data();
+    void archiveStyleShowsWhatTheArchiveShows();
     void playerCaptions_data();
     void playerCaptions();
     void numberingRules();
@@ -709,6 +711,34 @@ void TestFrmEinstellungen::driveLists()
         QCOMPARE(g_objUser->DVDROMLetter(), QStringLiteral("-"));
     if (dvdSelected.isEmpty())
         QCOMPARE(g_objUser->DVDROMLetter(), QString());
+}
+
+void TestFrmEinstellungen::archiveStyleShowsWhatTheArchiveShows_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("nothing stored: the standard page") << ""
+                                                       << "Standard";
+    QTest::newRow("stored style") << "Kino"
+                                  << "Kino";
+    QTest::newRow("stored style's file gone") << "Alt"
+                                              << "Standard";
+}
+
+void TestFrmEinstellungen::archiveStyleShowsWhatTheArchiveShows()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+    DialogWorld world;
+    const QString folder = AppFolders::templatesFolder() + QStringLiteral("/DVD-Archiv/");
+    QVERIFY(QDir().mkpath(folder));
+    for (const char *name : {"Kino.html", "Standard.html"}) {
+        QFile f(folder + QLatin1String(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    g_objUser->setDVDArchivTemplate(stored);
+    frmEinstellungen dialog;
+    QCOMPARE(list(dialog, QStringLiteral("cboDVDArchivTemplate"))->currentText(), shown);
 }
 
 void TestFrmEinstellungen::cddbServersAndTemplates()

@@ -94,6 +94,8 @@ private slots:
     void addingEditingDeletingAndMoving();
     void savingAndClosing();
     void compareValuesCanBeSwitchedOff();
+    void testingNeedsALine_data();
+    void testingNeedsALine();
     void saveFilterDialog();
     void quickSearchRemembersItsSettings();
     void windowsInBothLanguages_data();
@@ -250,6 +252,38 @@ void tst_FilterEditor::savingAndClosing()
     QVERIFY(FilterGrid::rows(other.editor.flgFilter).isEmpty());
     QVERIFY(other.editor.createFilter());
     QVERIFY(other.editor.filterName().isEmpty());
+}
+
+void tst_FilterEditor::testingNeedsALine_data()
+{
+    QTest::addColumn<bool>("withLine");
+    QTest::newRow("no line") << false;
+    QTest::newRow("one line") << true;
+}
+
+// "Filter testen" on an empty grid tells so and leaves the view alone, so
+// that it cannot go on showing an earlier test's result.
+void tst_FilterEditor::testingNeedsALine()
+{
+    QFETCH(bool, withLine);
+    SearchFixture f;
+    Editor e;
+    if (withLine)
+        e.add(QStringLiteral("Titel"), QStringLiteral("="), QStringLiteral("x"));
+    QStringList probed;
+    connect(&e.editor, &frmSearch::ProbeTestFilter,
+            [&probed](QString &filter, QString &, bool &activate) {
+                if (activate)
+                    probed << filter;
+            });
+    const int before = f.messages->shown.size();
+    e.editor.SetFilter();
+    QCOMPARE(probed, withLine ? QStringList{QStringLiteral("1 rows")} : QStringList());
+    QCOMPARE(f.messages->shown.size(), before + (withLine ? 0 : 1));
+    if (!withLine)
+        QCOMPARE(f.messages->shown.last().text,
+                 QStringLiteral("Sie haben noch keine Filterzeile angelegt, die getestet "
+                                "werden könnte."));
 }
 
 void tst_FilterEditor::compareValuesCanBeSwitchedOff()

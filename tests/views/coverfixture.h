@@ -45,6 +45,20 @@ public:
         return path;
     }
 
+    // A picture of another format (format as QImageWriter names it: "PNG",
+    // "WEBP", "BMP") with a transparent corner of 8 x 8 pixels, written to a file named name.
+    QString picture(const QString &name, const char *format, QSize size = QSize(40, 30)) const
+    {
+        QImage pic(size, QImage::Format_ARGB32);
+        pic.fill(Qt::red);
+        for (int y = 0; y < 8; ++y) {
+            for (int x = 0; x < 8; ++x)
+                pic.setPixel(x, y, qRgba(0, 0, 0, 0));
+        }
+        const QString path = files.filePath(name);
+        return pic.save(path, format) ? path : QString();
+    }
+
     // A real one-pixel GIF.
     QString gif(const QString &name) const
     {

@@ -206,10 +206,8 @@ private Q_SLOTS:
                                                << copied.arg(2) << QStringList{"1.mp3", "2.mp3"};
         QTest::newRow("player not connected")
             << false << qint64(100000) << false << false << copied.arg(0) << QStringList{};
-        QTest::newRow("a file already on the player")
-            << true << qint64(100000) << false << true
-            << copied.arg(3) + QStringLiteral("\n\n1 Dateien lagen bereits auf dem Player und "
-                                              "wurden nicht ersetzt.")
+        QTest::newRow("a file already on the player is replaced")
+            << true << qint64(100000) << false << true << copied.arg(4)
             << QStringList{"1.mp3", "2.mp3", "3.mp3", "4.mp3"};
     }
 
@@ -277,7 +275,7 @@ private Q_SLOTS:
         if (secondAlreadyThere) {
             QFile there(player + QStringLiteral("/2.mp3"));
             QVERIFY(there.open(QIODevice::ReadOnly));
-            QCOMPARE(there.readAll(), QByteArray("old"));
+            QCOMPARE(there.readAll(), QByteArray(100, 'x'));
         }
     }
 

@@ -383,13 +383,10 @@ private slots:
         QFile f(with);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("\xff\xd8\xff-jpeg"));
-        // Without a picture a file lying there stays untouched.
-        const QString without = run.filePath(QStringLiteral("CoverPreview10.jpg"));
-        QVERIFY(writeFile(without, "old"));
-        QVERIFY(data.LoadCurrentReportExportData(QStringLiteral("10"), without, false, err));
-        QFile g(without);
-        QVERIFY(g.open(QIODevice::ReadOnly));
-        QCOMPARE(g.readAll(), QByteArray("old"));
+        f.close();
+        // An entry without a picture leaves no earlier picture in the file.
+        QVERIFY(data.LoadCurrentReportExportData(QStringLiteral("10"), with, false, err));
+        QVERIFY(!QFile::exists(with));
     }
 
     void placeholders_data()

@@ -8,14 +8,19 @@
 #include "app/windows/busycoverwindow.h"
 #include "app/windows/progresswindow.h"
 #include "controls/twips.h"
+#include "platform/appfolders.h"
+#include "settings/user.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QTableView>
 
 using Answer = MessageService::Answer;
@@ -165,20 +170,67 @@ private Q_SLOTS:
         fixture.reset();
     }
 
+    // Pictures are taken by their content: JPEG and GIF are stored as they
+    // are, other pictures (whatever their name) as a JPEG; only what decodes
+    // as no picture is refused.
     void storeSides_data()
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("side");
         QTest::addColumn<QString>("cover");
-        QTest::addColumn<bool>("stored");
-        QTest::newRow("JPG front") << "cover.JPG" << "jpg" << "Front" << "1" << true;
-        QTest::newRow("Gif back") << "cover.Gif" << "gif" << "Back" << "1" << true;
-        QTest::newRow("jpg inlay") << "inlay.jpg" << "jpg" << "Inlay" << "1" << true;
-        QTest::newRow("png refused") << "cover.png" << "jpg" << "Front" << "1" << false;
-        QTest::newRow("jpeg refused") << "cover.jpeg" << "jpg" << "Front" << "1" << false;
-        QTest::newRow("renamed text") << "notes.jpg" << "text" << "Front" << "1" << false;
-        QTest::newRow("protected") << "cover.jpg" << "jpg" << "Front" << "3" << false;
+        QTest::addColumn<QString>("storedAs"); // "" refused
+        QTest::addColumn<bool>("asIs");
+        QTest::newRow("JPG front") << "cover.JPG"
+                                   << "JPG"
+                                   << "Front"
+                                   << "1"
+                                   << "JPG" << true;
+        QTest::newRow("Gif back") << "cover.Gif"
+                                  << "GIF"
+                                  << "Back"
+                                  << "1"
+                                  << "GIF" << true;
+        QTest::newRow("jpg inlay") << "inlay.jpg"
+                                   << "JPG"
+                                   << "Inlay"
+                                   << "1"
+                                   << "JPG" << true;
+        QTest::newRow("jpeg ending") << "cover.jpeg"
+                                     << "JPG"
+                                     << "Front"
+                                     << "1"
+                                     << "JPG" << true;
+        QTest::newRow("png converted") << "cover.png"
+                                       << "PNG"
+                                       << "Front"
+                                       << "1"
+                                       << "JPG" << false;
+        QTest::newRow("webp converted") << "cover.webp"
+                                        << "WEBP"
+                                        << "Back"
+                                        << "1"
+                                        << "JPG" << false;
+        QTest::newRow("bmp converted") << "cover.bmp"
+                                       << "BMP"
+                                       << "Inlay"
+                                       << "1"
+                                       << "JPG" << false;
+        QTest::newRow("png named jpg") << "cover.jpg"
+                                       << "PNG"
+                                       << "Front"
+                                       << "1"
+                                       << "JPG" << false;
+        QTest::newRow("renamed text") << "notes.jpg"
+                                      << "text"
+                                      << "Front"
+                                      << "1"
+                                      << "" << false;
+        QTest::newRow("protected") << "cover.jpg"
+                                   << "JPG"
+                                   << "Front"
+                                   << "3"
+                                   << "" << false;
     }
     void storeSides()
     {
@@ -186,25 +238,54 @@ private Q_SLOTS:
         QFETCH(QString, kind);
         QFETCH(QString, side);
         QFETCH(QString, cover);
-        QFETCH(bool, stored);
+        QFETCH(QString, storedAs);
+        QFETCH(bool, asIs);
         open();
         select(cover);
-        const QString path = kind == QLatin1String("gif")   ? fixture->gif(file)
-                             : kind == QLatin1String("jpg") ? fixture->jpeg(file)
-                                                            : fixture->write(file, "not a picture");
+        const QString path = kind == QLatin1String("GIF")   ? fixture->gif(file)
+                             : kind == QLatin1String("JPG") ? fixture->jpeg(file)
+                             : kind == QLatin1String("text")
+                                 ? fixture->write(file, "not a picture")
+                                 : fixture->picture(file, qPrintable(kind));
+        QVERIFY(!path.isEmpty());
         const qsizetype before = fixture->messages->shown.size();
         ErrPair err;
         QVERIFY(view->CreateNewCoverBitmap(path, side, err));
         const QString facts = fixture->cell(
             QStringLiteral("SELECT %1 IS NOT NULL, %1Dateityp, %1Dateigrösse FROM tblCover WHERE ID = %2")
                 .arg(side, cover));
-        if (stored) {
-            const QString type = file.right(3).toUpper();
-            QCOMPARE(facts, QStringLiteral("1|%1|%2")
-                                .arg(type)
-                                .arg(CoverLogic::sizeKB(QFileInfo(path).size())));
+        if (!storedAs.isEmpty()) {
+            QSqlQuery q(QSqlDatabase::database(g_conMainDB));
+            QVERIFY(
+                q.exec(QStringLiteral("SELECT %1 FROM tblCover WHERE ID = %2").arg(side, cover)));
+            QVERIFY(q.next());
+            const QByteArray bytes = q.value(0).toByteArray();
+            QFile original(path);
+            QVERIFY(original.open(QIODevice::ReadOnly));
+            QCOMPARE(bytes == original.readAll(), asIs);
+            QBuffer buffer;
+            buffer.setData(bytes);
+            QVERIFY(buffer.open(QIODevice::ReadOnly));
+            QCOMPARE(QImageReader::imageFormat(&buffer),
+                     QByteArray(storedAs == QLatin1String("GIF") ? "gif" : "jpeg"));
+            const QImage stored = QImage::fromData(bytes);
+            QCOMPARE(stored.size(), QImage(path).size());
+            if (!asIs) {
+                // Quality 90 keeps the colours; transparent parts become white.
+                const QImage original(path);
+                for (const QPoint at : {QPoint(20, 15), QPoint(3, 3)}) {
+                    const QRgb was = original.pixel(at);
+                    const QColor want = qAlpha(was) == 0 ? QColor(Qt::white) : QColor(was);
+                    const QColor got(stored.pixel(at));
+                    QVERIFY(qAbs(got.red() - want.red()) < 12);
+                    QVERIFY(qAbs(got.green() - want.green()) < 12);
+                    QVERIFY(qAbs(got.blue() - want.blue()) < 12);
+                }
+            }
+            QCOMPARE(facts,
+                     QStringLiteral("1|%1|%2").arg(storedAs).arg(CoverLogic::sizeKB(bytes.size())));
             QCOMPARE(view->activeSide(), side);
-            QCOMPARE(view->txtDateityp->text(), type);
+            QCOMPARE(view->txtDateityp->text(), storedAs);
             // Replacing keeps one picture and its facts together.
             const QString second = fixture->jpeg(QStringLiteral("second.jpg"), QSize(64, 64));
             QVERIFY(view->CreateNewCoverBitmap(second, side, err));
@@ -221,7 +302,7 @@ private Q_SLOTS:
             QCOMPARE(facts, QStringLiteral("0|NULL|NULL"));
             if (cover != QLatin1String("3")) {
                 QCOMPARE(fixture->messages->shown.size(), before + 1);
-                QVERIFY(fixture->messages->shown.last().text.contains(QStringLiteral("*.jpg")));
+                QVERIFY(fixture->messages->shown.last().text.contains(QStringLiteral("kein Bild")));
             }
         }
         allRowsLoadable();
@@ -327,6 +408,36 @@ private Q_SLOTS:
         view->grid()->selectRow(row - 1);
         QCOMPARE(view->currentEntry().id, QStringLiteral("2"));
         QCOMPARE(view->rowID(view->currentRow()), QStringLiteral("2"));
+        QCOMPARE(fixture->cell(QStringLiteral("SELECT Name FROM tblCover WHERE ID = 1")),
+                 QStringLiteral("Zzz last"));
+        QVERIFY(!view->dataChanged());
+    }
+
+    // A catalogue that refuses writes: moving to another row after an edit
+    // tries the save once, logs its failure and puts the cursor back on the
+    // unsaved entry with its edits; once writes go through, the next move
+    // saves them.
+    void failedSaveKeepsTheCursorOnTheEntry()
+    {
+        open();
+        select(QStringLiteral("1"));
+        view->txtName->setText(QStringLiteral("Zzz last"));
+        QVERIFY(view->dataChanged());
+        QVERIFY(CommonFixture::exec(g_conMainDB, {"PRAGMA query_only = ON"}));
+        const int logged = fixture->logEntries();
+        qint32 row = 0;
+        QVERIFY(view->GetRowFromID(row, QStringLiteral("2")));
+        view->grid()->selectRow(row - 1);
+        QCOMPARE(view->currentEntry().id, QStringLiteral("1"));
+        QCOMPARE(view->rowID(view->currentRow()), QStringLiteral("1"));
+        QCOMPARE(view->currentEntry().name, QStringLiteral("Zzz last"));
+        QVERIFY(view->dataChanged());
+        QCOMPARE(fixture->logEntries(), logged + 1);
+        QVERIFY(fixture->lastLogText().contains(QStringLiteral("ctlCover - Sub SaveCurrentData")));
+
+        QVERIFY(CommonFixture::exec(g_conMainDB, {"PRAGMA query_only = OFF"}));
+        view->grid()->selectRow(row - 1);
+        QCOMPARE(view->currentEntry().id, QStringLiteral("2"));
         QCOMPARE(fixture->cell(QStringLiteral("SELECT Name FROM tblCover WHERE ID = 1")),
                  QStringLiteral("Zzz last"));
         QVERIFY(!view->dataChanged());
@@ -561,6 +672,66 @@ private Q_SLOTS:
         QFile original(gif);
         QVERIFY(original.open(QIODevice::ReadOnly));
         QCOMPARE(written.readAll(), original.readAll());
+    }
+
+    // The viewer snaps back to 7200 x 5000 twips when made smaller.
+    void viewerKeepsItsMinimumSize()
+    {
+        open();
+        select(QStringLiteral("1"));
+        ErrPair err;
+        QVERIFY(view->CreateNewCoverBitmap(fixture->jpeg(QStringLiteral("f.jpg"), QSize(300, 200)),
+                                           QStringLiteral("Front"), err));
+        view->openViewer();
+        frmCoverAnsicht *viewer = view->viewer();
+        QVERIFY(viewer);
+        viewer->resize(200, 120);
+        QCOMPARE(viewer->size(), QSize(7200 / 15, 5000 / 15));
+        viewer->resize(700, 120);
+        QCOMPARE(viewer->size(), QSize(700, 5000 / 15));
+    }
+
+    // Picture dialogs open in the remembered folder, else in the user's
+    // pictures folder (or home), never in the database folder.
+    void pictureDialogsStartInTheUsersFolder_data()
+    {
+        QTest::addColumn<bool>("remembered");
+        QTest::newRow("remembered folder") << true;
+        QTest::newRow("nothing remembered") << false;
+    }
+    void pictureDialogsStartInTheUsersFolder()
+    {
+        QFETCH(bool, remembered);
+        open();
+        select(QStringLiteral("1"));
+        ErrPair err;
+        QVERIFY(view->CreateNewCoverBitmap(fixture->gif(QStringLiteral("g.gif")),
+                                           QStringLiteral("Back"), err));
+        const QString mine = fixture->files.path();
+        g_objUser = std::make_unique<User>();
+        g_objUser->setLastOpenPathCover(remembered ? mine : QString());
+        QString openFolder;
+        QString saveFolder;
+        ctlCover::setFileDialogs(
+            [&](QWidget *, const QString &, const QString &, const QString &folder) {
+                openFolder = folder;
+                return QString();
+            },
+            [&](QWidget *, const QString &, const QString &, const QString &proposal) {
+                saveFolder = QFileInfo(proposal).absolutePath();
+                return QString();
+            });
+        view->savePictureAs(QStringLiteral("Back"));
+        view->addPicture(QStringLiteral("Front"));
+        ctlCover::setFileDialogs({}, {});
+        g_objUser.reset();
+        const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+        const QString expected = remembered                    ? mine
+                                 : QFileInfo(pictures).isDir() ? pictures
+                                                               : QDir::homePath();
+        QCOMPARE(QDir::cleanPath(openFolder), QDir::cleanPath(expected));
+        QCOMPARE(QDir::cleanPath(saveFolder), QDir::cleanPath(expected));
+        QVERIFY(QDir::cleanPath(openFolder) != QDir::cleanPath(AppFolders::databaseFolder()));
     }
 
     void viewerPagesThroughTheCover()

@@ -1,8 +1,10 @@
 #include "common/commonfixture.h"
 #include "reportsink.h"
 #include "views/reportdata/videoreportdata.h"
+#include "views/video/ctlvideo.h"
 
 #include <QDir>
+#include <QLineEdit>
 #include <QLocale>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -71,7 +73,7 @@ private:
              "Filmlänge, Datenrate, nVerliehen, Filminhalt, Extras, Bewertung, nStandort, "
              "Bemerkung, IsDVD, CDAnzahl, Kanäle, nJahr, nFSK, nVideoGenre, nMedium, FilmNr, "
              "Indiziert, Schreibgeschützt, ErfasstAm, DVDVÖ, nBesitzstatus) VALUES "
-             "(11, 'f.mkv', 1536, 'Metropolis', 'M', 105, 850, 901, 'Zeile 1\r\nZeile 2', "
+             "(11, 'f.mkv', 1536, 'Metropolis', 'M', 6300, 850, 901, 'Zeile 1\r\nZeile 2', "
              "'Trailer\r\nMaking-of', 90, 901, 'b', -1, 2, 6, 901, 901, 901, 9999, 7, -1, 0, "
              "'2024-03-02', '2001-05-06', 901), "
              "(12, NULL, 0, 'Lent', NULL, 0, 0, 901, NULL, NULL, 0, NULL, NULL, 0, 0, 0, NULL, "
@@ -225,6 +227,58 @@ private slots:
             QCOMPARE(e.asField, asField);
     }
 
+    // The running time printed is the one the video view saved: the view
+    // stores seconds, the report prints whole minutes (a half to the even
+    // neighbour).
+    void runtimeSavedByTheView_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("timeFormat");
+        QTest::addColumn<QString>("printed");
+        QTest::newRow("2 hours, hours") << "020000" << 1 << "2:00 Std.";
+        QTest::newRow("2 hours, minutes") << "020000" << 0 << "120 Min.";
+        QTest::newRow("89 seconds") << "000129" << 0 << "1 Min.";
+        QTest::newRow("90 seconds") << "000130" << 0 << "2 Min.";
+        QTest::newRow("150 seconds") << "000230" << 0 << "2 Min.";
+        QTest::newRow("85 minutes") << "012500" << 1 << "1:25 Std.";
+    }
+    void runtimeSavedByTheView()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, timeFormat);
+        QFETCH(QString, printed);
+        QVERIFY(seed(QStringLiteral("DE")));
+        {
+            ctlVideo view;
+            view.resize(1000, 760);
+            ErrPair err;
+            QVERIFY2(
+                view.Init(QStringLiteral("SELECT ID, Filmtitel FROM VideoMain WHERE ID = 10"), err),
+                qPrintable(err.strErrDescr));
+            view.SelSpezificRow(1);
+            QCOMPARE(view.currentID(), QStringLiteral("10"));
+            view.txtLänge->setFocus();
+            view.txtLänge->selectAll();
+            QTest::keyClick(view.txtLänge, Qt::Key_Delete);
+            view.txtLänge->home(false);
+            QTest::keyClicks(view.txtLänge, typed);
+            emit view.txtLänge->editingFinished();
+            view.SaveChanges();
+            QVERIFY(!view.dataChanged());
+            QVERIFY(view.Terminate());
+        }
+        VideoReportData data;
+        ErrPair err;
+        QVERIFY(data.LoadCurrentReportExportData(QStringLiteral("10"), QString(), err));
+        RecordingSink sink;
+        QVERIFY(
+            VideoReport::SetValues4Report(sink, false, data.record(), context(timeFormat), err));
+        QCOMPARE(sink.value(QStringLiteral("Länge")), printed);
+        const QString page = VideoReport::SetValues4Export(QStringLiteral("$Länge"), QString(),
+                                                           false, data, context(timeFormat));
+        QCOMPARE(page, printed);
+    }
+
     void failedLoads()
     {
         QVERIFY(seed(QStringLiteral("DE")));
@@ -265,6 +319,15 @@ private slots:
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("\xff\xd8\xff\x00", 4));
+        f.close();
+        // The run's file is cleared before each entry: one without a picture,
+        // or one that cannot be read, never shows the previous entry's.
+        QVERIFY(data.LoadCurrentReportExportData(QStringLiteral("10"), path, err));
+        QVERIFY(!QFile::exists(path));
+        QVERIFY(data.LoadCurrentReportExportData(QStringLiteral("11"), path, err));
+        QVERIFY(QFile::exists(path));
+        QVERIFY(!data.LoadCurrentReportExportData(QStringLiteral("404"), path, err));
+        QVERIFY(!QFile::exists(path));
     }
 
     void placeholders_data()
@@ -353,5 +416,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_VideoReportData)
+QTEST_MAIN(tst_VideoReportData)
 #include "tst_videoreportdata.moc"

@@ -1,6 +1,11 @@
 #include "db/schema/mainschema_p.h"
 
 #include "common/audiogenres.h"
+#include "db/dberror.h"
+#include "db/schema/shippedicons_p.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include <QVariant>
 
@@ -366,9 +371,53 @@ QList<ArchivSearchField> archivSearchFields(Language lang)
             {de ? "Inhalt" : "Plot", "Inhalt", -1}};
 }
 
+// Every row of the lookup tables with an icon column gets its icon.
+bool seedIcons(QSqlDatabase &db, ErrPair &err)
+{
+    struct IconTable
+    {
+        const char *table;
+        const char *column;
+        QByteArray (*draw)(const QString &name);
+    };
+    static const IconTable tables[] = {
+        {"tblMedium", "Medium", &ShippedIcons::medium},
+        {"tblQuelle", "Quelle", &ShippedIcons::quelle},
+        {"tblCoverTyp", "CoverTyp", &ShippedIcons::coverTyp},
+        {"tblCoverKategorie", "Kategorie", &ShippedIcons::coverKategorie}};
+    for (const IconTable &t : tables) {
+        const QString table = QString::fromLatin1(t.table);
+        QSqlQuery rows(db);
+        QSqlQuery update(db);
+        if (!rows.exec(QStringLiteral("SELECT ID, %1 FROM %2")
+                           .arg(quoted(QString::fromLatin1(t.column)), quoted(table))) ||
+            !update.prepare(
+                QStringLiteral("UPDATE %1 SET Icon = ? WHERE ID = ?").arg(quoted(table)))) {
+            DbError::fill(err, rows.lastError().isValid() ? rows.lastError() : update.lastError(),
+                          QStringLiteral("Schema"), QStringLiteral("Function"),
+                          QStringLiteral("seedIcons"));
+            return false;
+        }
+        QList<QPair<QVariant, QString>> keys;
+        while (rows.next())
+            keys.append({rows.value(0), rows.value(1).toString()});
+        rows.finish();
+        for (const auto &[id, name] : keys) {
+            update.bindValue(0, t.draw(name));
+            update.bindValue(1, id);
+            if (!update.exec()) {
+                DbError::fill(err, update.lastError(), QStringLiteral("Schema"),
+                              QStringLiteral("Function"), QStringLiteral("seedIcons"));
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 bool seedMainCatalogue(QSqlDatabase &db, Language lang, ErrPair &err)
 {
-    return seedLookups(db, lang, err) && seedTree(db, lang, err) &&
+    return seedLookups(db, lang, err) && seedIcons(db, err) && seedTree(db, lang, err) &&
            seedCatalogueTables(db, lang, err) &&
            insertRows(db, "tblVersion", {"ID", "Version", "Language"},
                       {{1, CurrentVersion, languageCode(lang)}}, err);

@@ -1,6 +1,7 @@
 #include "printing/cover/frmcoverprint.h"
 
 #include "controls/twips.h"
+#include "platform/appfolders.h"
 #include "platform/services.h"
 #include "printing/cover/coverprinters.h"
 #include "settings/user.h"
@@ -8,14 +9,17 @@
 #include "shared/modtessaly.h"
 
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSaveFile>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -43,6 +47,19 @@ int pixels(double twips)
 QPageLayout::Orientation pageOrientation(Orientation o)
 {
     return o == Orientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
+}
+
+frmCoverPrint::PdfChooser &pdfChooser()
+{
+    static frmCoverPrint::PdfChooser chooser;
+    return chooser;
+}
+
+// The paper of the pages when no printer is set up: the locale's usual one.
+QPageSize paperWithoutPrinter()
+{
+    const bool letter = QLocale().measurementSystem() == QLocale::ImperialUSSystem;
+    return QPageSize(letter ? QPageSize::Letter : QPageSize::A4);
 }
 
 } // namespace
@@ -133,6 +150,9 @@ frmCoverPrint::frmCoverPrint(QWidget *parent)
     cmdPrint = new QPushButton(QStringLiteral("&Drucken"), XPStyler01);
     cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
     cmdPrint->setAutoDefault(false);
+    cmdPdf = new QPushButton(QStringLiteral("Als &PDF speichern..."), XPStyler01);
+    cmdPdf->setObjectName(QStringLiteral("cmdPdf"));
+    cmdPdf->setAutoDefault(false);
     cmdClose = new QPushButton(QStringLiteral("&Schließen"), XPStyler01);
     cmdClose->setObjectName(QStringLiteral("cmdClose"));
     cmdClose->setAutoDefault(false);
@@ -143,6 +163,7 @@ frmCoverPrint::frmCoverPrint(QWidget *parent)
     bottom->addWidget(fraPrintOptions);
     bottom->addStretch();
     bottom->addWidget(cmdPrint, 0, Qt::AlignBottom);
+    bottom->addWidget(cmdPdf, 0, Qt::AlignBottom);
     bottom->addWidget(cmdClose, 0, Qt::AlignBottom);
 
     auto *strip = new QVBoxLayout(fraHScroll);
@@ -176,6 +197,7 @@ frmCoverPrint::frmCoverPrint(QWidget *parent)
             ShowOnce(2);
     });
     connect(cmdPrint, &QPushButton::clicked, this, &frmCoverPrint::cmdPrint_Click);
+    connect(cmdPdf, &QPushButton::clicked, this, &frmCoverPrint::cmdPdf_Click);
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
     AppHelp::installKey(this, HelpPage, FormName);
 
@@ -183,6 +205,11 @@ frmCoverPrint::frmCoverPrint(QWidget *parent)
 }
 
 frmCoverPrint::~frmCoverPrint() = default;
+
+void frmCoverPrint::setPdfChooser(PdfChooser chooser)
+{
+    pdfChooser() = std::move(chooser);
+}
 
 void frmCoverPrint::Form_Load()
 {
@@ -193,6 +220,9 @@ void frmCoverPrint::Form_Load()
     const QString wanted = g_objUser ? g_objUser->CoverPrinter() : QString();
     if (!wanted.isEmpty() && printers.printerNames().contains(wanted))
         m_printer = wanted;
+    // No default but printers installed: the first of them.
+    if (m_printer.isEmpty() && !printers.printerNames().isEmpty())
+        m_printer = printers.printerNames().constFirst();
     // Each job sets its own orientation; this is where a new job starts.
     mintOldOrientation = Orientation::Portrait;
     m_orientation = mintOldOrientation;
@@ -266,7 +296,10 @@ bool frmCoverPrint::SetPicture(const QString &strPrintType, const QImage &stdPic
                        strPrintType == QLatin1String("DVD") ||
                        strPrintType == QLatin1String("Video");
     if (known) {
-        m_paper = CoverPrinters::system().paperSize(m_printer);
+        // Without any printer the pages are laid out on the usual paper, to
+        // be saved as PDF.
+        m_paper = m_printer.isEmpty() ? paperWithoutPrinter()
+                                      : CoverPrinters::system().paperSize(m_printer);
         if (!m_paper.isValid()) {
             err.lngErrNo = ErrPrinter;
             err.strErrDescr =
@@ -416,13 +449,18 @@ void frmCoverPrint::VScroll_Change(int index)
 
 void frmCoverPrint::tellPrinterUnavailable(const QString &printer)
 {
-    Services::messages().show(
-        MessageService::join({GetString(73, QStringLiteral("Drucker ")) + printer +
-                                  GetString(74, QStringLiteral(" nicht verfügbar.")),
-                              GetString(75, QStringLiteral("Die Druckvorschau kann nicht "
-                                                           "angezeigt werden!"))}),
-        MessageService::Icon::Critical, MessageService::Buttons::Ok, MessageService::defaultTitle(),
-        isVisible() ? this : parentWidget());
+    const QStringList lines =
+        printer.isEmpty()
+            ? QStringList{GetString(63100, QStringLiteral("Es ist kein Drucker eingerichtet.")),
+                          GetString(63101, QStringLiteral("Sie können die Seiten als PDF-Datei "
+                                                          "speichern."))}
+            : QStringList{GetString(73, QStringLiteral("Drucker ")) + printer +
+                              GetString(74, QStringLiteral(" nicht verfügbar.")),
+                          GetString(75, QStringLiteral("Die Druckvorschau kann nicht "
+                                                       "angezeigt werden!"))};
+    Services::messages().show(MessageService::join(lines), MessageService::Icon::Critical,
+                              MessageService::Buttons::Ok, MessageService::defaultTitle(),
+                              isVisible() ? this : parentWidget());
 }
 
 bool frmCoverPrint::printPage(int index, Orientation orientation)
@@ -432,6 +470,10 @@ bool frmCoverPrint::printPage(int index, Orientation orientation)
                QStringLiteral("Seite ") + QString::number(index) +
                    QStringLiteral(" existiert nicht"),
                QStringLiteral("cmdPrint_Click"));
+        return false;
+    }
+    if (m_printer.isEmpty()) {
+        tellPrinterUnavailable(m_printer);
         return false;
     }
     CoverPrinterSystem &printers = CoverPrinters::system();
@@ -503,5 +545,115 @@ void frmCoverPrint::cmdPrint_Click()
                 return;
         }
         chkCDs->setChecked(false);
+    }
+}
+
+bool frmCoverPrint::tickedPages(QList<TickedPage> &pages)
+{
+    pages.clear();
+    if (!chkFront->isChecked() && !chkInlay->isChecked() && !chkCDs->isChecked()) {
+        Services::messages().show(
+            MessageService::join(
+                {GetString(65, QStringLiteral("Sie haben keine Auswahl zum Drucken getroffen!")),
+                 GetString(66, QStringLiteral("Bitte wählen Sie unten unter \"Drucken von:\" "
+                                              "mindestens 1 Druckauftrag aus!"))}),
+            MessageService::Icon::Information, MessageService::Buttons::Ok,
+            MessageService::defaultTitle(), this);
+        return false;
+    }
+    const Orientation sidePages = mblnCDCover ? Orientation::Portrait : Orientation::Landscape;
+    if (chkFront->isChecked()) {
+        const bool einfach = g_objUser ? g_objUser->CDFrontEinfachDrucken() : true;
+        const bool landscapeFront = (mblnCDCover && !einfach) || mblnBookletHas2Sites;
+        pages.append({0, landscapeFront ? Orientation::Landscape : m_layout.orientation});
+    }
+    if (chkInlay->isChecked())
+        pages.append({1, sidePages});
+    if (chkCDs->isChecked()) {
+        for (int k = 2; k < qMax<qsizetype>(3, picCover.size()); ++k)
+            pages.append({k, sidePages});
+    }
+    return true;
+}
+
+bool frmCoverPrint::writePdf(const QString &path, const QList<TickedPage> &pages, QString &why)
+{
+    // Written beside the target and put in its place only when complete.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        why = file.errorString();
+        return false;
+    }
+    {
+        QPdfWriter writer(&file);
+        writer.setTitle(QStringLiteral("Tavlin V2 - ") + m_coverName);
+        writer.setCreator(QStringLiteral("Tavlin V2"));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter painter;
+        for (int n = 0; n < pages.size(); ++n) {
+            const TickedPage &p = pages[n];
+            if (p.index >= m_layout.pages.size())
+                continue;
+            writer.setPageSize(m_paper);
+            writer.setPageOrientation(pageOrientation(p.orientation));
+            if (!painter.isActive()) {
+                if (!painter.begin(&writer)) {
+                    why = QStringLiteral("QPdfWriter");
+                    file.cancelWriting();
+                    return false;
+                }
+            } else {
+                writer.newPage();
+            }
+            CoverPagePainter::paint(painter, m_layout.pages[p.index], m_pictures,
+                                    writer.logicalDpiX() / 1440.0, Qt::black);
+        }
+        if (painter.isActive())
+            painter.end();
+    }
+    if (!file.commit()) {
+        why = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+void frmCoverPrint::cmdPdf_Click()
+{
+    ReentryGuard entry(m_printing);
+    if (!entry.entered())
+        return;
+    QList<TickedPage> pages;
+    if (!tickedPages(pages))
+        return;
+    if (!m_paper.isValid())
+        m_paper = m_printer.isEmpty() ? paperWithoutPrinter()
+                                      : CoverPrinters::system().paperSize(m_printer);
+    if (!m_paper.isValid())
+        m_paper = paperWithoutPrinter();
+    QString name = m_coverName.trimmed();
+    name.replace(QLatin1Char('/'), QLatin1Char('-'));
+    if (name.isEmpty())
+        name = windowTitle();
+    const QString suggestion = AppFolders::dialogStartFolder(AppFolders::FileKind::Documents) +
+                               QLatin1Char('/') + name + QStringLiteral(".pdf");
+    QString path;
+    if (pdfChooser())
+        path = pdfChooser()(this, suggestion);
+    else
+        path = QFileDialog::getSaveFileName(this, cmdPdf->text().remove(QLatin1Char('&')),
+                                            suggestion, QStringLiteral("PDF (*.pdf)"));
+    if (path.isEmpty())
+        return;
+    if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        path += QStringLiteral(".pdf");
+    QString why;
+    if (!writePdf(path, pages, why)) {
+        logSub(ErrPrinter, QStringLiteral("PDF: ") + why, QStringLiteral("cmdPdf_Click"));
+        Services::messages().show(
+            GetString(63102, QStringLiteral("Die PDF-Datei kann nicht geschrieben werden:")) +
+                QLatin1Char('\n') + path + QLatin1Char('\n') + why,
+            MessageService::Icon::Critical, MessageService::Buttons::Ok,
+            MessageService::defaultTitle(), this);
     }
 }

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QList>
 #include <QPageSize>
+#include <functional>
 
 class QCheckBox;
 class QGroupBox;
@@ -62,6 +63,14 @@ public:
     void ShowOnce(int intIndex);
     // Prints every ticked page, one job each: front, inlay, discs.
     void cmdPrint_Click();
+    // Writes every ticked page into one PDF file that the user names, each
+    // page in the orientation it would print in. Works without any printer.
+    void cmdPdf_Click();
+
+    // Asks for the PDF file's path (suggestion given); empty: cancelled.
+    // Tests replace the file dialog; null restores it.
+    using PdfChooser = std::function<QString(QWidget *parent, const QString &suggestion)>;
+    static void setPdfChooser(PdfChooser chooser);
 
     const CoverPrintLayout::Result &layout() const { return m_layout; }
     // Where each page lies in the viewport, in twips.
@@ -88,6 +97,7 @@ public:
     QCheckBox *chkInlay = nullptr;
     QCheckBox *chkCDs = nullptr;
     QPushButton *cmdPrint = nullptr;
+    QPushButton *cmdPdf = nullptr;
     QPushButton *cmdClose = nullptr;
 
 public slots:
@@ -106,6 +116,15 @@ private:
     void VScroll_Change(int index);
     // Prints one page as a job of its own; false when the run must stop.
     bool printPage(int index, CoverPrintLayout::Orientation orientation);
+    // The ticked pages in print order, each with its orientation; false
+    // (and the user told) when nothing is ticked.
+    struct TickedPage
+    {
+        int index;
+        CoverPrintLayout::Orientation orientation;
+    };
+    bool tickedPages(QList<TickedPage> &pages);
+    bool writePdf(const QString &path, const QList<TickedPage> &pages, QString &why);
     void tellPrinterUnavailable(const QString &printer);
 
     QHBoxLayout *m_hBars = nullptr;

@@ -276,6 +276,7 @@ ReportDesigner::ReportDesigner(const QString &templatePath,
     connect(cmdSave, &QPushButton::clicked, this, &ReportDesigner::saveTemplate);
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::accept);
     AppHelp::installKey(this, QStringLiteral("Berichtdesigner.html"), objectName());
+    m_savedXml = Report::toXml(currentTemplate());
 }
 
 bool ReportDesigner::loadTemplate()
@@ -285,7 +286,33 @@ bool ReportDesigner::loadTemplate()
         return false;
     t.kind = m_kind;
     fillEditors(t);
+    // A missing or empty file is a new template: nothing of it is saved yet.
+    const QFileInfo file(m_path);
+    m_isNew = !file.exists() || file.size() == 0;
+    m_savedXml = Report::toXml(currentTemplate());
     return true;
+}
+
+bool ReportDesigner::isModified() const
+{
+    return m_isNew || Report::toXml(currentTemplate()) != m_savedXml;
+}
+
+void ReportDesigner::done(int result)
+{
+    if (isModified()) {
+        const MessageService::Answer answer = Services::messages().show(
+            GetString(63054, QStringLiteral("Die Druckvorlage wurde nicht gespeichert.")) +
+                QLatin1Char('\n') +
+                GetString(63055, QStringLiteral("Wollen Sie sie jetzt speichern?")),
+            MessageService::Icon::Question, MessageService::Buttons::YesNoCancel,
+            MessageService::defaultTitle(), this);
+        if (answer == MessageService::Answer::Cancel)
+            return;
+        if (answer == MessageService::Answer::Yes && !saveTemplate())
+            return;
+    }
+    QDialog::done(result);
 }
 
 void ReportDesigner::fillEditors(const Report::Template &t)
@@ -414,8 +441,12 @@ void ReportDesigner::moveRow(int delta)
 
 bool ReportDesigner::saveTemplate()
 {
-    if (Report::save(m_path, currentTemplate(), m_error))
+    const Report::Template t = currentTemplate();
+    if (Report::save(m_path, t, m_error)) {
+        m_isNew = false;
+        m_savedXml = Report::toXml(t);
         return true;
+    }
     Services::messages().show(GetString(63053, QStringLiteral("Die Druckvorlage kann nicht "
                                                               "gespeichert werden:")) +
                                   QLatin1Char('\n') + m_path + QLatin1Char('\n') + m_error,

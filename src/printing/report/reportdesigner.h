@@ -31,6 +31,9 @@ public:
     // Writes the editors into the template file; false with a message.
     bool saveTemplate();
     QString lastError() const { return m_error; }
+    // Whether the editors hold something the file does not: a change, or a
+    // new template that was never saved.
+    bool isModified() const;
 
     // The template as the editors hold it.
     Report::Template currentTemplate() const;
@@ -60,6 +63,12 @@ public:
     QPushButton *cmdSave = nullptr;
     QPushButton *cmdClose = nullptr;
 
+public slots:
+    // Every way of closing asks first when there is something unsaved: yes
+    // saves (and stays open when that fails), no throws it away, cancel
+    // stays.
+    void done(int result) override;
+
 private:
     void fillEditors(const Report::Template &t);
     void moveRow(int delta);
@@ -68,4 +77,6 @@ private:
     Report::Kind m_kind;
     QList<QtReportEngine::DeclaredField> m_fields;
     QString m_error;
+    QByteArray m_savedXml; // the template as its file holds it
+    bool m_isNew = false;
 };

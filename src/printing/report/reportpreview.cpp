@@ -113,8 +113,8 @@ bool ReportPreview::savePdf(const QString &path)
 
 void ReportPreview::choosePdf()
 {
-    const QString suggestion =
-        AppFolders::dialogStartFolder() + QLatin1Char('/') + m_title + QStringLiteral(".pdf");
+    const QString suggestion = AppFolders::dialogStartFolder(AppFolders::FileKind::Documents) +
+                               QLatin1Char('/') + m_title + QStringLiteral(".pdf");
     QString path;
     if (pdfChooser())
         path = pdfChooser()(this, suggestion);

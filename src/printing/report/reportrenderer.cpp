@@ -7,6 +7,7 @@
 #include <QPdfWriter>
 #include <QSaveFile>
 #include <QTemporaryFile>
+#include <QTextLayout>
 
 #include <algorithm>
 
@@ -31,6 +32,33 @@ QFont font(double points, bool bold, int dpi)
 double lineHeight(double points, int dpi)
 {
     return points * dpi / 72.0 * 1.45;
+}
+
+// A card's text box: the text wraps at the box's width (a word longer than
+// the width breaks anywhere) and only the lines that fit the box's height
+// are drawn, so nothing reaches a neighbouring box.
+void drawBoxText(QPainter &p, const QRectF &box, QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(text, p.font(), p.device());
+    QTextOption option(Qt::AlignLeft | Qt::AlignTop);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QList<QTextLine> lines;
+    double height = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(box.width());
+        if (height + line.height() > box.height() + 0.01)
+            break;
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+        lines.append(line);
+    }
+    layout.endLayout();
+    for (const QTextLine &line : lines)
+        line.draw(&p, box.topLeft());
 }
 
 // Header and footer lines take the values of the page's first entry.
@@ -290,8 +318,7 @@ void Renderer::drawPage(QPainter &p, int page, int dpi) const
                     continue;
                 }
                 p.setFont(font(b.size, b.bold, dpi));
-                p.drawText(r, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-                           expand(b.text, row, page + 1, pages));
+                drawBoxText(p, r, expandCompact(b.text, row, page + 1, pages));
             }
         }
     }

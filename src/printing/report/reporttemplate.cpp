@@ -1,5 +1,6 @@
 #include "printing/report/reporttemplate.h"
 
+#include <QBuffer>
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
@@ -158,6 +159,19 @@ bool save(const QString &path, const Template &t, QString &error)
         error = file.errorString();
         return false;
     }
+    const QByteArray xml = toXml(t);
+    if (file.write(xml) != xml.size() || !file.commit()) {
+        error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+QByteArray toXml(const Template &t)
+{
+    QByteArray xml;
+    QBuffer file(&xml);
+    file.open(QIODevice::WriteOnly);
     QXmlStreamWriter w(&file);
     w.setAutoFormatting(true);
     w.writeStartDocument();
@@ -217,11 +231,7 @@ bool save(const QString &path, const Template &t, QString &error)
     }
     w.writeEndElement();
     w.writeEndDocument();
-    if (w.hasError() || !file.commit()) {
-        error = file.errorString();
-        return false;
-    }
-    return true;
+    return xml;
 }
 
 QString expand(const QString &expression, const Values &values, int page, int pages)
@@ -250,6 +260,57 @@ QString expand(const QString &expression, const Values &values, int page, int pa
             out += m.captured(0);
     }
     out += expression.mid(last);
+    return out;
+}
+
+QString expandCompact(const QString &expression, const Values &values, int page, int pages)
+{
+    static const QRegularExpression field(QStringLiteral("\\[([^\\[\\]]+)\\]"));
+    static const QRegularExpression closing(QStringLiteral("^\\s*[)\\]]"));
+    static const QRegularExpression separator(QStringLiteral("^[\\s,;:/\\-|–]+"));
+    struct Unit
+    {
+        QString lead;  // the literal text in front of the field
+        QString value; // the field's text ("[Name]" when not declared)
+        QString tail;  // a closing bracket right after the field
+        bool shown = false;
+    };
+    QList<Unit> units;
+    qsizetype last = 0;
+    auto it = field.globalMatch(expression);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        Unit u;
+        u.lead = expression.mid(last, m.capturedStart() - last);
+        const auto v = values.constFind(m.captured(1));
+        u.value = v == values.cend() ? m.captured(0) : v->text;
+        u.shown = !u.value.trimmed().isEmpty();
+        last = m.capturedEnd();
+        const QRegularExpressionMatch c = closing.match(expression.mid(last));
+        if (c.hasMatch()) {
+            u.tail = c.captured(0);
+            last += c.capturedLength(0);
+        }
+        units.append(u);
+    }
+    if (units.isEmpty())
+        return expand(expression, values, page, pages);
+    // The page tokens are literal text here.
+    const auto literal = [&](const QString &text) { return expand(text, {}, page, pages); };
+    QString out;
+    bool first = true;
+    for (int i = 0; i < units.size(); ++i) {
+        const Unit &u = units.at(i);
+        if (!u.shown)
+            continue;
+        QString lead = u.lead;
+        if (first && i > 0)
+            lead.remove(separator);
+        out += literal(lead) + u.value + u.tail;
+        first = false;
+    }
+    if (units.constLast().shown)
+        out += literal(expression.mid(last));
     return out;
 }
 

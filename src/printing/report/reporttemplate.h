@@ -78,11 +78,21 @@ struct Template
 bool load(const QString &path, Template &out, QString &error);
 // Writes through a temporary file; the old file stays when it fails.
 bool save(const QString &path, const Template &t, QString &error);
+// The file's content for the template.
+QByteArray toXml(const Template &t);
 
 // Expands "[Field]" with the values' texts (a field not declared stays as
 // written) and the page tokens "{Seite}"/"{Page}", "{Seiten}"/"{Pages}",
 // "{Datum}"/"{Date}".
 QString expand(const QString &expression, const Values &values, int page = 0, int pages = 0);
+
+// expand() for a card's text box, where the literal text around a field
+// belongs to it: a field with an empty value takes its separator before it
+// (", ", " - ", " ("), a closing bracket right after it and, as the last
+// field, the text after it (" min") along, and the first field shown drops
+// the separator in front of it; so "[Album] ([Jahr])" without a year gives
+// "Album", and "[Genre], [Jahr], [Länge]" without a length "Drama, 1999".
+QString expandCompact(const QString &expression, const Values &values, int page = 0, int pages = 0);
 
 // The field names an expression refers to.
 QStringList fieldsOf(const QString &expression);

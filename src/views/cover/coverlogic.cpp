@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QPainter>
 #include <cmath>
 
 namespace CoverLogic {
@@ -37,6 +38,39 @@ bool decodesAs(const QByteArray &bytes, const QString &fileType)
     if (!right)
         return false;
     return !reader.read().isNull();
+}
+
+bool toStoredPicture(const QByteArray &bytes, StoredPicture &picture)
+{
+    picture = StoredPicture();
+    QByteArray data(bytes);
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QByteArray format = reader.format().toLower();
+    const QImage image = reader.read();
+    if (image.isNull())
+        return false;
+    if (format == "jpeg" || format == "jpg" || format == "gif") {
+        picture.bytes = bytes;
+        picture.fileType = format == "gif" ? QStringLiteral("GIF") : QStringLiteral("JPG");
+        picture.image = image;
+        return true;
+    }
+    // JPEG has no transparency: transparent parts become white, as on paper.
+    QImage flat(image.size(), QImage::Format_RGB32);
+    flat.fill(Qt::white);
+    {
+        QPainter painter(&flat);
+        painter.drawImage(0, 0, image);
+    }
+    QBuffer out(&picture.bytes);
+    out.open(QIODevice::WriteOnly);
+    if (!flat.save(&out, "JPEG", 90))
+        return false;
+    picture.fileType = QStringLiteral("JPG");
+    picture.image = QImage::fromData(picture.bytes, "JPEG");
+    return !picture.image.isNull();
 }
 
 double sizeKB(qint64 bytes)

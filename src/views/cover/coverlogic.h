@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
@@ -27,6 +28,20 @@ QString fileTypeOf(const QString &path);
 // True when the bytes decode as a picture of that type ("JPG" a JPEG,
 // "GIF" a GIF); a renamed file of another kind is refused.
 bool decodesAs(const QByteArray &bytes, const QString &fileType);
+
+// A picture as the cover tables keep it: their formats are JPEG and GIF.
+struct StoredPicture
+{
+    QByteArray bytes;
+    QString fileType; // "JPG" or "GIF"
+    QImage image;
+};
+// Makes the bytes of a picture that arrived for a cover (dropped, chosen or
+// downloaded) storable, by content whatever the file is called: JPEG and GIF
+// stay as they are, every other picture that decodes (PNG, WebP, BMP, ...)
+// becomes a JPEG of quality 90. False only for bytes that decode as no
+// picture.
+bool toStoredPicture(const QByteArray &bytes, StoredPicture &picture);
 // The file length in kilobytes, rounded to two decimals.
 double sizeKB(qint64 bytes);
 

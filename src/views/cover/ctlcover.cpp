@@ -762,9 +762,21 @@ bool ctlCover::loadEntry(const QString &strID, ErrPair &err)
         return true;
     if (mblnDataChanged) {
         pump();
+        const QString pendingID = m_entry.id;
         mblnIsSaving = true;
-        SaveCurrentData();
+        const bool saved = saveEntry();
         mblnIsSaving = false;
+        if (!saved) {
+            // The edits stay in the panel: the cursor goes back to their
+            // entry instead of loading another one over them (or saving
+            // again and again as each move lands here).
+            qint32 row = 0;
+            if (GetRowFromID(row, pendingID)) {
+                mlngCurrentRow = row;
+                setCurrentCell(row, qMax(1, currentCol()));
+            }
+            return true;
+        }
         // The save re-read and re-sorted the grid; the row the user chose
         // is selected again by its key and loaded once.
         qint32 row = 0;
@@ -853,8 +865,13 @@ void ctlCover::SetValues()
 
 void ctlCover::SaveCurrentData()
 {
+    saveEntry();
+}
+
+bool ctlCover::saveEntry()
+{
     if (!mblnDataChanged)
-        return;
+        return true;
     // Cancel keeps the stored name; the question never comes twice in a
     // row for the same save.
     while (m_entry.name.trimmed().isEmpty()) {
@@ -891,7 +908,7 @@ void ctlCover::SaveCurrentData()
         logFailure(err, QStringLiteral("Sub"), QStringLiteral("SaveCurrentData"));
         if (connectionLost(err))
             emit RestartDBConnection();
-        return;
+        return false;
     }
     mblnDataChanged = false;
     const QString id = m_entry.id;
@@ -906,6 +923,7 @@ void ctlCover::SaveCurrentData()
         GetRowFromID(row, id);
         SelSpezificRow(row);
     }
+    return true;
 }
 
 void ctlCover::ClearDetails()
@@ -1195,25 +1213,23 @@ bool ctlCover::CreateNewCoverBitmap(const QString &strPath, const QString &side,
     err.clear();
     if (strPath.isEmpty())
         return true;
-    const QString type = fileTypeOf(strPath);
-    QByteArray bytes;
     QFile file(strPath);
-    const bool readable = !type.isEmpty() && file.open(QIODevice::ReadOnly);
-    if (readable)
-        bytes = file.readAll();
-    // Only real JPEG and GIF pictures are stored; anything else is told
-    // before a byte is written.
-    if (!readable || !decodesAs(bytes, type)) {
+    StoredPicture stored;
+    // The picture is taken by its content whatever the file is called; what
+    // decodes as no picture is told before a byte is written.
+    if (!file.open(QIODevice::ReadOnly) || !toStoredPicture(file.readAll(), stored)) {
         Services::messages().show(
             GetString(991, QStringLiteral("Sie haben keine gültige Datei ausgewählt.")) +
                 QLatin1Char('\n') +
-                GetString(992,
-                          QStringLiteral("Es werden nur Grafiken vom Typ *.jpg und *.gif unterstützt!")),
+                GetString(63110, QStringLiteral("Die Datei enthält kein Bild, das gelesen "
+                                                "werden kann.")),
             Icon::Information, Buttons::Ok);
         return true;
     }
+    const QByteArray &bytes = stored.bytes;
+    const QString &type = stored.fileType;
     const double size = sizeKB(bytes.size());
-    const QImage picture = QImage::fromData(bytes);
+    const QImage &picture = stored.image;
     if (same(side, Disc)) {
         QString cdid;
         if (!CoverStore::addDisc(m_entry.id, bytes, type, size, cdid, err)) {
@@ -1283,8 +1299,10 @@ void ctlCover::addPicture(const QString &side)
                                : GetString(1003, QStringLiteral("Bitte wählen Sie ein Cover aus."));
     const QString filter = (disc ? GetString(1006, QStringLiteral("Coverdaten"))
                                  : GetString(1004, QStringLiteral("Coverdaten"))) +
-                           QStringLiteral(" (*.jpg *.gif *.JPG *.GIF)");
-    const QString folder = g_objUser ? g_objUser->LastOpenPathCover() : QString();
+                           QStringLiteral(" (*.jpg *.jpeg *.gif *.png *.webp *.bmp *.JPG *.JPEG "
+                                          "*.GIF *.PNG *.WEBP *.BMP)");
+    const QString folder = AppFolders::dialogStartFolder(
+        AppFolders::FileKind::Pictures, g_objUser ? g_objUser->LastOpenPathCover() : QString());
     const QString path = hooks().open
                              ? hooks().open(this, title, filter, folder)
                              : QFileDialog::getOpenFileName(this, title, folder, filter);
@@ -1350,9 +1368,9 @@ void ctlCover::savePictureAs(const QString &side)
     // A cover name may hold characters no file name takes ("AC/DC").
     static const QRegularExpression badCharacters(QStringLiteral("[?/\\\\:*<>|\"]"));
     proposal.remove(badCharacters);
-    const QString folder = g_objUser ? g_objUser->LastOpenPathCover() : QString();
-    if (!folder.isEmpty())
-        proposal = folder + QLatin1Char('/') + proposal;
+    const QString folder = AppFolders::dialogStartFolder(
+        AppFolders::FileKind::Pictures, g_objUser ? g_objUser->LastOpenPathCover() : QString());
+    proposal = folder + QLatin1Char('/') + proposal;
     QString filter;
     if (same(type, QStringLiteral("JPG")))
         filter = GetString(994, QStringLiteral("JPEG Bitmaps")) + QStringLiteral(" (*.jpg)");
@@ -1827,6 +1845,13 @@ void ctlCover::navigateToRecords()
     QString kategorie = found.kategorie;
     QString list = found.ids.join(QLatin1Char(','));
     emit Navigate2Records(kategorie, list);
+}
+
+bool ctlCover::PrintCurrentData(QObject *LL11Report)
+{
+    Q_UNUSED(LL11Report)
+    PrintCover(0);
+    return true;
 }
 
 void ctlCover::PrintCover(int intPreselectCover)

@@ -86,6 +86,9 @@ public:
     void CheckSchreibschutz(bool blnExternalCall = false) override;
     // Prints the shown cover; page 1 front, 2 back, 3 inlay, 4 discs.
     void PrintCover(int intPreselectCover = 0);
+    // The main window's print command: the shown cover, no page chosen. The
+    // cover print tells its own failures, so the answer is always true.
+    bool PrintCurrentData(QObject *LL11Report) override;
     GridRecordSet *CoverData() { return GridData(); }
     QString Name() const { return QStringLiteral("ctlCover"); }
 
@@ -195,6 +198,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The save behind SaveCurrentData; false when the entry could not be
+    // written (told and logged) and its edits are still pending.
+    bool saveEntry();
     bool initGrid(const QString &statement, const QVariantList &values, ErrPair &err,
                   bool blnDoNotUseBaseSort);
     void buildPanel();

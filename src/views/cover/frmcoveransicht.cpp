@@ -1,8 +1,9 @@
 #include "views/cover/frmcoveransicht.h"
 
 #include "common/localehelpers.h"
-#include "shared/apphelp.h"
+#include "controls/twips.h"
 #include "platform/services.h"
+#include "shared/apphelp.h"
 #include "shared/modtessaly.h"
 #include "views/cover/coverlogic.h"
 
@@ -140,6 +141,8 @@ frmCoverAnsicht::frmCoverAnsicht(QWidget *parent) : QMainWindow(parent, Qt::Wind
     connect(btnNext, &QAction::triggered, this, [this] { emit GetCover(2); });
     connect(btnLast, &QAction::triggered, this, [this] { emit GetCover(3); });
     EnableCoverFunctions(false);
+    // Below 7200 x 5000 twips the tool bar and the picture no longer fit.
+    setMinimumSize(Twips::toPixels(7200), Twips::toPixels(5000));
     resize(566, 501);
 }
 

@@ -85,6 +85,7 @@ bool AudioReportData::writePreviewCover(const QString &id, const QString &path)
 bool AudioReportData::LoadCurrentReportExportData(const QString &strID, const QString &strFilePath,
                                                   bool blnIsAudioCDList, ErrPair &err)
 {
+    clearPreviewCover(strFilePath);
     qint64 key = 0;
     QSqlRecord row;
     if (!readEntryRow(m_cache, QStringLiteral("tblAudioMain"), strID, key, row, err, Module,

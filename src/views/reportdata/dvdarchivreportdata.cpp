@@ -47,6 +47,7 @@ bool DVDArchivReportData::writeCover(qint32 id, const QString &path)
 bool DVDArchivReportData::LoadCurrentReportExportData(const QString &strID,
                                                       const QString &strFilePath, ErrPair &err)
 {
+    clearPreviewCover(strFilePath);
     qint64 key = 0;
     QSqlRecord row;
     if (!readEntryRow(m_cache, QStringLiteral("tblDVDArchivMain"), strID, key, row, err, Module,

@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QSaveFile>
 #include <QSqlDatabase>
@@ -360,6 +361,15 @@ bool writeFile(const QString &path, const QByteArray &bytes)
         return false;
     f.write(bytes);
     return f.commit();
+}
+
+void clearPreviewCover(const QString &path)
+{
+    if (path.isEmpty() || !QFileInfo::exists(path) || QFile::remove(path))
+        return;
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.close();
 }
 
 } // namespace ReportData

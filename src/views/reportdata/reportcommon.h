@@ -190,6 +190,12 @@ QString booleanWord(bool value);
 // Writes bytes to a file through a temporary copy; false when it fails.
 bool writeFile(const QString &path, const QByteArray &bytes);
 
+// Removes the preview-cover file an entry's load is about to fill (emptied
+// when it cannot be removed), so that an entry without a picture, or one
+// whose row cannot be read, never shows an earlier entry's. An empty path
+// does nothing.
+void clearPreviewCover(const QString &path);
+
 // The declaration of one field of a catalogue: names, the codes used with
 // the sample and with the value, the samples and how the value is taken.
 template <typename Record> struct FieldDef

@@ -108,6 +108,7 @@ bool VideoReportData::writePreviewCover(const QString &id, const QString &path)
 bool VideoReportData::LoadCurrentReportExportData(const QString &strID, const QString &strFilePath,
                                                   ErrPair &err)
 {
+    clearPreviewCover(strFilePath);
     qint64 key = 0;
     QSqlRecord row;
     if (!readEntryRow(m_cache, QStringLiteral("tblVideoMain"), strID, key, row, err, Module,
@@ -183,8 +184,17 @@ QString previewCoverPath(const ReportContext &ctx, const QString &id)
         .filePath(QStringLiteral("CoverPreview") + id + QStringLiteral(".jpg"));
 }
 
-QString runtimeText(qint32 minutes, qint32 timeFormat)
+QString runtimeText(qint32 seconds, qint32 timeFormat)
 {
+    // Round half to even explicitly: the FPU's rounding mode is not ours to
+    // rely on.
+    const qint32 whole = seconds / 60;
+    const qint32 rest = seconds % 60;
+    qint32 minutes = whole;
+    if (rest > 30 || (rest == 30 && whole % 2 != 0))
+        ++minutes;
+    else if (rest < -30 || (rest == -30 && whole % 2 != 0))
+        --minutes;
     return GetTimeFromLong(minutes, timeFormat, QStringLiteral("Video"), true, false);
 }
 

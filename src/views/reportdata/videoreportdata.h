@@ -16,7 +16,7 @@ struct VideoReportRecord
     qint32 lngDateigroesse = 0; // kilobytes
     QString strFilmtitel;
     QString strOriginaltitel;
-    qint32 lngFilmlaenge = 0; // whole minutes
+    qint32 lngFilmlaenge = 0; // seconds, as the video view stores them
     qint32 lngDatenrate = 0;
     QString strFilminhalt;
     QString strExtras;
@@ -101,8 +101,9 @@ namespace VideoReport {
 
 QString previewCoverPath(const ReportData::ReportContext &ctx, const QString &id);
 
-// The running time (whole minutes) in the user's time format.
-QString runtimeText(qint32 minutes, qint32 timeFormat);
+// The running time in the user's time format: the stored seconds become
+// whole minutes, a half minute going to the even neighbour.
+QString runtimeText(qint32 seconds, qint32 timeFormat);
 
 const QList<ReportData::FieldDef<VideoReportRecord>> &fields();
 

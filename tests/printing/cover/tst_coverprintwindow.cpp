@@ -51,6 +51,24 @@ QString orientations(const PdfPrinters &printers)
     return result;
 }
 
+// The orientation of each page of a PDF file, read by pdfinfo.
+QString pdfOrientations(const QString &file)
+{
+    const QString out =
+        runTool(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"),
+                                            QStringLiteral("-l"), QStringLiteral("99"), file});
+    const QRegularExpression size(
+        QStringLiteral("^Page\\s+\\d+ size:\\s+([\\d.]+) x ([\\d.]+) pts"),
+        QRegularExpression::MultilineOption);
+    QString result;
+    for (auto it = size.globalMatch(out); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        result += m.captured(1).toDouble() > m.captured(2).toDouble() ? QLatin1Char('L')
+                                                                      : QLatin1Char('P');
+    }
+    return result;
+}
+
 } // namespace
 
 class TestCoverPrintWindow : public QObject
@@ -76,6 +94,8 @@ private slots:
     void printCoverCancelled();
     void printCoverLayoutFails();
     void systemPrintersRefuseUnknownNames();
+    void pdfWithoutAnyPrinter_data();
+    void pdfWithoutAnyPrinter();
 };
 
 void TestCoverPrintWindow::printsEachTickedPage_data()
@@ -489,8 +509,7 @@ void TestCoverPrintWindow::printCoverCancelled()
 void TestCoverPrintWindow::printCoverLayoutFails()
 {
     CoverPrintWorld world;
-    world.printers->names.clear();
-    world.printers->defaultName.clear();
+    world.printers->unreachable.insert(QStringLiteral("Alpha"));
     FixtureCover cover;
     whenModal<frmCoverPrintAssistent>(
         [](frmCoverPrintAssistent *w) { w->cmdStep1_Weiter->click(); });
@@ -500,8 +519,8 @@ void TestCoverPrintWindow::printCoverLayoutFails()
     QCOMPARE(err.lngErrNo, 482);
     QCOMPARE(world.messages->shown.size(), 1);
     QCOMPARE(world.messages->shown[0].text,
-             QStringLiteral("Drucker  nicht verfügbar.\nDie Druckvorschau kann nicht angezeigt "
-                            "werden!"));
+             QStringLiteral("Drucker Alpha nicht verfügbar.\nDie Druckvorschau kann nicht "
+                            "angezeigt werden!"));
 }
 
 // The system's printers: a name that is not installed gives no paper and no
@@ -517,6 +536,81 @@ void TestCoverPrintWindow::systemPrintersRefuseUnknownNames()
                               QStringLiteral("x")));
     QVERIFY(!printers.openJob(QString(), QPageSize(QPageSize::A4), QPageLayout::Portrait,
                               QStringLiteral("x")));
+}
+
+// With no printer set up at all the window still lays the pages out on
+// the usual paper and saves the ticked ones as one PDF file, each page in the
+// orientation it would print in; printing says that no printer is set up.
+void TestCoverPrintWindow::pdfWithoutAnyPrinter_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<bool>("einfach");
+    QTest::addColumn<int>("discs");
+    QTest::addColumn<QString>("ticks");
+    QTest::addColumn<QString>("pages"); // orientation per page
+
+    QTest::newRow("CD extended, two discs") << "CD" << false << 2 << "FID"
+                                            << "LPP";
+    QTest::newRow("DVD, two discs") << "DVD" << true << 2 << "FID"
+                                    << "LLL";
+    QTest::newRow("video") << "Video" << true << 0 << "F"
+                           << "L";
+}
+
+void TestCoverPrintWindow::pdfWithoutAnyPrinter()
+{
+    QFETCH(QString, type);
+    QFETCH(bool, einfach);
+    QFETCH(int, discs);
+    QFETCH(QString, ticks);
+    QFETCH(QString, pages);
+
+    CoverPrintWorld world;
+    world.printers->names.clear();
+    world.printers->defaultName.clear();
+    world.user().setCDFrontEinfachDrucken(einfach);
+    frmCoverPrint window;
+    QVERIFY(layOut(window, type, FixtureCover(discs), false, 0, QStringLiteral("Kind of Blue")));
+    QVERIFY(!window.isUnloaded());
+    QVERIFY(world.messages->shown.isEmpty());
+    window.chkFront->setChecked(ticks.contains(QLatin1Char('F')));
+    window.chkInlay->setChecked(ticks.contains(QLatin1Char('I')));
+    window.chkCDs->setChecked(ticks.contains(QLatin1Char('D')));
+
+    window.cmdPrint->click();
+    QCOMPARE(world.messages->shown.size(), 1);
+    QCOMPARE(world.messages->shown[0].text,
+             QStringLiteral("Es ist kein Drucker eingerichtet.\nSie können die Seiten als "
+                            "PDF-Datei speichern."));
+    QVERIFY(world.printers->jobs.isEmpty());
+
+    QTemporaryDir out;
+    QString suggested;
+    frmCoverPrint::setPdfChooser([&](QWidget *, const QString &suggestion) {
+        suggested = suggestion;
+        return out.filePath(QStringLiteral("cover"));
+    });
+    window.cmdPdf->click();
+    frmCoverPrint::setPdfChooser({});
+    QVERIFY(suggested.endsWith(QStringLiteral("/Kind of Blue.pdf")));
+    const QString file = out.filePath(QStringLiteral("cover.pdf"));
+    const PdfInfo info = pdfInfo(file);
+    QCOMPARE(info.pages, int(pages.size()));
+    // A4: 595 x 842 points.
+    QCOMPARE(qRound(std::max(info.size.width(), info.size.height())), 842);
+    QCOMPARE(pdfOrientations(file), pages);
+    QCOMPARE(world.messages->shown.size(), 1);
+    QVERIFY(world.printers->jobs.isEmpty());
+    // Nothing ticked: told, no file.
+    QFile::remove(file);
+    window.chkFront->setChecked(false);
+    window.chkInlay->setChecked(false);
+    window.chkCDs->setChecked(false);
+    frmCoverPrint::setPdfChooser([&](QWidget *, const QString &) { return file; });
+    window.cmdPdf->click();
+    frmCoverPrint::setPdfChooser({});
+    QVERIFY(!QFile::exists(file));
+    QCOMPARE(world.messages->shown.size(), 2);
 }
 
 QTEST_MAIN(TestCoverPrintWindow)

@@ -464,6 +464,129 @@ private Q_SLOTS:
         }
     }
 
+    // A card's text box: the literal text around an empty field goes with
+    // it, so no stray brackets, separators or units are printed.
+    void compactCardText_data()
+    {
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<QStringList>("values"); // name=text
+        QTest::addColumn<QString>("printed");
+        QTest::newRow("all there") << "[Genre], [Jahr], [Länge]"
+                                   << QStringList{"Genre=Drama", "Jahr=1999", "Länge=2:00 Std."}
+                                   << "Drama, 1999, 2:00 Std.";
+        QTest::newRow("middle empty")
+            << "[Genre], [Jahr], [Länge]" << QStringList{"Genre=Drama", "Jahr=", "Länge=2:00 Std."}
+            << "Drama, 2:00 Std.";
+        QTest::newRow("first empty")
+            << "[Genre], [Jahr], [Länge]" << QStringList{"Genre=", "Jahr=1999", "Länge=2:00 Std."}
+            << "1999, 2:00 Std.";
+        QTest::newRow("last empty")
+            << "[Genre], [Jahr], [Länge]" << QStringList{"Genre=Drama", "Jahr=1999", "Länge="}
+            << "Drama, 1999";
+        QTest::newRow("bracket empty")
+            << "[Album] ([Jahr])" << QStringList{"Album=Kind of Blue", "Jahr="} << "Kind of Blue";
+        QTest::newRow("bracket alone")
+            << "[Album] ([Jahr])" << QStringList{"Album=", "Jahr=1959"} << "(1959)";
+        QTest::newRow("unit after an empty value")
+            << "[Genre], [Länge] min" << QStringList{"Genre=Jazz", "Länge="} << "Jazz";
+        QTest::newRow("unit kept") << "[Länge] min" << QStringList{"Länge=45"} << "45 min";
+        QTest::newRow("label of an empty value")
+            << "Nr [FilmNr] - [Standort]" << QStringList{"FilmNr=", "Standort=Keller"} << "Keller";
+        QTest::newRow("all empty")
+            << "Nr [FilmNr] - [Standort]" << QStringList{"FilmNr=", "Standort="} << "";
+        QTest::newRow("undeclared stays")
+            << "[Titel] ([Unbekannt])" << QStringList{"Titel=T"} << "T ([Unbekannt])";
+        QTest::newRow("page tokens")
+            << "Seite {Seite}: [Titel]" << QStringList{"Titel=T"} << "Seite 3: T";
+    }
+    void compactCardText()
+    {
+        QFETCH(QString, expression);
+        QFETCH(QStringList, values);
+        QFETCH(QString, printed);
+        Report::Values row;
+        for (const QString &v : values)
+            row.insert(v.section(QLatin1Char('='), 0, 0),
+                       Report::Value{v.section(QLatin1Char('='), 1), 0x10000000, {}});
+        QCOMPARE(Report::expandCompact(expression, row, 3, 4), printed);
+    }
+
+    // The shipped video card with a title far longer than its box: the
+    // title wraps inside its box's height and the rest is cut, so no word
+    // of it reaches the line below (positions read with pdftotext -bbox).
+    void longTitleStaysInItsBox()
+    {
+        Report::Template t;
+        QString error;
+        QVERIFY2(Report::load(QFINDTESTDATA("../../../resources/program/Ressourcen/"
+                                            "Berichtvorlagen/DE/Video/Karte.DRPT"),
+                              t, error),
+                 qPrintable(error));
+        const QString title = QStringLiteral("Titelanfang ") +
+                              QStringLiteral("Wortreiche Fortsetzung ").repeated(12) +
+                              QStringLiteral("Titelende");
+        Report::Values row;
+        const auto put = [&row](const char *name, const QString &text) {
+            row.insert(QString::fromUtf8(name), Report::Value{text, 0x10000000, {}});
+        };
+        put("Titel", title);
+        put("Genre", QStringLiteral("Drama"));
+        put("Jahr", QString());
+        put("Länge", QStringLiteral("2:00 Std."));
+        put("Regie", QStringLiteral("Regisseurin"));
+        put("Schauspieler", QStringLiteral("Schauspielerin"));
+        put("FilmNr", QStringLiteral("7"));
+        put("Standort", QString());
+        Report::Document doc{t, QStringLiteral("Karten"), {row}};
+        const QString pdf = m_dir.filePath(QStringLiteral("card.pdf"));
+        QVERIFY2(Report::Renderer(doc).writePdf(pdf, error), qPrintable(error));
+
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+        QVERIFY(p.waitForFinished(30000));
+        const QString html = QString::fromUtf8(p.readAllStandardOutput());
+        const QRegularExpression word(
+            QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
+                           "yMax=\"([\\d.]+)\">([^<]*)</word>"));
+        QList<QPair<QString, QRectF>> words;
+        for (auto it = word.globalMatch(html); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            words.append({m.captured(5),
+                          QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                 QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))});
+        }
+        const QStringList titleWords = title.split(QLatin1Char(' '));
+        QRectF titleArea;
+        QRectF genreLine;
+        for (const auto &[text, box] : words) {
+            if (titleWords.contains(text))
+                titleArea = titleArea.isNull() ? box : titleArea.united(box);
+            else if (text.startsWith(QLatin1String("Drama")))
+                genreLine = box;
+        }
+        QVERIFY2(!titleArea.isNull() && !genreLine.isNull(), qPrintable(html.left(3000)));
+        // The title box is 6 mm (17 points) high and 51 mm (144.6 points) wide.
+        QVERIFY2(titleArea.height() <= 17.1, qPrintable(QString::number(titleArea.height())));
+        QVERIFY2(titleArea.width() <= 144.7, qPrintable(QString::number(titleArea.width())));
+        QVERIFY(titleArea.bottom() <= genreLine.top());
+        QVERIFY(!html.contains(QStringLiteral(">Titelende<")));
+        // No word of the title touches a word of another box.
+        for (const auto &[text, box] : words) {
+            if (titleWords.contains(text))
+                continue;
+            for (const auto &[other, otherBox] : words) {
+                if (titleWords.contains(other))
+                    QVERIFY2(!box.intersects(otherBox),
+                             qPrintable(text + QLatin1String(" / ") + other));
+            }
+        }
+        // Empty values leave no stray separators.
+        const QString text = pdfText(pdf);
+        QVERIFY2(text.contains(QStringLiteral("Drama, 2:00 Std.")), qPrintable(text));
+        QVERIFY(!text.contains(QStringLiteral("Drama, ,")));
+        QVERIFY(!text.contains(QStringLiteral("Nr 7 -")));
+    }
+
     void shippedCdListShowsAlbumTotals()
     {
         const QString shipped = QFINDTESTDATA(
@@ -543,6 +666,74 @@ private Q_SLOTS:
         const QString pdf = m_dir.filePath(QStringLiteral("designer.pdf"));
         QVERIFY(Report::Renderer(doc).writePdf(pdf, error));
         QVERIFY(pdfText(pdf).contains(QStringLiteral("Titel des Songs")));
+    }
+
+    // Closing the designer with something unsaved asks first; a new
+    // template counts as unsaved until it is saved once.
+    void designerAsksBeforeClosing_data()
+    {
+        QTest::addColumn<bool>("isNew");
+        QTest::addColumn<bool>("edit");
+        QTest::addColumn<int>("answer"); // -1: no question expected
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<int>("savedColumns"); // -1: no file
+        const int yes = int(MessageService::Answer::Yes);
+        const int no = int(MessageService::Answer::No);
+        const int cancel = int(MessageService::Answer::Cancel);
+        QTest::newRow("new, untouched, discarded") << true << false << no << true << -1;
+        QTest::newRow("new, untouched, saved") << true << false << yes << true << 0;
+        QTest::newRow("new, cancelled") << true << true << cancel << false << -1;
+        QTest::newRow("saved, unchanged") << false << false << -1 << true << 1;
+        QTest::newRow("saved, changed, discarded") << false << true << no << true << 1;
+        QTest::newRow("saved, changed, saved") << false << true << yes << true << 2;
+        QTest::newRow("saved, changed, cancelled") << false << true << cancel << false << 1;
+    }
+    void designerAsksBeforeClosing()
+    {
+        QFETCH(bool, isNew);
+        QFETCH(bool, edit);
+        QFETCH(int, answer);
+        QFETCH(bool, closed);
+        QFETCH(int, savedColumns);
+        const QString path = m_dir.filePath(QStringLiteral("closing.lrpt"));
+        QFile::remove(path);
+        const QList<QtReportEngine::DeclaredField> fields = {
+            {QStringLiteral("Songtitel"), QStringLiteral("Titel des Songs"), 0x10000000},
+            {QStringLiteral("SongNr"), QStringLiteral("14"), 0x08000000}};
+        if (!isNew) {
+            Report::Template t = Report::Template::newOf(Report::Kind::List);
+            t.columns = {
+                {QStringLiteral("Titel"), QStringLiteral("[Songtitel]"), 60, Qt::AlignLeft}};
+            QString error;
+            QVERIFY(Report::save(path, t, error));
+        }
+        ReportDesigner designer(path, fields);
+        QVERIFY(designer.loadTemplate());
+        if (edit)
+            designer.addField(QStringLiteral("SongNr"));
+        designer.show();
+        if (answer >= 0)
+            m_messages->queueAnswer(MessageService::Answer(answer));
+        designer.cmdClose->click();
+        QCOMPARE(m_messages->shown.size(), answer >= 0 ? 1 : 0);
+        if (answer >= 0)
+            QCOMPARE(m_messages->shown.first().icon, MessageService::Icon::Question);
+        QCOMPARE(!designer.isVisible(), closed);
+        if (savedColumns < 0) {
+            QVERIFY(!QFileInfo::exists(path));
+        } else {
+            Report::Template t;
+            QString error;
+            QVERIFY(Report::load(path, t, error));
+            QCOMPARE(int(t.columns.size()), savedColumns);
+        }
+        // Once saved, closing asks nothing more.
+        if (!closed) {
+            QVERIFY(designer.saveTemplate());
+            designer.cmdClose->click();
+            QVERIFY(!designer.isVisible());
+            QCOMPARE(m_messages->shown.size(), 1);
+        }
     }
 
     void templateListing()
