@@ -280,11 +280,27 @@ bool frmSearch::SearchDVD(const QString &strFilmtitel, udtBrenvik_Data &data,
     mstrUserID = strUserID;
     mstrMedium = strMedium;
     mstrSearchLanguage = strSearchLanguage;
+    // An archive DVD named by the caller is the film to take: it comes from
+    // the archive file whatever database the user prefers for searches.
+    if (mlngOfflineDVDID >= 0)
+        mblnSearchOffline = true;
     if (mblnSearchOffline) {
         cboDatenbank->addItem(textOffline());
         cboDatenbank->setCurrentIndex(cboDatenbank->count() - 1);
     }
     Q_UNUSED(err)
+    if (mlngOfflineDVDID >= 0) {
+        // The named DVD is taken without the user's help; a multibox asks
+        // first, and what is not taken leaves the dialog open on its result.
+        StartSearch(txtFilmTitel->text(), true);
+        if (m_rows.size() == 1 && mintSelectedRow == 0) {
+            cmdSpeichern_Click();
+            if (mblnDataLoaded) {
+                data = mudtBrenvikData;
+                return true;
+            }
+        }
+    }
     exec();
     data = mudtBrenvikData;
     return mblnDataLoaded;

@@ -116,6 +116,7 @@ private slots:
     void onlineEnglishEndToEnd();
     void failingNoticeKeepsTheFilm();
     void offlineEndToEnd();
+    void offlineByIdWithoutTitle_data();
     void offlineByIdWithoutTitle();
     void offlineNoHit_data();
     void offlineNoHit();
@@ -371,20 +372,39 @@ void TestCtlBrenvik::offlineEndToEnd()
     QCOMPARE(fileDigest(m_archive), before);
 }
 
+void TestCtlBrenvik::offlineByIdWithoutTitle_data()
+{
+    QTest::addColumn<bool>("offlinePreferred");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("offline preferred, no title") << true << QString();
+    QTest::newRow("online preferred") << false << QStringLiteral("Alien");
+}
+
+// An archive DVD named by the caller is taken straight from the archive
+// file: no dialog to click through, no online request.
 void TestCtlBrenvik::offlineByIdWithoutTitle()
 {
+    QFETCH(bool, offlinePreferred);
+    QFETCH(QString, title);
     FakeVideoHost host;
     host.archive = m_archive;
-    whenOpen([](frmSearch *d) {
-        d->cmdSuchen_Click();
-        QCOMPARE(d->rowCount(), 1);
-        d->cmdSpeichern_Click();
+    bool dialogShown = false;
+    QTimer::singleShot(0, [&dialogShown] {
+        if (frmSearch *d = openDialog()) {
+            dialogShown = true;
+            d->reject();
+        }
     });
     udtBrenvik_Data film;
     qint32 errNo = 0;
-    QVERIFY(host.lookUp(QString(), true, 7, QStringLiteral("DVD"), film, errNo));
+    QVERIFY(host.lookUp(title, offlinePreferred, 7, QStringLiteral("DVD"), film, errNo));
     QCOMPARE(film.strFilmtitel, QStringLiteral("Alien"));
+    QCOMPARE(film.strEANCode, QStringLiteral("4010232001234"));
+    QVERIFY(!dialogShown);
     QVERIFY(m_env->messages->shown.isEmpty());
+    QVERIFY(m_server->requests.isEmpty());
+    QCoreApplication::processEvents(); // the guard above runs now, harmlessly
+    QVERIFY(!dialogShown);
 }
 
 void TestCtlBrenvik::offlineNoHit_data()
@@ -514,16 +534,18 @@ void TestCtlBrenvik::listClearedBeforeEverySearch()
     QVERIFY(!control.SearchBrenvik(QStringLiteral("x")));
 }
 
+// A multibox is not taken without asking: Cancel leaves the dialog open on
+// its row, and the next search goes by the typed text.
 void TestCtlBrenvik::multiboxCancelSearchesByText()
 {
     m_env->messages->queueAnswer(MessageService::Answer::Cancel);
     FakeVideoHost host;
     host.archive = m_archive;
-    whenOpen([](frmSearch *d) {
-        d->cmdSuchen_Click();
+    bool dialogShown = false;
+    whenOpen([&dialogShown](frmSearch *d) {
+        dialogShown = true;
         QCOMPARE(d->rowCount(), 1);
         QCOMPARE(d->row(0).optionTag, QStringLiteral("8|True"));
-        d->cmdSpeichern_Click();
         QCOMPARE(d->offlineDVDID(), -1);
         QVERIFY(d->cmdSpeichern->isEnabled());
         QVERIFY(d->cmdSuchen->isEnabled());
@@ -531,7 +553,8 @@ void TestCtlBrenvik::multiboxCancelSearchesByText()
     });
     udtBrenvik_Data film;
     qint32 errNo = 0;
-    QVERIFY(!host.lookUp(QStringLiteral("x"), true, 8, QStringLiteral("DVD"), film, errNo));
+    QVERIFY(!host.lookUp(QStringLiteral("x"), false, 8, QStringLiteral("DVD"), film, errNo));
+    QVERIFY(dialogShown);
     QCOMPARE(m_env->messages->shown.size(), 1);
     QCOMPARE(m_env->messages->shown[0].buttons, MessageService::Buttons::OkCancel);
     QVERIFY(m_env->messages->shown[0].text.contains(QStringLiteral("Multibox")));
@@ -646,7 +669,7 @@ void TestCtlBrenvik::offlineTitleOpensDetailView()
     QString shown;
     whenOpen([&shown](frmSearch *d) {
         d->cmdSuchen_Click();
-        QCOMPARE(d->rowCount(), 1);
+        QCOMPARE(d->rowCount(), 2);
         QTimer::singleShot(0, [&shown] {
             for (QWidget *w : QApplication::topLevelWidgets()) {
                 if (auto *view = qobject_cast<frmOfflineBrenvikDetailView *>(w);
@@ -658,7 +681,7 @@ void TestCtlBrenvik::offlineTitleOpensDetailView()
         });
         d->lblTitelResult_Click(0);
     });
-    QVERIFY(!control.SearchBrenvik(QStringLiteral("Alien"), true, 7));
+    QVERIFY(!control.SearchBrenvik(QStringLiteral("Alien"), true));
     QCOMPARE(shown, QStringLiteral("Alien\n4010232001234"));
     QVERIFY(m_env->messages->shown.isEmpty());
 }

@@ -445,11 +445,17 @@ void TestDVDArchivRuns::panelLending()
 
     // Lending to a new borrower; the write-protected entry can be lent, a
     // locked panel of another entry offers nothing.
+    QStringList bidirections;
+    connect(w.view.get(), &CategoryView::BidirectionUsed, w.view.get(),
+            [&bidirections](QString &typ) { bidirections << typ; });
     QVERIFY(w.view->ShowVerleihMenue(QPoint()));
     QVERIFY(w.view->mnuVerleihVerleihen->isEnabled());
     w.view->ShowVerleihManager(true);
     QCOMPARE(w.view->lblVerliehenAm->text(), LendingDates::toShortText(QDate(2011, 3, 4)));
+    QVERIFY(bidirections.isEmpty());              // nothing written yet
     QVERIFY(w.select(QStringLiteral("1000001"))); // leaving saves without a question
+    // The other views hear of the borrower the save may have added.
+    QCOMPARE(bidirections, QStringList{"Verliehen"});
     QCOMPARE(w.cell(QStringLiteral("SELECT l.Person, h.Von, h.Bis FROM tblDVDArchivMain m JOIN "
                                    "tblLeiher l ON l.ID = m.nVerliehen JOIN tblLeihhistorie h ON "
                                    "h.nGeliehen = m.ID AND h.Zurück = 0 AND h.Kategorie = "

@@ -2,8 +2,11 @@
 // page, and My-DVD entries through load, edit, save and reload.
 
 #include "common/commonfixture.h"
+#include "db/dberror.h"
 #include "db/dbfiles.h"
 #include "db/schema/schema.h"
+#include "media/playerlayer.h"
+#include "platform/appfolders.h"
 #include "settings/user.h"
 #include "views/dvdarchive/ctldvdarchiv.h"
 #include "views/dvdarchive/dvdarchivepage.h"
@@ -11,6 +14,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -124,11 +130,16 @@ private slots:
     void page_data();
     void page();
     void pageTemplateFile();
+    void pageLinksAndPictures();
+    void gridColumnsFillTheGrid();
     void myDVDColumns_data();
     void myDVDColumns();
     void editModeKeepsStoredValues();
     void halfTypedDateIsRefused();
     void failedSaveStaysPending();
+    void ownershipStatusCleared_data();
+    void ownershipStatusCleared();
+    void myDVDFilterOnTheArchive();
     void failedLoadLocksThePanel();
     void undoAndWriteProtection();
     void takeOver_data();
@@ -429,11 +440,87 @@ void TestDVDArchivView::pageTemplateFile()
                                                              QStringLiteral("DE")),
                                  e, QStringLiteral("DE")),
              QStringLiteral("<p>Eigene: Ä &amp; Ö</p>"));
+    // A template saved in the Windows code page reads as such.
+    QFile latin(dir.filePath(QStringLiteral("Alt.html")));
+    QVERIFY(latin.open(QIODevice::WriteOnly));
+    latin.write("<p>F\xfcr $Titel \x96 \x80</p>");
+    latin.close();
+    QCOMPARE(DVDArchivPage::loadTemplate(folder, QStringLiteral("Alt"), QStringLiteral("DE")),
+             QStringLiteral("<p>Für $Titel – €</p>"));
     // A template that is gone: the shipped one stands in.
     QCOMPARE(DVDArchivPage::loadTemplate(folder, QStringLiteral("Weg"), QStringLiteral("EN")),
              DVDArchivPage::defaultTemplate(QStringLiteral("EN")));
     QCOMPARE(DVDArchivPage::loadTemplate(folder, QString(), QStringLiteral("DE")),
              DVDArchivPage::defaultTemplate(QStringLiteral("DE")));
+}
+
+// The detail page as the user meets it: pictures that the template takes
+// from its own folder show, its web links open in the browser, other links
+// are left alone.
+void TestDVDArchivView::pageLinksAndPictures()
+{
+    ArchivFixture f;
+    QVERIFY(f.openCatalogue());
+    AppFolders::setCommonDataRoot(f.dir.filePath(QStringLiteral("data")));
+    const QString folder = AppFolders::templatesFolder() + QStringLiteral("/DVD-Archiv/");
+    QVERIFY(QDir().mkpath(folder + QStringLiteral("Eigene")));
+    QFile page(folder + QStringLiteral("Eigene.html"));
+    QVERIFY(page.open(QIODevice::WriteOnly));
+    page.write("<p><img src=\"Eigene/logo.png\"> $Titel <a href=\"https://example.org/"
+               "film\">Web</a> <a href=\"file:///etc/passwd\">Datei</a></p>");
+    page.close();
+    QImage logo(12, 8, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    QVERIFY(logo.save(folder + QStringLiteral("Eigene/logo.png")));
+    g_objUser->setDVDArchivTemplate(QStringLiteral("Eigene"));
+    g_objUser->setDVDArchivDBPath(
+        f.makeArchive(QStringLiteral("DVD-Archiv.db"), Schema::Language::German));
+    QList<QUrl> opened;
+    PlayerLayer::setUrlOpener([&opened](const QUrl &url) {
+        opened << url;
+        return true;
+    });
+    {
+        ctlDVDArchiv view;
+        ErrPair err;
+        QVERIFY2(view.Init(QStringLiteral("SELECT * FROM DVDArchivMain"), err),
+                 qPrintable(err.strErrDescr));
+        QVERIFY(view.pageHtml().contains(QStringLiteral("Eigene/logo.png")));
+        const QVariant picture = view.IEDVD->loadResource(QTextDocument::ImageResource,
+                                                          QUrl(QStringLiteral("Eigene/logo.png")));
+        QImage shown;
+        QVERIFY(shown.loadFromData(picture.toByteArray()));
+        QCOMPARE(shown.size(), QSize(12, 8));
+        emit view.IEDVD->anchorClicked(QUrl(QStringLiteral("https://example.org/film")));
+        emit view.IEDVD->anchorClicked(QUrl(QStringLiteral("file:///etc/passwd")));
+        QCOMPARE(opened, QList<QUrl>{QUrl(QStringLiteral("https://example.org/film"))});
+    }
+    PlayerLayer::setUrlOpener({});
+    AppFolders::setCommonDataRoot(QString());
+}
+
+// On a wide window the archive's columns take the grid's whole width
+// instead of leaving half of it empty.
+void TestDVDArchivView::gridColumnsFillTheGrid()
+{
+    ArchivFixture f;
+    QVERIFY(f.openCatalogue());
+    g_objUser->setDVDArchivDBPath(
+        f.makeArchive(QStringLiteral("DVD-Archiv.db"), Schema::Language::German));
+    ctlDVDArchiv view;
+    view.resize(1600, 900);
+    view.show();
+    ErrPair err;
+    QVERIFY2(view.Init(QStringLiteral("SELECT * FROM DVDArchivMain"), err),
+             qPrintable(err.strErrDescr));
+    QHeaderView *header = view.grid()->horizontalHeader();
+    int used = 0;
+    for (int c = 1; c < header->count(); ++c)
+        if (!header->isSectionHidden(c))
+            used += header->sectionSize(c);
+    QVERIFY2(
+        used >= view.grid()->viewport()->width() - header->count(),
+        qPrintable(QStringLiteral("%1 of %2").arg(used).arg(view.grid()->viewport()->width())));
 }
 
 // Every column of a My-DVD row through load, an edit in the panel, save
@@ -552,8 +639,9 @@ void TestDVDArchivView::editModeKeepsStoredValues()
     QVERIFY(view.dataChanged());
     QVERIFY(view.pageHtml().contains(QStringLiteral("Alpha II")));
     QVERIFY(view.pageHtml().contains(QDate(2004, 5, 6).toString(view.shortDateFormat())));
-    // Moving to another row saves first.
+    // Moving to another row saves first; the cursor stays on the row moved to.
     QVERIFY(selectID(view, QStringLiteral("1000000")));
+    QCOMPARE(view.model()->id(view.grid()->currentIndex().row()), QStringLiteral("1000000"));
     QCOMPARE(f.cell(QStringLiteral("SELECT Titel, Regionalcode, DVDVö, nStandort FROM "
                                    "tblDVDArchivMain WHERE ID = 4711")),
              QStringLiteral("Alpha II|B|2004-05-06|901"));
@@ -621,12 +709,69 @@ void TestDVDArchivView::failedSaveStaysPending()
     view.SelSpezificRow(row);
     QCOMPARE(view.currentID(), QStringLiteral("4711"));
     QCOMPARE(view.currentEntry().strBemerkung, QStringLiteral("geändert"));
+    // The refused save of the row change is told once.
+    QCOMPARE(f.messages->shown.size(), 2);
+    QCOMPARE(view.model()->id(view.grid()->currentIndex().row()), QStringLiteral("4711"));
     QVERIFY(ArchivFixture::exec(g_conMainDB, {"DROP TRIGGER refuse"}));
     view.SaveChanges();
     QVERIFY(!view.dataChanged());
     QCOMPARE(f.cell(QStringLiteral("SELECT Bemerkung, s.Standort FROM tblDVDArchivMain m JOIN "
                                    "tblDVDArchivStandort s ON s.ID = m.nStandort WHERE m.ID = 4711")),
              QStringLiteral("geändert|Dachboden"));
+}
+
+void TestDVDArchivView::ownershipStatusCleared_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Delete") << int(Qt::Key_Delete);
+    QTest::newRow("Backspace") << int(Qt::Key_Backspace);
+}
+
+// The ownership status can be taken away again: the entry is then saved
+// with none.
+void TestDVDArchivView::ownershipStatusCleared()
+{
+    QFETCH(int, key);
+    ArchivFixture f;
+    QVERIFY(f.openCatalogue());
+    QVERIFY(f.seedMyDVDs());
+    ctlDVDArchiv view;
+    ErrPair err;
+    QVERIFY(view.Init(QString::fromLatin1(MyDVDs), err, false, false, true));
+    QVERIFY(selectID(view, QStringLiteral("4711")));
+    QVERIFY(view.cboStatus->currentIndex() >= 0);
+    QVERIFY(view.cboStatus->isEnabled());
+    QTest::keyClick(view.cboStatus, Qt::Key(key));
+    QCOMPARE(view.cboStatus->currentIndex(), -1);
+    QVERIFY(view.dataChanged());
+    view.SaveChanges();
+    QVERIFY(!view.dataChanged());
+    QCOMPARE(f.cell(QStringLiteral("SELECT IFNULL(nBesitzstatus, 'NULL') FROM tblDVDArchivMain "
+                                   "WHERE ID = 4711")),
+             QStringLiteral("NULL"));
+}
+
+// A filter that names a column only My DVDs have, run on the archive: the
+// user is told where to run it, and nothing is logged as an error.
+void TestDVDArchivView::myDVDFilterOnTheArchive()
+{
+    ArchivFixture f;
+    QVERIFY(f.openCatalogue());
+    g_objUser->setDVDArchivDBPath(
+        f.makeArchive(QStringLiteral("DVD-Archiv.db"), Schema::Language::German));
+    ctlDVDArchiv view;
+    ErrPair err;
+    QVERIFY(view.Init(QStringLiteral("SELECT * FROM DVDArchivMain"), err));
+    const int logged = f.logEntries();
+    QVERIFY(!view.Init(QStringLiteral("SELECT * FROM DVDArchivMain WHERE nBesitzstatus = 1"), err));
+    QCOMPARE(err.lngErrNo, DbError::MissingParameter);
+    QCOMPARE(f.messages->shown.size(), 1);
+    QCOMPARE(f.messages->shown.first().text,
+             QStringLiteral("Der aktuell gewählte Filter kann nur in der DVD-Verwaltung ausgeführt "
+                            "werden.\n\nWechseln Sie über den Filterbaum-Eintrag \"Meine DVDs\" "
+                            "zur Verwaltung und führen Sie den Filter dort erneut aus!"));
+    QCOMPARE(f.messages->shown.first().icon, MessageService::Icon::Information);
+    QCOMPARE(f.logEntries(), logged);
 }
 
 void TestDVDArchivView::failedLoadLocksThePanel()

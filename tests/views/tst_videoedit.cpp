@@ -8,6 +8,7 @@
 #include "views/categorysearch.h"
 #include "views/video/ctlvideo.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -202,7 +203,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("option");
         QTest::addColumn<bool>("autoNumbers");
-        QTest::addColumn<QString>("block"); // "start-end": numbers from that block
+        // "start-end": numbers from that block; "none": blocks on, none chosen
+        QTest::addColumn<QString>("block");
         QTest::addColumn<bool>("emptyCatalogue");
         QTest::addColumn<int>("requestStatus");
         QTest::addColumn<int>("filmNr");
@@ -223,6 +225,9 @@ private Q_SLOTS:
         QTest::newRow("disc, numbers off") << 2 << false << "" << false << -1 << 0 << "1" << false;
         QTest::newRow("archive hand-over with status")
             << 2 << true << "" << false << 2 << 10 << "2" << false;
+        // The default settings number from blocks, but no block was chosen.
+        QTest::newRow("disc, blocks on, none chosen")
+            << 2 << true << "none" << false << -1 << 10 << "1" << false;
     }
     void createNew()
     {
@@ -241,7 +246,8 @@ private Q_SLOTS:
         }
         g_objUser->setAutoCreateDVDNumbers(autoNumbers);
         g_objUser->setAutoCreateDVDNumbersFromBlocks(!block.isEmpty());
-        if (!block.isEmpty()) {
+        const bool blockChosen = !block.isEmpty() && block != QLatin1String("none");
+        if (blockChosen) {
             const QStringList range = block.split(QLatin1Char('-'));
             QVERIFY(exec(QStringLiteral("INSERT INTO tblNummernBlöcke (ID, Name, Startnummer, "
                                         "Endnummer, Modul) VALUES (5, 'Regal', %1, %2, 1)")
@@ -251,7 +257,7 @@ private Q_SLOTS:
         ctlVideo::setNewEntryWizard([&](ctlVideo::NewEntryChoice &choice) {
             choice.intNewOption = qint16(option);
             choice.intMedium = dvd.toInt();
-            choice.intNumberBlockID = 5;
+            choice.intNumberBlockID = blockChosen ? 5 : -1;
             return true;
         });
         open();
@@ -270,7 +276,8 @@ private Q_SLOTS:
         QCOMPARE(cell(row.arg("IFNULL(Dateiname, 'null')")), QStringLiteral("null"));
         QCOMPARE(cell(row.arg("substr(ErfasstAm, 1, 10)")),
                  QDate::currentDate().toString(Qt::ISODate));
-        QCOMPARE(cell(row.arg("FilmNr")), QString::number(filmNr));
+        QCOMPARE(cell(row.arg("IFNULL(FilmNr, 'NULL')")),
+                 filmNr == 0 ? QStringLiteral("NULL") : QString::number(filmNr));
         QCOMPARE(cell(row.arg("IFNULL(nBesitzstatus, '<none>')")), status);
         QCOMPARE(cell(row.arg("IFNULL(nMedium, '')")), option == 2 ? dvd : QString());
         QCOMPARE(cell(QStringLiteral("SELECT COUNT(*) FROM tblVideoMain WHERE Dateiname = "
@@ -477,6 +484,51 @@ private Q_SLOTS:
 
     // Lifting the write protection reaches the protected entries too; a
     // protected entry whose values the change does not touch is not written.
+    // "Auswahl löschen" of the medium and source pickers empties the field,
+    // in one entry or in every entry of a multi-change.
+    void pickerSelectionCleared_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("medium, one entry") << "mnuMediumRemoveSelection"
+                                           << "nMedium" << QStringList{"2"};
+        QTest::newRow("medium, multi-change") << "mnuMediumRemoveSelection"
+                                              << "nMedium" << QStringList{"1", "2"};
+        QTest::newRow("source, one entry") << "mnuQuelleRemoveSelection"
+                                           << "nQuelle" << QStringList{"2"};
+        QTest::newRow("source, multi-change") << "mnuQuelleRemoveSelection"
+                                              << "nQuelle" << QStringList{"1", "2"};
+    }
+    void pickerSelectionCleared()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, column);
+        QFETCH(QStringList, rows);
+        open();
+        selectRowOf(QStringLiteral("2"));
+        if (rows.size() > 1) {
+            selectRows(rows);
+            view->MultiChange();
+            QVERIFY(view->multiChangeActive());
+        }
+        auto *action = view->findChild<QAction *>(item);
+        QVERIFY(action);
+        QCOMPARE(action->text(), QStringLiteral("Auswahl löschen"));
+        action->trigger();
+        QVERIFY(view->dataChanged());
+        view->SaveChanges();
+        QVERIFY(!view->dataChanged());
+        QCOMPARE(fixture->rows(g_conMainDB, QStringLiteral("SELECT IFNULL(%1, 'NULL') FROM "
+                                                           "tblVideoMain WHERE ID IN (%2)")
+                                                .arg(column, rows.join(QLatin1Char(',')))),
+                 QStringList(QList<QString>(rows.size(), QStringLiteral("NULL"))));
+        // Entries outside the run keep theirs.
+        QCOMPARE(cell(QStringLiteral("SELECT IFNULL(nMedium, 'NULL') FROM tblVideoMain WHERE "
+                                     "ID = 3")),
+                 mediumID(QStringLiteral("Video")));
+    }
+
     void multiChangeWriteProtection()
     {
         QVERIFY(exec(QStringLiteral("UPDATE tblVideoMain SET Schreibgeschützt = -1 WHERE ID = 4")));

@@ -1,19 +1,22 @@
 #include "app/apptestsupport.h"
 
 #include "app/frmtavlin.h"
+#include "lending/verleihmanager.h"
 #include "shared/modtessaly.h"
 #include "views/categorykeys.h"
+#include "views/dvdarchive/ctldvdarchiv.h"
 #include "views/video/ctlvideo.h"
-#include "lending/verleihmanager.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 
 // The video view as the program runs it: inside the main window, on a
@@ -183,6 +186,79 @@ private Q_SLOTS:
         QCOMPARE(h.value(0).toInt(), 2);
         ctlVideo::setLendingDialogs({}, {});
         h.finish();
+        w.close();
+    }
+
+    // A disc of the shipped sample archive taken into My DVDs, which the
+    // video view keeps: the new video entry holds the archive's film, also
+    // when new films are usually searched online.
+    void archiveDiscTakenIntoTheVideoView()
+    {
+        AppWorld world;
+        ErrPair err;
+        QVERIFY2(world.openCatalogue(err), qPrintable(err.strErrDescr));
+        g_strDBLanguage = QStringLiteral("DE");
+        const QString sample =
+            QStringLiteral(TAVLIN_BUILD_DIR "/share/tavlin/Datenbank/DVD-Archiv.db");
+        const QString archiveFile = world.path(QStringLiteral("DVD-Archiv.db"));
+        QVERIFY2(QFile::copy(sample, archiveFile), qPrintable(sample));
+        QFile(archiveFile).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QVERIFY(AppWorld::loadUser(err));
+        g_objUser->setVideoModuleIsActive(true);
+        g_objUser->setDVDArchivIsActive(true);
+        g_objUser->setDVDArchivDBPath(archiveFile);
+        g_objUser->setDVDArchivManagesDVDModule(0);
+        g_objUser->setNewVideoSearchOfflineBrenvik(false);
+        g_objUser->setStartupModule(4);
+        AppHooks::setViewCreator(Kategorie::Video, [](QWidget *parent) -> CategoryView * {
+            return new ctlVideo(parent);
+        });
+        AppHooks::setViewCreator(Kategorie::DVDArchiv, [](QWidget *parent) -> CategoryView * {
+            return new ctlDVDArchiv(parent);
+        });
+        // A dialog left open would wait for a user: it is closed, so that a
+        // take-over that asks fails here instead of hanging.
+        QTimer closer;
+        int dialogsClosed = 0;
+        connect(&closer, &QTimer::timeout, &closer, [&dialogsClosed] {
+            if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                ++dialogsClosed;
+                d->reject();
+            }
+        });
+        closer.start(50);
+
+        frmTavlin w;
+        w.Form_Load();
+        w.resize(1100, 800);
+        w.show();
+        auto *archive = w.findChild<ctlDVDArchiv *>();
+        auto *video = w.findChild<ctlVideo *>();
+        QVERIFY(archive);
+        QVERIFY(video);
+        QVERIFY2(archive->Init(QStringLiteral("SELECT * FROM DVDArchivMain"), err),
+                 qPrintable(err.strErrDescr));
+        QVERIFY(archive->Rows() > 2);
+        archive->SelSpezificRow(2);
+        const DVDArchivEntry disc = archive->currentEntry();
+        QVERIFY(!disc.strTitel.isEmpty());
+        QVERIFY(disc.lngLänge > 0);
+        const int before = video->Rows();
+        archive->mnuDVDGridVerwaltenStatus[0]->trigger();
+        closer.stop();
+
+        QCOMPARE(dialogsClosed, 0);
+        QCOMPARE(video->Rows(), before + 1);
+        QSqlQuery q(QSqlDatabase::database(g_conMainDB));
+        QVERIFY(q.exec(QStringLiteral(
+            "SELECT v.Filmtitel, v.Originaltitel, j.Jahr, v.Filmlänge FROM tblVideoMain v "
+            "LEFT JOIN tblJahr j ON j.ID = v.nJahr ORDER BY v.ID DESC LIMIT 1")));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), disc.strTitel);
+        QCOMPARE(q.value(1).toString(), disc.strOriginaltitel);
+        QCOMPARE(q.value(2).toString(), disc.strJahr);
+        QCOMPARE(q.value(3).toInt(), disc.lngLänge * 60);
+        q.finish();
         w.close();
     }
 

@@ -11,7 +11,9 @@
 #include <QBuffer>
 #include <QComboBox>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTableView>
 
 using Answer = MessageService::Answer;
@@ -225,6 +227,27 @@ private Q_SLOTS:
                  QStringLiteral("3"));
     }
 
+    // Multi-change covers several entries; what concerns one entry is not
+    // offered in it: the preview-cover menu stays closed, and a look-up ends
+    // the mode and fills the current entry alone.
+    void multiChangeGivesWayToOneEntry()
+    {
+        world->film = alien();
+        open();
+        ViewRows::pickRows(*view, {QStringLiteral("2"), QStringLiteral("1")});
+        view->MultiChange();
+        QVERIFY(view->multiChangeActive());
+        QTest::mousePress(view->imgCoverVorschau, Qt::LeftButton);
+        const bool menuShown = view->mnuMiniCover->isVisible();
+        view->mnuMiniCover->close();
+        QVERIFY(!menuShown);
+        QVERIFY(view->QueryBrenvikAndAddBrenvikData(false, -1, QString(), false));
+        QVERIFY(!view->multiChangeActive());
+        QCOMPARE(fixture->rows(g_conMainDB, "SELECT Filmtitel FROM tblVideoMain WHERE ID IN (1, "
+                                            "2) ORDER BY ID"),
+                 (QStringList{"Alien – Director's Cut", "Brazil"}));
+    }
+
     // Cancelling the search changes nothing, and an empty film keeps every
     // value the entry has.
     void cancelledAndEmptyLookUps()
@@ -293,6 +316,40 @@ private Q_SLOTS:
         QVERIFY(fixture->messages->shown.last().text.contains(QStringLiteral("erfolgreich")));
         QVERIFY(g_objUser->AutoFilterVideoAutoSync() == false);
         QCOMPARE(statuses.last(), QString());
+    }
+
+    // A number emptied or typed as 0 in the panel is no number: stored as
+    // NULL, a run that keeps the numbers gives that entry the next free one.
+    void keptNumbersFillAnEmptiedOne_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("emptied") << QString();
+        QTest::newRow("zero") << QStringLiteral("0");
+    }
+    void keptNumbersFillAnEmptiedOne()
+    {
+        QFETCH(QString, typed);
+        open();
+        select(QStringLiteral("2"));
+        view->txtFilmNr->setFocus();
+        view->txtFilmNr->selectAll();
+        view->txtFilmNr->del();
+        view->txtFilmNr->insert(typed);
+        view->SaveChanges();
+        QVERIFY(!view->dataChanged());
+        QCOMPARE(cell("SELECT IFNULL(FilmNr, 'NULL') FROM tblVideoMain WHERE ID = 2"),
+                 QStringLiteral("NULL"));
+        ctlVideo::setBatchWizard([](ctlVideo::BatchChoices &c) {
+            c.intBatchOption = 3;
+            c.blnKeepCurrentNumbers = true;
+            c.strSQLQuery = QStringLiteral("Filmtitel");
+            return true;
+        });
+        ErrPair err;
+        QVERIFY(view->BatchUpdate(err));
+        QCOMPARE(fixture->rows(g_conMainDB, "SELECT ID || ':' || IFNULL(FilmNr, '-') FROM "
+                                            "tblVideoMain ORDER BY ID"),
+                 (QStringList{"1:7", "2:10", "3:9", "4:11"}));
     }
 
     // Esc stops the run before the next entry; the closing message then

@@ -125,7 +125,7 @@ private Q_SLOTS:
         QTest::newRow("CDAnzahl") << "CDAnzahl" << "2";
         QTest::newRow("MediumName") << "MediumName" << "ALIEN_D1";
         QTest::newRow("Kanäle") << "Kanäle" << "6";
-        QTest::newRow("FilmNr 0") << "FilmNr" << "0";
+        QTest::newRow("FilmNr 0 is no number") << "FilmNr" << "NULL";
         QTest::newRow("InfoLink") << "InfoLink" << "http://example.org/alien";
         QTest::newRow("BewertungExtras") << "BewertungExtras" << "60";
         QTest::newRow("Indiziert") << "Indiziert" << "-1";

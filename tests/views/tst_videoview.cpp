@@ -4,6 +4,7 @@
 #include "app/windows/progresswindow.h"
 #include "common/systembeep.h"
 #include "lending/verleihmanager.h"
+#include "media/playerlayer.h"
 #include "settings/user.h"
 #include "views/video/ctlvideo.h"
 
@@ -136,7 +137,8 @@ private Q_SLOTS:
     }
 
     // The switched-off category: empty grid, its notice, the tree and tabs
-    // disabled; no question when the user switched questions off.
+    // disabled; no question when the user switched questions off; switched
+    // on, all of it usable again.
     void switchedOffCategory()
     {
         g_objUser.reset(new User);
@@ -151,23 +153,31 @@ private Q_SLOTS:
         QCOMPARE(states, QList<bool>{false});
         QVERIFY(view->lblNoEntriesFound->text().startsWith(QStringLiteral("Video-Modul")));
         QVERIFY(view->detailsDisabled());
+        // Switched on again in the settings: the tree and the page come back.
+        g_objUser->setVideoModuleIsActive(true);
+        QVERIFY(view->Init(QStringLiteral("SELECT ID, Filmtitel FROM VideoMain"), err));
+        QCOMPARE(view->Rows(), 5);
+        QCOMPARE(states, (QList<bool>{false, true}));
+        QVERIFY(!view->detailsDisabled());
+        QVERIFY(view->lblNoEntriesFound->isHidden());
         g_objUser.reset();
     }
 
-    // The details start hidden and come back as the user left them.
+    // The details show on the first start and come back as the user left
+    // them.
     void detailsVisibilityIsRemembered()
     {
         view.reset(new ctlVideo);
-        QVERIFY(!view->detailsVisible());
-        view->picMaximize->click();
-        QVERIFY(view->detailsVisible());
-        view.reset(); // stores the state
-        view.reset(new ctlVideo);
         QVERIFY(view->detailsVisible());
         view->picMinimize->click();
-        view.reset();
+        QVERIFY(!view->detailsVisible());
+        view.reset(); // stores the state
         view.reset(new ctlVideo);
         QVERIFY(!view->detailsVisible());
+        view->picMaximize->click();
+        view.reset();
+        view.reset(new ctlVideo);
+        QVERIFY(view->detailsVisible());
     }
 
     // Typed numbers in the year and audio bit-rate boxes.
@@ -328,9 +338,9 @@ private Q_SLOTS:
         QVERIFY(view->dataChanged());
         selectRowOf(QStringLiteral("1"));
         QVERIFY(!view->dataChanged());
-        QCOMPARE(cell("SELECT Filmtitel || '|' || FilmNr || '|' || Dateigrösse FROM tblVideoMain "
-                      "WHERE ID = 2"),
-                 QStringLiteral("Brazil 2|0|12641280"));
+        QCOMPARE(cell("SELECT Filmtitel || '|' || IFNULL(FilmNr, 'NULL') || '|' || Dateigrösse "
+                      "FROM tblVideoMain WHERE ID = 2"),
+                 QStringLiteral("Brazil 2|NULL|12641280"));
         QCOMPARE(cell("SELECT nVideoGenre FROM tblVideoMain WHERE ID = 2"), QStringLiteral("901"));
         QCOMPARE(cell("SELECT j.Jahr FROM tblVideoMain m JOIN tblJahr j ON j.ID = m.nJahr WHERE "
                       "m.ID = 2"),
@@ -339,6 +349,50 @@ private Q_SLOTS:
         selectRowOf(QStringLiteral("2"));
         QCOMPARE(view->txtDateigrösse->text(), QStringLiteral("12345,00"));
         QCOMPARE(view->txtFilmNr->text(), QString());
+    }
+
+    // The save a row change triggers leaves the grid as a plain save does:
+    // the saved title in its place, out of a filter it no longer meets, the
+    // cursor and the panel on the entry the user moved to.
+    void gridAfterRowChangeSave_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QStringList>("titles");
+        QTest::newRow("new place in the order")
+            << "1 = 1" << QStringList{"Brazil", "Casablanca", "Dune", "Zardoz"};
+        QTest::newRow("leaves the filter")
+            << "Filmtitel < 'D'" << QStringList{"Brazil", "Casablanca"};
+    }
+    void gridAfterRowChangeSave()
+    {
+        QFETCH(QString, where);
+        QFETCH(QStringList, titles);
+        open(QStringLiteral("SELECT ID, Filmtitel, Medium FROM VideoMain WHERE ") + where +
+             QStringLiteral(" ORDER BY Filmtitel"));
+        QCOMPARE(view->currentID(), QStringLiteral("1"));
+        typeInto(view->txtTitel, QStringLiteral("Zardoz"));
+        selectRowOf(QStringLiteral("2"));
+        QVERIFY(!view->dataChanged());
+        QStringList shown;
+        for (int r = 0; r < view->model()->rowCount(); ++r)
+            shown << view->model()->index(r, 1).data().toString();
+        QCOMPARE(shown, titles);
+        QCOMPARE(view->currentID(), QStringLiteral("2"));
+        QCOMPARE(view->txtTitel->text(), QStringLiteral("Brazil"));
+        QCOMPARE(view->model()->id(view->grid()->currentIndex().row()), QStringLiteral("2"));
+    }
+
+    // A paste longer than the title's column is cut at a whole character:
+    // an emoji at the limit is left out, not halved.
+    void pasteCutsAtWholeCharacters()
+    {
+        open();
+        const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+        paste(view->txtTitel, QString(254, QLatin1Char('a')) + emoji + QStringLiteral("b"));
+        QCOMPARE(view->txtTitel->text(), QString(254, QLatin1Char('a')));
+        view->SaveChanges();
+        QCOMPARE(cell("SELECT length(Filmtitel) FROM tblVideoMain WHERE ID = 1"),
+                 QStringLiteral("254"));
     }
 
     // Typed values that are not numbers are refused with their message.
@@ -610,6 +664,83 @@ private Q_SLOTS:
         QVERIFY(!view->dataChanged());
         QCOMPARE(cell("SELECT Filmtitel FROM tblVideoMain WHERE ID = 1"),
                  QStringLiteral("Alien 3"));
+    }
+
+    // A write-protected entry is read, not edited: its long texts and lists
+    // scroll without taking input, its information link opens on a left
+    // click, and a right click says why it cannot be changed.
+    void protectedEntryStaysReadable()
+    {
+        QVERIFY(VideoFixture::exec(
+            g_conMainDB, {"UPDATE tblVideoMain SET InfoLink = 'https://example.org/casablanca', "
+                          "Filminhalt = 'Rick' WHERE ID = 3"}));
+        QList<QUrl> opened;
+        PlayerLayer::setUrlOpener([&opened](const QUrl &url) {
+            opened << url;
+            return true;
+        });
+        open();
+        selectRowOf(QStringLiteral("3"));
+        QVERIFY(view->detailsDisabled());
+        QVERIFY(!view->txtTitel->isEnabled());
+        for (QPlainTextEdit *box : {view->txtInhalt, view->txtExtras, view->txtBemerkung}) {
+            QVERIFY2(box->isEnabled(), qPrintable(box->objectName()));
+            QVERIFY(box->isReadOnly());
+        }
+        QTest::keyClicks(view->txtInhalt, QStringLiteral("x"));
+        QCOMPARE(view->txtInhalt->toPlainText(), QStringLiteral("Rick"));
+        QListWidget *actors = view->lstListe[int(VideoList::Schauspieler)];
+        QVERIFY(actors->isEnabled());
+        QCOMPARE(actors->count(), 1);
+        QVERIFY(!view->cboAuswahl[int(VideoList::Schauspieler)]->isEnabled());
+        QVERIFY(view->imgInfoLink->isEnabled());
+        QTest::mouseClick(view->imgInfoLink, Qt::LeftButton);
+        QCOMPARE(opened, QList<QUrl>{QUrl(QStringLiteral("https://example.org/casablanca"))});
+        const int before = fixture->messages->shown.size();
+        QTest::mousePress(view->imgInfoLink, Qt::RightButton);
+        QCOMPARE(fixture->messages->shown.size(), before + 1);
+        QVERIFY(fixture->messages->shown.last().text.contains(
+            QStringLiteral("Der Datensatz ist schreibgeschützt.")));
+        QVERIFY(!view->dataChanged());
+        // Unprotected, the boxes take input again.
+        view->chkSchreibschutz->click();
+        QVERIFY(!view->txtInhalt->isReadOnly());
+        QVERIFY(view->txtTitel->isEnabled());
+        PlayerLayer::setUrlOpener({});
+    }
+
+    // The small controls beside the fields: the content box grows over the
+    // extras box and back, the trailer's file dialog fills the trailer, and
+    // the scroll tip names the record at the top.
+    void smallPanelControls()
+    {
+        open();
+        const int normal = view->txtInhalt->minimumHeight();
+        view->cmdInhaltMinMax->click();
+        QVERIFY(view->txtExtras->isHidden());
+        QVERIFY(view->txtInhalt->minimumHeight() > normal);
+        view->cmdInhaltMinMax->click();
+        QVERIFY(!view->txtExtras->isHidden());
+        QCOMPARE(view->txtInhalt->minimumHeight(), normal);
+
+        QStringList asked;
+        ctlVideo::setFileDialog(
+            [&asked](bool save, const QString &title, const QString &filter, const QString &) {
+                asked << QString::number(save) << title << filter;
+                return QStringLiteral("/filme/alien-trailer.mp4");
+            });
+        QVERIFY(!view->dataChanged());
+        QTest::mouseDClick(view->imgTrailerDragDrop, Qt::LeftButton);
+        ctlVideo::setFileDialog({});
+        QCOMPARE(asked, (QStringList{"0", "Trailer auswählen", "Alle Dateien (*.*)|*.*"}));
+        QCOMPARE(view->txtTrailer->text(), QStringLiteral("/filme/alien-trailer.mp4"));
+        QVERIFY(view->dataChanged());
+        view->SaveChanges();
+        QCOMPARE(cell("SELECT Trailer FROM tblVideoMain WHERE ID = 1"),
+                 QStringLiteral("/filme/alien-trailer.mp4"));
+
+        QCOMPARE(view->scrollTipText(2), QStringLiteral("Datensatz 2: Brazil"));
+        QCOMPARE(view->scrollTipText(view->Rows()), QString());
     }
 
     void protectionLocksAtOnce()

@@ -1,8 +1,10 @@
 #include "views/dvdarchive/ctldvdarchiv.h"
+#include "common/textcut.h"
 
 #include "db/dberror.h"
 #include "db/jetfunctions.h"
 #include "lending/verleihmanager.h"
+#include "media/playerlayer.h"
 #include "wizards/numberblockwizzard.h"
 
 #include "common/gridcolwidth.h"
@@ -19,6 +21,7 @@
 #include "settings/user.h"
 #include "views/dvdarchive/dvdarchivepage.h"
 #include "views/dvdarchive/dvdarchivestore.h"
+#include "views/wholecharacters.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,6 +32,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -80,7 +84,7 @@ bool numberFromBlock(qint32 block, qint32 &number)
 
 QString cleaned(const QString &text, int maxLength)
 {
-    return text.trimmed().left(maxLength);
+    return TextCut::left(text.trimmed(), maxLength);
 }
 
 QString templateFolder()
@@ -179,6 +183,13 @@ void ctlDVDArchiv::buildUi()
     IEDVD->setObjectName(QStringLiteral("IEDVD"));
     IEDVD->setOpenLinks(false);
     IEDVD->setOpenExternalLinks(false);
+    // The page's links open in the user's browser, web addresses only.
+    connect(IEDVD, &QTextBrowser::anchorClicked, this, [](const QUrl &url) {
+        const QString scheme = url.scheme().toLower();
+        if (url.isValid() && !url.host().isEmpty() &&
+            (scheme == QLatin1String("http") || scheme == QLatin1String("https")))
+            PlayerLayer::openUrl(url);
+    });
     pageLayout->addWidget(IEDVD);
 
     fraOuterFrame = new QScrollArea(pageTab);
@@ -188,8 +199,10 @@ void ctlDVDArchiv::buildUi()
     auto line = [inner](const char *name, int maxLength) {
         auto *e = new QLineEdit(inner);
         e->setObjectName(QString::fromUtf8(name));
-        if (maxLength > 0)
+        if (maxLength > 0) {
             e->setMaxLength(maxLength);
+            e->setValidator(new WholeCharacters(e));
+        }
         return e;
     };
     auto memo = [inner](const char *name) {
@@ -287,6 +300,8 @@ void ctlDVDArchiv::buildUi()
     auto *userForm = new QFormLayout(fraBenutzer);
     cboStatus = new QComboBox(fraBenutzer);
     cboStatus->setObjectName(QStringLiteral("cboStatus"));
+    // Delete and Backspace clear the status (see eventFilter).
+    cboStatus->installEventFilter(this);
     txtFilmNr = new QLineEdit(fraBenutzer);
     txtFilmNr->setObjectName(QStringLiteral("txtFilmNr"));
     txtFilmNr->setMaxLength(9);
@@ -884,10 +899,29 @@ bool ctlDVDArchiv::InitWithValues(const QString &strSQLStatement, const QVariant
     if (sql.trimmed().isEmpty())
         sql = QStringLiteral("SELECT * FROM DVDArchivMain");
     if (!openGrid(connection(), sql, values, err)) {
-        logFailure(err, QStringLiteral("Function"), QStringLiteral("Init"));
+        if (err.lngErrNo == DbError::MissingParameter) {
+            // A filter of My DVDs run on the archive names a column it lacks:
+            // the user is told where to run it; nothing went wrong.
+            Services::messages().show(
+                GetString(1019, QStringLiteral("Der aktuell gewählte Filter kann nur in der "
+                                               "DVD-Verwaltung ausgeführt werden.")) +
+                    QStringLiteral("\n\n") +
+                    GetString(1020, QStringLiteral("Wechseln Sie über den Filterbaum-Eintrag "
+                                                   "\"Meine DVDs\" zur Verwaltung und führen "
+                                                   "Sie den Filter dort erneut aus!")),
+                MessageService::Icon::Information, MessageService::Buttons::Ok,
+                QStringLiteral("Tavlin V2"));
+        } else {
+            logFailure(err, QStringLiteral("Function"), QStringLiteral("Init"));
+        }
         err.strErrDescr = Krondel::errorText(err.strErrDescr, Module, QStringLiteral("Function"),
                                              QStringLiteral("Init"));
         EnableDetails(false);
+        lblNoEntriesFound->setVisible(true);
+        bool enabled = mblnIsMyDVDArea;
+        emit MyDVDDetailsEnabled(enabled);
+        bool state = true;
+        emit DisableTreeAndRegister(state);
         return false;
     }
     m_gridOpen = true;
@@ -896,6 +930,7 @@ bool ctlDVDArchiv::InitWithValues(const QString &strSQLStatement, const QVariant
     ErrPair ignored;
     widths.GetColWidth(m_grid, QStringLiteral("tblDVDArchivCols"), ignored, mblnIsMyDVDArea);
     fitHeaders();
+    fillGridWidth();
     pump();
     const QString sortName =
         blnDoNotUseBaseSort ? (mblnIsMyDVDArea ? mstrSortColMyDVDs : mstrSortColArchiv)
@@ -992,13 +1027,17 @@ bool ctlDVDArchiv::LoadCurrentData(const QString &strID, ErrPair &err)
     if (mblnDataChanged) {
         const QString pendingID = mstrCurrentID;
         mblnSavingPendingEntry = true;
-        const bool saved = SaveCurrentData(false);
+        // The grid shows the saved row; the cursor goes where the user went.
+        const bool saved = SaveCurrentData(false, strID);
         mblnSavingPendingEntry = false;
         if (!saved) {
-            // The change stays pending on its own entry.
+            // The change stays pending on its own entry; the cursor is set
+            // back without loading (and saving) that entry once more.
             qint32 row = 0;
-            if (GetRowFromID(row, pendingID))
+            if (GetRowFromID(row, pendingID)) {
+                mlngCurrentRow = row;
                 setCurrentCell(row, qMax(1, currentCol()));
+            }
             return true;
         }
     }
@@ -1035,6 +1074,35 @@ bool ctlDVDArchiv::LoadCurrentData(const QString &strID, ErrPair &err)
     return true;
 }
 
+void ctlDVDArchiv::fillGridWidth()
+{
+    // Columns narrower than the grid share out the empty space, so that
+    // their texts are not cut beside an empty half of the grid.
+    QHeaderView *header = m_grid->horizontalHeader();
+    const int available = m_grid->viewport()->width();
+    int used = 0;
+    for (int c = 1; c < header->count(); ++c)
+        if (!header->isSectionHidden(c))
+            used += header->sectionSize(c);
+    if (used <= 0 || available <= used)
+        return;
+    int spare = available - used;
+    for (int c = header->count() - 1; c >= 1 && spare > 0; --c) {
+        if (header->isSectionHidden(c))
+            continue;
+        const int extra = qMax(1, int(qint64(available - used) * header->sectionSize(c) / used));
+        header->resizeSection(c, header->sectionSize(c) + qMin(extra, spare));
+        spare -= qMin(extra, spare);
+    }
+}
+
+void ctlDVDArchiv::showEvent(QShowEvent *event)
+{
+    CategoryViewBase::showEvent(event);
+    if (m_gridOpen)
+        fillGridWidth();
+}
+
 void ctlDVDArchiv::SetValues()
 {
     const QString templ = DVDArchivPage::loadTemplate(
@@ -1059,6 +1127,8 @@ void ctlDVDArchiv::SetValues()
                                    cover);
     if (mblnIsMyDVDArea && !mblnFinishingEdit)
         fillUserControls();
+    // Pictures a template names by a relative path lie beside it.
+    IEDVD->setSearchPaths({templateFolder()});
     IEDVD->setHtml(mstrPageHtml);
     // setHtml drops the resources of the previous document.
     IEDVD->document()->addResource(QTextDocument::ImageResource, QUrl(DVDArchivPage::coverUrl()),
@@ -1162,7 +1232,7 @@ void ctlDVDArchiv::cmdFinishEdit_Click()
     mblnFinishingEdit = false;
 }
 
-bool ctlDVDArchiv::SaveCurrentData(bool blnOnlyUserData)
+bool ctlDVDArchiv::SaveCurrentData(bool blnOnlyUserData, const QString &selectID)
 {
     if (!mblnIsMyDVDArea || mstrCurrentID.isEmpty())
         return true;
@@ -1243,11 +1313,19 @@ bool ctlDVDArchiv::SaveCurrentData(bool blnOnlyUserData)
         }
         return false;
     }
+    // A lending made in the panel may have brought a new borrower, whom the
+    // other views' borrower lists learn of.
+    const bool lentToSomeone =
+        mobjNewVerleihManager && !mobjNewVerleihManager->Zurück() && !e.strVerliehen.isEmpty();
     mudtCurrentEntry = e;
     mobjNewVerleihManager.reset();
     mblnDataChanged = false;
+    if (lentToSomeone) {
+        QString typ = QStringLiteral("Verliehen");
+        emit BidirectionUsed(typ);
+    }
     pump();
-    const QString id = mstrCurrentID;
+    const QString id = selectID.isEmpty() ? mstrCurrentID : selectID;
     loadLookupLists();
     ErrPair requeryErr;
     m_recordSet.Requery(requeryErr);

@@ -285,11 +285,14 @@ protected:
     bool moduleIsActive() const override;
     QString countStatement() const override;
     void loadFailed(const ErrPair &err) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     bool LoadCurrentData(const QString &strID, ErrPair &err);
     void SetValues();
-    bool SaveCurrentData(bool blnOnlyUserData);
+    // The grid is read again afterwards with the cursor on selectID (the
+    // saved entry when empty).
+    bool SaveCurrentData(bool blnOnlyUserData, const QString &selectID = QString());
     void ClearDetails();
     void EnableDetails(bool blnEnabled);
     void fillEditPanel();
@@ -304,6 +307,8 @@ private:
     bool CreateNewEntry(qint32 &lngID, qint32 intBesitzstatus, ErrPair &err);
     bool QueryDVDArchivAndAddData(qint32 lngID);
     void enableGridMenu();
+    // Widens the columns proportionally when they leave part of the grid empty.
+    void fillGridWidth();
 
     DVDArchivEntry mudtCurrentEntry;
     QString mstrCurrentID;

@@ -5,6 +5,8 @@
 
 #include "views/dvdarchive/ctldvdarchiv.h"
 
+#include "common/textcut.h"
+
 #include "common/columnabstractionlayer.h"
 #include "common/dbbitmap.h"
 #include "common/directreads.h"
@@ -24,6 +26,7 @@
 #include "views/selectedrowsrun.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -32,6 +35,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -376,6 +380,13 @@ bool ctlDVDArchiv::eventFilter(QObject *watched, QEvent *event)
         gridMouseMoved(m_grid->rowAt(p.y()) + 1, m_grid->columnAt(p.x()));
         return false;
     }
+    if (watched == cboStatus && type == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Delete || key == Qt::Key_Backspace) {
+            cboStatus->setCurrentIndex(-1);
+            return true;
+        }
+    }
     if (type == QEvent::MouseButtonPress) {
         const QPoint global = static_cast<QMouseEvent *>(event)->globalPosition().toPoint();
         if (watched == lblVerliehenAn)
@@ -643,7 +654,8 @@ void ctlDVDArchiv::ShowVerleihManager(bool blnFromDetails)
         return;
     }
     mobjNewVerleihManager = std::move(lending);
-    mudtCurrentEntry.strVerliehen = mobjNewVerleihManager->VerliehenAn().trimmed().left(50);
+    mudtCurrentEntry.strVerliehen =
+        TextCut::left(mobjNewVerleihManager->VerliehenAn().trimmed(), 50);
     lblVerliehenAn->setText(mudtCurrentEntry.strVerliehen);
     lblVerliehenAm->setText(mobjNewVerleihManager->VerliehenVom());
     lblVerliehenBis->setText(mobjNewVerleihManager->VerliehenBis());
@@ -685,7 +697,7 @@ void ctlDVDArchiv::SetOrDeleteVerleihStatus(std::unique_ptr<VerleihManager> &obj
     QString borrower;
     if (!giveBack) {
         ErrPair err;
-        const QString name = objVerleihManager->VerliehenAn().trimmed().left(50);
+        const QString name = TextCut::left(objVerleihManager->VerliehenAn().trimmed(), 50);
         if (!DVDArchivStore::borrowerID(g_conMainDB, name, borrower, err) || borrower.isEmpty()) {
             if (!err.isSet()) {
                 err.lngErrNo = 12345;

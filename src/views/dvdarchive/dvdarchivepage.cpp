@@ -1,8 +1,11 @@
 #include "views/dvdarchive/dvdarchivepage.h"
 
+#include "localisation/storages/cp1252.h"
+
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QUrl>
 #include <algorithm>
 
@@ -215,8 +218,13 @@ QString loadTemplate(const QString &folder, const QString &name, const QString &
 {
     if (!name.trimmed().isEmpty()) {
         QFile file(folder + name + QStringLiteral(".html"));
-        if (file.open(QIODevice::ReadOnly))
-            return QString::fromUtf8(file.readAll());
+        if (file.open(QIODevice::ReadOnly)) {
+            // Templates written by older editors are in the Windows code page.
+            const QByteArray bytes = file.readAll();
+            QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            const QString text = utf8(bytes);
+            return utf8.hasError() ? Cp1252::decode(bytes) : text;
+        }
     }
     return defaultTemplate(language);
 }

@@ -1,6 +1,9 @@
 #include "views/video/ctlvideo.h"
+#include "common/textcut.h"
+#include "views/wholecharacters.h"
 
 #include "app/windows/progresswindow.h"
+#include "common/columnabstractionlayer.h"
 #include "common/directreads.h"
 #include "common/gridcolwidth.h"
 #include "common/localehelpers.h"
@@ -20,10 +23,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
 #include <QDate>
 #include <QDropEvent>
-#include <QMimeData>
-#include <QUrl>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -35,14 +37,18 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QMenu>
+#include <QMimeData>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
+#include <QToolTip>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <cfenv>
 #include <cmath>
@@ -113,8 +119,10 @@ QComboBox *combo(QWidget *parent, const char *name, bool editable)
 QLineEdit *edit(QWidget *parent, const char *name, int maxLen)
 {
     auto *e = named(new QLineEdit(parent), name);
-    if (maxLen > 0)
+    if (maxLen > 0) {
         e->setMaxLength(maxLen);
+        e->setValidator(new WholeCharacters(e));
+    }
     return e;
 }
 
@@ -177,10 +185,10 @@ ctlVideo::ctlVideo(QWidget *parent) : CategoryViewBase(parent)
     modTessaly::LoadForm(this);
     ClearDetails();
     EnableDetails(false);
-    // The details stay hidden unless the last run left them shown.
+    // The details show on the first start; afterwards as the user left them.
     const QString visible = Services::settings().text(AppNames::Tavlin, AppNames::ProgrammSettings,
                                                       QStringLiteral("VideoDetailsVisible"));
-    setDetailsVisible(visible == QLatin1String("-1") ||
+    setDetailsVisible(visible.isEmpty() || visible == QLatin1String("-1") ||
                       visible.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0);
 }
 
@@ -285,7 +293,12 @@ QWidget *ctlVideo::buildPage1()
     g->addWidget(lblIndiziert, 2, 2, Qt::AlignRight);
     g->addWidget(chkIndiziert, 2, 3);
     g->addWidget(named(label(QStringLiteral("Inhalt:"), page), "lblInhalt"), 3, 0, Qt::AlignTop);
-    g->addWidget(txtInhalt, 3, 1, 1, 3);
+    g->addWidget(txtInhalt, 3, 1, 1, 2);
+    cmdInhaltMinMax = named(new QToolButton(page), "cmdInhaltMinMax");
+    cmdInhaltMinMax->setArrowType(Qt::DownArrow);
+    cmdInhaltMinMax->setAutoRaise(true);
+    cmdInhaltMinMax->setToolTip(QStringLiteral("Inhalt maximieren/minimieren"));
+    g->addWidget(cmdInhaltMinMax, 3, 3, Qt::AlignLeft | Qt::AlignTop);
     g->addWidget(named(label(QStringLiteral("Extras:"), page), "lblExtras"), 4, 0, Qt::AlignTop);
     g->addWidget(txtExtras, 4, 1, 1, 3);
 
@@ -502,12 +515,21 @@ QWidget *ctlVideo::buildPage4()
     cboStandort = combo(fraBenutzer, "cboStandort", true);
     txtTrailer = edit(fraBenutzer, "txtTrailer", 255);
     txtTrailer->installEventFilter(this);
+    imgTrailerDragDrop = named(new QToolButton(fraBenutzer), "imgTrailerDragDrop");
+    imgTrailerDragDrop->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+    imgTrailerDragDrop->setAutoRaise(true);
+    imgTrailerDragDrop->setToolTip(QStringLiteral("Doppelklick für Auswahl eines Trailers"));
+    imgTrailerDragDrop->installEventFilter(this);
     fb->addWidget(label(QStringLiteral("Bemerkung:"), fraBenutzer), 0, 0, Qt::AlignTop);
     fb->addWidget(txtBemerkung, 0, 1);
     fb->addWidget(label(QStringLiteral("Standort:"), fraBenutzer), 1, 0);
     fb->addWidget(cboStandort, 1, 1);
     fb->addWidget(label(QStringLiteral("Trailer:"), fraBenutzer), 2, 0);
-    fb->addWidget(txtTrailer, 2, 1);
+    auto *trailerRow = new QHBoxLayout;
+    trailerRow->setContentsMargins(0, 0, 0, 0);
+    trailerRow->addWidget(txtTrailer, 1);
+    trailerRow->addWidget(imgTrailerDragDrop);
+    fb->addLayout(trailerRow, 2, 1);
     left->addWidget(fraBenutzer);
     auto *fraCover =
         named(new QGroupBox(QStringLiteral("Coververknüpfung:"), page), "fraCoververknüpfung");
@@ -579,11 +601,17 @@ void ctlVideo::buildMenus()
     auto *mediumItem0 = mnuMedium->addAction(QStringLiteral("Leereintrag"));
     mediumItem0->setObjectName(QStringLiteral("mnuMediumFill"));
     mnuMediumFill = new MenuControlArray(mnuMedium, mediumItem0);
+    mnuMedium->addSeparator();
+    mnuMediumRemoveSelection =
+        named(mnuMedium->addAction(QStringLiteral("Auswahl löschen")), "mnuMediumRemoveSelection");
     imgMedium->setMenu(mnuMedium);
     mnuQuelle = named(new QMenu(QStringLiteral("Quelle"), this), "mnuQuelle");
     auto *quelleItem0 = mnuQuelle->addAction(QStringLiteral("Leereintrag"));
     quelleItem0->setObjectName(QStringLiteral("mnuQuelleFill"));
     mnuQuelleFill = new MenuControlArray(mnuQuelle, quelleItem0);
+    mnuQuelle->addSeparator();
+    mnuQuelleRemoveSelection =
+        named(mnuQuelle->addAction(QStringLiteral("Auswahl löschen")), "mnuQuelleRemoveSelection");
     imgQuelle->setMenu(mnuQuelle);
 
     mnuListe = named(new QMenu(QStringLiteral("Liste"), this), "mnuListe");
@@ -612,6 +640,12 @@ void ctlVideo::connectHandlers()
     connect(picMinimize, &QToolButton::clicked, this, [this] { setDetailsVisible(false); });
     connect(picMaximize, &QToolButton::clicked, this, [this] { setDetailsVisible(true); });
     connect(m_grid, &QWidget::customContextMenuRequested, this, &ctlVideo::showGridMenu);
+    // While the user drags the scroll box, the tip names the row at the top.
+    connect(m_grid->verticalScrollBar(), &QScrollBar::sliderMoved, this, [this] {
+        const QString tip = scrollTipText(m_grid->rowAt(0) + 1);
+        if (!tip.isEmpty())
+            QToolTip::showText(QCursor::pos(), tip, m_grid);
+    });
     connect(m_grid, &QAbstractItemView::doubleClicked, this, [this] { PlayCurrentEntry(); });
     connect(mnuVideoNeu, &QAction::triggered, this, [this] { CreateNew(0); });
     connect(mnuVideoDelete, &QAction::triggered, this, [this] { DeleteSelected(false); });
@@ -708,7 +742,7 @@ void ctlVideo::connectHandlers()
                 else if (c->currentText().size() > maxLen) {
                     SystemBeep();
                     const QSignalBlocker block(c);
-                    c->setEditText(c->currentText().left(maxLen));
+                    c->setEditText(TextCut::left(c->currentText(), maxLen));
                 }
                 if (VideoLookup(k) == VideoLookup::Verliehen)
                     lblVerliehenAn->setText(c->currentText());
@@ -724,7 +758,7 @@ void ctlVideo::connectHandlers()
             if (c->currentText().size() > 50) {
                 SystemBeep();
                 const QSignalBlocker block(c);
-                c->setEditText(c->currentText().left(50));
+                c->setEditText(TextCut::left(c->currentText(), 50));
             }
         });
         c->installEventFilter(this);
@@ -756,12 +790,17 @@ void ctlVideo::connectHandlers()
     for (int i = 0; i < 4; ++i)
         connect(bars[i], &RatingBar::clicked, this,
                 [this, i](Qt::MouseButton b, int x) { ratingClicked(i, b, x); });
+    connect(cmdInhaltMinMax, &QToolButton::clicked, this, [this] { cmdInhaltMinMax_Click(); });
+    connect(mnuMediumRemoveSelection, &QAction::triggered, this,
+            [this] { mnuMediumRemoveSelection_Click(); });
+    connect(mnuQuelleRemoveSelection, &QAction::triggered, this,
+            [this] { mnuQuelleRemoveSelection_Click(); });
     connect(mnuMedium, &QMenu::triggered, this, [this](QAction *a) {
-        if (!a->isSeparator())
+        if (!a->isSeparator() && a != mnuMediumRemoveSelection)
             pickerChosen(true, MenuControlArray::tag(a).toInt());
     });
     connect(mnuQuelle, &QMenu::triggered, this, [this](QAction *a) {
-        if (!a->isSeparator())
+        if (!a->isSeparator() && a != mnuQuelleRemoveSelection)
             pickerChosen(false, MenuControlArray::tag(a).toInt());
     });
 }
@@ -770,6 +809,10 @@ bool ctlVideo::eventFilter(QObject *watched, QEvent *event)
 {
     if (editEventFilter(watched, event) || lookupEvent(watched, event))
         return true;
+    if (watched == imgTrailerDragDrop && event->type() == QEvent::MouseButtonDblClick) {
+        imgTrailerDragDrop_DblClick();
+        return true;
+    }
     if (watched == txtTrailer && event->type() == QEvent::Drop) {
         auto *drop = static_cast<QDropEvent *>(event);
         txtTrailer_OLEDragDrop(drop->mimeData());
@@ -808,6 +851,21 @@ bool ctlVideo::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return CategoryViewBase::eventFilter(watched, event);
+}
+
+void ctlVideo::imgTrailerDragDrop_DblClick()
+{
+    if (mblnDetailsDisabled || mstrCurrentID.isEmpty())
+        return;
+    // The trailer's folder is not remembered for the other file dialogs.
+    const QString path = chooseFile(
+        false, GetString(1105, QStringLiteral("Trailer auswählen")),
+        GetString(1106, QStringLiteral("Alle Dateien")) + QStringLiteral(" (*.*)|*.*"), false);
+    if (path.isEmpty())
+        return;
+    setText(txtTrailer, path);
+    m_rec.Trailer = path;
+    mblnDataChanged = true;
 }
 
 void ctlVideo::txtTrailer_OLEDragDrop(const QMimeData *data)
@@ -897,6 +955,12 @@ bool ctlVideo::InitWithValues(const QString &strSQLStatement, const QVariantList
     } else {
         lblNoEntriesFound->setText(GetString(
             821, QStringLiteral("Keine Datensätze für gewähltes Modul / Filter vorhanden")));
+        // A category switched on again takes back the tree and its page; a
+        // run that reads the grid anew keeps them locked.
+        if (!blnDoNotUseBaseSort) {
+            bool state = true;
+            emit DisableTreeAndRegister(state);
+        }
     }
     return result;
 }
@@ -925,6 +989,8 @@ bool ctlVideo::initGrid(const QString &statement, const QVariantList &values, Er
     ErrPair ignored;
     widths.GetColWidth(m_grid, QStringLiteral("tblVideoCols"), ignored, false);
     fitHeaders();
+    mintFilmtitelCol = GetColPosFromName(
+        VirtualColumnName(QStringLiteral("Filmtitel"), QStringLiteral("Video")), m_grid);
     if (!blnDoNotUseBaseSort) {
         mlngSortCol =
             GetColPosFromName(g_objUser ? g_objUser->SortColVideoView() : QString(), m_grid);
@@ -1055,7 +1121,9 @@ bool ctlVideo::LoadCurrentData(const QString &strID, ErrPair &err)
     if (mblnDataChanged) {
         const QString pendingID = mstrCurrentID;
         mblnSavingBeforeLoad = true;
-        const bool saved = saveCurrentEntry();
+        // The grid shows the saved values, order and filter membership, with
+        // the cursor on the entry the user moved to.
+        const bool saved = saveCurrentEntry(strID);
         mblnSavingBeforeLoad = false;
         if (!saved) {
             // The edits stay: the cursor goes back to their entry.
@@ -1284,7 +1352,7 @@ bool ctlVideo::saveLendingOf(VerleihManager &lending, const VideoRecord &saved, 
     return false;
 }
 
-bool ctlVideo::saveCurrentEntry()
+bool ctlVideo::saveCurrentEntry(const QString &selectID)
 {
     if (mblnMultiChangeMode)
         return saveMultiChange();
@@ -1370,9 +1438,7 @@ bool ctlVideo::saveCurrentEntry()
         else if (list == VideoList::Untertitel)
             reloadList(VideoList::Sprache);
     }
-    if (mblnSavingBeforeLoad)
-        return true;
-    const QString id = mstrCurrentID;
+    const QString id = selectID.isEmpty() ? mstrCurrentID : selectID;
     m_recordSet.Requery(err);
     RestoreGridSort();
     if (Rows() < 2)
@@ -1666,17 +1732,35 @@ void ctlVideo::CheckSchreibschutz(bool blnExternalCall)
         return;
     }
     Q_UNUSED(blnExternalCall)
-    if (m_rec.Schreibgeschützt) {
+    // A protected entry stays readable: its long texts and many-valued
+    // lists scroll (in grey, read-only) and its information link opens.
+    const bool protectedEntry = m_rec.Schreibgeschützt;
+    const auto setGrey = [this, protectedEntry](QWidget *w) {
+        QPalette p = w->palette();
+        p.setColor(QPalette::Text, protectedEntry
+                                       ? palette().color(QPalette::Disabled, QPalette::Text)
+                                       : palette().color(QPalette::Active, QPalette::Text));
+        w->setPalette(p);
+    };
+    if (protectedEntry) {
         EnableDetails(false);
-        // The protection stays switchable, the remark readable.
         chkSchreibschutz->setEnabled(true);
-        txtBemerkung->setEnabled(true);
-        txtBemerkung->setReadOnly(true);
+        imgInfoLink->setEnabled(true);
         lblNoEntriesFound->setVisible(false);
-    } else {
-        txtBemerkung->setReadOnly(false);
-        ArrangeDetailsForMedium();
     }
+    for (int l = int(VideoList::Sprache); l < VideoListCount; ++l) {
+        if (protectedEntry)
+            lstListe[l]->setEnabled(true);
+        setGrey(lstListe[l]);
+    }
+    for (QPlainTextEdit *box : {txtBemerkung, txtInhalt, txtExtras}) {
+        if (protectedEntry)
+            box->setEnabled(true);
+        box->setReadOnly(protectedEntry);
+        setGrey(box);
+    }
+    if (!protectedEntry)
+        ArrangeDetailsForMedium();
 }
 
 void ctlVideo::EnableGridMenue(bool enabled)
@@ -1882,6 +1966,48 @@ void ctlVideo::mnuMediumFill_Click(int Index)
     m_rec.IsDVD = mblnIsDVD;
     if (!m_rec.Schreibgeschützt || mstrCurrentID.isEmpty())
         ArrangeDetailsForMedium();
+}
+
+QString ctlVideo::scrollTipText(qint32 lngRow) const
+{
+    if (lngRow < 1 || lngRow >= Rows())
+        return QString();
+    return GetString(1102, QStringLiteral("Datensatz ")) + QString::number(lngRow) +
+           QStringLiteral(": ") + m_model->text(lngRow - 1, qMax(1, mintFilmtitelCol));
+}
+
+void ctlVideo::cmdInhaltMinMax_Click()
+{
+    // The enlarged content box takes the extras box's place as well.
+    auto *grid = qobject_cast<QGridLayout *>(txtInhalt->parentWidget()->layout());
+    if (!grid)
+        return;
+    m_inhaltEnlarged = !m_inhaltEnlarged;
+    const int normal = txtExtras->minimumHeight();
+    grid->removeWidget(txtInhalt);
+    grid->addWidget(txtInhalt, 3, 1, m_inhaltEnlarged ? 2 : 1, 2);
+    txtInhalt->setFixedHeight(m_inhaltEnlarged ? 2 * normal + grid->verticalSpacing() : normal);
+    txtExtras->setVisible(!m_inhaltEnlarged);
+    if (QWidget *label =
+            txtExtras->parentWidget()->findChild<QWidget *>(QStringLiteral("lblExtras")))
+        label->setVisible(!m_inhaltEnlarged);
+    cmdInhaltMinMax->setArrowType(m_inhaltEnlarged ? Qt::UpArrow : Qt::DownArrow);
+}
+
+void ctlVideo::mnuMediumRemoveSelection_Click()
+{
+    if (mblnDetailsDisabled)
+        return;
+    mnuMediumFill_Click(-1);
+    mblnDataChanged = true;
+}
+
+void ctlVideo::mnuQuelleRemoveSelection_Click()
+{
+    if (mblnDetailsDisabled)
+        return;
+    mnuQuelleFill_Click(-1);
+    mblnDataChanged = true;
 }
 
 void ctlVideo::mnuQuelleFill_Click(int Index)

@@ -88,7 +88,9 @@ public:
     void DeleteSelected(bool blnWithFile);
     // Saves the current entry; false when the save failed (the edits stay).
     void SaveCurrentData() override { saveCurrentEntry(); }
-    bool saveCurrentEntry();
+    // Saves the panel's entry; the grid is read again afterwards with the
+    // cursor on selectID (the saved entry when empty).
+    bool saveCurrentEntry(const QString &selectID = QString());
 
     // Medium groups.
     static bool IsDiscMedium(const QString &medium);
@@ -125,10 +127,18 @@ public:
 
     // Files dropped on the trailer box.
     void txtTrailer_OLEDragDrop(const QMimeData *data);
+    // Chooses the trailer file in a file dialog.
+    void imgTrailerDragDrop_DblClick();
 
     // Choosing a medium or source by its list row (-1 none).
     void mnuMediumFill_Click(int Index);
     void mnuQuelleFill_Click(int Index);
+    void mnuMediumRemoveSelection_Click();
+    // The tip shown while the scroll box is dragged: the record at the top.
+    QString scrollTipText(qint32 lngRow) const;
+    // Enlarges the content box over the extras box, or back.
+    void cmdInhaltMinMax_Click();
+    void mnuQuelleRemoveSelection_Click();
 
     // The panel's controls (named as the form names them).
     ctlOrvane *ctlOrvaneHeader = nullptr;
@@ -178,6 +188,7 @@ public:
     QPlainTextEdit *txtBemerkung = nullptr;
     QComboBox *cboStandort = nullptr;
     QLineEdit *txtTrailer = nullptr;
+    QToolButton *imgTrailerDragDrop = nullptr;
     QLabel *lblCovereintrag = nullptr;
     QComboBox *cboVerliehen = nullptr;
     QLabel *lblVerliehenAn = nullptr;
@@ -196,6 +207,9 @@ public:
     QMenu *mnuQuelle = nullptr;
     MenuControlArray *mnuMediumFill = nullptr;
     MenuControlArray *mnuQuelleFill = nullptr;
+    QAction *mnuMediumRemoveSelection = nullptr;
+    QToolButton *cmdInhaltMinMax = nullptr;
+    QAction *mnuQuelleRemoveSelection = nullptr;
     QMenu *mnuListe = nullptr;
     QAction *mnuListeRemoveEntry = nullptr;
     QAction *mnuListeRemoveAllEntries = nullptr;
@@ -480,7 +494,8 @@ private:
     bool lookupEvent(QObject *watched, QEvent *event);
     void applyTakeOver(const VideoTakeOver &changes);
     bool setLookupText(VideoLookup kind, const QString &text, bool addWhenMissing);
-    QString chooseFile(bool save, const QString &title, const QString &filter);
+    QString chooseFile(bool save, const QString &title, const QString &filter,
+                       bool rememberFolder = true);
     QString askText(const QString &prompt, const QString &proposal);
     QString mediumArgument() const;
     QList<qint32> selectedRowsInOrder() const;
@@ -545,6 +560,8 @@ private:
     QString mstrDateFormat;
     bool mblnDataChanged = false;
     bool mblnSavingBeforeLoad = false;
+    bool m_inhaltEnlarged = false;
+    qint32 mintFilmtitelCol = 1;
     bool mblnDetailsDisabled = false;
     bool mblnIsDVD = false;
     bool mblnIsVideoTape = false;

@@ -14,11 +14,13 @@
 #include "settings/user.h"
 #include "views/viewhelpers.h"
 
+#include "platform/appfolders.h"
 #include <QComboBox>
 #include <QDate>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -113,9 +115,11 @@ void ctlVideo::setFileDialog(FileDialog dialog)
     fileDialog() = std::move(dialog);
 }
 
-QString ctlVideo::chooseFile(bool save, const QString &title, const QString &filter)
+QString ctlVideo::chooseFile(bool save, const QString &title, const QString &filter,
+                             bool rememberFolder)
 {
-    QString start = g_objUser ? g_objUser->LastOpenPathVideo() : QString();
+    const QString start = AppFolders::dialogStartFolder(
+        AppFolders::FileKind::Videos, g_objUser ? g_objUser->LastOpenPathVideo() : QString());
     QString path;
     if (fileDialog()) {
         path = fileDialog()(save, title, filter, start);
@@ -131,7 +135,7 @@ QString ctlVideo::chooseFile(bool save, const QString &title, const QString &fil
                                                    QFileDialog::DontConfirmOverwrite)
                     : QFileDialog::getOpenFileName(this, title, start, qtFilter);
     }
-    if (!path.isEmpty() && g_objUser)
+    if (rememberFolder && !path.isEmpty() && g_objUser)
         g_objUser->setLastOpenPathVideo(QFileInfo(path).absolutePath());
     return path;
 }

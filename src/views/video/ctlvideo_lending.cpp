@@ -2,6 +2,7 @@
 // to the lend, return and cover-link dialogs, and the runs that lend,
 // return, link or unlink every selected row at once.
 
+#include "common/textcut.h"
 #include "views/video/ctlvideo.h"
 
 #include "common/lookuplists.h"
@@ -145,7 +146,7 @@ void ctlVideo::SetOrDeleteVerleihStatus(std::unique_ptr<VerleihManager> &objNewV
     const bool giveBack = objNewVerleihManager->Zurück();
     QString borrowerID;
     if (!giveBack) {
-        const QString name = objNewVerleihManager->VerliehenAn().trimmed().left(50);
+        const QString name = TextCut::left(objNewVerleihManager->VerliehenAn().trimmed(), 50);
         bool added = false;
         ErrPair err;
         if (name.isEmpty() || !VideoStore::ensureBorrower(name, borrowerID, added, err)) {

@@ -207,7 +207,8 @@ bool ctlVideo::lookupEvent(QObject *watched, QEvent *event)
         return false;
     }
     if (watched == imgCoverVorschau && type == QEvent::MouseButtonPress) {
-        if (mblnDetailsDisabled || mstrCurrentID.isEmpty())
+        // One entry's picture: nothing to offer over several rows.
+        if (mblnDetailsDisabled || mblnMultiChangeMode || mstrCurrentID.isEmpty())
             return true;
         mnuMiniCoverDelete->setEnabled(!m_rec.MiniCover.isEmpty());
         mnuMiniCover->popup(static_cast<QMouseEvent *>(event)->globalPosition().toPoint());

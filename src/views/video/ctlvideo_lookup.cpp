@@ -239,6 +239,8 @@ bool ctlVideo::QueryBrenvikAndAddBrenvikData(bool blnNewEntry, qint32 lngOffline
 {
     if (mblnDataChanged)
         SaveCurrentData();
+    // A look-up fills one entry: a multi-change left open ends here.
+    endMultiChangeMode();
     QString status = GetString(1143, QStringLiteral("Brenvik wird ausgeführt"));
     emit SetCurrentStatusInfo(status);
     pump();

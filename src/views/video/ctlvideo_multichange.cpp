@@ -2,6 +2,7 @@
 // log of the user's edits and the write that gives every selected entry
 // the logged values.
 
+#include "common/textcut.h"
 #include "views/video/ctlvideo.h"
 
 #include "common/columnabstractionlayer.h"
@@ -100,13 +101,18 @@ void ctlVideo::connectMultiChangeLogging()
         LogMultiChangings(MCSchreibschutz, chkSchreibschutz->isChecked() ? QStringLiteral("1")
                                                                          : QStringLiteral("0"));
     });
+    // "Auswahl löschen" logs the field as emptied, whichever handler runs first.
     connect(mnuMedium, &QMenu::triggered, this, [this](QAction *a) {
         if (!a->isSeparator() && !mblnDetailsDisabled)
-            LogMultiChangings(MCMedium, markedValue(VideoLookup::Medium));
+            LogMultiChangings(MCMedium, a == mnuMediumRemoveSelection
+                                            ? QString()
+                                            : markedValue(VideoLookup::Medium));
     });
     connect(mnuQuelle, &QMenu::triggered, this, [this](QAction *a) {
         if (!a->isSeparator() && !mblnDetailsDisabled)
-            LogMultiChangings(MCQuelle, markedValue(VideoLookup::Quelle));
+            LogMultiChangings(MCQuelle, a == mnuQuelleRemoveSelection
+                                            ? QString()
+                                            : markedValue(VideoLookup::Quelle));
     });
 }
 
@@ -120,7 +126,7 @@ void ctlVideo::logListChange(VideoList list, const QString &value, bool added)
 {
     if (!mblnMultiChangeMode || (list != VideoList::Bildformat && list != VideoList::Tonformat))
         return;
-    QString cleaned = value.trimmed().left(50);
+    QString cleaned = TextCut::left(value.trimmed(), 50);
     if (added)
         m_mcLog.addToList(int(list), cleaned);
     else
@@ -234,7 +240,8 @@ void ctlVideo::DisableIrrelevantsForMultichange()
              txtMediumName,      txtDateiName, txtDateiPfad,     txtDateigrösse,   txtBitrate,
              txtAnzahlCDs,       txtDVDVö,     prgBewertungFilm, prgBewertungBild, prgBewertungTon,
              prgBewertungExtras, txtBemerkung, txtTrailer,       txtTitel,         txtOriginaltitel,
-             txtFilmNr,          txtLänge,     txtEAN,           txtInhalt,        txtExtras})
+             txtFilmNr,          txtLänge,     txtEAN,           txtInhalt,        txtExtras,
+             imgTrailerDragDrop})
         w->setEnabled(false);
     for (VideoList l :
          {VideoList::Schauspieler, VideoList::Land, VideoList::Sprache, VideoList::Untertitel,

@@ -123,7 +123,10 @@ bool ctlVideo::CreateNew(qint16 intNewOption, NewEntryRequest &request)
                 qint32 number = -1;
                 bool numbered = false;
                 ErrPair numberErr;
-                if (userFlag(&User::AutoCreateDVDNumbersFromBlocks, true)) {
+                // Without a chosen block the next free number is taken, so
+                // that no block the user never set up is complained about.
+                if (userFlag(&User::AutoCreateDVDNumbersFromBlocks, true) &&
+                    choice.intNumberBlockID > 0) {
                     // An exhausted block tells the user itself; the entry
                     // then stays without a number.
                     NumberBlockWizzard blocks;

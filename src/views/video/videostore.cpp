@@ -1,4 +1,5 @@
 #include "views/video/videostore.h"
+#include "common/textcut.h"
 
 #include "common/directreads.h"
 #include "db/dbconnection.h"
@@ -115,8 +116,8 @@ bool write(VideoRecord &rec, const VideoStore::PendingLookups &lookups,
         }
         const VideoLookupDef &def = LookupDefs[k];
         // Fixed lists take a new value only as a look-up or a file hands it over.
-        const QString text =
-            def.editable ? prepared(VideoLookup(k), value.text) : value.text.trimmed().left(50);
+        const QString text = def.editable ? prepared(VideoLookup(k), value.text)
+                                          : TextCut::left(value.text.trimmed(), 50);
         if (text.isEmpty()) {
             rec.lookup[k].clear();
             continue;
@@ -156,7 +157,8 @@ bool write(VideoRecord &rec, const VideoStore::PendingLookups &lookups,
                                              : QVariant(rec.MiniCover));
     set("Kanäle", rec.Kanäle);
     set("nCover", keyOrNull(rec.nCover));
-    set("FilmNr", rec.FilmNr);
+    // No number is NULL, so that a numbering run finds the entry unnumbered.
+    set("FilmNr", rec.FilmNr == 0 ? QVariant(QMetaType(QMetaType::Int)) : QVariant(rec.FilmNr));
     set("InfoLink", rec.InfoLink);
     set("BewertungExtras", rec.BewertungExtras);
     set("Indiziert", rec.Indiziert ? -1 : 0);

@@ -1,4 +1,5 @@
 #include "views/video/videotakeover.h"
+#include "common/textcut.h"
 #include "views/viewhelpers.h"
 
 #include <QDate>
@@ -81,7 +82,7 @@ QString releaseDate(const QString &text)
 
 QString cleanListValue(const QString &value)
 {
-    return value.trimmed().left(50).trimmed();
+    return TextCut::left(value.trimmed(), 50).trimmed();
 }
 
 VideoTakeOver map(const udtBrenvik_Data &film, const VideoRecord &entry,
@@ -150,7 +151,7 @@ VideoTakeOver map(const udtBrenvik_Data &film, const VideoRecord &entry,
             out.Filmlänge = qint32(film.intLaufzeit) * 60;
         lookup(VideoLookup::Jahr, film.strHerstellungsjahr, false);
         if (!isBlank(film.strFSK))
-            out.lookups.append({VideoLookup::FSK, film.strFSK.trimmed().left(20)});
+            out.lookups.append({VideoLookup::FSK, TextCut::left(film.strFSK.trimmed(), 20)});
     }
     if (film.blnIndiziert && !entry.Indiziert)
         out.Indiziert = true;
