@@ -1,10 +1,9 @@
 #pragma once
 
-#include "media/audiotagwriter.h"
-#include "platform/appfolders.h"
-
 #include "common/lookuplists.h"
 #include "lending/lendingdialoghooks.h"
+#include "media/audiotagwriter.h"
+#include "platform/appfolders.h"
 #include "views/audio/audiorecord.h"
 #include "views/categoryviewbase.h"
 #include "views/reportcommands/reportcommands.h"
