@@ -74,6 +74,14 @@ public:
     // the grid shows no such column).
     QString cellByColumnName(qint32 lngRow, const QString &columnName) const;
 
+    // The step before a run over the selected rows (lending, cover links):
+    // such a run writes rows straight into the catalogue, so the panel's
+    // pending edit is written first. Otherwise the entry loaded again after
+    // the run (requeryAndSelect) would lose the edit, or the panel's later
+    // save would write its old borrower or link over what the run wrote.
+    // False: the edit could not be stored and the run must not start.
+    bool savePendingBeforeRun() { return savePendingEdit(); }
+
 protected:
     // The filter editor and the quick search over this view's rows, the
     // same for every category: module is "Audio", "Video", "Cover" or
@@ -123,8 +131,10 @@ protected:
     void runOverRows(const QList<qint32> &rows, const QString &caption, const QString &von,
                      bool &abortFlag, const std::function<bool(qint32 count)> &work);
     // Reads the grid again in its sort and selects the entry (row 1 when it
-    // is gone).
+    // is gone), which loads it anew into the panel.
     void requeryAndSelect(const QString &strID);
+    // Writes the panel's pending edit, if any; false when it stays pending.
+    virtual bool savePendingEdit() { return true; }
 
     // The view's part.
     virtual bool loadEntry(const QString &strID, ErrPair &err) = 0;

@@ -2,11 +2,14 @@
 // over a seeded catalogue, its look-up control, a fake drive holding a
 // three-track disc, and the user's own entry standing in for the server.
 
+#include "../shared/productsearchtestsupport.h"
 #include "audiofixture.h"
 
 #include "cdlookup/halvaneworld.h"
 #include "common/general.h"
+#include "platform/appfolders.h"
 #include "settings/user.h"
+#include "shared/productsearch.h"
 #include "views/audio/ctlaudio.h"
 
 #include <QSqlQuery>
@@ -254,6 +257,87 @@ private Q_SLOTS:
         QCOMPARE(fixture->cell(QStringLiteral("SELECT COUNT(*) FROM tblTreeMedien WHERE NodeName "
                                               "LIKE 'Audio.Global.%'")),
                  QStringLiteral("0"));
+    }
+
+    // With the automatic cover, the new disc's tracks are shown, taken into
+    // multi-change and linked by the next save to one new cover named after
+    // the album; without it, nothing is asked of the cover view.
+    void newDiscWithAutomaticCover_data()
+    {
+        QTest::addColumn<bool>("automatic");
+        QTest::addColumn<QString>("links");
+        QTest::newRow("on") << true << "88,88,88";
+        QTest::newRow("off") << false << "-,-,-";
+    }
+    void newDiscWithAutomaticCover()
+    {
+        QFETCH(bool, automatic);
+        QFETCH(QString, links);
+        g_objUser->setNewAudioAutoCreateCover(automatic);
+        open();
+        // The host shows the node's rows.
+        connect(view.get(), &CategoryView::SelectSpecialTreeNode, this,
+                [this](QString &, QString &filter) {
+                    ErrPair e;
+                    QVERIFY2(view->recordSet()->setFilter(filter, e), qPrintable(e.strErrDescr));
+                    view->SelSpezificRow(1);
+                });
+        QStringList covers;
+        connect(view.get(), &CategoryView::CreateCover, this,
+                [&covers](QString &kategorie, QString &typ, QString &id, QString &name, bool &ok) {
+                    covers << kategorie + QLatin1Char('/') + typ + QLatin1Char('/') + name;
+                    ok = CommonFixture::exec(
+                        g_conMainDB,
+                        {QStringLiteral("INSERT INTO tblCover (ID, Name) VALUES (88, 'neu')")});
+                    id = QStringLiteral("88");
+                });
+        QVERIFY(view->CreateNew(2));
+        QCOMPARE(view->multiChangeActive(), automatic);
+        if (automatic)
+            QCOMPARE(view->selectedRowCount(), 3);
+        view->SaveChanges();
+        QCOMPARE(covers,
+                 automatic ? QStringList{QStringLiteral("Audio/CD/Own Album")} : QStringList());
+        QCOMPARE(fixture->cell(
+                     QStringLiteral(
+                         "SELECT GROUP_CONCAT(IFNULL(nCover, '-'), ',') FROM (SELECT nCover FROM "
+                         "tblAudioMain WHERE AudioCDToc = '%1' ORDER BY ID)")
+                         .arg(Toc)),
+                 links);
+        QCOMPARE(fixture->cell(QStringLiteral(
+                     "SELECT COUNT(*) FROM tblAudioMain WHERE nCover IS NOT NULL AND ID <= 4")),
+                 QStringLiteral("0"));
+        QCOMPARE(newTracks().size(), 3);
+    }
+
+    // The preview cover the look-up found is stored with every new track,
+    // with the disc's EAN; its hand-over file goes after the last track.
+    void previewCoverOfTheLookUpIsStored()
+    {
+        FakeHttpServer shop;
+        QTemporaryDir data;
+        AppFolders::setCommonDataRoot(data.path());
+        const QString host = QStringLiteral("127.0.0.1:%1").arg(shop.port());
+        ProductSearch::setHosts({host, host});
+        shop.on("/pic.png", FakeHttpServer::bytes(ProductSearchFixture::picture()));
+        shop.on("/onca/xml",
+                FakeHttpServer::text(ProductSearchFixture::answer(ProductSearchFixture::item(
+                    "Own Album", shop.base().toLatin1() + "pic.png", "<EAN>7320000000001</EAN>"))));
+        g_objUser->setAutoLoadCDCoverAndEAN(true);
+        open();
+        QVERIFY(view->CreateNew(2));
+        view->SaveChanges();
+        const QString handover = ProductSearch::handoverFolder();
+        QVERIFY(!shop.requestsTo("/onca/xml").isEmpty());
+        const QString size = QString::number(ProductSearchFixture::picture().size());
+        QCOMPARE(fixture->rows(g_conMainDB,
+                               QStringLiteral("SELECT IFNULL(length(Vorschaucover), '-') || ':' || "
+                                              "IFNULL(EAN, '-') FROM tblAudioMain WHERE "
+                                              "AudioCDToc = '%1' ORDER BY ID")
+                                   .arg(Toc)),
+                 QStringList(3, size + QStringLiteral(":7320000000001")));
+        QVERIFY(QDir(handover).entryList({QStringLiteral("tmpMiniCover*")}, QDir::Files).isEmpty());
+        AppFolders::setCommonDataRoot({});
     }
 };
 

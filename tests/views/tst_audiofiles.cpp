@@ -512,7 +512,6 @@ private Q_SLOTS:
         QCOMPARE(view->mnuAudioTagWriteBack->isEnabled(), tagWrite);
         QCOMPARE(view->mnuAudioWinAmpAdd2Playlist->isEnabled(), player);
         QVERIFY(view->mnuAudioPlay->isEnabled());
-        QVERIFY(!view->mnuAudioCDDB->isEnabled());
     }
 
     void tagWrittenOnSaveOnlyAfterATagEdit()
@@ -1023,6 +1022,268 @@ private Q_SLOTS:
         QCOMPARE(fixture->cell(QStringLiteral("SELECT Zurück || ':' || Bis FROM tblLeihhistorie "
                                               "WHERE nGeliehen = 4 AND Kategorie = 'Audio'")),
                  QStringLiteral("-1:2026-12-05"));
+    }
+
+    // A run over the selected rows after an edit in the panel: the edit is
+    // saved first, and no later save of the panel writes its old borrower
+    // or link over what the run wrote.
+    void runsKeepThePanelsEditAndTheirOwnWrites_data()
+    {
+        QTest::addColumn<bool>("lend");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("lend all") << true
+                                  << "IFNULL(nVerliehen, '-') = (SELECT ID FROM tblLeiher "
+                                     "WHERE Person = 'Bernd')"
+                                  << "1:1,2:1,3:1,4:1";
+        // The write-protected row 3 keeps its missing link.
+        QTest::newRow("link all") << false << "IFNULL(nCover, 0) = 77"
+                                  << "1:1,2:1,3:0,4:1";
+    }
+    void runsKeepThePanelsEditAndTheirOwnWrites()
+    {
+        QFETCH(bool, lend);
+        QFETCH(QString, column);
+        QFETCH(QString, expected);
+        QVERIFY(CommonFixture::exec(
+            g_conMainDB,
+            {QStringLiteral("INSERT INTO tblCover (ID, Name) VALUES (77, 'Arrival')")}));
+        ctlAudio::setLendingDialogs(
+            [](std::unique_ptr<VerleihManager> &lending) {
+                lending = std::make_unique<VerleihManager>();
+                lending->setVerliehenAn(QStringLiteral("Bernd"));
+                lending->setVomDate(QDate(2026, 12, 1));
+                lending->setBisDate(QDate(2026, 12, 24));
+                return true;
+            },
+            {});
+        open();
+        selectRowOf(QStringLiteral("2"));
+        view->txtTitel->setText(QStringLiteral("Yesterday (Remaster)"));
+        QVERIFY(view->dataChanged());
+        selectRows(
+            {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")});
+        if (lend)
+            view->mnuAudioVerleihVerleihen->trigger();
+        else
+            view->SetOrDeleteCoverLink(true, QStringLiteral("77"));
+        // The next row change saves whatever the panel still holds.
+        selectRowOf(QStringLiteral("4"));
+        selectRowOf(QStringLiteral("2"));
+        view->SaveChanges();
+        QCOMPARE(fixture->cell(QStringLiteral("SELECT GROUP_CONCAT(ID || ':' || (%1), ',') FROM "
+                                              "(SELECT * FROM tblAudioMain ORDER BY ID)")
+                                   .arg(column)),
+                 expected);
+        QCOMPARE(fixture->cell(QStringLiteral("SELECT Liedtitel FROM tblAudioMain WHERE ID = 2")),
+                 QStringLiteral("Yesterday (Remaster)"));
+        if (lend)
+            QCOMPARE(
+                fixture->cell(QStringLiteral(
+                    "SELECT COUNT(*) FROM tblLeihhistorie WHERE Zurück = 0 AND Kategorie = "
+                    "'Audio' AND nLeiher = (SELECT ID FROM tblLeiher WHERE Person = 'Bernd')")),
+                QStringLiteral("4"));
+    }
+
+    // A pending edit that cannot be saved stops the run before any row.
+    void runDoesNotStartWhenThePendingEditFails()
+    {
+        open();
+        selectRowOf(QStringLiteral("2"));
+        view->txtTitel->setText(QStringLiteral("Neu"));
+        selectRows({QStringLiteral("1"), QStringLiteral("2")});
+        QVERIFY(CommonFixture::exec(
+            g_conMainDB,
+            {QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE OF Liedtitel ON "
+                            "tblAudioMain BEGIN SELECT RAISE(ABORT, 'refused'); END")}));
+        view->SetOrDeleteCoverLink(true, QStringLiteral("77"));
+        QCOMPARE(fixture->cell(QStringLiteral("SELECT COUNT(*) FROM tblAudioMain WHERE nCover IS "
+                                              "NOT NULL")),
+                 QStringLiteral("0"));
+        QVERIFY(view->dataChanged());
+    }
+
+    // Lending and returning in multi-change mode: every taken row gets the
+    // borrower and an open history row, a return closes them.
+    void multiChangeLendingWritesAndClosesHistory()
+    {
+        ctlAudio::setLendingDialogs(
+            [](std::unique_ptr<VerleihManager> &lending) {
+                lending = std::make_unique<VerleihManager>();
+                lending->setVerliehenAn(QStringLiteral("Bernd"));
+                lending->setVomDate(QDate(2026, 12, 1));
+                lending->setBisDate(QDate(2026, 12, 24));
+                return true;
+            },
+            [](std::unique_ptr<VerleihManager> &giveBack, const QString &person, const QString &) {
+                // Several entries: the dialog names no single borrower.
+                if (!person.isEmpty())
+                    return false;
+                giveBack = std::make_unique<VerleihManager>();
+                giveBack->setZurück(true);
+                giveBack->setBisDate(QDate(2026, 12, 10));
+                return true;
+            });
+        open();
+        selectRowOf(QStringLiteral("1"));
+        selectRows({QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("4")});
+        view->MultiChange();
+        view->mnuVerleihVerleihen->trigger();
+        view->SaveChanges();
+        const QString bernd =
+            fixture->cell(QStringLiteral("SELECT ID FROM tblLeiher WHERE Person = 'Bernd'"));
+        QCOMPARE(fixture->cell(QStringLiteral(
+                     "SELECT GROUP_CONCAT(ID || ':' || IFNULL(nVerliehen, '-'), ',') "
+                     "FROM (SELECT ID, nVerliehen FROM tblAudioMain ORDER BY ID)")),
+                 QStringLiteral("1:%1,2:-,3:%1,4:%1").arg(bernd));
+        QCOMPARE(fixture->cell(
+                     QStringLiteral(
+                         "SELECT GROUP_CONCAT(nGeliehen || ':' || Von || ':' || Bis, ',') FROM "
+                         "(SELECT * FROM tblLeihhistorie WHERE nLeiher = %1 AND Zurück = 0 AND "
+                         "Kategorie = 'Audio' ORDER BY nGeliehen)")
+                         .arg(bernd)),
+                 QStringLiteral("1:2026-12-01:2026-12-24,3:2026-12-01:2026-12-24,"
+                                "4:2026-12-01:2026-12-24"));
+
+        selectRowOf(QStringLiteral("1"));
+        selectRows({QStringLiteral("1"), QStringLiteral("4")});
+        view->MultiChange();
+        view->mnuVerleihZurück->trigger();
+        view->SaveChanges();
+        QCOMPARE(fixture->cell(QStringLiteral(
+                     "SELECT GROUP_CONCAT(ID || ':' || IFNULL(nVerliehen, '-'), ',') "
+                     "FROM (SELECT ID, nVerliehen FROM tblAudioMain ORDER BY ID)")),
+                 QStringLiteral("1:-,2:-,3:%1,4:-").arg(bernd));
+        QCOMPARE(fixture->cell(
+                     QStringLiteral(
+                         "SELECT GROUP_CONCAT(nGeliehen || ':' || Zurück, ',') FROM (SELECT * FROM "
+                         "tblLeihhistorie WHERE nLeiher = %1 ORDER BY nGeliehen)")
+                         .arg(bernd)),
+                 QStringLiteral("1:-1,3:0,4:-1"));
+    }
+
+    // A preview cover chosen in multi-change mode reaches every taken row
+    // that is not write-protected; emptied, it goes from them all.
+    void multiChangePreviewCoverReachesEveryRow()
+    {
+        const QString picture = fixture->dir.filePath(QStringLiteral("mini.jpg"));
+        QImage(40, 40, QImage::Format_RGB32).save(picture);
+        ctlAudio::setFileDialog([&picture](bool, const QString &, const QString &,
+                                           const QString &) { return picture; });
+        open();
+        selectRowOf(QStringLiteral("1"));
+        selectRows({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
+        view->MultiChange();
+        view->mnuVorschaucoverAdd->trigger();
+        view->SaveChanges();
+        const QString size = QString::number(QFileInfo(picture).size());
+        QCOMPARE(fixture->cell(QStringLiteral(
+                     "SELECT GROUP_CONCAT(ID || ':' || IFNULL(length(Vorschaucover), '-'), ',') "
+                     "FROM (SELECT * FROM tblAudioMain ORDER BY ID)")),
+                 QStringLiteral("1:%1,2:%1,3:-,4:-").arg(size));
+
+        selectRowOf(QStringLiteral("2"));
+        selectRows({QStringLiteral("1"), QStringLiteral("2")});
+        view->MultiChange();
+        fixture->messages->queueAnswer(Answer::Yes);
+        view->mnuVorschaucoverDelete->trigger();
+        view->SaveChanges();
+        QCOMPARE(fixture->cell(QStringLiteral(
+                     "SELECT COUNT(*) FROM tblAudioMain WHERE Vorschaucover IS NOT NULL")),
+                 QStringLiteral("0"));
+    }
+
+    // A multi-change of a tag field writes the tags of the taken files.
+    void multiChangeWritesTheTags()
+    {
+        const QString path = copyFixture(QStringLiteral("flac_tags.flac"));
+        attachFile(QStringLiteral("1"), path, QStringLiteral("FLAC"));
+        g_objUser->setAutoTagWrite(true);
+        open();
+        selectRowOf(QStringLiteral("1"));
+        selectRows({QStringLiteral("1"), QStringLiteral("2")});
+        view->MultiChange();
+        view->cboAlbum->setEditText(QStringLiteral("Gold"));
+        view->SaveChanges();
+        QCOMPARE(fixture->cell(QStringLiteral("SELECT Album FROM AudioMain WHERE ID = 1")),
+                 QStringLiteral("Gold"));
+        QProcess p;
+        p.start(QStringLiteral("ffprobe"),
+                {QStringLiteral("-v"), QStringLiteral("quiet"), QStringLiteral("-show_entries"),
+                 QStringLiteral("format_tags=album"), QStringLiteral("-of"),
+                 QStringLiteral("default=nw=1:nk=1"), path});
+        p.waitForFinished(30000);
+        QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), QStringLiteral("Gold"));
+    }
+
+    // The grid menu's lending and cover entries by the state of the rows.
+    void gridMenuRulesByRowState_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<bool>("multi");
+        QTest::addColumn<bool>("coverModule");
+        // nav, add, delete link, lend, return, cover functions
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("one plain row") << "" << QStringList{"1"} << false << true << "010101";
+        QTest::newRow("one lent, linked row")
+            << "UPDATE tblAudioMain SET nVerliehen = 901, nCover = 77 WHERE ID = 1"
+            << QStringList{"1"} << false << true << "111011";
+        QTest::newRow("one write-protected, linked row")
+            << "UPDATE tblAudioMain SET nCover = 77 WHERE ID = 3" << QStringList{"3"} << false
+            << true << "100101";
+        QTest::newRow("two rows, the panel's lent")
+            << "UPDATE tblAudioMain SET nVerliehen = 901 WHERE ID = 1" << QStringList{"1", "2"}
+            << false << true << "011111";
+        QTest::newRow("multi-change") << "UPDATE tblAudioMain SET nVerliehen = 901 WHERE ID = 1"
+                                      << QStringList{"1", "2"} << true << true << "011111";
+        QTest::newRow("cover module off") << "UPDATE tblAudioMain SET nCover = 77 WHERE ID = 1"
+                                          << QStringList{"1"} << false << false << "111100";
+    }
+    void gridMenuRulesByRowState()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QStringList, rows);
+        QFETCH(bool, multi);
+        QFETCH(bool, coverModule);
+        QFETCH(QString, expected);
+        QVERIFY(CommonFixture::exec(
+            g_conMainDB,
+            {QStringLiteral("INSERT INTO tblCover (ID, Name) VALUES (77, 'Arrival')")}));
+        if (!setup.isEmpty())
+            QVERIFY(CommonFixture::exec(g_conMainDB, {setup}));
+        g_objUser->setCoverModuleIsActive(coverModule);
+        ctlAudio::setCoverLinkWizard(
+            [](const QString &, const QString &, QString &, QString &, qint32 &) { return false; });
+        open();
+        selectRowOf(rows.first());
+        selectRows(rows);
+        if (multi)
+            view->MultiChange();
+        emit view->grid()->customContextMenuRequested(QPoint(5, 5));
+        view->gridMenu()->close();
+        QString state;
+        for (const QAction *a :
+             {view->mnuAudioCoverNav, view->mnuAudioCoverAdd, view->mnuAudioCoverDelete,
+              view->mnuAudioVerleihVerleihen, view->mnuAudioVerleihZurück,
+              view->mnuAudioCoverFunktionen->menuAction()})
+            state += a->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
+        ctlAudio::setCoverLinkWizard({});
+        QCOMPARE(state, expected);
+        QVERIFY(view->mnuAudioNew->isEnabled());
+    }
+
+    // The drop picture reads a chosen file's details into the entry.
+    void dropPictureReadsFileDetails()
+    {
+        const QString path = copyFixture(QStringLiteral("flac_tags.flac"));
+        ctlAudio::setFileDialog(
+            [&path](bool, const QString &, const QString &, const QString &) { return path; });
+        open();
+        selectRowOf(QStringLiteral("2"));
+        QTest::mouseDClick(view->imgDragDrop, Qt::LeftButton);
+        QCOMPARE(fixture->cell(QStringLiteral("SELECT Dateipfad FROM tblAudioMain WHERE ID = 2")),
+                 path);
     }
 };
 

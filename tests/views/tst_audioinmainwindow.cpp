@@ -1,9 +1,16 @@
+#include "../shared/productsearchtestsupport.h"
 #include "app/apptestsupport.h"
+#include "cdlookup/halvaneworld.h"
 
 #include "app/frmtavlin.h"
 #include "common/columnabstractionlayer.h"
+#include "common/general.h"
+#include "disctoc/linuxdrive.h"
+#include "lending/verleihmanager.h"
+#include "shared/productsearch.h"
 #include "views/audio/ctlaudio.h"
 #include "views/categorykeys.h"
+#include "views/cover/ctlcover.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -15,6 +22,34 @@
 #include <QLineEdit>
 #include <QStatusBar>
 #include <QTableView>
+
+namespace {
+
+// A drive that answers READ TOC with the bytes of a real three-track disc.
+class FixtureDrive : public TocTransport
+{
+public:
+    bool readTocPmaAtip(const QString &, quint8 format, quint16, QByteArray &answer) override
+    {
+        QFile f(QStringLiteral(TAVLIN_TEST_DATA "/disctoc/toc_3_tracks.bin"));
+        if (format != 0 || !f.open(QIODevice::ReadOnly))
+            return false;
+        answer = f.readAll();
+        return true;
+    }
+};
+
+class OpticalDrive : public DriveProbe
+{
+public:
+    QList<DriveInfo> drives() const override
+    {
+        return {DriveInfo{QStringLiteral("/dev/sr0"), QStringLiteral("/dev/sr0"),
+                          DriveInfo::Kind::Optical}};
+    }
+};
+
+} // namespace
 
 // The audio view as the program runs it: inside the main window, on a
 // catalogue opened by the start-up's own connection code.
@@ -112,6 +147,136 @@ private Q_SLOTS:
         QCOMPARE(view.mnuCoverNav->text(), QStringLiteral("Go to cover"));
         QCOMPARE(GetString(23001, QStringLiteral("Der Eintrag konnte nicht gespeichert werden.")),
                  QStringLiteral("The entry could not be saved."));
+    }
+
+    // A new audio CD read from the drive through the main window, with the
+    // automatic cover and the look-up's preview cover, then every track lent
+    // and given back from the grid menu.
+    void newAudioCDThenLendAndReturnAllTracks()
+    {
+        AppWorld world;
+        ErrPair err;
+        QVERIFY2(world.openCatalogue(err, QStringLiteral("DE")), qPrintable(err.strErrDescr));
+        // The drive types of the catalogue's language, as the start-up sets them.
+        InitDBMappingValues();
+        QVERIFY(AppWorld::loadUser(err));
+        g_objUser->setAudioModuleIsActive(true);
+        g_objUser->setCoverModuleIsActive(true);
+        g_objUser->setStartupModule(1);
+        g_objUser->setCDROMLetter(QStringLiteral("/dev/sr0"));
+        g_objUser->setNewAudioAutoCreateCover(true);
+        g_objUser->setAutoLoadCDCoverAndEAN(true);
+        g_objUser->setAutoCreateAudioFilter(false);
+        g_objUser->setAutoCreateCDNumbers(false);
+        g_objUser->setNewAudioShowCDDBDataBeforeUse(false);
+        OpticalDrive probe;
+        DriveProbe::setInstance(&probe);
+        AppHooks::setViewCreator(Kategorie::Audio, [](QWidget *parent) -> CategoryView * {
+            return new ctlAudio(parent);
+        });
+        AppHooks::setViewCreator(Kategorie::Cover, [](QWidget *parent) -> CategoryView * {
+            return new ctlCover(parent);
+        });
+        // The wizard's choice: a new audio CD entered by hand (CD-Text).
+        ctlAudio::setNewEntryWizard([](qint16 &option, bool &direct, qint16 &) {
+            option = 2;
+            direct = true;
+            return true;
+        });
+        ctlAudio::setSettingsDialog([] {});
+        // The shop that finds the disc's preview cover.
+        FakeHttpServer shop;
+        const QString host = QStringLiteral("127.0.0.1:%1").arg(shop.port());
+        ProductSearch::setHosts({host, host});
+        shop.on("/pic.png", FakeHttpServer::bytes(ProductSearchFixture::picture()));
+        shop.on("/onca/xml",
+                FakeHttpServer::text(ProductSearchFixture::answer(ProductSearchFixture::item(
+                    "Own Album", shop.base().toLatin1() + "pic.png", "<EAN>7320000000001</EAN>"))));
+        ctlAudio::setLendingDialogs(
+            [](std::unique_ptr<VerleihManager> &lending) {
+                lending = std::make_unique<VerleihManager>();
+                lending->setVerliehenAn(QStringLiteral("Bert"));
+                return true;
+            },
+            [](std::unique_ptr<VerleihManager> &giveBack, const QString &, const QString &) {
+                giveBack = std::make_unique<VerleihManager>();
+                giveBack->setZurück(true);
+                return true;
+            });
+
+        frmTavlin w;
+        w.Form_Load();
+        w.resize(1100, 800);
+        w.show();
+        auto *view = w.findChild<ctlAudio *>();
+        QVERIFY(view);
+        // The disc is entered by hand (CD-Text form) for want of a server.
+        ScriptedDialogs dialogs;
+        view->halvane()->setDialogs(&dialogs);
+        auto drive = std::make_shared<FixtureDrive>();
+        view->setPimbrelFactory([drive] {
+            return std::make_unique<AnalysePimbrel>(
+                std::vector<PimbrelWayFactory>{[drive] { return std::make_unique<cSGIO>(drive); }});
+        });
+
+        w.CreateNewEntry(2);
+        QCOMPARE(dialogs.formArgs.size(), 1);
+        QCOMPARE(dialogs.formArgs.at(0).strDiscID, QStringLiteral("1d02aa03"));
+        // The cover view made the cover; back in the audio view the tracks
+        // wait in multi-change for the save that links them.
+        w.tabKategorie->setCurrentIndex(
+            w.CalcCurrentKTabPos(Kategorie::modulOfIndex(Kategorie::Audio)) - 1);
+        w.SaveChanges();
+        QVERIFY(!view->multiChangeActive());
+        auto rows = [](const QString &sql) {
+            QStringList out;
+            QSqlQuery q(QSqlDatabase::database(g_conMainDB));
+            if (q.exec(sql))
+                while (q.next())
+                    out << q.value(0).toString();
+            return out;
+        };
+        const QString size = QString::number(ProductSearchFixture::picture().size());
+        QCOMPARE(rows(QStringLiteral(
+                     "SELECT m.Dateiname || '|' || c.Name || '|' || length(m.Vorschaucover) || "
+                     "'|' || m.EAN FROM tblAudioMain m JOIN tblCover c ON c.ID = m.nCover "
+                     "ORDER BY m.ID")),
+                 (QStringList{"Track01.cda|Own Album|" + size + "|7320000000001",
+                              "Track02.cda|Own Album|" + size + "|7320000000001",
+                              "Track03.cda|Own Album|" + size + "|7320000000001"}));
+        QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM tblCover")), QStringList{"1"});
+
+        // Every track lent from the grid menu, then given back.
+        auto gridMenu = [&] {
+            view->SelectAllEntrys();
+            emit view->grid()->customContextMenuRequested(QPoint(5, 5));
+            view->gridMenu()->close();
+        };
+        gridMenu();
+        view->mnuAudioVerleihVerleihen->trigger();
+        QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM tblAudioMain WHERE nVerliehen = "
+                                     "(SELECT ID FROM tblLeiher WHERE Person = 'Bert')")),
+                 QStringList{"3"});
+        QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM tblLeihhistorie WHERE Kategorie = "
+                                     "'Audio' AND Zurück = 0")),
+                 QStringList{"3"});
+        gridMenu();
+        view->mnuAudioVerleihZurück->trigger();
+        QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM tblAudioMain WHERE nVerliehen IS NOT "
+                                     "NULL")),
+                 QStringList{"0"});
+        QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM tblLeihhistorie WHERE Kategorie = "
+                                     "'Audio' AND Zurück <> 0")),
+                 QStringList{"3"});
+        // The links and pictures stayed through both runs.
+        QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM tblAudioMain WHERE nCover IS NOT NULL "
+                                     "AND Vorschaucover IS NOT NULL")),
+                 QStringList{"3"});
+        ctlAudio::setLendingDialogs({}, {});
+        ctlAudio::setNewEntryWizard({});
+        ctlAudio::setSettingsDialog({});
+        DriveProbe::setInstance(nullptr);
+        w.close();
     }
 };
 

@@ -92,6 +92,46 @@ private Q_SLOTS:
         QCOMPARE(QDir(folder).entryList({QStringLiteral("tmpMiniCover*")}, QDir::Files),
                  QStringList{QStringLiteral("tmpMiniCover_CDDB.jpg")});
     }
+
+    // Batch option 1 over albums: the picture found for an album goes to
+    // every track of it, not only to the one shown in the panel.
+    void batchGivesEveryTrackOfTheAlbumItsCover()
+    {
+        server.on("/onca/xml",
+                  FakeHttpServer::text(ProductSearchFixture::answer(item(
+                      "Help", server.base().toLatin1() + "pic.png", "<EAN>7320000000002</EAN>"))));
+        // Tracks 2 and 4 are the digital album "Help".
+        QVERIFY(CommonFixture::exec(g_conMainDB,
+                                    {QStringLiteral("UPDATE tblAudioMain SET SongNr = ID")}));
+        open();
+        // The host shows the album node's rows.
+        connect(view.get(), &CategoryView::SelectSpecialTreeNode, this,
+                [this](QString &, QString &filter) {
+                    ErrPair e;
+                    QVERIFY2(view->recordSet()->setFilter(filter, e), qPrintable(e.strErrDescr));
+                    view->SelSpezificRow(1);
+                });
+        answer = QStringLiteral("Help");
+        ctlAudio::setBatchWizard([](ctlAudio::BatchChoices &c) {
+            c.intBatchOption = 1;
+            c.blnBatchCDList = true;
+            c.blnBatchOnlyAudioCDList = false;
+            c.blnBatchAlsoDigitalCDList = true;
+            c.intBatchDigitalCDListMin = 2;
+            return true;
+        });
+        ErrPair err;
+        QVERIFY2(view->BatchUpdate(err), qPrintable(err.strErrDescr));
+        ctlAudio::setBatchWizard({});
+        QCOMPARE(proposals, QStringList{QStringLiteral("Help")});
+        QCOMPARE(
+            fixture->rows(g_conMainDB,
+                          QStringLiteral("SELECT ID || ':' || IFNULL(length(Vorschaucover), "
+                                         "'-') || ':' || IFNULL(EAN, '-') FROM tblAudioMain "
+                                         "ORDER BY ID")),
+            (QStringList{"1:-:-", "2:" + QString::number(picture().size()) + ":7320000000002",
+                         "3:-:-", "4:" + QString::number(picture().size()) + ":7320000000002"}));
+    }
 };
 
 QTEST_MAIN(tst_AudioPreviewSearch)

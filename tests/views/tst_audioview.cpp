@@ -858,6 +858,46 @@ private Q_SLOTS:
         QCOMPARE(RatingBar::ratingAt(25, 100), 20);
         QCOMPARE(RatingBar::ratingAt(35, 100), 40);
     }
+
+    // Boxes take as much as their column holds, never half of a character
+    // outside the Basic Multilingual Plane; the cut text is what is saved.
+    void boxesCutToTheirColumnAtWholeCharacters_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("column");
+        QTest::newRow("title") << "txtTitel" << 255 << "Liedtitel";
+        QTest::newRow("medium name") << "txtMediumName" << 255 << "MediumName";
+        QTest::newRow("EAN") << "txtEAN" << 13 << "EAN";
+        QTest::newRow("file name") << "txtDateiName" << 255 << "Dateiname";
+        QTest::newRow("remark") << "txtBemerkung" << 255 << "Bemerkung";
+    }
+    void boxesCutToTheirColumnAtWholeCharacters()
+    {
+        QFETCH(QString, box);
+        QFETCH(int, width);
+        QFETCH(QString, column);
+        open();
+        selectRowOf(QStringLiteral("1"));
+        // One unit short of the width, then a character of two units.
+        const QString fits = QString(width - 1, QLatin1Char('7'));
+        const QString text = fits + QString::fromUtf8("\xF0\x9F\x8E\xB5") + QStringLiteral("x");
+        QWidget *w = view->findChild<QWidget *>(box);
+        QVERIFY(w);
+        if (auto *line = qobject_cast<QLineEdit *>(w)) {
+            line->setText(text);
+            QCOMPARE(line->text(), fits);
+        } else {
+            auto *plain = qobject_cast<QPlainTextEdit *>(w);
+            QVERIFY(plain);
+            plain->setPlainText(text);
+            QCOMPARE(plain->toPlainText(), fits);
+        }
+        view->SaveChanges();
+        QCOMPARE(
+            fixture->cell(QStringLiteral("SELECT %1 FROM tblAudioMain WHERE ID = 1").arg(column)),
+            fits);
+    }
 };
 
 QTEST_MAIN(tst_AudioView)

@@ -824,6 +824,9 @@ private Q_SLOTS:
         const QString carla =
             cell(QStringLiteral("SELECT ID FROM tblLeiher WHERE Person = 'Carla'"));
         QCOMPARE(cell(QStringLiteral("SELECT nVerliehen FROM tblVideoMain WHERE ID = 1")), carla);
+        // The save of the edit selects its entry alone; the run still takes
+        // every row that was selected.
+        QCOMPARE(cell(QStringLiteral("SELECT nVerliehen FROM tblVideoMain WHERE ID = 2")), carla);
         QCOMPARE(view->cboVerliehen->currentText(), QStringLiteral("Carla"));
         QVERIFY(!view->dataChanged());
         view->SaveChanges();

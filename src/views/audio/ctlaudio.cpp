@@ -13,6 +13,7 @@
 #include "common/localehelpers.h"
 #include "common/menucontrolarray.h"
 #include "common/systembeep.h"
+#include "common/textcut.h"
 #include "common/treenodes.h"
 #include "common/utilities.h"
 #include "controls/ctlorvane.h"
@@ -43,6 +44,7 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStackedLayout>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
@@ -178,7 +180,6 @@ void ctlAudio::buildPanel()
     };
     txtTitel = new QLineEdit(page1);
     txtTitel->setObjectName(QStringLiteral("txtTitel"));
-    txtTitel->setMaxLength(255);
     cboInterpret = new QComboBox(page1);
     cboInterpret->setObjectName(QStringLiteral("cboInterpret"));
     cboAlbum = new QComboBox(page1);
@@ -187,7 +188,6 @@ void ctlAudio::buildPanel()
     cboCDNr->setObjectName(QStringLiteral("cboCDNr"));
     txtEAN = new QLineEdit(page1);
     txtEAN->setObjectName(QStringLiteral("txtEAN"));
-    txtEAN->setMaxLength(13);
     txtSongNr = new QLineEdit(page1);
     txtSongNr->setObjectName(QStringLiteral("txtSongNr"));
     txtSongNr->setMaxLength(3);
@@ -234,13 +234,10 @@ void ctlAudio::buildPanel()
     auto *g2 = new QGridLayout(fraDateiEigenschaften);
     txtMediumName = new QLineEdit(fraDateiEigenschaften);
     txtMediumName->setObjectName(QStringLiteral("txtMediumName"));
-    txtMediumName->setMaxLength(255);
     txtDateiName = new QLineEdit(fraDateiEigenschaften);
     txtDateiName->setObjectName(QStringLiteral("txtDateiName"));
-    txtDateiName->setMaxLength(255);
     txtDateiPfad = new QLineEdit(fraDateiEigenschaften);
     txtDateiPfad->setObjectName(QStringLiteral("txtDateiPfad"));
-    txtDateiPfad->setMaxLength(255);
     txtDateigrösse = new QLineEdit(fraDateiEigenschaften);
     txtDateigrösse->setObjectName(QStringLiteral("txtDateigrösse"));
     txtDateigrösse->setMaxLength(6);
@@ -272,6 +269,12 @@ void ctlAudio::buildPanel()
            txtDateigrösse);
     g2->addWidget(unitLabel(QStringLiteral("MB"), fraDateiEigenschaften, "lblDateigrösseEinheit"),
                   4, 2);
+    // A double click reads a chosen file's details into the entry.
+    imgDragDrop = new QLabel(fraDateiEigenschaften);
+    imgDragDrop->setObjectName(QStringLiteral("imgDragDrop"));
+    imgDragDrop->setPixmap(style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(16, 16));
+    imgDragDrop->setToolTip(QStringLiteral("Dateidetails zu aktuellem Eintrag einlesen"));
+    g2->addWidget(imgDragDrop, 4, 3, Qt::AlignRight);
     g2->setColumnStretch(1, 1);
     g2->setColumnStretch(3, 1);
     h2->addWidget(fraDateiEigenschaften, 3);
@@ -504,26 +507,27 @@ void ctlAudio::connectHandlers()
     }
 
     connect(txtTitel, &QLineEdit::textChanged, this, [this](const QString &t) {
-        m_rec.Liedtitel = t;
+        m_rec.Liedtitel = cutToColumn(txtTitel, t, 255);
         mblnDataChanged = true;
         mblnTagDataChanged = true;
     });
-    connect(txtMediumName, &QLineEdit::textChanged, this, [this](const QString &t) {
+    connect(txtMediumName, &QLineEdit::textChanged, this, [this](const QString &typed) {
+        const QString t = cutToColumn(txtMediumName, typed, 255);
         m_rec.MediumName = t;
         mblnDataChanged = true;
         LogMultiChangings(SlotMediumName, t);
     });
-    connect(txtEAN, &QLineEdit::textChanged, this, [this](const QString &t) {
+    connect(txtEAN, &QLineEdit::textChanged, this, [this](const QString &typed) {
+        const QString t = cutToColumn(txtEAN, typed, 13);
         m_rec.EAN = t;
         mblnDataChanged = true;
         LogMultiChangings(SlotEAN, t);
     });
     connect(txtBemerkung, &QPlainTextEdit::textChanged, this, [this] {
         QString t = txtBemerkung->toPlainText();
-        if (t.size() > 255) {
-            // The box takes 255 characters, as its column.
+        // The box takes 255 characters, as its column, and never half of one.
+        if (TextCut::truncate(t, 255)) {
             const QSignalBlocker block(txtBemerkung);
-            t.truncate(255);
             txtBemerkung->setPlainText(t);
             txtBemerkung->moveCursor(QTextCursor::End);
         }
@@ -532,11 +536,11 @@ void ctlAudio::connectHandlers()
         LogMultiChangings(SlotBemerkung, t);
     });
     connect(txtDateiName, &QLineEdit::textChanged, this, [this](const QString &t) {
-        m_rec.Dateiname = t;
+        m_rec.Dateiname = cutToColumn(txtDateiName, t, 255);
         mblnDataChanged = true;
     });
     connect(txtDateiPfad, &QLineEdit::textChanged, this, [this](const QString &t) {
-        m_rec.Dateipfad = t;
+        m_rec.Dateipfad = cutToColumn(txtDateiPfad, t, 255);
         mblnDataChanged = true;
     });
     connect(txtDateigrösse, &QLineEdit::textEdited, this, [this] { fileSizeChanged(); });
@@ -1102,6 +1106,27 @@ void ctlAudio::reloadLookup(AudioLookup kind)
     setEditText(combo, text);
 }
 
+QString ctlAudio::cutToColumn(QLineEdit *box, const QString &text, int width)
+{
+    // A box's own length limit could split a character of two UTF-16
+    // units; the cut keeps whole characters.
+    QString t = text;
+    if (TextCut::truncate(t, width)) {
+        const QSignalBlocker block(box);
+        const int caret = box->cursorPosition();
+        box->setText(t);
+        box->setCursorPosition(qMin(caret, int(t.size())));
+    }
+    return t;
+}
+
+bool ctlAudio::savePendingEdit()
+{
+    if (!mblnDataChanged)
+        return true;
+    return saveCurrentEntry();
+}
+
 bool ctlAudio::saveCurrentEntry()
 {
     return mblnMultiChange ? saveMulti() : saveSingle();
@@ -1313,6 +1338,30 @@ bool ctlAudio::saveMulti()
                                  SlotJahr,    SlotCDNr,  SlotStandort,  SlotVerliehen};
     mblnMultiChange = false;
     mblnMultiChangeSaving = true;
+    // A lending or return made in the panel goes to every taken row with
+    // its history row, also to write-protected ones.
+    if (mobjNewVerleihManager)
+        m_multiLog[SlotVerliehen] = mobjNewVerleihManager->Zurück()
+                                        ? ClearField
+                                        : mobjNewVerleihManager->VerliehenAn().trimmed().left(50);
+    // The preview picture chosen for the entry in the panel: read once, the
+    // picture stored there stands in when its file is gone meanwhile.
+    const QString previewSlot = m_multiLog[SlotVorschaucover];
+    QByteArray previewBytes;
+    if (!previewSlot.isEmpty() && previewSlot != ClearField) {
+        QFile picture(previewSlot);
+        const QString ending = previewSlot.right(3);
+        if ((ending.compare(QLatin1String("jpg"), Qt::CaseInsensitive) == 0 ||
+             ending.compare(QLatin1String("gif"), Qt::CaseInsensitive) == 0) &&
+            picture.open(QIODevice::ReadOnly))
+            previewBytes = picture.readAll();
+        if (previewBytes.isEmpty())
+            previewBytes = m_rec.Vorschaucover;
+    }
+    const bool tagsTouched = !m_multiLog[SlotInterpret].isEmpty() ||
+                             !m_multiLog[SlotAlbum].isEmpty() || !m_multiLog[SlotGenre].isEmpty() ||
+                             !m_multiLog[SlotJahr].isEmpty();
+    QList<AudioRecord> tagRows;
     // All rows of the change are written in one transaction: a failure
     // leaves every row as it was.
     ErrPair txErr;
@@ -1360,6 +1409,32 @@ bool ctlAudio::saveMulti()
                 break;
             }
             afterLookupsInserted(inserted);
+            if (!writeProtected && !previewSlot.isEmpty()) {
+                const bool stored = previewSlot == ClearField
+                                        ? AudioStore::clearPreviewCover(rec.ID, err)
+                                        : previewBytes.isEmpty() || AudioStore::setPreviewCover(
+                                                                        rec.ID, previewBytes, err);
+                if (!stored) {
+                    logFailure(err, QStringLiteral("Sub"), QStringLiteral("SaveCurrentData"));
+                    AudioStore::rollback();
+                    ok = false;
+                    break;
+                }
+            }
+            if (mobjNewVerleihManager) {
+                ErrPair lendErr;
+                if (!mobjNewVerleihManager->Save(mobjNewVerleihManager->Zurück() ? QString()
+                                                                                 : rec.nVerliehen,
+                                                 rec.ID, QStringLiteral("Audio"), lendErr) &&
+                    lendErr.isSet()) {
+                    logFailure(lendErr, QStringLiteral("Sub"), QStringLiteral("SaveCurrentData"));
+                    AudioStore::rollback();
+                    ok = false;
+                    break;
+                }
+            }
+            if (tagsTouched && !writeProtected && !rec.Dateipfad.isEmpty())
+                tagRows << rec;
         }
         pump();
         progress->lblFortschritt->setText(QString::number(i + 1) + von +
@@ -1371,6 +1446,9 @@ bool ctlAudio::saveMulti()
         logFailure(txErr, QStringLiteral("Sub"), QStringLiteral("SaveCurrentData"));
         ok = false;
     }
+    // The files take the new tag only once the catalogue took the change.
+    if (ok && g_objUser && g_objUser->AutoTagWrite())
+        writeTagsOf(tagRows);
     progress->close();
     progress->deleteLater();
     ResetOldValues();
@@ -1429,6 +1507,9 @@ bool ctlAudio::CreateNew(qint16 intNewOption, NewEntryRequest &)
             QString album;
             QString toc;
             result = QueryCDDBAndAddCDDBData(m_cdDirectInsert, album, toc, m_cdNumberBlockID);
+            if (result && g_objUser && g_objUser->NewAudioAutoCreateCover() &&
+                (!toc.isEmpty() || !album.isEmpty()))
+                createCoverForNewCD(album, toc);
             break;
         }
         default:
@@ -1442,6 +1523,40 @@ bool ctlAudio::CreateNew(qint16 intNewOption, NewEntryRequest &)
     }
     GetMyEntryCounts();
     return result;
+}
+
+void ctlAudio::createCoverForNewCD(const QString &strAlbum, const QString &strAudioCDToc)
+{
+    // The last track is still pending in the panel: written first, so that
+    // the disc's filter finds it with the others.
+    if (mblnDataChanged && !saveCurrentEntry())
+        return;
+    QString node = QStringLiteral("Audio.User");
+    QString filter =
+        QStringLiteral("ID IN(SELECT tblAudioMain.ID FROM tblAudioMain LEFT JOIN tblAlbum ON "
+                       "tblAlbum.ID = tblAudioMain.nAlbum WHERE IsCD=-1 AND AudioCDToc='") +
+        MaskApostrophe4SQL(strAudioCDToc) + QStringLiteral("' AND (Album='") +
+        MaskApostrophe4SQL(strAlbum) + QStringLiteral("' OR Album IS NULL))");
+    emit SelectSpecialTreeNode(node, filter);
+    pump();
+    SelectAllEntrys();
+    pump();
+    MultiChange();
+    QString kategorie = QStringLiteral("Audio");
+    QString typ = QStringLiteral("CD");
+    QString coverID;
+    QString coverName = strAlbum;
+    bool successful = false;
+    emit CreateCover(kategorie, typ, coverID, coverName, successful);
+    if (!successful)
+        return;
+    // The link is written by the next save: to every track in multi-change
+    // mode, else to the one entry.
+    m_rec.nCover = coverID;
+    m_rec.CoverName = coverName;
+    lblCovereintrag->setText(coverName);
+    mblnDataChanged = true;
+    LogMultiChangings(SlotCover, coverID);
 }
 
 bool ctlAudio::CreateNewEntry(ErrPair &err)
@@ -1684,6 +1799,7 @@ void ctlAudio::setFileDetailsEnabled(bool enabled)
 {
     txtDateiName->setEnabled(enabled);
     txtDateiPfad->setEnabled(enabled);
+    imgDragDrop->setEnabled(enabled);
     bool e = enabled;
     emit FileDetailsEnabled(e);
     txtDateigrösse->setEnabled(enabled);
@@ -1744,10 +1860,15 @@ void ctlAudio::EnableGridMenue(bool enabled)
 
 void ctlAudio::showGridMenu(const QPoint &pos)
 {
-    if (Rows() < 2) {
+    const bool hasRows = Rows() >= 2;
+    if (!hasRows) {
         EnableGridMenue(false);
+        EnableFileMenue(false);
     } else if (!mblnMultiChange) {
+        // In multi-change mode the entries keep the states the mode gave
+        // them.
         EnableGridMenue(true);
+        EnableFileMenue(true);
         if (!moveToTrashAllowed(m_rec)) {
             qint32 index = -1;
             const QString source = GetSelection(ma2_strQuelle, index, false);
@@ -1755,9 +1876,28 @@ void ctlAudio::showGridMenu(const QPoint &pos)
                 source.compare(g_strDeviceTypFestplatte, Qt::CaseInsensitive) != 0)
                 mnuAudioDeleteEntryAndFile->setEnabled(false);
         }
+        // With one row the entry in the panel decides; with several every
+        // row may differ, so only the way to one cover is closed.
+        const qint32 selected = selectedRowCount();
+        if (selected > 1)
+            mnuAudioCoverNav->setEnabled(false);
+        if (selected == 1) {
+            if (m_rec.nCover.isEmpty()) {
+                mnuAudioCoverNav->setEnabled(false);
+                mnuAudioCoverDelete->setEnabled(false);
+            }
+            if (m_rec.Schreibgeschützt) {
+                mnuAudioCoverAdd->setEnabled(false);
+                mnuAudioCoverDelete->setEnabled(false);
+            }
+            const bool lent = !cboVerliehen->currentText().isEmpty();
+            mnuAudioVerleihVerleihen->setEnabled(!lent);
+            mnuAudioVerleihZurück->setEnabled(lent);
+        }
     }
+    mnuAudioCoverFunktionen->menuAction()->setEnabled(!g_objUser ||
+                                                      g_objUser->CoverModuleIsActive());
     mnuAudioNew->setEnabled(true);
-    EnableFileMenue(Rows() >= 2);
     LoadPortablePlayerMenueList();
     mnuAudio->popup(m_grid->viewport()->mapToGlobal(pos));
 }
@@ -1808,6 +1948,13 @@ void ctlAudio::MultiChange()
 bool ctlAudio::MakeMultiChangeSettings(bool blnMultiChange, ErrPair &err)
 {
     err.clear();
+    mnuCoverAdd->setEnabled(!m_rec.Schreibgeschützt);
+    mnuCoverDelete->setEnabled(!m_rec.Schreibgeschützt);
+    mnuAudioCoverNav->setEnabled(false);
+    mnuCoverNav->setEnabled(false);
+    for (QAction *a : {mnuAudioCoverAdd, mnuAudioCoverDelete, mnuAudioVerleihVerleihen,
+                       mnuAudioVerleihZurück, mnuVerleihVerleihen, mnuVerleihZurück})
+        a->setEnabled(true);
     if (!m_rec.Schreibgeschützt) {
         EnableDetails();
         setFileDetailsEnabled(false);

@@ -2,6 +2,8 @@
 
 #include "common/lookuplists.h"
 #include "lending/lendingdialoghooks.h"
+#include "media/audiotagwriter.h"
+#include "platform/appfolders.h"
 #include "views/audio/audiorecord.h"
 #include "views/categoryviewbase.h"
 #include "views/reportcommands/reportcommands.h"
@@ -227,6 +229,7 @@ public:
     QLineEdit *txtMediumName = nullptr;
     QLineEdit *txtDateiName = nullptr;
     QLineEdit *txtDateiPfad = nullptr;
+    QLabel *imgDragDrop = nullptr;
     QLineEdit *txtDateigrösse = nullptr;
     QToolButton *imgMedium = nullptr;
     QToolButton *imgQuelle = nullptr;
@@ -284,7 +287,6 @@ public:
     QAction *mnuAudioFastOrderDownloadAlbum = nullptr;
     QAction *mnuAudioFastOrderInterpret = nullptr;
     QAction *mnuAudioTagWriteBack = nullptr;
-    QAction *mnuAudioCDDB = nullptr;
 
     QMenu *mnuCover = nullptr;
     QAction *mnuCoverNav = nullptr;
@@ -341,6 +343,7 @@ protected:
     bool moduleIsActive() const override;
     QString countStatement() const override;
     void loadFailed(const ErrPair &err) override;
+    bool savePendingEdit() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
@@ -349,7 +352,8 @@ private:
     void EnableFileMenue(bool hasRows);
     bool fileDropEvent(QObject *watched, QEvent *event);
     void connectFileHandlers();
-    QString chooseFile(bool save, const QString &title, const QString &filter);
+    QString chooseFile(bool save, const QString &title, const QString &filter,
+                       AppFolders::FileKind kind = AppFolders::FileKind::Music);
     // The run over the selected rows: the rows are collected first, then
     // each is made current and handed to work, with a cancellable progress
     // window.
@@ -378,11 +382,24 @@ private:
     bool LoadCurrentData(const QString &strID, ErrPair &err);
     void SetValues();
     bool saveCurrentEntry();
+    // The text of a box cut to its column's width at a character boundary;
+    // the box shows the cut text.
+    QString cutToColumn(QLineEdit *box, const QString &text, int width);
     bool saveSingle();
     bool saveMulti();
+    // The tag of one file as the entry's fields give it; files of media
+    // without tags (WAV, LP, audio CD) and not on a disk are left alone.
+    bool writeTagOf(const QString &path, const QString &medium, const QString &source,
+                    const AudioTagFields &fields, ErrPair &err);
+    // The tags of the rows a multi-change wrote; the files that kept their
+    // old tag are named.
+    void writeTagsOf(const QList<AudioRecord> &rows);
     void saveCommonEnd();
     void afterLookupsInserted(const QList<AudioLookup> &inserted);
     bool CreateNewEntry(ErrPair &err);
+    // A new audio CD with the automatic cover: its tracks shown and taken
+    // into multi-change, a cover named after the album asked of the host.
+    void createCoverForNewCD(const QString &strAlbum, const QString &strAudioCDToc);
     void returnToWholeCategory();
 
     // The audio-CD look-up and the writing of its results.

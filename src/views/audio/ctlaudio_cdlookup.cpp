@@ -420,8 +420,14 @@ void ctlAudio::WriteCDDBDataResults(qint16 intNumberBlockID)
             if (g_objUser && g_objUser->AutoCreateCDNumbers() && mlngCDNr > 0)
                 cboCDNr->setEditText(QString::number(mlngCDNr));
             const udtCDDB_Data_Extended extended = m_halvane->CDDBDataExtended();
-            if (extended.blnLoaded && !extended.strCDUPC.isEmpty())
-                txtEAN->setText(extended.strCDUPC);
+            if (extended.blnLoaded) {
+                // Every track gets the disc's picture; the file goes after
+                // the last one.
+                ErrPair coverErr;
+                AddVorschaucover(extended.strMiniCoverPath, false, coverErr);
+                if (!extended.strCDUPC.isEmpty())
+                    txtEAN->setText(extended.strCDUPC);
+            }
         }
     } catch (const Raised &e) {
         logIn({e.number, e.description}, QStringLiteral("Sub"),

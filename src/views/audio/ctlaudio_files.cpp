@@ -17,14 +17,15 @@
 #include "media/audiotagwriter.h"
 #include "media/playerlayer.h"
 #include "media/playlistwriter.h"
+#include "platform/appfolders.h"
 #include "platform/services.h"
 #include "settings/user.h"
 #include "shared/serviceaddress.h"
 #include "views/audio/audiostore.h"
 #include "views/batchrunner.h"
 #include "views/categorysearch.h"
-#include "wizards/numberblockwizzard.h"
 #include "views/viewhelpers.h"
+#include "wizards/numberblockwizzard.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -139,9 +140,11 @@ void ctlAudio::setBatchWizard(BatchWizard wizard)
     batchWizardHook() = std::move(wizard);
 }
 
-QString ctlAudio::chooseFile(bool save, const QString &title, const QString &filter)
+QString ctlAudio::chooseFile(bool save, const QString &title, const QString &filter,
+                             AppFolders::FileKind kind)
 {
-    const QString folder = g_objUser ? g_objUser->LastOpenPathAudio() : QString();
+    const QString folder =
+        AppFolders::dialogStartFolder(kind, g_objUser ? g_objUser->LastOpenPathAudio() : QString());
     QString path;
     if (fileDialogHook()) {
         path = fileDialogHook()(save, title, filter, folder);
@@ -218,9 +221,6 @@ void ctlAudio::buildFileMenus()
                QStringLiteral("Zu Ordner der Datei navigieren"));
     mnuAudioTagWriteBack =
         action(mnuAudio, "mnuAudioTagWriteBack", QStringLiteral("Tag zurück in Datei schreiben"));
-    mnuAudioCDDB = action(mnuAudio, "mnuAudioCDDB", QStringLiteral("CDDB-Abfrage"));
-    // The audio-CD look-up comes with its own work.
-    mnuAudioCDDB->setEnabled(false);
     mnuAudio->addSeparator();
     mnuAudioCoverFunktionen =
         submenu(mnuAudio, "mnuAudioCoverFunktionen", QStringLiteral("Coverfunktionen"));
@@ -335,6 +335,7 @@ void ctlAudio::connectFileHandlers()
     m_grid->viewport()->installEventFilter(this);
     txtDateiPfad->setAcceptDrops(true);
     txtDateiPfad->installEventFilter(this);
+    imgDragDrop->installEventFilter(this);
 }
 
 void ctlAudio::ShowCoverlinkMenue(const QPoint &globalPos)
@@ -423,6 +424,10 @@ void ctlAudio::mnuCoverDelete_Click()
 
 bool ctlAudio::fileDropEvent(QObject *watched, QEvent *event)
 {
+    if (watched == imgDragDrop && event->type() == QEvent::MouseButtonDblClick) {
+        OpenFile2Add();
+        return true;
+    }
     if ((watched == lblCovereintrag || watched == fraCoververknüpfung) &&
         event->type() == QEvent::MouseButtonPress) {
         ShowCoverlinkMenue(static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
@@ -685,20 +690,6 @@ bool ctlAudio::WriteMediaTag(bool blnOnlyWhenChanged, ErrPair &err)
     err.clear();
     if (blnOnlyWhenChanged && !mblnTagDataChanged)
         return true;
-    const QString medium = markedValue(ma2_strMedium);
-    const QString source = markedValue(ma2_strQuelle);
-    for (const char *excluded : {"WAV", "LP", "Audio-CD"})
-        if (sameText(medium, QString::fromLatin1(excluded)))
-            return true;
-    if (!sameText(source, g_strDeviceTypFestplatte) &&
-        !sameText(source, g_strDeviceTypNetzlaufwerk))
-        return true;
-    const QString path = m_rec.Dateipfad;
-    const QFileInfo file(path);
-    if (path.isEmpty() || !file.isFile())
-        return true;
-    if (!file.isWritable())
-        return true;
     AudioTagFields fields;
     fields.title = txtTitel->text();
     fields.artist = cboInterpret->currentText();
@@ -706,6 +697,25 @@ bool ctlAudio::WriteMediaTag(bool blnOnlyWhenChanged, ErrPair &err)
     fields.genre = cboGenre->currentText();
     fields.year = cboJahr->currentText();
     fields.track = txtSongNr->text();
+    return writeTagOf(m_rec.Dateipfad, markedValue(ma2_strMedium), markedValue(ma2_strQuelle),
+                      fields, err);
+}
+
+bool ctlAudio::writeTagOf(const QString &path, const QString &medium, const QString &source,
+                          const AudioTagFields &fields, ErrPair &err)
+{
+    err.clear();
+    for (const char *excluded : {"WAV", "LP", "Audio-CD"})
+        if (sameText(medium, QString::fromLatin1(excluded)))
+            return true;
+    if (!sameText(source, g_strDeviceTypFestplatte) &&
+        !sameText(source, g_strDeviceTypNetzlaufwerk))
+        return true;
+    const QFileInfo file(path);
+    if (path.isEmpty() || !file.isFile())
+        return true;
+    if (!file.isWritable())
+        return true;
     AudioTagWriter writer;
     if (!writer.write(path, fields)) {
         err.lngErrNo = 54321;
@@ -715,6 +725,36 @@ bool ctlAudio::WriteMediaTag(bool blnOnlyWhenChanged, ErrPair &err)
         return false;
     }
     return true;
+}
+
+void ctlAudio::writeTagsOf(const QList<AudioRecord> &rows)
+{
+    const auto valueOf = [](const LookupList &list, const QString &id) {
+        for (qsizetype i = 0; !id.isEmpty() && i < list.rowCount(); ++i)
+            if (list.row(i).id == id)
+                return list.row(i).value;
+        return QString();
+    };
+    QStringList failed;
+    for (const AudioRecord &rec : rows) {
+        AudioTagFields fields;
+        fields.title = rec.Liedtitel;
+        fields.artist = valueOf(ma2_strInterpret, rec.nInterpret);
+        fields.album = valueOf(ma2_strAlbum, rec.nAlbum);
+        fields.genre = valueOf(ma2_strGenre, rec.nGenre);
+        fields.year = valueOf(ma2_strJahr, rec.nJahr);
+        fields.track = rec.SongNr > 0 ? QString::number(rec.SongNr) : QString();
+        ErrPair err;
+        if (!writeTagOf(rec.Dateipfad, valueOf(ma2_strMedium, rec.nMedium),
+                        valueOf(ma2_strQuelle, rec.nQuelle), fields, err))
+            failed << rec.Dateipfad;
+    }
+    if (!failed.isEmpty())
+        message(GetString(48003, QStringLiteral("Der Tag folgender Dateien konnte nicht "
+                                                "geschrieben werden; die Dateien sind "
+                                                "unverändert:")) +
+                    QStringLiteral("\n\n") + failed.join(QLatin1Char('\n')),
+                Icon::Warning);
 }
 
 void ctlAudio::mnuAudioTagWriteBack_Click()
@@ -1069,7 +1109,6 @@ QString ctlAudio::shopAddress(ShopCommand command)
 
 void ctlAudio::SetOrDeleteCoverLink(bool blnSet, const QString &strCoverID)
 {
-    const QString remembered = mstrCurrentID;
     const QStringList ids = selectedIDs();
     if (ids.isEmpty())
         return;
@@ -1083,50 +1122,26 @@ void ctlAudio::SetOrDeleteCoverLink(bool blnSet, const QString &strCoverID)
         if (message(question, Icon::None, Buttons::YesNo) != Answer::Yes)
             return;
     }
-    const QString von = GetString(939, QStringLiteral(" von "));
-    auto *progress = new frmAnimationFortschritt(window());
-    progress->setWindowTitle(GetString(938, QStringLiteral("FastChange")));
-    progress->prgFortschritt->setMaximum(int(ids.size()));
-    progress->lblFortschritt->setText(QStringLiteral("0") + von + QString::number(ids.size()));
-    connect(progress, &frmAnimationFortschritt::AbortAnimationFortschritt, this,
-            [this](bool &abort) { mblnAbort = abort; });
-    progress->show();
-    pump();
-    Services::events().wait(1500);
-    ErrPair err;
-    bool ok = AudioStore::begin(err);
-    for (qsizetype j = 0; ok && j < ids.size(); ++j) {
-        pump();
-        if (mblnAbort) {
-            mblnAbort = false;
-            break;
-        }
-        ok = AudioStore::setCoverLink(ids.at(j), blnSet ? strCoverID : QString(), err);
-        pump();
-        progress->prgFortschritt->setValue(int(j + 1));
-        progress->lblFortschritt->setText(QString::number(j + 1) + von +
-                                          QString::number(ids.size()));
-        pump();
-    }
-    // Rows already handled keep their new link, also after a failure.
-    ErrPair commitErr;
-    if (!AudioStore::commit(commitErr) && ok) {
-        ok = false;
-        err = commitErr;
-    }
-    progress->close();
-    progress->deleteLater();
-    if (!ok) {
-        logError(err, QStringLiteral("Sub"), QStringLiteral("SetOrDeleteCoverLink"));
+    if (!savePendingBeforeRun())
         return;
+    // Each row in a transaction of its own: the rows done before a Cancel
+    // or a failure keep their new link; the grid is read again and the
+    // entry that was current loaded anew.
+    SelectedRowsRun::Options options;
+    options.title = GetString(938, QStringLiteral("FastChange"));
+    options.ofWord = GetString(939, QStringLiteral(" von "));
+    options.connection = g_conMainDB;
+    options.firstWait = 1500;
+    SelectedRowsRun runner(this);
+    const QString cover = blnSet ? strCoverID : QString();
+    const SelectedRowsRun::Result result =
+        runner.run(ids, options, [&cover](const QString &id, ErrPair &err) {
+            return AudioStore::setCoverLink(id, cover, err);
+        });
+    if (!result.ok()) {
+        ErrPair err = result.err;
+        logError(err, QStringLiteral("Sub"), QStringLiteral("SetOrDeleteCoverLink"));
     }
-    m_recordSet.Requery(err);
-    pump();
-    RestoreGridSort();
-    pump();
-    qint32 row = 0;
-    GetRowFromID(row, remembered);
-    SelSpezificRow(row);
 }
 
 bool ctlAudio::AddVorschaucover(const QString &strFilePath, bool blnSkipSizeWarning, ErrPair &err)
@@ -1192,7 +1207,8 @@ void ctlAudio::mnuVorschaucoverAdd_Click()
         false,
         GetString(838, QStringLiteral("Bitte wählen Sie ein Vorschaucover aus (ca. 90x90 Pixel).")),
         GetString(839, QStringLiteral("Vorschaucover")) +
-            QStringLiteral(" (*.jpg *.gif)|*.jpg;*.gif"));
+            QStringLiteral(" (*.jpg *.gif)|*.jpg;*.gif"),
+        AppFolders::FileKind::Pictures);
     if (path.isEmpty())
         return;
     ErrPair err;

@@ -128,7 +128,12 @@ void ctlAudio::ShowVerleihManagerZurück(bool blnFromDetails)
 
 void ctlAudio::SetOrDeleteVerleihStatus(std::unique_ptr<VerleihManager> &objVerleihManager)
 {
+    // The rows first: the save of a pending edit selects its entry alone.
     const QStringList ids = selectedIDs();
+    if (ids.isEmpty() || !savePendingBeforeRun()) {
+        objVerleihManager.reset();
+        return;
+    }
     const bool giveBack = objVerleihManager->Zurück();
     QString borrowerID;
     ErrPair err;
@@ -150,6 +155,7 @@ void ctlAudio::SetOrDeleteVerleihStatus(std::unique_ptr<VerleihManager> &objVerl
     options.title = GetString(933, QStringLiteral("FastChange"));
     options.ofWord = GetString(934, QStringLiteral(" von "));
     options.connection = g_conMainDB;
+    options.firstWait = 1500;
     SelectedRowsRun runner(this);
     const SelectedRowsRun::Result result =
         runner.run(ids, options, [&](const QString &id, ErrPair &stepErr) {

@@ -330,12 +330,10 @@ private:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void buildItems();
     void SetOrDeleteVerleihStatus(std::unique_ptr<VerleihManager> &objVerleihManager);
-    // Saves a pending change before a run over the selected rows; false
-    // when it stays pending (the run then does not start).
-    bool savePendingBeforeRun();
-    // After a run: the grid read again and sorted, then the remembered
-    // entry (or the first row) selected and loaded.
-    void afterRun(const QString &rememberedID, bool firstRow);
+    bool savePendingEdit() override;
+    // After a run: the grid read again and sorted, the remembered entry (or
+    // the first row) loaded anew, and the counts raised.
+    void afterRun(const QString &rememberedID);
     static const FileChooser &fileChooser();
     void SelectSpecialNodeTree(const QString &strNodeName, const QString &strNewSQLFilter);
     void showLendingOfEntry();

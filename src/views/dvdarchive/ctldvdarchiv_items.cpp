@@ -564,7 +564,7 @@ void ctlDVDArchiv::storeLayoutState()
 
 // ------------------------------------------------------------------ runs over selected rows
 
-bool ctlDVDArchiv::savePendingBeforeRun()
+bool ctlDVDArchiv::savePendingEdit()
 {
     if (!mblnDataChanged)
         return true;
@@ -573,20 +573,9 @@ bool ctlDVDArchiv::savePendingBeforeRun()
     return SaveCurrentData(false);
 }
 
-void ctlDVDArchiv::afterRun(const QString &rememberedID, bool firstRow)
+void ctlDVDArchiv::afterRun(const QString &rememberedID)
 {
-    ErrPair err;
-    if (!m_recordSet.Requery(err)) {
-        logError(err, QStringLiteral("Sub"), QStringLiteral("Requery"));
-        return;
-    }
-    pump();
-    RestoreGridSort();
-    pump();
-    qint32 row = 1;
-    if (!firstRow && !rememberedID.isEmpty())
-        GetRowFromID(row, rememberedID);
-    SelSpezificRow(row);
+    requeryAndSelect(rememberedID);
     GetMyEntryCounts();
 }
 
@@ -628,7 +617,7 @@ void ctlDVDArchiv::mnuVideoDelete_Click()
     // The first row is loaded anew; a deleted entry leaves nothing behind.
     mstrCurrentID.clear();
     mudtCurrentEntry = DVDArchivEntry();
-    afterRun(QString(), true);
+    afterRun(QString());
 }
 
 bool ctlDVDArchiv::ShowVerleihMenue(const QPoint &globalPos)
@@ -732,7 +721,7 @@ void ctlDVDArchiv::SetOrDeleteVerleihStatus(std::unique_ptr<VerleihManager> &obj
     objVerleihManager.reset();
     if (!result.ok())
         logError(result.err, QStringLiteral("Sub"), QStringLiteral("SetOrDeleteVerleihStatus"));
-    afterRun(remembered, false);
+    afterRun(remembered);
 }
 
 void ctlDVDArchiv::showLendingOfEntry()
@@ -850,7 +839,7 @@ void ctlDVDArchiv::SetOrDeleteCoverLink(bool blnSetLink, const QString &strCover
         });
     if (!result.ok())
         logError(result.err, QStringLiteral("Sub"), QStringLiteral("SetOrDeleteCoverLink"));
-    afterRun(remembered, false);
+    afterRun(remembered);
 }
 
 void ctlDVDArchiv::mnuCoverNav_Click()

@@ -361,9 +361,7 @@ private:
     bool saveMultiChange();
     bool applyMultiChange(VideoRecord &rec, VideoStore::PendingLookups &lookups,
                           bool &changed) const;
-    // Saves a pending edit of the panel before a run writes rows; false
-    // when the save failed and the run must not start.
-    bool savePendingBeforeRun();
+    bool savePendingEdit() override;
     void editMenusForGridClick();
 
     MultiChangeLog m_mcLog{MCSlotCount, VideoListCount};

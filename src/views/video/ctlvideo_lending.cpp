@@ -65,11 +65,8 @@ void ctlVideo::setCoverLinkWizard(CoverLinkWizard wizard)
     coverLinkHook() = std::move(wizard);
 }
 
-bool ctlVideo::savePendingBeforeRun()
+bool ctlVideo::savePendingEdit()
 {
-    // The run writes rows straight into the catalogue; the panel's pending
-    // edit is written first, so that the reload after the run neither loses
-    // it nor writes a stale borrower or link over the run.
     if (!mblnDataChanged)
         return true;
     return saveCurrentEntry();
@@ -138,11 +135,12 @@ void ctlVideo::SetOrDeleteVerleihStatus(std::unique_ptr<VerleihManager> &objNewV
 {
     if (!objNewVerleihManager)
         return;
+    // The rows first: the save of a pending edit selects its entry alone.
+    const QStringList ids = selectedIDs();
     if (!savePendingBeforeRun()) {
         objNewVerleihManager.reset();
         return;
     }
-    const QStringList ids = selectedIDs();
     const bool giveBack = objNewVerleihManager->Zurück();
     QString borrowerID;
     if (!giveBack) {
