@@ -148,6 +148,15 @@ qint32 CategoryViewBase::currentCol() const
     return i.isValid() ? i.column() : 0;
 }
 
+void CategoryViewBase::returnToUnsavedEntry(const QString &strID)
+{
+    qint32 row = 0;
+    if (GetRowFromID(row, strID)) {
+        mlngCurrentRow = row;
+        setCurrentCell(row, qMax(1, currentCol()));
+    }
+}
+
 void CategoryViewBase::setCurrentCell(qint32 lngRow, qint32 lngCol, qint32)
 {
     if (lngRow < 1 || lngRow >= Rows())

@@ -53,6 +53,10 @@ public:
     qint32 currentRow() const;
     qint32 currentCol() const;
     void setCurrentCell(qint32 lngRow, qint32 lngCol, qint32 lngColSel = -1);
+    // After a save on a row change failed: the cursor goes back to the row
+    // of the entry whose edits stay in the panel, without loading it (or
+    // another entry over the edits).
+    void returnToUnsavedEntry(const QString &strID);
 
     QTableView *grid() const { return m_grid; }
     GridModel *model() const { return m_model; }

@@ -1,5 +1,7 @@
 #include "printing/cover/frmcoverprint.h"
 
+#include "shared/pdftarget.h"
+
 #include "controls/twips.h"
 #include "platform/appfolders.h"
 #include "platform/services.h"
@@ -635,18 +637,10 @@ void frmCoverPrint::cmdPdf_Click()
     name.replace(QLatin1Char('/'), QLatin1Char('-'));
     if (name.isEmpty())
         name = windowTitle();
-    const QString suggestion = AppFolders::dialogStartFolder(AppFolders::FileKind::Documents) +
-                               QLatin1Char('/') + name + QStringLiteral(".pdf");
-    QString path;
-    if (pdfChooser())
-        path = pdfChooser()(this, suggestion);
-    else
-        path = QFileDialog::getSaveFileName(this, cmdPdf->text().remove(QLatin1Char('&')),
-                                            suggestion, QStringLiteral("PDF (*.pdf)"));
+    const QString path =
+        PdfTarget::choose(this, cmdPdf->text().remove(QLatin1Char('&')), name, pdfChooser());
     if (path.isEmpty())
         return;
-    if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
-        path += QStringLiteral(".pdf");
     QString why;
     if (!writePdf(path, pages, why)) {
         logSub(ErrPrinter, QStringLiteral("PDF: ") + why, QStringLiteral("cmdPdf_Click"));

@@ -1,5 +1,7 @@
 #include "printing/report/reportpreview.h"
 
+#include "shared/pdftarget.h"
+
 #include "platform/appfolders.h"
 #include "platform/services.h"
 #include "shared/apphelp.h"
@@ -113,18 +115,10 @@ bool ReportPreview::savePdf(const QString &path)
 
 void ReportPreview::choosePdf()
 {
-    const QString suggestion = AppFolders::dialogStartFolder(AppFolders::FileKind::Documents) +
-                               QLatin1Char('/') + m_title + QStringLiteral(".pdf");
-    QString path;
-    if (pdfChooser())
-        path = pdfChooser()(this, suggestion);
-    else
-        path = QFileDialog::getSaveFileName(this, cmdPdf->text().remove(QLatin1Char('&')),
-                                            suggestion, QStringLiteral("PDF (*.pdf)"));
+    const QString path =
+        PdfTarget::choose(this, cmdPdf->text().remove(QLatin1Char('&')), m_title, pdfChooser());
     if (path.isEmpty())
         return;
-    if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
-        path += QStringLiteral(".pdf");
     savePdf(path);
 }
 

@@ -887,11 +887,7 @@ bool ctlAudio::LoadCurrentData(const QString &strID, ErrPair &err)
         if (!saved) {
             // The edits stay in the panel: the cursor goes back to their
             // entry instead of loading another one over them.
-            qint32 row = 0;
-            if (GetRowFromID(row, pendingID)) {
-                mlngCurrentRow = row;
-                setCurrentCell(row, qMax(1, currentCol()));
-            }
+            returnToUnsavedEntry(pendingID);
             return true;
         }
     } else if (!mblnMultiChangeSaving && mblnMultiChange) {

@@ -770,11 +770,7 @@ bool ctlCover::loadEntry(const QString &strID, ErrPair &err)
             // The edits stay in the panel: the cursor goes back to their
             // entry instead of loading another one over them (or saving
             // again and again as each move lands here).
-            qint32 row = 0;
-            if (GetRowFromID(row, pendingID)) {
-                mlngCurrentRow = row;
-                setCurrentCell(row, qMax(1, currentCol()));
-            }
+            returnToUnsavedEntry(pendingID);
             return true;
         }
         // The save re-read and re-sorted the grid; the row the user chose

@@ -1033,11 +1033,7 @@ bool ctlDVDArchiv::LoadCurrentData(const QString &strID, ErrPair &err)
         if (!saved) {
             // The change stays pending on its own entry; the cursor is set
             // back without loading (and saving) that entry once more.
-            qint32 row = 0;
-            if (GetRowFromID(row, pendingID)) {
-                mlngCurrentRow = row;
-                setCurrentCell(row, qMax(1, currentCol()));
-            }
+            returnToUnsavedEntry(pendingID);
             return true;
         }
     }

@@ -1127,11 +1127,7 @@ bool ctlVideo::LoadCurrentData(const QString &strID, ErrPair &err)
         mblnSavingBeforeLoad = false;
         if (!saved) {
             // The edits stay: the cursor goes back to their entry.
-            qint32 row = 0;
-            if (GetRowFromID(row, pendingID)) {
-                mlngCurrentRow = row;
-                setCurrentCell(row, qMax(1, currentCol()));
-            }
+            returnToUnsavedEntry(pendingID);
             return true;
         }
     }

@@ -1,0 +1,22 @@
+#include "shared/pdftarget.h"
+
+#include "platform/appfolders.h"
+
+#include <QFileDialog>
+
+namespace PdfTarget {
+
+QString choose(QWidget *owner, const QString &caption, const QString &name,
+               const Chooser &chooser)
+{
+    const QString suggestion = AppFolders::dialogStartFolder(AppFolders::FileKind::Documents) +
+                               QLatin1Char('/') + name + QStringLiteral(".pdf");
+    QString path = chooser ? chooser(owner, suggestion)
+                           : QFileDialog::getSaveFileName(owner, caption, suggestion,
+                                                          QStringLiteral("PDF (*.pdf)"));
+    if (!path.isEmpty() && !path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        path += QStringLiteral(".pdf");
+    return path;
+}
+
+} // namespace PdfTarget
