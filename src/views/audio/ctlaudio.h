@@ -380,7 +380,9 @@ private:
     bool saveCurrentEntry();
     bool saveSingle();
     bool saveMulti();
-    void saveCommonEnd();
+    // The grid after a save: manyRows after a multi-change, which wrote
+    // other rows than the current one.
+    void saveCommonEnd(bool manyRows = false);
     void afterLookupsInserted(const QList<AudioLookup> &inserted);
     bool CreateNewEntry(ErrPair &err);
     void returnToWholeCategory();

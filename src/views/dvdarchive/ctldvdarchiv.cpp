@@ -1247,18 +1247,8 @@ bool ctlDVDArchiv::SaveCurrentData(bool blnOnlyUserData)
     mobjNewVerleihManager.reset();
     mblnDataChanged = false;
     pump();
-    const QString id = mstrCurrentID;
     loadLookupLists();
-    ErrPair requeryErr;
-    m_recordSet.Requery(requeryErr);
-    pump();
-    RestoreGridSort();
-    pump();
-    if (Rows() > 1) {
-        qint32 row = 0;
-        GetRowFromID(row, id);
-        SelSpezificRow(row);
-    }
+    afterSave(mstrCurrentID);
     return true;
 }
 

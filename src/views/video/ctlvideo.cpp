@@ -1372,14 +1372,7 @@ bool ctlVideo::saveCurrentEntry()
     }
     if (mblnSavingBeforeLoad)
         return true;
-    const QString id = mstrCurrentID;
-    m_recordSet.Requery(err);
-    RestoreGridSort();
-    if (Rows() < 2)
-        return true;
-    qint32 row = 1;
-    GetRowFromID(row, id);
-    SelSpezificRow(row);
+    afterSave(m_rec.ID.isEmpty() ? mstrCurrentID : m_rec.ID, mstrCurrentID);
     return true;
 }
 
