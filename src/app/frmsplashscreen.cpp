@@ -12,6 +12,7 @@
 #include "db/filediagnosis.h"
 #include "db/maintenance/newestbackup.h"
 #include "db/writecheck.h"
+#include "export/exportfiles.h"
 #include "platform/appfolders.h"
 #include "platform/services.h"
 #include "settings/user.h"
@@ -292,6 +293,10 @@ frmSplashScreen::Flow frmSplashScreen::runSequence(StartError &error)
     }
     EnableTimers(true);
     LoadMigrateSettings();
+    // A web-site export that was stopped while it swapped the new site in
+    // is completed now, so the folder holds one whole site.
+    if (g_objUser)
+        SiteSwap::finish(g_objUser->LastOpenPathAudio());
 
     EnableTimers(false);
     lblLadestatus->setText(GetString(521, QStringLiteral("Backupassistent starten")));

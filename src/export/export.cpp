@@ -4,6 +4,7 @@
 #include "db/dbconnection.h"
 #include "export/exportencoding.h"
 #include "export/exportfiles.h"
+#include "export/exportrows.h"
 #include "platform/appfolders.h"
 #include "platform/services.h"
 #include "settings/user.h"
@@ -17,6 +18,8 @@
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
+
+#include <charconv>
 
 namespace {
 
@@ -221,35 +224,61 @@ bool Export::Export2CSV(QSqlQuery &rsData, QString &strFileName, const QString &
     if (!file.open())
         return fail(err, 75, file.errorString(), QStringLiteral("Export2CSV"));
     const QSqlRecord rec = rsData.record();
-    const int c = rec.count() - 1;
-    auto field = [](const QString &text) {
-        QString f = text;
-        f.replace(QLatin1Char('"'), QLatin1String("\"\""));
-        return QLatin1Char('"') + f + QLatin1Char('"');
-    };
-    QString line;
+    ExportRows rows(rsData);
+    const int c = rows.columnCount() - 1;
+    // Lines are gathered in a buffer and written in large pieces.
+    constexpr qsizetype Chunk = 1 << 20;
+    QByteArray out;
+    out.reserve(Chunk + 4096);
     for (int j = 1; j <= c; ++j) {
-        line += field(rec.fieldName(j));
+        ExportCsv::appendField(out, rec.fieldName(j).toUtf8(), true);
         if (j < c)
-            line += QLatin1Char(';');
+            out += ';';
     }
-    file.write(line.toUtf8() + "\r\n");
+    out += "\r\n";
+    const QLocale locale;
+    PumpThrottle pump;
     qint32 k = 0;
     do {
-        if (!step(++k)) {
-            closeProgress();
-            strFileName.clear();
-            return true; // cancelled: nothing of the run stays
-        }
-        line.clear();
+        // A cancel keeps the rows written so far: the file ends after them.
+        if (!step(++k))
+            break;
         for (int j = 1; j <= c; ++j) {
-            line += field(valueText(rsData.value(j)));
+            switch (rows.kind(j)) {
+            case ExportRows::Kind::Null:
+                out += "\"\"";
+                break;
+            case ExportRows::Kind::Integer: {
+                char digits[24];
+                const auto end = std::to_chars(digits, digits + sizeof digits, rows.integer(j)).ptr;
+                out += '"';
+                out.append(digits, end - digits);
+                out += '"';
+                break;
+            }
+            case ExportRows::Kind::Real:
+                ExportCsv::appendField(out, locale.toString(rows.real(j), 'g', 15).toUtf8(), false);
+                break;
+            case ExportRows::Kind::Text:
+                ExportCsv::appendField(out, rows.bytes(j), true);
+                break;
+            case ExportRows::Kind::Blob:
+                ExportCsv::appendField(out, rows.bytes(j), false);
+                break;
+            }
             if (j < c)
-                line += QLatin1Char(';');
+                out += ';';
         }
-        file.write(line.toUtf8() + "\r\n");
-        Services::events().processEvents();
-    } while (rsData.next());
+        out += "\r\n";
+        if (out.size() >= Chunk) {
+            file.write(out);
+            out.clear();
+        }
+        pump.step();
+    } while (rows.advance());
+    if (!rows.ok())
+        return fail(err, 3001, rows.errorText(), QStringLiteral("Export2CSV"));
+    file.write(out);
     if (!file.commit())
         return fail(err, 75, file.errorString(), QStringLiteral("Export2CSV"));
     strFileName = path;
@@ -304,13 +333,12 @@ bool Export::Export2XML(QSqlQuery &rsData, QString &strFileName, const QString &
     QStringList names;
     for (int j = 1; j <= c; ++j)
         names << ExportEncoding::xmlName(rec.fieldName(j));
+    PumpThrottle pump;
     qint32 k = 0;
     do {
-        if (!step(++k)) {
-            closeProgress();
-            strFileName.clear();
-            return true;
-        }
+        // A cancel keeps the rows written so far: the file is closed after them.
+        if (!step(++k))
+            break;
         QString block = QStringLiteral("<Data id =\"") + xmlEscaped(valueText(rsData.value(0))) +
                         QStringLiteral("\">\r\n");
         for (int j = 1; j <= c; ++j) {
@@ -321,7 +349,7 @@ bool Export::Export2XML(QSqlQuery &rsData, QString &strFileName, const QString &
         }
         block += QStringLiteral("</Data>");
         writeLine(block);
-        Services::events().processEvents();
+        pump.step();
     } while (rsData.next());
     writeLine(QStringLiteral("</Export>"));
     if (!file.commit())

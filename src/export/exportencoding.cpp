@@ -21,28 +21,127 @@ void appendReference(QByteArray &out, char32_t c)
 
 } // namespace
 
+namespace {
+
+// The Windows-1252 byte of a character, or -1 when the code page has none.
+int cp1252Byte(char32_t c)
+{
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+        return int(c);
+    for (int i = 0; i < 32; ++i) {
+        if (High[i] != 0 && High[i] == c)
+            return 0x80 + i;
+    }
+    return -1;
+}
+
+void appendChar(QByteArray &out, char32_t c)
+{
+    const int b = cp1252Byte(c);
+    if (b >= 0)
+        out += char(b);
+    else
+        appendReference(out, c);
+}
+
+} // namespace
+
+void appendCp1252(QByteArray &out, QStringView text)
+{
+    const qsizetype n = text.size();
+    const char16_t *u = text.utf16();
+    for (qsizetype i = 0; i < n; ++i) {
+        char32_t c = u[i];
+        if (c < 0x80) {
+            out += char(c);
+            continue;
+        }
+        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(u[i + 1])) {
+            c = QChar::surrogateToUcs4(char16_t(c), u[i + 1]);
+            ++i;
+        } else if (QChar::isSurrogate(c)) {
+            c = 0xFFFD; // a lone half of a pair
+        }
+        appendChar(out, c);
+    }
+}
+
 QByteArray toCp1252(const QString &text)
 {
     QByteArray out;
     out.reserve(text.size());
-    for (char32_t c : text.toUcs4()) {
-        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
-            out += char(c);
+    appendCp1252(out, text);
+    return out;
+}
+
+void appendHtmlFromUtf8(QByteArray &out, QByteArrayView utf8)
+{
+    const auto *p = reinterpret_cast<const uchar *>(utf8.data());
+    const qsizetype n = utf8.size();
+    for (qsizetype i = 0; i < n;) {
+        const uchar b = p[i];
+        if (b < 0x80) {
+            switch (b) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&#39;";
+                break;
+            case '\r':
+                if (i + 1 < n && p[i + 1] == '\n') {
+                    out += "<br>";
+                    ++i;
+                } else {
+                    out += char(b);
+                }
+                break;
+            default:
+                out += char(b);
+            }
+            ++i;
             continue;
         }
-        int found = -1;
-        for (int i = 0; i < 32; ++i) {
-            if (High[i] != 0 && High[i] == c) {
-                found = i;
-                break;
-            }
+        // One UTF-8 sequence; anything malformed stands for U+FFFD.
+        int len = 0;
+        char32_t c = 0;
+        if (b >= 0xC2 && b <= 0xDF) {
+            len = 2;
+            c = b & 0x1F;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            len = 3;
+            c = b & 0x0F;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            len = 4;
+            c = b & 0x07;
         }
-        if (found >= 0)
-            out += char(0x80 + found);
-        else
-            appendReference(out, c);
+        bool valid = len > 0 && i + len <= n;
+        for (int k = 1; valid && k < len; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80)
+                valid = false;
+            else
+                c = (c << 6) | (p[i + k] & 0x3F);
+        }
+        if (valid && ((len == 3 && (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF))) ||
+                      (len == 4 && (c < 0x10000 || c > 0x10FFFF))))
+            valid = false;
+        if (!valid) {
+            appendReference(out, 0xFFFD);
+            ++i;
+            continue;
+        }
+        appendChar(out, c);
+        i += len;
     }
-    return out;
 }
 
 QString fromCp1252(const QByteArray &bytes)

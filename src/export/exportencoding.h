@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+#include <QStringView>
 
 // Byte forms of the export files. Pages and template parts are Windows-1252,
 // the XML file is its declared ISO-8859-1; a character the code page has no
@@ -10,6 +12,12 @@ namespace ExportEncoding {
 
 // Windows-1252 bytes; characters outside it become "&#N;".
 QByteArray toCp1252(const QString &text);
+// The same, appended to out.
+void appendCp1252(QByteArray &out, QStringView text);
+// UTF-8 text (as the database gives it) escaped for HTML text or an
+// attribute (& < > " ' as entities, CR LF as "<br>") and appended as
+// Windows-1252 bytes; bytes that are no UTF-8 become U+FFFD.
+void appendHtmlFromUtf8(QByteArray &out, QByteArrayView utf8);
 // Text of Windows-1252 bytes (the five unused bytes map to U+FFFD).
 QString fromCp1252(const QByteArray &bytes);
 // ISO-8859-1 bytes; characters beyond U+00FF become "&#N;".

@@ -245,6 +245,7 @@ bool Export::Export2Excel(QSqlQuery &rsData, QString &strFileName, const QString
     int i = h; // the row last written
     qint32 k = 0;
     bool cancelled = false;
+    PumpThrottle pump;
     do {
         if (!step(++k)) {
             cancelled = true;
@@ -257,20 +258,21 @@ bool Export::Export2Excel(QSqlQuery &rsData, QString &strFileName, const QString
         ++i;
         writeRow(i, values, false);
         lastValues = values;
-        Services::events().processEvents();
+        pump.step();
     } while (rsData.next());
 
-    if (cancelled) {
+    // A cancelled printout leaves nothing; a cancelled export keeps the rows
+    // written so far and is finished like a whole one.
+    if (cancelled && blnPrintOverExcel) {
         workbook_close(wb);
         QFile::remove(tempPath);
         strFileName.clear();
-        if (blnPrintOverExcel)
-            return fail(err, 12121, GetString(62661, QStringLiteral("Drucken wurde abgebrochen!")),
-                        procedure);
-        return true;
+        return fail(err, 12121, GetString(62661, QStringLiteral("Drucken wurde abgebrochen!")),
+                    procedure);
     }
     // The last row carries the frame's lower edge.
-    writeRow(i, lastValues, true);
+    if (i > h)
+        writeRow(i, lastValues, true);
 
     // Header row and title rows.
     for (int j = 0; j < c; ++j) {

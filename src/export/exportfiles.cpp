@@ -3,6 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSaveFile>
+
+#include "platform/stoppoint.h"
 
 #include <cstdio>
 
@@ -41,3 +45,231 @@ bool moveOver(const QString &from, const QString &to)
 }
 
 } // namespace ExportFiles
+
+namespace SiteSwap {
+
+namespace {
+
+const QStringList DefaultSiteFolders = {QStringLiteral("Covers"), QStringLiteral("Resources"),
+                                        QStringLiteral("Details")};
+
+bool isPageName(const QString &file)
+{
+    return file.startsWith(QLatin1String("index"), Qt::CaseInsensitive) &&
+           file.endsWith(QLatin1String(".html"), Qt::CaseInsensitive);
+}
+
+struct Journal
+{
+    QString build; // folder name in the target
+    QString aside; // folder name in the target
+    QString phase; // "aside": old items moving out; "in": new items moving in
+    QStringList folders;
+};
+
+bool writeJournal(const QString &target, const Journal &j)
+{
+    QSaveFile f(QDir(target).filePath(JournalName));
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray text = "build=" + j.build.toUtf8() + "\naside=" + j.aside.toUtf8() +
+                            "\nphase=" + j.phase.toUtf8() +
+                            "\nfolders=" + j.folders.join(QLatin1Char('/')).toUtf8() + "\n";
+    return f.write(text) == text.size() && f.commit();
+}
+
+bool readJournal(const QString &target, Journal &j)
+{
+    QFile f(QDir(target).filePath(JournalName));
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    for (const QByteArray &line : lines) {
+        const qsizetype eq = line.indexOf('=');
+        if (eq < 0)
+            continue;
+        const QByteArray key = line.left(eq);
+        const QString value = QString::fromUtf8(line.mid(eq + 1));
+        if (key == "build")
+            j.build = value;
+        else if (key == "aside")
+            j.aside = value;
+        else if (key == "phase")
+            j.phase = value;
+        else if (key == "folders")
+            j.folders = value.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    }
+    // Only names of the export's own hidden folders are taken: a journal
+    // can never make the swap move anything else.
+    auto ownName = [](const QString &name, const QString &prefix) {
+        return name.startsWith(prefix) && !name.contains(QLatin1Char('/')) &&
+               name != QLatin1String(".") && name != QLatin1String("..");
+    };
+    for (const QString &folder : std::as_const(j.folders)) {
+        if (!DefaultSiteFolders.contains(folder))
+            return false;
+    }
+    return ownName(j.build, BuildPrefix) && ownName(j.aside, AsidePrefix) &&
+           (j.phase == QLatin1String("aside") || j.phase == QLatin1String("in"));
+}
+
+// The old site's items in the target: its pages and site folders.
+QStringList siteItems(const QString &target, const QStringList &folders)
+{
+    const QDir dir(target);
+    QStringList items;
+    for (const QString &file : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (isPageName(file))
+            items << file;
+    }
+    for (const QString &folder : folders) {
+        if (QFileInfo(dir.filePath(folder)).exists() || QFileInfo(dir.filePath(folder)).isSymLink())
+            items << folder;
+    }
+    return items;
+}
+
+bool moveItem(const QString &from, const QString &to)
+{
+    if (!ExportFiles::moveOver(from, to))
+        return false;
+    StopPoint::reach("siteswap.item");
+    return true;
+}
+
+// Old items aside: everything of the site in the target goes into aside.
+bool moveAside(const QString &target, const QString &aside, const QStringList &folders)
+{
+    bool ok = true;
+    for (const QString &item : siteItems(target, folders))
+        ok = moveItem(QDir(target).filePath(item), QDir(aside).filePath(item)) && ok;
+    return ok;
+}
+
+// New items in: everything left in build goes into the target.
+bool moveIn(const QString &target, const QString &build)
+{
+    bool ok = true;
+    const QDir dir(build);
+    for (const QString &item :
+         dir.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        const QString to = QDir(target).filePath(item);
+        // A folder cannot be renamed over one that exists; the old one is
+        // aside already, so anything there is a leftover of the swap.
+        if (QFileInfo(to).isDir() && !QFileInfo(to).isSymLink())
+            QDir(to).removeRecursively();
+        ok = moveItem(dir.filePath(item), to) && ok;
+    }
+    return ok;
+}
+
+void removeFolder(const QString &path)
+{
+    if (!path.isEmpty() && QFileInfo(path).isDir() && !QFileInfo(path).isSymLink())
+        QDir(path).removeRecursively();
+}
+
+// Completes the swap of the journal from its phase on.
+bool complete(const QString &target, Journal j)
+{
+    const QDir dir(target);
+    const QString build = dir.filePath(j.build);
+    const QString aside = dir.filePath(j.aside);
+    if (j.phase == QLatin1String("aside")) {
+        if (!QDir().mkpath(aside) || !moveAside(target, aside, j.folders))
+            return false;
+        j.phase = QStringLiteral("in");
+        if (!writeJournal(target, j))
+            return false;
+        StopPoint::reach("siteswap.in");
+    }
+    if (!moveIn(target, build))
+        return false;
+    // The new site is whole: from here on, only clean-up is left.
+    QFile::remove(dir.filePath(JournalName));
+    StopPoint::reach("siteswap.done");
+    removeFolder(aside);
+    removeFolder(build);
+    return true;
+}
+
+QString uniqueAsideName(const QString &target)
+{
+    for (;;) {
+        const QString name =
+            AsidePrefix + QString::number(QRandomGenerator::global()->generate64(), 36);
+        if (!QFileInfo::exists(QDir(target).filePath(name)))
+            return name;
+    }
+}
+
+} // namespace
+
+bool swap(const QString &target, const QString &build, const QStringList &siteFolders,
+          QString &error)
+{
+    const QDir dir(target);
+    Journal j;
+    j.build = QFileInfo(build).fileName();
+    j.aside = uniqueAsideName(target);
+    j.phase = QStringLiteral("aside");
+    j.folders = siteFolders;
+    if (QFileInfo(build).absolutePath() != QFileInfo(target).absoluteFilePath() ||
+        !j.build.startsWith(BuildPrefix)) {
+        error = QStringLiteral("the build folder is not in the target");
+        return false;
+    }
+    const QString aside = dir.filePath(j.aside);
+    if (!QDir().mkpath(aside) || !writeJournal(target, j)) {
+        removeFolder(aside);
+        error = QStringLiteral("the swap cannot be recorded");
+        return false;
+    }
+    StopPoint::reach("siteswap.aside");
+    if (!moveAside(target, aside, siteFolders)) {
+        // Back as it was: whatever went aside returns, the journal goes.
+        const QDir asideDir(aside);
+        for (const QString &item :
+             asideDir.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
+            ExportFiles::moveOver(asideDir.filePath(item), dir.filePath(item));
+        QFile::remove(dir.filePath(JournalName));
+        removeFolder(aside);
+        error = QStringLiteral("the old site cannot be moved aside");
+        return false;
+    }
+    j.phase = QStringLiteral("in");
+    if (!writeJournal(target, j)) {
+        error = QStringLiteral("the swap cannot be recorded");
+        return false;
+    }
+    StopPoint::reach("siteswap.in");
+    if (!complete(target, j)) {
+        error = QStringLiteral("the new site cannot be moved in");
+        return false;
+    }
+    return true;
+}
+
+bool finish(const QString &target)
+{
+    if (target.isEmpty() || !QFileInfo(target).isDir())
+        return true;
+    bool ok = true;
+    Journal j;
+    if (QFileInfo::exists(QDir(target).filePath(JournalName))) {
+        if (readJournal(target, j) && QFileInfo(QDir(target).filePath(j.build)).isDir())
+            ok = complete(target, j);
+        else
+            QFile::remove(QDir(target).filePath(JournalName)); // nothing it names is left
+    }
+    if (!ok)
+        return false;
+    // Hidden build and aside folders that no swap needs any more.
+    const QDir dir(target);
+    for (const QString &name :
+         dir.entryList({BuildPrefix + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden))
+        removeFolder(dir.filePath(name));
+    return true;
+}
+
+} // namespace SiteSwap

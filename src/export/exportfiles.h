@@ -37,3 +37,34 @@ bool copyFolder(const QString &from, const QString &to);
 bool moveOver(const QString &from, const QString &to);
 
 } // namespace ExportFiles
+
+// The swap of a web site the export built in a folder of its own (the build
+// folder) into the folder the user chose. The export owns the pages
+// ("index*.html") and the site folders there; nothing else in the folder
+// is touched. The old pages and folders go aside into a hidden folder, the
+// new ones move in, and the old ones are removed. A journal in the target
+// records the swap, so that a swap stopped halfway (the program killed, the
+// machine off) is completed by finish() at the next export into the folder
+// or at the next start: the folder then holds the whole new site, never a
+// mix of old and new pages.
+namespace SiteSwap {
+
+// Names of the hidden build and aside folders start with these.
+inline const QString BuildPrefix = QStringLiteral(".tavlin-export-");
+inline const QString AsidePrefix = QStringLiteral(".tavlin-export-old-");
+// The journal's file name in the target.
+inline const QString JournalName = QStringLiteral(".tavlin-export-swap");
+
+// Moves the site built in build into target; siteFolders are the folders of
+// a site. False with error set when the swap could not be done: the old
+// site is then back in place, or, when the journal is still there, the swap
+// is left for finish() to complete.
+bool swap(const QString &target, const QString &build, const QStringList &siteFolders,
+          QString &error);
+
+// Completes a swap in target that was stopped halfway, then removes the
+// build and aside folders that an interrupted run left there. Returns
+// false when a journal was found but the swap could not be completed.
+bool finish(const QString &target);
+
+} // namespace SiteSwap

@@ -8,6 +8,7 @@
 #include "export/exportdetails.h"
 #include "export/exportencoding.h"
 #include "export/exportfiles.h"
+#include "export/exportrows.h"
 #include "export/exporttemplates.h"
 #include "platform/appfolders.h"
 #include "platform/services.h"
@@ -21,6 +22,8 @@
 #include <QSet>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+
+#include <charconv>
 
 namespace {
 
@@ -53,12 +56,6 @@ struct Tags
 const QStringList SiteFolders = {QStringLiteral("Covers"), QStringLiteral("Resources"),
                                  QStringLiteral("Details")};
 
-bool isPageName(const QString &file)
-{
-    return file.startsWith(QLatin1String("index"), Qt::CaseInsensitive) &&
-           file.endsWith(QLatin1String(".html"), Qt::CaseInsensitive);
-}
-
 // A record's ID as part of a file name.
 QString idFileName(const QString &id)
 {
@@ -79,23 +76,6 @@ bool writeText(const QString &path, const QString &text)
     return f.write(bytes) == bytes.size() && f.flush();
 }
 
-// The text split at every occurrence of a placeholder (letter case
-// ignored), so that a part filled many times is searched once.
-QStringList splitAt(const QString &text, const QString &placeholder)
-{
-    QStringList parts;
-    qsizetype from = 0;
-    for (;;) {
-        const qsizetype at = text.indexOf(placeholder, from, Qt::CaseInsensitive);
-        if (at < 0)
-            break;
-        parts << text.mid(from, at - from);
-        from = at + placeholder.size();
-    }
-    parts << text.mid(from);
-    return parts;
-}
-
 // The jump letter of a title: its first character in upper case, escaped.
 QString jumpLetter(const QString &title)
 {
@@ -112,6 +92,96 @@ qint32 secondsOfTime(const QVariant &v)
     if (parts.size() == 3)
         return parts.at(0).toInt() * 3600 + parts.at(1).toInt() * 60 + parts.at(2).toInt();
     return v.toInt();
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size() &&
+           f.flush();
+}
+
+// A template split at its tags: literal bytes (tag -1) or one tag with the
+// text it was written as.
+struct TemplatePiece
+{
+    int tag = -1;
+    QByteArray text; // Windows-1252 bytes
+};
+
+QList<TemplatePiece> splitTemplate(const QString &text, const QList<QPair<QString, int>> &tagList)
+{
+    QList<TemplatePiece> pieces;
+    qsizetype from = 0;
+    for (;;) {
+        qsizetype best = -1;
+        int which = -1;
+        for (int i = 0; i < tagList.size(); ++i) {
+            if (tagList.at(i).first.isEmpty())
+                continue;
+            const qsizetype at = text.indexOf(tagList.at(i).first, from, Qt::CaseInsensitive);
+            if (at >= 0 && (best < 0 || at < best)) {
+                best = at;
+                which = i;
+            }
+        }
+        if (best < 0)
+            break;
+        if (best > from)
+            pieces.append({-1, ExportEncoding::toCp1252(text.mid(from, best - from))});
+        const qsizetype length = tagList.at(which).first.size();
+        pieces.append({tagList.at(which).second, ExportEncoding::toCp1252(text.mid(best, length))});
+        from = best + length;
+    }
+    if (from < text.size())
+        pieces.append({-1, ExportEncoding::toCp1252(text.mid(from))});
+    return pieces;
+}
+
+// One cell of the dynamic layout, escaped and in Windows-1252.
+void appendCell(QByteArray &out, const ExportRows &rows, int j, int role, const QString &id,
+                const QLocale &locale, const QString &category, int filmFormat)
+{
+    enum { Plain, SongLength, FilmLength, TitleLink };
+    const ExportRows::Kind kind = rows.kind(j);
+    if (kind == ExportRows::Kind::Null) {
+        out += "&nbsp;";
+        return;
+    }
+    auto appendText = [&out](const QString &text) {
+        ExportEncoding::appendHtmlFromUtf8(out, text.toUtf8());
+    };
+    switch (role) {
+    case SongLength:
+        appendText(GetTimeFromLong(secondsOfTime(rows.value(j)), g_objUser->AudioOutputTimeFormat(),
+                                   category, true, false));
+        return;
+    case FilmLength:
+        appendText(GetTimeFromLong(rows.value(j).toInt(), filmFormat, category, true, false));
+        return;
+    case TitleLink:
+        out += "<a href='Details/";
+        out += ExportEncoding::toCp1252(idFileName(id));
+        out += ".html' target='_blank'>";
+        break;
+    default:
+        break;
+    }
+    switch (kind) {
+    case ExportRows::Kind::Integer: {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, rows.integer(j)).ptr;
+        out.append(digits, end - digits);
+        break;
+    }
+    case ExportRows::Kind::Real:
+        appendText(locale.toString(rows.real(j)));
+        break;
+    default:
+        ExportEncoding::appendHtmlFromUtf8(out, rows.bytes(j));
+    }
+    if (role == TitleLink)
+        out += "</a>";
 }
 
 } // namespace
@@ -288,18 +358,9 @@ bool Export::Export2HTML(QSqlQuery &rsData, QString &strFileName, const QString 
             LoadHTMLTemplateFile(strCallingSource, QStringLiteral("Details/Details_Page.html"));
     }
 
-    // 4. and 5. The rows really exported decide the count and the pages.
-    const QSqlRecord rec = rsData.record();
-    const int fields = rec.count();
-    QList<QVariantList> rows;
-    do {
-        QVariantList values;
-        values.reserve(fields);
-        for (int j = 0; j < fields; ++j)
-            values << rsData.value(j);
-        rows << values;
-    } while (rsData.next());
-    const qint32 N = qint32(rows.size());
+    // 4. to 6. The progress counts the category's rows; the rows really
+    // exported decide the count and the pages.
+    const qint32 counted = countRows(strCallingSource, strSQLFilter);
     const bool paging = g_objUser->ExportHTMLPaging();
     const int perPage = g_objUser->ExportHTMLPagingElements();
     if (paging && perPage < 1)
@@ -307,16 +368,15 @@ bool Export::Export2HTML(QSqlQuery &rsData, QString &strFileName, const QString 
                     GetString(62701, QStringLiteral("Die Anzahl der Datensätze pro Seite muss "
                                                     "mindestens 1 sein.")),
                     procedure);
-    int P = paging ? int((N - 1) / perPage) + 1 : 1;
     const bool fastJump = g_objUser->ExportHTMLFastJump();
-
-    // 6. Progress.
     showProgress(GetString(62679, QStringLiteral("Exportieren")),
-                 GetString(62680, QStringLiteral(" von ")), N);
+                 GetString(62680, QStringLiteral(" von ")), counted);
     Services::events().processEvents();
 
-    // 7. The site is built in a folder of its own beside the old one.
-    QTemporaryDir build(F + QStringLiteral("/.tavlin-export-XXXXXX"));
+    // 7. A swap that an earlier run left halfway is completed first; the
+    // site is then built in a folder of its own beside the old one.
+    SiteSwap::finish(F);
+    QTemporaryDir build(F + QLatin1Char('/') + SiteSwap::BuildPrefix + QStringLiteral("XXXXXX"));
     if (!build.isValid())
         return fail(err, 75, build.errorString(), procedure);
     const QString T = build.path();
@@ -337,17 +397,14 @@ bool Export::Export2HTML(QSqlQuery &rsData, QString &strFileName, const QString 
                                     T + QStringLiteral("/Details/Resources"));
     }
 
-    // The title column gives the jump letters.
+    // What each column is, decided once: the title column gives the jump
+    // letters, the two lengths are shown as times, the title links to the
+    // details page.
+    const QSqlRecord rec = rsData.record();
+    const int fields = rec.count();
     const QString titleColumn =
         audio ? VirtualColumnName(QStringLiteral("Songtitel"), QStringLiteral("Audio"))
               : VirtualColumnName(QStringLiteral("Filmtitel"), QStringLiteral("Video"));
-    int titleIndex = -1;
-    for (int j = 1; j < fields; ++j) {
-        if (rec.fieldName(j).compare(titleColumn, Qt::CaseInsensitive) == 0) {
-            titleIndex = j;
-            break;
-        }
-    }
     const QString songLength =
         VirtualColumnName(QStringLiteral("Songlänge"), QStringLiteral("Audio"));
     const QString filmLength =
@@ -356,6 +413,21 @@ bool Export::Export2HTML(QSqlQuery &rsData, QString &strFileName, const QString 
         VirtualColumnName(QStringLiteral("Songtitel"), QStringLiteral("Audio"));
     const QString filmTitle =
         VirtualColumnName(QStringLiteral("Filmtitel"), QStringLiteral("Video"));
+    enum Role { Plain, SongLength, FilmLength, TitleLink };
+    QList<Role> roles(fields, Plain);
+    int titleIndex = -1;
+    for (int j = 1; j < fields; ++j) {
+        const QString name = rec.fieldName(j);
+        if (titleIndex < 0 && name.compare(titleColumn, Qt::CaseInsensitive) == 0)
+            titleIndex = j;
+        if (name.compare(songLength, Qt::CaseInsensitive) == 0)
+            roles[j] = SongLength;
+        else if (name.compare(filmLength, Qt::CaseInsensitive) == 0)
+            roles[j] = FilmLength;
+        else if (details && (name.compare(songTitle, Qt::CaseInsensitive) == 0 ||
+                             name.compare(filmTitle, Qt::CaseInsensitive) == 0))
+            roles[j] = TitleLink;
+    }
     const int filmFormat =
         video ? g_objUser->VideoOutputTimeFormat() : g_objUser->DVDArchivOutputTimeFormat();
 
@@ -375,19 +447,8 @@ bool Export::Export2HTML(QSqlQuery &rsData, QString &strFileName, const QString 
     const QString quickClose = tags.t("</Schnellsprungleiste>", "</QuickAccessBar>");
     const QString browseOpen = tags.t("<Blätternleiste>", "<BrowseBar>");
     const QString browseClose = tags.t("</Blätternleiste>", "</BrowseBar>");
-    auto pagingText = [&](QString text, int p) {
-        const auto ci = Qt::CaseInsensitive;
-        text.replace(tags.t("$AktuelleSeite", "$CurrentPage"), QString::number(p), ci);
-        text.replace(tags.t("$SeitenGesamt", "$TotalPages"), QString::number(P), ci);
-        text.replace(tags.t("$SeitenNavigation", "$PageNavigation"), CreatePagingLinks(p, P), ci);
-        text.replace(tags.t("$LetzteSeite", "$PreviousPage"),
-                     QStringLiteral("Index_") + twoDigits(p == 1 ? P : p - 1), ci);
-        text.replace(tags.t("$NächsteSeite", "$NextPage"),
-                     QStringLiteral("Index") +
-                         (p == P ? QStringLiteral("_01") : QLatin1Char('_') + twoDigits(p + 1)),
-                     ci);
-        return text;
-    };
+    const QString linkTag = tags.t("<SchnellsprungLink />", "<QuickAccessLink />");
+    const QString linkIdTag = tags.t("<SchnellsprungLinkID />", "<QuickAccessLinkID />");
 
     // The column headings of the dynamic layout.
     QString headings;
@@ -403,161 +464,252 @@ bool Export::Export2HTML(QSqlQuery &rsData, QString &strFileName, const QString 
         headings.replace(QStringLiteral("<Header_Row_Element />"), elements, Qt::CaseInsensitive);
     }
 
-    // The page on which each letter first occurs, known from the rows
-    // before any page is written; the bar's links point there.
+    // The row parts of the dynamic layout, split once at their tags.
+    enum Tag { Cells, Value, Link, LinkId };
+    const QList<TemplatePiece> rowPieces = splitTemplate(
+        listRow,
+        {{QStringLiteral("<List_Row_Element />"), Cells}, {linkTag, Link}, {linkIdTag, LinkId}});
+    const QList<TemplatePiece> cellPieces = splitTemplate(
+        rowElement,
+        {{tags.t("$Spaltenwert", "$ColumnValue"), Value}, {linkTag, Link}, {linkIdTag, LinkId}});
+
+    // 8. and 9. One pass over the rows writes the rows of every page into
+    // that page's body, and the details pages; the heads and feet, which
+    // need the count, follow when the rows are known.
+    ExportRows rows(rsData);
+    QList<QByteArray> bodies;
     QStringList jumpOrder;
     QHash<QString, int> jumpPage;
-    if (fastJump && paging && titleIndex > 0) {
-        for (int r = 0; r < N; ++r) {
-            const QString letter = jumpLetter(rows.at(r).at(titleIndex).toString());
-            if (!letter.isEmpty() && !jumpPage.contains(letter)) {
-                jumpPage.insert(letter, r / perPage + 1);
-                jumpOrder << letter;
-            }
-        }
-    }
-    const QStringList rowElementParts = splitAt(rowElement, tags.t("$Spaltenwert", "$ColumnValue"));
-    const QStringList listRowParts = splitAt(listRow, QStringLiteral("<List_Row_Element />"));
-    qint32 k = 0;
-    int written = 0;
-    for (int p = 1; p <= P; ++p) {
-        QString page;
-        QString head = listHeader;
-        head = fastJump ? keepSection(head, quickOpen, quickClose)
-                        : cutSection(head, quickOpen, quickClose);
-        head = paging ? keepSection(pagingText(head, p), browseOpen, browseClose)
-                      : cutSection(head, browseOpen, browseClose);
-        head.replace(tags.t("$DatensätzeGesamt", "$TotalRecords"), QString::number(N),
-                     Qt::CaseInsensitive);
-        for (const QString &letter : std::as_const(jumpOrder)) {
-            const QString from = QStringLiteral("<a href=\"#") + letter + QStringLiteral("\">");
-            const qsizetype at = head.indexOf(from, 0, Qt::CaseInsensitive);
-            if (at >= 0)
-                head.replace(at, from.size(),
-                             QStringLiteral("<a href=\"") + pageFile(jumpPage.value(letter)) +
-                                 QLatin1Char('#') + letter + QStringLiteral("\">"));
-        }
-        page += head;
-        page += headings;
+    QSet<QString> anchored; // one anchor per letter and page
+    QHash<char32_t, QString> letters;
+    const QLocale locale;
+    PumpThrottle pump;
+    qint32 N = 0;
+    bool aborted = false;
 
-        // One anchor per letter and page: a page holds each name once.
-        QSet<QString> anchored;
-        const int first = paging ? (p - 1) * perPage : 0;
-        const int last = paging ? qMin(N, p * perPage) : N;
-        for (int r = first; r < last; ++r) {
-            if (!step(++k)) {
-                closeProgress();
-                strFileName.clear();
-                return true; // cancelled: the temporary site goes, the old one stays
-            }
-            const QVariantList &values = rows.at(r);
-            const QString id = values.at(0).toString();
-            QString row;
-            if (dynamic) {
-                QString cells;
-                for (int j = 1; j < fields; ++j) {
-                    const QVariant &v = values.at(j);
-                    const QString name = rec.fieldName(j);
-                    QString cell;
-                    if (v.isNull())
-                        cell = QStringLiteral("&nbsp;");
-                    else if (name.compare(songLength, Qt::CaseInsensitive) == 0)
-                        cell = ReportData::htmlText(
-                            GetTimeFromLong(secondsOfTime(v), g_objUser->AudioOutputTimeFormat(),
-                                            strCallingSource, true, false));
-                    else if (name.compare(filmLength, Qt::CaseInsensitive) == 0)
-                        cell = ReportData::htmlText(
-                            GetTimeFromLong(v.toInt(), filmFormat, strCallingSource, true, false));
-                    else if (details && (name.compare(songTitle, Qt::CaseInsensitive) == 0 ||
-                                         name.compare(filmTitle, Qt::CaseInsensitive) == 0))
-                        cell = QStringLiteral("<a href='Details/") + idFileName(id) +
-                               QStringLiteral(".html' target='_blank'>") +
-                               ReportData::htmlText(v.toString()) + QStringLiteral("</a>");
-                    else
-                        cell = ReportData::htmlText(v.typeId() == QMetaType::Double
-                                                        ? QLocale().toString(v.toDouble())
-                                                        : v.toString());
-                    cells += QStringLiteral("\r\n") + rowElementParts.join(cell);
+    auto letterOf = [&](int column) -> QString {
+        if (rows.kind(column) == ExportRows::Kind::Null)
+            return QString();
+        const QString first = rows.kind(column) == ExportRows::Kind::Text
+                                  ? QString::fromUtf8(rows.bytes(column).first(
+                                        qMin<qsizetype>(rows.bytes(column).size(), 4)))
+                                  : rows.value(column).toString();
+        const QList<uint> cps = first.toUcs4();
+        if (cps.isEmpty())
+            return QString();
+        const char32_t c = cps.first();
+        auto it = letters.constFind(c);
+        if (it == letters.constEnd())
+            it = letters.insert(c, jumpLetter(QString::fromUcs4(&c, 1)));
+        return *it;
+    };
+
+    do {
+        if (!step(N + 1)) {
+            aborted = true;
+            break;
+        }
+        const int page = paging ? N / perPage : 0;
+        if (page >= bodies.size()) {
+            bodies.resize(page + 1);
+            anchored.clear();
+        }
+        QByteArray &body = bodies[page];
+        const ExportRows::Kind idKind = rows.kind(0);
+        const QString id = idKind == ExportRows::Kind::Integer ? QString::number(rows.integer(0))
+                                                               : rows.value(0).toString();
+
+        // The jump anchor of the row: the first row of a letter on a page
+        // carries it; without a title column the tags stay as they are.
+        enum { KeepTags, Anchor, RemoveTags } jump = fastJump ? KeepTags : RemoveTags;
+        QString letter;
+        if (fastJump && titleIndex > 0) {
+            letter = letterOf(titleIndex);
+            if (!letter.isEmpty() && !anchored.contains(letter)) {
+                anchored.insert(letter);
+                jump = Anchor;
+                if (paging && !jumpPage.contains(letter)) {
+                    jumpPage.insert(letter, page + 1);
+                    jumpOrder << letter;
                 }
-                row = listRowParts.join(cells);
             } else {
-                row = ask(id, listRow, false, cdList);
+                jump = RemoveTags;
             }
-            // Jump anchors.
-            const QString linkTag = tags.t("<SchnellsprungLink />", "<QuickAccessLink />");
-            const QString linkIdTag = tags.t("<SchnellsprungLinkID />", "<QuickAccessLinkID />");
-            if (fastJump && titleIndex > 0) {
-                const QString safe = jumpLetter(values.at(titleIndex).toString());
-                if (!safe.isEmpty() && !anchored.contains(safe)) {
-                    anchored.insert(safe);
-                    row.replace(linkTag,
-                                QStringLiteral("<a name='") + safe + QStringLiteral("'></a>"),
-                                Qt::CaseInsensitive);
-                    row.replace(linkIdTag, QStringLiteral("id='") + safe + QLatin1Char('\''),
-                                Qt::CaseInsensitive);
+        }
+        auto appendJump = [&](const TemplatePiece &piece) {
+            if (jump == Anchor)
+                body += piece.tag == Link
+                            ? "<a name='" + ExportEncoding::toCp1252(letter) + "'></a>"
+                            : "id='" + ExportEncoding::toCp1252(letter) + '\'';
+            else if (jump == KeepTags)
+                body += piece.text;
+        };
+
+        if (dynamic) {
+            for (const TemplatePiece &piece : rowPieces) {
+                if (piece.tag < 0) {
+                    body += piece.text;
+                } else if (piece.tag == Cells) {
+                    for (int j = 1; j < fields; ++j) {
+                        body += "\r\n";
+                        for (const TemplatePiece &cell : cellPieces) {
+                            if (cell.tag < 0)
+                                body += cell.text;
+                            else if (cell.tag == Value)
+                                appendCell(body, rows, j, roles.at(j), id, locale, strCallingSource,
+                                           filmFormat);
+                            else
+                                appendJump(cell);
+                        }
+                    }
                 } else {
-                    row.remove(linkTag, Qt::CaseInsensitive);
-                    row.remove(linkIdTag, Qt::CaseInsensitive);
+                    appendJump(piece);
                 }
-            } else if (!fastJump) {
+            }
+        } else {
+            QString row = ask(id, listRow, false, cdList);
+            if (jump == Anchor) {
+                row.replace(linkTag,
+                            QStringLiteral("<a name='") + letter + QStringLiteral("'></a>"),
+                            Qt::CaseInsensitive);
+                row.replace(linkIdTag, QStringLiteral("id='") + letter + QLatin1Char('\''),
+                            Qt::CaseInsensitive);
+            } else if (jump == RemoveTags) {
                 row.remove(linkTag, Qt::CaseInsensitive);
                 row.remove(linkIdTag, Qt::CaseInsensitive);
             }
-            page += row;
-
-            if (details) {
-                QString detailsText;
-                if (cdList) {
-                    detailsText = ask(id, detailsHeader, true, false);
-                    detailsText += QStringLiteral("\r\n") + ask(id, detailsRow, true, true);
-                    detailsText += QStringLiteral("\r\n") + detailsFooter;
-                } else {
-                    detailsText = ask(id, detailsPage, true, false);
-                    const QString open = tags.t("<PersönlicheDetails>", "<PersonalDetails>");
-                    const QString close = tags.t("</PersönlicheDetails>", "</PersonalDetails>");
-                    detailsText = g_objUser->ExportHTMLDVDPersonalDetails()
-                                      ? keepSection(detailsText, open, close)
-                                      : cutSection(detailsText, open, close);
-                }
-                if (!writeText(T + QStringLiteral("/Details/") + idFileName(id) +
-                                   QStringLiteral(".html"),
-                               detailsText))
-                    return fail(err, 75, QStringLiteral("Cannot write a details page"), procedure);
-            }
-            Services::events().processEvents();
+            ExportEncoding::appendCp1252(body, row);
         }
 
-        QString foot = listFooter;
-        foot = paging ? keepSection(pagingText(foot, p), browseOpen, browseClose)
-                      : cutSection(foot, browseOpen, browseClose);
-        page += foot;
-        if (!writeText(T + QLatin1Char('/') + pageFile(p), page))
-            return fail(err, 75, QStringLiteral("Cannot write ") + pageFile(p), procedure);
-        written = p;
-    }
-    P = written;
+        if (details) {
+            QString detailsText;
+            if (cdList) {
+                detailsText = ask(id, detailsHeader, true, false);
+                detailsText += QStringLiteral("\r\n") + ask(id, detailsRow, true, true);
+                detailsText += QStringLiteral("\r\n") + detailsFooter;
+            } else {
+                detailsText = ask(id, detailsPage, true, false);
+                const QString open = tags.t("<PersönlicheDetails>", "<PersonalDetails>");
+                const QString close = tags.t("</PersönlicheDetails>", "</PersonalDetails>");
+                detailsText = g_objUser->ExportHTMLDVDPersonalDetails()
+                                  ? keepSection(detailsText, open, close)
+                                  : cutSection(detailsText, open, close);
+            }
+            if (!writeText(T + QStringLiteral("/Details/") + idFileName(id) +
+                               QStringLiteral(".html"),
+                           detailsText))
+                return fail(err, 75, QStringLiteral("Cannot write a details page"), procedure);
+        }
+        ++N;
+        pump.step();
+    } while (rows.advance());
+    if (!rows.ok())
+        return fail(err, 3001, rows.errorText(), procedure);
 
-    // The complete site takes the place of the old one.
-    QDir out(F);
-    for (const QString &file : out.entryList(QDir::Files | QDir::Hidden)) {
-        if (isPageName(file))
-            out.remove(file);
+    // A cancel keeps the rows written so far: the site holds their pages,
+    // counted and linked as a whole of their own.
+    Q_UNUSED(aborted)
+    const int P = paging ? int(qMax(N - 1, 0) / perPage) + 1 : 1;
+    bodies.resize(P);
+
+    // The head and foot are the same on every page but for the paging
+    // placeholders: they are prepared once and split at those.
+    enum PageTag { CurrentPage, TotalPages, Navigation, PreviousPage, NextPage };
+    const QList<QPair<QString, int>> pageTags = {
+        {tags.t("$AktuelleSeite", "$CurrentPage"), CurrentPage},
+        {tags.t("$SeitenGesamt", "$TotalPages"), TotalPages},
+        {tags.t("$SeitenNavigation", "$PageNavigation"), Navigation},
+        {tags.t("$LetzteSeite", "$PreviousPage"), PreviousPage},
+        {tags.t("$NächsteSeite", "$NextPage"), NextPage}};
+    QString head = listHeader;
+    head = fastJump ? keepSection(head, quickOpen, quickClose)
+                    : cutSection(head, quickOpen, quickClose);
+    head = paging ? keepSection(head, browseOpen, browseClose)
+                  : cutSection(head, browseOpen, browseClose);
+    head.replace(tags.t("$DatensätzeGesamt", "$TotalRecords"), QString::number(N),
+                 Qt::CaseInsensitive);
+    for (const QString &letter : std::as_const(jumpOrder)) {
+        const QString from = QStringLiteral("<a href=\"#") + letter + QStringLiteral("\">");
+        const qsizetype at = head.indexOf(from, 0, Qt::CaseInsensitive);
+        if (at >= 0)
+            head.replace(at, from.size(),
+                         QStringLiteral("<a href=\"") + pageFile(jumpPage.value(letter)) +
+                             QLatin1Char('#') + letter + QStringLiteral("\">"));
     }
-    bool moved = true;
-    for (const QString &sub : SiteFolders) {
-        const QString old = out.filePath(sub);
-        if (QFileInfo(old).isDir())
-            QDir(old).removeRecursively();
-        else if (QFileInfo::exists(old))
-            QFile::remove(old);
-        if (QFileInfo(T + QLatin1Char('/') + sub).exists())
-            moved = ExportFiles::moveOver(T + QLatin1Char('/') + sub, old) && moved;
+    QString foot = listFooter;
+    foot = paging ? keepSection(foot, browseOpen, browseClose)
+                  : cutSection(foot, browseOpen, browseClose);
+    const QList<TemplatePiece> headPieces =
+        paging ? splitTemplate(head, pageTags)
+               : QList<TemplatePiece>{{-1, ExportEncoding::toCp1252(head)}};
+    const QList<TemplatePiece> footPieces =
+        paging ? splitTemplate(foot, pageTags)
+               : QList<TemplatePiece>{{-1, ExportEncoding::toCp1252(foot)}};
+    // The page navigation links every page but the current one: all links
+    // are written once, and each page takes them with its own number
+    // instead of its link.
+    QByteArray links;
+    QList<qsizetype> linkFrom(P + 1), linkTo(P + 1);
+    for (int i = 1; i <= P && paging; ++i) {
+        linkFrom[i] = links.size();
+        links += "<a href='" + pageFile(i).toLatin1() + "' target='_self'>" +
+                 QByteArray::number(i) + "</a>";
+        linkTo[i] = links.size();
+        if (i < P)
+            links += " | ";
     }
-    for (const QString &file : QDir(T).entryList(QDir::Files)) {
-        moved = ExportFiles::moveOver(T + QLatin1Char('/') + file, out.filePath(file)) && moved;
+    auto appendPieces = [&](QByteArray &page, const QList<TemplatePiece> &pieces, int p) {
+        for (const TemplatePiece &piece : pieces) {
+            switch (piece.tag) {
+            case CurrentPage:
+                page += QByteArray::number(p);
+                break;
+            case TotalPages:
+                page += QByteArray::number(P);
+                break;
+            case Navigation:
+                page.append(links.constData(), linkFrom[p]);
+                page += QByteArray::number(p);
+                page.append(links.constData() + linkTo[p], links.size() - linkTo[p]);
+                break;
+            case PreviousPage:
+                page += "Index_" + twoDigits(p == 1 ? P : p - 1).toLatin1();
+                break;
+            case NextPage:
+                page += p == P ? QByteArray("Index_01") : "Index_" + twoDigits(p + 1).toLatin1();
+                break;
+            default:
+                page += piece.text;
+            }
+        }
+    };
+    const QByteArray headingBytes = ExportEncoding::toCp1252(headings);
+    QByteArray page;
+    for (int p = 1; p <= P; ++p) {
+        page.clear();
+        appendPieces(page, headPieces, p);
+        page += headingBytes;
+        page += bodies.at(p - 1);
+        appendPieces(page, footPieces, p);
+        bodies[p - 1] = QByteArray();
+        if (!writeBytes(T + QLatin1Char('/') + pageFile(p), page))
+            return fail(err, 75, QStringLiteral("Cannot write ") + pageFile(p), procedure);
+        pump.step();
     }
-    if (!moved)
-        return fail(err, 75, QStringLiteral("The site could not be moved into ") + F, procedure);
-    strFileName = out.filePath(pageFile(1));
+
+    // 10. The complete site takes the place of the old one.
+    // From here the build folder belongs to the swap: when the swap stops
+    // halfway its journal needs the folder to complete it later.
+    build.setAutoRemove(false);
+    QString error;
+    if (!SiteSwap::swap(F, T, SiteFolders, error)) {
+        if (!QFileInfo::exists(QDir(F).filePath(SiteSwap::JournalName)))
+            QDir(T).removeRecursively();
+        return fail(err, 75,
+                    QStringLiteral("The site could not be moved into ") + F + QStringLiteral(": ") +
+                        error,
+                    procedure);
+    }
+    strFileName = QDir(F).filePath(pageFile(1));
     return true;
 }

@@ -514,7 +514,7 @@ void frmExportAssistent::Form_Load()
     lblStep2_HTML_DigitalCDList->setVisible(audio);
     if (audio) {
         optStep2_HTML_LaufzeitSek->setText(
-            GetString(62226, QStringLiteral("Laufzeit in Sekunden ausgeben (326 Sek.)")));
+            GetString(62226, QStringLiteral("Laufzeit in Sekunden ausgeben (226 Sek.)")));
         optStep2_HTML_LaufzeitMin->setText(GetString(
             62227, QStringLiteral("Laufzeit in Minuten und Sekunden ausgeben (3:46 Min.)")));
     } else {
@@ -575,6 +575,10 @@ void frmExportAssistent::LoadHTMLTemplate(const QString &strTemplateName,
                                           const QString &strCallingModule)
 {
     const QString procedure = QStringLiteral("LoadHTMLTemplate");
+    // No set chosen (none installed): there is no configuration to read,
+    // and nothing has gone wrong.
+    if (strTemplateName.isEmpty())
+        return;
     ExportTemplates::Config config;
     QString error;
     if (!config.load(ExportTemplates::configFile(strCallingModule, strTemplateName), error)) {
@@ -636,6 +640,16 @@ void frmExportAssistent::LoadHTMLTemplate(const QString &strTemplateName,
         if (!chkStep2_HTML_DVDDetails->isEnabled())
             chkStep2_HTML_DVDDetails->setChecked(false);
         dvdDetailsRule();
+    }
+    // What the set cannot do is not only greyed but off, so the stored
+    // options say what the export will do.
+    if (isAudio() && !g_objUser->ExportHTMLCDPrint()) {
+        chkStep2_HTML_CDListe->setChecked(false);
+        chkStep2_HTML_DigitalCDList->setChecked(false);
+    }
+    if (!mblnDetailsOption) {
+        chkStep2_HTML_CDListeDetails->setChecked(false);
+        chkStep2_HTML_DVDPersonalDetails->setChecked(false);
     }
 }
 

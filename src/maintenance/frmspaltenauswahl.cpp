@@ -555,8 +555,10 @@ bool frmSpaltenauswahl::CreateSQLStatement(QString &strSQLStatement, ErrPair &er
     const QString order = sortClause(false, blnIsMyDVDArea, err);
     if (err.lngErrNo != 0)
         return false;
-    if (mstrActiveTab != QLatin1String("DVDArchiv")) {
-        // The medium is always the last column, and only once.
+    if (mstrActiveTab != QLatin1String("DVDArchiv") && mstrActiveUsing != QLatin1String("Export")) {
+        // The grid and the printout need the medium: it is always their
+        // last column, and only once. An export keeps the chosen columns in
+        // the chosen order.
         const QString medium = VirtualColumnName(QStringLiteral("Medium"), mstrActiveTab);
         columns.removeAll(medium);
         columns << medium;

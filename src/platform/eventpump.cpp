@@ -1,7 +1,10 @@
 #include "platform/eventpump.h"
 
+#include "platform/services.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -18,4 +21,25 @@ void QtEventPump::wait(int ms)
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+PumpThrottle::PumpThrottle(int intervalMs) : m_interval(intervalMs) {}
+
+void PumpThrottle::step()
+{
+    EventPump &pump = Services::events();
+    if (pump.seesEveryStep()) {
+        pump.processEvents();
+        return;
+    }
+    static QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    const qint64 now = clock.elapsed();
+    if (m_last >= 0 && now - m_last < m_interval)
+        return;
+    m_last = now;
+    pump.processEvents();
 }

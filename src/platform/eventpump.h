@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 // "Let pending window events run" and the fixed waits of long work go
 // through this service, so tests run without sleeping.
 class EventPump
@@ -9,6 +11,10 @@ public:
     virtual void processEvents() = 0;
     // Waits about ms milliseconds while window events keep running.
     virtual void wait(int ms) = 0;
+    // Whether a long loop's pump (PumpThrottle) must reach this pump at
+    // every step. Test pumps see every step, so a test can act at row k;
+    // the real pump is reached a few dozen times a second.
+    virtual bool seesEveryStep() const { return true; }
 };
 
 class QtEventPump : public EventPump
@@ -16,6 +22,22 @@ class QtEventPump : public EventPump
 public:
     void processEvents() override;
     void wait(int ms) override;
+    bool seesEveryStep() const override { return false; }
+};
+
+// Lets window events run at the steps of a long loop (rows, files), but
+// reaches the real event loop at most once per interval: with 100,000 rows
+// the event loop would cost more than the work. The first step always runs
+// the events, and a Cancel pressed meanwhile is seen within the interval.
+class PumpThrottle
+{
+public:
+    explicit PumpThrottle(int intervalMs = 20);
+    void step();
+
+private:
+    qint64 m_last = -1;
+    int m_interval;
 };
 
 // Counts the calls and returns at once.

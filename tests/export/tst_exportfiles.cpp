@@ -148,8 +148,10 @@ private slots:
             const QJsonArray got = rows.at(i + 1).toArray();
             QCOMPARE(got.size(), 4);
             QCOMPARE(got.at(0).toString(), text(r.title));
-            QCOMPARE(got.at(1).toString(), text(r.remark));
-            QCOMPARE(got.at(2).toString(), text(r.ean));
+            // A value a spreadsheet would run as a formula keeps an apostrophe.
+            QCOMPARE(got.at(1).toString(),
+                     r.id == 3 ? QStringLiteral("'\ttab; \"\"") : text(r.remark));
+            QCOMPARE(got.at(2).toString(), r.id == 2 ? QStringLiteral("'=1+1") : text(r.ean));
         }
         // Every line ends in CR LF; fields are quoted.
         QFile f(target);
@@ -329,33 +331,96 @@ private slots:
         QVERIFY(replaced.readAll().startsWith("\"Songtitel\""));
     }
 
-    void cancelAfterRowLeavesOldFile_data()
+    void csvCellsNeverRunAsFormulas_data()
+    {
+        QTest::addColumn<QVariant>("value"); // stored in Bemerkung
+        QTest::addColumn<QByteArray>("field");
+        QTest::newRow("equals") << QVariant("=HYPERLINK(\"x\")")
+                                << QByteArray("\"'=HYPERLINK(\"\"x\"\")\"");
+        QTest::newRow("plus") << QVariant("+cmd|' /C calc'!A0")
+                              << QByteArray("\"'+cmd|' /C calc'!A0\"");
+        QTest::newRow("minus") << QVariant("-2+3") << QByteArray("\"'-2+3\"");
+        QTest::newRow("at") << QVariant("@SUM(1)") << QByteArray("\"'@SUM(1)\"");
+        QTest::newRow("tab") << QVariant("\t=1") << QByteArray("\"'\t=1\"");
+        QTest::newRow("carriage return") << QVariant("\r=1") << QByteArray("\"'\r=1\"");
+        QTest::newRow("negative number as text") << QVariant("-5,25") << QByteArray("\"-5,25\"");
+        QTest::newRow("signed exponent") << QVariant("+1e5") << QByteArray("\"+1e5\"");
+        QTest::newRow("stored number") << QVariant(-7) << QByteArray("\"-7\"");
+        QTest::newRow("formula later in the text") << QVariant("a=1") << QByteArray("\"a=1\"");
+        QTest::newRow("empty") << QVariant("") << QByteArray("\"\"");
+    }
+    void csvCellsNeverRunAsFormulas()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QByteArray, field);
+        QSqlQuery q(QSqlDatabase::database(g_conMainDB));
+        q.prepare(QStringLiteral("INSERT INTO tblAudioMain (ID, Liedtitel, Bemerkung, IsCD, "
+                                 "Schreibgeschützt) VALUES (1, 'x', ?, 0, 0)"));
+        q.addBindValue(value);
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        QString written;
+        ErrPair err;
+        QVERIFY(exportTo(Export::Csv, written, err));
+        QFile f(target);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = f.readAll().split('\n');
+        QVERIFY(lines.size() >= 2);
+        // Songtitel;Bemerkung;EAN;Songlänge
+        const QByteArray start = QByteArray("\"x\";") + field + ';';
+        QVERIFY2(lines.at(1).startsWith(start), lines.at(1).constData());
+    }
+
+    void cancelKeepsTheRowsWrittenSoFar_data()
     {
         QTest::addColumn<int>("type");
         QTest::newRow("csv") << int(Export::Csv);
         QTest::newRow("xml") << int(Export::Xml);
         QTest::newRow("xlsx") << int(Export::Excel);
     }
-    void cancelAfterRowLeavesOldFile()
+    void cancelKeepsTheRowsWrittenSoFar()
     {
         QFETCH(int, type);
-        seed(20);
-        const QByteArray old = "the user's old file";
+        seed(47); // 50 rows
         {
             QFile f(target);
             QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(old);
+            f.write("the user's old file");
         }
         fx->messages->queueAnswer(MessageService::Answer::Yes);
         QString written;
         ErrPair err;
-        // Pressed while row 2 is written, seen before row 3.
-        QVERIFY(exportTo(type, written, err, 2));
+        // Pressed while row 10 is written, seen before row 11.
+        QVERIFY(exportTo(type, written, err, 10));
         QVERIFY(!err.isSet());
-        QVERIFY(written.isEmpty());
-        QFile f(target);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll(), old);
+        QCOMPARE(written, target); // offered like a whole export
+        QByteArray out;
+        if (type == Export::Csv) {
+            QVERIFY(ExportFixture::run(
+                Python,
+                {QStringLiteral("-c"),
+                 QStringLiteral("import csv,sys\n"
+                                "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
+                                "    print(len(list(csv.reader(f, delimiter=';'))))"),
+                 target},
+                out));
+            QCOMPARE(out.trimmed().toInt(), 11); // the header and ten rows
+        } else if (type == Export::Xml) {
+            QVERIFY(ExportFixture::run(
+                QStringLiteral("xmllint"),
+                {QStringLiteral("--xpath"), QStringLiteral("count(//Data)"), target}, out));
+            QCOMPARE(out.trimmed().toInt(), 10); // and the file is whole XML
+        } else {
+            QVERIFY(ExportFixture::run(
+                Python,
+                {QStringLiteral("-c"),
+                 QStringLiteral("import openpyxl,sys\n"
+                                "ws = openpyxl.load_workbook(open(sys.argv[1], 'rb')).active\n"
+                                "print(sum(1 for r in ws.iter_rows(values_only=True) "
+                                "if r[0] and str(r[0]).startswith('Song ')))"),
+                 target},
+                out));
+            QCOMPARE(out.trimmed().toInt(), 7); // rows 4 to 10 are the "Song n" rows
+        }
         QCOMPARE(ExportFixture::filesBelow(QFileInfo(target).absolutePath()),
                  QStringList{QFileInfo(target).fileName()});
     }

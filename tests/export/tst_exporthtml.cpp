@@ -292,6 +292,7 @@ private slots:
                            : QStringLiteral("Index_%1").arg(p + 1, 2, 10, QLatin1Char('0'));
             QVERIFY(page.contains(QStringLiteral("%1 Einträge").arg(records)));
             QVERIFY(page.contains(QStringLiteral("%1/%2: ").arg(p).arg(pages)));
+            QVERIFY(page.contains(Export::CreatePagingLinks(p, pages)));
             QVERIFY(page.contains(QStringLiteral("<a href='%1.html'>&lt;</a>").arg(prev)));
             QVERIFY(page.contains(QStringLiteral("<a href='%1.html'>&gt;</a>").arg(next)));
             // The A link points at page 1 everywhere; Z at its first page;
@@ -430,33 +431,80 @@ private slots:
         QCOMPARE(fake.requests, 0);
     }
 
-    void cancelOrFailureKeepsOldSite_data()
+    void failureKeepsOldSite()
     {
-        QTest::addColumn<int>("cancelAt");
-        QTest::addColumn<int>("perPage");
-        QTest::newRow("cancel on page 2") << 150 << 100;
-        QTest::newRow("page size 0 refused") << 0 << 0;
-    }
-    void cancelOrFailureKeepsOldSite()
-    {
-        QFETCH(int, cancelAt);
-        QFETCH(int, perPage);
         QVERIFY(fx->open());
         seedFilms(230);
         useSet(QStringLiteral("Filme"), SetDescription());
-        g_objUser->setExportHTMLPagingElements(qint16(perPage));
+        g_objUser->setExportHTMLPagingElements(0); // refused
         writeFile(out + QStringLiteral("/Index_01.html"), "old page");
         writeFile(out + QStringLiteral("/Details/5.html"), "old details");
         const QStringList before = ExportFixture::filesBelow(out);
         fx->messages->queueAnswer(MessageService::Answer::Yes);
         QString written;
         ErrPair err;
-        const bool ok = exportVideo(written, err, cancelAt);
-        QCOMPARE(ok, cancelAt > 0);
-        QCOMPARE(err.isSet(), cancelAt == 0);
+        QVERIFY(!exportVideo(written, err));
+        QVERIFY(err.isSet());
         QVERIFY(written.isEmpty());
         QCOMPARE(ExportFixture::filesBelow(out), before);
         QCOMPARE(readPage(out + QStringLiteral("/Index_01.html")), QStringLiteral("old page"));
+    }
+
+    void cancelKeepsThePagesWrittenSoFar()
+    {
+        QVERIFY(fx->open());
+        seedFilms(230);
+        useSet(QStringLiteral("Filme"), SetDescription());
+        writeFile(out + QStringLiteral("/Index_03.html"), "old page 3");
+        writeFile(out + QStringLiteral("/Details/230.html"), "old details");
+        writeFile(out + QStringLiteral("/notes.txt"), "the user's own file");
+        fx->messages->queueAnswer(MessageService::Answer::Yes);
+        QString written;
+        ErrPair err;
+        // The 150th pump is after row 149 (the first comes when the
+        // progress shows): rows 1 to 149 are written.
+        QVERIFY(exportVideo(written, err, 150));
+        QVERIFY(!err.isSet());
+        QCOMPARE(written, out + QStringLiteral("/Index_01.html"));
+        const QString page2 = readPage(out + QStringLiteral("/Index_02.html"));
+        QVERIFY(page2.contains(QStringLiteral("Affe 149")));
+        QVERIFY(!page2.contains(QStringLiteral("Mond 150")));
+        QVERIFY(page2.contains(QStringLiteral("</body>"))); // finished with its foot
+        // The old site is gone as a whole; the pages written are linked as
+        // a site of their own, and the user's own file stays.
+        QVERIFY(!QFileInfo::exists(out + QStringLiteral("/Index_03.html")));
+        QVERIFY(!QFileInfo::exists(out + QStringLiteral("/Details/230.html")));
+        QVERIFY(QFileInfo::exists(out + QStringLiteral("/Details/149.html")));
+        QVERIFY(!page2.contains(QStringLiteral("Index_03.html")));
+        QCOMPARE(readPage(out + QStringLiteral("/notes.txt")),
+                 QStringLiteral("the user's own file"));
+        QCOMPARE(
+            QDir(out)
+                .entryList(QDir::Hidden | QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)
+                .filter(QStringLiteral(".tavlin")),
+            QStringList());
+    }
+
+    // A swap that a killed run left halfway, and build folders of runs that
+    // died before their swap: the next export finishes the swap, removes
+    // the leftovers and writes its whole new site.
+    void nextExportCleansAnInterruptedRun()
+    {
+        QVERIFY(fx->open());
+        seedFilms(5);
+        useSet(QStringLiteral("Filme"), SetDescription());
+        writeFile(out + QStringLiteral("/.tavlin-export-dead01/Index_01.html"), "never swapped");
+        writeFile(out + QStringLiteral("/.tavlin-export-old-x1/Index_01.html"), "old aside");
+        fx->messages->queueAnswer(MessageService::Answer::Yes);
+        QString written;
+        ErrPair err;
+        QVERIFY(exportVideo(written, err));
+        QVERIFY(readPage(written).contains(QStringLiteral("Affe 005")));
+        QCOMPARE(
+            QDir(out)
+                .entryList(QDir::Hidden | QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)
+                .filter(QStringLiteral(".tavlin")),
+            QStringList());
     }
 
     // The shipped sets of both languages over the categories' real report

@@ -147,8 +147,9 @@ private slots:
         g_objUser->setExportHTMLDVDPersonalDetails(true);
         frmExportAssistent w;
         w.open(QStringLiteral("Video"), false, 1);
-        // The personal box is disabled, but still ticked from the settings.
-        QVERIFY(w.chkStep2_HTML_DVDPersonalDetails->isChecked());
+        // The personal box is disabled and shown off, as it will be stored.
+        QVERIFY(!w.chkStep2_HTML_DVDPersonalDetails->isEnabled());
+        QVERIFY(!w.chkStep2_HTML_DVDPersonalDetails->isChecked());
         w.cmdStep2_Weiter_Click(1);
         w.cmdStep3_Fertigstellen_Click();
         QVERIFY(w.finished());
@@ -157,6 +158,72 @@ private slots:
         QVERIFY(!g_objUser->ExportHTMLDVDDetails());
         QVERIFY(!g_objUser->ExportHTMLDVDPersonalDetails());
         QCOMPARE(g_objUser->ExportHTMLTemplateVideo(), QStringLiteral("Schlicht"));
+    }
+
+    // Whatever the chosen set cannot do is greyed and off, never greyed
+    // and still ticked.
+    void greyedOptionsAreOff_data()
+    {
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QString>("set");
+        QTest::addColumn<QStringList>("greyed"); // the boxes the set cannot use
+        QTest::newRow("video, every option") << "Video"
+                                             << "Alles" << QStringList();
+        QTest::newRow("video, plain set")
+            << "Video"
+            << "Schlicht"
+            << QStringList{QString::fromUtf8("chkStep2_HTML_Blättern"), "chkStep2_HTML_DVDDetails",
+                           "chkStep2_HTML_DVDPersonalDetails", "chkStep2_HTML_Schnellsprungleiste"};
+        QTest::newRow("audio, CD list set") << "Audio"
+                                            << "CD-Liste" << QStringList();
+        QTest::newRow("audio, song set")
+            << "Audio"
+            << "Songs"
+            << QStringList{"chkStep2_HTML_CDListe", "chkStep2_HTML_CDListeDetails",
+                           "chkStep2_HTML_DigitalCDList"};
+    }
+    void greyedOptionsAreOff()
+    {
+        QFETCH(QString, category);
+        QFETCH(QString, set);
+        QFETCH(QStringList, greyed);
+        User &u = *g_objUser;
+        u.setExportHTMLTemplateVideo(set);
+        u.setExportHTMLTemplateAudio(set);
+        u.setExportHTMLFastJump(true);
+        u.setExportHTMLPaging(true);
+        u.setExportHTMLDVDDetails(true);
+        u.setExportHTMLDVDPersonalDetails(true);
+        u.setExportHTMLCDPrint(true);
+        u.setExportHTMLCDPrintDetails(true);
+        u.setAudioOutputCDList(true);
+        u.setAudioOutputDigitalTracksCDList(true);
+        frmExportAssistent w;
+        w.open(category, false, 1);
+        QCOMPARE(w.cboStep2_HTML_Vorlage->currentText(), set);
+        QStringList found;
+        for (QCheckBox *box : w.findChildren<QCheckBox *>()) {
+            if (!box->objectName().startsWith(QLatin1String("chkStep2_HTML")) ||
+                !box->isVisibleTo(&w) || box->isEnabled())
+                continue;
+            found << box->objectName();
+            QVERIFY2(!box->isChecked(), qPrintable(box->objectName()));
+        }
+        found.sort();
+        QCOMPARE(found, greyed);
+    }
+
+    // With no set installed there is nothing to read: the wizard opens on
+    // its HTML step without an error in the log.
+    void noSetLogsNothing()
+    {
+        QDir(AppFolders::templatesFolder() + QStringLiteral("/Export/Video")).removeRecursively();
+        QDir().mkpath(AppFolders::templatesFolder() + QStringLiteral("/Export/Video"));
+        const int before = fx->logEntries();
+        frmExportAssistent w;
+        w.open(QStringLiteral("Video"), false, 1);
+        QCOMPARE(w.cboStep2_HTML_Vorlage->count(), 0);
+        QCOMPARE(fx->logEntries(), before);
     }
 
     void cdListNeedsAnAlbumOption()
@@ -381,7 +448,7 @@ private slots:
                         QStringLiteral("Tavlin now exports the entries in the chosen format.\n")));
                     QCOMPARE(w.optStep2_HTML_LaufzeitSek->text(),
                              category == QLatin1String("Audio")
-                                 ? QStringLiteral("Length in seconds (326 sec.)")
+                                 ? QStringLiteral("Length in seconds (226 sec.)")
                                  : QStringLiteral("Running time in minutes (112 min.)"));
                 }
                 w.cmdStep1_Weiter_Click();
@@ -429,9 +496,8 @@ private slots:
         QCOMPARE(saved, target);
         QFile f(target);
         QVERIFY(f.open(QIODevice::ReadOnly));
-        // The chooser adds the medium to every video statement.
-        QCOMPARE(f.readAll(), QByteArray("\"Filmtitel\";\"Medium\"\r\n\"Alpha\";\"\"\r\n"
-                                         "\"Gamma\";\"\"\r\n"));
+        // Only the chosen column: the export adds none of its own.
+        QCOMPARE(f.readAll(), QByteArray("\"Filmtitel\"\r\n\"Alpha\"\r\n\"Gamma\"\r\n"));
         QCOMPARE(DataExport::restrictStatement(QStringLiteral("SELECT ID FROM X order BY a"),
                                                QStringLiteral("b = 1")),
                  QStringLiteral("SELECT ID FROM X WHERE b = 1 ORDER BY a"));

@@ -120,7 +120,13 @@ void TestColumnChooser::statements_data()
             << lang << "Audio"
             << "Export" << false << QStringList{"Interpret", "Songtitel"} << ""
             << "Songtitel"
-            << "SELECT ID, {Interpret}, {Songtitel}, {Medium} FROM AudioMain ORDER BY {Songtitel}"
+            << "SELECT ID, {Interpret}, {Songtitel} FROM AudioMain ORDER BY {Songtitel}"
+            << "";
+        QTest::newRow(l + "video export keeps the chosen order, medium first")
+            << lang << "Video"
+            << "Export" << false << QStringList{"Medium", "Filmtitel", "Jahr"} << "{Jahr}"
+            << ""
+            << "SELECT ID, {Medium}, {Filmtitel}, {Jahr} FROM VideoMain ORDER BY {Jahr}"
             << "";
         QTest::newRow(l + "video list")
             << lang << "Video"
@@ -440,7 +446,7 @@ void TestColumnChooser::tickFollowsSortDialog()
     QString statement;
     QVERIFY(dialog.Init("Video", "Export", "HTML", err, false));
     QVERIFY(dialog.CreateSQLStatement(statement, err, false));
-    QCOMPARE(statement, QStringLiteral("SELECT ID, [Filmtitel], [Jahr], [Genre], [Medium] FROM "
+    QCOMPARE(statement, QStringLiteral("SELECT ID, [Filmtitel], [Jahr], [Genre] FROM "
                                        "VideoMain ORDER BY [Genre] DESC, [Jahr] DESC"));
 }
 

@@ -182,7 +182,7 @@ frmDruckAssistent::frmDruckAssistent(QWidget *parent) : QDialog(parent)
         new QLabel(QStringLiteral("Format der Laufzeit wählen:"), fraStep2_LL_Optionen);
     named(lblStep2_LL_Laufzeit, "lblStep2_LL_Laufzeit");
     optStep2_LL_LaufzeitSek = new QRadioButton(
-        QStringLiteral("Laufzeit in Sekunden ausgeben (326 Sek.)"), fraStep2_LL_Optionen);
+        QStringLiteral("Laufzeit in Sekunden ausgeben (226 Sek.)"), fraStep2_LL_Optionen);
     named(optStep2_LL_LaufzeitSek, "optStep2_LL_LaufzeitSek");
     optStep2_LL_LaufzeitMin =
         new QRadioButton(QStringLiteral("Laufzeit in Minuten und Sekunden ausgeben (3:46 Min.)"),
@@ -278,7 +278,7 @@ frmDruckAssistent::frmDruckAssistent(QWidget *parent) : QDialog(parent)
         new QLabel(QStringLiteral("Format der Laufzeit wählen:"), fraStep2_Excel_Optionen);
     named(lblStep2_Excel_Laufzeit, "lblStep2_Excel_Laufzeit");
     optStep2_Excel_LaufzeitSek = new QRadioButton(
-        QStringLiteral("Laufzeit in Sekunden ausgeben (326 Sek.)"), fraStep2_Excel_Optionen);
+        QStringLiteral("Laufzeit in Sekunden ausgeben (226 Sek.)"), fraStep2_Excel_Optionen);
     named(optStep2_Excel_LaufzeitSek, "optStep2_Excel_LaufzeitSek");
     optStep2_Excel_LaufzeitMin =
         new QRadioButton(QStringLiteral("Laufzeit in Minuten und Sekunden ausgeben (3:46 Min.)"),
@@ -445,7 +445,7 @@ void frmDruckAssistent::Form_Load()
         optStep2_Excel_Querformat->setChecked(true);
     if (audio) {
         optStep2_LL_LaufzeitSek->setText(
-            GetString(84, QStringLiteral("Laufzeit in Sekunden ausgeben (326 Sek.)")));
+            GetString(84, QStringLiteral("Laufzeit in Sekunden ausgeben (226 Sek.)")));
         optStep2_LL_LaufzeitMin->setText(
             GetString(85, QStringLiteral("Laufzeit in Minuten und Sekunden ausgeben (3:46 Min.)")));
     } else {
