@@ -6,7 +6,6 @@
 #include "views/categoryviewbase.h"
 #include "views/viewhelpers.h"
 
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QSqlDatabase>
@@ -66,8 +65,6 @@ SelectedRowsRun::Result SelectedRowsRun::run(const QStringList &ids, const Optio
         result.err.strErrDescr = group->errorText();
         result.failedID = ids.at(j);
     };
-    QElapsedTimer shown;
-    shown.start();
     for (qsizetype j = 0; j < ids.size(); ++j) {
         pump();
         if (m_abort) {
@@ -93,10 +90,7 @@ SelectedRowsRun::Result SelectedRowsRun::run(const QStringList &ids, const Optio
             break;
         }
         ++result.done;
-        // Drawing the window costs more than writing an entry: it is
-        // brought up to date a few times a second and at the end.
-        if (m_progress && (shown.elapsed() >= 100 || j + 1 == ids.size())) {
-            shown.start();
+        if (m_progress) {
             m_progress->prgFortschritt->setValue(int(j + 1));
             m_progress->lblFortschritt->setText(QString::number(j + 1) + options.ofWord + total);
         }
