@@ -53,6 +53,10 @@ CategoryViewBase::CategoryViewBase(QWidget *parent) : CategoryView(parent)
                     rowColChange();
             });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { m_selectionOrder.clear(); });
+    // A saved row that moves or leaves shifts the rows after it.
+    connect(m_model, &QAbstractItemModel::rowsMoved, this, [this] { m_selectionOrder.clear(); });
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this] { m_selectionOrder.clear(); });
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] { m_selectionOrder.clear(); });
     connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this,
             &CategoryViewBase::onHeaderClicked);
 }
@@ -404,6 +408,37 @@ void CategoryViewBase::requeryAndSelect(const QString &strID)
     SelSpezificRow(row);
 }
 
+void CategoryViewBase::afterSave(const QString &savedID, const QString &selectID)
+{
+    const QString wanted = selectID.isEmpty() ? savedID : selectID;
+    ErrPair err;
+    int savedRow = -1;
+    bool refreshed = false;
+    if (!savedID.isEmpty() && m_recordSet.isOpen()) {
+        if (mblnDoNotRestoreSort) {
+            // While many entries are added or refreshed in one go the grid
+            // is sorted once at the end: the row is only read again.
+            savedRow = m_model->rowOfId(savedID);
+            refreshed = savedRow >= 0 && m_recordSet.refreshRow(savedID, savedRow, err);
+        } else {
+            refreshed = m_recordSet.refreshEntry(savedID, savedRow, err);
+        }
+    }
+    if (!refreshed) {
+        requeryAndSelect(wanted);
+        return;
+    }
+    pump();
+    qint32 row = 1;
+    if (wanted == savedID) {
+        if (savedRow >= 0)
+            row = savedRow + 1;
+    } else {
+        GetRowFromID(row, wanted);
+    }
+    SelSpezificRow(row);
+}
+
 void CategoryViewBase::runOverRows(const QList<qint32> &rows, const QString &caption,
                                    const QString &von, bool &abortFlag,
                                    const std::function<bool(qint32 count)> &work)
@@ -452,6 +487,7 @@ SelectedRowsRun::Result CategoryViewBase::runMultiChange(MultiChangeLog &log,
     options.ofWord = ofWord;
     options.requery = false;
     options.firstWait = 1500;
+    options.connection = m_recordSet.connection();
     SelectedRowsRun runner(this);
     const QStringList ids = log.ids();
     const SelectedRowsRun::Result result = runner.run(ids, options, step);

@@ -117,8 +117,8 @@ protected:
 
     // The multi-change write over the log's keys: statusText in the status
     // bar while it runs, the progress window (title, " von ") with Cancel
-    // and a pause before the first entry, then step per entry (the step
-    // writes its entry in a transaction of its own). Every exit, a Cancel or
+    // and a pause before the first entry, then step per entry (the steps'
+    // writes grouped on the grid's connection). Every exit, a Cancel or
     // a failure included, closes the window, empties the log, runs ended
     // (the view's flags), clears the status text and reads the grid again,
     // selecting the entry that was current.
@@ -139,6 +139,11 @@ protected:
     void requeryAndSelect(const QString &strID);
     // Writes the panel's pending edit, if any; false when it stays pending.
     virtual bool savePendingEdit() { return true; }
+    // After the entry savedID was saved: the grid shows what a re-query
+    // would, reading only that entry's row where its place can be told
+    // (sorted in, or dropped when it left the filter), and selects the
+    // entry selectID (empty: the saved one), row 1 when it is not shown.
+    void afterSave(const QString &savedID, const QString &selectID = QString());
 
     // The view's part.
     virtual bool loadEntry(const QString &strID, ErrPair &err) = 0;

@@ -4,6 +4,7 @@
 #include "db/sqlitelayer.h"
 
 #include <QColor>
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace {
@@ -67,6 +68,7 @@ bool GridModel::load(const QSqlDatabase &db, const QString &statement, const QVa
 
     QByteArray pool;
     std::vector<quint32> offsets;
+    std::vector<quint8> kinds(size_t(columns), 0);
     // Grow in large steps: the copies of a growing pool cost more than the
     // reading itself.
     pool.reserve(1 << 20);
@@ -77,7 +79,8 @@ bool GridModel::load(const QSqlDatabase &db, const QString &statement, const QVa
         for (int c = 0; c < columns; ++c) {
             // Text, numbers and dates all come as their text form; NULL and
             // blobs show as empty.
-            if (sqlite3_column_type(stmt, c) != SQLITE_BLOB) {
+            const int type = sqlite3_column_type(stmt, c);
+            if (type != SQLITE_BLOB) {
                 const char *t = reinterpret_cast<const char *>(sqlite3_column_text(stmt, c));
                 const int n = sqlite3_column_bytes(stmt, c);
                 if (t && n > 0) {
@@ -85,6 +88,12 @@ bool GridModel::load(const QSqlDatabase &db, const QString &statement, const QVa
                         pool.reserve(pool.capacity() * 2 + n);
                     pool.append(t, n);
                 }
+                // What a saved row's place in the sort is judged by.
+                kinds[size_t(c)] |= type == SQLITE_NULL   ? KindNull
+                                    : type == SQLITE_TEXT ? (n > 0 ? KindText : KindEmptyText)
+                                                          : KindNumber;
+            } else {
+                kinds[size_t(c)] |= KindBlob;
             }
             offsets.push_back(quint32(pool.size()));
         }
@@ -100,6 +109,7 @@ bool GridModel::load(const QSqlDatabase &db, const QString &statement, const QVa
     m_pool.squeeze();
     m_offsets = std::move(offsets);
     m_offsets.shrink_to_fit();
+    m_kinds = std::move(kinds);
     m_rows = rows;
     if (m_shaded >= columns)
         m_shaded = -1;
@@ -120,6 +130,8 @@ bool GridModel::appendRows(const QSqlDatabase &db, const QString &statement,
     }
     if (extra.m_rows == 0)
         return true;
+    for (size_t c = 0; c < m_kinds.size() && c < extra.m_kinds.size(); ++c)
+        m_kinds[c] |= extra.m_kinds[c];
     beginInsertRows(QModelIndex(), m_rows, m_rows + extra.m_rows - 1);
     const quint32 base = quint32(m_pool.size());
     m_pool.append(extra.m_pool);
@@ -142,6 +154,8 @@ bool GridModel::replaceRow(int row, const QSqlDatabase &db, const QString &state
     const int columns = int(m_columns.size());
     if (one.m_rows != 1 || one.m_columns.size() != columns)
         return false;
+    for (size_t c = 0; c < m_kinds.size() && c < one.m_kinds.size(); ++c)
+        m_kinds[c] |= one.m_kinds[c];
     const size_t first = size_t(row) * size_t(columns);
     const quint32 start = m_offsets[first];
     const quint32 end = m_offsets[first + size_t(columns)];
@@ -153,6 +167,83 @@ bool GridModel::replaceRow(int row, const QSqlDatabase &db, const QString &state
         m_offsets[i] = quint32(qint64(m_offsets[i]) + delta);
     Q_EMIT dataChanged(index(row, 0), index(row, columns - 1));
     return true;
+}
+
+bool GridModel::putRow(int from, int to, const GridModel &one)
+{
+    const int columns = int(m_columns.size());
+    const int others = from >= 0 ? m_rows - 1 : m_rows;
+    if (one.m_rows != 1 || one.m_columns.size() != columns || from >= m_rows || to < 0 ||
+        to > others)
+        return false;
+    for (size_t c = 0; c < m_kinds.size() && c < one.m_kinds.size(); ++c)
+        m_kinds[c] |= one.m_kinds[c];
+    const size_t cols = size_t(columns);
+    if (from == to) {
+        // Same place: the cells are replaced where they are.
+        const size_t first = size_t(from) * cols;
+        const quint32 start = m_offsets[first];
+        const quint32 end = m_offsets[first + cols];
+        const qint64 delta = qint64(one.m_pool.size()) - qint64(end - start);
+        m_pool.replace(qsizetype(start), qsizetype(end - start), one.m_pool);
+        for (size_t c = 0; c < cols; ++c)
+            m_offsets[first + c] = start + one.m_offsets[c];
+        for (size_t i = first + cols; i < m_offsets.size(); ++i)
+            m_offsets[i] = quint32(qint64(m_offsets[i]) + delta);
+        Q_EMIT dataChanged(index(from, 0), index(from, columns - 1));
+        return true;
+    }
+    if (from >= 0)
+        beginMoveRows(QModelIndex(), from, from, QModelIndex(), to >= from ? to + 1 : to);
+    else
+        beginInsertRows(QModelIndex(), to, to);
+    if (from >= 0) {
+        const size_t first = size_t(from) * cols;
+        const quint32 start = m_offsets[first];
+        const quint32 length = m_offsets[first + cols] - start;
+        m_pool.remove(qsizetype(start), qsizetype(length));
+        m_offsets.erase(m_offsets.begin() + qsizetype(first),
+                        m_offsets.begin() + qsizetype(first + cols));
+        for (size_t i = first; i < m_offsets.size(); ++i)
+            m_offsets[i] -= length;
+        --m_rows;
+    }
+    const size_t first = size_t(to) * cols;
+    const quint32 start = m_offsets[first];
+    const quint32 length = quint32(one.m_pool.size());
+    m_pool.insert(qsizetype(start), one.m_pool);
+    for (size_t i = first; i < m_offsets.size(); ++i)
+        m_offsets[i] += length;
+    std::vector<quint32> cells(cols);
+    for (size_t c = 0; c < cols; ++c)
+        cells[c] = start + one.m_offsets[c];
+    m_offsets.insert(m_offsets.begin() + qsizetype(first), cells.begin(), cells.end());
+    ++m_rows;
+    if (from >= 0) {
+        endMoveRows();
+        Q_EMIT dataChanged(index(to, 0), index(to, columns - 1));
+    } else {
+        endInsertRows();
+    }
+    return true;
+}
+
+void GridModel::removeRowAt(int row)
+{
+    if (row < 0 || row >= m_rows)
+        return;
+    const size_t cols = size_t(m_columns.size());
+    beginRemoveRows(QModelIndex(), row, row);
+    const size_t first = size_t(row) * cols;
+    const quint32 start = m_offsets[first];
+    const quint32 length = m_offsets[first + cols] - start;
+    m_pool.remove(qsizetype(start), qsizetype(length));
+    m_offsets.erase(m_offsets.begin() + qsizetype(first),
+                    m_offsets.begin() + qsizetype(first + cols));
+    for (size_t i = first; i < m_offsets.size(); ++i)
+        m_offsets[i] -= length;
+    --m_rows;
+    endRemoveRows();
 }
 
 void GridModel::clearRows()
@@ -181,6 +272,15 @@ QString GridModel::text(int row, int column) const
     const size_t i = size_t(row) * size_t(m_columns.size()) + size_t(column);
     const quint32 start = m_offsets[i];
     return QString::fromUtf8(m_pool.constData() + start, qsizetype(m_offsets[i + 1] - start));
+}
+
+QByteArrayView GridModel::cell(int row, int column) const
+{
+    if (row < 0 || row >= m_rows || column < 0 || column >= m_columns.size())
+        return {};
+    const size_t i = size_t(row) * size_t(m_columns.size()) + size_t(column);
+    const quint32 start = m_offsets[i];
+    return QByteArrayView(m_pool.constData() + start, qsizetype(m_offsets[i + 1] - start));
 }
 
 QVariant GridModel::data(const QModelIndex &index, int role) const
@@ -213,9 +313,19 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
 
 int GridModel::rowOfId(const QString &strID) const
 {
+    // Compared as bytes: a QString per row costs more than the whole scan.
+    const QByteArray wanted = strID.toUtf8();
+    const bool ascii =
+        std::all_of(wanted.cbegin(), wanted.cend(), [](char ch) { return uchar(ch) < 0x80; });
     for (int r = 0; r < m_rows; ++r) {
-        if (id(r).compare(strID, Qt::CaseInsensitive) == 0)
+        const QByteArrayView key = cell(r, 0);
+        if (ascii) {
+            if (key.size() == wanted.size() &&
+                qstrnicmp(key.data(), wanted.constData(), size_t(wanted.size())) == 0)
+                return r;
+        } else if (id(r).compare(strID, Qt::CaseInsensitive) == 0) {
             return r;
+        }
     }
     return -1;
 }

@@ -4,6 +4,7 @@
 
 #include <QAbstractTableModel>
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QSqlDatabase>
 #include <QStringList>
 #include <QVariantList>
@@ -34,6 +35,12 @@ public:
     // columns (a saved entry shows its new values without a reload).
     bool replaceRow(int row, const QSqlDatabase &db, const QString &statement,
                     const QVariantList &values, ErrPair &err);
+    // Puts the one row of `one` (same columns) at row `to` of the grid:
+    // a new row when `from` is -1, else row `from` replaced and moved there.
+    // `to` counts the rows without `from`.
+    bool putRow(int from, int to, const GridModel &one);
+    // Drops one row (0-based).
+    void removeRowAt(int row);
     // Empties the model; with columns the header stays.
     void clearRows();
 
@@ -44,6 +51,21 @@ public:
                         int role = Qt::DisplayRole) const override;
 
     QString text(int row, int column) const;
+    // A cell's UTF-8 bytes, valid until the rows change.
+    QByteArrayView cell(int row, int column) const;
+
+    // The storage types a column held in the rows read so far, as bits.
+    enum Kind : quint8 {
+        KindNull = 1,
+        KindNumber = 2,
+        KindText = 4,
+        KindEmptyText = 8,
+        KindBlob = 16
+    };
+    quint8 columnKinds(int column) const
+    {
+        return column >= 0 && size_t(column) < m_kinds.size() ? m_kinds[size_t(column)] : 0;
+    }
     QString id(int row) const { return text(row, 0); }
     // The first row whose key equals strID (letter case ignored), or -1.
     int rowOfId(const QString &strID) const;
@@ -60,6 +82,7 @@ private:
     QStringList m_columns;
     QByteArray m_pool;
     std::vector<quint32> m_offsets; // rows * columns + 1
+    std::vector<quint8> m_kinds;    // per column
     int m_rows = 0;
     int m_shaded = -1;
 };

@@ -1,6 +1,7 @@
 #include "views/selectedrowsrun.h"
 
 #include "app/windows/progresswindow.h"
+#include "db/writegroup.h"
 #include "platform/services.h"
 #include "views/categoryviewbase.h"
 #include "views/viewhelpers.h"
@@ -8,44 +9,12 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QSqlDatabase>
-#include <QSqlError>
+
+#include <memory>
 
 namespace {
 
 using ViewHelpers::pump;
-
-bool beginStep(const QString &connection, ErrPair &err)
-{
-    if (connection.isEmpty())
-        return true;
-    QSqlDatabase db = QSqlDatabase::database(connection, false);
-    if (db.transaction())
-        return true;
-    err.lngErrNo = db.lastError().nativeErrorCode().toInt();
-    if (err.lngErrNo == 0)
-        err.lngErrNo = -1;
-    err.strErrDescr = db.lastError().text();
-    return false;
-}
-
-bool endStep(const QString &connection, bool commit, ErrPair &err)
-{
-    if (connection.isEmpty())
-        return commit;
-    QSqlDatabase db = QSqlDatabase::database(connection, false);
-    if (!commit) {
-        db.rollback();
-        return false;
-    }
-    if (db.commit())
-        return true;
-    err.lngErrNo = db.lastError().nativeErrorCode().toInt();
-    if (err.lngErrNo == 0)
-        err.lngErrNo = -1;
-    err.strErrDescr = db.lastError().text();
-    db.rollback();
-    return false;
-}
 
 } // namespace
 
@@ -85,6 +54,17 @@ SelectedRowsRun::Result SelectedRowsRun::run(const QStringList &ids, const Optio
     if (options.firstWait > 0)
         Services::events().wait(options.firstWait);
 
+    // The entries share one transaction that is committed at least every
+    // interval: a commit per entry would wait for the disk every time.
+    std::unique_ptr<GroupedWrites> group;
+    if (!options.connection.isEmpty())
+        group = std::make_unique<GroupedWrites>(QSqlDatabase::database(options.connection, false),
+                                                options.commitInterval);
+    auto groupFailed = [&](qsizetype j) {
+        result.err.lngErrNo = -1;
+        result.err.strErrDescr = group->errorText();
+        result.failedID = ids.at(j);
+    };
     for (qsizetype j = 0; j < ids.size(); ++j) {
         pump();
         if (m_abort) {
@@ -92,10 +72,16 @@ SelectedRowsRun::Result SelectedRowsRun::run(const QStringList &ids, const Optio
             break;
         }
         ErrPair err;
-        bool ok = beginStep(options.connection, err);
-        if (ok)
+        bool ok = false;
+        if (group) {
+            ok = group->entry([&] { return step(ids.at(j), err); });
+            if (!ok && !err.isSet()) {
+                groupFailed(j);
+                break;
+            }
+        } else {
             ok = step(ids.at(j), err);
-        ok = endStep(options.connection, ok, err) && ok;
+        }
         if (!ok) {
             if (!err.isSet())
                 err.lngErrNo = -1;
@@ -109,6 +95,14 @@ SelectedRowsRun::Result SelectedRowsRun::run(const QStringList &ids, const Optio
             m_progress->lblFortschritt->setText(QString::number(j + 1) + options.ofWord + total);
         }
         emit entryDone(j + 1, ids.size());
+    }
+    if (group) {
+        if (!group->finish() && result.ok()) {
+            result.err.lngErrNo = -1;
+            result.err.strErrDescr = group->errorText();
+        }
+        // What a refused commit lost is not done.
+        result.done = group->committed();
     }
     finish(remembered, options.requery);
     m_running = false;

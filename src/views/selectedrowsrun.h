@@ -15,9 +15,11 @@ class CategoryViewBase;
 // shared by the views' lending, cover-link and delete runs.
 //
 // The run shows the progress window ("k von n") with its Cancel button,
-// takes a Cancel before the next entry, and runs each step in a transaction
-// of its own on the given connection, so the entries done before a failure
-// or a Cancel stay written and the failing one leaves nothing. Every exit
+// takes a Cancel before the next entry, and groups the steps' writes on the
+// given connection: one transaction committed at least every interval and
+// at the end, each step in a savepoint of its own, so the entries done
+// before a failure or a Cancel stay written, the failing one leaves nothing,
+// and a killed process loses at most the entries of the last interval. Every exit
 // closes the progress window; when a view is given, its grid is read again,
 // sorted as before and the entry that was current is selected again.
 class SelectedRowsRun : public QObject
@@ -32,8 +34,11 @@ public:
     {
         // The progress window's caption.
         QString title;
-        // The connection whose transaction wraps each step; empty: none.
+        // The connection whose grouped transaction takes the steps' writes;
+        // empty: none.
         QString connection;
+        // Milliseconds between the commits of the group.
+        int commitInterval = 1000;
         // The counter's word between the two numbers (" von ").
         QString ofWord = QStringLiteral(" von ");
         // Read the view's grid again after the run.

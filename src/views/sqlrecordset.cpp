@@ -2,7 +2,11 @@
 
 #include "views/gridmodel.h"
 
+#include "db/sqlitelayer.h"
+
+#include <QRegularExpression>
 #include <QSqlDatabase>
+#include <sqlite3.h>
 
 namespace {
 
@@ -65,6 +69,10 @@ QString SqlRecordSet::currentStatement(QVariantList *values) const
                (m_sortOrder.compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0
                     ? QStringLiteral("DESC")
                     : QStringLiteral("ASC"));
+        // Equal values keep one order, the one a saved row is placed by.
+        const QString key = keyColumn();
+        if (!key.isEmpty() && key.compare(m_sortColumn, Qt::CaseInsensitive) != 0)
+            sql += QStringLiteral(", ") + quotedName(key);
     }
     if (values)
         *values = v;
@@ -151,4 +159,202 @@ bool SqlRecordSet::setSort(const QString &column, const QString &order, ErrPair 
         return true;
     }
     return Requery(err);
+}
+
+QString SqlRecordSet::keyColumn() const
+{
+    return m_model->columns().value(0);
+}
+
+SqlRecordSet::Order SqlRecordSet::order() const
+{
+    Order o;
+    const QStringList &columns = m_model->columns();
+    if (!m_sortColumn.isEmpty()) {
+        o.kind = Order::Sorted;
+        o.column = int(columns.indexOf(m_sortColumn));
+        o.descending = m_sortOrder.compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
+        o.collation = QStringLiteral("UNOCASE");
+        o.keyBreaksTies = o.column != 0;
+        if (o.column < 0)
+            o.kind = Order::Unknown;
+        return o;
+    }
+    // The statement's own order: one result column at its end, nothing
+    // else (an expression or a second column is left to a re-query).
+    static const QRegularExpression orderBy(
+        QStringLiteral(
+            R"re(\bORDER\s+BY\s+(?:"([^"]+)"|\[([^\]]+)\]|([\w]+))(?:\s+COLLATE\s+(\w+))?(?:\s+(ASC|DESC))?\s*;?\s*$)re"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    if (!m_statement.contains(QLatin1String("ORDER"), Qt::CaseInsensitive))
+        return o;
+    o.kind = Order::Unknown;
+    const QRegularExpressionMatch m = orderBy.match(m_statement);
+    if (!m.hasMatch())
+        return o;
+    // Only an ORDER BY outside every bracket orders the rows.
+    int depth = 0;
+    for (qsizetype i = 0; i < m.capturedStart(); ++i) {
+        if (m_statement.at(i) == QLatin1Char('('))
+            ++depth;
+        else if (m_statement.at(i) == QLatin1Char(')'))
+            --depth;
+    }
+    if (depth != 0)
+        return o;
+    QString name = m.captured(1);
+    if (name.isEmpty())
+        name = m.captured(2);
+    if (name.isEmpty())
+        name = m.captured(3);
+    for (int c = 0; c < columns.size(); ++c) {
+        if (columns.at(c).compare(name, Qt::CaseInsensitive) == 0)
+            o.column = c;
+    }
+    if (o.column < 0)
+        return o;
+    o.kind = Order::Sorted;
+    o.collation = m.captured(4).isEmpty() ? QStringLiteral("BINARY") : m.captured(4);
+    o.descending = m.captured(5).compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
+    return o;
+}
+
+namespace {
+
+// Compares cells of one column the way the engine's ORDER BY does: NULL
+// first, numbers by value, text by the collation. A column whose rows mix
+// kinds the grid's text cannot tell apart is refused (usable() false).
+class CellOrder
+{
+public:
+    CellOrder(sqlite3 *h, quint8 kinds, const QString &collation)
+    {
+        const quint8 mixed = GridModel::KindNull | GridModel::KindEmptyText;
+        if (!h || (kinds & GridModel::KindBlob) || (kinds & mixed) == mixed)
+            return;
+        m_numbers = (kinds & GridModel::KindNumber) != 0;
+        if (m_numbers && (kinds & (GridModel::KindText | GridModel::KindEmptyText)))
+            return;
+        const QByteArray sql = QByteArrayLiteral("SELECT CASE WHEN ?1 = ?2 COLLATE ") +
+                               collation.toUtf8() +
+                               QByteArrayLiteral(" THEN 0 WHEN ?1 < ?2 COLLATE ") +
+                               collation.toUtf8() + QByteArrayLiteral(" THEN -1 ELSE 1 END");
+        if (sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &m_stmt, nullptr) !=
+            SQLITE_OK) {
+            sqlite3_finalize(m_stmt);
+            m_stmt = nullptr;
+        }
+    }
+    ~CellOrder() { sqlite3_finalize(m_stmt); }
+    CellOrder(const CellOrder &) = delete;
+    CellOrder &operator=(const CellOrder &) = delete;
+
+    bool usable() const { return m_stmt != nullptr; }
+
+    int compare(QByteArrayView a, QByteArrayView b) const
+    {
+        // Empty cells are NULL (or all empty text): before every value.
+        if (a.isEmpty() || b.isEmpty())
+            return a.isEmpty() ? (b.isEmpty() ? 0 : -1) : 1;
+        bind(1, a);
+        bind(2, b);
+        int result = 1;
+        if (sqlite3_step(m_stmt) == SQLITE_ROW)
+            result = sqlite3_column_int(m_stmt, 0);
+        sqlite3_reset(m_stmt);
+        return result;
+    }
+
+private:
+    void bind(int i, QByteArrayView v) const
+    {
+        if (m_numbers) {
+            bool isInt = false;
+            const qint64 n = QByteArray::fromRawData(v.data(), v.size()).toLongLong(&isInt);
+            if (isInt)
+                sqlite3_bind_int64(m_stmt, i, n);
+            else
+                sqlite3_bind_double(m_stmt, i,
+                                    QByteArray::fromRawData(v.data(), v.size()).toDouble());
+        } else {
+            sqlite3_bind_text(m_stmt, i, v.data(), int(v.size()), SQLITE_STATIC);
+        }
+    }
+
+    sqlite3_stmt *m_stmt = nullptr;
+    bool m_numbers = false;
+};
+
+} // namespace
+
+bool SqlRecordSet::refreshEntry(const QString &strID, int &row, ErrPair &err)
+{
+    err.clear();
+    row = -1;
+    if (!m_open || m_model->columns().isEmpty())
+        return false;
+    const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QString sql = QStringLiteral("SELECT * FROM (") + m_statement + QStringLiteral(") WHERE ");
+    QVariantList values = m_values;
+    if (!m_condition.sql.isEmpty()) {
+        sql += QLatin1Char('(') + m_condition.sql + QStringLiteral(") AND ");
+        values += m_condition.values;
+    }
+    sql += quotedName(keyColumn()) + QStringLiteral(" = ?");
+    values << strID;
+    GridModel one;
+    if (!one.load(db, sql, values, err) || one.columns() != m_model->columns() ||
+        one.rowCount() > 1)
+        return false;
+    const int old = m_model->rowOfId(strID);
+    if (one.rowCount() == 0) {
+        // It left the filter (or is gone).
+        m_model->removeRowAt(old);
+        return true;
+    }
+    const Order o = order();
+    if (o.kind == Order::Unknown)
+        return false;
+    if (old >= 0 &&
+        (o.kind == Order::None || one.cell(0, o.column) == m_model->cell(old, o.column))) {
+        // Where it was: nothing it is sorted by changed.
+        row = old;
+        return m_model->putRow(old, old, one);
+    }
+    if (o.kind == Order::None)
+        return false;
+
+    sqlite3 *h = SqliteLayer::handle(db);
+    const CellOrder primary(h, m_model->columnKinds(o.column) | one.columnKinds(o.column),
+                            o.collation);
+    const CellOrder key(h, m_model->columnKinds(0) | one.columnKinds(0), QStringLiteral("BINARY"));
+    if (!primary.usable() || (o.keyBreaksTies && !key.usable()))
+        return false;
+    // The saved row against row r of the grid: < 0 when it comes first.
+    auto compare = [&](int r) {
+        int c = primary.compare(one.cell(0, o.column), m_model->cell(r, o.column));
+        if (o.descending)
+            c = -c;
+        if (c == 0 && o.keyBreaksTies)
+            c = key.compare(one.cell(0, 0), m_model->cell(r, 0));
+        return c;
+    };
+    // Binary search over the other rows (the saved one left out).
+    const int others = old >= 0 ? m_model->rowCount() - 1 : m_model->rowCount();
+    auto at = [&](int i) { return old >= 0 && i >= old ? i + 1 : i; };
+    int lo = 0;
+    int hi = others;
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (compare(at(mid)) < 0)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    // Equal values in the statement's own order: the engine's choice among
+    // them is not ours to guess.
+    if ((lo > 0 && compare(at(lo - 1)) == 0) || (lo < others && compare(at(lo)) == 0))
+        return false;
+    row = lo;
+    return m_model->putRow(old, lo, one);
 }

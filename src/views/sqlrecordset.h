@@ -31,6 +31,13 @@ public:
     bool appendRow(const QString &strID, ErrPair &err);
     // Reads the row of the entry strID (0-based row of the grid) again.
     bool refreshRow(const QString &strID, int row, ErrPair &err);
+    // After the entry strID was saved: reads its row alone with the filter
+    // and puts it where a re-query would show it (row: its 0-based row), or
+    // drops it when it left the filter (row -1). False, nothing changed,
+    // when its place cannot be told without reading all rows (an order the
+    // grid cannot compare, equal sort values in the statement's own order)
+    // or the read failed (err set).
+    bool refreshEntry(const QString &strID, int &row, ErrPair &err);
 
     // Sorts by the named result column, "ASC" or "DESC" ("" keeps the
     // order of the statement). Re-queries.
@@ -41,10 +48,25 @@ public:
     // The statement as it runs now and its values (benchmarks, tests).
     QString currentStatement(QVariantList *values = nullptr) const;
     QString statement() const { return m_statement; }
+    QString connection() const { return m_connection; }
     QString sortColumn() const { return m_sortColumn; }
     QString sortOrder() const { return m_sortOrder; }
 
 private:
+    // The order the rows come in, as far as a single row can be placed by
+    // it: the record set's sort (ties by the key), else a plain
+    // "ORDER BY column" at the end of the statement.
+    struct Order
+    {
+        enum Kind { None, Sorted, Unknown } kind = None;
+        int column = -1;
+        bool descending = false;
+        QString collation;
+        bool keyBreaksTies = false;
+    };
+    Order order() const;
+    QString keyColumn() const;
+
     GridModel *m_model;
     QString m_connection;
     QString m_statement;

@@ -1,17 +1,25 @@
-// The run over selected entries: one transaction per entry, Cancel before
-// the next entry, a failing entry leaves nothing and stops the run.
+// The run over selected entries: the entries' writes grouped in one
+// transaction committed at least every interval, Cancel before the next
+// entry, a failing entry leaves nothing and stops the run, and a killed run
+// leaves every entry whole or absent.
 
 #include "views/selectedrowsrun.h"
 
+#include "db/sqlitelayer.h"
+
+#include <QProcess>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstring>
+
 namespace {
 
 const QString Conn = QStringLiteral("runTest");
+const char *const ChildFlag = "--run-child";
 
 int count(const QString &sql)
 {
@@ -29,7 +37,8 @@ class tst_SelectedRowsRun : public QObject
 private:
     QTemporaryDir m_dir;
 
-    SelectedRowsRun::Step writer()
+public:
+    static SelectedRowsRun::Step writer()
     {
         // Two writes per entry; an entry named "bad" fails after the first.
         return [](const QString &id, ErrPair &err) {
@@ -66,7 +75,7 @@ private slots:
         QSqlDatabase::removeDatabase(Conn);
     }
 
-    void runsEachEntryInItsOwnTransaction_data()
+    void keepsTheEntriesDoneBeforeCancelOrFailure_data()
     {
         QTest::addColumn<QStringList>("ids");
         QTest::addColumn<int>("cancelAfter");
@@ -83,7 +92,7 @@ private slots:
         QTest::newRow("nothing selected") << QStringList() << 0 << 0 << 0 << false << QString();
     }
 
-    void runsEachEntryInItsOwnTransaction()
+    void keepsTheEntriesDoneBeforeCancelOrFailure()
     {
         QFETCH(QStringList, ids);
         QFETCH(int, cancelAfter);
@@ -117,7 +126,119 @@ private slots:
         QVERIFY(!runner.progressWindow());
         QVERIFY(!runner.isRunning());
     }
+
+    void commitsAtLeastEveryInterval_data()
+    {
+        QTest::addColumn<int>("interval");
+        QTest::addColumn<int>("seenAfterThree"); // rows another connection sees then
+        QTest::newRow("one group for the whole run") << 600000 << 0;
+        QTest::newRow("interval passed after every entry") << 0 << 6;
+    }
+
+    void commitsAtLeastEveryInterval()
+    {
+        QFETCH(int, interval);
+        QFETCH(int, seenAfterThree);
+        QSqlDatabase reader =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reader"));
+        reader.setDatabaseName(QSqlDatabase::database(Conn).databaseName());
+        QVERIFY(reader.open());
+        int seen = -1;
+        {
+            SelectedRowsRun runner(nullptr);
+            connect(&runner, &SelectedRowsRun::entryDone, &runner, [&](qsizetype k, qsizetype) {
+                if (k == 3) {
+                    QSqlQuery q(reader);
+                    if (q.exec(QStringLiteral("SELECT COUNT(*) FROM t")) && q.next())
+                        seen = q.value(0).toInt();
+                }
+            });
+            SelectedRowsRun::Options options;
+            options.connection = Conn;
+            options.commitInterval = interval;
+            const SelectedRowsRun::Result result =
+                runner.run({"1", "2", "3", "4", "5"}, options, writer());
+            QVERIFY(result.ok());
+            QCOMPARE(int(result.done), 5);
+        }
+        QCOMPARE(seen, seenAfterThree);
+        QSqlQuery q(reader);
+        QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM t")) && q.next());
+        QCOMPARE(q.value(0).toInt(), 10);
+        q = QSqlQuery();
+        reader.close();
+        reader = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("reader"));
+    }
+
+    void killLeavesWholeEntriesAndASoundFile_data()
+    {
+        QTest::addColumn<int>("interval");
+        QTest::addColumn<int>("atLeast"); // entries that must have reached the disk
+        QTest::addColumn<int>("atMost");
+        QTest::newRow("interval passed after every entry") << 0 << 36 << 37;
+        QTest::newRow("killed within the first interval") << 600000 << 0 << 0;
+    }
+
+    void killLeavesWholeEntriesAndASoundFile()
+    {
+        QFETCH(int, interval);
+        QFETCH(int, atLeast);
+        QFETCH(int, atMost);
+        const QString file = QSqlDatabase::database(Conn).databaseName();
+        QSqlDatabase::database(Conn).close();
+
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TAVLIN_STOP_AT"), QStringLiteral("groupedwrites.entry:37"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QString::fromLatin1(ChildFlag), file, QString::number(interval)});
+        QVERIFY(child.waitForFinished(60000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+
+        QVERIFY(QSqlDatabase::database(Conn).open());
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM pragma_integrity_check "
+                                      "WHERE integrity_check <> 'ok'")),
+                 0);
+        const int entries = count(QStringLiteral("SELECT COUNT(DISTINCT id) FROM t"));
+        QVERIFY2(entries >= atLeast && entries <= atMost, qPrintable(QString::number(entries)));
+        // Every entry there is whole, and they are the first ones.
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM t")), 2 * entries);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM t WHERE CAST(id AS INTEGER) > ") +
+                       QString::number(entries)),
+                 0);
+    }
 };
 
-QTEST_MAIN(tst_SelectedRowsRun)
+namespace {
+
+// The run that is killed: entries "1" to "200" into the file.
+int runChild(const QString &file, int interval)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), Conn);
+    db.setDatabaseName(file);
+    if (!db.open() || !SqliteLayer::prepare(db))
+        return 2;
+    QStringList ids;
+    for (int i = 1; i <= 200; ++i)
+        ids << QString::number(i);
+    SelectedRowsRun runner(nullptr);
+    SelectedRowsRun::Options options;
+    options.connection = Conn;
+    options.commitInterval = interval;
+    return runner.run(ids, options, tst_SelectedRowsRun::writer()).ok() ? 0 : 3;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (argc == 4 && std::strcmp(argv[1], ChildFlag) == 0)
+        return runChild(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
+    tst_SelectedRowsRun test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_selectedrowsrun.moc"

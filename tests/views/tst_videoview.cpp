@@ -9,6 +9,7 @@
 #include "views/video/ctlvideo.h"
 
 #include <QApplication>
+#include <QSignalSpy>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -836,6 +837,36 @@ private Q_SLOTS:
         QCOMPARE(sortOn(2), QStringLiteral("ASC"));
         QCOMPARE(sortOn(2), QStringLiteral("DESC"));
         QCOMPARE(sortOn(1), QStringLiteral("ASC"));
+    }
+
+    // A save reads the saved row alone and sorts it in: the grid ends as a
+    // full re-query shows it, with the saved entry selected and loaded.
+    void saveSortsTheSavedRowIn()
+    {
+        open();
+        const int titleCol = int(view->model()->columns().indexOf(QStringLiteral("Filmtitel")));
+        QVERIFY(titleCol > 0);
+        view->setCurrentCell(1, titleCol);
+        view->Sort();
+        selectRowOf(QStringLiteral("1"));
+        typeInto(view->txtTitel, QStringLiteral("Zardoz"));
+        QSignalSpy resets(view->model(), &QAbstractItemModel::modelReset);
+        view->SaveChanges();
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(view->rowID(view->currentRow()), QStringLiteral("1"));
+        QCOMPARE(view->txtTitel->text(), QStringLiteral("Zardoz"));
+        auto rows = [this] {
+            QStringList lines;
+            for (int r = 1; r < view->Rows(); ++r)
+                lines << view->rowID(r) + QLatin1Char('|') +
+                             view->model()->text(r - 1, titleCol);
+            return lines;
+        };
+        const QStringList refreshed = rows();
+        QVERIFY(refreshed.contains(QStringLiteral("1|Zardoz")));
+        ErrPair err;
+        QVERIFY(view->recordSet()->Requery(err));
+        QCOMPARE(refreshed, rows());
     }
 };
 

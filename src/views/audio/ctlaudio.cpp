@@ -1226,14 +1226,14 @@ void ctlAudio::afterLookupsInserted(const QList<AudioLookup> &inserted)
     }
 }
 
-void ctlAudio::saveCommonEnd()
+void ctlAudio::saveCommonEnd(bool manyRows)
 {
     const QString id = mlngCurrentRow > 0 ? rowID(mlngCurrentRow) : mstrCurrentID;
-    ErrPair err;
     // While many entries are added or refreshed in one go (the grid is
-    // sorted once at the end), only the saved entry's row is read again.
-    bool refreshed = false;
-    if (mblnDoNotRestoreSort && !m_rec.ID.isEmpty()) {
+    // sorted once at the end), only the saved entry's row is read again, in
+    // place.
+    if (mblnDoNotRestoreSort && !m_rec.ID.isEmpty() && !manyRows) {
+        ErrPair err;
         int saved = -1;
         for (int candidate : {int(mlngCurrentRow) - 1, m_model->rowCount() - 1}) {
             if (saved < 0 && candidate >= 0 && candidate < m_model->rowCount() &&
@@ -1242,23 +1242,24 @@ void ctlAudio::saveCommonEnd()
         }
         if (saved < 0)
             saved = m_model->rowOfId(m_rec.ID);
-        refreshed = saved >= 0 && m_recordSet.refreshRow(m_rec.ID, saved, err);
-        // The panel shows what was just stored: the row stays current
-        // without being read again.
-        if (refreshed && saved + 1 == currentRow() && mlngCurrentRow == saved + 1)
+        if (saved >= 0 && m_recordSet.refreshRow(m_rec.ID, saved, err)) {
+            // The panel shows what was just stored: the row stays current
+            // without being read again.
+            if (saved + 1 == currentRow() && mlngCurrentRow == saved + 1)
+                return;
+            pump();
+            if (Rows() < 2)
+                return;
+            qint32 row = 0;
+            GetRowFromID(row, id);
+            SelSpezificRow(row);
             return;
+        }
     }
-    if (!refreshed) {
-        m_recordSet.Requery(err);
-        pump();
-        RestoreGridSort();
-    }
-    pump();
-    if (Rows() < 2)
-        return;
-    qint32 row = 0;
-    GetRowFromID(row, id);
-    SelSpezificRow(row);
+    if (manyRows)
+        requeryAndSelect(id);
+    else
+        afterSave(m_rec.ID.isEmpty() ? id : m_rec.ID, id);
 }
 
 bool ctlAudio::applyMultiChange(AudioRecord &rec, bool writeProtected, bool &changed)
@@ -1457,7 +1458,7 @@ bool ctlAudio::saveMulti()
         Services::messages().show(
             GetString(23001, QStringLiteral("Der Eintrag konnte nicht gespeichert werden.")),
             Icon::Critical, Buttons::Ok);
-    saveCommonEnd();
+    saveCommonEnd(true);
     return ok;
 }
 

@@ -394,7 +394,9 @@ private:
     // The tags of the rows a multi-change wrote; the files that kept their
     // old tag are named.
     void writeTagsOf(const QList<AudioRecord> &rows);
-    void saveCommonEnd();
+    // The grid after a save: manyRows after a multi-change, which wrote
+    // other rows than the current one.
+    void saveCommonEnd(bool manyRows = false);
     void afterLookupsInserted(const QList<AudioLookup> &inserted);
     bool CreateNewEntry(ErrPair &err);
     // A new audio CD with the automatic cover: its tracks shown and taken

@@ -907,18 +907,8 @@ bool ctlCover::saveEntry()
         return false;
     }
     mblnDataChanged = false;
-    const QString id = m_entry.id;
     pump();
-    if (!m_recordSet.Requery(err))
-        logFailure(err, QStringLiteral("Sub"), QStringLiteral("SaveCurrentData"));
-    pump();
-    RestoreGridSort();
-    pump();
-    if (Rows() > 1) {
-        qint32 row = 1;
-        GetRowFromID(row, id);
-        SelSpezificRow(row);
-    }
+    afterSave(m_entry.id);
     return true;
 }
 

@@ -1321,18 +1321,8 @@ bool ctlDVDArchiv::SaveCurrentData(bool blnOnlyUserData, const QString &selectID
         emit BidirectionUsed(typ);
     }
     pump();
-    const QString id = selectID.isEmpty() ? mstrCurrentID : selectID;
     loadLookupLists();
-    ErrPair requeryErr;
-    m_recordSet.Requery(requeryErr);
-    pump();
-    RestoreGridSort();
-    pump();
-    if (Rows() > 1) {
-        qint32 row = 0;
-        GetRowFromID(row, id);
-        SelSpezificRow(row);
-    }
+    afterSave(mstrCurrentID, selectID);
     return true;
 }
 

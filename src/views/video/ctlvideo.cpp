@@ -1434,14 +1434,10 @@ bool ctlVideo::saveCurrentEntry(const QString &selectID)
         else if (list == VideoList::Untertitel)
             reloadList(VideoList::Sprache);
     }
-    const QString id = selectID.isEmpty() ? mstrCurrentID : selectID;
-    m_recordSet.Requery(err);
-    RestoreGridSort();
-    if (Rows() < 2)
-        return true;
-    qint32 row = 1;
-    GetRowFromID(row, id);
-    SelSpezificRow(row);
+    // Also after the save a row change starts: the grid shows the saved
+    // values, order and filter membership, the cursor on the row chosen.
+    afterSave(m_rec.ID.isEmpty() ? mstrCurrentID : m_rec.ID,
+              selectID.isEmpty() ? mstrCurrentID : selectID);
     return true;
 }
 

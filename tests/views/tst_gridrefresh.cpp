@@ -1,0 +1,265 @@
+// After a save the grid reads only the saved entry's row where it can: the
+// rows, their order and the selection must be exactly what a full re-query
+// shows, for every kind of edit.
+
+#include "db/sqlitelayer.h"
+#include "views/categoryviewbase.h"
+
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QString Conn = QStringLiteral("refreshTest");
+
+// A category view with the grid of the base; it remembers what it loaded.
+class FakeView : public CategoryViewBase
+{
+public:
+    bool InitWithValues(const QString &, const QVariantList &, ErrPair &, bool, bool, bool) override
+    {
+        return true;
+    }
+    bool Terminate(bool, ErrPair &) override { return true; }
+    bool CreateNew(qint16, NewEntryRequest &) override { return true; }
+    void SaveChanges() override {}
+    void Search(const QString &, const QString &, bool) override {}
+    bool FastSearch(QString &, bool &, ErrPair &) override { return true; }
+    void CheckSchreibschutz(bool) override {}
+
+    bool open(const QString &statement, const QString &filter, const QString &sortColumn,
+              const QString &sortOrder)
+    {
+        ErrPair err;
+        if (!openGrid(Conn, statement, {}, err))
+            return false;
+        if (!filter.isEmpty() && !m_recordSet.setFilter(filter, err))
+            return false;
+        if (!sortColumn.isEmpty()) {
+            mlngSortCol = qint32(m_model->columns().indexOf(sortColumn));
+            mstrSortOrder = sortOrder;
+        }
+        RestoreGridSort();
+        return true;
+    }
+    void saved(const QString &id, const QString &select) { afterSave(id, select); }
+    void requery(const QString &id) { requeryAndSelect(id); }
+
+    QString loaded;
+    bool cleared = false;
+
+protected:
+    bool loadEntry(const QString &id, ErrPair &) override
+    {
+        loaded = id;
+        cleared = false;
+        return true;
+    }
+    void clearAndDisableDetails() override
+    {
+        loaded.clear();
+        cleared = true;
+    }
+    bool moduleIsActive() const override { return true; }
+    QString countStatement() const override { return {}; }
+    void loadFailed(const ErrPair &) override {}
+};
+
+// Everything the user sees of the grid.
+QStringList snapshot(FakeView &view)
+{
+    QStringList lines;
+    for (int r = 0; r < view.model()->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < view.model()->columnCount(); ++c)
+            cells << view.model()->text(r, c);
+        lines << cells.join(QLatin1Char('|'));
+    }
+    lines << QStringLiteral("current %1, selected %2, loaded %3, cleared %4")
+                 .arg(view.currentRow())
+                 .arg(view.selectedIDs().join(QLatin1Char(',')), view.loaded)
+                 .arg(view.cleared);
+    return lines;
+}
+
+} // namespace
+
+class tst_GridRefresh : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+private slots:
+    void init()
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), Conn);
+        db.setDatabaseName(m_dir.filePath(QStringLiteral("grid.db")));
+        QVERIFY(db.open());
+        QVERIFY(SqliteLayer::prepare(db));
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("DROP TABLE IF EXISTS tblT")));
+        QVERIFY(q.exec(QStringLiteral(
+            "CREATE TABLE tblT (ID INTEGER PRIMARY KEY, Titel TEXT, Jahr INTEGER, Genre TEXT)")));
+        QVERIFY(q.exec(QStringLiteral(
+            "INSERT INTO tblT VALUES (1, 'Alpha', 1990, 'Drama'), (2, 'beta', 1985, 'Komödie'), "
+            "(3, 'Gamma', NULL, 'Drama'), (4, 'delta', 2001, 'Krimi'), (5, 'Echo', 1990, "
+            "'Drama'), (6, 'Ähre', 1970, 'Krimi'), (7, 'foxtrot', 1962, NULL)")));
+    }
+
+    void cleanup()
+    {
+        QSqlDatabase::database(Conn).close();
+        QSqlDatabase::removeDatabase(Conn);
+    }
+
+    void showsWhatAFullRequeryShows_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("sortColumn");
+        QTest::addColumn<QString>("sortOrder");
+        QTest::addColumn<QString>("edit"); // the save's write; empty: nothing written
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("select"); // the entry selected after it
+        QTest::addColumn<bool>("oneRow");    // only the saved row is read
+
+        const QString all = QStringLiteral("SELECT ID, Titel, Jahr, Genre FROM tblT");
+        QTest::newRow("sort column changed, moves down")
+            << all << ""
+            << "Titel"
+            << "ASC"
+            << "UPDATE tblT SET Titel = 'zulu' WHERE ID = 1"
+            << "1"
+            << "1" << true;
+        QTest::newRow("sort column changed, moves up, descending")
+            << all << ""
+            << "Titel"
+            << "DESC"
+            << "UPDATE tblT SET Titel = 'Zeta' WHERE ID = 2"
+            << "2"
+            << "2" << true;
+        QTest::newRow("letter case and umlaut in the sort")
+            << all << ""
+            << "Titel"
+            << "ASC"
+            << "UPDATE tblT SET Titel = 'ärger' WHERE ID = 5"
+            << "5"
+            << "5" << true;
+        QTest::newRow("equal years: ties in key order")
+            << all << ""
+            << "Jahr"
+            << "ASC"
+            << "UPDATE tblT SET Jahr = 1990 WHERE ID = 4"
+            << "4"
+            << "4" << true;
+        QTest::newRow("year emptied, descending") << all << ""
+                                                  << "Jahr"
+                                                  << "DESC"
+                                                  << "UPDATE tblT SET Jahr = NULL WHERE ID = 2"
+                                                  << "2"
+                                                  << "2" << true;
+        QTest::newRow("another column changed") << all << ""
+                                                << "Titel"
+                                                << "ASC"
+                                                << "UPDATE tblT SET Genre = 'Western' WHERE ID = 3"
+                                                << "3"
+                                                << "3" << true;
+        QTest::newRow("left the filter") << all << "Genre = 'Drama'"
+                                         << "Titel"
+                                         << "ASC"
+                                         << "UPDATE tblT SET Genre = 'Krimi' WHERE ID = 5"
+                                         << "5"
+                                         << "5" << true;
+        QTest::newRow("empty grid after the save") << all << "Jahr = 2001"
+                                                   << ""
+                                                   << ""
+                                                   << "UPDATE tblT SET Jahr = 2002 WHERE ID = 4"
+                                                   << "4"
+                                                   << "4" << true;
+        QTest::newRow("write-protected: nothing written") << all << ""
+                                                          << "Jahr"
+                                                          << "ASC"
+                                                          << ""
+                                                          << "6"
+                                                          << "6" << true;
+        QTest::newRow("saved entry, another one selected")
+            << all << ""
+            << "Titel"
+            << "ASC"
+            << "UPDATE tblT SET Titel = 'aaa' WHERE ID = 7"
+            << "7"
+            << "4" << true;
+        QTest::newRow("statement's own order") << all + " ORDER BY Titel"
+                                               << ""
+                                               << ""
+                                               << ""
+                                               << "UPDATE tblT SET Titel = 'Charlie' WHERE ID = 6"
+                                               << "6"
+                                               << "6" << true;
+        QTest::newRow("statement's own order, equal values")
+            << all + " ORDER BY Genre"
+            << ""
+            << ""
+            << ""
+            << "UPDATE tblT SET Genre = 'Drama' WHERE ID = 4"
+            << "4"
+            << "4" << false;
+        QTest::newRow("statement ordered by an expression")
+            << all + " ORDER BY Jahr + 1"
+            << ""
+            << ""
+            << ""
+            << "UPDATE tblT SET Jahr = 1900 WHERE ID = 4"
+            << "4"
+            << "4" << false;
+        QTest::newRow("no order, title changed") << all << ""
+                                                 << ""
+                                                 << ""
+                                                 << "UPDATE tblT SET Titel = 'Zulu' WHERE ID = 2"
+                                                 << "2"
+                                                 << "2" << true;
+    }
+
+    void showsWhatAFullRequeryShows()
+    {
+        QFETCH(QString, statement);
+        QFETCH(QString, filter);
+        QFETCH(QString, sortColumn);
+        QFETCH(QString, sortOrder);
+        QFETCH(QString, edit);
+        QFETCH(QString, id);
+        QFETCH(QString, select);
+        QFETCH(bool, oneRow);
+
+        FakeView view;
+        QVERIFY(view.open(statement, filter, sortColumn, sortOrder));
+        qint32 row = 0;
+        QVERIFY(view.GetRowFromID(row, id));
+        view.SelSpezificRow(row);
+        QCOMPARE(view.loaded, id);
+        if (!edit.isEmpty()) {
+            QSqlQuery q(QSqlDatabase::database(Conn));
+            QVERIFY2(q.exec(edit), qPrintable(edit));
+        }
+
+        QSignalSpy resets(view.model(), &QAbstractItemModel::modelReset);
+        view.saved(id, select);
+        QCOMPARE(resets.isEmpty(), oneRow);
+        const QStringList refreshed = snapshot(view);
+
+        // The same grid read whole.
+        FakeView whole;
+        QVERIFY(whole.open(statement, filter, sortColumn, sortOrder));
+        whole.requery(select);
+        QCOMPARE(refreshed, snapshot(whole));
+    }
+};
+
+QTEST_MAIN(tst_GridRefresh)
+#include "tst_gridrefresh.moc"
