@@ -66,7 +66,8 @@ void setOpenFileChooser(OpenFileChooser chooser)
 }
 
 QString getOpenFileName(QWidget *parent, const QString &title, const QString &filterDescription,
-                        const QString &pattern, const QString &preset)
+                        const QString &pattern, const QString &preset,
+                        AppFolders::FileKind kind)
 {
     // Qt reads the pattern from the parentheses of the description; add them
     // where the description does not already name the pattern.
@@ -78,7 +79,7 @@ QString getOpenFileName(QWidget *parent, const QString &title, const QString &fi
     if (registry().chooser)
         return registry().chooser(parent, title, filter, preset);
     QFileDialog dialog(parent, title,
-                       AppFolders::dialogStartFolder(AppFolders::FileKind::Documents, preset),
+                       AppFolders::dialogStartFolder(kind, preset),
                        filter);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/appfolders.h"
+
 #include "errlog/krondel.h"
 // AppHelp::openPage, the one help opener, for the windows that reach the
 // rest of the program through this header.
@@ -41,8 +43,11 @@ void setOpenFileChooser(OpenFileChooser chooser); // empty: the real QFileDialog
 // filterDescription and pattern as the forms give them ("Tavlin Datenbank
 // (Tavlin.db)", "Tavlin.db"); the dialog lists only files of that pattern
 // and does not require the file to exist.
+// Without a preset the dialog opens in the folder of kind (the catalogue's
+// files: the database folder).
 QString getOpenFileName(QWidget *parent, const QString &title, const QString &filterDescription,
-                        const QString &pattern, const QString &preset);
+                        const QString &pattern, const QString &preset,
+                        AppFolders::FileKind kind = AppFolders::FileKind::Catalogue);
 } // namespace AppDialogs
 
 // The backup assistant (DBBackupWizzard) as the start-up and the first-start

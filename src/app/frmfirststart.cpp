@@ -832,7 +832,8 @@ QString frmFirstStart::SelectFileOpenPath(const QString &title, const QString &f
         files = QStringLiteral("*.exe");
     }
     const QString chosen =
-        AppDialogs::getOpenFileName(this, title, description, files, currentPath);
+        AppDialogs::getOpenFileName(this, title, description, files, currentPath,
+                                    AppFolders::FileKind::Documents);
     // A cancelled dialog gives back the preset.
     return chosen.isEmpty() ? currentPath : chosen;
 }

@@ -120,6 +120,8 @@ QString dialogStartFolder(FileKind kind, const QString &preset)
         break;
     case FileKind::Documents:
         break;
+    case FileKind::Catalogue:
+        return dialogStartFolder(QString());
     }
     const QString standard = QStandardPaths::writableLocation(location);
     if (!standard.isEmpty() && QFileInfo(standard).isDir())

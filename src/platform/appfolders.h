@@ -53,7 +53,9 @@ bool ensureCommonFolders(bool english = false);
 QString dialogStartFolder(const QString &preset = QString());
 
 // What a file dialog for the user's own files is about.
-enum class FileKind { Music, Videos, Pictures, Documents };
+// Catalogue: the catalogue's own files and folders (databases, backups),
+// which open in the database folder.
+enum class FileKind { Music, Videos, Pictures, Documents, Catalogue };
 
 // Where a file dialog for the user's own files opens: preset (a remembered
 // folder, or a file whose folder exists) when it names one; else the

@@ -68,7 +68,7 @@ private slots:
         QString seen;
         cancelNextDialog(seen);
         QCOMPARE(General().BrowseForFolder(nullptr, QStringLiteral("Bitte Backupordner wählen"),
-                                           QString()),
+                                           QString(), AppFolders::FileKind::Catalogue),
                  QString());
         QCOMPARE(seen, databaseFolder());
     }

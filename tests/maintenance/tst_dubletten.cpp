@@ -202,7 +202,7 @@ void TestDubletten::entryListedTwiceIsNoDuplicateOfItself()
     QVERIFY(f.addAudio(1, "a.mp3", "/m", 1, "Same", "Band", 1, false));
     QVERIFY(f.addAudio(2, "b.mp3", "/m", 1, "Same", "Band", 1, false));
     QVERIFY(f.addAudio(3, "c.mp3", "/m", 1, "Alone", "Band", 1, false));
-    // Two open lendings: the list query shows entries 1 and 3 twice.
+    // Two open lendings each: the list query still shows every entry once.
     QVERIFY(f.exec(g_conMainDB,
                    {"INSERT INTO tblLeiher (ID, Person) VALUES (1, 'Ann')",
                     "INSERT INTO tblLeihhistorie (nLeiher, nGeliehen, Kategorie, Zurück) VALUES "
@@ -213,7 +213,7 @@ void TestDubletten::entryListedTwiceIsNoDuplicateOfItself()
                     "(1, 3, 'Audio', 0)",
                     "INSERT INTO tblLeihhistorie (nLeiher, nGeliehen, Kategorie, Zurück) VALUES "
                     "(1, 3, 'Audio', 0)"}));
-    QCOMPARE(f.rows(g_conMainDB, "SELECT COUNT(*) FROM AudioMain WHERE ID = 1"), QStringList{"2"});
+    QCOMPARE(f.rows(g_conMainDB, "SELECT COUNT(*) FROM AudioMain WHERE ID = 1"), QStringList{"1"});
     frmFindDublettenEntries dialog;
     dialog.chkTitel->setChecked(true);
     dialog.cmdSearch_Click();

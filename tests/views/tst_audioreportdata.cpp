@@ -420,7 +420,7 @@ private slots:
         QTest::newRow("hostile values")
             << "DE"
             << "50" << true << false << "<p>$Songtitel / $AlbumMitLink / $Jahr</p>"
-            << "<p>&lt;script&gt;alert(1)&lt;/script&gt; &amp; 'q' $Jahr / <a "
+            << "<p>&lt;script&gt;alert(1)&lt;/script&gt; &amp; &#39;q&#39; $Jahr / <a "
                "href='Details/50.html' target='_blank'>A&amp;B &lt;i&gt;</a> / 1999</p>";
         QTest::newRow("English, German names stay")
             << "EN"

@@ -45,6 +45,9 @@ private Q_SLOTS:
         QVERIFY2(QFile::copy(sample, archive), qPrintable(sample));
         QFile(archive).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
+        // The update needs the service's address; the window is a fake.
+        world.store->setValue(AppNames::Tavlin, AppNames::ProgrammSettings,
+                              QStringLiteral("ServiceBase"), QStringLiteral("http://service.test/"));
         QVERIFY(AppWorld::loadUser(err));
         g_objUser->setDVDArchivIsActive(true);
         g_objUser->setDVDArchivDBPath(archive);

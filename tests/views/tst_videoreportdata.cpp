@@ -368,7 +368,7 @@ private slots:
             << "DE"
             << "13" << true << false << "<p>$TitelMitLink $Jahr</p>"
             << "<p><a href='Details/13.html' target='_blank'>&lt;b&gt;&amp;amp; $Jahr "
-               "'x'&lt;/b&gt;</a> 1999</p>";
+               "&#39;x&#39;&lt;/b&gt;</a> 1999</p>";
         QTest::newRow("English") << "EN"
                                  << "11" << false << false
                                  << "<p>$Title $Titel $OwnshipStatus $Runtime</p>"

@@ -855,7 +855,7 @@ private Q_SLOTS:
         QCOMPARE(resets.count(), 0);
         QCOMPARE(view->rowID(view->currentRow()), QStringLiteral("1"));
         QCOMPARE(view->txtTitel->text(), QStringLiteral("Zardoz"));
-        auto rows = [this] {
+        auto rows = [this, titleCol] {
             QStringList lines;
             for (int r = 1; r < view->Rows(); ++r)
                 lines << view->rowID(r) + QLatin1Char('|') +

@@ -207,7 +207,7 @@ void DbFileCommands::mnuDateiNewDB_Click()
         const QString folder = General().BrowseForFolder(
             nullptr,
             GetString(435, QStringLiteral("Bitte wählen Sie den Ordner für die neue Datenbank")),
-            QString());
+            QString(), AppFolders::FileKind::Catalogue);
         if (folder.isEmpty())
             return;
         target = QDir(folder).filePath(QStringLiteral("Tavlin.db"));

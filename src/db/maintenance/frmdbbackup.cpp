@@ -3,6 +3,7 @@
 #include "app/windows/busywindow.h"
 #include "common/directreads.h"
 #include "common/general.h"
+#include "platform/appfolders.h"
 #include "controls/ctlorvane.h"
 #include "controls/twips.h"
 #include "db/jetfunctions.h"
@@ -229,7 +230,7 @@ void frmDBBackup::keyReleaseEvent(QKeyEvent *event)
 void frmDBBackup::cmdBackupPath_Click()
 {
     const QString folder = General().BrowseForFolder(
-        this, GetString(79, QStringLiteral("Bitte Backupordner wählen")), QString());
+        this, GetString(79, QStringLiteral("Bitte Backupordner wählen")), QString(), AppFolders::FileKind::Catalogue);
     if (!folder.isEmpty())
         txtBackupPath->setText(folder);
 }

@@ -968,9 +968,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("sort");
         QTest::addColumn<QString>("order");
         QTest::newRow("known columns quoted") << "Genre DESC, Jahr ASC"
-                                              << "[Genre] DESC, [Jahr] ASC";
+                                              << "[Genre] COLLATE UNOCASE DESC, [Jahr] COLLATE UNOCASE ASC";
         QTest::newRow("unknown names dropped") << "Genre; DROP TABLE x, Jahr"
-                                               << "[Jahr]";
+                                               << "[Jahr] COLLATE UNOCASE";
         QTest::newRow("empty sort orders by title") << ""
                                                     << "[Filmtitel]";
     }
