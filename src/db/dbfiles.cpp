@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
@@ -167,6 +168,23 @@ bool installShippedDatabases(const QString &programFolder, const QString &databa
             return false;
         }
     }
+    return true;
+}
+
+bool readJsonObject(const QString &path, QJsonObject &object, QString &why)
+{
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly)) {
+        why = in.errorString();
+        return false;
+    }
+    QJsonParseError parse;
+    const QJsonDocument doc = QJsonDocument::fromJson(in.readAll(), &parse);
+    if (parse.error != QJsonParseError::NoError || !doc.isObject()) {
+        why = parse.errorString();
+        return false;
+    }
+    object = doc.object();
     return true;
 }
 

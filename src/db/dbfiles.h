@@ -2,6 +2,7 @@
 
 #include "errlog/krondel.h"
 
+#include <QJsonObject>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -51,6 +52,11 @@ QString folderOf(const QString &path);
 // the template catalogue. The database folder is created private (0700).
 bool installShippedDatabases(const QString &programFolder, const QString &databaseFolder,
                              bool english, ErrPair &err);
+
+// The JSON object of a small bookkeeping file beside the databases (the
+// markers of a migration or a compaction swap); false with why when the
+// file cannot be read or holds no JSON object.
+bool readJsonObject(const QString &path, QJsonObject &object, QString &why);
 
 } // namespace DbFiles
 

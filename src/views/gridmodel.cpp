@@ -197,17 +197,8 @@ bool GridModel::putRow(int from, int to, const GridModel &one)
         beginMoveRows(QModelIndex(), from, from, QModelIndex(), to >= from ? to + 1 : to);
     else
         beginInsertRows(QModelIndex(), to, to);
-    if (from >= 0) {
-        const size_t first = size_t(from) * cols;
-        const quint32 start = m_offsets[first];
-        const quint32 length = m_offsets[first + cols] - start;
-        m_pool.remove(qsizetype(start), qsizetype(length));
-        m_offsets.erase(m_offsets.begin() + qsizetype(first),
-                        m_offsets.begin() + qsizetype(first + cols));
-        for (size_t i = first; i < m_offsets.size(); ++i)
-            m_offsets[i] -= length;
-        --m_rows;
-    }
+    if (from >= 0)
+        dropRowCells(from);
     const size_t first = size_t(to) * cols;
     const quint32 start = m_offsets[first];
     const quint32 length = quint32(one.m_pool.size());
@@ -232,8 +223,14 @@ void GridModel::removeRowAt(int row)
 {
     if (row < 0 || row >= m_rows)
         return;
-    const size_t cols = size_t(m_columns.size());
     beginRemoveRows(QModelIndex(), row, row);
+    dropRowCells(row);
+    endRemoveRows();
+}
+
+void GridModel::dropRowCells(int row)
+{
+    const size_t cols = size_t(m_columns.size());
     const size_t first = size_t(row) * cols;
     const quint32 start = m_offsets[first];
     const quint32 length = m_offsets[first + cols] - start;
@@ -243,7 +240,6 @@ void GridModel::removeRowAt(int row)
     for (size_t i = first; i < m_offsets.size(); ++i)
         m_offsets[i] -= length;
     --m_rows;
-    endRemoveRows();
 }
 
 void GridModel::clearRows()

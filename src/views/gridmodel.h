@@ -79,6 +79,9 @@ public:
     qsizetype memoryUse() const;
 
 private:
+    // Drops the cells of a row from the pool and the offsets (no signals).
+    void dropRowCells(int row);
+
     QStringList m_columns;
     QByteArray m_pool;
     std::vector<quint32> m_offsets; // rows * columns + 1

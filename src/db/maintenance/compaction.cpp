@@ -81,19 +81,11 @@ struct SwapRecord
 
     bool read(QString &why)
     {
-        QFile in(path());
-        if (!in.open(QIODevice::ReadOnly)) {
-            why = in.errorString();
+        QJsonObject root;
+        if (!DbFiles::readJsonObject(path(), root, why))
             return false;
-        }
-        QJsonParseError parse;
-        const QJsonDocument doc = QJsonDocument::fromJson(in.readAll(), &parse);
-        if (parse.error != QJsonParseError::NoError || !doc.isObject()) {
-            why = parse.errorString();
-            return false;
-        }
         entries.clear();
-        for (const QJsonValue &v : doc.object().value(QStringLiteral("files")).toArray()) {
+        for (const QJsonValue &v : root.value(QStringLiteral("files")).toArray()) {
             const QJsonObject o = v.toObject();
             entries.append({o.value(QStringLiteral("file")).toString(),
                             o.value(QStringLiteral("temp")).toString(),

@@ -1,5 +1,7 @@
 #include "db/migration/migrationmarker.h"
 
+#include "db/dbfiles.h"
+
 #include "db/migration/safetycopy.h"
 
 #include <QDir>
@@ -46,19 +48,10 @@ bool write(const QString &folder, const Marker &marker, QString &why)
 
 bool read(const QString &folder, Marker &marker, QString &why)
 {
-    QFile in(pathIn(folder));
-    if (!in.open(QIODevice::ReadOnly)) {
-        why = in.errorString();
+    QJsonObject root;
+    if (!DbFiles::readJsonObject(pathIn(folder), root, why))
         return false;
-    }
-    QJsonParseError parse;
-    const QJsonDocument doc = QJsonDocument::fromJson(in.readAll(), &parse);
-    if (parse.error != QJsonParseError::NoError || !doc.isObject()) {
-        why = parse.errorString();
-        return false;
-    }
     marker = Marker();
-    const QJsonObject root = doc.object();
     for (const QJsonValue &v : root.value(QStringLiteral("files")).toArray()) {
         const QJsonObject o = v.toObject();
         const File f{o.value(QStringLiteral("path")).toString(),
