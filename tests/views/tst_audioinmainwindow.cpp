@@ -11,6 +11,7 @@
 #include "views/audio/ctlaudio.h"
 #include "views/categorykeys.h"
 #include "views/cover/ctlcover.h"
+#include "support/lendingdialogfakes.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -192,17 +193,8 @@ private Q_SLOTS:
         shop.on("/onca/xml",
                 FakeHttpServer::text(ProductSearchFixture::answer(ProductSearchFixture::item(
                     "Own Album", shop.base().toLatin1() + "pic.png", "<EAN>7320000000001</EAN>"))));
-        ctlAudio::setLendingDialogs(
-            [](std::unique_ptr<VerleihManager> &lending) {
-                lending = std::make_unique<VerleihManager>();
-                lending->setVerliehenAn(QStringLiteral("Bert"));
-                return true;
-            },
-            [](std::unique_ptr<VerleihManager> &giveBack, const QString &, const QString &) {
-                giveBack = std::make_unique<VerleihManager>();
-                giveBack->setZurück(true);
-                return true;
-            });
+        ctlAudio::setLendingDialogs(LendingDialogFakes::lendTo(QStringLiteral("Bert")),
+                                     LendingDialogFakes::confirmReturn());
 
         frmTavlin w;
         w.Form_Load();

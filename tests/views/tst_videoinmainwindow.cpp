@@ -6,6 +6,7 @@
 #include "views/categorykeys.h"
 #include "views/dvdarchive/ctldvdarchiv.h"
 #include "views/video/ctlvideo.h"
+#include "support/lendingdialogfakes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -109,17 +110,8 @@ private Q_SLOTS:
         ErrPair err;
         QVERIFY2(world.openCatalogue(err), qPrintable(err.strErrDescr));
         QVERIFY(threeFilmsInTheVideoView(err));
-        ctlVideo::setLendingDialogs(
-            [](std::unique_ptr<VerleihManager> &lending) {
-                lending = std::make_unique<VerleihManager>();
-                lending->setVerliehenAn(QStringLiteral("Bert"));
-                return true;
-            },
-            [](std::unique_ptr<VerleihManager> &giveBack, const QString &, const QString &) {
-                giveBack = std::make_unique<VerleihManager>();
-                giveBack->setZurück(true);
-                return true;
-            });
+        ctlVideo::setLendingDialogs(LendingDialogFakes::lendTo(QStringLiteral("Bert")),
+                                     LendingDialogFakes::confirmReturn());
 
         frmTavlin w;
         w.Form_Load();
