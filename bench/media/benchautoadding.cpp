@@ -14,6 +14,7 @@
 #include "platform/services.h"
 #include "settings/user.h"
 #include "views/audio/ctlaudio.h"
+#include "views/audio/viewautoaddtarget.h"
 
 #include <QApplication>
 #include <QDir>
@@ -35,28 +36,6 @@ public:
         std::fprintf(stderr, "message: %s\n", qPrintable(text));
         return Answer::No;
     }
-};
-
-class Target : public AutoAddTarget
-{
-public:
-    explicit Target(ctlAudio *v) : view(v) {}
-    bool GetANDSetFileInfos(const QString &f, bool n, ErrPair &e) override
-    {
-        return view->GetANDSetFileInfos(f, n, e);
-    }
-    bool SaveChanges() override
-    {
-        view->SaveChanges();
-        return !view->dataChanged();
-    }
-    bool GetRowFromID(qint32 &r, const QString &id) override { return view->GetRowFromID(r, id); }
-    void SelSpezificRow(qint32 r) override { view->SelSpezificRow(r); }
-    void GetMyEntryCounts() override { view->GetMyEntryCounts(); }
-    void setEnableGrid(bool b) override { view->setEnableGrid(b); }
-    void setDoNotRestoreSort(bool b) override { view->setDoNotRestoreSort(b); }
-    void RestoreGridSort() override { view->RestoreGridSort(); }
-    ctlAudio *view;
 };
 
 qint64 count(const QString &sql)
@@ -126,7 +105,7 @@ int main(int argc, char **argv)
         return 1;
     }
     const qint64 before = count(QStringLiteral("SELECT COUNT(*) FROM tblAudioMain"));
-    Target target(&view);
+    ViewAutoAddTarget target(&view);
     General::setFolderChooser([folder](QWidget *, const QString &) { return folder; });
     AutoAddingRun::setSummaryWait([](frmAnimationAutoAdding *) {});
     AutoAddHost host;

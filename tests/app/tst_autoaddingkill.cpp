@@ -8,6 +8,7 @@
 #include "media/frmanimationautoadding.h"
 #include "settings/user.h"
 #include "views/audio/ctlaudio.h"
+#include "views/audio/viewautoaddtarget.h"
 
 #include <QApplication>
 #include <QProcess>
@@ -19,28 +20,6 @@ namespace {
 
 const char *const ChildFlag = "--adding-child";
 const int Files = 30;
-
-class ViewTarget : public AutoAddTarget
-{
-public:
-    explicit ViewTarget(ctlAudio *v) : view(v) {}
-    bool GetANDSetFileInfos(const QString &f, bool n, ErrPair &e) override
-    {
-        return view->GetANDSetFileInfos(f, n, e);
-    }
-    bool SaveChanges() override
-    {
-        view->SaveChanges();
-        return !view->dataChanged();
-    }
-    bool GetRowFromID(qint32 &r, const QString &id) override { return view->GetRowFromID(r, id); }
-    void SelSpezificRow(qint32 r) override { view->SelSpezificRow(r); }
-    void GetMyEntryCounts() override { view->GetMyEntryCounts(); }
-    void setEnableGrid(bool b) override { view->setEnableGrid(b); }
-    void setDoNotRestoreSort(bool b) override { view->setDoNotRestoreSort(b); }
-    void RestoreGridSort() override { view->RestoreGridSort(); }
-    ctlAudio *view;
-};
 
 QString value(const QString &sql, const QVariantList &binds = {})
 {
@@ -94,7 +73,7 @@ int runChild(char **argv)
     General::setFolderChooser([folder](QWidget *, const QString &) { return folder; });
     AutoAddingRun::setSummaryWait([](frmAnimationAutoAdding *) {});
     AutoAddingRun::setCommitInterval(std::atoi(argv[5]));
-    ViewTarget target(&view);
+    ViewAutoAddTarget target(&view);
     AutoAddHost host;
     host.kategorieIndex = 3;
     host.view = &target;
