@@ -70,9 +70,12 @@ QString SqlRecordSet::currentStatement(QVariantList *values) const
                     ? QStringLiteral("DESC")
                     : QStringLiteral("ASC"));
         // Equal values keep one order, the one a saved row is placed by.
+        // The unary plus keeps the key term from steering the plan: as a
+        // bare column the engine may walk an index in key order and fetch
+        // every row from there, which doubles the time of the sort.
         const QString key = keyColumn();
         if (!key.isEmpty() && key.compare(m_sortColumn, Qt::CaseInsensitive) != 0)
-            sql += QStringLiteral(", ") + quotedName(key);
+            sql += QStringLiteral(", +") + quotedName(key);
     }
     if (values)
         *values = v;
