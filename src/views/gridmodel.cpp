@@ -66,13 +66,9 @@ bool GridModel::load(const QSqlDatabase &db, const QString &statement, const QVa
     for (int c = 0; c < columns; ++c)
         names << QString::fromUtf8(sqlite3_column_name(stmt, c));
 
-    QByteArray pool;
-    std::vector<quint32> offsets;
+    PagedBuffer<char> pool;
+    PagedBuffer<quint32> offsets;
     std::vector<quint8> kinds(size_t(columns), 0);
-    // Grow in large steps: the copies of a growing pool cost more than the
-    // reading itself.
-    pool.reserve(1 << 20);
-    offsets.reserve(size_t(columns) * 1024 + 1);
     offsets.push_back(0);
     int rows = 0;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
@@ -83,11 +79,8 @@ bool GridModel::load(const QSqlDatabase &db, const QString &statement, const QVa
             if (type != SQLITE_BLOB) {
                 const char *t = reinterpret_cast<const char *>(sqlite3_column_text(stmt, c));
                 const int n = sqlite3_column_bytes(stmt, c);
-                if (t && n > 0) {
-                    if (pool.size() + n > pool.capacity())
-                        pool.reserve(pool.capacity() * 2 + n);
-                    pool.append(t, n);
-                }
+                if (t && n > 0)
+                    pool.append(t, size_t(n));
                 // What a saved row's place in the sort is judged by.
                 kinds[size_t(c)] |= type == SQLITE_NULL   ? KindNull
                                     : type == SQLITE_TEXT ? (n > 0 ? KindText : KindEmptyText)
@@ -105,10 +98,10 @@ bool GridModel::load(const QSqlDatabase &db, const QString &statement, const QVa
 
     beginResetModel();
     m_columns = names;
+    pool.shrinkToFit();
+    offsets.shrinkToFit();
     m_pool = std::move(pool);
-    m_pool.squeeze();
     m_offsets = std::move(offsets);
-    m_offsets.shrink_to_fit();
     m_kinds = std::move(kinds);
     m_rows = rows;
     if (m_shaded >= columns)
@@ -134,7 +127,7 @@ bool GridModel::appendRows(const QSqlDatabase &db, const QString &statement,
         m_kinds[c] |= extra.m_kinds[c];
     beginInsertRows(QModelIndex(), m_rows, m_rows + extra.m_rows - 1);
     const quint32 base = quint32(m_pool.size());
-    m_pool.append(extra.m_pool);
+    m_pool.append(extra.m_pool.data(), extra.m_pool.size());
     m_offsets.reserve(m_offsets.size() + extra.m_offsets.size() - 1);
     for (size_t i = 1; i < extra.m_offsets.size(); ++i)
         m_offsets.push_back(base + extra.m_offsets[i]);
@@ -160,7 +153,7 @@ bool GridModel::replaceRow(int row, const QSqlDatabase &db, const QString &state
     const quint32 start = m_offsets[first];
     const quint32 end = m_offsets[first + size_t(columns)];
     const qint64 delta = qint64(one.m_pool.size()) - qint64(end - start);
-    m_pool.replace(qsizetype(start), qsizetype(end - start), one.m_pool);
+    m_pool.replace(start, end - start, one.m_pool.data(), one.m_pool.size());
     for (int c = 0; c < columns; ++c)
         m_offsets[first + size_t(c)] = start + one.m_offsets[size_t(c)];
     for (size_t i = first + size_t(columns); i < m_offsets.size(); ++i)
@@ -185,7 +178,7 @@ bool GridModel::putRow(int from, int to, const GridModel &one)
         const quint32 start = m_offsets[first];
         const quint32 end = m_offsets[first + cols];
         const qint64 delta = qint64(one.m_pool.size()) - qint64(end - start);
-        m_pool.replace(qsizetype(start), qsizetype(end - start), one.m_pool);
+        m_pool.replace(start, end - start, one.m_pool.data(), one.m_pool.size());
         for (size_t c = 0; c < cols; ++c)
             m_offsets[first + c] = start + one.m_offsets[c];
         for (size_t i = first + cols; i < m_offsets.size(); ++i)
@@ -202,13 +195,13 @@ bool GridModel::putRow(int from, int to, const GridModel &one)
     const size_t first = size_t(to) * cols;
     const quint32 start = m_offsets[first];
     const quint32 length = quint32(one.m_pool.size());
-    m_pool.insert(qsizetype(start), one.m_pool);
+    m_pool.insert(start, one.m_pool.data(), one.m_pool.size());
     for (size_t i = first; i < m_offsets.size(); ++i)
         m_offsets[i] += length;
     std::vector<quint32> cells(cols);
     for (size_t c = 0; c < cols; ++c)
         cells[c] = start + one.m_offsets[c];
-    m_offsets.insert(m_offsets.begin() + qsizetype(first), cells.begin(), cells.end());
+    m_offsets.insert(first, cells.data(), cols);
     ++m_rows;
     if (from >= 0) {
         endMoveRows();
@@ -234,9 +227,8 @@ void GridModel::dropRowCells(int row)
     const size_t first = size_t(row) * cols;
     const quint32 start = m_offsets[first];
     const quint32 length = m_offsets[first + cols] - start;
-    m_pool.remove(qsizetype(start), qsizetype(length));
-    m_offsets.erase(m_offsets.begin() + qsizetype(first),
-                    m_offsets.begin() + qsizetype(first + cols));
+    m_pool.erase(start, length);
+    m_offsets.erase(first, cols);
     for (size_t i = first; i < m_offsets.size(); ++i)
         m_offsets[i] -= length;
     --m_rows;
@@ -245,7 +237,7 @@ void GridModel::dropRowCells(int row)
 void GridModel::clearRows()
 {
     beginResetModel();
-    m_pool.clear();
+    m_pool = PagedBuffer<char>();
     m_offsets.assign(1, 0);
     m_rows = 0;
     endResetModel();
@@ -267,7 +259,7 @@ QString GridModel::text(int row, int column) const
         return QString();
     const size_t i = size_t(row) * size_t(m_columns.size()) + size_t(column);
     const quint32 start = m_offsets[i];
-    return QString::fromUtf8(m_pool.constData() + start, qsizetype(m_offsets[i + 1] - start));
+    return QString::fromUtf8(poolData() + start, qsizetype(m_offsets[i + 1] - start));
 }
 
 QByteArrayView GridModel::cell(int row, int column) const
@@ -276,7 +268,7 @@ QByteArrayView GridModel::cell(int row, int column) const
         return {};
     const size_t i = size_t(row) * size_t(m_columns.size()) + size_t(column);
     const quint32 start = m_offsets[i];
-    return QByteArrayView(m_pool.constData() + start, qsizetype(m_offsets[i + 1] - start));
+    return QByteArrayView(poolData() + start, qsizetype(m_offsets[i + 1] - start));
 }
 
 QVariant GridModel::data(const QModelIndex &index, int role) const
@@ -336,5 +328,5 @@ void GridModel::setShadedColumn(int column)
 
 qsizetype GridModel::memoryUse() const
 {
-    return m_pool.capacity() + qsizetype(m_offsets.capacity() * sizeof(quint32));
+    return qsizetype(m_pool.mappedBytes() + m_offsets.mappedBytes());
 }

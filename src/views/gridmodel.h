@@ -1,6 +1,7 @@
 #pragma once
 
 #include "errlog/krondel.h"
+#include "views/pagedbuffer.h"
 
 #include <QAbstractTableModel>
 #include <QByteArray>
@@ -12,8 +13,8 @@
 
 // The rows of a category grid: every cell of a statement's result as text,
 // kept in one UTF-8 pool with one offset per cell (no QVariant or QString
-// per cell), so that 100,000 rows load near the speed of the engine and
-// stay small. Column 0 is the row's key. The grid's sorting and filtering
+// per cell), both in pages of their own, so that 100,000 rows load near the
+// speed of the engine and stay small. Column 0 is the row's key. The grid's sorting and filtering
 // re-query (GridRecordSetImpl); the model itself only holds and shows rows.
 class GridModel : public QAbstractTableModel
 {
@@ -79,12 +80,14 @@ public:
     qsizetype memoryUse() const;
 
 private:
+    // The pool's bytes; an empty text (never null) while nothing is stored.
+    const char *poolData() const { return m_pool.data() ? m_pool.data() : ""; }
     // Drops the cells of a row from the pool and the offsets (no signals).
     void dropRowCells(int row);
 
     QStringList m_columns;
-    QByteArray m_pool;
-    std::vector<quint32> m_offsets; // rows * columns + 1
+    PagedBuffer<char> m_pool;
+    PagedBuffer<quint32> m_offsets; // rows * columns + 1
     std::vector<quint8> m_kinds;    // per column
     int m_rows = 0;
     int m_shaded = -1;

@@ -1,9 +1,11 @@
 #include "audiofixture.h"
 
 #include "views/gridmodel.h"
+#include "views/pagedbuffer.h"
 #include "views/sqlrecordset.h"
 
 #include <QColor>
+#include <string>
 
 // The grid model and the record set that sorts and filters it by
 // re-querying.
@@ -38,6 +40,89 @@ private Q_SLOTS:
         // Out of range and NULL give the empty text.
         QCOMPARE(model.text(4, 0), QString());
         QCOMPARE(model.data(model.index(2, 2)).toString(), QStringLiteral("Cure"));
+    }
+
+    void loadsRowsBeyondManyPages()
+    {
+        // 20,000 rows of about 120 bytes: pool and offsets grow over many
+        // pages while they are read.
+        GridModel model;
+        ErrPair err;
+        QVERIFY(model.load(QSqlDatabase::database(g_conMainDB),
+                           QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                                          "FROM n WHERE i < 20000) SELECT i, printf('%0100d', i), "
+                                          "NULL, '', 'Ärzte ' || i FROM n"),
+                           {}, err));
+        QCOMPARE(model.rowCount(), 20000);
+        for (int r : {0, 1, 4095, 9999, 19999}) {
+            QCOMPARE(model.id(r), QString::number(r + 1));
+            QCOMPARE(model.text(r, 1), QStringLiteral("%1").arg(r + 1, 100, 10, QLatin1Char('0')));
+            QCOMPARE(model.text(r, 2), QString());
+            QCOMPARE(model.text(r, 3), QString());
+            QCOMPARE(model.text(r, 4), QStringLiteral("Ärzte %1").arg(r + 1));
+        }
+        QCOMPARE(model.rowOfId(QStringLiteral("17000")), 16999);
+        QVERIFY(model.memoryUse() >= 20000 * 110);
+        model.removeRowAt(0);
+        QCOMPARE(model.id(0), QStringLiteral("2"));
+        QCOMPARE(model.text(19998, 4), QStringLiteral("Ärzte 20000"));
+    }
+
+    void pagedBufferEditsAsAVector_data()
+    {
+        QTest::addColumn<int>("initial");
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<int>("at");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("newCount");
+        QTest::newRow("append into an empty buffer") << 0 << "append" << 0 << 10 << 0;
+        QTest::newRow("append across a page") << 4090 << "append" << 0 << 20 << 0;
+        QTest::newRow("insert in front, growing") << 4096 << "insert" << 0 << 9000 << 0;
+        QTest::newRow("insert in the middle") << 100 << "insert" << 50 << 7 << 0;
+        QTest::newRow("insert at the end") << 100 << "insert" << 100 << 7 << 0;
+        QTest::newRow("erase in the middle") << 10000 << "erase" << 4000 << 5000 << 0;
+        QTest::newRow("erase everything") << 300 << "erase" << 0 << 300 << 0;
+        QTest::newRow("replace by a longer text") << 5000 << "replace" << 4000 << 10 << 3000;
+        QTest::newRow("replace by a shorter text") << 5000 << "replace" << 10 << 3000 << 4;
+        QTest::newRow("replace by nothing") << 50 << "replace" << 10 << 20 << 0;
+        QTest::newRow("replace of equal length") << 50 << "replace" << 10 << 20 << 20;
+    }
+    void pagedBufferEditsAsAVector()
+    {
+        QFETCH(int, initial);
+        QFETCH(QString, op);
+        QFETCH(int, at);
+        QFETCH(int, count);
+        QFETCH(int, newCount);
+        std::string expected;
+        for (int i = 0; i < initial; ++i)
+            expected.push_back(char('a' + i % 26));
+        PagedBuffer<char> buffer;
+        for (char c : expected)
+            buffer.push_back(c);
+        std::string values;
+        for (int i = 0; i < std::max(count, newCount); ++i)
+            values.push_back(char('0' + i % 10));
+        if (op == QLatin1String("append")) {
+            buffer.append(values.data(), size_t(count));
+            expected.append(values, 0, size_t(count));
+        } else if (op == QLatin1String("insert")) {
+            buffer.insert(size_t(at), values.data(), size_t(count));
+            expected.insert(size_t(at), values, 0, size_t(count));
+        } else if (op == QLatin1String("erase")) {
+            buffer.erase(size_t(at), size_t(count));
+            expected.erase(size_t(at), size_t(count));
+        } else {
+            buffer.replace(size_t(at), size_t(count), values.data(), size_t(newCount));
+            expected.replace(size_t(at), size_t(count), values, 0, size_t(newCount));
+        }
+        // Moved whole, then shrunk to its pages: the values stay.
+        PagedBuffer<char> moved(std::move(buffer));
+        QCOMPARE(buffer.size(), size_t(0));
+        moved.shrinkToFit();
+        QCOMPARE(std::string(moved.data() ? moved.data() : "", moved.size()), expected);
+        QVERIFY(moved.mappedBytes() >= moved.size());
+        QVERIFY(moved.mappedBytes() < moved.size() + 4096 * 16);
     }
 
     void failedLoadKeepsRows()
