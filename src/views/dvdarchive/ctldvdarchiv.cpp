@@ -43,6 +43,7 @@
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSplitter>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextBrowser>
@@ -161,6 +162,7 @@ void ctlDVDArchiv::buildUi()
     outer->setContentsMargins(0, 0, 0, 0);
     ctlOrvaneHeader = new ctlOrvane(this);
     ctlOrvaneHeader->setObjectName(QStringLiteral("ctlOrvane"));
+    ctlOrvaneHeader->setFormLogo32Px(style()->standardIcon(QStyle::SP_DriveDVDIcon).pixmap(32, 32));
     outer->addWidget(ctlOrvaneHeader);
 
     chkSchreibschutz = new QCheckBox(GetString(54000, QStringLiteral("Schreibgeschützt")), this);

@@ -153,8 +153,10 @@ void ctlDVDArchiv::buildItems()
     }
     splitter->setChildrenCollapsible(false);
     // The details never lower than their design height, the grid never
-    // lower than its own.
-    tabDetails->setMinimumHeight(twipsToPixels(this, 4830));
+    // lower than its own. The design height is too low for the personal
+    // details in the fonts of this platform: their own least height wins.
+    tabDetails->setMinimumHeight(
+        qMax(twipsToPixels(this, 4830), tabDetails->minimumSizeHint().height()));
     m_grid->parentWidget()->setMinimumHeight(twipsToPixels(this, 1500));
 
     // The preview cover at the top of "Filmeigenschaften:".
