@@ -13,6 +13,7 @@
 #include "printing/report/exportbridge.h"
 #include "views/categorykeys.h"
 #include "views/categorytree.h"
+#include "views/dvdarchive/ctldvdarchiv.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -179,6 +180,7 @@ private slots:
     void everyEnabledCommandReachesAHandler();
     void viewsShowTheirTextsWhole_data();
     void viewsShowTheirTextsWhole();
+    void archivePictureDialogOffersPictures();
     void coverSearchOpensTheCoverExchange();
     void printCommandOnTheCoverPagePrintsTheCover();
     void exportCommandWritesThroughTheExport();
@@ -296,6 +298,24 @@ void TestShippedProgram::viewsShowTheirTextsWhole()
         QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("page %1: ").arg(page) +
                                            cut.join(QStringLiteral("; "))));
     }
+    w->close();
+    DbConnect::setRepairHandler({});
+}
+
+// The archive view's own open dialog for a preview cover asks for pictures
+// with the view's filter, not for the archive file in the database folder.
+void TestShippedProgram::archivePictureDialogOffersPictures()
+{
+    AppWorld world;
+    QPointer<frmTavlin> w = startShippedProgram(world, false, true);
+    QVERIFY(w);
+    auto *archive = qobject_cast<ctlDVDArchiv *>(w->view(Kategorie::DVDArchiv));
+    QVERIFY(archive);
+    world.dialogs.clear();
+    archive->mnuMiniCoverAdd_Click();
+    QCOMPARE(world.dialogs.size(), 1);
+    QVERIFY2(world.dialogs.first().endsWith(QStringLiteral("|Vorschaucover (*.jpg *.gif)")),
+             qPrintable(world.dialogs.first()));
     w->close();
     DbConnect::setRepairHandler({});
 }
