@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QHash>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -175,6 +176,38 @@ bool LoadPicData(const QString &strSQLPrefix, QList<QImage> &a1_picPictures,
         }
         a1_picPictures[i] = picture;
     }
+    return true;
+}
+
+bool LoadPicDataOfList(const QString &strSQL, QList<QImage> &a1_picPictures,
+                       const LookupList &a2_strAuswahldaten, ErrPair &err)
+{
+    const QString procedure = QStringLiteral("LoadPicDataOfList");
+    QSqlQuery query;
+    if (!CommonSql::run(connectionFor(DB_MAIN), strSQL, {}, query, err, ModGlobal, Function,
+                        procedure)) {
+        Krondel::logError(err.lngErrNo, err.strErrDescr);
+        return false;
+    }
+    QHash<QString, QByteArray> stored;
+    while (query.next()) {
+        if (!query.isNull(0) && !query.isNull(1))
+            stored.insert(CommonSql::valueText(query.value(0)), query.value(1).toByteArray());
+    }
+    query = QSqlQuery();
+    QList<QImage> pictures = {QImage()};
+    pictures.resize(qMax<qsizetype>(1, a2_strAuswahldaten.rowCount()));
+    for (qsizetype i = 0; i < a2_strAuswahldaten.rowCount(); ++i) {
+        const QByteArray bytes = stored.value(a2_strAuswahldaten.row(i).id);
+        if (bytes.size() < 2)
+            continue;
+        if (!pictures[i].loadFromData(bytes)) {
+            fail(err, InvalidPicture, description(InvalidPicture), ModGlobal, Function, procedure);
+            return false;
+        }
+    }
+    a1_picPictures = pictures;
+    CommonSql::pump();
     return true;
 }
 

@@ -84,6 +84,12 @@ bool LoadComboData(const QString &strSQL, QComboBox *cboTarget, bool blnWithoutI
 bool LoadPicData(const QString &strSQLPrefix, QList<QImage> &a1_picPictures,
                  const LookupList &a2_strAuswahldaten, ErrPair &err);
 
+// The same from one statement for the whole list: the row's ID in field 0,
+// its picture in field 1 (main catalogue). A row the statement does not
+// return, or returns with an empty field, gets no picture.
+bool LoadPicDataOfList(const QString &strSQL, QList<QImage> &a1_picPictures,
+                       const LookupList &a2_strAuswahldaten, ErrPair &err);
+
 // Marks the first row whose value equals strValue or whose ID equals strID.
 bool SetSelection(LookupList &a2_strAuswahldaten, const QString &strID, const QString &strValue,
                   ErrPair &err);

@@ -30,6 +30,7 @@ private slots:
     void savesLinksInOneTransaction();
     void failedSaveLeavesLinksAsTheyWere();
     void picturesPerRow();
+    void picturesOfTheListInOneStatement();
     void findsComboItemAndClearsMenu();
 
 private:
@@ -370,6 +371,53 @@ void TestLookupLists::picturesPerRow()
     QVERIFY(err.strErrDescr.endsWith(QLatin1String(" (Modul DBBitmap - Function DB2Bitmap) (Modul "
                                                    "modGlobalFunction - Function LoadPicData)")));
     QCOMPARE(m_fixture->logEntries() - before, 2);
+}
+
+void TestLookupLists::picturesOfTheListInOneStatement()
+{
+    QSqlQuery q(QSqlDatabase::database(g_conMainDB, false));
+    QVERIFY(q.prepare(QStringLiteral("INSERT INTO tblMedium (ID, Medium, Icon) VALUES (?, ?, ?)")));
+    const QList<QVariantList> rows = {
+        {3101, "With icon", png()},
+        {3102, "Without icon", QVariant(QMetaType(QMetaType::QByteArray))},
+        {3103, "Broken icon", QByteArray("not a picture")},
+        {3104, "Second icon", png()}};
+    for (const QVariantList &r : rows) {
+        for (const QVariant &v : r)
+            q.addBindValue(v);
+        QVERIFY(q.exec());
+    }
+    // The list in its own order; a row the statement leaves out has no
+    // picture, and each picture lands on its own row.
+    LookupList l;
+    ErrPair err;
+    QVERIFY(LoadComboOrMenueData(l, true,
+                                 QStringLiteral("SELECT ID, Medium FROM tblMedium WHERE ID IN "
+                                                "(3101, 3102, 3104) ORDER BY Medium DESC"),
+                                 nullptr, nullptr, err));
+    QCOMPARE(l.row(0).id, QStringLiteral("3102"));
+    QList<QImage> pictures;
+    QVERIFY(LoadPicDataOfList(
+        QStringLiteral("SELECT ID, Icon FROM tblMedium WHERE ID IN (3101, 3102, 3103)"), pictures,
+        l, err));
+    QCOMPARE(pictures.size(), 3);
+    QVERIFY(pictures.at(0).isNull());
+    QCOMPARE(pictures.at(1).size(), QSize(4, 3));
+    QVERIFY(pictures.at(2).isNull());
+
+    // A broken picture of a listed row fails and keeps the pictures.
+    l.append({QStringLiteral("3103"), QStringLiteral("Broken icon"), QString()});
+    QVERIFY(!LoadPicDataOfList(QStringLiteral("SELECT ID, Icon FROM tblMedium"), pictures, l, err));
+    QVERIFY(err.strErrDescr.endsWith(
+        QLatin1String("(Modul modGlobalFunction - Function LoadPicDataOfList)")));
+    QCOMPARE(pictures.size(), 3);
+
+    // An empty list keeps its one empty slot.
+    LookupList none;
+    QVERIFY(
+        LoadPicDataOfList(QStringLiteral("SELECT ID, Icon FROM tblMedium"), pictures, none, err));
+    QCOMPARE(pictures.size(), 1);
+    QVERIFY(pictures.at(0).isNull());
 }
 
 void TestLookupLists::findsComboItemAndClearsMenu()

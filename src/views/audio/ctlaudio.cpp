@@ -818,14 +818,14 @@ bool ctlAudio::loadLookupLists(ErrPair &err)
             return false;
         }
         if (l.list == &ma2_strMedium &&
-            !LoadPicData(QStringLiteral("SELECT Icon FROM tblMedium WHERE ID = "), ma1_picMedium,
-                         ma2_strMedium, err)) {
+            !LoadPicDataOfList(QStringLiteral("SELECT ID, Icon FROM tblMedium"), ma1_picMedium,
+                               ma2_strMedium, err)) {
             m_filling = false;
             return false;
         }
         if (l.list == &ma2_strQuelle &&
-            !LoadPicData(QStringLiteral("SELECT Icon FROM tblQuelle WHERE ID = "), ma1_picQuelle,
-                         ma2_strQuelle, err)) {
+            !LoadPicDataOfList(QStringLiteral("SELECT ID, Icon FROM tblQuelle"), ma1_picQuelle,
+                               ma2_strQuelle, err)) {
             m_filling = false;
             return false;
         }

@@ -1016,10 +1016,10 @@ bool ctlVideo::loadLookupLists(ErrPair &err)
         if (c)
             c->setCurrentIndex(-1);
     }
-    if (!LoadPicData(QStringLiteral("SELECT Icon FROM tblMedium WHERE ID = "), ma_picMedium,
-                     ma2_strLookup[int(VideoLookup::Medium)], err) ||
-        !LoadPicData(QStringLiteral("SELECT Icon FROM tblQuelle WHERE ID = "), ma_picQuelle,
-                     ma2_strLookup[int(VideoLookup::Quelle)], err))
+    if (!LoadPicDataOfList(QStringLiteral("SELECT ID, Icon FROM tblMedium"), ma_picMedium,
+                           ma2_strLookup[int(VideoLookup::Medium)], err) ||
+        !LoadPicDataOfList(QStringLiteral("SELECT ID, Icon FROM tblQuelle"), ma_picQuelle,
+                           ma2_strLookup[int(VideoLookup::Quelle)], err))
         return false;
     // The pickers' lists (actors, directors … may be long) fill their combo
     // box when the user first reaches it, not while the grid opens.
