@@ -55,23 +55,27 @@ public:
     }
     void append(const T *values, size_t count)
     {
+        if (count == 0)
+            return;
         if (m_size + count > capacity())
             grow(m_size + count);
-        if (count)
-            std::memcpy(m_data + m_size, values, count * sizeof(T));
+        std::memcpy(m_data + m_size, values, count * sizeof(T));
         m_size += count;
     }
     void insert(size_t at, const T *values, size_t count)
     {
+        if (count == 0)
+            return;
         if (m_size + count > capacity())
             grow(m_size + count);
         std::memmove(m_data + at + count, m_data + at, (m_size - at) * sizeof(T));
-        if (count)
-            std::memcpy(m_data + at, values, count * sizeof(T));
+        std::memcpy(m_data + at, values, count * sizeof(T));
         m_size += count;
     }
     void erase(size_t at, size_t count)
     {
+        if (count == 0)
+            return;
         std::memmove(m_data + at, m_data + at + count, (m_size - at - count) * sizeof(T));
         m_size -= count;
     }
