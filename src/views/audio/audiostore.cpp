@@ -4,6 +4,7 @@
 #include "db/dbconnection.h"
 #include "db/dberror.h"
 #include "db/sqlitelayer.h"
+#include "db/statementcache.h"
 #include "db/writegroup.h"
 #include "views/storesupport.h"
 
@@ -111,9 +112,9 @@ namespace AudioStore {
 bool load(const QString &strID, AudioRecord &rec, ErrPair &err)
 {
     err.clear();
-    QSqlQuery q(mainDb());
-    if (!StoreSupport::readEntry(q, QStringLiteral("tblAudioMain"), strID,
-                                 QStringLiteral("AudioStore"), err))
+    CachedStatement st = StoreSupport::entryStatement(QStringLiteral("tblAudioMain"));
+    QSqlQuery &q = *st;
+    if (!StoreSupport::readEntry(q, strID, QStringLiteral("AudioStore"), err))
         return false;
     const QSqlRecord r = q.record();
     auto v = [&](const char *name) { return q.value(r.indexOf(QString::fromUtf8(name))); };
@@ -191,14 +192,16 @@ bool write(AudioRecord &rec, const PendingLookups &lookups, QList<AudioLookup> &
     auto clean = [](QString text, int len) {
         return CleanInput4DB(text, qint16(len), false, true);
     };
-    QSqlQuery q(mainDb());
-    q.prepare(QStringLiteral(
-        "UPDATE tblAudioMain SET Dateiname = ?, Dateipfad = ?, Dateigrösse = ?, Liedtitel = ?, "
-        "Liedlänge = ?, SongNr = ?, Kanäle = ?, Bewertung = ?, Tonqualität = ?, Bemerkung = ?, "
-        "Schreibgeschützt = ?, IsCD = ?, AudioCDToc = ?, MediumName = ?, EAN = ?, nCodec = ?, "
-        "nFrequenz = ?, nMedium = ?, nQuelle = ?, nCover = ?, nBitDatenrate = ?, nAlbum = ?, "
-        "nInterpret = ?, nGenre = ?, nJahr = ?, nCDNr = ?, nStandort = ?, nVerliehen = ? "
-        "WHERE ID = ?"));
+    CachedStatement st = StatementCache::prepare(
+        mainDb(),
+        QStringLiteral(
+            "UPDATE tblAudioMain SET Dateiname = ?, Dateipfad = ?, Dateigrösse = ?, Liedtitel = ?, "
+            "Liedlänge = ?, SongNr = ?, Kanäle = ?, Bewertung = ?, Tonqualität = ?, Bemerkung = ?, "
+            "Schreibgeschützt = ?, IsCD = ?, AudioCDToc = ?, MediumName = ?, EAN = ?, nCodec = ?, "
+            "nFrequenz = ?, nMedium = ?, nQuelle = ?, nCover = ?, nBitDatenrate = ?, nAlbum = ?, "
+            "nInterpret = ?, nGenre = ?, nJahr = ?, nCDNr = ?, nStandort = ?, nVerliehen = ? "
+            "WHERE ID = ?"));
+    QSqlQuery &q = *st;
     auto textOrNull = [](const QString &t) { return t.isEmpty() ? QVariant() : QVariant(t); };
     q.addBindValue(textOrNull(clean(rec.Dateiname, 255)));
     q.addBindValue(textOrNull(clean(rec.Dateipfad, 255)));
@@ -349,13 +352,13 @@ namespace {
 bool runBound(const QString &sql, const QVariantList &values, ErrPair &err, const char *procedure)
 {
     err.clear();
-    QSqlQuery q(mainDb());
-    if (!q.prepare(sql))
-        return fail(err, q.lastError(), procedure);
+    CachedStatement q = StatementCache::prepare(mainDb(), sql);
+    if (!q.isPrepared())
+        return fail(err, q->lastError(), procedure);
     for (const QVariant &v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        return fail(err, q.lastError(), procedure);
+        q->addBindValue(v);
+    if (!q->exec())
+        return fail(err, q->lastError(), procedure);
     return true;
 }
 
