@@ -5,6 +5,9 @@
 
 #include <QString>
 #include <QVariantList>
+#include <memory>
+
+class QSqlQuery;
 
 class GridModel;
 
@@ -14,7 +17,10 @@ class GridModel;
 class SqlRecordSet : public GridRecordSet
 {
 public:
-    explicit SqlRecordSet(GridModel *model) : m_model(model) {}
+    explicit SqlRecordSet(GridModel *model);
+    ~SqlRecordSet() override;
+    SqlRecordSet(SqlRecordSet &&) noexcept;
+    SqlRecordSet &operator=(SqlRecordSet &&) noexcept;
 
     // A new statement on a connection; filter and sort are dropped. Loads
     // the rows.
@@ -66,6 +72,10 @@ private:
     };
     Order order() const;
     QString keyColumn() const;
+    // The statement that reads one entry's row, kept prepared while the
+    // statement and the connection stay: adding many entries reads one row
+    // each. Null when it cannot be prepared (err set).
+    const QSqlQuery *rowQuery(ErrPair &err);
 
     GridModel *m_model;
     QString m_connection;
@@ -76,4 +86,5 @@ private:
     QString m_sortColumn;
     QString m_sortOrder;
     bool m_open = false;
+    std::unique_ptr<QSqlQuery> m_rowQuery;
 };
