@@ -39,6 +39,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleOptionTab>
+#include <QTabWidget>
 #include <QTime>
 #include <QTimer>
 #include <QToolBar>
@@ -558,6 +559,12 @@ void frmTavlin::buildCentre()
     for (int i = 0; i < Kategorie::Count; ++i) {
         CategoryView *v = AppHooks::createView(i, tabTavlin);
         v->setObjectName(QString::fromLatin1(names[i]));
+        // Each detail sheet's tabs show whole; the view's least width then
+        // counts them, and the window keeps that room (Form_Resize).
+        for (QTabWidget *sheets : v->findChildren<QTabWidget *>()) {
+            sheets->setUsesScrollButtons(false);
+            sheets->setElideMode(Qt::ElideNone);
+        }
         *views[i] = v;
         tabTavlin->addWidget(v);
     }
@@ -992,6 +999,28 @@ void frmTavlin::Form_Resize()
     const int least = qMax(Twips::toPixels(MinTreeWidth), tabKategorie->leastWidth());
     if (m_treePane->minimumWidth() != least)
         m_treePane->setMinimumWidth(least);
+    // Likewise the views keep room for their localised panels: no label or
+    // tab of any category is cut at the window's least width.
+    int leastView = Twips::toPixels(MinViewWidth);
+    int leastHeight = 0;
+    for (int i = 0; i < tabTavlin->count(); ++i) {
+        const QSize hint = tabTavlin->widget(i)->minimumSizeHint();
+        leastView = qMax(leastView, hint.width());
+        leastHeight = qMax(leastHeight, hint.height());
+    }
+    if (tabTavlin->minimumWidth() != leastView)
+        tabTavlin->setMinimumWidth(leastView);
+    if (tabTavlin->minimumHeight() != leastHeight)
+        tabTavlin->setMinimumHeight(leastHeight);
+    const int tall = leastHeight - tabTavlin->height();
+    if (tall > 0 && tabTavlin->isVisible() &&
+        !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) &&
+        m_growingHeightTo != height() + tall) {
+        m_growingHeightTo = height() + tall;
+        resize(width(), m_growingHeightTo);
+        return; // the resize event lays the window out again
+    }
+    m_growingHeightTo = 0;
     const int room = m_splitter->width() - m_splitter->handleWidth();
     if (!m_splitter->isVisible() || room <= 0)
         return;

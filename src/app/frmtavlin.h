@@ -306,4 +306,5 @@ private:
     int m_closingTreeWidth = 0;
     int m_pendingTreeWidth = 0;
     int m_growingTo = 0;
+    int m_growingHeightTo = 0;
 };

@@ -488,7 +488,12 @@ void registerAll()
         Kategorie::Audio, [](QWidget *parent) -> CategoryView * { return new ctlAudio(parent); });
     AppHooks::setViewCreator(
         Kategorie::Video, [](QWidget *parent) -> CategoryView * { return new ctlVideo(parent); });
-    ctlDVDArchiv::setFileChooser([](QWidget *parent, const QString &title, const QString &filter) {
+    // The archive file is looked for where it was; the user's own files
+    // (preview covers, trailers) in their folders, with their own filter.
+    ctlDVDArchiv::setFileChooser([](QWidget *parent, const QString &title, const QString &filter,
+                                    AppFolders::FileKind kind) {
+        if (kind != AppFolders::FileKind::Catalogue)
+            return AppDialogs::getOpenFileName(parent, title, filter, QString(), QString(), kind);
         return AppDialogs::getOpenFileName(parent, title, filter, QStringLiteral("DVD-Archiv.db"),
                                            g_objUser ? g_objUser->DVDArchivDBPath() : QString());
     });

@@ -91,6 +91,23 @@ public:
                         QStringLiteral("1"));
     }
 
+    // The installation's language (German, or English) with the text
+    // storages the build writes.
+    void useLanguage(bool english)
+    {
+        const QString built = QStringLiteral(TAVLIN_BUILD_DIR "/share/tavlin");
+        QFile ini(built + QStringLiteral("/Language.ini"));
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        QByteArray text = ini.readAll();
+        QFile copy(programFolder() + QStringLiteral("/Language.ini"));
+        QVERIFY(copy.open(QIODevice::WriteOnly));
+        copy.write(english ? text.replace("_DE", "_EN") : text);
+        copy.close();
+        QVERIFY(QFile::link(built + QStringLiteral("/Language"),
+                            programFolder() + QStringLiteral("/Language")));
+        modTessaly::InitTessaly();
+    }
+
     // Both databases in the database folder, made by the schema code, at
     // the given versions and languages.
     bool makeDatabases(const QString &mainVersion = QStringLiteral("2.5"),

@@ -25,22 +25,6 @@
 
 namespace {
 
-// The installation's language with the storages the build writes.
-void useLanguage(AppWorld &world, bool english)
-{
-    const QString built = QStringLiteral(TAVLIN_BUILD_DIR "/share/tavlin");
-    QFile ini(built + QStringLiteral("/Language.ini"));
-    QVERIFY(ini.open(QIODevice::ReadOnly));
-    QByteArray text = ini.readAll();
-    QFile copy(world.programFolder() + QStringLiteral("/Language.ini"));
-    QVERIFY(copy.open(QIODevice::WriteOnly));
-    copy.write(english ? text.replace("_DE", "_EN") : text);
-    copy.close();
-    QVERIFY(QFile::link(built + QStringLiteral("/Language"),
-                        world.programFolder() + QStringLiteral("/Language")));
-    modTessaly::InitTessaly();
-}
-
 void languages()
 {
     QTest::addColumn<bool>("english");
@@ -63,7 +47,7 @@ private slots:
         QFETCH(bool, english);
         AppWorld world;
         Fakes::install();
-        useLanguage(world, english);
+        world.useLanguage(english);
         Fakes::makeUser();
         // The width the installation's settings file gives a new user.
         world.store->setValue(AppNames::Tavlin, AppNames::ProgrammSettings,
@@ -110,7 +94,7 @@ private slots:
         QFETCH(QString, stored);
         AppWorld world;
         Fakes::install();
-        useLanguage(world, english);
+        world.useLanguage(english);
         Fakes::makeUser();
         world.store->setValue(AppNames::Tavlin, AppNames::ProgrammSettings,
                               QStringLiteral("TreeSizeX"), stored);
@@ -149,7 +133,7 @@ private slots:
     {
         QFETCH(bool, english);
         AppWorld world;
-        useLanguage(world, english);
+        world.useLanguage(english);
         Fakes::makeUser();
         frmEinstellungen dialog;
         dialog.show();

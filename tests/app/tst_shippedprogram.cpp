@@ -13,9 +13,13 @@
 #include "printing/report/exportbridge.h"
 #include "views/categorykeys.h"
 #include "views/categorytree.h"
+#include "views/dvdarchive/ctldvdarchiv.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -23,8 +27,11 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 
 namespace {
 
@@ -57,10 +64,24 @@ private:
 
 // The program as main() registers and starts it, every category on and an
 // archive file set: the most commands offered.
-QPointer<frmTavlin> startShippedProgram(AppWorld &world)
+QPointer<frmTavlin> startShippedProgram(AppWorld &world, bool english = false,
+                                        bool withArchive = false)
 {
     world.install();
-    if (!world.makeDatabases() || !world.setNickName(QStringLiteral("Anna")))
+    world.useLanguage(english);
+    const auto language = english ? Schema::Language::English : Schema::Language::German;
+    if (!world.makeDatabases(QStringLiteral("2.5"), QStringLiteral("2.5"), language, language) ||
+        !world.setNickName(QStringLiteral("Anna")))
+        return {};
+    const QString archive = world.dbFolder() + QStringLiteral("/DVD-Archiv.db");
+    ErrPair err;
+    if (withArchive && !Schema::makeDatabaseFile(
+                           archive,
+                           [&](QSqlDatabase &db, ErrPair &e) {
+                               return Schema::createDVDArchiv(db, language, e) &&
+                                      Schema::fillSampleArchive(db, language, 5, e);
+                           },
+                           err))
         return {};
     QFile::copy(QStringLiteral(TAVLIN_TEST_DATA
                                "/../../resources/program/Ressourcen/Animation_Kompression.gif"),
@@ -75,7 +96,7 @@ QPointer<frmTavlin> startShippedProgram(AppWorld &world)
     g_objUser->setCoverModuleIsActive(true);
     g_objUser->setDVDArchivIsActive(true);
     g_objUser->setDVDArchivManagesDVDModule(1);
-    g_objUser->setDVDArchivDBPath(world.dbFolder() + QStringLiteral("/DVD-Archiv.db"));
+    g_objUser->setDVDArchivDBPath(archive);
     splash->tmrSplash_Timer(); // loads and shows the main window
     QPointer<frmTavlin> w;
     for (QWidget *top : QApplication::topLevelWidgets()) {
@@ -83,6 +104,70 @@ QPointer<frmTavlin> startShippedProgram(AppWorld &world)
             w = main;
     }
     return w;
+}
+
+// The texts of a page's visible labels, buttons and group boxes that do not
+// fit the room the layout gives them, and buttons that show neither a text
+// nor a picture.
+QStringList cutTexts(QWidget *page)
+{
+    QStringList cut;
+    auto plain = [](QString text) {
+        return text.replace(QStringLiteral("&&"), QStringLiteral("\x01"))
+            .remove(QLatin1Char('&'))
+            .replace(QStringLiteral("\x01"), QStringLiteral("&"));
+    };
+    auto name = [](const QWidget *w) {
+        return QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') +
+               w->objectName();
+    };
+    for (QWidget *w : page->findChildren<QWidget *>()) {
+        // A table's own corner button is drawn by the table.
+        if (!w->isVisibleTo(page) || w->width() <= 0 ||
+            qobject_cast<QAbstractItemView *>(w->parentWidget()))
+            continue;
+        // A form header shows its picture.
+        const QVariant logo = w->property("FormLogo32Px");
+        if (logo.isValid() && logo.value<QPixmap>().isNull())
+            cut << name(w) + QStringLiteral(": no picture");
+        if (auto *label = qobject_cast<QLabel *>(w)) {
+            const QString text = label->text();
+            if (text.isEmpty() || Qt::mightBeRichText(text) || label->wordWrap())
+                continue;
+            const int room = label->contentsRect().width() - 2 * label->margin();
+            if (label->fontMetrics().horizontalAdvance(plain(text)) > room ||
+                label->contentsRect().height() < label->fontMetrics().height())
+                cut << name(w) + QStringLiteral(": ") + text;
+        } else if (auto *button = qobject_cast<QAbstractButton *>(w)) {
+            if (button->text().isEmpty()) {
+                // A check box or option button without text still shows its
+                // indicator (its label stands beside it).
+                auto *tool = qobject_cast<QToolButton *>(w);
+                const bool indicator =
+                    button->isCheckable() && !tool && !qobject_cast<QPushButton *>(w);
+                // A picker shows the chosen value's picture: empty while
+                // nothing is chosen.
+                const bool picker = tool && tool->menu();
+                if (!indicator && !picker && button->icon().isNull() &&
+                    !(tool && tool->arrowType() != Qt::NoArrow))
+                    cut << name(w) + QStringLiteral(": no text, no picture");
+                continue;
+            }
+            if (button->sizeHint().width() > button->width() ||
+                button->height() < button->fontMetrics().height())
+                cut << name(w) + QStringLiteral(": ") + button->text();
+        } else if (auto *bar = qobject_cast<QTabBar *>(w)) {
+            for (int i = 0; i < bar->count(); ++i) {
+                if (bar->isTabVisible(i) && !bar->rect().contains(bar->tabRect(i)))
+                    cut << name(w) + QStringLiteral(": ") + bar->tabText(i);
+            }
+        } else if (auto *box = qobject_cast<QGroupBox *>(w)) {
+            if (!box->title().isEmpty() &&
+                box->fontMetrics().horizontalAdvance(plain(box->title())) > box->width())
+                cut << name(w) + QStringLiteral(": ") + box->title();
+        }
+    }
+    return cut;
 }
 
 } // namespace
@@ -93,6 +178,9 @@ class TestShippedProgram : public QObject
 
 private slots:
     void everyEnabledCommandReachesAHandler();
+    void viewsShowTheirTextsWhole_data();
+    void viewsShowTheirTextsWhole();
+    void archivePictureDialogOffersPictures();
     void coverSearchOpensTheCoverExchange();
     void printCommandOnTheCoverPagePrintsTheCover();
     void exportCommandWritesThroughTheExport();
@@ -148,6 +236,86 @@ void TestShippedProgram::everyEnabledCommandReachesAHandler()
         w->SortData();
         QVERIFY(logText(world).contains(QStringLiteral("reached no handler: SortData")));
     }
+    w->close();
+    DbConnect::setRepairHandler({});
+}
+
+void TestShippedProgram::viewsShowTheirTextsWhole_data()
+{
+    QTest::addColumn<bool>("english");
+    QTest::newRow("German") << false;
+    QTest::newRow("English") << true;
+}
+
+// Each of the four views, as the shipped program shows it at its default
+// size in either language: no text is cut and no button is an empty slot.
+void TestShippedProgram::viewsShowTheirTextsWhole()
+{
+    QFETCH(bool, english);
+    AppWorld world;
+    QPointer<frmTavlin> w = startShippedProgram(world, english, true);
+    QVERIFY(w);
+    const QString shots = qEnvironmentVariable("TAVLIN_GRAB_DIR");
+    // The archive twice: as the shipped catalogue and as the user's own DVDs.
+    const QList<QPair<int, QString>> pages = {
+        {Kategorie::Audio, {}},
+        {Kategorie::Video, {}},
+        {Kategorie::Cover, {}},
+        {Kategorie::DVDArchiv, {}},
+        {Kategorie::DVDArchiv, QStringLiteral("DVDArchiv.MyDVDs")}};
+    for (const auto &[page, node] : pages) {
+        w->tabKategorie->setCurrentIndex(w->CalcCurrentKTabPos(Kategorie::modulOfIndex(page)) - 1);
+        QCOMPARE(w->tabTavlin->currentIndex(), page);
+        if (!node.isEmpty())
+            w->ctl_TreeView->SelectTreeNode(page, node);
+        QApplication::processEvents();
+        QWidget *view = w->tabTavlin->currentWidget();
+        if (!shots.isEmpty())
+            w->grab().save(shots + QStringLiteral("/view%1%2-%3.png")
+                                       .arg(page)
+                                       .arg(node)
+                                       .arg(english ? QStringLiteral("en") : QStringLiteral("de")));
+        QStringList cut = cutTexts(view);
+        // Every page of the view's tab sheets in turn.
+        for (QTabWidget *sheets : view->findChildren<QTabWidget *>()) {
+            for (int i = 0; i < sheets->count(); ++i) {
+                if (!sheets->isTabVisible(i))
+                    continue; // not offered on this page
+                sheets->setCurrentIndex(i);
+                QApplication::processEvents();
+                if (!shots.isEmpty())
+                    w->grab().save(shots +
+                                   QStringLiteral("/view%1%2-%3-%4-%5.png")
+                                       .arg(page)
+                                       .arg(node)
+                                       .arg(english ? QStringLiteral("en") : QStringLiteral("de"))
+                                       .arg(sheets->objectName())
+                                       .arg(i));
+                cut << cutTexts(sheets->widget(i));
+            }
+            sheets->setCurrentIndex(0);
+        }
+        QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("page %1: ").arg(page) +
+                                           cut.join(QStringLiteral("; "))));
+    }
+    w->close();
+    DbConnect::setRepairHandler({});
+}
+
+// The archive view's own open dialog for a preview cover asks for pictures
+// with the view's filter, not for the archive file in the database folder.
+void TestShippedProgram::archivePictureDialogOffersPictures()
+{
+    AppWorld world;
+    QPointer<frmTavlin> w = startShippedProgram(world, false, true);
+    QVERIFY(w);
+    auto *archive = qobject_cast<ctlDVDArchiv *>(w->view(Kategorie::DVDArchiv));
+    QVERIFY(archive);
+    world.dialogs.clear();
+    archive->mnuMiniCoverAdd_Click();
+    QCOMPARE(world.dialogs.size(), 1);
+    QVERIFY2(world.dialogs.first().endsWith(QStringLiteral("|Vorschaucover (*.jpg *.gif)")),
+             qPrintable(world.dialogs.first()));
     w->close();
     DbConnect::setRepairHandler({});
 }

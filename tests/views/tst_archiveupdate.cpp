@@ -666,8 +666,8 @@ void TestArchiveUpdate::failedOpeningWithTheModuleOff()
     g_objUser->setDVDArchivIsActive(false);
     g_objUser->setDVDArchivDBPath(path);
     g_objUser->setAutoSyncDVDArchiv(true);
-    ctlDVDArchiv::setFileChooser(
-        [](QWidget *, const QString &, const QString &) { return QString(); });
+    ctlDVDArchiv::setFileChooser([](QWidget *, const QString &, const QString &,
+                                    AppFolders::FileKind) { return QString(); });
     ctlDVDArchiv view;
     ErrPair err;
     QVERIFY(!view.UpdateDVDArchivDB(false, err));

@@ -648,9 +648,10 @@ void TestDVDArchivRuns::previewCover()
             QVERIFY(!writeImage(path, width, height).isEmpty());
         }
     }
-    ctlDVDArchiv::setFileChooser([path](QWidget *, const QString &title, const QString &) {
-        return title.contains(QLatin1String("Vorschaucover")) ? path : QString();
-    });
+    ctlDVDArchiv::setFileChooser(
+        [path](QWidget *, const QString &title, const QString &, AppFolders::FileKind) {
+            return title.contains(QLatin1String("Vorschaucover")) ? path : QString();
+        });
     w.view->ShowEditMode();
     QVERIFY(w.view->imgVorschaucover_Click(QPoint()));
     QVERIFY(!w.view->mnuMiniCoverDelete->isEnabled());
@@ -718,8 +719,8 @@ void TestDVDArchivRuns::trailer()
         opened << url;
         return opens;
     });
-    ctlDVDArchiv::setFileChooser(
-        [trailer](QWidget *, const QString &, const QString &) { return trailer; });
+    ctlDVDArchiv::setFileChooser([trailer](QWidget *, const QString &, const QString &,
+                                           AppFolders::FileKind) { return trailer; });
     w.view->imgTrailerDragDrop_DblClick();
     QCOMPARE(w.view->txtTrailer->text(), trailer);
     QCOMPARE(w.view->dataChanged(), !trailer.isEmpty());

@@ -208,11 +208,12 @@ void TestDVDArchivView::connection()
     }
     g_objUser->setDVDArchivDBPath(path);
     int asked = 0;
-    ctlDVDArchiv::setFileChooser([&](QWidget *, const QString &title, const QString &) {
-        ++asked;
-        Q_UNUSED(title)
-        return chooser == QLatin1String("file") ? file : QString();
-    });
+    ctlDVDArchiv::setFileChooser(
+        [&](QWidget *, const QString &title, const QString &, AppFolders::FileKind) {
+            ++asked;
+            Q_UNUSED(title)
+            return chooser == QLatin1String("file") ? file : QString();
+        });
     // The conversion question is answered No.
     f.messages->queueAnswer(MessageService::Answer::Ok);
     f.messages->queueAnswer(MessageService::Answer::No);

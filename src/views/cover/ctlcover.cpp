@@ -300,25 +300,26 @@ void ctlCover::buildPanel()
     txtName->setMaxLength(255);
     details->addWidget(new QLabel(GetString(50030, QStringLiteral("Name:")), fraCoverDetails), 0,
                        0);
-    details->addWidget(txtName, 0, 1, 1, 7);
-    auto fact = [&](int col, int number, const QString &label, const QString &unit) {
+    details->addWidget(txtName, 0, 1, 1, 6);
+    // The four facts in two rows of label, box and unit, so that they keep
+    // their texts whole beside the format details at the window's least width.
+    auto fact = [&](int row, int col, int number, const QString &label, const QString &unit) {
         auto *box = new QLineEdit(fraCoverDetails);
         box->setReadOnly(true);
         box->setAlignment(Qt::AlignCenter);
-        box->setMaximumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 12);
-        auto *cell = new QHBoxLayout;
-        cell->addWidget(new QLabel(GetString(number, label), fraCoverDetails));
-        cell->addWidget(box);
+        // Five digits: pixel sizes and kilobytes of a cover picture, or its type.
+        box->setMaximumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 12);
+        details->addWidget(new QLabel(GetString(number, label), fraCoverDetails), row, col);
+        details->addWidget(box, row, col + 1);
         if (!unit.isEmpty())
-            cell->addWidget(new QLabel(unit, fraCoverDetails));
-        cell->addStretch();
-        details->addLayout(cell, 1, col * 2, 1, 2);
+            details->addWidget(new QLabel(unit, fraCoverDetails), row, col + 2);
         return box;
     };
-    txtBreite = fact(0, 50031, QStringLiteral("Breite:"), QStringLiteral("Px"));
-    txtHoehe = fact(1, 50032, QStringLiteral("Höhe:"), QStringLiteral("Px"));
-    txtDateityp = fact(2, 50033, QStringLiteral("Typ:"), QString());
-    txtDateigroesse = fact(3, 50034, QStringLiteral("Grösse:"), QStringLiteral("KB"));
+    txtBreite = fact(1, 0, 50031, QStringLiteral("Breite:"), QStringLiteral("Px"));
+    txtHoehe = fact(1, 3, 50032, QStringLiteral("Höhe:"), QStringLiteral("Px"));
+    txtDateityp = fact(2, 0, 50033, QStringLiteral("Typ:"), QString());
+    txtDateigroesse = fact(2, 3, 50034, QStringLiteral("Grösse:"), QStringLiteral("KB"));
+    details->setColumnStretch(6, 1);
     pageLayout->addWidget(fraCoverDetails, 0, 0);
 
     auto *fraFormat = new QGroupBox(GetString(50009, QStringLiteral("Format-Details:")), page);

@@ -43,6 +43,7 @@
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSplitter>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextBrowser>
@@ -161,6 +162,7 @@ void ctlDVDArchiv::buildUi()
     outer->setContentsMargins(0, 0, 0, 0);
     ctlOrvaneHeader = new ctlOrvane(this);
     ctlOrvaneHeader->setObjectName(QStringLiteral("ctlOrvane"));
+    ctlOrvaneHeader->setFormLogo32Px(style()->standardIcon(QStyle::SP_DriveDVDIcon).pixmap(32, 32));
     outer->addWidget(ctlOrvaneHeader);
 
     chkSchreibschutz = new QCheckBox(GetString(54000, QStringLiteral("Schreibgeschützt")), this);
@@ -677,9 +679,9 @@ bool ctlDVDArchiv::InitDBConnection(ErrPair &err)
             GetString(1024, QStringLiteral("DVD-Archiv Datenbank (DVD-Archiv.db)")) +
             QStringLiteral(" (DVD-Archiv.db)");
         const QString chosen =
-            g_fileChooser ? g_fileChooser(this, title, filter)
-                          : QFileDialog::getOpenFileName(this, title,
-                                                         AppFolders::dialogStartFolder(path), filter);
+            g_fileChooser ? g_fileChooser(this, title, filter, AppFolders::FileKind::Catalogue)
+                          : QFileDialog::getOpenFileName(
+                                this, title, AppFolders::dialogStartFolder(path), filter);
         if (chosen.isEmpty()) {
             box.show(GetString(1039, QStringLiteral("Sie haben keine DVD-Archiv Datenbank "
                                                     "ausgewählt und der alte Pfad ist nichtmehr "

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lending/lendingdialoghooks.h"
+#include "platform/appfolders.h"
 #include "views/categoryviewbase.h"
 #include "views/dvdarchive/dvdarchiverecord.h"
 #include "views/reportcommands/reportcommands.h"
@@ -61,9 +62,11 @@ public:
     static QString archiveConnectionName();
     // The program's version that an archive file must carry ("2.5").
     static void setProgramVersion(const QString &version);
-    // The file dialog that asks for the archive file when it is missing:
-    // title and filter; an empty result counts as cancelled.
-    using FileChooser = std::function<QString(QWidget *, const QString &, const QString &)>;
+    // The view's open-file dialog: title, filter and the kind of file asked
+    // for (the archive file when it is missing, a preview cover, a
+    // trailer); an empty result counts as cancelled.
+    using FileChooser =
+        std::function<QString(QWidget *, const QString &, const QString &, AppFolders::FileKind)>;
     static void setFileChooser(FileChooser chooser);
     // The new-entry wizard of My DVDs: takes the preset option (0 the
     // user's last choice, 1 an empty entry, 2 a take-over) and status,

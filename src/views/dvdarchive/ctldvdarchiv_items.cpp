@@ -92,11 +92,12 @@ QString setting(const char *key, const char *fallback)
     return v.isEmpty() ? QString::fromLatin1(fallback) : v;
 }
 
-QString openFileName(QWidget *parent, const QString &title, const QString &filter)
+// The view's own open dialogs for the user's files (preview covers,
+// trailers) when no dialog hook is set: they open in the fitting folder.
+QString openFileName(QWidget *parent, const QString &title, const QString &filter,
+                     AppFolders::FileKind kind)
 {
-    // The view's file-dialog hook serves every open dialog of the view.
-    static_cast<void>(parent);
-    return QFileDialog::getOpenFileName(parent, title, QString(), filter);
+    return QFileDialog::getOpenFileName(parent, title, AppFolders::dialogStartFolder(kind), filter);
 }
 
 int twipsToPixels(QWidget *w, int twips)
@@ -153,8 +154,10 @@ void ctlDVDArchiv::buildItems()
     }
     splitter->setChildrenCollapsible(false);
     // The details never lower than their design height, the grid never
-    // lower than its own.
-    tabDetails->setMinimumHeight(twipsToPixels(this, 4830));
+    // lower than its own. The design height is too low for the personal
+    // details in the fonts of this platform: their own least height wins.
+    tabDetails->setMinimumHeight(
+        qMax(twipsToPixels(this, 4830), tabDetails->minimumSizeHint().height()));
     m_grid->parentWidget()->setMinimumHeight(twipsToPixels(this, 1500));
 
     // The preview cover at the top of "Filmeigenschaften:".
@@ -876,8 +879,9 @@ void ctlDVDArchiv::mnuMiniCoverAdd_Click()
         1041, QStringLiteral("Bitte wählen Sie ein Vorschaucover aus (ca. 120x170 Pixel)."));
     const QString filter =
         GetString(1042, QStringLiteral("Vorschaucover")) + QStringLiteral(" (*.jpg *.gif)");
-    const QString path =
-        fileChooser() ? fileChooser()(this, title, filter) : openFileName(this, title, filter);
+    const auto kind = AppFolders::FileKind::Pictures;
+    const QString path = fileChooser() ? fileChooser()(this, title, filter, kind)
+                                       : openFileName(this, title, filter, kind);
     if (path.isEmpty())
         return;
     ErrPair err;
@@ -958,8 +962,9 @@ void ctlDVDArchiv::imgTrailerDragDrop_DblClick()
         return;
     const QString title = GetString(1081, QStringLiteral("Trailer auswählen"));
     const QString filter = GetString(1082, QStringLiteral("Alle Dateien")) + QStringLiteral(" (*)");
-    const QString path =
-        fileChooser() ? fileChooser()(this, title, filter) : openFileName(this, title, filter);
+    const auto kind = AppFolders::FileKind::Videos;
+    const QString path = fileChooser() ? fileChooser()(this, title, filter, kind)
+                                       : openFileName(this, title, filter, kind);
     if (!path.isEmpty())
         txtTrailer->setText(path);
 }
