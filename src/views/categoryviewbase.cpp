@@ -481,8 +481,15 @@ void CategoryViewBase::afterSave(const QString &savedID, const QString &selectID
     if (!savedID.isEmpty() && m_recordSet.isOpen()) {
         if (mblnDoNotRestoreSort) {
             // While many entries are added or refreshed in one go the grid
-            // is sorted once at the end: the row is only read again.
-            savedRow = m_model->rowOfId(savedID);
+            // is sorted once at the end: the row is only read again. It is
+            // mostly the current or the last row; the search reads them all.
+            for (const int candidate : {int(mlngCurrentRow) - 1, m_model->rowCount() - 1}) {
+                if (savedRow < 0 && candidate >= 0 && candidate < m_model->rowCount() &&
+                    m_model->id(candidate) == savedID)
+                    savedRow = candidate;
+            }
+            if (savedRow < 0)
+                savedRow = m_model->rowOfId(savedID);
             refreshed = savedRow >= 0 && m_recordSet.refreshRow(savedID, savedRow, err);
         } else {
             refreshed = m_recordSet.refreshEntry(savedID, savedRow, err);
