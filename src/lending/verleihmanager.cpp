@@ -4,6 +4,7 @@
 #include "common/localehelpers.h"
 #include "db/dbconnection.h"
 #include "db/sqlitelayer.h"
+#include "db/statementcache.h"
 #include "platform/services.h"
 
 #include <QBrush>
@@ -46,6 +47,23 @@ bool run(QSqlQuery &q, const QString &sql, const QVariantList &values, QString &
         q.bindValue(i, values.at(i));
     if (!q.exec()) {
         failure = q.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+// The same on a cached statement (the writes of one entry of a run over
+// many entries).
+bool run(CachedStatement &st, const QVariantList &values, QString &failure)
+{
+    if (!st.isPrepared()) {
+        failure = st->lastError().text();
+        return false;
+    }
+    for (int i = 0; i < values.size(); ++i)
+        st->bindValue(i, values.at(i));
+    if (!st->exec()) {
+        failure = st->lastError().text();
         return false;
     }
     return true;
@@ -350,25 +368,28 @@ bool VerleihManager::Load(qint32 lngIDLeiher, const QString &strIDGeliehen,
 bool VerleihManager::writeLending(const QString &strIDLeiher, const QString &strIDGeliehen,
                                   const QString &strKategorie, QString &failure)
 {
-    QSqlQuery q(mainDb());
-    if (!run(q,
-             QStringLiteral("SELECT ID FROM tblLeihhistorie WHERE nGeliehen = ? AND Kategorie = ? "
-                            "AND Zurück = 0 ORDER BY ID"),
-             {idValue(strIDGeliehen), strKategorie}, failure))
-        return false;
-    if (q.next()) {
-        const QVariant open = q.value(0);
-        q.finish();
-        if (!run(q,
-                 QStringLiteral("UPDATE tblLeihhistorie SET Zurück = -1, Bemerkung = '' "
-                                "WHERE ID = ?"),
-                 {open}, failure))
+    QVariant open;
+    {
+        CachedStatement q = StatementCache::prepare(
+            mainDb(),
+            QStringLiteral("SELECT ID FROM tblLeihhistorie WHERE nGeliehen = ? AND Kategorie = ? "
+                           "AND Zurück = 0 ORDER BY ID"));
+        if (!run(q, {idValue(strIDGeliehen), strKategorie}, failure))
+            return false;
+        if (q->next())
+            open = q->value(0);
+    }
+    if (open.isValid()) {
+        CachedStatement q = StatementCache::prepare(
+            mainDb(), QStringLiteral("UPDATE tblLeihhistorie SET Zurück = -1, Bemerkung = '' "
+                                     "WHERE ID = ?"));
+        if (!run(q, {open}, failure))
             return false;
     }
-    q.finish();
+    CachedStatement q = StatementCache::prepare(
+        mainDb(), QStringLiteral("INSERT INTO tblLeihhistorie (nLeiher, nGeliehen, Kategorie, Von, "
+                                 "Bis, Zurück) VALUES (?, ?, ?, ?, ?, 0)"));
     return run(q,
-               QStringLiteral("INSERT INTO tblLeihhistorie (nLeiher, nGeliehen, Kategorie, Von, "
-                              "Bis, Zurück) VALUES (?, ?, ?, ?, ?, 0)"),
                {idValue(strIDLeiher), idValue(strIDGeliehen), strKategorie,
                 m_vom.isValid() ? QVariant(LendingDates::toStored(m_vom)) : QVariant(),
                 m_bis.isValid() ? QVariant(LendingDates::toStored(m_bis)) : QVariant()},
@@ -379,10 +400,10 @@ bool VerleihManager::writeReturn(const QString &strIDGeliehen, const QString &st
                                  QString &failure)
 {
     CleanInput4DB(m_bemerkung, 255, false, true);
-    QSqlQuery q(mainDb());
+    CachedStatement q = StatementCache::prepare(
+        mainDb(), QStringLiteral("UPDATE tblLeihhistorie SET Bis = ?, Zurück = -1, Bemerkung = ? "
+                                 "WHERE nGeliehen = ? AND Kategorie = ? AND Zurück = 0"));
     return run(q,
-               QStringLiteral("UPDATE tblLeihhistorie SET Bis = ?, Zurück = -1, Bemerkung = ? "
-                              "WHERE nGeliehen = ? AND Kategorie = ? AND Zurück = 0"),
                {m_bis.isValid() ? QVariant(LendingDates::toStored(m_bis)) : QVariant(), m_bemerkung,
                 idValue(strIDGeliehen), strKategorie},
                failure);

@@ -3,6 +3,7 @@
 #include "db/dbconnection.h"
 #include "db/dberror.h"
 #include "db/sqlitelayer.h"
+#include "db/statementcache.h"
 #include "views/storesupport.h"
 
 #include <QSet>
@@ -31,12 +32,13 @@ namespace LookupLinks {
 bool readLinks(const LinkTable &def, const QString &entryID, QStringList &ids, ErrPair &err)
 {
     err.clear();
-    QSqlQuery q(mainDb());
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT DISTINCT l.%1 FROM %2 l INNER JOIN %3 v ON v.ID = l.%1 "
-                             "WHERE l.%4 = ? ORDER BY v.%5 COLLATE %6")
-                  .arg(name(def.linkColumn), name(def.linkTable), name(def.valueTable),
-                       name(def.entryColumn), name(def.valueColumn), SqliteLayer::CollationName));
+    CachedStatement st = StatementCache::prepare(
+        mainDb(),
+        QStringLiteral("SELECT DISTINCT l.%1 FROM %2 l INNER JOIN %3 v ON v.ID = l.%1 "
+                       "WHERE l.%4 = ? ORDER BY v.%5 COLLATE %6")
+            .arg(name(def.linkColumn), name(def.linkTable), name(def.valueTable),
+                 name(def.entryColumn), name(def.valueColumn), SqliteLayer::CollationName));
+    QSqlQuery &q = *st;
     q.addBindValue(entryID.toLongLong());
     if (!q.exec())
         return fail(err, q.lastError(), "readLinks");
@@ -50,10 +52,10 @@ bool readLinks(const LinkTable &def, const QString &entryID, QStringList &ids, E
 QString findValue(const QString &table, const QString &column, const QString &text, ErrPair &err)
 {
     err.clear();
-    QSqlQuery q(mainDb());
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT ID FROM %1 WHERE %2 = ? COLLATE %3 ORDER BY ID LIMIT 1")
-                  .arg(table, column, SqliteLayer::CollationName));
+    CachedStatement st = StatementCache::prepare(
+        mainDb(), QStringLiteral("SELECT ID FROM %1 WHERE %2 = ? COLLATE %3 ORDER BY ID LIMIT 1")
+                      .arg(table, column, SqliteLayer::CollationName));
+    QSqlQuery &q = *st;
     q.addBindValue(text);
     if (!q.exec()) {
         fail(err, q.lastError(), "findValue");
@@ -71,8 +73,9 @@ bool resolveValue(const QString &table, const QString &column, const QString &te
         return false;
     if (!id.isEmpty())
         return true;
-    QSqlQuery q(mainDb());
-    q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(table, column));
+    CachedStatement st = StatementCache::prepare(
+        mainDb(), QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(table, column));
+    QSqlQuery &q = *st;
     q.addBindValue(text);
     if (!q.exec())
         return fail(err, q.lastError(), "resolveValue");
@@ -101,27 +104,38 @@ bool writeLinks(const LinkTable &def, const QString &entryID, const QStringList 
     }
     const QSet<QString> old(before.cbegin(), before.cend());
     const qint64 entry = entryID.toLongLong();
-    QSqlQuery del(mainDb());
-    del.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %3 = ?")
-                    .arg(name(def.linkTable), name(def.entryColumn), name(def.linkColumn)));
+    // Most saves leave the links as they were: prepare only what runs.
+    QStringList gone;
     for (const QString &id : old) {
-        if (after.contains(id))
-            continue;
-        del.addBindValue(entry);
-        del.addBindValue(id.toLongLong());
-        if (!del.exec())
-            return fail(err, del.lastError(), "writeLinks");
+        if (!after.contains(id))
+            gone << id;
     }
-    QSqlQuery ins(mainDb());
-    ins.prepare(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)")
-                    .arg(name(def.linkTable), name(def.entryColumn), name(def.linkColumn)));
-    for (const QString &id : after) {
-        if (old.contains(id))
-            continue;
-        ins.addBindValue(entry);
-        ins.addBindValue(id.toLongLong());
-        if (!ins.exec())
-            return fail(err, ins.lastError(), "writeLinks");
+    if (!gone.isEmpty()) {
+        CachedStatement del = StatementCache::prepare(
+            mainDb(), QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %3 = ?")
+                          .arg(name(def.linkTable), name(def.entryColumn), name(def.linkColumn)));
+        for (const QString &id : std::as_const(gone)) {
+            del->addBindValue(entry);
+            del->addBindValue(id.toLongLong());
+            if (!del->exec())
+                return fail(err, del->lastError(), "writeLinks");
+        }
+    }
+    QStringList added;
+    for (const QString &id : std::as_const(after)) {
+        if (!old.contains(id))
+            added << id;
+    }
+    if (!added.isEmpty()) {
+        CachedStatement ins = StatementCache::prepare(
+            mainDb(), QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)")
+                          .arg(name(def.linkTable), name(def.entryColumn), name(def.linkColumn)));
+        for (const QString &id : std::as_const(added)) {
+            ins->addBindValue(entry);
+            ins->addBindValue(id.toLongLong());
+            if (!ins->exec())
+                return fail(err, ins->lastError(), "writeLinks");
+        }
     }
     return true;
 }

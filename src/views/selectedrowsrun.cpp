@@ -2,10 +2,12 @@
 
 #include "app/windows/progresswindow.h"
 #include "db/writegroup.h"
+#include "platform/eventpump.h"
 #include "platform/services.h"
 #include "views/categoryviewbase.h"
 #include "views/viewhelpers.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QSqlDatabase>
@@ -16,10 +18,14 @@ namespace {
 
 using ViewHelpers::pump;
 
+// The progress window is drawn at most this often: drawing it for every
+// entry cost more than writing the entry.
+constexpr int DrawIntervalMs = 50;
+
 } // namespace
 
 SelectedRowsRun::SelectedRowsRun(CategoryViewBase *view, QObject *parent)
-    : QObject(parent), m_view(view)
+    : QObject(parent ? parent : view), m_view(view)
 {
 }
 
@@ -65,8 +71,21 @@ SelectedRowsRun::Result SelectedRowsRun::run(const QStringList &ids, const Optio
         result.err.strErrDescr = group->errorText();
         result.failedID = ids.at(j);
     };
+    // Window events (a Cancel) still run between entries, a few dozen
+    // times a second.
+    PumpThrottle events;
+    QElapsedTimer sinceDrawn;
+    sinceDrawn.start();
+    bool drawnFirst = false;
+    auto draw = [&](qsizetype k) {
+        if (!m_progress)
+            return;
+        m_progress->prgFortschritt->setValue(int(k));
+        m_progress->lblFortschritt->setText(QString::number(k) + options.ofWord + total);
+        sinceDrawn.restart();
+    };
     for (qsizetype j = 0; j < ids.size(); ++j) {
-        pump();
+        events.step();
         if (m_abort) {
             result.cancelled = true;
             break;
@@ -90,9 +109,9 @@ SelectedRowsRun::Result SelectedRowsRun::run(const QStringList &ids, const Optio
             break;
         }
         ++result.done;
-        if (m_progress) {
-            m_progress->prgFortschritt->setValue(int(j + 1));
-            m_progress->lblFortschritt->setText(QString::number(j + 1) + options.ofWord + total);
+        if (!drawnFirst || sinceDrawn.elapsed() >= DrawIntervalMs) {
+            draw(j + 1);
+            drawnFirst = true;
         }
         emit entryDone(j + 1, ids.size());
     }

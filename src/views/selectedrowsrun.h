@@ -14,7 +14,8 @@ class CategoryViewBase;
 // One step per entry over a list of entries (the selected rows of a view),
 // shared by the views' lending, cover-link and delete runs.
 //
-// The run shows the progress window ("k von n") with its Cancel button,
+// The run shows the progress window ("k von n", drawn a few times a second,
+// not per entry) with its Cancel button,
 // takes a Cancel before the next entry, and groups the steps' writes on the
 // given connection: one transaction committed at least every interval and
 // at the end, each step in a savepoint of its own, so the entries done
@@ -57,6 +58,7 @@ public:
         bool ok() const { return !err.isSet(); }
     };
 
+    // Without a parent the run is the view's child while it lasts.
     explicit SelectedRowsRun(CategoryViewBase *view, QObject *parent = nullptr);
     ~SelectedRowsRun() override;
 

@@ -4,15 +4,25 @@
 
 #include "db/dberror.h"
 #include "db/sqlitelayer.h"
+#include "db/statementcache.h"
 
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlResult>
 #include <sqlite3.h>
 
 namespace {
+
+bool failedToPrepare(const QSqlQuery &q, ErrPair &err)
+{
+    err.strErrDescr = q.lastError().text();
+    err.lngErrNo =
+        q.lastError().type() == QSqlError::ConnectionError || !q.driver()
+            ? DbError::ClosedObject
+            : DbError::fromSqlite(q.lastError().nativeErrorCode().toInt(), err.strErrDescr);
+    return false;
+}
 
 QString quotedName(const QString &name)
 {
@@ -23,15 +33,9 @@ QString quotedName(const QString &name)
 
 } // namespace
 
-SqlRecordSet::SqlRecordSet(GridModel *model) : m_model(model) {}
-SqlRecordSet::~SqlRecordSet() = default;
-SqlRecordSet::SqlRecordSet(SqlRecordSet &&) noexcept = default;
-SqlRecordSet &SqlRecordSet::operator=(SqlRecordSet &&) noexcept = default;
-
 bool SqlRecordSet::open(const QString &connection, const QString &statement,
                         const QVariantList &values, ErrPair &err)
 {
-    m_rowQuery.reset();
     m_connection = connection;
     m_statement = statement;
     m_values = values;
@@ -48,7 +52,6 @@ bool SqlRecordSet::open(const QString &connection, const QString &statement,
 
 void SqlRecordSet::close()
 {
-    m_rowQuery.reset();
     m_open = false;
     m_criteria.clear();
     m_condition = SqlCondition();
@@ -130,33 +133,10 @@ bool SqlRecordSet::Requery(ErrPair &err)
     return m_model->load(QSqlDatabase::database(m_connection, false), sql, values, err);
 }
 
-const QSqlQuery *SqlRecordSet::rowQuery(ErrPair &err)
+QString SqlRecordSet::rowStatement() const
 {
-    const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    sqlite3 *h = SqliteLayer::handle(db);
-    if (m_rowQuery) {
-        // The driver finalizes its statements when the connection closes.
-        const QVariant v = m_rowQuery->result() ? m_rowQuery->result()->handle() : QVariant();
-        const bool live =
-            v.isValid() && qstrcmp(v.typeName(), "sqlite3_stmt*") == 0 &&
-            *static_cast<sqlite3_stmt *const *>(v.constData()) &&
-            sqlite3_db_handle(*static_cast<sqlite3_stmt *const *>(v.constData())) == h;
-        if (live)
-            return m_rowQuery.get();
-        m_rowQuery.reset();
-    }
-    auto q = std::make_unique<QSqlQuery>(db);
-    if (!h ||
-        !q->prepare(QStringLiteral("SELECT * FROM (") + m_statement + QStringLiteral(") WHERE ") +
-                    quotedName(keyColumn()) + QStringLiteral(" = ?"))) {
-        err.strErrDescr = h ? q->lastError().text()
-                            : QStringLiteral("Operation is not allowed when the object is closed.");
-        err.lngErrNo =
-            h ? DbError::fromSqlite(sqlite3_errcode(h), err.strErrDescr) : DbError::ClosedObject;
-        return nullptr;
-    }
-    m_rowQuery = std::move(q);
-    return m_rowQuery.get();
+    return QStringLiteral("SELECT * FROM (") + m_statement + QStringLiteral(") WHERE ") +
+           quotedName(keyColumn()) + QStringLiteral(" = ?");
 }
 
 bool SqlRecordSet::appendRow(const QString &strID, ErrPair &err)
@@ -164,9 +144,10 @@ bool SqlRecordSet::appendRow(const QString &strID, ErrPair &err)
     err.clear();
     if (!m_open || m_model->columns().isEmpty())
         return false;
-    const QSqlQuery *q = rowQuery(err);
-    if (!q)
-        return false;
+    CachedStatement q =
+        StatementCache::prepare(QSqlDatabase::database(m_connection, false), rowStatement());
+    if (!q.isPrepared())
+        return failedToPrepare(q.query(), err);
     QVariantList values = m_values;
     values << strID;
     return m_model->appendRows(*q, values, err);
@@ -177,9 +158,10 @@ bool SqlRecordSet::refreshRow(const QString &strID, int row, ErrPair &err)
     err.clear();
     if (!m_open || m_model->columns().isEmpty() || m_model->id(row) != strID)
         return false;
-    const QSqlQuery *q = rowQuery(err);
-    if (!q)
-        return false;
+    CachedStatement q =
+        StatementCache::prepare(QSqlDatabase::database(m_connection, false), rowStatement());
+    if (!q.isPrepared())
+        return failedToPrepare(q.query(), err);
     QVariantList values = m_values;
     values << strID;
     return m_model->replaceRow(row, *q, values, err);

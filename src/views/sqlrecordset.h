@@ -5,9 +5,6 @@
 
 #include <QString>
 #include <QVariantList>
-#include <memory>
-
-class QSqlQuery;
 
 class GridModel;
 
@@ -17,10 +14,7 @@ class GridModel;
 class SqlRecordSet : public GridRecordSet
 {
 public:
-    explicit SqlRecordSet(GridModel *model);
-    ~SqlRecordSet() override;
-    SqlRecordSet(SqlRecordSet &&) noexcept;
-    SqlRecordSet &operator=(SqlRecordSet &&) noexcept;
+    explicit SqlRecordSet(GridModel *model) : m_model(model) {}
 
     // A new statement on a connection; filter and sort are dropped. Loads
     // the rows.
@@ -72,10 +66,9 @@ private:
     };
     Order order() const;
     QString keyColumn() const;
-    // The statement that reads one entry's row, kept prepared while the
-    // statement and the connection stay: adding many entries reads one row
-    // each. Null when it cannot be prepared (err set).
-    const QSqlQuery *rowQuery(ErrPair &err);
+    // The statement that reads one entry's row (kept prepared by the
+    // statement cache: adding many entries reads one row each).
+    QString rowStatement() const;
 
     GridModel *m_model;
     QString m_connection;
@@ -86,5 +79,4 @@ private:
     QString m_sortColumn;
     QString m_sortOrder;
     bool m_open = false;
-    std::unique_ptr<QSqlQuery> m_rowQuery;
 };

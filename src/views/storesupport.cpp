@@ -26,13 +26,16 @@ bool fail(ErrPair &err, const QSqlError &e, const QString &module, const char *p
     return false;
 }
 
-bool readEntry(QSqlQuery &q, const QString &table, const QString &strID, const QString &module,
-               ErrPair &err)
+CachedStatement entryStatement(const QString &table)
 {
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT %1.*, tblCover.Name AS CoverName FROM %1 "
-                             "LEFT JOIN tblCover ON tblCover.ID = %1.nCover WHERE %1.ID = ?")
-                  .arg(table));
+    return StatementCache::prepare(
+        mainDb(), QStringLiteral("SELECT %1.*, tblCover.Name AS CoverName FROM %1 "
+                                 "LEFT JOIN tblCover ON tblCover.ID = %1.nCover WHERE %1.ID = ?")
+                      .arg(table));
+}
+
+bool readEntry(QSqlQuery &q, const QString &strID, const QString &module, ErrPair &err)
+{
     q.addBindValue(strID.toLongLong());
     if (!q.exec())
         return fail(err, q.lastError(), module, "load");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/statementcache.h"
 #include "errlog/krondel.h"
 
 #include <QSqlDatabase>
@@ -20,10 +21,13 @@ QSqlDatabase mainDb();
 // data object in the error text.
 bool fail(ErrPair &err, const QSqlError &e, const QString &module, const char *procedure);
 
-// Reads the entry of that key from a category's main table (with the name
-// of its cover as CoverName) into q, placed on the row; a failed query or a
-// missing entry fills err (procedure "load") and returns false.
-bool readEntry(QSqlQuery &q, const QString &table, const QString &strID, const QString &module,
-               ErrPair &err);
+// The cached statement on the main catalogue that reads one entry of a
+// category's main table, with the name of its cover as CoverName.
+CachedStatement entryStatement(const QString &table);
+
+// Runs entryStatement's q for the entry of that key and places it on the
+// row; a failed query or a missing entry fills err (procedure "load") and
+// returns false.
+bool readEntry(QSqlQuery &q, const QString &strID, const QString &module, ErrPair &err);
 
 } // namespace StoreSupport

@@ -505,6 +505,37 @@ private Q_SLOTS:
         QVERIFY(!view->currentID().isEmpty());
     }
 
+    // The rows are written one by one: a row the catalogue refuses is
+    // rolled back alone and logged, the others keep the change.
+    void multiChangeRowThatFailsIsRolledBackAlone()
+    {
+        QVERIFY(AudioFixture::exec(
+            g_conMainDB, {QStringLiteral("CREATE TRIGGER refuse2 BEFORE UPDATE OF nAlbum ON "
+                                         "tblAudioMain WHEN OLD.ID = 2 BEGIN "
+                                         "SELECT RAISE(ABORT, 'refused'); END")}));
+        open();
+        selectRows({"1", "2", "4"});
+        view->MultiChange();
+        QVERIFY(view->multiChangeActive());
+        view->cboAlbum->setEditText(QStringLiteral("Gold"));
+        fixture->messages->queueAnswer(Answer::Ok);
+        const qsizetype shown = fixture->messages->shown.size();
+        view->SaveChanges();
+        QVERIFY(!view->multiChangeActive());
+        const QString album =
+            QStringLiteral("SELECT IFNULL((SELECT Album FROM tblAlbum WHERE ID = nAlbum), 'NULL') "
+                           "FROM tblAudioMain WHERE ID = ");
+        QCOMPARE(fixture->cell(album + "1"), QStringLiteral("Gold"));
+        QCOMPARE(fixture->cell(album + "2"), QStringLiteral("Help"));
+        QCOMPARE(fixture->cell(album + "4"), QStringLiteral("Gold"));
+        // The failure is told once, and no transaction is left open.
+        QCOMPARE(fixture->messages->shown.size(), shown + 1);
+        QVERIFY(fixture->messages->shown.last().text.startsWith(
+            QStringLiteral("Der Eintrag konnte nicht")));
+        QVERIFY(QSqlDatabase::database(g_conMainDB).transaction());
+        QVERIFY(QSqlDatabase::database(g_conMainDB).rollback());
+    }
+
     void multiChangeNeedsTwoRowsAndEndsOnAnUnchangedLoad()
     {
         open();
@@ -617,6 +648,45 @@ private Q_SLOTS:
         QVERIFY(!view->mnuAudioDeleteEntryAndFile->isVisible());
         g_objUser.reset();
         qunsetenv("XDG_DATA_HOME");
+    }
+
+    // A file that cannot go to the trash keeps its entry: row and file stay
+    // together.
+    void deleteKeepsTheRowWhoseFileStays()
+    {
+        // On the home's file system the trash is the home trash; a plain
+        // file in the place of its "files" folder refuses every move.
+        QTemporaryDir home(QDir::home().filePath(QStringLiteral("tavlin-trash-XXXXXX")));
+        QVERIFY(home.isValid());
+        const QString data = home.filePath(QStringLiteral("data"));
+        QVERIFY(QDir().mkpath(data + QStringLiteral("/Trash/info")));
+        const QString file = home.filePath(QStringLiteral("stays.mp3"));
+        for (const QString &f : {data + QStringLiteral("/Trash/files"), file}) {
+            QFile out(f);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write("x");
+        }
+        const QString disk =
+            fixture->cell(QStringLiteral("SELECT ID FROM tblQuelle WHERE Quelle = 'Festplatte'"));
+        QVERIFY(AudioFixture::exec(
+            g_conMainDB,
+            {QStringLiteral("UPDATE tblAudioMain SET nQuelle = %1, Dateipfad = '%2' WHERE ID = 2")
+                 .arg(disk, file)}));
+        g_objUser.reset(new User);
+        g_objUser->setAudioModuleIsActive(true);
+        g_objUser->setQuestionBeforDelete(false);
+        qputenv("XDG_DATA_HOME", data.toUtf8());
+        open();
+        view->EnableFileDeleting(true);
+        selectRows({"2", "4"});
+        view->DeleteSelected(true);
+        qunsetenv("XDG_DATA_HOME");
+        QVERIFY(QFile::exists(file));
+        QCOMPARE(AudioFixture::rows(g_conMainDB,
+                                    QStringLiteral("SELECT ID FROM tblAudioMain ORDER BY ID")),
+                 QStringList({"1", "2", "3"}));
+        QCOMPARE(view->Rows(), 4);
+        g_objUser.reset();
     }
 
     void lookupListsLoadOnceUntilTerminate()

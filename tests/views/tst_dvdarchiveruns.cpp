@@ -13,6 +13,7 @@
 #include "views/dvdarchive/ctldvdarchiv.h"
 #include "views/dvdarchive/dvdarchivestore.h"
 
+#include "runwatch.h"
 #include "viewrows.h"
 
 #include <QAction>
@@ -34,8 +35,8 @@ namespace {
 
 const char *const MyDVDs = "SELECT * FROM DVDArchivMain";
 
-// An event pump that presses Cancel of the progress window once it shows
-// "k von n".
+// An event pump that presses Cancel of the progress window once the run
+// has written `after` entries.
 class CancellingPump : public EventPump
 {
 public:
@@ -44,20 +45,14 @@ public:
     {
         if (m_after <= 0)
             return;
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            auto *progress = qobject_cast<frmAnimationFortschritt *>(w);
-            if (progress && progress->isVisible() &&
-                progress->lblFortschritt->text().startsWith(QString::number(m_after) +
-                                                            QLatin1Char(' '))) {
-                progress->cmdAbbrechen->click();
-                m_after = 0;
-            }
-        }
+        if (m_watch.done() == m_after && RunWatch::pressCancel())
+            m_after = 0;
     }
     void wait(int) override {}
 
 private:
-    int m_after;
+    qsizetype m_after;
+    RunWatch m_watch;
 };
 
 class World : public CommonFixture

@@ -5,7 +5,10 @@
 
 #include "views/selectedrowsrun.h"
 
+#include "views/batchrunner.h"
+
 #include "db/sqlitelayer.h"
+#include "db/writegroup.h"
 
 #include <QProcess>
 #include <QPushButton>
@@ -55,6 +58,26 @@ public:
             q.prepare(QStringLiteral("INSERT INTO t (id, part) VALUES (?, 2)"));
             q.addBindValue(id);
             return q.exec();
+        };
+    }
+
+    // The delete runs' step: both rows of an entry go in a scope of the
+    // step's own (a savepoint inside the run's), as a delete that keeps a
+    // row whose file stayed does.
+    static SelectedRowsRun::Step deleter()
+    {
+        return [](const QString &id, ErrPair &) {
+            QSqlDatabase db = QSqlDatabase::database(Conn);
+            WriteScope entry(db);
+            for (int part : {1, 2}) {
+                QSqlQuery q(db);
+                q.prepare(QStringLiteral("DELETE FROM t WHERE id = ? AND part = ?"));
+                q.addBindValue(id);
+                q.addBindValue(part);
+                if (!q.exec())
+                    return false;
+            }
+            return entry.commit();
         };
     }
 
@@ -171,20 +194,81 @@ private slots:
         QSqlDatabase::removeDatabase(QStringLiteral("reader"));
     }
 
+    // The batch update's entries are grouped the same way: what an entry
+    // writes (its task, or selecting it, which stores the one before) is
+    // in the run's transaction, committed at the interval and at the end.
+    void batchUpdateGroupsTheEntriesWrites_data()
+    {
+        QTest::addColumn<int>("interval");
+        QTest::addColumn<int>("seenDuringThird"); // rows another connection sees then
+        QTest::newRow("one group for the whole run") << 600000 << 0;
+        QTest::newRow("interval passed after every entry") << 0 << 4;
+    }
+
+    void batchUpdateGroupsTheEntriesWrites()
+    {
+        QFETCH(int, interval);
+        QFETCH(int, seenDuringThird);
+        QSqlDatabase reader =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reader"));
+        reader.setDatabaseName(QSqlDatabase::database(Conn).databaseName());
+        QVERIFY(reader.open());
+        auto seen = [&reader] {
+            QSqlQuery q(reader);
+            return q.exec(QStringLiteral("SELECT COUNT(*) FROM t")) && q.next() ? q.value(0).toInt()
+                                                                                : -1;
+        };
+        int seenThen = -1;
+        QStringList selected;
+        BatchRunner::Hooks hooks;
+        hooks.connection = Conn;
+        hooks.commitInterval = interval;
+        hooks.select = [&](const QString &id) { selected << id; };
+        hooks.work = [&](const QString &id) {
+            if (id == QLatin1String("3"))
+                seenThen = seen();
+            ErrPair err;
+            writer()(id, err);
+            return BatchRunner::Step::Next;
+        };
+        const BatchRunner::Outcome outcome = BatchRunner::run(
+            {"1", "2", "3"}, {QStringLiteral("("), QStringLiteral(" von "), QStringLiteral(")")},
+            hooks);
+        QCOMPARE(outcome, BatchRunner::Outcome::Completed);
+        QCOMPARE(selected, QStringList({"1", "2", "3"}));
+        QCOMPARE(seenThen, seenDuringThird);
+        QCOMPARE(seen(), 6);
+        reader.close();
+        reader = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("reader"));
+    }
+
     void killLeavesWholeEntriesAndASoundFile_data()
     {
+        QTest::addColumn<bool>("deleting");
         QTest::addColumn<int>("interval");
         QTest::addColumn<int>("atLeast"); // entries that must have reached the disk
         QTest::addColumn<int>("atMost");
-        QTest::newRow("interval passed after every entry") << 0 << 36 << 37;
-        QTest::newRow("killed within the first interval") << 600000 << 0 << 0;
+        QTest::newRow("interval passed after every entry") << false << 0 << 36 << 37;
+        QTest::newRow("killed within the first interval") << false << 600000 << 0 << 0;
+        QTest::newRow("deleting, interval passed after every entry") << true << 0 << 36 << 37;
+        QTest::newRow("deleting, killed within the first interval") << true << 600000 << 0 << 0;
     }
 
     void killLeavesWholeEntriesAndASoundFile()
     {
+        QFETCH(bool, deleting);
         QFETCH(int, interval);
         QFETCH(int, atLeast);
         QFETCH(int, atMost);
+        if (deleting) {
+            // Entries "1" to "200", two rows each, for the run to delete.
+            QSqlQuery fill(QSqlDatabase::database(Conn));
+            QVERIFY(fill.exec(QStringLiteral(
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+                "INSERT INTO t (id, part) SELECT CAST(i AS TEXT), p FROM n, "
+                "(SELECT 1 AS p UNION ALL SELECT 2)")));
+        }
         const QString file = QSqlDatabase::database(Conn).databaseName();
         QSqlDatabase::database(Conn).close();
 
@@ -194,7 +278,8 @@ private slots:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(),
-                    {QString::fromLatin1(ChildFlag), file, QString::number(interval)});
+                    {QString::fromLatin1(ChildFlag), file, QString::number(interval),
+                     deleting ? QStringLiteral("delete") : QStringLiteral("write")});
         QVERIFY(child.waitForFinished(60000));
         QCOMPARE(child.exitStatus(), QProcess::CrashExit);
 
@@ -202,11 +287,16 @@ private slots:
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM pragma_integrity_check "
                                       "WHERE integrity_check <> 'ok'")),
                  0);
-        const int entries = count(QStringLiteral("SELECT COUNT(DISTINCT id) FROM t"));
+        const int present = count(QStringLiteral("SELECT COUNT(DISTINCT id) FROM t"));
+        // Entries the run wrote or deleted that reached the disk: the first ones.
+        const int entries = deleting ? 200 - present : present;
         QVERIFY2(entries >= atLeast && entries <= atMost, qPrintable(QString::number(entries)));
-        // Every entry there is whole, and they are the first ones.
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM t")), 2 * entries);
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM t WHERE CAST(id AS INTEGER) > ") +
+        // Every entry there is whole.
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM t")), 2 * present);
+        QCOMPARE(count((deleting ? QStringLiteral("SELECT COUNT(*) FROM t WHERE CAST(id AS "
+                                                  "INTEGER) <= ")
+                                 : QStringLiteral("SELECT COUNT(*) FROM t WHERE CAST(id AS "
+                                                  "INTEGER) > ")) +
                        QString::number(entries)),
                  0);
     }
@@ -214,8 +304,9 @@ private slots:
 
 namespace {
 
-// The run that is killed: entries "1" to "200" into the file.
-int runChild(const QString &file, int interval)
+// The run that is killed: entries "1" to "200" written into the file, or
+// deleted from it.
+int runChild(const QString &file, int interval, bool deleting)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), Conn);
     db.setDatabaseName(file);
@@ -228,7 +319,9 @@ int runChild(const QString &file, int interval)
     SelectedRowsRun::Options options;
     options.connection = Conn;
     options.commitInterval = interval;
-    return runner.run(ids, options, tst_SelectedRowsRun::writer()).ok() ? 0 : 3;
+    const SelectedRowsRun::Step step =
+        deleting ? tst_SelectedRowsRun::deleter() : tst_SelectedRowsRun::writer();
+    return runner.run(ids, options, step).ok() ? 0 : 3;
 }
 
 } // namespace
@@ -236,8 +329,9 @@ int runChild(const QString &file, int interval)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    if (argc == 4 && std::strcmp(argv[1], ChildFlag) == 0)
-        return runChild(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
+    if (argc == 5 && std::strcmp(argv[1], ChildFlag) == 0)
+        return runChild(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]),
+                        std::strcmp(argv[4], "delete") == 0);
     tst_SelectedRowsRun test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -4,6 +4,7 @@
 #include "app/windows/progresswindow.h"
 #include "common/systembeep.h"
 #include "lending/verleihmanager.h"
+#include "runwatch.h"
 #include "settings/user.h"
 #include "views/categorysearch.h"
 #include "views/video/ctlvideo.h"
@@ -24,28 +25,24 @@ using Answer = MessageService::Answer;
 
 namespace {
 
-// Presses the progress window's Cancel once its label shows `after`
-// entries done.
+// Presses the progress window's Cancel once the run has written `after`
+// entries.
 class CancellingPump : public EventPump
 {
 public:
-    explicit CancellingPump(int after) : m_prefix(QString::number(after) + QLatin1Char(' ')) {}
+    explicit CancellingPump(int after) : m_after(after) {}
     void processEvents() override
     {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            auto *p = qobject_cast<frmAnimationFortschritt *>(w);
-            if (p && p->isVisible() && p->lblFortschritt->text().startsWith(m_prefix) && !pressed) {
-                pressed = true;
-                p->cmdAbbrechen->click();
-            }
-        }
+        if (!pressed && m_watch.done() == m_after)
+            pressed = RunWatch::pressCancel();
     }
     void wait(int ms) override { waited << ms; }
     bool pressed = false;
     QList<int> waited;
 
 private:
-    QString m_prefix;
+    qsizetype m_after;
+    RunWatch m_watch;
 };
 
 // Deletes an entry behind the view's back when the run has done `after`
@@ -53,27 +50,22 @@ private:
 class DeletingPump : public EventPump
 {
 public:
-    DeletingPump(int after, QString id)
-        : m_prefix(QString::number(after) + QLatin1Char(' ')), m_id(std::move(id))
-    {
-    }
+    DeletingPump(int after, QString id) : m_after(after), m_id(std::move(id)) {}
     void processEvents() override
     {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            auto *p = qobject_cast<frmAnimationFortschritt *>(w);
-            if (p && p->isVisible() && p->lblFortschritt->text().startsWith(m_prefix) && !done) {
-                done = true;
-                QSqlQuery q(QSqlDatabase::database(g_conMainDB));
-                q.exec(QStringLiteral("DELETE FROM tblVideoMain WHERE ID = ") + m_id);
-            }
+        if (!done && m_watch.done() == m_after) {
+            done = true;
+            QSqlQuery q(QSqlDatabase::database(g_conMainDB));
+            q.exec(QStringLiteral("DELETE FROM tblVideoMain WHERE ID = ") + m_id);
         }
     }
     void wait(int) override {}
     bool done = false;
 
 private:
-    QString m_prefix;
+    qsizetype m_after;
     QString m_id;
+    RunWatch m_watch;
 };
 
 // The search engine as the quick search leaves it: a result list with a

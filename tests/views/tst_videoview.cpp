@@ -5,6 +5,7 @@
 #include "common/systembeep.h"
 #include "lending/verleihmanager.h"
 #include "media/playerlayer.h"
+#include "runwatch.h"
 #include "settings/user.h"
 #include "views/video/ctlvideo.h"
 
@@ -27,23 +28,21 @@ using Answer = MessageService::Answer;
 
 namespace {
 
-// Presses the progress window's cancel button once its label shows the
-// first entry done.
+// Presses the progress window's cancel button once the run has written
+// the first entry.
 class CancellingPump : public EventPump
 {
 public:
     void processEvents() override
     {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            auto *p = qobject_cast<frmAnimationFortschritt *>(w);
-            if (p && p->lblFortschritt->text().startsWith(QLatin1String("1 ")) && !pressed) {
-                pressed = true;
-                p->cmdAbbrechen->click();
-            }
-        }
+        if (!pressed && m_watch.done() == 1)
+            pressed = RunWatch::pressCancel();
     }
     void wait(int) override {}
     bool pressed = false;
+
+private:
+    RunWatch m_watch;
 };
 
 } // namespace
@@ -804,6 +803,42 @@ private Q_SLOTS:
         QCOMPARE(view->currentID(), left.first());
         QVERIFY(!view->dataChanged());
         qunsetenv("XDG_DATA_HOME");
+    }
+
+    // A file that cannot go to the trash keeps its entry: row and file stay
+    // together, and the file is named.
+    void deletingKeepsTheEntryWhoseFileStays()
+    {
+        // On the home's file system the trash is the home trash; a plain
+        // file in the place of its "files" folder refuses every move.
+        QTemporaryDir home(QDir::home().filePath(QStringLiteral("tavlin-trash-XXXXXX")));
+        QVERIFY(home.isValid());
+        const QString data = home.filePath(QStringLiteral("data"));
+        QVERIFY(QDir().mkpath(data + QStringLiteral("/Trash/info")));
+        const QString file = home.filePath(QStringLiteral("brazil.avi"));
+        for (const QString &f : {data + QStringLiteral("/Trash/files"), file}) {
+            QFile out(f);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write("x");
+        }
+        qputenv("XDG_DATA_HOME", data.toUtf8());
+        QVERIFY(VideoFixture::exec(
+            g_conMainDB,
+            {QStringLiteral("UPDATE tblVideoMain SET Dateipfad = '%1' WHERE ID = 2").arg(file)}));
+        open();
+        view->EnableFileDeleting(true);
+        selectRows({QStringLiteral("2"), QStringLiteral("4")});
+        fixture->messages->queueAnswer(Answer::Yes);
+        fixture->messages->queueAnswer(Answer::Ok);
+        view->DeleteSelected(true);
+        qunsetenv("XDG_DATA_HOME");
+        QVERIFY(QFile::exists(file));
+        QCOMPARE(fixture->rows(g_conMainDB, "SELECT ID FROM tblVideoMain ORDER BY ID"),
+                 QStringList({"1", "2", "3"}));
+        QCOMPARE(cell("SELECT COUNT(*) FROM tblVideoSchauspieler WHERE IDVideo = 2"),
+                 QStringLiteral("1"));
+        QVERIFY(fixture->messages->shown.last().text.contains(file));
+        QCOMPARE(view->Rows(), 4);
     }
 
     void deletingSavesAnotherEntrysEdits()

@@ -5,6 +5,7 @@
 #include "db/dberror.h"
 #include "db/jetfunctions.h"
 #include "db/sqlitelayer.h"
+#include "db/statementcache.h"
 #include "db/writegroup.h"
 #include "views/storesupport.h"
 
@@ -76,9 +77,6 @@ QString prepared(AudioLookup kind, const QString &typed)
 struct Bulk
 {
     QSqlDatabase db;
-    std::unique_ptr<QSqlQuery> create;
-    std::unique_ptr<QSqlQuery> write;
-    std::unique_ptr<QSqlQuery> exists[8];
     // Case-folded text -> key of the first row (lowest key) with that text.
     QHash<QString, QString> keys[8];
     bool read[8] = {};
@@ -100,18 +98,6 @@ QString folded(const QString &text)
     const QByteArray utf8 = text.toUtf8();
     const std::u32string f = Jet::foldUtf8(utf8.constData(), int(utf8.size()));
     return QString::fromUcs4(f.data(), qsizetype(f.size()));
-}
-
-// The bulk scope's query for the statement, prepared on first use.
-QSqlQuery *preparedIn(std::unique_ptr<QSqlQuery> &slot, const QString &sql)
-{
-    if (!slot) {
-        auto q = std::make_unique<QSqlQuery>(bulk()->db);
-        if (!q->prepare(sql))
-            return nullptr;
-        slot = std::move(q);
-    }
-    return slot.get();
 }
 
 // The key of the lookup row for the text through the bulk scope's map;
@@ -139,17 +125,12 @@ bool findInBulk(AudioLookup kind, const QString &text, QString &id)
     }
     id = b->keys[k].value(folded(text));
     if (!id.isEmpty() && b->added[k].contains(id)) {
-        QSqlQuery *q = preparedIn(
-            b->exists[k],
-            QStringLiteral("SELECT 1 FROM %1 WHERE ID = ?").arg(QLatin1String(def.table)));
-        if (!q)
-            return false;
+        CachedStatement q = StatementCache::prepare(
+            b->db, QStringLiteral("SELECT 1 FROM %1 WHERE ID = ?").arg(QLatin1String(def.table)));
         q->addBindValue(id.toLongLong());
         if (!q->exec())
             return false;
-        const bool there = q->next();
-        q->finish();
-        if (!there) {
+        if (!q->next()) {
             b->keys[k].remove(folded(text));
             b->added[k].remove(id);
             id.clear();
@@ -207,9 +188,9 @@ namespace AudioStore {
 bool load(const QString &strID, AudioRecord &rec, ErrPair &err)
 {
     err.clear();
-    QSqlQuery q(mainDb());
-    if (!StoreSupport::readEntry(q, QStringLiteral("tblAudioMain"), strID,
-                                 QStringLiteral("AudioStore"), err))
+    CachedStatement st = StoreSupport::entryStatement(QStringLiteral("tblAudioMain"));
+    QSqlQuery &q = *st;
+    if (!StoreSupport::readEntry(q, strID, QStringLiteral("AudioStore"), err))
         return false;
     const QSqlRecord r = q.record();
     auto v = [&](const char *name) { return q.value(r.indexOf(QString::fromUtf8(name))); };
@@ -287,18 +268,16 @@ bool write(AudioRecord &rec, const PendingLookups &lookups, QList<AudioLookup> &
     auto clean = [](QString text, int len) {
         return CleanInput4DB(text, qint16(len), false, true);
     };
-    const QString sql = QStringLiteral(
-        "UPDATE tblAudioMain SET Dateiname = ?, Dateipfad = ?, Dateigrösse = ?, Liedtitel = ?, "
-        "Liedlänge = ?, SongNr = ?, Kanäle = ?, Bewertung = ?, Tonqualität = ?, Bemerkung = ?, "
-        "Schreibgeschützt = ?, IsCD = ?, AudioCDToc = ?, MediumName = ?, EAN = ?, nCodec = ?, "
-        "nFrequenz = ?, nMedium = ?, nQuelle = ?, nCover = ?, nBitDatenrate = ?, nAlbum = ?, "
-        "nInterpret = ?, nGenre = ?, nJahr = ?, nCDNr = ?, nStandort = ?, nVerliehen = ? "
-        "WHERE ID = ?");
-    QSqlQuery own(mainDb());
-    QSqlQuery *kept = bulk() ? preparedIn(bulk()->write, sql) : nullptr;
-    if (!kept)
-        own.prepare(sql);
-    QSqlQuery &q = kept ? *kept : own;
+    CachedStatement st = StatementCache::prepare(
+        mainDb(),
+        QStringLiteral(
+            "UPDATE tblAudioMain SET Dateiname = ?, Dateipfad = ?, Dateigrösse = ?, Liedtitel = ?, "
+            "Liedlänge = ?, SongNr = ?, Kanäle = ?, Bewertung = ?, Tonqualität = ?, Bemerkung = ?, "
+            "Schreibgeschützt = ?, IsCD = ?, AudioCDToc = ?, MediumName = ?, EAN = ?, nCodec = ?, "
+            "nFrequenz = ?, nMedium = ?, nQuelle = ?, nCover = ?, nBitDatenrate = ?, nAlbum = ?, "
+            "nInterpret = ?, nGenre = ?, nJahr = ?, nCDNr = ?, nStandort = ?, nVerliehen = ? "
+            "WHERE ID = ?"));
+    QSqlQuery &q = *st;
     auto textOrNull = [](const QString &t) { return t.isEmpty() ? QVariant() : QVariant(t); };
     q.addBindValue(textOrNull(clean(rec.Dateiname, 255)));
     q.addBindValue(textOrNull(clean(rec.Dateipfad, 255)));
@@ -404,13 +383,10 @@ bool save(AudioRecord &rec, const PendingLookups &lookups, QList<AudioLookup> &i
 bool create(QString &strNewID, ErrPair &err, AudioRecord *created)
 {
     err.clear();
-    const QString sql = QStringLiteral("INSERT INTO tblAudioMain (IsCD, Schreibgeschützt, "
-                                       "ErfasstAm) VALUES (0, 0, ?)");
-    QSqlQuery own(mainDb());
-    QSqlQuery *kept = bulk() ? preparedIn(bulk()->create, sql) : nullptr;
-    if (!kept)
-        own.prepare(sql);
-    QSqlQuery &q = kept ? *kept : own;
+    CachedStatement st = StatementCache::prepare(
+        mainDb(), QStringLiteral("INSERT INTO tblAudioMain (IsCD, Schreibgeschützt, ErfasstAm) "
+                                 "VALUES (0, 0, ?)"));
+    QSqlQuery &q = *st;
     const QString today = SqliteLayer::toDbDateTime(QDateTime(QDate::currentDate(), QTime(0, 0)));
     q.addBindValue(today);
     if (!q.exec())
@@ -476,13 +452,13 @@ namespace {
 bool runBound(const QString &sql, const QVariantList &values, ErrPair &err, const char *procedure)
 {
     err.clear();
-    QSqlQuery q(mainDb());
-    if (!q.prepare(sql))
-        return fail(err, q.lastError(), procedure);
+    CachedStatement q = StatementCache::prepare(mainDb(), sql);
+    if (!q.isPrepared())
+        return fail(err, q->lastError(), procedure);
     for (const QVariant &v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        return fail(err, q.lastError(), procedure);
+        q->addBindValue(v);
+    if (!q->exec())
+        return fail(err, q->lastError(), procedure);
     return true;
 }
 

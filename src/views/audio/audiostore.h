@@ -46,11 +46,11 @@ void rollback();
 bool create(QString &strNewID, ErrPair &err, AudioRecord *created = nullptr);
 
 // While one exists, many entries are made and written in one go (the
-// automatic adding, files dropped on the grid): the statements that create
-// and write an entry stay prepared, and each lookup table is read once into
-// a map by its case-folded text, since no index serves the case-blind
-// comparison of a typed value. Nothing but these writes may change the
-// lookup tables meanwhile. Scopes do not nest; a second one is a no-op.
+// automatic adding, files dropped on the grid): each lookup table is read
+// once into a map by its case-folded text, since no index serves the
+// case-blind comparison of a typed value. Nothing but these writes may
+// change the lookup tables meanwhile. Scopes do not nest; a second one is a
+// no-op.
 class BulkScope
 {
 public:

@@ -19,10 +19,12 @@
 #include "controls/ctlorvane.h"
 #include "db/dbconnection.h"
 #include "db/dberror.h"
+#include "db/writegroup.h"
 #include "platform/services.h"
 #include "settings/user.h"
 #include "shared/modtessaly.h"
 #include "views/audio/audiostore.h"
+#include "views/selectedrowsrun.h"
 #include "views/viewhelpers.h"
 
 #include <QCheckBox>
@@ -43,6 +45,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QSqlDatabase>
 #include <QStackedLayout>
 #include <QStyle>
 #include <QTabWidget>
@@ -1341,17 +1344,7 @@ bool ctlAudio::saveMulti()
 {
     QString status = GetString(857, QStringLiteral("MultiChangings werden gespeichert"));
     emit SetCurrentStatusInfo(status);
-    auto *progress = new frmAnimationFortschritt(window());
-    progress->setWindowTitle(GetString(858, QStringLiteral("MultiChange")));
-    const QString von = GetString(859, QStringLiteral(" von "));
     const QStringList ids = ma1_strMultiChangeIDs;
-    progress->prgFortschritt->setMaximum(int(ids.size()));
-    progress->lblFortschritt->setText(QStringLiteral("0") + von + QString::number(ids.size()));
-    connect(progress, &frmAnimationFortschritt::AbortAnimationFortschritt, this,
-            [this](bool &abort) { mblnAbort = abort; });
-    progress->show();
-    pump();
-    Services::events().wait(1500);
 
     // The lookup fields the user touched: their texts, resolved per row.
     const Slot lookupSlots[8] = {SlotBitrate, SlotAlbum, SlotInterpret, SlotGenre,
@@ -1382,95 +1375,87 @@ bool ctlAudio::saveMulti()
                              !m_multiLog[SlotAlbum].isEmpty() || !m_multiLog[SlotGenre].isEmpty() ||
                              !m_multiLog[SlotJahr].isEmpty();
     QList<AudioRecord> tagRows;
-    // All rows of the change are written in one transaction: a failure
-    // leaves every row as it was.
-    ErrPair txErr;
-    bool ok = AudioStore::begin(txErr);
-    if (!ok)
-        logFailure(txErr, QStringLiteral("Sub"), QStringLiteral("SaveCurrentData"));
-    for (int i = 0; ok && i < ids.size(); ++i) {
-        mblnDataChanged = false;
-        mblnTagDataChanged = false;
-        pump();
-        if (mblnAbort) {
-            mblnAbort = false;
-            break;
-        }
-        AudioRecord rec;
-        ErrPair err;
-        if (!AudioStore::load(ids.at(i), rec, err)) {
-            logFailure(err, QStringLiteral("Sub"), QStringLiteral("SaveCurrentData"));
-            if (DbError::isConnectionLoss(err.lngErrNo)) {
-                AudioStore::rollback();
-                ok = false;
-                break;
-            }
-            continue;
-        }
-        const bool writeProtected = rec.Schreibgeschützt;
-        bool changed = false;
-        applyMultiChange(rec, writeProtected, changed);
-        AudioStore::PendingLookups lookups;
-        for (int k = 0; k < 8; ++k) {
-            const QString value = m_multiLog[lookupSlots[k]];
-            // A write-protected row takes only a new borrower.
-            if (value.isEmpty() || (writeProtected && AudioLookup(k) != AudioLookup::Verliehen))
-                continue;
-            lookups.used[k] = true;
-            lookups.values[k].text = value == ClearField ? QString() : value;
-            changed = true;
-        }
-        if (changed) {
-            QList<AudioLookup> inserted;
-            if (!AudioStore::write(rec, lookups, inserted, err)) {
+    // The rows are written in a grouped run: a row that fails is rolled
+    // back alone and logged, the others stay; Cancel keeps what is done.
+    const QSqlDatabase db = QSqlDatabase::database(m_recordSet.connection(), false);
+    bool ok = true;
+    SelectedRowsRun::Options options;
+    options.title = GetString(858, QStringLiteral("MultiChange"));
+    options.ofWord = GetString(859, QStringLiteral(" von "));
+    options.connection = m_recordSet.connection();
+    options.requery = false;
+    options.firstWait = 1500;
+    SelectedRowsRun runner(this);
+    const SelectedRowsRun::Result result =
+        runner.run(ids, options, [&](const QString &id, ErrPair &stopErr) {
+            mblnDataChanged = false;
+            mblnTagDataChanged = false;
+            AudioRecord rec;
+            ErrPair err;
+            if (!AudioStore::load(id, rec, err)) {
+                if (DbError::isConnectionLoss(err.lngErrNo)) {
+                    stopErr = err;
+                    return false;
+                }
                 logFailure(err, QStringLiteral("Sub"), QStringLiteral("SaveCurrentData"));
-                AudioStore::rollback();
-                ok = false;
-                break;
+                return true;
             }
-            afterLookupsInserted(inserted);
+            const bool writeProtected = rec.Schreibgeschützt;
+            bool changed = false;
+            applyMultiChange(rec, writeProtected, changed);
+            AudioStore::PendingLookups lookups;
+            for (int k = 0; k < 8; ++k) {
+                const QString value = m_multiLog[lookupSlots[k]];
+                // A write-protected row takes only a new borrower.
+                if (value.isEmpty() || (writeProtected && AudioLookup(k) != AudioLookup::Verliehen))
+                    continue;
+                lookups.used[k] = true;
+                lookups.values[k].text = value == ClearField ? QString() : value;
+                changed = true;
+            }
+            if (!changed)
+                return true;
+            WriteScope entry(db);
+            auto failed = [&](const ErrPair &e) {
+                logFailure(e, QStringLiteral("Sub"), QStringLiteral("SaveCurrentData"));
+                entry.rollback();
+                ok = false;
+                return true;
+            };
+            QList<AudioLookup> inserted;
+            if (!AudioStore::write(rec, lookups, inserted, err))
+                return failed(err);
             if (!writeProtected && !previewSlot.isEmpty()) {
                 const bool stored = previewSlot == ClearField
                                         ? AudioStore::clearPreviewCover(rec.ID, err)
                                         : previewBytes.isEmpty() || AudioStore::setPreviewCover(
                                                                         rec.ID, previewBytes, err);
-                if (!stored) {
-                    logFailure(err, QStringLiteral("Sub"), QStringLiteral("SaveCurrentData"));
-                    AudioStore::rollback();
-                    ok = false;
-                    break;
-                }
+                if (!stored)
+                    return failed(err);
             }
             if (mobjNewVerleihManager) {
                 ErrPair lendErr;
                 if (!mobjNewVerleihManager->Save(mobjNewVerleihManager->Zurück() ? QString()
                                                                                  : rec.nVerliehen,
                                                  rec.ID, QStringLiteral("Audio"), lendErr) &&
-                    lendErr.isSet()) {
-                    logFailure(lendErr, QStringLiteral("Sub"), QStringLiteral("SaveCurrentData"));
-                    AudioStore::rollback();
-                    ok = false;
-                    break;
-                }
+                    lendErr.isSet())
+                    return failed(lendErr);
             }
+            if (!entry.commit())
+                return failed(ErrPair{-1, entry.errorText()});
+            afterLookupsInserted(inserted);
             if (tagsTouched && !writeProtected && !rec.Dateipfad.isEmpty())
                 tagRows << rec;
-        }
-        pump();
-        progress->lblFortschritt->setText(QString::number(i + 1) + von +
-                                          QString::number(ids.size()));
-        progress->prgFortschritt->setValue(i + 1);
-        pump();
-    }
-    if (ok && !AudioStore::commit(txErr)) {
-        logFailure(txErr, QStringLiteral("Sub"), QStringLiteral("SaveCurrentData"));
+            return true;
+        });
+    if (!result.ok()) {
+        logFailure(result.err, QStringLiteral("Sub"), QStringLiteral("SaveCurrentData"));
         ok = false;
     }
-    // The files take the new tag only once the catalogue took the change.
-    if (ok && g_objUser && g_objUser->AutoTagWrite())
+    // The files take the new tag only once the catalogue took the change
+    // (the rows that failed are not among them).
+    if (result.ok() && g_objUser && g_objUser->AutoTagWrite())
         writeTagsOf(tagRows);
-    progress->close();
-    progress->deleteLater();
     ResetOldValues();
     mblnMultiChangeSaving = false;
     mblnDataChanged = false;
@@ -1703,54 +1688,47 @@ void ctlAudio::DeleteSelected(bool blnWithFile)
             return;
         }
     }
-    auto *progress = new frmAnimationFortschritt(window());
-    progress->setWindowTitle(GetString(834, QStringLiteral("Löschen")));
-    const QString von = GetString(835, QStringLiteral(" von "));
-    progress->prgFortschritt->setMaximum(int(ids.size()));
-    progress->lblFortschritt->setText(QStringLiteral("0") + von + QString::number(ids.size()));
-    connect(progress, &frmAnimationFortschritt::AbortAnimationFortschritt, this,
-            [this](bool &abort) { mblnAbort = abort; });
-    progress->show();
-
+    // The run groups the deletes; a file goes to the trash only with its
+    // row, and a row whose file could not be moved stays. A failing entry
+    // is rolled back alone and ends the run; the entries before it stay.
+    const QSqlDatabase db = QSqlDatabase::database(m_recordSet.connection(), false);
     int protectedCount = 0;
-    int counter = 0;
-    bool failed = false;
-    for (const QString &id : ids) {
-        pump();
-        if (mblnAbort) {
-            mblnAbort = false;
-            break;
-        }
-        AudioRecord rec;
-        ErrPair err;
-        const bool known = blnWithFile && AudioStore::load(id, rec, err);
-        bool deleted = false;
-        if (!AudioStore::remove(id, deleted, err)) {
-            logFailure(err, QStringLiteral("Sub"), QStringLiteral("mnuAudioDelete_Click"));
-            failed = true;
-            break;
-        }
-        if (!deleted) {
-            ++protectedCount;
-        } else if (known && moveToTrashAllowed(rec)) {
-            // The row is gone first; a file that cannot be moved stays.
-            QString ignored;
-            if (!QFile::moveToTrash(rec.Dateipfad, &ignored))
-                Krondel::logError(75,
-                                  Krondel::errorText(rec.Dateipfad, Module, QStringLiteral("Sub"),
-                                                     QStringLiteral("mnuAudioDelete_Click")));
-        }
-        pump();
-        ++counter;
-        progress->lblFortschritt->setText(QString::number(counter) + von +
-                                          QString::number(ids.size()));
-        progress->prgFortschritt->setValue(counter);
-        pump();
-    }
-    progress->close();
-    progress->deleteLater();
-    if (failed)
-        return;
+    SelectedRowsRun::Options options;
+    options.title = GetString(834, QStringLiteral("Löschen"));
+    options.ofWord = GetString(835, QStringLiteral(" von "));
+    options.connection = m_recordSet.connection();
+    options.requery = false;
+    SelectedRowsRun runner(this);
+    const SelectedRowsRun::Result result =
+        runner.run(ids, options, [&](const QString &id, ErrPair &err) {
+            AudioRecord rec;
+            ErrPair loadErr;
+            const bool known = blnWithFile && AudioStore::load(id, rec, loadErr);
+            WriteScope entry(db);
+            bool deleted = false;
+            if (!AudioStore::remove(id, deleted, err))
+                return false;
+            if (!deleted) {
+                ++protectedCount;
+            } else if (known && moveToTrashAllowed(rec)) {
+                QString ignored;
+                if (!QFile::moveToTrash(rec.Dateipfad, &ignored)) {
+                    Krondel::logError(
+                        75, Krondel::errorText(rec.Dateipfad, Module, QStringLiteral("Sub"),
+                                               QStringLiteral("mnuAudioDelete_Click")));
+                    entry.rollback();
+                    return true;
+                }
+            }
+            if (!entry.commit()) {
+                err.lngErrNo = -1;
+                err.strErrDescr = entry.errorText();
+                return false;
+            }
+            return true;
+        });
+    if (!result.ok())
+        logFailure(result.err, QStringLiteral("Sub"), QStringLiteral("mnuAudioDelete_Click"));
     ErrPair err;
     m_recordSet.Requery(err);
     pump();

@@ -1420,6 +1420,7 @@ bool ctlAudio::BatchUpdate(ErrPair &err)
                 GetRowFromID(row, id);
                 SelSpezificRow(row);
             };
+            hooks.connection = m_recordSet.connection();
             hooks.work = [&](const QString &) {
                 bool stop = false;
                 batchStep(choices, stop);

@@ -2,6 +2,7 @@
 
 #include "db/dberror.h"
 #include "db/sqlitelayer.h"
+#include "db/statementcache.h"
 #include "db/writegroup.h"
 
 #include <QDate>
@@ -81,8 +82,6 @@ bool load(const QString &connection, bool isMyDVD, const QString &strID, DVDArch
 {
     err.clear();
     QSqlDatabase db = QSqlDatabase::database(connection, false);
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
     const QString sql =
         isMyDVD ? QStringLiteral(
                       "SELECT m.*, s.Standort AS xStandort, b.Besitzstatus AS xBesitzstatus, "
@@ -92,7 +91,9 @@ bool load(const QString &connection, bool isMyDVD, const QString &strID, DVDArch
                       "LEFT JOIN tblLeiher l ON l.ID = m.nVerliehen "
                       "LEFT JOIN tblCover c ON c.ID = m.nCover WHERE m.ID = ?")
                 : QStringLiteral("SELECT * FROM tblDVDArchivMain WHERE ID = ?");
-    if (!q.prepare(sql)) {
+    CachedStatement st = StatementCache::prepare(db, sql);
+    QSqlQuery &q = *st;
+    if (!st.isPrepared()) {
         fail(err, q.lastError(), sql);
         return false;
     }
@@ -410,16 +411,15 @@ namespace {
 bool run(const QString &connection, const QString &sql, const QVariantList &values, ErrPair &err,
          int *affected = nullptr)
 {
-    QSqlQuery q(QSqlDatabase::database(connection, false));
-    q.prepare(sql);
+    CachedStatement q = StatementCache::prepare(QSqlDatabase::database(connection, false), sql);
     for (const QVariant &v : values)
-        q.addBindValue(v);
-    if (!q.exec()) {
-        fail(err, q.lastError(), sql);
+        q->addBindValue(v);
+    if (!q->exec()) {
+        fail(err, q->lastError(), sql);
         return false;
     }
     if (affected)
-        *affected = q.numRowsAffected();
+        *affected = q->numRowsAffected();
     return true;
 }
 

@@ -14,10 +14,12 @@
 #include "db/dbconnection.h"
 #include "db/dberror.h"
 #include "db/jetfunctions.h"
+#include "db/writegroup.h"
 #include "lending/verleihmanager.h"
 #include "platform/services.h"
 #include "settings/user.h"
 #include "shared/modtessaly.h"
+#include "views/selectedrowsrun.h"
 #include "views/video/videostore.h"
 #include "views/viewnumbers.h"
 
@@ -43,6 +45,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QSqlDatabase>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
@@ -1527,32 +1530,29 @@ void ctlVideo::DeleteSelected(bool blnWithFile)
     // A pending edit is saved first; when that fails nothing is deleted.
     if (mblnDataChanged && !saveCurrentEntry())
         return;
-    auto *progress = new frmAnimationFortschritt(window());
-    progress->setWindowTitle(GetString(1120, QStringLiteral("Löschen")));
-    const QString von = GetString(1121, QStringLiteral(" von "));
-    progress->prgFortschritt->setMaximum(int(ids.size()));
-    progress->lblFortschritt->setText(QStringLiteral("0") + von + QString::number(ids.size()));
-    connect(progress, &frmAnimationFortschritt::AbortAnimationFortschritt, this,
-            [this](bool &abort) { mblnAbort = abort; });
-    progress->show();
-
     const QString source0 = g_strDeviceTypFestplatte;
     QStringList notMoved;
-    int counter = 0;
-    for (const QString &id : ids) {
-        Services::events().processEvents();
-        if (mblnAbort) {
-            mblnAbort = false;
-            break;
-        }
+    // The run groups the deletes; a file goes to the trash only with its
+    // row, and a row whose file could not be moved stays.
+    const QSqlDatabase db = QSqlDatabase::database(m_recordSet.connection(), false);
+    SelectedRowsRun::Options options;
+    options.title = GetString(1120, QStringLiteral("Löschen"));
+    options.ofWord = GetString(1121, QStringLiteral(" von "));
+    options.connection = m_recordSet.connection();
+    options.requery = false;
+    SelectedRowsRun runner(this);
+    runner.run(ids, options, [&](const QString &id, ErrPair &) {
         VideoRecord rec;
         ErrPair err;
         const bool known = blnWithFile && VideoStore::load(id, rec, err);
+        WriteScope entry(db);
         bool deleted = false;
         if (!VideoStore::remove(id, deleted, err)) {
+            // Logged; the run goes on with the next entry.
             logFailure(err, QStringLiteral("Sub"), QStringLiteral("mnuVideoDelete_Click"));
-        } else if (deleted && known && !rec.Dateipfad.isEmpty()) {
-            // The file goes only once its entry is gone.
+            return true;
+        }
+        if (deleted && known && !rec.Dateipfad.isEmpty()) {
             QString source;
             const LookupList &q = ma2_strLookup[int(VideoLookup::Quelle)];
             for (qsizetype i = 0; i < q.rowCount(); ++i) {
@@ -1566,18 +1566,18 @@ void ctlVideo::DeleteSelected(bool blnWithFile)
                  source.compare(source0, Qt::CaseInsensitive) == 0);
             if (fileSource && QFileInfo(rec.Dateipfad).isFile()) {
                 QString ignored;
-                if (!QFile::moveToTrash(rec.Dateipfad, &ignored))
+                if (!QFile::moveToTrash(rec.Dateipfad, &ignored)) {
                     notMoved << rec.Dateipfad;
+                    entry.rollback();
+                    return true;
+                }
             }
         }
-        ++counter;
-        progress->lblFortschritt->setText(QString::number(counter) + von +
-                                          QString::number(ids.size()));
-        progress->prgFortschritt->setValue(counter);
-        Services::events().processEvents();
-    }
-    progress->close();
-    progress->deleteLater();
+        if (!entry.commit())
+            logFailure(ErrPair{-1, entry.errorText()}, QStringLiteral("Sub"),
+                       QStringLiteral("mnuVideoDelete_Click"));
+        return true;
+    });
     ErrPair err;
     m_recordSet.Requery(err);
     mblnDataChanged = false;

@@ -676,6 +676,7 @@ bool ctlVideo::BatchUpdate(ErrPair &err)
         if (GetRowFromID(row, id))
             SelSpezificRow(row);
     };
+    hooks.connection = m_recordSet.connection();
     hooks.work = [&](const QString &id) {
         if (mstrCurrentID != id || m_rec.Schreibgeschützt)
             return BatchRunner::Step::Next;

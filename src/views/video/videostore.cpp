@@ -4,6 +4,7 @@
 #include "common/directreads.h"
 #include "db/dbconnection.h"
 #include "db/dberror.h"
+#include "db/statementcache.h"
 #include "db/writegroup.h"
 #include "views/storesupport.h"
 
@@ -168,14 +169,14 @@ bool write(VideoRecord &rec, const VideoStore::PendingLookups &lookups,
     set("Trailer", rec.Trailer);
     for (int k = 0; k < VideoLookupCount; ++k)
         set(LookupDefs[k].column, keyOrNull(rec.lookup[k]));
-    QSqlQuery q(mainDb());
-    q.prepare(QStringLiteral("UPDATE tblVideoMain SET %1 WHERE ID = ?").arg(sets.join(u", ")));
+    CachedStatement q = StatementCache::prepare(
+        mainDb(), QStringLiteral("UPDATE tblVideoMain SET %1 WHERE ID = ?").arg(sets.join(u", ")));
     for (const QVariant &v : std::as_const(values))
-        q.addBindValue(v);
-    q.addBindValue(rec.ID.toLongLong());
-    if (!q.exec())
-        return fail(err, q.lastError(), "save");
-    if (q.numRowsAffected() < 1) {
+        q->addBindValue(v);
+    q->addBindValue(rec.ID.toLongLong());
+    if (!q->exec())
+        return fail(err, q->lastError(), "save");
+    if (q->numRowsAffected() < 1) {
         err.lngErrNo = 3021;
         err.strErrDescr = Krondel::errorText(
             QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."),
@@ -216,9 +217,9 @@ namespace VideoStore {
 bool load(const QString &strID, VideoRecord &rec, ErrPair &err)
 {
     err.clear();
-    QSqlQuery q(mainDb());
-    if (!StoreSupport::readEntry(q, QStringLiteral("tblVideoMain"), strID,
-                                 QStringLiteral("VideoStore"), err))
+    CachedStatement st = StoreSupport::entryStatement(QStringLiteral("tblVideoMain"));
+    QSqlQuery &q = *st;
+    if (!StoreSupport::readEntry(q, strID, QStringLiteral("VideoStore"), err))
         return false;
     const QSqlRecord r = q.record();
     auto v = [&](const char *name) { return q.value(r.indexOf(QString::fromUtf8(name))); };
@@ -302,17 +303,19 @@ bool remove(const QString &strID, bool &deleted, ErrPair &err)
     if (!scope.isOpen())
         return fail(err, db.lastError(), "remove");
     const qint64 id = strID.toLongLong();
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT Schreibgeschützt FROM tblVideoMain WHERE ID = ?"));
-    q.addBindValue(id);
-    if (!q.exec()) {
-        fail(err, q.lastError(), "remove");
-        scope.rollback();
-        return false;
-    }
-    if (!q.next() || q.value(0).toInt() != 0) {
-        scope.rollback();
-        return true;
+    {
+        CachedStatement q = StatementCache::prepare(
+            db, QStringLiteral("SELECT Schreibgeschützt FROM tblVideoMain WHERE ID = ?"));
+        q->addBindValue(id);
+        if (!q->exec()) {
+            fail(err, q->lastError(), "remove");
+            scope.rollback();
+            return false;
+        }
+        if (!q->next() || q->value(0).toInt() != 0) {
+            scope.rollback();
+            return true;
+        }
     }
     QStringList statements;
     for (const LookupLinks::LinkTable &def : ListDefs)
@@ -323,15 +326,14 @@ bool remove(const QString &strID, bool &deleted, ErrPair &err)
         "DELETE FROM tblLeihhistorie WHERE Kategorie = 'Video' AND nGeliehen = ?");
     statements << QStringLiteral("DELETE FROM tblVideoMain WHERE ID = ? AND Schreibgeschützt = 0");
     for (const QString &sql : std::as_const(statements)) {
-        QSqlQuery d(db);
-        d.prepare(sql);
-        d.addBindValue(id);
-        if (!d.exec()) {
-            fail(err, d.lastError(), "remove");
+        CachedStatement d = StatementCache::prepare(db, sql);
+        d->addBindValue(id);
+        if (!d->exec()) {
+            fail(err, d->lastError(), "remove");
             scope.rollback();
             return false;
         }
-        deleted = d.numRowsAffected() > 0;
+        deleted = d->numRowsAffected() > 0;
     }
     if (!scope.commit()) {
         fail(err, db.lastError(), "remove");

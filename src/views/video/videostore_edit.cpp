@@ -6,6 +6,7 @@
 #include "db/dbconnection.h"
 #include "db/dberror.h"
 #include "db/sqlitelayer.h"
+#include "db/statementcache.h"
 #include "db/writegroup.h"
 #include "views/lookuplinks.h"
 #include "views/storesupport.h"
@@ -33,15 +34,15 @@ bool runBound(const QString &sql, const QVariantList &values, int *affected, Err
               const char *procedure)
 {
     err.clear();
-    QSqlQuery q(mainDb());
-    if (!q.prepare(sql))
-        return fail(err, q.lastError(), procedure);
+    CachedStatement q = StatementCache::prepare(mainDb(), sql);
+    if (!q.isPrepared())
+        return fail(err, q->lastError(), procedure);
     for (const QVariant &v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        return fail(err, q.lastError(), procedure);
+        q->addBindValue(v);
+    if (!q->exec())
+        return fail(err, q->lastError(), procedure);
     if (affected)
-        *affected = q.numRowsAffected();
+        *affected = q->numRowsAffected();
     return true;
 }
 
