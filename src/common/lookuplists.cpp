@@ -247,8 +247,12 @@ bool ClearSelection(LookupList &a2_strAuswahldaten, ErrPair &err)
                                              QStringLiteral("ClearSelection"));
         return false;
     }
-    for (qsizetype i = 0; i < a2_strAuswahldaten.rowCount(); ++i)
-        a2_strAuswahldaten.row(i).mark.clear();
+    // Most rows carry no mark: only the marked ones are written to.
+    const LookupList &rows = a2_strAuswahldaten;
+    for (qsizetype i = 0; i < rows.rowCount(); ++i) {
+        if (!rows.row(i).mark.isEmpty())
+            a2_strAuswahldaten.row(i).mark.clear();
+    }
     return true;
 }
 

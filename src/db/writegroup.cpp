@@ -32,6 +32,19 @@ QString newSavepointName()
     return QStringLiteral("tavlin_w%1").arg(s_savepoints.fetchAndAddRelaxed(1));
 }
 
+int intOf(const QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery q(db);
+    return q.exec(sql) && q.next() ? q.value(0).toInt() : -1;
+}
+
+// Switching temp_store drops the connection's temporary tables: only done
+// while it has none.
+bool noTempObjects(const QSqlDatabase &db)
+{
+    return intOf(db, QStringLiteral("SELECT count(*) FROM sqlite_temp_master")) == 0;
+}
+
 } // namespace
 
 // --- WriteScope ---------------------------------------------------------------
@@ -96,11 +109,24 @@ GroupedWrites::GroupedWrites(const QSqlDatabase &db, int commitIntervalMs)
     : m_db(db), m_interval(commitIntervalMs)
 {
     m_outer = inTransaction(m_db);
+    // Each entry's savepoint keeps copies of the pages it changes; with the
+    // temporary store in memory they stay there instead of going to a
+    // temporary file, written and read back for every entry.
+    if (!m_outer && m_db.isOpen()) {
+        const int store = intOf(m_db, QStringLiteral("PRAGMA temp_store"));
+        QString ignored;
+        if (store >= 0 && store != 2 && noTempObjects(m_db) &&
+            execOn(m_db, QStringLiteral("PRAGMA temp_store = MEMORY"), ignored))
+            m_tempStore = store;
+    }
 }
 
 GroupedWrites::~GroupedWrites()
 {
     commit();
+    QString ignored;
+    if (m_tempStore >= 0 && m_db.isOpen() && !inTransaction(m_db) && noTempObjects(m_db))
+        execOn(m_db, QStringLiteral("PRAGMA temp_store = %1").arg(m_tempStore), ignored);
 }
 
 bool GroupedWrites::exec(const QString &sql)

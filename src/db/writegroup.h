@@ -95,4 +95,7 @@ private:
     // Set when the connection was already inside a transaction that a caller
     // owns: the run then only adds savepoints and never commits.
     bool m_outer = false;
+    // The connection's temp_store before the run switched it to memory
+    // (-1: left alone).
+    int m_tempStore = -1;
 };

@@ -227,8 +227,10 @@ AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host)
                         return read && stored;
                     });
                     StopPoint::reach("autoadding.file");
-                    if (read && !kept)
+                    if (read && !kept) {
                         stored = false;
+                        view->UndoChanges();
+                    }
                     return kept;
                 };
                 for (int i = 0; i < n && !stop; ++i) {

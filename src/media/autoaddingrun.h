@@ -20,6 +20,9 @@ public:
     // Stores the entry that the last call filled; false when it could not
     // be stored (the view has told the user).
     virtual bool SaveChanges() = 0;
+    // The entry that the last call filled was rolled back (it could not be
+    // stored): the view drops its edits instead of storing them later.
+    virtual void UndoChanges() = 0;
     virtual bool GetRowFromID(qint32 &lngRow, const QString &strID) = 0;
     virtual void SelSpezificRow(qint32 lngRow) = 0;
     virtual void GetMyEntryCounts() = 0;

@@ -10,25 +10,63 @@
 #include "views/viewhelpers.h"
 
 #include <QHeaderView>
-#include <QLabel>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTableView>
+#include <QTimer>
 
 namespace {
 
 using ViewHelpers::pump;
+
+// The grid's row numbers. Qt's header measures its first and last hundred
+// sections again whenever a row is added; the widest number is the last
+// one, so only that one is measured, once for each count of digits.
+class RowNumberHeader : public QHeaderView
+{
+public:
+    explicit RowNumberHeader(QWidget *parent) : QHeaderView(Qt::Vertical, parent)
+    {
+        setSectionsClickable(true);
+        setHighlightSections(true);
+    }
+
+    QSize sizeHint() const override
+    {
+        const int n = count();
+        if (n == 0)
+            return QHeaderView::sizeHint();
+        const qsizetype digits = QString::number(n).size();
+        if (digits != m_digits || font() != m_font) {
+            m_hint = sectionSizeFromContents(0).expandedTo(sectionSizeFromContents(n - 1));
+            m_digits = digits;
+            m_font = font();
+        }
+        return m_hint;
+    }
+
+private:
+    mutable QSize m_hint;
+    mutable qsizetype m_digits = 0;
+    mutable QFont m_font;
+};
 
 } // namespace
 
 CategoryViewBase::CategoryViewBase(QWidget *parent) : CategoryView(parent)
 {
     m_grid = new QTableView(this);
+    m_grid->setVerticalHeader(new RowNumberHeader(m_grid));
     m_model = new GridModel(m_grid);
     m_recordSet = SqlRecordSet(m_model);
     m_grid->setModel(m_model);
+    m_cursorTimer = new QTimer(this);
+    m_cursorTimer->setSingleShot(true);
+    m_cursorTimer->setInterval(50);
+    connect(m_cursorTimer, &QTimer::timeout, this, [this] { placeCursor(mlngCurrentRow); });
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -180,6 +218,7 @@ void CategoryViewBase::SelSpezificRow(qint32 lngRow)
         lngRow = 1;
     if (lngRow >= Rows())
         lngRow = Rows() - 1;
+    m_cursorTimer->stop();
     {
         m_settingCursor = true;
         setCurrentCell(lngRow, mlngSortCol != 0 ? mlngSortCol : 1);
@@ -191,6 +230,31 @@ void CategoryViewBase::SelSpezificRow(qint32 lngRow)
         m_grid->scrollTo(i, QAbstractItemView::PositionAtTop);
     mlngCurrentRow = 0;
     rowColChange();
+}
+
+void CategoryViewBase::showCurrentRow(qint32 lngRow)
+{
+    if (lngRow < 1 || lngRow >= Rows())
+        return;
+    mlngCurrentRow = lngRow;
+    if (mblnDoNotRestoreSort) {
+        if (!m_cursorTimer->isActive())
+            m_cursorTimer->start();
+        return;
+    }
+    placeCursor(lngRow);
+}
+
+void CategoryViewBase::placeCursor(qint32 lngRow)
+{
+    if (lngRow < 1 || lngRow >= Rows())
+        return;
+    m_settingCursor = true;
+    setCurrentCell(lngRow, mlngSortCol != 0 ? mlngSortCol : 1);
+    m_settingCursor = false;
+    const QModelIndex i = m_model->index(lngRow - 1, 1);
+    if (!m_grid->viewport()->rect().contains(m_grid->visualRect(i)))
+        m_grid->scrollTo(i, QAbstractItemView::PositionAtTop);
 }
 
 bool CategoryViewBase::GetRowFromID(qint32 &lngRow, const QString &strID)
@@ -417,8 +481,15 @@ void CategoryViewBase::afterSave(const QString &savedID, const QString &selectID
     if (!savedID.isEmpty() && m_recordSet.isOpen()) {
         if (mblnDoNotRestoreSort) {
             // While many entries are added or refreshed in one go the grid
-            // is sorted once at the end: the row is only read again.
-            savedRow = m_model->rowOfId(savedID);
+            // is sorted once at the end: the row is only read again. It is
+            // mostly the current or the last row; the search reads them all.
+            for (const int candidate : {int(mlngCurrentRow) - 1, m_model->rowCount() - 1}) {
+                if (savedRow < 0 && candidate >= 0 && candidate < m_model->rowCount() &&
+                    m_model->id(candidate) == savedID)
+                    savedRow = candidate;
+            }
+            if (savedRow < 0)
+                savedRow = m_model->rowOfId(savedID);
             refreshed = savedRow >= 0 && m_recordSet.refreshRow(savedID, savedRow, err);
         } else {
             refreshed = m_recordSet.refreshEntry(savedID, savedRow, err);

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 class QTableView;
+class QTimer;
 
 // What the category views share: the grid over our own model, the record
 // set that filters and sorts it by re-querying, the remembered sort and its
@@ -84,6 +85,7 @@ public:
     // the run (requeryAndSelect) would lose the edit, or the panel's later
     // save would write its old borrower or link over what the run wrote.
     // False: the edit could not be stored and the run must not start.
+    // The automatic adding stores each file's entry through it as well.
     bool savePendingBeforeRun() { return savePendingEdit(); }
 
 protected:
@@ -134,6 +136,9 @@ protected:
     // the end.
     void runOverRows(const QList<qint32> &rows, const QString &caption, const QString &von,
                      bool &abortFlag, const std::function<bool(qint32 count)> &work);
+    // Makes the row (1-based) the current one, in view, without loading
+    // its entry: the panel shows that entry already.
+    void showCurrentRow(qint32 lngRow);
     // Reads the grid again in its sort and selects the entry (row 1 when it
     // is gone), which loads it anew into the panel.
     void requeryAndSelect(const QString &strID);
@@ -175,4 +180,8 @@ private:
 
     bool m_settingCursor = false;
     QList<int> m_selectionOrder;
+    // While many entries are added in one go, the cursor follows the
+    // current row at most 20 times a second: moving it lays out the grid.
+    QTimer *m_cursorTimer = nullptr;
+    void placeCursor(qint32 lngRow);
 };

@@ -4,6 +4,8 @@
 #include "db/sqlitelayer.h"
 
 #include <QColor>
+#include <QSqlQuery>
+#include <QSqlResult>
 #include <algorithm>
 #include <sqlite3.h>
 
@@ -34,32 +36,67 @@ bool bindValue(sqlite3_stmt *stmt, int index, const QVariant &v)
 
 } // namespace
 
+namespace {
+
+// The engine's statement behind a prepared query of the connection.
+sqlite3_stmt *statementOf(const QSqlQuery &query)
+{
+    const QVariant v = query.result() ? query.result()->handle() : QVariant();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3_stmt*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3_stmt *const *>(v.constData());
+}
+
+bool failed(sqlite3 *h, int code, ErrPair &err)
+{
+    const QString text = h ? QString::fromUtf8(sqlite3_errmsg(h))
+                           : QStringLiteral("Operation is not allowed when the object is closed.");
+    err.lngErrNo = h ? DbError::fromSqlite(code, text) : DbError::ClosedObject;
+    err.strErrDescr = text;
+    return false;
+}
+
+} // namespace
+
 bool GridModel::load(const QSqlDatabase &db, const QString &statement, const QVariantList &values,
                      ErrPair &err)
 {
     err.clear();
     sqlite3 *h = SqliteLayer::handle(db);
-    auto fail = [&](int code) {
-        const QString text =
-            h ? QString::fromUtf8(sqlite3_errmsg(h))
-              : QStringLiteral("Operation is not allowed when the object is closed.");
-        err.lngErrNo = h ? DbError::fromSqlite(code, text) : DbError::ClosedObject;
-        err.strErrDescr = text;
-        return false;
-    };
     if (!h)
-        return fail(0);
+        return failed(h, 0, err);
     sqlite3_stmt *stmt = nullptr;
     const QByteArray sql = statement.toUtf8();
-    int rc = sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &stmt, nullptr);
+    const int rc = sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &stmt, nullptr);
     if (rc != SQLITE_OK)
-        return fail(rc);
+        return failed(h, rc, err);
+    const bool read = readRows(h, stmt, values, err);
+    sqlite3_finalize(stmt);
+    return read;
+}
+
+bool GridModel::load(const QSqlQuery &prepared, const QVariantList &values, ErrPair &err)
+{
+    err.clear();
+    sqlite3_stmt *stmt = statementOf(prepared);
+    if (!stmt)
+        return failed(nullptr, 0, err);
+    return readRows(sqlite3_db_handle(stmt), stmt, values, err);
+}
+
+bool GridModel::readRows(sqlite3 *h, sqlite3_stmt *stmt, const QVariantList &values, ErrPair &err)
+{
+    // The statement is left reset, so that a prepared one can run again.
+    auto fail = [&](int code) {
+        failed(h, code, err);
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        return false;
+    };
+    int rc = SQLITE_OK;
     for (int i = 0; i < values.size(); ++i) {
-        if (!bindValue(stmt, i + 1, values.at(i))) {
-            rc = sqlite3_errcode(h);
-            sqlite3_finalize(stmt);
-            return fail(rc);
-        }
+        if (!bindValue(stmt, i + 1, values.at(i)))
+            return fail(sqlite3_errcode(h));
     }
     const int columns = sqlite3_column_count(stmt);
     QStringList names;
@@ -92,9 +129,10 @@ bool GridModel::load(const QSqlDatabase &db, const QString &statement, const QVa
         }
         ++rows;
     }
-    sqlite3_finalize(stmt);
     if (rc != SQLITE_DONE)
         return fail(rc);
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
 
     beginResetModel();
     m_columns = names;
@@ -114,8 +152,17 @@ bool GridModel::appendRows(const QSqlDatabase &db, const QString &statement,
                            const QVariantList &values, ErrPair &err)
 {
     GridModel extra;
-    if (!extra.load(db, statement, values, err))
-        return false;
+    return extra.load(db, statement, values, err) && appendFrom(extra, err);
+}
+
+bool GridModel::appendRows(const QSqlQuery &prepared, const QVariantList &values, ErrPair &err)
+{
+    GridModel extra;
+    return extra.load(prepared, values, err) && appendFrom(extra, err);
+}
+
+bool GridModel::appendFrom(const GridModel &extra, ErrPair &err)
+{
     if (extra.m_columns.size() != m_columns.size()) {
         err.lngErrNo = DbError::ClosedObject;
         err.strErrDescr = QStringLiteral("The appended rows do not match the grid's columns");
@@ -127,8 +174,9 @@ bool GridModel::appendRows(const QSqlDatabase &db, const QString &statement,
         m_kinds[c] |= extra.m_kinds[c];
     beginInsertRows(QModelIndex(), m_rows, m_rows + extra.m_rows - 1);
     const quint32 base = quint32(m_pool.size());
+    // The pages grow in steps by remapping, so rows appended one at a time
+    // copy nothing; the offsets grow in steps too (no exact reserve).
     m_pool.append(extra.m_pool.data(), extra.m_pool.size());
-    m_offsets.reserve(m_offsets.size() + extra.m_offsets.size() - 1);
     for (size_t i = 1; i < extra.m_offsets.size(); ++i)
         m_offsets.push_back(base + extra.m_offsets[i]);
     m_rows += extra.m_rows;
@@ -142,8 +190,20 @@ bool GridModel::replaceRow(int row, const QSqlDatabase &db, const QString &state
     if (row < 0 || row >= m_rows)
         return false;
     GridModel one;
-    if (!one.load(db, statement, values, err))
+    return one.load(db, statement, values, err) && replaceFrom(row, one);
+}
+
+bool GridModel::replaceRow(int row, const QSqlQuery &prepared, const QVariantList &values,
+                           ErrPair &err)
+{
+    if (row < 0 || row >= m_rows)
         return false;
+    GridModel one;
+    return one.load(prepared, values, err) && replaceFrom(row, one);
+}
+
+bool GridModel::replaceFrom(int row, const GridModel &one)
+{
     const int columns = int(m_columns.size());
     if (one.m_rows != 1 || one.m_columns.size() != columns)
         return false;

@@ -11,6 +11,10 @@
 #include <QVariantList>
 #include <vector>
 
+class QSqlQuery;
+struct sqlite3;
+struct sqlite3_stmt;
+
 // The rows of a category grid: every cell of a statement's result as text,
 // kept in one UTF-8 pool with one offset per cell (no QVariant or QString
 // per cell), both in pages of their own, so that 100,000 rows load near the
@@ -27,6 +31,11 @@ public:
     // On failure the model keeps its rows and err holds the engine's error.
     bool load(const QSqlDatabase &db, const QString &statement, const QVariantList &values,
               ErrPair &err);
+    // The same three through a statement the caller keeps prepared (a query
+    // on the connection that is read many times); it is left reset.
+    bool load(const QSqlQuery &prepared, const QVariantList &values, ErrPair &err);
+    bool appendRows(const QSqlQuery &prepared, const QVariantList &values, ErrPair &err);
+    bool replaceRow(int row, const QSqlQuery &prepared, const QVariantList &values, ErrPair &err);
     // Appends the rows of a statement with the same columns (a new entry
     // joins the grid without reading all rows again). False, rows kept,
     // when it fails or its columns differ.
@@ -84,6 +93,10 @@ private:
     const char *poolData() const { return m_pool.data() ? m_pool.data() : ""; }
     // Drops the cells of a row from the pool and the offsets (no signals).
     void dropRowCells(int row);
+    // Binds, reads every row of the statement into the model and resets it.
+    bool readRows(sqlite3 *h, sqlite3_stmt *stmt, const QVariantList &values, ErrPair &err);
+    bool appendFrom(const GridModel &extra, ErrPair &err);
+    bool replaceFrom(int row, const GridModel &one);
 
     QStringList m_columns;
     PagedBuffer<char> m_pool;

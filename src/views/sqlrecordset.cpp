@@ -2,13 +2,27 @@
 
 #include "views/gridmodel.h"
 
+#include "db/dberror.h"
 #include "db/sqlitelayer.h"
+#include "db/statementcache.h"
 
 #include <QRegularExpression>
 #include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <sqlite3.h>
 
 namespace {
+
+bool failedToPrepare(const QSqlQuery &q, ErrPair &err)
+{
+    err.strErrDescr = q.lastError().text();
+    err.lngErrNo =
+        q.lastError().type() == QSqlError::ConnectionError || !q.driver()
+            ? DbError::ClosedObject
+            : DbError::fromSqlite(q.lastError().nativeErrorCode().toInt(), err.strErrDescr);
+    return false;
+}
 
 QString quotedName(const QString &name)
 {
@@ -122,17 +136,24 @@ bool SqlRecordSet::Requery(ErrPair &err)
     return m_model->load(QSqlDatabase::database(m_connection, false), sql, values, err);
 }
 
+QString SqlRecordSet::rowStatement() const
+{
+    return QStringLiteral("SELECT * FROM (") + m_statement + QStringLiteral(") WHERE ") +
+           quotedName(keyColumn()) + QStringLiteral(" = ?");
+}
+
 bool SqlRecordSet::appendRow(const QString &strID, ErrPair &err)
 {
     err.clear();
     if (!m_open || m_model->columns().isEmpty())
         return false;
-    const QString sql = QStringLiteral("SELECT * FROM (") + m_statement +
-                        QStringLiteral(") WHERE ") + quotedName(m_model->columns().first()) +
-                        QStringLiteral(" = ?");
+    CachedStatement q =
+        StatementCache::prepare(QSqlDatabase::database(m_connection, false), rowStatement());
+    if (!q.isPrepared())
+        return failedToPrepare(q.query(), err);
     QVariantList values = m_values;
     values << strID;
-    return m_model->appendRows(QSqlDatabase::database(m_connection, false), sql, values, err);
+    return m_model->appendRows(*q, values, err);
 }
 
 bool SqlRecordSet::refreshRow(const QString &strID, int row, ErrPair &err)
@@ -140,12 +161,13 @@ bool SqlRecordSet::refreshRow(const QString &strID, int row, ErrPair &err)
     err.clear();
     if (!m_open || m_model->columns().isEmpty() || m_model->id(row) != strID)
         return false;
-    const QString sql = QStringLiteral("SELECT * FROM (") + m_statement +
-                        QStringLiteral(") WHERE ") + quotedName(m_model->columns().first()) +
-                        QStringLiteral(" = ?");
+    CachedStatement q =
+        StatementCache::prepare(QSqlDatabase::database(m_connection, false), rowStatement());
+    if (!q.isPrepared())
+        return failedToPrepare(q.query(), err);
     QVariantList values = m_values;
     values << strID;
-    return m_model->replaceRow(row, QSqlDatabase::database(m_connection, false), sql, values, err);
+    return m_model->replaceRow(row, *q, values, err);
 }
 
 void SqlRecordSet::setSortOnly(const QString &column, const QString &order)

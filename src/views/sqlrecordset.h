@@ -66,6 +66,9 @@ private:
     };
     Order order() const;
     QString keyColumn() const;
+    // The statement that reads one entry's row (kept prepared by the
+    // statement cache: adding many entries reads one row each).
+    QString rowStatement() const;
 
     GridModel *m_model;
     QString m_connection;

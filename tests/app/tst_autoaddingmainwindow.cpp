@@ -257,6 +257,94 @@ private Q_SLOTS:
         w.close();
     }
 
+    // An entry the view cannot store ends the run in either category: the
+    // entries before it stay, it is listed, nothing after it is read.
+    void entryThatCannotBeStoredEndsTheRun_data()
+    {
+        QTest::addColumn<int>("modul");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QString>("listHead");
+        QTest::newRow("audio") << 1 << "tblAudioMain"
+                               << QStringList{"mp3_id3v23.mp3", "flac_tags.flac", "ogg_tags.ogg"}
+                               << "Folgende Audio-Dateien konnten nicht durch AutoAdding "
+                                  "eingelesen werden:";
+        QTest::newRow("video") << 2 << "tblVideoMain"
+                               << QStringList{"video_h264_aac.mkv", "video_mpeg1.mpg",
+                                              "video_xvid_mp3.avi"}
+                               << "Folgende Video-Dateien konnten nicht durch AutoAdding "
+                                  "eingelesen werden:";
+    }
+    void entryThatCannotBeStoredEndsTheRun()
+    {
+        QFETCH(int, modul);
+        QFETCH(QString, table);
+        QFETCH(QStringList, files);
+        QFETCH(QString, listHead);
+        AppWorld world;
+        ErrPair err;
+        QVERIFY2(world.openCatalogue(err), qPrintable(err.strErrDescr));
+        const QString folder = world.path(QStringLiteral("files"));
+        QDir().mkpath(folder);
+        // Named so that the scan reads them in this order.
+        const QStringList names{QStringLiteral("a_") + files.at(0),
+                                QStringLiteral("b_") + files.at(1),
+                                QStringLiteral("c_") + files.at(2)};
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(QFile::copy(QStringLiteral(TAVLIN_TEST_DATA "/media/") + files.at(i),
+                                folder + QLatin1Char('/') + names.at(i)));
+        // The catalogue refuses the second file's entry when it is stored.
+        QSqlQuery q(QSqlDatabase::database(g_conMainDB));
+        QVERIFY2(q.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON %1 WHEN "
+                                       "NEW.Dateiname = '%2' BEGIN SELECT RAISE(ABORT, "
+                                       "'refused'); END")
+                            .arg(table, names.at(1))),
+                 qPrintable(q.lastError().text()));
+
+        QVERIFY(AppWorld::loadUser(err));
+        g_objUser->setAudioModuleIsActive(true);
+        g_objUser->setVideoModuleIsActive(true);
+        g_objUser->setStartupModule(modul);
+        g_objUser->setDVDArchivIsActive(false);
+        g_objUser->setAutoImportSetting(0);
+        g_objUser->setAutoFilterAudioAutoSync(false);
+        ProgramParts::registerAll();
+        frmTavlin w;
+        w.Form_Load();
+        w.show();
+        QCOMPARE(w.tabTavlin->currentIndex(), Kategorie::indexOfModul(modul));
+        General::setFolderChooser([folder](QWidget *, const QString &) { return folder; });
+        QStringList cells;
+        AutoAddingRun::setSummaryWait([&cells](frmAnimationAutoAdding *window) {
+            cells << window->flgDetails->item(1, 1)->text();
+        });
+        QString opened;
+        PlayerLayer::setUrlOpener([&opened](const QUrl &url) {
+            opened = url.toLocalFile();
+            return true;
+        });
+        world.messages->queueAnswer(MessageService::Answer::Ok);  // not stored
+        world.messages->queueAnswer(MessageService::Answer::Yes); // show the list
+        w.CreateNewAutoAddEntry();
+
+        const QStringList texts = world.shownTexts();
+        QVERIFY2(texts.size() == 2, qPrintable(texts.join(QStringLiteral(" || "))));
+        QVERIFY(
+            texts.at(0).startsWith(QStringLiteral("Der Eintrag konnte nicht gespeichert werden.")));
+        QVERIFY(texts.at(1).startsWith(QStringLiteral("Es wurden Fehler beim Einlesen")));
+        QCOMPARE(cells, QStringList{QStringLiteral("1")});
+        QCOMPARE(column(QStringLiteral("SELECT Dateiname FROM %1 ORDER BY ID").arg(table)),
+                 QStringList{names.at(0)});
+        QCOMPARE(opened, AutoAddingRun::errorListPath());
+        QFile list(opened);
+        QVERIFY(list.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(list.readAll()), listHead + QStringLiteral("\r\n") + folder +
+                                                        QLatin1Char('/') + names.at(1) +
+                                                        QStringLiteral("\r\n"));
+        list.remove();
+        w.close();
+    }
+
     void cancelledFolderChoiceChangesNothing()
     {
         AppWorld world;

@@ -45,6 +45,7 @@ public:
         calls << QStringLiteral("save");
         return !lastFile.startsWith(QLatin1String("unsaved"));
     }
+    void UndoChanges() override { calls << QStringLiteral("undo"); }
     bool GetRowFromID(qint32 &row, const QString &id) override
     {
         calls << QStringLiteral("row ") + id;
@@ -162,6 +163,11 @@ private Q_SLOTS:
         QCOMPARE(s.added, 2);
         QCOMPARE(s.failed, 2);
         QVERIFY(!view.calls.contains(QStringLiteral("new z.mp3")));
+        // The view drops the entry that was rolled back, so that nothing
+        // stores it later.
+        QCOMPARE(view.calls.mid(view.calls.indexOf(QStringLiteral("new unsaved.mp3")), 3),
+                 (QStringList{"new unsaved.mp3", "save", "undo"}));
+        QCOMPARE(view.calls.count(QStringLiteral("undo")), 1);
         QCOMPARE(cells.first(), QStringLiteral("2"));
         // Committed: another connection sees the entries of the files that
         // were read, and nothing of the two that failed.

@@ -4,10 +4,13 @@
 #include "common/general.h"
 #include "common/systembeep.h"
 #include "lending/verleihmanager.h"
+#include "media/autoaddingrun.h"
+#include "media/frmanimationautoadding.h"
 #include "media/playerlayer.h"
 #include "media/playerwizzard.h"
 #include "settings/user.h"
 #include "views/audio/ctlaudio.h"
+#include "views/audio/viewautoaddtarget.h"
 
 #include "app/windows/progresswindow.h"
 
@@ -24,6 +27,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QTableView>
 
@@ -56,6 +60,16 @@ QString fixtureFile(const QString &name)
 int commitHook(void *counter)
 {
     ++*static_cast<int *>(counter);
+    return 0;
+}
+
+// Every statement the engine runs, with its bound values.
+int traceStatement(unsigned, void *list, void *stmt, void *)
+{
+    char *sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt *>(stmt));
+    if (sql)
+        static_cast<QStringList *>(list)->append(QString::fromUtf8(sql));
+    sqlite3_free(sql);
     return 0;
 }
 
@@ -393,6 +407,108 @@ private Q_SLOTS:
         QVERIFY(!view->dataChanged());
         QVERIFY(view->txtDateiName->text() != file);
         QVERIFY(fixture->lastLogText().contains(path));
+    }
+
+    // A file given for the current entry that cannot be read leaves the
+    // entry as it was and is named in a message, whichever way it came.
+    void unreadableFileForTheCurrentEntryIsTold_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("dropped");
+        QTest::newRow("random bytes dropped on the path field") << "damaged_random.mp3" << true;
+        QTest::newRow("no audio stream dropped on the path field") << "damaged_noaudio.m4a" << true;
+        QTest::newRow("empty file chosen to read file details") << "damaged_empty.mp3" << false;
+        QTest::newRow("cut in its headers chosen to read file details")
+            << "damaged_truncated.flac" << false;
+    }
+    void unreadableFileForTheCurrentEntryIsTold()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, dropped);
+        open();
+        selectRowOf(QStringLiteral("2"));
+        const QString row = QStringLiteral("SELECT IFNULL(Dateiname, '') || '|' || "
+                                           "IFNULL(Dateipfad, '') || '|' || Liedtitel FROM "
+                                           "tblAudioMain WHERE ID = 2");
+        const QString before = fixture->cell(row);
+        const QString path = copyFixture(file);
+        ctlAudio::setFileDialog(
+            [&path](bool, const QString &, const QString &, const QString &) { return path; });
+        fixture->messages->shown.clear();
+        if (dropped)
+            view->txtDateiPfad_OLEDragDrop({path});
+        else
+            view->OpenFile2Add();
+        QCOMPARE(fixture->messages->shown.size(), 1);
+        const auto &shown = fixture->messages->shown.first();
+        QVERIFY2(shown.text.startsWith(QStringLiteral("Die Datei konnte nicht eingelesen werden; "
+                                                      "der Eintrag bleibt unverändert:")),
+                 qPrintable(shown.text));
+        QVERIFY(shown.text.endsWith(path));
+        QCOMPARE(shown.icon, MessageService::Icon::Warning);
+        QVERIFY(!view->dataChanged());
+        QCOMPARE(view->txtDateiPfad->text(), QString());
+        QCOMPARE(fixture->cell(row), before);
+    }
+
+    // The automatic adding over many files: each lookup table is read once
+    // and the files' values matched against it case-blind in memory, not
+    // searched per entry; no new entry is read back from the catalogue
+    // (the panel shows what the file gave); the grid gets every new row.
+    void autoAddingReadsLookupsOnceAndNoEntryBack()
+    {
+        QVERIFY(CommonFixture::exec(
+            g_conMainDB, {"INSERT INTO tblInterpret (ID, Interpret) VALUES (905, 'FIXTURE ARTIST')",
+                          "INSERT INTO tblAlbum (ID, Album) VALUES (905, 'fixture album')"}));
+        open();
+        const QString folder = fixture->dir.filePath(QStringLiteral("run"));
+        QVERIFY(QDir().mkpath(folder));
+        const QStringList sources{"mp3_id3v23.mp3", "flac_tags.flac", "ogg_tags.ogg"};
+        for (int i = 0; i < 9; ++i) {
+            const QString source = sources.at(i % 3);
+            QVERIFY(
+                QFile::copy(fixtureFile(source), folder + QStringLiteral("/%1_").arg(i) + source));
+        }
+        General::setFolderChooser([folder](QWidget *, const QString &) { return folder; });
+        AutoAddingRun::setSummaryWait([](frmAnimationAutoAdding *) {});
+        ViewAutoAddTarget target(view.get());
+        AutoAddHost host;
+        host.kategorieIndex = 3;
+        host.view = &target;
+        QStringList statements;
+        sqlite3 *handle = *static_cast<sqlite3 **>(
+            QSqlDatabase::database(g_conMainDB, false).driver()->handle().data());
+        sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, traceStatement, &statements);
+        const AutoAddSummary summary = AutoAddingRun::CreateNewAutoAddEntry(host);
+        sqlite3_trace_v2(handle, 0, nullptr, nullptr);
+        General::setFolderChooser({});
+        AutoAddingRun::setSummaryWait({});
+
+        QCOMPARE(summary.added, 9);
+        QCOMPARE(fixture->cell(QStringLiteral("SELECT COUNT(*) FROM tblAudioMain WHERE ID > 4 AND "
+                                              "nInterpret = 905 AND nAlbum = 905")),
+                 QStringLiteral("9"));
+        QCOMPARE(fixture->cell(QStringLiteral("SELECT COUNT(*) FROM tblInterpret")),
+                 QStringLiteral("4"));
+        QCOMPARE(fixture->cell(QStringLiteral("SELECT GROUP_CONCAT(g.AudioGenre, ',') FROM "
+                                              "(SELECT nGenre FROM tblAudioMain WHERE ID > 4 "
+                                              "ORDER BY ID) m JOIN tblAudioGenre g ON g.ID = "
+                                              "m.nGenre")),
+                 QStringLiteral("Rock,Blues,Rock,Rock,Blues,Rock,Rock,Blues,Rock"));
+        QCOMPARE(view->Rows(), 14);
+        QCOMPARE(view->rowID(13),
+                 fixture->cell(QStringLiteral("SELECT MAX(ID) FROM tblAudioMain")));
+
+        const auto count = [&statements](const QString &pattern) {
+            const QRegularExpression re(pattern);
+            return statements.filter(re).size();
+        };
+        QCOMPARE(count(QStringLiteral("= '[^']*' COLLATE UNOCASE")), 0);
+        QCOMPARE(count(QStringLiteral("^SELECT ID, Interpret FROM tblInterpret ORDER BY ID$")), 1);
+        QCOMPARE(count(QStringLiteral("^SELECT ID, Album FROM tblAlbum ORDER BY ID$")), 1);
+        QCOMPARE(count(QStringLiteral("^SELECT tblAudioMain\\.\\*.* WHERE tblAudioMain\\.ID = "
+                                      "([5-9]|1[0-3])$")),
+                 0);
     }
 
     void truncatedFileWithReadableHeaderIsAnEntry()

@@ -5,9 +5,12 @@
 #include "common/general.h"
 #include "common/systembeep.h"
 #include "common/usersettingsaccess.h"
+#include "media/autoaddingrun.h"
+#include "media/frmanimationautoadding.h"
 #include "media/playerlayer.h"
 #include "settings/user.h"
 #include "shared/serviceaddress.h"
+#include "views/audio/viewautoaddtarget.h"
 #include "views/video/ctlvideo.h"
 #include "views/video/videolookupcontrol.h"
 #include "views/video/videoportableplayers.h"
@@ -20,7 +23,10 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSqlDriver>
 #include <QTableView>
+
+#include <sqlite3.h>
 
 using Answer = MessageService::Answer;
 
@@ -29,6 +35,16 @@ namespace {
 QString fixtureFile(const QString &name)
 {
     return QStringLiteral(TAVLIN_TEST_DATA "/media/") + name;
+}
+
+// Every statement the engine runs, with its bound values.
+int traceStatement(unsigned, void *list, void *stmt, void *)
+{
+    char *sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt *>(stmt));
+    if (sql)
+        static_cast<QStringList *>(list)->append(QString::fromUtf8(sql));
+    sqlite3_free(sql);
+    return 0;
 }
 
 // Files under the test's folder lie on a hard disk; the DVD drive is
@@ -192,6 +208,42 @@ private Q_SLOTS:
         ctlVideo::setPortablePlayers({});
         ctlVideo::setLookupControlFactory({});
         setSystemBeepHandler({});
+    }
+
+    // The automatic adding: each new entry's row joins the grid on its own,
+    // the grid's rows are not read again per file.
+    void autoAddingAppendsRowsWithoutReadingTheGridAgain()
+    {
+        open();
+        const QString folder = fixture->dir.filePath(QStringLiteral("run"));
+        QVERIFY(QDir().mkpath(folder));
+        for (const char *name : {"video_h264_aac.mkv", "video_mpeg1.mpg", "video_xvid_mp3.avi"})
+            QVERIFY(QFile::copy(fixtureFile(QString::fromLatin1(name)),
+                                folder + QLatin1Char('/') + QString::fromLatin1(name)));
+        General::setFolderChooser([folder](QWidget *, const QString &) { return folder; });
+        AutoAddingRun::setSummaryWait([](frmAnimationAutoAdding *) {});
+        ViewAutoAddTarget target(view.get());
+        AutoAddHost host;
+        host.kategorieIndex = 2;
+        host.view = &target;
+        QStringList statements;
+        sqlite3 *handle = *static_cast<sqlite3 **>(
+            QSqlDatabase::database(g_conMainDB, false).driver()->handle().data());
+        sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, traceStatement, &statements);
+        const AutoAddSummary summary = AutoAddingRun::CreateNewAutoAddEntry(host);
+        sqlite3_trace_v2(handle, 0, nullptr, nullptr);
+        General::setFolderChooser({});
+        AutoAddingRun::setSummaryWait({});
+
+        QCOMPARE(summary.added, 3);
+        QCOMPARE(cell(QStringLiteral("SELECT GROUP_CONCAT(Dateiname, ',') FROM (SELECT Dateiname "
+                                     "FROM tblVideoMain WHERE ID > 4 ORDER BY ID)")),
+                 QStringLiteral("video_h264_aac.mkv,video_mpeg1.mpg,video_xvid_mp3.avi"));
+        QCOMPARE(view->Rows(), 8);
+        QCOMPARE(view->rowID(7), cell(QStringLiteral("SELECT MAX(ID) FROM tblVideoMain")));
+        QCOMPARE(statements.count(
+                     QStringLiteral("SELECT ID, Filmtitel, Medium FROM VideoMain ORDER BY ID")),
+                 0);
     }
 
     // ------------------------------------------------------------- file details

@@ -3,12 +3,15 @@
 #include "common/directreads.h"
 #include "db/dbconnection.h"
 #include "db/dberror.h"
+#include "db/jetfunctions.h"
 #include "db/sqlitelayer.h"
 #include "db/statementcache.h"
 #include "db/writegroup.h"
 #include "views/storesupport.h"
 
 #include <QDate>
+#include <QHash>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -70,6 +73,72 @@ QString prepared(AudioLookup kind, const QString &typed)
     return text;
 }
 
+// What a bulk scope keeps (see AudioStore::BulkScope).
+struct Bulk
+{
+    QSqlDatabase db;
+    // Case-folded text -> key of the first row (lowest key) with that text.
+    QHash<QString, QString> keys[8];
+    bool read[8] = {};
+    // Rows the scope added: a rolled-back savepoint may have taken them
+    // away again, so they are checked before they are used.
+    QSet<QString> added[8];
+};
+
+Bulk *&bulk()
+{
+    static Bulk *current = nullptr;
+    return current;
+}
+
+// The text as the case-blind collation compares it: equal under it exactly
+// when the folded texts are equal.
+QString folded(const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    const std::u32string f = Jet::foldUtf8(utf8.constData(), int(utf8.size()));
+    return QString::fromUcs4(f.data(), qsizetype(f.size()));
+}
+
+// The key of the lookup row for the text through the bulk scope's map;
+// false when the map cannot be had (the caller asks the table itself).
+bool findInBulk(AudioLookup kind, const QString &text, QString &id)
+{
+    Bulk *b = bulk();
+    const int k = int(kind);
+    const AudioLookupDef &def = audioLookupDef(kind);
+    if (!b->read[k]) {
+        QSqlQuery all(b->db);
+        all.setForwardOnly(true);
+        if (!all.exec(QStringLiteral("SELECT ID, %1 FROM %2 ORDER BY ID")
+                          .arg(QLatin1String(def.column), QLatin1String(def.table))))
+            return false;
+        // The first row of a text wins, as in findLookup.
+        while (all.next()) {
+            if (all.value(1).isNull())
+                continue;
+            const QString key = folded(all.value(1).toString());
+            if (!b->keys[k].contains(key))
+                b->keys[k].insert(key, all.value(0).toString());
+        }
+        b->read[k] = true;
+    }
+    id = b->keys[k].value(folded(text));
+    if (!id.isEmpty() && b->added[k].contains(id)) {
+        CachedStatement q = StatementCache::prepare(
+            b->db, QStringLiteral("SELECT 1 FROM %1 WHERE ID = ?").arg(QLatin1String(def.table)));
+        q->addBindValue(id.toLongLong());
+        if (!q->exec())
+            return false;
+        if (!q->next()) {
+            b->keys[k].remove(folded(text));
+            b->added[k].remove(id);
+            id.clear();
+        }
+    }
+    return true;
+}
+
 bool resolve(AudioLookup kind, const AudioStore::LookupText &value, QString &id, bool &inserted,
              ErrPair &err)
 {
@@ -83,9 +152,12 @@ bool resolve(AudioLookup kind, const AudioStore::LookupText &value, QString &id,
         id.clear();
         return true;
     }
-    id = AudioStore::findLookup(kind, text, err);
-    if (err.isSet())
-        return false;
+    const bool inBulk = bulk() && findInBulk(kind, text, id);
+    if (!inBulk) {
+        id = AudioStore::findLookup(kind, text, err);
+        if (err.isSet())
+            return false;
+    }
     if (!id.isEmpty())
         return true;
     const AudioLookupDef &def = audioLookupDef(kind);
@@ -97,6 +169,10 @@ bool resolve(AudioLookup kind, const AudioStore::LookupText &value, QString &id,
         return fail(err, q.lastError(), "write");
     id = q.lastInsertId().toString();
     inserted = true;
+    if (inBulk) {
+        bulk()->keys[int(kind)].insert(folded(text), id);
+        bulk()->added[int(kind)].insert(id);
+    }
     return true;
 }
 
@@ -304,17 +380,41 @@ bool save(AudioRecord &rec, const PendingLookups &lookups, QList<AudioLookup> &i
     return true;
 }
 
-bool create(QString &strNewID, ErrPair &err)
+bool create(QString &strNewID, ErrPair &err, AudioRecord *created)
 {
     err.clear();
-    QSqlQuery q(mainDb());
-    q.prepare(QStringLiteral("INSERT INTO tblAudioMain (IsCD, Schreibgeschützt, ErfasstAm) "
-                             "VALUES (0, 0, ?)"));
-    q.addBindValue(SqliteLayer::toDbDateTime(QDateTime(QDate::currentDate(), QTime(0, 0))));
+    CachedStatement st = StatementCache::prepare(
+        mainDb(), QStringLiteral("INSERT INTO tblAudioMain (IsCD, Schreibgeschützt, ErfasstAm) "
+                                 "VALUES (0, 0, ?)"));
+    QSqlQuery &q = *st;
+    const QString today = SqliteLayer::toDbDateTime(QDateTime(QDate::currentDate(), QTime(0, 0)));
+    q.addBindValue(today);
     if (!q.exec())
         return fail(err, q.lastError(), "create");
     strNewID = q.lastInsertId().toString();
+    if (created) {
+        *created = AudioRecord();
+        created->ID = strNewID;
+        created->ErfasstAm = today;
+    }
     return true;
+}
+
+BulkScope::BulkScope()
+{
+    if (bulk())
+        return;
+    bulk() = new Bulk;
+    bulk()->db = mainDb();
+    m_owner = true;
+}
+
+BulkScope::~BulkScope()
+{
+    if (!m_owner)
+        return;
+    delete bulk();
+    bulk() = nullptr;
 }
 
 bool remove(const QString &strID, bool &blnDeleted, ErrPair &err)

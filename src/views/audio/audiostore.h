@@ -41,8 +41,27 @@ bool begin(ErrPair &err);
 bool commit(ErrPair &err);
 void rollback();
 
-// A new empty row (IsCD 0, ErfasstAm today); its key in strNewID.
-bool create(QString &strNewID, ErrPair &err);
+// A new empty row (IsCD 0, ErfasstAm today); its key in strNewID, and the
+// row as written in created when given.
+bool create(QString &strNewID, ErrPair &err, AudioRecord *created = nullptr);
+
+// While one exists, many entries are made and written in one go (the
+// automatic adding, files dropped on the grid): each lookup table is read
+// once into a map by its case-folded text, since no index serves the
+// case-blind comparison of a typed value. Nothing but these writes may
+// change the lookup tables meanwhile. Scopes do not nest; a second one is a
+// no-op.
+class BulkScope
+{
+public:
+    BulkScope();
+    ~BulkScope();
+    BulkScope(const BulkScope &) = delete;
+    BulkScope &operator=(const BulkScope &) = delete;
+
+private:
+    bool m_owner = false;
+};
 
 // Deletes the row and its audio lending history unless it is write-
 // protected. blnDeleted tells whether the row went.

@@ -949,7 +949,8 @@ bool ctlAudio::LoadCurrentData(const QString &strID, ErrPair &err)
 void ctlAudio::setEditText(QComboBox *combo, const QString &text)
 {
     const QSignalBlocker block(combo);
-    combo->setCurrentIndex(combo->findText(text, Qt::MatchFixedString));
+    // No text is no choice; looking for it would read every item.
+    combo->setCurrentIndex(text.isEmpty() ? -1 : combo->findText(text, Qt::MatchFixedString));
     combo->setEditText(text);
 }
 
@@ -1033,6 +1034,16 @@ void ctlAudio::UndoChanges()
 {
     mobjNewVerleihManager.reset();
     mblnDataChanged = false;
+    if (!m_rowToAppend.isEmpty() && m_rowToAppend == mstrCurrentID) {
+        // A new entry that never reached the grid: it was taken back with
+        // its writes, there is nothing to read again.
+        m_rowToAppend.clear();
+        mstrCurrentID.clear();
+        m_rec = AudioRecord();
+        ClearDetails();
+        DisableDetails();
+        return;
+    }
     ErrPair err;
     if (!mstrCurrentID.isEmpty() && !LoadCurrentData(mstrCurrentID, err))
         logFailure(err, QStringLiteral("Sub"), QStringLiteral("UndoChanges"));
@@ -1231,6 +1242,18 @@ void ctlAudio::afterLookupsInserted(const QList<AudioLookup> &inserted)
 
 void ctlAudio::saveCommonEnd(bool manyRows)
 {
+    if (!manyRows && !m_rowToAppend.isEmpty() && m_rowToAppend == m_rec.ID) {
+        // A new entry of many added in one go: its row, read once as
+        // stored, goes to the end of the grid (sorted once at the end) and
+        // becomes the current row; the panel shows the entry already.
+        m_rowToAppend.clear();
+        ErrPair err;
+        if (m_recordSet.appendRow(m_rec.ID, err) && m_model->rowCount() > 0 &&
+            m_model->id(m_model->rowCount() - 1) == m_rec.ID) {
+            showCurrentRow(m_model->rowCount());
+            return;
+        }
+    }
     const QString id = mlngCurrentRow > 0 ? rowID(mlngCurrentRow) : mstrCurrentID;
     // While many entries are added or refreshed in one go (the grid is
     // sorted once at the end), only the saved entry's row is read again, in
@@ -1544,24 +1567,32 @@ void ctlAudio::createCoverForNewCD(const QString &strAlbum, const QString &strAu
 bool ctlAudio::CreateNewEntry(ErrPair &err)
 {
     returnToWholeCategory();
+    // While many entries are added in one go, the entry still pending is
+    // stored first, as a row change would store it.
+    if (mblnDoNotRestoreSort && mblnDataChanged && !saveCurrentEntry()) {
+        err.lngErrNo = 12345;
+        err.strErrDescr = Krondel::errorText(
+            GetString(23001, QStringLiteral("Der Eintrag konnte nicht gespeichert werden.")),
+            Module, QStringLiteral("Function"), QStringLiteral("CreateNewEntry"));
+        return false;
+    }
     QString newID;
-    if (!AudioStore::create(newID, err)) {
+    AudioRecord created;
+    if (!AudioStore::create(newID, err, &created)) {
         if (DbError::isConnectionLoss(err.lngErrNo))
             emit RestartDBConnection();
         return false;
     }
-    qint32 row = 0;
-    // While many entries are added in one go (the grid is sorted once at
-    // the end), the new row is appended instead of reading the grid again.
-    if (mblnDoNotRestoreSort && m_recordSet.appendRow(newID, err) && m_model->rowCount() > 0 &&
-        m_model->id(m_model->rowCount() - 1) == newID) {
-        row = m_model->rowCount();
-    } else {
-        m_recordSet.Requery(err);
-        pump();
-        RestoreGridSort();
+    if (mblnDoNotRestoreSort) {
+        startNewEntry(created);
+        mblnDataChanged = true;
+        return true;
     }
-    if (row == 0 && !GetRowFromID(row, newID)) {
+    qint32 row = 0;
+    m_recordSet.Requery(err);
+    pump();
+    RestoreGridSort();
+    if (!GetRowFromID(row, newID)) {
         Services::messages().show(
             GetString(851,
                       QStringLiteral(
@@ -1581,6 +1612,39 @@ bool ctlAudio::CreateNewEntry(ErrPair &err)
     mblnDataChanged = true;
     txtTitel->setFocus();
     return true;
+}
+
+void ctlAudio::startNewEntry(const AudioRecord &created)
+{
+    // What loading the new row would show, without reading it back.
+    ClearDetails();
+    m_rec = created;
+    mstrCurrentID = created.ID;
+    m_rowToAppend = created.ID;
+    ErrPair ignored;
+    for (LookupList *list : {&ma2_strInterpret, &ma2_strAlbum, &ma2_strGenre, &ma2_strJahr,
+                             &ma2_strCDNr, &ma2_strStandort, &ma2_strVerliehen, &ma2_strCodec,
+                             &ma2_strFrequenz, &ma2_strBitrate, &ma2_strMedium, &ma2_strQuelle})
+        ClearSelection(*list, ignored);
+    {
+        const QSignalBlocker b1(txtErfasstAm), b2(txtDateigrösse), b3(txtLänge);
+        txtErfasstAm->setText(m_rec.ErfasstAm.left(10));
+        txtDateigrösse->setText(QLocale().toString(0.0, 'f', 2));
+        txtLänge->setText(GetTime(0));
+    }
+    mblnTagDataChanged = false;
+    ArrangeDetailsForMedium();
+    CheckSchreibschutz(false);
+}
+
+void ctlAudio::setDoNotRestoreSort(bool value)
+{
+    CategoryViewBase::setDoNotRestoreSort(value);
+    m_folderSources.clear();
+    if (value && !m_bulkWrites)
+        m_bulkWrites = std::make_unique<AudioStore::BulkScope>();
+    else if (!value)
+        m_bulkWrites.reset();
 }
 
 // ------------------------------------------------------------------ deleting
@@ -1692,18 +1756,24 @@ void ctlAudio::ClearDetails()
 {
     mobjNewVerleihManager.reset();
     m_filling = true;
-    for (QLineEdit *box :
-         {txtMediumName, txtDateiName, txtDateiPfad, txtTitel, txtSongNr, txtEAN, txtErfasstAm}) {
+    // Boxes that hold their text already are left alone: setting a text
+    // lays it out anew, which adds up when many entries are made in a row.
+    const auto setBox = [](QLineEdit *box, const QString &text) {
+        if (box->text() == text)
+            return;
         const QSignalBlocker b(box);
-        box->clear();
-    }
+        box->setText(text);
+    };
+    for (QLineEdit *box :
+         {txtMediumName, txtDateiName, txtDateiPfad, txtTitel, txtSongNr, txtEAN, txtErfasstAm})
+        setBox(box, QString());
+    setBox(txtDateigrösse, QStringLiteral("0"));
+    setBox(txtKanäle, QStringLiteral("0"));
+    setBox(txtLänge, QStringLiteral("0:00:00"));
     {
-        const QSignalBlocker b1(txtDateigrösse), b2(txtKanäle), b3(txtLänge), b4(txtBemerkung),
-            b5(chkSchreibschutz);
-        txtDateigrösse->setText(QStringLiteral("0"));
-        txtKanäle->setText(QStringLiteral("0"));
-        txtLänge->setText(QStringLiteral("0:00:00"));
-        txtBemerkung->clear();
+        const QSignalBlocker b4(txtBemerkung), b5(chkSchreibschutz);
+        if (!txtBemerkung->toPlainText().isEmpty())
+            txtBemerkung->clear();
         chkSchreibschutz->setChecked(false);
     }
     for (QComboBox *c : {cboCodec, cboFrequenz}) {

@@ -10,10 +10,15 @@
 #include "views/reportdata/audioreportdata.h"
 #include "views/ratingbar.h"
 
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <functional>
 #include <memory>
+
+namespace AudioStore {
+class BulkScope;
+}
 
 class AnalysePimbrel;
 class ctlHalvane;
@@ -123,6 +128,7 @@ public:
 
     // Reads an audio file into a new entry or into the current one.
     bool GetANDSetFileInfos(const QString &strFileName, bool blnIsNewEntry, ErrPair &err) override;
+    void setDoNotRestoreSort(bool value) override;
     // The lend and return dialogs: they fill a new lending record and give
     // true when confirmed. The return dialog gets the borrower and the due
     // date it shows. Unset: the dialogs of the lending records.
@@ -148,6 +154,8 @@ public:
     // the current entry.
     void flgAudio_OLEDragDrop(const QStringList &files);
     void txtDateiPfad_OLEDragDrop(const QStringList &files);
+    // Tells the user that the file given for the current entry was not read.
+    void fileNotRead(const QString &path);
     // Writes the panel's tag fields into the entry's file.
     bool WriteMediaTag(bool blnOnlyWhenChanged, ErrPair &err);
     // Grid commands over the selected rows.
@@ -367,6 +375,20 @@ private:
     void mnuVorschaucoverAdd_Click();
     void mnuVorschaucoverDelete_Click();
     bool mblnAddingFileEntry = false;
+    // While many entries are added in one go: the new entry as it was
+    // created goes into the panel without being read back, and its row
+    // joins the grid once it is stored (m_rowToAppend).
+    void startNewEntry(const AudioRecord &created);
+    QString m_rowToAppend;
+    std::unique_ptr<AudioStore::BulkScope> m_bulkWrites;
+    // The source kind and volume name of each folder read meanwhile.
+    struct FolderSource
+    {
+        QString driveType;
+        bool hasVolume = false;
+        QString volumeName;
+    };
+    QHash<QString, FolderSource> m_folderSources;
     void buildLendingMenus();
     void showLendingOfEntry();
     // A lending or return made in the panel, written with the entry.

@@ -535,18 +535,31 @@ bool ctlAudio::GetANDSetFileInfos(const QString &strFileName, bool blnIsNewEntry
     else
         pickerCleared(true);
 
-    // Source by the drive's kind, and the drive's label as medium name.
-    const QString driveType = General().GetQuellDevices(strFileName);
+    // Source by the drive's kind, and the drive's label as medium name;
+    // while many files are read in one go, once per folder.
+    FolderSource folderSource;
+    const auto known = m_folderSources.constFind(file.absolutePath());
+    if (known != m_folderSources.constEnd()) {
+        folderSource = *known;
+    } else {
+        folderSource.driveType = General().GetQuellDevices(strFileName);
+        if (!sameText(folderSource.driveType, g_strDeviceTypNetzlaufwerk)) {
+            const QStorageInfo volume(file.absolutePath());
+            folderSource.hasVolume = volume.isValid() && volume.isReady();
+            if (folderSource.hasVolume)
+                folderSource.volumeName = volume.name();
+        }
+        if (mblnDoNotRestoreSort)
+            m_folderSources.insert(file.absolutePath(), folderSource);
+    }
+    const QString &driveType = folderSource.driveType;
     const qint32 sourceRow = FindIndex4Entry(ma2_strQuelle, driveType);
     if (sourceRow >= 0)
         pickerChosen(false, sourceRow);
     else
         pickerCleared(false);
-    if (!sameText(driveType, g_strDeviceTypNetzlaufwerk)) {
-        const QStorageInfo volume(file.absolutePath());
-        if (volume.isValid() && volume.isReady())
-            m_rec.MediumName = volume.name();
-    }
+    if (!sameText(driveType, g_strDeviceTypNetzlaufwerk) && folderSource.hasVolume)
+        m_rec.MediumName = folderSource.volumeName;
 
     if (!analysed)
         return true;
@@ -669,7 +682,8 @@ void ctlAudio::txtDateiPfad_OLEDragDrop(const QStringList &files)
                                    "wolllen, ziehen Sie diese in die Listenansicht.")),
             Icon::Information);
     ErrPair err;
-    GetANDSetFileInfos(files.first(), false, err);
+    if (!GetANDSetFileInfos(files.first(), false, err))
+        fileNotRead(files.first());
 }
 
 void ctlAudio::OpenFile2Add()
@@ -679,8 +693,19 @@ void ctlAudio::OpenFile2Add()
     if (path.isEmpty())
         return;
     ErrPair err;
-    GetANDSetFileInfos(path, false, err);
+    if (!GetANDSetFileInfos(path, false, err))
+        fileNotRead(path);
     SaveChanges();
+}
+
+void ctlAudio::fileNotRead(const QString &path)
+{
+    // The entry keeps its values; without a word the user would take the
+    // file's details for read.
+    message(GetString(48004, QStringLiteral("Die Datei konnte nicht eingelesen werden; der "
+                                            "Eintrag bleibt unverändert:")) +
+                QStringLiteral("\n\n") + path,
+            Icon::Warning);
 }
 
 // ------------------------------------------------------------------ tags

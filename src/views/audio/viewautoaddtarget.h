@@ -1,26 +1,30 @@
 #pragma once
 
 #include "media/autoaddingrun.h"
-#include "views/audio/ctlaudio.h"
-#include "views/categoryview.h"
+#include "views/categoryviewbase.h"
 
 // The category view as the automatic adding run drives it.
 class ViewAutoAddTarget : public AutoAddTarget
 {
 public:
-    explicit ViewAutoAddTarget(CategoryView *view) : m_view(view) {}
+    explicit ViewAutoAddTarget(CategoryView *view)
+        : m_view(view), m_base(qobject_cast<CategoryViewBase *>(view))
+    {
+    }
     bool GetANDSetFileInfos(const QString &file, bool isNew, ErrPair &err) override
     {
         return m_view->GetANDSetFileInfos(file, isNew, err);
     }
     bool SaveChanges() override
     {
+        // The views' own save of the pending entry answers whether it was
+        // stored (a failure it has told the user), so the run can end on it.
+        if (m_base)
+            return m_base->savePendingBeforeRun();
         m_view->SaveChanges();
-        // The audio view tells whether its entry is still unsaved; the
-        // others say so themselves when a save fails.
-        const auto *audio = qobject_cast<const ctlAudio *>(m_view);
-        return !audio || !audio->dataChanged();
+        return true;
     }
+    void UndoChanges() override { m_view->UndoChanges(); }
     bool GetRowFromID(qint32 &row, const QString &id) override
     {
         return m_view->GetRowFromID(row, id);
@@ -33,4 +37,5 @@ public:
 
 private:
     CategoryView *m_view;
+    CategoryViewBase *m_base;
 };

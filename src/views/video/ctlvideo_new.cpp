@@ -196,11 +196,18 @@ bool ctlVideo::CreateNewEntry(qint32 intMedium, qint32 intBesitzstatus, ErrPair 
             emit RestartDBConnection();
         return false;
     }
-    m_recordSet.Requery(err);
-    Services::events().processEvents();
-    RestoreGridSort();
     qint32 row = 0;
-    if (!GetRowFromID(row, newID)) {
+    // While many entries are added in one go (the grid is sorted once at
+    // the end), the new row is appended instead of reading the grid again.
+    if (mblnDoNotRestoreSort && m_recordSet.appendRow(newID, err) && m_model->rowCount() > 0 &&
+        m_model->id(m_model->rowCount() - 1) == newID) {
+        row = m_model->rowCount();
+    } else {
+        m_recordSet.Requery(err);
+        Services::events().processEvents();
+        RestoreGridSort();
+    }
+    if (row == 0 && !GetRowFromID(row, newID)) {
         Services::messages().show(
             GetString(55002,
                       QStringLiteral(
