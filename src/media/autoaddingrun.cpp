@@ -208,7 +208,12 @@ AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host)
                 Services::events().processEvents();
                 view->setDoNotRestoreSort(true);
 
-                bool stop = false;
+                // The user's pending edit is stored on its own first: made
+                // inside the first file's savepoint, a failing file would
+                // roll it back with its own entry. A pending edit that cannot
+                // be stored (the view has said why) keeps the run from
+                // starting.
+                bool stop = !view->SaveChanges();
                 int readFailures = 0;
                 PaintLimiter painting(PaintIntervalMs);
                 GroupedWrites writes(QSqlDatabase::database(g_conMainDB, false), commitInterval());

@@ -25,6 +25,11 @@ public:
         ++files;
         if (onFile)
             onFile(files);
+        if (!pendingEdit.isEmpty()) {
+            // A view stores the user's pending edit before it makes a new
+            // entry, unless that was stored already.
+            storePendingEdit();
+        }
         if (writeRows && isNew) {
             // The entry is made before the file turns out bad, as a view
             // may do.
@@ -43,7 +48,19 @@ public:
     bool SaveChanges() override
     {
         calls << QStringLiteral("save");
+        storePendingEdit();
         return !lastFile.startsWith(QLatin1String("unsaved"));
+    }
+    void storePendingEdit()
+    {
+        if (pendingEdit.isEmpty())
+            return;
+        QSqlQuery q(QSqlDatabase::database(g_conMainDB));
+        q.prepare(QStringLiteral("INSERT INTO tblAudioMain (Dateiname, IsCD, "
+                                 "Schreibgeschützt) VALUES (?, 0, 0)"));
+        q.addBindValue(pendingEdit);
+        q.exec();
+        pendingEdit.clear();
     }
     void UndoChanges() override { calls << QStringLiteral("undo"); }
     bool GetRowFromID(qint32 &row, const QString &id) override
@@ -65,6 +82,7 @@ public:
     std::function<void(int)> onFile; // with the number of files read so far
     QString lastFile;
     bool writeRows = false;
+    QString pendingEdit; // an edit of the user's that the view has not stored yet
 };
 
 void touch(const QString &path)
@@ -143,9 +161,9 @@ private Q_SLOTS:
         const AutoAddSummary s = run();
         QCOMPARE(s.added, 3);
         QCOMPARE(cells, (QStringList{"3", ""}));
-        QCOMPARE(view.calls, (QStringList{"grid 0", "nosort 1", "new a.mp3", "save", "new b.mp3",
-                                          "save", "new c.ogg", "save", "counts", "select 1",
-                                          "grid 1", "nosort 0", "sort"}));
+        QCOMPARE(view.calls, (QStringList{"grid 0", "nosort 1", "save", "new a.mp3", "save",
+                                          "new b.mp3", "save", "new c.ogg", "save", "counts",
+                                          "select 1", "grid 1", "nosort 0", "sort"}));
         QCOMPARE(locks, (QStringList{"tree 0", "tabs 0", "rebuild", "tree 1", "tabs 1"}));
         QVERIFY(f->messages->shown.isEmpty());
         QVERIFY(s.errorList.isEmpty());
@@ -185,6 +203,26 @@ private Q_SLOTS:
         }
         QSqlDatabase::removeDatabase(QStringLiteral("other"));
         QCOMPARE(names, (QStringList{"a.mp3", "c.mp3"}));
+    }
+
+    // The user's unsaved edit is stored before the run: a first file that
+    // fails rolls back its own entry only.
+    void pendingEditSurvivesAFailingFirstFile()
+    {
+        touch(folder + QStringLiteral("/bad.mp3"));
+        touch(folder + QStringLiteral("/good.mp3"));
+        view.writeRows = true;
+        view.pendingEdit = QStringLiteral("edited by the user");
+        f->messages->queueAnswer(MessageService::Answer::Yes); // go on after bad.mp3
+        f->messages->queueAnswer(MessageService::Answer::No);  // no list
+        const AutoAddSummary s = run();
+        QCOMPARE(s.added, 1);
+        QSqlQuery q(QSqlDatabase::database(g_conMainDB));
+        QVERIFY(q.exec(QStringLiteral("SELECT Dateiname FROM tblAudioMain ORDER BY ID")));
+        QStringList names;
+        while (q.next())
+            names << q.value(0).toString();
+        QCOMPARE(names, (QStringList{"edited by the user", "good.mp3"}));
     }
 
     void moreThanHundredFailuresStop()
