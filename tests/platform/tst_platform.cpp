@@ -1,5 +1,6 @@
 #include "platform/appfolders.h"
 #include "platform/services.h"
+#include "platform/trash.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,6 +36,8 @@ private slots:
     void userFileDialogsStartInTheFittingFolder();
     void tempFolderIsTheUsersOwn_data();
     void tempFolderIsTheUsersOwn();
+    void trashTakesTheFileOrLeavesIt_data();
+    void trashTakesTheFileOrLeavesIt();
 };
 
 void TestPlatform::settingsStoreKeepsApplicationsAndSectionsApart()
@@ -387,6 +390,60 @@ void TestPlatform::tempFolderIsTheUsersOwn()
     // The run's folder lies inside the private one under a name of its own.
     QCOMPARE(QFileInfo(run).absolutePath(), folder);
     QVERIFY(QFileInfo(run).fileName().size() > 4);
+}
+
+void TestPlatform::trashTakesTheFileOrLeavesIt_data()
+{
+    QTest::addColumn<QString>("blocked");
+    QTest::addColumn<bool>("trashPossible");
+    QTest::newRow("home trash can be made") << "" << true;
+    QTest::newRow("data folder cannot be made") << "data" << false;
+    QTest::newRow("trash is a plain file") << "data/Trash" << false;
+    QTest::newRow("trash's files folder is a plain file") << "data/Trash/files" << false;
+}
+
+// A file goes into the home trash, or stays where it was: never into a
+// folder beside the program's working folder.
+void TestPlatform::trashTakesTheFileOrLeavesIt()
+{
+    QFETCH(QString, blocked);
+    QFETCH(bool, trashPossible);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString work = dir.filePath(QStringLiteral("work"));
+    QVERIFY(QDir().mkpath(work));
+    const QString data = dir.filePath(QStringLiteral("data"));
+    QVERIFY(QDir().mkpath(data));
+    // A plain file where a folder of the trash belongs.
+    if (!blocked.isEmpty()) {
+        QDir(dir.filePath(blocked)).removeRecursively();
+        QVERIFY(QDir().mkpath(QFileInfo(dir.filePath(blocked)).absolutePath()));
+        QFile blocker(dir.filePath(blocked));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+    }
+    const QByteArray oldData = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data));
+    const QString oldWork = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(work));
+    const QString file = dir.filePath(QStringLiteral("film.mkv"));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("frames");
+    f.close();
+
+    const bool moved = Trash::moveFile(file);
+
+    QDir::setCurrent(oldWork);
+    if (oldData.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", oldData);
+    QCOMPARE(moved, trashPossible);
+    QCOMPARE(QFileInfo::exists(file), !trashPossible);
+    QCOMPARE(QFileInfo::exists(data + QStringLiteral("/Trash/files/film.mkv")), trashPossible);
+    QVERIFY(!QFileInfo::exists(work + QStringLiteral("/files")));
+    QVERIFY(!QFileInfo::exists(work + QStringLiteral("/info")));
 }
 
 QTEST_MAIN(TestPlatform)

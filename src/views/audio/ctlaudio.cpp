@@ -21,6 +21,7 @@
 #include "db/dberror.h"
 #include "db/writegroup.h"
 #include "platform/services.h"
+#include "platform/trash.h"
 #include "settings/user.h"
 #include "shared/modtessaly.h"
 #include "views/audio/audiostore.h"
@@ -1711,8 +1712,7 @@ void ctlAudio::DeleteSelected(bool blnWithFile)
             if (!deleted) {
                 ++protectedCount;
             } else if (known && moveToTrashAllowed(rec)) {
-                QString ignored;
-                if (!QFile::moveToTrash(rec.Dateipfad, &ignored)) {
+                if (!Trash::moveFile(rec.Dateipfad)) {
                     Krondel::logError(
                         75, Krondel::errorText(rec.Dateipfad, Module, QStringLiteral("Sub"),
                                                QStringLiteral("mnuAudioDelete_Click")));

@@ -17,6 +17,7 @@
 #include "db/writegroup.h"
 #include "lending/verleihmanager.h"
 #include "platform/services.h"
+#include "platform/trash.h"
 #include "settings/user.h"
 #include "shared/modtessaly.h"
 #include "views/selectedrowsrun.h"
@@ -1565,8 +1566,7 @@ void ctlVideo::DeleteSelected(bool blnWithFile)
                 (source.compare(g_strDeviceTypNetzlaufwerk, Qt::CaseInsensitive) == 0 ||
                  source.compare(source0, Qt::CaseInsensitive) == 0);
             if (fileSource && QFileInfo(rec.Dateipfad).isFile()) {
-                QString ignored;
-                if (!QFile::moveToTrash(rec.Dateipfad, &ignored)) {
+                if (!Trash::moveFile(rec.Dateipfad)) {
                     notMoved << rec.Dateipfad;
                     entry.rollback();
                     return true;
