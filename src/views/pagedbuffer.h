@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <sys/mman.h>
@@ -13,7 +14,8 @@
 // freeing hands the pages back to the system at once. The grid keeps its
 // rows in these: in the common heap, a load of 100,000 rows left the
 // doubling steps and the rows of earlier loads behind as free but resident
-// memory, and every doubling copied all bytes read so far.
+// memory, and every doubling copied all bytes read so far. Small buffers
+// (a row or a few) stay in the heap until they grow large.
 template <typename T> class PagedBuffer
 {
     static_assert(std::is_trivially_copyable_v<T>);
@@ -39,8 +41,8 @@ public:
     const T *data() const { return m_data; }
     T &operator[](size_t i) { return m_data[i]; }
     const T &operator[](size_t i) const { return m_data[i]; }
-    // Bytes mapped (resident once written).
-    size_t mappedBytes() const { return m_mapped; }
+    // Bytes held (resident once written).
+    size_t mappedBytes() const { return m_capacity; }
 
     void reserve(size_t count)
     {
@@ -102,7 +104,7 @@ public:
     {
         if (m_size == 0)
             release();
-        else if (pageRounded(m_size * sizeof(T)) < m_mapped)
+        else if ((m_mapped ? pageRounded(m_size * sizeof(T)) : m_size * sizeof(T)) < m_capacity)
             remap(m_size);
     }
 
@@ -112,40 +114,79 @@ private:
         static const size_t page = size_t(sysconf(_SC_PAGESIZE));
         return (bytes + page - 1) / page * page;
     }
-    size_t capacity() const { return m_mapped / sizeof(T); }
+    // Below this size the values live in the common heap: a mapping of its
+    // own costs system calls (and, when freed, a flush of the address
+    // cache) that a grid of one row read again after a save would pay
+    // every time.
+    static constexpr size_t MappedFrom = size_t(256) << 10;
+    size_t capacity() const { return m_capacity / sizeof(T); }
     void grow(size_t needed) { remap(std::max(needed, capacity() * 2)); }
     void remap(size_t count)
     {
-        const size_t bytes = pageRounded(std::max<size_t>(count, 1) * sizeof(T));
-        void *p = m_data ? mremap(m_data, m_mapped, bytes, MREMAP_MAYMOVE)
-                         : mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                                -1, 0);
+        const size_t wanted = std::max<size_t>(count, 1) * sizeof(T);
+        if (wanted < MappedFrom) {
+            if (m_mapped) {
+                // Shrunk below the mapping size: back into the heap.
+                void *p = std::malloc(wanted);
+                if (!p)
+                    throw std::bad_alloc();
+                std::memcpy(p, m_data, std::min(m_size * sizeof(T), wanted));
+                munmap(m_data, m_capacity);
+                m_data = static_cast<T *>(p);
+            } else {
+                void *p = std::realloc(m_data, wanted);
+                if (!p)
+                    throw std::bad_alloc();
+                m_data = static_cast<T *>(p);
+            }
+            m_capacity = wanted;
+            m_mapped = false;
+            return;
+        }
+        const size_t bytes = pageRounded(wanted);
+        void *p = nullptr;
+        if (m_mapped) {
+            p = mremap(m_data, m_capacity, bytes, MREMAP_MAYMOVE);
+        } else {
+            p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (p != MAP_FAILED && m_data) {
+                std::memcpy(p, m_data, m_size * sizeof(T));
+                std::free(m_data);
+            }
+        }
         if (p == MAP_FAILED)
             throw std::bad_alloc();
         if (bytes >= (size_t(2) << 20))
             madvise(p, bytes, MADV_HUGEPAGE);
         m_data = static_cast<T *>(p);
-        m_mapped = bytes;
+        m_capacity = bytes;
+        m_mapped = true;
     }
     void release()
     {
-        if (m_data)
-            munmap(m_data, m_mapped);
+        if (m_mapped)
+            munmap(m_data, m_capacity);
+        else
+            std::free(m_data);
         m_data = nullptr;
         m_size = 0;
-        m_mapped = 0;
+        m_capacity = 0;
+        m_mapped = false;
     }
     void take(PagedBuffer &other)
     {
         m_data = other.m_data;
         m_size = other.m_size;
+        m_capacity = other.m_capacity;
         m_mapped = other.m_mapped;
         other.m_data = nullptr;
         other.m_size = 0;
-        other.m_mapped = 0;
+        other.m_capacity = 0;
+        other.m_mapped = false;
     }
 
     T *m_data = nullptr;
     size_t m_size = 0;
-    size_t m_mapped = 0;
+    size_t m_capacity = 0; // bytes
+    bool m_mapped = false; // a mapping of its own, else the heap
 };

@@ -86,6 +86,11 @@ private Q_SLOTS:
         QTest::newRow("replace by a shorter text") << 5000 << "replace" << 10 << 3000 << 4;
         QTest::newRow("replace by nothing") << 50 << "replace" << 10 << 20 << 0;
         QTest::newRow("replace of equal length") << 50 << "replace" << 10 << 20 << 20;
+        // Small buffers live in the heap, large ones in pages of their own.
+        QTest::newRow("append from the heap into pages") << 200000 << "append" << 0 << 100000 << 0;
+        QTest::newRow("insert from the heap into pages") << 1000 << "insert" << 500 << 400000 << 0;
+        QTest::newRow("erase from pages back into the heap")
+            << 400000 << "erase" << 10 << 399000 << 0;
     }
     void pagedBufferEditsAsAVector()
     {
