@@ -1,4 +1,5 @@
 #include "audiofixture.h"
+#include "autoaddingtrace.h"
 #include "viewrows.h"
 
 #include "common/general.h"
@@ -60,16 +61,6 @@ QString fixtureFile(const QString &name)
 int commitHook(void *counter)
 {
     ++*static_cast<int *>(counter);
-    return 0;
-}
-
-// Every statement the engine runs, with its bound values.
-int traceStatement(unsigned, void *list, void *stmt, void *)
-{
-    char *sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt *>(stmt));
-    if (sql)
-        static_cast<QStringList *>(list)->append(QString::fromUtf8(sql));
-    sqlite3_free(sql);
     return 0;
 }
 
@@ -469,20 +460,8 @@ private Q_SLOTS:
             QVERIFY(
                 QFile::copy(fixtureFile(source), folder + QStringLiteral("/%1_").arg(i) + source));
         }
-        General::setFolderChooser([folder](QWidget *, const QString &) { return folder; });
-        AutoAddingRun::setSummaryWait([](frmAnimationAutoAdding *) {});
-        ViewAutoAddTarget target(view.get());
-        AutoAddHost host;
-        host.kategorieIndex = 3;
-        host.view = &target;
         QStringList statements;
-        sqlite3 *handle = *static_cast<sqlite3 **>(
-            QSqlDatabase::database(g_conMainDB, false).driver()->handle().data());
-        sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, traceStatement, &statements);
-        const AutoAddSummary summary = AutoAddingRun::CreateNewAutoAddEntry(host);
-        sqlite3_trace_v2(handle, 0, nullptr, nullptr);
-        General::setFolderChooser({});
-        AutoAddingRun::setSummaryWait({});
+        const AutoAddSummary summary = AutoAddingTrace::run(view.get(), 3, folder, statements);
 
         QCOMPARE(summary.added, 9);
         QCOMPARE(fixture->cell(QStringLiteral("SELECT COUNT(*) FROM tblAudioMain WHERE ID > 4 AND "

@@ -1,3 +1,4 @@
+#include "autoaddingtrace.h"
 #include "videofixture.h"
 #include "viewrows.h"
 
@@ -35,16 +36,6 @@ namespace {
 QString fixtureFile(const QString &name)
 {
     return QStringLiteral(TAVLIN_TEST_DATA "/media/") + name;
-}
-
-// Every statement the engine runs, with its bound values.
-int traceStatement(unsigned, void *list, void *stmt, void *)
-{
-    char *sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt *>(stmt));
-    if (sql)
-        static_cast<QStringList *>(list)->append(QString::fromUtf8(sql));
-    sqlite3_free(sql);
-    return 0;
 }
 
 // Files under the test's folder lie on a hard disk; the DVD drive is
@@ -220,20 +211,8 @@ private Q_SLOTS:
         for (const char *name : {"video_h264_aac.mkv", "video_mpeg1.mpg", "video_xvid_mp3.avi"})
             QVERIFY(QFile::copy(fixtureFile(QString::fromLatin1(name)),
                                 folder + QLatin1Char('/') + QString::fromLatin1(name)));
-        General::setFolderChooser([folder](QWidget *, const QString &) { return folder; });
-        AutoAddingRun::setSummaryWait([](frmAnimationAutoAdding *) {});
-        ViewAutoAddTarget target(view.get());
-        AutoAddHost host;
-        host.kategorieIndex = 2;
-        host.view = &target;
         QStringList statements;
-        sqlite3 *handle = *static_cast<sqlite3 **>(
-            QSqlDatabase::database(g_conMainDB, false).driver()->handle().data());
-        sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, traceStatement, &statements);
-        const AutoAddSummary summary = AutoAddingRun::CreateNewAutoAddEntry(host);
-        sqlite3_trace_v2(handle, 0, nullptr, nullptr);
-        General::setFolderChooser({});
-        AutoAddingRun::setSummaryWait({});
+        const AutoAddSummary summary = AutoAddingTrace::run(view.get(), 2, folder, statements);
 
         QCOMPARE(summary.added, 3);
         QCOMPARE(cell(QStringLiteral("SELECT GROUP_CONCAT(Dateiname, ',') FROM (SELECT Dateiname "
