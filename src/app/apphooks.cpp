@@ -87,6 +87,7 @@ QString getOpenFileName(QWidget *parent, const QString &title, const QString &fi
         dialog.selectFile(preset);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
+    AppFolders::rememberFolder(kind, dialog.selectedFiles().constFirst());
     return dialog.selectedFiles().constFirst();
 }
 

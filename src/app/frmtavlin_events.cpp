@@ -109,6 +109,10 @@ void frmTavlin::connectViews()
                 [this, i](QString &strNodeSQLFilter) {
                     strNodeSQLFilter = ctl_TreeView->GetCurrentTreeNodeSQLFilter(qint16(i));
                 });
+        connect(v, &CategoryView::GetCurrentTreeNodeName, this,
+                [this, i](QString &strNodeName) {
+                    strNodeName = ctl_TreeView->GetCurrentTreeNodeName(qint16(i));
+                });
         connect(v, &CategoryView::ReIntiTreeMedien, this,
                 [this, i](QString &strNewNodeName) { reInitTreeView(i, strNewNodeName); });
 

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
@@ -29,8 +30,11 @@ Export::SaveChooser s_saveChooser;
 QString defaultSave(QWidget *owner, const QString &title, const QString &filter)
 {
     // The overwrite question is the export's own, asked after the dialog.
-    return QFileDialog::getSaveFileName(owner, title, AppFolders::dialogStartFolder(AppFolders::FileKind::Documents), filter,
-                                        nullptr, QFileDialog::DontConfirmOverwrite);
+    const QString path = QFileDialog::getSaveFileName(
+        owner, title, AppFolders::dialogStartFolder(AppFolders::FileKind::Documents), filter,
+        nullptr, QFileDialog::DontConfirmOverwrite);
+    AppFolders::rememberFolder(AppFolders::FileKind::Documents, path);
+    return path;
 }
 
 // A value as text under the user's regional settings.
@@ -113,11 +117,18 @@ bool Export::chooseTarget(int titleNo, const QString &title, int typeNo, const Q
 {
     const QString filter = GetString(typeNo, typeName) + pattern;
     for (;;) {
-        const QString chosen = s_saveChooser
-                                   ? s_saveChooser(m_owner, GetString(titleNo, title), filter)
-                                   : defaultSave(m_owner, GetString(titleNo, title), filter);
+        QString chosen = s_saveChooser
+                             ? s_saveChooser(m_owner, GetString(titleNo, title), filter)
+                             : defaultSave(m_owner, GetString(titleNo, title), filter);
         if (chosen.isEmpty())
             return false;
+        // A name typed without an extension gets the export's own, so the
+        // file opens with the program meant for it; the overwrite question
+        // then asks about the file really written.
+        const QRegularExpression extension(QStringLiteral("\\*(\\.[A-Za-z0-9]+)"));
+        const QRegularExpressionMatch m = extension.match(pattern);
+        if (m.hasMatch() && QFileInfo(chosen).suffix().isEmpty())
+            chosen += m.captured(1);
         if (QFileInfo::exists(chosen)) {
             const auto answer = Services::messages().show(
                 MessageService::join(

@@ -271,11 +271,35 @@ QVariant LendingRecordSet::data(const QModelIndex &index, int role) const
     }
 }
 
+namespace {
+
+// The lending queries name their columns in German in every catalogue (the
+// filters of the lending windows use those names); the header shows them in
+// the program's language.
+QString columnCaption(const QString &field)
+{
+    static const struct
+    {
+        int number;
+        const char *name;
+    } captions[] = {{64100, "Kategorie"}, {64101, "Medium"}, {64102, "Titel"},
+                    {64103, "Verliehen an"}, {64104, "Von"}, {64105, "Bis"},
+                    {64106, "Am"}, {64107, "Bemerkung"}};
+    for (const auto &c : captions) {
+        const QString name = QString::fromUtf8(c.name);
+        if (field.compare(name, Qt::CaseInsensitive) == 0)
+            return GetString(c.number, name);
+    }
+    return field;
+}
+
+} // namespace
+
 QVariant LendingRecordSet::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
         section < m_fields.size())
-        return m_fields.at(section);
+        return columnCaption(m_fields.at(section));
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 

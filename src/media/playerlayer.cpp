@@ -1,8 +1,10 @@
 #include "media/playerlayer.h"
 
+#include "platform/desktopopen.h"
 #include "platform/services.h"
 
-#include <QDesktopServices>
+#include <QDir>
+
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -60,7 +62,19 @@ bool openUrl(const QUrl &url)
 {
     if (opener())
         return opener()(url);
-    return QDesktopServices::openUrl(url);
+    const QString shown = url.isLocalFile() ? QDir::toNativeSeparators(url.toLocalFile())
+                                            : url.toDisplayString();
+    const auto notOpened = [shown] {
+        Services::messages().show(
+            MessageService::join({GetString(64130, QStringLiteral("Es wurde kein Programm "
+                                                                  "gefunden, das dies öffnen "
+                                                                  "kann:")),
+                                  shown}),
+            MessageService::Icon::Information, MessageService::Buttons::Ok);
+    };
+    // False when nothing could be started (the caller says why); a desktop
+    // that found no program for the address is told here, once it knows.
+    return DesktopOpen::openUrl(url, notOpened);
 }
 
 bool startProgram(const QString &program, const QString &filePath)

@@ -273,7 +273,9 @@ bool frmDVDArchivUpdate::GetUpdateList(const QString &archivState, bool hd, QStr
     who.revision = version.revision;
     const QString address = ServiceAddress::dvdArchivUpdate(who, g_strDBLanguage, hd, archivState);
     if (address.isEmpty()) {
-        fill(err, 1234, QStringLiteral("Es ist keine Dienstadresse (ServiceBase) eingestellt."),
+        fill(err, 1234,
+             GetString(64120,
+                       QStringLiteral("Es ist keine Dienstadresse (ServiceBase) eingestellt.")),
              QStringLiteral("GetUpdateList"));
         return false;
     }

@@ -333,10 +333,8 @@ void frmUpdateCenter::setInfoText(QLabel *label, const QString &text)
 QString frmUpdateCenter::GetServerData(const QString &address)
 {
     if (address.isEmpty()) {
-        // No service address is set: nothing is sent.
-        Krondel::logError(1234,
-                          QStringLiteral("Es ist keine Dienstadresse (ServiceBase) eingestellt."),
-                          FormName, QStringLiteral("Function"), QStringLiteral("GetServerData"));
+        // No service address is set: nothing is sent, so nothing failed
+        // either; the check at every start must not fill the log with it.
         return {};
     }
     const HttpClient::Result r = m_http->get(QUrl(address));

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -100,10 +101,31 @@ QString dialogStartFolder(const QString &preset)
     return QDir::homePath();
 }
 
+namespace {
+
+QHash<int, QString> &rememberedFolders()
+{
+    static QHash<int, QString> folders;
+    return folders;
+}
+
+} // namespace
+
+void rememberFolder(FileKind kind, const QString &chosenPath)
+{
+    if (chosenPath.isEmpty())
+        return;
+    const QFileInfo info(QDir::fromNativeSeparators(chosenPath));
+    rememberedFolders().insert(int(kind),
+                               info.isDir() ? info.absoluteFilePath() : info.absolutePath());
+}
+
 QString dialogStartFolder(FileKind kind, const QString &preset)
 {
-    if (!preset.isEmpty()) {
-        const QFileInfo info(QDir::fromNativeSeparators(preset));
+    for (const QString &candidate : {preset, rememberedFolders().value(int(kind))}) {
+        if (candidate.isEmpty())
+            continue;
+        const QFileInfo info(QDir::fromNativeSeparators(candidate));
         if (info.isAbsolute() && (info.isDir() || info.absoluteDir().exists()))
             return info.absoluteFilePath();
     }

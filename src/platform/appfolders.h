@@ -61,7 +61,14 @@ enum class FileKind { Music, Videos, Pictures, Documents, Catalogue };
 // folder, or a file whose folder exists) when it names one; else the
 // user's standard folder of that kind when it exists; else the home folder.
 // Never the database folder.
+// Without a usable preset, the folder last chosen for the kind in this run
+// comes before the standard folder.
 QString dialogStartFolder(FileKind kind, const QString &preset = QString());
+
+// Remembers the folder of what a dialog of that kind chose (a file's folder,
+// or the folder itself), so the next dialog of the kind opens there. An
+// empty path is ignored.
+void rememberFolder(FileKind kind, const QString &chosenPath);
 
 // Creates one folder (and its parents) with permissions 0700.
 bool makePrivateFolder(const QString &path);

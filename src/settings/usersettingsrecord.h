@@ -25,6 +25,11 @@
 //             columns that the upgrade to version 2.2, 2.3, 2.4 appends
 //
 // GUID (position 1) is read-only for the program and listed on its own.
+//
+// Numbering from number blocks (122 to 124) starts off, as it does for an
+// upgraded catalogue: a new user has no block yet, and with it on every
+// new-entry wizard that offers a block would tell him that the numbering
+// he "chose" in the settings is being switched off.
 #define TAVLIN_USER_SETTINGS_KEYFIELDS(X) X(1, GUID, GUID, Text, "", 38, 0)
 
 #define TAVLIN_USER_SETTINGS_FIELDS(X)                                                             \
@@ -150,10 +155,10 @@
     X(119, AutoFilterDVDArchivLimitCount, AutoFilterDVDArchivLimit, Integer, "500", 0, 22)         \
     X(120, AutoCreateCDNumbers, AutoCreateCDNumbers, Boolean, "True", 0, 22)                       \
     X(121, AutoCreateDVDArchivNumbers, AutoCreateDVDArchivNumbers, Boolean, "True", 0, 22)         \
-    X(122, AutoCreateCDNumbersFromBlocks, AutoCreateCDNumbersFromBlocks, Boolean, "True", 0, 22)   \
-    X(123, AutoCreateDVDNumbersFromBlocks, AutoCreateDVDNumbersFromBlocks, Boolean, "True", 0, 22) \
+    X(122, AutoCreateCDNumbersFromBlocks, AutoCreateCDNumbersFromBlocks, Boolean, "False", 0, 22)  \
+    X(123, AutoCreateDVDNumbersFromBlocks, AutoCreateDVDNumbersFromBlocks, Boolean, "False", 0, 22) \
     X(124, AutoCreateDVDArchivNumbersFromBlocks, AutoCreateDVDArchivNumbersFromBlocks, Boolean,    \
-      "True", 0, 22)                                                                               \
+      "False", 0, 22)                                                                               \
     X(125, DVDArchivManagesDVDModule, DVDArchivManagesDVDModule, Byte, "0", 0, 22)                 \
     X(126, AudioOutputTimeFormat, AudioOutputTimeFormat, Byte, "1", 0, 22)                         \
     X(127, VideoOutputTimeFormat, VideoOutputTimeFormat, Byte, "1", 0, 22)                         \

@@ -2,14 +2,15 @@
 
 #include "errlog/krondel.h"
 #include "platform/appfolders.h"
+#include "platform/desktopopen.h"
 #include "platform/services.h"
 #include "shared/modtessaly.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QKeySequence>
+#include <QPointer>
 #include <QShortcut>
 #include <QUrl>
 #include <QWidget>
@@ -27,6 +28,21 @@ QString languageFolder()
     return languageFolder(modGlobalFunction::GetCurrentLocalization());
 }
 
+namespace {
+
+// Logs the failure with the page's path and tells the user where the page
+// was looked for.
+void tell(qint32 number, const QString &logText, const QString &userText, const QString &path,
+          const QString &module, const QString &procedure, QWidget *parent)
+{
+    Krondel::logError(number, logText + path, module, QStringLiteral("Sub"), procedure);
+    Services::messages().show(MessageService::join({userText, QDir::toNativeSeparators(path)}),
+                              MessageService::Icon::Information, MessageService::Buttons::Ok,
+                              MessageService::defaultTitle(), parent);
+}
+
+} // namespace
+
 bool openPage(const QString &page, const QString &module, const QString &procedure, QWidget *parent)
 {
     const qsizetype hash = page.indexOf(QLatin1Char('#'));
@@ -35,27 +51,30 @@ bool openPage(const QString &page, const QString &module, const QString &procedu
     if (!parent && qobject_cast<QApplication *>(QCoreApplication::instance()))
         parent = QApplication::activeWindow();
 
-    const auto fail = [&](qint32 number, const QString &logText, const QString &userText) {
-        Krondel::logError(number, logText + path, module, QStringLiteral("Sub"), procedure);
-        Services::messages().show(MessageService::join({userText, QDir::toNativeSeparators(path)}),
-                                  MessageService::Icon::Information, MessageService::Buttons::Ok,
-                                  MessageService::defaultTitle(), parent);
-        return false;
-    };
     // Only a page inside the help folder: a name never leads elsewhere.
     if (file.isEmpty() || file.contains(QLatin1Char('/')) || file.contains(QLatin1Char('\\')) ||
         !QFileInfo(path).isFile()) {
-        return fail(53, QStringLiteral("Datei nicht gefunden: "),
-                    GetString(9180, QStringLiteral("Die Hilfeseite zu diesem Fenster wurde nicht "
-                                                   "gefunden:")));
+        tell(53, QStringLiteral("Datei nicht gefunden: "),
+             GetString(9180, QStringLiteral("Die Hilfeseite zu diesem Fenster wurde nicht "
+                                            "gefunden:")),
+             path, module, procedure, parent);
+        return false;
     }
     QUrl url = QUrl::fromLocalFile(path);
     if (hash >= 0)
         url.setFragment(page.mid(hash + 1));
-    if (!QDesktopServices::openUrl(url)) {
-        return fail(5, QStringLiteral("Die Hilfeseite konnte nicht geöffnet werden: "),
-                    GetString(9181, QStringLiteral("Die Hilfeseite konnte nicht im Browser "
-                                                   "geöffnet werden:")));
+    // Also told when the desktop found no browser for the page, which it
+    // knows only after its opener ran.
+    QPointer<QWidget> owner(parent);
+    const auto notOpened = [path, module, procedure, owner] {
+        tell(5, QStringLiteral("Die Hilfeseite konnte nicht geöffnet werden: "),
+             GetString(9181, QStringLiteral("Die Hilfeseite konnte nicht im Browser "
+                                            "geöffnet werden:")),
+             path, module, procedure, owner.data());
+    };
+    if (!DesktopOpen::openUrl(url, notOpened)) {
+        notOpened();
+        return false;
     }
     return true;
 }

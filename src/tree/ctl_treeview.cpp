@@ -839,6 +839,13 @@ QString ctl_TreeView::GetCurrentTreeNodeFolderName(qint16 intKategorie)
     return folder;
 }
 
+QString ctl_TreeView::GetCurrentTreeNodeName(qint16 intKategorie)
+{
+    QTreeWidget *tree = treeMedien(intKategorie);
+    QTreeWidgetItem *n = tree ? tree->currentItem() : nullptr;
+    return n ? keyOf(n) : QString();
+}
+
 QString ctl_TreeView::GetCurrentTreeNodeSQLFilter(qint16 intKategorie)
 {
     QTreeWidget *tree = treeMedien(intKategorie);

@@ -43,6 +43,7 @@ public:
                               const QString &strNodeFilter,
                               bool blnGetNodeFilterFromDB = false) override;
     QString GetCurrentTreeNodeFolderName(qint16 intKategorie) override;
+    QString GetCurrentTreeNodeName(qint16 intKategorie) override;
     QString GetCurrentTreeNodeSQLFilter(qint16 intKategorie) override;
     // Copies a node (a folder with everything below it) to the complete new
     // key strTargetFolderName; strCurrentNodeBase is the key of the folder

@@ -96,6 +96,23 @@ void openFilterEditor(CategoryView &view, const Context &context, const QString 
     if (!search)
         return;
     connectHandlers(view, *search, context.module);
+
+    // A test shows its rows on the private node and a removed test the whole
+    // category; an editor closed without storing its filter puts back the
+    // node (and, for the private node, the criteria) shown before it opened.
+    QString nodeBefore;
+    QString criteriaBefore;
+    emit view.GetCurrentTreeNodeName(nodeBefore);
+    emit view.GetCurrentTreeNodeSQLFilter(criteriaBefore);
+    bool tried = false;
+    bool stored = false;
+    QObject::connect(search.get(), &CategorySearch::ProbeTestFilter, &view,
+                     [&tried](QString &, QString &, bool &) { tried = true; });
+    QObject::connect(search.get(), &CategorySearch::SaveFilter, &view,
+                     [&stored](QString &, QString &, QString &, bool &, bool &blnSaved) {
+                         stored = stored || blnSaved;
+                     });
+
     ErrPair err;
     if (!search->OpenSearch(context.connection,
                             QStringLiteral("SELECT * FROM ") + context.module +
@@ -103,6 +120,17 @@ void openFilterEditor(CategoryView &view, const Context &context, const QString 
                             context.module, strNodeFilterName, strFilterInXML, blnCreateFilter,
                             context.showCompareValues, err))
         logFailure(err, viewModule, QStringLiteral("Sub"), QStringLiteral("Search"));
+    if (tried && !stored && !nodeBefore.isEmpty()) {
+        const bool privateNode =
+            nodeBefore.compare(context.module + QStringLiteral(".User"), Qt::CaseInsensitive) == 0;
+        QString node = nodeBefore;
+        QString criteria = privateNode ? criteriaBefore : QString();
+        if (privateNode && criteria.isEmpty()) {
+            emit view.SelectMainCategory();
+        } else {
+            emit view.SelectSpecialTreeNode(node, criteria);
+        }
+    }
 }
 
 bool quickSearch(CategoryView &view, const Context &context, const QString &sortColumn,

@@ -26,6 +26,8 @@ public:
     virtual QString GetCurrentTreeNodeFolderName(qint16 intKategorie) = 0;
     // The criteria of the category's selected node.
     virtual QString GetCurrentTreeNodeSQLFilter(qint16 intKategorie) = 0;
+    // The key of the category's selected node; empty when none is selected.
+    virtual QString GetCurrentTreeNodeName(qint16 intKategorie) = 0;
     // Shows the tree of the category (hiding the others); with a node name
     // also selects that node as SelectTreeNode does.
     virtual void ShowTreeView(qint16 intKategorie, const QString &strNodeName = QString()) = 0;

@@ -213,6 +213,7 @@ Q_SIGNALS:
     void SelectMainCategory();
     void SelectSpecialTreeNode(QString &strNodeName, QString &strNewSQLFilter);
     void GetCurrentTreeNodeSQLFilter(QString &strNodeSQLFilter);
+    void GetCurrentTreeNodeName(QString &strNodeName);
 
     // Audio, video, DVD archive.
     void Navigate2Cover(QString &strCoverID);

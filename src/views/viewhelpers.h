@@ -28,4 +28,10 @@ inline void logError(ErrPair &err, const QString &module, const QString &kind,
     Krondel::logError(err.lngErrNo, err.strErrDescr);
 }
 
+// A yes/no value as the user reads it, in the program's language.
+inline QString yesNo(bool value)
+{
+    return value ? GetString(64110, QStringLiteral("Ja")) : GetString(64111, QStringLiteral("Nein"));
+}
+
 } // namespace ViewHelpers

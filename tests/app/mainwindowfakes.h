@@ -293,6 +293,7 @@ public:
     {
         return Kategorie::keyOfIndex(k) + QStringLiteral(".User.Meine");
     }
+    QString GetCurrentTreeNodeName(qint16 k) override { return Kategorie::keyOfIndex(k); }
     QString GetCurrentTreeNodeSQLFilter(qint16 k) override
     {
         record(QStringLiteral("Tree.GetCurrentTreeNodeSQLFilter %1").arg(k));

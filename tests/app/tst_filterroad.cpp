@@ -149,6 +149,8 @@ class tst_FilterRoad : public QObject
 private slots:
     void buildTestSaveFindAndRunAFilter_data();
     void buildTestSaveFindAndRunAFilter();
+    void cancelAfterATestPutsBackTheFilter_data();
+    void cancelAfterATestPutsBackTheFilter();
 };
 
 void tst_FilterRoad::buildTestSaveFindAndRunAFilter_data()
@@ -304,6 +306,103 @@ void tst_FilterRoad::buildTestSaveFindAndRunAFilter()
     });
     w.FastSearch();
     QCOMPARE(shown(), (QStringList{"2", "3"}));
+
+    w.close();
+    AppHooks::setViewCreator(Kategorie::Audio, {});
+    AppBackend::instance().releaseColumnLayer();
+}
+
+void tst_FilterRoad::cancelAfterATestPutsBackTheFilter_data()
+{
+    QTest::addColumn<bool>("fromSavedFilter");
+    QTest::addColumn<bool>("removeTheTest");
+    QTest::newRow("from the category, test, Cancel") << false << false;
+    QTest::newRow("from a saved filter, test, Cancel") << true << false;
+    QTest::newRow("from a saved filter, test, remove, Cancel") << true << true;
+}
+
+// A filter tried on the view and then abandoned leaves the view as it was
+// before the editor opened, not on the test's rows (here none).
+void tst_FilterRoad::cancelAfterATestPutsBackTheFilter()
+{
+    QFETCH(bool, fromSavedFilter);
+    QFETCH(bool, removeTheTest);
+    AppWorld world;
+    world.install();
+    QVERIFY(world.makeDatabases());
+    QVERIFY(world.setNickName(QStringLiteral("Anna")));
+    ErrPair err;
+    QVERIFY2(AppBackend::instance().DBConnect(err, world.dbFolder() + QStringLiteral("/Tavlin.db"),
+                                              world.dbFolder() +
+                                                  QStringLiteral("/UserSettings.db")),
+             qPrintable(err.strErrDescr));
+    AppBackend::instance().createColumnLayer();
+    QVERIFY2(AppBackend::instance().initUser(err, {}), qPrintable(err.strErrDescr));
+    g_objUser->setStartupModule(1);
+    const QString title = VirtualColumnName(QStringLiteral("Songtitel"), QStringLiteral("Audio"));
+    {
+        QSqlQuery q(QSqlDatabase::database(g_conMainDB));
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO tblAudioMain (ID, Liedtitel) VALUES "
+                                      "(1, 'One'), (2, 'Two'), (3, 'Three')")));
+        QSqlQuery u(QSqlDatabase::database(g_conUserDB));
+        QVERIFY(u.prepare(QStringLiteral("INSERT INTO tblTreeMedien (NodeName, NodeFilter, "
+                                         "NodeIcon) VALUES ('Audio.User.T', ?, 'UserFilter_07')")));
+        u.addBindValue(title + QStringLiteral(" Like 'T*'"));
+        QVERIFY2(u.exec(), qPrintable(u.lastError().text()));
+    }
+    ctlAudio *shipped = nullptr;
+    AppHooks::setViewCreator(Kategorie::Audio, [&shipped](QWidget *parent) -> CategoryView * {
+        return shipped = new ctlAudio(parent);
+    });
+    auto shown = [&shipped] {
+        QStringList ids;
+        for (int r = 0; r < shipped->model()->rowCount(); ++r)
+            ids << shipped->model()->id(r);
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    frmTavlin w;
+    w.Form_Load();
+    w.resize(1000, 800);
+    w.show();
+    QVERIFY(shipped);
+    auto *tree = qobject_cast<ctl_TreeView *>(w.ctl_TreeView);
+    QVERIFY(tree);
+    if (fromSavedFilter) {
+        QTreeWidget *widget = tree->treeMedien(3);
+        QTreeWidgetItem *saved = tree->node(3, QStringLiteral("AUDIO.USER.T"));
+        QVERIFY(saved);
+        widget->scrollToItem(saved);
+        QTest::mouseClick(widget->viewport(), Qt::LeftButton, {},
+                          widget->visualItemRect(saved).center());
+    }
+    const QStringList before = shown();
+    QCOMPARE(before, fromSavedFilter ? (QStringList{"2", "3"}) : (QStringList{"1", "2", "3"}));
+
+    int testedRows = -1;
+    bool editorSeen = false;
+    QTimer::singleShot(0, [&] {
+        auto *editor = modal<frmSearch>();
+        QVERIFY(editor);
+        editorSeen = true;
+        editor->cboSpalte->setCurrentIndex(editor->cboSpalte->findText(title));
+        editor->cboSpalte_LostFocus();
+        editor->cboOperator->setCurrentIndex(editor->cboOperator->findText(QStringLiteral("=")));
+        editor->cboOperator_LostFocus();
+        editor->cboVergleichswert->setEditText(QStringLiteral("Nothing like it"));
+        editor->AddAusdruck();
+        editor->SetFilter();
+        testedRows = int(shown().size());
+        if (removeTheTest)
+            editor->ResetFilter();
+        editor->cmdAbbrechen->click();
+    });
+    w.OpenFilterEditor(QString(), QString(), true);
+    QVERIFY(editorSeen);
+    QCOMPARE(testedRows, 0);
+    QCOMPARE(shown(), before);
+    QCOMPARE(tree->GetCurrentTreeNodeName(3).toUpper(),
+             fromSavedFilter ? QStringLiteral("AUDIO.USER.T") : QStringLiteral("AUDIO"));
 
     w.close();
     AppHooks::setViewCreator(Kategorie::Audio, {});

@@ -331,6 +331,46 @@ private slots:
         QVERIFY(replaced.readAll().startsWith("\"Songtitel\""));
     }
 
+    // A name typed without an extension is written with the export's own;
+    // an existing file of that name is asked about first.
+    void nameWithoutExtensionGetsTheExports_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("CSV") << int(Export::Csv) << ".csv";
+        QTest::newRow("XML") << int(Export::Xml) << ".xml";
+    }
+    void nameWithoutExtensionGetsTheExports()
+    {
+        QFETCH(int, format);
+        QFETCH(QString, suffix);
+        seed();
+        const QString typed = fx->dir.filePath(QStringLiteral("out/Liste"));
+        {
+            QFile existing(typed + suffix);
+            QVERIFY(existing.open(QIODevice::WriteOnly));
+            existing.write("keep me");
+        }
+        answers << typed;
+        fx->messages->queueAnswer(MessageService::Answer::No);
+        QString written;
+        ErrPair err;
+        QVERIFY(exportTo(format, written, err));
+        // Declined: the dialog came again (and gave the fixture's target).
+        QCOMPARE(chooserCalls, 2);
+        QCOMPARE(written, target);
+        QFile kept(typed + suffix);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("keep me"));
+
+        QFile::remove(typed + suffix);
+        answers << typed;
+        QVERIFY(exportTo(format, written, err));
+        QCOMPARE(written, typed + suffix);
+        QVERIFY(QFileInfo::exists(typed + suffix));
+        QVERIFY(!QFileInfo::exists(typed));
+    }
+
     void csvCellsNeverRunAsFormulas_data()
     {
         QTest::addColumn<QVariant>("value"); // stored in Bemerkung

@@ -365,6 +365,16 @@ private slots:
             QCOMPARE(reminder.chkShowAll->text(), QStringLiteral("Also show entries not yet due"));
             QCOMPARE(history.ctlOrvane->FormTitle(), QStringLiteral("Lending history"));
             QCOMPARE(history.cboFilterliste->itemText(1), QStringLiteral("Persons"));
+            // The history's columns keep their German names for the filters;
+            // the header reads in English.
+            LendingRecordSet *rs = history.flgHistorie->recordSet();
+            QVERIFY(rs);
+            QStringList header;
+            for (int c = 1; c < rs->columnCount(); ++c)
+                header << rs->headerData(c, Qt::Horizontal).toString();
+            QCOMPARE(header, (QStringList{"Category", "Medium", "Title", "Lent to", "From",
+                                          "Until", "Remark"}));
+            QCOMPARE(rs->fieldNames().value(4), QStringLiteral("Verliehen an"));
         }
         AppWindows::setFormLocaliser(nullptr);
         Services::setTextProvider(nullptr);

@@ -246,6 +246,9 @@ void TestUpdateCenter::emptyServiceAddressSendsNothing()
     QVERIFY(!w.Init(updates));
     QVERIFY(world.server.requests.isEmpty());
     QVERIFY(world.messages->shown.isEmpty());
+    // Nothing was sent, so nothing failed: the check of every start leaves
+    // the error log alone.
+    QVERIFY2(!world.logText().contains(QStringLiteral("ServiceBase")), qPrintable(world.logText()));
 }
 
 void TestUpdateCenter::newerVersionOffersItsDownload()

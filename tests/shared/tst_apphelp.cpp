@@ -2,6 +2,7 @@
 // and a message instead of silence when a page is missing.
 
 #include "platform/appfolders.h"
+#include "platform/desktopopen.h"
 #include "platform/services.h"
 #include "shared/apphelp.h"
 
@@ -136,6 +137,31 @@ private slots:
         QCOMPARE(m_urls.opened.size(), 1);
         QVERIFY(
             m_urls.opened.constFirst().toLocalFile().endsWith(QStringLiteral("/de/Einstieg.html")));
+    }
+
+    // F1 where the desktop has no browser for the page: its opener says so
+    // on the terminal and ends with an error; the user is told in a message.
+    void pageWithoutBrowserIsTold()
+    {
+        QTemporaryDir bin;
+        const QString opener = bin.filePath(QStringLiteral("xdg-open"));
+        {
+            QFile f(opener);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("#!/bin/sh\necho \"xdg-open: www-browser: not found\" >&2\nexit 3\n");
+        }
+        QVERIFY(QFile::setPermissions(opener, QFile::ReadOwner | QFile::ExeOwner));
+        DesktopOpen::setOpenerProgram(opener);
+        QWidget window;
+        AppHelp::installKey(&window, QStringLiteral("Einstieg.html"), QStringLiteral("frmTest"));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTest::keyClick(&window, Qt::Key_F1);
+        QTRY_COMPARE(m_messages->shown.size(), 1);
+        DesktopOpen::setOpenerProgram(QString());
+        QVERIFY(m_messages->shown.constFirst().text.startsWith(
+            QStringLiteral("Die Hilfeseite konnte nicht im Browser")));
+        QVERIFY(m_messages->shown.constFirst().text.contains(QStringLiteral("Einstieg.html")));
     }
 };
 

@@ -561,6 +561,43 @@ private Q_SLOTS:
         QVERIFY(!view->dataChanged());
     }
 
+    // The preview-cover dialog and the audio files' dialogs remember their
+    // folders apart: a picture chosen does not move the music folder, and
+    // a remembered music folder is not where pictures are looked for.
+    void pictureAndMusicFoldersAreRememberedApart()
+    {
+        QTemporaryDir music;
+        QTemporaryDir pictures;
+        QVERIFY(music.isValid() && pictures.isValid());
+        const QString song = music.filePath(QStringLiteral("song.mp3"));
+        QVERIFY(QFile::copy(fixtureFile(QStringLiteral("mp3_id3v23.mp3")), song));
+        const QString picture = pictures.filePath(QStringLiteral("mini.jpg"));
+        QVERIFY(QImage(40, 40, QImage::Format_RGB32).save(picture));
+        g_objUser->setLastOpenPathAudio(music.path());
+        g_objUser->setLastOpenPathCover(QString());
+        open();
+        selectRowOf(QStringLiteral("4"));
+        QStringList startedIn;
+        QString answer;
+        ctlAudio::setFileDialog(
+            [&](bool, const QString &, const QString &, const QString &folder) {
+                startedIn << folder;
+                return answer;
+            });
+        answer = picture;
+        view->mnuVorschaucoverAdd->trigger();
+        answer = song;
+        view->OpenFile2Add();
+        answer = picture;
+        view->mnuVorschaucoverAdd->trigger();
+        QCOMPARE(startedIn.size(), 3);
+        QVERIFY2(startedIn.at(0) != music.path(), qPrintable(startedIn.at(0)));
+        QCOMPARE(startedIn.at(1), music.path());
+        QCOMPARE(startedIn.at(2), pictures.path());
+        QCOMPARE(g_objUser->LastOpenPathAudio(), music.path());
+        QCOMPARE(g_objUser->LastOpenPathCover(), pictures.path());
+    }
+
     void tagWriteBackNamesEveryFileItCouldNotWrite()
     {
         const QString good = copyFixture(QStringLiteral("mp3_id3v23.mp3"));

@@ -2,6 +2,7 @@
 // page, and My-DVD entries through load, edit, save and reload.
 
 #include "common/commonfixture.h"
+#include "support/englishtables.h"
 #include "db/dberror.h"
 #include "db/dbfiles.h"
 #include "db/schema/schema.h"
@@ -129,6 +130,7 @@ private slots:
     void archiveModeShowsTheDiscReadOnly();
     void page_data();
     void page();
+    void pageWordsInTheLanguage();
     void pageTemplateFile();
     void pageLinksAndPictures();
     void gridColumnsFillTheGrid();
@@ -397,6 +399,27 @@ void TestDVDArchivView::page_data()
         << "<a href=\"\">";
     QTest::newRow("cover") << "DE" << "<img src=\"$Cover\">" << "A" << "" << "" << ""
                            << "<img src=\"tavlin-cover:cover\">";
+    QTest::newRow("indexed, in words") << "DE" << "Indiziert: $Indiziert" << "A" << "" << ""
+                                       << "" << "Indiziert: Nein";
+}
+
+// In an English program the page says yes or no in English.
+void TestDVDArchivView::pageWordsInTheLanguage()
+{
+    EnglishTables english(QStringLiteral("views"));
+    Services::setTextProvider([&english](int number, const QString &german) {
+        return english.GetString(number, german);
+    });
+    DVDArchivEntry e;
+    e.blnIndiziert = true;
+    const QString yes = DVDArchivPage::fill(QStringLiteral("Indexed: $Indexed"), e,
+                                            QStringLiteral("EN"));
+    e.blnIndiziert = false;
+    const QString no = DVDArchivPage::fill(QStringLiteral("Indexed: $Indexed"), e,
+                                           QStringLiteral("EN"));
+    Services::setTextProvider(nullptr);
+    QCOMPARE(yes, QStringLiteral("Indexed: Yes"));
+    QCOMPARE(no, QStringLiteral("Indexed: No"));
 }
 
 void TestDVDArchivView::page()
@@ -522,6 +545,16 @@ void TestDVDArchivView::gridColumnsFillTheGrid()
     QVERIFY2(
         used >= view.grid()->viewport()->width() - header->count(),
         qPrintable(QStringLiteral("%1 of %2").arg(used).arg(view.grid()->viewport()->width())));
+
+    // A column the user narrowed stays narrow when the view comes back.
+    int narrowed = 1;
+    while (header->isSectionHidden(narrowed))
+        ++narrowed;
+    const int narrow = header->minimumSectionSize() + 4;
+    header->resizeSection(narrowed, narrow);
+    view.hide();
+    view.show();
+    QCOMPARE(header->sectionSize(narrowed), narrow);
 }
 
 // Every column of a My-DVD row through load, an edit in the panel, save

@@ -730,7 +730,8 @@ private Q_SLOTS:
                 return QStringLiteral("/filme/alien-trailer.mp4");
             });
         QVERIFY(!view->dataChanged());
-        QTest::mouseDClick(view->imgTrailerDragDrop, Qt::LeftButton);
+        // A button: one click chooses, as on every other button.
+        QTest::mouseClick(view->imgTrailerDragDrop, Qt::LeftButton);
         ctlVideo::setFileDialog({});
         QCOMPARE(asked, (QStringList{"0", "Trailer auswählen", "Alle Dateien (*.*)|*.*"}));
         QCOMPARE(view->txtTrailer->text(), QStringLiteral("/filme/alien-trailer.mp4"));

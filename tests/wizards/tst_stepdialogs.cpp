@@ -361,6 +361,38 @@ private Q_SLOTS:
     // Numbering from blocks with no block: the message once, the property
     // off, the row hidden, block 0. With two blocks the lowest start is
     // preselected and returned for every way.
+    // A user who never touched the numbering settings meets no block
+    // notice on any road that offers a block: the audio CD, the DVD
+    // look-up and the archive take-over.
+    void defaultSettingsMeetNoBlockNotice_data()
+    {
+        QTest::addColumn<int>("dialog");
+        QTest::addColumn<int>("way");
+        QTest::newRow("audio CD") << int(Audio) << 2;
+        QTest::newRow("video look-up") << int(Video) << 2;
+        QTest::newRow("My DVD take-over") << int(DVD) << 2;
+    }
+    void defaultSettingsMeetNoBlockNotice()
+    {
+        QFETCH(int, dialog);
+        QFETCH(int, way);
+        setTips(false);
+        User &u = *g_objUser;
+        for (const char *name : {"AutoCreateCDNumbers", "AutoCreateDVDNumbers",
+                                 "AutoCreateDVDArchivNumbers", "AutoCreateCDNumbersFromBlocks",
+                                 "AutoCreateDVDNumbersFromBlocks",
+                                 "AutoCreateDVDArchivNumbersFromBlocks"}) {
+            const int position = UserSettingsRecord::positionOf(QString::fromLatin1(name));
+            QVERIFY(u.setValue(position, UserSettingsRecord::defaultValue(
+                                             UserSettingsRecord::field(position))));
+        }
+        WizardDriver driver;
+        driver.install();
+        QVERIFY(run(Dialog(dialog), way).startsWith(QLatin1String("true|")));
+        QVERIFY2(world->fixture.messages->shown.isEmpty(),
+                 qPrintable(world->fixture.messages->shown.value(0).text));
+    }
+
     void numberBlockCheck_data()
     {
         QTest::addColumn<int>("dialog");

@@ -143,8 +143,13 @@ void ctlAudio::setBatchWizard(BatchWizard wizard)
 QString ctlAudio::chooseFile(bool save, const QString &title, const QString &filter,
                              AppFolders::FileKind kind)
 {
-    const QString folder =
-        AppFolders::dialogStartFolder(kind, g_objUser ? g_objUser->LastOpenPathAudio() : QString());
+    // Pictures (preview covers) keep their folder apart from the music's, the
+    // folder the cover view's picture dialogs remember too.
+    const bool pictures = kind == AppFolders::FileKind::Pictures;
+    QString remembered;
+    if (g_objUser)
+        remembered = pictures ? g_objUser->LastOpenPathCover() : g_objUser->LastOpenPathAudio();
+    const QString folder = AppFolders::dialogStartFolder(kind, remembered);
     QString path;
     if (fileDialogHook()) {
         path = fileDialogHook()(save, title, filter, folder);
@@ -155,8 +160,13 @@ QString ctlAudio::chooseFile(bool save, const QString &title, const QString &fil
                                                    QFileDialog::DontConfirmOverwrite)
                     : QFileDialog::getOpenFileName(this, title, folder, qtFilter);
     }
-    if (!path.isEmpty() && g_objUser)
-        g_objUser->setLastOpenPathAudio(QFileInfo(path).absolutePath());
+    if (!path.isEmpty()) {
+        AppFolders::rememberFolder(kind, path);
+        if (g_objUser && pictures)
+            g_objUser->setLastOpenPathCover(QFileInfo(path).absolutePath());
+        else if (g_objUser)
+            g_objUser->setLastOpenPathAudio(QFileInfo(path).absolutePath());
+    }
     return path;
 }
 

@@ -932,7 +932,9 @@ bool ctlDVDArchiv::InitWithValues(const QString &strSQLStatement, const QVariant
     ErrPair ignored;
     widths.GetColWidth(m_grid, QStringLiteral("tblDVDArchivCols"), ignored, mblnIsMyDVDArea);
     fitHeaders();
-    fillGridWidth();
+    m_fillWidthPending = true;
+    if (m_grid->isVisible())
+        fillGridWidth();
     pump();
     const QString sortName =
         blnDoNotUseBaseSort ? (mblnIsMyDVDArea ? mstrSortColMyDVDs : mstrSortColArchiv)
@@ -1076,6 +1078,7 @@ void ctlDVDArchiv::fillGridWidth()
 {
     // Columns narrower than the grid share out the empty space, so that
     // their texts are not cut beside an empty half of the grid.
+    m_fillWidthPending = false;
     QHeaderView *header = m_grid->horizontalHeader();
     const int available = m_grid->viewport()->width();
     int used = 0;
@@ -1097,7 +1100,7 @@ void ctlDVDArchiv::fillGridWidth()
 void ctlDVDArchiv::showEvent(QShowEvent *event)
 {
     CategoryViewBase::showEvent(event);
-    if (m_gridOpen)
+    if (m_gridOpen && m_fillWidthPending)
         fillGridWidth();
 }
 

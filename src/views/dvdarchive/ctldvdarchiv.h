@@ -323,6 +323,10 @@ private:
     bool mblnSavingPendingEntry = false;
     bool m_filling = false;
     bool m_gridOpen = false;
+    // The stored widths are widened to the grid once per Init: at Init when
+    // the grid is shown, else at its first show. Later shows keep what the
+    // user made of the columns.
+    bool m_fillWidthPending = false;
     bool mblnInitDone = false;
     qint32 mlngLastArchivID = 0;
     qint32 mlngLastMyDVDID = 0;

@@ -97,7 +97,10 @@ QString setting(const char *key, const char *fallback)
 QString openFileName(QWidget *parent, const QString &title, const QString &filter,
                      AppFolders::FileKind kind)
 {
-    return QFileDialog::getOpenFileName(parent, title, AppFolders::dialogStartFolder(kind), filter);
+    const QString path =
+        QFileDialog::getOpenFileName(parent, title, AppFolders::dialogStartFolder(kind), filter);
+    AppFolders::rememberFolder(kind, path);
+    return path;
 }
 
 int twipsToPixels(QWidget *w, int twips)

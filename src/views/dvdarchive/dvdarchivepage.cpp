@@ -1,6 +1,7 @@
 #include "views/dvdarchive/dvdarchivepage.h"
 
 #include "localisation/storages/cp1252.h"
+#include "views/viewhelpers.h"
 
 #include <QFile>
 #include <QHash>
@@ -86,7 +87,7 @@ QString value(int field, const DVDArchivEntry &e)
             return QString();
         return QStringLiteral("- ") +
                e.strExtras.toHtmlEscaped().replace(QStringLiteral(", "), QStringLiteral("<br>- "));
-    case FIndiziert: return e.blnIndiziert ? QStringLiteral("True") : QStringLiteral("False");
+    case FIndiziert: return ViewHelpers::yesNo(e.blnIndiziert);
     case FDVDTyp: return e.strDVDTyp.toHtmlEscaped();
     case FDVDAnzahl: return QString::number(e.bytDVDAnzahl);
     case FRegionalcode: return e.strRegionalcode.toHtmlEscaped();

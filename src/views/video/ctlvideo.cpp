@@ -524,6 +524,8 @@ QWidget *ctlVideo::buildPage4()
     imgTrailerDragDrop->setAutoRaise(true);
     imgTrailerDragDrop->setToolTip(QStringLiteral("Doppelklick für Auswahl eines Trailers"));
     imgTrailerDragDrop->installEventFilter(this);
+    connect(imgTrailerDragDrop, &QToolButton::clicked, this,
+            [this] { imgTrailerDragDrop_DblClick(); });
     fb->addWidget(label(QStringLiteral("Bemerkung:"), fraBenutzer), 0, 0, Qt::AlignTop);
     fb->addWidget(txtBemerkung, 0, 1);
     fb->addWidget(label(QStringLiteral("Standort:"), fraBenutzer), 1, 0);
@@ -813,10 +815,10 @@ bool ctlVideo::eventFilter(QObject *watched, QEvent *event)
 {
     if (editEventFilter(watched, event) || lookupEvent(watched, event))
         return true;
-    if (watched == imgTrailerDragDrop && event->type() == QEvent::MouseButtonDblClick) {
-        imgTrailerDragDrop_DblClick();
+    // The chooser is a button and answers its click; the second click of a
+    // double click must not open the dialog again.
+    if (watched == imgTrailerDragDrop && event->type() == QEvent::MouseButtonDblClick)
         return true;
-    }
     if (watched == txtTrailer && event->type() == QEvent::Drop) {
         auto *drop = static_cast<QDropEvent *>(event);
         txtTrailer_OLEDragDrop(drop->mimeData());
