@@ -72,8 +72,7 @@ class BoundedReadStream : public TagLib::FileStream
 {
 public:
     BoundedReadStream(TagLib::FileName name, qint64 limit)
-        : TagLib::FileStream(name, true)
-        , m_limit(limit)
+        : TagLib::FileStream(name, true), m_limit(limit)
     {
     }
 
@@ -224,7 +223,8 @@ qint32 audioSpecificChannels(const TagLib::ByteVector &data, int pos, int end)
         for (int i = 0; i < count; ++i, ++bit) {
             if (bit / 8 >= end)
                 return -1;
-            value = (value << 1) | ((static_cast<unsigned char>(data[bit / 8]) >> (7 - bit % 8)) & 1);
+            value =
+                (value << 1) | ((static_cast<unsigned char>(data[bit / 8]) >> (7 - bit % 8)) & 1);
         }
         return value;
     };
@@ -293,7 +293,7 @@ Mp4AudioConfig mp4AudioConfig(TagLib::MP4::File &file)
         if (flags & 0x40 && pos < size)
             pos += 1 + static_cast<unsigned char>(data[pos]); // URL
         if (flags & 0x20)
-            pos += 2;                          // OCR ES ID
+            pos += 2;                         // OCR ES ID
         if (pos >= size || data[pos] != 0x04) // decoder configuration
             return config;
         ++pos;
@@ -307,7 +307,8 @@ Mp4AudioConfig mp4AudioConfig(TagLib::MP4::File &file)
             config.bitrate = qint32(Jet::roundHalfEven(mean / 1000.0));
         pos += 4;
         // MPEG-4 or MPEG-2 AAC: its configuration follows as a descriptor.
-        if ((objectType == 0x40 || (objectType >= 0x66 && objectType <= 0x68)) && pos < size && data[pos] == 0x05) {
+        if ((objectType == 0x40 || (objectType >= 0x66 && objectType <= 0x68)) && pos < size &&
+            data[pos] == 0x05) {
             ++pos;
             const int length = readSize();
             config.channels = audioSpecificChannels(data, pos, qMin(size, pos + length));
@@ -600,8 +601,7 @@ void fillRecord(const KitValues &values, const QString &picturePath, AudioHeader
     // A tag may hold texts of any length; each goes into its column whole
     // characters at a time.
     auto cut = [](const QString &text, const char *table, const char *column) {
-        return TextCut::left(text,
-                             Schema::textWidth(QLatin1String(table), QLatin1String(column)));
+        return TextCut::left(text, Schema::textWidth(QLatin1String(table), QLatin1String(column)));
     };
     rec.strTitle = cut(values.title, "tblAudioMain", "Liedtitel");
     rec.strArtist = cut(values.artist, "tblInterpret", "Interpret");

@@ -33,9 +33,9 @@ QByteArray box(const char *name, const QByteArray &payload, qint64 hole = 0)
 }
 
 // One text item of an MP4 tag ("ilst"), UTF-8.
-QByteArray textItem(const char *name, const QString &text)
+QByteArray textItem(const QByteArray &name, const QString &text)
 {
-    return box(name, box("data", be32(1) + be32(0) + text.toUtf8()));
+    return box(name.constData(), box("data", be32(1) + be32(0) + text.toUtf8()));
 }
 
 // Gives an MP4 file as ffmpeg writes it ("moov" last, its "udta" last in
@@ -70,12 +70,12 @@ bool setMp4Tag(const QString &path, const QList<QByteArray> &items, qint64 cover
     qint64 hole = 0;
     if (coverBytes > 0) {
         // A JPEG cover (type 13); its bytes are the hole.
-        ilstItems += be32(quint32(8 + 16 + coverBytes)) + "covr" +
-                     be32(quint32(16 + coverBytes)) + "data" + be32(13) + be32(0);
+        ilstItems += be32(quint32(8 + 16 + coverBytes)) + "covr" + be32(quint32(16 + coverBytes)) +
+                     "data" + be32(13) + be32(0);
         hole = coverBytes;
     }
-    const QByteArray hdlr = box("hdlr", be32(0) + be32(0) + "mdir" + "appl" + be32(0) + be32(0) +
-                                            QByteArray(1, '\0'));
+    const QByteArray hdlr =
+        box("hdlr", be32(0) + be32(0) + "mdir" + "appl" + be32(0) + be32(0) + QByteArray(1, '\0'));
     const QByteArray ilst = box("ilst", ilstItems, hole);
     const QByteArray meta = box("meta", be32(0) + hdlr + ilst, hole);
     const QByteArray udta = box("udta", meta, hole);
@@ -599,25 +599,30 @@ void TestAudioAnalyser::aacChannelsOfMp4()
 
 void TestAudioAnalyser::longTagTextsCutToTheirColumns_data()
 {
-    QTest::addColumn<QByteArray>("item");
-    QTest::addColumn<int>("width"); // of the column the field goes to
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("width");  // of the column the field goes to
     QTest::addColumn<int>("before"); // letters in front of the emoji
     QTest::addColumn<bool>("emojiKept");
     // A 1 MB text with an emoji across the column's last unit is cut in
     // front of the emoji; one that ends on the last unit is kept whole.
-    QTest::newRow("title, emoji across the limit") << QByteArray("\xa9nam") << 255 << 254 << false;
-    QTest::newRow("title, emoji at the limit") << QByteArray("\xa9nam") << 255 << 253 << true;
-    QTest::newRow("artist") << QByteArray("\xa9" "ART") << 255 << 254 << false;
-    QTest::newRow("album") << QByteArray("\xa9" "alb") << 255 << 254 << false;
-    QTest::newRow("genre") << QByteArray("\xa9gen") << 50 << 49 << false;
+    QTest::newRow("title, emoji across the limit") << "title" << 255 << 254 << false;
+    QTest::newRow("title, emoji at the limit") << "title" << 255 << 253 << true;
+    QTest::newRow("artist") << "artist" << 255 << 254 << false;
+    QTest::newRow("album") << "album" << 255 << 254 << false;
+    QTest::newRow("genre") << "genre" << 50 << 49 << false;
 }
 
 void TestAudioAnalyser::longTagTextsCutToTheirColumns()
 {
-    QFETCH(QByteArray, item);
+    QFETCH(QString, field);
     QFETCH(int, width);
     QFETCH(int, before);
     QFETCH(bool, emojiKept);
+    // The MP4 items: "\xa9" and three letters.
+    const QHash<QString, QByteArray> items{{QStringLiteral("title"), "nam"},
+                                           {QStringLiteral("artist"), "ART"},
+                                           {QStringLiteral("album"), "alb"},
+                                           {QStringLiteral("genre"), "gen"}};
     const QString emoji = QStringLiteral("\U0001F600");
     QString text = QString(before, u'a') + emoji;
     while (text.size() < 1024 * 1024)
@@ -625,20 +630,20 @@ void TestAudioAnalyser::longTagTextsCutToTheirColumns()
     const QString path = fx->dir.filePath(QStringLiteral("long.m4a"));
     QVERIFY(QFile::copy(MediaFixture::fixture(QStringLiteral("mp4_aac_mono.m4a")), path));
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-    QVERIFY(setMp4Tag(path, {textItem(item.constData(), text)}, 0));
+    QVERIFY(setMp4Tag(path, {textItem(QByteArray("\xa9") + items.value(field), text)}, 0));
 
     ErrPair err;
     QVERIFY(AudioAnalyser().GetHeaderAndTag(path, err));
     const AudioHeaderAndTag &rec = udtAudioHeaderAndTag;
-    const QString read = item == "\xa9nam"   ? rec.strTitle
-                         : item == "\xa9" "ART" ? rec.strArtist
-                         : item == "\xa9" "alb" ? rec.strAlbum
-                                               : rec.strGenre;
+    const QHash<QString, QString> read{{QStringLiteral("title"), rec.strTitle},
+                                       {QStringLiteral("artist"), rec.strArtist},
+                                       {QStringLiteral("album"), rec.strAlbum},
+                                       {QStringLiteral("genre"), rec.strGenre}};
     const QString expected = QString(before, u'a') + (emojiKept ? emoji : QString());
-    QCOMPARE(read, expected);
-    QVERIFY(read.size() <= width);
+    QCOMPARE(read.value(field), expected);
+    QVERIFY(read.value(field).size() <= width);
     // Stored as UTF-8, the text reads back as it is: no half character.
-    QCOMPARE(QString::fromUtf8(read.toUtf8()), read);
+    QCOMPARE(QString::fromUtf8(read.value(field).toUtf8()), read.value(field));
 }
 
 void TestAudioAnalyser::largeEmbeddedPictureSkipped_data()

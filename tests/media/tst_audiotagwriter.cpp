@@ -137,9 +137,9 @@ private Q_SLOTS:
         QTest::addColumn<int>("id3v2Version"); // 0: no ID3v2 tag
         QTest::addColumn<QString>("probedTrack");
         QTest::addColumn<QString>("probedDate");
-        QTest::newRow("mp3 id3v2.3") << QStringLiteral("mp3_id3v23.mp3") << QStringLiteral("Rock")
-                                     << QStringLiteral("1999") << QStringLiteral("3") << 3
-                                     << QStringLiteral("3/12") << QStringLiteral("1999");
+        QTest::newRow("mp3 id3v2.3")
+            << QStringLiteral("mp3_id3v23.mp3") << QStringLiteral("Rock") << QStringLiteral("1999")
+            << QStringLiteral("3") << 3 << QStringLiteral("3/12") << QStringLiteral("1999");
         QTest::newRow("mp3 id3v2.4")
             << QStringLiteral("mp3_id3v24.mp3") << QStringLiteral("Pop (Live)")
             << QStringLiteral("2010") << QStringLiteral("12") << 4 << QStringLiteral("12")
