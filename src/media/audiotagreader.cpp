@@ -244,8 +244,8 @@ qint32 audioSpecificChannels(const TagLib::ByteVector &data, int pos, int end)
 
 // TagLib rounds the mean bit rate of an MP4 audio track up twice, so a
 // 128 kbit/s AAC file reads as 129, and it takes the channels from the
-// sample entry, whose field MP4 writers fill with 2 whatever the stream
-// holds. Both stand in the track's "esds" box: the mean rate in the
+// sample entry, a field that MP4 writers may fill with the format's
+// template value 2 whatever the stream holds (ffmpeg does for mono). Both stand in the track's "esds" box: the mean rate in the
 // decoder configuration, the channels in the AAC configuration after it.
 Mp4AudioConfig mp4AudioConfig(TagLib::MP4::File &file)
 {
