@@ -1,8 +1,10 @@
 #include "media/audiotagreader_p.h"
 
 #include "db/jetfunctions.h"
+#include "db/schema/schema.h"
 #include "media/mediaerrors_p.h"
 #include "common/audiogenres.h"
+#include "common/textcut.h"
 #include "media/mediainfosource.h"
 
 #include <QFile>
@@ -28,6 +30,7 @@
 #include <taglib/mpegheader.h>
 #include <taglib/mpegproperties.h>
 #include <taglib/oggflacfile.h>
+#include <taglib/tfilestream.h>
 #include <taglib/tpropertymap.h>
 #include <taglib/trueaudiofile.h>
 #include <taglib/vorbisfile.h>
@@ -51,6 +54,50 @@ QString toQString(const TagLib::String &s)
 QByteArray toBytes(const TagLib::ByteVector &v)
 {
     return QByteArray(v.data(), qsizetype(v.size()));
+}
+
+// A picture's bytes, or none for one above the bound: the size is looked
+// at before the kit's buffer is copied.
+QByteArray pictureBytes(const TagLib::ByteVector &v)
+{
+    return qint64(v.size()) > MaxPictureBytes ? QByteArray() : toBytes(v);
+}
+
+// The file as the kit reads it, where no single read may exceed a bound:
+// a longer one is skipped and comes back empty. An MP4 file's kit reads
+// each tag item whole into memory, a cover of any size among them; through
+// this stream an item above the bound is left out before it is read, and
+// the other items and the audio values are read as always.
+class BoundedReadStream : public TagLib::FileStream
+{
+public:
+    BoundedReadStream(TagLib::FileName name, qint64 limit)
+        : TagLib::FileStream(name, true), m_limit(limit)
+    {
+    }
+
+    TagLib::ByteVector readBlock(unsigned long length) override
+    {
+        if (m_limit >= 0 && qint64(length) > m_limit) {
+            const long left = this->length() - tell();
+            seek(long(qMin<qint64>(qint64(length), qMax<qint64>(left, 0))), Current);
+            return TagLib::ByteVector();
+        }
+        return TagLib::FileStream::readBlock(length);
+    }
+
+private:
+    qint64 m_limit;
+};
+
+// Whether a file starts as an MP4 file does (a "ftyp" box), whatever its name.
+bool looksLikeMp4(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(8);
+    return head.size() == 8 && head.mid(4) == "ftyp";
 }
 
 // A field from the first of the file's tags that holds it. Several values
@@ -150,15 +197,63 @@ qint32 mpegBitrate(TagLib::MPEG::File &file, qint32 computed)
     return computed;
 }
 
-// TagLib rounds the mean bit rate of an MP4 audio track up twice, so a
-// 128 kbit/s AAC file reads as 129. The rate stands in the decoder
-// configuration of the track's "esds" box; rounded once, it is the file's.
-qint32 mp4Bitrate(TagLib::MP4::File &file, qint32 computed)
+// What the decoder configuration of an MP4 file's first audio track says;
+// 0 where it says nothing.
+struct Mp4AudioConfig
 {
+    qint32 bitrate = 0; // kbit/s
+    qint32 channels = 0;
+};
+
+// Channels of an AAC channel configuration (ISO 14496-3, 1.6.3.5); 0 for
+// "given elsewhere" and reserved values.
+qint32 aacChannels(unsigned int configuration)
+{
+    static const qint32 channels[16] = {0, 1, 2, 3, 4, 5, 6, 8, 0, 0, 0, 7, 8, 24, 8, 0};
+    return channels[configuration & 0x0f];
+}
+
+// The AudioSpecificConfig at the start of data: object type, sampling
+// frequency, channel configuration, each possibly in its escaped form.
+qint32 audioSpecificChannels(const TagLib::ByteVector &data, int pos, int end)
+{
+    int bit = pos * 8;
+    auto bits = [&](int count) -> qint64 {
+        qint64 value = 0;
+        for (int i = 0; i < count; ++i, ++bit) {
+            if (bit / 8 >= end)
+                return -1;
+            value =
+                (value << 1) | ((static_cast<unsigned char>(data[bit / 8]) >> (7 - bit % 8)) & 1);
+        }
+        return value;
+    };
+    qint64 objectType = bits(5);
+    if (objectType == 31)
+        objectType = 32 + bits(6);
+    if (bits(4) == 15)
+        bits(24); // explicit frequency
+    const qint64 configuration = bits(4);
+    if (objectType < 0 || configuration < 0)
+        return 0;
+    // Parametric stereo carries two channels in a mono stream.
+    if (objectType == 29 && configuration == 1)
+        return 2;
+    return aacChannels(unsigned(configuration));
+}
+
+// TagLib rounds the mean bit rate of an MP4 audio track up twice, so a
+// 128 kbit/s AAC file reads as 129, and it takes the channels from the
+// sample entry, a field that MP4 writers may fill with the format's
+// template value 2 whatever the stream holds (ffmpeg does for mono). Both stand in the track's "esds" box: the mean rate in the
+// decoder configuration, the channels in the AAC configuration after it.
+Mp4AudioConfig mp4AudioConfig(TagLib::MP4::File &file)
+{
+    Mp4AudioConfig config;
     TagLib::MP4::Atoms atoms(&file);
     TagLib::MP4::Atom *moov = atoms.find("moov");
     if (!moov)
-        return computed;
+        return config;
     for (TagLib::MP4::Atom *trak : moov->findall("trak")) {
         TagLib::MP4::Atom *hdlr = trak->find("mdia", "hdlr");
         TagLib::MP4::Atom *stsd = trak->find("mdia", "minf", "stbl", "stsd");
@@ -169,41 +264,58 @@ qint32 mp4Bitrate(TagLib::MP4::File &file, qint32 computed)
             continue;
         file.seek(stsd->offset);
         const TagLib::ByteVector data = file.readBlock(stsd->length);
+        const int size = int(data.size());
         int pos = data.find("esds");
         if (pos < 0)
-            return computed;
+            return config;
         pos += 8; // name, version and flags
-        auto skipSize = [&] {
-            for (int i = 0; i < 4 && pos < int(data.size()); ++i) {
-                if (!(static_cast<unsigned char>(data[pos++]) & 0x80))
+        // A descriptor's size: one to four bytes, seven bits each.
+        auto readSize = [&] {
+            int value = 0;
+            for (int i = 0; i < 4 && pos < size; ++i) {
+                const unsigned char byte = static_cast<unsigned char>(data[pos++]);
+                value = (value << 7) | (byte & 0x7f);
+                if (!(byte & 0x80))
                     break;
             }
+            return value;
         };
-        if (pos >= int(data.size()) || data[pos] != 0x03) // ES descriptor
-            return computed;
+        if (pos >= size || data[pos] != 0x03) // ES descriptor
+            return config;
         ++pos;
-        skipSize();
-        if (pos + 3 > int(data.size()))
-            return computed;
+        readSize();
+        if (pos + 3 > size)
+            return config;
         const unsigned char flags = static_cast<unsigned char>(data[pos + 2]);
         pos += 3; // ES ID and flags
         if (flags & 0x80)
             pos += 2; // depends-on ES ID
-        if (flags & 0x40 && pos < int(data.size()))
+        if (flags & 0x40 && pos < size)
             pos += 1 + static_cast<unsigned char>(data[pos]); // URL
         if (flags & 0x20)
-            pos += 2;                                     // OCR ES ID
-        if (pos >= int(data.size()) || data[pos] != 0x04) // decoder configuration
-            return computed;
+            pos += 2;                         // OCR ES ID
+        if (pos >= size || data[pos] != 0x04) // decoder configuration
+            return config;
         ++pos;
-        skipSize();
+        readSize();
+        const unsigned char objectType = pos < size ? static_cast<unsigned char>(data[pos]) : 0;
         pos += 1 + 1 + 3 + 4; // object type, stream type, buffer size, maximum rate
-        if (pos + 4 > int(data.size()))
-            return computed;
+        if (pos + 4 > size)
+            return config;
         const unsigned int mean = data.toUInt(pos, true);
-        return mean > 0 ? qint32(Jet::roundHalfEven(mean / 1000.0)) : computed;
+        if (mean > 0)
+            config.bitrate = qint32(Jet::roundHalfEven(mean / 1000.0));
+        pos += 4;
+        // MPEG-4 or MPEG-2 AAC: its configuration follows as a descriptor.
+        if ((objectType == 0x40 || (objectType >= 0x66 && objectType <= 0x68)) && pos < size &&
+            data[pos] == 0x05) {
+            ++pos;
+            const int length = readSize();
+            config.channels = audioSpecificChannels(data, pos, qMin(size, pos + length));
+        }
+        return config;
     }
-    return computed;
+    return config;
 }
 
 QByteArray id3v2Picture(TagLib::MPEG::File &file)
@@ -213,7 +325,7 @@ QByteArray id3v2Picture(TagLib::MPEG::File &file)
     const TagLib::ID3v2::FrameList frames = file.ID3v2Tag()->frameListMap()["APIC"];
     for (TagLib::ID3v2::Frame *frame : frames) {
         if (auto *picture = dynamic_cast<TagLib::ID3v2::AttachedPictureFrame *>(frame))
-            return toBytes(picture->picture());
+            return pictureBytes(picture->picture());
     }
     return QByteArray();
 }
@@ -227,7 +339,7 @@ QByteArray wmaPicture(TagLib::ASF::File &file)
     if (pictures.isEmpty())
         return QByteArray();
     const TagLib::ASF::Picture picture = pictures.front().toPicture();
-    return picture.isValid() ? toBytes(picture.picture()) : QByteArray();
+    return picture.isValid() ? pictureBytes(picture.picture()) : QByteArray();
 }
 
 QByteArray mp4Picture(TagLib::MP4::File &file)
@@ -236,7 +348,7 @@ QByteArray mp4Picture(TagLib::MP4::File &file)
     if (!tag || !tag->contains("covr"))
         return QByteArray();
     const TagLib::MP4::CoverArtList covers = tag->item("covr").toCoverArtList();
-    return covers.isEmpty() ? QByteArray() : toBytes(covers.front().data());
+    return covers.isEmpty() ? QByteArray() : pictureBytes(covers.front().data());
 }
 
 // Frames, samples and bytes of the AAC frames of a raw (ADTS) stream.
@@ -329,7 +441,13 @@ KitValues readFile(const QString &fileName)
         return values;
 
     const QByteArray encoded = QFile::encodeName(fileName);
-    TagLib::FileRef ref(encoded.constData(), true, TagLib::AudioProperties::Average);
+    // An MP4 file's items are read one by one: above the picture bound
+    // (and its box headers) an item is not read at all.
+    BoundedReadStream stream(encoded.constData(),
+                             looksLikeMp4(fileName) ? MaxPictureBytes + 4096 : -1);
+    if (!stream.isOpen())
+        return values;
+    TagLib::FileRef ref(&stream, true, TagLib::AudioProperties::Average);
     if (ref.isNull() || !ref.file()->isValid()) {
         if (info.suffix().compare(QLatin1String("aac"), Qt::CaseInsensitive) == 0)
             return readAdts(fileName);
@@ -373,7 +491,11 @@ KitValues readFile(const QString &fileName)
         values.formatNumber = Musepack;
     } else if (auto *mp4 = dynamic_cast<TagLib::MP4::File *>(file)) {
         values.formatNumber = Mp4;
-        values.bitrate = mp4Bitrate(*mp4, values.bitrate);
+        const Mp4AudioConfig config = mp4AudioConfig(*mp4);
+        if (config.bitrate > 0)
+            values.bitrate = config.bitrate;
+        if (config.channels > 0)
+            values.channels = config.channels;
         values.picture = mp4Picture(*mp4);
     } else {
         values.formatNumber = OtherFormat;
@@ -476,10 +598,15 @@ void fillRecord(const KitValues &values, const QString &picturePath, AudioHeader
     rec.bytChannels = checkedRange<quint8>(GetNumericValue(QString::number(values.channels)));
     // Whole seconds, halves to the even neighbour.
     rec.lngDuration = checkedRange<qint32>(qint64(Jet::roundHalfEven(values.durationMs / 1000.0)));
-    rec.strTitle = values.title;
-    rec.strArtist = values.artist;
-    rec.strAlbum = values.album;
-    rec.strGenre = values.genre;
+    // A tag may hold texts of any length; each goes into its column whole
+    // characters at a time.
+    auto cut = [](const QString &text, const char *table, const char *column) {
+        return TextCut::left(text, Schema::textWidth(QLatin1String(table), QLatin1String(column)));
+    };
+    rec.strTitle = cut(values.title, "tblAudioMain", "Liedtitel");
+    rec.strArtist = cut(values.artist, "tblInterpret", "Interpret");
+    rec.strAlbum = cut(values.album, "tblAlbum", "Album");
+    rec.strGenre = cut(values.genre, "tblAudioGenre", "AudioGenre");
     rec.strYear = values.year;
     if (!values.track.isEmpty())
         rec.intTrack = checkedRange<qint16>(GetNumericValue(values.track.section(u'/', 0, 0)));

@@ -27,6 +27,10 @@ enum FormatNumber : qint16 {
     OtherFormat = 10,
 };
 
+// Embedded pictures above this size are left out: the preview store takes
+// small covers, and a huge one would only fill memory.
+constexpr qint64 MaxPictureBytes = 16 * 1024 * 1024;
+
 // What the kit reports for one file.
 struct KitValues
 {
@@ -43,7 +47,7 @@ struct KitValues
     QString genre;
     QString year;       // the tag's date text as it stands
     QString track;      // "3" or "3/12" as it stands
-    QByteArray picture; // the first picture of an ID3v2, WMA or MP4 tag
+    QByteArray picture; // the first picture of an ID3v2, WMA or MP4 tag, if small enough
 };
 
 // Reads a file with TagLib. NotRecognised for a file TagLib does not know,
@@ -52,7 +56,8 @@ struct KitValues
 KitValues readFile(const QString &fileName);
 
 // Steps of the analysis after the kit has read the file: fills rec from
-// the values; a failure (overflow, a genre bracket left open, a picture
+// the values, the texts cut to the width of the catalogue column each goes
+// to; a failure (overflow, a genre bracket left open, a picture
 // that cannot be written) is raised as MediaErrors::Failure with rec
 // holding the fields set before it.
 void fillRecord(const KitValues &values, const QString &picturePath, AudioHeaderAndTag &rec);

@@ -13,7 +13,11 @@
 #include <taglib/asffile.h>
 #include <taglib/asftag.h>
 #include <taglib/fileref.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/mpegfile.h>
 #include <taglib/tag.h>
+#include <taglib/tfilestream.h>
+#include <taglib/wavfile.h>
 
 #include <cstdio>
 #include <fcntl.h>
@@ -98,6 +102,88 @@ void removeStaleCopies(const QString &folderPath)
     }
 }
 
+// Whether a file has readable audio: a file without gets no tag either.
+bool isAudio(const TagLib::FileRef &file)
+{
+    return !file.isNull() && file.tag() && file.audioProperties() &&
+           (file.audioProperties()->lengthInMilliseconds() > 0 ||
+            file.audioProperties()->bitrate() > 0);
+}
+
+// The names of a WMA tag's plain-named copies of the fields. Other writers
+// leave them, and readers prefer them over the standard ones: they would
+// still show the old values.
+QStringList staleAsfKeys(TagLib::File *file)
+{
+    QStringList stale;
+    auto *asf = dynamic_cast<TagLib::ASF::File *>(file);
+    if (!asf)
+        return stale;
+    const TagLib::ASF::AttributeListMap &map = asf->tag()->attributeListMap();
+    for (auto it = map.begin(); it != map.end(); ++it) {
+        const QString key = fromTagString(it->first).toLower();
+        for (const char *plain :
+             {"title", "author", "artist", "album", "genre", "date", "year", "track"})
+            if (key == QLatin1String(plain))
+                stale << fromTagString(it->first);
+    }
+    return stale;
+}
+
+// Puts the fields into the file's tag, each only where it differs from
+// what the tag holds: a track "3/12" keeps its total and a full date its
+// month and day while the number itself stays. Whether anything changed.
+bool applyFields(TagLib::FileRef &file, const AudioTagFields &fields, unsigned int year,
+                 unsigned int track)
+{
+    TagLib::Tag *tag = file.tag();
+    bool changed = false;
+    auto text = [&](const TagLib::String &current, const QString &wanted,
+                    void (TagLib::Tag::*set)(const TagLib::String &)) {
+        if (fromTagString(current) == wanted)
+            return;
+        (tag->*set)(toTagString(wanted));
+        changed = true;
+    };
+    text(tag->title(), fields.title, &TagLib::Tag::setTitle);
+    text(tag->artist(), fields.artist, &TagLib::Tag::setArtist);
+    text(tag->album(), fields.album, &TagLib::Tag::setAlbum);
+    text(tag->genre(), fields.genre, &TagLib::Tag::setGenre);
+    if (tag->year() != year) {
+        tag->setYear(year);
+        changed = true;
+    }
+    if (tag->track() != track) {
+        tag->setTrack(track);
+        changed = true;
+    }
+    const QStringList stale = staleAsfKeys(file.file());
+    for (const QString &key : stale)
+        static_cast<TagLib::ASF::File *>(file.file())->tag()->removeItem(toTagString(key));
+    return changed || !stale.isEmpty();
+}
+
+// The ID3v2 version to write: the one the file has (2.3 stays 2.3), 2.4
+// for a new tag and for 2.2, which TagLib does not write.
+TagLib::ID3v2::Version id3v2VersionOf(TagLib::ID3v2::Tag *tag, bool present)
+{
+    return present && tag && tag->header()->majorVersion() == 3 ? TagLib::ID3v2::v3
+                                                                : TagLib::ID3v2::v4;
+}
+
+// Saves the tags, an ID3v2 tag in the version the file had.
+bool saveTags(TagLib::FileRef &file)
+{
+    if (auto *mpeg = dynamic_cast<TagLib::MPEG::File *>(file.file()))
+        return mpeg->save(TagLib::MPEG::File::AllTags, TagLib::File::StripOthers,
+                          id3v2VersionOf(mpeg->ID3v2Tag(), mpeg->hasID3v2Tag()),
+                          TagLib::File::Duplicate);
+    if (auto *wav = dynamic_cast<TagLib::RIFF::WAV::File *>(file.file()))
+        return wav->save(TagLib::RIFF::WAV::File::AllTags, TagLib::File::StripOthers,
+                         id3v2VersionOf(wav->ID3v2Tag(), wav->hasID3v2Tag()));
+    return file.save();
+}
+
 } // namespace
 
 bool AudioTagWriter::fail(Error error, const QString &text)
@@ -111,6 +197,23 @@ bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields
 {
     m_error = NoError;
     m_errorText.clear();
+    const unsigned int year = toNumber(fields.year);
+    const unsigned int track = toNumber(fields.track);
+    {
+        // A file whose tag already holds every field is left alone, its
+        // bytes and its time of change.
+        const QByteArray originalPath = QFile::encodeName(filePath);
+        TagLib::FileStream stream(originalPath.constData(), true);
+        if (stream.isOpen()) {
+            TagLib::FileRef file(&stream, true);
+            if (!isAudio(file))
+                return fail(
+                    NotAudio,
+                    QStringLiteral("%1 is no audio file whose tag can be written").arg(filePath));
+            if (!applyFields(file, fields, year, track))
+                return true;
+        }
+    }
     const QFileInfo original(filePath);
     removeStaleCopies(original.absolutePath());
     // The copy keeps the extension: TagLib picks the format by it.
@@ -146,41 +249,14 @@ bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields
     const CopyLock held(copy.fileName());
     held.take(true);
 
-    const unsigned int year = toNumber(fields.year);
-    const unsigned int track = toNumber(fields.track);
     {
         TagLib::FileRef file(copyPath.constData(), true);
-        // A file without readable audio gets no tag either.
-        if (file.isNull() || !file.tag() || !file.audioProperties() ||
-            (file.audioProperties()->lengthInMilliseconds() <= 0 &&
-             file.audioProperties()->bitrate() <= 0))
+        if (!isAudio(file))
             return fail(
                 NotAudio,
                 QStringLiteral("%1 is no audio file whose tag can be written").arg(filePath));
-        TagLib::Tag *tag = file.tag();
-        tag->setTitle(toTagString(fields.title));
-        tag->setArtist(toTagString(fields.artist));
-        tag->setAlbum(toTagString(fields.album));
-        tag->setGenre(toTagString(fields.genre));
-        tag->setYear(year);
-        tag->setTrack(track);
-        if (auto *asf = dynamic_cast<TagLib::ASF::File *>(file.file())) {
-            // Other writers leave plain-named copies of these fields, which
-            // readers prefer over the standard ones: they would still show
-            // the old values.
-            QStringList stale;
-            const TagLib::ASF::AttributeListMap &map = asf->tag()->attributeListMap();
-            for (auto it = map.begin(); it != map.end(); ++it) {
-                const QString key = fromTagString(it->first).toLower();
-                for (const char *plain :
-                     {"title", "author", "artist", "album", "genre", "date", "year", "track"})
-                    if (key == QLatin1String(plain))
-                        stale << fromTagString(it->first);
-            }
-            for (const QString &key : stale)
-                asf->tag()->removeItem(toTagString(key));
-        }
-        if (!file.save())
+        applyFields(file, fields, year, track);
+        if (!saveTags(file))
             return fail(SaveFailed, QStringLiteral("The tag of %1 cannot be saved").arg(filePath));
     }
     {

@@ -17,6 +17,9 @@ struct AudioTagFields
 // written: the tag goes into a copy beside the file, the copy is read back
 // and compared, and only then does it replace the original (one rename).
 // Any failure leaves the original untouched and removes the copy.
+// Only what differs is changed: a file whose tag already holds every field
+// is not touched at all, a field that holds its value keeps its form (a
+// track "3/12", a full date), and an ID3v2 tag keeps its version.
 class AudioTagWriter
 {
 public:

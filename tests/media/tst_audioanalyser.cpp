@@ -4,11 +4,147 @@
 #include "mediafixture.h"
 
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QtEndian>
 #include <QtTest>
 
+#include <cstring>
 #include <sys/stat.h>
 
 using AudioAnalysis::KitValues;
+
+namespace {
+
+const char *const ReadChildFlag = "--read-audio";
+
+QByteArray be32(quint32 value)
+{
+    QByteArray bytes(4, '\0');
+    qToBigEndian(value, bytes.data());
+    return bytes;
+}
+
+QByteArray box(const char *name, const QByteArray &payload, qint64 hole = 0)
+{
+    return be32(quint32(8 + payload.size() + hole)) + QByteArray(name, 4) + payload;
+}
+
+// One text item of an MP4 tag ("ilst"), UTF-8.
+QByteArray textItem(const QByteArray &name, const QString &text)
+{
+    return box(name.constData(), box("data", be32(1) + be32(0) + text.toUtf8()));
+}
+
+// Gives an MP4 file as ffmpeg writes it ("moov" last, its "udta" last in
+// it) a tag of its own: the text items, then a cover of coverBytes bytes
+// whose content is a hole in the file, so a huge cover costs no disk.
+bool setMp4Tag(const QString &path, const QList<QByteArray> &items, qint64 coverBytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    const QByteArray data = file.readAll();
+    qint64 moov = 0;
+    for (qint64 pos = 0; pos + 8 <= data.size();) {
+        const quint32 size = qFromBigEndian<quint32>(data.constData() + pos);
+        if (size < 8)
+            return false;
+        moov = pos;
+        pos += size;
+    }
+    if (data.mid(moov + 4, 4) != "moov")
+        return false;
+    qint64 end = data.size();
+    for (qint64 pos = moov + 8; pos + 8 <= data.size();) {
+        const quint32 size = qFromBigEndian<quint32>(data.constData() + pos);
+        if (size < 8)
+            return false;
+        if (data.mid(pos + 4, 4) == "udta" && pos + size == data.size())
+            end = pos;
+        pos += size;
+    }
+    QByteArray ilstItems = items.join();
+    qint64 hole = 0;
+    if (coverBytes > 0) {
+        // A JPEG cover (type 13); its bytes are the hole.
+        ilstItems += be32(quint32(8 + 16 + coverBytes)) + "covr" + be32(quint32(16 + coverBytes)) +
+                     "data" + be32(13) + be32(0);
+        hole = coverBytes;
+    }
+    const QByteArray hdlr =
+        box("hdlr", be32(0) + be32(0) + "mdir" + "appl" + be32(0) + be32(0) + QByteArray(1, '\0'));
+    const QByteArray ilst = box("ilst", ilstItems, hole);
+    const QByteArray meta = box("meta", be32(0) + hdlr + ilst, hole);
+    const QByteArray udta = box("udta", meta, hole);
+    const QByteArray moovBody = data.mid(moov + 8, end - moov - 8) + udta;
+    const QByteArray result =
+        data.left(moov) + be32(quint32(8 + moovBody.size() + hole)) + "moov" + moovBody;
+    return file.resize(0) && file.seek(0) && file.write(result) == result.size() &&
+           file.resize(result.size() + hole);
+}
+
+// What a child process reads from a file: the record's title and picture
+// and the peak of its resident memory, in KiB.
+QJsonObject readInChild(const QString &path)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {QString::fromLatin1(ReadChildFlag), path});
+    if (!child.waitForFinished(120000) || child.exitStatus() != QProcess::NormalExit)
+        return {};
+    return QJsonDocument::fromJson(child.readAllStandardOutput()).object();
+}
+
+qint64 peakResidentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+int readChild(const char *path)
+{
+    MediaFixture world;
+    AudioAnalyser analyser;
+    ErrPair err;
+    const bool read = analyser.GetHeaderAndTag(QString::fromLocal8Bit(path), err);
+    const AudioHeaderAndTag &rec = udtAudioHeaderAndTag;
+    QJsonObject out{{QStringLiteral("read"), read},
+                    {QStringLiteral("title"), rec.strTitle},
+                    {QStringLiteral("picture"), rec.blnHasPicture},
+                    {QStringLiteral("pictureFile"), QFile::exists(AudioAnalyser::PicturePath())},
+                    {QStringLiteral("peakKiB"), peakResidentKiB()}};
+    const QByteArray json = QJsonDocument(out).toJson(QJsonDocument::Compact);
+    fwrite(json.constData(), 1, size_t(json.size()), stdout);
+    return 0;
+}
+
+int ffprobeChannels(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("ffprobe"),
+            {QStringLiteral("-v"), QStringLiteral("quiet"), QStringLiteral("-select_streams"),
+             QStringLiteral("a:0"), QStringLiteral("-show_entries"),
+             QStringLiteral("stream=channels"), QStringLiteral("-of"), QStringLiteral("json"),
+             path});
+    if (!p.waitForFinished(30000))
+        return -1;
+    const QJsonArray streams = QJsonDocument::fromJson(p.readAllStandardOutput())
+                                   .object()
+                                   .value(QStringLiteral("streams"))
+                                   .toArray();
+    return streams.isEmpty() ? -1
+                             : streams.first().toObject().value(QStringLiteral("channels")).toInt();
+}
+
+} // namespace
 
 class TestAudioAnalyser : public QObject
 {
@@ -34,6 +170,12 @@ private slots:
     void codecNames();
     void extensionsAndFilter_data();
     void extensionsAndFilter();
+    void aacChannelsOfMp4_data();
+    void aacChannelsOfMp4();
+    void longTagTextsCutToTheirColumns_data();
+    void longTagTextsCutToTheirColumns();
+    void largeEmbeddedPictureSkipped_data();
+    void largeEmbeddedPictureSkipped();
 
 private:
     std::unique_ptr<MediaFixture> fx;
@@ -432,5 +574,126 @@ void TestAudioAnalyser::extensionsAndFilter()
     QVERIFY(analyser.AudioFileFilter().endsWith(QStringLiteral(";*.m4p;*.wav")));
 }
 
-QTEST_GUILESS_MAIN(TestAudioAnalyser)
+void TestAudioAnalyser::aacChannelsOfMp4_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("channels");
+    // MP4 writers put 2 into the sample entry's channel field whatever the
+    // stream holds; ffprobe and MediaInfo go by the AAC configuration.
+    QTest::newRow("stereo M4A") << "mp4_aac.m4a" << 2;
+    QTest::newRow("mono M4A") << "mp4_aac_mono.m4a" << 1;
+    QTest::newRow("mono AAC of an MP4 video") << "video_h264_aac.mp4" << 1;
+}
+
+void TestAudioAnalyser::aacChannelsOfMp4()
+{
+    QFETCH(QString, file);
+    QFETCH(int, channels);
+    const QString path = MediaFixture::fixture(file);
+    QCOMPARE(ffprobeChannels(path), channels);
+    ErrPair err;
+    QVERIFY(AudioAnalyser().GetHeaderAndTag(path, err));
+    QCOMPARE(udtAudioHeaderAndTag.strCodec, QStringLiteral("MP4"));
+    QCOMPARE(int(udtAudioHeaderAndTag.bytChannels), channels);
+}
+
+void TestAudioAnalyser::longTagTextsCutToTheirColumns_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("width");  // of the column the field goes to
+    QTest::addColumn<int>("before"); // letters in front of the emoji
+    QTest::addColumn<bool>("emojiKept");
+    // A 1 MB text with an emoji across the column's last unit is cut in
+    // front of the emoji; one that ends on the last unit is kept whole.
+    QTest::newRow("title, emoji across the limit") << "title" << 255 << 254 << false;
+    QTest::newRow("title, emoji at the limit") << "title" << 255 << 253 << true;
+    QTest::newRow("artist") << "artist" << 255 << 254 << false;
+    QTest::newRow("album") << "album" << 255 << 254 << false;
+    QTest::newRow("genre") << "genre" << 50 << 49 << false;
+}
+
+void TestAudioAnalyser::longTagTextsCutToTheirColumns()
+{
+    QFETCH(QString, field);
+    QFETCH(int, width);
+    QFETCH(int, before);
+    QFETCH(bool, emojiKept);
+    // The MP4 items: "\xa9" and three letters.
+    const QHash<QString, QByteArray> items{{QStringLiteral("title"), "nam"},
+                                           {QStringLiteral("artist"), "ART"},
+                                           {QStringLiteral("album"), "alb"},
+                                           {QStringLiteral("genre"), "gen"}};
+    const QString emoji = QStringLiteral("\U0001F600");
+    QString text = QString(before, u'a') + emoji;
+    while (text.size() < 1024 * 1024)
+        text += QStringLiteral("b\u00e4") + emoji;
+    const QString path = fx->dir.filePath(QStringLiteral("long.m4a"));
+    QVERIFY(QFile::copy(MediaFixture::fixture(QStringLiteral("mp4_aac_mono.m4a")), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    QVERIFY(setMp4Tag(path, {textItem(QByteArray("\xa9") + items.value(field), text)}, 0));
+
+    ErrPair err;
+    QVERIFY(AudioAnalyser().GetHeaderAndTag(path, err));
+    const AudioHeaderAndTag &rec = udtAudioHeaderAndTag;
+    const QHash<QString, QString> read{{QStringLiteral("title"), rec.strTitle},
+                                       {QStringLiteral("artist"), rec.strArtist},
+                                       {QStringLiteral("album"), rec.strAlbum},
+                                       {QStringLiteral("genre"), rec.strGenre}};
+    const QString expected = QString(before, u'a') + (emojiKept ? emoji : QString());
+    QCOMPARE(read.value(field), expected);
+    QVERIFY(read.value(field).size() <= width);
+    // Stored as UTF-8, the text reads back as it is: no half character.
+    QCOMPARE(QString::fromUtf8(read.value(field).toUtf8()), read.value(field));
+}
+
+void TestAudioAnalyser::largeEmbeddedPictureSkipped_data()
+{
+    QTest::addColumn<qint64>("coverBytes");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("small cover") << qint64(4096) << true;
+    QTest::newRow("one byte above the bound")
+        << qint64(AudioAnalysis::MaxPictureBytes + 1) << false;
+    QTest::newRow("100 MB") << qint64(100) * 1024 * 1024 << false;
+}
+
+void TestAudioAnalyser::largeEmbeddedPictureSkipped()
+{
+    QFETCH(qint64, coverBytes);
+    QFETCH(bool, taken);
+    // The same file without a cover: what reading costs anyway.
+    const QString plain = fx->dir.filePath(QStringLiteral("plain.m4a"));
+    QVERIFY(QFile::copy(MediaFixture::fixture(QStringLiteral("mp4_aac_mono.m4a")), plain));
+    QFile::setPermissions(plain, QFile::ReadOwner | QFile::WriteOwner);
+    const QString covered = fx->dir.filePath(QStringLiteral("covered.m4a"));
+    QVERIFY(QFile::copy(plain, covered));
+    QVERIFY(setMp4Tag(plain, {textItem("\xa9nam", QStringLiteral("Big Cover"))}, 0));
+    QVERIFY(setMp4Tag(covered, {textItem("\xa9nam", QStringLiteral("Big Cover"))}, coverBytes));
+    QCOMPARE(QFileInfo(covered).size(), QFileInfo(plain).size() + 24 + coverBytes);
+
+    const QJsonObject base = readInChild(plain);
+    const QJsonObject read = readInChild(covered);
+    QVERIFY(base.value(QStringLiteral("read")).toBool());
+    QVERIFY(read.value(QStringLiteral("read")).toBool());
+    // The other items are read as always.
+    QCOMPARE(read.value(QStringLiteral("title")).toString(), QStringLiteral("Big Cover"));
+    QCOMPARE(read.value(QStringLiteral("picture")).toBool(), taken);
+    QCOMPARE(read.value(QStringLiteral("pictureFile")).toBool(), taken);
+    // A cover above the bound costs no more than a bound's worth of memory
+    // (a 100 MB one used to be held twice and written out).
+    const qint64 extraKiB = read.value(QStringLiteral("peakKiB")).toInteger() -
+                            base.value(QStringLiteral("peakKiB")).toInteger();
+    QVERIFY2(extraKiB < 40 * 1024, qPrintable(QString::number(extraKiB)));
+}
+
+int main(int argc, char **argv)
+{
+    if (argc >= 3 && std::strcmp(argv[1], ReadChildFlag) == 0) {
+        QCoreApplication app(argc, argv);
+        return readChild(argv[2]);
+    }
+    QCoreApplication app(argc, argv);
+    TestAudioAnalyser test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_audioanalyser.moc"

@@ -125,6 +125,122 @@ private Q_SLOTS:
                  1);
     }
 
+    // A title written alone changes the title alone: an ID3v2 tag keeps
+    // its version, a track of a total and a full date keep their form
+    // while their numbers stay.
+    void titleWriteKeepsTheRestOfTheTag_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("genre");
+        QTest::addColumn<QString>("year");
+        QTest::addColumn<QString>("track");
+        QTest::addColumn<int>("id3v2Version"); // 0: no ID3v2 tag
+        QTest::addColumn<QString>("probedTrack");
+        QTest::addColumn<QString>("probedDate");
+        QTest::newRow("mp3 id3v2.3")
+            << QStringLiteral("mp3_id3v23.mp3") << QStringLiteral("Rock") << QStringLiteral("1999")
+            << QStringLiteral("3") << 3 << QStringLiteral("3/12") << QStringLiteral("1999");
+        QTest::newRow("mp3 id3v2.4")
+            << QStringLiteral("mp3_id3v24.mp3") << QStringLiteral("Pop (Live)")
+            << QStringLiteral("2010") << QStringLiteral("12") << 4 << QStringLiteral("12")
+            << QStringLiteral("2010-05-01");
+        QTest::newRow("mp4") << QStringLiteral("mp4_aac.m4a") << QStringLiteral("Jazz")
+                             << QStringLiteral("2015") << QStringLiteral("5") << 0
+                             << QStringLiteral("5/9") << QStringLiteral("2015");
+    }
+    void titleWriteKeepsTheRestOfTheTag()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(int, id3v2Version);
+        MediaFixture world;
+        const QString path = world.dir.filePath(fixture);
+        QVERIFY(QFile::copy(MediaFixture::fixture(fixture), path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+
+        // What the catalogue holds of the file, with a new title.
+        AudioTagFields fields;
+        fields.title = QStringLiteral("Neuer Titel \U0001F3B5");
+        fields.artist = QStringLiteral("Fixture Artist");
+        fields.album = QStringLiteral("Fixture Album");
+        QFETCH(QString, genre);
+        QFETCH(QString, year);
+        QFETCH(QString, track);
+        fields.genre = genre;
+        fields.year = year;
+        fields.track = track;
+        AudioTagWriter writer;
+        QVERIFY2(writer.write(path, fields), qPrintable(writer.lastErrorText()));
+
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray head = file.read(4);
+        if (id3v2Version > 0) {
+            QVERIFY(head.startsWith("ID3"));
+            QCOMPARE(int(head.at(3)), id3v2Version);
+        }
+        const QMap<QString, QString> tags = probe(path);
+        QCOMPARE(tags.value(QStringLiteral("title")), fields.title);
+        QTEST(tags.value(QStringLiteral("track")), "probedTrack");
+        QTEST(tags.value(QStringLiteral("date")), "probedDate");
+        QCOMPARE(tags.value(QStringLiteral("genre")), genre);
+    }
+
+    // A file whose tag already holds every field is not written: same
+    // bytes, same time of change, no copy.
+    void fileHoldingTheTagIsLeftAlone_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("genre");
+        QTest::addColumn<QString>("year");
+        QTest::addColumn<QString>("track");
+        QTest::newRow("mp3 id3v2.3") << QStringLiteral("mp3_id3v23.mp3") << QStringLiteral("Rock")
+                                     << QStringLiteral("1999") << QStringLiteral("3");
+        QTest::newRow("flac") << QStringLiteral("flac_tags.flac") << QStringLiteral("(0)")
+                              << QStringLiteral("1985") << QStringLiteral("7");
+        QTest::newRow("mp4") << QStringLiteral("mp4_aac.m4a") << QStringLiteral("Jazz")
+                             << QStringLiteral("2015") << QStringLiteral("5");
+    }
+    void fileHoldingTheTagIsLeftAlone()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(QString, genre);
+        QFETCH(QString, year);
+        QFETCH(QString, track);
+        MediaFixture world;
+        const QString path = world.dir.filePath(fixture);
+        QVERIFY(QFile::copy(MediaFixture::fixture(fixture), path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        ErrPair err;
+        QVERIFY(AudioAnalyser().GetHeaderAndTag(path, err));
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5)),
+                                  QFileDevice::FileModificationTime));
+        }
+        const QDateTime changed = QFileInfo(path).lastModified();
+        const QByteArray before = digest(path);
+
+        AudioTagFields fields;
+        fields.title = udtAudioHeaderAndTag.strTitle;
+        fields.artist = QStringLiteral("Fixture Artist");
+        fields.album = QStringLiteral("Fixture Album");
+        fields.genre = genre;
+        fields.year = year;
+        fields.track = track;
+        AudioTagWriter writer;
+        QVERIFY2(writer.write(path, fields), qPrintable(writer.lastErrorText()));
+        QCOMPARE(digest(path), before);
+        QCOMPARE(QFileInfo(path).lastModified(), changed);
+        QCOMPARE(QDir(world.dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+
+        // One field that differs, and the file is written.
+        fields.album = QStringLiteral("Anderes Album");
+        QVERIFY2(writer.write(path, fields), qPrintable(writer.lastErrorText()));
+        QCOMPARE(probe(path).value(QStringLiteral("album")), fields.album);
+        QVERIFY(QFileInfo(path).lastModified() != changed);
+    }
+
     void emptyTrackAndYearAreRemoved()
     {
         MediaFixture world;

@@ -5,6 +5,8 @@
 #include "common/general.h"
 #include "common/systembeep.h"
 #include "lending/verleihmanager.h"
+#include "media/audioanalyser.h"
+#include "media/audiotagwriter.h"
 #include "media/autoaddingrun.h"
 #include "media/frmanimationautoadding.h"
 #include "media/playerlayer.h"
@@ -143,6 +145,17 @@ private:
                     return it.value().toString();
         }
         return QString();
+    }
+
+    static QString probeAlbum(const QString &path)
+    {
+        QProcess p;
+        p.start(QStringLiteral("ffprobe"),
+                {QStringLiteral("-v"), QStringLiteral("quiet"), QStringLiteral("-show_entries"),
+                 QStringLiteral("format_tags=album"), QStringLiteral("-of"),
+                 QStringLiteral("default=nw=1:nk=1"), path});
+        p.waitForFinished(30000);
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
     }
 
     static QByteArray digest(const QString &path)
@@ -1346,6 +1359,62 @@ private Q_SLOTS:
                  QStringLiteral("default=nw=1:nk=1"), path});
         p.waitForFinished(30000);
         QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), QStringLiteral("Gold"));
+    }
+
+    // The multi-change writes only the files whose tag differs from what
+    // their entry gives: a file that holds it already keeps its bytes and
+    // its time of change.
+    void multiChangeLeavesFilesHoldingTheTagAlone()
+    {
+        const QString holding = copyFixture(QStringLiteral("flac_tags.flac"));
+        const QString other = fixture->dir.filePath(QStringLiteral("other.flac"));
+        QVERIFY(QFile::copy(holding, other));
+        QFile::setPermissions(other, QFile::ReadOwner | QFile::WriteOwner);
+        attachFile(QStringLiteral("1"), holding, QStringLiteral("FLAC"));
+        attachFile(QStringLiteral("2"), other, QStringLiteral("FLAC"));
+        g_objUser->setAutoTagWrite(true);
+        open();
+        auto changeAlbum = [this](const QString &album) {
+            selectRowOf(QStringLiteral("1"));
+            selectRows({QStringLiteral("1"), QStringLiteral("2")});
+            view->MultiChange();
+            view->cboAlbum->setEditText(album);
+            view->SaveChanges();
+        };
+        // Both files take their entry's tag.
+        changeAlbum(QStringLiteral("Gold"));
+        QCOMPARE(probeAlbum(holding), QStringLiteral("Gold"));
+        QCOMPARE(probeAlbum(other), QStringLiteral("Gold"));
+
+        // The first file gets the next album by another program first.
+        ErrPair err;
+        QVERIFY(AudioAnalyser().GetHeaderAndTag(holding, err));
+        AudioTagFields fields;
+        fields.title = udtAudioHeaderAndTag.strTitle;
+        fields.artist = udtAudioHeaderAndTag.strArtist;
+        fields.album = QStringLiteral("Platin");
+        fields.genre = udtAudioHeaderAndTag.strGenre;
+        fields.year = udtAudioHeaderAndTag.strYear;
+        fields.track = QString::number(udtAudioHeaderAndTag.intTrack);
+        AudioTagWriter writer;
+        QVERIFY(writer.write(holding, fields));
+        const QDateTime past(QDate(2020, 1, 2), QTime(3, 4, 5));
+        for (const QString &path : {holding, other}) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(past, QFileDevice::FileModificationTime));
+        }
+        const QByteArray holdingBytes = digest(holding);
+
+        changeAlbum(QStringLiteral("Platin"));
+        QCOMPARE(fixture->cell(QStringLiteral(
+                     "SELECT GROUP_CONCAT(Album, ',') FROM AudioMain WHERE ID IN (1, 2)")),
+                 QStringLiteral("Platin,Platin"));
+        QCOMPARE(digest(holding), holdingBytes);
+        QCOMPARE(QFileInfo(holding).lastModified(), past);
+        QCOMPARE(probeAlbum(other), QStringLiteral("Platin"));
+        QVERIFY(QFileInfo(other).lastModified() != past);
+        QVERIFY(fixture->messages->shown.isEmpty());
     }
 
     // The grid menu's lending and cover entries by the state of the rows.

@@ -1,6 +1,8 @@
 #include "db/schema/mainschema_p.h"
 #include "db/schema/schema.h"
 
+#include <QHash>
+
 namespace Schema {
 
 using K = ColKind;
@@ -276,6 +278,21 @@ QList<ColumnDef> suchColumns(bool withLinkTable)
     if (withLinkTable)
         c << col("mTableName", K::Text, 50);
     return c;
+}
+
+int textWidth(const QString &table, const QString &column)
+{
+    static const QHash<QString, int> widths = [] {
+        QHash<QString, int> h;
+        for (const TableDef &t : mainCatalogueTables()) {
+            for (const ColumnDef &c : t.columns) {
+                if (c.width > 0)
+                    h.insert(t.name.toLower() + QLatin1Char('.') + c.name.toLower(), c.width);
+            }
+        }
+        return h;
+    }();
+    return widths.value(table.toLower() + QLatin1Char('.') + column.toLower(), -1);
 }
 
 } // namespace Schema

@@ -44,6 +44,10 @@ bool makeDatabaseFile(const QString &path,
 // stored setting. Swap this for the settings descriptor when it exists.
 QList<ColumnDef> userSettingsColumns();
 
+// The width a text column of the main catalogue is cut at (UTF-16 units,
+// as TextCut counts them); -1 for a column without one or one not known.
+int textWidth(const QString &table, const QString &column);
+
 // Display name of a grid or query column in a layout: the German (native)
 // name itself in a German file, its English name in an English one.
 QString displayName(Language language, const QString &nativeName);

@@ -87,6 +87,14 @@ ffmpeg "${q[@]}" -i "$tmp/a.wav" -i "$tmp/cover.jpg" -map 0:a -map 1:v -c:a aac 
   -metadata title="Mp4 Title" -metadata artist="Fixture Artist" -metadata album="Fixture Album" \
   -metadata genre="Jazz" -metadata date="2015" -metadata track="5/9" mp4_aac.m4a
 
+# MP4 (AAC LC) 64 kbit/s, 44.1 kHz mono, 1 s, tags as above without a
+# cover. Its sample entry says 2 channels (MP4 writers fill that field with
+# 2); the AAC configuration in the "esds" box says 1.
+tone 1 44100 1 "$tmp/e.wav"
+ffmpeg "${q[@]}" -i "$tmp/e.wav" -c:a aac -b:a 64k \
+  -metadata title="Mono Title" -metadata artist="Fixture Artist" -metadata album="Fixture Album" \
+  -metadata genre="Jazz" -metadata date="2016" -metadata track="1/2" mp4_aac_mono.m4a
+
 # Raw AAC (ADTS) 128 kbit/s, 44.1 kHz stereo, ID3v2.4 in front.
 ffmpeg "${q[@]}" -i "$tmp/a.wav" -c:a aac -b:a 128k -f adts aac_adts.aac
 mid3v2 -t "Aac Title" -a "Fixture Artist" -A "Fixture Album" -g "Soul" -y 2012 -T 4 aac_adts.aac
