@@ -396,7 +396,7 @@ private Q_SLOTS:
              "'Ärzte' WHEN 3 THEN 'Apfel' ELSE 'Öl' END",
              "INSERT INTO tblVideoMain (ID, Filmtitel) VALUES (5, 'Ærø'), (6, 'Mond')"}));
         open(QString());
-        const int title = int(view->model()->columns().indexOf(QStringLiteral("Titel")));
+        const int title = int(view->model()->columns().indexOf(QStringLiteral("Filmtitel")));
         QVERIFY(title > 0);
         auto titles = [&] {
             QStringList out;
@@ -405,10 +405,8 @@ private Q_SLOTS:
             return out;
         };
         const QStringList atStart = titles();
-        QCOMPARE(atStart.size(), 6);
-        QCOMPARE(atStart.last(), QStringLiteral("Zebra"));
-        QCOMPARE(atStart.mid(0, 2), (QStringList{"Apfel", "Ärzte"}));
-        QVERIFY(atStart.indexOf(QStringLiteral("Öl")) > atStart.indexOf(QStringLiteral("Mond")));
+        // "Æ" compares as "AE".
+        QCOMPARE(atStart, (QStringList{"Ærø", "Apfel", "Ärzte", "Mond", "Öl", "Zebra"}));
         emit view->grid()->horizontalHeader()->sectionClicked(title);
         QStringList clicked = titles();
         if (view->sortOrder() == QLatin1String("DESC"))
@@ -418,10 +416,10 @@ private Q_SLOTS:
         // Renamed without a header sort: placed as a full reading places it.
         open(QString());
         selectRowOf(QStringLiteral("1"));
-        view->txtTitel->setText(QStringLiteral("Äffchen"));
+        paste(view->txtTitel, QStringLiteral("Äffchen"));
         view->SaveChanges();
         const QStringList afterSave = titles();
-        QCOMPARE(afterSave.first(), QStringLiteral("Äffchen"));
+        QCOMPARE(afterSave, (QStringList{"Ærø", "Äffchen", "Apfel", "Ärzte", "Mond", "Öl"}));
         ErrPair err;
         QVERIFY(view->recordSet()->Requery(err));
         QCOMPARE(titles(), afterSave);
