@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QLocale>
+#include <QTime>
 
 using namespace CommonErrors;
 
@@ -95,6 +96,91 @@ QString GetLocaleDateFromGerman(const QString &strDate)
     if (!QLocale().toDate(result, format).isValid())
         return QString();
     return result;
+}
+
+namespace {
+
+bool isDigitAt(const QString &text, qsizetype i)
+{
+    return text.at(i).unicode() >= '0' && text.at(i).unicode() <= '9';
+}
+
+// "dddd-dd-dd", and " dd:dd:dd" after it when long enough.
+bool hasStoredDateShape(const QString &text)
+{
+    if (text.size() != 10 && text.size() != 19)
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const bool separator = i == 4 || i == 7 || i == 10 || i == 13 || i == 16;
+        if (!separator) {
+            if (!isDigitAt(text, i))
+                return false;
+            continue;
+        }
+        const char wanted = i < 10 ? '-' : i == 10 ? ' ' : ':';
+        if (text.at(i) != QLatin1Char(wanted))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString LocaleDateFromStored(const QString &stored, const QString &shortDate)
+{
+    if (!hasStoredDateShape(stored))
+        return stored;
+    const QDate date = QDate::fromString(stored.left(10), QStringLiteral("yyyy-MM-dd"));
+    const QTime time = stored.size() == 19
+                           ? QTime::fromString(stored.mid(11), QStringLiteral("HH:mm:ss"))
+                           : QTime(0, 0);
+    if (!date.isValid() || !time.isValid())
+        return stored;
+    QString format = shortDate;
+    if (format.isEmpty()) {
+        QString separator;
+        ErrPair ignored;
+        GetSystemDateFormat(separator, format, ignored);
+    }
+    QString out = date.toString(format);
+    if (time != QTime(0, 0))
+        out += QLatin1Char(' ') + time.toString(QStringLiteral("HH:mm:ss"));
+    return out;
+}
+
+QString LocaleNumberFromStored(const QString &stored)
+{
+    const qsizetype dot = stored.indexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return stored;
+    bool ok = false;
+    stored.toDouble(&ok);
+    if (!ok)
+        return stored;
+    QString out = stored;
+    out.replace(dot, 1, QLocale().decimalPoint());
+    return out;
+}
+
+QString LocaleDecimalText(double value, int decimals)
+{
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    QString text = locale.toString(value, 'f', decimals);
+    const QString point = locale.decimalPoint();
+    if (decimals > 0 && text.contains(point)) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(point))
+            text.chop(point.size());
+    }
+    return text;
+}
+
+qint32 WholeMinutes(qint64 seconds)
+{
+    const qint64 magnitude = (qAbs(seconds) + 30) / 60;
+    return qint32(seconds < 0 ? -magnitude : magnitude);
 }
 
 QString GetTimeFromLong(qint32 lngTime, qint32 lngTimeFormat, const QString &strModule,

@@ -33,6 +33,27 @@ QString WidenShortDateFormat(const QString &strShortDate);
 // format; "" for another length or a date that is not valid.
 QString GetLocaleDateFromGerman(const QString &strDate);
 
+// A date as the data layer stores it ("YYYY-MM-DD", or with " HH:MM:SS")
+// as every panel and grid shows it: in the short form (shortDate, else the
+// widened one of GetSystemDateFormat), its time "HH:mm:ss" after it unless
+// it is midnight. Other text, and a date that does not exist, come back as
+// they are.
+QString LocaleDateFromStored(const QString &stored, const QString &shortDate = QString());
+
+// A number as the engine gives it as text ("29.97", "-1.5e-07") with the
+// locale's decimal sign; other text comes back as it is.
+QString LocaleNumberFromStored(const QString &stored);
+
+// A measured value (a frame rate, say) as text in the locale's form: at
+// most `decimals` places, trailing zeros left out, no grouping (29.970 ->
+// "29,97" in German, "25" for 25.000).
+QString LocaleDecimalText(double value, int decimals);
+
+// The whole minutes of a running time given in seconds, as every list and
+// printout shows it: a half minute rounds away from zero (150 s are 3
+// minutes), as the engine's ROUND() of the video grid's view does.
+qint32 WholeMinutes(qint64 seconds);
+
 // A playing time: "Audio" in seconds, "Video" and "DVDArchiv" in minutes;
 // time format 0 one number, 1 the clock form; units texts 603 to 605.
 QString GetTimeFromLong(qint32 lngTime, qint32 lngTimeFormat, const QString &strModule,

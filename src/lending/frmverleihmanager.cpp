@@ -1,6 +1,7 @@
 #include "lending/frmverleihmanager.h"
 
 #include "app/windows/busywindow.h"
+#include "common/boundedtext.h"
 #include "common/lookuplists.h"
 #include "controls/ctlorvane.h"
 #include "controls/twips.h"
@@ -166,7 +167,7 @@ frmVerleihManager::frmVerleihManager(QWidget *owner)
     dtpVerliehenBis = datePicker("dtpVerliehenBis", fraVerliehen);
     lblVerliehenBis->setBuddy(dtpVerliehenBis);
     txtTage = named(new QLineEdit(QStringLiteral("14"), fraVerliehen), "txtTage");
-    txtTage->setMaxLength(2);
+    BoundedText::limit(txtTage, 2);
     txtTage->setFixedWidth(Twips::toPixels(420));
     UpDownTage = named(new UpDownControl(fraVerliehen), "UpDownTage");
     UpDownTage->setRange(0, 99);
@@ -331,7 +332,7 @@ frmVerleihManagerZurück::frmVerleihManagerZurück(QWidget *owner)
     lblVerliehenBis->setBuddy(dtpVerliehenBis);
     lblBemerkung = named(new QLabel(QStringLiteral("Bemerkung:"), fraZurück), "lblBemerkung");
     txtBemerkung = named(new QLineEdit(fraZurück), "txtBemerkung");
-    txtBemerkung->setMaxLength(255);
+    BoundedText::limit(txtBemerkung, 255);
     lblBemerkung->setBuddy(txtBemerkung);
     cmdOK = button("cmdOK", QStringLiteral("&OK"), this);
     cmdAbbrechen = button("cmdAbbrechen", QStringLiteral("&Abbrechen"), this);

@@ -1,5 +1,7 @@
 #include "views/gridmodel.h"
 
+#include "common/localehelpers.h"
+
 #include "db/dberror.h"
 #include "db/sqlitelayer.h"
 
@@ -331,6 +333,16 @@ QByteArrayView GridModel::cell(int row, int column) const
     return QByteArrayView(poolData() + start, qsizetype(m_offsets[i + 1] - start));
 }
 
+QString GridModel::shownText(const QString &stored, quint8 kinds)
+{
+    // Dates are stored as text, fractions as numbers: each is shown in the
+    // program's language (the default locale), the rows keep the stored form
+    // that filters and sorting compare.
+    if (kinds & KindNumber)
+        return (kinds & KindText) ? stored : LocaleNumberFromStored(stored);
+    return LocaleDateFromStored(stored);
+}
+
 QVariant GridModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid())
@@ -341,7 +353,7 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
         const QString t = text(index.row(), index.column());
         if (role == Qt::ToolTipRole && t.isEmpty())
             return {};
-        return t;
+        return shownText(t, columnKinds(index.column()));
     }
     case Qt::BackgroundRole:
         return index.column() == m_shaded ? QColor(0xE0, 0xE0, 0xE0) : QColor(Qt::white);

@@ -60,7 +60,13 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
 
+    // A cell's stored text (what filters and sorting compare); the display
+    // role gives it as shownText() makes it.
     QString text(int row, int column) const;
+    // A stored text as the grid shows it in a column of these kinds: a date
+    // in the short date form, a fraction with the decimal sign of the
+    // program's language.
+    static QString shownText(const QString &stored, quint8 kinds);
     // A cell's UTF-8 bytes, valid until the rows change.
     QByteArrayView cell(int row, int column) const;
 

@@ -31,20 +31,112 @@ QString quotedName(const QString &name)
     return QLatin1Char('"') + n + QLatin1Char('"');
 }
 
+// The start of the statement's own ORDER BY list (after "BY"), outside
+// every bracket, quoted name and text literal; -1 when it has none.
+qsizetype topLevelOrderList(const QString &statement)
+{
+    static const QRegularExpression orderBy(QStringLiteral(R"re(\GORDER\s+BY\b)re"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    qsizetype found = -1;
+    int depth = 0;
+    QChar quote;
+    for (qsizetype i = 0; i < statement.size(); ++i) {
+        const QChar c = statement.at(i);
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"'))
+            quote = c;
+        else if (c == QLatin1Char('['))
+            quote = QLatin1Char(']');
+        else if (c == QLatin1Char('('))
+            ++depth;
+        else if (c == QLatin1Char(')'))
+            --depth;
+        else if (depth == 0 && (c == QLatin1Char('O') || c == QLatin1Char('o')) &&
+                 (i == 0 || !statement.at(i - 1).isLetterOrNumber())) {
+            const QRegularExpressionMatch m = orderBy.match(statement, i);
+            if (m.hasMatch())
+                found = m.capturedEnd();
+        }
+    }
+    return found;
+}
+
+// The statement with every bare column of its own ORDER BY compared as a
+// click on a column header compares it (the case- and accent-blind
+// collation), unless the term names a collation itself. Statements stored
+// with the tree's nodes (also those of older files) order by a column
+// alone, which SQLite would compare byte by byte: "Ärzte" after "Zebra".
+QString withGridCollation(const QString &statement)
+{
+    const qsizetype list = topLevelOrderList(statement);
+    if (list < 0)
+        return statement;
+    static const QRegularExpression bareTerm(
+        QStringLiteral(
+            R"re(^(\s*(?:"[^"]+"|\[[^\]]+\]|[\w.]+))(\s+(?:ASC|DESC))?(\s*)$)re"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    // The terms, split at the commas outside brackets and quotes.
+    QStringList terms;
+    qsizetype start = list;
+    int depth = 0;
+    QChar quote;
+    for (qsizetype i = list; i <= statement.size(); ++i) {
+        const QChar c = i < statement.size() ? statement.at(i) : QLatin1Char(',');
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"'))
+            quote = c;
+        else if (c == QLatin1Char('['))
+            quote = QLatin1Char(']');
+        else if (c == QLatin1Char('('))
+            ++depth;
+        else if (c == QLatin1Char(')'))
+            --depth;
+        else if (c == QLatin1Char(',') && depth == 0) {
+            terms << statement.mid(start, i - start);
+            start = i + 1;
+        }
+    }
+    // A statement's end may carry a semicolon.
+    QString end;
+    if (!terms.isEmpty()) {
+        QString &last = terms.last();
+        const qsizetype semicolon = last.lastIndexOf(QLatin1Char(';'));
+        if (semicolon >= 0 && last.mid(semicolon + 1).trimmed().isEmpty()) {
+            end = last.mid(semicolon);
+            last.truncate(semicolon);
+        }
+    }
+    for (QString &term : terms) {
+        const QRegularExpressionMatch m = bareTerm.match(term);
+        if (m.hasMatch())
+            term = m.captured(1) + QStringLiteral(" COLLATE ") + SqliteLayer::CollationName +
+                   m.captured(2) + m.captured(3);
+    }
+    return statement.left(list) + terms.join(QLatin1Char(',')) + end;
+}
+
 } // namespace
 
 bool SqlRecordSet::open(const QString &connection, const QString &statement,
                         const QVariantList &values, ErrPair &err)
 {
     m_connection = connection;
-    m_statement = statement;
+    m_statement = withGridCollation(statement);
     m_values = values;
     m_criteria.clear();
     m_condition = SqlCondition();
     m_sortColumn.clear();
     m_sortOrder.clear();
     m_open = false;
-    if (!m_model->load(QSqlDatabase::database(m_connection, false), statement, values, err))
+    if (!m_model->load(QSqlDatabase::database(m_connection, false), m_statement, values, err))
         return false;
     m_open = true;
     return true;

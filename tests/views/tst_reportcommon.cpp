@@ -1,6 +1,7 @@
 #include "views/reportdata/audioreportdata.h"
 #include "views/reportdata/reportcommon.h"
 
+#include "common/localehelpers.h"
 #include "db/dbconnection.h"
 
 #include <QFile>
@@ -40,21 +41,24 @@ private slots:
         QCOMPARE(AudioReport::songLengthText(seconds, format), expected);
     }
 
-    void halfToEven_data()
+    // Running times in whole minutes round as the grids do: a half minute
+    // goes up (away from zero), never to the even neighbour.
+    void wholeMinutes_data()
     {
         QTest::addColumn<int>("seconds");
         QTest::addColumn<int>("minutes");
         QTest::newRow("89 s") << 89 << 1;
-        QTest::newRow("90 s, half up to even") << 90 << 2;
-        QTest::newRow("150 s, half down to even") << 150 << 2;
+        QTest::newRow("90 s, half") << 90 << 2;
+        QTest::newRow("150 s, half from an even minute") << 150 << 3;
         QTest::newRow("4475 s") << 4475 << 75;
-        QTest::newRow("5490 s, half up to even") << 5490 << 92;
+        QTest::newRow("5430 s, half from an even minute") << 5430 << 91;
+        QTest::newRow("5490 s, half") << 5490 << 92;
     }
-    void halfToEven()
+    void wholeMinutes()
     {
         QFETCH(int, seconds);
         QFETCH(int, minutes);
-        QCOMPARE(halfEvenMinutes(seconds), minutes);
+        QCOMPARE(WholeMinutes(seconds), minutes);
         QCOMPARE(totalLengthText(seconds), QString::number(minutes) + QStringLiteral(" Min."));
     }
 

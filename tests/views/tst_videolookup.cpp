@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTableView>
+#include <QToolButton>
 
 using Answer = MessageService::Answer;
 
@@ -174,6 +175,7 @@ private Q_SLOTS:
         ctlVideo::setLookupControlFactory({});
         ctlVideo::setBatchWizard({});
         ctlVideo::setInputBox({});
+        ctlVideo::setNewEntryWizard({});
         setSystemBeepHandler({});
     }
 
@@ -295,6 +297,45 @@ private Q_SLOTS:
         QVERIFY(cell("SELECT MiniCover IS NOT NULL FROM tblVideoMain WHERE ID = " + id) ==
                 QStringLiteral("1"));
         QCOMPARE(view->currentID(), id);
+    }
+
+    // A disc taken over from the archive keeps the archive's medium: the
+    // new-entry wizard's preset (DVD) gives way to it, for an HD DVD as for
+    // a Blu-ray Disc; a medium the list lacks leaves the preset.
+    void archiveTakeOverKeepsTheArchiveMedium_data()
+    {
+        QTest::addColumn<QString>("archiveMedium");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("HD DVD") << "HD DVD" << "HD DVD";
+        QTest::newRow("Blu-ray Disc") << "Blu-ray Disc" << "Blu-ray Disc";
+        QTest::newRow("unknown medium") << "Laserdisc" << "DVD";
+    }
+    void archiveTakeOverKeepsTheArchiveMedium()
+    {
+        QFETCH(QString, archiveMedium);
+        QFETCH(QString, saved);
+        g_objUser->setAutoCreateDVDNumbers(false);
+        open();
+        const qint32 dvd = cell("SELECT ID FROM tblMedium WHERE Medium = 'DVD'").toInt();
+        ctlVideo::setNewEntryWizard([dvd](ctlVideo::NewEntryChoice &choice) {
+            choice.intNewOption = 2;
+            choice.intMedium = dvd;
+            return true;
+        });
+        world->film = alien();
+        world->film.strMedium = archiveMedium;
+        NewEntryRequest request;
+        request.lngOfflineBrenvikID = 4711;
+        request.strDVDTitel = QStringLiteral("Alien");
+        QVERIFY(view->CreateNew(2, request));
+        const QString id = view->currentID();
+        QCOMPARE(cell("SELECT Filmtitel FROM tblVideoMain WHERE ID = " + id),
+                 QStringLiteral("Alien – Director's Cut"));
+        QCOMPARE(cell("SELECT m.Medium FROM tblMedium m JOIN tblVideoMain v ON v.nMedium = m.ID "
+                      "WHERE v.ID = " +
+                      id),
+                 saved);
+        QCOMPARE(view->imgMedium->text(), saved);
     }
 
     // Renumbering: the film numbers of entries in scope are cleared and

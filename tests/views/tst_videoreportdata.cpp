@@ -228,8 +228,8 @@ private slots:
     }
 
     // The running time printed is the one the video view saved: the view
-    // stores seconds, the report prints whole minutes (a half to the even
-    // neighbour).
+    // stores seconds, the report prints the whole minutes its grid shows
+    // (a half minute rounds up).
     void runtimeSavedByTheView_data()
     {
         QTest::addColumn<QString>("typed");
@@ -239,7 +239,8 @@ private slots:
         QTest::newRow("2 hours, minutes") << "020000" << 0 << "120 Min.";
         QTest::newRow("89 seconds") << "000129" << 0 << "1 Min.";
         QTest::newRow("90 seconds") << "000130" << 0 << "2 Min.";
-        QTest::newRow("150 seconds") << "000230" << 0 << "2 Min.";
+        QTest::newRow("150 seconds") << "000230" << 0 << "3 Min.";
+        QTest::newRow("5430 seconds") << "013030" << 0 << "91 Min.";
         QTest::newRow("85 minutes") << "012500" << 1 << "1:25 Std.";
     }
     void runtimeSavedByTheView()
@@ -253,7 +254,8 @@ private slots:
             view.resize(1000, 760);
             ErrPair err;
             QVERIFY2(
-                view.Init(QStringLiteral("SELECT ID, Filmtitel FROM VideoMain WHERE ID = 10"), err),
+                view.Init(QStringLiteral("SELECT ID, Filmtitel, Filmlänge FROM VideoMain WHERE ID = 10"),
+                          err),
                 qPrintable(err.strErrDescr));
             view.SelSpezificRow(1);
             QCOMPARE(view.currentID(), QStringLiteral("10"));
@@ -265,6 +267,8 @@ private slots:
             emit view.txtLänge->editingFinished();
             view.SaveChanges();
             QVERIFY(!view.dataChanged());
+            if (timeFormat == 0)
+                QCOMPARE(view.model()->text(0, 2) + QStringLiteral(" Min."), printed);
             QVERIFY(view.Terminate());
         }
         VideoReportData data;

@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -380,6 +381,48 @@ private Q_SLOTS:
         QCOMPARE(view->currentID(), QStringLiteral("2"));
         QCOMPARE(view->txtTitel->text(), QStringLiteral("Brazil"));
         QCOMPARE(view->model()->id(view->grid()->currentIndex().row()), QStringLiteral("2"));
+    }
+
+    // The grid opens with the statement of the category's root node, as
+    // the program ships it: its titles come in the order a click on the
+    // title's header gives (letters with accents beside their base letter,
+    // not after "Z"), and an entry renamed in the panel takes its place in
+    // that order.
+    void startOrderIsTheHeaderOrder()
+    {
+        QVERIFY(CommonFixture::exec(
+            g_conMainDB,
+            {"UPDATE tblVideoMain SET Filmtitel = CASE ID WHEN 1 THEN 'Zebra' WHEN 2 THEN "
+             "'Ärzte' WHEN 3 THEN 'Apfel' ELSE 'Öl' END",
+             "INSERT INTO tblVideoMain (ID, Filmtitel) VALUES (5, 'Ærø'), (6, 'Mond')"}));
+        open(QString());
+        const int title = int(view->model()->columns().indexOf(QStringLiteral("Filmtitel")));
+        QVERIFY(title > 0);
+        auto titles = [&] {
+            QStringList out;
+            for (int r = 0; r < view->model()->rowCount(); ++r)
+                out << view->model()->text(r, title);
+            return out;
+        };
+        const QStringList atStart = titles();
+        // "Æ" compares as "AE".
+        QCOMPARE(atStart, (QStringList{"Ærø", "Apfel", "Ärzte", "Mond", "Öl", "Zebra"}));
+        emit view->grid()->horizontalHeader()->sectionClicked(title);
+        QStringList clicked = titles();
+        if (view->sortOrder() == QLatin1String("DESC"))
+            std::reverse(clicked.begin(), clicked.end());
+        QCOMPARE(clicked, atStart);
+
+        // Renamed without a header sort: placed as a full reading places it.
+        open(QString());
+        selectRowOf(QStringLiteral("1"));
+        paste(view->txtTitel, QStringLiteral("Äffchen"));
+        view->SaveChanges();
+        const QStringList afterSave = titles();
+        QCOMPARE(afterSave, (QStringList{"Ærø", "Äffchen", "Apfel", "Ärzte", "Mond", "Öl"}));
+        ErrPair err;
+        QVERIFY(view->recordSet()->Requery(err));
+        QCOMPARE(titles(), afterSave);
     }
 
     // A paste longer than the title's column is cut at a whole character:

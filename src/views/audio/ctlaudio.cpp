@@ -7,6 +7,7 @@
 
 #include "app/windows/progresswindow.h"
 #include "cdlookup/halvane.h"
+#include "common/boundedtext.h"
 #include "common/columnabstractionlayer.h"
 #include "common/directreads.h"
 #include "common/gridcolwidth.h"
@@ -184,6 +185,7 @@ void ctlAudio::buildPanel()
     };
     txtTitel = new QLineEdit(page1);
     txtTitel->setObjectName(QStringLiteral("txtTitel"));
+    BoundedText::limit(txtTitel, 255);
     cboInterpret = new QComboBox(page1);
     cboInterpret->setObjectName(QStringLiteral("cboInterpret"));
     cboAlbum = new QComboBox(page1);
@@ -192,9 +194,10 @@ void ctlAudio::buildPanel()
     cboCDNr->setObjectName(QStringLiteral("cboCDNr"));
     txtEAN = new QLineEdit(page1);
     txtEAN->setObjectName(QStringLiteral("txtEAN"));
+    BoundedText::limit(txtEAN, 13);
     txtSongNr = new QLineEdit(page1);
     txtSongNr->setObjectName(QStringLiteral("txtSongNr"));
-    txtSongNr->setMaxLength(3);
+    BoundedText::limit(txtSongNr, 3);
     txtLänge = new QLineEdit(page1);
     txtLänge->setObjectName(QStringLiteral("txtLänge"));
     txtLänge->setInputMask(QStringLiteral("0:00:00;_"));
@@ -238,13 +241,16 @@ void ctlAudio::buildPanel()
     auto *g2 = new QGridLayout(fraDateiEigenschaften);
     txtMediumName = new QLineEdit(fraDateiEigenschaften);
     txtMediumName->setObjectName(QStringLiteral("txtMediumName"));
+    BoundedText::limit(txtMediumName, 255);
     txtDateiName = new QLineEdit(fraDateiEigenschaften);
     txtDateiName->setObjectName(QStringLiteral("txtDateiName"));
+    BoundedText::limit(txtDateiName, 255);
     txtDateiPfad = new QLineEdit(fraDateiEigenschaften);
     txtDateiPfad->setObjectName(QStringLiteral("txtDateiPfad"));
+    BoundedText::limit(txtDateiPfad, 255);
     txtDateigrösse = new QLineEdit(fraDateiEigenschaften);
     txtDateigrösse->setObjectName(QStringLiteral("txtDateigrösse"));
-    txtDateigrösse->setMaxLength(6);
+    BoundedText::limit(txtDateigrösse, 6);
     imgMedium = new QToolButton(fraDateiEigenschaften);
     imgMedium->setObjectName(QStringLiteral("imgMedium"));
     imgMedium->setPopupMode(QToolButton::InstantPopup);
@@ -295,7 +301,7 @@ void ctlAudio::buildPanel()
     cboFrequenz->setObjectName(QStringLiteral("cboFrequenz"));
     txtKanäle = new QLineEdit(DetailsMover02);
     txtKanäle->setObjectName(QStringLiteral("txtKanäle"));
-    txtKanäle->setMaxLength(1);
+    BoundedText::limit(txtKanäle, 1);
     addRow(g3, 0, 0, unitLabel(QStringLiteral("Codec:"), DetailsMover02, "lblCodec"), cboCodec);
     addRow(g3, 1, 0, unitLabel(QStringLiteral("Bitrate:"), DetailsMover02, "lblBitrate"),
            cboBitrate);
@@ -319,6 +325,7 @@ void ctlAudio::buildPanel()
     txtBemerkung->setObjectName(QStringLiteral("txtBemerkung"));
     txtBemerkung->setTabChangesFocus(true);
     txtBemerkung->setMaximumHeight(txtBemerkung->fontMetrics().height() * 4);
+    BoundedText::limit(txtBemerkung, 255);
     cboStandort = new QComboBox(fraBenutzerangaben);
     cboStandort->setObjectName(QStringLiteral("cboStandort"));
     cboStandort->setEditable(true);
@@ -511,40 +518,32 @@ void ctlAudio::connectHandlers()
     }
 
     connect(txtTitel, &QLineEdit::textChanged, this, [this](const QString &t) {
-        m_rec.Liedtitel = cutToColumn(txtTitel, t, 255);
+        m_rec.Liedtitel = t;
         mblnDataChanged = true;
         mblnTagDataChanged = true;
     });
-    connect(txtMediumName, &QLineEdit::textChanged, this, [this](const QString &typed) {
-        const QString t = cutToColumn(txtMediumName, typed, 255);
+    connect(txtMediumName, &QLineEdit::textChanged, this, [this](const QString &t) {
         m_rec.MediumName = t;
         mblnDataChanged = true;
         LogMultiChangings(SlotMediumName, t);
     });
-    connect(txtEAN, &QLineEdit::textChanged, this, [this](const QString &typed) {
-        const QString t = cutToColumn(txtEAN, typed, 13);
+    connect(txtEAN, &QLineEdit::textChanged, this, [this](const QString &t) {
         m_rec.EAN = t;
         mblnDataChanged = true;
         LogMultiChangings(SlotEAN, t);
     });
     connect(txtBemerkung, &QPlainTextEdit::textChanged, this, [this] {
-        QString t = txtBemerkung->toPlainText();
-        // The box takes 255 characters, as its column, and never half of one.
-        if (TextCut::truncate(t, 255)) {
-            const QSignalBlocker block(txtBemerkung);
-            txtBemerkung->setPlainText(t);
-            txtBemerkung->moveCursor(QTextCursor::End);
-        }
+        const QString t = txtBemerkung->toPlainText();
         m_rec.Bemerkung = t;
         mblnDataChanged = true;
         LogMultiChangings(SlotBemerkung, t);
     });
     connect(txtDateiName, &QLineEdit::textChanged, this, [this](const QString &t) {
-        m_rec.Dateiname = cutToColumn(txtDateiName, t, 255);
+        m_rec.Dateiname = t;
         mblnDataChanged = true;
     });
     connect(txtDateiPfad, &QLineEdit::textChanged, this, [this](const QString &t) {
-        m_rec.Dateipfad = cutToColumn(txtDateiPfad, t, 255);
+        m_rec.Dateipfad = t;
         mblnDataChanged = true;
     });
     connect(txtDateigrösse, &QLineEdit::textEdited, this, [this] { fileSizeChanged(); });
@@ -987,7 +986,7 @@ void ctlAudio::SetValues()
     txtBemerkung->setPlainText(m_rec.Bemerkung);
     setCurrentCombo(cboStandort, ma2_strStandort, false);
     chkSchreibschutz->setChecked(m_rec.Schreibgeschützt);
-    txtErfasstAm->setText(m_rec.ErfasstAm.left(10));
+    txtErfasstAm->setText(LocaleDateFromStored(m_rec.ErfasstAm.left(10)));
     qint32 index = -1;
     GetSelection(ma2_strMedium, index, false);
     mnuMediumFill_Click(index);
@@ -1115,20 +1114,6 @@ void ctlAudio::reloadLookup(AudioLookup kind)
     if (!marked.isEmpty())
         SetSelection(list, marked, QString(), err);
     setEditText(combo, text);
-}
-
-QString ctlAudio::cutToColumn(QLineEdit *box, const QString &text, int width)
-{
-    // A box's own length limit could split a character of two UTF-16
-    // units; the cut keeps whole characters.
-    QString t = text;
-    if (TextCut::truncate(t, width)) {
-        const QSignalBlocker block(box);
-        const int caret = box->cursorPosition();
-        box->setText(t);
-        box->setCursorPosition(qMin(caret, int(t.size())));
-    }
-    return t;
 }
 
 bool ctlAudio::savePendingEdit()
@@ -1357,7 +1342,7 @@ bool ctlAudio::saveMulti()
     if (mobjNewVerleihManager)
         m_multiLog[SlotVerliehen] = mobjNewVerleihManager->Zurück()
                                         ? ClearField
-                                        : mobjNewVerleihManager->VerliehenAn().trimmed().left(50);
+                                        : TextCut::left(mobjNewVerleihManager->VerliehenAn().trimmed(), 50);
     // The preview picture chosen for the entry in the panel: read once, the
     // picture stored there stands in when its file is gone meanwhile.
     const QString previewSlot = m_multiLog[SlotVorschaucover];
@@ -1629,7 +1614,7 @@ void ctlAudio::startNewEntry(const AudioRecord &created)
         ClearSelection(*list, ignored);
     {
         const QSignalBlocker b1(txtErfasstAm), b2(txtDateigrösse), b3(txtLänge);
-        txtErfasstAm->setText(m_rec.ErfasstAm.left(10));
+        txtErfasstAm->setText(LocaleDateFromStored(m_rec.ErfasstAm.left(10)));
         txtDateigrösse->setText(QLocale().toString(0.0, 'f', 2));
         txtLänge->setText(GetTime(0));
     }

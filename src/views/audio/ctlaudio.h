@@ -404,9 +404,6 @@ private:
     bool LoadCurrentData(const QString &strID, ErrPair &err);
     void SetValues();
     bool saveCurrentEntry();
-    // The text of a box cut to its column's width at a character boundary;
-    // the box shows the cut text.
-    QString cutToColumn(QLineEdit *box, const QString &text, int width);
     bool saveSingle();
     bool saveMulti();
     // The tag of one file as the entry's fields give it; files of media

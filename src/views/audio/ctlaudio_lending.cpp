@@ -4,6 +4,7 @@
 #include "views/audio/ctlaudio.h"
 
 #include "common/lookuplists.h"
+#include "common/textcut.h"
 #include "db/dbconnection.h"
 #include "lending/lendingdialoghooks.h"
 #include "lending/lendingrow.h"
@@ -138,7 +139,7 @@ void ctlAudio::SetOrDeleteVerleihStatus(std::unique_ptr<VerleihManager> &objVerl
     QString borrowerID;
     ErrPair err;
     if (!giveBack) {
-        QString name = objVerleihManager->VerliehenAn().trimmed().left(50);
+        QString name = TextCut::left(objVerleihManager->VerliehenAn().trimmed(), 50);
         bool added = false;
         if (!AudioStore::ensureLookup(AudioLookup::Verliehen, name, borrowerID, added, err)) {
             logError(err, QStringLiteral("SetOrDeleteVerleihStatus"));

@@ -2,8 +2,10 @@
 
 #include "app/windows/busycoverwindow.h"
 #include "app/windows/progresswindow.h"
+#include "common/boundedtext.h"
 #include "common/directreads.h"
 #include "common/systembeep.h"
+#include "common/textcut.h"
 #include "controls/ctlorvane.h"
 #include "controls/twips.h"
 #include "db/dbconnection.h"
@@ -297,7 +299,8 @@ void ctlCover::buildPanel()
         new QGroupBox(GetString(50008, QStringLiteral("Cover-Details:")), page);
     auto *details = new QGridLayout(fraCoverDetails);
     txtName = new QLineEdit(fraCoverDetails);
-    txtName->setMaxLength(255);
+    txtName->setObjectName(QStringLiteral("txtName"));
+    BoundedText::limit(txtName, 255);
     details->addWidget(new QLabel(GetString(50030, QStringLiteral("Name:")), fraCoverDetails), 0,
                        0);
     details->addWidget(txtName, 0, 1, 1, 6);
@@ -894,7 +897,7 @@ bool ctlCover::saveEntry()
         }
         m_entry.name = answer;
     }
-    m_entry.name = m_entry.name.left(255).trimmed();
+    m_entry.name = TextCut::left(m_entry.name, 255).trimmed();
     qint32 index = -1;
     const QString typ = GetSelection(ma2_strCoverTypen, index, true);
     m_entry.typId = typ.isEmpty() ? QVariant() : QVariant(typ);
@@ -1664,7 +1667,7 @@ bool ctlCover::CreateNew(qint16 intNewOption, NewEntryRequest &request)
                     974, QStringLiteral("Es ist ein Fehler beim Anlegen des neuen Datensatzes "
                                         "aufgetreten. Die aktuelle Zeile konnte nicht per "
                                         "GetRowFromID bestimmt werden."));
-            } else if (CoverStore::create(choice.name.left(255).trimmed(), choice.typId,
+            } else if (CoverStore::create(TextCut::left(choice.name, 255).trimmed(), choice.typId,
                                           choice.kategorieId, newID, err)) {
                 ErrPair e2;
                 m_recordSet.Requery(e2);

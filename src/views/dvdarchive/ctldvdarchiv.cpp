@@ -7,6 +7,7 @@
 #include "media/playerlayer.h"
 #include "wizards/numberblockwizzard.h"
 
+#include "common/boundedtext.h"
 #include "common/gridcolwidth.h"
 #include "common/localehelpers.h"
 #include "common/utilities.h"
@@ -21,7 +22,6 @@
 #include "settings/user.h"
 #include "views/dvdarchive/dvdarchivepage.h"
 #include "views/dvdarchive/dvdarchivestore.h"
-#include "views/wholecharacters.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -201,10 +201,8 @@ void ctlDVDArchiv::buildUi()
     auto line = [inner](const char *name, int maxLength) {
         auto *e = new QLineEdit(inner);
         e->setObjectName(QString::fromUtf8(name));
-        if (maxLength > 0) {
-            e->setMaxLength(maxLength);
-            e->setValidator(new WholeCharacters(e));
-        }
+        if (maxLength > 0)
+            BoundedText::limit(e, maxLength);
         return e;
     };
     auto memo = [inner](const char *name) {
@@ -306,7 +304,7 @@ void ctlDVDArchiv::buildUi()
     cboStatus->installEventFilter(this);
     txtFilmNr = new QLineEdit(fraBenutzer);
     txtFilmNr->setObjectName(QStringLiteral("txtFilmNr"));
-    txtFilmNr->setMaxLength(9);
+    BoundedText::limit(txtFilmNr, 9);
     txtErfasstAm = new QLineEdit(fraBenutzer);
     txtErfasstAm->setObjectName(QStringLiteral("txtErfasstAm"));
     txtErfasstAm->setReadOnly(true);
@@ -316,11 +314,12 @@ void ctlDVDArchiv::buildUi()
     cboStandort->setInsertPolicy(QComboBox::NoInsert);
     txtTrailer = new QLineEdit(fraBenutzer);
     txtTrailer->setObjectName(QStringLiteral("txtTrailer"));
-    txtTrailer->setMaxLength(255);
+    BoundedText::limit(txtTrailer, 255);
     txtBemerkung = new QPlainTextEdit(fraBenutzer);
     txtBemerkung->setObjectName(QStringLiteral("txtBemerkung"));
     txtBemerkung->setTabChangesFocus(true);
     txtBemerkung->setMaximumHeight(70);
+    BoundedText::limit(txtBemerkung, 255);
     userForm->addRow(GetString(54035, QStringLiteral("Besitzstatus:")), cboStatus);
     userForm->addRow(GetString(54036, QStringLiteral("Film-Nr.:")), txtFilmNr);
     userForm->addRow(GetString(54037, QStringLiteral("Erfasst am:")), txtErfasstAm);
@@ -1195,7 +1194,7 @@ void ctlDVDArchiv::fillEditPanel()
     txtTonformate->setText(e.strTonformate);
     // What was stored is shown as it is, also where the box's own check
     // would refuse it (a region letter, a longer text).
-    txtRegionalcode->setMaxLength(qMax(1, int(e.strRegionalcode.size())));
+    BoundedText::limit(txtRegionalcode, qMax(1, int(e.strRegionalcode.size())));
     txtRegionalcode->setText(e.strRegionalcode);
     txtDVDAnzahl->setText(QString::number(e.bytDVDAnzahl));
     txtDVDTyp->setText(e.strDVDTyp);

@@ -13,7 +13,6 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 
-#include <cmath>
 
 namespace ReportData {
 
@@ -22,15 +21,9 @@ bool isGerman()
     return g_strDBLanguage.compare(QStringLiteral("DE"), Qt::CaseInsensitive) == 0;
 }
 
-qint32 halfEvenMinutes(qint64 seconds)
-{
-    // nearbyint rounds in the default mode, to nearest with ties to even.
-    return qint32(std::nearbyint(double(seconds) / 60.0));
-}
-
 QString totalLengthText(qint64 seconds)
 {
-    return GetTimeFromLong(halfEvenMinutes(seconds), 0, QStringLiteral("Video"), true, false);
+    return GetTimeFromLong(WholeMinutes(seconds), 0, QStringLiteral("Video"), true, false);
 }
 
 QString megabytesText(qint64 kilobytes)
@@ -47,17 +40,12 @@ QString dateText(const QVariant &stored, const QString &shortDate)
     const QString text = stored.toString().trimmed();
     if (text.isEmpty())
         return {};
-    QDateTime dt = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (!dt.isValid()) {
-        const QDate d = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
-        if (!d.isValid())
-            return text;
-        return d.toString(shortDate);
-    }
-    QString out = dt.date().toString(shortDate);
-    if (dt.time() != QTime(0, 0))
-        out += QLatin1Char(' ') + dt.time().toString(QStringLiteral("HH:mm:ss"));
-    return out;
+    const QString shown = LocaleDateFromStored(text, shortDate);
+    if (shown != text)
+        return shown;
+    // A date with a time in another form: its date part.
+    const QDate d = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+    return d.isValid() ? d.toString(shortDate) : text;
 }
 
 QString sampleDate(const QString &date, const QString &pattern, const QString &shortDate)

@@ -49,10 +49,8 @@ struct ReportContext
 // German names and samples when the database language is "DE" (any case).
 bool isGerman();
 
-// Seconds as whole minutes, a half going to the even neighbour.
-qint32 halfEvenMinutes(qint64 seconds);
-
-// Seconds as whole minutes (half to even) with the minute unit.
+// Seconds as whole minutes (WholeMinutes, as the grids round) with the
+// minute unit.
 QString totalLengthText(qint64 seconds);
 
 // Kilobytes as megabytes "0.00": the locale's decimal separator, no grouping.

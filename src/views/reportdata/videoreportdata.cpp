@@ -186,16 +186,8 @@ QString previewCoverPath(const ReportContext &ctx, const QString &id)
 
 QString runtimeText(qint32 seconds, qint32 timeFormat)
 {
-    // Round half to even explicitly: the FPU's rounding mode is not ours to
-    // rely on.
-    const qint32 whole = seconds / 60;
-    const qint32 rest = seconds % 60;
-    qint32 minutes = whole;
-    if (rest > 30 || (rest == 30 && whole % 2 != 0))
-        ++minutes;
-    else if (rest < -30 || (rest == -30 && whole % 2 != 0))
-        --minutes;
-    return GetTimeFromLong(minutes, timeFormat, QStringLiteral("Video"), true, false);
+    return GetTimeFromLong(WholeMinutes(seconds), timeFormat, QStringLiteral("Video"), true,
+                           false);
 }
 
 using R = VideoReportRecord;

@@ -102,7 +102,7 @@ namespace VideoReport {
 QString previewCoverPath(const ReportData::ReportContext &ctx, const QString &id);
 
 // The running time in the user's time format: the stored seconds become
-// whole minutes, a half minute going to the even neighbour.
+// whole minutes as the grid shows them (WholeMinutes).
 QString runtimeText(qint32 seconds, qint32 timeFormat);
 
 const QList<ReportData::FieldDef<VideoReportRecord>> &fields();

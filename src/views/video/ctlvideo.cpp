@@ -1,6 +1,6 @@
 #include "views/video/ctlvideo.h"
 #include "common/textcut.h"
-#include "views/wholecharacters.h"
+#include "common/boundedtext.h"
 
 #include "app/windows/progresswindow.h"
 #include "common/columnabstractionlayer.h"
@@ -123,10 +123,8 @@ QComboBox *combo(QWidget *parent, const char *name, bool editable)
 QLineEdit *edit(QWidget *parent, const char *name, int maxLen)
 {
     auto *e = named(new QLineEdit(parent), name);
-    if (maxLen > 0) {
-        e->setMaxLength(maxLen);
-        e->setValidator(new WholeCharacters(e));
-    }
+    if (maxLen > 0)
+        BoundedText::limit(e, maxLen);
     return e;
 }
 
@@ -516,6 +514,7 @@ QWidget *ctlVideo::buildPage4()
     auto *fb = new QGridLayout(fraBenutzer);
     txtBemerkung = named(new QPlainTextEdit(fraBenutzer), "txtBemerkung");
     txtBemerkung->setMaximumHeight(70);
+    BoundedText::limit(txtBemerkung, 255);
     cboStandort = combo(fraBenutzer, "cboStandort", true);
     txtTrailer = edit(fraBenutzer, "txtTrailer", 255);
     txtTrailer->installEventFilter(this);
@@ -695,14 +694,7 @@ void ctlVideo::connectHandlers()
         QPlainTextEdit *box = m.box;
         auto field = m.field;
         connect(box, &QPlainTextEdit::textChanged, this, [this, box, field, changed] {
-            QString text = box->toPlainText();
-            if (box == txtBemerkung && text.size() > 255) {
-                text.truncate(255);
-                const QSignalBlocker block(box);
-                box->setPlainText(text);
-                SystemBeep();
-            }
-            m_rec.*field = text;
+            m_rec.*field = box->toPlainText();
             changed();
         });
     }
@@ -1264,7 +1256,7 @@ void ctlVideo::SetValues()
     setText(txtKanäle, QString::number(r.Kanäle));
     setText(txtFilmNr, r.FilmNr == 0 ? QString() : QString::number(r.FilmNr));
     setText(txtDVDVö, dateToText(r.DVDVÖ));
-    setText(txtErfasstAm, r.ErfasstAm.left(10));
+    setText(txtErfasstAm, LocaleDateFromStored(r.ErfasstAm.left(10)));
     {
         const QSignalBlocker b1(chkIndiziert), b2(chkSchreibschutz);
         chkIndiziert->setChecked(r.Indiziert);

@@ -6,6 +6,7 @@
 #include "app/windows/progresswindow.h"
 #include "common/directreads.h"
 #include "common/general.h"
+#include "common/localehelpers.h"
 #include "db/dbconnection.h"
 #include "db/dberror.h"
 #include "db/sqlitelayer.h"
@@ -16,6 +17,7 @@
 
 #include "platform/appfolders.h"
 #include <QComboBox>
+#include <cmath>
 #include <QDate>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -106,6 +108,23 @@ QString megabytes(qint64 bytes)
     QLocale locale;
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
     return locale.toString(double(bytes) / 1024.0 / 1024.0, 'f', 2);
+}
+
+// A frame rate read from a file as the list of frame rates holds it: the
+// entry of the same value in whatever form it was written ("29,97" and
+// "29.97" alike), else in the program's language (29.970 -> "29,97").
+QString frameRateText(const LookupList &list, double rate)
+{
+    const double wanted = std::round(rate * 1000.0) / 1000.0;
+    for (qsizetype i = 0; i < list.rowCount(); ++i) {
+        QString value = list.row(i).value.trimmed();
+        value.replace(QLatin1Char(','), QLatin1Char('.'));
+        bool ok = false;
+        const double listed = value.toDouble(&ok);
+        if (ok && !list.row(i).id.isEmpty() && qAbs(listed - wanted) < 0.0005)
+            return list.row(i).value;
+    }
+    return LocaleDecimalText(wanted, 3);
 }
 
 } // namespace
@@ -220,7 +239,7 @@ bool ctlVideo::GetANDSetFileInfos(const QString &strFileName, bool blnIsNewEntry
         if (!header.strVideoCodec.isEmpty())
             setLookupText(VideoLookup::VideoCodec, cleaned(header.strVideoCodec), true);
         m_rec.Datenrate = qint32(qRound(header.dblVideoBitrate));
-        setLookupText(VideoLookup::FrameRate, QString::number(header.dblFrameRate, 'f', 3), false);
+        setLookupText(VideoLookup::FrameRate, frameRateText(ma2_strLookup[int(VideoLookup::FrameRate)], header.dblFrameRate), false);
         setLookupText(VideoLookup::Aufloesung,
                       QString::number(header.intWidth) + QLatin1Char('x') +
                           QString::number(header.intHeight),

@@ -335,10 +335,14 @@ bool ctlVideo::QueryBrenvikAndAddBrenvikData(bool blnNewEntry, qint32 lngOffline
         m_rec.Filmtitel = film.strFilmtitel;
         setBox(txtTitel, m_rec.Filmtitel);
     }
-    if (medium.isEmpty()) {
-        const qint32 index =
-            FindIndex4Entry(ma2_strLookup[int(VideoLookup::Medium)], film.strMedium);
-        mnuMediumFill_Click(index);
+    // An entry taken over from the archive is that archive disc: its medium
+    // wins over the one the new-entry wizard preset (an HD DVD stays one).
+    const qint32 filmMedium =
+        FindIndex4Entry(ma2_strLookup[int(VideoLookup::Medium)], film.strMedium);
+    if (medium.isEmpty() ||
+        (lngOfflineBrenvikID != -1 && filmMedium >= 0 && !sameText(medium, film.strMedium))) {
+        mnuMediumFill_Click(filmMedium);
+        mblnDataChanged = mblnDataChanged || filmMedium >= 0;
     }
     WriteBrenvikDataResults(lngOfflineBrenvikID == -1 ? blnNewEntry : true, blnCompleteOnly);
     result = true;

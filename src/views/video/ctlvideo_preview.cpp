@@ -3,6 +3,7 @@
 
 #include "views/video/ctlvideo.h"
 
+#include "common/textcut.h"
 #include "db/dbconnection.h"
 #include "platform/services.h"
 #include "settings/user.h"
@@ -152,7 +153,7 @@ void ctlVideo::SearchVorschaucoverOnline(const QString &strFilmtitel)
     PreviewCoverStore::removeTemporary(found.strMiniCoverPath);
     mblnDataChanged = true;
     if (!found.strDVDUPC.isEmpty()) {
-        m_rec.EAN = found.strDVDUPC.left(13);
+        m_rec.EAN = TextCut::left(found.strDVDUPC, 13);
         const QSignalBlocker block(txtEAN);
         txtEAN->setText(m_rec.EAN);
     }
