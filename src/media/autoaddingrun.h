@@ -47,8 +47,8 @@ struct AutoAddHost
 struct AutoAddSummary
 {
     bool ran = false;  // a folder was chosen and the scan not cancelled
-    int added = 0;     // entries really added
-    int updated = 0;   // entries really refreshed
+    int added = 0;     // entries added that reached the catalogue
+    int updated = 0;   // entries refreshed that reached the catalogue
     int failed = 0;    // files listed as not read
     QString errorList; // the error list's path, empty when none was written
 };

@@ -538,6 +538,67 @@ private Q_SLOTS:
         QVERIFY(!view->dataChanged());
     }
 
+    // A damaged file among the dropped ones is met as the automatic adding
+    // meets it: asked once, listed, the other files added.
+    void droppedFolderWithADamagedFile_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("entries");
+        QTest::newRow("go on") << int(Answer::Yes) << "a.mp3:Second Title,c.ogg:Ogg Title";
+        QTest::newRow("stop") << int(Answer::No) << "a.mp3:Second Title";
+    }
+    void droppedFolderWithADamagedFile()
+    {
+        QFETCH(int, answer);
+        QFETCH(QString, entries);
+        open();
+        const QString folder = fixture->dir.filePath(QStringLiteral("drop"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString damaged = folder + QStringLiteral("/b.mp3");
+        QVERIFY(QFile::copy(fixtureFile(QStringLiteral("mp3_id3v23.mp3")),
+                            folder + QStringLiteral("/a.mp3")));
+        QVERIFY(QFile::copy(fixtureFile(QStringLiteral("damaged_random.mp3")), damaged));
+        QVERIFY(QFile::copy(fixtureFile(QStringLiteral("ogg_tags.ogg")),
+                            folder + QStringLiteral("/c.ogg")));
+        QString opened;
+        PlayerLayer::setUrlOpener([&opened](const QUrl &url) {
+            opened = url.toLocalFile();
+            return true;
+        });
+        fixture->messages->shown.clear();
+        fixture->messages->queueAnswer(Answer(answer)); // go on?
+        fixture->messages->queueAnswer(Answer::Yes);    // show the list
+        view->flgAudio_OLEDragDrop({folder});
+
+        QCOMPARE(
+            fixture->cell(QStringLiteral("SELECT GROUP_CONCAT(Dateiname || ':' || Liedtitel, ',') "
+                                         "FROM (SELECT Dateiname, Liedtitel FROM tblAudioMain "
+                                         "WHERE ID > 4 ORDER BY ID)")),
+            entries);
+        QCOMPARE(view->Rows(), 5 + int(entries.count(QLatin1Char(','))) + 1);
+        QVERIFY(!view->dataChanged());
+        QVERIFY(fixture->messages->shown.size() >= 1);
+        const auto &question = fixture->messages->shown.first();
+        QCOMPARE(question.buttons, MessageService::Buttons::YesNo);
+        QVERIFY2(question.text.contains(damaged), qPrintable(question.text));
+        if (Answer(answer) == Answer::No) {
+            // Stopped at the file: nothing to list.
+            QCOMPARE(fixture->messages->shown.size(), 1);
+            QVERIFY(opened.isEmpty());
+            return;
+        }
+        QCOMPARE(fixture->messages->shown.size(), 2);
+        QCOMPARE(opened, AutoAddingRun::errorListPath());
+        QFile list(opened);
+        QVERIFY(list.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(list.readAll()).split(QStringLiteral("\r\n")),
+                 (QStringList{QStringLiteral("Folgende Audio-Dateien konnten nicht eingelesen "
+                                             "werden:"),
+                              damaged, QString()}));
+        list.close();
+        QFile::remove(opened);
+    }
+
     void openFile2AddSavesAndRemembersTheFolder()
     {
         open();
@@ -1302,6 +1363,43 @@ private Q_SLOTS:
         view->SaveChanges();
         QCOMPARE(fixture->cell(QStringLiteral("SELECT Album FROM AudioMain WHERE ID = 1")),
                  QStringLiteral("Gold"));
+        QProcess p;
+        p.start(QStringLiteral("ffprobe"),
+                {QStringLiteral("-v"), QStringLiteral("quiet"), QStringLiteral("-show_entries"),
+                 QStringLiteral("format_tags=album"), QStringLiteral("-of"),
+                 QStringLiteral("default=nw=1:nk=1"), path});
+        p.waitForFinished(30000);
+        QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), QStringLiteral("Gold"));
+    }
+
+    // A row that cannot be loaded when its turn comes (deleted meanwhile)
+    // ends the multi-change with a message: the rows before it keep the
+    // change, in the catalogue and in their files' tags; the rows after it
+    // are left alone.
+    void multiChangeEndsAtARowThatCannotBeLoaded()
+    {
+        const QString path = copyFixture(QStringLiteral("flac_tags.flac"));
+        attachFile(QStringLiteral("1"), path, QStringLiteral("FLAC"));
+        g_objUser->setAutoTagWrite(true);
+        open();
+        selectRowOf(QStringLiteral("1"));
+        selectRows({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("4")});
+        view->MultiChange();
+        view->cboAlbum->setEditText(QStringLiteral("Gold"));
+        QVERIFY(CommonFixture::exec(g_conMainDB, {"DELETE FROM tblAudioMain WHERE ID = 2"}));
+        const qsizetype shown = fixture->messages->shown.size();
+        view->SaveChanges();
+
+        QVERIFY(!view->multiChangeActive());
+        QCOMPARE(fixture->cell(QStringLiteral(
+                     "SELECT GROUP_CONCAT(ID || ':' || IFNULL(Album, '-'), ',') FROM (SELECT ID, "
+                     "Album FROM AudioMain ORDER BY ID)")),
+                 QStringLiteral("1:Gold,3:-,4:Help"));
+        QCOMPARE(fixture->messages->shown.size(), shown + 1);
+        QVERIFY(fixture->messages->shown.last().text.startsWith(
+            QStringLiteral("Der Eintrag konnte nicht gespeichert werden.")));
+        QCOMPARE(fixture->messages->shown.last().icon, MessageService::Icon::Critical);
+        QVERIFY(fixture->lastLogText().contains(QStringLiteral("SaveCurrentData")));
         QProcess p;
         p.start(QStringLiteral("ffprobe"),
                 {QStringLiteral("-v"), QStringLiteral("quiet"), QStringLiteral("-show_entries"),
