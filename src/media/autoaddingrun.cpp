@@ -318,6 +318,7 @@ AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host)
                 // What the run wrote is on disk before anything is asked.
                 commitGroup();
                 if (commitRefused) {
+                    view->RequeryGrid();
                     painting.release();
                     Services::messages().show(
                         GetString(61070, QStringLiteral("Der Katalog hat das Speichern der "

@@ -68,6 +68,7 @@ public:
         pendingEdit.clear();
     }
     void UndoChanges() override { calls << QStringLiteral("undo"); }
+    void RequeryGrid() override { calls << QStringLiteral("requery"); }
     bool GetRowFromID(qint32 &row, const QString &id) override
     {
         calls << QStringLiteral("row ") + id;
@@ -268,6 +269,8 @@ private Q_SLOTS:
         QCOMPARE(s.added, stored);
         QCOMPARE(cells.first(), QString::number(stored));
         QVERIFY(!view.calls.contains(QStringLiteral("new z.mp3")));
+        // The view drops the rows it showed for the entries that were lost.
+        QCOMPARE(view.calls.count(QStringLiteral("requery")), 1);
         QCOMPARE(f->messages->shown.size(), 1);
         const auto &shown = f->messages->shown.first();
         QVERIFY2(shown.text.startsWith(QStringLiteral("Der Katalog hat das Speichern der "

@@ -490,6 +490,37 @@ private Q_SLOTS:
                  0);
     }
 
+    // The catalogue refuses the run's commit: the summary counts none of
+    // the entries, the grid shows none of them, and a message says how
+    // many were not stored.
+    void autoAddingRefusedCommitLeavesNoEntryBehind()
+    {
+        open();
+        const QString folder = fixture->dir.filePath(QStringLiteral("run"));
+        QVERIFY(QDir().mkpath(folder));
+        for (const char *name : {"a.mp3", "b.mp3", "c.mp3"})
+            QVERIFY(QFile::copy(fixtureFile(QStringLiteral("mp3_id3v23.mp3")),
+                                folder + QLatin1Char('/') + QString::fromLatin1(name)));
+        sqlite3 *handle = *static_cast<sqlite3 **>(
+            QSqlDatabase::database(g_conMainDB).driver()->handle().data());
+        // Every commit is turned into a rollback.
+        sqlite3_commit_hook(
+            handle, [](void *) { return 1; }, nullptr);
+        QStringList statements;
+        fixture->messages->shown.clear();
+        const AutoAddSummary summary = AutoAddingTrace::run(view.get(), 3, folder, statements);
+        sqlite3_commit_hook(handle, nullptr, nullptr);
+
+        QCOMPARE(summary.added, 0);
+        QCOMPARE(fixture->cell(QStringLiteral("SELECT COUNT(*) FROM tblAudioMain")),
+                 QStringLiteral("4"));
+        QCOMPARE(view->Rows(), 5);
+        QCOMPARE(fixture->messages->shown.size(), 1);
+        QVERIFY2(fixture->messages->shown.first().text.contains(
+                     QStringLiteral("Nicht gespeicherte Einträge: 3")),
+                 qPrintable(fixture->messages->shown.first().text));
+    }
+
     void truncatedFileWithReadableHeaderIsAnEntry()
     {
         open();
