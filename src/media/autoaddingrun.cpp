@@ -8,7 +8,7 @@
 #include "media/autoadding.h"
 #include "media/frmanimationautoadding.h"
 #include "media/paintlimiter.h"
-#include "media/playerlayer.h"
+#include "media/unreadfiles.h"
 #include "media/videoanalyser.h"
 #include "platform/appfolders.h"
 #include "platform/services.h"
@@ -16,18 +16,18 @@
 #include "settings/user.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScopeGuard>
 #include <QTableWidget>
 
+#include <limits>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -58,33 +58,11 @@ int &commitInterval()
 constexpr int PaintIntervalMs = 50;
 
 using Icon = MessageService::Icon;
-using Buttons = MessageService::Buttons;
-using Answer = MessageService::Answer;
 
 QString fileNameOf(const QString &path)
 {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     return slash < 0 ? path : path.mid(slash + 1);
-}
-
-// The lines of the error list; written once the run knows them all.
-struct ErrorList
-{
-    bool started = false;
-    QStringList lines;
-};
-
-bool writeErrorList(const QStringList &lines, QString &path)
-{
-    path = errorListPath();
-    if (path.isEmpty())
-        return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    for (const QString &line : lines)
-        file.write(line.toUtf8() + "\r\n");
-    return file.commit();
 }
 
 void showStatus(const AutoAddHost &host, const QString &text)
@@ -112,11 +90,7 @@ void setCommitInterval(int ms)
 
 QString errorListPath()
 {
-    // The user's private temporary folder: no other user can plant a link there.
-    const QString folder = AppFolders::tempFolder();
-    if (folder.isEmpty())
-        return {};
-    return folder + QStringLiteral("/tmpAutoAdding_Errors.txt");
+    return UnreadFiles::path();
 }
 
 AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host)
@@ -126,21 +100,33 @@ AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host)
     AutoAddTarget *view = host.view;
     bool abortRequested = false; // the run's own flag, cleared as every run starts
     QPointer<frmAnimationAutoAdding> window;
-    ErrorList errors;
     QString startFolder;
     bool scanCancelled = false;
     const QString von = GetString(61012, QStringLiteral(" von "));
 
-    const auto startList = [&] {
-        if (errors.started)
-            return;
-        errors.started = true;
-        errors.lines.prepend(
-            audio ? GetString(61017, QStringLiteral("Folgende Audio-Dateien konnten nicht durch "
-                                                    "AutoAdding eingelesen werden:"))
-                  : GetString(61018, QStringLiteral("Folgende Video-Dateien konnten nicht durch "
-                                                    "AutoAdding eingelesen werden:")));
-    };
+    const QString logSuffix = QStringLiteral(" (Modul frmTavlin - Sub CreateNewAutoAddEntry)");
+    UnreadFiles unread(UnreadFiles::Texts{
+        audio ? GetString(61013, QStringLiteral("Es ist ein Fehler beim Ausführen von AutoAdding "
+                                                "bei folgender Datei aufgetreten:"))
+              : GetString(61015, QStringLiteral("Es ist ein Fehler beim Ausführen von AutoAdding "
+                                                "bei folgender Datei aufgetreten:")),
+        audio ? GetString(61014, QStringLiteral("Soll versucht werden, die verbleibenden Dateien "
+                                                "einzulesen (fehlerhafte Dateien werden "
+                                                "übersprungen)?"))
+              : GetString(61016, QStringLiteral("Soll versucht werden, die verbleibenden Dateien "
+                                                "einzulesen (fehlerhafte Dateien werden "
+                                                "übersprungen)?")),
+        audio ? GetString(61017, QStringLiteral("Folgende Audio-Dateien konnten nicht durch "
+                                                "AutoAdding eingelesen werden:"))
+              : GetString(61018, QStringLiteral("Folgende Video-Dateien konnten nicht durch "
+                                                "AutoAdding eingelesen werden:")),
+        (audio ? GetString(61019, QStringLiteral("Es traten bei mehr als 100 Dateien Fehler beim "
+                                                 "Einlesen auf!"))
+               : GetString(61021, QStringLiteral("Es traten bei mehr als 100 Dateien Fehler beim "
+                                                 "Einlesen auf!"))) +
+            QLatin1Char('\n') +
+            (audio ? GetString(61020, QStringLiteral("AutoAdding wird daher abgebrochen."))
+                   : GetString(61022, QStringLiteral("AutoAdding wird daher abgebrochen.")))});
 
     try {
         showStatus(host, GetString(61010, QStringLiteral("AutoAdding aktiv")));
@@ -170,21 +156,16 @@ AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host)
                 // Files the catalogue could not be asked about are neither
                 // added nor refreshed; they and the folders not opened head
                 // the list.
-                if (!problems.uncheckedFiles.isEmpty() || !problems.unopenedFolders.isEmpty()) {
-                    startList();
-                    if (!problems.uncheckedFiles.isEmpty()) {
-                        errors.lines << GetString(61028, QStringLiteral("Dateien, die nicht mit "
-                                                                        "dem Katalog verglichen "
-                                                                        "werden konnten:"));
-                        errors.lines << problems.uncheckedFiles;
-                        summary.failed += int(problems.uncheckedFiles.size());
-                    }
-                    if (!problems.unopenedFolders.isEmpty()) {
-                        errors.lines << GetString(61027, QStringLiteral("Ordner, die nicht "
-                                                                        "geöffnet werden "
-                                                                        "konnten:"));
-                        errors.lines << problems.unopenedFolders;
-                    }
+                if (!problems.uncheckedFiles.isEmpty()) {
+                    unread.listLines({GetString(61028, QStringLiteral("Dateien, die nicht mit dem "
+                                                                      "Katalog verglichen werden "
+                                                                      "konnten:"))});
+                    unread.listFiles(problems.uncheckedFiles);
+                }
+                if (!problems.unopenedFolders.isEmpty()) {
+                    unread.listLines({GetString(61027, QStringLiteral("Ordner, die nicht geöffnet "
+                                                                      "werden konnten:"))});
+                    unread.listLines(problems.unopenedFolders);
                 }
 
                 window = new frmAnimationAutoAdding(host.owner);
@@ -214,12 +195,37 @@ AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host)
                 // be stored (the view has said why) keeps the run from
                 // starting.
                 bool stop = !view->SaveChanges();
-                int readFailures = 0;
                 PaintLimiter painting(PaintIntervalMs);
-                GroupedWrites writes(QSqlDatabase::database(g_conMainDB, false), commitInterval());
+                // The run commits its groups itself, so that it knows which
+                // entries each commit took: an entry counts as added or
+                // refreshed once its group's commit succeeded.
+                GroupedWrites writes(QSqlDatabase::database(g_conMainDB, false),
+                                     std::numeric_limits<int>::max());
+                QElapsedTimer sinceCommit;
+                sinceCommit.start();
+                int groupAdded = 0;
+                int groupUpdated = 0;
+                int notStored = 0;
+                bool commitRefused = false;
+                const auto commitGroup = [&] {
+                    const bool committed = writes.commit();
+                    sinceCommit.restart();
+                    if (committed) {
+                        summary.added += groupAdded;
+                        summary.updated += groupUpdated;
+                    } else {
+                        notStored += groupAdded + groupUpdated;
+                        commitRefused = true;
+                        Krondel::logError(3001, writes.errorText() + logSuffix);
+                    }
+                    groupAdded = 0;
+                    groupUpdated = 0;
+                    return committed;
+                };
                 // One file: its entry made, filled and stored, or nothing of
                 // it. False with stored false: the view could not store it,
-                // which ends the run (the view has said why).
+                // which ends the run (the view has said why). A refused
+                // commit ends the run too.
                 bool stored = true;
                 const auto readFile = [&](const QString &path, bool isNew) {
                     stored = true;
@@ -231,11 +237,17 @@ AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host)
                             stored = view->SaveChanges();
                         return read && stored;
                     });
+                    if (kept)
+                        ++(isNew ? groupAdded : groupUpdated);
+                    if (sinceCommit.elapsed() >= commitInterval())
+                        commitGroup();
                     StopPoint::reach("autoadding.file");
                     if (read && !kept) {
                         stored = false;
                         view->UndoChanges();
                     }
+                    if (commitRefused)
+                        stop = true;
                     return kept;
                 };
                 for (int i = 0; i < n && !stop; ++i) {
@@ -252,66 +264,20 @@ AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host)
                                                         QString::number(n));
                         window->lblCurrentFile->setText(fileNameOf(path));
                     }
-                    if (readFile(path, true)) {
-                        ++summary.added;
+                    if (readFile(path, true))
                         continue;
-                    }
-                    if (!stored) {
-                        ++summary.failed;
-                        startList();
-                        errors.lines << path;
+                    if (!stored || stop) {
+                        if (!stored)
+                            unread.listFiles({path});
                         stop = true;
                         break;
                     }
                     painting.release();
                     const auto holdPainting = qScopeGuard([&painting] { painting.hold(); });
-                    if (readFailures == 0) {
-                        const QString question =
-                            (audio
-                                 ? GetString(61013, QStringLiteral("Es ist ein Fehler beim "
-                                                                   "Ausführen von AutoAdding bei "
-                                                                   "folgender Datei aufgetreten:"))
-                                 : GetString(61015, QStringLiteral("Es ist ein Fehler beim "
-                                                                   "Ausführen von AutoAdding bei "
-                                                                   "folgender Datei "
-                                                                   "aufgetreten:"))) +
-                            QLatin1Char('\n') + path + QStringLiteral("\n\n") +
-                            (audio ? GetString(61014, QStringLiteral("Soll versucht werden, die "
-                                                                     "verbleibenden Dateien "
-                                                                     "einzulesen (fehlerhafte "
-                                                                     "Dateien werden "
-                                                                     "übersprungen)?"))
-                                   : GetString(61016, QStringLiteral("Soll versucht werden, die "
-                                                                     "verbleibenden Dateien "
-                                                                     "einzulesen (fehlerhafte "
-                                                                     "Dateien werden "
-                                                                     "übersprungen)?")));
-                        if (Services::messages().show(question, Icon::None, Buttons::YesNo) !=
-                            Answer::Yes) {
-                            // Not listed: the user stopped at this file.
-                            stop = true;
-                            break;
-                        }
-                        startList();
-                    }
-                    ++readFailures;
-                    ++summary.failed;
-                    errors.lines << path;
-                    if (readFailures > 100) {
-                        Services::messages().show(
-                            (audio ? GetString(61019, QStringLiteral("Es traten bei mehr als 100 "
-                                                                     "Dateien Fehler beim Einlesen "
-                                                                     "auf!"))
-                                   : GetString(61021, QStringLiteral("Es traten bei mehr als 100 "
-                                                                     "Dateien Fehler beim Einlesen "
-                                                                     "auf!"))) +
-                                QLatin1Char('\n') +
-                                (audio ? GetString(61020, QStringLiteral("AutoAdding wird daher "
-                                                                         "abgebrochen."))
-                                       : GetString(61022, QStringLiteral("AutoAdding wird daher "
-                                                                         "abgebrochen."))),
-                            Icon::Critical);
+                    // The question waits with nothing of the run uncommitted.
+                    if (!unread.readFailed(path, commitGroup)) {
                         stop = true;
+                        break;
                     }
                 }
 
@@ -325,7 +291,7 @@ AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host)
                         window->lblFortschritt->setText(QStringLiteral("0") + von +
                                                         QString::number(m));
                     }
-                    for (int i = 0; i < m; ++i) {
+                    for (int i = 0; i < m && !stop; ++i) {
                         painting.pump();
                         if (abortRequested) {
                             abortRequested = false;
@@ -342,24 +308,29 @@ AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host)
                                                             QString::number(m));
                             window->lblCurrentFile->setText(fileNameOf(updates.at(i).path));
                         }
-                        if (readFile(updates.at(i).path, false)) {
-                            ++summary.updated;
-                        } else {
-                            startList();
-                            errors.lines << updates.at(i).path;
-                            ++summary.failed;
-                            if (!stored) {
+                        if (!readFile(updates.at(i).path, false) && !commitRefused) {
+                            unread.listFiles({updates.at(i).path});
+                            if (!stored)
                                 stop = true;
-                                break;
-                            }
                         }
                     }
                 }
                 // What the run wrote is on disk before anything is asked.
-                if (!writes.finish())
-                    Krondel::logError(3001, writes.errorText() +
-                                                QStringLiteral(" (Modul frmTavlin - Sub "
-                                                               "CreateNewAutoAddEntry)"));
+                commitGroup();
+                if (commitRefused) {
+                    view->RequeryGrid();
+                    painting.release();
+                    Services::messages().show(
+                        GetString(61070, QStringLiteral("Der Katalog hat das Speichern der "
+                                                        "eingelesenen Einträge abgelehnt; "
+                                                        "AutoAdding wurde beendet.")) +
+                            QLatin1Char('\n') +
+                            GetString(61071, QStringLiteral("Nicht gespeicherte Einträge: ")) +
+                            QString::number(notStored) + QStringLiteral("\n\n") +
+                            writes.errorText(),
+                        Icon::Critical);
+                }
+                summary.failed = unread.files();
                 view->GetMyEntryCounts();
                 // The audio tree's automatic filters follow the new entries,
                 // unless the run was stopped.
@@ -404,32 +375,7 @@ AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host)
             }
         }
 
-        if (errors.started) {
-            QString path;
-            if (writeErrorList(errors.lines, path)) {
-                summary.errorList = path;
-                Services::events().processEvents();
-                const Answer show = Services::messages().show(
-                    GetString(61024, QStringLiteral("Es wurden Fehler beim Einlesen der Dateien "
-                                                    "gefunden.")) +
-                        QStringLiteral("\n\n") +
-                        GetString(61025, QStringLiteral("Wollen Sie sich eine Liste der Dateien, "
-                                                        "welche nicht eingelesen werden konnten, "
-                                                        "anzeigen lassen?")),
-                    Icon::None, Buttons::YesNo);
-                if (show == Answer::Yes) {
-                    PlayerLayer::openWithDefault(path);
-                } else {
-                    QFile::remove(path);
-                    summary.errorList.clear();
-                }
-            } else {
-                Krondel::logError(75, QStringLiteral("The error list could not be written: ") +
-                                          path +
-                                          QStringLiteral(" (Modul frmTavlin - Sub "
-                                                         "CreateNewAutoAddEntry)"));
-            }
-        }
+        summary.errorList = unread.offer(logSuffix);
     }
 
     // Clean-up: always, whatever happened above.

@@ -23,6 +23,9 @@ public:
     // The entry that the last call filled was rolled back (it could not be
     // stored): the view drops its edits instead of storing them later.
     virtual void UndoChanges() = 0;
+    // The catalogue refused a commit of the run: the entries the view took
+    // as stored since the last commit are gone, its grid is read again.
+    virtual void RequeryGrid() = 0;
     virtual bool GetRowFromID(qint32 &lngRow, const QString &strID) = 0;
     virtual void SelSpezificRow(qint32 lngRow) = 0;
     virtual void GetMyEntryCounts() = 0;
@@ -47,8 +50,8 @@ struct AutoAddHost
 struct AutoAddSummary
 {
     bool ran = false;  // a folder was chosen and the scan not cancelled
-    int added = 0;     // entries really added
-    int updated = 0;   // entries really refreshed
+    int added = 0;     // entries added that reached the catalogue
+    int updated = 0;   // entries refreshed that reached the catalogue
     int failed = 0;    // files listed as not read
     QString errorList; // the error list's path, empty when none was written
 };

@@ -39,6 +39,11 @@ public:
             q.addBindValue(name);
             q.exec();
         }
+        if (name.startsWith(QLatin1String("refused"))) {
+            // A row the catalogue refuses only when the group commits.
+            QSqlQuery q(QSqlDatabase::database(g_conMainDB));
+            q.exec(QStringLiteral("INSERT INTO tstCommitGuard (nAlbum) VALUES (999999)"));
+        }
         if (name.startsWith(QLatin1String("bad"))) {
             err.lngErrNo = 321;
             return false;
@@ -63,6 +68,7 @@ public:
         pendingEdit.clear();
     }
     void UndoChanges() override { calls << QStringLiteral("undo"); }
+    void RequeryGrid() override { calls << QStringLiteral("requery"); }
     bool GetRowFromID(qint32 &row, const QString &id) override
     {
         calls << QStringLiteral("row ") + id;
@@ -223,6 +229,114 @@ private Q_SLOTS:
         while (q.next())
             names << q.value(0).toString();
         QCOMPARE(names, (QStringList{"edited by the user", "good.mp3"}));
+    }
+
+    // A commit the catalogue refuses: the summary counts only what reached
+    // the catalogue, and a message says how many entries were not stored.
+    void refusedCommitIsToldAndNotCounted_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<int>("interval");
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<int>("notStored");
+        // One group for the whole run: its final commit is refused.
+        QTest::newRow("final commit") << QStringList{"a.mp3", "b.mp3", "refused.mp3"} << 3600000
+                                      << 0 << 3;
+        // A commit per file: the second is refused, the run ends there.
+        QTest::newRow("commit during the run")
+            << QStringList{"a.mp3", "refused.mp3", "z.mp3"} << 0 << 1 << 1;
+    }
+    void refusedCommitIsToldAndNotCounted()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(int, interval);
+        QFETCH(int, stored);
+        QFETCH(int, notStored);
+        // A deferred key: the engine checks it at the commit, not at the
+        // insert.
+        QVERIFY(CommonFixture::exec(
+            g_conMainDB, {"CREATE TABLE tstCommitGuard (nAlbum INTEGER REFERENCES tblAlbum(ID) "
+                          "DEFERRABLE INITIALLY DEFERRED)"}));
+        for (const QString &name : names)
+            touch(folder + QLatin1Char('/') + name);
+        view.writeRows = true;
+        AutoAddingRun::setCommitInterval(interval);
+        const auto restore = qScopeGuard([] { AutoAddingRun::setCommitInterval(1000); });
+        const AutoAddSummary s = run();
+
+        QCOMPARE(f->rows(g_conMainDB, QStringLiteral("SELECT COUNT(*) FROM tblAudioMain")),
+                 QStringList{QString::number(stored)});
+        QCOMPARE(s.added, stored);
+        QCOMPARE(cells.first(), QString::number(stored));
+        QVERIFY(!view.calls.contains(QStringLiteral("new z.mp3")));
+        // The view drops the rows it showed for the entries that were lost.
+        QCOMPARE(view.calls.count(QStringLiteral("requery")), 1);
+        QCOMPARE(f->messages->shown.size(), 1);
+        const auto &shown = f->messages->shown.first();
+        QVERIFY2(shown.text.startsWith(QStringLiteral("Der Katalog hat das Speichern der "
+                                                      "eingelesenen Einträge abgelehnt")),
+                 qPrintable(shown.text));
+        QVERIFY2(shown.text.contains(
+                     QStringLiteral("Nicht gespeicherte Einträge: %1\n").arg(notStored)),
+                 qPrintable(shown.text));
+        QCOMPARE(shown.icon, MessageService::Icon::Critical);
+        QVERIFY(f->lastLogText().contains(QStringLiteral("CreateNewAutoAddEntry")));
+    }
+
+    // The question after an unreadable file waits with every entry read
+    // before it committed: another connection sees them all.
+    void questionWaitsWithNothingUncommitted()
+    {
+        for (const char *name : {"a.mp3", "b.mp3", "bad.mp3", "c.mp3"})
+            touch(folder + QLatin1Char('/') + QString::fromLatin1(name));
+        view.writeRows = true;
+        // Looks into the catalogue from a second connection when the
+        // question comes.
+        class Peeking : public MessageService
+        {
+        public:
+            Peeking(QString file, QStringList &seen, bool &asked)
+                : m_file(std::move(file)), m_seen(seen), m_asked(asked)
+            {
+            }
+            Answer show(const QString &text, Icon, Buttons buttons, const QString &,
+                        QWidget *) override
+            {
+                if (buttons != Buttons::YesNo || !text.contains(QLatin1String("bad.mp3")))
+                    return Answer::No;
+                {
+                    QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
+                                                                   QStringLiteral("peek"));
+                    other.setDatabaseName(m_file);
+                    if (other.open()) {
+                        QSqlQuery q(other);
+                        if (q.exec(
+                                QStringLiteral("SELECT Dateiname FROM tblAudioMain ORDER BY ID")))
+                            while (q.next())
+                                m_seen << q.value(0).toString();
+                    }
+                }
+                QSqlDatabase::removeDatabase(QStringLiteral("peek"));
+                m_asked = true;
+                return Answer::Yes;
+            }
+
+        private:
+            QString m_file;
+            QStringList &m_seen;
+            bool &m_asked;
+        };
+        QStringList seen;
+        bool asked = false;
+        // The service takes the place of the fixture's for the rest of the
+        // test.
+        Services::setMessages(
+            new Peeking(QSqlDatabase::database(g_conMainDB).databaseName(), seen, asked));
+        f->messages = nullptr;
+        const AutoAddSummary s = run();
+        QVERIFY(asked);
+        QCOMPARE(seen, (QStringList{"a.mp3", "b.mp3"}));
+        QCOMPARE(s.added, 3);
     }
 
     void moreThanHundredFailuresStop()

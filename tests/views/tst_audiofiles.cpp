@@ -503,6 +503,37 @@ private Q_SLOTS:
                  0);
     }
 
+    // The catalogue refuses the run's commit: the summary counts none of
+    // the entries, the grid shows none of them, and a message says how
+    // many were not stored.
+    void autoAddingRefusedCommitLeavesNoEntryBehind()
+    {
+        open();
+        const QString folder = fixture->dir.filePath(QStringLiteral("run"));
+        QVERIFY(QDir().mkpath(folder));
+        for (const char *name : {"a.mp3", "b.mp3", "c.mp3"})
+            QVERIFY(QFile::copy(fixtureFile(QStringLiteral("mp3_id3v23.mp3")),
+                                folder + QLatin1Char('/') + QString::fromLatin1(name)));
+        sqlite3 *handle = *static_cast<sqlite3 **>(
+            QSqlDatabase::database(g_conMainDB).driver()->handle().data());
+        // Every commit is turned into a rollback.
+        sqlite3_commit_hook(
+            handle, [](void *) { return 1; }, nullptr);
+        QStringList statements;
+        fixture->messages->shown.clear();
+        const AutoAddSummary summary = AutoAddingTrace::run(view.get(), 3, folder, statements);
+        sqlite3_commit_hook(handle, nullptr, nullptr);
+
+        QCOMPARE(summary.added, 0);
+        QCOMPARE(fixture->cell(QStringLiteral("SELECT COUNT(*) FROM tblAudioMain")),
+                 QStringLiteral("4"));
+        QCOMPARE(view->Rows(), 5);
+        QCOMPARE(fixture->messages->shown.size(), 1);
+        QVERIFY2(fixture->messages->shown.first().text.contains(
+                     QStringLiteral("Nicht gespeicherte Einträge: 3")),
+                 qPrintable(fixture->messages->shown.first().text));
+    }
+
     void truncatedFileWithReadableHeaderIsAnEntry()
     {
         open();
@@ -549,6 +580,67 @@ private Q_SLOTS:
             QStringLiteral("a.mp3:Second Title,b.ogg:Ogg Title"));
         QCOMPARE(view->Rows(), 7);
         QVERIFY(!view->dataChanged());
+    }
+
+    // A damaged file among the dropped ones is met as the automatic adding
+    // meets it: asked once, listed, the other files added.
+    void droppedFolderWithADamagedFile_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("entries");
+        QTest::newRow("go on") << int(Answer::Yes) << "a.mp3:Second Title,c.ogg:Ogg Title";
+        QTest::newRow("stop") << int(Answer::No) << "a.mp3:Second Title";
+    }
+    void droppedFolderWithADamagedFile()
+    {
+        QFETCH(int, answer);
+        QFETCH(QString, entries);
+        open();
+        const QString folder = fixture->dir.filePath(QStringLiteral("drop"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString damaged = folder + QStringLiteral("/b.mp3");
+        QVERIFY(QFile::copy(fixtureFile(QStringLiteral("mp3_id3v23.mp3")),
+                            folder + QStringLiteral("/a.mp3")));
+        QVERIFY(QFile::copy(fixtureFile(QStringLiteral("damaged_random.mp3")), damaged));
+        QVERIFY(QFile::copy(fixtureFile(QStringLiteral("ogg_tags.ogg")),
+                            folder + QStringLiteral("/c.ogg")));
+        QString opened;
+        PlayerLayer::setUrlOpener([&opened](const QUrl &url) {
+            opened = url.toLocalFile();
+            return true;
+        });
+        fixture->messages->shown.clear();
+        fixture->messages->queueAnswer(Answer(answer)); // go on?
+        fixture->messages->queueAnswer(Answer::Yes);    // show the list
+        view->flgAudio_OLEDragDrop({folder});
+
+        QCOMPARE(
+            fixture->cell(QStringLiteral("SELECT GROUP_CONCAT(Dateiname || ':' || Liedtitel, ',') "
+                                         "FROM (SELECT Dateiname, Liedtitel FROM tblAudioMain "
+                                         "WHERE ID > 4 ORDER BY ID)")),
+            entries);
+        QCOMPARE(view->Rows(), 5 + int(entries.count(QLatin1Char(','))) + 1);
+        QVERIFY(!view->dataChanged());
+        QVERIFY(fixture->messages->shown.size() >= 1);
+        const auto &question = fixture->messages->shown.first();
+        QCOMPARE(question.buttons, MessageService::Buttons::YesNo);
+        QVERIFY2(question.text.contains(damaged), qPrintable(question.text));
+        if (Answer(answer) == Answer::No) {
+            // Stopped at the file: nothing to list.
+            QCOMPARE(fixture->messages->shown.size(), 1);
+            QVERIFY(opened.isEmpty());
+            return;
+        }
+        QCOMPARE(fixture->messages->shown.size(), 2);
+        QCOMPARE(opened, AutoAddingRun::errorListPath());
+        QFile list(opened);
+        QVERIFY(list.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(list.readAll()).split(QStringLiteral("\r\n")),
+                 (QStringList{QStringLiteral("Folgende Audio-Dateien konnten nicht eingelesen "
+                                             "werden:"),
+                              damaged, QString()}));
+        list.close();
+        QFile::remove(opened);
     }
 
     void openFile2AddSavesAndRemembersTheFolder()
@@ -1415,6 +1507,37 @@ private Q_SLOTS:
         QCOMPARE(probeAlbum(other), QStringLiteral("Platin"));
         QVERIFY(QFileInfo(other).lastModified() != past);
         QVERIFY(fixture->messages->shown.isEmpty());
+    }
+
+    // A row that cannot be loaded when its turn comes (deleted meanwhile)
+    // ends the multi-change with a message: the rows before it keep the
+    // change, in the catalogue and in their files' tags; the rows after it
+    // are left alone.
+    void multiChangeEndsAtARowThatCannotBeLoaded()
+    {
+        const QString path = copyFixture(QStringLiteral("flac_tags.flac"));
+        attachFile(QStringLiteral("1"), path, QStringLiteral("FLAC"));
+        g_objUser->setAutoTagWrite(true);
+        open();
+        selectRowOf(QStringLiteral("1"));
+        selectRows({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("4")});
+        view->MultiChange();
+        view->cboAlbum->setEditText(QStringLiteral("Gold"));
+        QVERIFY(CommonFixture::exec(g_conMainDB, {"DELETE FROM tblAudioMain WHERE ID = 2"}));
+        const qsizetype shown = fixture->messages->shown.size();
+        view->SaveChanges();
+
+        QVERIFY(!view->multiChangeActive());
+        QCOMPARE(fixture->cell(QStringLiteral(
+                     "SELECT GROUP_CONCAT(ID || ':' || IFNULL(Album, '-'), ',') FROM (SELECT ID, "
+                     "Album FROM AudioMain ORDER BY ID)")),
+                 QStringLiteral("1:Gold,3:-,4:Help"));
+        QCOMPARE(fixture->messages->shown.size(), shown + 1);
+        QVERIFY(fixture->messages->shown.last().text.startsWith(
+            QStringLiteral("Der Eintrag konnte nicht gespeichert werden.")));
+        QCOMPARE(fixture->messages->shown.last().icon, MessageService::Icon::Critical);
+        QVERIFY(fixture->lastLogText().contains(QStringLiteral("SaveCurrentData")));
+        QCOMPARE(probeAlbum(path), QStringLiteral("Gold"));
     }
 
     // The grid menu's lending and cover entries by the state of the rows.

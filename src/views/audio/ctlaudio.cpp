@@ -1365,6 +1365,7 @@ bool ctlAudio::saveMulti()
     // back alone and logged, the others stay; Cancel keeps what is done.
     const QSqlDatabase db = QSqlDatabase::database(m_recordSet.connection(), false);
     bool ok = true;
+    bool loadStopped = false;
     SelectedRowsRun::Options options;
     options.title = GetString(858, QStringLiteral("MultiChange"));
     options.ofWord = GetString(859, QStringLiteral(" von "));
@@ -1379,12 +1380,11 @@ bool ctlAudio::saveMulti()
             AudioRecord rec;
             ErrPair err;
             if (!AudioStore::load(id, rec, err)) {
-                if (DbError::isConnectionLoss(err.lngErrNo)) {
-                    stopErr = err;
-                    return false;
-                }
-                logFailure(err, QStringLiteral("Sub"), QStringLiteral("SaveCurrentData"));
-                return true;
+                // A row that cannot be loaded ends the run; the rows before
+                // it keep their change.
+                stopErr = err;
+                loadStopped = true;
+                return false;
             }
             const bool writeProtected = rec.Schreibgeschützt;
             bool changed = false;
@@ -1439,8 +1439,11 @@ bool ctlAudio::saveMulti()
         ok = false;
     }
     // The files take the new tag only once the catalogue took the change
-    // (the rows that failed are not among them).
-    if (result.ok() && g_objUser && g_objUser->AutoTagWrite())
+    // (the rows that failed are not among them): after a row that could not
+    // be loaded, the rows before it when all of them were committed.
+    const bool rowsKept =
+        result.ok() || (loadStopped && result.done == ids.indexOf(result.failedID));
+    if (rowsKept && g_objUser && g_objUser->AutoTagWrite())
         writeTagsOf(tagRows);
     ResetOldValues();
     mblnMultiChangeSaving = false;

@@ -17,6 +17,7 @@
 #include "media/audiotagwriter.h"
 #include "media/playerlayer.h"
 #include "media/playlistwriter.h"
+#include "media/unreadfiles.h"
 #include "platform/appfolders.h"
 #include "platform/services.h"
 #include "settings/user.h"
@@ -649,6 +650,18 @@ void ctlAudio::flgAudio_OLEDragDrop(const QStringList &files)
             [this](bool &abort) { mblnAbort = abort; });
     progress->show();
     const AudioAnalyser analyser;
+    // A file that cannot be read is met as the automatic adding meets it:
+    // asked once whether to go on, listed, the other files added.
+    UnreadFiles unread(UnreadFiles::Texts{
+        GetString(48020, QStringLiteral("Folgende Datei konnte nicht eingelesen werden:")),
+        GetString(61014, QStringLiteral("Soll versucht werden, die verbleibenden Dateien "
+                                        "einzulesen (fehlerhafte Dateien werden übersprungen)?")),
+        GetString(48021,
+                  QStringLiteral("Folgende Audio-Dateien konnten nicht eingelesen werden:")),
+        GetString(61019,
+                  QStringLiteral("Es traten bei mehr als 100 Dateien Fehler beim Einlesen auf!")) +
+            QLatin1Char('\n') +
+            GetString(48022, QStringLiteral("Das Hinzufügen wird daher abgebrochen."))});
     for (qsizetype i = 0; i < paths.size(); ++i) {
         pump();
         if (mblnAbort) {
@@ -657,8 +670,15 @@ void ctlAudio::flgAudio_OLEDragDrop(const QStringList &files)
         }
         if (analyser.IsValidFile(paths.at(i))) {
             ErrPair err;
-            if (!GetANDSetFileInfos(paths.at(i), true, err))
+            if (GetANDSetFileInfos(paths.at(i), true, err)) {
+                // Stored at once, so that nothing read waits unstored for
+                // a question; one the view cannot store (it has said why)
+                // ends the drop.
+                if (!savePendingBeforeRun())
+                    break;
+            } else if (!unread.readFailed(paths.at(i))) {
                 break;
+            }
         }
         progress->lblFortschritt->setText(QString::number(i + 1) + von +
                                           QString::number(paths.size()));
@@ -675,6 +695,7 @@ void ctlAudio::flgAudio_OLEDragDrop(const QStringList &files)
     progress->close();
     progress->deleteLater();
     GetMyEntryCounts();
+    unread.offer(QStringLiteral(" (Modul ctlAudio - Sub flgAudio_OLEDragDrop)"));
 }
 
 void ctlAudio::txtDateiPfad_OLEDragDrop(const QStringList &files)

@@ -2,6 +2,7 @@
 
 #include "media/autoaddingrun.h"
 #include "views/categoryviewbase.h"
+#include "views/gridrecordset.h"
 
 // The category view as the automatic adding run drives it.
 class ViewAutoAddTarget : public AutoAddTarget
@@ -25,6 +26,12 @@ public:
         return true;
     }
     void UndoChanges() override { m_view->UndoChanges(); }
+    void RequeryGrid() override
+    {
+        ErrPair err;
+        if (GridRecordSet *rows = m_view->GridData(); rows && !rows->Requery(err))
+            Krondel::logError(err.lngErrNo, err.strErrDescr);
+    }
     bool GetRowFromID(qint32 &row, const QString &id) override
     {
         return m_view->GetRowFromID(row, id);

@@ -1,0 +1,105 @@
+#include "media/unreadfiles.h"
+
+#include "errlog/krondel.h"
+#include "media/playerlayer.h"
+#include "platform/appfolders.h"
+#include "platform/services.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace {
+
+// More failures than this end the run: the files are most likely not what
+// the user meant to read.
+constexpr int MaxReadFailures = 100;
+
+} // namespace
+
+QString UnreadFiles::path()
+{
+    // The user's private temporary folder: no other user can plant a link there.
+    const QString folder = AppFolders::tempFolder();
+    if (folder.isEmpty())
+        return {};
+    return folder + QStringLiteral("/tmpAutoAdding_Errors.txt");
+}
+
+void UnreadFiles::start()
+{
+    if (m_lines.isEmpty())
+        m_lines << m_texts.heading;
+}
+
+bool UnreadFiles::readFailed(const QString &file, const std::function<bool()> &settle)
+{
+    if (m_readFailures == 0) {
+        if (settle && !settle())
+            return false;
+        const QString question =
+            m_texts.failedAt + QLatin1Char('\n') + file + QStringLiteral("\n\n") + m_texts.goOn;
+        if (Services::messages().show(question, MessageService::Icon::None,
+                                      MessageService::Buttons::YesNo) != MessageService::Answer::Yes)
+            return false;
+    }
+    ++m_readFailures;
+    listFiles({file});
+    if (m_readFailures > MaxReadFailures) {
+        if (settle)
+            settle();
+        Services::messages().show(m_texts.tooMany, MessageService::Icon::Critical);
+        return false;
+    }
+    return true;
+}
+
+void UnreadFiles::listFiles(const QStringList &paths)
+{
+    if (paths.isEmpty())
+        return;
+    start();
+    m_lines << paths;
+    m_files += int(paths.size());
+}
+
+void UnreadFiles::listLines(const QStringList &lines)
+{
+    if (lines.isEmpty())
+        return;
+    start();
+    m_lines << lines;
+}
+
+QString UnreadFiles::offer(const QString &logSuffix)
+{
+    if (m_lines.isEmpty())
+        return {};
+    const QString list = path();
+    bool written = false;
+    if (!list.isEmpty()) {
+        QSaveFile file(list);
+        if (file.open(QIODevice::WriteOnly)) {
+            for (const QString &line : std::as_const(m_lines))
+                file.write(line.toUtf8() + "\r\n");
+            written = file.commit();
+        }
+    }
+    if (!written) {
+        Krondel::logError(75, QStringLiteral("The error list could not be written: ") + list +
+                                  logSuffix);
+        return {};
+    }
+    Services::events().processEvents();
+    const MessageService::Answer show = Services::messages().show(
+        GetString(61024, QStringLiteral("Es wurden Fehler beim Einlesen der Dateien gefunden.")) +
+            QStringLiteral("\n\n") +
+            GetString(61025, QStringLiteral("Wollen Sie sich eine Liste der Dateien, welche nicht "
+                                            "eingelesen werden konnten, anzeigen lassen?")),
+        MessageService::Icon::None, MessageService::Buttons::YesNo);
+    if (show == MessageService::Answer::Yes) {
+        PlayerLayer::openWithDefault(list);
+        return list;
+    }
+    QFile::remove(list);
+    return {};
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// The files that a run over many files (the automatic adding, files dropped
+// on a grid) could not read: at the first one the user is asked whether to
+// go on, each is listed, more than 100 end the run, and at the end the user
+// is offered the list, written to "tmpAutoAdding_Errors.txt" in the user's
+// private temporary folder.
+class UnreadFiles
+{
+public:
+    // The caller's texts, already localised.
+    struct Texts
+    {
+        QString failedAt; // heads the question; the file's path follows
+        QString goOn;     // the question whether to read the remaining files
+        QString heading;  // the list's first line
+        QString tooMany;  // the whole message when more than 100 files failed
+    };
+
+    explicit UnreadFiles(Texts texts) : m_texts(std::move(texts)) {}
+
+    // A file that could not be read. Before the user is asked, settle()
+    // makes what the run did so far stay, so that nothing waits unstored
+    // for the answer; false from it ends the run without a question. False
+    // when the run ends here: settle() failed, the user chose to stop (the
+    // file is not listed then), or more than 100 files failed.
+    bool readFailed(const QString &path, const std::function<bool()> &settle = {});
+
+    // Files listed without a question (and counted), and lines that only
+    // head or explain them.
+    void listFiles(const QStringList &paths);
+    void listLines(const QStringList &lines);
+
+    // Files listed so far.
+    int files() const { return m_files; }
+    bool isEmpty() const { return m_lines.isEmpty(); }
+
+    // The end of the run: when anything is listed, the list is written and
+    // the user is asked whether to see it. The path of the list shown, else
+    // empty (a list not wanted is removed). A list that cannot be written is
+    // logged with logSuffix appended.
+    QString offer(const QString &logSuffix);
+
+    // Where the list is written; empty when there is no private temporary
+    // folder.
+    static QString path();
+
+private:
+    void start();
+
+    Texts m_texts;
+    QStringList m_lines;
+    int m_files = 0;
+    int m_readFailures = 0;
+};
