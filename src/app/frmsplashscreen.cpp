@@ -293,8 +293,11 @@ frmSplashScreen::Flow frmSplashScreen::runSequence(StartError &error)
     }
     EnableTimers(true);
     LoadMigrateSettings();
-    // A web-site export that was stopped while it swapped the new site in
-    // is completed now, so the folder holds one whole site.
+    // Web-site exports that were stopped while they swapped the new site in
+    // are completed now, so that each folder holds one whole site: every
+    // folder on the list of swaps under way, and the last export folder,
+    // where a swap of an earlier version left only its journal.
+    SiteSwap::finishPending();
     if (g_objUser)
         SiteSwap::finish(g_objUser->LastOpenPathAudio());
 

@@ -41,6 +41,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -475,9 +476,11 @@ void registerAll()
     AppHooks::setBackupDialogUnloader([] { frmDBBackup::unloadLoaded(); });
     AppHooks::setMigrator(&migrateDatabases);
     AppHooks::setMigrationRecovery([](const QString &strDBFolder) {
-        // A compaction stopped between its renames is completed before
-        // anything opens the files.
-        DbCompaction::finishInterruptedSwap(QFileInfo(g_strMainDBPath).absolutePath());
+        // A compaction stopped between its renames is completed, and what
+        // one stopped earlier left is removed, before anything opens the
+        // files.
+        DbCompaction::recoverAtStart(g_strMainDBPath,
+                                     QDir(strDBFolder).filePath(QStringLiteral("UserSettings.db")));
         return DBMigrator::RecoverInterruptedMigration(strDBFolder);
     });
     registerLegacyConversion();

@@ -3,9 +3,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLockFile>
 #include <QRandomGenerator>
 #include <QSaveFile>
 
+#include "platform/appfolders.h"
+#include "platform/filesync.h"
 #include "platform/stoppoint.h"
 
 #include <cstdio>
@@ -58,6 +64,103 @@ bool isPageName(const QString &file)
     return file.startsWith(QLatin1String("index"), Qt::CaseInsensitive) &&
            file.endsWith(QLatin1String(".html"), Qt::CaseInsensitive);
 }
+
+// The list of swaps under way. Each change is written whole through a
+// temporary file and is on the disk, the folder's entry included, before
+// the caller goes on.
+QString pendingListPath()
+{
+    return QDir(AppFolders::commonDataFolder()).filePath(PendingListName);
+}
+
+QString listKey(const QString &target)
+{
+    return QDir::cleanPath(QFileInfo(target).absoluteFilePath());
+}
+
+QStringList readPending()
+{
+    QFile f(pendingListPath());
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList targets;
+    const QJsonArray list =
+        QJsonDocument::fromJson(f.readAll()).object().value(QStringLiteral("targets")).toArray();
+    for (const QJsonValue &v : list) {
+        const QString target = v.toString();
+        if (QFileInfo(target).isAbsolute() && !targets.contains(target))
+            targets << target;
+    }
+    return targets;
+}
+
+bool writePending(const QStringList &targets, QString &why)
+{
+    const QString path = pendingListPath();
+    const QString folder = QFileInfo(path).absolutePath();
+    if (targets.isEmpty()) {
+        if (QFileInfo::exists(path) && !QFile::remove(path)) {
+            why = QStringLiteral("Cannot delete ") + path;
+            return false;
+        }
+    } else {
+        if (!AppFolders::makePrivateFolder(folder)) {
+            why = QStringLiteral("Cannot create ") + folder;
+            return false;
+        }
+        QSaveFile f(path);
+        if (!f.open(QIODevice::WriteOnly)) {
+            why = f.errorString() + QStringLiteral(": ") + path;
+            return false;
+        }
+        const QByteArray text = QJsonDocument(QJsonObject{{QStringLiteral("targets"),
+                                                           QJsonArray::fromStringList(targets)}})
+                                    .toJson();
+        f.write(text);
+        if (!f.commit()) { // the file's bytes reach the disk before the rename
+            why = f.errorString() + QStringLiteral(": ") + path;
+            return false;
+        }
+    }
+    return FileSync::syncPath(folder, true, why);
+}
+
+bool listTarget(const QString &target, QString &why)
+{
+    QStringList targets = readPending();
+    const QString key = listKey(target);
+    if (targets.contains(key))
+        return true;
+    targets << key;
+    return writePending(targets, why);
+}
+
+void unlistTarget(const QString &target)
+{
+    QStringList targets = readPending();
+    if (targets.removeAll(listKey(target)) == 0)
+        return;
+    QString why;
+    writePending(targets, why); // a target left on the list is only looked at again
+}
+
+// Held while the list is read or changed and while a swap runs, so that
+// the start of a second program never completes a swap that is still
+// running. A lock that a killed program left is taken over.
+class ListLock
+{
+public:
+    ListLock() : m_lock(pendingListPath() + QStringLiteral(".lock"))
+    {
+        AppFolders::makePrivateFolder(QFileInfo(pendingListPath()).absolutePath());
+        m_locked = m_lock.tryLock(60 * 1000);
+    }
+    bool locked() const { return m_locked; }
+
+private:
+    QLockFile m_lock;
+    bool m_locked = false;
+};
 
 struct Journal
 {
@@ -203,54 +306,8 @@ QString uniqueAsideName(const QString &target)
     }
 }
 
-} // namespace
-
-bool swap(const QString &target, const QString &build, const QStringList &siteFolders,
-          QString &error)
-{
-    const QDir dir(target);
-    Journal j;
-    j.build = QFileInfo(build).fileName();
-    j.aside = uniqueAsideName(target);
-    j.phase = QStringLiteral("aside");
-    j.folders = siteFolders;
-    if (QFileInfo(build).absolutePath() != QFileInfo(target).absoluteFilePath() ||
-        !j.build.startsWith(BuildPrefix)) {
-        error = QStringLiteral("the build folder is not in the target");
-        return false;
-    }
-    const QString aside = dir.filePath(j.aside);
-    if (!QDir().mkpath(aside) || !writeJournal(target, j)) {
-        removeFolder(aside);
-        error = QStringLiteral("the swap cannot be recorded");
-        return false;
-    }
-    StopPoint::reach("siteswap.aside");
-    if (!moveAside(target, aside, siteFolders)) {
-        // Back as it was: whatever went aside returns, the journal goes.
-        const QDir asideDir(aside);
-        for (const QString &item :
-             asideDir.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
-            ExportFiles::moveOver(asideDir.filePath(item), dir.filePath(item));
-        QFile::remove(dir.filePath(JournalName));
-        removeFolder(aside);
-        error = QStringLiteral("the old site cannot be moved aside");
-        return false;
-    }
-    j.phase = QStringLiteral("in");
-    if (!writeJournal(target, j)) {
-        error = QStringLiteral("the swap cannot be recorded");
-        return false;
-    }
-    StopPoint::reach("siteswap.in");
-    if (!complete(target, j)) {
-        error = QStringLiteral("the new site cannot be moved in");
-        return false;
-    }
-    return true;
-}
-
-bool finish(const QString &target)
+// finish() under the list's lock; the target stays listed.
+bool finishHere(const QString &target)
 {
     if (target.isEmpty() || !QFileInfo(target).isDir())
         return true;
@@ -270,6 +327,105 @@ bool finish(const QString &target)
          dir.entryList({BuildPrefix + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden))
         removeFolder(dir.filePath(name));
     return true;
+}
+
+} // namespace
+
+bool swap(const QString &target, const QString &build, const QStringList &siteFolders,
+          QString &error)
+{
+    const QDir dir(target);
+    Journal j;
+    j.build = QFileInfo(build).fileName();
+    j.aside = uniqueAsideName(target);
+    j.phase = QStringLiteral("aside");
+    j.folders = siteFolders;
+    if (QFileInfo(build).absolutePath() != QFileInfo(target).absoluteFilePath() ||
+        !j.build.startsWith(BuildPrefix)) {
+        error = QStringLiteral("the build folder is not in the target");
+        return false;
+    }
+    const ListLock lock;
+    QString why;
+    if (!lock.locked()) {
+        error = QStringLiteral("another program is swapping a site");
+        return false;
+    }
+    // Listed before anything moves: whatever folder the settings name at
+    // the next start, the start finds this one.
+    if (!listTarget(target, why)) {
+        error = QStringLiteral("the swap cannot be recorded: ") + why;
+        return false;
+    }
+    StopPoint::reach("siteswap.listed");
+    const QString aside = dir.filePath(j.aside);
+    if (!QDir().mkpath(aside) || !writeJournal(target, j)) {
+        removeFolder(aside);
+        unlistTarget(target);
+        error = QStringLiteral("the swap cannot be recorded");
+        return false;
+    }
+    StopPoint::reach("siteswap.aside");
+    if (!moveAside(target, aside, siteFolders)) {
+        // Back as it was: whatever went aside returns, the journal goes.
+        const QDir asideDir(aside);
+        for (const QString &item :
+             asideDir.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
+            ExportFiles::moveOver(asideDir.filePath(item), dir.filePath(item));
+        QFile::remove(dir.filePath(JournalName));
+        removeFolder(aside);
+        unlistTarget(target);
+        error = QStringLiteral("the old site cannot be moved aside");
+        return false;
+    }
+    j.phase = QStringLiteral("in");
+    if (!writeJournal(target, j)) {
+        error = QStringLiteral("the swap cannot be recorded");
+        return false;
+    }
+    StopPoint::reach("siteswap.in");
+    if (!complete(target, j)) {
+        error = QStringLiteral("the new site cannot be moved in");
+        return false;
+    }
+    unlistTarget(target);
+    return true;
+}
+
+bool finish(const QString &target)
+{
+    const ListLock lock;
+    if (!lock.locked())
+        return false;
+    if (!finishHere(target))
+        return false;
+    unlistTarget(target);
+    return true;
+}
+
+bool finishPending()
+{
+    const ListLock lock;
+    if (!lock.locked())
+        return false;
+    const QStringList targets = readPending();
+    QStringList left;
+    for (const QString &target : targets) {
+        // A folder that cannot be reached now may be on a drive that is not
+        // mounted: its journal waits there for a later start.
+        if (!QFileInfo(target).isDir() || !finishHere(target))
+            left << target;
+    }
+    if (left != targets) {
+        QString why;
+        writePending(left, why);
+    }
+    return left.isEmpty();
+}
+
+QStringList pendingTargets()
+{
+    return readPending();
 }
 
 } // namespace SiteSwap

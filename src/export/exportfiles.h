@@ -46,7 +46,9 @@ bool moveOver(const QString &from, const QString &to);
 // records the swap, so that a swap stopped halfway (the program killed, the
 // machine off) is completed by finish() at the next export into the folder
 // or at the next start: the folder then holds the whole new site, never a
-// mix of old and new pages.
+// mix of old and new pages. The start finds the folder through a list of
+// swaps under way in the user's private data folder: a target is listed
+// before anything in it moves and leaves the list once its swap is done.
 namespace SiteSwap {
 
 // Names of the hidden build and aside folders start with these.
@@ -54,6 +56,9 @@ inline const QString BuildPrefix = QStringLiteral(".tavlin-export-");
 inline const QString AsidePrefix = QStringLiteral(".tavlin-export-old-");
 // The journal's file name in the target.
 inline const QString JournalName = QStringLiteral(".tavlin-export-swap");
+// The list of the targets whose swap is under way, in the common data
+// folder (AppFolders::commonDataFolder()).
+inline const QString PendingListName = QStringLiteral("Tavlin_SiteSwaps.json");
 
 // Moves the site built in build into target; siteFolders are the folders of
 // a site. False with error set when the swap could not be done: the old
@@ -63,8 +68,17 @@ bool swap(const QString &target, const QString &build, const QStringList &siteFo
           QString &error);
 
 // Completes a swap in target that was stopped halfway, then removes the
-// build and aside folders that an interrupted run left there. Returns
-// false when a journal was found but the swap could not be completed.
+// build and aside folders that an interrupted run left there, and the
+// target from the list. Returns false when a journal was found but the
+// swap could not be completed.
 bool finish(const QString &target);
+
+// The start's part: finish() for every target on the list. A target that
+// cannot be reached now (a drive not mounted) or whose swap cannot be
+// completed stays on the list for the next start. False when one stays.
+bool finishPending();
+
+// The targets on the list (tests and the start look at it).
+QStringList pendingTargets();
 
 } // namespace SiteSwap

@@ -5,14 +5,52 @@
 #include "app/programparts.h"
 #include "app/versioncheck.h"
 #include "db/filediagnosis.h"
+#include "db/maintenance/dbbackupwizzard.h"
+#include "export/exportfiles.h"
 #include "support/unprivileged.h"
 
+#include <QApplication>
+#include <QDirIterator>
 #include <QLabel>
 #include <QPointer>
+#include <QProcess>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QTimer>
 
+#include <cstring>
+
 namespace {
+
+const char *const SwapChildFlag = "--site-swap-child";
+
+// The swapping child: the web-site export's swap of a built site, in a
+// process that a stop point may kill.
+int runSwapChild(const QString &target, const QString &build, const QString &dataRoot)
+{
+    AppFolders::setCommonDataRoot(dataRoot);
+    QString error;
+    return SiteSwap::swap(
+               target, build,
+               {QStringLiteral("Covers"), QStringLiteral("Resources"), QStringLiteral("Details")},
+               error)
+               ? 0
+               : 1;
+}
+
+// Every file below a folder with its bytes.
+QMap<QString, QByteArray> filesBelow(const QString &root)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        files.insert(QDir(root).relativeFilePath(path), f.readAll());
+    }
+    return files;
+}
 
 const QString kShippedReg =
     QStringLiteral(TAVLIN_TEST_DATA "/../../resources/program/Ressourcen/Tavlin.reg");
@@ -120,6 +158,7 @@ private slots:
     void damagedCatalogueIsNamedAndLeftAlone();
     void unwritableFilesAreNamedBeforeTheMainWindow_data();
     void unwritableFilesAreNamedBeforeTheMainWindow();
+    void startMakesGoodWhatKilledRunsLeft();
 
 private:
     // A splash whose main window and wizard are only recorded.
@@ -659,5 +698,91 @@ void TestStartSequence::unwritableFilesAreNamedBeforeTheMainWindow()
     QVERIFY(run.splash->startupFinished());
 }
 
-QTEST_MAIN(TestStartSequence)
+void TestStartSequence::startMakesGoodWhatKilledRunsLeft()
+{
+    AppWorld world;
+    world.install();
+    QVERIFY(world.makeDatabases());
+    QVERIFY(world.setNickName(QStringLiteral("Anna")));
+    const QString userFile = world.dbFolder() + QStringLiteral("/UserSettings.db");
+
+    // A web-site export killed while it swapped its site in.
+    const QString site = world.path(QStringLiteral("site"));
+    const QString build = site + QStringLiteral("/.tavlin-export-k1ll3d");
+    const QMap<QString, QByteArray> newSite = {{QStringLiteral("Index_01.html"), "new page"},
+                                               {QStringLiteral("Covers/2.jpg"), "new cover"}};
+    const QMap<QString, QByteArray> oldSite = {{QStringLiteral("Index_01.html"), "old page"},
+                                               {QStringLiteral("Index_02.html"), "old page 2"},
+                                               {QStringLiteral("Covers/1.jpg"), "old cover"}};
+    const auto put = [](const QString &folder, const QMap<QString, QByteArray> &files) {
+        for (auto it = files.cbegin(); it != files.cend(); ++it) {
+            QDir().mkpath(QFileInfo(folder + QLatin1Char('/') + it.key()).absolutePath());
+            QVERIFY(overwrite(folder + QLatin1Char('/') + it.key(), it.value()));
+        }
+    };
+    put(site, oldSite);
+    put(build, newSite);
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TAVLIN_STOP_AT"), QStringLiteral("siteswap.item:2"));
+    child.setProcessEnvironment(env);
+    child.start(
+        QCoreApplication::applicationFilePath(),
+        {QString::fromLatin1(SwapChildFlag), site, build, world.path(QStringLiteral("common"))});
+    QVERIFY(child.waitForFinished(30000));
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    // Since then the audio file dialogs moved the remembered folder.
+    QVERIFY(AppWorld::exec(userFile, QStringLiteral("UPDATE tblUserSettings SET LastOpenPathAudio "
+                                                    "= '") +
+                                         world.path(QStringLiteral("music")) +
+                                         QStringLiteral("' WHERE ID = 1")));
+
+    // A compaction killed before its record.
+    QVERIFY(overwrite(world.dbFolder() + QStringLiteral("/TavlinTemp.db"), noise(8192)));
+    QVERIFY(overwrite(world.dbFolder() + QStringLiteral("/UserSettingsTemp.db"), noise(4096)));
+    QVERIFY(overwrite(world.dbFolder() + QStringLiteral("/Tavlin.db.Ab3dE9"), QByteArray()));
+
+    // A weekly backup killed between its renames the day before.
+    const QString backups = world.path(QStringLiteral("backups"));
+    QVERIFY(QDir().mkpath(backups));
+    for (const char *name :
+         {"2026.11.30_Tavlin.db", "2026.11.30_UserSettings.db", "2026.12.09_Tavlin.db"})
+        QVERIFY(overwrite(backups + QLatin1Char('/') + QLatin1String(name), noise(4096)));
+    QVERIFY(AppWorld::exec(userFile, QStringLiteral("UPDATE tblBackupSettings SET "
+                                                    "BackupVerzeichnis = '") +
+                                         backups +
+                                         QStringLiteral("', Intervall = 7, BackupMax = 10, "
+                                                        "Verfahren = 0 WHERE ID = 1")));
+    DBBackupWizzard::setClock([] { return QDate(2026, 12, 10); });
+    const auto clockBack = qScopeGuard([] { DBBackupWizzard::setClock({}); });
+
+    ShippedParts parts(world);
+    Run run;
+    start(run);
+
+    QVERIFY2(world.messages->shown.isEmpty(),
+             qPrintable(world.shownTexts().join(QLatin1Char('|'))));
+    QCOMPARE(filesBelow(site), newSite);
+    QCOMPARE(SiteSwap::pendingTargets(), QStringList());
+    for (const char *left : {"TavlinTemp.db", "UserSettingsTemp.db", "Tavlin.db.Ab3dE9"})
+        QVERIFY2(!QFileInfo::exists(world.dbFolder() + QLatin1Char('/') + QLatin1String(left)),
+                 left);
+    QCOMPARE(QDir(backups).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+             (QStringList{QStringLiteral("2026.11.30_Tavlin.db"),
+                          QStringLiteral("2026.11.30_UserSettings.db"),
+                          QStringLiteral("2026.12.10_Tavlin.db"),
+                          QStringLiteral("2026.12.10_UserSettings.db")}));
+    QVERIFY(run.splash->startupFinished());
+}
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (argc == 5 && std::strcmp(argv[1], SwapChildFlag) == 0)
+        return runSwapChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                            QString::fromLocal8Bit(argv[4]));
+    TestStartSequence test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_startsequence.moc"

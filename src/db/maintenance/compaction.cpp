@@ -22,8 +22,9 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSaveFile>
-#include <QTemporaryFile>
 
 namespace {
 
@@ -97,13 +98,29 @@ struct SwapRecord
     void remove() const { QFile::remove(path()); }
 };
 
-// A name beside the file that nothing uses ("Tavlin.db.AbC123").
+// The spare names: the file's name, a dot and six letters or digits.
+QRegularExpression spareNamePattern(const QString &file)
+{
+    return QRegularExpression(QStringLiteral("^") +
+                              QRegularExpression::escape(QFileInfo(file).fileName()) +
+                              QStringLiteral("\\.[A-Za-z0-9]{6}$"));
+}
+
+// A name beside the file that nothing uses ("Tavlin.db.AbC123"). Nothing is
+// made under it: the link that keeps the original never replaces a file
+// that took the name since, and a kill leaves no empty file behind.
 QString freeNameBeside(const QString &file)
 {
-    QTemporaryFile reserve(file + QStringLiteral(".XXXXXX"));
-    if (!reserve.open())
-        return QString();
-    return reserve.fileName(); // free again when reserve goes
+    static const QString letters =
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QString name = file + QLatin1Char('.');
+        for (int i = 0; i < 6; ++i)
+            name += letters.at(QRandomGenerator::global()->bounded(int(letters.size())));
+        if (!QFileInfo::exists(name) && !QFileInfo(name).isSymLink())
+            return name;
+    }
+    return QString();
 }
 
 // Completes a swap that a kill stopped: every copy in the record was
@@ -475,6 +492,7 @@ void CompactionRun::run(const QList<Target> &targets)
                 ok = false;
                 break;
             }
+            StopPoint::reach("compaction.copied");
         }
         if (ok)
             ok = replaceAll(targets, err);
@@ -540,6 +558,38 @@ void finishInterruptedSwap(const QString &folder)
         return;
     }
     finishSwap(record);
+}
+
+void recoverAtStart(const QString &mainFile, const QString &userFile)
+{
+    if (mainFile.isEmpty())
+        return;
+    const QString folder = QFileInfo(mainFile).absolutePath();
+    finishInterruptedSwap(folder);
+    if (QFileInfo::exists(QDir(folder).filePath(SwapRecordName)))
+        return; // its files are still needed to complete or undo the swap
+    const QStringList keep = {QFileInfo(mainFile).absoluteFilePath(),
+                              QFileInfo(userFile).absoluteFilePath()};
+    const auto removeOurs = [&keep](const QString &path) {
+        const QFileInfo info(path);
+        if (info.isFile() && !info.isSymLink() && !keep.contains(info.absoluteFilePath()))
+            QFile::remove(path);
+    };
+    for (const Target &t : catalogueTargets(mainFile, userFile)) {
+        if (t.file.isEmpty())
+            continue;
+        // No record: the files were never touched, and a copy is only a copy.
+        removeOurs(t.tempFile);
+        removeOurs(t.tempFile + QStringLiteral("-journal"));
+        // Spare names that were reserved by an empty file; a file with
+        // content under such a name is not the compaction's and stays.
+        const QDir dir = QFileInfo(t.file).absoluteDir();
+        const QRegularExpression spare = spareNamePattern(t.file);
+        for (const QFileInfo &info : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+            if (info.size() == 0 && spare.match(info.fileName()).hasMatch())
+                removeOurs(info.absoluteFilePath());
+        }
+    }
 }
 
 void installRepairHandler()

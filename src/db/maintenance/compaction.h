@@ -32,6 +32,14 @@ void compressCatalogueFiles(const QString &mainFile, const QString &userFile);
 // compaction before it begins.
 void finishInterruptedSwap(const QString &folder);
 
+// The start's look at the two catalogue files, before anything opens them:
+// a recorded swap is completed (finishInterruptedSwap), then what a run
+// stopped before its record left beside the files goes: the copies
+// "TavlinTemp.db" and "UserSettingsTemp.db" with the engine's journals, and
+// empty files under a spare name ("Tavlin.db.AbC123"). While a record is
+// still there (it could not be read or completed) nothing is removed.
+void recoverAtStart(const QString &mainFile, const QString &userFile);
+
 // Makes this compaction the one DBConnect runs after a failed open.
 void installRepairHandler();
 

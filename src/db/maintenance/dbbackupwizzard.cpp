@@ -196,9 +196,14 @@ void DBBackupWizzard::setVerfahren(quint8 bytVerfahren)
 
 QString DBBackupWizzard::GetNewestBackup() const
 {
+    // A lone file of a set whose partner never came (a run stopped between
+    // its two renames) is no backup: it must not put the next one off.
+    const QStringList complete = completeSets();
     QString newest;
     for (const QString &name : folderFiles(m_BackupVerzeichnis)) {
         if (!hasBackupShape(name))
+            continue;
+        if (isBackupSetFile(name) && !complete.contains(name.left(10).toUpper()))
             continue;
         const QString prefix = name.left(10);
         if (newest.isEmpty() || prefix.compare(newest, Qt::CaseInsensitive) > 0)
@@ -292,22 +297,62 @@ bool DBBackupWizzard::writeSet(const QString &date, ErrPair &err) const
         }
     }
     StopPoint::reach("backup-set-written");
-    for (int i = 0; i < 2; ++i) {
-        if (!DbMaintenance::replaceFile(temps.at(i), targets[i], err)) {
+    // A set of the same date goes aside first, its settings file before its
+    // catalogue: whatever moment a kill stops the renames at, the date holds
+    // a complete set of one moment or a lone file, which is no backup and
+    // which the next run removes. Aside, a file carries the name of a copy
+    // in progress, so the next run removes that too.
+    QString asides[2];
+    const auto putBack = [&] {
+        for (int i = 0; i < 2; ++i) {
+            ErrPair ignored;
+            if (!asides[i].isEmpty())
+                DbMaintenance::replaceFile(asides[i], targets[i], ignored);
+        }
+    };
+    for (int i = 1; i >= 0; --i) {
+        if (!QFileInfo::exists(targets[i]))
+            continue;
+        QTemporaryFile aside(folder.filePath(TempTemplate));
+        if (!aside.open() || !DbMaintenance::replaceFile(targets[i], aside.fileName(), err)) {
+            if (err.lngErrNo == 0) {
+                err.lngErrNo = DbError::GeneralFailure;
+                err.strErrDescr = aside.errorString() + QStringLiteral(": ") + targets[i];
+            }
+            putBack();
             dropTemps();
             return false;
         }
+        aside.setAutoRemove(false);
+        asides[i] = aside.fileName();
+    }
+    for (int i = 0; i < 2; ++i) {
+        if (!DbMaintenance::replaceFile(temps.at(i), targets[i], err)) {
+            if (i == 1)
+                QFile::remove(targets[0]);
+            putBack();
+            dropTemps();
+            return false;
+        }
+        StopPoint::reach("backup-set-renamed");
+    }
+    for (const QString &aside : asides) {
+        if (!aside.isEmpty())
+            QFile::remove(aside);
     }
     return true;
 }
 
-// Removes the copies that killed runs left behind. One that cannot be
-// removed stays; it is never counted or taken for a set.
+// Removes what killed runs left behind: the copies in progress, and the
+// lone file of a set whose partner never came. One that cannot be removed
+// stays; it is never counted or taken for a set.
 void DBBackupWizzard::removeLeftoverCopies() const
 {
     const QDir folder(m_BackupVerzeichnis);
+    const QStringList complete = completeSets();
     for (const QString &name : folderFiles(m_BackupVerzeichnis)) {
-        if (isLeftoverCopy(name))
+        if (isLeftoverCopy(name) ||
+            (isBackupSetFile(name) && !complete.contains(name.left(10).toUpper())))
             QFile::remove(folder.filePath(name));
     }
 }

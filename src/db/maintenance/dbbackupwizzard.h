@@ -53,7 +53,9 @@ public:
     // A file the assistant wrote: a valid date "yyyy.MM.dd" followed by
     // "_Tavlin.db" or "_UserSettings.db" (letter case ignored). Only such
     // files are ever deleted, besides the copies in progress that killed
-    // runs left. The limit counts complete sets, both files of one date.
+    // runs left. Only complete sets, both files of one date, are backups:
+    // the due test and the limit count them, and a lone file of a set that
+    // was never completed is removed by the next backup.
     static bool isBackupSetFile(const QString &fileName);
 
 Q_SIGNALS:

@@ -2,6 +2,7 @@
 
 #include "db/dberror.h"
 #include "db/dbfiles.h"
+#include "platform/filesync.h"
 #include "platform/services.h"
 
 #include <QDir>
@@ -58,23 +59,6 @@ QString uniqueConnectionName()
 {
     return QStringLiteral("tavlin-maintenance-") +
            QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
-
-bool syncPath(const QString &path, bool folder, QString &why)
-{
-    const int fd =
-        ::open(QFile::encodeName(path).constData(), folder ? (O_RDONLY | O_DIRECTORY) : O_RDONLY);
-    if (fd < 0) {
-        why = systemError();
-        return false;
-    }
-    const bool ok = ::fsync(fd) == 0;
-    const int cause = errno;
-    if (!ok)
-        why = systemError();
-    ::close(fd);
-    errno = cause; // callers read why the sync failed
-    return ok;
 }
 
 bool integrityOk(const QString &file, ErrPair &err)
@@ -167,7 +151,7 @@ bool writeCheckedCopy(const QString &source, const QString &tempFile, ErrPair &e
         QString why;
         if (injectedFault(Phase::Sync, tempFile, err)) {
             ok = false;
-        } else if (!syncPath(tempFile, false, why)) {
+        } else if (!FileSync::syncPath(tempFile, false, why)) {
             err.lngErrNo = errno == ENOSPC ? DbMaintenance::DiskFull : DbError::GeneralFailure;
             err.strErrDescr = why;
             ok = false;
@@ -211,7 +195,8 @@ bool replaceFile(const QString &tempFile, const QString &target, ErrPair &err, b
         return false;
     }
     QString why;
-    syncPath(QFileInfo(target).absolutePath(), true, why); // best effort: the rename is done
+    FileSync::syncPath(QFileInfo(target).absolutePath(), true,
+                       why); // best effort: the rename is done
     return true;
 }
 

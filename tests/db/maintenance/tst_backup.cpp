@@ -2,7 +2,35 @@
 #include "maintenancetestsupport.h"
 #include "support/smalldisk.h"
 
+#include <QApplication>
+#include <QProcess>
 #include <QSignalSpy>
+
+#include <cstring>
+
+namespace {
+
+const char *const ChildFlag = "--backup-child";
+
+// The backing-up child: the user's backup command on the given day, on the
+// catalogue of the folder, in a process that a stop point may kill.
+int runChild(const QString &dbFolder, const QString &day)
+{
+    DbTestServices services;
+    g_strDBFolder = dbFolder;
+    g_strMainDBPath = dbFolder + QStringLiteral("/Tavlin.db");
+    g_strDBLanguage = QStringLiteral("DE");
+    ErrPair err;
+    if (!DBConnect(err))
+        return 2;
+    const QDate date = QDate::fromString(day, Qt::ISODate);
+    DBBackupWizzard::setClock([date] { return date; });
+    DBBackupWizzard wizzard;
+    wizzard.Init(err);
+    return wizzard.StartBackup(true, err) ? 0 : 1;
+}
+
+} // namespace
 
 class TestBackup : public QObject
 {
@@ -28,6 +56,8 @@ private slots:
     void noDatePrefixOnTheNewestFileIsAnError();
     void onlyCompleteSetsCount_data();
     void onlyCompleteSetsCount();
+    void killBetweenTheRenamesIsMadeGoodByTheNextBackup_data();
+    void killBetweenTheRenamesIsMadeGoodByTheNextBackup();
 
 private:
     QString backupFolder() const { return m_folder->path(QStringLiteral("backup")); }
@@ -501,10 +531,14 @@ void TestBackup::onlyCompleteSetsCount_data()
     QTest::newRow("leftovers of killed runs")
         << set("2006.03.01") + set("2006.03.02") + leftovers + own << 2 << 1
         << set("2006.03.01") + set("2006.03.02") + set("2006.03.05") + own;
+    // A lone file is a set that was never completed: it goes, and it does
+    // not count towards the limit.
     QTest::newRow("lone file of a failed run, cancel procedure")
         << set("2006.03.01") + set("2006.03.02") + QStringList{"2006.03.03_Tavlin.db"} << 2 << 0
-        << set("2006.03.01") + set("2006.03.02") + QStringList{"2006.03.03_Tavlin.db"} +
-               set("2006.03.05");
+        << set("2006.03.01") + set("2006.03.02") + set("2006.03.05");
+    QTest::newRow("lone settings file, delete the oldest")
+        << set("2006.03.02") + set("2006.03.03") + QStringList{"2006.03.04_UserSettings.db"} << 2
+        << 1 << set("2006.03.02") + set("2006.03.03") + set("2006.03.05");
     QTest::newRow("oldest complete set goes with a lone older file")
         << QStringList{"2006.03.01_UserSettings.db"} + set("2006.03.02") + set("2006.03.03") +
                set("2006.03.04")
@@ -532,5 +566,86 @@ void TestBackup::onlyCompleteSetsCount()
     QCOMPARE(kept.readAll(), QByteArray(64 * 1024, 'x'));
 }
 
-QTEST_MAIN(TestBackup)
+void TestBackup::killBetweenTheRenamesIsMadeGoodByTheNextBackup_data()
+{
+    QTest::addColumn<int>("interval");
+    QTest::addColumn<QStringList>("earlierSets");
+    QTest::addColumn<QDate>("killedOn");
+    QTest::addColumn<QDate>("nextRun");
+    QTest::addColumn<QStringList>("expected"); // the sets after the next run
+
+    const QDate day(2006, 3, 8);
+    QTest::newRow("weekly, next start the day after")
+        << 7 << QStringList{"2006-03-01"} << day << day.addDays(1)
+        << QStringList{"2006.03.01", "2006.03.09"};
+    QTest::newRow("daily, next start the same day")
+        << 1 << QStringList{"2006-03-07"} << day << day << QStringList{"2006.03.07", "2006.03.08"};
+    // The killed run replaced a set of its own day: the next run must not
+    // take a mix of the new catalogue and the old settings for that set.
+    QTest::newRow("daily, a set of the day replaced")
+        << 1 << QStringList{"2006-03-07", "2006-03-08"} << day << day
+        << QStringList{"2006.03.07", "2006.03.08"};
+}
+
+void TestBackup::killBetweenTheRenamesIsMadeGoodByTheNextBackup()
+{
+    QFETCH(int, interval);
+    QFETCH(QStringList, earlierSets);
+    QFETCH(QDate, killedOn);
+    QFETCH(QDate, nextRun);
+    QFETCH(QStringList, expected);
+    setSettings(backupFolder(), interval, 10, 0);
+    for (const QString &day : std::as_const(earlierSets)) {
+        ErrPair err;
+        QVERIFY(runOn(QDate::fromString(day, Qt::ISODate), true, err));
+    }
+    // What the settings hold from here on marks the sets written later.
+    setSettings(backupFolder(), interval, 20, 0);
+    ErrPair err;
+    DisconnectDB(err);
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TAVLIN_STOP_AT"), QStringLiteral("backup-set-renamed:1"));
+    child.setProcessEnvironment(env);
+    child.start(
+        QCoreApplication::applicationFilePath(),
+        {QString::fromLatin1(ChildFlag), m_folder->folder(), killedOn.toString(Qt::ISODate)});
+    QVERIFY(child.waitForFinished(60000));
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    // Stopped between its renames, the run left no set of its day that
+    // looks complete.
+    const QString killedPrefix = killedOn.toString(QStringLiteral("yyyy.MM.dd"));
+    QVERIFY(!backupFiles().contains(killedPrefix + QStringLiteral("_UserSettings.db")));
+
+    // The next start's backup, due by the complete sets alone.
+    QVERIFY(DBConnect(err));
+    int initialised = 0;
+    QVERIFY2(runOn(nextRun, false, err, &initialised), qPrintable(err.strErrDescr));
+    QCOMPARE(initialised, 1);
+    QVERIFY(m_folder->messageTexts().isEmpty());
+    QStringList files;
+    for (const QString &prefix : std::as_const(expected))
+        files << prefix + QStringLiteral("_Tavlin.db")
+              << prefix + QStringLiteral("_UserSettings.db");
+    QCOMPARE(QDir(backupFolder()).entryList(QDir::Files | QDir::Hidden, QDir::Name), files);
+    // The newest set is one whole set of the next run.
+    const QString newest = QDir(backupFolder()).filePath(expected.last());
+    QCOMPARE(valueOn(newest + QStringLiteral("_UserSettings.db"),
+                     QStringLiteral("SELECT BackupMax FROM tblBackupSettings")),
+             QVariant(20));
+    QCOMPARE(
+        valueOn(newest + QStringLiteral("_Tavlin.db"), QStringLiteral("PRAGMA integrity_check")),
+        QVariant(QStringLiteral("ok")));
+}
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (argc == 4 && std::strcmp(argv[1], ChildFlag) == 0)
+        return runChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    TestBackup test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_backup.moc"

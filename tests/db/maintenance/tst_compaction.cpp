@@ -76,6 +76,8 @@ private slots:
     void dbConnectRepairRunsThisCompaction();
     void killBetweenTheRenamesIsCompletedAtNextStart_data();
     void killBetweenTheRenamesIsCompletedAtNextStart();
+    void killBeforeTheRecordLeavesNothingAfterNextStart_data();
+    void killBeforeTheRecordLeavesNothingAfterNextStart();
     void repairOnAFullDiskSaysTheDiskIsFull();
 
 private:
@@ -475,7 +477,7 @@ void TestCompaction::killBetweenTheRenamesIsCompletedAtNextStart()
     QVERIFY(!othersIn(m_folder->folder()).isEmpty()); // the swap was under way
 
     // The next start, before anything opens the files.
-    DbCompaction::finishInterruptedSwap(m_folder->folder());
+    DbCompaction::recoverAtStart(m_folder->mainFile(), m_folder->userFile());
 
     QCOMPARE(othersIn(m_folder->folder()), QStringList());
     QCOMPARE(freePages(m_folder->mainFile()), 0);
@@ -484,6 +486,57 @@ void TestCompaction::killBetweenTheRenamesIsCompletedAtNextStart()
     for (const QString &file : {m_folder->mainFile(), m_folder->userFile()})
         QCOMPARE(valueOn(file, QStringLiteral("PRAGMA integrity_check")),
                  QVariant(QStringLiteral("ok")));
+}
+
+void TestCompaction::killBeforeTheRecordLeavesNothingAfterNextStart_data()
+{
+    QTest::addColumn<QString>("stopAt");
+    QTest::newRow("catalogue copied") << QStringLiteral("compaction.copied:1");
+    QTest::newRow("both copied") << QStringLiteral("compaction.copied:2");
+}
+
+void TestCompaction::killBeforeTheRecordLeavesNothingAfterNextStart()
+{
+    QFETCH(QString, stopAt);
+    QVERIFY(fillAndThin(m_folder->mainFile(), 200, 4000, 10));
+    QVERIFY(thinUserFile(m_folder->userFile()));
+    const QByteArray mainBefore = fileBytes(m_folder->mainFile());
+    const QByteArray userBefore = fileBytes(m_folder->userFile());
+    const QString folder = m_folder->folder();
+    const auto put = [&folder](const char *name, const QByteArray &bytes) {
+        QFile f(folder + QLatin1Char('/') + QLatin1String(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    // Spare names an earlier run reserved by empty files; files with
+    // content under such names are not the compaction's.
+    put("Tavlin.db.Ab3dE9", QByteArray());
+    put("UserSettings.db.x7Yz01", QByteArray());
+    put("Tavlin.db.backup", "the user's own copy");
+    put("Tavlin.db.Qw12Er", "not empty");
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TAVLIN_STOP_AT"), stopAt);
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QString::fromLatin1(ChildFlag), m_folder->mainFile(), m_folder->userFile()});
+    QVERIFY(child.waitForFinished(60000));
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    QVERIFY(othersIn(folder).contains(QStringLiteral("TavlinTemp.db")));
+
+    DbCompaction::recoverAtStart(m_folder->mainFile(), m_folder->userFile());
+
+    QStringList left = othersIn(folder);
+    left.sort();
+    QCOMPARE(left,
+             (QStringList{QStringLiteral("Tavlin.db.Qw12Er"), QStringLiteral("Tavlin.db.backup")}));
+    QCOMPARE(fileBytes(m_folder->mainFile()), mainBefore);
+    QCOMPARE(fileBytes(m_folder->userFile()), userBefore);
+    // A second start finds nothing more to do.
+    DbCompaction::recoverAtStart(m_folder->mainFile(), m_folder->userFile());
+    QCOMPARE(fileBytes(m_folder->mainFile()), mainBefore);
+    QCOMPARE(othersIn(folder).size(), 2);
 }
 
 void TestCompaction::repairOnAFullDiskSaysTheDiskIsFull()
