@@ -95,7 +95,7 @@ Outcome complete(const QSqlDatabase &db)
                         value[QStringLiteral("path")].toString()};
         if (item.path.isEmpty())
             continue;
-        present.addBindValue(item.id);
+        present.bindValue(0, item.id);
         if (!canAsk || !present.exec() || !present.next()) {
             kept << item;
             continue;

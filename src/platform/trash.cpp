@@ -49,23 +49,55 @@ bool isStickyFolder(const QString &path)
            (st.st_mode & S_ISVTX);
 }
 
-// The trash QFile::moveToTrash picks for the file, by the same rules.
+bool deviceOf(const QString &path, dev_t &device)
+{
+    struct stat st
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    device = st.st_dev;
+    return true;
+}
+
+// The trash QFile::moveToTrash picks for the file, by the same rules. A
+// file on the home's device is spared the look at the mounts (that is what
+// costs most).
 QString trashFolderFor(const QString &absolutePath)
 {
-    const QStorageInfo source(absolutePath);
-    if (source.isValid() && source != QStorageInfo(QDir::home())) {
-        const QString uid = QString::number(::getuid());
-        const QString shared = QDir(source.rootPath()).filePath(QStringLiteral(".Trash"));
-        QString trash;
-        if (isStickyFolder(shared))
-            trash = folderIn(shared, uid);
-        if (trash.isEmpty())
-            trash = folderIn(source.rootPath(), QStringLiteral(".Trash-") + uid);
-        if (!trash.isEmpty())
-            return trash;
+    dev_t file = 0;
+    dev_t home = 0;
+    const bool onHomeDevice = deviceOf(QFileInfo(absolutePath).absolutePath(), file) &&
+                              deviceOf(QDir::homePath(), home) && file == home;
+    if (!onHomeDevice) {
+        const QStorageInfo source(absolutePath);
+        if (source.isValid() && source != QStorageInfo(QDir::home())) {
+            const QString uid = QString::number(::getuid());
+            const QString shared = QDir(source.rootPath()).filePath(QStringLiteral(".Trash"));
+            QString trash;
+            if (isStickyFolder(shared))
+                trash = folderIn(shared, uid);
+            if (trash.isEmpty())
+                trash = folderIn(source.rootPath(), QStringLiteral(".Trash-") + uid);
+            if (!trash.isEmpty())
+                return trash;
+        }
     }
     const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     return data.isEmpty() ? QString() : folderIn(data, QStringLiteral("Trash"));
+}
+
+// A rename works only within one file system.
+bool sameDevice(const QString &a, const QString &b)
+{
+    struct stat sa
+    {
+    };
+    struct stat sb
+    {
+    };
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 &&
+           ::stat(QFile::encodeName(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev;
 }
 
 bool writableFolder(const QString &path)
@@ -83,9 +115,9 @@ bool canMove(const QString &path)
     const QString trash = trashFolderFor(file.absoluteFilePath());
     if (trash.isEmpty())
         return false;
-    return writableFolder(folderIn(trash, QStringLiteral("files"))) &&
-           writableFolder(folderIn(trash, QStringLiteral("info"))) &&
-           writableFolder(file.absolutePath());
+    const QString files = folderIn(trash, QStringLiteral("files"));
+    return writableFolder(files) && writableFolder(folderIn(trash, QStringLiteral("info"))) &&
+           writableFolder(file.absolutePath()) && sameDevice(file.absolutePath(), files);
 }
 
 bool moveFile(const QString &path, QString *leftAt)

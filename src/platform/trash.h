@@ -8,8 +8,9 @@ namespace Trash {
 // QFile::moveToTrash picks for it (same rules: its file system's
 // ".Trash/<uid>" or ".Trash-<uid>" away from the home, else the home trash)
 // is there or can be made, its "files" and "info" are folders (made where
-// missing) that can be written, and so is the file's own folder. Qt does
-// not check this itself and never returns when "info" is a plain file.
+// missing) that can be written, and so is the file's own folder, on the
+// same file system (the move is a rename). Qt does not check this itself
+// and never returns when "info" is a plain file.
 bool canMove(const QString &path);
 
 // Moves a file into the desktop's trash; checks canMove first. False when
