@@ -272,7 +272,7 @@ private Q_SLOTS:
     void killAtRandomMomentsLeavesEachEntryInStep()
     {
         QFETCH(Kind, kind);
-        const int n = 1500;
+        const int n = 2500;
         prepare(kind, n);
         qint64 length = 0;
         {
