@@ -257,6 +257,8 @@ private Q_SLOTS:
         QVERIFY(child.waitForFinished(120000));
         QCOMPARE(child.exitStatus(), QProcess::CrashExit);
         restartAndCheck(kind, n);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY2(gone(kind, n) >= goneAtLeast, qPrintable(QString::number(gone(kind, n))));
     }
 
@@ -285,6 +287,8 @@ private Q_SLOTS:
             QCOMPARE(lines.size(), 2);
             length = lines.last().toLongLong();
             restartAndCheck(kind, n);
+            if (QTest::currentTestFailed())
+                return;
             QCOMPARE(gone(kind, n), n);
         }
         for (int round = 0; round < 6; ++round) {
@@ -298,6 +302,8 @@ private Q_SLOTS:
             child.kill();
             QVERIFY(child.waitForFinished(60000));
             restartAndCheck(kind, n);
+            if (QTest::currentTestFailed())
+                return;
             qInfo("killed %d ms into a delete of %lld ms: %d of %d entries gone", after, length,
                   gone(kind, n), n);
         }
