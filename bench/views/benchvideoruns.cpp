@@ -1,6 +1,8 @@
 // Times the video view's runs over many selected entries on a catalogue,
 // offscreen: a multi-change of genre and ownership status, a lending from
-// the grid and the return. The runs' pause before the first entry (1.5 s,
+// the grid and the return, then a delete of as many entries with their
+// files (each a small file on the hard disk, going to a trash below a
+// temporary folder) and one of as many without files beside it. The runs' pause before the first entry (1.5 s,
 // for the user to see what starts) is left out of the figures.
 //
 //   tavlin_bench_videoruns <catalogue> [selected entries]
@@ -21,6 +23,7 @@
 #include <QFile>
 #include <QItemSelection>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTableView>
 #include <cstdio>
 
@@ -132,6 +135,49 @@ int main(int argc, char **argv)
     std::printf("%-46s %9.1f ms  (%.3f ms per entry; %lld entries still lent)\n",
                 "returning from the grid", giveBack, giveBack / selected,
                 count(QStringLiteral("nVerliehen IS NOT NULL")));
+
+    // Deleting with files: the selected entries get a file each on the hard
+    // disk; the trash is a fresh one of the home's file system.
+    QTemporaryDir home(QDir::home().filePath(QStringLiteral("tavlin-bench-XXXXXX")));
+    const QString data = home.filePath(QStringLiteral("data"));
+    QDir().mkpath(data);
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data));
+    {
+        QSqlDatabase db = QSqlDatabase::database(g_conMainDB);
+        db.transaction();
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("UPDATE tblVideoMain SET Dateipfad = ?, nQuelle = (SELECT ID "
+                                 "FROM tblQuelle WHERE Quelle = 'Festplatte') WHERE ID = ?"));
+        for (int r = 1; r <= selected; ++r) {
+            const QString id = view.rowID(r);
+            const QString file = home.filePath(QStringLiteral("film%1.avi").arg(id));
+            QFile f(file);
+            f.open(QIODevice::WriteOnly);
+            f.write("frames");
+            q.bindValue(0, file);
+            q.bindValue(1, id);
+            q.exec();
+        }
+        db.commit();
+    }
+    const long long before = count(QStringLiteral("1 = 1"));
+    selectFirst();
+    t.restart();
+    view.DeleteSelected(true);
+    const double withFiles = t.nsecsElapsed() / 1e6;
+    const long long inTrash =
+        QDir(data + QStringLiteral("/Trash/files")).entryList(QDir::Files).size();
+    std::printf("%-46s %9.1f ms  (%.3f ms per entry; %lld entries gone, %lld files in the trash)\n",
+                "deleting with files", withFiles, withFiles / selected,
+                before - count(QStringLiteral("1 = 1")), inTrash);
+    const long long left = count(QStringLiteral("1 = 1"));
+    selectFirst();
+    t.restart();
+    view.DeleteSelected(false);
+    const double withoutFiles = t.nsecsElapsed() / 1e6;
+    std::printf("%-46s %9.1f ms  (%.3f ms per entry; %lld entries gone)\n",
+                "deleting without files (beside it)", withoutFiles, withoutFiles / selected,
+                left - count(QStringLiteral("1 = 1")));
     std::printf("pauses before the first entry, not slept: %lld ms; resident at the end %.1f MB\n",
                 pump->paused, residentMB());
     ctlVideo::setLendingDialogs({}, {});

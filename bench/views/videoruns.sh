@@ -2,7 +2,8 @@
 # Builds the catalogue generator of bench/db and the video-run benchmark,
 # writes the large synthetic catalogue (100,000 video entries by default)
 # and times a multi-change, a lending and a return of the first 10,000
-# entries of the video view, offscreen.
+# entries of the video view, then a delete of 10,000 entries with their
+# files and one of 10,000 without, offscreen.
 #
 #   bench/views/videoruns.sh [video entries] [selected entries]
 set -euo pipefail

@@ -3,6 +3,7 @@
 #include "db/dberror.h"
 #include "db/dbfiles.h"
 #include "db/filediagnosis.h"
+#include "db/pendingtrash.h"
 #include "db/sqlitelayer.h"
 #include "platform/services.h"
 
@@ -93,6 +94,36 @@ QString readVersionRow(qint16 intDB, const QString &statement, const QString &pr
 
 } // namespace
 
+namespace {
+
+// A delete with files that was stopped between the commit of its entries and
+// the moves of their files left its list beside the catalogue: the files of
+// the entries that are gone go to the trash now.
+void completePendingTrash()
+{
+    const PendingTrash::Outcome left =
+        PendingTrash::complete(QSqlDatabase::database(g_conMainDB, false));
+    if (left.notMoved.isEmpty())
+        return;
+    const QString list = MessageService::list(left.notMoved.size(), [&](qsizetype i) {
+        const QString where = left.leftAt.value(i);
+        return where.isEmpty() ? left.notMoved.at(i)
+                               : left.notMoved.at(i) +
+                                     GetString(23042, QStringLiteral(" – die Datei liegt jetzt "
+                                                                     "hier: ")) +
+                                     where;
+    });
+    Services::messages().show(
+        MessageService::join({GetString(9240, QStringLiteral("Die Einträge dieser Dateien wurden "
+                                                             "gelöscht, die Dateien konnten aber "
+                                                             "nicht in den Papierkorb verschoben "
+                                                             "werden:")),
+                              list}),
+        MessageService::Icon::Warning);
+}
+
+} // namespace
+
 QSqlDatabase connectionFor(qint16 intDB)
 {
     const QString &name = intDB == DB_MAIN ? g_conMainDB : g_conUserDB;
@@ -135,6 +166,7 @@ bool DBConnect(ErrPair &err, const QString &strMainDBFile, const QString &strUse
                                             false, &noDriver)) {
             failedFile = userFile;
         } else {
+            completePendingTrash();
             if (openedHandler())
                 openedHandler()();
             Services::events().processEvents();

@@ -176,7 +176,42 @@ bool GroupedWrites::entry(const std::function<bool()> &work)
     return ok;
 }
 
+void GroupedWrites::setCommitHooks(BeforeCommit before, AfterCommit after)
+{
+    m_before = std::move(before);
+    m_after = std::move(after);
+}
+
+void GroupedWrites::afterCommit(bool committed)
+{
+    if (m_after)
+        m_after(committed);
+}
+
 bool GroupedWrites::commit()
+{
+    const bool pending = m_pending > 0;
+    QString refusal;
+    if (pending && (m_open || m_outer) && m_before && !m_before(refusal)) {
+        m_error = refusal;
+        if (m_open) {
+            m_open = false;
+            QString ignored;
+            if (inTransaction(m_db))
+                execOn(m_db, QStringLiteral("ROLLBACK"), ignored);
+        }
+        m_kept -= m_pending;
+        m_pending = 0;
+        afterCommit(false);
+        return false;
+    }
+    const bool ok = commitPending();
+    if (pending)
+        afterCommit(ok);
+    return ok;
+}
+
+bool GroupedWrites::commitPending()
 {
     if (m_outer) {
         // The caller's transaction decides; what is in it counts as kept.

@@ -80,9 +80,24 @@ public:
     // Whether the run owns an open transaction right now.
     bool isOpen() const { return m_open; }
 
+    // Work tied to the group's commits. before runs just ahead of each
+    // commit of kept entries; false (with its error text) refuses the
+    // commit, which then fails like one the engine refused. after runs once
+    // the commit went through or was refused (committed tells which).
+    // Inside a caller's transaction both run where commit() counts the
+    // entries as kept.
+    using BeforeCommit = std::function<bool(QString &error)>;
+    using AfterCommit = std::function<void(bool committed)>;
+    void setCommitHooks(BeforeCommit before, AfterCommit after);
+
 private:
     bool begin();
     bool exec(const QString &sql);
+    bool commitPending();
+    void afterCommit(bool committed);
+
+    BeforeCommit m_before;
+    AfterCommit m_after;
 
     QSqlDatabase m_db;
     QElapsedTimer m_sinceCommit;

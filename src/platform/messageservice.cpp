@@ -1,8 +1,25 @@
 #include "platform/messageservice.h"
 
+#include "platform/services.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
+
+QString MessageService::list(qsizetype count, const std::function<QString(qsizetype)> &line)
+{
+    // A message box grows with its text; more lines than these make it
+    // taller than the screen.
+    constexpr qsizetype Shown = 10;
+    const qsizetype shown = count <= Shown + 1 ? count : Shown;
+    QStringList lines;
+    for (qsizetype i = 0; i < shown; ++i)
+        lines << line(i);
+    if (shown < count)
+        lines << GetString(23043, QStringLiteral("… und ")) + QString::number(count - shown) +
+                     GetString(23044, QStringLiteral(" weitere"));
+    return join(lines);
+}
 
 MessageService::Answer WidgetMessageService::show(const QString &text, Icon icon, Buttons buttons,
                                                   const QString &title, QWidget *parent)

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QWidget;
 
 // Every message box of the program goes through this service, so tests can
@@ -23,6 +25,10 @@ public:
 
     static QString defaultTitle() { return QStringLiteral("Tavlin V2"); }
     static QString join(const QStringList &parts) { return parts.join(QLatin1Char('\n')); }
+    // A list of count lines for a message, one per line: a long one is cut
+    // after the first few (line(i) gives line i, only those are asked for)
+    // and ends with "… und n weitere".
+    static QString list(qsizetype count, const std::function<QString(qsizetype)> &line);
 };
 
 // Shows a real QMessageBox.

@@ -6,6 +6,7 @@
 #include "db/dbconnection.h"
 #include "app/windows/progresswindow.h"
 #include "platform/services.h"
+#include "platform/trash.h"
 #include "views/categorysearch.h"
 #include "views/viewhelpers.h"
 
@@ -569,6 +570,88 @@ SelectedRowsRun::Result CategoryViewBase::runMultiChange(MultiChangeLog &log,
     emit SetCurrentStatusInfo(empty);
     requeryAndSelect(remembered);
     return result;
+}
+
+CategoryViewBase::DeleteOutcome CategoryViewBase::deleteEntries(const QStringList &ids,
+                                                                bool withFile,
+                                                                const DeleteParts &parts,
+                                                                const QString &module,
+                                                                const QString &procedure)
+{
+    DeleteOutcome outcome;
+    // Entries that stay because their file cannot go to the trash now.
+    QStringList keptWithFile;
+    QStringList filesKept;
+    SelectedRowsRun::Options options;
+    options.title = parts.title;
+    options.ofWord = parts.ofWord;
+    options.connection = m_recordSet.connection();
+    options.requery = false;
+    options.trashTable = parts.table;
+    SelectedRowsRun runner(this);
+    outcome.run = runner.run(ids, options, [&](const QString &id, ErrPair &err) {
+        const QString file = withFile && parts.fileOf ? parts.fileOf(id) : QString();
+        if (!file.isEmpty() && !Trash::canMove(file)) {
+            keptWithFile << id;
+            filesKept << file;
+            return true;
+        }
+        bool deleted = false;
+        if (!parts.remove(id, deleted, err))
+            return false;
+        if (!deleted)
+            ++outcome.protectedCount;
+        else if (!file.isEmpty())
+            runner.trashAfterCommit(file);
+        return true;
+    });
+    const SelectedRowsRun::Result &run = outcome.run;
+    if (!run.ok())
+        Krondel::logError(run.err.lngErrNo,
+                          Krondel::errorText(run.err.strErrDescr, module, QStringLiteral("Sub"),
+                                             procedure));
+    for (const QString &file : filesKept)
+        Krondel::logError(75, Krondel::errorText(file, module, QStringLiteral("Sub"), procedure));
+    for (qsizetype i = 0; i < run.notMoved.size(); ++i) {
+        const QString where = run.leftAt.value(i);
+        Krondel::logError(75, Krondel::errorText(where.isEmpty() ? run.notMoved.at(i)
+                                                                 : run.notMoved.at(i) +
+                                                                       QStringLiteral(" -> ") +
+                                                                       where,
+                                                 module, QStringLiteral("Sub"), procedure));
+    }
+
+    const QStringList notDeleted = keptWithFile + run.notDone;
+    QStringList files = filesKept;
+    for (qsizetype i = 0; i < run.notMoved.size(); ++i)
+        files << (run.leftAt.value(i).isEmpty()
+                      ? run.notMoved.at(i)
+                      : run.notMoved.at(i) +
+                            GetString(23042, QStringLiteral(" – die Datei liegt jetzt hier: ")) +
+                            run.leftAt.at(i));
+    if (notDeleted.isEmpty() && files.isEmpty())
+        return outcome;
+    QStringList message;
+    if (!notDeleted.isEmpty()) {
+        // Only the names shown are read.
+        message << GetString(23040, QStringLiteral("Diese Einträge wurden nicht gelöscht:"))
+               << MessageService::list(notDeleted.size(), [&](qsizetype i) {
+                      return parts.caption ? parts.caption(notDeleted.at(i)) : notDeleted.at(i);
+                  });
+        if (!run.ok() && !run.err.strErrDescr.isEmpty())
+            message << GetString(23045, QStringLiteral("Grund:")) + QLatin1Char(' ') +
+                          run.err.strErrDescr;
+    }
+    if (!files.isEmpty()) {
+        if (!message.isEmpty())
+            message << QString();
+        message << GetString(23041, QStringLiteral("Diese Dateien wurden nicht in den Papierkorb "
+                                                  "verschoben:"))
+               << MessageService::list(files.size(), [&](qsizetype i) { return files.at(i); });
+    }
+    Services::messages().show(MessageService::join(message), MessageService::Icon::Warning,
+                              MessageService::Buttons::Ok);
+    return outcome;
 }
 
 QString CategoryViewBase::gridStatement(const QString &statement, const QString &rootNodeName,

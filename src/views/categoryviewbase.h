@@ -8,6 +8,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 class QTableView;
 class QTimer;
 
@@ -128,6 +130,36 @@ protected:
                                            const QString &title, const QString &ofWord,
                                            const SelectedRowsRun::Step &step,
                                            const std::function<void()> &ended);
+    // What a delete over selected rows needs of the view.
+    struct DeleteParts
+    {
+        QString title;  // the progress window's caption
+        QString ofWord; // its counter's " von "
+        QString table;  // the table of the entries' keys
+        // Deletes the entry's rows; deleted false when it stays (write-
+        // protected). False ends the run with err set.
+        std::function<bool(const QString &id, bool &deleted, ErrPair &err)> remove;
+        // With files: the file that goes to the trash with the entry (read
+        // before its rows go), empty for none.
+        std::function<QString(const QString &id)> fileOf;
+        // The entry's name in the closing message.
+        std::function<QString(const QString &id)> caption;
+    };
+    struct DeleteOutcome
+    {
+        SelectedRowsRun::Result run;
+        int protectedCount = 0; // write-protected entries that stayed
+    };
+    // Deletes the entries in a grouped run on the grid's connection. With
+    // files, an entry whose file cannot go to the trash now stays, and a
+    // file goes to the trash only after the commit that removed its entry
+    // (SelectedRowsRun::trashAfterCommit): a refused commit leaves entries
+    // and files together. Ends with one message naming the entries that
+    // were not deleted and the files that did not go to the trash (a failure
+    // is logged under procedure as well). The grid is not read again.
+    DeleteOutcome deleteEntries(const QStringList &ids, bool withFile, const DeleteParts &parts,
+                                const QString &module, const QString &procedure);
+
     // A run over grid rows (1-based) with the progress window (caption and
     // "k von n" counter) and its Cancel button: before each row the window
     // events run and a Cancel (copied into abortFlag, which the run clears

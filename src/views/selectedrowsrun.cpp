@@ -1,15 +1,19 @@
 #include "views/selectedrowsrun.h"
 
 #include "app/windows/progresswindow.h"
+#include "db/pendingtrash.h"
 #include "db/writegroup.h"
 #include "platform/eventpump.h"
 #include "platform/services.h"
+#include "platform/stoppoint.h"
+#include "platform/trash.h"
 #include "views/categoryviewbase.h"
 #include "views/viewhelpers.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
+#include <QSet>
 #include <QSqlDatabase>
 
 #include <memory>
@@ -63,9 +67,60 @@ SelectedRowsRun::Result SelectedRowsRun::run(const QStringList &ids, const Optio
     // The entries share one transaction that is committed at least every
     // interval: a commit per entry would wait for the disk every time.
     std::unique_ptr<GroupedWrites> group;
-    if (!options.connection.isEmpty())
-        group = std::make_unique<GroupedWrites>(QSqlDatabase::database(options.connection, false),
-                                                options.commitInterval);
+    const QSqlDatabase db = options.connection.isEmpty()
+                                ? QSqlDatabase()
+                                : QSqlDatabase::database(options.connection, false);
+    // The entries kept in the open group and the files to move with them.
+    QStringList groupIDs;
+    QList<PendingTrash::Item> groupFiles;
+    int commitsSeen = 0;
+    auto moveFiles = [&](const QList<PendingTrash::Item> &files) {
+        for (const PendingTrash::Item &file : files) {
+            QString leftAt;
+            if (!Trash::moveFile(file.path, &leftAt)) {
+                result.notMoved << file.path;
+                result.leftAt << leftAt;
+            }
+            StopPoint::reach("selectedrowsrun.moved");
+        }
+    };
+    auto settleListed = [&] {
+        // Moves what an earlier run left listed whose rows are gone.
+        const PendingTrash::Outcome left = PendingTrash::complete(db);
+        result.notMoved << left.notMoved;
+        result.leftAt << left.leftAt;
+    };
+    if (!options.connection.isEmpty()) {
+        group = std::make_unique<GroupedWrites>(db, options.commitInterval);
+        if (!options.trashTable.isEmpty())
+            settleListed();
+        group->setCommitHooks(
+            [&](QString &error) {
+                if (groupFiles.isEmpty())
+                    return true;
+                if (!PendingTrash::write(db, options.trashTable, groupFiles, error))
+                    return false;
+                StopPoint::reach("selectedrowsrun.listed");
+                return true;
+            },
+            [&](bool committed) {
+                ++commitsSeen;
+                if (committed) {
+                    moveFiles(groupFiles);
+                    if (!groupFiles.isEmpty())
+                        PendingTrash::remove(db);
+                } else {
+                    result.notDone << groupIDs;
+                    // The rows are there: the list is dropped, and should
+                    // the engine have refused after all rows went, their
+                    // files follow them.
+                    if (!groupFiles.isEmpty())
+                        settleListed();
+                }
+                groupIDs.clear();
+                groupFiles.clear();
+            });
+    }
     auto groupFailed = [&](qsizetype j) {
         result.err.lngErrNo = -1;
         result.err.strErrDescr = group->errorText();
@@ -84,6 +139,7 @@ SelectedRowsRun::Result SelectedRowsRun::run(const QStringList &ids, const Optio
         m_progress->lblFortschritt->setText(QString::number(k) + options.ofWord + total);
         sinceDrawn.restart();
     };
+    qsizetype stoppedAt = -1;
     for (qsizetype j = 0; j < ids.size(); ++j) {
         events.step();
         if (m_abort) {
@@ -92,20 +148,46 @@ SelectedRowsRun::Result SelectedRowsRun::run(const QStringList &ids, const Optio
         }
         ErrPair err;
         bool ok = false;
+        m_entryFiles.clear();
         if (group) {
-            ok = group->entry([&] { return step(ids.at(j), err); });
+            bool kept = false;
+            const int commitsBefore = commitsSeen;
+            ok = group->entry([&] {
+                kept = step(ids.at(j), err);
+                if (kept) {
+                    groupIDs << ids.at(j);
+                    for (const QString &path : std::as_const(m_entryFiles))
+                        groupFiles << PendingTrash::Item{ids.at(j), path};
+                }
+                return kept;
+            });
+            if (!ok && kept && commitsSeen == commitsBefore) {
+                // The entry's savepoint could not be kept: nothing of it stays.
+                groupIDs.removeLast();
+                while (!groupFiles.isEmpty() && groupFiles.last().id == ids.at(j))
+                    groupFiles.removeLast();
+            }
             if (!ok && !err.isSet()) {
                 groupFailed(j);
+                stoppedAt = j;
                 break;
             }
         } else {
             ok = step(ids.at(j), err);
+            if (ok) {
+                QList<PendingTrash::Item> files;
+                for (const QString &path : std::as_const(m_entryFiles))
+                    files << PendingTrash::Item{ids.at(j), path};
+                moveFiles(files);
+            }
         }
+        m_entryFiles.clear();
         if (!ok) {
             if (!err.isSet())
                 err.lngErrNo = -1;
             result.err = err;
             result.failedID = ids.at(j);
+            stoppedAt = j;
             break;
         }
         ++result.done;
@@ -115,13 +197,22 @@ SelectedRowsRun::Result SelectedRowsRun::run(const QStringList &ids, const Optio
         }
         emit entryDone(j + 1, ids.size());
     }
+    m_entryFiles.clear();
     if (group) {
         if (!group->finish() && result.ok()) {
             result.err.lngErrNo = -1;
             result.err.strErrDescr = group->errorText();
         }
+        group->setCommitHooks({}, {});
         // What a refused commit lost is not done.
         result.done = group->committed();
+    }
+    if (stoppedAt >= 0) {
+        QSet<QString> listed(result.notDone.cbegin(), result.notDone.cend());
+        for (qsizetype j = stoppedAt; j < ids.size(); ++j) {
+            if (!listed.contains(ids.at(j)))
+                result.notDone << ids.at(j);
+        }
     }
     finish(remembered, options.requery);
     m_running = false;

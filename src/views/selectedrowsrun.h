@@ -47,6 +47,9 @@ public:
         // Milliseconds between showing the progress window and the first
         // entry, so the user sees what starts.
         int firstWait = 0;
+        // The table whose rows the steps delete when they hand files to
+        // trashAfterCommit (named in the list of pending moves).
+        QString trashTable;
     };
 
     struct Result
@@ -55,6 +58,14 @@ public:
         bool cancelled = false;
         ErrPair err;      // the failure that stopped the run
         QString failedID; // the entry it stopped at
+        // Entries whose step did not reach the catalogue: those of a refused
+        // commit, the failing one and, after a failure, those not reached.
+        QStringList notDone;
+        // Files handed to trashAfterCommit whose entries went but which did
+        // not go to the trash; leftAt (same order) names where one lies when
+        // its move went half-way, else it is empty and the file is in place.
+        QStringList notMoved;
+        QStringList leftAt;
         bool ok() const { return !err.isSet(); }
     };
 
@@ -63,6 +74,14 @@ public:
     ~SelectedRowsRun() override;
 
     Result run(const QStringList &ids, const Options &options, const Step &step);
+
+    // For a step that deletes its entry: the file goes to the trash right
+    // after the commit that removes the entry's rows, never before, so a
+    // refused commit leaves entry and file together. The group's files are
+    // listed beside the catalogue before its commit (PendingTrash): a kill
+    // between the commit and the moves is made good when the catalogue is
+    // opened next. Dropped when the step fails.
+    void trashAfterCommit(const QString &path) { m_entryFiles << path; }
 
     // Asks the run to stop before the next entry (the Cancel button).
     void abort() { m_abort = true; }
@@ -76,6 +95,7 @@ Q_SIGNALS:
 private:
     void finish(const QString &rememberedID, bool requery);
 
+    QStringList m_entryFiles;
     QPointer<CategoryViewBase> m_view;
     QPointer<frmAnimationFortschritt> m_progress;
     bool m_abort = false;

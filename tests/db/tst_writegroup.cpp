@@ -27,6 +27,8 @@ private slots:
     void insideCallersTransactionNothingIsCommitted();
     void killLeavesWholeEntriesAndASoundFile_data();
     void killLeavesWholeEntriesAndASoundFile();
+    void commitHooksSeeWhatTheCommitDid_data();
+    void commitHooksSeeWhatTheCommitDid();
 
 private:
     QTemporaryDir m_dir;
@@ -248,6 +250,75 @@ void TestWriteGroup::killLeavesWholeEntriesAndASoundFile()
     QCOMPARE(count(m_db, QStringLiteral("SELECT count(*) FROM entry WHERE id > ") +
                              QString::number(entries)),
              0);
+}
+
+void TestWriteGroup::commitHooksSeeWhatTheCommitDid_data()
+{
+    QTest::addColumn<bool>("beforeRefuses");
+    QTest::addColumn<bool>("readerHolds"); // another connection keeps reading
+    QTest::addColumn<QString>("seen");     // the hooks' calls, in order
+    QTest::addColumn<qint64>("stored");
+    QTest::newRow("commit goes through") << false << false << "before|after:1|before|after:1" << 3ll;
+    QTest::newRow("hook refuses") << true << false << "before|after:0" << 0ll;
+    QTest::newRow("engine refuses") << false << true << "before|after:0" << 0ll;
+}
+
+// The work tied to a commit runs just ahead of it and learns afterwards
+// whether the commit went through; a refusal by that work rolls the group
+// back like one by the engine.
+void TestWriteGroup::commitHooksSeeWhatTheCommitDid()
+{
+    QFETCH(bool, beforeRefuses);
+    QFETCH(bool, readerHolds);
+    QFETCH(QString, seen);
+    QFETCH(qint64, stored);
+    QSqlDatabase reader;
+    QVERIFY(openDb(QStringLiteral("reader"), m_file, reader));
+    QSqlQuery held(reader);
+    if (readerHolds) {
+        QVERIFY(reader.transaction());
+        QVERIFY(held.exec(QStringLiteral("SELECT * FROM entry")));
+        held.next();
+        QSqlQuery(m_db).exec(QStringLiteral("PRAGMA busy_timeout = 50"));
+    }
+    QStringList calls;
+    {
+        GroupedWrites group(m_db, 60000);
+        group.setCommitHooks(
+            [&](QString &error) {
+                calls << QStringLiteral("before");
+                // Nothing of the group has reached the file yet.
+                if (count(reader, QStringLiteral("SELECT count(*) FROM entry")) !=
+                    group.committed())
+                    calls << QStringLiteral("too early");
+                if (beforeRefuses)
+                    error = QStringLiteral("list not written");
+                return !beforeRefuses;
+            },
+            [&](bool committed) { calls << QStringLiteral("after:%1").arg(int(committed)); });
+        QVERIFY(group.entry([&] { return writeEntry(m_db, 1); }));
+        QVERIFY(group.entry([&] { return writeEntry(m_db, 2); }));
+        const bool first = group.commit();
+        QCOMPARE(first, !beforeRefuses && !readerHolds);
+        if (first) {
+            QVERIFY(group.entry([&] { return writeEntry(m_db, 3); }));
+            QVERIFY(group.finish());
+        } else {
+            QCOMPARE(group.errorText().isEmpty(), false);
+            if (beforeRefuses)
+                QCOMPARE(group.errorText(), QStringLiteral("list not written"));
+            QCOMPARE(group.kept(), qsizetype(0));
+        }
+        // Nothing is pending: no further calls.
+        QVERIFY(group.commit());
+    }
+    held = QSqlQuery();
+    if (readerHolds)
+        reader.rollback();
+    QCOMPARE(calls.join(QLatin1Char('|')), seen);
+    QCOMPARE(count(m_db, QStringLiteral("SELECT count(*) FROM entry")), stored);
+    QCOMPARE(count(m_db, QStringLiteral("SELECT count(*) FROM part")), 2 * stored);
+    reader.close();
 }
 
 int main(int argc, char **argv)

@@ -6,11 +6,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,7 +40,22 @@ private slots:
     void tempFolderIsTheUsersOwn();
     void trashTakesTheFileOrLeavesIt_data();
     void trashTakesTheFileOrLeavesIt();
+    void trashSaysWhereAFileStays_data();
+    void trashSaysWhereAFileStays();
 };
+
+namespace {
+
+// The move runs in a child process: a move that never returns is stopped
+// there and fails the test instead of hanging it.
+const char *const TrashChildFlag = "--trash-child";
+
+int runTrashChild(const QString &file)
+{
+    return Trash::moveFile(file) ? 0 : 1;
+}
+
+} // namespace
 
 void TestPlatform::settingsStoreKeepsApplicationsAndSectionsApart()
 {
@@ -400,10 +417,12 @@ void TestPlatform::trashTakesTheFileOrLeavesIt_data()
     QTest::newRow("data folder cannot be made") << "data" << false;
     QTest::newRow("trash is a plain file") << "data/Trash" << false;
     QTest::newRow("trash's files folder is a plain file") << "data/Trash/files" << false;
+    // QFile::moveToTrash alone looks for a free name there for ever.
+    QTest::newRow("trash's info folder is a plain file") << "data/Trash/info" << false;
 }
 
 // A file goes into the home trash, or stays where it was: never into a
-// folder beside the program's working folder.
+// folder beside the program's working folder, and the move always returns.
 void TestPlatform::trashTakesTheFileOrLeavesIt()
 {
     QFETCH(QString, blocked);
@@ -422,23 +441,26 @@ void TestPlatform::trashTakesTheFileOrLeavesIt()
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
     }
-    const QByteArray oldData = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", QFile::encodeName(data));
-    const QString oldWork = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(work));
     const QString file = dir.filePath(QStringLiteral("film.mkv"));
     QFile f(file);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write("frames");
     f.close();
 
-    const bool moved = Trash::moveFile(file);
-
-    QDir::setCurrent(oldWork);
-    if (oldData.isNull())
-        qunsetenv("XDG_DATA_HOME");
-    else
-        qputenv("XDG_DATA_HOME", oldData);
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), data);
+    child.setProcessEnvironment(env);
+    child.setWorkingDirectory(work);
+    child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(TrashChildFlag), file});
+    QVERIFY(child.waitForStarted());
+    if (!child.waitForFinished(30000)) {
+        child.kill();
+        child.waitForFinished();
+        QFAIL("the move to the trash did not return");
+    }
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    const bool moved = child.exitCode() == 0;
     QCOMPARE(moved, trashPossible);
     QCOMPARE(QFileInfo::exists(file), !trashPossible);
     QCOMPARE(QFileInfo::exists(data + QStringLiteral("/Trash/files/film.mkv")), trashPossible);
@@ -446,5 +468,55 @@ void TestPlatform::trashTakesTheFileOrLeavesIt()
     QVERIFY(!QFileInfo::exists(work + QStringLiteral("/info")));
 }
 
-QTEST_MAIN(TestPlatform)
+void TestPlatform::trashSaysWhereAFileStays_data()
+{
+    QTest::addColumn<bool>("folderThere"); // the file's own folder
+    QTest::newRow("renamed back") << true;
+    QTest::newRow("cannot be renamed back") << false;
+}
+
+// A move that ended in "files" below the working folder (no trash could be
+// made) is undone; when the file cannot be renamed back, the caller learns
+// where it lies.
+void TestPlatform::trashSaysWhereAFileStays()
+{
+    QFETCH(bool, folderThere);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString work = dir.filePath(QStringLiteral("work"));
+    QVERIFY(QDir().mkpath(work + QStringLiteral("/files")));
+    QVERIFY(QDir().mkpath(work + QStringLiteral("/info")));
+    const QString original = dir.filePath(QStringLiteral("music/film.mkv"));
+    if (folderThere)
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("music"))));
+    const QString put = work + QStringLiteral("/files/film.mkv");
+    for (const QString &path : {put, work + QStringLiteral("/info/film.mkv.trashinfo")}) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+
+    QString leftAt = QStringLiteral("stale");
+    QVERIFY(!Trash::keepOrPutBack(original, put, &leftAt));
+
+    QCOMPARE(QFileInfo::exists(original), folderThere);
+    QCOMPARE(QFileInfo::exists(put), !folderThere);
+    QCOMPARE(leftAt, folderThere ? QString() : put);
+    if (folderThere) {
+        QVERIFY(!QFileInfo::exists(work + QStringLiteral("/files")));
+        QVERIFY(!QFileInfo::exists(work + QStringLiteral("/info")));
+    }
+}
+
+int main(int argc, char **argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], TrashChildFlag) == 0) {
+        QCoreApplication app(argc, argv);
+        return runTrashChild(QString::fromLocal8Bit(argv[2]));
+    }
+    QApplication app(argc, argv);
+    TestPlatform test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_platform.moc"

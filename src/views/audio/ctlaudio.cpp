@@ -22,7 +22,6 @@
 #include "db/dberror.h"
 #include "db/writegroup.h"
 #include "platform/services.h"
-#include "platform/trash.h"
 #include "settings/user.h"
 #include "shared/modtessaly.h"
 #include "views/audio/audiostore.h"
@@ -1677,46 +1676,35 @@ void ctlAudio::DeleteSelected(bool blnWithFile)
             return;
         }
     }
-    // The run groups the deletes; a file goes to the trash only with its
-    // row, and a row whose file could not be moved stays. A failing entry
-    // is rolled back alone and ends the run; the entries before it stay.
-    const QSqlDatabase db = QSqlDatabase::database(m_recordSet.connection(), false);
-    int protectedCount = 0;
-    SelectedRowsRun::Options options;
-    options.title = GetString(834, QStringLiteral("Löschen"));
-    options.ofWord = GetString(835, QStringLiteral(" von "));
-    options.connection = m_recordSet.connection();
-    options.requery = false;
-    SelectedRowsRun runner(this);
-    const SelectedRowsRun::Result result =
-        runner.run(ids, options, [&](const QString &id, ErrPair &err) {
-            AudioRecord rec;
-            ErrPair loadErr;
-            const bool known = blnWithFile && AudioStore::load(id, rec, loadErr);
-            WriteScope entry(db);
-            bool deleted = false;
-            if (!AudioStore::remove(id, deleted, err))
-                return false;
-            if (!deleted) {
-                ++protectedCount;
-            } else if (known && moveToTrashAllowed(rec)) {
-                if (!Trash::moveFile(rec.Dateipfad)) {
-                    Krondel::logError(
-                        75, Krondel::errorText(rec.Dateipfad, Module, QStringLiteral("Sub"),
-                                               QStringLiteral("mnuAudioDelete_Click")));
-                    entry.rollback();
-                    return true;
-                }
-            }
-            if (!entry.commit()) {
-                err.lngErrNo = -1;
-                err.strErrDescr = entry.errorText();
-                return false;
-            }
-            return true;
-        });
-    if (!result.ok())
-        logFailure(result.err, QStringLiteral("Sub"), QStringLiteral("mnuAudioDelete_Click"));
+    // A failing entry is rolled back alone and ends the run; the entries
+    // before it stay. A file goes to the trash after its entry's delete is
+    // committed; an entry whose file cannot go there stays.
+    DeleteParts parts;
+    parts.title = GetString(834, QStringLiteral("Löschen"));
+    parts.ofWord = GetString(835, QStringLiteral(" von "));
+    parts.table = QStringLiteral("tblAudioMain");
+    parts.remove = [](const QString &id, bool &deleted, ErrPair &err) {
+        return AudioStore::remove(id, deleted, err);
+    };
+    parts.fileOf = [this](const QString &id) {
+        AudioRecord rec;
+        ErrPair loadErr;
+        return AudioStore::load(id, rec, loadErr) && moveToTrashAllowed(rec) ? rec.Dateipfad
+                                                                               : QString();
+    };
+    parts.caption = [](const QString &id) {
+        AudioRecord rec;
+        ErrPair loadErr;
+        if (!AudioStore::load(id, rec, loadErr))
+            return id;
+        QString name = rec.Liedtitel.isEmpty() ? rec.Dateiname : rec.Liedtitel;
+        if (!rec.Dateipfad.isEmpty())
+            name += QStringLiteral(" (") + rec.Dateipfad + QLatin1Char(')');
+        return name.isEmpty() ? id : name;
+    };
+    const int protectedCount =
+        deleteEntries(ids, blnWithFile, parts, Module, QStringLiteral("mnuAudioDelete_Click"))
+            .protectedCount;
     ErrPair err;
     m_recordSet.Requery(err);
     pump();

@@ -14,10 +14,8 @@
 #include "db/dbconnection.h"
 #include "db/dberror.h"
 #include "db/jetfunctions.h"
-#include "db/writegroup.h"
 #include "lending/verleihmanager.h"
 #include "platform/services.h"
-#include "platform/trash.h"
 #include "settings/user.h"
 #include "shared/modtessaly.h"
 #include "views/selectedrowsrun.h"
@@ -1525,65 +1523,52 @@ void ctlVideo::DeleteSelected(bool blnWithFile)
     // A pending edit is saved first; when that fails nothing is deleted.
     if (mblnDataChanged && !saveCurrentEntry())
         return;
-    const QString source0 = g_strDeviceTypFestplatte;
-    QStringList notMoved;
-    // The run groups the deletes; a file goes to the trash only with its
-    // row, and a row whose file could not be moved stays.
-    const QSqlDatabase db = QSqlDatabase::database(m_recordSet.connection(), false);
-    SelectedRowsRun::Options options;
-    options.title = GetString(1120, QStringLiteral("Löschen"));
-    options.ofWord = GetString(1121, QStringLiteral(" von "));
-    options.connection = m_recordSet.connection();
-    options.requery = false;
-    SelectedRowsRun runner(this);
-    runner.run(ids, options, [&](const QString &id, ErrPair &) {
+    // A failure ends the run; the entries before it stay. A file goes to the
+    // trash after its entry's delete is committed; an entry whose file
+    // cannot go there stays.
+    DeleteParts parts;
+    parts.title = GetString(1120, QStringLiteral("Löschen"));
+    parts.ofWord = GetString(1121, QStringLiteral(" von "));
+    parts.table = QStringLiteral("tblVideoMain");
+    parts.remove = [](const QString &id, bool &deleted, ErrPair &err) {
+        return VideoStore::remove(id, deleted, err);
+    };
+    parts.fileOf = [this](const QString &id) {
         VideoRecord rec;
         ErrPair err;
-        const bool known = blnWithFile && VideoStore::load(id, rec, err);
-        WriteScope entry(db);
-        bool deleted = false;
-        if (!VideoStore::remove(id, deleted, err)) {
-            // Logged; the run goes on with the next entry.
-            logFailure(err, QStringLiteral("Sub"), QStringLiteral("mnuVideoDelete_Click"));
-            return true;
+        if (!VideoStore::load(id, rec, err) || rec.Dateipfad.isEmpty())
+            return QString();
+        QString source;
+        const LookupList &q = ma2_strLookup[int(VideoLookup::Quelle)];
+        for (qsizetype i = 0; i < q.rowCount(); ++i) {
+            if (!rec.lookup[int(VideoLookup::Quelle)].isEmpty() &&
+                q.row(i).id == rec.lookup[int(VideoLookup::Quelle)])
+                source = q.row(i).value;
         }
-        if (deleted && known && !rec.Dateipfad.isEmpty()) {
-            QString source;
-            const LookupList &q = ma2_strLookup[int(VideoLookup::Quelle)];
-            for (qsizetype i = 0; i < q.rowCount(); ++i) {
-                if (!rec.lookup[int(VideoLookup::Quelle)].isEmpty() &&
-                    q.row(i).id == rec.lookup[int(VideoLookup::Quelle)])
-                    source = q.row(i).value;
-            }
-            const bool fileSource =
-                !source.isEmpty() &&
-                (source.compare(g_strDeviceTypNetzlaufwerk, Qt::CaseInsensitive) == 0 ||
-                 source.compare(source0, Qt::CaseInsensitive) == 0);
-            if (fileSource && QFileInfo(rec.Dateipfad).isFile()) {
-                if (!Trash::moveFile(rec.Dateipfad)) {
-                    notMoved << rec.Dateipfad;
-                    entry.rollback();
-                    return true;
-                }
-            }
-        }
-        if (!entry.commit())
-            logFailure(ErrPair{-1, entry.errorText()}, QStringLiteral("Sub"),
-                       QStringLiteral("mnuVideoDelete_Click"));
-        return true;
-    });
+        const bool fileSource =
+            !source.isEmpty() &&
+            (source.compare(g_strDeviceTypNetzlaufwerk, Qt::CaseInsensitive) == 0 ||
+             source.compare(g_strDeviceTypFestplatte, Qt::CaseInsensitive) == 0);
+        return fileSource && QFileInfo(rec.Dateipfad).isFile() ? rec.Dateipfad : QString();
+    };
+    parts.caption = [](const QString &id) {
+        VideoRecord rec;
+        ErrPair err;
+        if (!VideoStore::load(id, rec, err))
+            return id;
+        QString name = rec.Filmtitel.isEmpty() ? rec.Dateiname : rec.Filmtitel;
+        if (!rec.Dateipfad.isEmpty())
+            name += QStringLiteral(" (") + rec.Dateipfad + QLatin1Char(')');
+        return name.isEmpty() ? id : name;
+    };
+    deleteEntries(ids, blnWithFile, parts, QStringLiteral("ctlVideo"),
+                  QStringLiteral("mnuVideoDelete_Click"));
     ErrPair err;
     m_recordSet.Requery(err);
     mblnDataChanged = false;
     RestoreGridSort();
     SelSpezificRow(1);
     GetMyEntryCounts();
-    if (!notMoved.isEmpty())
-        Services::messages().show(
-            GetString(49003, QStringLiteral("Diese Dateien konnten nicht in den Papierkorb "
-                                            "verschoben werden:")) +
-                QStringLiteral("\n") + notMoved.join(QLatin1Char('\n')),
-            Icon::Warning, Buttons::Ok);
 }
 
 // ------------------------------------------------------------------ panel state
