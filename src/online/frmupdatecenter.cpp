@@ -223,6 +223,13 @@ frmUpdateCenter::frmUpdateCenter(QWidget *parent, QNetworkAccessManager *network
     addPatchRow();
     // The note takes the place of the first patch row.
     m_patchGrid->addWidget(lblNoUpdatesAvailable, 0, 0, 1, 3);
+    lblPatchesLeftOut = new QLabel(fraVerfügbarePatches);
+    lblPatchesLeftOut->setObjectName(QStringLiteral("lblPatchesLeftOut"));
+    lblPatchesLeftOut->setFont(plainFont());
+    lblPatchesLeftOut->setTextFormat(Qt::PlainText);
+    lblPatchesLeftOut->setWordWrap(true);
+    lblPatchesLeftOut->hide();
+    patches->addWidget(lblPatchesLeftOut);
 
     prgDownload = new QProgressBar(this);
     prgDownload->setObjectName(QStringLiteral("prgDownload"));
@@ -466,7 +473,8 @@ bool frmUpdateCenter::Init(bool &blnUpdatesAvailable)
             continue;
         open << p;
     }
-    for (int row = 0; row < open.size(); ++row) {
+    const int shown = int(qMin<qsizetype>(open.size(), MaxPatchRows));
+    for (int row = 0; row < shown; ++row) {
         if (row > 0)
             addPatchRow();
         lblUpdatesPatchesLabel[row]->setText(open[row].name);
@@ -477,6 +485,12 @@ bool frmUpdateCenter::Init(bool &blnUpdatesAvailable)
         lblUpdatesPatchesInfo[row]->setEnabled(true);
         lblUpdatesPatchesLink[row]->setEnabled(true);
         blnUpdatesAvailable = true;
+    }
+    if (open.size() > shown) {
+        lblPatchesLeftOut->setText(
+            GetString(40007, QStringLiteral("%1 weitere Updates/ Patches werden nicht angezeigt."))
+                .arg(open.size() - shown));
+        lblPatchesLeftOut->show();
     }
     if (open.isEmpty())
         showNothingToHave();

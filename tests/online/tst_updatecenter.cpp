@@ -68,6 +68,7 @@ private slots:
     void emptyServiceAddressSendsNothing();
     void newerVersionOffersItsDownload();
     void serviceTextIsShownAsText();
+    void longPatchListIsCapped();
     void download_data();
     void download();
     void downloadKeepsAnExistingFile();
@@ -291,6 +292,38 @@ void TestUpdateCenter::serviceTextIsShownAsText()
     });
     w.lblUpdatesPatchesInfo_Click(0);
     QCOMPARE(shown, QStringLiteral("<img src='http://evil/x.png'>"));
+}
+
+// Ten thousand patches once made 30,000 labels, and painting the window ran
+// out of stack.
+void TestUpdateCenter::longPatchListIsCapped()
+{
+    OnlineWorld world;
+    QList<QByteArray> items;
+    for (int i = 0; i < 10000; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        items << patch("P" + n, "http://x/P" + n + ".exe");
+    }
+    serve(world.server, FakeHttpServer::text(versionXml("2.5")),
+          FakeHttpServer::text(patches(items)));
+    frmUpdateCenter w;
+    w.setInstalledVersion(2, 5);
+    bool updates = false;
+    QVERIFY(w.Init(updates));
+    QVERIFY(updates);
+    w.show();
+    QVERIFY(!w.grab().isNull());
+    QCOMPARE(shownRows(w), frmUpdateCenter::MaxPatchRows);
+    QCOMPARE(w.lblUpdatesPatchesLabel.last()->text(),
+             QStringLiteral("P%1").arg(frmUpdateCenter::MaxPatchRows - 1));
+    QVERIFY(w.lblPatchesLeftOut->isVisible());
+    QCOMPARE(w.lblPatchesLeftOut->text(),
+             QStringLiteral("%1 weitere Updates/ Patches werden nicht angezeigt.")
+                 .arg(10000 - frmUpdateCenter::MaxPatchRows));
+    QVERIFY(!w.lblNoUpdatesAvailable->isVisible());
+    // The rows shown still download their own patch.
+    QCOMPARE(w.lblUpdatesPatchesLink[3]->property("Tag").toString(),
+             QStringLiteral("http://x/P3.exe"));
 }
 
 void TestUpdateCenter::download_data()
