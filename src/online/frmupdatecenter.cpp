@@ -583,6 +583,22 @@ void frmUpdateCenter::download(const QString &address, const UpdateDownload::Exp
         return;
     }
 
+    const auto folderFailed = [&] {
+        fail(GetString(40005, QStringLiteral("Die Datei konnte nicht im Update-Ordner "
+                                             "gespeichert werden.")) +
+                 QLatin1Char('\n') + AppFolders::updatesFolder(),
+             QStringLiteral("Die Datei konnte nicht gespeichert werden in ") +
+                 AppFolders::updatesFolder());
+    };
+    // The file goes straight into the updates folder under a temporary
+    // name; it gets its own name only after the checks.
+    UpdateDownload::IncomingFile incoming(AppFolders::updatesFolder(),
+                                          UpdateDownload::safeFileName(url));
+    if (!incoming.start()) {
+        folderFailed();
+        return;
+    }
+
     m_downloading = true;
     m_http->setMaxBytes(expected.size >= 0 ? expected.size : UpdateDownload::MaxUpdateBytes);
     m_http->setDeadlineMs(HttpClient::LongDownloadDeadlineMs);
@@ -592,7 +608,7 @@ void frmUpdateCenter::download(const QString &address, const UpdateDownload::Exp
     prgDownload->show();
     cmdDownloadAbbrechen->show();
     cmdDownloadAbbrechen->setEnabled(true);
-    const HttpClient::Result r = m_http->get(url);
+    const HttpClient::Result r = m_http->download(url, incoming);
     m_http->setAllowUserInput(false);
     m_http->setMaxBytes(HttpClient::DefaultMaxBytes);
     m_http->setDeadlineMs(HttpClient::DefaultDeadlineMs);
@@ -612,21 +628,16 @@ void frmUpdateCenter::download(const QString &address, const UpdateDownload::Exp
              r.errorText);
         return;
     }
-    if (!UpdateDownload::matches(r.body, expected)) {
+    if (!incoming.matches(expected)) {
         fail(GetString(40003, QStringLiteral("Die heruntergeladene Datei ist unvollständig oder "
                                              "beschädigt und wurde verworfen.")),
              QStringLiteral("Größe oder Prüfsumme stimmen nicht: ") +
                  HttpClient::loggableAddress(url));
         return;
     }
-    const QString saved = UpdateDownload::saveInto(AppFolders::updatesFolder(),
-                                                   UpdateDownload::safeFileName(url), r.body);
+    const QString saved = incoming.keep();
     if (saved.isEmpty()) {
-        fail(GetString(40005, QStringLiteral("Die Datei konnte nicht im Update-Ordner "
-                                             "gespeichert werden.")) +
-                 QLatin1Char('\n') + AppFolders::updatesFolder(),
-             QStringLiteral("Die Datei konnte nicht gespeichert werden in ") +
-                 AppFolders::updatesFolder());
+        folderFailed();
         return;
     }
     m_lastSaved = saved;
