@@ -6,7 +6,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -35,13 +40,46 @@ QString folderOf(const QString &root, const QString &category)
     return path + category;
 }
 
-// Missing, locked or unreadable files read as "".
+// Whether path names a regular file, itself or through links.
+bool isRegularFile(const QString &path)
+{
+    return QFileInfo(path).isFile();
+}
+
+// Missing, locked or unreadable files read as "", and so does anything
+// that is no regular file (a link to a device or a pipe never ends) or
+// grows past the cap while it is read.
 QString readWhole(const QString &path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly) || f.size() > MaxFileBytes)
+    // Not blocking: opening a pipe would wait for a writer.
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return {};
-    return Cp1252::decode(f.readAll());
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > MaxFileBytes) {
+        ::close(fd);
+        return {};
+    }
+    QFile f;
+    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return {};
+    }
+    QByteArray bytes;
+    bytes.reserve(qsizetype(st.st_size));
+    char block[64 * 1024];
+    for (;;) {
+        const qint64 n = f.read(block, sizeof block);
+        if (n < 0)
+            return {};
+        if (n == 0)
+            break;
+        if (bytes.size() + n > MaxFileBytes)
+            return {};
+        bytes.append(block, qsizetype(n));
+    }
+    return Cp1252::decode(bytes);
 }
 
 QString cleanLine(QString line)
@@ -98,14 +136,14 @@ QString GetPossibleFile(const QString &root, const QString &category, const QStr
         // Only a file named exactly by the ID, without extension.
         if (discId.contains(QLatin1Char('/')) || discId.contains(QLatin1Char('.')))
             return {};
-        return QFileInfo(folder.filePath(discId)).isFile() ? discId : QString();
+        return isRegularFile(folder.filePath(discId)) ? discId : QString();
     }
     static const QRegularExpression range(QStringLiteral("\\A..to..\\z"),
                                           QRegularExpression::CaseInsensitiveOption);
     const QStringList names = folder.entryList(QDir::Files, QDir::Unsorted);
     for (const QString &name : names) {
         Services::events().processEvents();
-        if (!range.match(name).hasMatch())
+        if (!range.match(name).hasMatch() || !isRegularFile(folder.filePath(name)))
             continue;
         int from = 0;
         int to = 0;
@@ -130,9 +168,10 @@ QString GetCDTitle(const QString &root, const QString &category, const QString &
     for (const QString &line : std::as_const(lines)) {
         Services::events().processEvents();
         if (line.contains(QStringLiteral("DTITLE="))) {
-            const QString value = line.mid(7);
-            match = titled ? match + value
-                           : category + QLatin1Char(' ') + discId + QLatin1Char(' ') + value;
+            // Appended in place: an entry may have many DTITLE lines.
+            if (!titled)
+                match = category + QLatin1Char(' ') + discId + QLatin1Char(' ');
+            match += QStringView(line).mid(7);
             titled = true;
         }
         if (line.contains(endMarker))

@@ -273,8 +273,8 @@ bool ParseSearch(const QString &answer, const QString &workingLanguage, const QS
             ++count;
         if (filmCount)
             *filmCount = count;
-        for (QDomElement film = root.firstChildElement(); !film.isNull();
-             film = film.nextSiblingElement()) {
+        for (QDomElement film = root.firstChildElement();
+             !film.isNull() && rows.size() < MaxSearchRows; film = film.nextSiblingElement()) {
             Services::events().processEvents();
             SearchRow row;
             if (german)

@@ -30,6 +30,8 @@ struct SearchRow
 // film is listed, false after a logged error (a film element lacking an
 // element the row needs); the rows read before the error stay in rows.
 // filmCount: the number of films the answer lists (set when readable).
+// At most MaxSearchRows rows are read; filmCount still counts every film.
+constexpr int MaxSearchRows = 50;
 bool ParseSearch(const QString &answer, const QString &workingLanguage, const QString &medium,
                  QList<SearchRow> &rows, ErrPair &err, int *filmCount = nullptr);
 

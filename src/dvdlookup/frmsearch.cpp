@@ -446,9 +446,11 @@ void frmSearch::StartSearch(const QString &searchText, bool offline)
             mstrSearchLanguage = QStringLiteral("DE");
         ErrPair err;
         QList<BrenvikReader::SearchRow> rows;
+        int films = 0;
         const bool found =
-            BrenvikReader::ParseSearch(answer, mstrSearchLanguage, mstrMedium, rows, err);
+            BrenvikReader::ParseSearch(answer, mstrSearchLanguage, mstrMedium, rows, err, &films);
         m_rows = rows;
+        m_filmCount = films;
         showRows();
         mstrSearchLanguage = Brenvik::globals().g_strSearchLanguage;
         if (found) {
@@ -513,8 +515,11 @@ void frmSearch::showRows()
         fraLimiter->verticalScrollBar()->setEnabled(m_rows.size() > VisibleRows);
         fraLimiter->show();
     }
-    fraResults->setTitle(Brenvik::text(22, QStringLiteral("Gefundene Filme: ")) +
-                         QString::number(m_rows.size()));
+    QString found = Brenvik::text(22, QStringLiteral("Gefundene Filme: ")) +
+                    QString::number(qMax<qsizetype>(m_filmCount, m_rows.size()));
+    if (m_filmCount > m_rows.size())
+        found += Brenvik::text(42, QStringLiteral(" (davon %1 angezeigt)")).arg(m_rows.size());
+    fraResults->setTitle(found);
     adjustSize();
     if (QScreen *screen = this->screen())
         move(x(), screen->availableGeometry().center().y() - height() / 2);
@@ -530,6 +535,7 @@ void frmSearch::ResetData()
     qDeleteAll(m_rowWidgets);
     m_rowWidgets.clear();
     m_rows.clear();
+    m_filmCount = 0;
     fraLimiter->hide();
     cmdSpeichern->setEnabled(false);
     m_resetNext = false;

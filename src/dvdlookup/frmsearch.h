@@ -104,6 +104,7 @@ private:
     QButtonGroup *m_options = nullptr;
     QList<QWidget *> m_rowWidgets;
     QList<BrenvikReader::SearchRow> m_rows;
+    int m_filmCount = 0; // films in the answer; more than m_rows when it was cut
     HttpClient *m_http = nullptr;
     QPointer<CompanionStatusWindow> objStatus;
     QPointer<frmOfflineBrenvikDetailView> m_detailView;

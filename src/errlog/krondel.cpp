@@ -10,6 +10,7 @@
 #include <QLockFile>
 #include <QSaveFile>
 
+#include <cstdio>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -148,8 +149,24 @@ bool writeEntry(const QString &folder, qint32 number, const QString &description
         file.close();
     }
 
-    const KrondelInternal::LogAppend plan = KrondelInternal::planLogAppend(
+    KrondelInternal::LogAppend plan = KrondelInternal::planLogAppend(
         tail, tailStart == 0, number, description, line, product, user);
+    if (tailStart + plan.keep + plan.text.size() > KrondelInternal::MaxLogBytes &&
+        (tailStart > 0 || !tail.isEmpty())) {
+        // The log would grow past its bound: it becomes the previous log
+        // (whole and valid as it is) and the entry starts a new one.
+        const QString previous =
+            KrondelInternal::joinPath(folder, QLatin1String(KrondelInternal::PreviousLogFileName));
+        if (::rename(QFile::encodeName(path).constData(),
+                     QFile::encodeName(previous).constData()) != 0) {
+            failure = {qint64(QFileDevice::RenameError),
+                       QStringLiteral("The log cannot be renamed to ") + previous};
+            return false;
+        }
+        tail.clear();
+        tailStart = 0;
+        plan = KrondelInternal::planLogAppend({}, true, number, description, line, product, user);
+    }
 
     if (!file.open(QIODevice::ReadWrite)) {
         failure = fileFailure(file);
@@ -350,6 +367,16 @@ QByteArray appendLogEntry(const QByteArray &oldText, qint32 number, const QStrin
     return oldText.left(plan.keep) + plan.text;
 }
 
+QString cutDescription(const QString &description)
+{
+    if (description.size() <= MaxDescriptionChars)
+        return description;
+    qsizetype end = MaxDescriptionChars;
+    if (description.at(end - 1).isHighSurrogate())
+        --end; // the pair stays whole: it goes with the cut part
+    return description.left(end) + QLatin1String(CutMark);
+}
+
 LogAppend planLogAppend(const QByteArray &oldText, bool wholeFile, qint32 number,
                         const QString &description, qint32 line, const QString &product,
                         const QString &user)
@@ -394,7 +421,8 @@ LogAppend planLogAppend(const QByteArray &oldText, bool wholeFile, qint32 number
     const QString time = logTime(now().time(), locale);
     const QString entry =
         QStringLiteral("<ErrNum>") + formatNumber(number) + QStringLiteral("</ErrNum><ErrLine>") +
-        formatNumber(line) + QStringLiteral("</ErrLine><ErrDescr>") + escapeText(description) +
+        formatNumber(line) + QStringLiteral("</ErrLine><ErrDescr>") +
+        escapeText(cutDescription(description)) +
         QStringLiteral("</ErrDescr><Date>") + date + QStringLiteral("</Date><Time>") + time +
         QStringLiteral("</Time><User>") + escapeText(user) + QStringLiteral("</User><Product>") +
         escapeText(product) + QStringLiteral("</Product>");

@@ -81,6 +81,17 @@ LogAppend planLogAppend(const QByteArray &oldText, bool wholeFile, qint32 number
                         const QString &description, qint32 line, const QString &product,
                         const QString &user);
 
+// An entry's description is cut to this many characters (a character is
+// never split) and marked with CutMark.
+constexpr qsizetype MaxDescriptionChars = 64 * 1024;
+inline constexpr char CutMark[] = " [...]";
+QString cutDescription(const QString &description);
+
+// A log that an entry would take past this size becomes the previous log
+// (PreviousLogFileName, replacing an older one) and a new log is started.
+constexpr qint64 MaxLogBytes = 8 * 1024 * 1024;
+inline constexpr char PreviousLogFileName[] = "LogFile.previous.xml";
+
 // ---- system information -----------------------------------------------------
 
 QString GetOSVersion();

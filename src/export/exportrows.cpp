@@ -182,15 +182,67 @@ QVariant ExportRows::value(int column) const
 
 namespace ExportCsv {
 
+namespace {
+
+bool startsWithAt(QByteArrayView text, qsizetype at, QByteArrayView part)
+{
+    return text.size() - at >= part.size() && text.sliced(at, part.size()) == part;
+}
+
+// The length in UTF-8 bytes of a blank at the position that a spreadsheet
+// passes over before a formula sign (spaces, line breaks, the no-break and
+// the ideographic space, the zero-width ones), or 0.
+qsizetype blankAt(QByteArrayView text, qsizetype at)
+{
+    const char c = text[at];
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
+        return 1;
+    for (const char *blank : {"\xC2\xA0", "\xE3\x80\x80", "\xE2\x80\x8B", "\xEF\xBB\xBF"}) {
+        if (startsWithAt(text, at, blank))
+            return qsizetype(qstrlen(blank));
+    }
+    return 0;
+}
+
+// Whether a formula sign starts at the position: "=", "+", "-", "@" or
+// their full-width forms.
+bool formulaSignAt(QByteArrayView text, qsizetype at)
+{
+    if (at >= text.size())
+        return false;
+    const char c = text[at];
+    if (c == '=' || c == '+' || c == '-' || c == '@')
+        return true;
+    for (const char *sign : {"\xEF\xBC\x9D", "\xEF\xBC\x8B", "\xEF\xBC\x8D", "\xEF\xBC\xA0"}) {
+        if (startsWithAt(text, at, sign))
+            return true;
+    }
+    return false;
+}
+
+bool runsAsFormula(QByteArrayView text)
+{
+    if (text.isEmpty())
+        return false;
+    if (text[0] == '\t' || text[0] == '\r')
+        return !isPlainNumber(text);
+    qsizetype at = 0;
+    while (at < text.size()) {
+        const qsizetype n = blankAt(text, at);
+        if (n == 0)
+            break;
+        at += n;
+    }
+    return formulaSignAt(text, at) && !isPlainNumber(text.sliced(at));
+}
+
+} // namespace
+
 void appendField(QByteArray &out, QByteArrayView text, bool isText)
 {
     out += '"';
-    if (isText && !text.isEmpty()) {
-        const char c = text[0];
-        if ((c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r') &&
-            !isPlainNumber(text))
-            out += '\'';
-    }
+    if (isText && runsAsFormula(text))
+        out += '\'';
     qsizetype from = 0;
     for (;;) {
         const qsizetype at = text.indexOf('"', from);

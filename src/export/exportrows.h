@@ -55,9 +55,11 @@ private:
 namespace ExportCsv {
 
 // Appends one CSV field: the value in double quotes, quotes inside doubled.
-// A text that a spreadsheet would run as a formula (it begins with "=",
-// "+", "-", "@", a tab or a carriage return and is not a plain number) gets
-// a leading apostrophe.
+// A text that a spreadsheet would run as a formula gets a leading
+// apostrophe: one that begins with a tab or a carriage return, or with "=",
+// "+", "-", "@" or their full-width forms after any blanks (spaces, line
+// breaks, no-break, ideographic and zero-width spaces), unless the rest is
+// a plain number.
 void appendField(QByteArray &out, QByteArrayView utf8Text, bool isText);
 
 } // namespace ExportCsv

@@ -301,25 +301,31 @@ bool frmDVDArchivUpdate::GetUpdate(const Update &update, bool hd, ErrPair &err)
         return false;
     }
     const QUrl url(update.url);
-    m_http->setMaxBytes(MaxArchiveBytes);
-    m_http->setDeadlineMs(HttpClient::LongDownloadDeadlineMs);
-    m_http->setAllowUserInput(true);
-    const HttpClient::Result r = m_http->get(url);
-    m_http->setAllowUserInput(false);
-    m_http->setMaxBytes(HttpClient::DefaultMaxBytes);
-    m_http->setDeadlineMs(HttpClient::DefaultDeadlineMs);
-    if (!r.ok()) {
-        fill(err, r.noConnection() ? 35761 : 1234, r.errorText, QStringLiteral("GetUpdate"));
-        return false;
-    }
+    // The package goes straight into its file (under a temporary name
+    // until it is complete), never whole into memory.
     QSaveFile file(QDir(downloadFolder()).filePath(archiveName(update.version, hd)));
-    if (!QDir(downloadFolder()).exists() || !file.open(QIODevice::WriteOnly) ||
-        file.write(r.body) != r.body.size() || !file.commit()) {
+    const auto cannotSave = [&] {
         fill(err, 75,
              QStringLiteral("Das Update kann nicht gespeichert werden: ") + file.fileName(),
              QStringLiteral("GetUpdate"));
         return false;
+    };
+    if (!QDir(downloadFolder()).exists() || !file.open(QIODevice::WriteOnly))
+        return cannotSave();
+    m_http->setMaxBytes(MaxArchiveBytes);
+    m_http->setDeadlineMs(HttpClient::LongDownloadDeadlineMs);
+    m_http->setAllowUserInput(true);
+    const HttpClient::Result r = m_http->download(url, file);
+    m_http->setAllowUserInput(false);
+    m_http->setMaxBytes(HttpClient::DefaultMaxBytes);
+    m_http->setDeadlineMs(HttpClient::DefaultDeadlineMs);
+    if (!r.ok()) {
+        file.cancelWriting();
+        fill(err, r.noConnection() ? 35761 : 1234, r.errorText, QStringLiteral("GetUpdate"));
+        return false;
     }
+    if (!file.commit())
+        return cannotSave();
     return true;
 }
 

@@ -223,6 +223,13 @@ frmUpdateCenter::frmUpdateCenter(QWidget *parent, QNetworkAccessManager *network
     addPatchRow();
     // The note takes the place of the first patch row.
     m_patchGrid->addWidget(lblNoUpdatesAvailable, 0, 0, 1, 3);
+    lblPatchesLeftOut = new QLabel(fraVerfügbarePatches);
+    lblPatchesLeftOut->setObjectName(QStringLiteral("lblPatchesLeftOut"));
+    lblPatchesLeftOut->setFont(plainFont());
+    lblPatchesLeftOut->setTextFormat(Qt::PlainText);
+    lblPatchesLeftOut->setWordWrap(true);
+    lblPatchesLeftOut->hide();
+    patches->addWidget(lblPatchesLeftOut);
 
     prgDownload = new QProgressBar(this);
     prgDownload->setObjectName(QStringLiteral("prgDownload"));
@@ -464,7 +471,8 @@ bool frmUpdateCenter::Init(bool &blnUpdatesAvailable)
             continue;
         open << p;
     }
-    for (int row = 0; row < open.size(); ++row) {
+    const int shown = int(qMin<qsizetype>(open.size(), MaxPatchRows));
+    for (int row = 0; row < shown; ++row) {
         if (row > 0)
             addPatchRow();
         lblUpdatesPatchesLabel[row]->setText(open[row].name);
@@ -475,6 +483,12 @@ bool frmUpdateCenter::Init(bool &blnUpdatesAvailable)
         lblUpdatesPatchesInfo[row]->setEnabled(true);
         lblUpdatesPatchesLink[row]->setEnabled(true);
         blnUpdatesAvailable = true;
+    }
+    if (open.size() > shown) {
+        lblPatchesLeftOut->setText(
+            GetString(40007, QStringLiteral("%1 weitere Updates/ Patches werden nicht angezeigt."))
+                .arg(open.size() - shown));
+        lblPatchesLeftOut->show();
     }
     if (open.isEmpty())
         showNothingToHave();
@@ -567,6 +581,22 @@ void frmUpdateCenter::download(const QString &address, const UpdateDownload::Exp
         return;
     }
 
+    const auto folderFailed = [&] {
+        fail(GetString(40005, QStringLiteral("Die Datei konnte nicht im Update-Ordner "
+                                             "gespeichert werden.")) +
+                 QLatin1Char('\n') + AppFolders::updatesFolder(),
+             QStringLiteral("Die Datei konnte nicht gespeichert werden in ") +
+                 AppFolders::updatesFolder());
+    };
+    // The file goes straight into the updates folder under a temporary
+    // name; it gets its own name only after the checks.
+    UpdateDownload::IncomingFile incoming(AppFolders::updatesFolder(),
+                                          UpdateDownload::safeFileName(url));
+    if (!incoming.start()) {
+        folderFailed();
+        return;
+    }
+
     m_downloading = true;
     m_http->setMaxBytes(expected.size >= 0 ? expected.size : UpdateDownload::MaxUpdateBytes);
     m_http->setDeadlineMs(HttpClient::LongDownloadDeadlineMs);
@@ -576,7 +606,7 @@ void frmUpdateCenter::download(const QString &address, const UpdateDownload::Exp
     prgDownload->show();
     cmdDownloadAbbrechen->show();
     cmdDownloadAbbrechen->setEnabled(true);
-    const HttpClient::Result r = m_http->get(url);
+    const HttpClient::Result r = m_http->download(url, incoming);
     m_http->setAllowUserInput(false);
     m_http->setMaxBytes(HttpClient::DefaultMaxBytes);
     m_http->setDeadlineMs(HttpClient::DefaultDeadlineMs);
@@ -596,21 +626,16 @@ void frmUpdateCenter::download(const QString &address, const UpdateDownload::Exp
              r.errorText);
         return;
     }
-    if (!UpdateDownload::matches(r.body, expected)) {
+    if (!incoming.matches(expected)) {
         fail(GetString(40003, QStringLiteral("Die heruntergeladene Datei ist unvollständig oder "
                                              "beschädigt und wurde verworfen.")),
              QStringLiteral("Größe oder Prüfsumme stimmen nicht: ") +
                  HttpClient::loggableAddress(url));
         return;
     }
-    const QString saved = UpdateDownload::saveInto(AppFolders::updatesFolder(),
-                                                   UpdateDownload::safeFileName(url), r.body);
+    const QString saved = incoming.keep();
     if (saved.isEmpty()) {
-        fail(GetString(40005, QStringLiteral("Die Datei konnte nicht im Update-Ordner "
-                                             "gespeichert werden.")) +
-                 QLatin1Char('\n') + AppFolders::updatesFolder(),
-             QStringLiteral("Die Datei konnte nicht gespeichert werden in ") +
-                 AppFolders::updatesFolder());
+        folderFailed();
         return;
     }
     m_lastSaved = saved;

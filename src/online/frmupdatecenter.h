@@ -82,12 +82,18 @@ public:
     LinkLabel *lblDownloadTavlin = nullptr;
     QGroupBox *fraVerfügbarePatches = nullptr;
     QLabel *lblNoUpdatesAvailable = nullptr;
+    // Says how many patches of a long list have no row of their own.
+    QLabel *lblPatchesLeftOut = nullptr;
     QList<QLabel *> lblUpdatesPatchesLabel;
     QList<LinkLabel *> lblUpdatesPatchesInfo;
     QList<LinkLabel *> lblUpdatesPatchesLink;
     QProgressBar *prgDownload = nullptr;
     QPushButton *cmdDownloadAbbrechen = nullptr;
     QPushButton *cmdClose = nullptr;
+
+    // At most this many patch rows are made; each row is three labels, and
+    // a list of thousands would make the window unusable.
+    static constexpr int MaxPatchRows = 20;
 
     // The click handlers of the link labels.
     void lblDownloadTavlin_Click();

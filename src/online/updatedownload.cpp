@@ -5,7 +5,6 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace UpdateDownload {
 
@@ -44,24 +43,101 @@ QString safeFileName(const QUrl &address)
 
 QString saveInto(const QString &folder, const QString &fileName, const QByteArray &bytes)
 {
-    if (folder.isEmpty() || fileName.isEmpty() || fileName.contains(QLatin1Char('/')) ||
-        !AppFolders::makePrivateFolder(folder))
+    IncomingFile file(folder, fileName);
+    if (!file.start() || file.write(bytes) != bytes.size())
         return {};
-    const QDir dir(folder);
-    const QFileInfo info(fileName);
+    return file.keep();
+}
+
+namespace {
+
+bool usableName(const QString &folder, const QString &fileName)
+{
+    return !folder.isEmpty() && !fileName.isEmpty() && !fileName.contains(QLatin1Char('/'));
+}
+
+bool sameHex(const QByteArray &hash, const QString &hex)
+{
+    return hex.trimmed().isEmpty() || hash.toHex() == hex.trimmed().toLower().toLatin1();
+}
+
+} // namespace
+
+IncomingFile::IncomingFile(const QString &folder, const QString &fileName)
+    : m_folder(folder), m_fileName(fileName), m_md5(QCryptographicHash::Md5),
+      m_sha256(QCryptographicHash::Sha256)
+{
+}
+
+IncomingFile::~IncomingFile() = default;
+
+bool IncomingFile::start()
+{
+    if (!usableName(m_folder, m_fileName) || !AppFolders::makePrivateFolder(m_folder))
+        return false;
+    // Hidden: safeFileName() never gives a name starting with a dot.
+    m_file = std::make_unique<QTemporaryFile>(QDir(m_folder).filePath(
+        QStringLiteral(".download-XXXXXX")));
+    if (!m_file->open()) {
+        m_file.reset();
+        return false;
+    }
+    m_md5.reset();
+    m_sha256.reset();
+    m_written = 0;
+    return open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+}
+
+qint64 IncomingFile::readData(char *, qint64)
+{
+    return -1;
+}
+
+qint64 IncomingFile::writeData(const char *data, qint64 size)
+{
+    if (!m_file)
+        return -1;
+    const qint64 n = m_file->write(data, size);
+    if (n != size) {
+        setErrorString(m_file->errorString());
+        return -1;
+    }
+    const QByteArrayView bytes(data, size);
+    m_md5.addData(bytes);
+    m_sha256.addData(bytes);
+    m_written += n;
+    return n;
+}
+
+bool IncomingFile::matches(const Expected &expected) const
+{
+    if (expected.size >= 0 && m_written != expected.size)
+        return false;
+    return sameHex(m_md5.result(), expected.md5) && sameHex(m_sha256.result(), expected.sha256);
+}
+
+QString IncomingFile::keep()
+{
+    if (!m_file || !m_file->flush())
+        return {};
+    close();
+    m_file->close();
+    m_file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const QDir dir(m_folder);
+    const QFileInfo info(m_fileName);
     const QString base = info.completeBaseName();
     const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
-    QString path = dir.filePath(fileName);
-    for (int n = 2; QFileInfo::exists(path); ++n)
+    // An existing file is never replaced: rename refuses a name in use.
+    QString path = dir.filePath(m_fileName);
+    for (int n = 2; n < 10000; ++n) {
+        if (!QFileInfo::exists(path) && m_file->rename(path)) {
+            m_file->setAutoRemove(false);
+            m_file.reset();
+            return path;
+        }
         path = dir.filePath(base + QStringLiteral(" (%1)").arg(n) + suffix);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        return {};
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (!file.commit())
-        return {};
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return path;
+    }
+    return {};
 }
 
 } // namespace UpdateDownload

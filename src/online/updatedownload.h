@@ -1,8 +1,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCryptographicHash>
+#include <QIODevice>
 #include <QString>
+#include <QTemporaryFile>
 #include <QUrl>
+
+#include <memory>
 
 // What the update centre does with a downloaded program update or patch:
 // it checks the bytes against what the service announced and keeps them
@@ -34,5 +39,37 @@ QString safeFileName(const QUrl &address);
 // one gets " (2)", " (3)" ... before its extension. The file is readable
 // and writable by the user only. Returns the path, or "" on failure.
 QString saveInto(const QString &folder, const QString &fileName, const QByteArray &bytes);
+
+// A download on its way into a folder, written as it arrives: it lies
+// under a hidden temporary name, is hashed on the way, and gets its own
+// name (as saveInto() picks it) only when it matches what was expected.
+// Unless kept, the temporary file goes with the object.
+class IncomingFile : public QIODevice
+{
+public:
+    IncomingFile(const QString &folder, const QString &fileName);
+    ~IncomingFile() override;
+
+    // Makes the folder (private) and the temporary file; false when either
+    // cannot be made.
+    bool start();
+    qint64 written() const { return m_written; }
+    bool matches(const Expected &expected) const;
+    // Gives the file its name in the folder, readable and writable by the
+    // user only. Returns the path, or "" on failure.
+    QString keep();
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override;
+    qint64 writeData(const char *data, qint64 size) override;
+
+private:
+    QString m_folder;
+    QString m_fileName;
+    std::unique_ptr<QTemporaryFile> m_file;
+    QCryptographicHash m_md5;
+    QCryptographicHash m_sha256;
+    qint64 m_written = 0;
+};
 
 } // namespace UpdateDownload

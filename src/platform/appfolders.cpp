@@ -177,18 +177,16 @@ QString updatesFolder()
 namespace {
 
 // A folder the user alone owns and reaches: a real folder (no link), owned
-// by the user, with the permissions narrowed to 0700.
+// by the user, with the permissions 0700. One that was ever open to others
+// is not narrowed and taken: anybody could have planted links in it.
 bool isOwnPrivateFolder(const QString &path)
 {
     struct stat st
     {
     };
     const QByteArray native = QFile::encodeName(path);
-    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
-        return false;
-    if ((st.st_mode & 07777) != S_IRWXU && ::chmod(native.constData(), S_IRWXU) != 0)
-        return false;
-    return true;
+    return ::lstat(native.constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+           st.st_uid == ::geteuid() && (st.st_mode & 07777) == S_IRWXU;
 }
 
 } // namespace
@@ -201,8 +199,9 @@ QString tempFolder()
     if (isOwnPrivateFolder(folder))
         return folder;
 
-    // The usual name is taken by another user or a link: this process uses a
-    // fresh folder of its own with a name nobody can foresee.
+    // The usual name is taken by another user or a link, or its folder is
+    // open to others: this process uses a fresh folder of its own with a
+    // name nobody can foresee.
     static QString fallbackRoot;
     static QString fallback;
     if (fallbackRoot != root || !isOwnPrivateFolder(fallback)) {

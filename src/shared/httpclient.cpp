@@ -3,6 +3,7 @@
 #include "platform/services.h"
 
 #include <QEventLoop>
+#include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -11,6 +12,9 @@
 namespace {
 
 constexpr int MaxRedirects = 5;
+// Bytes taken from the reply at a time when they go into a sink; the
+// reply holds at most a few of these before the transfer waits.
+constexpr qint64 SinkChunkBytes = 1024 * 1024;
 
 HttpClient::Result refused(HttpClient::Failure failure, const QString &why)
 {
@@ -104,6 +108,13 @@ HttpClient::Result HttpClient::get(const QUrl &address)
     return run(m_network->get(checkedRequest(address, MaxRedirects)), address);
 }
 
+HttpClient::Result HttpClient::download(const QUrl &address, QIODevice &sink)
+{
+    if (auto refusedResult = refusal(address))
+        return *refusedResult;
+    return run(m_network->get(checkedRequest(address, MaxRedirects)), address, &sink);
+}
+
 HttpClient::Result HttpClient::post(const QUrl &address, const QByteArray &body,
                                     const QList<Header> &headers)
 {
@@ -135,8 +146,10 @@ void HttpClient::finish(Failure failure, const QString &why)
         m_loop->quit();
 }
 
-HttpClient::Result HttpClient::run(QNetworkReply *reply, const QUrl &address)
+HttpClient::Result HttpClient::run(QNetworkReply *reply, const QUrl &address, QIODevice *sink)
 {
+    if (sink)
+        reply->setReadBufferSize(4 * SinkChunkBytes);
     Result result;
     result.failure = Failure::None;
     const QString where = loggableAddress(address);
@@ -163,12 +176,41 @@ HttpClient::Result HttpClient::run(QNetworkReply *reply, const QUrl &address)
         if (ok && announced > m_maxBytes)
             tooLarge();
     });
+    // Takes what the reply holds, into the body or the sink; one byte
+    // beyond the cap is enough to know the answer is too large.
+    enum class Taken { Ok, TooLarge, WriteFailed };
+    const auto take = [&] {
+        while (result.received <= m_maxBytes) {
+            const qint64 room = m_maxBytes + 1 - result.received;
+            const QByteArray chunk = reply->read(sink ? qMin(room, SinkChunkBytes) : room);
+            if (chunk.isEmpty())
+                break;
+            // The sink never takes the byte that shows the answer too large.
+            const qint64 fits = qMin<qint64>(chunk.size(), m_maxBytes - result.received);
+            result.received += chunk.size();
+            if (!sink)
+                result.body += chunk;
+            else if (fits > 0 && sink->write(chunk.constData(), fits) != fits)
+                return Taken::WriteFailed;
+        }
+        return result.received > m_maxBytes ? Taken::TooLarge : Taken::Ok;
+    };
+    const auto writeFailed = [&] {
+        return QStringLiteral("Die Antwort von ") + where +
+               QStringLiteral(" konnte nicht geschrieben werden: ") + sink->errorString();
+    };
     connect(reply, &QNetworkReply::readyRead, &loop, [&] {
-        result.body += reply->read(m_maxBytes + 1 - result.body.size());
-        if (result.body.size() > m_maxBytes)
+        switch (take()) {
+        case Taken::TooLarge:
             tooLarge();
-        else
+            break;
+        case Taken::WriteFailed:
+            finish(Failure::Other, writeFailed());
+            break;
+        case Taken::Ok:
             timer.start();
+            break;
+        }
     });
     connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64 total) {
         timer.start();
@@ -223,14 +265,16 @@ HttpClient::Result HttpClient::run(QNetworkReply *reply, const QUrl &address)
     m_timer = nullptr;
 
     if (result.failure == Failure::None) {
-        if (reply->isOpen() && result.body.size() <= m_maxBytes)
-            result.body += reply->read(m_maxBytes + 1 - result.body.size());
+        const Taken last = reply->isOpen() ? take() : Taken::Ok;
         result.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         bool lengthKnown = false;
         const qint64 announced =
             reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&lengthKnown);
         const QNetworkReply::NetworkError error = reply->error();
-        if (result.body.size() > m_maxBytes) {
+        if (last == Taken::WriteFailed) {
+            result.failure = Failure::Other;
+            result.errorText = writeFailed();
+        } else if (last == Taken::TooLarge) {
             result.failure = Failure::TooLarge;
             result.errorText = QStringLiteral("Die Antwort von ") + where +
                                QStringLiteral(" ist größer als erlaubt.");
@@ -245,11 +289,11 @@ HttpClient::Result HttpClient::run(QNetworkReply *reply, const QUrl &address)
             result.errorText = QStringLiteral("Der Server ") + where +
                                QStringLiteral(" antwortete mit dem Status ") +
                                QString::number(result.httpStatus) + QLatin1Char('.');
-        } else if (lengthKnown && result.body.size() < announced) {
+        } else if (lengthKnown && result.received < announced) {
             result.failure = Failure::Truncated;
             result.errorText = QStringLiteral("Die Antwort von ") + where +
                                QStringLiteral(" ist unvollständig (") +
-                               QString::number(result.body.size()) + QStringLiteral(" von ") +
+                               QString::number(result.received) + QStringLiteral(" von ") +
                                QString::number(announced) + QStringLiteral(" Bytes).");
         } else if (isNoConnection(error)) {
             result.failure = Failure::NoConnection;

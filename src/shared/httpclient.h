@@ -11,6 +11,7 @@
 #include <optional>
 
 class QEventLoop;
+class QIODevice;
 #include <QNetworkAccessManager>
 class QNetworkReply;
 class QTimer;
@@ -44,7 +45,8 @@ public:
     struct Result
     {
         Failure failure = Failure::Other;
-        QByteArray body;
+        QByteArray body; // empty when the answer went into a sink
+        qint64 received = 0; // bytes of the answer taken
         int httpStatus = 0;
         bool timedOut = false;
         // The failure in words, with the address shown without its query.
@@ -64,6 +66,10 @@ public:
     ~HttpClient() override;
 
     Result get(const QUrl &address);
+    // A GET whose answer is written into sink as it arrives, so a large
+    // download never lies in memory whole; the body stays empty. On a
+    // failure the sink holds a part: the caller throws it away.
+    Result download(const QUrl &address, QIODevice &sink);
     Result post(const QUrl &address, const QByteArray &body, const QList<Header> &headers = {});
 
     // Ends the running request; it returns with Failure::Aborted.
@@ -105,7 +111,7 @@ Q_SIGNALS:
 private:
     // Why a request cannot start (a refused address, a request running).
     std::optional<Result> refusal(const QUrl &address) const;
-    Result run(QNetworkReply *reply, const QUrl &address);
+    Result run(QNetworkReply *reply, const QUrl &address, QIODevice *sink = nullptr);
     void finish(Failure failure, const QString &why);
 
     QPointer<QNetworkAccessManager> m_network;

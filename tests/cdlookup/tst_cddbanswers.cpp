@@ -7,9 +7,13 @@
 #include "platform/services.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
@@ -537,6 +541,83 @@ private Q_SLOTS:
                                            false),
                  QString());
         QVERIFY(logText().contains(QStringLiteral("Function GetPossibleFile")));
+    }
+
+    // Range files and entries that are no regular file are never read: a
+    // link to /dev/zero or to a pipe would be read (or waited on) without
+    // end. A link to a regular file is followed.
+    void offlineFilesThatAreNoRegularFile_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("unixLayout");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("link to /dev/zero") << QStringLiteral("/dev/zero") << false << false;
+        QTest::newRow("unix: link to /dev/zero") << QStringLiteral("/dev/zero") << true << false;
+        QTest::newRow("link to a pipe") << QStringLiteral("pipe") << false << false;
+        QTest::newRow("link to a folder") << QStringLiteral("folder") << false << false;
+        QTest::newRow("link to a range file") << QStringLiteral("regular") << false << true;
+        QTest::newRow("unix: link to an entry") << QStringLiteral("regular") << true << true;
+    }
+
+    void offlineFilesThatAreNoRegularFile()
+    {
+        QFETCH(QString, target);
+        QFETCH(bool, unixLayout);
+        QFETCH(bool, read);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString root = dir.filePath(QStringLiteral("cddb"));
+        QVERIFY(QDir().mkpath(root + QStringLiteral("/rock")));
+        const QString discId = QStringLiteral("5a0b0c0d");
+        QString path = target;
+        if (target == QLatin1String("pipe")) {
+            path = dir.filePath(target);
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (target == QLatin1String("folder")) {
+            path = dir.filePath(target);
+            QVERIFY(QDir().mkpath(path));
+        } else if (target == QLatin1String("regular")) {
+            path = dir.filePath(target);
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("#FILENAME=5a0b0c0d\n5a0b0c0d\nDTITLE=Linked\nPLAYORDER=\n");
+        }
+        const QString name = unixLayout ? discId : QStringLiteral("00toff");
+        QVERIFY(QFile::link(path, root + QStringLiteral("/rock/") + name));
+
+        QCOMPARE(mQueryFS::GetPossibleFile(root, QStringLiteral("rock"), discId, unixLayout),
+                 read ? name : QString());
+        // Asked for the name directly, the reader refuses it as well.
+        QCOMPARE(mQueryFS::GetCDTitle(root, QStringLiteral("rock"), name, discId,
+                                      QStringLiteral("PLAYORDER="), unixLayout),
+                 read ? QStringLiteral("rock 5a0b0c0d Linked") : QString());
+        QCOMPARE(mQueryFS::GetCDInfo(root, QStringLiteral("rock"), name, discId,
+                                     QStringLiteral("PLAYORDER="), unixLayout)
+                     .isEmpty(),
+                 !read);
+    }
+
+    // The title of an entry with 400,000 DTITLE lines (9 MB) is built in
+    // one pass; copying it again for each line took minutes.
+    void manyTitleLines()
+    {
+        QByteArray entry = "#FILENAME=5a0b0c0d\n";
+        constexpr int Lines = 400000;
+        entry.reserve(Lines * 22 + 64);
+        for (int i = 0; i < Lines; ++i)
+            entry += "DTITLE=abcdefghijklmn\n";
+        entry += "PLAYORDER=\n";
+        write(QStringLiteral("many/rock/00toff"), entry);
+        QElapsedTimer timer;
+        timer.start();
+        const QString title =
+            mQueryFS::GetCDTitle(m_dir.filePath(QStringLiteral("many")), QStringLiteral("rock"),
+                                 QStringLiteral("00toff"), QStringLiteral("5a0b0c0d"),
+                                 QStringLiteral("PLAYORDER="), false);
+        const qint64 elapsed = timer.elapsed();
+        QCOMPARE(title.size(), qsizetype(std::strlen("rock 5a0b0c0d ")) + Lines * 14);
+        QVERIFY(title.startsWith(QStringLiteral("rock 5a0b0c0d abcdefghijklmnabcdefghijklmn")));
+        QVERIFY2(elapsed < 10000, qPrintable(QString::number(elapsed) + QStringLiteral(" ms")));
     }
 
     void submissionText()

@@ -242,10 +242,14 @@ void TestBrenvikReader::hugeSearchAnswer()
         films += germanRow(QString::number(i), QStringLiteral("Film %1").arg(i));
     QList<SearchRow> rows;
     ErrPair err;
-    QVERIFY(
-        ParseSearch(germanAnswer(films), QStringLiteral("DE"), QStringLiteral("DVD"), rows, err));
-    QCOMPARE(rows.size(), 3000);
-    QCOMPARE(rows.last().optionTag, QStringLiteral("2999|False"));
+    int count = 0;
+    QVERIFY(ParseSearch(germanAnswer(films), QStringLiteral("DE"), QStringLiteral("DVD"), rows,
+                        err, &count));
+    // The first rows are read; the count still tells of every film.
+    QCOMPARE(rows.size(), BrenvikReader::MaxSearchRows);
+    QCOMPARE(rows.last().optionTag,
+             QStringLiteral("%1|False").arg(BrenvikReader::MaxSearchRows - 1));
+    QCOMPARE(count, 3000);
 }
 
 void TestBrenvikReader::germanFilm_data()

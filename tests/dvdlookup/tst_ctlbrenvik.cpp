@@ -1,19 +1,23 @@
 #include "archivefixture.h"
 #include "brenviktestsupport.h"
 #include "support/fakehttpserver.h"
+#include "support/peakmemory.h"
 
 #include "dvdlookup/brenvikglobals.h"
+#include "dvdlookup/brenvikreader.h"
 #include "dvdlookup/brenviktext.h"
 #include "dvdlookup/ctlbrenvik.h"
 #include "dvdlookup/frmofflinebrenvikdetailview.h"
 #include "dvdlookup/frmsearch.h"
 #include "platform/appfolders.h"
 #include "shared/companionstatus.h"
+#include "shared/httpclient.h"
 #include "shared/md5hashprovider.h"
 #include "shared/serviceaddress.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextBrowser>
@@ -124,6 +128,7 @@ private slots:
     void unreachableServiceClosesStatus();
     void brokenFilmThenCancel();
     void listClearedBeforeEverySearch();
+    void longAnswerShowsItsFirstRows();
     void multiboxCancelSearchesByText();
     void pictureOnlyOverHttp_data();
     void pictureOnlyOverHttp();
@@ -532,6 +537,36 @@ void TestCtlBrenvik::listClearedBeforeEverySearch()
         QCOMPARE(d->selectedRow(), 0);
     });
     QVERIFY(!control.SearchBrenvik(QStringLiteral("x")));
+}
+
+// An answer of 44,000 films once made five widgets for each; the list
+// shows the first rows and says that the answer was cut.
+void TestCtlBrenvik::longAnswerShowsItsFirstRows()
+{
+    QByteArray films;
+    constexpr int Films = 44000;
+    for (int i = 0; i < Films; ++i)
+        films += germanRow(QByteArray::number(i), "T");
+    const QByteArray answer = germanList(films);
+    QVERIFY(answer.size() < HttpClient::DefaultMaxBytes);
+    m_server->on("/partner/tavlin/tavlin.php", FakeHttpServer::text(answer));
+    ctlBrenvik control;
+    qint64 growthMiB = -1;
+    whenOpen([&growthMiB](frmSearch *d) {
+        const PeakMemory::Growth growth;
+        d->cmdSuchen_Click();
+        growthMiB = growth.mib();
+        QCOMPARE(d->rowCount(), BrenvikReader::MaxSearchRows);
+        QCOMPARE(d->row(BrenvikReader::MaxSearchRows - 1).optionTag,
+                 QStringLiteral("%1|0").arg(BrenvikReader::MaxSearchRows - 1));
+        QCOMPARE(d->fraResults->title(),
+                 QStringLiteral("Gefundene Filme: %1 (davon %2 angezeigt)")
+                     .arg(Films)
+                     .arg(BrenvikReader::MaxSearchRows));
+        QVERIFY(!d->grab().isNull());
+    });
+    QVERIFY(!control.SearchBrenvik(QStringLiteral("x")));
+    QVERIFY2(growthMiB >= 0 && growthMiB < 250, qPrintable(QString::number(growthMiB)));
 }
 
 // A multibox is not taken without asking: Cancel leaves the dialog open on

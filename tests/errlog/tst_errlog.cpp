@@ -189,11 +189,62 @@ private slots:
     void nowhereToWriteShowsM4();
     void entryLoggedWhileEventsRunIsKept();
     void twoProgramsWritingKeepEveryEntry();
+    void longEntriesKeepTheLogBounded_data();
+    void longEntriesKeepTheLogBounded();
     void longLogIsExtendedInPlace_data();
     void longLogIsExtendedInPlace();
     void lockedLogSendsTheEntryToTheTemporaryFolder();
     void lockOfAKilledWriterDoesNotStopTheLog();
 };
+
+// Entries of 5 MB each: every description is cut at whole characters, and
+// a log that would pass its bound is kept as the previous one while a new
+// one starts; both stay well-formed.
+void TestErrLog::longEntriesKeepTheLogBounded_data()
+{
+    QTest::addColumn<QString>("unit"); // repeated to 5 MB of text
+    QTest::addColumn<int>("entries");  // enough for at least one new log
+    QTest::newRow("plain text") << QStringLiteral("x") << 140;
+    QTest::newRow("signs beyond Latin-1") << QStringLiteral("\u20AC") << 25;
+    // The cut falls on the first half of a pair, which goes with it.
+    QTest::newRow("pair at the cut") << QStringLiteral("\U0001F600a") << 45;
+}
+
+void TestErrLog::longEntriesKeepTheLogBounded()
+{
+    QFETCH(QString, unit);
+    QFETCH(int, entries);
+    KrondelFixture f;
+    QVERIFY(f.valid());
+    const QString log = f.makeDir(QStringLiteral("log"));
+    f.setFolder(QStringLiteral("Tavlin V2"), QStringLiteral("LogPath"), log);
+    const QString path = log + QStringLiteral("/LogFile.xml");
+    const QString previous = log + QLatin1Char('/') +
+                             QLatin1String(KrondelInternal::PreviousLogFileName);
+    const QString text = unit.repeated(5 * 1000 * 1000 / unit.size());
+    for (int i = 0; i < entries; ++i) {
+        QVERIFY(clsKrondel().ErrLog(i, text, 0, QStringLiteral("Tavlin V2")));
+        QVERIFY2(QFileInfo(path).size() <= KrondelInternal::MaxLogBytes,
+                 qPrintable(QStringLiteral("entry %1: %2 bytes").arg(i).arg(QFileInfo(path).size())));
+    }
+    QVERIFY(QFileInfo::exists(previous));
+    QVERIFY(QFileInfo(previous).size() <= KrondelInternal::MaxLogBytes);
+    qsizetype cut = KrondelInternal::MaxDescriptionChars;
+    if (text.at(cut - 1).isHighSurrogate())
+        --cut;
+    const QString expected = text.left(cut) + QLatin1String(KrondelInternal::CutMark);
+    for (const QString &file : {previous, path}) {
+        QVERIFY2(xmllintErrors(file).isEmpty(), qPrintable(xmllintErrors(file)));
+        const Parsed parsed = parse(KrondelFixture::read(file));
+        QVERIFY2(parsed.error.isEmpty(), qPrintable(parsed.error));
+        QVERIFY(!parsed.descriptions.isEmpty());
+        for (const QString &d : parsed.descriptions)
+            QVERIFY(d == expected);
+    }
+    // The newest entry is the last of the new log.
+    QVERIFY(KrondelFixture::read(path).contains(
+        "<ErrNum>" + QByteArray::number(entries - 1).rightJustified(5, '0') + "</ErrNum>"));
+}
 
 // A log of thousands of entries gets one more at its end: the file stays
 // the same file, every byte before the closing line stays as it was, and

@@ -387,6 +387,32 @@ private slots:
         QTest::newRow("signed exponent") << QVariant("+1e5") << QByteArray("\"+1e5\"");
         QTest::newRow("stored number") << QVariant(-7) << QByteArray("\"-7\"");
         QTest::newRow("formula later in the text") << QVariant("a=1") << QByteArray("\"a=1\"");
+        // Blanks a spreadsheet passes over, and the full-width signs.
+        QTest::newRow("space before equals") << QVariant(" =1+1") << QByteArray("\"' =1+1\"");
+        QTest::newRow("spaces before at") << QVariant("   @SUM(1)")
+                                          << QByteArray("\"'   @SUM(1)\"");
+        QTest::newRow("line break before equals") << QVariant("\n=1+1") << QByteArray("\"'\n=1+1\"");
+        QTest::newRow("line breaks and spaces before plus")
+            << QVariant("\r\n +cmd") << QByteArray("\"'\r\n +cmd\"");
+        QTest::newRow("no-break space before minus")
+            << QVariant(QStringLiteral("\u00A0-2+3")) << QByteArray("\"'\xC2\xA0-2+3\"");
+        QTest::newRow("ideographic space before equals")
+            << QVariant(QStringLiteral("\u3000=1")) << QByteArray("\"'\xE3\x80\x80=1\"");
+        QTest::newRow("full-width equals")
+            << QVariant(QStringLiteral("\uFF1DHYPERLINK(1)"))
+            << QByteArray("\"'\xEF\xBC\x9DHYPERLINK(1)\"");
+        QTest::newRow("full-width plus") << QVariant(QStringLiteral("\uFF0B1+1"))
+                                         << QByteArray("\"'\xEF\xBC\x8B" "1+1\"");
+        QTest::newRow("full-width minus") << QVariant(QStringLiteral("\uFF0D1+1"))
+                                          << QByteArray("\"'\xEF\xBC\x8D" "1+1\"");
+        QTest::newRow("full-width at") << QVariant(QStringLiteral("\uFF20SUM(1)"))
+                                       << QByteArray("\"'\xEF\xBC\xA0SUM(1)\"");
+        QTest::newRow("space before full-width equals")
+            << QVariant(QStringLiteral(" \uFF1D1")) << QByteArray("\"' \xEF\xBC\x9D" "1\"");
+        QTest::newRow("space before a number") << QVariant(" -5") << QByteArray("\" -5\"");
+        QTest::newRow("space before text") << QVariant(" abc") << QByteArray("\" abc\"");
+        QTest::newRow("full-width sign later")
+            << QVariant(QStringLiteral("a\uFF1D1")) << QByteArray("\"a\xEF\xBC\x9D" "1\"");
         QTest::newRow("empty") << QVariant("") << QByteArray("\"\"");
     }
     void csvCellsNeverRunAsFormulas()
@@ -403,11 +429,11 @@ private slots:
         QVERIFY(exportTo(Export::Csv, written, err));
         QFile f(target);
         QVERIFY(f.open(QIODevice::ReadOnly));
-        const QList<QByteArray> lines = f.readAll().split('\n');
-        QVERIFY(lines.size() >= 2);
-        // Songtitel;Bemerkung;EAN;Songlänge
+        const QByteArray all = f.readAll();
+        // Songtitel;Bemerkung;EAN;Songlänge; the field may hold line breaks.
+        const QByteArray record = all.mid(all.indexOf('\n') + 1);
         const QByteArray start = QByteArray("\"x\";") + field + ';';
-        QVERIFY2(lines.at(1).startsWith(start), lines.at(1).constData());
+        QVERIFY2(record.startsWith(start), record.constData());
     }
 
     void cancelKeepsTheRowsWrittenSoFar_data()

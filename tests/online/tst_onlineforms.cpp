@@ -12,16 +12,20 @@
 
 namespace {
 
-void serveTwoPatches(OnlineWorld &world)
+void servePatches(OnlineWorld &world, int count)
 {
-    world.server.on("/Services/UpdateCenter.aspx", [](const FakeHttpServer::Request &r) {
+    QByteArray list = "<UpdatesPatches>";
+    for (int i = 0; i < count; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        list += "<P><PatchName>P" + n + "</PatchName><PatchInfo>i</PatchInfo><PatchLink>http://x/P" +
+                n + ".exe</PatchLink></P>";
+    }
+    list += "</UpdatesPatches>";
+    world.server.on("/Services/UpdateCenter.aspx", [list](const FakeHttpServer::Request &r) {
         if (!r.query().contains("Mode=VersionPatches"))
             return FakeHttpServer::text(
                 "<Version><AktuelleVersion>2.5</AktuelleVersion></Version>");
-        return FakeHttpServer::text(
-            "<UpdatesPatches><P><PatchName>A</PatchName><PatchInfo>i</PatchInfo>"
-            "<PatchLink>http://x/A.exe</PatchLink></P><P><PatchName>B</PatchName>"
-            "<PatchInfo>i</PatchInfo><PatchLink>http://x/B.exe</PatchLink></P></UpdatesPatches>");
+        return FakeHttpServer::text(list);
     });
 }
 
@@ -66,12 +70,18 @@ void TestOnlineForms::englishTexts()
         QCOMPARE(archive.cmdFertigstellen->text(), QStringLiteral("&Finish"));
         QCOMPARE(archive.ctlOrvane->FormTitle(), QStringLiteral("DVD archive update"));
 
-        // Further patch rows take the English captions of the first.
-        serveTwoPatches(world);
+        // Further patch rows take the English captions of the first; a
+        // long list says in English how much of it is left out.
+        servePatches(world, 10000);
         bool updates = false;
         centre.setInstalledVersion(2, 5);
         QVERIFY(centre.Init(updates));
         QCOMPARE(centre.lblUpdatesPatchesInfo[1]->text(), QStringLiteral("Info"));
+        centre.show();
+        QVERIFY(!centre.grab().isNull());
+        QCOMPARE(centre.lblPatchesLeftOut->text(),
+                 QStringLiteral("%1 further updates/ patches are not shown.")
+                     .arg(10000 - frmUpdateCenter::MaxPatchRows));
     }
     AppWindows::setFormLocaliser(nullptr);
     Services::setTextProvider(nullptr);

@@ -2,6 +2,7 @@
 
 #include "online/frmupdatecenter.h"
 #include "shared/httpclient.h"
+#include "support/peakmemory.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>
@@ -68,8 +69,11 @@ private slots:
     void emptyServiceAddressSendsNothing();
     void newerVersionOffersItsDownload();
     void serviceTextIsShownAsText();
+    void longPatchListIsCapped();
     void download_data();
     void download();
+    void largeDownloadGoesStraightToItsFile_data();
+    void largeDownloadGoesStraightToItsFile();
     void downloadKeepsAnExistingFile();
     void downloadCancelled();
     void safeFileNames_data();
@@ -296,6 +300,38 @@ void TestUpdateCenter::serviceTextIsShownAsText()
     QCOMPARE(shown, QStringLiteral("<img src='http://evil/x.png'>"));
 }
 
+// Ten thousand patches once made 30,000 labels, and painting the window ran
+// out of stack.
+void TestUpdateCenter::longPatchListIsCapped()
+{
+    OnlineWorld world;
+    QList<QByteArray> items;
+    for (int i = 0; i < 10000; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        items << patch("P" + n, "http://x/P" + n + ".exe");
+    }
+    serve(world.server, FakeHttpServer::text(versionXml("2.5")),
+          FakeHttpServer::text(patches(items)));
+    frmUpdateCenter w;
+    w.setInstalledVersion(2, 5);
+    bool updates = false;
+    QVERIFY(w.Init(updates));
+    QVERIFY(updates);
+    w.show();
+    QVERIFY(!w.grab().isNull());
+    QCOMPARE(shownRows(w), frmUpdateCenter::MaxPatchRows);
+    QCOMPARE(w.lblUpdatesPatchesLabel.last()->text(),
+             QStringLiteral("P%1").arg(frmUpdateCenter::MaxPatchRows - 1));
+    QVERIFY(w.lblPatchesLeftOut->isVisible());
+    QCOMPARE(w.lblPatchesLeftOut->text(),
+             QStringLiteral("%1 weitere Updates/ Patches werden nicht angezeigt.")
+                 .arg(10000 - frmUpdateCenter::MaxPatchRows));
+    QVERIFY(!w.lblNoUpdatesAvailable->isVisible());
+    // The rows shown still download their own patch.
+    QCOMPARE(w.lblUpdatesPatchesLink[3]->property("Tag").toString(),
+             QStringLiteral("http://x/P3.exe"));
+}
+
 void TestUpdateCenter::download_data()
 {
     QTest::addColumn<QByteArray>("link");
@@ -386,6 +422,71 @@ void TestUpdateCenter::download()
                                      {40002, QStringLiteral("Der Download des Updates")},
                                      {40003, QStringLiteral("Die heruntergeladene Datei")}};
     QVERIFY2(texts[1].startsWith(starts.value(message)), qPrintable(texts[1]));
+}
+
+// A download up to the 1 GiB ceiling is written into the updates folder as
+// it arrives: memory stays flat, whether the file is taken or, as endless
+// data past the ceiling, refused.
+void TestUpdateCenter::largeDownloadGoesStraightToItsFile_data()
+{
+    QTest::addColumn<Answer>("file");
+    QTest::addColumn<QByteArray>("extra");
+    QTest::addColumn<bool>("saved");
+    constexpr qint64 GiB = 1024LL * 1024 * 1024;
+    QTest::newRow("1 GiB as announced")
+        << FakeHttpServer::generated(GiB)
+        << "<PatchSize>" + QByteArray::number(GiB) + "</PatchSize>" << true;
+    QTest::newRow("endless chunked data") << FakeHttpServer::endlessChunks() << QByteArray()
+                                          << false;
+}
+
+void TestUpdateCenter::largeDownloadGoesStraightToItsFile()
+{
+    QFETCH(Answer, file);
+    QFETCH(QByteArray, extra);
+    QFETCH(bool, saved);
+    OnlineWorld world;
+    const QByteArray address = world.server.base().toLatin1() + "files/Big.exe";
+    serve(world.server, FakeHttpServer::text(versionXml("2.5")),
+          FakeHttpServer::text("<UpdatesPatches><P><PatchName>P</PatchName><PatchInfo>i</PatchInfo>"
+                               "<PatchLink>" +
+                               address + "</PatchLink>" + extra + "</P></UpdatesPatches>"));
+    world.server.on("/files/Big.exe", file);
+    frmUpdateCenter w;
+    w.setInstalledVersion(2, 5);
+    bool updates = false;
+    QVERIFY(w.Init(updates));
+
+    const PeakMemory::Growth growth;
+    QVERIFY(growth.isValid());
+    w.lblUpdatesPatchesLink_Click(0);
+    QVERIFY2(growth.mib() < 100, qPrintable(QString::number(growth.mib()) + " MiB"));
+
+    const QStringList texts = world.shownTexts();
+    QCOMPARE(texts.size(), 2);
+    const QDir updatesDir(AppFolders::updatesFolder());
+    const QStringList files = updatesDir.entryList(QDir::Files | QDir::Hidden);
+    if (!saved) {
+        QVERIFY2(texts[1].startsWith(QStringLiteral("Der Download des Updates")),
+                 qPrintable(texts[1]));
+        QVERIFY2(files.isEmpty(), qPrintable(files.join(QLatin1Char(','))));
+        QVERIFY(world.logText().contains(QStringLiteral("größer als erlaubt")));
+        return;
+    }
+    QCOMPARE(files, QStringList{QStringLiteral("Big.exe")});
+    QCOMPARE(w.lastSavedFile(), updatesDir.filePath(QStringLiteral("Big.exe")));
+    QFile big(w.lastSavedFile());
+    QCOMPARE(big.size(), file.generatedBytes);
+    // Samples across the file: the bytes arrived in order.
+    QVERIFY(big.open(QIODevice::ReadOnly));
+    for (const qint64 at : {qint64(0), qint64(257023), qint64(600000007), file.generatedBytes - 1}) {
+        QVERIFY(big.seek(at));
+        char c = 0;
+        QVERIFY(big.getChar(&c));
+        QCOMPARE(c, FakeHttpServer::generatedByte(at));
+    }
+    big.close();
+    QVERIFY(big.remove());
 }
 
 void TestUpdateCenter::downloadKeepsAnExistingFile()

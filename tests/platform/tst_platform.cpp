@@ -365,6 +365,7 @@ void TestPlatform::tempFolderIsTheUsersOwn_data()
     QTest::newRow("nothing there") << QString();
     QTest::newRow("link to a folder of another") << QStringLiteral("link");
     QTest::newRow("folder open to everybody") << QStringLiteral("open");
+    QTest::newRow("own folder open to its group") << QStringLiteral("group");
     QTest::newRow("file in its place") << QStringLiteral("file");
 }
 
@@ -378,11 +379,17 @@ void TestPlatform::tempFolderIsTheUsersOwn()
     const QString usual = shared.path() + QStringLiteral("/Tavlin-") + QString::number(::geteuid());
     if (planted == QStringLiteral("link"))
         QVERIFY(QFile::link(elsewhere.path(), usual));
-    else if (planted == QStringLiteral("open"))
-        QVERIFY(::mkdir(QFile::encodeName(usual).constData(), 0777) == 0 &&
-                ::chmod(QFile::encodeName(usual).constData(), 0777) == 0);
     else if (planted == QStringLiteral("file"))
         QVERIFY(QFile(usual).open(QIODevice::WriteOnly));
+    const QString target = elsewhere.filePath(QStringLiteral("taken"));
+    if (planted == QStringLiteral("open") || planted == QStringLiteral("group")) {
+        // The user's own folder, left open: whoever could write in it has
+        // put a link where a file of the program will be written.
+        const mode_t mode = planted == QStringLiteral("open") ? 0777 : 0770;
+        QVERIFY(::mkdir(QFile::encodeName(usual).constData(), mode) == 0 &&
+                ::chmod(QFile::encodeName(usual).constData(), mode) == 0);
+        QVERIFY(QFile::link(target, usual + QStringLiteral("/LogFile.xml")));
+    }
 
     const QString folder = AppFolders::tempFolder();
     const QString run = AppFolders::runTempFolder();
@@ -390,10 +397,16 @@ void TestPlatform::tempFolderIsTheUsersOwn()
 
     QVERIFY(!folder.isEmpty());
     QCOMPARE(QFileInfo(folder).absolutePath(), QFileInfo(shared.path()).absoluteFilePath());
-    if (planted.isEmpty() || planted == QStringLiteral("open"))
+    if (planted.isEmpty())
         QCOMPARE(folder, usual);
     else
         QVERIFY(folder != usual);
+    // The next write into the folder makes a file of its own there.
+    QFile next(folder + QStringLiteral("/LogFile.xml"));
+    QVERIFY(next.open(QIODevice::WriteOnly));
+    QCOMPARE(next.write("entry"), qint64(5));
+    next.close();
+    QVERIFY(!QFileInfo::exists(target));
     QVERIFY(QDir(elsewhere.path()).isEmpty());
     for (const QString &f : {folder, run}) {
         struct stat st

@@ -2,6 +2,7 @@
 #include "shared/httpclient.h"
 #include "support/fakehttpserver.h"
 
+#include <QBuffer>
 #include <QNetworkAccessManager>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -23,6 +24,7 @@ private slots:
 
     void answers_data();
     void answers();
+    void downloadIntoASinkThatFails();
     void postSendsBodyAndHeaders();
     void timeOutIsNoConnection();
     void refusedPortIsNoConnection();
@@ -64,6 +66,16 @@ void TestHttpClient::answers_data()
                                         << qint64(100) << Failure::BadAddress << QByteArray();
     QTest::newRow("redirect within http") << FakeHttpServer::redirect("/target") << qint64(100)
                                           << Failure::None << QByteArray("arrived");
+    QByteArray made(3 * 1000 * 1000, Qt::Uninitialized);
+    for (qsizetype i = 0; i < made.size(); ++i)
+        made[i] = FakeHttpServer::generatedByte(i);
+    QTest::newRow("made while sent") << FakeHttpServer::generated(made.size()) << qint64(made.size())
+                                     << Failure::None << made;
+    QTest::newRow("made while sent, over the cap")
+        << FakeHttpServer::generated(made.size()) << qint64(made.size() - 1) << Failure::TooLarge
+        << QByteArray();
+    QTest::newRow("endless chunks") << FakeHttpServer::endlessChunks() << qint64(5 * 1000 * 1000)
+                                    << Failure::TooLarge << QByteArray();
 }
 
 void TestHttpClient::answers()
@@ -77,14 +89,43 @@ void TestHttpClient::answers()
     server.on("/target", FakeHttpServer::text("arrived"));
     HttpClient client;
     client.setMaxBytes(cap);
-    const HttpClient::Result r = client.get(server.url(QStringLiteral("/page?ID=secret-key")));
-    QCOMPARE(r.failure, failure);
-    QCOMPARE(r.body, body);
-    if (failure != Failure::None) {
-        QVERIFY(!r.errorText.isEmpty());
-        QVERIFY2(!r.errorText.contains(QStringLiteral("secret-key")), qPrintable(r.errorText));
-        QVERIFY(!r.noConnection());
+    const QUrl address = server.url(QStringLiteral("/page?ID=secret-key"));
+    // The same answer held in memory and written into a sink as it arrives.
+    for (const bool intoSink : {false, true}) {
+        QBuffer sink;
+        QVERIFY(sink.open(QIODevice::WriteOnly));
+        const HttpClient::Result r = intoSink ? client.download(address, sink) : client.get(address);
+        QCOMPARE(r.failure, failure);
+        if (intoSink) {
+            QVERIFY(r.body.isEmpty());
+            if (failure == Failure::None)
+                QCOMPARE(sink.data(), body);
+            QVERIFY(sink.data().size() <= cap);
+        } else {
+            QCOMPARE(r.body, body);
+        }
+        if (failure == Failure::None)
+            QCOMPARE(r.received, body.size());
+        if (failure != Failure::None) {
+            QVERIFY(!r.errorText.isEmpty());
+            QVERIFY2(!r.errorText.contains(QStringLiteral("secret-key")),
+                     qPrintable(r.errorText));
+            QVERIFY(!r.noConnection());
+        }
     }
+}
+
+// A sink that cannot take the bytes ends the download with a reason.
+void TestHttpClient::downloadIntoASinkThatFails()
+{
+    FakeHttpServer server;
+    server.on("/f", FakeHttpServer::bytes("hello"));
+    HttpClient client;
+    QBuffer sink;
+    QVERIFY(sink.open(QIODevice::ReadOnly));
+    const HttpClient::Result r = client.download(server.url(QStringLiteral("/f")), sink);
+    QCOMPARE(r.failure, Failure::Other);
+    QVERIFY2(r.errorText.contains(QStringLiteral("nicht geschrieben")), qPrintable(r.errorText));
 }
 
 void TestHttpClient::postSendsBodyAndHeaders()

@@ -32,6 +32,11 @@ public:
         qsizetype truncateAt = -1;
         // Send the body one byte every this many milliseconds.
         int dripMs = 0;
+        // In place of body: this many bytes made while they are sent, so a
+        // huge answer is never held by the server.
+        qint64 generatedBytes = -1;
+        // In place of body: chunked data that never ends.
+        bool endless = false;
     };
 
     struct Request
@@ -98,6 +103,21 @@ public:
         a.contentType = "application/octet-stream";
         return a;
     }
+    static Answer generated(qint64 size)
+    {
+        Answer a = bytes({});
+        a.generatedBytes = size;
+        return a;
+    }
+    static Answer endlessChunks()
+    {
+        Answer a = bytes({});
+        a.endless = true;
+        return a;
+    }
+    // The byte at a position of a generated body.
+    static char generatedByte(qint64 at) { return char(at % 251); }
+
     static Answer redirect(const QByteArray &location)
     {
         Answer a;
@@ -163,6 +183,14 @@ private:
             return;
         QByteArray out = "HTTP/1.1 " + QByteArray::number(a.status) + " X\r\n";
         out += "Content-Type: " + a.contentType + "\r\n";
+        if (a.endless || a.generatedBytes >= 0) {
+            out += a.endless ? QByteArray("Transfer-Encoding: chunked\r\n")
+                             : "Content-Length: " + QByteArray::number(a.generatedBytes) + "\r\n";
+            out += "Connection: close\r\n\r\n";
+            s->write(out);
+            feedGenerated(s, a.endless, a.generatedBytes);
+            return;
+        }
         out += "Content-Length: " + QByteArray::number(a.body.size()) + "\r\n";
         out += "Connection: close\r\n";
         for (const auto &h : a.headers)
@@ -187,6 +215,36 @@ private:
         s->write(out);
         s->flush();
         s->disconnectFromHost();
+    }
+
+    // Writes the generated body as the socket drains, a little at a time.
+    void feedGenerated(QTcpSocket *s, bool endless, qint64 size)
+    {
+        constexpr qint64 Piece = 64 * 251 * 16; // whole cycles of the pattern
+        QByteArray piece(Piece, Qt::Uninitialized);
+        for (qint64 i = 0; i < Piece; ++i)
+            piece[i] = generatedByte(i);
+        const QByteArray chunk = QByteArray::number(Piece, 16) + "\r\n" + piece + "\r\n";
+        auto left = std::make_shared<qint64>(size);
+        const auto feed = [s, endless, left, piece, chunk] {
+            while (s->state() == QAbstractSocket::ConnectedState &&
+                   s->bytesToWrite() < 1024 * 1024) {
+                if (endless) {
+                    s->write(chunk);
+                    continue;
+                }
+                if (*left <= 0) {
+                    *left = -1;
+                    s->disconnectFromHost();
+                    return;
+                }
+                const qint64 n = qMin(*left, qint64(piece.size()));
+                s->write(piece.constData(), n);
+                *left -= n;
+            }
+        };
+        connect(s, &QTcpSocket::bytesWritten, s, feed);
+        feed();
     }
 
     QTcpServer m_server;

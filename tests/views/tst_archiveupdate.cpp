@@ -3,6 +3,7 @@
 // window.
 
 #include "archiveupdatefixture.h"
+#include "support/peakmemory.h"
 
 #include "common/treenodes.h"
 #include "views/archivefilterstate.h"
@@ -76,6 +77,7 @@ class TestArchiveUpdate : public QObject
 
 private slots:
     void importTakesGoodLinesAndReportsTheRest();
+    void junkFileKeepsABoundedReport();
     void failureLeavesTheArchiveAsItWas();
     void samePackageTwiceGivesTheSameRows();
     void missingUpdateFile();
@@ -166,6 +168,48 @@ void TestArchiveUpdate::importTakesGoodLinesAndReportsTheRest()
 // A database failure in the middle of a package rolls it back whole: the
 // file is byte for byte what it was, and the package's files stay for the
 // next attempt, which then goes through.
+// 64 MB of lines that are no disc: the report keeps the first refusals
+// with their line numbers and counts the rest, so neither it nor the log
+// text grows with the file.
+void TestArchiveUpdate::junkFileKeepsABoundedReport()
+{
+    ArchiveUpdateFixture f;
+    QVERIFY(f.openCatalogue());
+    QVERIFY(f.openArchive(f.makeArchive(Schema::Language::German)));
+    QVERIFY(QDir().mkpath(f.script.folder));
+    QFile csv(QDir(f.script.folder).filePath(ArchiveUpdateImport::updateFileName(false)));
+    QVERIFY(csv.open(QIODevice::WriteOnly));
+    constexpr int Lines = 2 * 1024 * 1024;
+    QByteArray block;
+    for (int i = 1; i <= Lines; ++i) {
+        block += QByteArray::number(i).rightJustified(31, 'x') + '\n'; // 32 bytes a line
+        if (block.size() >= 1024 * 1024 || i == Lines) {
+            QCOMPARE(csv.write(block), block.size());
+            block.clear();
+        }
+    }
+    csv.close();
+    QCOMPARE(QFileInfo(csv.fileName()).size(), qint64(64) * 1024 * 1024);
+
+    const PeakMemory::Growth growth;
+    QVERIFY(growth.isValid());
+    ArchiveUpdateImport::Report report;
+    ErrPair err;
+    QVERIFY2(import(f.script.folder, QStringLiteral("20080401"), true, false, report, err),
+             qPrintable(err.strErrDescr));
+    const QString log = report.logText(QStringLiteral("20080401"));
+    QVERIFY2(growth.mib() < 200, qPrintable(QString::number(growth.mib()) + " MiB"));
+
+    QCOMPARE(report.discs, 0);
+    QCOMPARE(report.skippedLines(), Lines);
+    QCOMPARE(report.refusals.size(), ArchiveUpdateFile::MaxKeptFindings);
+    QCOMPARE(report.refusals.first().line, 1);
+    QCOMPARE(report.refusals.last().line, ArchiveUpdateFile::MaxKeptFindings);
+    QVERIFY(log.contains(QStringLiteral(": nicht übernommene Zeilen: %1").arg(Lines)));
+    QVERIFY(log.contains(QStringLiteral("und %1 weitere").arg(Lines - 1000)));
+    QVERIFY2(log.size() < 100 * 1000, qPrintable(QString::number(log.size())));
+}
+
 void TestArchiveUpdate::failureLeavesTheArchiveAsItWas()
 {
     ArchiveUpdateFixture f;

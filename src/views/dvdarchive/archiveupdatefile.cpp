@@ -396,18 +396,22 @@ Parsed parse(QIODevice &device, const Options &options)
 {
     Parsed parsed;
     int number = 0;
+    const auto refuse = [&](const QString &reason) {
+        ++parsed.refusedLines;
+        if (parsed.refusals.size() < MaxKeptFindings)
+            parsed.refusals << Refusal{number, reason};
+    };
     const auto take = [&](const QByteArray &bytes, bool tooLong) {
         ++number;
         if (tooLong) {
-            parsed.refusals << Refusal{
-                number, GetString(60014, QStringLiteral("Die Zeile ist länger als erlaubt."))};
+            refuse(GetString(60014, QStringLiteral("Die Zeile ist länger als erlaubt.")));
             return;
         }
         LineResult r = parseLine(decode(bytes, !options.german), number, options);
         if (r.kind == LineResult::Kind::Disc)
             parsed.discs << r.disc;
         else if (r.kind == LineResult::Kind::Refused)
-            parsed.refusals << Refusal{number, r.reason};
+            refuse(r.reason);
     };
 
     // Read in blocks: the file may be far larger than memory allows. Lines

@@ -79,10 +79,15 @@ struct LineResult
     QString reason; // Refused only
 };
 
+// The most refusals (and notes) a package keeps with their text; beyond
+// them only the count grows, so a file of junk lines cannot fill memory.
+constexpr int MaxKeptFindings = 1000;
+
 struct Parsed
 {
     QList<Disc> discs;
-    QList<Refusal> refusals;
+    QList<Refusal> refusals; // the first MaxKeptFindings
+    int refusedLines = 0;    // all of them
 };
 
 // Bytes as code page 1252; for an English catalogue every "ï»¿" (a UTF-8

@@ -114,7 +114,7 @@ bool writeDiscs(QSqlDatabase &db, const QString &folder,
             return false;
         }
         for (const QString &note : d.notes)
-            report.notes << lineText(d.line) + note;
+            report.addNote(lineText(d.line) + note);
         ++report.discs;
         pumpEvery(++done);
     }
@@ -138,14 +138,14 @@ bool writeCovers(QSqlDatabase &db, const QString &folder, Report &report, ErrPai
     for (const QString &name : files) {
         const std::optional<qint32> id = ArchiveUpdateFile::coverID(name);
         if (!id) {
-            report.notes << GetString(60010, QStringLiteral("Cover-Datei mit unbrauchbarem "
+            report.addNote(GetString(60010, QStringLiteral("Cover-Datei mit unbrauchbarem "
                                                             "Namen: ")) +
-                                name;
+                           name);
             continue;
         }
         QFile file(covers.filePath(name));
         if (!file.open(QIODevice::ReadOnly)) {
-            report.notes << GetString(60011, QStringLiteral("Cover-Datei nicht lesbar: ")) + name;
+            report.addNote(GetString(60011, QStringLiteral("Cover-Datei nicht lesbar: ")) + name);
             continue;
         }
         q.bindValue(0, file.readAll());
@@ -155,9 +155,9 @@ bool writeCovers(QSqlDatabase &db, const QString &folder, Report &report, ErrPai
             return false;
         }
         if (q.numRowsAffected() < 1)
-            report.notes << GetString(60009, QStringLiteral("Cover-Datei ohne passenden "
+            report.addNote(GetString(60009, QStringLiteral("Cover-Datei ohne passenden "
                                                             "Archiv-Eintrag: ")) +
-                                name;
+                           name);
         else
             ++report.covers;
         pumpEvery(++done);
@@ -211,15 +211,30 @@ QString updateFileName(bool hd)
     return hd ? QStringLiteral("tavlin_hd.csv") : QStringLiteral("tavlin.csv");
 }
 
+void Report::addNote(const QString &note)
+{
+    ++noteCount;
+    if (notes.size() < ArchiveUpdateFile::MaxKeptFindings)
+        notes << note;
+}
+
 QString Report::logText(const QString &version) const
 {
     QStringList lines;
     lines << GetString(60006, QStringLiteral("DVD-Archiv-Update ")) + version +
                  GetString(60007, QStringLiteral(": nicht übernommene Zeilen: ")) +
-                 QString::number(refusals.size());
+                 QString::number(refusedLines);
     for (const ArchiveUpdateFile::Refusal &r : refusals)
         lines << lineText(r.line) + r.reason;
+    const auto leftOut = [&](qsizetype count) {
+        lines << GetString(60015, QStringLiteral("... und %1 weitere, hier nicht aufgeführt."))
+                     .arg(count);
+    };
+    if (refusedLines > refusals.size())
+        leftOut(refusedLines - refusals.size());
     lines << notes;
+    if (noteCount > notes.size())
+        leftOut(noteCount - notes.size());
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -238,6 +253,7 @@ bool importPackage(const QString &connection, const QString &folder, const QStri
     const ArchiveUpdateFile::Parsed parsed = ArchiveUpdateFile::parse(file, options);
     file.close();
     report.refusals = parsed.refusals;
+    report.refusedLines = parsed.refusedLines;
 
     QSqlDatabase db = QSqlDatabase::database(connection, false);
     if (!db.isOpen()) {

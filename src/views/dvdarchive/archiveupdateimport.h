@@ -21,13 +21,19 @@ struct Report
 {
     int discs = 0;  // rows inserted or overwritten
     int covers = 0; // covers stored
+    // The first ArchiveUpdateFile::MaxKeptFindings refused lines, and the
+    // count of all.
     QList<ArchiveUpdateFile::Refusal> refusals;
+    int refusedLines = 0;
     // Things taken with a change or left out that do not stop the package:
-    // cut values, unusable cover files.
+    // cut values, unusable cover files; the first MaxKeptFindings, and the
+    // count of all.
     QStringList notes;
+    int noteCount = 0;
 
-    int skippedLines() const { return int(refusals.size()); }
-    bool hasFindings() const { return !refusals.isEmpty() || !notes.isEmpty(); }
+    void addNote(const QString &note);
+    int skippedLines() const { return refusedLines; }
+    bool hasFindings() const { return refusedLines > 0 || noteCount > 0; }
     // One text for the error log: the package, then every finding.
     QString logText(const QString &version) const;
 };
