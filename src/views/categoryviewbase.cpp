@@ -17,6 +17,7 @@
 #include <QStyle>
 #include <QTableView>
 #include <QTimer>
+#include <utility>
 
 namespace {
 
@@ -381,6 +382,26 @@ GridRecordSet *CategoryViewBase::GridData()
         SelSpezificRow(1);
     mblnShowOnlyFilterState = false;
     return &m_recordSet;
+}
+
+void CategoryViewBase::setDoNotRestoreSort(bool value)
+{
+    mblnDoNotRestoreSort = value;
+    if (value)
+        return;
+    const QList<int> stale = std::exchange(m_staleLookups, {});
+    for (int list : stale)
+        reloadLookupList(list);
+}
+
+void CategoryViewBase::lookupValuesAdded(int list)
+{
+    if (!mblnDoNotRestoreSort) {
+        reloadLookupList(list);
+        return;
+    }
+    if (!m_staleLookups.contains(list))
+        m_staleLookups << list;
 }
 
 void CategoryViewBase::setEnableGrid(bool blnEnabled)

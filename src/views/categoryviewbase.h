@@ -41,7 +41,10 @@ public:
     void GetMyEntryCounts() override;
     GridRecordSet *GridData() override;
     void setEnableGrid(bool blnEnabled) override;
-    void setDoNotRestoreSort(bool value) override { mblnDoNotRestoreSort = value; }
+    // True while many entries are added or refreshed in one go (the grid
+    // is sorted once at the end); lookup lists that took new values are read
+    // again once when it ends.
+    void setDoNotRestoreSort(bool value) override;
 
     // Grid rows including the header row, as the views count them.
     qint32 Rows() const;
@@ -150,6 +153,15 @@ protected:
     // entry selectID (empty: the saved one), row 1 when it is not shown.
     void afterSave(const QString &savedID, const QString &selectID = QString());
 
+    // A lookup list of the view (the view's own number for it) took new
+    // values: it and its combo box are read again now, or, while many
+    // entries are added in one go, once at the end of the run. Each read
+    // takes the whole list, so one per new value would make a run over a
+    // large catalogue slow in the number of values it brings.
+    void lookupValuesAdded(int list);
+    // Reads the list (and its combo box) again from the catalogue.
+    virtual void reloadLookupList(int list) { Q_UNUSED(list) }
+
     // The view's part.
     virtual bool loadEntry(const QString &strID, ErrPair &err) = 0;
     virtual void clearAndDisableDetails() = 0;
@@ -180,6 +192,8 @@ private:
 
     bool m_settingCursor = false;
     QList<int> m_selectionOrder;
+    // The lookup lists to read again when the run of many entries ends.
+    QList<int> m_staleLookups;
     // While many entries are added in one go, the cursor follows the
     // current row at most 20 times a second: moving it lays out the grid.
     QTimer *m_cursorTimer = nullptr;

@@ -1100,6 +1100,11 @@ QComboBox *ctlAudio::comboOf(AudioLookup kind) const
     return combos[int(kind)];
 }
 
+void ctlAudio::reloadLookupList(int list)
+{
+    reloadLookup(AudioLookup(list));
+}
+
 void ctlAudio::reloadLookup(AudioLookup kind)
 {
     QComboBox *combo = comboOf(kind);
@@ -1233,7 +1238,7 @@ bool ctlAudio::saveSingle()
 void ctlAudio::afterLookupsInserted(const QList<AudioLookup> &inserted)
 {
     for (AudioLookup kind : inserted) {
-        reloadLookup(kind);
+        lookupValuesAdded(int(kind));
         if (const char *key = audioLookupDef(kind).bidirection) {
             QString typ = QString::fromLatin1(key);
             emit BidirectionUsed(typ);
