@@ -513,6 +513,7 @@ void CategoryViewBase::afterSave(const QString &savedID, const QString &selectID
                 savedRow = m_model->rowOfId(savedID);
             refreshed = savedRow >= 0 && m_recordSet.refreshRow(savedID, savedRow, err);
         } else {
+            savedRow = int(mlngCurrentRow) - 1;
             refreshed = m_recordSet.refreshEntry(savedID, savedRow, err);
         }
     }

@@ -343,7 +343,8 @@ private Q_SLOTS:
         QVERIFY(db.transaction());
         for (int step = 1; step <= steps; ++step) {
             const int op = random.bounded(10);
-            QString id = model.id(random.bounded(model.rowCount()));
+            const int picked = random.bounded(model.rowCount());
+            QString id = model.id(picked);
             QSqlQuery w(db);
             if (op == 0) {
                 id = QString::number(nextId++);
@@ -365,7 +366,8 @@ private Q_SLOTS:
                 w.addBindValue(id);
             }
             QVERIFY2(w.exec(), qPrintable(w.lastError().text()));
-            int row = -1;
+            // The row the caller knows, a wrong one, or none.
+            int row = step % 3 == 0 ? -1 : (step % 3 == 1 ? picked : (picked + 1) % model.rowCount());
             if (rs.refreshEntry(id, row, err))
                 ++inPlace;
             else
