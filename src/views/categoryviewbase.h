@@ -101,6 +101,31 @@ protected:
     bool openQuickSearch(const QString &module, const QString &connection,
                          QString &strUserNodeTag, bool &blnSelectNode, ErrPair &err);
 
+    // Holds the view's painting back while its grid is opened and arranged
+    // (Init): the window events let through between the steps would paint
+    // the grid and the panel after each of them, and only the result is
+    // worth painting. The view is painted once when the hold ends.
+    class PaintHold
+    {
+    public:
+        explicit PaintHold(QWidget *view) : m_view(view), m_held(view->updatesEnabled())
+        {
+            if (m_held)
+                m_view->setUpdatesEnabled(false);
+        }
+        ~PaintHold()
+        {
+            if (m_held)
+                m_view->setUpdatesEnabled(true);
+        }
+        PaintHold(const PaintHold &) = delete;
+        PaintHold &operator=(const PaintHold &) = delete;
+
+    private:
+        QWidget *m_view;
+        bool m_held;
+    };
+
     // Opens the record set on the statement and sets up the columns
     // (column 0 hidden).
     bool openGrid(const QString &connection, const QString &statement, const QVariantList &values,

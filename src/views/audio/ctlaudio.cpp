@@ -739,6 +739,7 @@ bool ctlAudio::InitWithValues(const QString &strSQLStatement, const QVariantList
 bool ctlAudio::initGrid(const QString &statement, const QVariantList &values, ErrPair &err,
                         bool blnDoNotUseBaseSort)
 {
+    const PaintHold hold(this);
     if (m_gridOpen) {
         if (mblnDataChanged) {
             pump();
