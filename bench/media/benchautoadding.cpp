@@ -2,9 +2,15 @@
 // small audio files into a catalogue: folder choice, scan against the
 // catalogue, one entry per file through the view (analysis, panel, save),
 // final selection and sort. Prints files per second beside a bare TagLib
-// loop (tag and audio properties) over the same files.
+// loop (tag and audio properties) over the same files. The automatic
+// filter sync keeps its shipped setting, so the tree's rebuild at the end
+// is timed too.
 //
 //   tavlin_bench_autoadding <catalogue> <folder> <settings database>
+//   tavlin_bench_autoadding --tag <folder>
+// The second form gives the folder's files (in name order) tags as a
+// collection has them: per 2,000 files 110 artists, 220 albums of nine
+// files each, genres and years spread.
 
 #include "common/general.h"
 #include "db/dbconnection.h"
@@ -28,6 +34,54 @@
 
 namespace {
 
+QStringList filesIn(const QString &folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    files.sort();
+    return files;
+}
+
+TagLib::String tagText(const QString &text)
+{
+    return TagLib::String(text.toStdString(), TagLib::String::UTF8);
+}
+
+int writeTags(const QString &folder)
+{
+    static const char *const genres[] = {"Rock",      "Pop",   "Jazz",  "Blues",   "Klassik",
+                                         "Country",   "Metal", "Folk",  "Electronic", "Soul",
+                                         "Reggae",    "Punk",  "Chanson", "Schlager", "Ambient",
+                                         "Weltmusik", "Hörspiel", "Funk", "Gospel",  "Trance"};
+    const QStringList files = filesIn(folder);
+    for (int i = 0; i < files.size(); ++i) {
+        // Nine files an album, two albums an artist.
+        const int album = i / 9;
+        const int artist = album / 2;
+        TagLib::FileRef ref(QFile::encodeName(files.at(i)).constData());
+        if (ref.isNull() || !ref.tag()) {
+            std::fprintf(stderr, "cannot tag %s\n", qPrintable(files.at(i)));
+            return 1;
+        }
+        TagLib::Tag *tag = ref.tag();
+        tag->setArtist(tagText(QStringLiteral("Künstlerin %1 Ödberg").arg(artist)));
+        tag->setAlbum(tagText(QStringLiteral("Album %1 – Überblick").arg(album)));
+        tag->setTitle(tagText(QStringLiteral("Lied %1").arg(i)));
+        tag->setGenre(tagText(QString::fromUtf8(genres[(album * 7) % 20])));
+        tag->setYear(unsigned(1955 + (album * 13) % 69));
+        tag->setTrack(unsigned(i % 9 + 1));
+        if (!ref.save()) {
+            std::fprintf(stderr, "cannot save the tags of %s\n", qPrintable(files.at(i)));
+            return 1;
+        }
+    }
+    std::printf("tagged %lld files: %d artists, %d albums\n", qlonglong(files.size()),
+                int((files.size() + 17) / 18), int((files.size() + 8) / 9));
+    return 0;
+}
+
 class PrintingMessages : public MessageService
 {
 public:
@@ -49,6 +103,8 @@ qint64 count(const QString &sql)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], "--tag") == 0)
+        return writeTags(QString::fromLocal8Bit(argv[2]));
     if (argc < 4) {
         std::fprintf(stderr, "usage: tavlin_bench_autoadding <catalogue> <folder> <settings db>\n");
         return 2;
@@ -72,13 +128,8 @@ int main(int argc, char **argv)
     g_objUser->setAudioModuleIsActive(true);
     g_objUser->setAutoImportSetting(0);
     g_objUser->setTrackSubFolders(true);
-    g_objUser->setAutoFilterAudioAutoSync(false);
 
-    QStringList files;
-    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << it.next();
-    files.sort();
+    const QStringList files = filesIn(folder);
 
     // The bare library: tag and properties of every file.
     QElapsedTimer t;

@@ -1,8 +1,8 @@
 // Opens the video view on a catalogue, offscreen, and times what the user
 // waits for: Init up to the painted grid, loading one entry (the row, its
 // lookups and the nine link tables, drawn into the panel), saving one
-// changed entry, and the sort of the title column. Prints medians and the
-// resident memory.
+// changed entry in the first, a middle and the last row, and the sort of
+// the title column. Prints medians and the resident memory.
 //
 //   tavlin_bench_video <catalogue> <statement> [runs]
 
@@ -19,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTableView>
 #include <QTest>
 #include <algorithm>
@@ -94,7 +95,7 @@ int main(int argc, char **argv)
 
     // One entry: the data object alone, then the row change in the view.
     const int rows = view->Rows() - 1;
-    std::vector<double> reads, shows, saves;
+    std::vector<double> reads, shows;
     for (int i = 0; i < 50; ++i) {
         const int row = 1 + int((qint64(i) * 7919) % rows);
         VideoRecord rec;
@@ -110,15 +111,28 @@ int main(int argc, char **argv)
     }
     std::printf("%-44s %8.2f ms\n", "reading one entry (row, 9 link tables)", median(reads));
     std::printf("%-44s %8.2f ms\n", "row change: load and draw one entry", median(shows));
-    for (int i = 0; i < 20; ++i) {
-        QTest::keyClicks(view->txtTitel, QStringLiteral("x"));
-        QElapsedTimer t;
-        t.start();
-        view->SaveChanges();
+    // Saving one entry: the first, a middle and the last row of the grid,
+    // each edited in its remark (which the grid shows, and which does not
+    // move the row in a sorted grid), from the save to the painted grid.
+    for (const int row : {1, (rows + 1) / 2, rows}) {
+        view->SelSpezificRow(row);
         view->grab();
-        saves.push_back(t.nsecsElapsed() / 1e6);
+        const QString id = view->rowID(row);
+        std::vector<double> saves;
+        for (int i = 0; i < 20; ++i) {
+            QTest::keyClicks(view->txtBemerkung, QStringLiteral("x"));
+            QElapsedTimer t;
+            t.start();
+            view->SaveChanges();
+            view->grab();
+            saves.push_back(t.nsecsElapsed() / 1e6);
+        }
+        if (view->rowID(row) != id)
+            std::fprintf(stderr, "the saved entry left row %d\n", row);
+        std::printf("%-44s %8.1f ms\n",
+                    qPrintable(QStringLiteral("saving one entry, row %1 of %2").arg(row).arg(rows)),
+                    median(saves));
     }
-    std::printf("%-44s %8.1f ms\n", "saving one entry (transaction, requery)", median(saves));
     {
         const int col = view->model()->columns().indexOf(QStringLiteral("Filmtitel"));
         std::vector<double> sorts;

@@ -1,11 +1,14 @@
 // Times the video view's runs over many selected entries on a catalogue,
-// offscreen: a multi-change of genre and ownership status, a lending from
-// the grid and the return, then a delete of as many entries with their
-// files (each a small file on the hard disk, going to a trash below a
-// temporary folder) and one of as many without files beside it. The runs' pause before the first entry (1.5 s,
-// for the user to see what starts) is left out of the figures.
+// offscreen, in the grid the category's root gives (the columns stored
+// with it in the user settings): a multi-change of genre and ownership
+// status, a lending from the grid and the return, each from the command
+// to the painted grid; then a delete of as many entries with their files
+// (each a small file on the hard disk, going to a trash below a temporary
+// folder) and one of as many without files beside it. The runs' pause
+// before the first entry (1.5 s, for the user to see what starts) is left
+// out of the figures.
 //
-//   tavlin_bench_videoruns <catalogue> [selected entries]
+//   tavlin_bench_videoruns <catalogue> <settings database> [selected entries]
 
 #include "db/dbconnection.h"
 #include "db/dbfiles.h"
@@ -50,12 +53,13 @@ long long count(const QString &where)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: tavlin_bench_videoruns <catalogue> [selected entries]\n");
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: tavlin_bench_videoruns <catalogue> <settings database> "
+                             "[selected entries]\n");
         return 2;
     }
     const QString path = QString::fromLocal8Bit(argv[1]);
-    const int wanted = argc > 2 ? std::max(2, std::atoi(argv[2])) : 10000;
+    const int wanted = argc > 3 ? std::max(2, std::atoi(argv[3])) : 10000;
     Services::setSettings(new IniSettingsStore(QDir::temp().filePath(
         QStringLiteral("tavlin-bench-videoruns-%1").arg(QCoreApplication::applicationPid()))));
     Services::setMessages(new PrintingMessages(MessageService::Answer::Yes));
@@ -64,8 +68,10 @@ int main(int argc, char **argv)
     Services::settings().setValue(AppNames::Krondel, QStringLiteral("Tavlin V2"),
                                   QStringLiteral("LogPath"), QDir::tempPath());
     ErrPair err;
-    if (!DbFiles::openConnection(g_conMainDB, path, DbFiles::Kind::Main, err)) {
-        std::fprintf(stderr, "cannot open %s: %s\n", argv[1], qPrintable(err.strErrDescr));
+    if (!DbFiles::openConnection(g_conMainDB, path, DbFiles::Kind::Main, err) ||
+        !DbFiles::openConnection(g_conUserDB, QString::fromLocal8Bit(argv[2]), DbFiles::Kind::User,
+                                 err)) {
+        std::fprintf(stderr, "cannot open: %s\n", qPrintable(err.strErrDescr));
         return 1;
     }
     g_objUser = std::make_unique<User>();
@@ -76,8 +82,8 @@ int main(int argc, char **argv)
     view.setDetailsVisible(true);
     view.resize(1400, 900);
     view.show();
-    if (!view.Init(QStringLiteral("SELECT ID, Filmtitel, Genre, Medium FROM VideoMain ORDER BY ID"),
-                   err)) {
+    // No statement: the grid the category's root node stores.
+    if (!view.Init(QString(), err)) {
         std::fprintf(stderr, "Init failed: %s\n", qPrintable(err.strErrDescr));
         return 1;
     }
@@ -88,8 +94,9 @@ int main(int argc, char **argv)
                            view.model()->index(selected - 1, view.model()->columnCount() - 1)),
             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     };
-    std::printf("catalogue: %d entries, %d selected; resident %.1f MB\n", view.Rows() - 1, selected,
-                residentMB());
+    view.grab();
+    std::printf("catalogue: %d entries, %d selected, %d columns; resident %.1f MB\n",
+                view.Rows() - 1, selected, view.model()->columnCount(), residentMB());
 
     // Multi-change: genre and ownership status of every selected entry.
     selectFirst();
@@ -103,6 +110,7 @@ int main(int argc, char **argv)
     QElapsedTimer t;
     t.start();
     view.SaveChanges();
+    view.grab();
     const double multi = t.nsecsElapsed() / 1e6;
     std::printf("%-46s %9.1f ms  (%.3f ms per entry; %lld entries took it)\n",
                 "multi-change of genre and status", multi, multi / selected,
@@ -123,6 +131,7 @@ int main(int argc, char **argv)
     selectFirst();
     t.restart();
     view.ShowVerleihManager(false);
+    view.grab();
     const double lend = t.nsecsElapsed() / 1e6;
     std::printf("%-46s %9.1f ms  (%.3f ms per entry; %lld entries lent)\n", "lending from the grid",
                 lend, lend / selected,
@@ -131,6 +140,7 @@ int main(int argc, char **argv)
     selectFirst();
     t.restart();
     view.ShowVerleihManagerZurück(false);
+    view.grab();
     const double giveBack = t.nsecsElapsed() / 1e6;
     std::printf("%-46s %9.1f ms  (%.3f ms per entry; %lld entries still lent)\n",
                 "returning from the grid", giveBack, giveBack / selected,
@@ -182,6 +192,7 @@ int main(int argc, char **argv)
                 pump->paused, residentMB());
     ctlVideo::setLendingDialogs({}, {});
     g_objUser.reset();
+    DbFiles::closeConnection(g_conUserDB);
     DbFiles::closeConnection(g_conMainDB);
     return 0;
 }

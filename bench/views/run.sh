@@ -15,7 +15,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" --target tavlin_gen_catalogue tavlin_bench_views -j4 >/dev/null
+cmake --build "$build" --target tavlin_gen_catalogue tavlin_bench_views -j3 >/dev/null
 
 catalogue="$work/Tavlin.db"
 "$build/bin/tavlin_gen_catalogue" "$catalogue" "$audio" 0 0 >/dev/null

@@ -18,6 +18,7 @@
 #include <QStyle>
 #include <QTableView>
 #include <QTimer>
+#include <utility>
 
 namespace {
 
@@ -384,6 +385,26 @@ GridRecordSet *CategoryViewBase::GridData()
     return &m_recordSet;
 }
 
+void CategoryViewBase::setDoNotRestoreSort(bool value)
+{
+    mblnDoNotRestoreSort = value;
+    if (value)
+        return;
+    const QList<int> stale = std::exchange(m_staleLookups, {});
+    for (int list : stale)
+        reloadLookupList(list);
+}
+
+void CategoryViewBase::lookupValuesAdded(int list)
+{
+    if (!mblnDoNotRestoreSort) {
+        reloadLookupList(list);
+        return;
+    }
+    if (!m_staleLookups.contains(list))
+        m_staleLookups << list;
+}
+
 void CategoryViewBase::setEnableGrid(bool blnEnabled)
 {
     m_grid->setEnabled(blnEnabled);
@@ -493,6 +514,7 @@ void CategoryViewBase::afterSave(const QString &savedID, const QString &selectID
                 savedRow = m_model->rowOfId(savedID);
             refreshed = savedRow >= 0 && m_recordSet.refreshRow(savedID, savedRow, err);
         } else {
+            savedRow = int(mlngCurrentRow) - 1;
             refreshed = m_recordSet.refreshEntry(savedID, savedRow, err);
         }
     }

@@ -43,7 +43,10 @@ public:
     void GetMyEntryCounts() override;
     GridRecordSet *GridData() override;
     void setEnableGrid(bool blnEnabled) override;
-    void setDoNotRestoreSort(bool value) override { mblnDoNotRestoreSort = value; }
+    // True while many entries are added or refreshed in one go (the grid
+    // is sorted once at the end); lookup lists that took new values are read
+    // again once when it ends.
+    void setDoNotRestoreSort(bool value) override;
 
     // Grid rows including the header row, as the views count them.
     qint32 Rows() const;
@@ -99,6 +102,31 @@ protected:
                           bool blnCreateFilter);
     bool openQuickSearch(const QString &module, const QString &connection,
                          QString &strUserNodeTag, bool &blnSelectNode, ErrPair &err);
+
+    // Holds the view's painting back while its grid is opened and arranged
+    // (Init): the window events let through between the steps would paint
+    // the grid and the panel after each of them, and only the result is
+    // worth painting. The view is painted once when the hold ends.
+    class PaintHold
+    {
+    public:
+        explicit PaintHold(QWidget *view) : m_view(view), m_held(view->updatesEnabled())
+        {
+            if (m_held)
+                m_view->setUpdatesEnabled(false);
+        }
+        ~PaintHold()
+        {
+            if (m_held)
+                m_view->setUpdatesEnabled(true);
+        }
+        PaintHold(const PaintHold &) = delete;
+        PaintHold &operator=(const PaintHold &) = delete;
+
+    private:
+        QWidget *m_view;
+        bool m_held;
+    };
 
     // Opens the record set on the statement and sets up the columns
     // (column 0 hidden).
@@ -182,6 +210,15 @@ protected:
     // entry selectID (empty: the saved one), row 1 when it is not shown.
     void afterSave(const QString &savedID, const QString &selectID = QString());
 
+    // A lookup list of the view (the view's own number for it) took new
+    // values: it and its combo box are read again now, or, while many
+    // entries are added in one go, once at the end of the run. Each read
+    // takes the whole list, so one per new value would make a run over a
+    // large catalogue slow in the number of values it brings.
+    void lookupValuesAdded(int list);
+    // Reads the list (and its combo box) again from the catalogue.
+    virtual void reloadLookupList(int list) { Q_UNUSED(list) }
+
     // The view's part.
     virtual bool loadEntry(const QString &strID, ErrPair &err) = 0;
     virtual void clearAndDisableDetails() = 0;
@@ -212,6 +249,8 @@ private:
 
     bool m_settingCursor = false;
     QList<int> m_selectionOrder;
+    // The lookup lists to read again when the run of many entries ends.
+    QList<int> m_staleLookups;
     // While many entries are added in one go, the cursor follows the
     // current row at most 20 times a second: moving it lays out the grid.
     QTimer *m_cursorTimer = nullptr;

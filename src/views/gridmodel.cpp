@@ -108,9 +108,9 @@ bool GridModel::readRows(sqlite3 *h, sqlite3_stmt *stmt, const QVariantList &val
     PagedBuffer<char> pool;
     PagedBuffer<quint32> offsets;
     std::vector<quint8> kinds(size_t(columns), 0);
-    offsets.push_back(0);
     int rows = 0;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        offsets.push_back(quint32(pool.size()));
         for (int c = 0; c < columns; ++c) {
             // Text, numbers and dates all come as their text form; NULL and
             // blobs show as empty.
@@ -142,8 +142,12 @@ bool GridModel::readRows(sqlite3 *h, sqlite3_stmt *stmt, const QVariantList &val
     offsets.shrinkToFit();
     m_pool = std::move(pool);
     m_offsets = std::move(offsets);
+    m_order = PagedBuffer<quint32>();
     m_kinds = std::move(kinds);
     m_rows = rows;
+    m_slots = size_t(rows);
+    m_unusedBytes = 0;
+    m_unusedSlots = 0;
     if (m_shaded >= columns)
         m_shaded = -1;
     endResetModel();
@@ -172,18 +176,91 @@ bool GridModel::appendFrom(const GridModel &extra, ErrPair &err)
     }
     if (extra.m_rows == 0)
         return true;
-    for (size_t c = 0; c < m_kinds.size() && c < extra.m_kinds.size(); ++c)
-        m_kinds[c] |= extra.m_kinds[c];
+    mergeKinds(extra);
     beginInsertRows(QModelIndex(), m_rows, m_rows + extra.m_rows - 1);
-    const quint32 base = quint32(m_pool.size());
     // The pages grow in steps by remapping, so rows appended one at a time
-    // copy nothing; the offsets grow in steps too (no exact reserve).
-    m_pool.append(extra.m_pool.data(), extra.m_pool.size());
-    for (size_t i = 1; i < extra.m_offsets.size(); ++i)
-        m_offsets.push_back(base + extra.m_offsets[i]);
-    m_rows += extra.m_rows;
+    // copy nothing.
+    for (int r = 0; r < extra.m_rows; ++r) {
+        const quint32 slot = appendSlot(extra, r);
+        if (!m_order.empty())
+            m_order.push_back(slot);
+        ++m_rows;
+    }
     endInsertRows();
     return true;
+}
+
+void GridModel::mergeKinds(const GridModel &other)
+{
+    for (size_t c = 0; c < m_kinds.size() && c < other.m_kinds.size(); ++c)
+        m_kinds[c] |= other.m_kinds[c];
+}
+
+quint32 GridModel::appendSlot(const GridModel &from, int row)
+{
+    const size_t n = stride();
+    const size_t first = from.firstOffset(row);
+    const quint32 start = from.m_offsets[first];
+    const quint32 base = quint32(m_pool.size());
+    m_pool.append(from.poolData() + start, from.rowBytes(row));
+    for (size_t c = 0; c < n; ++c)
+        m_offsets.push_back(base + (from.m_offsets[first + c] - start));
+    return quint32(m_slots++);
+}
+
+void GridModel::rewriteRow(int row, const GridModel &one)
+{
+    // The old range stays where it is, unused, until the pool is gathered
+    // up: no other row's cells move.
+    m_unusedBytes += rowBytes(row);
+    const size_t n = stride();
+    const size_t first = firstOffset(row);
+    const quint32 base = quint32(m_pool.size());
+    const quint32 start = one.m_offsets[one.firstOffset(0)];
+    m_pool.append(one.poolData() + start, one.rowBytes(0));
+    for (size_t c = 0; c < n; ++c)
+        m_offsets[first + c] = base + (one.m_offsets[one.firstOffset(0) + c] - start);
+}
+
+void GridModel::spellOutOrder()
+{
+    if (!m_order.empty() || m_rows == 0)
+        return;
+    m_order.reserve(size_t(m_rows));
+    for (int r = 0; r < m_rows; ++r)
+        m_order.push_back(quint32(r));
+}
+
+void GridModel::compactIfWasteful()
+{
+    // A quarter: gathering up copies every row, so it comes only after
+    // saves that together wrote a quarter of the pool anew, and the waste
+    // stays small.
+    if (m_unusedBytes * 4 > m_pool.size() || m_unusedSlots * 4 > m_slots)
+        compact();
+}
+
+void GridModel::compact()
+{
+    PagedBuffer<char> pool;
+    PagedBuffer<quint32> offsets;
+    pool.reserve(m_pool.size() - m_unusedBytes);
+    offsets.reserve(size_t(m_rows) * stride());
+    const size_t n = stride();
+    for (int r = 0; r < m_rows; ++r) {
+        const size_t first = firstOffset(r);
+        const quint32 start = m_offsets[first];
+        const quint32 base = quint32(pool.size());
+        pool.append(poolData() + start, rowBytes(r));
+        for (size_t c = 0; c < n; ++c)
+            offsets.push_back(base + (m_offsets[first + c] - start));
+    }
+    m_pool = std::move(pool);
+    m_offsets = std::move(offsets);
+    m_order = PagedBuffer<quint32>();
+    m_slots = size_t(m_rows);
+    m_unusedBytes = 0;
+    m_unusedSlots = 0;
 }
 
 bool GridModel::replaceRow(int row, const QSqlDatabase &db, const QString &statement,
@@ -206,22 +283,7 @@ bool GridModel::replaceRow(int row, const QSqlQuery &prepared, const QVariantLis
 
 bool GridModel::replaceFrom(int row, const GridModel &one)
 {
-    const int columns = int(m_columns.size());
-    if (one.m_rows != 1 || one.m_columns.size() != columns)
-        return false;
-    for (size_t c = 0; c < m_kinds.size() && c < one.m_kinds.size(); ++c)
-        m_kinds[c] |= one.m_kinds[c];
-    const size_t first = size_t(row) * size_t(columns);
-    const quint32 start = m_offsets[first];
-    const quint32 end = m_offsets[first + size_t(columns)];
-    const qint64 delta = qint64(one.m_pool.size()) - qint64(end - start);
-    m_pool.replace(start, end - start, one.m_pool.data(), one.m_pool.size());
-    for (int c = 0; c < columns; ++c)
-        m_offsets[first + size_t(c)] = start + one.m_offsets[size_t(c)];
-    for (size_t i = first + size_t(columns); i < m_offsets.size(); ++i)
-        m_offsets[i] = quint32(qint64(m_offsets[i]) + delta);
-    Q_EMIT dataChanged(index(row, 0), index(row, columns - 1));
-    return true;
+    return putRow(row, row, one);
 }
 
 bool GridModel::putRow(int from, int to, const GridModel &one)
@@ -231,20 +293,11 @@ bool GridModel::putRow(int from, int to, const GridModel &one)
     if (one.m_rows != 1 || one.m_columns.size() != columns || from >= m_rows || to < 0 ||
         to > others)
         return false;
-    for (size_t c = 0; c < m_kinds.size() && c < one.m_kinds.size(); ++c)
-        m_kinds[c] |= one.m_kinds[c];
-    const size_t cols = size_t(columns);
+    mergeKinds(one);
     if (from == to) {
-        // Same place: the cells are replaced where they are.
-        const size_t first = size_t(from) * cols;
-        const quint32 start = m_offsets[first];
-        const quint32 end = m_offsets[first + cols];
-        const qint64 delta = qint64(one.m_pool.size()) - qint64(end - start);
-        m_pool.replace(start, end - start, one.m_pool.data(), one.m_pool.size());
-        for (size_t c = 0; c < cols; ++c)
-            m_offsets[first + c] = start + one.m_offsets[c];
-        for (size_t i = first + cols; i < m_offsets.size(); ++i)
-            m_offsets[i] = quint32(qint64(m_offsets[i]) + delta);
+        // Same place: only the row's own cells change.
+        rewriteRow(from, one);
+        compactIfWasteful();
         Q_EMIT dataChanged(index(from, 0), index(from, columns - 1));
         return true;
     }
@@ -252,19 +305,18 @@ bool GridModel::putRow(int from, int to, const GridModel &one)
         beginMoveRows(QModelIndex(), from, from, QModelIndex(), to >= from ? to + 1 : to);
     else
         beginInsertRows(QModelIndex(), to, to);
-    if (from >= 0)
-        dropRowCells(from);
-    const size_t first = size_t(to) * cols;
-    const quint32 start = m_offsets[first];
-    const quint32 length = quint32(one.m_pool.size());
-    m_pool.insert(start, one.m_pool.data(), one.m_pool.size());
-    for (size_t i = first; i < m_offsets.size(); ++i)
-        m_offsets[i] += length;
-    std::vector<quint32> cells(cols);
-    for (size_t c = 0; c < cols; ++c)
-        cells[c] = start + one.m_offsets[c];
-    m_offsets.insert(first, cells.data(), cols);
-    ++m_rows;
+    spellOutOrder();
+    quint32 slot = 0;
+    if (from >= 0) {
+        rewriteRow(from, one);
+        slot = m_order[size_t(from)];
+        m_order.erase(size_t(from), 1);
+    } else {
+        slot = appendSlot(one, 0);
+        ++m_rows;
+    }
+    m_order.insert(size_t(to), &slot, 1);
+    compactIfWasteful();
     if (from >= 0) {
         endMoveRows();
         Q_EMIT dataChanged(index(to, 0), index(to, columns - 1));
@@ -279,29 +331,25 @@ void GridModel::removeRowAt(int row)
     if (row < 0 || row >= m_rows)
         return;
     beginRemoveRows(QModelIndex(), row, row);
-    dropRowCells(row);
-    endRemoveRows();
-}
-
-void GridModel::dropRowCells(int row)
-{
-    const size_t cols = size_t(m_columns.size());
-    const size_t first = size_t(row) * cols;
-    const quint32 start = m_offsets[first];
-    const quint32 length = m_offsets[first + cols] - start;
-    m_pool.erase(start, length);
-    m_offsets.erase(first, cols);
-    for (size_t i = first; i < m_offsets.size(); ++i)
-        m_offsets[i] -= length;
+    spellOutOrder();
+    m_unusedBytes += rowBytes(row);
+    ++m_unusedSlots;
+    m_order.erase(size_t(row), 1);
     --m_rows;
+    compactIfWasteful();
+    endRemoveRows();
 }
 
 void GridModel::clearRows()
 {
     beginResetModel();
     m_pool = PagedBuffer<char>();
-    m_offsets.assign(1, 0);
+    m_offsets = PagedBuffer<quint32>();
+    m_order = PagedBuffer<quint32>();
     m_rows = 0;
+    m_slots = 0;
+    m_unusedBytes = 0;
+    m_unusedSlots = 0;
     endResetModel();
 }
 
@@ -319,7 +367,7 @@ QString GridModel::text(int row, int column) const
 {
     if (row < 0 || row >= m_rows || column < 0 || column >= m_columns.size())
         return QString();
-    const size_t i = size_t(row) * size_t(m_columns.size()) + size_t(column);
+    const size_t i = firstOffset(row) + size_t(column);
     const quint32 start = m_offsets[i];
     return QString::fromUtf8(poolData() + start, qsizetype(m_offsets[i + 1] - start));
 }
@@ -328,7 +376,7 @@ QByteArrayView GridModel::cell(int row, int column) const
 {
     if (row < 0 || row >= m_rows || column < 0 || column >= m_columns.size())
         return {};
-    const size_t i = size_t(row) * size_t(m_columns.size()) + size_t(column);
+    const size_t i = firstOffset(row) + size_t(column);
     const quint32 start = m_offsets[i];
     return QByteArrayView(poolData() + start, qsizetype(m_offsets[i + 1] - start));
 }
@@ -400,5 +448,5 @@ void GridModel::setShadedColumn(int column)
 
 qsizetype GridModel::memoryUse() const
 {
-    return qsizetype(m_pool.mappedBytes() + m_offsets.mappedBytes());
+    return qsizetype(m_pool.mappedBytes() + m_offsets.mappedBytes() + m_order.mappedBytes());
 }

@@ -16,10 +16,19 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 // The rows of a category grid: every cell of a statement's result as text,
-// kept in one UTF-8 pool with one offset per cell (no QVariant or QString
-// per cell), both in pages of their own, so that 100,000 rows load near the
-// speed of the engine and stay small. Column 0 is the row's key. The grid's sorting and filtering
-// re-query (GridRecordSetImpl); the model itself only holds and shows rows.
+// kept in one UTF-8 pool with offsets per row (no QVariant or QString per
+// cell), both in pages of their own, so that 100,000 rows load near the
+// speed of the engine and stay small. Column 0 is the row's key. The grid's
+// sorting and filtering re-query (GridRecordSetImpl); the model itself only
+// holds and shows rows.
+//
+// A row's cells lie together in the pool, with a run of its own of
+// columns + 1 offsets (each cell's start, then its end), a "slot". A saved
+// row takes a new range at the pool's end and the other rows stay where
+// they are; a row moved, inserted or removed only moves its slot number in
+// the row order. The ranges no row uses any more are gathered up once they
+// take a good share of the pool, so that a save costs the same in a grid of
+// 10,000 rows as in one of 300,000.
 class GridModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -91,23 +100,46 @@ public:
     void setShadedColumn(int column);
     int shadedColumn() const { return m_shaded; }
 
-    // Bytes the rows take (pool and offsets).
+    // Bytes the rows take (pool, offsets and row order).
     qsizetype memoryUse() const;
 
 private:
     // The pool's bytes; an empty text (never null) while nothing is stored.
     const char *poolData() const { return m_pool.data() ? m_pool.data() : ""; }
-    // Drops the cells of a row from the pool and the offsets (no signals).
-    void dropRowCells(int row);
+    size_t stride() const { return size_t(m_columns.size()) + 1; }
+    size_t slotOf(int row) const { return m_order.empty() ? size_t(row) : m_order[size_t(row)]; }
+    // Where the offsets of a row's slot begin.
+    size_t firstOffset(int row) const { return slotOf(row) * stride(); }
+    quint32 rowBytes(int row) const
+    {
+        const size_t first = firstOffset(row);
+        return m_offsets[first + stride() - 1] - m_offsets[first];
+    }
+    // The row order as slot numbers, written out (it is implied while the
+    // rows lie in their slots' order).
+    void spellOutOrder();
+    // Appends the cells of row `row` of `from` as a new slot; its number.
+    quint32 appendSlot(const GridModel &from, int row);
+    // Gives row `row` the cells of row 0 of `one`, at the pool's end.
+    void rewriteRow(int row, const GridModel &one);
+    // Gathers the pool and offsets up in row order when unused ranges take
+    // a good share of them.
+    void compactIfWasteful();
+    void compact();
     // Binds, reads every row of the statement into the model and resets it.
     bool readRows(sqlite3 *h, sqlite3_stmt *stmt, const QVariantList &values, ErrPair &err);
     bool appendFrom(const GridModel &extra, ErrPair &err);
     bool replaceFrom(int row, const GridModel &one);
+    void mergeKinds(const GridModel &other);
 
     QStringList m_columns;
     PagedBuffer<char> m_pool;
-    PagedBuffer<quint32> m_offsets; // rows * columns + 1
+    PagedBuffer<quint32> m_offsets; // slots * (columns + 1)
+    PagedBuffer<quint32> m_order;   // row -> slot; empty: row r is slot r
     std::vector<quint8> m_kinds;    // per column
+    size_t m_slots = 0;
+    size_t m_unusedBytes = 0; // pool bytes of no row
+    size_t m_unusedSlots = 0; // slots of no row
     int m_rows = 0;
     int m_shaded = -1;
 };

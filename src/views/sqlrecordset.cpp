@@ -407,6 +407,7 @@ private:
 bool SqlRecordSet::refreshEntry(const QString &strID, int &row, ErrPair &err)
 {
     err.clear();
+    const int hint = row;
     row = -1;
     if (!m_open || m_model->columns().isEmpty())
         return false;
@@ -423,7 +424,10 @@ bool SqlRecordSet::refreshEntry(const QString &strID, int &row, ErrPair &err)
     if (!one.load(db, sql, values, err) || one.columns() != m_model->columns() ||
         one.rowCount() > 1)
         return false;
-    const int old = m_model->rowOfId(strID);
+    // The search reads every row's key: the row the caller knows first.
+    const int old = hint >= 0 && hint < m_model->rowCount() && m_model->id(hint) == strID
+                        ? hint
+                        : m_model->rowOfId(strID);
     if (one.rowCount() == 0) {
         // It left the filter (or is gone).
         m_model->removeRowAt(old);

@@ -36,7 +36,8 @@ public:
     // drops it when it left the filter (row -1). False, nothing changed,
     // when its place cannot be told without reading all rows (an order the
     // grid cannot compare, equal sort values in the statement's own order)
-    // or the read failed (err set).
+    // or the read failed (err set). A row given in `row` that shows the
+    // entry spares the search for it.
     bool refreshEntry(const QString &strID, int &row, ErrPair &err);
 
     // Sorts by the named result column, "ASC" or "DESC" ("" keeps the

@@ -35,6 +35,8 @@
 #include <QTableView>
 
 #include <sqlite3.h>
+#include <taglib/fileref.h>
+#include <taglib/tag.h>
 
 using Answer = MessageService::Answer;
 
@@ -532,6 +534,64 @@ private Q_SLOTS:
         QVERIFY2(fixture->messages->shown.first().text.contains(
                      QStringLiteral("Nicht gespeicherte Einträge: 3")),
                  qPrintable(fixture->messages->shown.first().text));
+    }
+
+    // A run whose files bring many new artists and albums reads each of
+    // those lists once, at its end, not once per new value; the combo boxes
+    // then hold every value in the order a full load gives (umlauts sort
+    // by their bytes, after the plain letters).
+    void autoAddingReadsNewLookupValuesOnceAtTheEnd()
+    {
+        open();
+        const QString folder = fixture->dir.filePath(QStringLiteral("newvalues"));
+        QVERIFY(QDir().mkpath(folder));
+        const QStringList artists{"Zappa", "Ärzte", "apfel", "Öde", "Beatles", "Mann"};
+        const QStringList albums{"Zeit", "Übel", "Arrival", "Äpfel", "bunt", "Ost"};
+        for (int i = 0; i < artists.size(); ++i) {
+            const QString path = folder + QStringLiteral("/%1.mp3").arg(i);
+            QVERIFY(QFile::copy(fixtureFile(QStringLiteral("mp3_id3v23.mp3")), path));
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+            TagLib::FileRef file(QFile::encodeName(path).constData());
+            QVERIFY(!file.isNull() && file.tag());
+            file.tag()->setArtist(TagLib::String(artists.at(i).toStdString(), TagLib::String::UTF8));
+            file.tag()->setAlbum(TagLib::String(albums.at(i).toStdString(), TagLib::String::UTF8));
+            QVERIFY(file.save());
+        }
+        QStringList statements;
+        const AutoAddSummary summary = AutoAddingTrace::run(view.get(), 3, folder, statements);
+        QCOMPARE(summary.added, 6);
+        QCOMPARE(statements
+                     .filter(QRegularExpression(
+                         QStringLiteral("^SELECT ID, Interpret FROM tblInterpret ORDER BY Interpret$")))
+                     .size(),
+                 1);
+        QCOMPARE(statements
+                     .filter(QRegularExpression(
+                         QStringLiteral("^SELECT ID, Album FROM tblAlbum ORDER BY Album$")))
+                     .size(),
+                 1);
+
+        const auto items = [](const QComboBox *combo) {
+            QStringList texts;
+            for (int i = 0; i < combo->count(); ++i)
+                texts << combo->itemText(i) + QLatin1Char('=') + combo->itemData(i).toString();
+            return texts;
+        };
+        for (const auto &[combo, sql, values] :
+             {std::make_tuple(view->cboInterpret,
+                              QStringLiteral("SELECT ID, Interpret FROM tblInterpret ORDER BY Interpret"),
+                              artists),
+              std::make_tuple(view->cboAlbum,
+                              QStringLiteral("SELECT ID, Album FROM tblAlbum ORDER BY Album"),
+                              albums)}) {
+            LookupList list;
+            QComboBox fresh;
+            ErrPair err;
+            QVERIFY(LoadComboOrMenueData(list, false, sql, &fresh, nullptr, err));
+            QCOMPARE(items(combo), items(&fresh));
+            for (const QString &value : values)
+                QVERIFY2(combo->findText(value, Qt::MatchExactly) >= 0, qPrintable(value));
+        }
     }
 
     void truncatedFileWithReadableHeaderIsAnEntry()

@@ -5,6 +5,9 @@
 #include "views/sqlrecordset.h"
 
 #include <QColor>
+#include <QRandomGenerator>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <string>
 
 // The grid model and the record set that sorts and filters it by
@@ -267,6 +270,123 @@ private Q_SLOTS:
         QCOMPARE(err.lngErrNo, errNo);
         QCOMPARE(rs.Filter(), QStringLiteral("Songtitel = 'Boys'"));
         QCOMPARE(model.rowCount(), 1);
+    }
+
+    // Saved rows take new cells at the pool's end and moved, new and
+    // removed rows only change the row order; the unused ranges are
+    // gathered up now and then. After a long run of such edits on a sorted
+    // grid every cell and the order are what a full re-query shows, and the
+    // unused ranges do not pile up.
+    void editedRowsShowWhatARequeryShows_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("remark");
+        QTest::addColumn<int>("steps");
+        QTest::newRow("small grid, gathered up often") << 12 << 8 << 500;
+        QTest::newRow("rows in pages of their own") << 3000 << 300 << 1200;
+    }
+    void editedRowsShowWhatARequeryShows()
+    {
+        QFETCH(int, rows);
+        QFETCH(int, remark);
+        QFETCH(int, steps);
+        QSqlDatabase db = QSqlDatabase::database(g_conMainDB);
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral(
+            "CREATE TABLE tblEdits (ID INTEGER PRIMARY KEY, Titel TEXT, Jahr INTEGER, Bem TEXT)")));
+        QRandomGenerator random(4711);
+        const QStringList starts{"Ärger", "apfel", "Zebra", "öl", "Übel", "mond", "Mond", "ß"};
+        auto title = [&] {
+            return starts.at(random.bounded(int(starts.size()))) + QLatin1Char(' ') +
+                   QString(random.bounded(1, 40), QChar(u'a' + random.bounded(26)));
+        };
+        auto remarkText = [&] { return QString(random.bounded(remark), QChar(u'x')); };
+        QVERIFY(db.transaction());
+        QSqlQuery insert(db);
+        QVERIFY(insert.prepare(QStringLiteral("INSERT INTO tblEdits VALUES (?, ?, ?, ?)")));
+        int nextId = 1;
+        for (; nextId <= rows; ++nextId) {
+            insert.addBindValue(nextId);
+            insert.addBindValue(title());
+            insert.addBindValue(1950 + random.bounded(70));
+            insert.addBindValue(random.bounded(4) == 0 ? QVariant() : QVariant(remarkText()));
+            QVERIFY(insert.exec());
+        }
+        QVERIFY(db.commit());
+
+        GridModel model;
+        SqlRecordSet rs(&model);
+        ErrPair err;
+        QVERIFY(rs.open(g_conMainDB, QStringLiteral("SELECT ID, Titel, Jahr, Bem FROM tblEdits"),
+                        {}, err));
+        QVERIFY(rs.setSort(QStringLiteral("Titel"), QStringLiteral("ASC"), err));
+        auto cells = [](const GridModel &m) {
+            QStringList lines;
+            for (int r = 0; r < m.rowCount(); ++r) {
+                QStringList line;
+                for (int c = 0; c < m.columnCount(); ++c)
+                    line << m.text(r, c);
+                lines << line.join(QLatin1Char('|'));
+            }
+            return lines;
+        };
+        auto requeried = [&] {
+            GridModel fresh;
+            QVariantList values;
+            const QString sql = rs.currentStatement(&values);
+            ErrPair e;
+            fresh.load(db, sql, values, e);
+            return std::make_pair(cells(fresh), fresh.memoryUse());
+        };
+        int inPlace = 0;
+        // One transaction: the edits need not reach the disk one by one.
+        QVERIFY(db.transaction());
+        for (int step = 1; step <= steps; ++step) {
+            const int op = random.bounded(10);
+            const int picked = random.bounded(model.rowCount());
+            QString id = model.id(picked);
+            QSqlQuery w(db);
+            if (op == 0) {
+                id = QString::number(nextId++);
+                QVERIFY(w.prepare(QStringLiteral("INSERT INTO tblEdits VALUES (?, ?, 2000, ?)")));
+                w.addBindValue(id);
+                w.addBindValue(title());
+                w.addBindValue(remarkText());
+            } else if (op == 1 && model.rowCount() > rows / 2) {
+                QVERIFY(w.prepare(QStringLiteral("DELETE FROM tblEdits WHERE ID = ?")));
+                w.addBindValue(id);
+            } else if (op < 5) {
+                QVERIFY(w.prepare(QStringLiteral("UPDATE tblEdits SET Titel = ? WHERE ID = ?")));
+                w.addBindValue(title());
+                w.addBindValue(id);
+            } else {
+                QVERIFY(w.prepare(
+                    QStringLiteral("UPDATE tblEdits SET Bem = ?, Jahr = Jahr + 1 WHERE ID = ?")));
+                w.addBindValue(remarkText());
+                w.addBindValue(id);
+            }
+            QVERIFY2(w.exec(), qPrintable(w.lastError().text()));
+            // The row the caller knows, a wrong one, or none.
+            int row = step % 3 == 0 ? -1 : (step % 3 == 1 ? picked : (picked + 1) % model.rowCount());
+            if (rs.refreshEntry(id, row, err))
+                ++inPlace;
+            else
+                QVERIFY2(rs.Requery(err), qPrintable(err.strErrDescr));
+            if (step % 149 == 0 || step == steps) {
+                const auto [expected, freshBytes] = requeried();
+                QCOMPARE(cells(model), expected);
+                // Unused ranges are gathered up: the rows take a bounded
+                // multiple of what a fresh load takes, however many edits.
+                QVERIFY2(model.memoryUse() <= 4 * freshBytes + 8192,
+                         qPrintable(QStringLiteral("%1 bytes against %2 after %3 edits")
+                                        .arg(model.memoryUse())
+                                        .arg(freshBytes)
+                                        .arg(step)));
+            }
+        }
+        QVERIFY(db.rollback());
+        // Nearly every edit took the in-place path, not a re-query.
+        QVERIFY2(inPlace > steps * 9 / 10, qPrintable(QString::number(inPlace)));
     }
 
 private:

@@ -737,6 +737,7 @@ bool ctlAudio::InitWithValues(const QString &strSQLStatement, const QVariantList
 bool ctlAudio::initGrid(const QString &statement, const QVariantList &values, ErrPair &err,
                         bool blnDoNotUseBaseSort)
 {
+    const PaintHold hold(this);
     if (m_gridOpen) {
         if (mblnDataChanged) {
             pump();
@@ -1098,6 +1099,11 @@ QComboBox *ctlAudio::comboOf(AudioLookup kind) const
     return combos[int(kind)];
 }
 
+void ctlAudio::reloadLookupList(int list)
+{
+    reloadLookup(AudioLookup(list));
+}
+
 void ctlAudio::reloadLookup(AudioLookup kind)
 {
     QComboBox *combo = comboOf(kind);
@@ -1217,7 +1223,7 @@ bool ctlAudio::saveSingle()
 void ctlAudio::afterLookupsInserted(const QList<AudioLookup> &inserted)
 {
     for (AudioLookup kind : inserted) {
-        reloadLookup(kind);
+        lookupValuesAdded(int(kind));
         if (const char *key = audioLookupDef(kind).bidirection) {
             QString typ = QString::fromLatin1(key);
             emit BidirectionUsed(typ);

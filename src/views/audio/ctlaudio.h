@@ -466,6 +466,7 @@ private:
     QString lookupText(QComboBox *combo) const;
     static void setEditText(QComboBox *combo, const QString &text);
     void reloadLookup(AudioLookup kind);
+    void reloadLookupList(int list) override;
     LookupList &listOf(AudioLookup kind);
     QComboBox *comboOf(AudioLookup kind) const;
     bool applyMultiChange(AudioRecord &rec, bool writeProtected, bool &changed);

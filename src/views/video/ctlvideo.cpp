@@ -964,6 +964,7 @@ bool ctlVideo::InitWithValues(const QString &strSQLStatement, const QVariantList
 bool ctlVideo::initGrid(const QString &statement, const QVariantList &values, ErrPair &err,
                         bool blnDoNotUseBaseSort)
 {
+    const PaintHold hold(this);
     if (m_gridOpen) {
         if (mblnDataChanged)
             SaveCurrentData();
