@@ -3,12 +3,17 @@
 #include "common/localehelpers.h"
 
 #include "db/dberror.h"
+#include "db/schema/schema.h"
 #include "db/sqlitelayer.h"
+#include "views/viewhelpers.h"
 
 #include <QColor>
 #include <QSqlQuery>
 #include <QSqlResult>
 #include <algorithm>
+// The origin of a result column (its table and column) tells the yes/no
+// columns; Debian's SQLite is built with the column metadata.
+#define SQLITE_ENABLE_COLUMN_METADATA 1
 #include <sqlite3.h>
 
 namespace {
@@ -108,6 +113,13 @@ bool GridModel::readRows(sqlite3 *h, sqlite3_stmt *stmt, const QVariantList &val
     PagedBuffer<char> pool;
     PagedBuffer<quint32> offsets;
     std::vector<quint8> kinds(size_t(columns), 0);
+    for (int c = 0; c < columns; ++c) {
+        const char *table = sqlite3_column_table_name(stmt, c);
+        const char *origin = sqlite3_column_origin_name(stmt, c);
+        if (table && origin &&
+            Schema::isYesNoColumn(QString::fromUtf8(table), QString::fromUtf8(origin)))
+            kinds[size_t(c)] |= KindYesNo;
+    }
     int rows = 0;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         offsets.push_back(quint32(pool.size()));
@@ -386,6 +398,12 @@ QString GridModel::shownText(const QString &stored, quint8 kinds)
     // Dates are stored as text, fractions as numbers: each is shown in the
     // program's language (the default locale), the rows keep the stored form
     // that filters and sorting compare.
+    if ((kinds & KindYesNo) && !stored.isEmpty()) {
+        bool number = false;
+        const int value = stored.toInt(&number);
+        if (number)
+            return ViewHelpers::yesNo(value != 0);
+    }
     if (kinds & KindNumber)
         return (kinds & KindText) ? stored : LocaleNumberFromStored(stored);
     return LocaleDateFromStored(stored);

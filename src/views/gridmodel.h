@@ -74,7 +74,7 @@ public:
     QString text(int row, int column) const;
     // A stored text as the grid shows it in a column of these kinds: a date
     // in the short date form, a fraction with the decimal sign of the
-    // program's language.
+    // program's language, a yes/no value as the language's word.
     static QString shownText(const QString &stored, quint8 kinds);
     // A cell's UTF-8 bytes, valid until the rows change.
     QByteArrayView cell(int row, int column) const;
@@ -85,7 +85,9 @@ public:
         KindNumber = 2,
         KindText = 4,
         KindEmptyText = 8,
-        KindBlob = 16
+        KindBlob = 16,
+        // A yes/no column of the catalogue (-1/0), shown as a word.
+        KindYesNo = 32
     };
     quint8 columnKinds(int column) const
     {

@@ -1,5 +1,6 @@
 #include "audiofixture.h"
 
+#include "platform/services.h"
 #include "views/gridmodel.h"
 #include "views/pagedbuffer.h"
 #include "views/sqlrecordset.h"
@@ -43,6 +44,37 @@ private Q_SLOTS:
         // Out of range and NULL give the empty text.
         QCOMPARE(model.text(4, 0), QString());
         QCOMPARE(model.data(model.index(2, 2)).toString(), QStringLiteral("Cure"));
+    }
+
+    // Yes/no columns of the catalogue read as words in the program's
+    // language, also under another name in the statement; the stored value
+    // stays what filters compare. A number column keeps its digits.
+    void yesNoColumnsShowWords()
+    {
+        QVERIFY(CommonFixture::exec(g_conMainDB, {"UPDATE tblAudioMain SET Schreibgeschützt = "
+                                                  "-1 WHERE ID = 2"}));
+        GridModel model;
+        ErrPair err;
+        const QString sql = QStringLiteral(
+            "SELECT ID, Schreibgeschützt, IstCD AS [Is it a CD], Bewertung FROM AudioMain ORDER "
+            "BY ID");
+        QVERIFY2(model.load(QSqlDatabase::database(g_conMainDB), sql, {}, err),
+                 qPrintable(err.strErrDescr));
+        QCOMPARE(model.data(model.index(0, 1)).toString(), QStringLiteral("Nein"));
+        QCOMPARE(model.data(model.index(1, 1)).toString(), QStringLiteral("Ja"));
+        QCOMPARE(model.text(1, 1), QStringLiteral("-1"));
+        QVERIFY(model.data(model.index(0, 2)).toString() == QStringLiteral("Ja") ||
+                model.data(model.index(0, 2)).toString() == QStringLiteral("Nein"));
+        QCOMPARE(model.data(model.index(0, 3)).toString(), model.text(0, 3));
+
+        Services::setTextProvider([](int number, const QString &german) {
+            return number == 64110 ? QStringLiteral("Yes")
+                   : number == 64111 ? QStringLiteral("No")
+                                     : german;
+        });
+        const QString english = model.data(model.index(1, 1)).toString();
+        Services::setTextProvider(nullptr);
+        QCOMPARE(english, QStringLiteral("Yes"));
     }
 
     void loadsRowsBeyondManyPages()

@@ -2,6 +2,7 @@
 #include "db/schema/schema.h"
 
 #include <QHash>
+#include <QSet>
 
 namespace Schema {
 
@@ -240,6 +241,21 @@ QList<TableDef> mainCatalogueTables()
     t << TableDef{QStringLiteral("qryVideoSuchdaten"), suchColumns(true), {}};
     t << TableDef{QStringLiteral("qryDVDArchivSuchdaten"), suchColumns(false), {}};
     return t;
+}
+
+bool isYesNoColumn(const QString &table, const QString &column)
+{
+    static const QSet<QString> yesNo = [] {
+        QSet<QString> names;
+        for (const TableDef &t : mainCatalogueTables()) {
+            for (const ColumnDef &c : t.columns) {
+                if (c.kind == ColKind::Bit || c.kind == ColKind::NullableBit)
+                    names.insert((t.name + QLatin1Char('.') + c.name).toCaseFolded());
+            }
+        }
+        return names;
+    }();
+    return yesNo.contains((table + QLatin1Char('.') + column).toCaseFolded());
 }
 
 TableDef versionTable()

@@ -52,4 +52,8 @@ int textWidth(const QString &table, const QString &column);
 // name itself in a German file, its English name in an English one.
 QString displayName(Language language, const QString &nativeName);
 
+// Whether a column of the catalogue holds a yes/no value (-1/0): the grids
+// show those as words.
+bool isYesNoColumn(const QString &table, const QString &column);
+
 } // namespace Schema
