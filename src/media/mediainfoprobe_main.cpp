@@ -5,6 +5,7 @@
 #include "media/mediainfoprobe.h"
 #include "media/mediainfosource.h"
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <cstdio>
@@ -46,8 +47,11 @@ void answer(const QString &fileName)
 
 } // namespace
 
-int main(int argc, char **)
+int main(int argc, char **argv)
 {
+    // Sets the locale as the program has it (UTF-8), which the library's
+    // conversion of file names to bytes goes by.
+    QCoreApplication app(argc, argv);
     if (argc != 1) {
         std::fputs("usage: tavlin-mediainfo (file paths on standard input, see "
                    "mediainfoprobe.h)\n",

@@ -65,7 +65,7 @@ private slots:
     void extensionsAndFilter();
     void helperUnderLimits_data();
     void helperUnderLimits();
-    void sharedHelper();
+    void programReadsThroughOneHelper();
 
 private:
     static FakeSource::Values typical();
@@ -503,7 +503,7 @@ void TestVideoAnalyser::helperUnderLimits_data()
     // Limits far beyond what the double needs, but for the row that stalls.
     QTest::newRow("refuses the file") << "refuse" << int(MediaErrors::InvalidFileFormat) << 1
                                       << 30000;
-    QTest::newRow("stalls") << "stall" << int(MediaErrors::InvalidFileFormat) << 2 << 1000;
+    QTest::newRow("stalls") << "stall" << int(MediaErrors::InvalidFileFormat) << 2 << 2000;
     QTest::newRow("dies") << "crash" << int(MediaErrors::OutOfMemory) << 2 << 30000;
     QTest::newRow("eats memory") << "hog" << int(MediaErrors::OutOfMemory) << 2 << 30000;
 }
@@ -550,20 +550,24 @@ void TestVideoAnalyser::helperUnderLimits()
 
 // The program's own way: every analyser reads through the one helper
 // beside the program, the real one, whatever the file gives.
-void TestVideoAnalyser::sharedHelper()
+void TestVideoAnalyser::programReadsThroughOneHelper()
 {
     MediaInfoHelper::setShared(nullptr);
     const std::shared_ptr<MediaInfoHelper> helper = MediaInfoHelper::shared();
     QVERIFY2(helper, "tavlin-mediainfo is built beside the tests");
     QCOMPARE(helper->starts(), 0);
-    const QStringList films{"video_h264_aac.mkv", "video_h264_aac.mp4", "video_xvid_mp3.avi",
-                            "video_divx5_noaudio.avi", "video_mpeg1.mpg"};
+    // A name with a line break and a tab travels in one request line.
+    const QString oddName = fx->dir.filePath(QStringLiteral("Film\nmit\tZeichen ä.mkv"));
+    QVERIFY(QFile::copy(MediaFixture::fixture("video_h264_aac.mkv"), oddName));
+    QStringList films{oddName};
+    for (const char *name : {"video_h264_aac.mkv", "video_h264_aac.mp4", "video_xvid_mp3.avi",
+                             "video_divx5_noaudio.avi", "video_mpeg1.mpg"})
+        films << MediaFixture::fixture(QLatin1String(name));
     for (int round = 0; round < 2; ++round) {
         for (const QString &film : films) {
             VideoAnalyser analyser;
             ErrPair err;
-            QVERIFY2(analyser.GetHeader(MediaFixture::fixture(film), err),
-                     qPrintable(err.strErrDescr));
+            QVERIFY2(analyser.GetHeader(film, err), qPrintable(err.strErrDescr));
             QVERIFY(udtVideoHeader.intWidth > 0);
         }
         VideoAnalyser analyser;
