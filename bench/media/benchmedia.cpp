@@ -28,7 +28,7 @@ QTextStream out(stdout);
 // Best time of runs over the files; prints the number of files read
 // successfully and gives files per second.
 double measure(const QString &name, const QStringList &files, int runs,
-             const std::function<bool(const QString &)> &read)
+               const std::function<bool(const QString &)> &read)
 {
     qint64 best = std::numeric_limits<qint64>::max();
     int ok = 0;
@@ -90,20 +90,21 @@ int main(int argc, char **argv)
         return audio.GetHeaderAndTag(file, err);
     });
 
-    const double bare = measure(QStringLiteral("bare MediaInfo loop"), videoFiles, runs, [](const QString &file) {
-        MediaInfoLib::MediaInfo info;
-        info.Option(L"ParseSpeed", L"0.5");
-        if (info.Open(file.toStdWString()) == 0)
-            return false;
-        volatile size_t sink = 0;
-        for (const wchar_t *p : {L"Format", L"BitRate", L"FrameRate", L"Width", L"Height"})
-            sink = sink + info.Get(MediaInfoLib::Stream_Video, 0, p).size();
-        sink = sink + info.Get(MediaInfoLib::Stream_General, 0, L"Duration").size();
-        for (const wchar_t *p : {L"Format", L"BitRate", L"SamplingRate", L"Channel(s)"})
-            sink = sink + info.Get(MediaInfoLib::Stream_Audio, 0, p).size();
-        info.Close();
-        return true;
-    });
+    const double bare =
+        measure(QStringLiteral("bare MediaInfo loop"), videoFiles, runs, [](const QString &file) {
+            MediaInfoLib::MediaInfo info;
+            info.Option(L"ParseSpeed", L"0.5");
+            if (info.Open(file.toStdWString()) == 0)
+                return false;
+            volatile size_t sink = 0;
+            for (const wchar_t *p : {L"Format", L"BitRate", L"FrameRate", L"Width", L"Height"})
+                sink = sink + info.Get(MediaInfoLib::Stream_Video, 0, p).size();
+            sink = sink + info.Get(MediaInfoLib::Stream_General, 0, L"Duration").size();
+            for (const wchar_t *p : {L"Format", L"BitRate", L"SamplingRate", L"Channel(s)"})
+                sink = sink + info.Get(MediaInfoLib::Stream_Audio, 0, p).size();
+            info.Close();
+            return true;
+        });
     // Through the media-info helper beside this program, as the program
     // reads: one helper process for all the files.
     const double analyser =

@@ -9,6 +9,9 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <csignal>
+
+#include <sys/prctl.h>
 #include <sys/resource.h>
 
 #include <MediaInfo/MediaInfo.h>
@@ -114,8 +117,8 @@ QList<Parameter> parameters()
     for (const char *name : {"SamplingRate", "Channel(s)"})
         list.append({MediaInfoSource::Audio, QString::fromLatin1(name)});
     // A raw AAC stream: its container format and its tag.
-    for (const char *name : {"Format", "Title", "Performer", "Album", "Genre", "Recorded_Date",
-                             "Track/Position"})
+    for (const char *name :
+         {"Format", "Title", "Performer", "Album", "Genre", "Recorded_Date", "Track/Position"})
         list.append({MediaInfoSource::General, QString::fromLatin1(name)});
     return list;
 }
@@ -154,48 +157,54 @@ QString MediaInfoHelper::helperProgram()
 
 namespace {
 
-std::shared_ptr<MediaInfoHelper> &sharedHelper()
+// The helper the analysers share; set: chosen (by shared() or a test).
+struct SharedHelper
 {
-    static std::shared_ptr<MediaInfoHelper> helper;
-    return helper;
-}
+    std::shared_ptr<MediaInfoHelper> helper;
+    bool set = false;
+    bool dropRegistered = false;
+};
 
-bool &sharedHelperSet()
+SharedHelper &sharedHelper()
 {
-    static bool set = false;
-    return set;
+    static SharedHelper shared;
+    return shared;
 }
 
 // The helper ends with the application, not at the exit of the process
 // when Qt is gone.
 void dropSharedHelper()
 {
-    sharedHelper().reset();
-    sharedHelperSet() = false;
+    sharedHelper() = SharedHelper();
+}
+
+void setSharedHelper(std::shared_ptr<MediaInfoHelper> helper)
+{
+    SharedHelper &shared = sharedHelper();
+    shared.set = helper != nullptr;
+    shared.helper = std::move(helper);
+    if (shared.set && !shared.dropRegistered) {
+        qAddPostRoutine(dropSharedHelper);
+        shared.dropRegistered = true;
+    }
 }
 
 } // namespace
 
 std::shared_ptr<MediaInfoHelper> MediaInfoHelper::shared()
 {
-    if (!sharedHelperSet()) {
+    if (!sharedHelper().set) {
         const QString program = helperProgram();
         if (program.isEmpty())
             return nullptr;
-        sharedHelper() = std::make_shared<MediaInfoHelper>(program);
-        sharedHelperSet() = true;
-        qAddPostRoutine(dropSharedHelper);
+        setSharedHelper(std::make_shared<MediaInfoHelper>(program));
     }
-    return sharedHelper();
+    return sharedHelper().helper;
 }
 
 void MediaInfoHelper::setShared(std::shared_ptr<MediaInfoHelper> helper)
 {
-    const bool set = helper != nullptr;
-    sharedHelper() = std::move(helper);
-    if (set && !sharedHelperSet())
-        qAddPostRoutine(dropSharedHelper);
-    sharedHelperSet() = set;
+    setSharedHelper(std::move(helper));
 }
 
 QString MediaInfoHelper::valueKey(int kind, const QString &name)
@@ -224,6 +233,9 @@ bool MediaInfoHelper::start()
             0, 0
         };
         ::setrlimit(RLIMIT_CORE, &noCore);
+        // A helper that outlives the program (killed while the helper was
+        // busy) would read on for nobody.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     });
     ++m_starts;
     helper.start(QIODevice::ReadWrite);
@@ -252,8 +264,7 @@ bool MediaInfoHelper::read(const QString &fileName, Values &values, ErrPair &err
     // A helper that died since its last answer (waitForFinished(0) notes
     // an end that no event loop has seen yet) is replaced before the file
     // is asked for, so the file is not blamed for it.
-    if (m_process &&
-        (m_process->state() == QProcess::NotRunning || m_process->waitForFinished(0)))
+    if (m_process && (m_process->state() == QProcess::NotRunning || m_process->waitForFinished(0)))
         stop();
     if (!m_process && !start())
         return fail(err, MediaErrors::PathFileAccess,
@@ -280,8 +291,8 @@ bool MediaInfoHelper::read(const QString &fileName, Values &values, ErrPair &err
     }
     if (!complete) {
         const bool died = helper.state() == QProcess::NotRunning;
-        const bool crashed = died && (helper.exitStatus() != QProcess::NormalExit ||
-                                      helper.exitCode() != 0);
+        const bool crashed =
+            died && (helper.exitStatus() != QProcess::NormalExit || helper.exitCode() != 0);
         // The next file gets a new helper.
         stop();
         if (crashed)

@@ -64,8 +64,7 @@ public:
 
     // program and arguments start the helper (it is started on the first
     // read).
-    explicit MediaInfoHelper(QString program, QStringList arguments = {},
-                             Limits limits = Limits());
+    explicit MediaInfoHelper(QString program, QStringList arguments = {}, Limits limits = Limits());
     ~MediaInfoHelper();
     MediaInfoHelper(const MediaInfoHelper &) = delete;
     MediaInfoHelper &operator=(const MediaInfoHelper &) = delete;

@@ -489,9 +489,9 @@ std::shared_ptr<MediaInfoHelper> doubleHelper(int timeMs)
     MediaInfoHelper::Limits limits;
     limits.timeMs = timeMs;
     limits.dataBytes = 96LL * 1024 * 1024;
-    return std::make_shared<MediaInfoHelper>(
-        QCoreApplication::applicationFilePath(), QStringList{QString::fromLatin1(ProbeDoubleFlag)},
-        limits);
+    return std::make_shared<MediaInfoHelper>(QCoreApplication::applicationFilePath(),
+                                             QStringList{QString::fromLatin1(ProbeDoubleFlag)},
+                                             limits);
 }
 
 void TestVideoAnalyser::helperUnderLimits_data()
@@ -501,8 +501,8 @@ void TestVideoAnalyser::helperUnderLimits_data()
     QTest::addColumn<int>("starts"); // helper processes for the whole batch
     QTest::addColumn<int>("timeMs");
     // Limits far beyond what the double needs, but for the row that stalls.
-    QTest::newRow("refuses the file") << "refuse" << int(MediaErrors::InvalidFileFormat) << 1
-                                      << 30000;
+    QTest::newRow("refuses the file")
+        << "refuse" << int(MediaErrors::InvalidFileFormat) << 1 << 30000;
     QTest::newRow("stalls") << "stall" << int(MediaErrors::InvalidFileFormat) << 2 << 2000;
     QTest::newRow("dies") << "crash" << int(MediaErrors::OutOfMemory) << 2 << 30000;
     QTest::newRow("eats memory") << "hog" << int(MediaErrors::OutOfMemory) << 2 << 30000;

@@ -510,7 +510,8 @@ private Q_SLOTS:
                             folder + QStringLiteral("/1.aac")));
         QVERIFY(QFile::copy(fixtureFile(QStringLiteral("aac_adts.aac")),
                             folder + QStringLiteral("/3.aac")));
-        // Between them (the folder is read in name order) an ID3v2 tag that claims 256 MB, then a hole.
+        // Between them (the folder is read in name order) an ID3v2 tag that
+        // claims 256 MB, then a hole.
         const QString hostile = folder + QStringLiteral("/2.aac");
         QFile file(hostile);
         QVERIFY(file.open(QIODevice::WriteOnly));
