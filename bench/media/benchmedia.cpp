@@ -1,6 +1,7 @@
 // Reads every audio and video file of a folder through AudioAnalyser and
 // VideoAnalyser, and through bare TagLib and MediaInfo loops that read the
-// same values, and prints files per second of each (best of the runs).
+// same values, and prints files per second of each (best of the runs) and
+// the video analyser's share of the bare loop's rate.
 //
 //   tavlin_bench_media <folder> [runs]
 
@@ -24,9 +25,10 @@ namespace {
 
 QTextStream out(stdout);
 
-// Best time of runs over the files; the number of files read successfully.
-void measure(const QString &name, const QStringList &files, int runs,
-             const std::function<bool(const QString &)> &read)
+// Best time of runs over the files; prints the number of files read
+// successfully and gives files per second.
+double measure(const QString &name, const QStringList &files, int runs,
+               const std::function<bool(const QString &)> &read)
 {
     qint64 best = std::numeric_limits<qint64>::max();
     int ok = 0;
@@ -46,6 +48,7 @@ void measure(const QString &name, const QStringList &files, int runs,
                .arg(seconds * 1000.0, 0, 'f', 1)
                .arg(files.isEmpty() ? 0.0 : files.size() / seconds, 0, 'f', 0);
     out.flush();
+    return files.isEmpty() ? 0.0 : files.size() / seconds;
 }
 
 } // namespace
@@ -87,23 +90,30 @@ int main(int argc, char **argv)
         return audio.GetHeaderAndTag(file, err);
     });
 
-    measure(QStringLiteral("bare MediaInfo loop"), videoFiles, runs, [](const QString &file) {
-        MediaInfoLib::MediaInfo info;
-        info.Option(L"ParseSpeed", L"0.5");
-        if (info.Open(file.toStdWString()) == 0)
-            return false;
-        volatile size_t sink = 0;
-        for (const wchar_t *p : {L"Format", L"BitRate", L"FrameRate", L"Width", L"Height"})
-            sink = sink + info.Get(MediaInfoLib::Stream_Video, 0, p).size();
-        sink = sink + info.Get(MediaInfoLib::Stream_General, 0, L"Duration").size();
-        for (const wchar_t *p : {L"Format", L"BitRate", L"SamplingRate", L"Channel(s)"})
-            sink = sink + info.Get(MediaInfoLib::Stream_Audio, 0, p).size();
-        info.Close();
-        return true;
-    });
-    measure(QStringLiteral("VideoAnalyser"), videoFiles, runs, [&video](const QString &file) {
-        ErrPair err;
-        return video.GetHeader(file, err);
-    });
+    const double bare =
+        measure(QStringLiteral("bare MediaInfo loop"), videoFiles, runs, [](const QString &file) {
+            MediaInfoLib::MediaInfo info;
+            info.Option(L"ParseSpeed", L"0.5");
+            if (info.Open(file.toStdWString()) == 0)
+                return false;
+            volatile size_t sink = 0;
+            for (const wchar_t *p : {L"Format", L"BitRate", L"FrameRate", L"Width", L"Height"})
+                sink = sink + info.Get(MediaInfoLib::Stream_Video, 0, p).size();
+            sink = sink + info.Get(MediaInfoLib::Stream_General, 0, L"Duration").size();
+            for (const wchar_t *p : {L"Format", L"BitRate", L"SamplingRate", L"Channel(s)"})
+                sink = sink + info.Get(MediaInfoLib::Stream_Audio, 0, p).size();
+            info.Close();
+            return true;
+        });
+    // Through the media-info helper beside this program, as the program
+    // reads: one helper process for all the files.
+    const double analyser =
+        measure(QStringLiteral("VideoAnalyser"), videoFiles, runs, [&video](const QString &file) {
+            ErrPair err;
+            return video.GetHeader(file, err);
+        });
+    if (bare > 0)
+        out << QStringLiteral("VideoAnalyser / bare MediaInfo loop: %1 (goal >= 0.5)\n")
+                   .arg(analyser / bare, 0, 'f', 2);
     return 0;
 }

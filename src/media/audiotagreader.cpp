@@ -398,11 +398,14 @@ AdtsWalk walkAdtsFrames(const QString &fileName)
 // TagLib has no reader for raw AAC (ADTS) streams. MediaInfo tells the
 // format, the stream's header values and the tag; the length and the mean
 // bit rate come from the frame headers (MediaInfo would have to parse the
-// whole file for them).
+// whole file for them). A damaged file can stall MediaInfo or make it eat
+// memory, so it reads in the helper process under its limits, as for
+// videos; a file over them is not recognised.
 KitValues readAdts(const QString &fileName)
 {
     KitValues values;
-    MediaInfoLibSource source;
+    const std::unique_ptr<MediaInfoSource> guarded = ProbedMediaInfoSource::guarded();
+    MediaInfoSource &source = *guarded;
     ErrPair err;
     if (!source.Open(fileName, err))
         return values;

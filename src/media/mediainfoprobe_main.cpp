@@ -1,6 +1,7 @@
-// The media-info helper: reads the headers of one file and prints what the
-// video analysis needs (see mediainfoprobe.h). Its limits of time and
-// memory are set by the program that starts it.
+// The media-info helper: reads the headers of the files it is asked for,
+// one after the other, and prints what the analyses need (see
+// mediainfoprobe.h). Its limits of time and memory are set by the program
+// that starts it.
 #include "media/mediainfoprobe.h"
 #include "media/mediainfosource.h"
 
@@ -9,6 +10,8 @@
 
 #include <cstdio>
 #include <exception>
+#include <iostream>
+#include <string>
 
 namespace {
 
@@ -26,34 +29,49 @@ void print(const QString &line)
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
 }
 
+void answer(const QString &fileName)
+{
+    MediaInfoLibSource source;
+    ErrPair err;
+    if (!source.Open(fileName, err)) {
+        print(QStringLiteral("E\t") + QString::number(err.lngErrNo) + QLatin1Char('\t') +
+              oneLine(err.strErrDescr));
+        return;
+    }
+    print(QStringLiteral("O"));
+    for (const MediaInfoProbe::Parameter &p : MediaInfoProbe::parameters())
+        print(QString::number(p.kind) + QLatin1Char('\t') + p.name + QLatin1Char('\t') +
+              oneLine(source.Get(p.name, MediaInfoSource::StreamKind(p.kind))));
+    source.Close();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    // Sets the locale as the program has it (UTF-8), which the library's
+    // conversion of file names to bytes goes by.
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() != 2) {
-        std::fputs("usage: tavlin-mediainfo FILE\n", stderr);
+    if (argc != 1) {
+        std::fputs("usage: tavlin-mediainfo (file paths on standard input, see "
+                   "mediainfoprobe.h)\n",
+                   stderr);
         return 2;
     }
-    try {
-        MediaInfoLibSource source;
-        ErrPair err;
-        if (!source.Open(args.at(1), err)) {
-            print(QStringLiteral("E\t") + QString::number(err.lngErrNo) + QLatin1Char('\t') +
-                  oneLine(err.strErrDescr));
-            return 0;
+    std::ios::sync_with_stdio(false);
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        try {
+            answer(MediaInfoProbe::requestedFile(QByteArray::fromStdString(line)));
+        } catch (const std::exception &) {
+            // The library asked for more memory than the limit allows: the
+            // answer stays unfinished, and the program starts a new helper.
+            std::fflush(stdout);
+            return 3;
         }
-        print(QStringLiteral("O"));
-        for (const MediaInfoProbe::Parameter &p : MediaInfoProbe::parameters())
-            print(QString::number(p.kind) + QLatin1Char('\t') + p.name + QLatin1Char('\t') +
-                  oneLine(source.Get(p.name, MediaInfoSource::StreamKind(p.kind))));
-        source.Close();
-    } catch (const std::exception &) {
-        // The library asked for more memory than the limit allows.
+        std::fwrite(MediaInfoProbe::answerEnd().constData(), 1, 1, stdout);
+        std::fputc('\n', stdout);
         std::fflush(stdout);
-        return 3;
     }
-    std::fflush(stdout);
     return 0;
 }

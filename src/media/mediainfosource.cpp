@@ -9,6 +9,9 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <csignal>
+
+#include <sys/prctl.h>
 #include <sys/resource.h>
 
 #include <MediaInfo/MediaInfo.h>
@@ -113,17 +116,16 @@ QList<Parameter> parameters()
         list.append({MediaInfoSource::Video, QString::fromLatin1(name)});
     for (const char *name : {"SamplingRate", "Channel(s)"})
         list.append({MediaInfoSource::Audio, QString::fromLatin1(name)});
+    // A raw AAC stream: its container format and its tag.
+    for (const char *name :
+         {"Format", "Title", "Performer", "Album", "Genre", "Recorded_Date", "Track/Position"})
+        list.append({MediaInfoSource::General, QString::fromLatin1(name)});
     return list;
 }
 
 } // namespace MediaInfoProbe
 
 namespace {
-
-QString valueKey(int kind, const QString &name)
-{
-    return QString::number(kind) + QLatin1Char('/') + name;
-}
 
 bool fail(ErrPair &err, qint32 number, const QString &description)
 {
@@ -134,12 +136,17 @@ bool fail(ErrPair &err, qint32 number, const QString &description)
 
 } // namespace
 
-ProbedMediaInfoSource::ProbedMediaInfoSource(QString program, QStringList arguments, Limits limits)
+MediaInfoHelper::MediaInfoHelper(QString program, QStringList arguments, Limits limits)
     : m_program(std::move(program)), m_arguments(std::move(arguments)), m_limits(limits)
 {
 }
 
-QString ProbedMediaInfoSource::helperProgram()
+MediaInfoHelper::~MediaInfoHelper()
+{
+    stop();
+}
+
+QString MediaInfoHelper::helperProgram()
 {
     if (!QCoreApplication::instance())
         return {};
@@ -148,14 +155,70 @@ QString ProbedMediaInfoSource::helperProgram()
     return QFileInfo(path).isExecutable() ? path : QString();
 }
 
-bool ProbedMediaInfoSource::Open(const QString &strFileName, ErrPair &err)
+namespace {
+
+// The helper the analysers share; set: chosen (by shared() or a test).
+struct SharedHelper
 {
-    Close();
-    QProcess helper;
+    std::shared_ptr<MediaInfoHelper> helper;
+    bool set = false;
+    bool dropRegistered = false;
+};
+
+SharedHelper &sharedHelper()
+{
+    static SharedHelper shared;
+    return shared;
+}
+
+// The helper ends with the application, not at the exit of the process
+// when Qt is gone.
+void dropSharedHelper()
+{
+    sharedHelper() = SharedHelper();
+}
+
+void setSharedHelper(std::shared_ptr<MediaInfoHelper> helper)
+{
+    SharedHelper &shared = sharedHelper();
+    shared.set = helper != nullptr;
+    shared.helper = std::move(helper);
+    if (shared.set && !shared.dropRegistered) {
+        qAddPostRoutine(dropSharedHelper);
+        shared.dropRegistered = true;
+    }
+}
+
+} // namespace
+
+std::shared_ptr<MediaInfoHelper> MediaInfoHelper::shared()
+{
+    if (!sharedHelper().set) {
+        const QString program = helperProgram();
+        if (program.isEmpty())
+            return nullptr;
+        setSharedHelper(std::make_shared<MediaInfoHelper>(program));
+    }
+    return sharedHelper().helper;
+}
+
+void MediaInfoHelper::setShared(std::shared_ptr<MediaInfoHelper> helper)
+{
+    setSharedHelper(std::move(helper));
+}
+
+QString MediaInfoHelper::valueKey(int kind, const QString &name)
+{
+    return QString::number(kind) + QLatin1Char('/') + name;
+}
+
+bool MediaInfoHelper::start()
+{
+    m_process = std::make_unique<QProcess>();
+    QProcess &helper = *m_process;
     helper.setProgram(m_program);
-    helper.setArguments(m_arguments + QStringList{strFileName});
+    helper.setArguments(m_arguments);
     helper.setProcessChannelMode(QProcess::SeparateChannels);
-    helper.setStandardInputFile(QProcess::nullDevice());
     helper.setStandardErrorFile(QProcess::nullDevice());
     const rlim_t dataBytes = rlim_t(m_limits.dataBytes);
     helper.setChildProcessModifier([dataBytes] {
@@ -170,32 +233,79 @@ bool ProbedMediaInfoSource::Open(const QString &strFileName, ErrPair &err)
             0, 0
         };
         ::setrlimit(RLIMIT_CORE, &noCore);
+        // A helper that outlives the program (killed while the helper was
+        // busy) would read on for nobody.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     });
-    helper.start(QIODevice::ReadOnly);
-    if (!helper.waitForStarted())
+    ++m_starts;
+    helper.start(QIODevice::ReadWrite);
+    if (helper.waitForStarted())
+        return true;
+    m_process.reset();
+    return false;
+}
+
+void MediaInfoHelper::stop()
+{
+    if (!m_process)
+        return;
+    // An idle helper holds nothing worth waiting for; a busy one is
+    // stopped because its file took too long.
+    if (m_process->state() != QProcess::NotRunning) {
+        m_process->kill();
+        m_process->waitForFinished();
+    }
+    m_process.reset();
+}
+
+bool MediaInfoHelper::read(const QString &fileName, Values &values, ErrPair &err)
+{
+    values.clear();
+    // A helper that died since its last answer (waitForFinished(0) notes
+    // an end that no event loop has seen yet) is replaced before the file
+    // is asked for, so the file is not blamed for it.
+    if (m_process && (m_process->state() == QProcess::NotRunning || m_process->waitForFinished(0)))
+        stop();
+    if (!m_process && !start())
         return fail(err, MediaErrors::PathFileAccess,
                     MediaErrors::description(MediaErrors::PathFileAccess));
+    QProcess &helper = *m_process;
+    helper.write(MediaInfoProbe::request(fileName) + '\n');
 
-    // The answer is a few hundred bytes; more than that is no answer of ours.
+    // An answer is a few hundred bytes; more than that is no answer of ours.
     constexpr qint64 MaxAnswer = 64 * 1024;
+    const QByteArray end = '\n' + MediaInfoProbe::answerEnd() + '\n';
     QByteArray answer;
     QElapsedTimer clock;
     clock.start();
-    bool finished = false;
-    while (!finished && clock.elapsed() < m_limits.timeMs && answer.size() <= MaxAnswer) {
-        finished = helper.waitForFinished(int(qMin<qint64>(100, m_limits.timeMs)));
+    bool complete = false;
+    for (;;) {
         answer += helper.readAllStandardOutput();
+        complete = answer.endsWith(end);
+        if (complete || answer.size() > MaxAnswer || helper.state() == QProcess::NotRunning)
+            break;
+        const qint64 left = m_limits.timeMs - clock.elapsed();
+        if (left <= 0)
+            break;
+        helper.waitForReadyRead(int(left));
     }
-    if (!finished) {
-        helper.kill();
-        helper.waitForFinished();
+    if (!complete) {
+        const bool died = helper.state() == QProcess::NotRunning;
+        const bool crashed =
+            died && (helper.exitStatus() != QProcess::NormalExit || helper.exitCode() != 0);
+        // The next file gets a new helper.
+        stop();
+        if (crashed)
+            return fail(err, MediaErrors::OutOfMemory,
+                        MediaErrors::description(MediaErrors::OutOfMemory));
+        if (died || answer.size() > MaxAnswer)
+            return fail(err, MediaErrors::InvalidFileFormat,
+                        MediaErrors::description(MediaErrors::InvalidFileFormat));
         return fail(err, MediaErrors::InvalidFileFormat,
                     QStringLiteral("File not readable: reading its headers took too long"));
     }
-    if (helper.exitStatus() != QProcess::NormalExit || helper.exitCode() != 0)
-        return fail(err, MediaErrors::OutOfMemory,
-                    MediaErrors::description(MediaErrors::OutOfMemory));
 
+    answer.chop(end.size());
     const QList<QByteArray> lines = answer.split('\n');
     const QString first = QString::fromUtf8(lines.value(0));
     if (first.startsWith(QLatin1String("E\t"))) {
@@ -211,9 +321,30 @@ bool ProbedMediaInfoSource::Open(const QString &strFileName, ErrPair &err)
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QStringList parts = QString::fromUtf8(lines.at(i)).split(QLatin1Char('\t'));
         if (parts.size() == 3)
-            m_values.insert(valueKey(parts.at(0).toInt(), parts.at(1)), parts.at(2));
+            values.insert(valueKey(parts.at(0).toInt(), parts.at(1)), parts.at(2));
     }
     return true;
+}
+
+ProbedMediaInfoSource::ProbedMediaInfoSource(std::shared_ptr<MediaInfoHelper> helper)
+    : m_helper(std::move(helper))
+{
+}
+
+std::unique_ptr<MediaInfoSource> ProbedMediaInfoSource::guarded()
+{
+    if (std::shared_ptr<MediaInfoHelper> helper = MediaInfoHelper::shared())
+        return std::make_unique<ProbedMediaInfoSource>(std::move(helper));
+    return std::make_unique<MediaInfoLibSource>();
+}
+
+bool ProbedMediaInfoSource::Open(const QString &strFileName, ErrPair &err)
+{
+    Close();
+    if (!m_helper)
+        return fail(err, MediaErrors::PathFileAccess,
+                    MediaErrors::description(MediaErrors::PathFileAccess));
+    return m_helper->read(strFileName, m_values, err);
 }
 
 QString ProbedMediaInfoSource::Get(const QString &strParameter, StreamKind kind,
@@ -221,7 +352,7 @@ QString ProbedMediaInfoSource::Get(const QString &strParameter, StreamKind kind,
 {
     if (streamNumber != 0)
         return QString();
-    return m_values.value(valueKey(kind, strParameter));
+    return m_values.value(MediaInfoHelper::valueKey(kind, strParameter));
 }
 
 void ProbedMediaInfoSource::Close()

@@ -8,6 +8,8 @@
 
 #include <memory>
 
+class QProcess;
+
 // The media-info component: opens a file, answers parameter names of its
 // general (0), video (1) and audio (2) streams, and closes it.
 class MediaInfoSource
@@ -42,36 +44,78 @@ private:
     std::unique_ptr<Private> d;
 };
 
-// The component run in the helper process ("tavlin-mediainfo"): a file
-// whose reading stalls or eats memory ends that process, never the
-// program. The helper gets a time limit (the wait for its answer) and a
-// memory limit (its data segment); over either the file is unreadable.
+// The helper process ("tavlin-mediainfo") that reads files for the
+// program: a file whose reading stalls or eats memory ends that process,
+// never the program. One helper reads many files in turn; it gets a time
+// limit for each file (the wait for its answer) and a memory limit (its
+// data segment). Over either the file is unreadable, and the next file is
+// read by a new helper. Used from one thread.
 struct MediaInfoLimits
 {
     int timeMs = 10000;
     qint64 dataBytes = 768LL * 1024 * 1024;
 };
 
-class ProbedMediaInfoSource : public MediaInfoSource
+class MediaInfoHelper
 {
 public:
     using Limits = MediaInfoLimits;
+    using Values = QHash<QString, QString>; // "kind/name" -> value
 
-    // program and arguments start the helper; the file's path is added
-    // last.
-    explicit ProbedMediaInfoSource(QString program, QStringList arguments = {},
-                                   Limits limits = Limits());
+    // program and arguments start the helper (it is started on the first
+    // read).
+    explicit MediaInfoHelper(QString program, QStringList arguments = {}, Limits limits = Limits());
+    ~MediaInfoHelper();
+    MediaInfoHelper(const MediaInfoHelper &) = delete;
+    MediaInfoHelper &operator=(const MediaInfoHelper &) = delete;
 
     // The helper beside the running program; empty when it is missing.
     static QString helperProgram();
+
+    // The helper the analysers share for the program's run, with the
+    // default limits; null when the helper program is missing.
+    static std::shared_ptr<MediaInfoHelper> shared();
+    // Tests: the helper shared() gives (null: the one beside the program).
+    static void setShared(std::shared_ptr<MediaInfoHelper> helper);
+
+    // Reads one file: values holds the parameters of
+    // MediaInfoProbe::parameters(); false with the pair filled when the
+    // file could not be read.
+    bool read(const QString &fileName, Values &values, ErrPair &err);
+
+    // How many helper processes were started so far.
+    int starts() const { return m_starts; }
+
+    // A key of Values.
+    static QString valueKey(int kind, const QString &name);
+
+private:
+    bool start();
+    void stop();
+
+    QString m_program;
+    QStringList m_arguments;
+    Limits m_limits;
+    std::unique_ptr<QProcess> m_process;
+    int m_starts = 0;
+};
+
+// The component over a helper process.
+class ProbedMediaInfoSource : public MediaInfoSource
+{
+public:
+    explicit ProbedMediaInfoSource(std::shared_ptr<MediaInfoHelper> helper);
 
     bool Open(const QString &strFileName, ErrPair &err) override;
     QString Get(const QString &strParameter, StreamKind kind, qint32 streamNumber = 0) override;
     void Close() override;
 
+    // The component the analysers read with: the shared helper, or the
+    // library in the program's own process when the helper is missing (a
+    // broken installation).
+    static std::unique_ptr<MediaInfoSource> guarded();
+
 private:
-    QString m_program;
-    QStringList m_arguments;
-    Limits m_limits;
-    QHash<QString, QString> m_values; // "kind/name" -> value
+    std::shared_ptr<MediaInfoHelper> m_helper;
+    MediaInfoHelper::Values m_values;
 };

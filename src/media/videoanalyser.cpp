@@ -108,15 +108,9 @@ VideoAnalyser::VideoAnalyser(SourceFactory factory)
       m_factory(std::move(factory))
 {
     // Damaged files can stall the library or make it eat memory: the
-    // helper process reads them under limits. Without the helper (a broken
-    // installation) the library is used in the program's own process.
+    // helper process reads them under limits.
     if (!m_factory)
-        m_factory = []() -> std::unique_ptr<MediaInfoSource> {
-            const QString helper = ProbedMediaInfoSource::helperProgram();
-            if (!helper.isEmpty())
-                return std::make_unique<ProbedMediaInfoSource>(helper);
-            return std::make_unique<MediaInfoLibSource>();
-        };
+        m_factory = &ProbedMediaInfoSource::guarded;
 }
 
 bool VideoAnalyser::IsValidFile(const QString &strFileName) const

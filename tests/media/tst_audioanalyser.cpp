@@ -1,6 +1,7 @@
 #include "media/audioanalyser.h"
 #include "media/audiotagreader_p.h"
 #include "media/mediaerrors_p.h"
+#include "media/mediainfosource.h"
 #include "mediafixture.h"
 
 #include <QImage>
@@ -9,6 +10,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QtEndian>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <cstring>
@@ -159,6 +161,7 @@ private slots:
     void unreadableFiles_data();
     void unreadableFiles();
     void pictureOfEarlierFileIsDeleted();
+    void rawAacReadUnderTheHelpersLimit();
     void genre_data();
     void genre();
     void trackYearAndLength_data();
@@ -366,6 +369,43 @@ void TestAudioAnalyser::pictureOfEarlierFileIsDeleted()
     QVERIFY(analyser.GetHeaderAndTag(MediaFixture::fixture("mp3_id3v1.mp3"), err));
     QVERIFY(!udtAudioHeaderAndTag.blnHasPicture);
     QVERIFY(!QFile::exists(picture));
+}
+
+// A file named ".aac" that TagLib refuses goes to MediaInfo, which spends
+// seconds (half a minute on a busy machine) on an ID3v2 tag that claims
+// 256 MB in front of zeros. It is read by the helper under its time limit
+// and is no audio; the helper it stopped is replaced for the next file.
+void TestAudioAnalyser::rawAacReadUnderTheHelpersLimit()
+{
+    QVERIFY2(!MediaInfoHelper::helperProgram().isEmpty(), "tavlin-mediainfo beside the tests");
+    MediaInfoLimits limits;
+    limits.timeMs = 2000;
+    const auto helper =
+        std::make_shared<MediaInfoHelper>(MediaInfoHelper::helperProgram(), QStringList(), limits);
+    MediaInfoHelper::setShared(helper);
+    const auto restore = qScopeGuard([] { MediaInfoHelper::setShared(nullptr); });
+
+    // The tag's header, then a hole: no disk space.
+    const QString path = fx->dir.filePath(QStringLiteral("hostile.aac"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.write(QByteArray("ID3\x04\x00\x00\x7f\x7f\x7f\x7f", 10)) == 10);
+    QVERIFY(file.resize(64LL * 1024 * 1024));
+    file.close();
+
+    AudioAnalyser analyser;
+    ErrPair err;
+    err.lngErrNo = 77;
+    QVERIFY(!analyser.GetHeaderAndTag(path, err));
+    QCOMPARE(err.lngErrNo, 77);
+    QVERIFY(udtAudioHeaderAndTag.strCodec.isEmpty());
+    QCOMPARE(helper->starts(), 1);
+
+    QVERIFY(analyser.GetHeaderAndTag(MediaFixture::fixture("aac_adts.aac"), err));
+    QCOMPARE(udtAudioHeaderAndTag.strCodec, QStringLiteral("AAC"));
+    QCOMPARE(udtAudioHeaderAndTag.strTitle, QStringLiteral("Aac Title"));
+    QCOMPARE(helper->starts(), 2);
+    QCOMPARE(fx->logEntries(), 0);
 }
 
 static KitValues mp3Values()

@@ -1,10 +1,12 @@
 #include "media/mediaerrors_p.h"
+#include "media/mediainfoprobe.h"
 #include "media/videoanalyser.h"
 #include "mediafixture.h"
 
 #include <QHash>
 #include <QtTest>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -63,6 +65,7 @@ private slots:
     void extensionsAndFilter();
     void helperUnderLimits_data();
     void helperUnderLimits();
+    void programReadsThroughOneHelper();
 
 private:
     static FakeSource::Values typical();
@@ -438,88 +441,147 @@ void TestVideoAnalyser::extensionsAndFilter()
     QVERIFY(analyser.VideoFileFilter().endsWith(QStringLiteral(";*.rm;*.rv;*.rmvb")));
 }
 
-// The helper process as damaged files make it behave: it answers, stalls
-// for ever, or asks for memory without end. This test program plays the
-// helper when started with ProbeDoubleFlag.
+// The helper process as damaged files make it behave: it answers, refuses
+// the file, stalls for ever, dies, or asks for memory without end, as the
+// name of the file asked for says ("answer-1.mkv", "stall.mkv"). This test
+// program plays the helper when started with ProbeDoubleFlag.
 const char *const ProbeDoubleFlag = "--probe-double";
 
-int probeDouble(const QByteArray &mode)
+int probeDouble()
 {
-    if (mode == "answer") {
-        std::fputs("O\n0\tDuration\t61500\n1\tFormat\tAVC\n1\tWidth\t720\n"
-                   "1\tHeight\t576\n1\tFrameRate\t25.000\n2\tFormat\tAAC\n"
-                   "2\tChannel(s)\t2\n",
-                   stdout);
-        return 0;
+    char line[4096];
+    while (std::fgets(line, sizeof line, stdin)) {
+        const QString name =
+            QFileInfo(MediaInfoProbe::requestedFile(QByteArray(line).trimmed())).baseName();
+        if (name.startsWith(QLatin1String("answer"))) {
+            // The width tells the files apart.
+            std::printf("O\n0\tDuration\t61500\n1\tFormat\tAVC\n1\tWidth\t%d\n"
+                        "1\tHeight\t576\n1\tFrameRate\t25.000\n2\tFormat\tAAC\n"
+                        "2\tChannel(s)\t2\n.\n",
+                        700 + name.section(u'-', 1).toInt());
+        } else if (name == QLatin1String("refuse")) {
+            std::fputs("E\t321\tFile not readable: no audio or video stream of a known "
+                       "format\n.\n",
+                       stdout);
+        } else if (name == QLatin1String("stall")) {
+            std::fputs("O\n0\tDuration\t61500\n", stdout); // begun, never ended
+            std::fflush(stdout);
+            for (;;)
+                ::pause();
+        } else if (name == QLatin1String("crash")) {
+            std::abort();
+        } else {
+            // "hog": memory without end, as a damaged file made the library ask.
+            QList<char *> blocks;
+            for (;;) {
+                char *block = new char[16 * 1024 * 1024];
+                std::memset(block, 1, 16 * 1024 * 1024);
+                blocks << block;
+            }
+        }
+        std::fflush(stdout);
     }
-    if (mode == "refuse") {
-        std::fputs("E\t321\tFile not readable: no audio or video stream of a known format\n",
-                   stdout);
-        return 0;
-    }
-    if (mode == "stall") {
-        for (;;)
-            ::pause();
-    }
-    // "hog": memory without end, as a damaged file made the library ask.
-    QList<char *> blocks;
-    for (;;) {
-        char *block = new char[16 * 1024 * 1024];
-        std::memset(block, 1, 16 * 1024 * 1024);
-        blocks << block;
-    }
+    return 0;
+}
+
+std::shared_ptr<MediaInfoHelper> doubleHelper(int timeMs)
+{
+    MediaInfoHelper::Limits limits;
+    limits.timeMs = timeMs;
+    limits.dataBytes = 96LL * 1024 * 1024;
+    return std::make_shared<MediaInfoHelper>(QCoreApplication::applicationFilePath(),
+                                             QStringList{QString::fromLatin1(ProbeDoubleFlag)},
+                                             limits);
 }
 
 void TestVideoAnalyser::helperUnderLimits_data()
 {
-    QTest::addColumn<QString>("mode");
-    QTest::addColumn<int>("errNo"); // 0: read
+    QTest::addColumn<QString>("hostile");
+    QTest::addColumn<int>("errNo");
+    QTest::addColumn<int>("starts"); // helper processes for the whole batch
     QTest::addColumn<int>("timeMs");
     // Limits far beyond what the double needs, but for the row that stalls.
-    QTest::newRow("answers") << "answer" << 0 << 30000;
-    QTest::newRow("refuses the file") << "refuse" << int(MediaErrors::InvalidFileFormat) << 30000;
-    QTest::newRow("stalls") << "stall" << int(MediaErrors::InvalidFileFormat) << 1000;
-    QTest::newRow("eats memory") << "hog" << int(MediaErrors::OutOfMemory) << 30000;
+    QTest::newRow("refuses the file")
+        << "refuse" << int(MediaErrors::InvalidFileFormat) << 1 << 30000;
+    QTest::newRow("stalls") << "stall" << int(MediaErrors::InvalidFileFormat) << 2 << 2000;
+    QTest::newRow("dies") << "crash" << int(MediaErrors::OutOfMemory) << 2 << 30000;
+    QTest::newRow("eats memory") << "hog" << int(MediaErrors::OutOfMemory) << 2 << 30000;
 }
 
+// A batch of films read in turn by one helper, a damaged one in the middle:
+// the damaged file alone fails, within the limits, and the helper it
+// stopped is replaced for the rest of the batch.
 void TestVideoAnalyser::helperUnderLimits()
 {
-    QFETCH(QString, mode);
+    QFETCH(QString, hostile);
     QFETCH(int, errNo);
+    QFETCH(int, starts);
     QFETCH(int, timeMs);
-    ProbedMediaInfoSource::Limits limits;
-    limits.timeMs = timeMs;
-    limits.dataBytes = 96LL * 1024 * 1024;
-    VideoAnalyser analyser([&] {
-        return std::make_unique<ProbedMediaInfoSource>(
-            QCoreApplication::applicationFilePath(),
-            QStringList{QString::fromLatin1(ProbeDoubleFlag), mode}, limits);
-    });
-    ErrPair err;
-    const bool read =
-        analyser.GetHeader(MediaFixture::fixture(QStringLiteral("video_h264_aac.mkv")), err);
-    QCOMPARE(read, errNo == 0);
-    QCOMPARE(err.lngErrNo, errNo);
-    QCOMPARE(fx->logEntries(), errNo == 0 ? 0 : 1);
-    if (read) {
+    const std::shared_ptr<MediaInfoHelper> helper = doubleHelper(timeMs);
+    VideoAnalyser analyser([&] { return std::make_unique<ProbedMediaInfoSource>(helper); });
+    const auto film = [&](const QString &name) {
+        return fx->dir.filePath(name + QStringLiteral(".mkv"));
+    };
+    for (int i = 1; i <= 6; ++i) {
+        ErrPair err;
+        if (i == 4) {
+            QVERIFY(!analyser.GetHeader(film(hostile), err));
+            QCOMPARE(err.lngErrNo, errNo);
+            QVERIFY2(err.strErrDescr.endsWith(
+                         QStringLiteral(" (Modul VideoAnalyser - Function GetHeader)")),
+                     qPrintable(err.strErrDescr));
+            QCOMPARE(udtVideoHeader.intWidth, qint16(0));
+            continue;
+        }
+        QVERIFY2(analyser.GetHeader(film(QStringLiteral("answer-%1").arg(i)), err),
+                 qPrintable(err.strErrDescr));
         const VideoHeader &rec = udtVideoHeader;
         QCOMPARE(rec.strVideoCodec, QStringLiteral("AVC"));
-        QCOMPARE(int(rec.intWidth), 720);
+        QCOMPARE(int(rec.intWidth), 700 + i);
         QCOMPARE(int(rec.intHeight), 576);
         QCOMPARE(rec.dblFrameRate, 25.0);
         QCOMPARE(int(rec.lngPlayTime), 62);
         QCOMPARE(rec.strAudioCodec, QStringLiteral("AAC"));
         QCOMPARE(int(rec.bytAudioChannels), 2);
-    } else {
-        QVERIFY(err.strErrDescr.endsWith(
-            QStringLiteral(" (Modul VideoAnalyser - Function GetHeader)")));
     }
+    QCOMPARE(helper->starts(), starts);
+    QCOMPARE(fx->logEntries(), 1);
+}
+
+// The program's own way: every analyser reads through the one helper
+// beside the program, the real one, whatever the file gives.
+void TestVideoAnalyser::programReadsThroughOneHelper()
+{
+    MediaInfoHelper::setShared(nullptr);
+    const std::shared_ptr<MediaInfoHelper> helper = MediaInfoHelper::shared();
+    QVERIFY2(helper, "tavlin-mediainfo is built beside the tests");
+    QCOMPARE(helper->starts(), 0);
+    // A name with a line break and a tab travels in one request line.
+    const QString oddName = fx->dir.filePath(QStringLiteral("Film\nmit\tZeichen ä.mkv"));
+    QVERIFY(QFile::copy(MediaFixture::fixture("video_h264_aac.mkv"), oddName));
+    QStringList films{oddName};
+    for (const char *name : {"video_h264_aac.mkv", "video_h264_aac.mp4", "video_xvid_mp3.avi",
+                             "video_divx5_noaudio.avi", "video_mpeg1.mpg"})
+        films << MediaFixture::fixture(QLatin1String(name));
+    for (int round = 0; round < 2; ++round) {
+        for (const QString &film : films) {
+            VideoAnalyser analyser;
+            ErrPair err;
+            QVERIFY2(analyser.GetHeader(film, err), qPrintable(err.strErrDescr));
+            QVERIFY(udtVideoHeader.intWidth > 0);
+        }
+        VideoAnalyser analyser;
+        ErrPair err;
+        QVERIFY(!analyser.GetHeader(MediaFixture::fixture("damaged_random.avi"), err));
+        QCOMPARE(err.lngErrNo, MediaErrors::InvalidFileFormat);
+    }
+    QCOMPARE(helper->starts(), 1);
 }
 
 int main(int argc, char **argv)
 {
-    if (argc >= 3 && std::strcmp(argv[1], ProbeDoubleFlag) == 0)
-        return probeDouble(argv[2]);
+    if (argc >= 2 && std::strcmp(argv[1], ProbeDoubleFlag) == 0)
+        return probeDouble();
     QCoreApplication app(argc, argv);
     TestVideoAnalyser test;
     QTEST_SET_MAIN_SOURCE_PATH

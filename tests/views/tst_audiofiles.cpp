@@ -9,6 +9,7 @@
 #include "media/audiotagwriter.h"
 #include "media/autoaddingrun.h"
 #include "media/frmanimationautoadding.h"
+#include "media/mediainfosource.h"
 #include "media/playerlayer.h"
 #include "media/playerwizzard.h"
 #include "settings/user.h"
@@ -31,6 +32,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlDriver>
 #include <QTableView>
 
@@ -592,6 +594,49 @@ private Q_SLOTS:
             for (const QString &value : values)
                 QVERIFY2(combo->findText(value, Qt::MatchExactly) >= 0, qPrintable(value));
         }
+    }
+
+    // A raw AAC file on which the media library spends long seconds is
+    // read by the helper under its time limit: the run goes on and lists
+    // the file as not read.
+    void autoAddingListsARawAacOverTheReadersLimit()
+    {
+        MediaInfoLimits limits;
+        limits.timeMs = 2000;
+        const auto helper = std::make_shared<MediaInfoHelper>(MediaInfoHelper::helperProgram(),
+                                                              QStringList(), limits);
+        MediaInfoHelper::setShared(helper);
+        const auto restore = qScopeGuard([] { MediaInfoHelper::setShared(nullptr); });
+        open();
+        const QString folder = fixture->dir.filePath(QStringLiteral("run"));
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::copy(fixtureFile(QStringLiteral("aac_adts.aac")),
+                            folder + QStringLiteral("/1.aac")));
+        QVERIFY(QFile::copy(fixtureFile(QStringLiteral("aac_adts.aac")),
+                            folder + QStringLiteral("/3.aac")));
+        // Between them (the folder is read in name order) an ID3v2 tag that
+        // claims 256 MB, then a hole.
+        const QString hostile = folder + QStringLiteral("/2.aac");
+        QFile file(hostile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write(QByteArray("ID3\x04\x00\x00\x7f\x7f\x7f\x7f", 10)) == 10);
+        QVERIFY(file.resize(64LL * 1024 * 1024));
+        file.close();
+
+        QStringList statements;
+        const AutoAddSummary summary = AutoAddingTrace::run(view.get(), 3, folder, statements);
+        QCOMPARE(summary.added, 2);
+        QCOMPARE(summary.failed, 1);
+        QFile list(summary.errorList);
+        QVERIFY(list.open(QIODevice::ReadOnly));
+        const QString listed = QString::fromUtf8(list.readAll());
+        QVERIFY2(listed.contains(hostile), qPrintable(listed));
+        QVERIFY(!listed.contains(folder + QStringLiteral("/1.aac")));
+        QCOMPARE(fixture->cell(QStringLiteral("SELECT COUNT(*) FROM tblAudioMain WHERE "
+                                              "Dateiname = '2.aac'")),
+                 QStringLiteral("0"));
+        // The helper was stopped at the limit and a new one read the last file.
+        QCOMPARE(helper->starts(), 2);
     }
 
     void truncatedFileWithReadableHeaderIsAnEntry()
