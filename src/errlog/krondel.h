@@ -19,7 +19,9 @@ public:
     // take turns through the lock file "LogFile.xml.lock" beside the log,
     // waiting about five seconds at most; a log folder that is missing or
     // cannot be written, or a log that stays locked, sends the entry to the
-    // temporary folder.
+    // temporary folder. A description is cut at 64 Ki characters; a log
+    // that would grow past 8 MiB is kept as "LogFile.previous.xml" (an
+    // older one goes) and a new "LogFile.xml" is started.
     bool ErrLog(qint32 lngErrNumber, const QString &strErrDescription, qint32 lngErrLine,
                 const QString &strProduct);
 

@@ -35,7 +35,8 @@ QString templatesFolder();
 QString updatesFolder();
 // The user's private temporary folder: "Tavlin-<uid>" below the system's
 // temporary folder, a real folder owned by the user with permissions 0700.
-// Where that name is taken by someone else or by a link, a fresh folder with
+// Where that name is taken by someone else or by a link, or the folder is
+// open to others (what lies in it cannot be trusted), a fresh folder with
 // an unforeseeable name is used instead. Empty when none can be made.
 QString tempFolder();
 // A folder of this process's own inside tempFolder(), named unforeseeably

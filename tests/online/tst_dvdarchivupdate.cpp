@@ -1,4 +1,5 @@
 #include "onlinefixture.h"
+#include "support/peakmemory.h"
 #include "ziptestsupport.h"
 
 #include "db/dbconnection.h"
@@ -69,8 +70,9 @@ QByteArray listXml(const QString &base, const QStringList &versions, bool hd)
 
 // Serves the lists and the archives. Each version is "number:kind", kind
 // one of ok, missing (404), truncated, slow (never answers), evil (an
-// entry "../") or failimport (imports badly); a list of the one entry
-// "garbage" is not XML.
+// entry "../"), failimport (imports badly), huge (1 GiB that is no zip) or
+// endless (chunks without end); a list of the one entry "garbage" is not
+// XML.
 void serve(OnlineWorld &world, const QStringList &normal, const QStringList &hd)
 {
     const QString base = world.server.base();
@@ -91,6 +93,14 @@ void serve(OnlineWorld &world, const QStringList &normal, const QStringList &hd)
             const QByteArray path = "/files/" + number + (isHd ? "_hd.zip" : ".zip");
             if (kind == QLatin1String("missing"))
                 continue;
+            if (kind == QLatin1String("huge")) {
+                world.server.on(path, FakeHttpServer::generated(1024LL * 1024 * 1024));
+                continue;
+            }
+            if (kind == QLatin1String("endless")) {
+                world.server.on(path, FakeHttpServer::endlessChunks());
+                continue;
+            }
             if (kind == QLatin1String("truncated") || kind == QLatin1String("slow")) {
                 FakeHttpServer::Answer bad = FakeHttpServer::bytes(updateZip(number, isHd));
                 bad.truncateAt = kind == QLatin1String("truncated") ? 20 : -1;
@@ -148,6 +158,8 @@ private slots:
     void hostileArchives();
     void archiveLimits();
     void compressionBombIsRefused();
+    void largePackagesStayOutOfMemory_data();
+    void largePackagesStayOutOfMemory();
 };
 
 void TestDVDArchivUpdate::checkMode_data()
@@ -523,5 +535,43 @@ void TestDVDArchivUpdate::compressionBombIsRefused()
     QVERIFY(!QDir(target).exists() || QDir(target).isEmpty());
 }
 
+// A package of 1 GiB, and one of endless data refused at the 1 GiB cap,
+// go into their file as they arrive: memory stays flat, and nothing of a
+// refused download stays behind.
+void TestDVDArchivUpdate::largePackagesStayOutOfMemory_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("1 GiB") << QStringLiteral("huge");
+    QTest::newRow("endless chunks") << QStringLiteral("endless");
+}
+
+void TestDVDArchivUpdate::largePackagesStayOutOfMemory()
+{
+    QFETCH(QString, kind);
+    OnlineWorld world;
+    g_strDBLanguage = QStringLiteral("EN");
+    serve(world, {QStringLiteral("20070101:") + kind}, {});
+    frmDVDArchivUpdate w;
+    w.startDelayMs = 0;
+    FakeArchiveView view;
+    view.attach(w);
+    QString version = QStringLiteral("20060101");
+    QString versionHD = QStringLiteral("20060202");
+    const PeakMemory::Growth growth;
+    QVERIFY(growth.isValid());
+    w.Init(version, versionHD, false);
+    QVERIFY2(growth.mib() < 100, qPrintable(QString::number(growth.mib()) + " MiB"));
+    QVERIFY(view.installed.isEmpty());
+    QVERIFY(!world.shownTexts().isEmpty());
+    if (kind == QLatin1String("endless")) {
+        QVERIFY2(world.logText().contains(QStringLiteral("größer als erlaubt")),
+                 qPrintable(world.logText()));
+        const QDir folder(frmDVDArchivUpdate::downloadFolder());
+        const QStringList left = folder.entryList(QDir::Files | QDir::Hidden);
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char(','))));
+    }
+}
+
 QTEST_MAIN(TestDVDArchivUpdate)
+
 #include "tst_dvdarchivupdate.moc"
