@@ -26,22 +26,14 @@ cmake --build "$build" --target tavlin_gen_catalogue tavlin_bench_autoadding tav
 "$build/bin/tavlin_makedb" "$work/program" 1 >/dev/null
 settings=$(find "$work/program" -name UserSettings.db -path '*Datenbank*' | head -n1)
 
-# Three encoded originals, copied under their own names into folders of
-# nine (the scan reads what the folder holds, copies are real files), then
-# each file tagged on its own.
+# Three encoded originals, copied into folders of nine and tagged each on
+# its own by the benchmark program.
 mkdir -p "$work/src" "$work/files"
 for ext in mp3 ogg flac; do
   ffmpeg -loglevel error -f lavfi -i "sine=frequency=440:duration=1" -ac 2 -ar 44100 \
     "$work/src/a.$ext"
 done
-exts=(mp3 ogg flac)
-for i in $(seq 1 "$files"); do
-  dir="$work/files/$(printf '%04d' $(( (i - 1) / 9 )))"
-  mkdir -p "$dir"
-  ext=${exts[$(( i % 3 ))]}
-  cp "$work/src/a.$ext" "$dir/track$(printf '%05d' "$i").$ext"
-done
-"$build/bin/tavlin_bench_autoadding" --tag "$work/files"
+"$build/bin/tavlin_bench_autoadding" --make "$work/src" "$work/files" "$files"
 
 for audio in "${sizes[@]}"; do
   catalogue="$work/Tavlin-$audio.db"

@@ -7,10 +7,11 @@
 // is timed too.
 //
 //   tavlin_bench_autoadding <catalogue> <folder> <settings database>
-//   tavlin_bench_autoadding --tag <folder>
-// The second form gives the folder's files (in name order) tags as a
-// collection has them: per 2,000 files 110 artists, 220 albums of nine
-// files each, genres and years spread.
+//   tavlin_bench_autoadding --make <originals> <folder> <files>
+// The second form copies the originals (a.mp3, a.ogg, a.flac) into folders
+// of nine and gives each copy tags as a collection has them: per 2,000
+// files 110 artists, 220 albums of nine files each, genres and years
+// spread.
 
 #include "common/general.h"
 #include "db/dbconnection.h"
@@ -28,6 +29,7 @@
 #include <QElapsedTimer>
 #include <QSqlQuery>
 #include <cstdio>
+#include <cstdlib>
 
 #include <taglib/fileref.h>
 #include <taglib/tag.h>
@@ -49,12 +51,25 @@ TagLib::String tagText(const QString &text)
     return TagLib::String(text.toStdString(), TagLib::String::UTF8);
 }
 
-int writeTags(const QString &folder)
+int makeFiles(const QString &originals, const QString &folder, int count)
 {
     static const char *const genres[] = {"Rock",      "Pop",   "Jazz",  "Blues",   "Klassik",
                                          "Country",   "Metal", "Folk",  "Electronic", "Soul",
                                          "Reggae",    "Punk",  "Chanson", "Schlager", "Ambient",
                                          "Weltmusik", "Hörspiel", "Funk", "Gospel",  "Trance"};
+    static const char *const extensions[] = {"mp3", "ogg", "flac"};
+    // Copies of the originals in folders of nine (copies are real files).
+    for (int i = 1; i <= count; ++i) {
+        const QString dir = folder + QStringLiteral("/%1").arg((i - 1) / 9, 4, 10, QLatin1Char('0'));
+        const QString ext = QString::fromLatin1(extensions[i % 3]);
+        QDir().mkpath(dir);
+        const QString target = dir + QStringLiteral("/track%1.").arg(i, 5, 10, QLatin1Char('0')) + ext;
+        if (!QFile::copy(originals + QStringLiteral("/a.") + ext, target)) {
+            std::fprintf(stderr, "cannot copy to %s\n", qPrintable(target));
+            return 1;
+        }
+        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+    }
     const QStringList files = filesIn(folder);
     for (int i = 0; i < files.size(); ++i) {
         // Nine files an album, two albums an artist.
@@ -102,9 +117,10 @@ qint64 count(const QString &sql)
 
 int main(int argc, char **argv)
 {
+    if (argc == 5 && qstrcmp(argv[1], "--make") == 0)
+        return makeFiles(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                         std::atoi(argv[4]));
     QApplication app(argc, argv);
-    if (argc == 3 && qstrcmp(argv[1], "--tag") == 0)
-        return writeTags(QString::fromLocal8Bit(argv[2]));
     if (argc < 4) {
         std::fprintf(stderr, "usage: tavlin_bench_autoadding <catalogue> <folder> <settings db>\n");
         return 2;
