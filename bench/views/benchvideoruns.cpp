@@ -74,6 +74,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot open: %s\n", qPrintable(err.strErrDescr));
         return 1;
     }
+    g_strDBLanguage = QStringLiteral("DE");
+    InitDBMappingValues();
     g_objUser = std::make_unique<User>();
     g_objUser->setVideoModuleIsActive(true);
     g_objUser->setCoverModuleIsActive(true);
