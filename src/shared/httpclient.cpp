@@ -181,8 +181,14 @@ HttpClient::Result HttpClient::run(QNetworkReply *reply, const QUrl &address, QI
     enum class Taken { Ok, TooLarge, WriteFailed };
     const auto take = [&] {
         while (result.received <= m_maxBytes) {
+            // Only what has arrived: a read of the whole room would make a
+            // buffer of that size for every piece that comes in.
             const qint64 room = m_maxBytes + 1 - result.received;
-            const QByteArray chunk = reply->read(sink ? qMin(room, SinkChunkBytes) : room);
+            const qint64 want = qMin(qMin(room, reply->bytesAvailable()),
+                                     sink ? SinkChunkBytes : room);
+            if (want <= 0)
+                break;
+            const QByteArray chunk = reply->read(want);
             if (chunk.isEmpty())
                 break;
             // The sink never takes the byte that shows the answer too large.

@@ -10,6 +10,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <functional>
 #include <sqlite3.h>
 
 namespace {
@@ -31,17 +32,17 @@ QString quotedName(const QString &name)
     return QLatin1Char('"') + n + QLatin1Char('"');
 }
 
-// The start of the statement's own ORDER BY list (after "BY"), outside
-// every bracket, quoted name and text literal; -1 when it has none.
-qsizetype topLevelOrderList(const QString &statement)
+// Calls visit(i, c) for every character of the statement from `from` on
+// that lies outside every bracket, quoted name and text literal, and once
+// more at its end with a comma, so that a list's last term ends too; stops
+// when visit returns false.
+void forEachTopLevel(const QString &statement, qsizetype from,
+                     const std::function<bool(qsizetype, QChar)> &visit)
 {
-    static const QRegularExpression orderBy(QStringLiteral(R"re(\GORDER\s+BY\b)re"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    qsizetype found = -1;
     int depth = 0;
     QChar quote;
-    for (qsizetype i = 0; i < statement.size(); ++i) {
-        const QChar c = statement.at(i);
+    for (qsizetype i = from; i <= statement.size(); ++i) {
+        const QChar c = i < statement.size() ? statement.at(i) : QLatin1Char(',');
         if (!quote.isNull()) {
             if (c == quote)
                 quote = QChar();
@@ -55,13 +56,27 @@ qsizetype topLevelOrderList(const QString &statement)
             ++depth;
         else if (c == QLatin1Char(')'))
             --depth;
-        else if (depth == 0 && (c == QLatin1Char('O') || c == QLatin1Char('o')) &&
-                 (i == 0 || !statement.at(i - 1).isLetterOrNumber())) {
+        else if (depth == 0 && !visit(i, c))
+            return;
+    }
+}
+
+// The start of the statement's own ORDER BY list (after "BY"), outside
+// every bracket, quoted name and text literal; -1 when it has none.
+qsizetype topLevelOrderList(const QString &statement)
+{
+    static const QRegularExpression orderBy(QStringLiteral(R"re(\GORDER\s+BY\b)re"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    qsizetype found = -1;
+    forEachTopLevel(statement, 0, [&](qsizetype i, QChar c) {
+        if ((c == QLatin1Char('O') || c == QLatin1Char('o')) &&
+            (i == 0 || !statement.at(i - 1).isLetterOrNumber())) {
             const QRegularExpressionMatch m = orderBy.match(statement, i);
             if (m.hasMatch())
                 found = m.capturedEnd();
         }
-    }
+        return true;
+    });
     return found;
 }
 
@@ -82,28 +97,13 @@ QString withGridCollation(const QString &statement)
     // The terms, split at the commas outside brackets and quotes.
     QStringList terms;
     qsizetype start = list;
-    int depth = 0;
-    QChar quote;
-    for (qsizetype i = list; i <= statement.size(); ++i) {
-        const QChar c = i < statement.size() ? statement.at(i) : QLatin1Char(',');
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-            continue;
-        }
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"'))
-            quote = c;
-        else if (c == QLatin1Char('['))
-            quote = QLatin1Char(']');
-        else if (c == QLatin1Char('('))
-            ++depth;
-        else if (c == QLatin1Char(')'))
-            --depth;
-        else if (c == QLatin1Char(',') && depth == 0) {
+    forEachTopLevel(statement, list, [&](qsizetype i, QChar c) {
+        if (c == QLatin1Char(',')) {
             terms << statement.mid(start, i - start);
             start = i + 1;
         }
-    }
+        return true;
+    });
     // A statement's end may carry a semicolon.
     QString end;
     if (!terms.isEmpty()) {

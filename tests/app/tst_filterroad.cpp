@@ -135,6 +135,39 @@ QStringList TreeNodeRows(const QString &connection)
     return out;
 }
 
+// Types "column = value" into the editor as one expression of its grid;
+// the values the editor offered for the column.
+QStringList addEquals(frmSearch *editor, const QString &column, const QString &value)
+{
+    editor->cboSpalte->setCurrentIndex(editor->cboSpalte->findText(column));
+    editor->cboSpalte_LostFocus();
+    editor->cboOperator->setCurrentIndex(editor->cboOperator->findText(QStringLiteral("=")));
+    editor->cboOperator_LostFocus();
+    QStringList offered;
+    for (int i = 0; i < editor->cboVergleichswert->count(); ++i)
+        offered << editor->cboVergleichswert->itemText(i);
+    editor->cboVergleichswert->setEditText(value);
+    editor->AddAusdruck();
+    return offered;
+}
+
+// The catalogue files of a new installation, connected, with user Anna.
+bool openCatalogue(AppWorld &world)
+{
+    world.install();
+    if (!world.makeDatabases() || !world.setNickName(QStringLiteral("Anna")))
+        return false;
+    ErrPair err;
+    if (!AppBackend::instance().DBConnect(err, world.dbFolder() + QStringLiteral("/Tavlin.db"),
+                                          world.dbFolder() + QStringLiteral("/UserSettings.db")))
+        return false;
+    AppBackend::instance().createColumnLayer();
+    if (!AppBackend::instance().initUser(err, {}))
+        return false;
+    g_objUser->setStartupModule(1);
+    return true;
+}
+
 template <typename T> T *modal()
 {
     return qobject_cast<T *>(QApplication::activeModalWidget());
@@ -164,17 +197,7 @@ void tst_FilterRoad::buildTestSaveFindAndRunAFilter()
 {
     QFETCH(bool, shippedView);
     AppWorld world;
-    world.install();
-    QVERIFY(world.makeDatabases());
-    QVERIFY(world.setNickName(QStringLiteral("Anna")));
-    const QString mainFile = world.dbFolder() + QStringLiteral("/Tavlin.db");
-    const QString userFile = world.dbFolder() + QStringLiteral("/UserSettings.db");
-    ErrPair err;
-    QVERIFY2(AppBackend::instance().DBConnect(err, mainFile, userFile),
-             qPrintable(err.strErrDescr));
-    AppBackend::instance().createColumnLayer();
-    QVERIFY2(AppBackend::instance().initUser(err, {}), qPrintable(err.strErrDescr));
-    g_objUser->setStartupModule(1);
+    QVERIFY(openCatalogue(world));
 
     const QString genre = VirtualColumnName(QStringLiteral("Genre"), QStringLiteral("Audio"));
     {
@@ -223,14 +246,8 @@ void tst_FilterRoad::buildTestSaveFindAndRunAFilter()
         auto *editor = modal<frmSearch>();
         QVERIFY(editor);
         editorSeen = true;
-        editor->cboSpalte->setCurrentIndex(editor->cboSpalte->findText(genre));
-        editor->cboSpalte_LostFocus();
-        editor->cboOperator->setCurrentIndex(editor->cboOperator->findText(QStringLiteral("=")));
-        editor->cboOperator_LostFocus();
         // The value list comes from the column.
-        QVERIFY(editor->cboVergleichswert->findText(QStringLiteral("Rock")) >= 0);
-        editor->cboVergleichswert->setEditText(QStringLiteral("Rock"));
-        editor->AddAusdruck();
+        QVERIFY(addEquals(editor, genre, QStringLiteral("Rock")).contains(QStringLiteral("Rock")));
         QCOMPARE(FilterGrid::rows(editor->flgFilter).size(), 1);
         editor->SetFilter();
         testedRows = shown().size();
@@ -328,17 +345,7 @@ void tst_FilterRoad::cancelAfterATestPutsBackTheFilter()
     QFETCH(bool, fromSavedFilter);
     QFETCH(bool, removeTheTest);
     AppWorld world;
-    world.install();
-    QVERIFY(world.makeDatabases());
-    QVERIFY(world.setNickName(QStringLiteral("Anna")));
-    ErrPair err;
-    QVERIFY2(AppBackend::instance().DBConnect(err, world.dbFolder() + QStringLiteral("/Tavlin.db"),
-                                              world.dbFolder() +
-                                                  QStringLiteral("/UserSettings.db")),
-             qPrintable(err.strErrDescr));
-    AppBackend::instance().createColumnLayer();
-    QVERIFY2(AppBackend::instance().initUser(err, {}), qPrintable(err.strErrDescr));
-    g_objUser->setStartupModule(1);
+    QVERIFY(openCatalogue(world));
     const QString title = VirtualColumnName(QStringLiteral("Songtitel"), QStringLiteral("Audio"));
     {
         QSqlQuery q(QSqlDatabase::database(g_conMainDB));
@@ -385,12 +392,7 @@ void tst_FilterRoad::cancelAfterATestPutsBackTheFilter()
         auto *editor = modal<frmSearch>();
         QVERIFY(editor);
         editorSeen = true;
-        editor->cboSpalte->setCurrentIndex(editor->cboSpalte->findText(title));
-        editor->cboSpalte_LostFocus();
-        editor->cboOperator->setCurrentIndex(editor->cboOperator->findText(QStringLiteral("=")));
-        editor->cboOperator_LostFocus();
-        editor->cboVergleichswert->setEditText(QStringLiteral("Nothing like it"));
-        editor->AddAusdruck();
+        addEquals(editor, title, QStringLiteral("Nothing like it"));
         editor->SetFilter();
         testedRows = int(shown().size());
         if (removeTheTest)

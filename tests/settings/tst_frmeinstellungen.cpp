@@ -854,6 +854,9 @@ void TestFrmEinstellungen::numberingRules()
     frmEinstellungen::setSubDialogs({{}, {}, [&](const QString &module) { opened << module; }});
     g_objUser->setAutoCreateDVDNumbers(false);
     g_objUser->setAutoCreateDVDNumbersFromBlocks(true);
+    // Block numbering of audio and My DVDs switched on (it starts off).
+    g_objUser->setAutoCreateCDNumbersFromBlocks(true);
+    g_objUser->setAutoCreateDVDArchivNumbersFromBlocks(true);
     frmEinstellungen dialog;
 
     // Loaded states match: video numbering off leaves its blocks disabled.

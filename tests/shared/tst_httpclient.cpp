@@ -74,7 +74,7 @@ void TestHttpClient::answers_data()
     QTest::newRow("made while sent, over the cap")
         << FakeHttpServer::generated(made.size()) << qint64(made.size() - 1) << Failure::TooLarge
         << QByteArray();
-    QTest::newRow("endless chunks") << FakeHttpServer::endlessChunks() << qint64(5 * 1000 * 1000)
+    QTest::newRow("endless chunks") << FakeHttpServer::endlessChunks() << qint64(1000 * 1000)
                                     << Failure::TooLarge << QByteArray();
 }
 

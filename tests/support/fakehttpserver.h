@@ -230,7 +230,9 @@ private:
             while (s->state() == QAbstractSocket::ConnectedState &&
                    s->bytesToWrite() < 1024 * 1024) {
                 if (endless) {
-                    s->write(chunk);
+                    // A socket that takes nothing more ends the feed.
+                    if (s->write(chunk) <= 0)
+                        return;
                     continue;
                 }
                 if (*left <= 0) {
