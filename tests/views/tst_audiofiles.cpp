@@ -130,7 +130,9 @@ private:
         return path;
     }
 
-    static QString probeTitle(const QString &path)
+    // A tag of the file as ffprobe reads it (format or stream tags, the
+    // name without regard to case).
+    static QString probeTag(const QString &path, const QString &name)
     {
         QProcess p;
         p.start(QStringLiteral("ffprobe"),
@@ -145,22 +147,13 @@ private:
         for (const QJsonObject &source : sources) {
             const QJsonObject tags = source.value(QStringLiteral("tags")).toObject();
             for (auto it = tags.begin(); it != tags.end(); ++it)
-                if (it.key().compare(QLatin1String("title"), Qt::CaseInsensitive) == 0)
+                if (it.key().compare(name, Qt::CaseInsensitive) == 0)
                     return it.value().toString();
         }
         return QString();
     }
-
-    static QString probeAlbum(const QString &path)
-    {
-        QProcess p;
-        p.start(QStringLiteral("ffprobe"),
-                {QStringLiteral("-v"), QStringLiteral("quiet"), QStringLiteral("-show_entries"),
-                 QStringLiteral("format_tags=album"), QStringLiteral("-of"),
-                 QStringLiteral("default=nw=1:nk=1"), path});
-        p.waitForFinished(30000);
-        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-    }
+    static QString probeTitle(const QString &path) { return probeTag(path, QStringLiteral("title")); }
+    static QString probeAlbum(const QString &path) { return probeTag(path, QStringLiteral("album")); }
 
     static QByteArray digest(const QString &path)
     {
@@ -1549,13 +1542,7 @@ private Q_SLOTS:
         view->SaveChanges();
         QCOMPARE(fixture->cell(QStringLiteral("SELECT Album FROM AudioMain WHERE ID = 1")),
                  QStringLiteral("Gold"));
-        QProcess p;
-        p.start(QStringLiteral("ffprobe"),
-                {QStringLiteral("-v"), QStringLiteral("quiet"), QStringLiteral("-show_entries"),
-                 QStringLiteral("format_tags=album"), QStringLiteral("-of"),
-                 QStringLiteral("default=nw=1:nk=1"), path});
-        p.waitForFinished(30000);
-        QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), QStringLiteral("Gold"));
+        QCOMPARE(probeAlbum(path), QStringLiteral("Gold"));
     }
 
     // The multi-change writes only the files whose tag differs from what
