@@ -9,6 +9,7 @@
 #include "media/autoaddingrun.h"
 #include "media/frmanimationautoadding.h"
 #include "media/playerlayer.h"
+#include "media/unreadfiles.h"
 #include "settings/user.h"
 #include "shared/serviceaddress.h"
 #include "views/audio/viewautoaddtarget.h"
@@ -420,6 +421,81 @@ private Q_SLOTS:
                                "SELECT Filmtitel FROM tblVideoMain WHERE Dateiname IS NOT NULL AND "
                                "Dateiname <> '' AND ID > 4 ORDER BY ID"),
                  (QStringList{"one", "three"}));
+    }
+
+    // A dropped file that is gone by the time it is read is asked about once
+    // and listed, the others still added; an entry the catalogue refuses
+    // ends the drop with a message naming the file and the engine's reason.
+    void droppedFilesThatCannotBeAdded_data()
+    {
+        QTest::addColumn<QString>("trouble");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("titles");
+        QTest::newRow("gone, go on") << "gone" << int(Answer::Yes)
+                                     << QStringList{"one", "three"};
+        QTest::newRow("gone, stop") << "gone" << int(Answer::No) << QStringList{"one"};
+        QTest::newRow("refused") << "refused" << int(Answer::Ok) << QStringList{"one"};
+    }
+    void droppedFilesThatCannotBeAdded()
+    {
+        QFETCH(QString, trouble);
+        QFETCH(int, answer);
+        QFETCH(QStringList, titles);
+        open();
+        const QString gone = fixture->dir.filePath(QStringLiteral("gone.mkv"));
+        const QString two = trouble == QLatin1String("gone")
+                                ? gone
+                                : copyFixture("video_mpeg1.mpg", "two.mpg");
+        if (trouble == QLatin1String("refused"))
+            QVERIFY(fixture->exec(
+                g_conMainDB,
+                {"CREATE TRIGGER refuseSecond BEFORE INSERT ON tblVideoMain "
+                 "WHEN (SELECT COUNT(*) FROM tblVideoMain) >= 5 "
+                 "BEGIN SELECT RAISE(ABORT, 'the catalogue refuses'); END"}));
+        QString shownList;
+        PlayerLayer::setUrlOpener([&shownList](const QUrl &url) {
+            shownList = url.toLocalFile();
+            return true;
+        });
+        fixture->messages->shown.clear();
+        fixture->messages->queueAnswer(Answer(answer)); // go on? / the refusal
+        fixture->messages->queueAnswer(Answer::Yes);    // show the list
+        view->flgVideo_OLEDragDrop({copyFixture("video_xvid_mp3.avi", "one.avi"), two,
+                                    copyFixture("video_h264_aac.mkv", "three.mkv")});
+
+        QCOMPARE(fixture->rows(g_conMainDB,
+                               "SELECT Filmtitel FROM tblVideoMain WHERE ID > 4 ORDER BY ID"),
+                 titles);
+        QCOMPARE(view->Rows(), 5 + int(titles.size())); // with the header row
+        QVERIFY(!view->dataChanged());
+        QVERIFY(!fixture->messages->shown.isEmpty());
+        const auto &first = fixture->messages->shown.first();
+        if (trouble == QLatin1String("refused")) {
+            QCOMPARE(fixture->messages->shown.size(), 1);
+            QCOMPARE(first.icon, MessageService::Icon::Critical);
+            QVERIFY2(first.text.contains(two) && first.text.contains(QLatin1String(
+                                                     "the catalogue refuses")),
+                     qPrintable(first.text));
+            QVERIFY(shownList.isEmpty());
+            return;
+        }
+        QCOMPARE(first.buttons, MessageService::Buttons::YesNo);
+        QVERIFY2(first.text.contains(gone), qPrintable(first.text));
+        if (Answer(answer) == Answer::No) {
+            QCOMPARE(fixture->messages->shown.size(), 1);
+            QVERIFY(shownList.isEmpty());
+            return;
+        }
+        QCOMPARE(fixture->messages->shown.size(), 2);
+        QCOMPARE(shownList, UnreadFiles::path());
+        QFile list(shownList);
+        QVERIFY(list.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(list.readAll()).split(QStringLiteral("\r\n")),
+                 (QStringList{QStringLiteral("Folgende Video-Dateien konnten nicht eingelesen "
+                                             "werden:"),
+                              gone, QString()}));
+        list.close();
+        QFile::remove(shownList);
     }
 
     // ------------------------------------------------------------- preview covers

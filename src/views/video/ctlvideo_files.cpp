@@ -10,6 +10,7 @@
 #include "db/dbconnection.h"
 #include "db/dberror.h"
 #include "db/sqlitelayer.h"
+#include "media/unreadfiles.h"
 #include "media/videoanalyser.h"
 #include "platform/services.h"
 #include "settings/user.h"
@@ -326,6 +327,20 @@ void ctlVideo::flgVideo_OLEDragDrop(const QStringList &files)
             [this](bool &abort) { mblnAbort = abort; });
     progress->show();
     const VideoAnalyser analyser;
+    // A file that is gone by now is met as the automatic adding meets a file
+    // it cannot read: asked once whether to go on, listed, the other files
+    // added. An entry the catalogue does not take ends the drop, and the user
+    // hears which file and why.
+    UnreadFiles unread(UnreadFiles::Texts{
+        GetString(48020, QStringLiteral("Folgende Datei konnte nicht eingelesen werden:")),
+        GetString(61016, QStringLiteral("Soll versucht werden, die verbleibenden Dateien "
+                                        "einzulesen (fehlerhafte Dateien werden übersprungen)?")),
+        GetString(48023,
+                  QStringLiteral("Folgende Video-Dateien konnten nicht eingelesen werden:")),
+        GetString(61021,
+                  QStringLiteral("Es traten bei mehr als 100 Dateien Fehler beim Einlesen auf!")) +
+            QLatin1Char('\n') +
+            GetString(48022, QStringLiteral("Das Hinzufügen wird daher abgebrochen."))});
     for (qsizetype i = 0; i < files.size(); ++i) {
         pump();
         if (mblnAbort) {
@@ -334,8 +349,23 @@ void ctlVideo::flgVideo_OLEDragDrop(const QStringList &files)
         }
         if (analyser.IsValidFile(files.at(i))) {
             ErrPair err;
-            if (!GetANDSetFileInfos(files.at(i), true, err))
-                break;
+            if (!GetANDSetFileInfos(files.at(i), true, err)) {
+                if (!QFileInfo(files.at(i)).isFile()) {
+                    if (!unread.readFailed(files.at(i),
+                                           [this] { return savePendingBeforeRun(); }))
+                        break;
+                } else {
+                    Services::messages().show(
+                        GetString(48024, QStringLiteral("Folgende Datei konnte nicht als neuer "
+                                                        "Eintrag angelegt werden:")) +
+                            QLatin1Char('\n') + QDir::toNativeSeparators(files.at(i)) +
+                            QStringLiteral("\n\n") + err.strErrDescr + QStringLiteral("\n\n") +
+                            GetString(48022,
+                                      QStringLiteral("Das Hinzufügen wird daher abgebrochen.")),
+                        Icon::Critical, Buttons::Ok);
+                    break;
+                }
+            }
         }
         progress->lblFortschritt->setText(QString::number(i + 1) + von +
                                           QString::number(files.size()));
@@ -352,6 +382,7 @@ void ctlVideo::flgVideo_OLEDragDrop(const QStringList &files)
     progress->unload();
     progress->deleteLater();
     GetMyEntryCounts();
+    unread.offer(QStringLiteral(" (Modul ctlVideo - Sub flgVideo_OLEDragDrop)"));
 }
 
 void ctlVideo::txtDateiPfad_OLEDragDrop(const QStringList &files)
