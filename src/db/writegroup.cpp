@@ -6,6 +6,7 @@
 #include <QAtomicInteger>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <limits>
 #include <sqlite3.h>
 
 namespace {
@@ -43,6 +44,19 @@ int intOf(const QSqlDatabase &db, const QString &sql)
 bool noTempObjects(const QSqlDatabase &db)
 {
     return intOf(db, QStringLiteral("SELECT count(*) FROM sqlite_temp_master")) == 0;
+}
+
+// The page cache a run over many entries gets (KiB): a catalogue of
+// 100,000 entries fits whole.
+constexpr int RunCacheKiB = 64 * 1024;
+
+// The page cache's size in KiB: the pragma gives pages when positive,
+// KiB when negative.
+qint64 cacheKiB(int cacheSize, const QSqlDatabase &db)
+{
+    if (cacheSize < 0)
+        return -qint64(cacheSize);
+    return qint64(cacheSize) * qMax(0, intOf(db, QStringLiteral("PRAGMA page_size"))) / 1024;
 }
 
 } // namespace
@@ -118,6 +132,15 @@ GroupedWrites::GroupedWrites(const QSqlDatabase &db, int commitIntervalMs)
         if (store >= 0 && store != 2 && noTempObjects(m_db) &&
             execOn(m_db, QStringLiteral("PRAGMA temp_store = MEMORY"), ignored))
             m_tempStore = store;
+        // A run over many entries, picked in the grid's order, touches pages
+        // all over the file. With the engine's small default page cache its
+        // changed pages are spilled into the file before the commit and read
+        // back for the next entries; the run gets room for them, and the
+        // cache is given back when it ends.
+        const int cache = intOf(m_db, QStringLiteral("PRAGMA cache_size"));
+        if (cache != -1 && cacheKiB(cache, m_db) < RunCacheKiB &&
+            execOn(m_db, QStringLiteral("PRAGMA cache_size = -%1").arg(RunCacheKiB), ignored))
+            m_cacheSize = cache;
     }
 }
 
@@ -127,6 +150,10 @@ GroupedWrites::~GroupedWrites()
     QString ignored;
     if (m_tempStore >= 0 && m_db.isOpen() && !inTransaction(m_db) && noTempObjects(m_db))
         execOn(m_db, QStringLiteral("PRAGMA temp_store = %1").arg(m_tempStore), ignored);
+    // The pages beyond the old size go back to the heap, for the next run
+    // or the next reading of the grid.
+    if (m_cacheSize != std::numeric_limits<int>::min() && m_db.isOpen())
+        execOn(m_db, QStringLiteral("PRAGMA cache_size = %1").arg(m_cacheSize), ignored);
 }
 
 bool GroupedWrites::exec(const QString &sql)

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <limits>
 
 // Writes that nest and writes that are grouped.
 //
@@ -113,4 +114,7 @@ private:
     // The connection's temp_store before the run switched it to memory
     // (-1: left alone).
     int m_tempStore = -1;
+    // The connection's page cache size before the run enlarged it (min():
+    // left alone).
+    int m_cacheSize = std::numeric_limits<int>::min();
 };

@@ -29,6 +29,8 @@ private slots:
     void killLeavesWholeEntriesAndASoundFile();
     void commitHooksSeeWhatTheCommitDid_data();
     void commitHooksSeeWhatTheCommitDid();
+    void largeGroupStaysOutOfTheFileUntilItsCommit_data();
+    void largeGroupStaysOutOfTheFileUntilItsCommit();
 
 private:
     QTemporaryDir m_dir;
@@ -319,6 +321,67 @@ void TestWriteGroup::commitHooksSeeWhatTheCommitDid()
     QCOMPARE(count(m_db, QStringLiteral("SELECT count(*) FROM entry")), stored);
     QCOMPARE(count(m_db, QStringLiteral("SELECT count(*) FROM part")), 2 * stored);
     reader.close();
+}
+
+void TestWriteGroup::largeGroupStaysOutOfTheFileUntilItsCommit_data()
+{
+    QTest::addColumn<int>("cacheSize"); // the connection's own, before the run
+    QTest::newRow("engine's default") << -2000;
+    QTest::newRow("in pages") << 500;
+    QTest::newRow("larger than a run's") << -200000;
+}
+
+// A group that changes more pages than the connection's page cache holds
+// writes nothing into the catalogue before its commit (the pages would be
+// spilled into the file and read back for the next entries), and the
+// connection's page cache is what it was once the run has ended.
+void TestWriteGroup::largeGroupStaysOutOfTheFileUntilItsCommit()
+{
+    QFETCH(int, cacheSize);
+    const QByteArray filler(900, 'x');
+    {
+        QVERIFY(m_db.transaction());
+        QSqlQuery q(m_db);
+        q.prepare(QStringLiteral("INSERT INTO entry(id, title) VALUES(?, ?)"));
+        for (int id = 1; id <= 12000; ++id) {
+            q.addBindValue(id);
+            q.addBindValue(QString::fromLatin1(filler));
+            QVERIFY(q.exec());
+        }
+        QVERIFY(m_db.commit());
+    }
+    QSqlQuery q(m_db);
+    QVERIFY(q.exec(QStringLiteral("PRAGMA cache_size = %1").arg(cacheSize)));
+    const auto fileBytes = [this] {
+        QFile f(m_file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray before = fileBytes();
+    QVERIFY(before.size() > 10 * 1024 * 1024);
+    {
+        GroupedWrites group(m_db, 60000);
+        // Every other entry, as a run over rows picked in a sorted grid
+        // meets them: a page is changed, left and changed again.
+        for (int pass = 0; pass < 2; ++pass) {
+            for (int id = 1 + pass; id <= 12000; id += 2) {
+                QVERIFY(group.entry([&] {
+                    QSqlQuery u(m_db);
+                    u.prepare(QStringLiteral("UPDATE entry SET title = ? WHERE id = ?"));
+                    u.addBindValue(QStringLiteral("changed %1").arg(id) +
+                                   QString::fromLatin1(filler));
+                    u.addBindValue(id);
+                    return u.exec();
+                }));
+            }
+        }
+        QVERIFY(group.isOpen());
+        QVERIFY2(fileBytes() == before, "changed pages were written before the commit");
+        QVERIFY(group.finish());
+    }
+    QVERIFY(fileBytes() != before);
+    QCOMPARE(count(m_db, QStringLiteral("SELECT count(*) FROM entry WHERE title LIKE 'changed%'")),
+             12000);
+    QCOMPARE(count(m_db, QStringLiteral("PRAGMA cache_size")), qint64(cacheSize));
 }
 
 int main(int argc, char **argv)
