@@ -229,7 +229,8 @@ bool SetSelection(LookupList &a2_strAuswahldaten, const QString &strID, const QS
 QString GetSelection(const LookupList &a2_strAuswahldaten, qint32 &lngIndex, bool blnReturnID)
 {
     lngIndex = -1;
-    for (qsizetype i = 0; i < a2_strAuswahldaten.rowCount(); ++i) {
+    for (qsizetype i = a2_strAuswahldaten.markableFrom(); i < a2_strAuswahldaten.markableTo();
+         ++i) {
         const LookupRow &row = a2_strAuswahldaten.row(i);
         if (!row.mark.isEmpty()) {
             lngIndex = qint32(i);
@@ -247,12 +248,7 @@ bool ClearSelection(LookupList &a2_strAuswahldaten, ErrPair &err)
                                              QStringLiteral("ClearSelection"));
         return false;
     }
-    // Most rows carry no mark: only the marked ones are written to.
-    const LookupList &rows = a2_strAuswahldaten;
-    for (qsizetype i = 0; i < rows.rowCount(); ++i) {
-        if (!rows.row(i).mark.isEmpty())
-            a2_strAuswahldaten.row(i).mark.clear();
-    }
+    a2_strAuswahldaten.clearMarks();
     return true;
 }
 

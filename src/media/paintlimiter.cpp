@@ -2,6 +2,7 @@
 
 #include "platform/services.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QEvent>
 
@@ -25,20 +26,39 @@ qint64 PaintLimiter::now() const
 
 bool PaintLimiter::eventFilter(QObject *watched, QEvent *event)
 {
-    // A window's request to paint what changed waits for the next painting;
-    // the changed areas keep adding up meanwhile.
-    if (m_held && !m_painting && event->type() == QEvent::UpdateRequest &&
-        watched->isWidgetType()) {
-        auto *w = static_cast<QWidget *>(watched);
+    if (!m_held || m_painting || !watched->isWidgetType())
+        return false;
+    auto *w = static_cast<QWidget *>(watched);
+    switch (event->type()) {
+    case QEvent::UpdateRequest:
+        // A window's request to paint what changed waits for the next
+        // painting; the changed areas keep adding up meanwhile.
         if (!m_waiting.contains(w))
             m_waiting << w;
         return true;
+    case QEvent::LayoutRequest:
+        // Posted once until the layout has run: it is posted again with
+        // the paint requests.
+        if (!m_waitingLayout.contains(w))
+            m_waitingLayout << w;
+        return true;
+    case QEvent::Timer:
+        // An item view's timers (its delayed layout above all) keep
+        // running and come again at the next pump.
+        return qobject_cast<QAbstractItemView *>(w) != nullptr;
+    default:
+        return false;
     }
-    return false;
 }
 
 void PaintLimiter::repost()
 {
+    // Layouts first: what they move is painted in the same pass.
+    for (const QPointer<QWidget> &w : std::as_const(m_waitingLayout)) {
+        if (w)
+            QCoreApplication::postEvent(w, new QEvent(QEvent::LayoutRequest));
+    }
+    m_waitingLayout.clear();
     for (const QPointer<QWidget> &w : std::as_const(m_waiting)) {
         if (w)
             QCoreApplication::postEvent(w, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);

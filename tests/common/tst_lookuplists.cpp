@@ -25,6 +25,8 @@ private slots:
     void comboFromStatement();
     void selections_data();
     void selections();
+    void marksAnywhereInALongList_data();
+    void marksAnywhereInALongList();
     void listNeverFilled();
     void marksFromLinkTable();
     void savesLinksInOneTransaction();
@@ -241,6 +243,58 @@ void TestLookupLists::selections()
     QVERIFY(ClearSelection(l, err));
     QCOMPARE(GetSelection(l, index, true), QString());
     QCOMPARE(index, -1);
+}
+
+void TestLookupLists::marksAnywhereInALongList_data()
+{
+    QTest::addColumn<QList<int>>("written");
+    QTest::addColumn<bool>("appendMarked");
+    QTest::addColumn<bool>("copied");
+    QTest::addColumn<int>("first");
+    QTest::newRow("one row in the middle") << QList<int>{2500} << false << false << 2500;
+    QTest::newRow("last row, then the first") << QList<int>{4999, 0} << false << false << 0;
+    QTest::newRow("far apart, later one first") << QList<int>{4000, 17} << false << false << 17;
+    QTest::newRow("appended with its mark") << QList<int>{} << true << false << 5000;
+    QTest::newRow("written and appended") << QList<int>{3000} << true << false << 3000;
+    QTest::newRow("in a copy of the list") << QList<int>{1234, 4321} << false << true << 1234;
+}
+
+void TestLookupLists::marksAnywhereInALongList()
+{
+    QFETCH(QList<int>, written);
+    QFETCH(bool, appendMarked);
+    QFETCH(bool, copied);
+    QFETCH(int, first);
+    LookupList filled;
+    for (int i = 0; i < 5000; ++i)
+        filled.append({QString::number(i + 1), QStringLiteral("Wert %1").arg(i), QString()});
+    // A mark set, cleared and read before: a clear forgets where marks were.
+    filled.row(4998).mark = LookupList::Marked;
+    ErrPair err;
+    QVERIFY(ClearSelection(filled, err));
+    for (int i : written)
+        filled.row(i).mark = LookupList::Marked;
+    if (appendMarked)
+        filled.append({QStringLiteral("5001"), QStringLiteral("Neu"), LookupList::Marked});
+    const LookupList l = copied ? LookupList(filled) : filled;
+    LookupList work = l;
+
+    qint32 index = -2;
+    QCOMPARE(GetSelection(l, index, true), l.row(first).id);
+    QCOMPARE(index, first);
+    QVERIFY(ClearSelection(work, err));
+    const LookupList &cleared = work;
+    for (qsizetype i = 0; i < cleared.rowCount(); ++i)
+        QVERIFY2(cleared.row(i).mark.isEmpty(), qPrintable(QString::number(i)));
+    QCOMPARE(GetSelection(cleared, index, false), QString());
+    QCOMPARE(index, -1);
+    // Marked again after the clear, on either side of the rows marked before.
+    for (int row : {4999, 1}) {
+        QVERIFY(ClearSelection(work, err));
+        QVERIFY(SetSelection(work, QString(), QStringLiteral("wert %1").arg(row), err));
+        QCOMPARE(GetSelection(work, index, false), QStringLiteral("Wert %1").arg(row));
+        QCOMPARE(index, row);
+    }
 }
 
 void TestLookupLists::listNeverFilled()
