@@ -21,6 +21,8 @@ private slots:
     void emptyResultLeavesOneEmptyRow();
     void onlyArrayKeepsTheControls();
     void comboHoldsAnyNumberOfRows();
+    void comboAsFilledItemByItem_data();
+    void comboAsFilledItemByItem();
     void comboFromArray();
     void comboFromStatement();
     void selections_data();
@@ -162,12 +164,70 @@ void TestLookupLists::comboHoldsAnyNumberOfRows()
     QComboBox combo;
     LookupList l;
     ErrPair err;
+    // The items go in at once: the view hears of one insertion.
+    QSignalSpy inserted(combo.model(), &QAbstractItemModel::rowsInserted);
     QVERIFY(LoadComboOrMenueData(
         l, false, QStringLiteral("SELECT ID, Schauspieler FROM tblSchauspieler ORDER BY ID"),
         &combo, nullptr, err));
+    QCOMPARE(inserted.size(), 1);
     QCOMPARE(combo.count(), 40000);
     QCOMPARE(combo.itemData(39999).toInt(), 39999);
     QCOMPARE(l.row(combo.itemData(39999).toInt()).value, QStringLiteral("Actor 40000"));
+}
+
+void TestLookupLists::comboAsFilledItemByItem_data()
+{
+    QTest::addColumn<bool>("editable");
+    QTest::addColumn<QStringList>("before");
+    QTest::newRow("editable, empty") << true << QStringList();
+    QTest::newRow("editable, with items") << true << QStringList{"alt", "älter"};
+    QTest::newRow("fixed, empty") << false << QStringList();
+    QTest::newRow("fixed, with items") << false << QStringList{"alt"};
+}
+
+void TestLookupLists::comboAsFilledItemByItem()
+{
+    QFETCH(bool, editable);
+    QFETCH(QStringList, before);
+    const QString sql = QStringLiteral("SELECT ID, Studio FROM tblStudio ORDER BY Studio");
+    // What a combo filled one item at a time shows and says.
+    QComboBox expected;
+    QComboBox combo;
+    for (QComboBox *c : {&expected, &combo}) {
+        c->setEditable(editable);
+        c->addItems(before);
+    }
+    QSignalSpy expectedIndex(&expected, &QComboBox::currentIndexChanged);
+    QSignalSpy expectedText(&expected, &QComboBox::currentTextChanged);
+    QSignalSpy index(&combo, &QComboBox::currentIndexChanged);
+    QSignalSpy text(&combo, &QComboBox::currentTextChanged);
+    LookupList l;
+    ErrPair err;
+    QVERIFY(LoadComboOrMenueData(l, true, sql, nullptr, nullptr, err));
+    expected.clear();
+    for (qsizetype i = 0; i < l.rowCount(); ++i)
+        expected.addItem(l.row(i).value, qint32(i));
+
+    QVERIFY(LoadComboOrMenueData(l, false, sql, &combo, nullptr, err));
+    QCOMPARE(combo.count(), expected.count());
+    for (int i = 0; i < combo.count(); ++i) {
+        QCOMPARE(combo.itemText(i), expected.itemText(i));
+        QCOMPARE(combo.itemData(i), expected.itemData(i));
+        QCOMPARE(combo.itemData(i).metaType(), QMetaType::fromType<qint32>());
+    }
+    QCOMPARE(combo.currentIndex(), expected.currentIndex());
+    QCOMPARE(combo.currentText(), expected.currentText());
+    QCOMPARE(index, expectedIndex);
+    QCOMPARE(text, expectedText);
+    // Filled from the list again, as a view does after a new value.
+    l.append({QStringLiteral("5000"), QStringLiteral("Zeta"), QString()});
+    expected.addItem(QStringLiteral("Zeta"), qint32(l.rowCount() - 1));
+    QVERIFY(LoadComboDataFromArray(l, &combo, err));
+    QCOMPARE(combo.count(), expected.count());
+    QCOMPARE(combo.itemText(combo.count() - 1), QStringLiteral("Zeta"));
+    QCOMPARE(combo.itemData(combo.count() - 1), expected.itemData(expected.count() - 1));
+    QCOMPARE(combo.currentIndex(), expected.currentIndex());
+    QCOMPARE(combo.currentText(), expected.currentText());
 }
 
 void TestLookupLists::comboFromArray()
