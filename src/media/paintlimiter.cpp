@@ -5,6 +5,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QEvent>
+#include <QThread>
 
 PaintLimiter::PaintLimiter(int intervalMs, Clock clock)
     : m_clock(std::move(clock)), m_interval(intervalMs)
@@ -26,7 +27,10 @@ qint64 PaintLimiter::now() const
 
 bool PaintLimiter::eventFilter(QObject *watched, QEvent *event)
 {
-    if (!m_held || m_painting || !watched->isWidgetType())
+    // A window with an event loop of its own (a message box) lays out and
+    // paints as usual, and timers held there would come again at once.
+    if (!m_held || m_painting || !watched->isWidgetType() ||
+        QThread::currentThread()->loopLevel() > m_loopLevel)
         return false;
     auto *w = static_cast<QWidget *>(watched);
     switch (event->type()) {
@@ -70,6 +74,7 @@ void PaintLimiter::hold()
 {
     if (m_held)
         return;
+    m_loopLevel = QThread::currentThread()->loopLevel();
     qApp->installEventFilter(this);
     m_held = true;
 }

@@ -15,7 +15,8 @@
 // requests to lay a window out again, and the item views' own layout
 // passes: a grid lays out all its rows once for every row added, whatever
 // the number of rows added since its last pass. Every other event (a click
-// on Cancel) keeps running at every pump.
+// on Cancel) keeps running at every pump, and an event loop started while
+// the limiter holds (a message box) is not held.
 class PaintLimiter : public QObject
 {
 public:
@@ -53,6 +54,8 @@ private:
     QElapsedTimer m_timer;
     qint64 m_lastPaint = 0;
     int m_interval;
+    // The event loop the run goes on in; loops started inside it are left alone.
+    int m_loopLevel = 0;
     int m_paints = 0;
     bool m_held = false;
     bool m_painting = false;

@@ -137,6 +137,38 @@ private Q_SLOTS:
         QTRY_COMPARE(grid->layouts, layouts + 1);
     }
 
+    void loopInsideTheRunIsNotHeld()
+    {
+        // A message box shown from the run (a save that failed) runs an
+        // event loop of its own: it and the grid lay out and paint there.
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *grid = new CountingGrid;
+        QStandardItemModel model(0, 1);
+        grid->setModel(&model);
+        layout->addWidget(grid);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        PaintCounter counter;
+        window.installEventFilter(&counter);
+        qint64 now = 0;
+        PaintLimiter limiter(50, [&now] { return now; });
+        model.appendRow(new QStandardItem(QStringLiteral("1")));
+        limiter.pump();
+        const int layouts = grid->layouts;
+        const int paints = counter.paints;
+        window.update();
+        QEventLoop loop;
+        QTimer::singleShot(100, &loop, &QEventLoop::quit);
+        loop.exec();
+        QVERIFY(grid->layouts > layouts);
+        QVERIFY(counter.paints > paints);
+        // Back in the run, the limit holds again.
+        model.appendRow(new QStandardItem(QStringLiteral("2")));
+        limiter.pump();
+        QCOMPARE(grid->layouts, layouts + 1);
+    }
+
     void waitingPaintGoesThroughWhenReleased()
     {
         QLabel window;
