@@ -2,9 +2,9 @@
 // small audio files into a catalogue: folder choice, scan against the
 // catalogue, one entry per file through the view (analysis, panel, save),
 // final selection and sort. Prints files per second beside a bare TagLib
-// loop (tag and audio properties) over the same files. The automatic
-// filter sync keeps its shipped setting, so the tree's rebuild at the end
-// is timed too.
+// loop (tag and audio properties) over the same files. The category tree
+// is there as in the main window and the automatic filter sync keeps its
+// shipped setting, so the tree's rebuild at the end is timed too.
 //
 //   tavlin_bench_autoadding <catalogue> <folder> <settings database>
 //   tavlin_bench_autoadding --make <originals> <folder> <files>
@@ -20,6 +20,7 @@
 #include "media/frmanimationautoadding.h"
 #include "platform/services.h"
 #include "settings/user.h"
+#include "tree/ctl_treeview.h"
 #include "views/audio/ctlaudio.h"
 #include "views/audio/viewautoaddtarget.h"
 
@@ -141,6 +142,11 @@ int main(int argc, char **argv)
     }
     InitDBMappingValues();
     g_objUser = std::make_unique<User>();
+    // The settings as the program ships them (the copied settings file).
+    if (!g_objUser->Init(err)) {
+        std::fprintf(stderr, "cannot read the settings: %s\n", qPrintable(err.strErrDescr));
+        return 1;
+    }
     g_objUser->setAudioModuleIsActive(true);
     g_objUser->setAutoImportSetting(0);
     g_objUser->setTrackSubFolders(true);
@@ -171,6 +177,14 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "Init failed: %s\n", qPrintable(err.strErrDescr));
         return 1;
     }
+    // The category tree as the main window has it, showing the audio tree.
+    ctl_TreeView tree;
+    if (!tree.Init(err)) {
+        std::fprintf(stderr, "tree Init failed: %s\n", qPrintable(err.strErrDescr));
+        return 1;
+    }
+    tree.ShowTreeView(3);
+    tree.show();
     const qint64 before = count(QStringLiteral("SELECT COUNT(*) FROM tblAudioMain"));
     ViewAutoAddTarget target(&view);
     General::setFolderChooser([folder](QWidget *, const QString &) { return folder; });
@@ -178,6 +192,13 @@ int main(int argc, char **argv)
     AutoAddHost host;
     host.kategorieIndex = 3;
     host.view = &target;
+    // As the main window hands them over.
+    host.treeEnabled = [&tree](bool enabled) { tree.treeMedienEnabled(3, enabled, true); };
+    int treeRebuilds = 0;
+    host.reInitAudioTree = [&tree, &treeRebuilds] {
+        ++treeRebuilds;
+        tree.ReInitTreeView(3, QStringLiteral("Audio"));
+    };
     t.restart();
     const AutoAddSummary summary = AutoAddingRun::CreateNewAutoAddEntry(host);
     const double run = t.nsecsElapsed() / 1e9;
@@ -185,6 +206,8 @@ int main(int argc, char **argv)
 
     std::printf("files: %lld, catalogue before: %lld entries, added: %d (rows %lld), failed: %d\n",
                 qlonglong(files.size()), before, summary.added, after - before, summary.failed);
+    std::printf("automatic filter sync: %s, tree rebuilt: %d times\n",
+                g_objUser->AutoFilterAudioAutoSync() ? "on" : "off", treeRebuilds);
     std::printf("%-48s %8.2f s  %8.0f files/s\n", "whole automatic adding run", run,
                 files.size() / run);
     std::printf("%-48s %8.2f s  %8.0f files/s\n", "bare TagLib loop (tag + properties)", bare,

@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStandardItemModel>
 
 using namespace CommonErrors;
 
@@ -29,6 +30,27 @@ qint32 findValue(const LookupList &list, const QString &value)
             return qint32(i);
     }
     return -1;
+}
+
+// The combo's items for the list's rows: the value, and the row index as
+// item data. The items of a list of many thousand values go in at once: the
+// combo and its view take one insertion, not one per item.
+void fillCombo(QComboBox *combo, const LookupList &list)
+{
+    auto *model = qobject_cast<QStandardItemModel *>(combo->model());
+    if (!model || combo->count() > 0) {
+        for (qsizetype i = 0; i < list.rowCount(); ++i)
+            combo->addItem(list.row(i).value, qint32(i));
+        return;
+    }
+    QList<QStandardItem *> items;
+    items.reserve(list.rowCount());
+    for (qsizetype i = 0; i < list.rowCount(); ++i) {
+        auto *item = new QStandardItem(list.row(i).value);
+        item->setData(qint32(i), Qt::UserRole);
+        items << item;
+    }
+    model->invisibleRootItem()->appendRows(items);
 }
 
 bool notFilled(ErrPair &err, const QString &procedure)
@@ -94,10 +116,8 @@ bool LoadComboOrMenueData(LookupList &a2_strAuswahldaten, bool blnOnlyArray, con
         ++rows;
     }
     if (rows > 0 && !blnOnlyArray) {
-        if (cboTarget) {
-            for (qsizetype i = 0; i < a2_strAuswahldaten.rowCount(); ++i)
-                cboTarget->addItem(a2_strAuswahldaten.row(i).value, qint32(i));
-        }
+        if (cboTarget)
+            fillCombo(cboTarget, a2_strAuswahldaten);
         if (mnuArray) {
             for (qsizetype i = 0; i < a2_strAuswahldaten.rowCount(); ++i) {
                 QAction *item = i == 0 ? mnuArray->item(0) : mnuArray->load();
@@ -120,8 +140,7 @@ bool LoadComboDataFromArray(const LookupList &a2_strAuswahldaten, QComboBox *cbo
     if (cboTarget->count() > 0 && cboTarget->count() == a2_strAuswahldaten.rowCount())
         return true;
     cboTarget->clear();
-    for (qsizetype i = 0; i < a2_strAuswahldaten.rowCount(); ++i)
-        cboTarget->addItem(a2_strAuswahldaten.row(i).value, qint32(i));
+    fillCombo(cboTarget, a2_strAuswahldaten);
     return true;
 }
 
@@ -229,7 +248,8 @@ bool SetSelection(LookupList &a2_strAuswahldaten, const QString &strID, const QS
 QString GetSelection(const LookupList &a2_strAuswahldaten, qint32 &lngIndex, bool blnReturnID)
 {
     lngIndex = -1;
-    for (qsizetype i = 0; i < a2_strAuswahldaten.rowCount(); ++i) {
+    for (qsizetype i = a2_strAuswahldaten.markableFrom(); i < a2_strAuswahldaten.markableTo();
+         ++i) {
         const LookupRow &row = a2_strAuswahldaten.row(i);
         if (!row.mark.isEmpty()) {
             lngIndex = qint32(i);
@@ -247,12 +267,7 @@ bool ClearSelection(LookupList &a2_strAuswahldaten, ErrPair &err)
                                              QStringLiteral("ClearSelection"));
         return false;
     }
-    // Most rows carry no mark: only the marked ones are written to.
-    const LookupList &rows = a2_strAuswahldaten;
-    for (qsizetype i = 0; i < rows.rowCount(); ++i) {
-        if (!rows.row(i).mark.isEmpty())
-            a2_strAuswahldaten.row(i).mark.clear();
-    }
+    a2_strAuswahldaten.clearMarks();
     return true;
 }
 

@@ -30,7 +30,11 @@ public:
 
     bool isFilled() const { return m_filled; }
     qsizetype rowCount() const { return m_rows.size(); }
-    LookupRow &row(qsizetype i) { return m_rows[i]; }
+    LookupRow &row(qsizetype i)
+    {
+        markable(i);
+        return m_rows[i];
+    }
     const LookupRow &row(qsizetype i) const { return m_rows.at(i); }
 
     // Back to a list that was never filled.
@@ -38,22 +42,55 @@ public:
     {
         m_rows.clear();
         m_filled = false;
+        m_markableFrom = m_markableTo = 0;
     }
     // One row of empty texts.
     void reset()
     {
         m_rows = {LookupRow()};
         m_filled = true;
+        m_markableFrom = m_markableTo = 0;
     }
     void append(const LookupRow &r)
     {
         m_rows << r;
         m_filled = true;
+        if (!r.mark.isEmpty())
+            markable(m_rows.size() - 1);
+    }
+
+    // Only rows from markableFrom() up to markableTo() (excluded) can carry
+    // a mark: every row handed out for writing or appended with a mark since
+    // the marks were last cleared lies there. A view marks a row or two of
+    // lists of many thousand values, and looks for or clears the marks of
+    // twelve lists for every entry it shows.
+    qsizetype markableFrom() const { return m_markableFrom; }
+    qsizetype markableTo() const { return m_markableTo; }
+    void clearMarks()
+    {
+        for (qsizetype i = m_markableFrom; i < m_markableTo; ++i) {
+            if (!m_rows.at(i).mark.isEmpty())
+                m_rows[i].mark.clear();
+        }
+        m_markableFrom = m_markableTo = 0;
     }
 
 private:
+    void markable(qsizetype i)
+    {
+        if (m_markableFrom == m_markableTo) {
+            m_markableFrom = i;
+            m_markableTo = i + 1;
+            return;
+        }
+        m_markableFrom = qMin(m_markableFrom, i);
+        m_markableTo = qMax(m_markableTo, i + 1);
+    }
+
     QList<LookupRow> m_rows;
     bool m_filled = false;
+    qsizetype m_markableFrom = 0;
+    qsizetype m_markableTo = 0;
 };
 
 // Every statement runs on the main catalogue, but those of LoadComboData,

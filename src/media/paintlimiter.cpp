@@ -2,8 +2,10 @@
 
 #include "platform/services.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QEvent>
+#include <QThread>
 
 PaintLimiter::PaintLimiter(int intervalMs, Clock clock)
     : m_clock(std::move(clock)), m_interval(intervalMs)
@@ -25,20 +27,42 @@ qint64 PaintLimiter::now() const
 
 bool PaintLimiter::eventFilter(QObject *watched, QEvent *event)
 {
-    // A window's request to paint what changed waits for the next painting;
-    // the changed areas keep adding up meanwhile.
-    if (m_held && !m_painting && event->type() == QEvent::UpdateRequest &&
-        watched->isWidgetType()) {
-        auto *w = static_cast<QWidget *>(watched);
+    // A window with an event loop of its own (a message box) lays out and
+    // paints as usual, and timers held there would come again at once.
+    if (!m_held || m_painting || !watched->isWidgetType() ||
+        QThread::currentThread()->loopLevel() > m_loopLevel)
+        return false;
+    auto *w = static_cast<QWidget *>(watched);
+    switch (event->type()) {
+    case QEvent::UpdateRequest:
+        // A window's request to paint what changed waits for the next
+        // painting; the changed areas keep adding up meanwhile.
         if (!m_waiting.contains(w))
             m_waiting << w;
         return true;
+    case QEvent::LayoutRequest:
+        // Posted once until the layout has run: it is posted again with
+        // the paint requests.
+        if (!m_waitingLayout.contains(w))
+            m_waitingLayout << w;
+        return true;
+    case QEvent::Timer:
+        // An item view's timers (its delayed layout above all) keep
+        // running and come again at the next pump.
+        return qobject_cast<QAbstractItemView *>(w) != nullptr;
+    default:
+        return false;
     }
-    return false;
 }
 
 void PaintLimiter::repost()
 {
+    // Layouts first: what they move is painted in the same pass.
+    for (const QPointer<QWidget> &w : std::as_const(m_waitingLayout)) {
+        if (w)
+            QCoreApplication::postEvent(w, new QEvent(QEvent::LayoutRequest));
+    }
+    m_waitingLayout.clear();
     for (const QPointer<QWidget> &w : std::as_const(m_waiting)) {
         if (w)
             QCoreApplication::postEvent(w, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
@@ -50,6 +74,7 @@ void PaintLimiter::hold()
 {
     if (m_held)
         return;
+    m_loopLevel = QThread::currentThread()->loopLevel();
     qApp->installEventFilter(this);
     m_held = true;
 }

@@ -11,8 +11,12 @@
 // run fills the same labels and panel for every file; painting them each
 // time costs more than the file's own work. While a limiter holds, the
 // windows' requests to paint what changed wait (the changed areas add up)
-// until a pump at least an interval after the last painting. Every other
-// event (a click on Cancel) keeps running at every pump.
+// until a pump at least an interval after the last painting. So do the
+// requests to lay a window out again, and the item views' own layout
+// passes: a grid lays out all its rows once for every row added, whatever
+// the number of rows added since its last pass. Every other event (a click
+// on Cancel) keeps running at every pump, and an event loop started while
+// the limiter holds (a message box) is not held.
 class PaintLimiter : public QObject
 {
 public:
@@ -45,10 +49,13 @@ private:
     qint64 now() const;
 
     QList<QPointer<QWidget>> m_waiting;
+    QList<QPointer<QWidget>> m_waitingLayout;
     Clock m_clock;
     QElapsedTimer m_timer;
     qint64 m_lastPaint = 0;
     int m_interval;
+    // The event loop the run goes on in; loops started inside it are left alone.
+    int m_loopLevel = 0;
     int m_paints = 0;
     bool m_held = false;
     bool m_painting = false;

@@ -21,10 +21,14 @@ private slots:
     void emptyResultLeavesOneEmptyRow();
     void onlyArrayKeepsTheControls();
     void comboHoldsAnyNumberOfRows();
+    void comboAsFilledItemByItem_data();
+    void comboAsFilledItemByItem();
     void comboFromArray();
     void comboFromStatement();
     void selections_data();
     void selections();
+    void marksAnywhereInALongList_data();
+    void marksAnywhereInALongList();
     void listNeverFilled();
     void marksFromLinkTable();
     void savesLinksInOneTransaction();
@@ -160,12 +164,70 @@ void TestLookupLists::comboHoldsAnyNumberOfRows()
     QComboBox combo;
     LookupList l;
     ErrPair err;
+    // The items go in at once: the view hears of one insertion.
+    QSignalSpy inserted(combo.model(), &QAbstractItemModel::rowsInserted);
     QVERIFY(LoadComboOrMenueData(
         l, false, QStringLiteral("SELECT ID, Schauspieler FROM tblSchauspieler ORDER BY ID"),
         &combo, nullptr, err));
+    QCOMPARE(inserted.size(), 1);
     QCOMPARE(combo.count(), 40000);
     QCOMPARE(combo.itemData(39999).toInt(), 39999);
     QCOMPARE(l.row(combo.itemData(39999).toInt()).value, QStringLiteral("Actor 40000"));
+}
+
+void TestLookupLists::comboAsFilledItemByItem_data()
+{
+    QTest::addColumn<bool>("editable");
+    QTest::addColumn<QStringList>("before");
+    QTest::newRow("editable, empty") << true << QStringList();
+    QTest::newRow("editable, with items") << true << QStringList{"alt", "älter"};
+    QTest::newRow("fixed, empty") << false << QStringList();
+    QTest::newRow("fixed, with items") << false << QStringList{"alt"};
+}
+
+void TestLookupLists::comboAsFilledItemByItem()
+{
+    QFETCH(bool, editable);
+    QFETCH(QStringList, before);
+    const QString sql = QStringLiteral("SELECT ID, Studio FROM tblStudio ORDER BY Studio");
+    // What a combo filled one item at a time shows and says.
+    QComboBox expected;
+    QComboBox combo;
+    for (QComboBox *c : {&expected, &combo}) {
+        c->setEditable(editable);
+        c->addItems(before);
+    }
+    QSignalSpy expectedIndex(&expected, &QComboBox::currentIndexChanged);
+    QSignalSpy expectedText(&expected, &QComboBox::currentTextChanged);
+    QSignalSpy index(&combo, &QComboBox::currentIndexChanged);
+    QSignalSpy text(&combo, &QComboBox::currentTextChanged);
+    LookupList l;
+    ErrPair err;
+    QVERIFY(LoadComboOrMenueData(l, true, sql, nullptr, nullptr, err));
+    expected.clear();
+    for (qsizetype i = 0; i < l.rowCount(); ++i)
+        expected.addItem(l.row(i).value, qint32(i));
+
+    QVERIFY(LoadComboOrMenueData(l, false, sql, &combo, nullptr, err));
+    QCOMPARE(combo.count(), expected.count());
+    for (int i = 0; i < combo.count(); ++i) {
+        QCOMPARE(combo.itemText(i), expected.itemText(i));
+        QCOMPARE(combo.itemData(i), expected.itemData(i));
+        QCOMPARE(combo.itemData(i).metaType(), QMetaType::fromType<qint32>());
+    }
+    QCOMPARE(combo.currentIndex(), expected.currentIndex());
+    QCOMPARE(combo.currentText(), expected.currentText());
+    QCOMPARE(index, expectedIndex);
+    QCOMPARE(text, expectedText);
+    // Filled from the list again, as a view does after a new value.
+    l.append({QStringLiteral("5000"), QStringLiteral("Zeta"), QString()});
+    expected.addItem(QStringLiteral("Zeta"), qint32(l.rowCount() - 1));
+    QVERIFY(LoadComboDataFromArray(l, &combo, err));
+    QCOMPARE(combo.count(), expected.count());
+    QCOMPARE(combo.itemText(combo.count() - 1), QStringLiteral("Zeta"));
+    QCOMPARE(combo.itemData(combo.count() - 1), expected.itemData(expected.count() - 1));
+    QCOMPARE(combo.currentIndex(), expected.currentIndex());
+    QCOMPARE(combo.currentText(), expected.currentText());
 }
 
 void TestLookupLists::comboFromArray()
@@ -241,6 +303,58 @@ void TestLookupLists::selections()
     QVERIFY(ClearSelection(l, err));
     QCOMPARE(GetSelection(l, index, true), QString());
     QCOMPARE(index, -1);
+}
+
+void TestLookupLists::marksAnywhereInALongList_data()
+{
+    QTest::addColumn<QList<int>>("written");
+    QTest::addColumn<bool>("appendMarked");
+    QTest::addColumn<bool>("copied");
+    QTest::addColumn<int>("first");
+    QTest::newRow("one row in the middle") << QList<int>{2500} << false << false << 2500;
+    QTest::newRow("last row, then the first") << QList<int>{4999, 0} << false << false << 0;
+    QTest::newRow("far apart, later one first") << QList<int>{4000, 17} << false << false << 17;
+    QTest::newRow("appended with its mark") << QList<int>{} << true << false << 5000;
+    QTest::newRow("written and appended") << QList<int>{3000} << true << false << 3000;
+    QTest::newRow("in a copy of the list") << QList<int>{1234, 4321} << false << true << 1234;
+}
+
+void TestLookupLists::marksAnywhereInALongList()
+{
+    QFETCH(QList<int>, written);
+    QFETCH(bool, appendMarked);
+    QFETCH(bool, copied);
+    QFETCH(int, first);
+    LookupList filled;
+    for (int i = 0; i < 5000; ++i)
+        filled.append({QString::number(i + 1), QStringLiteral("Wert %1").arg(i), QString()});
+    // A mark set, cleared and read before: a clear forgets where marks were.
+    filled.row(4998).mark = LookupList::Marked;
+    ErrPair err;
+    QVERIFY(ClearSelection(filled, err));
+    for (int i : written)
+        filled.row(i).mark = LookupList::Marked;
+    if (appendMarked)
+        filled.append({QStringLiteral("5001"), QStringLiteral("Neu"), LookupList::Marked});
+    const LookupList l = copied ? LookupList(filled) : filled;
+    LookupList work = l;
+
+    qint32 index = -2;
+    QCOMPARE(GetSelection(l, index, true), l.row(first).id);
+    QCOMPARE(index, first);
+    QVERIFY(ClearSelection(work, err));
+    const LookupList &cleared = work;
+    for (qsizetype i = 0; i < cleared.rowCount(); ++i)
+        QVERIFY2(cleared.row(i).mark.isEmpty(), qPrintable(QString::number(i)));
+    QCOMPARE(GetSelection(cleared, index, false), QString());
+    QCOMPARE(index, -1);
+    // Marked again after the clear, on either side of the rows marked before.
+    for (int row : {4999, 1}) {
+        QVERIFY(ClearSelection(work, err));
+        QVERIFY(SetSelection(work, QString(), QStringLiteral("wert %1").arg(row), err));
+        QCOMPARE(GetSelection(work, index, false), QStringLiteral("Wert %1").arg(row));
+        QCOMPARE(index, row);
+    }
 }
 
 void TestLookupLists::listNeverFilled()

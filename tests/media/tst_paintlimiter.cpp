@@ -1,11 +1,16 @@
-// The painting limit of long runs: windows painted at most once an
-// interval, events delivered at every pump, painting as usual afterwards.
+// The painting limit of long runs: windows painted and laid out at most
+// once an interval, events delivered at every pump, painting and layouts as
+// usual afterwards.
 
 #include "media/paintlimiter.h"
 #include "platform/eventpump.h"
 #include "platform/services.h"
 
+#include <QHeaderView>
 #include <QLabel>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QVBoxLayout>
 #include <QtTest>
 
 namespace {
@@ -20,6 +25,30 @@ public:
         return false;
     }
     int paints = 0;
+};
+
+class LayoutCounter : public QObject
+{
+public:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::LayoutRequest)
+            ++layouts;
+        return false;
+    }
+    int layouts = 0;
+};
+
+// A grid that counts its passes over all rows.
+class CountingGrid : public QTableView
+{
+public:
+    void doItemsLayout() override
+    {
+        ++layouts;
+        QTableView::doItemsLayout();
+    }
+    int layouts = 0;
 };
 
 } // namespace
@@ -57,6 +86,87 @@ private Q_SLOTS:
                      qPrintable(QString::number(counter.paints)));
         }
         QCOMPARE(delivered, 100);
+    }
+
+    void laysOutOnceAnIntervalAndCatchesUpAfterwards()
+    {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *label = new QLabel(QStringLiteral("0"));
+        auto *grid = new CountingGrid;
+        QStandardItemModel model(0, 1);
+        grid->setModel(&model);
+        layout->addWidget(label);
+        layout->addWidget(grid);
+        window.resize(300, 400);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        LayoutCounter counter;
+        window.installEventFilter(&counter);
+        grid->layouts = 0;
+
+        qint64 now = 0;
+        int delivered = 0;
+        {
+            PaintLimiter limiter(50, [&now] { return now; });
+            // A file every 10 ms for a second, each adding a grid row and
+            // widening a label.
+            for (int file = 1; file <= 100; ++file) {
+                now += 10;
+                label->setText(QString(file, QLatin1Char('x')));
+                model.appendRow(new QStandardItem(QString::number(file)));
+                QMetaObject::invokeMethod(
+                    &window, [&delivered] { ++delivered; }, Qt::QueuedConnection);
+                limiter.pump();
+            }
+            QVERIFY2(grid->layouts <= 20 && grid->layouts >= 10,
+                     qPrintable(QString::number(grid->layouts)));
+            QVERIFY2(counter.layouts <= 20 && counter.layouts >= 10,
+                     qPrintable(QString::number(counter.layouts)));
+            QCOMPARE(delivered, 100);
+            label->setText(QString(150, QLatin1Char('x')));
+            model.appendRow(new QStandardItem(QStringLiteral("last")));
+            limiter.pump();
+        }
+        // What waited is laid out once the run ends.
+        QTRY_VERIFY(label->width() >= label->sizeHint().width());
+        QTRY_COMPARE(grid->verticalHeader()->sectionViewportPosition(100),
+                     100 * grid->verticalHeader()->defaultSectionSize());
+        const int layouts = grid->layouts;
+        model.appendRow(new QStandardItem(QStringLiteral("after")));
+        QTRY_COMPARE(grid->layouts, layouts + 1);
+    }
+
+    void loopInsideTheRunIsNotHeld()
+    {
+        // A message box shown from the run (a save that failed) runs an
+        // event loop of its own: it and the grid lay out and paint there.
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *grid = new CountingGrid;
+        QStandardItemModel model(0, 1);
+        grid->setModel(&model);
+        layout->addWidget(grid);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        PaintCounter counter;
+        window.installEventFilter(&counter);
+        qint64 now = 0;
+        PaintLimiter limiter(50, [&now] { return now; });
+        model.appendRow(new QStandardItem(QStringLiteral("1")));
+        limiter.pump();
+        const int layouts = grid->layouts;
+        const int paints = counter.paints;
+        window.update();
+        QEventLoop loop;
+        QTimer::singleShot(100, &loop, &QEventLoop::quit);
+        loop.exec();
+        QVERIFY(grid->layouts > layouts);
+        QVERIFY(counter.paints > paints);
+        // Back in the run, the limit holds again.
+        model.appendRow(new QStandardItem(QStringLiteral("2")));
+        limiter.pump();
+        QCOMPARE(grid->layouts, layouts + 1);
     }
 
     void waitingPaintGoesThroughWhenReleased()
