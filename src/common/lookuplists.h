@@ -30,29 +30,65 @@ public:
 
     bool isFilled() const { return m_filled; }
     qsizetype rowCount() const { return m_rows.size(); }
+    // Through the reference only the mark changes; a row's ID and value
+    // are given by append() and setRow(), which keep indexOfId() right.
     LookupRow &row(qsizetype i) { return m_rows[i]; }
     const LookupRow &row(qsizetype i) const { return m_rows.at(i); }
+    void setRow(qsizetype i, const LookupRow &r)
+    {
+        m_rows[i] = r;
+        dropKeys();
+    }
 
     // Back to a list that was never filled.
     void clear()
     {
         m_rows.clear();
         m_filled = false;
+        dropKeys();
     }
     // One row of empty texts.
     void reset()
     {
         m_rows = {LookupRow()};
         m_filled = true;
+        dropKeys();
     }
     void append(const LookupRow &r)
     {
         m_rows << r;
         m_filled = true;
+        dropKeys();
     }
 
+    // The first row whose ID equals strID, or -1. The IDs of a list read
+    // from a table are whole numbers: they are looked up in an index made
+    // on first use, so that showing an entry does not read a list of
+    // 300,000 names; other IDs are searched row by row.
+    qsizetype indexOfId(const QString &strID) const;
+    // The first row with an empty value, or -1 (as fast).
+    qsizetype firstEmptyValue() const;
+
 private:
+    struct KeyRow
+    {
+        qint64 key;
+        qsizetype row;
+    };
+    void dropKeys()
+    {
+        m_keys.clear();
+        m_keyState = KeysUnknown;
+    }
+    // Builds the index unless it is there; false when a row's ID is not
+    // a number's one spelling (then the rows are searched).
+    bool keysReady() const;
+
     QList<LookupRow> m_rows;
+    // The rows' numeric IDs in ascending order (equal IDs in row order).
+    mutable QList<KeyRow> m_keys;
+    mutable qsizetype m_firstEmptyValue = -1;
+    mutable enum : quint8 { KeysUnknown, KeysReady, KeysUnusable } m_keyState = KeysUnknown;
     bool m_filled = false;
 };
 
