@@ -1195,7 +1195,7 @@ QStringList ctlVideo::listValues(VideoList list) const
     for (const LookupLinks::LinkValue &v : m_rec.links[int(list)]) {
         QString text = v.text;
         // The list of actors holds one row per actor of the catalogue.
-        if (const qsizetype i = text.isEmpty() ? -1 : lookup.indexOfId(v.id); i >= 0)
+        if (const qsizetype i = text.isEmpty() ? lookup.indexOfId(v.id) : -1; i >= 0)
             text = lookup.row(i).value;
         out << text;
     }
