@@ -13,6 +13,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
+#include <limits>
 
 using namespace CommonErrors;
 
@@ -89,6 +90,8 @@ bool LookupList::keysReady() const
     m_firstEmptyValue = -1;
     QList<KeyRow> keys;
     keys.reserve(m_rows.size());
+    qint64 lowest = 0;
+    qint64 highest = 0;
     for (qsizetype i = 0; i < m_rows.size(); ++i) {
         const LookupRow &r = m_rows.at(i);
         if (m_firstEmptyValue < 0 && r.value.isEmpty())
@@ -99,12 +102,25 @@ bool LookupList::keysReady() const
         qint64 key = 0;
         if (!numberKey(r.id, key))
             return false;
+        lowest = keys.isEmpty() ? key : std::min(lowest, key);
+        highest = keys.isEmpty() ? key : std::max(highest, key);
         keys.append({key, i});
     }
-    std::sort(keys.begin(), keys.end(), [](const KeyRow &a, const KeyRow &b) {
-        return a.key < b.key || (a.key == b.key && a.row < b.row);
-    });
-    m_keys = std::move(keys);
+    if (!keys.isEmpty() && highest - lowest < 2 * keys.size() + 64 &&
+        m_rows.size() < std::numeric_limits<qint32>::max()) {
+        m_firstKey = lowest;
+        m_rowOfKey = QList<qint32>(highest - lowest + 1, -1);
+        for (const KeyRow &k : std::as_const(keys)) {
+            qint32 &row = m_rowOfKey[k.key - lowest];
+            if (row < 0)
+                row = qint32(k.row);
+        }
+    } else {
+        std::sort(keys.begin(), keys.end(), [](const KeyRow &a, const KeyRow &b) {
+            return a.key < b.key || (a.key == b.key && a.row < b.row);
+        });
+        m_keys = std::move(keys);
+    }
     m_keyState = KeysReady;
     return true;
 }
@@ -113,6 +129,10 @@ qsizetype LookupList::indexOfId(const QString &strID) const
 {
     qint64 key = 0;
     if (numberKey(strID, key) && keysReady()) {
+        if (!m_rowOfKey.isEmpty()) {
+            const qint64 at = key - m_firstKey;
+            return at >= 0 && at < m_rowOfKey.size() ? m_rowOfKey.at(at) : -1;
+        }
         const auto it = std::lower_bound(m_keys.cbegin(), m_keys.cend(), key,
                                          [](const KeyRow &k, qint64 v) { return k.key < v; });
         return it != m_keys.cend() && it->key == key ? it->row : -1;

@@ -78,6 +78,7 @@ private:
     void dropKeys()
     {
         m_keys.clear();
+        m_rowOfKey.clear();
         m_keyState = KeysUnknown;
     }
     // Builds the index unless it is there; false when a row's ID is not
@@ -85,7 +86,11 @@ private:
     bool keysReady() const;
 
     QList<LookupRow> m_rows;
-    // The rows' numeric IDs in ascending order (equal IDs in row order).
+    // Keys of a table mostly run without gaps: then the row of key k is
+    // m_rowOfKey[k - m_firstKey] (-1: none); else the keys in ascending
+    // order (equal keys in row order) are searched.
+    mutable QList<qint32> m_rowOfKey;
+    mutable qint64 m_firstKey = 0;
     mutable QList<KeyRow> m_keys;
     mutable qsizetype m_firstEmptyValue = -1;
     mutable enum : quint8 { KeysUnknown, KeysReady, KeysUnusable } m_keyState = KeysUnknown;

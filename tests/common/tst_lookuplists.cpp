@@ -257,6 +257,10 @@ void TestLookupLists::rowsByKey_data()
     const QStringList names{"12=Alpha", "3=beta", "-7=Gamma", "40=Delta", "5=Epsilon"};
     const QStringList keys{"12", "3", "-7", "40", "5", "4", "0", "-3", "120"};
     QTest::newRow("keys out of order") << names << QString() << keys;
+    QTest::newRow("keys far apart")
+        << QStringList{"900000000=Alpha", "3=beta", "-40000000000=Gamma", "70000=Delta"}
+        << QString()
+        << QStringList{"900000000", "3", "-40000000000", "70000", "4", "-3", "900000001"};
     QTest::newRow("the same key twice: the first row")
         << QStringList{"8=Zoe", "2=Anna", "8=Berta"} << QString() << QStringList{"8", "2"};
     QTest::newRow("a value the table lacks, without key")
@@ -275,6 +279,9 @@ void TestLookupLists::rowsByKey_data()
                                                << QStringList{"012", "03", "-07", "12"};
     QTest::newRow("a row added after a look-up")
         << names << QStringLiteral("append 4=Zeta") << QStringList{"4", "40", "12"};
+    QTest::newRow("a row far off added after a look-up")
+        << names << QStringLiteral("append 123456789=Zeta")
+        << QStringList{"123456789", "40", "12", "-7"};
     QTest::newRow("a row replaced after a look-up")
         << names << QStringLiteral("set 1=4=Zeta") << QStringList{"3", "4", "12", "5"};
     QTest::newRow("a key that is no number added after a look-up")
@@ -329,13 +336,19 @@ void TestLookupLists::rowsByKey()
         l.setRow(parts.at(0).toInt(), LookupRow{parts.at(1), parts.at(2), QString()});
     }
     check("after the edit");
-    // The value form of the search is left as it was.
+    // The value form of the search is left as it was: the first row with
+    // the value in any letter case, or without ID.
     ErrPair err;
     QVERIFY(ClearSelection(l, err));
     QVERIFY(SetSelection(l, QString(), QStringLiteral("DELTA"), err));
     qint32 marked = -2;
     GetSelection(l, marked, true);
-    QCOMPARE(marked, qint32(rows.indexOf(QStringLiteral("40=Delta"))));
+    qint32 expected = -1;
+    for (qint32 i = 0; expected < 0 && i < l.rowCount(); ++i) {
+        if (l.row(i).id.isEmpty() || l.row(i).value == QLatin1String("Delta"))
+            expected = i;
+    }
+    QCOMPARE(marked, expected);
 }
 
 // Showing an entry marks its row in every list by key. A list of half a
