@@ -269,14 +269,14 @@ void TestLookupLists::rowsByKey_data()
     QTest::newRow("empty values: the first of them or the key")
         << QStringList{"9=Neun", "7=", "2=Zwei", "5="} << QString()
         << QStringList{"9", "2", "5", "11"};
-    QTest::newRow("one row of empty texts") << QStringList{"="} << QString()
-                                            << QStringList{"1", ""};
+    QTest::newRow("one row of empty texts")
+        << QStringList{"="} << QString() << QStringList{"1", ""};
     // Texts that are not a number's one spelling are equal only as texts.
     QTest::newRow("keys that are not plain numbers")
         << QStringList{"007=Bond", "7=Sieben", "x1=Ix", "+4=Plus", "-0=Null", " 6=Blank"}
         << QString() << QStringList{"7", "007", "x1", "X1", "4", "+4", "0", "-0", "6", " 6"};
-    QTest::newRow("a leading zero looked for") << names << QString()
-                                               << QStringList{"012", "03", "-07", "12"};
+    QTest::newRow("a leading zero looked for")
+        << names << QString() << QStringList{"012", "03", "-07", "12"};
     QTest::newRow("a row added after a look-up")
         << names << QStringLiteral("append 4=Zeta") << QStringList{"4", "40", "12"};
     QTest::newRow("a row far off added after a look-up")

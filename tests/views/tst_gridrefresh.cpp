@@ -277,17 +277,14 @@ private slots:
         QTest::addColumn<QStringList>("steps");
         QTest::newRow("first, middle and last row, each moving")
             << "Titel"
-            << "ASC"
-            << QStringList{"6=Mike", "3=Zulu", "7=Anton", "5=Kilo", "1=Yankee", "4=Bravo"};
-        QTest::newRow("first, middle and last row, staying") << "Titel"
-                                                             << "DESC"
-                                                             << QStringList{"7=foxtrott", "5=Echos",
-                                                                            "6=Ähren", "7=fox"};
+            << "ASC" << QStringList{"6=Mike", "3=Zulu", "7=Anton", "5=Kilo", "1=Yankee", "4=Bravo"};
+        QTest::newRow("first, middle and last row, staying")
+            << "Titel"
+            << "DESC" << QStringList{"7=foxtrott", "5=Echos", "6=Ähren", "7=fox"};
         QTest::newRow("one row over and over, its cells gathered up")
             << "Jahr"
-            << "ASC"
-            << QStringList{"3=a", "3=bb", "3=ccc", "3=dddd", "3=eeeee", "3=ffffff",
-                           "3=ggggggg", "3=hhhhhhhh", "2=i", "3=jjjjjjjjj"};
+            << "ASC" << QStringList{"3=a",      "3=bb",      "3=ccc",      "3=dddd", "3=eeeee",
+                                    "3=ffffff", "3=ggggggg", "3=hhhhhhhh", "2=i",    "3=jjjjjjjjj"};
         QTest::newRow("a filter set between saves")
             << "Titel"
             << "ASC"
