@@ -13,6 +13,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardItemModel>
+#include <algorithm>
+#include <limits>
 
 using namespace CommonErrors;
 
@@ -78,7 +80,102 @@ bool linkedIds(const QString &sql, QSet<qint32> &ids, bool &anyRow, ErrPair &err
     return true;
 }
 
+// The whole number a text spells, when the text is its one spelling (no
+// sign but a minus, no leading zero, no blank): then texts are equal,
+// also with letter case ignored, exactly when their numbers are.
+bool numberKey(const QString &text, qint64 &key)
+{
+    const qsizetype n = text.size();
+    const qsizetype first = n > 0 && text.at(0) == QLatin1Char('-') ? 1 : 0;
+    // 18 digits always fit.
+    if (n == first || n - first > 18 || (text.at(first) == QLatin1Char('0') && n - first > 1) ||
+        (first == 1 && text.at(1) == QLatin1Char('0')))
+        return false;
+    qint64 value = 0;
+    for (qsizetype i = first; i < n; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return false;
+        value = value * 10 + (c - u'0');
+    }
+    key = first ? -value : value;
+    return true;
+}
+
 } // namespace
+
+bool LookupList::keysReady() const
+{
+    if (m_keyState != KeysUnknown)
+        return m_keyState == KeysReady;
+    m_keyState = KeysUnusable;
+    m_firstEmptyValue = -1;
+    QList<KeyRow> keys;
+    keys.reserve(m_rows.size());
+    qint64 lowest = 0;
+    qint64 highest = 0;
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        const LookupRow &r = m_rows.at(i);
+        if (m_firstEmptyValue < 0 && r.value.isEmpty())
+            m_firstEmptyValue = i;
+        // A row without ID (a value the table lacks) is no row of a key.
+        if (r.id.isEmpty())
+            continue;
+        qint64 key = 0;
+        if (!numberKey(r.id, key))
+            return false;
+        lowest = keys.isEmpty() ? key : std::min(lowest, key);
+        highest = keys.isEmpty() ? key : std::max(highest, key);
+        keys.append({key, i});
+    }
+    if (!keys.isEmpty() && highest - lowest < 2 * keys.size() + 64 &&
+        m_rows.size() < std::numeric_limits<qint32>::max()) {
+        m_firstKey = lowest;
+        m_rowOfKey = QList<qint32>(highest - lowest + 1, -1);
+        for (const KeyRow &k : std::as_const(keys)) {
+            qint32 &row = m_rowOfKey[k.key - lowest];
+            if (row < 0)
+                row = qint32(k.row);
+        }
+    } else {
+        std::sort(keys.begin(), keys.end(), [](const KeyRow &a, const KeyRow &b) {
+            return a.key < b.key || (a.key == b.key && a.row < b.row);
+        });
+        m_keys = std::move(keys);
+    }
+    m_keyState = KeysReady;
+    return true;
+}
+
+qsizetype LookupList::indexOfId(const QString &strID) const
+{
+    qint64 key = 0;
+    if (numberKey(strID, key) && keysReady()) {
+        if (!m_rowOfKey.isEmpty()) {
+            const qint64 at = key - m_firstKey;
+            return at >= 0 && at < m_rowOfKey.size() ? m_rowOfKey.at(at) : -1;
+        }
+        const auto it = std::lower_bound(m_keys.cbegin(), m_keys.cend(), key,
+                                         [](const KeyRow &k, qint64 v) { return k.key < v; });
+        return it != m_keys.cend() && it->key == key ? it->row : -1;
+    }
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        if (m_rows.at(i).id == strID)
+            return i;
+    }
+    return -1;
+}
+
+qsizetype LookupList::firstEmptyValue() const
+{
+    if (keysReady())
+        return m_firstEmptyValue;
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        if (m_rows.at(i).value.isEmpty())
+            return i;
+    }
+    return -1;
+}
 
 bool LoadComboOrMenueData(LookupList &a2_strAuswahldaten, bool blnOnlyArray, const QString &strSQL,
                           QComboBox *cboTarget, MenuControlArray *mnuArray, ErrPair &err,
@@ -110,7 +207,7 @@ bool LoadComboOrMenueData(LookupList &a2_strAuswahldaten, bool blnOnlyArray, con
         LookupRow row{CommonSql::valueText(query.value(0)), CommonSql::valueText(query.value(1)),
                       QString()};
         if (rows == 0)
-            a2_strAuswahldaten.row(0) = row;
+            a2_strAuswahldaten.setRow(0, row);
         else
             a2_strAuswahldaten.append(row);
         ++rows;
@@ -235,6 +332,18 @@ bool SetSelection(LookupList &a2_strAuswahldaten, const QString &strID, const QS
 {
     if (!a2_strAuswahldaten.isFilled())
         return notFilled(err, QStringLiteral("SetSelection"));
+    qint64 key = 0;
+    if (strValue.isEmpty() && numberKey(strID, key)) {
+        // Showing an entry marks its rows by ID: the first row with that ID
+        // or with an empty value, found without reading the others.
+        const LookupList &list = a2_strAuswahldaten;
+        const qsizetype byId = list.indexOfId(strID);
+        const qsizetype empty = list.firstEmptyValue();
+        const qsizetype i = byId < 0 ? empty : empty < 0 ? byId : std::min(byId, empty);
+        if (i >= 0)
+            a2_strAuswahldaten.row(i).mark = LookupList::Marked;
+        return true;
+    }
     for (qsizetype i = 0; i < a2_strAuswahldaten.rowCount(); ++i) {
         LookupRow &row = a2_strAuswahldaten.row(i);
         if (equalNoCase(row.value, strValue) || equalNoCase(row.id, strID)) {

@@ -30,12 +30,21 @@ public:
 
     bool isFilled() const { return m_filled; }
     qsizetype rowCount() const { return m_rows.size(); }
+    // Through the reference only the mark changes; a row's ID and value
+    // are given by append() and setRow(), which keep indexOfId() right.
     LookupRow &row(qsizetype i)
     {
         markable(i);
         return m_rows[i];
     }
     const LookupRow &row(qsizetype i) const { return m_rows.at(i); }
+    void setRow(qsizetype i, const LookupRow &r)
+    {
+        m_rows[i] = r;
+        dropKeys();
+        if (!r.mark.isEmpty())
+            markable(i);
+    }
 
     // Back to a list that was never filled.
     void clear()
@@ -43,6 +52,7 @@ public:
         m_rows.clear();
         m_filled = false;
         m_markableFrom = m_markableTo = 0;
+        dropKeys();
     }
     // One row of empty texts.
     void reset()
@@ -50,11 +60,13 @@ public:
         m_rows = {LookupRow()};
         m_filled = true;
         m_markableFrom = m_markableTo = 0;
+        dropKeys();
     }
     void append(const LookupRow &r)
     {
         m_rows << r;
         m_filled = true;
+        dropKeys();
         if (!r.mark.isEmpty())
             markable(m_rows.size() - 1);
     }
@@ -75,6 +87,14 @@ public:
         m_markableFrom = m_markableTo = 0;
     }
 
+    // The first row whose ID equals strID, or -1. The IDs of a list read
+    // from a table are whole numbers: they are looked up in an index made
+    // on first use, so that showing an entry does not read a list of
+    // 300,000 names; other IDs are searched row by row.
+    qsizetype indexOfId(const QString &strID) const;
+    // The first row with an empty value, or -1 (as fast).
+    qsizetype firstEmptyValue() const;
+
 private:
     void markable(qsizetype i)
     {
@@ -86,8 +106,30 @@ private:
         m_markableFrom = qMin(m_markableFrom, i);
         m_markableTo = qMax(m_markableTo, i + 1);
     }
+    struct KeyRow
+    {
+        qint64 key;
+        qsizetype row;
+    };
+    void dropKeys()
+    {
+        m_keys.clear();
+        m_rowOfKey.clear();
+        m_keyState = KeysUnknown;
+    }
+    // Builds the index unless it is there; false when a row's ID is not
+    // a number's one spelling (then the rows are searched).
+    bool keysReady() const;
 
     QList<LookupRow> m_rows;
+    // Keys of a table mostly run without gaps: then the row of key k is
+    // m_rowOfKey[k - m_firstKey] (-1: none); else the keys in ascending
+    // order (equal keys in row order) are searched.
+    mutable QList<qint32> m_rowOfKey;
+    mutable qint64 m_firstKey = 0;
+    mutable QList<KeyRow> m_keys;
+    mutable qsizetype m_firstEmptyValue = -1;
+    mutable enum : quint8 { KeysUnknown, KeysReady, KeysUnusable } m_keyState = KeysUnknown;
     bool m_filled = false;
     qsizetype m_markableFrom = 0;
     qsizetype m_markableTo = 0;

@@ -420,9 +420,12 @@ bool SqlRecordSet::refreshEntry(const QString &strID, int &row, ErrPair &err)
     }
     sql += quotedName(keyColumn()) + QStringLiteral(" = ?");
     values << strID;
+    // Kept prepared: every save of the grid reads its row with it.
+    CachedStatement q = StatementCache::prepare(db, sql);
+    if (!q.isPrepared())
+        return failedToPrepare(q.query(), err);
     GridModel one;
-    if (!one.load(db, sql, values, err) || one.columns() != m_model->columns() ||
-        one.rowCount() > 1)
+    if (!one.load(*q, values, err) || one.columns() != m_model->columns() || one.rowCount() > 1)
         return false;
     // The search reads every row's key: the row the caller knows first.
     const int old = hint >= 0 && hint < m_model->rowCount() && m_model->id(hint) == strID

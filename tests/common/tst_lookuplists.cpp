@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QBuffer>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QMenu>
 
 // Lookup lists behind combo boxes and menus, their selection marks, and the
@@ -29,6 +30,9 @@ private slots:
     void selections();
     void marksAnywhereInALongList_data();
     void marksAnywhereInALongList();
+    void rowsByKey_data();
+    void rowsByKey();
+    void marksInAHugeListWithoutReadingIt();
     void listNeverFilled();
     void marksFromLinkTable();
     void savesLinksInOneTransaction();
@@ -355,6 +359,136 @@ void TestLookupLists::marksAnywhereInALongList()
         QCOMPARE(GetSelection(work, index, false), QStringLiteral("Wert %1").arg(row));
         QCOMPARE(index, row);
     }
+void TestLookupLists::rowsByKey_data()
+{
+    // Rows as "id=value", in the list's (alphabetical) order; an edit after
+    // the first look-up; the IDs looked for.
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QStringList>("wanted");
+    const QStringList names{"12=Alpha", "3=beta", "-7=Gamma", "40=Delta", "5=Epsilon"};
+    const QStringList keys{"12", "3", "-7", "40", "5", "4", "0", "-3", "120"};
+    QTest::newRow("keys out of order") << names << QString() << keys;
+    QTest::newRow("keys far apart")
+        << QStringList{"900000000=Alpha", "3=beta", "-40000000000=Gamma", "70000=Delta"}
+        << QString()
+        << QStringList{"900000000", "3", "-40000000000", "70000", "4", "-3", "900000001"};
+    QTest::newRow("the same key twice: the first row")
+        << QStringList{"8=Zoe", "2=Anna", "8=Berta"} << QString() << QStringList{"8", "2"};
+    QTest::newRow("a value the table lacks, without key")
+        << QStringList{"=Neu", "4=Vier", "=Auch neu", "6=Sechs"} << QString()
+        << QStringList{"4", "6", "", "1"};
+    QTest::newRow("empty values: the first of them or the key")
+        << QStringList{"9=Neun", "7=", "2=Zwei", "5="} << QString()
+        << QStringList{"9", "2", "5", "11"};
+    QTest::newRow("one row of empty texts")
+        << QStringList{"="} << QString() << QStringList{"1", ""};
+    // Texts that are not a number's one spelling are equal only as texts.
+    QTest::newRow("keys that are not plain numbers")
+        << QStringList{"007=Bond", "7=Sieben", "x1=Ix", "+4=Plus", "-0=Null", " 6=Blank"}
+        << QString() << QStringList{"7", "007", "x1", "X1", "4", "+4", "0", "-0", "6", " 6"};
+    QTest::newRow("a leading zero looked for")
+        << names << QString() << QStringList{"012", "03", "-07", "12"};
+    QTest::newRow("a row added after a look-up")
+        << names << QStringLiteral("append 4=Zeta") << QStringList{"4", "40", "12"};
+    QTest::newRow("a row far off added after a look-up")
+        << names << QStringLiteral("append 123456789=Zeta")
+        << QStringList{"123456789", "40", "12", "-7"};
+    QTest::newRow("a row replaced after a look-up")
+        << names << QStringLiteral("set 1=4=Zeta") << QStringList{"3", "4", "12", "5"};
+    QTest::newRow("a key that is no number added after a look-up")
+        << names << QStringLiteral("append 04=Null-Vier") << QStringList{"4", "04", "40"};
+}
+
+void TestLookupLists::rowsByKey()
+{
+    QFETCH(QStringList, rows);
+    QFETCH(QString, edit);
+    QFETCH(QStringList, wanted);
+    auto parsed = [](const QString &text) {
+        const qsizetype eq = text.indexOf(QLatin1Char('='));
+        return LookupRow{text.left(eq), text.mid(eq + 1), QString()};
+    };
+    LookupList l;
+    for (const QString &r : std::as_const(rows))
+        l.append(parsed(r));
+    // What a row-by-row search finds: the first row with the key; when
+    // marking without a value also the first row with an empty value.
+    auto firstWithId = [&l](const QString &id) {
+        for (qsizetype i = 0; i < l.rowCount(); ++i) {
+            if (l.row(i).id == id)
+                return i;
+        }
+        return qsizetype(-1);
+    };
+    auto firstMarked = [&l](const QString &id) {
+        for (qsizetype i = 0; i < l.rowCount(); ++i) {
+            if (l.row(i).value.isEmpty() || l.row(i).id.compare(id, Qt::CaseInsensitive) == 0)
+                return i;
+        }
+        return qsizetype(-1);
+    };
+    auto check = [&](const char *when) {
+        for (const QString &id : std::as_const(wanted)) {
+            const QByteArray what = QByteArray(when) + " \"" + id.toUtf8() + '"';
+            QVERIFY2(l.indexOfId(id) == firstWithId(id), what.constData());
+            ErrPair err;
+            QVERIFY(ClearSelection(l, err));
+            QVERIFY(SetSelection(l, id, QString(), err));
+            qint32 marked = -2;
+            GetSelection(l, marked, true);
+            QVERIFY2(marked == firstMarked(id), what.constData());
+        }
+    };
+    check("first look-up");
+    if (edit.startsWith(QLatin1String("append "))) {
+        l.append(parsed(edit.mid(7)));
+    } else if (edit.startsWith(QLatin1String("set "))) {
+        const QStringList parts = edit.mid(4).split(QLatin1Char('='));
+        l.setRow(parts.at(0).toInt(), LookupRow{parts.at(1), parts.at(2), QString()});
+    }
+    check("after the edit");
+    // The value form of the search is left as it was: the first row with
+    // the value in any letter case, or without ID.
+    ErrPair err;
+    QVERIFY(ClearSelection(l, err));
+    QVERIFY(SetSelection(l, QString(), QStringLiteral("DELTA"), err));
+    qint32 marked = -2;
+    GetSelection(l, marked, true);
+    qint32 expected = -1;
+    for (qint32 i = 0; expected < 0 && i < l.rowCount(); ++i) {
+        if (l.row(i).id.isEmpty() || l.row(i).value == QLatin1String("Delta"))
+            expected = i;
+    }
+    QCOMPARE(marked, expected);
+}
+
+// Showing an entry marks its row in every list by key. A list of half a
+// million names (the actors of a large catalogue) marked 2,000 times stays
+// far within the bound; a search that reads the rows each time takes
+// minutes.
+void TestLookupLists::marksInAHugeListWithoutReadingIt()
+{
+    const int rows = 500000;
+    LookupList l;
+    for (int i = 0; i < rows; ++i)
+        l.append(LookupRow{QString::number(rows - i), QStringLiteral("Name %1").arg(i), QString()});
+    QElapsedTimer timer;
+    timer.start();
+    ErrPair err;
+    for (int n = 0; n < 2000; ++n) {
+        // Keys near the list's end.
+        const QString id = QString::number(1 + n % 50);
+        const qsizetype row = rows - 1 - n % 50;
+        QVERIFY(SetSelection(l, id, QString(), err));
+        QCOMPARE(l.row(row).mark, LookupList::Marked);
+        l.row(row).mark.clear();
+        QCOMPARE(l.indexOfId(id), row);
+        QVERIFY2(timer.elapsed() < 20000, "marking takes as long as reading the list each time");
+    }
+    qint32 marked = 0;
+    QCOMPARE(GetSelection(l, marked, false), QString());
+    QCOMPARE(marked, -1);
 }
 
 void TestLookupLists::listNeverFilled()

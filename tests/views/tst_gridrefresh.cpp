@@ -48,6 +48,11 @@ public:
     }
     void saved(const QString &id, const QString &select) { afterSave(id, select); }
     void requery(const QString &id) { requeryAndSelect(id); }
+    bool filterBy(const QString &criteria)
+    {
+        ErrPair err;
+        return m_recordSet.setFilter(criteria, err);
+    }
 
     QString loaded;
     bool cleared = false;
@@ -258,6 +263,69 @@ private slots:
         QVERIFY(whole.open(statement, filter, sortColumn, sortOrder));
         whole.requery(select);
         QCOMPARE(refreshed, snapshot(whole));
+    }
+
+    // Saves one after the other in one grid, as the user makes them: each
+    // reads only its row (with the same statement, kept prepared) and the
+    // grid is what a full re-query shows, also after the rows' storage was
+    // gathered up and after the filter changed between two saves.
+    void repeatedSavesShowWhatAFullRequeryShows_data()
+    {
+        QTest::addColumn<QString>("sortColumn");
+        QTest::addColumn<QString>("sortOrder");
+        // In turn: "id=Titel" saves a new title, "?criteria" sets a filter.
+        QTest::addColumn<QStringList>("steps");
+        QTest::newRow("first, middle and last row, each moving")
+            << "Titel"
+            << "ASC" << QStringList{"6=Mike", "3=Zulu", "7=Anton", "5=Kilo", "1=Yankee", "4=Bravo"};
+        QTest::newRow("first, middle and last row, staying")
+            << "Titel"
+            << "DESC" << QStringList{"7=foxtrott", "5=Echos", "6=Ähren", "7=fox"};
+        QTest::newRow("one row over and over, its cells gathered up")
+            << "Jahr"
+            << "ASC" << QStringList{"3=a",      "3=bb",      "3=ccc",      "3=dddd", "3=eeeee",
+                                    "3=ffffff", "3=ggggggg", "3=hhhhhhhh", "2=i",    "3=jjjjjjjjj"};
+        QTest::newRow("a filter set between saves")
+            << "Titel"
+            << "ASC"
+            << QStringList{"1=Omega", "?Genre = 'Drama'", "5=Aber", "3=Zett", "?", "2=Quelle"};
+        QTest::newRow("no sort") << ""
+                                 << "" << QStringList{"1=Zulu", "4=Alpha", "7=Mitte", "1=Ende"};
+    }
+
+    void repeatedSavesShowWhatAFullRequeryShows()
+    {
+        QFETCH(QString, sortColumn);
+        QFETCH(QString, sortOrder);
+        QFETCH(QStringList, steps);
+        const QString all = QStringLiteral("SELECT ID, Titel, Jahr, Genre FROM tblT");
+        QString filter;
+        FakeView view;
+        QVERIFY(view.open(all, filter, sortColumn, sortOrder));
+        for (const QString &step : std::as_const(steps)) {
+            if (step.startsWith(QLatin1Char('?'))) {
+                filter = step.mid(1);
+                QVERIFY(view.filterBy(filter));
+                continue;
+            }
+            const QString id = step.section(QLatin1Char('='), 0, 0);
+            qint32 row = 0;
+            QVERIFY2(view.GetRowFromID(row, id), qPrintable(step));
+            view.SelSpezificRow(row);
+            QSqlQuery q(QSqlDatabase::database(Conn));
+            QVERIFY(q.prepare(QStringLiteral("UPDATE tblT SET Titel = ? WHERE ID = ?")));
+            q.addBindValue(step.section(QLatin1Char('='), 1));
+            q.addBindValue(id.toInt());
+            QVERIFY(q.exec());
+
+            QSignalSpy resets(view.model(), &QAbstractItemModel::modelReset);
+            view.saved(id, id);
+            QVERIFY2(resets.isEmpty(), qPrintable(step));
+            FakeView whole;
+            QVERIFY(whole.open(all, filter, sortColumn, sortOrder));
+            whole.requery(id);
+            QCOMPARE(snapshot(view), snapshot(whole));
+        }
     }
 };
 

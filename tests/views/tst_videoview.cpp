@@ -655,6 +655,13 @@ private Q_SLOTS:
                  QStringLiteral("1"));
         // The new actor is offered by the picker from now on.
         QVERIFY(picker(VideoList::Schauspieler)->findText(QStringLiteral("Ian Holm")) >= 0);
+        // and shown by name with the entry: the list read again after the
+        // save knows its new key.
+        selectRowOf(QStringLiteral("1"));
+        QCOMPARE(view->listValues(VideoList::Schauspieler),
+                 (QStringList{"Ian Holm", "Jonathan Pryce", "Tom Skerritt"}));
+        QCOMPARE(view->lstListe[int(VideoList::Schauspieler)]->item(0)->text(),
+                 QStringLiteral("Ian Holm"));
     }
 
     // A new language is offered to the subtitles as well, and the subtitle

@@ -1168,12 +1168,9 @@ bool ctlVideo::LoadCurrentData(const QString &strID, ErrPair &err)
         ClearSelection(ma2_strLookup[k], ignored);
         // By key alone: a lookup row with an empty value is not the entry's.
         LookupList &list = ma2_strLookup[k];
-        for (qsizetype i = 0; !rec.lookup[k].isEmpty() && i < list.rowCount(); ++i) {
-            if (list.row(i).id == rec.lookup[k]) {
-                list.row(i).mark = LookupList::Marked;
-                break;
-            }
-        }
+        const qsizetype i = rec.lookup[k].isEmpty() ? -1 : list.indexOfId(rec.lookup[k]);
+        if (i >= 0)
+            list.row(i).mark = LookupList::Marked;
     }
     SetValues();
     CheckSchreibschutz(false);
@@ -1197,10 +1194,9 @@ QStringList ctlVideo::listValues(VideoList list) const
     QStringList out;
     for (const LookupLinks::LinkValue &v : m_rec.links[int(list)]) {
         QString text = v.text;
-        for (qsizetype i = 0; text.isEmpty() && i < lookup.rowCount(); ++i) {
-            if (lookup.row(i).id == v.id)
-                text = lookup.row(i).value;
-        }
+        // The list of actors holds one row per actor of the catalogue.
+        if (const qsizetype i = text.isEmpty() ? lookup.indexOfId(v.id) : -1; i >= 0)
+            text = lookup.row(i).value;
         out << text;
     }
     return out;
