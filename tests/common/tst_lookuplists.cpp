@@ -359,6 +359,8 @@ void TestLookupLists::marksAnywhereInALongList()
         QCOMPARE(GetSelection(work, index, false), QStringLiteral("Wert %1").arg(row));
         QCOMPARE(index, row);
     }
+}
+
 void TestLookupLists::rowsByKey_data()
 {
     // Rows as "id=value", in the list's (alphabetical) order; an edit after
