@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -326,6 +327,30 @@ int compareNoCaseUtf8(const char *a, int aBytes, const char *b, int bBytes)
     if (!x.sawNonAscii() && !y.sawNonAscii())
         return 0;
     return compareFoldedUtf8(a, aBytes, b, bBytes);
+}
+
+quint64 noCaseOrderPrefix(const char *text, int bytes)
+{
+    // The first three first-level units, each one more than its value (0:
+    // the text ended there), 21 bits each. A unit too large for its bits
+    // ends the prefix with the largest value: texts that share it up to
+    // there are told apart by the full comparison only.
+    constexpr quint64 Largest = (quint64(1) << 21) - 1;
+    PrimaryReader reader(text, bytes);
+    quint64 key = 0;
+    int k = 0;
+    for (; k < 3; ++k) {
+        char32_t unit = 0;
+        if (!reader.next(unit))
+            break;
+        const quint64 value = std::min<quint64>(quint64(unit) + 1, Largest);
+        key = (key << 21) | value;
+        if (value == Largest) {
+            ++k;
+            break;
+        }
+    }
+    return key << (21 * (3 - k));
 }
 
 bool likeMatch(QStringView text, QStringView pattern, QChar escape)

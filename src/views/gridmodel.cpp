@@ -3,6 +3,7 @@
 #include "common/localehelpers.h"
 
 #include "db/dberror.h"
+#include "db/jetfunctions.h"
 #include "db/schema/schema.h"
 #include "db/sqlitelayer.h"
 #include "views/viewhelpers.h"
@@ -11,6 +12,8 @@
 #include <QSqlQuery>
 #include <QSqlResult>
 #include <algorithm>
+#include <cstring>
+#include <numeric>
 // The origin of a result column (its table and column) tells the yes/no
 // columns; Debian's SQLite is built with the column metadata.
 #define SQLITE_ENABLE_COLUMN_METADATA 1
@@ -65,6 +68,44 @@ bool failed(sqlite3 *h, int code, ErrPair &err)
 
 } // namespace
 
+namespace {
+
+// What one cell of a sort column is compared by: its storage class as the
+// engine orders them (NULL, number, text), the number, or for a text a
+// number made from its first letters that decides wherever two differ.
+struct SortCell
+{
+    quint8 rank = 0;
+    bool isInt = false;
+    union {
+        qint64 i = 0;
+        double d;
+        quint64 prefix;
+    };
+};
+
+int compareNumbers(const SortCell &x, const SortCell &y)
+{
+    if (x.isInt && y.isInt)
+        return x.i < y.i ? -1 : (x.i > y.i ? 1 : 0);
+    // An integer against a fraction by value, as the engine compares them
+    // (a long double holds every 64-bit integer).
+    const long double a = x.isInt ? static_cast<long double>(x.i) : x.d;
+    const long double b = y.isInt ? static_cast<long double>(y.i) : y.d;
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
+
+// The first eight bytes, so that numbers compare as memcmp() compares.
+quint64 bytePrefix(const char *t, int n)
+{
+    quint64 key = 0;
+    for (int k = 0; k < 8; ++k)
+        key = (key << 8) | (k < n ? uchar(t[k]) : 0u);
+    return key;
+}
+
+} // namespace
+
 bool GridModel::load(const QSqlDatabase &db, const QString &statement, const QVariantList &values,
                      ErrPair &err)
 {
@@ -82,6 +123,29 @@ bool GridModel::load(const QSqlDatabase &db, const QString &statement, const QVa
     return read;
 }
 
+GridModel::SortedLoad GridModel::loadSorted(const QSqlDatabase &db, const QString &statement,
+                                            const QVariantList &values,
+                                            const QList<SortTerm> &terms, ErrPair &err)
+{
+    err.clear();
+    sqlite3 *h = SqliteLayer::handle(db);
+    if (!h) {
+        failed(h, 0, err);
+        return SortedLoad::Failed;
+    }
+    sqlite3_stmt *stmt = nullptr;
+    const QByteArray sql = statement.toUtf8();
+    const int rc = sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        failed(h, rc, err);
+        return SortedLoad::Failed;
+    }
+    bool refused = false;
+    const bool read = readRows(h, stmt, values, err, &terms, &refused);
+    sqlite3_finalize(stmt);
+    return read ? SortedLoad::Done : refused ? SortedLoad::Refused : SortedLoad::Failed;
+}
+
 bool GridModel::load(const QSqlQuery &prepared, const QVariantList &values, ErrPair &err)
 {
     err.clear();
@@ -91,7 +155,8 @@ bool GridModel::load(const QSqlQuery &prepared, const QVariantList &values, ErrP
     return readRows(sqlite3_db_handle(stmt), stmt, values, err);
 }
 
-bool GridModel::readRows(sqlite3 *h, sqlite3_stmt *stmt, const QVariantList &values, ErrPair &err)
+bool GridModel::readRows(sqlite3 *h, sqlite3_stmt *stmt, const QVariantList &values, ErrPair &err,
+                         const QList<SortTerm> *terms, bool *refused)
 {
     // The statement is left reset, so that a prepared one can run again.
     auto fail = [&](int code) {
@@ -109,6 +174,34 @@ bool GridModel::readRows(sqlite3 *h, sqlite3_stmt *stmt, const QVariantList &val
     QStringList names;
     for (int c = 0; c < columns; ++c)
         names << QString::fromUtf8(sqlite3_column_name(stmt, c));
+    // The columns of the sort terms, each named by exactly one result
+    // column.
+    auto refuse = [&] {
+        err.clear();
+        if (refused)
+            *refused = true;
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        return false;
+    };
+    std::vector<int> sortColumns;
+    if (terms) {
+        for (const SortTerm &t : *terms) {
+            int found = -1;
+            for (int c = 0; c < columns; ++c) {
+                if (names.at(c).compare(t.column, Qt::CaseInsensitive) != 0)
+                    continue;
+                if (found >= 0)
+                    return refuse();
+                found = c;
+            }
+            if (found < 0)
+                return refuse();
+            sortColumns.push_back(found);
+        }
+    }
+    const size_t termCount = sortColumns.size();
+    std::vector<SortCell> sortCells;
 
     PagedBuffer<char> pool;
     PagedBuffer<quint32> offsets;
@@ -122,6 +215,7 @@ bool GridModel::readRows(sqlite3 *h, sqlite3_stmt *stmt, const QVariantList &val
     }
     int rows = 0;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        const size_t rowStart = offsets.size();
         offsets.push_back(quint32(pool.size()));
         for (int c = 0; c < columns; ++c) {
             // Text, numbers and dates all come as their text form; NULL and
@@ -141,6 +235,37 @@ bool GridModel::readRows(sqlite3 *h, sqlite3_stmt *stmt, const QVariantList &val
             }
             offsets.push_back(quint32(pool.size()));
         }
+        for (size_t t = 0; t < termCount; ++t) {
+            // The stored text is read already; the numbers come as they are
+            // stored, not from their text.
+            const int c = sortColumns[t];
+            SortCell cell;
+            switch (sqlite3_column_type(stmt, c)) {
+            case SQLITE_NULL:
+                break;
+            case SQLITE_INTEGER:
+                cell.rank = 1;
+                cell.isInt = true;
+                cell.i = sqlite3_column_int64(stmt, c);
+                break;
+            case SQLITE_FLOAT:
+                cell.rank = 1;
+                cell.d = sqlite3_column_double(stmt, c);
+                break;
+            case SQLITE_TEXT: {
+                cell.rank = 2;
+                const char *text = (pool.data() ? pool.data() : "") + offsets[rowStart + size_t(c)];
+                const int n = int(offsets[rowStart + size_t(c) + 1] - offsets[rowStart + size_t(c)]);
+                cell.prefix = (*terms)[qsizetype(t)].noCase ? Jet::noCaseOrderPrefix(text, n)
+                                                             : bytePrefix(text, n);
+                break;
+            }
+            default:
+                cell.rank = 3;
+                break;
+            }
+            sortCells.push_back(cell);
+        }
         ++rows;
     }
     if (rc != SQLITE_DONE)
@@ -148,13 +273,59 @@ bool GridModel::readRows(sqlite3 *h, sqlite3_stmt *stmt, const QVariantList &val
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
 
+    PagedBuffer<quint32> order;
+    if (termCount > 0 && rows > 1) {
+        // A blob's bytes are not kept: the engine sorts such a column.
+        for (const SortCell &cell : sortCells) {
+            if (cell.rank == 3)
+                return refuse();
+        }
+        const size_t stride = size_t(columns) + 1;
+        auto textOf = [&](quint32 row, int c) {
+            const size_t i = size_t(row) * stride + size_t(c);
+            const char *base = pool.data() ? pool.data() : "";
+            return QByteArrayView(base + offsets[i], qsizetype(offsets[i + 1] - offsets[i]));
+        };
+        auto compare = [&](quint32 a, quint32 b, size_t t) {
+            const SortCell &x = sortCells[size_t(a) * termCount + t];
+            const SortCell &y = sortCells[size_t(b) * termCount + t];
+            if (x.rank != y.rank)
+                return x.rank < y.rank ? -1 : 1;
+            if (x.rank == 0)
+                return 0;
+            if (x.rank == 1)
+                return compareNumbers(x, y);
+            if (x.prefix != y.prefix)
+                return x.prefix < y.prefix ? -1 : 1;
+            const QByteArrayView p = textOf(a, sortColumns[t]);
+            const QByteArrayView q = textOf(b, sortColumns[t]);
+            if ((*terms)[qsizetype(t)].noCase)
+                return Jet::compareNoCaseUtf8(p.data(), int(p.size()), q.data(), int(q.size()));
+            const int n = std::memcmp(p.data(), q.data(), size_t(std::min(p.size(), q.size())));
+            if (n != 0)
+                return n < 0 ? -1 : 1;
+            return p.size() < q.size() ? -1 : (p.size() > q.size() ? 1 : 0);
+        };
+        std::vector<quint32> rowOrder(static_cast<size_t>(rows));
+        std::iota(rowOrder.begin(), rowOrder.end(), 0u);
+        std::stable_sort(rowOrder.begin(), rowOrder.end(), [&](quint32 a, quint32 b) {
+            for (size_t t = 0; t < termCount; ++t) {
+                const int c = compare(a, b, t);
+                if (c != 0)
+                    return (*terms)[qsizetype(t)].descending ? c > 0 : c < 0;
+            }
+            return false;
+        });
+        order.append(rowOrder.data(), rowOrder.size());
+    }
+
     beginResetModel();
     m_columns = names;
     pool.shrinkToFit();
     offsets.shrinkToFit();
     m_pool = std::move(pool);
     m_offsets = std::move(offsets);
-    m_order = PagedBuffer<quint32>();
+    m_order = std::move(order);
     m_kinds = std::move(kinds);
     m_rows = rows;
     m_slots = size_t(rows);
