@@ -12,6 +12,7 @@
 #include <QSqlQuery>
 #include <QSqlResult>
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <numeric>
 // The origin of a result column (its table and column) tells the yes/no
@@ -213,25 +214,43 @@ bool GridModel::readRows(sqlite3 *h, sqlite3_stmt *stmt, const QVariantList &val
             Schema::isYesNoColumn(QString::fromUtf8(table), QString::fromUtf8(origin)))
             kinds[size_t(c)] |= KindYesNo;
     }
+    std::vector<int> types(size_t(columns), SQLITE_NULL); // of the row being read
     int rows = 0;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         const size_t rowStart = offsets.size();
         offsets.push_back(quint32(pool.size()));
         for (int c = 0; c < columns; ++c) {
             // Text, numbers and dates all come as their text form; NULL and
-            // blobs show as empty.
+            // blobs show as empty. The kinds are what a saved row's place in
+            // the sort is judged by.
             const int type = sqlite3_column_type(stmt, c);
-            if (type != SQLITE_BLOB) {
+            types[size_t(c)] = type;
+            switch (type) {
+            case SQLITE_NULL:
+                kinds[size_t(c)] |= KindNull;
+                break;
+            case SQLITE_BLOB:
+                kinds[size_t(c)] |= KindBlob;
+                break;
+            case SQLITE_INTEGER: {
+                // The engine's text of an integer is its decimal digits;
+                // written here, the engine need not convert the value.
+                char digits[24];
+                const char *end =
+                    std::to_chars(digits, digits + sizeof digits, sqlite3_column_int64(stmt, c)).ptr;
+                pool.append(digits, size_t(end - digits));
+                kinds[size_t(c)] |= KindNumber;
+                break;
+            }
+            default: {
                 const char *t = reinterpret_cast<const char *>(sqlite3_column_text(stmt, c));
                 const int n = sqlite3_column_bytes(stmt, c);
                 if (t && n > 0)
                     pool.append(t, size_t(n));
-                // What a saved row's place in the sort is judged by.
-                kinds[size_t(c)] |= type == SQLITE_NULL   ? KindNull
-                                    : type == SQLITE_TEXT ? (n > 0 ? KindText : KindEmptyText)
-                                                          : KindNumber;
-            } else {
-                kinds[size_t(c)] |= KindBlob;
+                kinds[size_t(c)] |= type == SQLITE_TEXT ? (n > 0 ? KindText : KindEmptyText)
+                                                        : KindNumber;
+                break;
+            }
             }
             offsets.push_back(quint32(pool.size()));
         }
@@ -240,7 +259,7 @@ bool GridModel::readRows(sqlite3 *h, sqlite3_stmt *stmt, const QVariantList &val
             // stored, not from their text.
             const int c = sortColumns[t];
             SortCell cell;
-            switch (sqlite3_column_type(stmt, c)) {
+            switch (types[size_t(c)]) {
             case SQLITE_NULL:
                 break;
             case SQLITE_INTEGER:

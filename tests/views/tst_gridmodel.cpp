@@ -77,6 +77,23 @@ private Q_SLOTS:
         QCOMPARE(english, QStringLiteral("Yes"));
     }
 
+    // Integers are written as digits by the grid itself: the same text the
+    // engine gives, at both ends of their range too.
+    void integersReadAsTheEngineWritesThem()
+    {
+        GridModel model;
+        ErrPair err;
+        QVERIFY(model.load(QSqlDatabase::database(g_conMainDB),
+                           QStringLiteral("WITH v(x) AS (VALUES (0), (-1), (7), (1234567890123), "
+                                          "(-9223372036854775807 - 1), (9223372036854775807), "
+                                          "(2.5), (-0.0)) SELECT x, CAST(x AS TEXT) FROM v"),
+                           {}, err));
+        QCOMPARE(model.rowCount(), 8);
+        for (int r = 0; r < model.rowCount(); ++r)
+            QCOMPARE(model.text(r, 0), model.text(r, 1));
+        QCOMPARE(model.text(4, 0), QStringLiteral("-9223372036854775808"));
+    }
+
     void loadsRowsBeyondManyPages()
     {
         // 20,000 rows of about 120 bytes: pool and offsets grow over many
