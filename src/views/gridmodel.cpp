@@ -81,7 +81,7 @@ struct SortCell
     union {
         qint64 i = 0;
         double d;
-        quint64 prefix;
+        quint64 prefix[2];
     };
 };
 
@@ -96,13 +96,12 @@ int compareNumbers(const SortCell &x, const SortCell &y)
     return a < b ? -1 : (a > b ? 1 : 0);
 }
 
-// The first eight bytes, so that numbers compare as memcmp() compares.
-quint64 bytePrefix(const char *t, int n)
+// The first sixteen bytes, so that numbers compare as memcmp() compares.
+void bytePrefix(const char *t, int n, quint64 (&key)[2])
 {
-    quint64 key = 0;
-    for (int k = 0; k < 8; ++k)
-        key = (key << 8) | (k < n ? uchar(t[k]) : 0u);
-    return key;
+    key[0] = key[1] = 0;
+    for (int k = 0; k < 16; ++k)
+        key[k / 8] = (key[k / 8] << 8) | (k < n ? uchar(t[k]) : 0u);
 }
 
 } // namespace
@@ -275,8 +274,11 @@ bool GridModel::readRows(sqlite3 *h, sqlite3_stmt *stmt, const QVariantList &val
                 cell.rank = 2;
                 const char *text = (pool.data() ? pool.data() : "") + offsets[rowStart + size_t(c)];
                 const int n = int(offsets[rowStart + size_t(c) + 1] - offsets[rowStart + size_t(c)]);
-                cell.prefix = (*terms)[qsizetype(t)].noCase ? Jet::noCaseOrderPrefix(text, n)
-                                                             : bytePrefix(text, n);
+                cell.prefix[1] = 0;
+                if ((*terms)[qsizetype(t)].noCase)
+                    Jet::noCaseOrderPrefix(text, n, cell.prefix);
+                else
+                    bytePrefix(text, n, cell.prefix);
                 break;
             }
             default:
@@ -314,8 +316,10 @@ bool GridModel::readRows(sqlite3 *h, sqlite3_stmt *stmt, const QVariantList &val
                 return 0;
             if (x.rank == 1)
                 return compareNumbers(x, y);
-            if (x.prefix != y.prefix)
-                return x.prefix < y.prefix ? -1 : 1;
+            if (x.prefix[0] != y.prefix[0])
+                return x.prefix[0] < y.prefix[0] ? -1 : 1;
+            if (x.prefix[1] != y.prefix[1])
+                return x.prefix[1] < y.prefix[1] ? -1 : 1;
             const QByteArrayView p = textOf(a, sortColumns[t]);
             const QByteArrayView q = textOf(b, sortColumns[t]);
             if ((*terms)[qsizetype(t)].noCase)

@@ -19,8 +19,9 @@ struct sqlite3_stmt;
 // kept in one UTF-8 pool with offsets per row (no QVariant or QString per
 // cell), both in pages of their own, so that 100,000 rows load near the
 // speed of the engine and stay small. Column 0 is the row's key. The grid's
-// sorting and filtering re-query (GridRecordSetImpl); the model itself only
-// holds and shows rows.
+// sorting and filtering re-query (SqlRecordSet); where the order names
+// result columns the model sorts the rows it read itself (loadSorted), in
+// the order the engine would give them.
 //
 // A row's cells lie together in the pool, with a run of its own of
 // columns + 1 offsets (each cell's start, then its end), a "slot". A saved

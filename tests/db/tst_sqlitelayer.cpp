@@ -206,14 +206,20 @@ void TestSqliteLayer::orderPrefixDecidesAsTheCollation()
         "ss",      "SS",       "Straße",    "strasse",     "Éclair", "eclair",  "Ecke",
         "10",      "9",        " x",        "\u00e9",      "e\u0301", "A\u0308rzte",
         "\u0301",  "\U0001D538bc", "\U0001D539", "\u4e2d\u6587", "\u4e2d", "\u3042", "~",
-        "\u00ff",  "\u0178",   "\u0142\u00f3d\u017a", "lodz", "\u0111", "d"};
+        "\u00ff",  "\u0178",   "\u0142\u00f3d\u017a", "lodz", "\u0111", "d",
+        "abcdef",  "abcdeg",   "ABCDEFGH",  "abcdefgi",    "abcde\u00e9", "Straßenbahn",
+        "Strassenbahn1"};
     int decided = 0;
     for (const QString &a : texts) {
         const QByteArray x = a.toUtf8();
-        const quint64 px = Jet::noCaseOrderPrefix(x.constData(), int(x.size()));
+        quint64 kx[2];
+        Jet::noCaseOrderPrefix(x.constData(), int(x.size()), kx);
+        const std::pair<quint64, quint64> px(kx[0], kx[1]);
         for (const QString &b : texts) {
             const QByteArray y = b.toUtf8();
-            const quint64 py = Jet::noCaseOrderPrefix(y.constData(), int(y.size()));
+            quint64 ky[2];
+            Jet::noCaseOrderPrefix(y.constData(), int(y.size()), ky);
+            const std::pair<quint64, quint64> py(ky[0], ky[1]);
             const int full = Jet::compareNoCaseUtf8(x.constData(), int(x.size()), y.constData(),
                                                     int(y.size()));
             if (px == py)
