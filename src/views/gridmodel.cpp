@@ -15,6 +15,8 @@
 #include <charconv>
 #include <cstring>
 #include <numeric>
+#include <string_view>
+#include <unordered_map>
 // The origin of a result column (its table and column) tells the yes/no
 // columns; Debian's SQLite is built with the column metadata.
 #define SQLITE_ENABLE_COLUMN_METADATA 1
@@ -72,8 +74,8 @@ bool failed(sqlite3 *h, int code, ErrPair &err)
 namespace {
 
 // What one cell of a sort column is compared by: its storage class as the
-// engine orders them (NULL, number, text), the number, or for a text a
-// number made from its first letters that decides wherever two differ.
+// engine orders them (NULL, number, text), the number, or a text's place
+// among the column's texts.
 struct SortCell
 {
     quint8 rank = 0;
@@ -81,7 +83,6 @@ struct SortCell
     union {
         qint64 i = 0;
         double d;
-        quint64 prefix[2];
     };
 };
 
@@ -216,7 +217,6 @@ bool GridModel::readRows(sqlite3 *h, sqlite3_stmt *stmt, const QVariantList &val
     std::vector<int> types(size_t(columns), SQLITE_NULL); // of the row being read
     int rows = 0;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        const size_t rowStart = offsets.size();
         offsets.push_back(quint32(pool.size()));
         for (int c = 0; c < columns; ++c) {
             // Text, numbers and dates all come as their text form; NULL and
@@ -270,17 +270,10 @@ bool GridModel::readRows(sqlite3 *h, sqlite3_stmt *stmt, const QVariantList &val
                 cell.rank = 1;
                 cell.d = sqlite3_column_double(stmt, c);
                 break;
-            case SQLITE_TEXT: {
+            case SQLITE_TEXT:
+                // Its place among the column's texts comes below.
                 cell.rank = 2;
-                const char *text = (pool.data() ? pool.data() : "") + offsets[rowStart + size_t(c)];
-                const int n = int(offsets[rowStart + size_t(c) + 1] - offsets[rowStart + size_t(c)]);
-                cell.prefix[1] = 0;
-                if ((*terms)[qsizetype(t)].noCase)
-                    Jet::noCaseOrderPrefix(text, n, cell.prefix);
-                else
-                    bytePrefix(text, n, cell.prefix);
                 break;
-            }
             default:
                 cell.rank = 3;
                 break;
@@ -305,8 +298,68 @@ bool GridModel::readRows(sqlite3 *h, sqlite3_stmt *stmt, const QVariantList &val
         auto textOf = [&](quint32 row, int c) {
             const size_t i = size_t(row) * stride + size_t(c);
             const char *base = pool.data() ? pool.data() : "";
-            return QByteArrayView(base + offsets[i], qsizetype(offsets[i + 1] - offsets[i]));
+            return std::string_view(base + offsets[i], size_t(offsets[i + 1] - offsets[i]));
         };
+        // Each text column's distinct texts are sorted once (a number made
+        // from their first letters decides most comparisons, the collation
+        // the rest) and every row's text takes its place among them, equal
+        // texts one place: the rows then sort by numbers alone.
+        for (size_t t = 0; t < termCount; ++t) {
+            const bool noCase = (*terms)[qsizetype(t)].noCase;
+            const int c = sortColumns[t];
+            std::unordered_map<std::string_view, quint32> seen;
+            std::vector<std::string_view> texts;
+            for (quint32 r = 0; r < quint32(rows); ++r) {
+                SortCell &cell = sortCells[size_t(r) * termCount + t];
+                if (cell.rank != 2)
+                    continue;
+                const auto [at, added] = seen.emplace(textOf(r, c), quint32(texts.size()));
+                if (added)
+                    texts.push_back(at->first);
+                cell.i = at->second;
+            }
+            if (texts.empty())
+                continue;
+            struct Key
+            {
+                quint64 prefix[2];
+                quint32 text;
+            };
+            std::vector<Key> keys(texts.size());
+            for (size_t k = 0; k < texts.size(); ++k) {
+                keys[k].text = quint32(k);
+                if (noCase)
+                    Jet::noCaseOrderPrefix(texts[k].data(), int(texts[k].size()), keys[k].prefix);
+                else
+                    bytePrefix(texts[k].data(), int(texts[k].size()), keys[k].prefix);
+            }
+            auto compareTexts = [&](const Key &x, const Key &y) {
+                if (x.prefix[0] != y.prefix[0])
+                    return x.prefix[0] < y.prefix[0] ? -1 : 1;
+                if (x.prefix[1] != y.prefix[1])
+                    return x.prefix[1] < y.prefix[1] ? -1 : 1;
+                const std::string_view p = texts[x.text];
+                const std::string_view q = texts[y.text];
+                if (noCase)
+                    return Jet::compareNoCaseUtf8(p.data(), int(p.size()), q.data(), int(q.size()));
+                const int n = p.compare(q);
+                return n < 0 ? -1 : (n > 0 ? 1 : 0);
+            };
+            std::sort(keys.begin(), keys.end(),
+                      [&](const Key &x, const Key &y) { return compareTexts(x, y) < 0; });
+            std::vector<quint32> place(texts.size());
+            quint32 next = 0;
+            for (size_t k = 0; k < keys.size(); ++k) {
+                if (k > 0 && compareTexts(keys[k - 1], keys[k]) != 0)
+                    ++next;
+                place[keys[k].text] = next;
+            }
+            for (quint32 r = 0; r < quint32(rows); ++r) {
+                SortCell &cell = sortCells[size_t(r) * termCount + t];
+                if (cell.rank == 2)
+                    cell.i = place[size_t(cell.i)];
+            }
+        }
         auto compare = [&](quint32 a, quint32 b, size_t t) {
             const SortCell &x = sortCells[size_t(a) * termCount + t];
             const SortCell &y = sortCells[size_t(b) * termCount + t];
@@ -316,18 +369,7 @@ bool GridModel::readRows(sqlite3 *h, sqlite3_stmt *stmt, const QVariantList &val
                 return 0;
             if (x.rank == 1)
                 return compareNumbers(x, y);
-            if (x.prefix[0] != y.prefix[0])
-                return x.prefix[0] < y.prefix[0] ? -1 : 1;
-            if (x.prefix[1] != y.prefix[1])
-                return x.prefix[1] < y.prefix[1] ? -1 : 1;
-            const QByteArrayView p = textOf(a, sortColumns[t]);
-            const QByteArrayView q = textOf(b, sortColumns[t]);
-            if ((*terms)[qsizetype(t)].noCase)
-                return Jet::compareNoCaseUtf8(p.data(), int(p.size()), q.data(), int(q.size()));
-            const int n = std::memcmp(p.data(), q.data(), size_t(std::min(p.size(), q.size())));
-            if (n != 0)
-                return n < 0 ? -1 : 1;
-            return p.size() < q.size() ? -1 : (p.size() > q.size() ? 1 : 0);
+            return x.i < y.i ? -1 : (x.i > y.i ? 1 : 0);
         };
         std::vector<quint32> rowOrder(static_cast<size_t>(rows));
         std::iota(rowOrder.begin(), rowOrder.end(), 0u);
