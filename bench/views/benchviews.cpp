@@ -8,6 +8,7 @@
 #include "db/dbfiles.h"
 #include "platform/services.h"
 #include "views/audio/ctlaudio.h"
+#include "views/sqlrecordset.h"
 
 #include "benchsupport.h"
 
@@ -54,6 +55,22 @@ int main(int argc, char **argv)
             loads.push_back(t.nsecsElapsed() / 1e6);
         }
         std::printf("%-40s %8.1f ms\n", "statement into the model alone", median(loads));
+    }
+    {
+        // The same through the grid's record set, as Init reads it: its own
+        // ORDER BY compared with the grid's collation (sorted by the grid
+        // where the order names result columns).
+        std::vector<double> loads;
+        for (int r = 0; r < runs; ++r) {
+            GridModel model;
+            SqlRecordSet rs(&model);
+            QElapsedTimer t;
+            t.start();
+            if (!rs.open(g_conMainDB, statement, {}, err))
+                return 1;
+            loads.push_back(t.nsecsElapsed() / 1e6);
+        }
+        std::printf("%-40s %8.1f ms\n", "statement into the grid's record set", median(loads));
     }
 
     std::vector<double> inits;

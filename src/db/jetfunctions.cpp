@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -326,6 +327,29 @@ int compareNoCaseUtf8(const char *a, int aBytes, const char *b, int bBytes)
     if (!x.sawNonAscii() && !y.sawNonAscii())
         return 0;
     return compareFoldedUtf8(a, aBytes, b, bBytes);
+}
+
+void noCaseOrderPrefix(const char *text, int bytes, quint64 (&key)[2])
+{
+    // The first six first-level units, each one more than its value (0:
+    // the text ended there), 21 bits each, three to a word. A unit too
+    // large for its bits ends the prefix with the largest value: texts that
+    // share it up to there are told apart by the full comparison only.
+    constexpr quint64 Largest = (quint64(1) << 21) - 1;
+    PrimaryReader reader(text, bytes);
+    key[0] = key[1] = 0;
+    bool more = true;
+    for (int k = 0; k < 6; ++k) {
+        char32_t unit = 0;
+        quint64 value = 0;
+        if (more && reader.next(unit)) {
+            value = std::min<quint64>(quint64(unit) + 1, Largest);
+            more = value != Largest;
+        } else {
+            more = false;
+        }
+        key[k / 3] = (key[k / 3] << 21) | value;
+    }
 }
 
 bool likeMatch(QStringView text, QStringView pattern, QChar escape)

@@ -24,6 +24,11 @@ int compareNoCase(QStringView a, QStringView b);
 bool likeMatchUtf8(const char *text, int textBytes, const std::u32string &foldedPattern,
                    char32_t escape, bool hasEscape);
 int compareNoCaseUtf8(const char *a, int aBytes, const char *b, int bBytes);
+// Two numbers that order texts as compareNoCaseUtf8() does wherever two
+// texts' numbers differ (compared the first, then the second; made from
+// their first letters at the first level); texts with equal numbers need
+// the full comparison. Sorting many texts compares these first.
+void noCaseOrderPrefix(const char *text, int bytes, quint64 (&key)[2]);
 // Case-folds a UTF-8 pattern once for likeMatchUtf8().
 std::u32string foldUtf8(const char *text, int bytes);
 char32_t foldCodePoint(char32_t c);

@@ -3,6 +3,7 @@
 #include "common/localehelpers.h"
 
 #include "db/dberror.h"
+#include "db/jetfunctions.h"
 #include "db/schema/schema.h"
 #include "db/sqlitelayer.h"
 #include "views/viewhelpers.h"
@@ -11,6 +12,11 @@
 #include <QSqlQuery>
 #include <QSqlResult>
 #include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <numeric>
+#include <string_view>
+#include <unordered_map>
 // The origin of a result column (its table and column) tells the yes/no
 // columns; Debian's SQLite is built with the column metadata.
 #define SQLITE_ENABLE_COLUMN_METADATA 1
@@ -65,6 +71,42 @@ bool failed(sqlite3 *h, int code, ErrPair &err)
 
 } // namespace
 
+namespace {
+
+// What one cell of a sort column is compared by: its storage class as the
+// engine orders them (NULL, number, text), the number, or a text's place
+// among the column's texts.
+struct SortCell
+{
+    quint8 rank = 0;
+    bool isInt = false;
+    union {
+        qint64 i = 0;
+        double d;
+    };
+};
+
+int compareNumbers(const SortCell &x, const SortCell &y)
+{
+    if (x.isInt && y.isInt)
+        return x.i < y.i ? -1 : (x.i > y.i ? 1 : 0);
+    // An integer against a fraction by value, as the engine compares them
+    // (a long double holds every 64-bit integer).
+    const long double a = x.isInt ? static_cast<long double>(x.i) : x.d;
+    const long double b = y.isInt ? static_cast<long double>(y.i) : y.d;
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
+
+// The first sixteen bytes, so that numbers compare as memcmp() compares.
+void bytePrefix(const char *t, int n, quint64 (&key)[2])
+{
+    key[0] = key[1] = 0;
+    for (int k = 0; k < 16; ++k)
+        key[k / 8] = (key[k / 8] << 8) | (k < n ? uchar(t[k]) : 0u);
+}
+
+} // namespace
+
 bool GridModel::load(const QSqlDatabase &db, const QString &statement, const QVariantList &values,
                      ErrPair &err)
 {
@@ -82,6 +124,29 @@ bool GridModel::load(const QSqlDatabase &db, const QString &statement, const QVa
     return read;
 }
 
+GridModel::SortedLoad GridModel::loadSorted(const QSqlDatabase &db, const QString &statement,
+                                            const QVariantList &values,
+                                            const QList<SortTerm> &terms, ErrPair &err)
+{
+    err.clear();
+    sqlite3 *h = SqliteLayer::handle(db);
+    if (!h) {
+        failed(h, 0, err);
+        return SortedLoad::Failed;
+    }
+    sqlite3_stmt *stmt = nullptr;
+    const QByteArray sql = statement.toUtf8();
+    const int rc = sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        failed(h, rc, err);
+        return SortedLoad::Failed;
+    }
+    bool refused = false;
+    const bool read = readRows(h, stmt, values, err, &terms, &refused);
+    sqlite3_finalize(stmt);
+    return read ? SortedLoad::Done : refused ? SortedLoad::Refused : SortedLoad::Failed;
+}
+
 bool GridModel::load(const QSqlQuery &prepared, const QVariantList &values, ErrPair &err)
 {
     err.clear();
@@ -91,7 +156,8 @@ bool GridModel::load(const QSqlQuery &prepared, const QVariantList &values, ErrP
     return readRows(sqlite3_db_handle(stmt), stmt, values, err);
 }
 
-bool GridModel::readRows(sqlite3 *h, sqlite3_stmt *stmt, const QVariantList &values, ErrPair &err)
+bool GridModel::readRows(sqlite3 *h, sqlite3_stmt *stmt, const QVariantList &values, ErrPair &err,
+                         const QList<SortTerm> *terms, bool *refused)
 {
     // The statement is left reset, so that a prepared one can run again.
     auto fail = [&](int code) {
@@ -109,6 +175,34 @@ bool GridModel::readRows(sqlite3 *h, sqlite3_stmt *stmt, const QVariantList &val
     QStringList names;
     for (int c = 0; c < columns; ++c)
         names << QString::fromUtf8(sqlite3_column_name(stmt, c));
+    // The columns of the sort terms, each named by exactly one result
+    // column.
+    auto refuse = [&] {
+        err.clear();
+        if (refused)
+            *refused = true;
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        return false;
+    };
+    std::vector<int> sortColumns;
+    if (terms) {
+        for (const SortTerm &t : *terms) {
+            int found = -1;
+            for (int c = 0; c < columns; ++c) {
+                if (names.at(c).compare(t.column, Qt::CaseInsensitive) != 0)
+                    continue;
+                if (found >= 0)
+                    return refuse();
+                found = c;
+            }
+            if (found < 0)
+                return refuse();
+            sortColumns.push_back(found);
+        }
+    }
+    const size_t termCount = sortColumns.size();
+    std::vector<SortCell> sortCells;
 
     PagedBuffer<char> pool;
     PagedBuffer<quint32> offsets;
@@ -120,26 +214,71 @@ bool GridModel::readRows(sqlite3 *h, sqlite3_stmt *stmt, const QVariantList &val
             Schema::isYesNoColumn(QString::fromUtf8(table), QString::fromUtf8(origin)))
             kinds[size_t(c)] |= KindYesNo;
     }
+    std::vector<int> types(size_t(columns), SQLITE_NULL); // of the row being read
     int rows = 0;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         offsets.push_back(quint32(pool.size()));
         for (int c = 0; c < columns; ++c) {
             // Text, numbers and dates all come as their text form; NULL and
-            // blobs show as empty.
+            // blobs show as empty. The kinds are what a saved row's place in
+            // the sort is judged by.
             const int type = sqlite3_column_type(stmt, c);
-            if (type != SQLITE_BLOB) {
+            types[size_t(c)] = type;
+            switch (type) {
+            case SQLITE_NULL:
+                kinds[size_t(c)] |= KindNull;
+                break;
+            case SQLITE_BLOB:
+                kinds[size_t(c)] |= KindBlob;
+                break;
+            case SQLITE_INTEGER: {
+                // The engine's text of an integer is its decimal digits;
+                // written here, the engine need not convert the value.
+                char digits[24];
+                const char *end =
+                    std::to_chars(digits, digits + sizeof digits, sqlite3_column_int64(stmt, c)).ptr;
+                pool.append(digits, size_t(end - digits));
+                kinds[size_t(c)] |= KindNumber;
+                break;
+            }
+            default: {
                 const char *t = reinterpret_cast<const char *>(sqlite3_column_text(stmt, c));
                 const int n = sqlite3_column_bytes(stmt, c);
                 if (t && n > 0)
                     pool.append(t, size_t(n));
-                // What a saved row's place in the sort is judged by.
-                kinds[size_t(c)] |= type == SQLITE_NULL   ? KindNull
-                                    : type == SQLITE_TEXT ? (n > 0 ? KindText : KindEmptyText)
-                                                          : KindNumber;
-            } else {
-                kinds[size_t(c)] |= KindBlob;
+                kinds[size_t(c)] |= type == SQLITE_TEXT ? (n > 0 ? KindText : KindEmptyText)
+                                                        : KindNumber;
+                break;
+            }
             }
             offsets.push_back(quint32(pool.size()));
+        }
+        for (size_t t = 0; t < termCount; ++t) {
+            // The stored text is read already; the numbers come as they are
+            // stored, not from their text.
+            const int c = sortColumns[t];
+            SortCell cell;
+            switch (types[size_t(c)]) {
+            case SQLITE_NULL:
+                break;
+            case SQLITE_INTEGER:
+                cell.rank = 1;
+                cell.isInt = true;
+                cell.i = sqlite3_column_int64(stmt, c);
+                break;
+            case SQLITE_FLOAT:
+                cell.rank = 1;
+                cell.d = sqlite3_column_double(stmt, c);
+                break;
+            case SQLITE_TEXT:
+                // Its place among the column's texts comes below.
+                cell.rank = 2;
+                break;
+            default:
+                cell.rank = 3;
+                break;
+            }
+            sortCells.push_back(cell);
         }
         ++rows;
     }
@@ -148,13 +287,110 @@ bool GridModel::readRows(sqlite3 *h, sqlite3_stmt *stmt, const QVariantList &val
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
 
+    PagedBuffer<quint32> order;
+    if (termCount > 0 && rows > 1) {
+        // A blob's bytes are not kept: the engine sorts such a column.
+        for (const SortCell &cell : sortCells) {
+            if (cell.rank == 3)
+                return refuse();
+        }
+        const size_t stride = size_t(columns) + 1;
+        auto textOf = [&](quint32 row, int c) {
+            const size_t i = size_t(row) * stride + size_t(c);
+            const char *base = pool.data() ? pool.data() : "";
+            return std::string_view(base + offsets[i], size_t(offsets[i + 1] - offsets[i]));
+        };
+        // Each text column's distinct texts are sorted once (a number made
+        // from their first letters decides most comparisons, the collation
+        // the rest) and every row's text takes its place among them, equal
+        // texts one place: the rows then sort by numbers alone.
+        for (size_t t = 0; t < termCount; ++t) {
+            const bool noCase = (*terms)[qsizetype(t)].noCase;
+            const int c = sortColumns[t];
+            std::unordered_map<std::string_view, quint32> seen;
+            std::vector<std::string_view> texts;
+            for (quint32 r = 0; r < quint32(rows); ++r) {
+                SortCell &cell = sortCells[size_t(r) * termCount + t];
+                if (cell.rank != 2)
+                    continue;
+                const auto [at, added] = seen.emplace(textOf(r, c), quint32(texts.size()));
+                if (added)
+                    texts.push_back(at->first);
+                cell.i = at->second;
+            }
+            if (texts.empty())
+                continue;
+            struct Key
+            {
+                quint64 prefix[2];
+                quint32 text;
+            };
+            std::vector<Key> keys(texts.size());
+            for (size_t k = 0; k < texts.size(); ++k) {
+                keys[k].text = quint32(k);
+                if (noCase)
+                    Jet::noCaseOrderPrefix(texts[k].data(), int(texts[k].size()), keys[k].prefix);
+                else
+                    bytePrefix(texts[k].data(), int(texts[k].size()), keys[k].prefix);
+            }
+            auto compareTexts = [&](const Key &x, const Key &y) {
+                if (x.prefix[0] != y.prefix[0])
+                    return x.prefix[0] < y.prefix[0] ? -1 : 1;
+                if (x.prefix[1] != y.prefix[1])
+                    return x.prefix[1] < y.prefix[1] ? -1 : 1;
+                const std::string_view p = texts[x.text];
+                const std::string_view q = texts[y.text];
+                if (noCase)
+                    return Jet::compareNoCaseUtf8(p.data(), int(p.size()), q.data(), int(q.size()));
+                const int n = p.compare(q);
+                return n < 0 ? -1 : (n > 0 ? 1 : 0);
+            };
+            std::sort(keys.begin(), keys.end(),
+                      [&](const Key &x, const Key &y) { return compareTexts(x, y) < 0; });
+            std::vector<quint32> place(texts.size());
+            quint32 next = 0;
+            for (size_t k = 0; k < keys.size(); ++k) {
+                if (k > 0 && compareTexts(keys[k - 1], keys[k]) != 0)
+                    ++next;
+                place[keys[k].text] = next;
+            }
+            for (quint32 r = 0; r < quint32(rows); ++r) {
+                SortCell &cell = sortCells[size_t(r) * termCount + t];
+                if (cell.rank == 2)
+                    cell.i = place[size_t(cell.i)];
+            }
+        }
+        auto compare = [&](quint32 a, quint32 b, size_t t) {
+            const SortCell &x = sortCells[size_t(a) * termCount + t];
+            const SortCell &y = sortCells[size_t(b) * termCount + t];
+            if (x.rank != y.rank)
+                return x.rank < y.rank ? -1 : 1;
+            if (x.rank == 0)
+                return 0;
+            if (x.rank == 1)
+                return compareNumbers(x, y);
+            return x.i < y.i ? -1 : (x.i > y.i ? 1 : 0);
+        };
+        std::vector<quint32> rowOrder(static_cast<size_t>(rows));
+        std::iota(rowOrder.begin(), rowOrder.end(), 0u);
+        std::stable_sort(rowOrder.begin(), rowOrder.end(), [&](quint32 a, quint32 b) {
+            for (size_t t = 0; t < termCount; ++t) {
+                const int c = compare(a, b, t);
+                if (c != 0)
+                    return (*terms)[qsizetype(t)].descending ? c > 0 : c < 0;
+            }
+            return false;
+        });
+        order.append(rowOrder.data(), rowOrder.size());
+    }
+
     beginResetModel();
     m_columns = names;
     pool.shrinkToFit();
     offsets.shrinkToFit();
     m_pool = std::move(pool);
     m_offsets = std::move(offsets);
-    m_order = PagedBuffer<quint32>();
+    m_order = std::move(order);
     m_kinds = std::move(kinds);
     m_rows = rows;
     m_slots = size_t(rows);

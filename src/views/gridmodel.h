@@ -19,8 +19,9 @@ struct sqlite3_stmt;
 // kept in one UTF-8 pool with offsets per row (no QVariant or QString per
 // cell), both in pages of their own, so that 100,000 rows load near the
 // speed of the engine and stay small. Column 0 is the row's key. The grid's
-// sorting and filtering re-query (GridRecordSetImpl); the model itself only
-// holds and shows rows.
+// sorting and filtering re-query (SqlRecordSet); where the order names
+// result columns the model sorts the rows it read itself (loadSorted), in
+// the order the engine would give them.
 //
 // A row's cells lie together in the pool, with a run of its own of
 // columns + 1 offsets (each cell's start, then its end), a "slot". A saved
@@ -44,6 +45,25 @@ public:
     // on the connection that is read many times); it is left reset.
     bool load(const QSqlQuery &prepared, const QVariantList &values, ErrPair &err);
     bool appendRows(const QSqlQuery &prepared, const QVariantList &values, ErrPair &err);
+    // A term of an order the model puts its rows in itself, as the
+    // engine's ORDER BY of that result column does: NULL first, then
+    // numbers by value, then texts, compared by the case- and accent-blind
+    // collation (noCase) or byte by byte; descending turns all of it round.
+    struct SortTerm
+    {
+        QString column;
+        bool descending = false;
+        bool noCase = true;
+    };
+    enum class SortedLoad { Done, Failed, Refused };
+    // Loads the rows of a statement that has no order of its own and sorts
+    // them by the terms; rows equal in every term keep the order they were
+    // read in, as the engine's sort keeps them. Refused, the rows kept and
+    // err empty, when a term names no single result column or a term's
+    // column holds a blob (the engine's ORDER BY is the way then); Failed
+    // as load() fails.
+    SortedLoad loadSorted(const QSqlDatabase &db, const QString &statement,
+                          const QVariantList &values, const QList<SortTerm> &terms, ErrPair &err);
     bool replaceRow(int row, const QSqlQuery &prepared, const QVariantList &values, ErrPair &err);
     // Appends the rows of a statement with the same columns (a new entry
     // joins the grid without reading all rows again). False, rows kept,
@@ -129,7 +149,10 @@ private:
     void compactIfWasteful();
     void compact();
     // Binds, reads every row of the statement into the model and resets it.
-    bool readRows(sqlite3 *h, sqlite3_stmt *stmt, const QVariantList &values, ErrPair &err);
+    // With terms, sorts the rows by them; refused (and false, err empty)
+    // when it cannot.
+    bool readRows(sqlite3 *h, sqlite3_stmt *stmt, const QVariantList &values, ErrPair &err,
+                  const QList<SortTerm> *terms = nullptr, bool *refused = nullptr);
     bool appendFrom(const GridModel &extra, ErrPair &err);
     bool replaceFrom(int row, const GridModel &one);
     void mergeKinds(const GridModel &other);

@@ -62,8 +62,9 @@ void forEachTopLevel(const QString &statement, qsizetype from,
 }
 
 // The start of the statement's own ORDER BY list (after "BY"), outside
-// every bracket, quoted name and text literal; -1 when it has none.
-qsizetype topLevelOrderList(const QString &statement)
+// every bracket, quoted name and text literal; -1 when it has none. The
+// start of "ORDER" goes to clause.
+qsizetype topLevelOrderList(const QString &statement, qsizetype *clause = nullptr)
 {
     static const QRegularExpression orderBy(QStringLiteral(R"re(\GORDER\s+BY\b)re"),
                                             QRegularExpression::CaseInsensitiveOption);
@@ -72,12 +73,75 @@ qsizetype topLevelOrderList(const QString &statement)
         if ((c == QLatin1Char('O') || c == QLatin1Char('o')) &&
             (i == 0 || !statement.at(i - 1).isLetterOrNumber())) {
             const QRegularExpressionMatch m = orderBy.match(statement, i);
-            if (m.hasMatch())
+            if (m.hasMatch()) {
                 found = m.capturedEnd();
+                if (clause)
+                    *clause = i;
+            }
         }
         return true;
     });
     return found;
+}
+
+// The terms of an ORDER BY list from `list` on, split at the commas outside
+// brackets and quotes; a semicolon that ends the statement goes to `end`.
+QStringList orderTerms(const QString &statement, qsizetype list, QString *end)
+{
+    QStringList terms;
+    qsizetype start = list;
+    forEachTopLevel(statement, list, [&](qsizetype i, QChar c) {
+        if (c == QLatin1Char(',')) {
+            terms << statement.mid(start, i - start);
+            start = i + 1;
+        }
+        return true;
+    });
+    if (!terms.isEmpty()) {
+        QString &last = terms.last();
+        const qsizetype semicolon = last.lastIndexOf(QLatin1Char(';'));
+        if (semicolon >= 0 && last.mid(semicolon + 1).trimmed().isEmpty()) {
+            if (end)
+                *end = last.mid(semicolon);
+            last.truncate(semicolon);
+        }
+    }
+    return terms;
+}
+
+// A statement whose own ORDER BY names only result columns, each compared
+// with the grid's collation, split into the statement without it and the
+// terms, so that the grid can sort the rows itself. False for anything
+// else (an expression, a column number, another collation, a LIMIT after
+// the list, a name with a table before it, which a result column's name
+// does not tell).
+bool splitGridOrder(const QString &statement, QString &unordered,
+                    QList<GridModel::SortTerm> &terms)
+{
+    qsizetype clause = -1;
+    const qsizetype list = topLevelOrderList(statement, &clause);
+    if (list < 0)
+        return false;
+    static const QRegularExpression gridTerm(
+        QStringLiteral(R"re(^\s*(?:"([^"]+)"|\[([^\]]+)\]|([^\W\d]\w*))\s+COLLATE\s+)re") +
+            SqliteLayer::CollationName + QStringLiteral(R"re((?:\s+(ASC|DESC))?\s*$)re"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    QList<GridModel::SortTerm> found;
+    for (const QString &term : orderTerms(statement, list, nullptr)) {
+        const QRegularExpressionMatch m = gridTerm.match(term);
+        if (!m.hasMatch())
+            return false;
+        GridModel::SortTerm t;
+        for (int g = 1; g <= 3 && t.column.isEmpty(); ++g)
+            t.column = m.captured(g);
+        t.descending = m.captured(4).compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
+        found << t;
+    }
+    if (found.isEmpty())
+        return false;
+    unordered = statement.left(clause);
+    terms = found;
+    return true;
 }
 
 // The statement with every bare column of its own ORDER BY compared as a
@@ -94,26 +158,9 @@ QString withGridCollation(const QString &statement)
         QStringLiteral(
             R"re(^(\s*(?:"[^"]+"|\[[^\]]+\]|[\w.]+))(\s+(?:ASC|DESC))?(\s*)$)re"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
-    // The terms, split at the commas outside brackets and quotes.
-    QStringList terms;
-    qsizetype start = list;
-    forEachTopLevel(statement, list, [&](qsizetype i, QChar c) {
-        if (c == QLatin1Char(',')) {
-            terms << statement.mid(start, i - start);
-            start = i + 1;
-        }
-        return true;
-    });
     // A statement's end may carry a semicolon.
     QString end;
-    if (!terms.isEmpty()) {
-        QString &last = terms.last();
-        const qsizetype semicolon = last.lastIndexOf(QLatin1Char(';'));
-        if (semicolon >= 0 && last.mid(semicolon + 1).trimmed().isEmpty()) {
-            end = last.mid(semicolon);
-            last.truncate(semicolon);
-        }
-    }
+    QStringList terms = orderTerms(statement, list, &end);
     for (QString &term : terms) {
         const QRegularExpressionMatch m = bareTerm.match(term);
         if (m.hasMatch())
@@ -136,7 +183,7 @@ bool SqlRecordSet::open(const QString &connection, const QString &statement,
     m_sortColumn.clear();
     m_sortOrder.clear();
     m_open = false;
-    if (!m_model->load(QSqlDatabase::database(m_connection, false), m_statement, values, err))
+    if (!loadRows(err))
         return false;
     m_open = true;
     return true;
@@ -223,9 +270,64 @@ bool SqlRecordSet::setFilter(const QString &criteria, ErrPair &err)
 bool SqlRecordSet::Requery(ErrPair &err)
 {
     err.clear();
+    return loadRows(err);
+}
+
+bool SqlRecordSet::loadRows(ErrPair &err)
+{
+    const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     QVariantList values;
     const QString sql = currentStatement(&values);
-    return m_model->load(QSqlDatabase::database(m_connection, false), sql, values, err);
+    // The engine's sort calls the collation for every comparison and
+    // writes the rows through its sorter; the grid sorts the rows it read
+    // with keys made once per row, in the same order: the statement's own
+    // terms (rows equal in them as read), or the chosen column and then the
+    // key, as currentStatement() orders.
+    QString inner;
+    QList<GridModel::SortTerm> terms;
+    const bool ownOrder = splitGridOrder(m_statement, inner, terms);
+    if (!ownOrder)
+        inner = m_statement;
+    if (!m_sortColumn.isEmpty()) {
+        GridModel::SortTerm t;
+        t.column = m_sortColumn;
+        t.descending = m_sortOrder.compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
+        terms = {t};
+        const QString key = keyColumn();
+        if (!key.isEmpty() && key.compare(m_sortColumn, Qt::CaseInsensitive) != 0) {
+            GridModel::SortTerm k;
+            k.column = key;
+            k.noCase = false;
+            terms << k;
+        }
+    } else if (!ownOrder) {
+        return m_model->load(db, sql, values, err);
+    }
+    // The statement as the engine would run it must still compile (a name
+    // it finds ambiguous in the ORDER BY stays the error it is).
+    sqlite3 *h = SqliteLayer::handle(db);
+    sqlite3_stmt *check = nullptr;
+    const QByteArray whole = sql.toUtf8();
+    const int rc = h ? sqlite3_prepare_v2(h, whole.constData(), int(whole.size()), &check, nullptr)
+                     : SQLITE_MISUSE;
+    sqlite3_finalize(check);
+    if (rc != SQLITE_OK)
+        return m_model->load(db, sql, values, err);
+    QString unordered = inner;
+    if (!m_condition.sql.isEmpty() || !m_sortColumn.isEmpty()) {
+        unordered = QStringLiteral("SELECT * FROM (") + inner + QLatin1Char(')');
+        if (!m_condition.sql.isEmpty())
+            unordered += QStringLiteral(" WHERE ") + m_condition.sql;
+    }
+    switch (m_model->loadSorted(db, unordered, values, terms, err)) {
+    case GridModel::SortedLoad::Done:
+        return true;
+    case GridModel::SortedLoad::Failed:
+        return false;
+    case GridModel::SortedLoad::Refused:
+        break;
+    }
+    return m_model->load(db, sql, values, err);
 }
 
 QString SqlRecordSet::rowStatement() const

@@ -67,6 +67,8 @@ private:
     };
     Order order() const;
     QString keyColumn() const;
+    // The rows of the current statement into the model.
+    bool loadRows(ErrPair &err);
     // The statement that reads one entry's row (kept prepared by the
     // statement cache: adding many entries reads one row each).
     QString rowStatement() const;

@@ -23,6 +23,7 @@ private slots:
     void collationSortsAndComparesWithoutCase();
     void collationOrdersLettersBeforeAccents_data();
     void collationOrdersLettersBeforeAccents();
+    void orderPrefixDecidesAsTheCollation();
     void jetFunctions_data();
     void jetFunctions();
     void jetFunctionErrors_data();
@@ -189,6 +190,47 @@ void TestSqliteLayer::collationOrdersLettersBeforeAccents()
     QVERIFY(q.exec() && q.next());
     QCOMPARE(q.value(0).toInt(), 1);
     QCOMPARE(q.value(1).toInt(), 0);
+}
+
+// The number a sort compares first must never order two texts otherwise
+// than the collation does; where it cannot tell them apart the full
+// comparison decides. Every pair of a varied list: accents, case, spelt-out
+// letters, marks, letters beyond the table, texts sharing their start.
+void TestSqliteLayer::orderPrefixDecidesAsTheCollation()
+{
+    const QStringList texts{
+        "",        "a",        "A",         "Ab",          "ab",     "abc",     "abd",
+        "Abc1",    "Ärzte",    "Arzte",     "ARZTE",       "ärzte",  "Ärger",   "Zebra",
+        "zebra",   "Z",        "Ærø",       "Aerø",        "aero",   "Aes",     "Öl",
+        "öl",      "OL",       "ol",        "ölig",        "Œuvre",  "oeuvre",  "ß",
+        "ss",      "SS",       "Straße",    "strasse",     "Éclair", "eclair",  "Ecke",
+        "10",      "9",        " x",        "\u00e9",      "e\u0301", "A\u0308rzte",
+        "\u0301",  "\U0001D538bc", "\U0001D539", "\u4e2d\u6587", "\u4e2d", "\u3042", "~",
+        "\u00ff",  "\u0178",   "\u0142\u00f3d\u017a", "lodz", "\u0111", "d",
+        "abcdef",  "abcdeg",   "ABCDEFGH",  "abcdefgi",    "abcde\u00e9", "Straßenbahn",
+        "Strassenbahn1"};
+    int decided = 0;
+    for (const QString &a : texts) {
+        const QByteArray x = a.toUtf8();
+        quint64 kx[2];
+        Jet::noCaseOrderPrefix(x.constData(), int(x.size()), kx);
+        const std::pair<quint64, quint64> px(kx[0], kx[1]);
+        for (const QString &b : texts) {
+            const QByteArray y = b.toUtf8();
+            quint64 ky[2];
+            Jet::noCaseOrderPrefix(y.constData(), int(y.size()), ky);
+            const std::pair<quint64, quint64> py(ky[0], ky[1]);
+            const int full = Jet::compareNoCaseUtf8(x.constData(), int(x.size()), y.constData(),
+                                                    int(y.size()));
+            if (px == py)
+                continue;
+            ++decided;
+            QVERIFY2((px < py) == (full < 0) && full != 0,
+                     qPrintable(QStringLiteral("\"%1\" against \"%2\"").arg(a, b)));
+        }
+    }
+    // Most pairs are told apart by the number alone.
+    QVERIFY(decided > texts.size() * texts.size() / 2);
 }
 
 void TestSqliteLayer::jetFunctions_data()

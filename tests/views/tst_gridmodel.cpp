@@ -77,6 +77,23 @@ private Q_SLOTS:
         QCOMPARE(english, QStringLiteral("Yes"));
     }
 
+    // Integers are written as digits by the grid itself: the same text the
+    // engine gives, at both ends of their range too.
+    void integersReadAsTheEngineWritesThem()
+    {
+        GridModel model;
+        ErrPair err;
+        QVERIFY(model.load(QSqlDatabase::database(g_conMainDB),
+                           QStringLiteral("WITH v(x) AS (VALUES (0), (-1), (7), (1234567890123), "
+                                          "(-9223372036854775807 - 1), (9223372036854775807), "
+                                          "(2.5), (-0.0)) SELECT x, CAST(x AS TEXT) FROM v"),
+                           {}, err));
+        QCOMPARE(model.rowCount(), 8);
+        for (int r = 0; r < model.rowCount(); ++r)
+            QCOMPARE(model.text(r, 0), model.text(r, 1));
+        QCOMPARE(model.text(4, 0), QStringLiteral("-9223372036854775808"));
+    }
+
     void loadsRowsBeyondManyPages()
     {
         // 20,000 rows of about 120 bytes: pool and offsets grow over many
@@ -280,6 +297,141 @@ private Q_SLOTS:
         QCOMPARE(rs.Filter(), criteria.isEmpty() ? QStringLiteral("0") : criteria);
     }
 
+    // The grid sorts the rows it read itself where the order names result
+    // columns (a statement's own ORDER BY, a click on a column header). On
+    // a table of accents, case, spelt-out letters, NULL, empty text, mixed
+    // numbers and texts and many ties, read in an order other than the key's,
+    // every row comes where the engine's ORDER BY with the collation puts
+    // it: ties as read for the statement's own order, by the key after a
+    // click.
+    void sortsInTheGridAsTheEngineOrders_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("criteria");
+        QTest::addColumn<QString>("sortColumn");
+        QTest::addColumn<QString>("order");
+        const QString base =
+            QStringLiteral("SELECT ID, Name, Mixed, Grp FROM tblOrder WHERE Grp >= 0");
+        QTest::newRow("own order") << base + " ORDER BY Name"
+                                   << ""
+                                   << ""
+                                   << "";
+        QTest::newRow("own order descending, two terms")
+            << base + " ORDER BY [Name] DESC, \"Mixed\"" << ""
+            << ""
+            << "";
+        QTest::newRow("own order on numbers and texts") << base + " ORDER BY Mixed DESC;"
+                                                        << ""
+                                                        << ""
+                                                        << "";
+        QTest::newRow("own order, filtered") << base + " ORDER BY Name"
+                                             << "Grp < 3"
+                                             << ""
+                                             << "";
+        QTest::newRow("click ascending") << base + " ORDER BY Name"
+                                         << ""
+                                         << "Name"
+                                         << "ASC";
+        QTest::newRow("click descending, filtered") << base << "Name LIKE '*e*'"
+                                                    << "Name"
+                                                    << "DESC";
+        QTest::newRow("click on numbers and texts") << base + " ORDER BY Name"
+                                                    << ""
+                                                    << "Mixed"
+                                                    << "ASC";
+        QTest::newRow("click on the key") << base << ""
+                                          << "ID"
+                                          << "DESC";
+        // Left to the engine: an expression, a column number, a limit.
+        QTest::newRow("expression") << base + " ORDER BY lower(Name), ID" << ""
+                                    << ""
+                                    << "";
+        QTest::newRow("column number") << base + " ORDER BY 2" << ""
+                                       << ""
+                                       << "";
+        QTest::newRow("limit") << base + " ORDER BY Name LIMIT 30" << ""
+                               << "Mixed"
+                               << "DESC";
+    }
+    void sortsInTheGridAsTheEngineOrders()
+    {
+        QFETCH(QString, statement);
+        QFETCH(QString, criteria);
+        QFETCH(QString, sortColumn);
+        QFETCH(QString, order);
+        QSqlDatabase db = QSqlDatabase::database(g_conMainDB);
+        QVERIFY(fillOrderTable(db));
+        GridModel model;
+        SqlRecordSet rs(&model);
+        ErrPair err;
+        QVERIFY2(rs.open(g_conMainDB, statement, {}, err), qPrintable(err.strErrDescr));
+        QVERIFY2(rs.setFilter(criteria, err), qPrintable(err.strErrDescr));
+        QVERIFY2(rs.setSort(sortColumn, order, err), qPrintable(err.strErrDescr));
+        GridModel engine;
+        QVariantList values;
+        QVERIFY2(engine.load(db, rs.currentStatement(&values), values, err),
+                 qPrintable(err.strErrDescr));
+        QVERIFY(engine.rowCount() > 20);
+        QCOMPARE(rowTexts(model), rowTexts(engine));
+    }
+
+    // The rows sorted by the grid alone, against the engine's ORDER BY of
+    // the same terms with the collation (the key breaking ties); refused
+    // where the engine has to sort.
+    void loadSortedSortsAsTheEngine_data()
+    {
+        QTest::addColumn<QString>("terms");
+        QTest::addColumn<QString>("orderBy");
+        QTest::addColumn<bool>("done");
+        QTest::newRow("text") << "Name,ID" << "Name COLLATE UNOCASE, +ID" << true;
+        QTest::newRow("text descending") << "-Name,ID" << "Name COLLATE UNOCASE DESC, +ID"
+                                         << true;
+        QTest::newRow("numbers, texts and NULL")
+            << "Mixed,ID" << "Mixed COLLATE UNOCASE, +ID" << true;
+        QTest::newRow("two terms, ties as read") << "Grp,-Name" << "Grp COLLATE UNOCASE, Name COLLATE UNOCASE DESC" << true;
+        QTest::newRow("key alone, descending") << "-ID" << "ID COLLATE UNOCASE DESC" << true;
+        QTest::newRow("no such column") << "Nothing" << "" << false;
+        QTest::newRow("a blob") << "Bin,ID" << "" << false;
+    }
+    void loadSortedSortsAsTheEngine()
+    {
+        QFETCH(QString, terms);
+        QFETCH(QString, orderBy);
+        QFETCH(bool, done);
+        QSqlDatabase db = QSqlDatabase::database(g_conMainDB);
+        QVERIFY(fillOrderTable(db));
+        const QString read =
+            QStringLiteral("SELECT ID, Name, Mixed, Grp, Bin FROM tblOrder WHERE Grp >= 0");
+        QList<GridModel::SortTerm> sortTerms;
+        for (const QString &t : terms.split(QLatin1Char(','))) {
+            GridModel::SortTerm term;
+            term.descending = t.startsWith(QLatin1Char('-'));
+            term.column = term.descending ? t.mid(1) : t;
+            term.noCase = term.column != QLatin1String("ID");
+            sortTerms << term;
+        }
+        GridModel model;
+        ErrPair err;
+        QVERIFY(model.load(db, QStringLiteral("SELECT 1 AS ID"), {}, err));
+        const GridModel::SortedLoad result = model.loadSorted(db, read, {}, sortTerms, err);
+        if (!done) {
+            QVERIFY(result == GridModel::SortedLoad::Refused);
+            QCOMPARE(err.strErrDescr, QString());
+            // The rows stay.
+            QCOMPARE(model.rowCount(), 1);
+            return;
+        }
+        QVERIFY(result == GridModel::SortedLoad::Done);
+        GridModel engine;
+        QVERIFY2(engine.load(db, read + QStringLiteral(" ORDER BY ") + orderBy, {}, err),
+                 qPrintable(err.strErrDescr));
+        QCOMPARE(rowTexts(model), rowTexts(engine));
+        // Rows keep their place in the order through later edits.
+        const QString last = model.id(model.rowCount() - 1);
+        model.removeRowAt(0);
+        QCOMPARE(model.id(model.rowCount() - 1), last);
+    }
+
     void refusedCriteriaKeepTheRows_data()
     {
         QTest::addColumn<QString>("criteria");
@@ -422,6 +574,54 @@ private Q_SLOTS:
     }
 
 private:
+    static QStringList rowTexts(const GridModel &m)
+    {
+        QStringList lines;
+        for (int r = 0; r < m.rowCount(); ++r) {
+            QStringList line;
+            for (int c = 0; c < m.columnCount(); ++c)
+                line << m.text(r, c);
+            lines << line.join(QLatin1Char('|'));
+        }
+        return lines;
+    }
+    // Names with accents, case, spelt-out letters and exact ties; a column
+    // of mixed numbers and texts; a group read through its index, so that
+    // rows come in an order other than the key's.
+    static bool fillOrderTable(QSqlDatabase &db)
+    {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("CREATE TABLE tblOrder (ID INTEGER PRIMARY KEY, Name TEXT, "
+                                   "Mixed, Grp INTEGER, Bin BLOB)")) ||
+            !q.exec(QStringLiteral("CREATE INDEX tblOrder_Grp ON tblOrder(Grp)")))
+            return false;
+        const QVariantList names{
+            "Ärzte",  "Zebra",  "Ærø",        "Öl",     "öl",     "OL",     "ol",
+            "Arzte",  "arzte",  "ARZTE",      QVariant(), "",     "ß",      "ss",
+            "SS",     "Straße", "strasse",    "Ölig",   "Éclair", "eclair", "zebra",
+            "Zebra",  "Aerø",   "aero",       "Œuvre",  "oeuvre", "Ärzte",  "ärzte",
+            QString::fromUtf8("A\u0308rzte"), QString::fromUtf8("\U0001D538bc"), "Z", "z",
+            "10",     "9",      "Zebras",     QVariant(), ""};
+        const QVariantList mixed{10,    9.5,  "10", "abc", QVariant(), -3,  10.0, "Abc", "",
+                                 2,     "Öl", 2.5,  "ol",  -3.5,       "9", 1e15, QVariant()};
+        if (!db.transaction())
+            return false;
+        QSqlQuery insert(db);
+        insert.prepare(QStringLiteral("INSERT INTO tblOrder VALUES (?, ?, ?, ?, ?)"));
+        const int count = int(names.size()) * 3;
+        for (int i = 0; i < count; ++i) {
+            // The keys run against the groups' order.
+            insert.addBindValue(1000 - (i * 41) % count);
+            insert.addBindValue(names.at(i % names.size()));
+            insert.addBindValue(mixed.at((i * 7) % mixed.size()));
+            insert.addBindValue(i % 5);
+            insert.addBindValue(i % 9 == 0 ? QVariant(QByteArray("\x01\x02", 2)) : QVariant());
+            if (!insert.exec())
+                return false;
+        }
+        return db.commit();
+    }
+
     std::unique_ptr<AudioFixture> fixture;
 };
 
