@@ -189,10 +189,17 @@ QString autoFilterStatement(const AutoFilterSource &s)
             QStringLiteral("SELECT %1 AS LinkID, COUNT(*) AS Cnt FROM %2 WHERE %1 IS NOT NULL "
                            "GROUP BY %1")
                 .arg(s.linkColumn, s.countTable);
-        sql += QStringLiteral(" WHERE ID IN (") +
-               SqliteLayer::selectTopWithTies(QStringLiteral("LinkID"), counted,
-                                              QStringLiteral("Cnt DESC"), s.limit) +
-               QLatin1Char(')');
+        // The IDs used at least as often as the limit-th most used one: the
+        // most used ones with their ties, found without numbering every
+        // group (a catalogue of 300,000 songs has some 25,000 artists).
+        // Fewer groups than the limit keep every group.
+        if (s.limit <= 0)
+            sql += QStringLiteral(" WHERE 0");
+        else
+            sql += QStringLiteral(" WHERE ID IN (WITH Counted AS (%1) SELECT LinkID FROM Counted "
+                                  "WHERE Cnt >= COALESCE((SELECT Cnt FROM Counted ORDER BY Cnt "
+                                  "DESC LIMIT 1 OFFSET %2), 0))")
+                       .arg(counted, QString::number(s.limit - 1));
         if (!s.noOrder)
             sql += QStringLiteral(" ORDER BY ") + s.valueColumn + noCase();
         return sql;

@@ -371,6 +371,7 @@ void tst_TreeView::automaticNodesListTheMostUsedWithTies_data()
     QTest::newRow("cut after the two most used") << 2 << QStringList{"Abba", "Zappa"};
     QTest::newRow("cut inside a tie keeps both") << 1 << QStringList{"Abba", "Zappa"};
     QTest::newRow("cut inside a later tie") << 3 << QStringList{"Abba", "Bach", "Muse", "Zappa"};
+    QTest::newRow("as many as are used") << 5 << QStringList{"Abba", "Bach", "Cash", "Muse", "Zappa"};
     QTest::newRow("above the count: used ones only")
         << 500 << QStringList{"Abba", "Bach", "Cash", "Muse", "Zappa"};
     QTest::newRow("limit 0") << 0 << QStringList{};
