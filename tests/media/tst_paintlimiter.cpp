@@ -15,28 +15,21 @@
 
 namespace {
 
-class PaintCounter : public QObject
+// Counts the events of one type that reach the objects it watches.
+class EventCounter : public QObject
 {
 public:
+    explicit EventCounter(QEvent::Type type) : m_type(type) {}
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint)
-            ++paints;
+        if (event->type() == m_type)
+            ++count;
         return false;
     }
-    int paints = 0;
-};
+    int count = 0;
 
-class LayoutCounter : public QObject
-{
-public:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::LayoutRequest)
-            ++layouts;
-        return false;
-    }
-    int layouts = 0;
+private:
+    QEvent::Type m_type;
 };
 
 // A grid that counts its passes over all rows.
@@ -66,7 +59,7 @@ private Q_SLOTS:
         window.resize(200, 40);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        PaintCounter counter;
+        EventCounter counter(QEvent::Paint);
         window.installEventFilter(&counter);
 
         qint64 now = 0;
@@ -82,8 +75,8 @@ private Q_SLOTS:
                 limiter.pump();
             }
             QCOMPARE(limiter.paints(), 20);
-            QVERIFY2(counter.paints <= 20 && counter.paints >= 10,
-                     qPrintable(QString::number(counter.paints)));
+            QVERIFY2(counter.count <= 20 && counter.count >= 10,
+                     qPrintable(QString::number(counter.count)));
         }
         QCOMPARE(delivered, 100);
     }
@@ -101,7 +94,7 @@ private Q_SLOTS:
         window.resize(300, 400);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        LayoutCounter counter;
+        EventCounter counter(QEvent::LayoutRequest);
         window.installEventFilter(&counter);
         grid->layouts = 0;
 
@@ -121,8 +114,8 @@ private Q_SLOTS:
             }
             QVERIFY2(grid->layouts <= 20 && grid->layouts >= 10,
                      qPrintable(QString::number(grid->layouts)));
-            QVERIFY2(counter.layouts <= 20 && counter.layouts >= 10,
-                     qPrintable(QString::number(counter.layouts)));
+            QVERIFY2(counter.count <= 20 && counter.count >= 10,
+                     qPrintable(QString::number(counter.count)));
             QCOMPARE(delivered, 100);
             label->setText(QString(150, QLatin1Char('x')));
             model.appendRow(new QStandardItem(QStringLiteral("last")));
@@ -149,20 +142,20 @@ private Q_SLOTS:
         layout->addWidget(grid);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        PaintCounter counter;
+        EventCounter counter(QEvent::Paint);
         window.installEventFilter(&counter);
         qint64 now = 0;
         PaintLimiter limiter(50, [&now] { return now; });
         model.appendRow(new QStandardItem(QStringLiteral("1")));
         limiter.pump();
         const int layouts = grid->layouts;
-        const int paints = counter.paints;
+        const int paints = counter.count;
         window.update();
         QEventLoop loop;
         QTimer::singleShot(100, &loop, &QEventLoop::quit);
         loop.exec();
         QVERIFY(grid->layouts > layouts);
-        QVERIFY(counter.paints > paints);
+        QVERIFY(counter.count > paints);
         // Back in the run, the limit holds again.
         model.appendRow(new QStandardItem(QStringLiteral("2")));
         limiter.pump();
@@ -174,20 +167,20 @@ private Q_SLOTS:
         QLabel window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        PaintCounter counter;
+        EventCounter counter(QEvent::Paint);
         window.installEventFilter(&counter);
         qint64 now = 0;
         PaintLimiter limiter(50, [&now] { return now; });
         window.setText(QStringLiteral("changed"));
         limiter.pump();
-        QCOMPARE(counter.paints, 0);
+        QCOMPARE(counter.count, 0);
         // A question shown in between paints its owner as usual.
         limiter.release();
-        QTRY_COMPARE(counter.paints, 1);
+        QTRY_COMPARE(counter.count, 1);
         limiter.hold();
         window.setText(QStringLiteral("again"));
         limiter.pump();
-        QCOMPARE(counter.paints, 1);
+        QCOMPARE(counter.count, 1);
     }
 };
 

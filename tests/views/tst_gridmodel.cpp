@@ -504,23 +504,13 @@ private Q_SLOTS:
         QVERIFY(rs.open(g_conMainDB, QStringLiteral("SELECT ID, Titel, Jahr, Bem FROM tblEdits"),
                         {}, err));
         QVERIFY(rs.setSort(QStringLiteral("Titel"), QStringLiteral("ASC"), err));
-        auto cells = [](const GridModel &m) {
-            QStringList lines;
-            for (int r = 0; r < m.rowCount(); ++r) {
-                QStringList line;
-                for (int c = 0; c < m.columnCount(); ++c)
-                    line << m.text(r, c);
-                lines << line.join(QLatin1Char('|'));
-            }
-            return lines;
-        };
         auto requeried = [&] {
             GridModel fresh;
             QVariantList values;
             const QString sql = rs.currentStatement(&values);
             ErrPair e;
             fresh.load(db, sql, values, e);
-            return std::make_pair(cells(fresh), fresh.memoryUse());
+            return std::make_pair(rowTexts(fresh), fresh.memoryUse());
         };
         int inPlace = 0;
         // One transaction: the edits need not reach the disk one by one.
@@ -558,7 +548,7 @@ private Q_SLOTS:
                 QVERIFY2(rs.Requery(err), qPrintable(err.strErrDescr));
             if (step % 149 == 0 || step == steps) {
                 const auto [expected, freshBytes] = requeried();
-                QCOMPARE(cells(model), expected);
+                QCOMPARE(rowTexts(model), expected);
                 // Unused ranges are gathered up: the rows take a bounded
                 // multiple of what a fresh load takes, however many edits.
                 QVERIFY2(model.memoryUse() <= 4 * freshBytes + 8192,
