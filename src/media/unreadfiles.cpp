@@ -16,6 +16,19 @@ constexpr int MaxReadFailures = 100;
 
 } // namespace
 
+UnreadFiles::Texts UnreadFiles::dropTexts(const QString &heading)
+{
+    return Texts{
+        GetString(48020, QStringLiteral("Folgende Datei konnte nicht eingelesen werden:")),
+        GetString(61014, QStringLiteral("Soll versucht werden, die verbleibenden Dateien "
+                                        "einzulesen (fehlerhafte Dateien werden übersprungen)?")),
+        heading,
+        GetString(61019,
+                  QStringLiteral("Es traten bei mehr als 100 Dateien Fehler beim Einlesen auf!")) +
+            QLatin1Char('\n') +
+            GetString(48022, QStringLiteral("Das Hinzufügen wird daher abgebrochen."))};
+}
+
 QString UnreadFiles::path()
 {
     // The user's private temporary folder: no other user can plant a link there.
@@ -39,7 +52,8 @@ bool UnreadFiles::readFailed(const QString &file, const std::function<bool()> &s
         const QString question =
             m_texts.failedAt + QLatin1Char('\n') + file + QStringLiteral("\n\n") + m_texts.goOn;
         if (Services::messages().show(question, MessageService::Icon::None,
-                                      MessageService::Buttons::YesNo) != MessageService::Answer::Yes)
+                                      MessageService::Buttons::YesNo) !=
+            MessageService::Answer::Yes)
             return false;
     }
     ++m_readFailures;

@@ -24,6 +24,10 @@ public:
 
     explicit UnreadFiles(Texts texts) : m_texts(std::move(texts)) {}
 
+    // The texts of files dropped on a grid, headed by the view's own line
+    // ("Folgende Audio-Dateien konnten nicht eingelesen werden:").
+    static Texts dropTexts(const QString &heading);
+
     // A file that could not be read. Before the user is asked, settle()
     // makes what the run did so far stay, so that nothing waits unstored
     // for the answer; false from it ends the run without a question. False

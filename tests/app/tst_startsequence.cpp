@@ -7,10 +7,10 @@
 #include "db/filediagnosis.h"
 #include "db/maintenance/dbbackupwizzard.h"
 #include "export/exportfiles.h"
+#include "support/filesbelow.h"
 #include "support/unprivileged.h"
 
 #include <QApplication>
-#include <QDirIterator>
 #include <QLabel>
 #include <QPointer>
 #include <QProcess>
@@ -36,20 +36,6 @@ int runSwapChild(const QString &target, const QString &build, const QString &dat
                error)
                ? 0
                : 1;
-}
-
-// Every file below a folder with its bytes.
-QMap<QString, QByteArray> filesBelow(const QString &root)
-{
-    QMap<QString, QByteArray> files;
-    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile f(path);
-        f.open(QIODevice::ReadOnly);
-        files.insert(QDir(root).relativeFilePath(path), f.readAll());
-    }
-    return files;
 }
 
 const QString kShippedReg =

@@ -3,10 +3,10 @@
 // of the swap's own left behind, whatever folder the settings name by then.
 #include "export/exportfiles.h"
 #include "platform/appfolders.h"
+#include "support/filesbelow.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -26,19 +26,6 @@ void put(const QString &path, const QByteArray &bytes)
     QFile f(path);
     if (f.open(QIODevice::WriteOnly))
         f.write(bytes);
-}
-
-QMap<QString, QByteArray> contents(const QString &root)
-{
-    QMap<QString, QByteArray> files;
-    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile f(path);
-        f.open(QIODevice::ReadOnly);
-        files.insert(QDir(root).relativeFilePath(path), f.readAll());
-    }
-    return files;
 }
 
 const QMap<QString, QByteArray> &oldSite()
@@ -134,7 +121,7 @@ private slots:
         QVERIFY(SiteSwap::finishPending());
         QMap<QString, QByteArray> expected = completed ? newSite() : oldSite();
         expected.insert(QStringLiteral("notes.txt"), "mine");
-        QCOMPARE(contents(target), expected);
+        QCOMPARE(filesBelow(target), expected);
         QStringList names = QStringList{QStringLiteral("notes.txt")};
         for (const QString &file : expected.keys())
             names << file.section(QLatin1Char('/'), 0, 0);
@@ -176,7 +163,7 @@ private slots:
         QCOMPARE(SiteSwap::pendingTargets(), QStringList{target});
         QVERIFY(QDir().rename(away, target));
         QVERIFY(SiteSwap::finishPending());
-        QCOMPARE(contents(target), newSite());
+        QCOMPARE(filesBelow(target), newSite());
         QCOMPARE(SiteSwap::pendingTargets(), QStringList());
     }
 
@@ -192,7 +179,7 @@ private slots:
             "build=../elsewhere\naside=.tavlin-export-old-1\nphase=in\nfolders=Covers\n");
         QVERIFY(SiteSwap::finish(target));
         QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("elsewhere/Index_09.html"))));
-        QCOMPARE(contents(target),
+        QCOMPARE(filesBelow(target),
                  (QMap<QString, QByteArray>{{QStringLiteral("Index_01.html"), "page"}}));
     }
 

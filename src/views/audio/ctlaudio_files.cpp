@@ -652,16 +652,8 @@ void ctlAudio::flgAudio_OLEDragDrop(const QStringList &files)
     const AudioAnalyser analyser;
     // A file that cannot be read is met as the automatic adding meets it:
     // asked once whether to go on, listed, the other files added.
-    UnreadFiles unread(UnreadFiles::Texts{
-        GetString(48020, QStringLiteral("Folgende Datei konnte nicht eingelesen werden:")),
-        GetString(61014, QStringLiteral("Soll versucht werden, die verbleibenden Dateien "
-                                        "einzulesen (fehlerhafte Dateien werden übersprungen)?")),
-        GetString(48021,
-                  QStringLiteral("Folgende Audio-Dateien konnten nicht eingelesen werden:")),
-        GetString(61019,
-                  QStringLiteral("Es traten bei mehr als 100 Dateien Fehler beim Einlesen auf!")) +
-            QLatin1Char('\n') +
-            GetString(48022, QStringLiteral("Das Hinzufügen wird daher abgebrochen."))});
+    UnreadFiles unread(UnreadFiles::dropTexts(GetString(
+        48021, QStringLiteral("Folgende Audio-Dateien konnten nicht eingelesen werden:"))));
     for (qsizetype i = 0; i < paths.size(); ++i) {
         pump();
         if (mblnAbort) {

@@ -18,11 +18,11 @@
 
 #include "platform/appfolders.h"
 #include <QComboBox>
-#include <cmath>
 #include <QDate>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <cmath>
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -240,7 +240,9 @@ bool ctlVideo::GetANDSetFileInfos(const QString &strFileName, bool blnIsNewEntry
         if (!header.strVideoCodec.isEmpty())
             setLookupText(VideoLookup::VideoCodec, cleaned(header.strVideoCodec), true);
         m_rec.Datenrate = qint32(qRound(header.dblVideoBitrate));
-        setLookupText(VideoLookup::FrameRate, frameRateText(ma2_strLookup[int(VideoLookup::FrameRate)], header.dblFrameRate), false);
+        setLookupText(
+            VideoLookup::FrameRate,
+            frameRateText(ma2_strLookup[int(VideoLookup::FrameRate)], header.dblFrameRate), false);
         setLookupText(VideoLookup::Aufloesung,
                       QString::number(header.intWidth) + QLatin1Char('x') +
                           QString::number(header.intHeight),
@@ -331,16 +333,8 @@ void ctlVideo::flgVideo_OLEDragDrop(const QStringList &files)
     // it cannot read: asked once whether to go on, listed, the other files
     // added. An entry the catalogue does not take ends the drop, and the user
     // hears which file and why.
-    UnreadFiles unread(UnreadFiles::Texts{
-        GetString(48020, QStringLiteral("Folgende Datei konnte nicht eingelesen werden:")),
-        GetString(61016, QStringLiteral("Soll versucht werden, die verbleibenden Dateien "
-                                        "einzulesen (fehlerhafte Dateien werden übersprungen)?")),
-        GetString(48023,
-                  QStringLiteral("Folgende Video-Dateien konnten nicht eingelesen werden:")),
-        GetString(61021,
-                  QStringLiteral("Es traten bei mehr als 100 Dateien Fehler beim Einlesen auf!")) +
-            QLatin1Char('\n') +
-            GetString(48022, QStringLiteral("Das Hinzufügen wird daher abgebrochen."))});
+    UnreadFiles unread(UnreadFiles::dropTexts(GetString(
+        48023, QStringLiteral("Folgende Video-Dateien konnten nicht eingelesen werden:"))));
     for (qsizetype i = 0; i < files.size(); ++i) {
         pump();
         if (mblnAbort) {
@@ -351,8 +345,7 @@ void ctlVideo::flgVideo_OLEDragDrop(const QStringList &files)
             ErrPair err;
             if (!GetANDSetFileInfos(files.at(i), true, err)) {
                 if (!QFileInfo(files.at(i)).isFile()) {
-                    if (!unread.readFailed(files.at(i),
-                                           [this] { return savePendingBeforeRun(); }))
+                    if (!unread.readFailed(files.at(i), [this] { return savePendingBeforeRun(); }))
                         break;
                 } else {
                     Services::messages().show(

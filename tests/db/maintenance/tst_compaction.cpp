@@ -88,9 +88,23 @@ private:
         bool openAtInit = false;
     };
     MainWindowHost host(HostLog &log, bool closeForReal = true);
+    // Compacts the folder's files in a child process that is killed at the
+    // stop point; true when it ended there.
+    bool compactionKilledAt(const QString &stopAt) const;
 
     std::unique_ptr<CatalogueFolder> m_folder;
 };
+
+bool TestCompaction::compactionKilledAt(const QString &stopAt) const
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TAVLIN_STOP_AT"), stopAt);
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QString::fromLatin1(ChildFlag), m_folder->mainFile(), m_folder->userFile()});
+    return child.waitForFinished(60000) && child.exitStatus() == QProcess::CrashExit;
+}
 
 void TestCompaction::init()
 {
@@ -466,14 +480,7 @@ void TestCompaction::killBetweenTheRenamesIsCompletedAtNextStart()
     QVERIFY(freePages(m_folder->mainFile()) > 0);
     QVERIFY(freePages(m_folder->userFile()) > 0);
 
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("TAVLIN_STOP_AT"), stopAt);
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QString::fromLatin1(ChildFlag), m_folder->mainFile(), m_folder->userFile()});
-    QVERIFY(child.waitForFinished(60000));
-    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    QVERIFY(compactionKilledAt(stopAt));
     QVERIFY(!othersIn(m_folder->folder()).isEmpty()); // the swap was under way
 
     // The next start, before anything opens the files.
@@ -515,14 +522,7 @@ void TestCompaction::killBeforeTheRecordLeavesNothingAfterNextStart()
     put("Tavlin.db.backup", "the user's own copy");
     put("Tavlin.db.Qw12Er", "not empty");
 
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("TAVLIN_STOP_AT"), stopAt);
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QString::fromLatin1(ChildFlag), m_folder->mainFile(), m_folder->userFile()});
-    QVERIFY(child.waitForFinished(60000));
-    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    QVERIFY(compactionKilledAt(stopAt));
     QVERIFY(othersIn(folder).contains(QStringLiteral("TavlinTemp.db")));
 
     DbCompaction::recoverAtStart(m_folder->mainFile(), m_folder->userFile());
