@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <taglib/apefile.h>
 #include <taglib/apetag.h>
@@ -509,9 +510,25 @@ KitValues readFile(const QString &fileName)
     values.artist = property(tags, "ARTIST");
     values.album = property(tags, "ALBUM");
     values.genre = property(tags, "GENRE");
-    values.year = property(tags, "DATE");
+    values.year = dateText(file);
     values.track = property(tags, "TRACKNUMBER");
     return values;
+}
+
+QString dateText(TagLib::File *file)
+{
+    return property(tagsInOrder(file), "DATE");
+}
+
+QString yearOfDate(const QString &date)
+{
+    if (date.isEmpty() || isNumeric(date))
+        return date;
+    // The forms of an ID3v2.4 time stamp and of ISO dates, from the month on.
+    static const QRegularExpression fullDate(
+        QStringLiteral("^(\\d{4})-\\d{2}(-\\d{2}([T ]\\d{2}(:\\d{2}(:\\d{2})?)?)?)?$"));
+    const QRegularExpressionMatch m = fullDate.match(date.trimmed());
+    return m.hasMatch() ? m.captured(1) : QString();
 }
 
 bool isNumeric(const QString &text)
@@ -610,7 +627,7 @@ void fillRecord(const KitValues &values, const QString &picturePath, AudioHeader
     rec.strArtist = cut(values.artist, "tblInterpret", "Interpret");
     rec.strAlbum = cut(values.album, "tblAlbum", "Album");
     rec.strGenre = cut(values.genre, "tblAudioGenre", "AudioGenre");
-    rec.strYear = values.year;
+    rec.strYear = yearOfDate(values.year);
     if (!values.track.isEmpty())
         rec.intTrack = checkedRange<qint16>(GetNumericValue(values.track.section(u'/', 0, 0)));
 
@@ -648,9 +665,6 @@ void fillRecord(const KitValues &values, const QString &picturePath, AudioHeader
                 rec.strGenre = AudioGenres::name(rec.bytGenreID);
         }
     }
-
-    if (!rec.strYear.isEmpty() && !isNumeric(rec.strYear))
-        rec.strYear.clear();
 }
 
 } // namespace AudioAnalysis

@@ -10,6 +10,10 @@
 #include <QByteArray>
 #include <QString>
 
+namespace TagLib {
+class File;
+}
+
 namespace AudioAnalysis {
 
 // Format numbers of the record's codec table.
@@ -45,7 +49,7 @@ struct KitValues
     QString artist;
     QString album;
     QString genre;
-    QString year;       // the tag's date text as it stands
+    QString year;       // the tag's date text as it stands (see yearOfDate)
     QString track;      // "3" or "3/12" as it stands
     QByteArray picture; // the first picture of an ID3v2, WMA or MP4 tag, if small enough
 };
@@ -72,5 +76,14 @@ QString GetTavlinMatchCodec(const QString &strVersionAndLayer);
 qint32 GetNumericValue(const QString &strValue);
 
 bool isNumeric(const QString &text);
+
+// The year a tag's date text gives: the text itself where it is a number,
+// the year of a full date ("2010-05-01"; TagLib joins an ID3v2.3 tag's
+// TYER and TDAT to one), none for any other text.
+QString yearOfDate(const QString &date);
+
+// A file's date text as readFile takes it, from the first of its tags that
+// holds one.
+QString dateText(TagLib::File *file);
 
 } // namespace AudioAnalysis

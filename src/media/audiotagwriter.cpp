@@ -1,5 +1,6 @@
 #include "media/audiotagwriter.h"
 
+#include "media/audiotagreader_p.h"
 #include "platform/stoppoint.h"
 
 #include <QDir>
@@ -130,9 +131,18 @@ QStringList staleAsfKeys(TagLib::File *file)
     return stale;
 }
 
+// The year of the file's date as the analysis reads it; 0 for none, and
+// for a date text it cannot read.
+unsigned int yearOf(TagLib::File *file)
+{
+    return toNumber(AudioAnalysis::yearOfDate(AudioAnalysis::dateText(file)));
+}
+
 // Puts the fields into the file's tag, each only where it differs from
 // what the tag holds: a track "3/12" keeps its total and a full date its
-// month and day while the number itself stays. Whether anything changed.
+// month and day while the number itself stays. A date the analysis could
+// not read came into the catalogue as no year: without a year given it
+// stays as it is. Whether anything changed.
 bool applyFields(TagLib::FileRef &file, const AudioTagFields &fields, unsigned int year,
                  unsigned int track)
 {
@@ -149,7 +159,7 @@ bool applyFields(TagLib::FileRef &file, const AudioTagFields &fields, unsigned i
     text(tag->artist(), fields.artist, &TagLib::Tag::setArtist);
     text(tag->album(), fields.album, &TagLib::Tag::setAlbum);
     text(tag->genre(), fields.genre, &TagLib::Tag::setGenre);
-    if (tag->year() != year) {
+    if (yearOf(file.file()) != year) {
         tag->setYear(year);
         changed = true;
     }
@@ -171,13 +181,20 @@ TagLib::ID3v2::Version id3v2VersionOf(TagLib::ID3v2::Tag *tag, bool present)
                                                                 : TagLib::ID3v2::v4;
 }
 
-// Saves the tags, an ID3v2 tag in the version the file had.
+// Saves the tags, an ID3v2 tag in the version the file had. An MPEG file
+// always gets an ID3v2 tag, an ID3v1 or APE tag only where it had one.
 bool saveTags(TagLib::FileRef &file)
 {
-    if (auto *mpeg = dynamic_cast<TagLib::MPEG::File *>(file.file()))
-        return mpeg->save(TagLib::MPEG::File::AllTags, TagLib::File::StripOthers,
+    if (auto *mpeg = dynamic_cast<TagLib::MPEG::File *>(file.file())) {
+        int tags = TagLib::MPEG::File::ID3v2;
+        if (mpeg->hasID3v1Tag())
+            tags |= TagLib::MPEG::File::ID3v1;
+        if (mpeg->hasAPETag())
+            tags |= TagLib::MPEG::File::APE;
+        return mpeg->save(tags, TagLib::File::StripOthers,
                           id3v2VersionOf(mpeg->ID3v2Tag(), mpeg->hasID3v2Tag()),
                           TagLib::File::Duplicate);
+    }
     if (auto *wav = dynamic_cast<TagLib::RIFF::WAV::File *>(file.file()))
         return wav->save(TagLib::RIFF::WAV::File::AllTags, TagLib::File::StripOthers,
                          id3v2VersionOf(wav->ID3v2Tag(), wav->hasID3v2Tag()));
@@ -199,6 +216,10 @@ bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields
     m_errorText.clear();
     const unsigned int year = toNumber(fields.year);
     const unsigned int track = toNumber(fields.track);
+    const QFileInfo original(filePath);
+    // Whether or not this file needs a write: a killed write of another
+    // file may have left its copy in the folder.
+    removeStaleCopies(original.absolutePath());
     {
         // A file whose tag already holds every field is left alone, its
         // bytes and its time of change.
@@ -214,8 +235,6 @@ bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields
                 return true;
         }
     }
-    const QFileInfo original(filePath);
-    removeStaleCopies(original.absolutePath());
     // The copy keeps the extension: TagLib picks the format by it.
     QTemporaryFile copy(original.absolutePath() + QStringLiteral("/.") +
                         original.completeBaseName() + QStringLiteral(".XXXXXX.") +
@@ -265,7 +284,7 @@ bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields
         if (!tag || fromTagString(tag->title()) != fields.title ||
             fromTagString(tag->artist()) != fields.artist ||
             fromTagString(tag->album()) != fields.album ||
-            fromTagString(tag->genre()) != fields.genre || tag->year() != year ||
+            fromTagString(tag->genre()) != fields.genre || yearOf(check.file()) != year ||
             tag->track() != track)
             return fail(CheckFailed,
                         QStringLiteral("The written tag of %1 does not read back").arg(filePath));

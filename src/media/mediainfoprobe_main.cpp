@@ -2,16 +2,24 @@
 // one after the other, and prints what the analyses need (see
 // mediainfoprobe.h). Its limits of time and memory are set by the program
 // that starts it.
+//
+// "--stall-on <file>" is for tests of those limits: the helper gives no
+// answer for that file for a minute, as a file that stalls the library
+// does, whatever the speed of the machine.
 #include "media/mediainfoprobe.h"
 #include "media/mediainfosource.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QString>
 
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <iostream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -52,17 +60,23 @@ int main(int argc, char **argv)
     // Sets the locale as the program has it (UTF-8), which the library's
     // conversion of file names to bytes goes by.
     QCoreApplication app(argc, argv);
-    if (argc != 1) {
-        std::fputs("usage: tavlin-mediainfo (file paths on standard input, see "
-                   "mediainfoprobe.h)\n",
+    QString stallOn;
+    if (argc == 3 && std::strcmp(argv[1], "--stall-on") == 0) {
+        stallOn = QFile::decodeName(argv[2]);
+    } else if (argc != 1) {
+        std::fputs("usage: tavlin-mediainfo [--stall-on file] (file paths on standard input, "
+                   "see mediainfoprobe.h)\n",
                    stderr);
         return 2;
     }
     std::ios::sync_with_stdio(false);
     std::string line;
     while (std::getline(std::cin, line)) {
+        const QString fileName = MediaInfoProbe::requestedFile(QByteArray::fromStdString(line));
+        if (!stallOn.isEmpty() && fileName == stallOn)
+            std::this_thread::sleep_for(std::chrono::minutes(1));
         try {
-            answer(MediaInfoProbe::requestedFile(QByteArray::fromStdString(line)));
+            answer(fileName);
         } catch (const std::exception &) {
             // The library asked for more memory than the limit allows: the
             // answer stays unfinished, and the program starts a new helper.

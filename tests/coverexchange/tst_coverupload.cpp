@@ -111,7 +111,8 @@ void TestCoverUpload::initTestCase()
     m_vsftpd.start(vsftpd, {file.fileName()});
     QVERIFY(m_vsftpd.waitForStarted());
     bool up = false;
-    for (int i = 0; i < 50 && !up; ++i) {
+    // Up to 20 s for the server to listen, however busy the machine.
+    for (int i = 0; i < 100 && !up; ++i) {
         QTcpSocket probe;
         probe.connectToHost(QHostAddress::LocalHost, m_port);
         up = probe.waitForConnected(100);

@@ -219,7 +219,7 @@ void TestAudioAnalyser::fixtures_data()
         << "MP3"
         << "64"
         << "22050" << 1 << 4 << QStringLiteral("Dritter Titel äöü") << "Fixture Album"
-        << "" << 0 << "" << 12 << true;
+        << "" << 0 << "2010" << 12 << true;
     // Each field from the first tag that has it: an encoder's ID3v2 tag
     // with nothing but its name hides nothing of the ID3v1 tag behind it,
     // and an APE tag's fields win over ID3v1, which fills what APE lacks.
@@ -371,20 +371,14 @@ void TestAudioAnalyser::pictureOfEarlierFileIsDeleted()
     QVERIFY(!QFile::exists(picture));
 }
 
-// A file named ".aac" that TagLib refuses goes to MediaInfo, which spends
-// seconds (half a minute on a busy machine) on an ID3v2 tag that claims
-// 256 MB in front of zeros. It is read by the helper under its time limit
-// and is no audio; the helper it stopped is replaced for the next file.
+// A file named ".aac" that TagLib refuses goes to MediaInfo, which may
+// spend long on it (an ID3v2 tag that claims 256 MB in front of zeros).
+// The helper is made to stall on it: the file is read under the helper's
+// time limit and is no audio; the helper it stopped is replaced for the
+// next file.
 void TestAudioAnalyser::rawAacReadUnderTheHelpersLimit()
 {
     QVERIFY2(!MediaInfoHelper::helperProgram().isEmpty(), "tavlin-mediainfo beside the tests");
-    MediaInfoLimits limits;
-    limits.timeMs = 2000;
-    const auto helper =
-        std::make_shared<MediaInfoHelper>(MediaInfoHelper::helperProgram(), QStringList(), limits);
-    MediaInfoHelper::setShared(helper);
-    const auto restore = qScopeGuard([] { MediaInfoHelper::setShared(nullptr); });
-
     // The tag's header, then a hole: no disk space.
     const QString path = fx->dir.filePath(QStringLiteral("hostile.aac"));
     QFile file(path);
@@ -392,6 +386,10 @@ void TestAudioAnalyser::rawAacReadUnderTheHelpersLimit()
     QVERIFY(file.write(QByteArray("ID3\x04\x00\x00\x7f\x7f\x7f\x7f", 10)) == 10);
     QVERIFY(file.resize(64LL * 1024 * 1024));
     file.close();
+    const auto helper = std::make_shared<MediaInfoHelper>(
+        MediaInfoHelper::helperProgram(), QStringList{QStringLiteral("--stall-on"), path});
+    MediaInfoHelper::setShared(helper);
+    const auto restore = qScopeGuard([] { MediaInfoHelper::setShared(nullptr); });
 
     AudioAnalyser analyser;
     ErrPair err;
@@ -467,7 +465,11 @@ void TestAudioAnalyser::trackYearAndLength_data()
     QTest::newRow("no track, half to even") << ""
                                             << "1999" << qint64(244500) << 0 << "1999" << 244;
     QTest::newRow("track no number, full date") << "A/B"
-                                                << "2003-05-01" << qint64(1000) << 0 << "" << 1;
+                                                << "2003-05-01" << qint64(1000) << 0 << "2003" << 1;
+    QTest::newRow("date and time") << ""
+                                   << "2003-05-01T20:15" << qint64(1000) << 0 << "2003" << 1;
+    QTest::newRow("date text that is no year") << ""
+                                               << "1970s" << qint64(1000) << 0 << "" << 1;
     QTest::newRow("plain track") << "12"
                                  << "" << qint64(0) << 12 << "" << 0;
 }

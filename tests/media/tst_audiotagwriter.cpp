@@ -241,6 +241,112 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(path).lastModified() != changed);
     }
 
+    // The date as taggers write it, read into the catalogue and written back
+    // with a new title: an ID3v2.3 tag's TYER and TDAT and an ID3v2.4 full
+    // date give the year and stay whole, a date text that gives no year
+    // stays as the file had it.
+    void dateKeptThroughReadAndWrite_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("dateText"); // put in by ffmpeg; empty: the fixture's
+        QTest::addColumn<QString>("year");     // what the analysis reads
+        QTest::addColumn<QString>("probedDate");
+        QTest::addColumn<int>("id3v2Version"); // 0: no ID3v2 tag
+        QTest::newRow("ID3v2.3 TYER and TDAT")
+            << QStringLiteral("mp3_id3v23_date.mp3") << QString() << QStringLiteral("2010")
+            << QStringLiteral("2010-05-01") << 3;
+        QTest::newRow("ID3v2.4 full TDRC") << QStringLiteral("mp3_id3v24.mp3") << QString()
+                                           << QStringLiteral("2010")
+                                           << QStringLiteral("2010-05-01") << 4;
+        QTest::newRow("Vorbis date that is no year")
+            << QStringLiteral("flac_tags.flac") << QStringLiteral("1970s") << QString()
+            << QStringLiteral("1970s") << 0;
+    }
+    void dateKeptThroughReadAndWrite()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(QString, dateText);
+        QFETCH(int, id3v2Version);
+        MediaFixture world;
+        const QString path = world.dir.filePath(fixture);
+        if (dateText.isEmpty()) {
+            QVERIFY(QFile::copy(MediaFixture::fixture(fixture), path));
+        } else {
+            QProcess ffmpeg;
+            ffmpeg.start(QStringLiteral("ffmpeg"),
+                         {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"),
+                          MediaFixture::fixture(fixture), QStringLiteral("-map"),
+                          QStringLiteral("0:a"), QStringLiteral("-c"), QStringLiteral("copy"),
+                          QStringLiteral("-metadata"), QStringLiteral("date=") + dateText, path});
+            QVERIFY(ffmpeg.waitForFinished(30000));
+            QCOMPARE(ffmpeg.exitCode(), 0);
+            QCOMPARE(probe(path).value(QStringLiteral("date")), dateText);
+        }
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+
+        ErrPair err;
+        QVERIFY(AudioAnalyser().GetHeaderAndTag(path, err));
+        const AudioHeaderAndTag &rec = udtAudioHeaderAndTag;
+        QTEST(rec.strYear, "year");
+        AudioTagFields fields;
+        fields.title = QStringLiteral("Neuer Titel");
+        fields.artist = rec.strArtist;
+        fields.album = rec.strAlbum;
+        fields.genre = probe(path).value(QStringLiteral("genre"));
+        fields.year = rec.strYear;
+        fields.track = rec.intTrack > 0 ? QString::number(rec.intTrack) : QString();
+        AudioTagWriter writer;
+        QVERIFY2(writer.write(path, fields), qPrintable(writer.lastErrorText()));
+
+        const QMap<QString, QString> tags = probe(path);
+        QCOMPARE(tags.value(QStringLiteral("title")), fields.title);
+        QTEST(tags.value(QStringLiteral("date")), "probedDate");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray head = file.read(4);
+        if (id3v2Version > 0)
+            QCOMPARE(int(head.at(3)), id3v2Version);
+    }
+
+    // An ID3v1 tag is written where the file had one, and only there.
+    void id3v1OnlyWhereTheFileHadOne_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<bool>("hadId3v1");
+        QTest::newRow("ID3v2.3 alone") << QStringLiteral("mp3_id3v23.mp3") << false;
+        QTest::newRow("ID3v2.3 alone, a date") << QStringLiteral("mp3_id3v23_date.mp3") << false;
+        QTest::newRow("ID3v2.4 alone") << QStringLiteral("mp3_id3v24.mp3") << false;
+        QTest::newRow("ID3v2.4 and ID3v1") << QStringLiteral("mp3_tsse_id3v1.mp3") << true;
+        QTest::newRow("ID3v1 alone") << QStringLiteral("mp3_id3v1.mp3") << true;
+    }
+    void id3v1OnlyWhereTheFileHadOne()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(bool, hadId3v1);
+        MediaFixture world;
+        const QString path = world.dir.filePath(fixture);
+        QVERIFY(QFile::copy(MediaFixture::fixture(fixture), path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        const auto lastBlock = [&path] {
+            QFile f(path);
+            if (!f.open(QIODevice::ReadOnly) || !f.seek(f.size() - 128))
+                return QByteArray();
+            return f.read(128);
+        };
+        QCOMPARE(lastBlock().startsWith("TAG"), hadId3v1);
+
+        AudioTagFields fields;
+        fields.title = QStringLiteral("Neu");
+        fields.artist = QStringLiteral("Fixture Artist");
+        AudioTagWriter writer;
+        QVERIFY2(writer.write(path, fields), qPrintable(writer.lastErrorText()));
+        const QByteArray block = lastBlock();
+        QCOMPARE(block.startsWith("TAG"), hadId3v1);
+        if (hadId3v1) // title: 30 bytes after "TAG", padded with zeros
+            QCOMPARE(block.mid(3, 30), QByteArray("Neu").leftJustified(30, '\0'));
+        QCOMPARE(probe(path).value(QStringLiteral("title")), fields.title);
+    }
+
     void emptyTrackAndYearAreRemoved()
     {
         MediaFixture world;
@@ -282,8 +388,19 @@ private Q_SLOTS:
         QCOMPARE(QDir(world.dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
     }
 
+    // The next write in the folder removes the copy, whether it changes its
+    // file or finds the file's tag holding every field already.
+    void copiesOfKilledWritesAreRemovedByTheNextWrite_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("fileChanges");
+        QTest::newRow("next write changes its file") << QStringLiteral("Anders") << true;
+        QTest::newRow("next file holds its tag already") << QStringLiteral("Second Title") << false;
+    }
     void copiesOfKilledWritesAreRemovedByTheNextWrite()
     {
+        QFETCH(QString, title);
+        QFETCH(bool, fileChanges);
         MediaFixture world;
         const QDir folder(world.dir.path());
         const QString song = folder.filePath(QStringLiteral("song.mp3"));
@@ -319,11 +436,18 @@ private Q_SLOTS:
         QVERIFY(QFile::copy(other, own));
 
         // The next write in that folder, of another file.
+        const QByteArray otherBefore = digest(other);
         AudioTagFields fields;
-        fields.title = QStringLiteral("Anders");
+        fields.title = title;
+        fields.artist = QStringLiteral("Fixture Artist");
+        fields.album = QStringLiteral("Fixture Album");
+        fields.genre = QStringLiteral("Rock");
+        fields.year = QStringLiteral("1999");
+        fields.track = QStringLiteral("3");
         AudioTagWriter writer;
         QVERIFY2(writer.write(other, fields), qPrintable(writer.lastErrorText()));
         ::close(held);
+        QCOMPARE(digest(other) != otherBefore, fileChanges);
 
         QStringList expected = {QStringLiteral(".mix.Ab12Cd.mp3"),
                                 QStringLiteral(".other.Ab12Cd.mp3"), QStringLiteral("other.mp3"),

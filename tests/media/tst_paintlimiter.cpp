@@ -151,8 +151,16 @@ private Q_SLOTS:
         const int layouts = grid->layouts;
         const int paints = counter.count;
         window.update();
+        // The loop ends when both went through (or after a bound that only
+        // a held loop reaches).
         QEventLoop loop;
-        QTimer::singleShot(100, &loop, &QEventLoop::quit);
+        QTimer look;
+        connect(&look, &QTimer::timeout, &loop, [&] {
+            if (grid->layouts > layouts && counter.count > paints)
+                loop.quit();
+        });
+        look.start(1);
+        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
         loop.exec();
         QVERIFY(grid->layouts > layouts);
         QVERIFY(counter.count > paints);

@@ -500,10 +500,12 @@ void TestVideoAnalyser::helperUnderLimits_data()
     QTest::addColumn<int>("errNo");
     QTest::addColumn<int>("starts"); // helper processes for the whole batch
     QTest::addColumn<int>("timeMs");
-    // Limits far beyond what the double needs, but for the row that stalls.
+    // Limits far beyond what the double needs to answer; the row that
+    // stalls waits out the program's own limit.
     QTest::newRow("refuses the file")
         << "refuse" << int(MediaErrors::InvalidFileFormat) << 1 << 30000;
-    QTest::newRow("stalls") << "stall" << int(MediaErrors::InvalidFileFormat) << 2 << 2000;
+    QTest::newRow("stalls") << "stall" << int(MediaErrors::InvalidFileFormat) << 2
+                            << MediaInfoLimits().timeMs;
     QTest::newRow("dies") << "crash" << int(MediaErrors::OutOfMemory) << 2 << 30000;
     QTest::newRow("eats memory") << "hog" << int(MediaErrors::OutOfMemory) << 2 << 30000;
 }

@@ -317,7 +317,9 @@ void TestDVDArchivUpdate::fullRun()
     serve(world, normal, hd);
     frmDVDArchivUpdate w;
     w.startDelayMs = 0;
-    w.http().setTimeoutMs(300);
+    // The archive that never arrives waits this out; the others' answers
+    // come well within it, whatever the machine's load.
+    w.http().setTimeoutMs(3000);
     FakeArchiveView view;
     view.failing = failing(normal) + failing(hd);
     view.attach(w);

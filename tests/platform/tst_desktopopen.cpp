@@ -3,6 +3,7 @@
 #include "platform/desktopopen.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -42,7 +43,8 @@ private slots:
             QTRY_COMPARE(told, 1);
         } else {
             QTRY_VERIFY(QFile::exists(dir.filePath(QStringLiteral("got"))));
-            QTest::qWait(100);
+            // The opener has ended and been seen to end: its watcher is gone.
+            QTRY_VERIFY(qApp->findChildren<QProcess *>().isEmpty());
             QCOMPARE(told, 0);
             QFile got(dir.filePath(QStringLiteral("got")));
             QVERIFY(got.open(QIODevice::ReadOnly));

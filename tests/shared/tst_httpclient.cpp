@@ -166,8 +166,10 @@ void TestHttpClient::timeOutIsNoConnection()
     QCOMPARE(r.failure, Failure::NoConnection);
     QVERIFY(r.timedOut);
     QVERIFY(!r.errorText.contains(QStringLiteral("secret")));
-    // The client serves the next request.
+    // The client serves the next request (given time enough, whatever the
+    // machine's load).
     server.on("/fast", FakeHttpServer::text("x"));
+    client.setTimeoutMs(20000);
     QVERIFY(client.get(server.url(QStringLiteral("/fast"))).ok());
 }
 

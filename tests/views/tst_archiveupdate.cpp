@@ -89,6 +89,7 @@ private slots:
     void updateDVDArchivDB_data();
     void updateDVDArchivDB();
     void failedPackageStopsItsList();
+    void longListOfRefusedLinesKeepsItsEnding();
     void filtersOwedByAnUpdateAreMadeByTheNext();
     void failedOpeningWithTheModuleOff_data();
     void failedOpeningWithTheModuleOff();
@@ -681,6 +682,39 @@ void TestArchiveUpdate::failedPackageStopsItsList()
                  QStringLiteral("SELECT LastUpdateVersion FROM tblUpdateVersion WHERE ID = 1")),
              QStringLiteral("20080401"));
     QVERIFY(QFile::exists(QDir(f.script.folder).filePath(QStringLiteral("tavlin.csv"))));
+}
+
+// A package of 1,500 refused lines whose reasons quote a long value: their
+// list goes into one log entry, and the entry holds whole lines and the
+// count of those it leaves out, all 1,500 accounted for.
+void TestArchiveUpdate::longListOfRefusedLinesKeepsItsEnding()
+{
+    ArchiveUpdateFixture f;
+    QVERIFY(f.openCatalogue());
+    f.makeArchive(Schema::Language::German);
+    UpdatePackage package{QStringLiteral("20080401"), false, {}};
+    for (int i = 0; i < 1500; ++i) {
+        const QString good = packageLine(100 + i, QStringLiteral("Film"));
+        package.lines << QString(100, QLatin1Char('x')) + good.mid(good.indexOf(QLatin1Char('|')));
+    }
+    f.script.packages << package;
+    ctlDVDArchiv view;
+    ErrPair err;
+    QVERIFY(view.Init(QStringLiteral("SELECT * FROM DVDArchivMain"), err));
+    QVERIFY(view.UpdateDVDArchivDB(false, err));
+    QCOMPARE(view.skippedUpdateLines(), 1500);
+
+    const QString log = f.lastLogText();
+    QVERIFY(log.contains(QStringLiteral(": nicht übernommene Zeilen: 1500")));
+    const QRegularExpressionMatch ending =
+        QRegularExpression(QStringLiteral("\\.\\.\\. und (\\d+) weitere, hier nicht aufgeführt\\. "
+                                          "\\(Modul ctlDVDArchiv - Sub "
+                                          "objDVDArchivUpdate_InstallUpdate\\)$"))
+            .match(log);
+    QVERIFY2(ending.hasMatch(), qPrintable(log.right(300)));
+    const int listed = int(log.count(QStringLiteral("\nZeile ")));
+    QVERIFY(listed > 100);
+    QCOMPARE(listed + ending.captured(1).toInt(), 1500);
 }
 
 void TestArchiveUpdate::failedOpeningWithTheModuleOff_data()

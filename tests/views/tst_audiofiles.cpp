@@ -589,17 +589,11 @@ private Q_SLOTS:
         }
     }
 
-    // A raw AAC file on which the media library spends long seconds is
-    // read by the helper under its time limit: the run goes on and lists
-    // the file as not read.
+    // A raw AAC file on which the media library stalls (the helper is
+    // made to) is read by the helper under its time limit: the run goes on
+    // and lists the file as not read.
     void autoAddingListsARawAacOverTheReadersLimit()
     {
-        MediaInfoLimits limits;
-        limits.timeMs = 2000;
-        const auto helper = std::make_shared<MediaInfoHelper>(MediaInfoHelper::helperProgram(),
-                                                              QStringList(), limits);
-        MediaInfoHelper::setShared(helper);
-        const auto restore = qScopeGuard([] { MediaInfoHelper::setShared(nullptr); });
         open();
         const QString folder = fixture->dir.filePath(QStringLiteral("run"));
         QVERIFY(QDir().mkpath(folder));
@@ -615,6 +609,10 @@ private Q_SLOTS:
         QVERIFY(file.write(QByteArray("ID3\x04\x00\x00\x7f\x7f\x7f\x7f", 10)) == 10);
         QVERIFY(file.resize(64LL * 1024 * 1024));
         file.close();
+        const auto helper = std::make_shared<MediaInfoHelper>(
+            MediaInfoHelper::helperProgram(), QStringList{QStringLiteral("--stall-on"), hostile});
+        MediaInfoHelper::setShared(helper);
+        const auto restore = qScopeGuard([] { MediaInfoHelper::setShared(nullptr); });
 
         QStringList statements;
         const AutoAddSummary summary = AutoAddingTrace::run(view.get(), 3, folder, statements);

@@ -2,7 +2,11 @@
 
 #include "db/dberror.h"
 #include "errlog/krondel.h"
+#include "platform/appfolders.h"
 #include "platform/services.h"
+
+#include <QDateTime>
+#include <QSaveFile>
 
 void ConversionReport::add(Kind kind, const QString &table, const QVariant &key,
                            const QString &detail)
@@ -47,11 +51,39 @@ QStringList ConversionReport::lines() const
     return out;
 }
 
+QString ConversionReport::writeFile() const
+{
+    const QString path =
+        AppFolders::commonDataFolder() + QLatin1Char('/') +
+        GetString(9770, QStringLiteral("Übernahmebericht")) + QLatin1Char(' ') +
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH-mm-ss")) +
+        QStringLiteral(".txt");
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return QString();
+    for (const QString &line : lines()) {
+        const QByteArray bytes = (line + QLatin1Char('\n')).toUtf8();
+        if (file.write(bytes) != bytes.size())
+            return QString();
+    }
+    return file.commit() ? path : QString();
+}
+
 void ConversionReport::logAndTell(const QString &procedure) const
 {
     if (m_items.isEmpty())
         return;
-    Krondel::logError(DbError::RowRefused, lines().join(QLatin1Char('\n')),
+    // The report may run to tens of thousands of lines, more than an entry
+    // of the error log holds: it goes whole into a file of its own, which
+    // the entry and the message name. Only where that file cannot be
+    // written do the lines go into the log.
+    const QString file = writeFile();
+    Krondel::logError(DbError::RowRefused,
+                      file.isEmpty()
+                          ? lines().join(QLatin1Char('\n'))
+                          : GetString(9771, QStringLiteral("Der vollständige Bericht steht in der "
+                                                           "Datei: ")) +
+                                file,
                       QStringLiteral("DBMigrator"), QStringLiteral("Function"), procedure);
     QStringList parts = {GetString(9760, QStringLiteral("Bei der Übernahme der Daten aus "
                                                         "Version 1.1 konnte nicht alles "
@@ -68,7 +100,11 @@ void ConversionReport::logAndTell(const QString &procedure) const
     if (const int n = count(Kind::TextCut))
         parts << GetString(9763, QStringLiteral("Auf die Feldlänge gekürzte Texte: ")) +
                      QString::number(n);
-    parts << QString()
-          << GetString(9767, QStringLiteral("Die Einzelheiten stehen im Fehlerprotokoll."));
+    parts << QString();
+    if (file.isEmpty())
+        parts << GetString(9767, QStringLiteral("Die Einzelheiten stehen im Fehlerprotokoll."));
+    else
+        parts << GetString(9772, QStringLiteral("Die Einzelheiten stehen in der Datei:"))
+              << file;
     Services::messages().show(MessageService::join(parts), MessageService::Icon::Warning);
 }

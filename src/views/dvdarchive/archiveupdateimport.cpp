@@ -9,6 +9,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <limits>
+
 namespace ArchiveUpdateImport {
 
 namespace {
@@ -220,21 +222,41 @@ void Report::addNote(const QString &note)
 
 QString Report::logText(const QString &version) const
 {
+    // The error log keeps the first 64 Ki characters of an entry. Each list
+    // takes whole lines as long as they fit below that, with room for the
+    // module's suffix and for both endings; the lines it leaves out are
+    // counted in its ending, which so always reaches the log.
+    constexpr qsizetype MaxChars = 63 * 1024;
+    const auto ending = [](qsizetype count) {
+        return GetString(60015, QStringLiteral("... und %1 weitere, hier nicht aufgeführt."))
+            .arg(count);
+    };
+    const qsizetype endingRoom = ending(std::numeric_limits<int>::max()).size() + 1;
     QStringList lines;
     lines << GetString(60006, QStringLiteral("DVD-Archiv-Update ")) + version +
                  GetString(60007, QStringLiteral(": nicht übernommene Zeilen: ")) +
                  QString::number(refusedLines);
-    for (const ArchiveUpdateFile::Refusal &r : refusals)
-        lines << lineText(r.line) + r.reason;
-    const auto leftOut = [&](qsizetype count) {
-        lines << GetString(60015, QStringLiteral("... und %1 weitere, hier nicht aufgeführt."))
-                     .arg(count);
+    qsizetype size = lines.first().size();
+    const qsizetype room = MaxChars - 2 * endingRoom;
+    const auto list = [&](const QStringList &items, qsizetype all) {
+        qsizetype listed = 0;
+        for (const QString &item : items) {
+            if (size + 1 + item.size() > room)
+                break;
+            lines << item;
+            size += 1 + item.size();
+            ++listed;
+        }
+        if (all > listed) {
+            lines << ending(all - listed);
+            size += 1 + lines.last().size();
+        }
     };
-    if (refusedLines > refusals.size())
-        leftOut(refusedLines - refusals.size());
-    lines << notes;
-    if (noteCount > notes.size())
-        leftOut(noteCount - notes.size());
+    QStringList refused;
+    for (const ArchiveUpdateFile::Refusal &r : refusals)
+        refused << lineText(r.line) + r.reason;
+    list(refused, refusedLines);
+    list(notes, noteCount);
     return lines.join(QLatin1Char('\n'));
 }
 

@@ -34,7 +34,9 @@ struct Report
     void addNote(const QString &note);
     int skippedLines() const { return refusedLines; }
     bool hasFindings() const { return refusedLines > 0 || noteCount > 0; }
-    // One text for the error log: the package, then every finding.
+    // One text for the error log, short enough for one entry: the package,
+    // then the findings, each list ending with the count of those it leaves
+    // out.
     QString logText(const QString &version) const;
 };
 

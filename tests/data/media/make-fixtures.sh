@@ -42,6 +42,13 @@ lame --quiet --noreplaygain -b 64 --cbr -m m "$tmp/c.wav" mp3_id3v24.mp3
 mid3v2 -t "Dritter Titel äöü" -a "Fixture Artist" -A "Fixture Album" -y 2010-05-01 \
   -T 12 -g "Pop (Live)" -p "$tmp/cover.jpg:Cover:3:image/jpeg" mp3_id3v24.mp3
 
+# MP3 as ffmpeg writes an ID3v2.3 tag: the date split into TYER "2010" and
+# TDAT "0105" (1 May), no ID3v1 tag.
+ffmpeg "${q[@]}" -i "$tmp/a.wav" -c:a libmp3lame -b:a 128k -id3v2_version 3 -write_id3v1 0 \
+  -metadata title="Dated Title" -metadata artist="Fixture Artist" \
+  -metadata album="Fixture Album" -metadata date="2010-05-01" -metadata track="8" \
+  mp3_id3v23_date.mp3
+
 # MP3 VBR (lame -V 4, a "Xing" header): the mean rate, not a frame's.
 lame --quiet --noreplaygain -V 4 "$tmp/a.wav" mp3_vbr.mp3
 mid3v2 -t "Vbr Title" -a "Fixture Artist" -A "Fixture Album" mp3_vbr.mp3

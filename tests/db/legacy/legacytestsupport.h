@@ -79,6 +79,8 @@ struct Env
         Services::setEvents(events);
         copyFolder(QStringLiteral(TAVLIN_PROGRAM_SOURCE), programFolder());
         AppFolders::setProgramFolder(programFolder());
+        AppFolders::setCommonDataRoot(dir.filePath(QStringLiteral("data")));
+        QDir().mkpath(AppFolders::commonDataFolder());
         if (withTemplate) {
             QString why;
             if (!LegacyFixtures::makeTemplate20(templatePath(), Schema::Language::German, &why))
@@ -96,6 +98,7 @@ struct Env
         DisconnectDB(ignored);
         DBMigratorHooks::reset();
         AppFolders::setProgramFolder(QString());
+        AppFolders::setCommonDataRoot(QString());
         g_strDBLanguage.clear();
         g_strDBFolder.clear();
         g_strMainDBPath.clear();
@@ -115,10 +118,19 @@ struct Env
     {
         return QDir(dbFolder()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     }
-    QString log() const
+    // The report file a message names on its last line.
+    QString reportNamedIn(const QString &message) const
+    {
+        const QString path = message.section(QLatin1Char('\n'), -1);
+        if (!path.startsWith(AppFolders::commonDataFolder() + QLatin1Char('/')))
+            return QString();
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    QString log() const // written in ISO-8859-1
     {
         QFile f(logFolder() + QStringLiteral("/LogFile.xml"));
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
     }
 };
 

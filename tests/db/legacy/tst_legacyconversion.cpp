@@ -320,12 +320,12 @@ void tst_LegacyConversion::convertsOldCatalogue()
     QVERIFY2(report.contains(QStringLiteral("Beibehaltene Schlüssel ohne Listenwert: 3")),
              qPrintable(report));
     QVERIFY2(report.contains(QStringLiteral("gekürzte Texte: 3")), qPrintable(report));
-    const QString log = env.log();
+    const QString listed = env.reportNamedIn(report);
     for (const char *line :
          {"tblVideoSprache", "IDSprache 55", "nCover - tblCover: key 99 not in the new list, kept",
-          "Originaltitel (300 &gt; 255)"})
-        QVERIFY2(log.contains(QString::fromUtf8(line)), line);
-    QCOMPARE(log.contains(QStringLiteral("IDVideo 77 belongs to no film")), !v10);
+          "Originaltitel (300 > 255)"})
+        QVERIFY2(listed.contains(QString::fromUtf8(line)), line);
+    QCOMPARE(listed.contains(QStringLiteral("IDVideo 77 belongs to no film")), !v10);
 }
 
 void tst_LegacyConversion::failedConversionLeavesOldCatalogue_data()
@@ -422,15 +422,12 @@ void tst_LegacyConversion::genresFollowTheCodeTheEntriesHold()
                         {emojiCut}),
                  (QStringList{"Zu spät | Jazz", "Westerland | NULL", emojiCut + " | Jazz",
                               "Doppelt | NULL", "Leerer Name | NULL", "Ost klein | Metal"}));
-    // (The log is written in Latin-1: the umlaut is matched by its neighbours.)
-    const QString log = env.log();
-    for (const char *line : {"ID 2: nGenre - tblAudioGenre: &quot;Deutschrock&quot; not in the new "
-                             "list",
-                             "ID 6: nGenre - tblAudioGenre: &quot;H",
-                             "RBUCH&quot; not in the new "
-                             "list"})
-        QVERIFY2(log.contains(QString::fromUtf8(line)), line);
-    QVERIFY(!log.contains(QStringLiteral("jazz")));
+    const QString listed =
+        env.reportNamedIn(env.messages->containing(QStringLiteral("nicht alles unverändert")));
+    for (const char *line : {"ID 2: nGenre - tblAudioGenre: \"Deutschrock\" not in the new list",
+                             "ID 6: nGenre - tblAudioGenre: \"HÖRBUCH\" not in the new list"})
+        QVERIFY2(listed.contains(QString::fromUtf8(line)), line);
+    QVERIFY(!listed.contains(QStringLiteral("jazz")));
 
     // The title cut to its column keeps whole characters: valid UTF-8.
     QCOMPARE(valueOf(main, QStringLiteral("SELECT count(*) FROM tblAudioMain WHERE Liedtitel = ?"),

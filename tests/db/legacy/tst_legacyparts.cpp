@@ -52,6 +52,7 @@ private slots:
     void listCopy();
     void userSettingsSteps_data();
     void userSettingsSteps();
+    void reportReachesTheUserWhole();
 };
 
 void tst_LegacyParts::replaceStrangeCharacters_data()
@@ -342,6 +343,34 @@ void tst_LegacyParts::userSettingsSteps()
                                                  "FROM tblTreeMedien WHERE NodeName = "
                                                  "'Audio.Global.Krimis'")),
                      QStringList{"Genre = 'Krimi' | UserFilter_02 | <Filter/>"});
+}
+
+// A report far beyond what one entry of the error log holds (a catalogue
+// of tens of thousands of entries): every line stands in the file the
+// message and the log entry name.
+void tst_LegacyParts::reportReachesTheUserWhole()
+{
+    Env env;
+    ConversionReport report;
+    for (int i = 1; i <= 3000; ++i) {
+        report.add(ConversionReport::Kind::ReferenceLost, QStringLiteral("tblAudioMain"), i,
+                   QStringLiteral("nInterpret %1: no such row in tblInterpret").arg(i + 5000));
+        report.add(ConversionReport::Kind::TextCut, QStringLiteral("tblVideoMain"), i,
+                   QStringLiteral("Originaltitel (300 > 255)"));
+    }
+    const QString whole = report.lines().join(QLatin1Char('\n')) + QLatin1Char('\n');
+    QVERIFY(whole.size() > 64 * 1024 * 3);
+    report.logAndTell(QStringLiteral("MigrationTavlinDB2_0"));
+
+    const QString message = env.messages->containing(QStringLiteral("nicht alles unverändert"));
+    QVERIFY2(message.contains(QStringLiteral("Verweise auf fehlende Werte: 3000")),
+             qPrintable(message));
+    QCOMPARE(env.reportNamedIn(message), whole);
+    const QString path = message.section(QLatin1Char('\n'), -1);
+    QVERIFY2(env.log().contains(path), qPrintable(env.log()));
+    // Nothing but the report itself is left in the data folder.
+    QCOMPARE(QDir(AppFolders::commonDataFolder()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QFileInfo(path).fileName()});
 }
 
 QTEST_MAIN(tst_LegacyParts)
