@@ -712,7 +712,7 @@ void TestArchiveUpdate::longListOfRefusedLinesKeepsItsEnding()
                                           "objDVDArchivUpdate_InstallUpdate\\)$"))
             .match(log);
     QVERIFY2(ending.hasMatch(), qPrintable(log.right(300)));
-    const int listed = int(log.count(QStringLiteral("\nZeile ")));
+    const int listed = int(log.count(QRegularExpression(QStringLiteral("Zeile \\d+: "))));
     QVERIFY(listed > 100);
     QCOMPARE(listed + ending.captured(1).toInt(), 1500);
 }
