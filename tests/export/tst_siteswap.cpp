@@ -68,13 +68,26 @@ int runChild(const QString &target, const QString &build, const QString &dataRoo
     return hold && SiteSwap::swap(target, build, Folders, error) ? 0 : 1;
 }
 
-// Says "held" once it holds the lock file, and holds it until its input
-// closes.
+// Says "held" once the lock file names it as the holder, and lives until
+// its input closes. The file carries no lock of the file system (as on a
+// network drive, where such locks do not reach the other machine's
+// program): only the holder's process tells that the lock is in use.
 int runHolder(const QString &lockFile)
 {
-    QLockFile lock(lockFile);
-    if (!lock.tryLock(0))
+    QByteArray content;
+    {
+        QLockFile lock(lockFile);
+        if (!lock.tryLock(0))
+            return 1;
+        QFile f(lockFile);
+        if (!f.open(QIODevice::ReadOnly))
+            return 1;
+        content = f.readAll();
+    }
+    QFile f(lockFile);
+    if (!f.open(QIODevice::NewOnly) || f.write(content) != content.size())
         return 1;
+    f.close();
     std::printf("held\n");
     std::fflush(stdout);
     char c;
@@ -291,7 +304,7 @@ private slots:
         QCOMPARE(readLine(holder), QStringLiteral("held"));
         if (heldForSeconds > 0) {
             QFile f(lockFile);
-            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.open(QIODevice::ReadOnly));
             QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-heldForSeconds),
                                   QFileDevice::FileModificationTime));
         }
