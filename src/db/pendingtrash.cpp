@@ -158,8 +158,7 @@ void unlock(const QSqlDatabase &db)
         held().erase(it);
 }
 
-bool write(const QSqlDatabase &db, const QString &table, const QList<Item> &items,
-           QString &error)
+bool write(const QSqlDatabase &db, const QString &table, const QList<Item> &items, QString &error)
 {
     const QString file = listFile(db);
     if (file.isEmpty()) {
@@ -211,8 +210,8 @@ Outcome complete(const QSqlDatabase &db)
     const QString table = list.value(QStringLiteral("table")).toString();
     // Only a list written for this catalogue, about one of the two tables
     // with files, is followed.
-    if (parsed.error != QJsonParseError::NoError || !list.value(QStringLiteral("items")).isArray() ||
-        !FileTables.contains(table) ||
+    if (parsed.error != QJsonParseError::NoError ||
+        !list.value(QStringLiteral("items")).isArray() || !FileTables.contains(table) ||
         list.value(QStringLiteral("catalogue")).toString() != catalogue) {
         outcome.keptAside = keepAside(file);
         if (outcome.keptAside.isEmpty())

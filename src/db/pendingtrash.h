@@ -42,8 +42,7 @@ void unlock(const QSqlDatabase &db);
 
 // Writes the list (replacing any) through a temporary file that reaches the
 // disk before the rename. table names the rows the items' keys belong to.
-bool write(const QSqlDatabase &db, const QString &table, const QList<Item> &items,
-           QString &error);
+bool write(const QSqlDatabase &db, const QString &table, const QList<Item> &items, QString &error);
 void remove(const QSqlDatabase &db);
 
 // What complete() could not finish.

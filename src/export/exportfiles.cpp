@@ -344,8 +344,8 @@ bool removeLeftoverBuilds(const QString &target)
             allGone = false;
     }
     // Locks whose folder is gone.
-    for (const QString &name : dir.entryList({BuildPrefix + QStringLiteral("*.lock")},
-                                             QDir::Files | QDir::Hidden)) {
+    for (const QString &name :
+         dir.entryList({BuildPrefix + QStringLiteral("*.lock")}, QDir::Files | QDir::Hidden)) {
         const QString folder = name.chopped(5);
         if (isBuildName(folder) && !QFileInfo::exists(dir.filePath(folder)))
             holdBuild(dir.filePath(folder)); // taken and given back: the file goes

@@ -295,9 +295,8 @@ private slots:
         QTemporaryDir dir;
         const QString target = dir.filePath(QStringLiteral("site"));
         killedHalfway(target, m_data->path());
-        const QString lockFile =
-            m_data->filePath(QStringLiteral("Tavlin V2/") + SiteSwap::PendingListName +
-                             QStringLiteral(".lock"));
+        const QString lockFile = m_data->filePath(
+            QStringLiteral("Tavlin V2/") + SiteSwap::PendingListName + QStringLiteral(".lock"));
         QProcess holder;
         holder.start(QCoreApplication::applicationFilePath(),
                      {QString::fromLatin1(HoldFlag), lockFile});

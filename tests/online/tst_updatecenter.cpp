@@ -7,8 +7,8 @@
 #include <QCryptographicHash>
 #include <QFileInfo>
 #include <QGroupBox>
-#include <QProgressBar>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTimer>
@@ -460,8 +460,8 @@ void TestUpdateCenter::largeDownloadGoesStraightToItsFile_data()
     QTest::newRow("1 GiB as announced")
         << FakeHttpServer::generated(GiB)
         << "<PatchSize>" + QByteArray::number(GiB) + "</PatchSize>" << true;
-    QTest::newRow("endless chunked data") << FakeHttpServer::endlessChunks() << QByteArray()
-                                          << false;
+    QTest::newRow("endless chunked data")
+        << FakeHttpServer::endlessChunks() << QByteArray() << false;
 }
 
 void TestUpdateCenter::largeDownloadGoesStraightToItsFile()
@@ -503,7 +503,8 @@ void TestUpdateCenter::largeDownloadGoesStraightToItsFile()
     QCOMPARE(big.size(), file.generatedBytes);
     // Samples across the file: the bytes arrived in order.
     QVERIFY(big.open(QIODevice::ReadOnly));
-    for (const qint64 at : {qint64(0), qint64(257023), qint64(600000007), file.generatedBytes - 1}) {
+    for (const qint64 at :
+         {qint64(0), qint64(257023), qint64(600000007), file.generatedBytes - 1}) {
         QVERIFY(big.seek(at));
         char c = 0;
         QVERIFY(big.getChar(&c));

@@ -190,10 +190,7 @@ private:
     QString trashFiles() const { return data() + QStringLiteral("/Trash/files"); }
     QString folder() const { return home->filePath(QStringLiteral("music")); }
     QString mainFile() const { return fixture->dir.filePath(QStringLiteral("de_Tavlin.db")); }
-    QString userFile() const
-    {
-        return fixture->dir.filePath(QStringLiteral("de_UserSettings.db"));
-    }
+    QString userFile() const { return fixture->dir.filePath(QStringLiteral("de_UserSettings.db")); }
 
     // A fresh catalogue with entries 1..n and their files, the trash empty.
     void prepare(Kind kind, int n)
@@ -229,9 +226,8 @@ private:
 
     int gone(Kind kind, int n) const
     {
-        return n - fixture->rows(g_conMainDB,
-                                 QStringLiteral("SELECT ID FROM ") + table(kind))
-                       .size();
+        return n -
+               fixture->rows(g_conMainDB, QStringLiteral("SELECT ID FROM ") + table(kind)).size();
     }
 
     // Starts the child on the catalogue; stopAt names the point where it
@@ -291,8 +287,7 @@ private Q_SLOTS:
                 << kind << "groupedwrites.entry:37" << 0;
             QTest::addRow("%s, files listed, before the commit", k)
                 << kind << "selectedrowsrun.listed:1" << 0;
-            QTest::addRow("%s, right after the commit", k)
-                << kind << "groupedwrites.commit:1" << 1;
+            QTest::addRow("%s, right after the commit", k) << kind << "groupedwrites.commit:1" << 1;
             QTest::addRow("%s, amid the moves after the commit", k)
                 << kind << "selectedrowsrun.moved:20" << 20;
         }
@@ -457,12 +452,12 @@ private Q_SLOTS:
             named = homeFile;
             QFile f(list);
             QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(QJsonDocument(QJsonObject{
-                                      {QStringLiteral("catalogue"), mainFile()},
-                                      {QStringLiteral("table"), QStringLiteral("tblAudioMain")},
-                                      {QStringLiteral("items"),
-                                       QJsonArray{QJsonObject{{QStringLiteral("id"), "999"},
-                                                              {QStringLiteral("path"), homeFile}}}}})
+            f.write(QJsonDocument(
+                        QJsonObject{{QStringLiteral("catalogue"), mainFile()},
+                                    {QStringLiteral("table"), QStringLiteral("tblAudioMain")},
+                                    {QStringLiteral("items"),
+                                     QJsonArray{QJsonObject{{QStringLiteral("id"), "999"},
+                                                            {QStringLiteral("path"), homeFile}}}}})
                         .toJson());
             break;
         }
@@ -473,7 +468,8 @@ private Q_SLOTS:
             writeList(QStringLiteral("tblAudioMain"), mainFile());
             break;
         case Listed::OtherTable:
-            writeList(QStringLiteral("tblVideoMain"), QDir(folder()).filePath(fileName(Kind::Audio, 2)));
+            writeList(QStringLiteral("tblVideoMain"),
+                      QDir(folder()).filePath(fileName(Kind::Audio, 2)));
             break;
         case Listed::OtherCatalogue: {
             // Catalogue A lists its own files, whose entries it still has;

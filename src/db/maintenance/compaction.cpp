@@ -178,9 +178,8 @@ void logSwapProblem(const QString &text)
 void tellRecordNotFollowed(const QString &what, const SwapRecord &record, const QString &aside,
                            const QStringList &named)
 {
-    QStringList parts = {what,
-                         GetString(23161, QStringLiteral("Gefunden in:")) + QLatin1Char(' ') +
-                             QDir::toNativeSeparators(record.path())};
+    QStringList parts = {what, GetString(23161, QStringLiteral("Gefunden in:")) + QLatin1Char(' ') +
+                                   QDir::toNativeSeparators(record.path())};
     if (!aside.isEmpty())
         parts << GetString(23162, QStringLiteral("Sie liegt jetzt hier:")) + QLatin1Char(' ') +
                      QDir::toNativeSeparators(aside);
@@ -233,10 +232,9 @@ void finishSwap(SwapRecord &record)
                                                  "abgeschlossen, weil ihre Kopie unvollständig "
                                                  "oder beschädigt war; die Datenbank behält "
                                                  "ihren vorigen Stand.")),
-                 MessageService::list(damaged.size(),
-                                      [&damaged](qsizetype i) {
-                                          return QDir::toNativeSeparators(damaged.at(i));
-                                      })}),
+                 MessageService::list(
+                     damaged.size(),
+                     [&damaged](qsizetype i) { return QDir::toNativeSeparators(damaged.at(i)); })}),
             MessageService::Icon::Warning);
     }
 }

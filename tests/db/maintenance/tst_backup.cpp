@@ -95,8 +95,9 @@ private:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("TAVLIN_STOP_AT"), stopAt);
         child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QString::fromLatin1(ChildFlag), m_folder->folder(), day.toString(Qt::ISODate)});
+        child.start(
+            QCoreApplication::applicationFilePath(),
+            {QString::fromLatin1(ChildFlag), m_folder->folder(), day.toString(Qt::ISODate)});
         QVERIFY(child.waitForFinished(60000));
         QCOMPARE(child.exitStatus(), QProcess::CrashExit);
         QVERIFY(DBConnect(err));
