@@ -621,25 +621,14 @@ void TestBackup::killBetweenTheRenamesIsMadeGoodByTheNextBackup()
     }
     // What the settings hold from here on marks the sets written later.
     setSettings(backupFolder(), interval, 20, 0);
-    ErrPair err;
-    DisconnectDB(err);
-
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("TAVLIN_STOP_AT"), QStringLiteral("backup-set-renamed:1"));
-    child.setProcessEnvironment(env);
-    child.start(
-        QCoreApplication::applicationFilePath(),
-        {QString::fromLatin1(ChildFlag), m_folder->folder(), killedOn.toString(Qt::ISODate)});
-    QVERIFY(child.waitForFinished(60000));
-    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    killedRun(QStringLiteral("backup-set-renamed:1"), killedOn);
     // Stopped between its renames, the run left no set of its day that
     // looks complete.
     const QString killedPrefix = killedOn.toString(QStringLiteral("yyyy.MM.dd"));
     QVERIFY(!backupFiles().contains(killedPrefix + QStringLiteral("_UserSettings.db")));
 
     // The next start's backup, due by the complete sets alone.
-    QVERIFY(DBConnect(err));
+    ErrPair err;
     int initialised = 0;
     QVERIFY2(runOn(nextRun, false, err, &initialised), qPrintable(err.strErrDescr));
     QCOMPARE(initialised, 1);
