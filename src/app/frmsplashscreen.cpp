@@ -13,6 +13,7 @@
 #include "db/maintenance/newestbackup.h"
 #include "db/writecheck.h"
 #include "export/exportfiles.h"
+#include "online/updatedownload.h"
 #include "platform/appfolders.h"
 #include "platform/services.h"
 #include "settings/user.h"
@@ -300,6 +301,8 @@ frmSplashScreen::Flow frmSplashScreen::runSequence(StartError &error)
     SiteSwap::finishPending();
     if (g_objUser)
         SiteSwap::finish(g_objUser->LastOpenPathAudio());
+    // Downloads that a killed program left half written.
+    UpdateDownload::removeLeftovers(AppFolders::updatesFolder());
 
     EnableTimers(false);
     lblLadestatus->setText(GetString(521, QStringLiteral("Backupassistent starten")));

@@ -103,6 +103,7 @@ void completePendingTrash()
 {
     const PendingTrash::Outcome left =
         PendingTrash::complete(QSqlDatabase::database(g_conMainDB, false));
+    PendingTrash::tellLeftAlone(left);
     if (left.notMoved.isEmpty())
         return;
     const QString list = MessageService::list(left.notMoved.size(), [&](qsizetype i) {

@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QLockFile>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 #include "platform/appfolders.h"
@@ -146,14 +147,16 @@ void unlistTarget(const QString &target)
 
 // Held while the list is read or changed and while a swap runs, so that
 // the start of a second program never completes a swap that is still
-// running. A lock that a killed program left is taken over.
+// running. Only a lock whose holder is gone is taken over, however old it
+// is; one whose holder runs is waited for at most wait milliseconds.
 class ListLock
 {
 public:
-    ListLock() : m_lock(pendingListPath() + QStringLiteral(".lock"))
+    explicit ListLock(int wait) : m_lock(pendingListPath() + QStringLiteral(".lock"))
     {
         AppFolders::makePrivateFolder(QFileInfo(pendingListPath()).absolutePath());
-        m_locked = m_lock.tryLock(60 * 1000);
+        m_lock.setStaleLockTime(0);
+        m_locked = m_lock.tryLock(wait);
     }
     bool locked() const { return m_locked; }
 
@@ -161,6 +164,9 @@ private:
     QLockFile m_lock;
     bool m_locked = false;
 };
+
+// A swap waits this long for another program's swap to end.
+constexpr int SwapWait = 60 * 1000;
 
 struct Journal
 {
@@ -288,10 +294,12 @@ bool complete(const QString &target, Journal j)
     }
     if (!moveIn(target, build))
         return false;
-    // The new site is whole: from here on, only clean-up is left.
+    // The new site is whole: from here on, only clean-up is left. The old
+    // site goes while the journal still names it; the emptied build folder
+    // is a build folder like any other.
+    removeFolder(aside);
     QFile::remove(dir.filePath(JournalName));
     StopPoint::reach("siteswap.done");
-    removeFolder(aside);
     removeFolder(build);
     return true;
 }
@@ -306,27 +314,63 @@ QString uniqueAsideName(const QString &target)
     }
 }
 
-// finish() under the list's lock; the target stays listed.
+bool isBuildName(const QString &name)
+{
+    static const QRegularExpression pattern(QLatin1Char('^') +
+                                            QRegularExpression::escape(BuildPrefix) +
+                                            QStringLiteral("[A-Za-z0-9]{6}$"));
+    return pattern.match(name).hasMatch();
+}
+
+// Build folders of exports that are gone: their name is an export's and
+// their lock is free. A folder without a lock goes only when it is empty
+// (an export killed before it took its lock). False when a running export
+// still holds one.
+bool removeLeftoverBuilds(const QString &target)
+{
+    bool allGone = true;
+    const QDir dir(target);
+    for (const QString &name : dir.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        if (!isBuildName(name) || QFileInfo(dir.filePath(name)).isSymLink())
+            continue;
+        const QString lockName = dir.filePath(name + QStringLiteral(".lock"));
+        if (!QFileInfo::exists(lockName)) {
+            dir.rmdir(name);
+            continue;
+        }
+        if (const std::unique_ptr<QLockFile> lock = holdBuild(dir.filePath(name)))
+            removeFolder(dir.filePath(name));
+        else
+            allGone = false;
+    }
+    // Locks whose folder is gone.
+    for (const QString &name :
+         dir.entryList({BuildPrefix + QStringLiteral("*.lock")}, QDir::Files | QDir::Hidden)) {
+        const QString folder = name.chopped(5);
+        if (isBuildName(folder) && !QFileInfo::exists(dir.filePath(folder)))
+            holdBuild(dir.filePath(folder)); // taken and given back: the file goes
+    }
+    return allGone;
+}
+
+// finish() under the list's lock; the target stays listed. Only what a
+// journal of ours names, and our own build folders, are touched.
 bool finishHere(const QString &target)
 {
     if (target.isEmpty() || !QFileInfo(target).isDir())
         return true;
-    bool ok = true;
     Journal j;
-    if (QFileInfo::exists(QDir(target).filePath(JournalName))) {
-        if (readJournal(target, j) && QFileInfo(QDir(target).filePath(j.build)).isDir())
-            ok = complete(target, j);
-        else
-            QFile::remove(QDir(target).filePath(JournalName)); // nothing it names is left
+    const QString journal = QDir(target).filePath(JournalName);
+    if (QFileInfo::exists(journal) && readJournal(target, j)) {
+        if (QFileInfo(QDir(target).filePath(j.build)).isDir()) {
+            if (!complete(target, j))
+                return false;
+        } else {
+            QFile::remove(journal); // nothing it names is left
+        }
     }
-    if (!ok)
-        return false;
-    // Hidden build and aside folders that no swap needs any more.
-    const QDir dir(target);
-    for (const QString &name :
-         dir.entryList({BuildPrefix + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden))
-        removeFolder(dir.filePath(name));
-    return true;
+    // A folder an export still builds in keeps the target listed.
+    return removeLeftoverBuilds(target);
 }
 
 } // namespace
@@ -345,7 +389,7 @@ bool swap(const QString &target, const QString &build, const QStringList &siteFo
         error = QStringLiteral("the build folder is not in the target");
         return false;
     }
-    const ListLock lock;
+    const ListLock lock(SwapWait);
     QString why;
     if (!lock.locked()) {
         error = QStringLiteral("another program is swapping a site");
@@ -358,8 +402,10 @@ bool swap(const QString &target, const QString &build, const QStringList &siteFo
         return false;
     }
     StopPoint::reach("siteswap.listed");
+    // The journal comes first: an aside folder never lies there without it.
     const QString aside = dir.filePath(j.aside);
-    if (!QDir().mkpath(aside) || !writeJournal(target, j)) {
+    if (!writeJournal(target, j) || !QDir().mkpath(aside)) {
+        QFile::remove(dir.filePath(JournalName));
         removeFolder(aside);
         unlistTarget(target);
         error = QStringLiteral("the swap cannot be recorded");
@@ -394,7 +440,7 @@ bool swap(const QString &target, const QString &build, const QStringList &siteFo
 
 bool finish(const QString &target)
 {
-    const ListLock lock;
+    const ListLock lock(0);
     if (!lock.locked())
         return false;
     if (!finishHere(target))
@@ -405,7 +451,7 @@ bool finish(const QString &target)
 
 bool finishPending()
 {
-    const ListLock lock;
+    const ListLock lock(0);
     if (!lock.locked())
         return false;
     const QStringList targets = readPending();
@@ -426,6 +472,45 @@ bool finishPending()
 QStringList pendingTargets()
 {
     return readPending();
+}
+
+std::unique_ptr<QLockFile> holdBuild(const QString &build)
+{
+    auto lock = std::make_unique<QLockFile>(build + QStringLiteral(".lock"));
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0))
+        return nullptr;
+    return lock;
+}
+
+BuildFolder::BuildFolder(const QString &target)
+    : m_target(target), m_dir(target + QLatin1Char('/') + BuildPrefix + QStringLiteral("XXXXXX"))
+{
+    if (!m_dir.isValid())
+        return;
+    m_lock = holdBuild(m_dir.path());
+    // Listed, so that the start finds this folder should the export be
+    // killed; while another program swaps a site it stays unlisted and the
+    // next export into the target removes it.
+    const ListLock lock(0);
+    QString why;
+    if (lock.locked())
+        listTarget(m_target, why);
+}
+
+BuildFolder::~BuildFolder()
+{
+    // The folder goes before its lock, so that nobody takes it for a
+    // leftover on the way.
+    if (m_dir.autoRemove())
+        m_dir.remove();
+    m_lock.reset();
+    // A swap that could not be completed keeps its target listed.
+    if (QFileInfo::exists(QDir(m_target).filePath(JournalName)))
+        return;
+    const ListLock lock(0);
+    if (lock.locked())
+        unlistTarget(m_target);
 }
 
 } // namespace SiteSwap

@@ -1,8 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QLockFile>
 #include <QSaveFile>
 #include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
 
 // A file that replaces its target only when it was written completely: the
 // bytes go to a temporary file beside the target, which is renamed over it
@@ -60,6 +64,37 @@ inline const QString JournalName = QStringLiteral(".tavlin-export-swap");
 // folder (AppFolders::commonDataFolder()).
 inline const QString PendingListName = QStringLiteral("Tavlin_SiteSwaps.json");
 
+// The hidden folder an export builds its site in, inside the target
+// (BuildPrefix and six letters or digits), with a lock beside it
+// ("<folder>.lock") held while the export runs. The target is listed as a
+// swap under way, so that the start finds the folder that a killed export
+// left; finish() removes a build folder only when its lock is free (its
+// export is gone). Destroyed, the folder goes with whatever is left in it.
+class BuildFolder
+{
+public:
+    explicit BuildFolder(const QString &target);
+    ~BuildFolder();
+    BuildFolder(const BuildFolder &) = delete;
+    BuildFolder &operator=(const BuildFolder &) = delete;
+
+    bool isValid() const { return m_dir.isValid() && m_lock; }
+    QString path() const { return m_dir.path(); }
+    QString errorString() const { return m_dir.errorString(); }
+    // False: the folder stays when this goes (a swap that stops halfway
+    // needs it).
+    void setAutoRemove(bool remove) { m_dir.setAutoRemove(remove); }
+
+private:
+    QString m_target;
+    QTemporaryDir m_dir;
+    std::unique_ptr<QLockFile> m_lock;
+};
+
+// The lock of a build folder, taken (null when another running export holds
+// it). BuildFolder takes it; so does a test that builds a folder by hand.
+std::unique_ptr<QLockFile> holdBuild(const QString &build);
+
 // Moves the site built in build into target; siteFolders are the folders of
 // a site. False with error set when the swap could not be done: the old
 // site is then back in place, or, when the journal is still there, the swap
@@ -68,14 +103,19 @@ bool swap(const QString &target, const QString &build, const QStringList &siteFo
           QString &error);
 
 // Completes a swap in target that was stopped halfway, then removes the
-// build and aside folders that an interrupted run left there, and the
-// target from the list. Returns false when a journal was found but the
-// swap could not be completed.
+// build folders that killed exports left there (those whose lock is free),
+// and the target from the list. A folder without a journal of ours loses
+// nothing else. Returns false, and the target stays listed, when a journal
+// was found but the swap could not be completed, when a running export
+// still builds in the target, or when another running program is swapping
+// a site (it is not waited for).
 bool finish(const QString &target);
 
 // The start's part: finish() for every target on the list. A target that
 // cannot be reached now (a drive not mounted) or whose swap cannot be
-// completed stays on the list for the next start. False when one stays.
+// completed stays on the list for the next start. False when one stays,
+// or at once when another running program holds the list's lock: its
+// swaps are its own, and the next start looks again.
 bool finishPending();
 
 // The targets on the list (tests and the start look at it).

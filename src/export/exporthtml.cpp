@@ -376,7 +376,7 @@ bool Export::Export2HTML(QSqlQuery &rsData, QString &strFileName, const QString 
     // 7. A swap that an earlier run left halfway is completed first; the
     // site is then built in a folder of its own beside the old one.
     SiteSwap::finish(F);
-    QTemporaryDir build(F + QLatin1Char('/') + SiteSwap::BuildPrefix + QStringLiteral("XXXXXX"));
+    SiteSwap::BuildFolder build(F);
     if (!build.isValid())
         return fail(err, 75, build.errorString(), procedure);
     const QString T = build.path();

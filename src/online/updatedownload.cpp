@@ -4,7 +4,13 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace UpdateDownload {
 
@@ -56,12 +62,39 @@ bool usableName(const QString &folder, const QString &fileName)
     return !folder.isEmpty() && !fileName.isEmpty() && !fileName.contains(QLatin1Char('/'));
 }
 
+const QString TempTemplate = QStringLiteral(".download-XXXXXX");
+
+// The file's lock is a lock on the open file itself, which the system gives
+// up when the holder ends however it ends.
+bool lockFile(int fd)
+{
+    return fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+}
+
 bool sameHex(const QByteArray &hash, const QString &hex)
 {
     return hex.trimmed().isEmpty() || hash.toHex() == hex.trimmed().toLower().toLatin1();
 }
 
 } // namespace
+
+void removeLeftovers(const QString &folder)
+{
+    static const QRegularExpression ours(QStringLiteral("^\\.download-[A-Za-z0-9]{6}$"));
+    if (folder.isEmpty())
+        return;
+    const QDir dir(folder);
+    for (const QFileInfo &info : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (info.isSymLink() || !ours.match(info.fileName()).hasMatch())
+            continue;
+        const QByteArray path = QFile::encodeName(info.absoluteFilePath());
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (lockFile(fd))
+            ::unlink(path.constData()); // removed while held: no download takes it meanwhile
+        if (fd >= 0)
+            ::close(fd);
+    }
+}
 
 IncomingFile::IncomingFile(const QString &folder, const QString &fileName)
     : m_folder(folder), m_fileName(fileName), m_md5(QCryptographicHash::Md5),
@@ -75,10 +108,10 @@ bool IncomingFile::start()
 {
     if (!usableName(m_folder, m_fileName) || !AppFolders::makePrivateFolder(m_folder))
         return false;
+    removeLeftovers(m_folder);
     // Hidden: safeFileName() never gives a name starting with a dot.
-    m_file = std::make_unique<QTemporaryFile>(QDir(m_folder).filePath(
-        QStringLiteral(".download-XXXXXX")));
-    if (!m_file->open()) {
+    m_file = std::make_unique<QTemporaryFile>(QDir(m_folder).filePath(TempTemplate));
+    if (!m_file->open() || !lockFile(int(m_file->handle()))) {
         m_file.reset();
         return false;
     }

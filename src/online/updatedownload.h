@@ -40,6 +40,12 @@ QString safeFileName(const QUrl &address);
 // and writable by the user only. Returns the path, or "" on failure.
 QString saveInto(const QString &folder, const QString &fileName, const QByteArray &bytes);
 
+// Removes from the folder the hidden temporary files of downloads that a
+// killed program left (".download-" and six letters or digits). A download
+// that still runs holds a lock on its file and keeps it. Each download
+// does this before it starts, and so does the start of the program.
+void removeLeftovers(const QString &folder);
+
 // A download on its way into a folder, written as it arrives: it lies
 // under a hidden temporary name, is hashed on the way, and gets its own
 // name (as saveInto() picks it) only when it matches what was expected.
@@ -54,6 +60,9 @@ public:
     // cannot be made.
     bool start();
     qint64 written() const { return m_written; }
+    // Where the download is being written. Where the file system gives
+    // unnamed files, the file has no name until this or keep() gives it one.
+    QString temporaryPath() const { return m_file ? m_file->fileName() : QString(); }
     bool matches(const Expected &expected) const;
     // Gives the file its name in the folder, readable and writable by the
     // user only. Returns the path, or "" on failure.

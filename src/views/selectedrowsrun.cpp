@@ -89,6 +89,15 @@ SelectedRowsRun::Result SelectedRowsRun::run(const QStringList &ids, const Optio
         const PendingTrash::Outcome left = PendingTrash::complete(db);
         result.notMoved << left.notMoved;
         result.leftAt << left.leftAt;
+        PendingTrash::tellLeftAlone(left);
+    };
+    // The list's lock is held from the writing of a group's list until its
+    // files are moved: another running copy then leaves the list alone.
+    bool listLocked = false;
+    auto unlockList = [&] {
+        if (listLocked)
+            PendingTrash::unlock(db);
+        listLocked = false;
     };
     if (!options.connection.isEmpty()) {
         group = std::make_unique<GroupedWrites>(db, options.commitInterval);
@@ -98,6 +107,15 @@ SelectedRowsRun::Result SelectedRowsRun::run(const QStringList &ids, const Optio
             [&](QString &error) {
                 if (groupFiles.isEmpty())
                     return true;
+                // Another copy that completes this catalogue's list moves a
+                // few files; it is waited for that long.
+                if (!PendingTrash::lock(db, 10 * 1000)) {
+                    error = QStringLiteral("the list of files to trash is held by another "
+                                           "program: ") +
+                            PendingTrash::listFile(db);
+                    return false;
+                }
+                listLocked = true;
                 if (!PendingTrash::write(db, options.trashTable, groupFiles, error))
                     return false;
                 StopPoint::reach("selectedrowsrun.listed");
@@ -117,6 +135,7 @@ SelectedRowsRun::Result SelectedRowsRun::run(const QStringList &ids, const Optio
                     if (!groupFiles.isEmpty())
                         settleListed();
                 }
+                unlockList();
                 groupIDs.clear();
                 groupFiles.clear();
             });

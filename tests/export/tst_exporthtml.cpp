@@ -10,6 +10,7 @@
 #include "export/exporttemplates.h"
 #include "settings/user.h"
 
+#include <QProcess>
 #include <QRegularExpression>
 
 namespace {
@@ -493,8 +494,16 @@ private slots:
         QVERIFY(fx->open());
         seedFilms(5);
         useSet(QStringLiteral("Filme"), SetDescription());
+        // What a killed export leaves: its build folder and its lock, which
+        // names a process that is gone.
         writeFile(out + QStringLiteral("/.tavlin-export-dead01/Index_01.html"), "never swapped");
-        writeFile(out + QStringLiteral("/.tavlin-export-old-x1/Index_01.html"), "old aside");
+        QProcess gone;
+        gone.start(QStringLiteral("true"));
+        QVERIFY(gone.waitForStarted());
+        const qint64 pid = gone.processId();
+        QVERIFY(gone.waitForFinished());
+        writeFile(out + QStringLiteral("/.tavlin-export-dead01.lock"),
+                  QByteArray::number(pid) + "\n\n\n");
         fx->messages->queueAnswer(MessageService::Answer::Yes);
         QString written;
         ErrPair err;

@@ -7,16 +7,23 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 namespace {
 
 const char *const ChildFlag = "--swap-child";
+const char *const HoldFlag = "--hold-child";
+const char *const BuildFlag = "--build-child";
 const QStringList Folders = {QStringLiteral("Covers"), QStringLiteral("Resources"),
                              QStringLiteral("Details")};
 
@@ -52,11 +59,87 @@ const QMap<QString, QByteArray> &newSite()
     return site;
 }
 
+// The swap of an export: it holds its build folder as the export does.
 int runChild(const QString &target, const QString &build, const QString &dataRoot)
 {
     AppFolders::setCommonDataRoot(dataRoot);
+    const std::unique_ptr<QLockFile> hold = SiteSwap::holdBuild(build);
     QString error;
-    return SiteSwap::swap(target, build, Folders, error) ? 0 : 1;
+    return hold && SiteSwap::swap(target, build, Folders, error) ? 0 : 1;
+}
+
+// Says "held" once the lock file names it as the holder, and lives until
+// its input closes. The file carries no lock of the file system (as on a
+// network drive, where such locks do not reach the other machine's
+// program): only the holder's process tells that the lock is in use.
+int runHolder(const QString &lockFile)
+{
+    QByteArray content;
+    {
+        QLockFile lock(lockFile);
+        if (!lock.tryLock(0))
+            return 1;
+        QFile f(lockFile);
+        if (!f.open(QIODevice::ReadOnly))
+            return 1;
+        content = f.readAll();
+    }
+    QFile f(lockFile);
+    if (!f.open(QIODevice::NewOnly) || f.write(content) != content.size())
+        return 1;
+    f.close();
+    std::printf("held\n");
+    std::fflush(stdout);
+    char c;
+    while (::read(STDIN_FILENO, &c, 1) > 0) {
+    }
+    return 0;
+}
+
+// An export that builds its site into the target and is killed ("kill")
+// or still runs until its input closes ("run").
+int runBuilder(const QString &target, const QString &dataRoot, const QString &mode)
+{
+    AppFolders::setCommonDataRoot(dataRoot);
+    SiteSwap::BuildFolder build(target);
+    if (!build.isValid())
+        return 1;
+    for (auto it = newSite().cbegin(); it != newSite().cend(); ++it)
+        put(build.path() + QLatin1Char('/') + it.key(), it.value());
+    std::printf("%s\n", qPrintable(build.path()));
+    std::fflush(stdout);
+    if (mode == QLatin1String("kill"))
+        ::kill(::getpid(), SIGKILL);
+    char c;
+    while (::read(STDIN_FILENO, &c, 1) > 0) {
+    }
+    return 0;
+}
+
+// The target with the old site and a swap of the new one killed halfway.
+void killedHalfway(const QString &target, const QString &dataRoot)
+{
+    for (auto it = oldSite().cbegin(); it != oldSite().cend(); ++it)
+        put(target + QLatin1Char('/') + it.key(), it.value());
+    const QString build = target + QStringLiteral("/.tavlin-export-abc123");
+    for (auto it = newSite().cbegin(); it != newSite().cend(); ++it)
+        put(build + QLatin1Char('/') + it.key(), it.value());
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TAVLIN_STOP_AT"), QStringLiteral("siteswap.item:4"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QString::fromLatin1(ChildFlag), target, build, dataRoot});
+    QVERIFY(child.waitForFinished(30000));
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+}
+
+QString readLine(QProcess &child)
+{
+    child.waitForStarted();
+    while (!child.canReadLine() && child.state() == QProcess::Running)
+        child.waitForReadyRead(30000);
+    return QString::fromLocal8Bit(child.readLine()).trimmed();
 }
 
 } // namespace
@@ -143,19 +226,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString target = dir.filePath(QStringLiteral("site"));
-        for (auto it = oldSite().cbegin(); it != oldSite().cend(); ++it)
-            put(target + QLatin1Char('/') + it.key(), it.value());
-        const QString build = target + QStringLiteral("/.tavlin-export-abc123");
-        for (auto it = newSite().cbegin(); it != newSite().cend(); ++it)
-            put(build + QLatin1Char('/') + it.key(), it.value());
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TAVLIN_STOP_AT"), QStringLiteral("siteswap.item:4"));
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QString::fromLatin1(ChildFlag), target, build, m_data->path()});
-        QVERIFY(child.waitForFinished(30000));
-        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        killedHalfway(target, m_data->path());
 
         const QString away = dir.filePath(QStringLiteral("away"));
         QVERIFY(QDir().rename(target, away));
@@ -168,19 +239,136 @@ private slots:
     }
 
     // A journal can only name the export's own hidden folders: one that
-    // names anything else is dropped and moves nothing.
+    // names anything else is not ours, and nothing in the folder moves or
+    // goes, the journal included.
     void foreignJournalMovesNothing()
     {
         QTemporaryDir dir;
         const QString target = dir.filePath(QStringLiteral("site"));
         put(target + QStringLiteral("/Index_01.html"), "page");
         put(dir.filePath(QStringLiteral("elsewhere/Index_09.html")), "not the site's");
-        put(target + QLatin1Char('/') + SiteSwap::JournalName,
-            "build=../elsewhere\naside=.tavlin-export-old-1\nphase=in\nfolders=Covers\n");
+        const QByteArray journal =
+            "build=../elsewhere\naside=.tavlin-export-old-1\nphase=in\nfolders=Covers\n";
+        put(target + QLatin1Char('/') + SiteSwap::JournalName, journal);
         QVERIFY(SiteSwap::finish(target));
         QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("elsewhere/Index_09.html"))));
         QCOMPARE(filesBelow(target),
-                 (QMap<QString, QByteArray>{{QStringLiteral("Index_01.html"), "page"}}));
+                 (QMap<QString, QByteArray>{{QStringLiteral("Index_01.html"), "page"},
+                                            {SiteSwap::JournalName, journal}}));
+    }
+
+    // The list names a folder that holds no journal of ours (the home
+    // folder): whatever lies there stays, even under the export's names.
+    void listedFolderWithoutOurJournalLosesNothing()
+    {
+        QTemporaryDir home;
+        const QMap<QString, QByteArray> files = {
+            {QStringLiteral("Index_01.html"), "the user's page"},
+            {QStringLiteral("Covers/1.jpg"), "the user's cover"},
+            {QStringLiteral(".tavlin-export-abc123/notes.txt"), "the user's notes"},
+            {QStringLiteral(".tavlin-export-old-x1/list.txt"), "the user's list"},
+            {QStringLiteral(".tavlin-export-mine/a.txt"), "the user's a"},
+        };
+        for (auto it = files.cbegin(); it != files.cend(); ++it)
+            put(home.filePath(it.key()), it.value());
+        put(m_data->filePath(QStringLiteral("Tavlin V2/") + SiteSwap::PendingListName),
+            "{\"targets\": [\"" + home.path().toUtf8() + "\"]}");
+        QCOMPARE(SiteSwap::pendingTargets(), QStringList{home.path()});
+
+        QVERIFY(SiteSwap::finishPending());
+        QCOMPARE(filesBelow(home.path()), files);
+        QCOMPARE(SiteSwap::pendingTargets(), QStringList());
+    }
+
+    // Another running program holds the list's lock, however long: it is
+    // never taken from it, and the start does not wait for it. Once the
+    // holder is gone, the next start completes the swap.
+    void liveLockIsNeverTakenAndNotWaitedFor_data()
+    {
+        QTest::addColumn<int>("heldForSeconds");
+        QTest::newRow("just taken") << 0;
+        QTest::newRow("held for an hour") << 3600;
+    }
+    void liveLockIsNeverTakenAndNotWaitedFor()
+    {
+        QFETCH(int, heldForSeconds);
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("site"));
+        killedHalfway(target, m_data->path());
+        const QString lockFile = m_data->filePath(
+            QStringLiteral("Tavlin V2/") + SiteSwap::PendingListName + QStringLiteral(".lock"));
+        QProcess holder;
+        holder.start(QCoreApplication::applicationFilePath(),
+                     {QString::fromLatin1(HoldFlag), lockFile});
+        QCOMPARE(readLine(holder), QStringLiteral("held"));
+        if (heldForSeconds > 0) {
+            QFile f(lockFile);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-heldForSeconds),
+                                  QFileDevice::FileModificationTime));
+        }
+        const QMap<QString, QByteArray> halfway = filesBelow(target);
+
+        QElapsedTimer took;
+        took.start();
+        QVERIFY(!SiteSwap::finishPending());
+        QVERIFY(!SiteSwap::finish(target));
+        // Far below the half minute after which a lock used to count as left.
+        QVERIFY2(took.elapsed() < 20000, qPrintable(QString::number(took.elapsed())));
+        QCOMPARE(filesBelow(target), halfway);
+        QCOMPARE(SiteSwap::pendingTargets(), QStringList{target});
+        QVERIFY(QFileInfo::exists(lockFile));
+
+        holder.closeWriteChannel();
+        QVERIFY(holder.waitForFinished(30000));
+        QVERIFY(SiteSwap::finishPending());
+        QCOMPARE(filesBelow(target), newSite());
+    }
+
+    // A killed export leaves its build folder in the target: the next start
+    // removes it, through the list, whatever folder the settings name. The
+    // build folder of an export that still runs stays.
+    void buildFolderOfAKilledExportGoesAtTheNextStart_data()
+    {
+        QTest::addColumn<bool>("killed");
+        QTest::newRow("killed") << true;
+        QTest::newRow("still running") << false;
+    }
+    void buildFolderOfAKilledExportGoesAtTheNextStart()
+    {
+        QFETCH(bool, killed);
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("site"));
+        for (auto it = oldSite().cbegin(); it != oldSite().cend(); ++it)
+            put(target + QLatin1Char('/') + it.key(), it.value());
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QString::fromLatin1(BuildFlag), target, m_data->path(),
+                     killed ? QStringLiteral("kill") : QStringLiteral("run")});
+        const QString build = readLine(child);
+        QVERIFY(QFileInfo(build).isDir());
+        if (killed) {
+            QVERIFY(child.waitForFinished(30000));
+            QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        }
+
+        // The start, through the list alone.
+        QCOMPARE(SiteSwap::finishPending(), killed);
+        QCOMPARE(QFileInfo(build).isDir(), !killed);
+        // An export into the same folder.
+        QCOMPARE(SiteSwap::finish(target), killed);
+        QCOMPARE(QFileInfo(build).isDir(), !killed);
+        if (killed) {
+            QCOMPARE(filesBelow(target), oldSite());
+            QCOMPARE(SiteSwap::pendingTargets(), QStringList());
+        } else {
+            QCOMPARE(SiteSwap::pendingTargets(), QStringList{target});
+            QCOMPARE(filesBelow(build).size(), newSite().size());
+            child.closeWriteChannel();
+            QVERIFY(child.waitForFinished(30000));
+            QCOMPARE(child.exitCode(), 0);
+            QCOMPARE(filesBelow(target), oldSite());
+        }
     }
 
 private:
@@ -193,6 +381,11 @@ int main(int argc, char **argv)
     if (argc == 5 && std::strcmp(argv[1], ChildFlag) == 0)
         return runChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
                         QString::fromLocal8Bit(argv[4]));
+    if (argc == 3 && std::strcmp(argv[1], HoldFlag) == 0)
+        return runHolder(QString::fromLocal8Bit(argv[2]));
+    if (argc == 5 && std::strcmp(argv[1], BuildFlag) == 0)
+        return runBuilder(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                          QString::fromLocal8Bit(argv[4]));
     tst_SiteSwap test;
     return QTest::qExec(&test, argc, argv);
 }

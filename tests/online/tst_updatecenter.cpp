@@ -7,10 +7,15 @@
 #include <QCryptographicHash>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTimer>
+
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
 
 namespace {
 
@@ -55,6 +60,23 @@ int shownRows(const frmUpdateCenter &w)
     return rows;
 }
 
+const char *const DownloadChildFlag = "--download-child";
+
+// A download into the folder that writes a little, says where, and runs
+// on until its input closes.
+int runDownloadChild(const QString &folder)
+{
+    UpdateDownload::IncomingFile file(folder, QStringLiteral("Patch.exe"));
+    if (!file.start() || file.write(QByteArray(64 * 1024, 'p')) != 64 * 1024)
+        return 1;
+    std::printf("%s\n", qPrintable(file.temporaryPath()));
+    std::fflush(stdout);
+    char c;
+    while (::read(STDIN_FILENO, &c, 1) > 0) {
+    }
+    return 0;
+}
+
 } // namespace
 
 class TestUpdateCenter : public QObject
@@ -76,6 +98,8 @@ private slots:
     void largeDownloadGoesStraightToItsFile();
     void downloadKeepsAnExistingFile();
     void downloadCancelled();
+    void killedDownloadIsRemovedByTheNextRun_data();
+    void killedDownloadIsRemovedByTheNextRun();
     void safeFileNames_data();
     void safeFileNames();
 };
@@ -436,8 +460,8 @@ void TestUpdateCenter::largeDownloadGoesStraightToItsFile_data()
     QTest::newRow("1 GiB as announced")
         << FakeHttpServer::generated(GiB)
         << "<PatchSize>" + QByteArray::number(GiB) + "</PatchSize>" << true;
-    QTest::newRow("endless chunked data") << FakeHttpServer::endlessChunks() << QByteArray()
-                                          << false;
+    QTest::newRow("endless chunked data")
+        << FakeHttpServer::endlessChunks() << QByteArray() << false;
 }
 
 void TestUpdateCenter::largeDownloadGoesStraightToItsFile()
@@ -479,7 +503,8 @@ void TestUpdateCenter::largeDownloadGoesStraightToItsFile()
     QCOMPARE(big.size(), file.generatedBytes);
     // Samples across the file: the bytes arrived in order.
     QVERIFY(big.open(QIODevice::ReadOnly));
-    for (const qint64 at : {qint64(0), qint64(257023), qint64(600000007), file.generatedBytes - 1}) {
+    for (const qint64 at :
+         {qint64(0), qint64(257023), qint64(600000007), file.generatedBytes - 1}) {
         QVERIFY(big.seek(at));
         char c = 0;
         QVERIFY(big.getChar(&c));
@@ -540,6 +565,64 @@ void TestUpdateCenter::downloadCancelled()
     QVERIFY(QDir(AppFolders::updatesFolder()).entryList(QDir::Files).isEmpty());
 }
 
+// Where the file system gives no unnamed files, a killed download leaves
+// its hidden file in the folder. The next download or the next start removes
+// it; files that are not a download's by name stay, and so does the file of
+// a download that still runs.
+void TestUpdateCenter::killedDownloadIsRemovedByTheNextRun_data()
+{
+    QTest::addColumn<bool>("byDownload"); // else by the start
+    QTest::newRow("the next download") << true;
+    QTest::newRow("the next start") << false;
+}
+
+void TestUpdateCenter::killedDownloadIsRemovedByTheNextRun()
+{
+    QFETCH(bool, byDownload);
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("Updates"));
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {QString::fromLatin1(DownloadChildFlag), folder});
+    QVERIFY(child.waitForStarted());
+    while (!child.canReadLine() && child.state() == QProcess::Running)
+        child.waitForReadyRead(30000);
+    const QString running = QString::fromLocal8Bit(child.readLine().trimmed());
+    QVERIFY(QFileInfo(running).fileName().startsWith(QStringLiteral(".download-")));
+    const auto put = [&folder](const QString &name) {
+        QFile f(QDir(folder).filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'k'));
+    };
+    put(QStringLiteral(".download-Ab12Cd")); // the killed one
+    put(QStringLiteral(".download-notes"));
+    put(QStringLiteral("download-Ab12Ce"));
+    const auto inFolder = [&folder] {
+        QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        names.sort();
+        return names;
+    };
+
+    QStringList expected = {QStringLiteral(".download-notes"), QStringLiteral("download-Ab12Ce"),
+                            QFileInfo(running).fileName()};
+    if (byDownload) {
+        UpdateDownload::IncomingFile other(folder, QStringLiteral("Update.bin"));
+        QVERIFY(other.start());
+        QCOMPARE(other.write("update"), qint64(6));
+        QCOMPARE(other.keep(), QDir(folder).filePath(QStringLiteral("Update.bin")));
+        expected << QStringLiteral("Update.bin");
+    } else {
+        UpdateDownload::removeLeftovers(folder);
+    }
+    expected.sort();
+    QCOMPARE(inFolder(), expected);
+
+    child.closeWriteChannel();
+    QVERIFY(child.waitForFinished(30000));
+    QCOMPARE(child.exitCode(), 0);
+    QVERIFY(!QFileInfo::exists(running));
+}
+
 void TestUpdateCenter::safeFileNames_data()
 {
     QTest::addColumn<QString>("address");
@@ -571,5 +654,15 @@ void TestUpdateCenter::safeFileNames()
     QCOMPARE(UpdateDownload::safeFileName(QUrl(address)), name);
 }
 
-QTEST_MAIN(TestUpdateCenter)
+int main(int argc, char **argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], DownloadChildFlag) == 0) {
+        QCoreApplication app(argc, argv);
+        return runDownloadChild(QString::fromLocal8Bit(argv[2]));
+    }
+    QApplication app(argc, argv);
+    TestUpdateCenter test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_updatecenter.moc"

@@ -4,16 +4,22 @@
 // with its file in place, once the program has started again.
 
 #include "common/commonfixture.h"
+#include "db/pendingtrash.h"
+#include "platform/trash.h"
 #include "views/audio/ctlaudio.h"
 #include "views/video/ctlvideo.h"
 
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QThread>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -22,6 +28,7 @@ namespace {
 enum class Kind { Audio, Video };
 
 const char *const ChildFlag = "--delete-child";
+const char *const ListChildFlag = "--list-child";
 
 QString table(Kind kind)
 {
@@ -120,9 +127,55 @@ int runChild(Kind kind, const QString &mainFile, const QString &userFile)
     return 0;
 }
 
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A delete of audio entries 1..n with their files by another running copy
+// of the program, as the view's run does it: it holds the list's lock,
+// lists the files, commits, says "committed", and moves the files once its
+// input says so. It prints how many files it could not move.
+int runListChild(const QString &mainFile, int n)
+{
+    CommonFixture services;
+    ErrPair err;
+    if (!DbFiles::openConnection(g_conMainDB, mainFile, DbFiles::Kind::Main, err))
+        return 2;
+    QSqlDatabase db = QSqlDatabase::database(g_conMainDB);
+    QList<PendingTrash::Item> items;
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT ID, Dateipfad FROM tblAudioMain WHERE ID <= %1").arg(n)))
+        return 3;
+    while (q.next())
+        items << PendingTrash::Item{q.value(0).toString(), q.value(1).toString()};
+    QString error;
+    if (!PendingTrash::lock(db, 10000) || !db.transaction() ||
+        !PendingTrash::write(db, QStringLiteral("tblAudioMain"), items, error) ||
+        !q.exec(QStringLiteral("DELETE FROM tblAudioMain WHERE ID <= %1").arg(n)) || !db.commit())
+        return 4;
+    std::printf("committed\n");
+    std::fflush(stdout);
+    std::getchar();
+    int failed = 0;
+    for (const PendingTrash::Item &item : std::as_const(items))
+        failed += Trash::moveFile(item.path) ? 0 : 1;
+    PendingTrash::remove(db);
+    PendingTrash::unlock(db);
+    std::printf("%d\n", failed);
+    std::fflush(stdout);
+    return 0;
+}
+
+// What a list beside the catalogue names, in the cases of a list it cannot
+// vouch for.
+enum class Listed { HomeFile, Folder, Catalogue, OtherTable, OtherCatalogue, Unreadable };
+
 } // namespace
 
 Q_DECLARE_METATYPE(Kind)
+Q_DECLARE_METATYPE(Listed)
 
 class tst_DeleteWithFiles : public QObject
 {
@@ -137,10 +190,7 @@ private:
     QString trashFiles() const { return data() + QStringLiteral("/Trash/files"); }
     QString folder() const { return home->filePath(QStringLiteral("music")); }
     QString mainFile() const { return fixture->dir.filePath(QStringLiteral("de_Tavlin.db")); }
-    QString userFile() const
-    {
-        return fixture->dir.filePath(QStringLiteral("de_UserSettings.db"));
-    }
+    QString userFile() const { return fixture->dir.filePath(QStringLiteral("de_UserSettings.db")); }
 
     // A fresh catalogue with entries 1..n and their files, the trash empty.
     void prepare(Kind kind, int n)
@@ -176,9 +226,8 @@ private:
 
     int gone(Kind kind, int n) const
     {
-        return n - fixture->rows(g_conMainDB,
-                                 QStringLiteral("SELECT ID FROM ") + table(kind))
-                       .size();
+        return n -
+               fixture->rows(g_conMainDB, QStringLiteral("SELECT ID FROM ") + table(kind)).size();
     }
 
     // Starts the child on the catalogue; stopAt names the point where it
@@ -238,8 +287,7 @@ private Q_SLOTS:
                 << kind << "groupedwrites.entry:37" << 0;
             QTest::addRow("%s, files listed, before the commit", k)
                 << kind << "selectedrowsrun.listed:1" << 0;
-            QTest::addRow("%s, right after the commit", k)
-                << kind << "groupedwrites.commit:1" << 1;
+            QTest::addRow("%s, right after the commit", k) << kind << "groupedwrites.commit:1" << 1;
             QTest::addRow("%s, amid the moves after the commit", k)
                 << kind << "selectedrowsrun.moved:20" << 20;
         }
@@ -362,6 +410,184 @@ private Q_SLOTS:
         QVERIFY(told.text.contains(QStringLiteral("\n… und 5 weitere\n")));
         view.reset();
     }
+
+    // A list copied, edited or set beside another catalogue moves nothing
+    // it cannot vouch for, and the next opening says what it left alone.
+    void listMovesOnlyWhatItVouchesFor_data()
+    {
+        QTest::addColumn<Listed>("listed");
+        QTest::addColumn<bool>("keptAside"); // the whole list is not followed
+        QTest::newRow("a home file, the list edited") << Listed::HomeFile << false;
+        QTest::newRow("a folder") << Listed::Folder << false;
+        QTest::newRow("the catalogue") << Listed::Catalogue << false;
+        QTest::newRow("a live entry of the other table") << Listed::OtherTable << false;
+        QTest::newRow("another catalogue's entries") << Listed::OtherCatalogue << true;
+        QTest::newRow("a list that cannot be read") << Listed::Unreadable << true;
+    }
+
+    void listMovesOnlyWhatItVouchesFor()
+    {
+        QFETCH(Listed, listed);
+        QFETCH(bool, keptAside);
+        prepare(Kind::Audio, 3);
+        QSqlDatabase db = QSqlDatabase::database(g_conMainDB);
+        const QString list = PendingTrash::listFile(db);
+        const QString homeFiles = home->filePath(QStringLiteral("Musik"));
+        QVERIFY(QDir().mkpath(homeFiles));
+        const QString homeFile = home->filePath(QStringLiteral("notes.txt"));
+        {
+            QFile f(homeFile);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("the user's notes");
+        }
+        QString named; // what must stay where it is
+        QString error;
+        const auto writeList = [&](const QString &table, const QString &path) {
+            named = path;
+            QVERIFY2(PendingTrash::write(db, table, {{QStringLiteral("999"), path}}, error),
+                     qPrintable(error));
+        };
+        switch (listed) {
+        case Listed::HomeFile: {
+            named = homeFile;
+            QFile f(list);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QJsonDocument(
+                        QJsonObject{{QStringLiteral("catalogue"), mainFile()},
+                                    {QStringLiteral("table"), QStringLiteral("tblAudioMain")},
+                                    {QStringLiteral("items"),
+                                     QJsonArray{QJsonObject{{QStringLiteral("id"), "999"},
+                                                            {QStringLiteral("path"), homeFile}}}}})
+                        .toJson());
+            break;
+        }
+        case Listed::Folder:
+            writeList(QStringLiteral("tblAudioMain"), homeFiles);
+            break;
+        case Listed::Catalogue:
+            writeList(QStringLiteral("tblAudioMain"), mainFile());
+            break;
+        case Listed::OtherTable:
+            writeList(QStringLiteral("tblVideoMain"),
+                      QDir(folder()).filePath(fileName(Kind::Audio, 2)));
+            break;
+        case Listed::OtherCatalogue: {
+            // Catalogue A lists its own files, whose entries it still has;
+            // its list lands beside this catalogue, which has no such keys.
+            const QString other = fixture->dir.filePath(QStringLiteral("A_Tavlin.db"));
+            QVERIFY(QFile::copy(mainFile(), other));
+            ErrPair err;
+            QVERIFY(DbFiles::openConnection(QStringLiteral("A"), other, DbFiles::Kind::Main, err));
+            named = homeFile;
+            QVERIFY(PendingTrash::write(QSqlDatabase::database(QStringLiteral("A")),
+                                        QStringLiteral("tblAudioMain"),
+                                        {{QStringLiteral("999"), homeFile}}, error));
+            DbFiles::closeConnection(QStringLiteral("A"));
+            QVERIFY(QFile::rename(other + QStringLiteral("-trash"), list));
+            break;
+        }
+        case Listed::Unreadable: {
+            named = homeFile;
+            QFile f(list);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("{\"catalogue\": \"");
+            break;
+        }
+        }
+        const QByteArray listBytes = fileBytes(list);
+        fixture->messages->shown.clear();
+
+        // The next opening.
+        ErrPair err;
+        QVERIFY2(DBConnect(err, mainFile(), userFile()), qPrintable(err.strErrDescr));
+
+        QVERIFY(QFileInfo::exists(named));
+        QVERIFY(QFileInfo(mainFile()).isFile());
+        QCOMPARE(outOfStep(Kind::Audio, 3), QStringList());
+        QVERIFY(!QFileInfo::exists(trashFiles()) || QDir(trashFiles()).isEmpty());
+        QVERIFY(!QFileInfo::exists(list));
+        const QStringList aside = QFileInfo(list).absoluteDir().entryList(
+            {QFileInfo(list).fileName() + QStringLiteral(".kept-*")}, QDir::Files);
+        QCOMPARE(aside.size(), keptAside ? 1 : 0);
+        QCOMPARE(fixture->messages->shown.size(), 1);
+        const RecordingMessageService::Shown &told = fixture->messages->shown.first();
+        QCOMPARE(told.icon, MessageService::Icon::Warning);
+        if (keptAside) {
+            QCOMPARE(fileBytes(QFileInfo(list).absoluteDir().filePath(aside.first())), listBytes);
+            QVERIFY2(told.text.contains(aside.first()), qPrintable(told.text));
+        } else {
+            QVERIFY2(told.text.contains(named), qPrintable(told.text));
+        }
+        // Told once: the next opening finds nothing more.
+        QVERIFY(DBConnect(err, mainFile(), userFile()));
+        QCOMPARE(fixture->messages->shown.size(), 1);
+    }
+
+    // A listed file whose folder cannot be reached now (a drive not
+    // mounted) stays listed; once the drive is back, the next opening moves
+    // it to the trash.
+    void unreachableListedFileStaysListed()
+    {
+        const int n = 3;
+        prepare(Kind::Audio, n);
+        QSqlDatabase db = QSqlDatabase::database(g_conMainDB);
+        QList<PendingTrash::Item> items;
+        for (int i = 1; i <= n; ++i)
+            items << PendingTrash::Item{QString::number(i),
+                                        QDir(folder()).filePath(fileName(Kind::Audio, i))};
+        QString error;
+        QVERIFY(PendingTrash::write(db, QStringLiteral("tblAudioMain"), items, error));
+        QVERIFY(QSqlQuery(db).exec(QStringLiteral("DELETE FROM tblAudioMain")));
+        const QString list = PendingTrash::listFile(db);
+        const QString away = folder() + QStringLiteral("-unmounted");
+        QVERIFY(QDir().rename(folder(), away));
+        fixture->messages->shown.clear();
+
+        ErrPair err;
+        QVERIFY(DBConnect(err, mainFile(), userFile()));
+        QVERIFY(QFileInfo::exists(list));
+        QVERIFY(fixture->messages->shown.isEmpty());
+
+        QVERIFY(QDir().rename(away, folder()));
+        QVERIFY(DBConnect(err, mainFile(), userFile()));
+        QVERIFY(!QFileInfo::exists(list));
+        QCOMPARE(outOfStep(Kind::Audio, n), QStringList());
+        QCOMPARE(gone(Kind::Audio, n), n);
+        QVERIFY(fixture->messages->shown.isEmpty());
+    }
+
+    // Another running copy has committed its delete and is about to move
+    // the listed files when this copy opens the catalogue: this one leaves
+    // the list to it, and neither warns about files that are in the trash.
+    void secondCopyLeavesARunningDeleteItsList()
+    {
+        const int n = 5;
+        prepare(Kind::Audio, n);
+        DbFiles::closeConnection(g_conMainDB);
+        DbFiles::closeConnection(g_conUserDB);
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QString::fromLatin1(ListChildFlag), mainFile(), QString::number(n)});
+        QVERIFY(child.waitForStarted());
+        while (!child.canReadLine() && child.state() == QProcess::Running)
+            child.waitForReadyRead(30000);
+        QCOMPARE(child.readLine().trimmed(), QByteArray("committed"));
+        fixture->messages->shown.clear();
+
+        ErrPair err;
+        QVERIFY(DBConnect(err, mainFile(), userFile()));
+        QVERIFY(fixture->messages->shown.isEmpty());
+        for (int i = 1; i <= n; ++i)
+            QVERIFY(QFileInfo::exists(QDir(folder()).filePath(fileName(Kind::Audio, i))));
+
+        child.write("\n");
+        child.closeWriteChannel();
+        QVERIFY(child.waitForFinished(30000));
+        QCOMPARE(child.exitCode(), 0);
+        QCOMPARE(child.readAllStandardOutput().trimmed(), QByteArray("0"));
+        QCOMPARE(outOfStep(Kind::Audio, n), QStringList());
+        QCOMPARE(gone(Kind::Audio, n), n);
+    }
 };
 
 int main(int argc, char **argv)
@@ -370,6 +596,10 @@ int main(int argc, char **argv)
         QApplication app(argc, argv);
         return runChild(std::strcmp(argv[2], "audio") == 0 ? Kind::Audio : Kind::Video,
                         QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]));
+    }
+    if (argc == 4 && std::strcmp(argv[1], ListChildFlag) == 0) {
+        QApplication app(argc, argv);
+        return runListChild(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
     }
     QApplication app(argc, argv);
     tst_DeleteWithFiles test;

@@ -123,20 +123,99 @@ QString freeNameBeside(const QString &file)
     return QString();
 }
 
-// Completes a swap that a kill stopped: every copy in the record was
-// complete and checked before it was written, so the copies still waiting
-// take their files' places. When one cannot, the files already replaced get
-// their originals back instead. Either way the originals and the record go.
+QString cleanPath(const QString &path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+// A record names only what this program's swap of these two files writes:
+// each of the two files at most once, its copy under the copy's name
+// beside it and its original under a spare name beside it. A record that
+// names anything else (one copied along with its folder names the first
+// folder's files) is not this catalogue's.
+bool recordIsFor(const SwapRecord &record, const QString &mainFile, const QString &userFile)
+{
+    if (record.entries.isEmpty())
+        return false;
+    const QStringList ours = {cleanPath(mainFile), cleanPath(userFile)};
+    const QStringList copies = {QStringLiteral("TavlinTemp.db"),
+                                QStringLiteral("UserSettingsTemp.db")};
+    QStringList seen;
+    for (const SwapEntry &e : record.entries) {
+        const QString file = cleanPath(e.file);
+        if (e.file.isEmpty() || !ours.contains(file) || seen.contains(file))
+            return false;
+        seen << file;
+        const QDir dir = QFileInfo(file).absoluteDir();
+        if (cleanPath(e.temp) != cleanPath(dir.filePath(copies.at(ours.indexOf(file)))) ||
+            QFileInfo(cleanPath(e.original)).absolutePath() != dir.absolutePath() ||
+            !spareNamePattern(file).match(QFileInfo(e.original).fileName()).hasMatch())
+            return false;
+    }
+    // The record lies beside the catalogue (its folder is the catalogue's).
+    return seen.contains(ours.first());
+}
+
+// Keeps a record that is not followed under a name of its own beside it,
+// so that it neither acts nor blocks the clean-up of later starts; empty
+// when it cannot be moved.
+QString putRecordAside(const SwapRecord &record)
+{
+    const QString aside = freeNameBeside(record.path());
+    if (aside.isEmpty() || !QFile::rename(record.path(), aside))
+        return QString();
+    return aside;
+}
+
+void logSwapProblem(const QString &text)
+{
+    Krondel::logError(DbError::GeneralFailure, text, QStringLiteral("modGlobalFunction"),
+                      QStringLiteral("Sub"), QStringLiteral("CompressDataBase"));
+}
+
+// Tells the user about a record that was found and not followed: what it
+// is, where it lay and where it is kept now.
+void tellRecordNotFollowed(const QString &what, const SwapRecord &record, const QString &aside,
+                           const QStringList &named)
+{
+    QStringList parts = {what, GetString(23161, QStringLiteral("Gefunden in:")) + QLatin1Char(' ') +
+                                   QDir::toNativeSeparators(record.path())};
+    if (!aside.isEmpty())
+        parts << GetString(23162, QStringLiteral("Sie liegt jetzt hier:")) + QLatin1Char(' ') +
+                     QDir::toNativeSeparators(aside);
+    if (!named.isEmpty()) {
+        parts << GetString(23163, QStringLiteral("Sie nennt diese Dateien:"))
+              << MessageService::list(named.size(), [&named](qsizetype i) {
+                     return QDir::toNativeSeparators(named.at(i));
+                 });
+    }
+    Services::messages().show(MessageService::join(parts), MessageService::Icon::Warning);
+}
+
+// Completes a swap that a kill stopped. Every copy was complete and
+// checked before the record was written, and each is checked again now:
+// the copies still waiting take their files' places. When one is damaged
+// or cannot take its place, the files already replaced get their originals
+// back instead. Either way the originals and the record go.
 void finishSwap(SwapRecord &record)
 {
-    bool forward = true;
+    QStringList damaged;
     for (const SwapEntry &e : std::as_const(record.entries)) {
         ErrPair err;
+        if (QFileInfo::exists(e.temp) && !DbMaintenance::isSoundDatabase(e.temp, err)) {
+            logSwapProblem(err.strErrDescr + QStringLiteral(": ") + e.temp);
+            damaged << e.temp;
+        }
+    }
+    bool forward = damaged.isEmpty();
+    for (const SwapEntry &e : std::as_const(record.entries)) {
+        ErrPair err;
+        if (!forward)
+            break;
         if (QFileInfo::exists(e.temp) && !DbMaintenance::replaceFile(e.temp, e.file, err)) {
             Krondel::logError(err.lngErrNo, err.strErrDescr, QStringLiteral("modGlobalFunction"),
                               QStringLiteral("Sub"), QStringLiteral("CompressDataBase"));
             forward = false;
-            break;
         }
     }
     for (const SwapEntry &e : std::as_const(record.entries)) {
@@ -146,6 +225,18 @@ void finishSwap(SwapRecord &record)
         QFile::remove(e.original);
     }
     record.remove();
+    if (!damaged.isEmpty()) {
+        Services::messages().show(
+            MessageService::join(
+                {GetString(23164, QStringLiteral("Eine unterbrochene Kompression wurde nicht "
+                                                 "abgeschlossen, weil ihre Kopie unvollständig "
+                                                 "oder beschädigt war; die Datenbank behält "
+                                                 "ihren vorigen Stand.")),
+                 MessageService::list(
+                     damaged.size(),
+                     [&damaged](qsizetype i) { return QDir::toNativeSeparators(damaged.at(i)); })}),
+            MessageService::Icon::Warning);
+    }
 }
 
 QString beside(const QString &file, const QString &name)
@@ -438,7 +529,9 @@ void CompactionRun::cleanUp(const QList<Target> &targets)
 
 void CompactionRun::run(const QList<Target> &targets)
 {
-    DbCompaction::finishInterruptedSwap(QFileInfo(targets.first().file).absolutePath());
+    // Only the two catalogue files are swapped together under a record.
+    if (targets.size() == 2)
+        DbCompaction::finishInterruptedSwap(targets.at(0).file, targets.at(1).file);
     ErrPair err;
     bool ok = checks(targets.first().file, err);
     if (ok && archive()) {
@@ -544,20 +637,46 @@ void compressCatalogueFiles(const QString &mainFile, const QString &userFile)
     CompactionRun(RunKind::Repair, nullptr).run(catalogueTargets(mainFile, userFile));
 }
 
-void finishInterruptedSwap(const QString &folder)
+bool finishInterruptedSwap(const QString &mainFile, const QString &userFile)
 {
     SwapRecord record;
-    record.folder = folder;
-    if (folder.isEmpty() || !QFileInfo::exists(record.path()))
-        return;
+    record.folder = mainFile.isEmpty() ? QString() : QFileInfo(mainFile).absolutePath();
+    if (record.folder.isEmpty() || !QFileInfo::exists(record.path()))
+        return true;
     QString why;
     if (!record.read(why)) {
-        Krondel::logError(DbError::GeneralFailure, why + QStringLiteral(": ") + record.path(),
-                          QStringLiteral("modGlobalFunction"), QStringLiteral("Sub"),
-                          QStringLiteral("CompressDataBase"));
-        return;
+        // Kept aside for whoever wants to look at it; the clean-up goes on.
+        logSwapProblem(why + QStringLiteral(": ") + record.path());
+        const QString aside = putRecordAside(record);
+        tellRecordNotFollowed(GetString(23165, QStringLiteral("Die Aufzeichnung einer "
+                                                              "unterbrochenen Kompression ist "
+                                                              "beschädigt und wurde nicht "
+                                                              "ausgeführt.")),
+                              record, aside, {});
+        return !aside.isEmpty();
+    }
+    if (!recordIsFor(record, mainFile, userFile)) {
+        // Nothing it names is touched, wherever it lies.
+        QStringList named;
+        for (const SwapEntry &e : std::as_const(record.entries))
+            named << e.file << e.temp << e.original;
+        named.removeAll(QString());
+        named.removeDuplicates();
+        logSwapProblem(QStringLiteral("Compaction record not for this catalogue: ") +
+                       record.path());
+        const QString aside = putRecordAside(record);
+        tellRecordNotFollowed(GetString(23160, QStringLiteral("Die Aufzeichnung einer "
+                                                              "unterbrochenen Kompression nennt "
+                                                              "Dateien, die nicht zu dieser "
+                                                              "Datenbank gehören (etwa weil der "
+                                                              "Ordner kopiert wurde). Sie wurde "
+                                                              "nicht ausgeführt; keine Datei "
+                                                              "wurde verändert.")),
+                              record, aside, named);
+        return !aside.isEmpty();
     }
     finishSwap(record);
+    return true;
 }
 
 void recoverAtStart(const QString &mainFile, const QString &userFile)
@@ -565,8 +684,8 @@ void recoverAtStart(const QString &mainFile, const QString &userFile)
     if (mainFile.isEmpty())
         return;
     const QString folder = QFileInfo(mainFile).absolutePath();
-    finishInterruptedSwap(folder);
-    if (QFileInfo::exists(QDir(folder).filePath(SwapRecordName)))
+    if (!finishInterruptedSwap(mainFile, userFile) ||
+        QFileInfo::exists(QDir(folder).filePath(SwapRecordName)))
         return; // its files are still needed to complete or undo the swap
     const QStringList keep = {QFileInfo(mainFile).absoluteFilePath(),
                               QFileInfo(userFile).absoluteFilePath()};

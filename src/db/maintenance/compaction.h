@@ -27,10 +27,15 @@ void compressCatalogueFiles(const QString &mainFile, const QString &userFile);
 
 // A compaction of the two catalogue files that was stopped between its
 // renames left a record in the folder of the main catalogue; this completes
-// that swap (or undoes it where it cannot be completed) and removes what
-// the run left. Called at start before any file is opened, and by every
-// compaction before it begins.
-void finishInterruptedSwap(const QString &folder);
+// that swap (or undoes it where a copy is damaged or cannot take its
+// place) and removes what the run left. A record is followed only when it
+// names these two files, their copies and their originals beside them: one
+// that names anything else (a folder copied with it names the first
+// folder), or that cannot be read, changes no file; it is kept aside under
+// a spare name and the user is told. False while a record stays where it
+// was. Called at start before any file is opened, and by every compaction
+// of the catalogue before it begins.
+bool finishInterruptedSwap(const QString &mainFile, const QString &userFile);
 
 // The start's look at the two catalogue files, before anything opens them:
 // a recorded swap is completed (finishInterruptedSwap), then what a run

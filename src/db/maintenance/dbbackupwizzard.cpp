@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlError>
@@ -34,6 +35,11 @@ const QString UserSuffix = QStringLiteral("_UserSettings.db");
 // part of a set. A run that was killed leaves it behind; the next run
 // removes it.
 const QString TempTemplate = QStringLiteral(".Tavlin-Backup-XXXXXX.part");
+
+// Held in the backup folder by a run from its clean-up to its last rename:
+// the copies in progress and a set half renamed are then a running
+// program's, never leftovers.
+const QString LockName = QStringLiteral(".Tavlin-Backup.lock");
 
 // Files a killed run leaves: this version's copy in progress, and the one
 // of earlier versions (a set file's name followed by "." and six random
@@ -391,6 +397,17 @@ bool DBBackupWizzard::StartBackup(bool blnRaiseBackup, ErrPair &err)
         return finish();
     }
 
+    // Another running copy of the program is backing up into this folder:
+    // what lies there is its work, and the set of the day is its to make.
+    QLockFile folderLock(QDir(m_BackupVerzeichnis).filePath(LockName));
+    folderLock.setStaleLockTime(0); // only a holder that is gone gives it up
+    if (!folderLock.tryLock(0)) {
+        result = true;
+        return finish();
+    }
+    // What killed runs left goes at every run, due or not.
+    removeLeftoverCopies();
+
     const QDate todayDate = today();
     const QString todayText = todayDate.toString(DateFormat);
     const QString newest = GetNewestBackup();
@@ -424,7 +441,6 @@ bool DBBackupWizzard::StartBackup(bool blnRaiseBackup, ErrPair &err)
 
     Q_EMIT BackupInitalized();
 
-    removeLeftoverCopies();
     // Only complete sets count: a leftover or a lone file must not push a
     // complete older set out.
     const qsizetype sets = completeSets().size();

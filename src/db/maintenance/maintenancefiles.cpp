@@ -93,6 +93,16 @@ bool integrityOk(const QString &file, ErrPair &err)
 
 namespace DbMaintenance {
 
+bool isSoundDatabase(const QString &file, ErrPair &err)
+{
+    if (!QFileInfo(file).isFile()) {
+        err.lngErrNo = DbError::GeneralFailure;
+        err.strErrDescr = QStringLiteral("No file: ") + file;
+        return false;
+    }
+    return integrityOk(file, err);
+}
+
 void setSpaceProbe(SpaceProbe probe)
 {
     spaceProbe() = std::move(probe);

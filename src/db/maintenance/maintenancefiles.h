@@ -46,6 +46,10 @@ void setFaultHook(FaultHook hook);
 // a partly written tempFile is then removed.
 bool writeCheckedCopy(const QString &source, const QString &tempFile, ErrPair &err);
 
+// Whether the file opens as a database and passes the engine's integrity
+// check (read only); false with err filled.
+bool isSoundDatabase(const QString &file, ErrPair &err);
+
 // Moves tempFile over target in one step (a reader sees either the old or
 // the new file, never a mix) and syncs the folder. With noReplace an
 // existing target is never touched (false, err filled).

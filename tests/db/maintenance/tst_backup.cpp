@@ -3,6 +3,7 @@
 #include "support/smalldisk.h"
 
 #include <QApplication>
+#include <QLockFile>
 #include <QProcess>
 #include <QSignalSpy>
 
@@ -58,6 +59,8 @@ private slots:
     void onlyCompleteSetsCount();
     void killBetweenTheRenamesIsMadeGoodByTheNextBackup_data();
     void killBetweenTheRenamesIsMadeGoodByTheNextBackup();
+    void copiesOfAKilledRunGoAtTheNextRunThatIsNotDue_data();
+    void copiesOfAKilledRunGoAtTheNextRunThatIsNotDue();
 
 private:
     QString backupFolder() const { return m_folder->path(QStringLiteral("backup")); }
@@ -81,6 +84,23 @@ private:
         q.addBindValue(max);
         q.addBindValue(procedure);
         QVERIFY(q.exec());
+    }
+    // Runs the user's backup command on the day in a child that is killed
+    // at the stop point.
+    void killedRun(const QString &stopAt, const QDate &day)
+    {
+        ErrPair err;
+        DisconnectDB(err);
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TAVLIN_STOP_AT"), stopAt);
+        child.setProcessEnvironment(env);
+        child.start(
+            QCoreApplication::applicationFilePath(),
+            {QString::fromLatin1(ChildFlag), m_folder->folder(), day.toString(Qt::ISODate)});
+        QVERIFY(child.waitForFinished(60000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        QVERIFY(DBConnect(err));
     }
     // One run as the start-up does it, on the given day.
     bool runOn(const QDate &day, bool forced, ErrPair &err, int *initialised = nullptr,
@@ -601,25 +621,14 @@ void TestBackup::killBetweenTheRenamesIsMadeGoodByTheNextBackup()
     }
     // What the settings hold from here on marks the sets written later.
     setSettings(backupFolder(), interval, 20, 0);
-    ErrPair err;
-    DisconnectDB(err);
-
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("TAVLIN_STOP_AT"), QStringLiteral("backup-set-renamed:1"));
-    child.setProcessEnvironment(env);
-    child.start(
-        QCoreApplication::applicationFilePath(),
-        {QString::fromLatin1(ChildFlag), m_folder->folder(), killedOn.toString(Qt::ISODate)});
-    QVERIFY(child.waitForFinished(60000));
-    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    killedRun(QStringLiteral("backup-set-renamed:1"), killedOn);
     // Stopped between its renames, the run left no set of its day that
     // looks complete.
     const QString killedPrefix = killedOn.toString(QStringLiteral("yyyy.MM.dd"));
     QVERIFY(!backupFiles().contains(killedPrefix + QStringLiteral("_UserSettings.db")));
 
     // The next start's backup, due by the complete sets alone.
-    QVERIFY(DBConnect(err));
+    ErrPair err;
     int initialised = 0;
     QVERIFY2(runOn(nextRun, false, err, &initialised), qPrintable(err.strErrDescr));
     QCOMPARE(initialised, 1);
@@ -637,6 +646,53 @@ void TestBackup::killBetweenTheRenamesIsMadeGoodByTheNextBackup()
     QCOMPARE(
         valueOn(newest + QStringLiteral("_Tavlin.db"), QStringLiteral("PRAGMA integrity_check")),
         QVariant(QStringLiteral("ok")));
+}
+
+// A run killed while it wrote its copies leaves them; the next start's run
+// removes them although no backup is due, unless another running program
+// is backing up into the folder (the copies are then its work).
+void TestBackup::copiesOfAKilledRunGoAtTheNextRunThatIsNotDue_data()
+{
+    QTest::addColumn<bool>("anotherRunning");
+    QTest::newRow("no other run") << false;
+    QTest::newRow("another program backing up") << true;
+}
+
+void TestBackup::copiesOfAKilledRunGoAtTheNextRunThatIsNotDue()
+{
+    QFETCH(bool, anotherRunning);
+    setSettings(backupFolder(), 7, 10, 0);
+    ErrPair err;
+    QVERIFY(runOn(QDate(2006, 3, 1), true, err));
+    killedRun(QStringLiteral("backup-set-written"), QDate(2006, 3, 2));
+    const QStringList set = {QStringLiteral("2006.03.01_Tavlin.db"),
+                             QStringLiteral("2006.03.01_UserSettings.db")};
+    const auto files = [this] {
+        QStringList names = QDir(backupFolder()).entryList(QDir::Files | QDir::Hidden);
+        names.sort();
+        return names;
+    };
+    const QStringList killed = files();
+    QCOMPARE(killed.filter(QStringLiteral(".part")).size(), 2);
+
+    std::unique_ptr<QLockFile> other;
+    if (anotherRunning) {
+        other = std::make_unique<QLockFile>(
+            QDir(backupFolder()).filePath(QStringLiteral(".Tavlin-Backup.lock")));
+        QVERIFY(other->tryLock(0));
+    }
+    int initialised = 0;
+    QVERIFY(runOn(QDate(2006, 3, 3), false, err, &initialised));
+    QCOMPARE(initialised, 0); // none is due
+    if (anotherRunning) {
+        QStringList expected = killed;
+        expected << QStringLiteral(".Tavlin-Backup.lock"); // the killed run's, taken over
+        expected.removeDuplicates();
+        expected.sort();
+        QCOMPARE(files(), expected);
+    } else {
+        QCOMPARE(files(), set);
+    }
 }
 
 int main(int argc, char **argv)

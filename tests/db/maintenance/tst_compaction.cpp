@@ -41,6 +41,25 @@ QStringList othersIn(const QString &folder)
     return names;
 }
 
+void copyFiles(const QString &from, const QString &to)
+{
+    QDir().mkpath(to);
+    for (const QString &name : QDir(from).entryList(QDir::Files | QDir::Hidden | QDir::System))
+        QFile::copy(QDir(from).filePath(name), QDir(to).filePath(name));
+}
+
+void putBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(bytes);
+}
+
+QString integrityOf(const QString &file)
+{
+    return valueOn(file, QStringLiteral("PRAGMA integrity_check")).toString();
+}
+
 // Adds and drops a table of junk, so that the file holds free pages.
 bool thinUserFile(const QString &file)
 {
@@ -79,6 +98,9 @@ private slots:
     void killBeforeTheRecordLeavesNothingAfterNextStart_data();
     void killBeforeTheRecordLeavesNothingAfterNextStart();
     void repairOnAFullDiskSaysTheDiskIsFull();
+    void recordOfACopiedFolderLeavesTheFirstCatalogueWhole();
+    void damagedCopyPutsTheOriginalsBack();
+    void damagedRecordIsKeptAsideAndTheCleanUpGoesOn();
 
 private:
     struct HostLog
@@ -586,6 +608,105 @@ void TestCompaction::repairOnAFullDiskSaysTheDiskIsFull()
     left.removeAll(QStringLiteral("filler"));
     QCOMPARE(left, QStringList());
     QVERIFY(m_folder->logText().contains(QStringLiteral("Sub CompressDataBase")));
+}
+
+// A folder copied right after a killed compaction carries the record, which
+// names the first folder's files. By the time the copy is opened the first
+// catalogue is being compacted again: its copy is half written.
+void TestCompaction::recordOfACopiedFolderLeavesTheFirstCatalogueWhole()
+{
+    QVERIFY(fillAndThin(m_folder->mainFile(), 200, 4000, 10));
+    QVERIFY(thinUserFile(m_folder->userFile()));
+    QVERIFY(compactionKilledAt(QStringLiteral("compaction.renamed:1")));
+    const QString copy = m_folder->path(QStringLiteral("copy"));
+    copyFiles(m_folder->folder(), copy);
+    const QString record = copy + QStringLiteral("/Tavlin_Compaction.json");
+    QVERIFY(QFileInfo::exists(record));
+
+    DbCompaction::recoverAtStart(m_folder->mainFile(), m_folder->userFile());
+    QCOMPARE(othersIn(m_folder->folder()), QStringList());
+    const QByteArray mainBefore = fileBytes(m_folder->mainFile());
+    const QByteArray userBefore = fileBytes(m_folder->userFile());
+    const QString halfMain = m_folder->folder() + QStringLiteral("/TavlinTemp.db");
+    const QString halfUser = m_folder->folder() + QStringLiteral("/UserSettingsTemp.db");
+    putBytes(halfMain, mainBefore.left(mainBefore.size() / 2));
+    putBytes(halfUser, userBefore.left(userBefore.size() / 2));
+    m_folder->services.messages->shown.clear();
+
+    const QString copyMain = copy + QStringLiteral("/Tavlin.db");
+    const QString copyUser = copy + QStringLiteral("/UserSettings.db");
+    DbCompaction::recoverAtStart(copyMain, copyUser);
+
+    // The first catalogue and its copies in the making are untouched.
+    QCOMPARE(fileBytes(m_folder->mainFile()), mainBefore);
+    QCOMPARE(fileBytes(m_folder->userFile()), userBefore);
+    QCOMPARE(fileBytes(halfMain), mainBefore.left(mainBefore.size() / 2));
+    QCOMPARE(fileBytes(halfUser), userBefore.left(userBefore.size() / 2));
+    QCOMPARE(integrityOf(m_folder->mainFile()), QStringLiteral("ok"));
+    // The copy opens, and its user hears once what was found and where.
+    QCOMPARE(integrityOf(copyMain), QStringLiteral("ok"));
+    QCOMPARE(integrityOf(copyUser), QStringLiteral("ok"));
+    QStringList texts = m_folder->messageTexts();
+    QCOMPARE(texts.size(), 1);
+    QVERIFY2(texts.first().contains(record), qPrintable(texts.first()));
+    QVERIFY2(texts.first().contains(m_folder->mainFile()), qPrintable(texts.first()));
+    QVERIFY(!QFileInfo::exists(record));
+    const QStringList aside =
+        QDir(copy).entryList({QStringLiteral("Tavlin_Compaction.json.*")}, QDir::Files);
+    QCOMPARE(aside.size(), 1);
+    QVERIFY(texts.first().contains(aside.first()));
+    DbCompaction::recoverAtStart(copyMain, copyUser);
+    QCOMPARE(m_folder->messageTexts().size(), 1);
+    QCOMPARE(fileBytes(m_folder->mainFile()), mainBefore);
+}
+
+// A copy named by the record that no longer opens (the disk lost what was
+// written) never takes its file's place: the catalogue gets its original
+// back, and the user is told.
+void TestCompaction::damagedCopyPutsTheOriginalsBack()
+{
+    QVERIFY(fillAndThin(m_folder->mainFile(), 200, 4000, 10));
+    QVERIFY(thinUserFile(m_folder->userFile()));
+    const QByteArray mainBefore = fileBytes(m_folder->mainFile());
+    const QByteArray userBefore = fileBytes(m_folder->userFile());
+    QVERIFY(compactionKilledAt(QStringLiteral("compaction.renamed:1")));
+    const QString userCopy = m_folder->folder() + QStringLiteral("/UserSettingsTemp.db");
+    const QByteArray written = fileBytes(userCopy);
+    QVERIFY(!written.isEmpty());
+    putBytes(userCopy, written.left(written.size() / 3));
+
+    DbCompaction::recoverAtStart(m_folder->mainFile(), m_folder->userFile());
+
+    QCOMPARE(fileBytes(m_folder->mainFile()), mainBefore);
+    QCOMPARE(fileBytes(m_folder->userFile()), userBefore);
+    QCOMPARE(othersIn(m_folder->folder()), QStringList());
+    const QStringList texts = m_folder->messageTexts();
+    QCOMPARE(texts.size(), 1);
+    QVERIFY2(texts.first().contains(userCopy), qPrintable(texts.first()));
+}
+
+// A record that cannot be read stops nothing: it is kept aside under a
+// name of its own, the user is told where, and the start's clean-up goes on.
+void TestCompaction::damagedRecordIsKeptAsideAndTheCleanUpGoesOn()
+{
+    const QString folder = m_folder->folder();
+    const QString record = folder + QStringLiteral("/Tavlin_Compaction.json");
+    putBytes(record, "{\"files\": [{\"file\": ");
+    putBytes(folder + QStringLiteral("/TavlinTemp.db"), "left by a killed run");
+    const QByteArray mainBefore = fileBytes(m_folder->mainFile());
+
+    DbCompaction::recoverAtStart(m_folder->mainFile(), m_folder->userFile());
+
+    const QStringList left = othersIn(folder);
+    QCOMPARE(left.size(), 1);
+    QVERIFY(left.first().startsWith(QStringLiteral("Tavlin_Compaction.json.")));
+    QCOMPARE(fileBytes(folder + QLatin1Char('/') + left.first()),
+             QByteArray("{\"files\": [{\"file\": "));
+    QCOMPARE(fileBytes(m_folder->mainFile()), mainBefore);
+    const QStringList texts = m_folder->messageTexts();
+    QCOMPARE(texts.size(), 1);
+    QVERIFY2(texts.first().contains(record) && texts.first().contains(left.first()),
+             qPrintable(texts.first()));
 }
 
 int main(int argc, char **argv)
