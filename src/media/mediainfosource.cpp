@@ -281,8 +281,12 @@ bool MediaInfoHelper::read(const QString &fileName, Values &values, ErrPair &err
     bool complete = false;
     for (;;) {
         answer += helper.readAllStandardOutput();
+        // The size first: an answer over the bound is refused however its
+        // bytes arrived, even when its end came in the same read.
+        if (answer.size() > MaxAnswer)
+            break;
         complete = answer.endsWith(end);
-        if (complete || answer.size() > MaxAnswer || helper.state() == QProcess::NotRunning)
+        if (complete || helper.state() == QProcess::NotRunning)
             break;
         const qint64 left = m_limits.timeMs - clock.elapsed();
         if (left <= 0)
