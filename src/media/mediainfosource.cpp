@@ -272,8 +272,7 @@ bool MediaInfoHelper::read(const QString &fileName, Values &values, ErrPair &err
     QProcess &helper = *m_process;
     helper.write(MediaInfoProbe::request(fileName) + '\n');
 
-    // An answer is a few hundred bytes; more than that is no answer of ours.
-    constexpr qint64 MaxAnswer = 64 * 1024;
+    constexpr qint64 MaxAnswer = MaxAnswerBytes;
     const QByteArray end = '\n' + MediaInfoProbe::answerEnd() + '\n';
     QByteArray answer;
     QElapsedTimer clock;
