@@ -166,7 +166,7 @@ void inspectFlac(Reader &file, qint64 start, Layout &layout)
 // a file whose comment packet is over the bound is not given to it.
 void inspectOgg(Reader &file, Layout &layout)
 {
-    qint64 packet = 0;     // the packet being walked
+    qint64 packet = 0; // the packet being walked
     qint64 commentBytes = 0;
     qint64 commentStart = -1;
     QByteArray serial;
@@ -197,8 +197,8 @@ void inspectOgg(Reader &file, Layout &layout)
         pos += 27 + segments + body;
         // Past the comment packet's end, or so far into it (pages without
         // data count too) that it is over the bound either way.
-        const bool over =
-            commentBytes > MaxTagBytes || (commentStart >= 0 && pos - commentStart > 2 * MaxTagBytes);
+        const bool over = commentBytes > MaxTagBytes ||
+                          (commentStart >= 0 && pos - commentStart > 2 * MaxTagBytes);
         if (over) {
             layout.overBound = true;
             layout.viewable = false;
@@ -319,7 +319,8 @@ TagLib::ByteVector FileView::readBlock(unsigned long length)
             continue;
         const qint64 from = piece.file + (m_pos - piece.view);
         const qint64 count = qMin(wanted, piece.view + piece.length - m_pos);
-        FileStream::seek(long(from), Beginning);
+        if (FileStream::tell() != from)
+            FileStream::seek(long(from), Beginning);
         TagLib::ByteVector part = FileStream::readBlock(static_cast<unsigned long>(count));
         // Offsets of the patches are the file's own.
         for (const Patch &patch : std::as_const(m_patches)) {

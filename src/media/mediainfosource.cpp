@@ -272,7 +272,6 @@ bool MediaInfoHelper::read(const QString &fileName, Values &values, ErrPair &err
     QProcess &helper = *m_process;
     helper.write(MediaInfoProbe::request(fileName) + '\n');
 
-    constexpr qint64 MaxAnswer = MaxAnswerBytes;
     const QByteArray end = '\n' + MediaInfoProbe::answerEnd() + '\n';
     QByteArray answer;
     QElapsedTimer clock;
@@ -282,7 +281,7 @@ bool MediaInfoHelper::read(const QString &fileName, Values &values, ErrPair &err
         answer += helper.readAllStandardOutput();
         // The size first: an answer over the bound is refused however its
         // bytes arrived, even when its end came in the same read.
-        if (answer.size() > MaxAnswer)
+        if (answer.size() > MaxAnswerBytes)
             break;
         complete = answer.endsWith(end);
         if (complete || helper.state() == QProcess::NotRunning)
@@ -301,7 +300,7 @@ bool MediaInfoHelper::read(const QString &fileName, Values &values, ErrPair &err
         if (crashed)
             return fail(err, MediaErrors::OutOfMemory,
                         MediaErrors::description(MediaErrors::OutOfMemory));
-        if (died || answer.size() > MaxAnswer)
+        if (died || answer.size() > MaxAnswerBytes)
             return fail(err, MediaErrors::InvalidFileFormat,
                         MediaErrors::description(MediaErrors::InvalidFileFormat));
         return fail(err, MediaErrors::InvalidFileFormat,

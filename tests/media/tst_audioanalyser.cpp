@@ -216,6 +216,24 @@ QList<Piece> flacWithBlocks(int count, qint64 blockBytes)
     return pieces;
 }
 
+// The WMA fixture with a padding object of paddingBytes (a hole) at the
+// end of its header object.
+QList<Piece> wmaWithPadding(qint64 paddingBytes)
+{
+    const QByteArray wma = fixtureBytes("wma_tags.wma");
+    // The header object: its GUID, its size, the number of its objects.
+    const qint64 headerSize = qFromLittleEndian<qint64>(wma.constData() + 16);
+    QByteArray header = wma.left(headerSize);
+    const qint64 objectSize = 24 + paddingBytes;
+    qToLittleEndian<qint64>(headerSize + objectSize, header.data() + 16);
+    qToLittleEndian<quint32>(qFromLittleEndian<quint32>(wma.constData() + 24) + 1,
+                             header.data() + 24);
+    QByteArray padding = QByteArray::fromHex("74d40618dfca0945a4ba9aabcb96aae8");
+    QByteArray size(8, '\0');
+    qToLittleEndian<qint64>(objectSize, size.data());
+    return {{header + padding + size, paddingBytes}, {wma.mid(headerSize)}};
+}
+
 // The CRC of Ogg pages, over bytes and over a run of zeros.
 quint32 oggCrc(quint32 crc, const QByteArray &bytes, qint64 zeros = 0)
 {
@@ -283,7 +301,8 @@ QList<Piece> oggWithPictureComment(qint64 pictureBytes)
         }
         audio = body;
     }
-    QByteArray comment = QByteArray("\x03vorbis") + QByteArray(4, '\0') + QByteArray("\x02\0\0\0", 4);
+    QByteArray comment =
+        QByteArray("\x03vorbis") + QByteArray(4, '\0') + QByteArray("\x02\0\0\0", 4);
     const QByteArray title = "TITLE=Huge Tag";
     QByteArray length(4, '\0');
     qToLittleEndian<quint32>(quint32(title.size()), length.data());
@@ -1017,6 +1036,9 @@ void TestAudioAnalyser::tagOverTheBoundLeftOut_data()
     QTest::newRow("Ogg, 352 MB picture comment")
         << "ogg_tags.ogg"
         << "picture.ogg" << oggWithPictureComment(352 * MB) << true;
+    QTest::newRow("WMA, header of 100 MB")
+        << "wma_tags.wma"
+        << "padded.wma" << wmaWithPadding(100 * MB) << true;
     QTest::newRow("FLAC, 8 blocks of 15 MB") << "flac_tags.flac"
                                              << "blocks.flac" << flacWithBlocks(8, 15 * MB) << true;
 }
@@ -1054,7 +1076,8 @@ void TestAudioAnalyser::tagOverTheBoundLeftOut()
     const qint64 extraKiB = read.value(QStringLiteral("peakKiB")).toInteger() -
                             base.value(QStringLiteral("peakKiB")).toInteger();
     if (leftOut)
-        QVERIFY2(extraKiB < AudioTagBound::MaxTagBytes / 1024, qPrintable(QString::number(extraKiB)));
+        QVERIFY2(extraKiB < AudioTagBound::MaxTagBytes / 1024,
+                 qPrintable(QString::number(extraKiB)));
 }
 
 int main(int argc, char **argv)
