@@ -407,6 +407,7 @@ KitValues readAdts(const QString &fileName)
     return values;
 }
 
+// What the helper read of a file's tag over the bound is not taken.
 void leaveTagOut(KitValues &values)
 {
     for (QString *text : {&values.title, &values.artist, &values.album, &values.genre,
