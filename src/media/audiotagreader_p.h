@@ -52,9 +52,11 @@ struct KitValues
     QString year;       // the tag's date text as it stands (see yearOfDate)
     QString track;      // "3" or "3/12" as it stands
     QByteArray picture; // the first picture of an ID3v2, WMA or MP4 tag, if small enough
+    bool tagLeftOut = false; // a tag larger than any real one: no tag read
 };
 
-// Reads a file with TagLib. NotRecognised for a file TagLib does not know,
+// Reads a file with TagLib; one with a tag over AudioTagBound::MaxTagBytes
+// without its tags. NotRecognised for a file TagLib does not know,
 // one it cannot parse, one without an audio stream, and anything that is
 // not a regular file (a pipe would block the read).
 KitValues readFile(const QString &fileName);

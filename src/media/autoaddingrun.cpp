@@ -227,11 +227,12 @@ AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host)
                 // which ends the run (the view has said why). A refused
                 // commit ends the run too.
                 bool stored = true;
+                QStringList partlyRead;
                 const auto readFile = [&](const QString &path, bool isNew) {
                     stored = true;
                     bool read = false;
+                    ErrPair err;
                     const bool kept = writes.entry([&] {
-                        ErrPair err;
                         read = view->GetANDSetFileInfos(path, isNew, err);
                         if (read)
                             stored = view->SaveChanges();
@@ -239,6 +240,8 @@ AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host)
                     });
                     if (kept)
                         ++(isNew ? groupAdded : groupUpdated);
+                    if (kept && err.isSet())
+                        partlyRead << path;
                     if (sinceCommit.elapsed() >= commitInterval())
                         commitGroup();
                     StopPoint::reach("autoadding.file");
@@ -330,6 +333,7 @@ AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host)
                             writes.errorText(),
                         Icon::Critical);
                 }
+                unread.listPartlyRead(partlyRead);
                 summary.failed = unread.files();
                 view->GetMyEntryCounts();
                 // The audio tree's automatic filters follow the new entries,

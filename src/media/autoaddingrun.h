@@ -14,7 +14,9 @@ class AutoAddTarget
 {
 public:
     virtual ~AutoAddTarget() = default;
-    // Reads the file into a new entry (blnIsNewEntry) or the current one.
+    // Reads the file into a new entry (blnIsNewEntry) or the current one;
+    // true with the pair set: the entry was made, but the file not read
+    // fully.
     virtual bool GetANDSetFileInfos(const QString &strFileName, bool blnIsNewEntry,
                                     ErrPair &err) = 0;
     // Stores the entry that the last call filled; false when it could not

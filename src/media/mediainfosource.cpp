@@ -272,8 +272,6 @@ bool MediaInfoHelper::read(const QString &fileName, Values &values, ErrPair &err
     QProcess &helper = *m_process;
     helper.write(MediaInfoProbe::request(fileName) + '\n');
 
-    // An answer is a few hundred bytes; more than that is no answer of ours.
-    constexpr qint64 MaxAnswer = 64 * 1024;
     const QByteArray end = '\n' + MediaInfoProbe::answerEnd() + '\n';
     QByteArray answer;
     QElapsedTimer clock;
@@ -281,8 +279,12 @@ bool MediaInfoHelper::read(const QString &fileName, Values &values, ErrPair &err
     bool complete = false;
     for (;;) {
         answer += helper.readAllStandardOutput();
+        // The size first: an answer over the bound is refused however its
+        // bytes arrived, even when its end came in the same read.
+        if (answer.size() > MaxAnswerBytes)
+            break;
         complete = answer.endsWith(end);
-        if (complete || answer.size() > MaxAnswer || helper.state() == QProcess::NotRunning)
+        if (complete || helper.state() == QProcess::NotRunning)
             break;
         const qint64 left = m_limits.timeMs - clock.elapsed();
         if (left <= 0)
@@ -298,7 +300,7 @@ bool MediaInfoHelper::read(const QString &fileName, Values &values, ErrPair &err
         if (crashed)
             return fail(err, MediaErrors::OutOfMemory,
                         MediaErrors::description(MediaErrors::OutOfMemory));
-        if (died || answer.size() > MaxAnswer)
+        if (died || answer.size() > MaxAnswerBytes)
             return fail(err, MediaErrors::InvalidFileFormat,
                         MediaErrors::description(MediaErrors::InvalidFileFormat));
         return fail(err, MediaErrors::InvalidFileFormat,

@@ -62,6 +62,9 @@ public:
     using Limits = MediaInfoLimits;
     using Values = QHash<QString, QString>; // "kind/name" -> value
 
+    // An answer is a few hundred bytes; a longer one is no answer of ours.
+    static constexpr qint64 MaxAnswerBytes = 64 * 1024;
+
     // program and arguments start the helper (it is started on the first
     // read).
     explicit MediaInfoHelper(QString program, QStringList arguments = {}, Limits limits = Limits());

@@ -84,6 +84,16 @@ void UnreadFiles::listLines(const QStringList &lines)
     m_lines << lines;
 }
 
+void UnreadFiles::listPartlyRead(const QStringList &paths)
+{
+    if (paths.isEmpty())
+        return;
+    listLines({GetString(61072, QStringLiteral("Dateien, die nicht vollständig eingelesen wurden "
+                                               "(ihr Tag ist größer als jeder echte Tag und "
+                                               "wurde nicht gelesen):"))});
+    listLines(paths);
+}
+
 QString UnreadFiles::offer(const QString &logSuffix)
 {
     if (m_lines.isEmpty())

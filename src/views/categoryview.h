@@ -161,7 +161,8 @@ public:
         return true;
     }
     // Reads a media file into a new entry (blnIsNewEntry) or into the
-    // current one; a view that cannot read files answers false.
+    // current one; a view that cannot read files answers false. True with
+    // the pair set: the entry was made, but the file not read fully.
     virtual bool GetANDSetFileInfos(const QString &strFileName, bool blnIsNewEntry, ErrPair &err)
     {
         Q_UNUSED(strFileName)

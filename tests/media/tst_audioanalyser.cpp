@@ -1,4 +1,5 @@
 #include "media/audioanalyser.h"
+#include "media/audiotagbound_p.h"
 #include "media/audiotagreader_p.h"
 #include "media/mediaerrors_p.h"
 #include "media/mediainfosource.h"
@@ -13,6 +14,7 @@
 #include <QScopeGuard>
 #include <QtTest>
 
+#include <array>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -40,15 +42,46 @@ QByteArray textItem(const QByteArray &name, const QString &text)
     return box(name.constData(), box("data", be32(1) + be32(0) + text.toUtf8()));
 }
 
-// Gives an MP4 file as ffmpeg writes it ("moov" last, its "udta" last in
-// it) a tag of its own: the text items, then a cover of coverBytes bytes
-// whose content is a hole in the file, so a huge cover costs no disk.
-bool setMp4Tag(const QString &path, const QList<QByteArray> &items, qint64 coverBytes)
+// A piece of a crafted file: its bytes, then a hole of zeros that costs no
+// disk.
+struct Piece
+{
+    QByteArray bytes;
+    qint64 hole = 0;
+};
+
+qint64 piecesSize(const QList<Piece> &pieces)
+{
+    qint64 size = 0;
+    for (const Piece &piece : pieces)
+        size += piece.bytes.size() + piece.hole;
+    return size;
+}
+
+// Writes the pieces one after the other, the holes as holes.
+bool writeSparse(const QString &path, const QList<Piece> &pieces)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadWrite))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    qint64 pos = 0;
+    for (const Piece &piece : pieces) {
+        if (!file.seek(pos) || file.write(piece.bytes) != piece.bytes.size())
+            return false;
+        pos += piece.bytes.size() + piece.hole;
+    }
+    return file.resize(pos);
+}
+
+// Gives an MP4 file as ffmpeg writes it ("moov" last, its "udta" last in
+// it) a tag of its own: an "ilst" box of the pieces.
+bool setMp4Items(const QString &path, const QList<Piece> &items)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
         return false;
     const QByteArray data = file.readAll();
+    file.close();
     qint64 moov = 0;
     for (qint64 pos = 0; pos + 8 <= data.size();) {
         const quint32 size = qFromBigEndian<quint32>(data.constData() + pos);
@@ -68,24 +101,247 @@ bool setMp4Tag(const QString &path, const QList<QByteArray> &items, qint64 cover
             end = pos;
         pos += size;
     }
-    QByteArray ilstItems = items.join();
-    qint64 hole = 0;
-    if (coverBytes > 0) {
-        // A JPEG cover (type 13); its bytes are the hole.
-        ilstItems += be32(quint32(8 + 16 + coverBytes)) + "covr" + be32(quint32(16 + coverBytes)) +
-                     "data" + be32(13) + be32(0);
-        hole = coverBytes;
-    }
+    const qint64 itemsSize = piecesSize(items);
     const QByteArray hdlr =
         box("hdlr", be32(0) + be32(0) + "mdir" + "appl" + be32(0) + be32(0) + QByteArray(1, '\0'));
-    const QByteArray ilst = box("ilst", ilstItems, hole);
-    const QByteArray meta = box("meta", be32(0) + hdlr + ilst, hole);
-    const QByteArray udta = box("udta", meta, hole);
+    const QByteArray ilst = be32(quint32(8 + itemsSize)) + "ilst";
+    const QByteArray meta = be32(quint32(8 + 4 + hdlr.size() + ilst.size() + itemsSize)) + "meta" +
+                            be32(0) + hdlr + ilst;
+    const QByteArray udta = be32(quint32(8 + meta.size() + itemsSize)) + "udta" + meta;
     const QByteArray moovBody = data.mid(moov + 8, end - moov - 8) + udta;
-    const QByteArray result =
-        data.left(moov) + be32(quint32(8 + moovBody.size() + hole)) + "moov" + moovBody;
-    return file.resize(0) && file.seek(0) && file.write(result) == result.size() &&
-           file.resize(result.size() + hole);
+    QList<Piece> pieces{
+        {data.left(moov) + be32(quint32(8 + moovBody.size() + itemsSize)) + "moov" + moovBody}};
+    pieces += items;
+    return writeSparse(path, pieces);
+}
+
+// The same with the text items, then a cover of coverBytes bytes whose
+// content is a hole in the file, so a huge cover costs no disk.
+bool setMp4Tag(const QString &path, const QList<QByteArray> &items, qint64 coverBytes)
+{
+    QList<Piece> pieces{{items.join()}};
+    if (coverBytes > 0) {
+        // A JPEG cover (type 13); its bytes are the hole.
+        pieces.append({be32(quint32(8 + 16 + coverBytes)) + "covr" +
+                           be32(quint32(16 + coverBytes)) + "data" + be32(13) + be32(0),
+                       coverBytes});
+    }
+    return setMp4Items(path, pieces);
+}
+
+// A free-form MP4 item ("----") of its own name whose data (of no stated
+// type, so it is kept as it stands) is a hole of the given size.
+Piece freeFormItem(int number, qint64 dataBytes)
+{
+    const QByteArray mean = box("mean", be32(0) + "com.apple.iTunes");
+    const QByteArray name = box("name", be32(0) + "Huge" + QByteArray::number(number));
+    const QByteArray data = be32(quint32(16 + dataBytes)) + "data" + be32(0) + be32(0);
+    return {be32(quint32(8 + mean.size() + name.size() + data.size() + dataBytes)) + "----" +
+                mean + name + data,
+            dataBytes};
+}
+
+QByteArray syncSafe(qint64 value)
+{
+    QByteArray bytes(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = char((value >> (7 * (3 - i))) & 0x7f);
+    return bytes;
+}
+
+QByteArray fixtureBytes(const char *name)
+{
+    QFile file(MediaFixture::fixture(QString::fromLatin1(name)));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// An ID3v2.4 frame whose content ends in a hole.
+Piece id3v2Frame(const char *id, const QByteArray &content, qint64 hole = 0)
+{
+    return {QByteArray(id, 4) + syncSafe(content.size() + hole) + QByteArray(2, '\0') + content,
+            hole};
+}
+
+// An MP3 file (the audio and ID3v1 tag of a fixture) behind an ID3v2.4
+// tag of the frames.
+QList<Piece> mp3WithId3v2(const QList<Piece> &frames)
+{
+    QList<Piece> pieces{{QByteArray("ID3\x04\x00\x00", 6) + syncSafe(piecesSize(frames))}};
+    pieces += frames;
+    pieces.append({fixtureBytes("mp3_id3v1.mp3")});
+    return pieces;
+}
+
+// An MP3 file with an APE tag of the items in front of its ID3v1 tag.
+QList<Piece> mp3WithApe(const QList<Piece> &items)
+{
+    const QByteArray mp3 = fixtureBytes("mp3_id3v1.mp3");
+    QByteArray footer = "APETAGEX";
+    QByteArray numbers(16, '\0');
+    qToLittleEndian<quint32>(2000, numbers.data());
+    qToLittleEndian<quint32>(quint32(piecesSize(items) + 32), numbers.data() + 4);
+    qToLittleEndian<quint32>(quint32(items.size()), numbers.data() + 8);
+    footer += numbers + QByteArray(8, '\0');
+    QList<Piece> pieces{{mp3.left(mp3.size() - 128)}};
+    pieces += items;
+    pieces.append({footer + mp3.right(128)});
+    return pieces;
+}
+
+// An APE item whose value ends in a hole.
+Piece apeItem(const QByteArray &key, const QByteArray &value, qint64 hole = 0)
+{
+    QByteArray head(8, '\0');
+    qToLittleEndian<quint32>(quint32(value.size() + hole), head.data());
+    return {head + key + '\0' + value, hole};
+}
+
+// A FLAC file (a fixture) with application blocks right after its stream
+// information, each of blockBytes held in a hole.
+QList<Piece> flacWithBlocks(int count, qint64 blockBytes)
+{
+    const QByteArray flac = fixtureBytes("flac_tags.flac");
+    // "fLaC", then the stream information: 4 bytes of header, 34 of data.
+    QByteArray head = flac.left(4 + 4 + 34);
+    head[4] = char(uchar(head[4]) & 0x7f);
+    QList<Piece> pieces{{head}};
+    for (int i = 0; i < count; ++i) {
+        const qint64 length = 4 + blockBytes;
+        pieces.append({QByteArray(1, char(2)) + QByteArray(1, char(length >> 16)) +
+                           QByteArray(1, char(length >> 8)) + QByteArray(1, char(length)) +
+                           "tavl",
+                       blockBytes});
+    }
+    pieces.append({flac.mid(head.size())});
+    return pieces;
+}
+
+// The WMA fixture with a padding object of paddingBytes (a hole) at the
+// end of its header object.
+QList<Piece> wmaWithPadding(qint64 paddingBytes)
+{
+    const QByteArray wma = fixtureBytes("wma_tags.wma");
+    // The header object: its GUID, its size, the number of its objects.
+    const qint64 headerSize = qFromLittleEndian<qint64>(wma.constData() + 16);
+    QByteArray header = wma.left(headerSize);
+    const qint64 objectSize = 24 + paddingBytes;
+    qToLittleEndian<qint64>(headerSize + objectSize, header.data() + 16);
+    qToLittleEndian<quint32>(qFromLittleEndian<quint32>(wma.constData() + 24) + 1,
+                             header.data() + 24);
+    QByteArray padding = QByteArray::fromHex("74d40618dfca0945a4ba9aabcb96aae8");
+    QByteArray size(8, '\0');
+    qToLittleEndian<qint64>(objectSize, size.data());
+    return {{header + padding + size, paddingBytes}, {wma.mid(headerSize)}};
+}
+
+// The CRC of Ogg pages, over bytes and over a run of zeros.
+quint32 oggCrc(quint32 crc, const QByteArray &bytes, qint64 zeros = 0)
+{
+    static const auto table = [] {
+        std::array<quint32, 256> t{};
+        for (quint32 i = 0; i < 256; ++i) {
+            quint32 r = i << 24;
+            for (int j = 0; j < 8; ++j)
+                r = (r & 0x80000000u) ? (r << 1) ^ 0x04c11db7u : r << 1;
+            t[i] = r;
+        }
+        return t;
+    }();
+    for (const char c : bytes)
+        crc = (crc << 8) ^ table[((crc >> 24) ^ uchar(c)) & 0xff];
+    for (qint64 i = 0; i < zeros; ++i)
+        crc = (crc << 8) ^ table[(crc >> 24) & 0xff];
+    return crc;
+}
+
+// An Ogg page holding a part of one packet (open: the packet goes on on
+// the next page): its body the head bytes, zeros in a hole, the tail bytes.
+QList<Piece> oggPage(const QByteArray &serial, qint64 granule, int sequence, int flags,
+                     bool open, const QByteArray &head, qint64 zeros, const QByteArray &tail)
+{
+    qint64 size = head.size() + zeros + tail.size();
+    QByteArray lacing;
+    for (; size >= 255; size -= 255)
+        lacing += char(255);
+    if (!open)
+        lacing += char(size);
+    QByteArray page = "OggS" + QByteArray(1, '\0') + char(flags);
+    QByteArray numbers(8 + 4 + 4 + 4, '\0');
+    qToLittleEndian<qint64>(granule, numbers.data());
+    numbers.replace(8, 4, serial);
+    qToLittleEndian<quint32>(quint32(sequence), numbers.data() + 12);
+    page += numbers + char(lacing.size()) + lacing + head;
+    const quint32 crc = oggCrc(oggCrc(0, page, zeros), tail);
+    qToLittleEndian<quint32>(crc, page.data() + 22);
+    QList<Piece> pieces{{page, zeros}};
+    if (!tail.isEmpty())
+        pieces.append({tail});
+    return pieces;
+}
+
+// The Ogg Vorbis fixture with a comment packet of a title and a picture
+// comment whose value is a hole of pictureBytes.
+QList<Piece> oggWithPictureComment(qint64 pictureBytes)
+{
+    const QByteArray ogg = fixtureBytes("ogg_tags.ogg");
+    // The fixture's header packets, and where its audio pages start.
+    QList<QByteArray> packets{QByteArray()};
+    qint64 audio = 0;
+    QByteArray serial;
+    while (audio + 27 <= ogg.size() && packets.size() <= 3) {
+        const int segments = uchar(ogg[audio + 26]);
+        qint64 body = audio + 27 + segments;
+        serial = ogg.mid(audio + 14, 4);
+        for (int i = 0; i < segments; ++i) {
+            const int value = uchar(ogg[audio + 27 + i]);
+            packets.last() += ogg.mid(body, value);
+            body += value;
+            if (value < 255)
+                packets.append(QByteArray());
+        }
+        audio = body;
+    }
+    QByteArray comment =
+        QByteArray("\x03vorbis") + QByteArray(4, '\0') + QByteArray("\x02\0\0\0", 4);
+    const QByteArray title = "TITLE=Huge Tag";
+    QByteArray length(4, '\0');
+    qToLittleEndian<quint32>(quint32(title.size()), length.data());
+    comment += length + title;
+    const QByteArray picture = "METADATA_BLOCK_PICTURE=";
+    qToLittleEndian<quint32>(quint32(picture.size() + pictureBytes), length.data());
+    comment += length + picture;
+    // The head, the hole, the framing bit.
+    const qint64 commentSize = comment.size() + pictureBytes + 1;
+
+    QList<Piece> pieces = oggPage(serial, 0, 0, 2, false, packets.at(0), 0, {});
+    int sequence = 1;
+    constexpr qint64 PageBody = 255 * 255;
+    for (qint64 done = 0; done < commentSize; ++sequence) {
+        qint64 size = qMin(PageBody, commentSize - done);
+        if (size == PageBody && done + size == commentSize)
+            --size; // a closing page holds at most 254 full segments
+        const bool last = done + size == commentSize;
+        const QByteArray head = comment.mid(done, size);
+        const QByteArray tail = last ? QByteArray(1, char(1)) : QByteArray();
+        pieces += oggPage(serial, 0, sequence, done > 0 ? 1 : 0, !last, head,
+                          size - head.size() - tail.size(), tail);
+        done += size;
+    }
+    pieces += oggPage(serial, 0, sequence++, 0, false, packets.at(2), 0, {});
+    // The audio pages as they were, numbered on.
+    for (qint64 pos = audio; pos + 27 <= ogg.size(); ++sequence) {
+        const int segments = uchar(ogg[pos + 26]);
+        qint64 body = 0;
+        for (int i = 0; i < segments; ++i)
+            body += uchar(ogg[pos + 27 + i]);
+        QByteArray page = ogg.mid(pos, 27 + segments + body);
+        qToLittleEndian<quint32>(quint32(sequence), page.data() + 18);
+        page.replace(22, 4, QByteArray(4, '\0'));
+        qToLittleEndian<quint32>(oggCrc(0, page), page.data() + 22);
+        pieces.append({page});
+        pos += page.size();
+    }
+    return pieces;
 }
 
 // What a child process reads from a file: the record's title and picture
@@ -122,6 +378,12 @@ int readChild(const char *path)
                     {QStringLiteral("title"), rec.strTitle},
                     {QStringLiteral("picture"), rec.blnHasPicture},
                     {QStringLiteral("pictureFile"), QFile::exists(AudioAnalyser::PicturePath())},
+                    {QStringLiteral("tagLeftOut"), rec.blnTagLeftOut},
+                    {QStringLiteral("header"),
+                     QStringList{rec.strCodec, rec.strBitrate, rec.strSampleRate,
+                                 QString::number(rec.bytChannels),
+                                 QString::number(rec.lngDuration)}
+                         .join(u'|')},
                     {QStringLiteral("peakKiB"), peakResidentKiB()}};
     const QByteArray json = QJsonDocument(out).toJson(QJsonDocument::Compact);
     fwrite(json.constData(), 1, size_t(json.size()), stdout);
@@ -147,6 +409,8 @@ int ffprobeChannels(const QString &path)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(Piece)
 
 class TestAudioAnalyser : public QObject
 {
@@ -179,6 +443,8 @@ private slots:
     void longTagTextsCutToTheirColumns();
     void largeEmbeddedPictureSkipped_data();
     void largeEmbeddedPictureSkipped();
+    void tagOverTheBoundLeftOut_data();
+    void tagOverTheBoundLeftOut();
 
 private:
     std::unique_ptr<MediaFixture> fx;
@@ -695,7 +961,8 @@ void TestAudioAnalyser::largeEmbeddedPictureSkipped_data()
     QTest::newRow("small cover") << qint64(4096) << true;
     QTest::newRow("one byte above the bound")
         << qint64(AudioAnalysis::MaxPictureBytes + 1) << false;
-    QTest::newRow("100 MB") << qint64(100) * 1024 * 1024 << false;
+    // Between the picture bound and the bound of a whole tag.
+    QTest::newRow("24 MiB") << qint64(24) * 1024 * 1024 << false;
 }
 
 void TestAudioAnalyser::largeEmbeddedPictureSkipped()
@@ -725,6 +992,94 @@ void TestAudioAnalyser::largeEmbeddedPictureSkipped()
     const qint64 extraKiB = read.value(QStringLiteral("peakKiB")).toInteger() -
                             base.value(QStringLiteral("peakKiB")).toInteger();
     QVERIFY2(extraKiB < 40 * 1024, qPrintable(QString::number(extraKiB)));
+}
+
+void TestAudioAnalyser::tagOverTheBoundLeftOut_data()
+{
+    QTest::addColumn<QString>("plain"); // the fixture the file is made of
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QList<Piece>>("pieces");
+    QTest::addColumn<bool>("leftOut");
+    constexpr qint64 MB = 1000 * 1000;
+    const qint64 bound = AudioTagBound::MaxTagBytes;
+    const auto m4a = [](int items, qint64 itemBytes) {
+        QList<Piece> pieces{{textItem("\xa9nam", QStringLiteral("Huge Tag"))}};
+        for (int i = 0; i < items; ++i)
+            pieces.append(freeFormItem(i, itemBytes));
+        return pieces;
+    };
+    // Each item below the picture bound, together far over the tag bound.
+    for (const int items : {20, 40, 60})
+        QTest::addRow("M4A, %d free-form items of 15 MB", items)
+            << "mp4_aac_mono.m4a"
+            << "huge.m4a" << m4a(items, 15 * MB) << true;
+    QTest::newRow("M4A, items just under the bound")
+        << "mp4_aac_mono.m4a"
+        << "large.m4a" << m4a(2, bound / 2 - 4096) << false;
+    const Piece title = id3v2Frame("TIT2", QByteArray("\x03Huge Tag", 9));
+    QList<Piece> texts{title};
+    for (int i = 0; i < 16; ++i)
+        texts.append(id3v2Frame("TXXX", QByteArray(1, '\x03'), 236 * MB / 16));
+    QTest::newRow("MP3, 236 MB of ID3v2 text frames")
+        << "mp3_id3v1.mp3"
+        << "texts.mp3" << mp3WithId3v2(texts) << true;
+    const QByteArray apicHead = QByteArray("\x00image/jpeg\x00\x03\x00", 14);
+    QTest::newRow("MP3, 131 MB APIC")
+        << "mp3_id3v1.mp3"
+        << "apic.mp3" << mp3WithId3v2({title, id3v2Frame("APIC", apicHead, 131 * MB)}) << true;
+    QTest::newRow("MP3, ID3v2 just under the bound")
+        << "mp3_id3v1.mp3"
+        << "apic.mp3" << mp3WithId3v2({title, id3v2Frame("APIC", apicHead, bound - 1024)})
+        << false;
+    QTest::newRow("MP3, 300 MB APE tag")
+        << "mp3_id3v1.mp3"
+        << "ape.mp3"
+        << mp3WithApe({apeItem("Title", "Huge Tag"), apeItem("Comment", "", 300 * MB)}) << true;
+    QTest::newRow("Ogg, 352 MB picture comment")
+        << "ogg_tags.ogg"
+        << "picture.ogg" << oggWithPictureComment(352 * MB) << true;
+    QTest::newRow("WMA, header of 100 MB")
+        << "wma_tags.wma"
+        << "padded.wma" << wmaWithPadding(100 * MB) << true;
+    QTest::newRow("FLAC, 8 blocks of 15 MB") << "flac_tags.flac"
+                                             << "blocks.flac" << flacWithBlocks(8, 15 * MB) << true;
+}
+
+// A tag larger than any real one (each row's crafted file, its tag a hole)
+// is not read: the file's header values are, and the record says the tag
+// was left out; reading costs no more memory than the bound, however large
+// the tag. A large tag under the bound is read as always.
+void TestAudioAnalyser::tagOverTheBoundLeftOut()
+{
+    QFETCH(QString, plain);
+    QFETCH(QString, name);
+    QFETCH(QList<Piece>, pieces);
+    QFETCH(bool, leftOut);
+    const QString path = fx->dir.filePath(name);
+    QVERIFY(QFile::copy(MediaFixture::fixture(plain), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    if (name.endsWith(QLatin1String(".m4a")))
+        QVERIFY(setMp4Items(path, pieces));
+    else
+        QVERIFY(writeSparse(path, pieces));
+    QVERIFY(QFileInfo(path).size() > piecesSize(pieces) - 1024);
+
+    const QJsonObject base = readInChild(MediaFixture::fixture(plain));
+    const QJsonObject read = readInChild(path);
+    QVERIFY(read.value(QStringLiteral("read")).toBool());
+    QCOMPARE(read.value(QStringLiteral("header")).toString(),
+             base.value(QStringLiteral("header")).toString());
+    QCOMPARE(read.value(QStringLiteral("tagLeftOut")).toBool(), leftOut);
+    QCOMPARE(read.value(QStringLiteral("title")).toString(),
+             leftOut ? QString() : QStringLiteral("Huge Tag"));
+    QVERIFY(!read.value(QStringLiteral("picture")).toBool());
+    // A tag over the bound is not held at all: reading the file costs
+    // less than the bound more than reading the plain one.
+    const qint64 extraKiB = read.value(QStringLiteral("peakKiB")).toInteger() -
+                            base.value(QStringLiteral("peakKiB")).toInteger();
+    if (leftOut)
+        QVERIFY2(extraKiB < AudioTagBound::MaxTagBytes / 1024,
+                 qPrintable(QString::number(extraKiB)));
 }
 
 int main(int argc, char **argv)

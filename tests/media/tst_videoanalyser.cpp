@@ -66,6 +66,7 @@ private slots:
     void helperUnderLimits_data();
     void helperUnderLimits();
     void programReadsThroughOneHelper();
+    void helperAnswerOverTheBoundRefused();
 
 private:
     static FakeSource::Values typical();
@@ -468,6 +469,25 @@ int probeDouble()
             std::fflush(stdout);
             for (;;)
                 ::pause();
+        } else if (name == QLatin1String("long")) {
+            // Half as long again as an answer may be: the bound's worth
+            // first, then, once that is read, the rest with the answer's end,
+            // so that the end comes with the bytes that cross the bound.
+            const QByteArray answer =
+                "O\n0\tDuration\t61500\n0\tTitle\t" +
+                QByteArray(MediaInfoHelper::MaxAnswerBytes * 3 / 2, 'a') + "\n.\n";
+            const qint64 first = MediaInfoHelper::MaxAnswerBytes;
+            for (const auto &[from, to] : {std::pair<qint64, qint64>(0, first),
+                                           std::pair<qint64, qint64>(first, answer.size())}) {
+                ::usleep(300 * 1000);
+                // Each part in one write, past the buffering of stdio.
+                for (qint64 pos = from; pos < to;) {
+                    const ssize_t written = ::write(1, answer.constData() + pos, size_t(to - pos));
+                    if (written <= 0)
+                        return 1;
+                    pos += written;
+                }
+            }
         } else if (name == QLatin1String("crash")) {
             std::abort();
         } else {
@@ -578,6 +598,29 @@ void TestVideoAnalyser::programReadsThroughOneHelper()
         QCOMPARE(err.lngErrNo, MediaErrors::InvalidFileFormat);
     }
     QCOMPARE(helper->starts(), 1);
+}
+
+// An answer over the bound is refused whether its end came with the bytes
+// that crossed the bound or later: the same file, the same verdict, each
+// time; the file after it is read by a new helper.
+void TestVideoAnalyser::helperAnswerOverTheBoundRefused()
+{
+    const std::shared_ptr<MediaInfoHelper> helper = doubleHelper(30000);
+    const QString longAnswer = fx->dir.filePath(QStringLiteral("long.mkv"));
+    const QString answer = fx->dir.filePath(QStringLiteral("answer-1.mkv"));
+    for (int i = 0; i < 5; ++i) {
+        MediaInfoHelper::Values values;
+        ErrPair err;
+        QVERIFY2(!helper->read(longAnswer, values, err), qPrintable(QString::number(i)));
+        QCOMPARE(err.lngErrNo, MediaErrors::InvalidFileFormat);
+        QVERIFY(values.isEmpty());
+        err.clear();
+        QVERIFY2(helper->read(answer, values, err), qPrintable(err.strErrDescr));
+        QCOMPARE(values.value(MediaInfoHelper::valueKey(MediaInfoSource::Video,
+                                                        QStringLiteral("Width"))),
+                 QStringLiteral("701"));
+    }
+    QCOMPARE(helper->starts(), 6);
 }
 
 int main(int argc, char **argv)

@@ -630,6 +630,55 @@ private Q_SLOTS:
         QCOMPARE(helper->starts(), 2);
     }
 
+    // A file whose tag is larger than any real one becomes an entry of its
+    // header values without the tag, and is listed as not read fully.
+    void autoAddingListsAFileWhoseTagIsOverTheBound()
+    {
+        open();
+        const QString folder = fixture->dir.filePath(QStringLiteral("huge"));
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::copy(fixtureFile(QStringLiteral("mp3_id3v1.mp3")),
+                            folder + QStringLiteral("/1.mp3")));
+        // An ID3v2 tag of 200 MB (a title, then a hole) in front of the audio.
+        const QString huge = folder + QStringLiteral("/2.mp3");
+        QFile mp3(fixtureFile(QStringLiteral("mp3_id3v1.mp3")));
+        QVERIFY(mp3.open(QIODevice::ReadOnly));
+        const QByteArray audio = mp3.readAll();
+        const qint64 tagBytes = 200LL * 1000 * 1000;
+        QByteArray head("ID3\x04\x00\x00", 6);
+        for (int shift = 21; shift >= 0; shift -= 7)
+            head += char((tagBytes >> shift) & 0x7f);
+        head += QByteArray("TIT2\x00\x00\x00\x09\x00\x00\x03Huge Tag", 19);
+        QFile file(huge);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write(head) == head.size());
+        QVERIFY(file.seek(10 + tagBytes));
+        QVERIFY(file.write(audio) == audio.size());
+        file.close();
+
+        fixture->messages->shown.clear();
+        fixture->messages->queueAnswer(Answer::Yes); // show the list
+        QStringList statements;
+        const AutoAddSummary summary = AutoAddingTrace::run(view.get(), 3, folder, statements);
+        QCOMPARE(summary.added, 2);
+        QCOMPARE(summary.failed, 0);
+        // Not a failure to ask about: the one question offers the list.
+        QCOMPARE(fixture->messages->shown.size(), 1);
+        QCOMPARE(fixture->cell(QStringLiteral(
+                     "SELECT IFNULL(m.Liedtitel, '') || '|' || c.Codec || '|' || m.Kanäle || '|' "
+                     "|| (m.Liedlänge > 0) FROM tblAudioMain m JOIN tblAudioCodec c ON c.ID = "
+                     "m.nCodec WHERE m.Dateiname = '2.mp3'")),
+                 QStringLiteral("|MP3|2|1"));
+        QFile list(summary.errorList);
+        QVERIFY(list.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(list.readAll()).split(QStringLiteral("\r\n"));
+        const qsizetype listed = lines.indexOf(huge);
+        QVERIFY2(listed > 0 && lines.at(listed - 1).startsWith(QStringLiteral("Dateien, die nicht "
+                                                                             "vollständig")),
+                 qPrintable(lines.join(u'\n')));
+        QVERIFY(!lines.contains(folder + QStringLiteral("/1.mp3")));
+    }
+
     void truncatedFileWithReadableHeaderIsAnEntry()
     {
         open();

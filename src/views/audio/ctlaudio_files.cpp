@@ -620,6 +620,13 @@ bool ctlAudio::GetANDSetFileInfos(const QString &strFileName, bool blnIsNewEntry
         ErrPair ignored;
         AddVorschaucover(tag.strPicturePath, true, ignored);
     }
+    if (tag.blnTagLeftOut) {
+        err.lngErrNo = 321;
+        err.strErrDescr = GetString(61073, QStringLiteral("Der Tag der Datei ist größer als jeder "
+                                                          "echte Tag und wurde nicht gelesen: ")) +
+                          strFileName;
+        logError(err, QStringLiteral("Function"), QStringLiteral("GetANDSetFileInfos"));
+    }
     return true;
 }
 
@@ -654,6 +661,7 @@ void ctlAudio::flgAudio_OLEDragDrop(const QStringList &files)
     // asked once whether to go on, listed, the other files added.
     UnreadFiles unread(UnreadFiles::dropTexts(GetString(
         48021, QStringLiteral("Folgende Audio-Dateien konnten nicht eingelesen werden:"))));
+    QStringList partlyRead;
     for (qsizetype i = 0; i < paths.size(); ++i) {
         pump();
         if (mblnAbort) {
@@ -663,6 +671,8 @@ void ctlAudio::flgAudio_OLEDragDrop(const QStringList &files)
         if (analyser.IsValidFile(paths.at(i))) {
             ErrPair err;
             if (GetANDSetFileInfos(paths.at(i), true, err)) {
+                if (err.isSet())
+                    partlyRead << paths.at(i);
                 // Stored at once, so that nothing read waits unstored for
                 // a question; one the view cannot store (it has said why)
                 // ends the drop.
@@ -687,6 +697,7 @@ void ctlAudio::flgAudio_OLEDragDrop(const QStringList &files)
     progress->close();
     progress->deleteLater();
     GetMyEntryCounts();
+    unread.listPartlyRead(partlyRead);
     unread.offer(QStringLiteral(" (Modul ctlAudio - Sub flgAudio_OLEDragDrop)"));
 }
 
