@@ -5,8 +5,10 @@
 // Offline CDDB folders: one folder per category below the root. Unix
 // layout: one file per disc named by its disc ID; Windows layout: range
 // files "XXtoYY" holding every disc whose ID starts with a byte from XX to
-// YY. Files are read whole in code page 1252; lines end at LF and lose
-// their trailing blanks and CR.
+// YY. Files are read line by line in code page 1252; lines end at LF and
+// lose their trailing blanks and CR, and empty lines are passed over. An
+// entry of more than 10,000 lines, or a line of more than 4,096 characters,
+// is refused and logged: the disc is then not found in that file.
 namespace mQueryFS {
 
 // The file of the category folder that can hold the disc, or "".

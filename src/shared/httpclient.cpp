@@ -15,6 +15,7 @@ constexpr int MaxRedirects = 5;
 // Bytes taken from the reply at a time when they go into a sink; the
 // reply holds at most a few of these before the transfer waits.
 constexpr qint64 SinkChunkBytes = 1024 * 1024;
+constexpr qint64 ReadBufferBytes = 4 * SinkChunkBytes;
 
 HttpClient::Result refused(HttpClient::Failure failure, const QString &why)
 {
@@ -148,8 +149,10 @@ void HttpClient::finish(Failure failure, const QString &why)
 
 HttpClient::Result HttpClient::run(QNetworkReply *reply, const QUrl &address, QIODevice *sink)
 {
-    if (sink)
-        reply->setReadBufferSize(4 * SinkChunkBytes);
+    // The reply holds at most this much that was not taken yet, whether the
+    // answer goes into a sink or stays in memory: without a limit it buffers
+    // whatever the connection brings in before the cap is checked.
+    reply->setReadBufferSize(ReadBufferBytes);
     Result result;
     result.failure = Failure::None;
     const QString where = loggableAddress(address);

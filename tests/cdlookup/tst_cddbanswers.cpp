@@ -5,9 +5,9 @@
 #include "cdlookup/mqueryfs.h"
 #include "cdlookup/submission.h"
 #include "platform/services.h"
+#include "support/peakmemory.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -597,27 +597,114 @@ private Q_SLOTS:
                  !read);
     }
 
-    // The title of an entry with 400,000 DTITLE lines (9 MB) is built in
-    // one pass; copying it again for each line took minutes.
-    void manyTitleLines()
+    // An entry is read up to 10,000 lines, each line counted, the title
+    // built in one pass (copying it again for each line took minutes); one
+    // line more and the entry is refused and logged.
+    void entryLineCap_data()
     {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("at the cap") << 10000 << true;
+        QTest::newRow("one over the cap") << 10001 << false;
+    }
+
+    void entryLineCap()
+    {
+        QFETCH(int, lines);
+        QFETCH(bool, read);
+        // Title lines with an empty line between two, and the end marker.
+        const int titles = (lines - 1) / 2 + 1;
         QByteArray entry = "#FILENAME=5a0b0c0d\n";
-        constexpr int Lines = 400000;
-        entry.reserve(Lines * 22 + 64);
-        for (int i = 0; i < Lines; ++i)
-            entry += "DTITLE=abcdefghijklmn\n";
+        for (int i = 0; i < lines - 1; ++i)
+            entry += i % 2 == 0 ? "DTITLE=abcdefghijklmn\n" : "\n";
         entry += "PLAYORDER=\n";
         write(QStringLiteral("many/rock/00toff"), entry);
-        QElapsedTimer timer;
-        timer.start();
+        const QString root = m_dir.filePath(QStringLiteral("many"));
         const QString title =
-            mQueryFS::GetCDTitle(m_dir.filePath(QStringLiteral("many")), QStringLiteral("rock"),
-                                 QStringLiteral("00toff"), QStringLiteral("5a0b0c0d"),
-                                 QStringLiteral("PLAYORDER="), false);
-        const qint64 elapsed = timer.elapsed();
-        QCOMPARE(title.size(), qsizetype(std::strlen("rock 5a0b0c0d ")) + Lines * 14);
+            mQueryFS::GetCDTitle(root, QStringLiteral("rock"), QStringLiteral("00toff"),
+                                 QStringLiteral("5a0b0c0d"), QStringLiteral("PLAYORDER="), false);
+        const QString info =
+            mQueryFS::GetCDInfo(root, QStringLiteral("rock"), QStringLiteral("00toff"),
+                                QStringLiteral("5a0b0c0d"), QStringLiteral("PLAYORDER="), false);
+        if (!read) {
+            QCOMPARE(title, QString());
+            QCOMPARE(info, QString());
+            QVERIFY(logText().contains(QStringLiteral("Function GetCDTitle")));
+            QVERIFY(logText().contains(QStringLiteral("Function GetCDInfo")));
+            return;
+        }
+        QCOMPARE(title.size(), qsizetype(std::strlen("rock 5a0b0c0d ")) + titles * 14);
         QVERIFY(title.startsWith(QStringLiteral("rock 5a0b0c0d abcdefghijklmnabcdefghijklmn")));
-        QVERIFY2(elapsed < 10000, qPrintable(QString::number(elapsed) + QStringLiteral(" ms")));
+        // Empty lines are passed over.
+        QCOMPARE(info.count(QStringLiteral("\r\n")), titles + 1);
+        QVERIFY(info.endsWith(QStringLiteral("DTITLE=abcdefghijklmn\r\nPLAYORDER=\r\n.")));
+    }
+
+    // Entries far longer than any real one, but under the file cap, are
+    // refused as not found without being held: their lines were held twice,
+    // and 63 MB of line breaks ended the program. Line breaks before the
+    // entry belong to no entry and are read past.
+    void hugeEntriesAreRefused_data()
+    {
+        QTest::addColumn<bool>("unixLayout");
+        QTest::addColumn<QByteArray>("filler");
+        QTest::addColumn<int>("megabytes");
+        QTest::addColumn<bool>("beforeEntry");
+        QTest::newRow("unix, 16 MB of LF") << true << QByteArray("\n") << 16 << false;
+        QTest::newRow("unix, 63 MB of LF") << true << QByteArray("\n") << 63 << false;
+        QTest::newRow("unix, 63 MB of CR LF") << true << QByteArray("\r\n") << 63 << false;
+        QTest::newRow("windows, 16 MB of CR LF") << false << QByteArray("\r\n") << 16 << false;
+        QTest::newRow("windows, 63 MB of LF") << false << QByteArray("\n") << 63 << false;
+        QTest::newRow("windows, 63 MB of CR LF") << false << QByteArray("\r\n") << 63 << false;
+        QTest::newRow("windows, one line of 16 MB") << false << QByteArray("x") << 16 << false;
+        QTest::newRow("windows, 63 MB of LF before the entry")
+            << false << QByteArray("\n") << 63 << true;
+    }
+
+    void hugeEntriesAreRefused()
+    {
+        QFETCH(bool, unixLayout);
+        QFETCH(QByteArray, filler);
+        QFETCH(int, megabytes);
+        QFETCH(bool, beforeEntry);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString discId = QStringLiteral("5a0b0c0d");
+        const QString name = unixLayout ? discId : QStringLiteral("00toff");
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("rock"))));
+        {
+            QFile f(dir.filePath(QStringLiteral("rock/") + name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            const QByteArray head = "#FILENAME=5a0b0c0d\nDTITLE=Art / Alb\n";
+            QByteArray block;
+            while (block.size() < 1024 * 1024)
+                block += filler;
+            if (!beforeEntry)
+                QCOMPARE(f.write(head), head.size());
+            for (qint64 left = qint64(megabytes) * 1024 * 1024; left > 0; left -= block.size())
+                QCOMPARE(f.write(block.left(qsizetype(qMin<qint64>(left, block.size())))),
+                         qMin<qint64>(left, block.size()));
+            if (beforeEntry)
+                QCOMPARE(f.write("\n" + head), head.size() + 1);
+            const QByteArray tail = "\nDTITLE=um\nPLAYORDER=\n";
+            QCOMPARE(f.write(tail), tail.size());
+        }
+        const PeakMemory::Growth growth;
+        QVERIFY(growth.isValid());
+        const QString title = mQueryFS::GetCDTitle(dir.path(), QStringLiteral("rock"), name,
+                                                   discId, QStringLiteral("PLAYORDER="),
+                                                   unixLayout);
+        const QString info = mQueryFS::GetCDInfo(dir.path(), QStringLiteral("rock"), name, discId,
+                                                 QStringLiteral("PLAYORDER="), unixLayout);
+        QVERIFY2(growth.mib() < 200, qPrintable(QString::number(growth.mib()) + " MiB"));
+        if (beforeEntry) {
+            QCOMPARE(title, QStringLiteral("rock 5a0b0c0d Art / Album"));
+            QCOMPARE(info, QStringLiteral("DTITLE=Art / Alb\r\nDTITLE=um\r\nPLAYORDER=\r\n."));
+            return;
+        }
+        QCOMPARE(title, QString());
+        QCOMPARE(info, QString());
+        QVERIFY(logText().contains(QStringLiteral("rock/") + name));
     }
 
     void submissionText()

@@ -1,6 +1,7 @@
 #include "platform/services.h"
 #include "shared/httpclient.h"
 #include "support/fakehttpserver.h"
+#include "support/peakmemory.h"
 
 #include <QBuffer>
 #include <QNetworkAccessManager>
@@ -36,6 +37,7 @@ private slots:
     void timeoutComesFromTheSetting();
     void dripFeedingServerMeetsTheDeadline();
     void sizeCapKeepsTheHardCeiling();
+    void endlessAnswerIntoMemoryStaysNearItsCap();
 
 private:
     QTemporaryDir m_dir;
@@ -213,6 +215,25 @@ void TestHttpClient::sizeCapKeepsTheHardCeiling()
     QCOMPARE(r.body, QByteArray("hello"));
     client.setMaxBytes(-5);
     QCOMPARE(client.get(server.url(QStringLiteral("/f"))).failure, Failure::TooLarge);
+}
+
+// An answer kept in memory that never ends is refused at the default cap
+// while the program holds little more than the cap: the reply's buffer
+// took whatever the connection brought in before the cap was checked.
+void TestHttpClient::endlessAnswerIntoMemoryStaysNearItsCap()
+{
+    FakeHttpServer server;
+    server.on("/page", FakeHttpServer::endlessChunks());
+    HttpClient client;
+    QCOMPARE(client.maxBytes(), HttpClient::DefaultMaxBytes);
+    const PeakMemory::Growth growth;
+    QVERIFY(growth.isValid());
+    const HttpClient::Result r = client.get(server.url(QStringLiteral("/page")));
+    QCOMPARE(r.failure, Failure::TooLarge);
+    QVERIFY(r.body.isEmpty());
+    QCOMPARE(r.received, HttpClient::DefaultMaxBytes + 1);
+    const qint64 capMiB = HttpClient::DefaultMaxBytes / (1024 * 1024);
+    QVERIFY2(growth.mib() < 4 * capMiB, qPrintable(QString::number(growth.mib()) + " MiB"));
 }
 
 void TestHttpClient::refusedPortIsNoConnection()

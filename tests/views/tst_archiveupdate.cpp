@@ -78,6 +78,7 @@ class TestArchiveUpdate : public QObject
 private slots:
     void importTakesGoodLinesAndReportsTheRest();
     void junkFileKeepsABoundedReport();
+    void validLinesAreNotHeldTogether();
     void failureLeavesTheArchiveAsItWas();
     void samePackageTwiceGivesTheSameRows();
     void missingUpdateFile();
@@ -209,6 +210,55 @@ void TestArchiveUpdate::junkFileKeepsABoundedReport()
     QVERIFY(log.contains(QStringLiteral(": nicht übernommene Zeilen: %1").arg(Lines)));
     QVERIFY(log.contains(QStringLiteral("und %1 weitere").arg(Lines - 1000)));
     QVERIFY2(log.size() < 100 * 1000, qPrintable(QString::number(log.size())));
+}
+
+// The discs of an update file go into the archive while the file is read:
+// ten times the valid lines cost no more memory (every disc was held until
+// the file's end). Long extras make each disc weigh.
+void TestArchiveUpdate::validLinesAreNotHeldTogether()
+{
+    ArchiveUpdateFixture f;
+    QVERIFY(f.openCatalogue());
+    QVERIFY(f.openArchive(f.makeArchive(Schema::Language::German)));
+    QVERIFY(QDir().mkpath(f.script.folder));
+    qint64 growthMiB[2] = {};
+    const int sizes[2] = {2000, 20000};
+    const QString extras(1000, QLatin1Char('e'));
+    for (int run = 0; run < 2; ++run) {
+        const int lines = sizes[run];
+        {
+            QFile csv(QDir(f.script.folder).filePath(ArchiveUpdateImport::updateFileName(false)));
+            QVERIFY(csv.open(QIODevice::WriteOnly));
+            QString block;
+            for (int i = 1; i <= lines; ++i) {
+                block += packageLine(i, QStringLiteral("Film %1").arg(i), 23, {{15, extras}}) +
+                         QLatin1Char('\n');
+                if (block.size() >= 1024 * 1024 || i == lines) {
+                    const QByteArray bytes = block.toLatin1();
+                    QCOMPARE(csv.write(bytes), bytes.size());
+                    block.clear();
+                }
+            }
+        }
+        const PeakMemory::Growth growth;
+        QVERIFY(growth.isValid());
+        ArchiveUpdateImport::Report report;
+        ErrPair err;
+        QVERIFY2(import(f.script.folder, QStringLiteral("20080401"), true, false, report, err),
+                 qPrintable(err.strErrDescr));
+        growthMiB[run] = growth.mib();
+        QCOMPARE(report.discs, lines);
+        QCOMPARE(report.skippedLines(), 0);
+        QCOMPARE(f.archiveCell(QStringLiteral("SELECT Titel FROM tblDVDArchivMain WHERE ID = %1")
+                                   .arg(lines)),
+                 QStringLiteral("Film %1").arg(lines));
+    }
+    QVERIFY2(growthMiB[1] < growthMiB[0] + 16,
+             qPrintable(QStringLiteral("%1 MiB for %2 lines, %3 MiB for %4")
+                            .arg(growthMiB[0])
+                            .arg(sizes[0])
+                            .arg(growthMiB[1])
+                            .arg(sizes[1])));
 }
 
 void TestArchiveUpdate::failureLeavesTheArchiveAsItWas()

@@ -394,8 +394,20 @@ Parsed parse(const QByteArray &bytes, const Options &options)
 
 Parsed parse(QIODevice &device, const Options &options)
 {
+    QList<Disc> discs;
+    Parsed parsed = parse(device, options, [&discs](Disc &&d) {
+        discs << std::move(d);
+        return true;
+    });
+    parsed.discs = std::move(discs);
+    return parsed;
+}
+
+Parsed parse(QIODevice &device, const Options &options, const DiscSink &sink)
+{
     Parsed parsed;
     int number = 0;
+    bool stopped = false;
     const auto refuse = [&](const QString &reason) {
         ++parsed.refusedLines;
         if (parsed.refusals.size() < MaxKeptFindings)
@@ -409,7 +421,7 @@ Parsed parse(QIODevice &device, const Options &options)
         }
         LineResult r = parseLine(decode(bytes, !options.german), number, options);
         if (r.kind == LineResult::Kind::Disc)
-            parsed.discs << r.disc;
+            stopped = !sink(std::move(r.disc));
         else if (r.kind == LineResult::Kind::Refused)
             refuse(r.reason);
     };
@@ -420,12 +432,12 @@ Parsed parse(QIODevice &device, const Options &options)
     bool tooLong = false;
     bool afterCr = false;
     QByteArray block(64 * 1024, Qt::Uninitialized);
-    for (;;) {
+    while (!stopped) {
         const qint64 n = device.read(block.data(), block.size());
         if (n <= 0)
             break;
         qsizetype start = 0;
-        for (qsizetype i = 0; i < n; ++i) {
+        for (qsizetype i = 0; i < n && !stopped; ++i) {
             const char c = block.at(i);
             if (c != '\n' && c != '\r')
                 continue;
@@ -443,7 +455,7 @@ Parsed parse(QIODevice &device, const Options &options)
             afterCr = c == '\r';
             start = i + 1;
         }
-        if (start < n) {
+        if (start < n && !stopped) {
             afterCr = false;
             if (!tooLong) {
                 line.append(block.constData() + start, n - start);
@@ -455,7 +467,8 @@ Parsed parse(QIODevice &device, const Options &options)
         }
     }
     // The text after the last line end is a line too (empty ones are ignored).
-    take(line, tooLong);
+    if (!stopped)
+        take(line, tooLong);
     return parsed;
 }
 

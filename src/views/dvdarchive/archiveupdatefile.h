@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <optional>
 
 // The DVD-archive update file ("tavlin.csv", "tavlin_hd.csv"): one disc per
@@ -102,10 +103,16 @@ constexpr qsizetype MaxLineBytes = 1024 * 1024;
 // The most characters of a field a refusal reason quotes.
 constexpr qsizetype ExcerptLength = 60;
 
+// Takes each disc as its line is read; false stops the reading there.
+using DiscSink = std::function<bool(Disc &&disc)>;
+
 // The whole file. Lines end at LF, CR LF or CR. The device is read in
 // blocks, never whole.
 Parsed parse(const QByteArray &bytes, const Options &options);
 Parsed parse(QIODevice &device, const Options &options);
+// The same with every disc handed to sink as it is read, so the discs of a
+// large file are never held together; the result's discs stay empty.
+Parsed parse(QIODevice &device, const Options &options, const DiscSink &sink);
 
 // A field as a refusal reason quotes it: its first ExcerptLength
 // characters, and "..." when it is longer.

@@ -20,6 +20,8 @@ const QString Procedure = QStringLiteral("objDVDArchivUpdate_InstallUpdate");
 // Window events run after this many rows or covers, so the update window
 // keeps repainting without slowing a large package down.
 constexpr int PumpEvery = 64;
+// Discs read before they are written; a multiple of PumpEvery.
+constexpr qsizetype DiscBatch = 16 * PumpEvery;
 
 const QString InsertDisc = QStringLiteral(
     "INSERT INTO tblDVDArchivMain (ID, Titel, Originaltitel, FSK, Länge, Regie, Schauspieler, "
@@ -272,11 +274,6 @@ bool importPackage(const QString &connection, const QString &folder, const QStri
                                QStringLiteral("Sub"), Procedure);
         return false;
     }
-    const ArchiveUpdateFile::Parsed parsed = ArchiveUpdateFile::parse(file, options);
-    file.close();
-    report.refusals = parsed.refusals;
-    report.refusedLines = parsed.refusedLines;
-
     QSqlDatabase db = QSqlDatabase::database(connection, false);
     if (!db.isOpen()) {
         err.lngErrNo = DbError::ClosedObject;
@@ -288,9 +285,25 @@ bool importPackage(const QString &connection, const QString &folder, const QStri
         dbFailure(err, db.lastError());
         return false;
     }
-    Report written = report;
-    if (!writeDiscs(db, folder, parsed.discs, !options.german, written, err) ||
-        !writeCovers(db, folder, written, err) ||
+    // The discs go into the transaction in batches while the file is read,
+    // so a file of a million lines is never held whole.
+    Report written;
+    QList<ArchiveUpdateFile::Disc> batch;
+    bool failed = false;
+    const auto writeBatch = [&] {
+        failed = !writeDiscs(db, folder, batch, !options.german, written, err);
+        batch.clear();
+        return !failed;
+    };
+    const ArchiveUpdateFile::Parsed parsed =
+        ArchiveUpdateFile::parse(file, options, [&](ArchiveUpdateFile::Disc &&d) {
+            batch << std::move(d);
+            return batch.size() < DiscBatch || writeBatch();
+        });
+    file.close();
+    written.refusals = parsed.refusals;
+    written.refusedLines = parsed.refusedLines;
+    if (failed || !writeBatch() || !writeCovers(db, folder, written, err) ||
         !writeVersion(db, options.hd ? 2 : 1, version, err) || !db.commit()) {
         if (err.lngErrNo == 0)
             dbFailure(err, db.lastError());
