@@ -1,10 +1,12 @@
 #include "online/updatedownload.h"
 
 #include "platform/appfolders.h"
+#include "platform/writefailure.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <cerrno>
 
 namespace UpdateDownload {
 
@@ -99,7 +101,7 @@ qint64 IncomingFile::writeData(const char *data, qint64 size)
         return -1;
     const qint64 n = m_file->write(data, size);
     if (n != size) {
-        setErrorString(m_file->errorString());
+        setErrorString(WriteFailure::reason(*m_file, errno));
         return -1;
     }
     const QByteArrayView bytes(data, size);
