@@ -3,6 +3,7 @@
 #include "app/appbackend.h"
 #include "app/apphooks.h"
 #include "app/folderglobals.h"
+#include "common/boundedtext.h"
 #include "common/fixedlists.h"
 #include "common/general.h"
 #include "common/utilities.h"
@@ -249,7 +250,7 @@ void frmFirstStart::buildPages()
     body[2]->addWidget(header(p2, 0, QStringLiteral("Persönlich"), QString()));
     txtPersönlichBenutzername = new QLineEdit(p2);
     txtPersönlichBenutzername->setObjectName(QStringLiteral("txtPersönlichBenutzername"));
-    txtPersönlichBenutzername->setMaxLength(25);
+    BoundedText::limit(txtPersönlichBenutzername, 25);
     txtPersönlichBenutzername->setToolTip(
         QStringLiteral("Ihr Benutzername - Dieser kann frei gewählt werden und wird später z.B. "
                        "beim Export von Daten in die Exportdatei geschrieben."));
@@ -309,7 +310,7 @@ void frmFirstStart::buildPages()
                               QStringLiteral("Auswahl der Datenbank des DVD-Archiv.")));
     txtDVDArchivDatenbank = new QLineEdit(p3);
     txtDVDArchivDatenbank->setObjectName(QStringLiteral("txtDVDArchivDatenbank"));
-    txtDVDArchivDatenbank->setMaxLength(255);
+    BoundedText::limit(txtDVDArchivDatenbank, 255);
     cmdDVDArchivDatenbank = new QPushButton(QStringLiteral("..."), p3);
     cmdDVDArchivDatenbank->setObjectName(QStringLiteral("cmdDVDArchivDatenbank"));
     cmdDVDArchivDatenbank->setAutoDefault(false);
@@ -368,7 +369,7 @@ void frmFirstStart::buildPages()
                               QStringLiteral("Auswahl der bestehenden Version 1.x Datenbanken:")));
     txtDatenbankenV1UserDB = new QLineEdit(p5);
     txtDatenbankenV1UserDB->setObjectName(QStringLiteral("txtDatenbankenV1UserDB"));
-    txtDatenbankenV1UserDB->setMaxLength(255);
+    BoundedText::limit(txtDatenbankenV1UserDB, 255);
     cmdDatenbankenV1UserDB = new QPushButton(QStringLiteral("..."), p5);
     cmdDatenbankenV1UserDB->setObjectName(QStringLiteral("cmdDatenbankenV1UserDB"));
     cmdDatenbankenV1UserDB->setAutoDefault(false);
@@ -379,7 +380,7 @@ void frmFirstStart::buildPages()
                                 txtDatenbankenV1UserDB, cmdDatenbankenV1UserDB));
     txtDatenbankenV1Tavlin = new QLineEdit(p5);
     txtDatenbankenV1Tavlin->setObjectName(QStringLiteral("txtDatenbankenV1Tavlin"));
-    txtDatenbankenV1Tavlin->setMaxLength(255);
+    BoundedText::limit(txtDatenbankenV1Tavlin, 255);
     cmdDatenbankenV1Tavlin = new QPushButton(QStringLiteral("..."), p5);
     cmdDatenbankenV1Tavlin->setObjectName(QStringLiteral("cmdDatenbankenV1Tavlin"));
     cmdDatenbankenV1Tavlin->setAutoDefault(false);

@@ -294,7 +294,7 @@ void frmTavlin::buildMenus()
                 QKeySequence(Qt::CTRL | Qt::Key_D));
     datei->addSeparator();
     addMenuItem(datei, QStringLiteral("mnuDateiDruckvorlagenBearbeiten"),
-                QStringLiteral("Druckvorlagen erstellen/&bearbeiten"));
+                QStringLiteral("Druck&vorlagen erstellen/bearbeiten"));
     addMenuItem(datei, QStringLiteral("mnuDateiDrucken"), QStringLiteral("Daten &drucken"),
                 QKeySequence(Qt::CTRL | Qt::Key_P));
     addMenuItem(datei, QStringLiteral("mnuDateiDatenExport"), QStringLiteral("Daten &exportieren"),
@@ -360,7 +360,7 @@ void frmTavlin::buildMenus()
     addMenuItem(extras, QStringLiteral("mnuExtrasVerleihHistorie"),
                 QStringLiteral("Verleih&historie"));
     addMenuItem(extras, QStringLiteral("mnuExtrasVerleihErinnerung"),
-                QStringLiteral("Verleih&erinnerungen"));
+                QStringLiteral("Verleiherinne&rungen"));
     extras->addSeparator();
     addMenuItem(extras, QStringLiteral("mnuExtrasDBCompress"),
                 QStringLiteral("Datenbank &komprimieren"));
@@ -368,7 +368,7 @@ void frmTavlin::buildMenus()
                 QStringLiteral("DVD-&Archiv komprimieren"));
     extras->addSeparator();
     addMenuItem(extras, QStringLiteral("mnuExtrasOnlineSynchronisation"),
-                QStringLiteral("DVD-Archiv &aktualisieren"));
+                QStringLiteral("DVD-Archiv ak&tualisieren"));
     addMenuItem(extras, QStringLiteral("mnuExtrasUpdateCenter"),
                 QStringLiteral("Tavlin akt&ualisieren"));
 
@@ -376,7 +376,7 @@ void frmTavlin::buildMenus()
     addMenuItem(daten, QStringLiteral("mnuDatenSortieren"), QStringLiteral("&Sortieren"),
                 QKeySequence(Qt::CTRL | Qt::Key_O));
     daten->addSeparator();
-    addMenuItem(daten, QStringLiteral("mnuDatenFastSearch"), QStringLiteral("Durch&suchen"),
+    addMenuItem(daten, QStringLiteral("mnuDatenFastSearch"), QStringLiteral("D&urchsuchen"),
                 QKeySequence(Qt::CTRL | Qt::Key_F));
     addMenuItem(daten, QStringLiteral("mnuDatenFilter"), QStringLiteral("&Filter erstellen"));
     daten->addSeparator();
@@ -393,7 +393,7 @@ void frmTavlin::buildMenus()
                 QStringLiteral("Auswahldaten &bearbeiten"));
     daten->addSeparator();
     QMenu *cleanDB = addSubMenu(daten, QStringLiteral("mnuDatenCleanDB"),
-                                QStringLiteral("Datenbank &aufräumen"));
+                                QStringLiteral("&Datenbank aufräumen"));
     addMenuItem(cleanDB, QStringLiteral("mnuDatenCleanDBFindTwice"),
                 QStringLiteral("&Doppelte Einträge/ Dateien finden"));
     addMenuItem(cleanDB, QStringLiteral("mnuDatenCleanDBFindNoLink"),

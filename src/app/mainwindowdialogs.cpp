@@ -1,11 +1,11 @@
 #include "app/mainwindowdialogs.h"
 
 #include "db/statistics/frmstatistik.h"
+#include "media/playerlayer.h"
 #include "platform/services.h"
 #include "settings/frmeinstellungen.h"
 #include "tree/search.h"
 
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -177,7 +177,7 @@ void open(const QString &fileOrAddress)
     // address.
     const QUrl url = QFileInfo::exists(fileOrAddress) ? QUrl::fromLocalFile(fileOrAddress)
                                                       : QUrl::fromUserInput(fileOrAddress);
-    QDesktopServices::openUrl(url);
+    PlayerLayer::openOrTell(url);
 }
 
 QString webSite()

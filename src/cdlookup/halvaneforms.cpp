@@ -2,6 +2,7 @@
 
 #include "cdlookup/halvanetexts.h"
 #include "cdlookup/submission.h"
+#include "common/boundedtext.h"
 #include "controls/ctlorvane.h"
 #include "disctoc/pimbrel.h"
 #include "errlog/krondel.h"
@@ -283,7 +284,7 @@ frmSubmitData::frmSubmitData(std::function<QString(const QString &)> mediaText, 
     };
     const auto edit = [](QWidget *parent, const char *name, int limit, const QString &tip) {
         auto *e = named(new QLineEdit(parent), name);
-        e->setMaxLength(limit);
+        BoundedText::limit(e, limit);
         e->setToolTip(tip);
         return e;
     };

@@ -159,11 +159,9 @@ QString CleanInput4DB(QString &strInput, qint16 intMaxLen, bool blnBeep, bool bl
             --end;
         strInput = strInput.mid(start, end - start);
     }
-    if (intMaxLen >= 0 && strInput.size() > intMaxLen) {
-        if (blnBeep)
-            SystemBeep();
-        TextCut::truncate(strInput, intMaxLen);
-    }
+    if (blnBeep && intMaxLen >= 0 && strInput.size() > intMaxLen)
+        SystemBeep();
+    TextCut::truncate(strInput, intMaxLen);
     return strInput;
 }
 

@@ -180,6 +180,7 @@ QString General::BrowseForFolder(QWidget *parent, const QString &strTitle,
                                                    AppFolders::dialogStartFolder(kind, strDefault));
     if (folder.isEmpty())
         return strDefault;
+    AppFolders::rememberFolder(kind, folder);
     return QDir::cleanPath(folder);
 }
 

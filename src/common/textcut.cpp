@@ -6,12 +6,12 @@ namespace {
 
 qsizetype boundary(const QString &text, qsizetype width)
 {
-    if (width < 0 || text.size() <= width)
-        return text.size();
-    // A high surrogate as the last unit kept would lose its partner.
-    if (width > 0 && text.at(width - 1).isHighSurrogate() && text.at(width).isLowSurrogate())
-        return width - 1;
-    return width;
+    const qsizetype keep = width < 0 || text.size() <= width ? text.size() : width;
+    // A high surrogate as the last unit kept has lost its partner, by this
+    // cut or before the text came here.
+    if (keep > 0 && text.at(keep - 1).isHighSurrogate())
+        return keep - 1;
+    return keep;
 }
 
 } // namespace

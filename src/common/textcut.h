@@ -10,7 +10,8 @@
 namespace TextCut {
 
 // The longest start of text that is at most width units long and ends on a
-// character boundary. A negative width leaves the text as it is.
+// character boundary. A negative width keeps the whole length. A high
+// surrogate left at the end without its partner is dropped either way.
 QString left(const QString &text, qsizetype width);
 
 // The same in place; returns whether anything was cut.

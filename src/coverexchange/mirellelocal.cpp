@@ -3,10 +3,10 @@
 #include "errlog/krondel.h"
 #include "localisation/loader/tessaly.h"
 #include "platform/appfolders.h"
+#include "platform/desktopopen.h"
 #include "platform/services.h"
 #include "shared/modtessaly.h"
 
-#include <QDesktopServices>
 #include <QPainter>
 #include <QPainterPath>
 #include <QUrl>
@@ -131,7 +131,13 @@ void openWeb(const QUrl &address)
     if (s_opener)
         s_opener(address);
     else
-        QDesktopServices::openUrl(address);
+        DesktopOpen::openOrTell(address, [shown = address.toDisplayString()] {
+            message(nullptr,
+                    MessageService::join({text(37, QStringLiteral("Die Seite konnte nicht im "
+                                                                  "Browser geöffnet werden:")),
+                                          shown}),
+                    MessageService::Icon::Information, MessageService::Buttons::Ok);
+        });
 }
 
 } // namespace MirelleLocal

@@ -3,8 +3,12 @@
 #include "dvdlookup/ctlbrenvik.h"
 #include "localisation/loader/tessaly.h"
 #include "platform/appfolders.h"
+#include "platform/desktopopen.h"
+#include "platform/services.h"
 #include "shared/modtessaly.h"
 
+#include <QPointer>
+#include <QUrl>
 #include <QWidget>
 #include <memory>
 
@@ -66,6 +70,19 @@ void logError(qint32 number, const QString &description, const QString &module, 
               const QString &procedure)
 {
     Krondel::logError(number, description, module, kind, procedure, Product);
+}
+
+void openWeb(const QUrl &address, QWidget *parent)
+{
+    QPointer<QWidget> owner(parent);
+    const QString shown = address.toDisplayString();
+    DesktopOpen::openOrTell(address, [owner, shown] {
+        Services::messages().show(
+            MessageService::join({text(43, QStringLiteral("Die Seite konnte nicht im Browser "
+                                                          "geöffnet werden:")),
+                                  shown}),
+            MessageService::Icon::Information, MessageService::Buttons::Ok, Product, owner.data());
+    });
 }
 
 bool isGerman(const QString &language)

@@ -4,6 +4,9 @@
 
 #include <QString>
 
+class QUrl;
+class QWidget;
+
 class QWidget;
 class Tessaly;
 
@@ -44,5 +47,8 @@ void logError(qint32 number, const QString &description, const QString &module, 
               const QString &procedure);
 
 bool isGerman(const QString &language);
+
+// A web page in the user's browser; the user is told when none took it.
+void openWeb(const QUrl &address, QWidget *parent = nullptr);
 
 } // namespace Brenvik

@@ -5,7 +5,6 @@
 #include "platform/services.h"
 #include "shared/apphelp.h"
 
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QTextBrowser>
@@ -21,9 +20,9 @@ frmOfflineBrenvikDetailView::frmOfflineBrenvikDetailView(QWidget *parent) : QDia
     // Links of the page open in the user's browser, never inside the view.
     IEDVD->setOpenLinks(false);
     IEDVD->setOpenExternalLinks(false);
-    connect(IEDVD, &QTextBrowser::anchorClicked, this, [](const QUrl &link) {
+    connect(IEDVD, &QTextBrowser::anchorClicked, this, [this](const QUrl &link) {
         if (link.scheme() == QStringLiteral("http") || link.scheme() == QStringLiteral("https"))
-            QDesktopServices::openUrl(link);
+            Brenvik::openWeb(link, this);
     });
     cmdSchliessen = new QPushButton(QStringLiteral("&Schließen"), this);
     cmdSchliessen->setObjectName(QStringLiteral("cmdSchliessen"));

@@ -13,7 +13,6 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -572,7 +571,7 @@ void frmSearch::lblTitelResult_Click(int index)
         return;
     }
     if (isWebAddress(r.titleTag))
-        QDesktopServices::openUrl(QUrl(r.titleTag.trimmed()));
+        Brenvik::openWeb(QUrl(r.titleTag.trimmed()), this);
 }
 
 void frmSearch::cmdSpeichern_Click()

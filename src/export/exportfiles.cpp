@@ -14,7 +14,9 @@
 #include "platform/appfolders.h"
 #include "platform/filesync.h"
 #include "platform/stoppoint.h"
+#include "platform/writefailure.h"
 
+#include <cerrno>
 #include <cstdio>
 
 namespace ExportFiles {
@@ -111,7 +113,7 @@ bool writePending(const QStringList &targets, QString &why)
         }
         QSaveFile f(path);
         if (!f.open(QIODevice::WriteOnly)) {
-            why = f.errorString() + QStringLiteral(": ") + path;
+            why = WriteFailure::reason(f, errno);
             return false;
         }
         const QByteArray text = QJsonDocument(QJsonObject{{QStringLiteral("targets"),
@@ -119,7 +121,7 @@ bool writePending(const QStringList &targets, QString &why)
                                     .toJson();
         f.write(text);
         if (!f.commit()) { // the file's bytes reach the disk before the rename
-            why = f.errorString() + QStringLiteral(": ") + path;
+            why = WriteFailure::reason(f, errno);
             return false;
         }
     }

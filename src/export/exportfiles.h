@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/writefailure.h"
+
 #include <QByteArray>
 #include <QLockFile>
 #include <QSaveFile>
@@ -7,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <cerrno>
 
 // A file that replaces its target only when it was written completely: the
 // bytes go to a temporary file beside the target, which is renamed over it
@@ -15,19 +18,29 @@ class ReplacingFile
 {
 public:
     explicit ReplacingFile(const QString &path) : m_file(path) {}
-    bool open() { return m_file.open(QIODevice::WriteOnly); }
+    bool open() { return done(m_file.open(QIODevice::WriteOnly)); }
     // A failed write is remembered; commit() then fails.
     void write(const QByteArray &bytes)
     {
-        if (m_file.write(bytes) != bytes.size())
-            m_failed = true;
+        if (!m_failed && m_file.write(bytes) != bytes.size())
+            m_failed = !done(false);
     }
-    bool commit() { return !m_failed && m_file.commit(); }
-    QString errorString() const { return m_file.errorString(); }
+    bool commit() { return !m_failed && done(m_file.commit()); }
+    // Why the file could not be written, and where.
+    QString errorString() const { return WriteFailure::reason(m_file, m_errno); }
 
 private:
+    // The system's reason of a call that failed, taken before other calls.
+    bool done(bool ok)
+    {
+        if (!ok)
+            m_errno = errno;
+        return ok;
+    }
+
     QSaveFile m_file;
     bool m_failed = false;
+    int m_errno = 0;
 };
 
 namespace ExportFiles {

@@ -1,6 +1,7 @@
 #include "export/frmexportassistent.h"
 
 #include "app/windows/busywindow.h"
+#include "common/boundedtext.h"
 #include "common/cdlistsql.h"
 #include "common/columnabstractionlayer.h"
 #include "common/lookuplists.h"
@@ -151,7 +152,7 @@ frmExportAssistent::frmExportAssistent(QWidget *parent)
               "chkStep2_HTML_Blättern");
     txtStep2_HTML_BlaetternElemente =
         named(new QLineEdit(fraStep2_HTML_Optionen), "txtStep2_HTML_BlätternElemente");
-    txtStep2_HTML_BlaetternElemente->setMaxLength(4);
+    BoundedText::limit(txtStep2_HTML_BlaetternElemente, 4);
     txtStep2_HTML_BlaetternElemente->setAlignment(Qt::AlignCenter);
     txtStep2_HTML_BlaetternElemente->setFixedWidth(
         fontMetrics().horizontalAdvance(QStringLiteral("99999")) + 12);
@@ -183,7 +184,7 @@ frmExportAssistent::frmExportAssistent(QWidget *parent)
         "chkStep2_HTML_DigitalCDList");
     txtStep2_HTML_DigitalCDList =
         named(new QLineEdit(fraStep2_HTML_Optionen), "txtStep2_HTML_DigitalCDList");
-    txtStep2_HTML_DigitalCDList->setMaxLength(2);
+    BoundedText::limit(txtStep2_HTML_DigitalCDList, 2);
     txtStep2_HTML_DigitalCDList->setAlignment(Qt::AlignCenter);
     txtStep2_HTML_DigitalCDList->setFixedWidth(txtStep2_HTML_BlaetternElemente->width());
     lblStep2_HTML_DigitalCDList =
@@ -273,7 +274,7 @@ frmExportAssistent::frmExportAssistent(QWidget *parent)
               "chkStep2_Excel_Überschrift");
     txtStep2_Excel_Ueberschrift =
         named(new QLineEdit(fraStep2_Excel_Optionen), "txtStep2_Excel_Überschrift");
-    txtStep2_Excel_Ueberschrift->setMaxLength(100);
+    BoundedText::limit(txtStep2_Excel_Ueberschrift, 100);
     chkStep2_Excel_Spaltengitter =
         named(new QCheckBox(QStringLiteral("Spaltengitter anzeigen"), fraStep2_Excel_Optionen),
               "chkStep2_Excel_Spaltengitter");

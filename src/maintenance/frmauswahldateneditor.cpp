@@ -1,6 +1,7 @@
 #include "maintenance/frmauswahldateneditor.h"
 
 #include "app/windows/busywindow.h"
+#include "common/boundedtext.h"
 #include "common/directreads.h"
 #include "common/utilities.h"
 #include "controls/ctlorvane.h"
@@ -117,7 +118,7 @@ frmAuswahldatenEditor::frmAuswahldatenEditor(QWidget *parent)
     lblRename->setObjectName(QStringLiteral("lblRename"));
     txtRename = new QLineEdit(fraRename);
     txtRename->setObjectName(QStringLiteral("txtRename"));
-    txtRename->setMaxLength(255);
+    BoundedText::limit(txtRename, 255);
     txtRename->setToolTip(QStringLiteral("Neuer Text für den selektierten Eintrag"));
     lblRename->setBuddy(txtRename);
     auto *rename = new QVBoxLayout(fraRename);

@@ -76,14 +76,14 @@ bool looksLikeMp4(const QString &fileName)
 }
 
 // A field from the first of the file's tags that holds it. Several values
-// of one field are joined with a blank, as TagLib's own tag interface does.
+// of one field (two ARTIST comments, say) are joined with "; ".
 QString property(const QList<TagLib::PropertyMap> &maps, const char *key)
 {
     for (const TagLib::PropertyMap &map : maps) {
         const auto it = map.find(key);
         if (it == map.end())
             continue;
-        const QString value = toQString(it->second.toString(" "));
+        const QString value = toQString(it->second.toString("; "));
         if (!value.isEmpty())
             return value;
     }

@@ -1,6 +1,7 @@
 #include "media/frmeinstellungenplayer.h"
 
 #include "app/windows/busywindow.h"
+#include "common/boundedtext.h"
 #include "controls/ctlorvane.h"
 #include "controls/dialogheader.h"
 #include "controls/twips.h"
@@ -61,7 +62,7 @@ Group makeGroup(QWidget *parent, const char *frameName, const QString &caption, 
     g.useSpecial->setObjectName(p + QStringLiteral("UseSpecial"));
     g.path = new QLineEdit(g.frame);
     g.path->setObjectName(QString::fromLatin1(pathName));
-    g.path->setMaxLength(255);
+    BoundedText::limit(g.path, 255);
     g.path->setMinimumWidth(Twips::toPixels(4875));
     g.choose = new QPushButton(QStringLiteral("..."), g.frame);
     g.choose->setObjectName(QString::fromLatin1(buttonName));
@@ -301,13 +302,17 @@ void frmEinstellungenPlayer::SaveSettings()
 QString frmEinstellungenPlayer::SelectPlayerPath(const QString &strDialogTitle,
                                                  const QString &strCurrentPath)
 {
-    if (chooser())
-        return chooser()(strDialogTitle, strCurrentPath);
-    const QString chosen = QFileDialog::getOpenFileName(
-        this, strDialogTitle,
-        AppFolders::dialogStartFolder(AppFolders::FileKind::Documents, strCurrentPath),
-        GetString(61065, QStringLiteral("Programme ")) + QStringLiteral("(*)"));
-    return chosen.isEmpty() ? strCurrentPath : chosen;
+    const QString chosen =
+        chooser()
+            ? chooser()(strDialogTitle, strCurrentPath)
+            : QFileDialog::getOpenFileName(
+                  this, strDialogTitle,
+                  AppFolders::dialogStartFolder(AppFolders::FileKind::Programs, strCurrentPath),
+                  GetString(61065, QStringLiteral("Programme ")) + QStringLiteral("(*)"));
+    if (chosen.isEmpty() || chosen == strCurrentPath)
+        return strCurrentPath;
+    AppFolders::rememberFolder(AppFolders::FileKind::Programs, chosen);
+    return chosen;
 }
 
 void frmEinstellungenPlayer::cmdUserPlayer4Multimedia_Click()

@@ -1,6 +1,7 @@
 #include "media/frmplayerkonfiguration.h"
 
 #include "app/windows/busywindow.h"
+#include "common/boundedtext.h"
 #include "common/general.h"
 #include "controls/ctlorvane.h"
 #include "controls/dialogheader.h"
@@ -87,7 +88,7 @@ frmPlayerKonfiguration::frmPlayerKonfiguration(QWidget *owner)
     lblPlayerName->setObjectName(QStringLiteral("lblPlayerName"));
     txtPlayerName = new QLineEdit(this);
     txtPlayerName->setObjectName(QStringLiteral("txtPlayerName"));
-    txtPlayerName->setMaxLength(50);
+    BoundedText::limit(txtPlayerName, 50);
     lblPlayerVolumeName->setBuddy(txtPlayerVolumeName);
     lblPlayerName->setBuddy(txtPlayerName);
 
@@ -115,7 +116,7 @@ frmPlayerKonfiguration::frmPlayerKonfiguration(QWidget *owner)
     chkUseStartFolder->setObjectName(QStringLiteral("chkUseStartFolder"));
     txtStartFolder = new QLineEdit(fraOptions);
     txtStartFolder->setObjectName(QStringLiteral("txtStartFolder"));
-    txtStartFolder->setMaxLength(255);
+    BoundedText::limit(txtStartFolder, 255);
     txtStartFolder->setEnabled(false);
     cmdStartFolderSelect = new QPushButton(QStringLiteral("..."), fraOptions);
     cmdStartFolderSelect->setObjectName(QStringLiteral("cmdStartFolderSelect"));

@@ -58,13 +58,13 @@ bool openWithDefault(const QString &filePath)
     return openUrl(QUrl::fromLocalFile(filePath));
 }
 
-bool openUrl(const QUrl &url)
+namespace {
+
+std::function<void()> tellNotOpened(const QUrl &url)
 {
-    if (opener())
-        return opener()(url);
     const QString shown = url.isLocalFile() ? QDir::toNativeSeparators(url.toLocalFile())
                                             : url.toDisplayString();
-    const auto notOpened = [shown] {
+    return [shown] {
         Services::messages().show(
             MessageService::join({GetString(64130, QStringLiteral("Es wurde kein Programm "
                                                                   "gefunden, das dies öffnen "
@@ -72,9 +72,28 @@ bool openUrl(const QUrl &url)
                                   shown}),
             MessageService::Icon::Information, MessageService::Buttons::Ok);
     };
+}
+
+} // namespace
+
+bool openUrl(const QUrl &url)
+{
+    if (opener())
+        return opener()(url);
     // False when nothing could be started (the caller says why); a desktop
     // that found no program for the address is told here, once it knows.
-    return DesktopOpen::openUrl(url, notOpened);
+    return DesktopOpen::openUrl(url, tellNotOpened(url));
+}
+
+bool openOrTell(const QUrl &url)
+{
+    if (opener()) {
+        if (opener()(url))
+            return true;
+        tellNotOpened(url)();
+        return false;
+    }
+    return DesktopOpen::openOrTell(url, tellNotOpened(url));
 }
 
 bool startProgram(const QString &program, const QString &filePath)

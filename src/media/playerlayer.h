@@ -23,6 +23,8 @@ enum class Command { Play, Enqueue, Pause, Stop };
 bool openWithDefault(const QString &filePath);
 // An address or folder in the program the desktop opens it with.
 bool openUrl(const QUrl &url);
+// openUrl() that tells the user itself when nothing took the address.
+bool openOrTell(const QUrl &url);
 // A program started with the file as its one argument; false when it
 // does not start.
 bool startProgram(const QString &program, const QString &filePath);

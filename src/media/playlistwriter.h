@@ -15,8 +15,12 @@ public:
     bool addPath(const QString &path);
     // Puts the lines written so far in place of the target.
     bool finish();
-    QString errorString() const { return m_file.errorString(); }
+    // Why the list could not be written, and where.
+    QString errorString() const;
 
 private:
+    bool done(bool ok);
+
     QSaveFile m_file;
+    int m_errno = 0;
 };

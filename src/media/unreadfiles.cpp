@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QUrl>
 
 namespace {
 
@@ -121,7 +122,7 @@ QString UnreadFiles::offer(const QString &logSuffix)
                                             "eingelesen werden konnten, anzeigen lassen?")),
         MessageService::Icon::None, MessageService::Buttons::YesNo);
     if (show == MessageService::Answer::Yes) {
-        PlayerLayer::openWithDefault(list);
+        PlayerLayer::openOrTell(QUrl::fromLocalFile(list));
         return list;
     }
     QFile::remove(list);

@@ -1,5 +1,6 @@
 #include "online/frmbugreport.h"
 
+#include "common/boundedtext.h"
 #include "common/utilities.h"
 #include "controls/ctlorvane.h"
 #include "controls/twips.h"
@@ -9,6 +10,7 @@
 #include "online/componentanalysis.h"
 #include "platform/appfolders.h"
 #include "platform/services.h"
+#include "platform/writefailure.h"
 #include "settings/user.h"
 #include "shared/apphelp.h"
 #include "shared/httpclient.h"
@@ -31,6 +33,7 @@
 #include <QSaveFile>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <cerrno>
 
 using Icon = MessageService::Icon;
 
@@ -226,7 +229,7 @@ frmBugReport::frmBugReport(QWidget *parent) : QDialog(parent)
     lblEMail->setFont(normal);
     txtEMail = new QLineEdit(fraFehlerDetails);
     txtEMail->setObjectName(QStringLiteral("txtEMail"));
-    txtEMail->setMaxLength(50);
+    BoundedText::limit(txtEMail, 50);
     txtEMail->setFont(normal);
     lblEMail->setBuddy(txtEMail);
     mail->addWidget(lblEMail);
@@ -424,7 +427,7 @@ void frmBugReport::cmdSenden_Click()
         QSaveFile out(logPath(BugReportFile));
         const QByteArray xml = bugReportXml(answers);
         if (!out.open(QIODevice::WriteOnly) || out.write(xml) != xml.size() || !out.commit()) {
-            fail(75, out.errorString());
+            fail(75, WriteFailure::reason(out, errno));
             return;
         }
     }

@@ -9,6 +9,7 @@
 #include "online/updatearchive.h"
 #include "platform/appfolders.h"
 #include "platform/services.h"
+#include "platform/writefailure.h"
 #include "shared/httpclient.h"
 #include "shared/serviceaddress.h"
 #include "shared/xmlguard.h"
@@ -27,6 +28,7 @@
 #include <QSaveFile>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <cerrno>
 
 namespace {
 
@@ -304,14 +306,17 @@ bool frmDVDArchivUpdate::GetUpdate(const Update &update, bool hd, ErrPair &err)
     // The package goes straight into its file (under a temporary name
     // until it is complete), never whole into memory.
     QSaveFile file(QDir(downloadFolder()).filePath(archiveName(update.version, hd)));
-    const auto cannotSave = [&] {
+    const auto cannotSave = [&](int systemError) {
         fill(err, 75,
-             QStringLiteral("Das Update kann nicht gespeichert werden: ") + file.fileName(),
+             QStringLiteral("Das Update kann nicht gespeichert werden: ") +
+                 WriteFailure::reason(file, systemError),
              QStringLiteral("GetUpdate"));
         return false;
     };
-    if (!QDir(downloadFolder()).exists() || !file.open(QIODevice::WriteOnly))
-        return cannotSave();
+    if (!QDir(downloadFolder()).exists())
+        return cannotSave(ENOENT);
+    if (!file.open(QIODevice::WriteOnly))
+        return cannotSave(errno);
     m_http->setMaxBytes(MaxArchiveBytes);
     m_http->setDeadlineMs(HttpClient::LongDownloadDeadlineMs);
     m_http->setAllowUserInput(true);
@@ -325,7 +330,7 @@ bool frmDVDArchivUpdate::GetUpdate(const Update &update, bool hd, ErrPair &err)
         return false;
     }
     if (!file.commit())
-        return cannotSave();
+        return cannotSave(errno);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "online/updatedownload.h"
 
 #include "platform/appfolders.h"
+#include "platform/writefailure.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+#include <cerrno>
 
 namespace UpdateDownload {
 
@@ -132,7 +134,7 @@ qint64 IncomingFile::writeData(const char *data, qint64 size)
         return -1;
     const qint64 n = m_file->write(data, size);
     if (n != size) {
-        setErrorString(m_file->errorString());
+        setErrorString(WriteFailure::reason(*m_file, errno));
         return -1;
     }
     const QByteArrayView bytes(data, size);

@@ -120,6 +120,11 @@ void rememberFolder(FileKind kind, const QString &chosenPath)
                                info.isDir() ? info.absoluteFilePath() : info.absolutePath());
 }
 
+QString rememberedFolder(FileKind kind)
+{
+    return rememberedFolders().value(int(kind));
+}
+
 QString dialogStartFolder(FileKind kind, const QString &preset)
 {
     for (const QString &candidate : {preset, rememberedFolders().value(int(kind))}) {
@@ -144,6 +149,8 @@ QString dialogStartFolder(FileKind kind, const QString &preset)
         break;
     case FileKind::Catalogue:
         return dialogStartFolder(QString());
+    case FileKind::Programs:
+        return QDir::homePath();
     }
     const QString standard = QStandardPaths::writableLocation(location);
     if (!standard.isEmpty() && QFileInfo(standard).isDir())

@@ -55,8 +55,9 @@ QString dialogStartFolder(const QString &preset = QString());
 
 // What a file dialog for the user's own files is about.
 // Catalogue: the catalogue's own files and folders (databases, backups),
-// which open in the database folder.
-enum class FileKind { Music, Videos, Pictures, Documents, Catalogue };
+// which open in the database folder. Programs: programs the user picks
+// (players), which open in the home folder.
+enum class FileKind { Music, Videos, Pictures, Documents, Catalogue, Programs };
 
 // Where a file dialog for the user's own files opens: preset (a remembered
 // folder, or a file whose folder exists) when it names one; else the
@@ -70,6 +71,8 @@ QString dialogStartFolder(FileKind kind, const QString &preset = QString());
 // or the folder itself), so the next dialog of the kind opens there. An
 // empty path is ignored.
 void rememberFolder(FileKind kind, const QString &chosenPath);
+// The folder remembered for the kind in this run; empty when none was.
+QString rememberedFolder(FileKind kind);
 
 // Creates one folder (and its parents) with permissions 0700.
 bool makePrivateFolder(const QString &path);

@@ -76,4 +76,13 @@ bool openUrl(const QUrl &url, const std::function<void()> &whenFailed)
     return true;
 }
 
+bool openOrTell(const QUrl &url, const std::function<void()> &tell)
+{
+    if (openUrl(url, tell))
+        return true;
+    if (tell)
+        tell();
+    return false;
+}
+
 } // namespace DesktopOpen

@@ -17,6 +17,9 @@ namespace DesktopOpen {
 // later, in the GUI thread. Without a desktop session (another platform
 // than xcb or wayland) the address goes to QDesktopServices as before.
 bool openUrl(const QUrl &url, const std::function<void()> &whenFailed);
+// openUrl() that runs tell whenever the address was not opened: at once when
+// nothing could be started, later when the opener found no program.
+bool openOrTell(const QUrl &url, const std::function<void()> &tell);
 
 // The opener program used instead of the desktop's (tests); empty: the
 // desktop's.

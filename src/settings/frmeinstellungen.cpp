@@ -1,5 +1,6 @@
 #include "settings/frmeinstellungen.h"
 
+#include "common/boundedtext.h"
 #include "common/fixedlists.h"
 #include "common/general.h"
 #include "controls/ctl_esmolt.h"
@@ -108,7 +109,7 @@ QComboBox *listBox(const char *name, int widthTwips)
 QLineEdit *textBox(const char *name, int maxLength, int widthTwips = 0)
 {
     auto *t = named(new QLineEdit, name);
-    t->setMaxLength(maxLength);
+    BoundedText::limit(t, maxLength);
     if (widthTwips > 0)
         t->setFixedWidth(px(widthTwips));
     return t;
@@ -1398,21 +1399,29 @@ QString frmEinstellungen::SelectPlayerPath(const QString &strTitle, const QStrin
         !strFilterName.isEmpty() && !strFilter.isEmpty()
             ? strFilterName + QStringLiteral(" (") + strFilter + QLatin1Char(')')
             : GetString(191, QStringLiteral("Programme ")) + QStringLiteral("(EXE) (*.exe)");
-    if (fileChooser())
-        return fileChooser()(this, strTitle, filter, strCurrentPath);
-
-    // The file need not exist; a cancel keeps the current path.
-    QFileDialog dlgOpen(
-        this, strTitle,
-        AppFolders::dialogStartFolder(AppFolders::FileKind::Documents, strCurrentPath), filter);
-    dlgOpen.setObjectName(QStringLiteral("dlgOpen"));
-    dlgOpen.setAcceptMode(QFileDialog::AcceptOpen);
-    dlgOpen.setFileMode(QFileDialog::AnyFile);
-    if (!strCurrentPath.isEmpty())
-        dlgOpen.selectFile(strCurrentPath);
-    if (dlgOpen.exec() != QDialog::Accepted || dlgOpen.selectedFiles().isEmpty())
-        return strCurrentPath;
-    return dlgOpen.selectedFiles().constFirst();
+    // Databases are the catalogue's files; anything else is a program.
+    const AppFolders::FileKind kind = strFilter.endsWith(QLatin1String(".db"), Qt::CaseInsensitive)
+                                          ? AppFolders::FileKind::Catalogue
+                                          : AppFolders::FileKind::Programs;
+    QString chosen;
+    if (fileChooser()) {
+        chosen = fileChooser()(this, strTitle, filter, strCurrentPath);
+    } else {
+        // The file need not exist; a cancel keeps the current path.
+        QFileDialog dlgOpen(this, strTitle, AppFolders::dialogStartFolder(kind, strCurrentPath),
+                            filter);
+        dlgOpen.setObjectName(QStringLiteral("dlgOpen"));
+        dlgOpen.setAcceptMode(QFileDialog::AcceptOpen);
+        dlgOpen.setFileMode(QFileDialog::AnyFile);
+        if (!strCurrentPath.isEmpty())
+            dlgOpen.selectFile(strCurrentPath);
+        if (dlgOpen.exec() != QDialog::Accepted || dlgOpen.selectedFiles().isEmpty())
+            return strCurrentPath;
+        chosen = dlgOpen.selectedFiles().constFirst();
+    }
+    if (!chosen.isEmpty() && chosen != strCurrentPath)
+        AppFolders::rememberFolder(kind, chosen);
+    return chosen;
 }
 
 void frmEinstellungen::cboLand_Click()

@@ -30,12 +30,13 @@ QString languageFolder()
 
 namespace {
 
-// Logs the failure with the page's path and tells the user where the page
-// was looked for.
-void tell(qint32 number, const QString &logText, const QString &userText, const QString &path,
-          const QString &module, const QString &procedure, QWidget *parent)
+// Logs the failure with the page's path, in the program's language, and
+// tells the user where the page was looked for.
+void tell(qint32 number, const QString &userText, const QString &path, const QString &module,
+          const QString &procedure, QWidget *parent)
 {
-    Krondel::logError(number, logText + path, module, QStringLiteral("Sub"), procedure);
+    Krondel::logError(number, userText + QLatin1Char(' ') + path, module, QStringLiteral("Sub"),
+                      procedure);
     Services::messages().show(MessageService::join({userText, QDir::toNativeSeparators(path)}),
                               MessageService::Icon::Information, MessageService::Buttons::Ok,
                               MessageService::defaultTitle(), parent);
@@ -54,7 +55,7 @@ bool openPage(const QString &page, const QString &module, const QString &procedu
     // Only a page inside the help folder: a name never leads elsewhere.
     if (file.isEmpty() || file.contains(QLatin1Char('/')) || file.contains(QLatin1Char('\\')) ||
         !QFileInfo(path).isFile()) {
-        tell(53, QStringLiteral("Datei nicht gefunden: "),
+        tell(53,
              GetString(9180, QStringLiteral("Die Hilfeseite zu diesem Fenster wurde nicht "
                                             "gefunden:")),
              path, module, procedure, parent);
@@ -67,7 +68,7 @@ bool openPage(const QString &page, const QString &module, const QString &procedu
     // knows only after its opener ran.
     QPointer<QWidget> owner(parent);
     const auto notOpened = [path, module, procedure, owner] {
-        tell(5, QStringLiteral("Die Hilfeseite konnte nicht geöffnet werden: "),
+        tell(5,
              GetString(9181, QStringLiteral("Die Hilfeseite konnte nicht im Browser "
                                             "geöffnet werden:")),
              path, module, procedure, owner.data());

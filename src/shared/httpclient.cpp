@@ -1,13 +1,16 @@
 #include "shared/httpclient.h"
 
 #include "platform/services.h"
+#include "platform/writefailure.h"
 
 #include <QEventLoop>
+#include <QFileDevice>
 #include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
+#include <cerrno>
 
 namespace {
 
@@ -182,6 +185,7 @@ HttpClient::Result HttpClient::run(QNetworkReply *reply, const QUrl &address, QI
     // Takes what the reply holds, into the body or the sink; one byte
     // beyond the cap is enough to know the answer is too large.
     enum class Taken { Ok, TooLarge, WriteFailed };
+    int writeErrno = 0;
     const auto take = [&] {
         while (result.received <= m_maxBytes) {
             // Only what has arrived: a read of the whole room would make a
@@ -199,14 +203,19 @@ HttpClient::Result HttpClient::run(QNetworkReply *reply, const QUrl &address, QI
             result.received += chunk.size();
             if (!sink)
                 result.body += chunk;
-            else if (fits > 0 && sink->write(chunk.constData(), fits) != fits)
+            else if (fits > 0 && sink->write(chunk.constData(), fits) != fits) {
+                writeErrno = errno;
                 return Taken::WriteFailed;
+            }
         }
         return result.received > m_maxBytes ? Taken::TooLarge : Taken::Ok;
     };
     const auto writeFailed = [&] {
         return QStringLiteral("Die Antwort von ") + where +
-               QStringLiteral(" konnte nicht geschrieben werden: ") + sink->errorString();
+               QStringLiteral(" konnte nicht geschrieben werden: ") +
+               (qobject_cast<QFileDevice *>(sink)
+                    ? WriteFailure::reason(*qobject_cast<QFileDevice *>(sink), writeErrno)
+                    : sink->errorString());
     };
     connect(reply, &QNetworkReply::readyRead, &loop, [&] {
         switch (take()) {

@@ -16,6 +16,7 @@ QString choose(QWidget *owner, const QString &caption, const QString &name,
                                                           QStringLiteral("PDF (*.pdf)"));
     if (!path.isEmpty() && !path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
         path += QStringLiteral(".pdf");
+    AppFolders::rememberFolder(AppFolders::FileKind::Documents, path);
     return path;
 }
 

@@ -1,5 +1,6 @@
 #include "tree/frmsavefilter.h"
 
+#include "common/boundedtext.h"
 #include "common/directreads.h"
 #include "common/treenodes.h"
 #include "controls/ctlorvane.h"
@@ -71,7 +72,7 @@ frmSaveFilter::frmSaveFilter(QWidget *parent) : QDialog(parent)
     lblFilterName->setObjectName(QStringLiteral("lblFilterName"));
     txtFilterName = new QLineEdit(this);
     txtFilterName->setObjectName(QStringLiteral("txtFilterName"));
-    txtFilterName->setMaxLength(255);
+    BoundedText::limit(txtFilterName, 255);
     txtFilterName->setToolTip(QStringLiteral("Bitte verwenden Sie keine Sonderzeichen. Punkte "
                                              "werden nachher durch Tiefstriche ersetzt."));
     cmdSpeichern = new QPushButton(QStringLiteral("&Speichern"), this);

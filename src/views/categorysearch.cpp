@@ -98,19 +98,26 @@ void openFilterEditor(CategoryView &view, const Context &context, const QString 
     connectHandlers(view, *search, context.module);
 
     // A test shows its rows on the private node and a removed test the whole
-    // category; an editor closed without storing its filter puts back the
-    // node (and, for the private node, the criteria) shown before it opened.
+    // category; an editor closed after a test that was not stored puts back
+    // the node (and, for the private node, the criteria) shown before that
+    // test: the one shown when the editor opened, or the filter stored last.
     QString nodeBefore;
     QString criteriaBefore;
     emit view.GetCurrentTreeNodeName(nodeBefore);
     emit view.GetCurrentTreeNodeSQLFilter(criteriaBefore);
     bool tried = false;
-    bool stored = false;
     QObject::connect(search.get(), &CategorySearch::ProbeTestFilter, &view,
                      [&tried](QString &, QString &, bool &) { tried = true; });
+    // Runs after the handler that stores the filter and shows its node.
     QObject::connect(search.get(), &CategorySearch::SaveFilter, &view,
-                     [&stored](QString &, QString &, QString &, bool &, bool &blnSaved) {
-                         stored = stored || blnSaved;
+                     [&](QString &, QString &, QString &, bool &, bool &blnSaved) {
+                         if (!blnSaved)
+                             return;
+                         tried = false;
+                         nodeBefore.clear();
+                         criteriaBefore.clear();
+                         emit view.GetCurrentTreeNodeName(nodeBefore);
+                         emit view.GetCurrentTreeNodeSQLFilter(criteriaBefore);
                      });
 
     ErrPair err;
@@ -120,7 +127,7 @@ void openFilterEditor(CategoryView &view, const Context &context, const QString 
                             context.module, strNodeFilterName, strFilterInXML, blnCreateFilter,
                             context.showCompareValues, err))
         logFailure(err, viewModule, QStringLiteral("Sub"), QStringLiteral("Search"));
-    if (tried && !stored && !nodeBefore.isEmpty()) {
+    if (tried && !nodeBefore.isEmpty()) {
         const bool privateNode =
             nodeBefore.compare(context.module + QStringLiteral(".User"), Qt::CaseInsensitive) == 0;
         QString node = nodeBefore;

@@ -1,6 +1,7 @@
 #include "wizards/frmbatchupdate.h"
 
 #include "app/windows/busywindow.h"
+#include "common/boundedtext.h"
 #include "common/cdlistsql.h"
 #include "common/columnabstractionlayer.h"
 #include "controls/twips.h"
@@ -32,7 +33,7 @@ QLineEdit *minimumBox(QBoxLayout *into, QWidget *parent, const char *name, const
     auto *row = new QHBoxLayout;
     row->addSpacing(Twips::toPixels(270));
     auto *box = named(new QLineEdit(QStringLiteral("5"), parent), name);
-    box->setMaxLength(2);
+    BoundedText::limit(box, 2);
     box->setAlignment(Qt::AlignCenter);
     box->setFixedWidth(Twips::toPixels(510));
     row->addWidget(box);

@@ -1,5 +1,6 @@
 #include "wizards/frmcovereintrag.h"
 
+#include "common/boundedtext.h"
 #include "controls/twips.h"
 #include "platform/services.h"
 #include "settings/modglobalsettings.h"
@@ -60,7 +61,7 @@ frmCoverEintrag::frmCoverEintrag(QWidget *owner)
     auto *grid = new QGridLayout;
     grid->addWidget(label("lblStep2_CoverName", QStringLiteral("Covername:")), 0, 0, 1, 4);
     txtStep2_CoverName = named(new QLineEdit(needed), "txtStep2_CoverName");
-    txtStep2_CoverName->setMaxLength(255);
+    BoundedText::limit(txtStep2_CoverName, 255);
     txtStep2_CoverName->setMinimumWidth(Twips::toPixels(4380));
     grid->addWidget(txtStep2_CoverName, 1, 0, 1, 4);
     grid->addWidget(label("lblStep2_Kategorie", QStringLiteral("Kategorie wählen:")), 2, 0);

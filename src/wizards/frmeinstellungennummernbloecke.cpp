@@ -1,6 +1,7 @@
 #include "wizards/frmeinstellungennummernbloecke.h"
 
 #include "app/windows/busywindow.h"
+#include "common/boundedtext.h"
 #include "controls/ctlorvane.h"
 #include "controls/twips.h"
 #include "platform/services.h"
@@ -87,14 +88,14 @@ frmEinstellungenNummernBloecke::frmEinstellungenNummernBloecke(QWidget *owner)
         named(new QGroupBox(QStringLiteral("Eigenschaften:")), "fraBlockProperties");
     lblName = named(new QLabel(QStringLiteral("Name:"), fraBlockProperties), "lblName");
     txtName = named(new QLineEdit(fraBlockProperties), "txtName");
-    txtName->setMaxLength(50);
+    BoundedText::limit(txtName, 50);
     lblVon = named(new QLabel(QStringLiteral("Von:"), fraBlockProperties), "lblVon");
     txtVon = named(new QLineEdit(fraBlockProperties), "txtVon");
-    txtVon->setMaxLength(5);
+    BoundedText::limit(txtVon, 5);
     txtVon->setFixedWidth(Twips::toPixels(645));
     lblBis = named(new QLabel(QStringLiteral("Bis:"), fraBlockProperties), "lblBis");
     txtBis = named(new QLineEdit(fraBlockProperties), "txtBis");
-    txtBis->setMaxLength(5);
+    BoundedText::limit(txtBis, 5);
     txtBis->setFixedWidth(Twips::toPixels(645));
     lblName->setBuddy(txtName);
     lblVon->setBuddy(txtVon);

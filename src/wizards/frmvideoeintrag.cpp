@@ -114,11 +114,11 @@ frmVideoEintrag::frmVideoEintrag(QWidget *owner)
                        "hinzufügen, oder die bereits Bestehenden aktualisieren."),
         AutoAdding);
     addTip("lblStep3_Tipp_Brenvik",
-           QStringLiteral("Tavlin erkennt jetzt die aktuell eingelegte DVD/ VCD/ SVCD und lädt "
-                          "anschließend alle verfügbaren Daten per Brenvik.\\nWird mehr als eine "
-                          "DVD gefunden, wählen Sie bitte den passenden Eintrag in der "
-                          "Brenvik-Suche aus.\\nJe nach gewählten Optionen wird anschließend ein "
-                          "Cover für den Film erstellt und mit diesem verknüpft."),
+           QStringLiteral("Tavlin lädt jetzt alle verfügbaren Daten zu der Disc per "
+                          "Brenvik.\\nWird mehr als ein Film gefunden, wählen Sie bitte den "
+                          "passenden Eintrag in der Brenvik-Suche aus.\\nJe nach gewählten "
+                          "Optionen wird anschließend ein Cover für den Film erstellt und mit "
+                          "diesem verknüpft."),
            Brenvik);
     finishPages();
     loadSettings();
@@ -176,6 +176,13 @@ void frmVideoEintrag::loadSettings()
 bool frmVideoEintrag::Init(qint16 &intMedium, qint32 &intNewOption, qint16 &intNumberBlockID)
 {
     const qint32 preset = intNewOption;
+    // A medium given by the caller (the disc of an archive entry) comes
+    // before the usual DVD.
+    if (intMedium > 0) {
+        const int index = cboStep2_Medium->findData(int(intMedium));
+        if (index >= 0)
+            cboStep2_Medium->setCurrentIndex(index);
+    }
     int way = preset == 0 ? g_lngVideoNewOption : preset;
     if (way < 1 || way > 3)
         way = 0;

@@ -18,7 +18,8 @@ class frmVideoEintrag : public WizardFrame, public AutoAddingOptions
 public:
     explicit frmVideoEintrag(QWidget *owner = nullptr);
 
-    // intMedium out: the chosen medium. intNewOption in: 0 the remembered
+    // intMedium in: a medium key to preselect, 0 for DVD; out: the chosen
+    // medium. intNewOption in: 0 the remembered
     // way, 1 empty entry, 2 DVD look-up, 3 files from disk; out: the way.
     // intNumberBlockID out: the chosen block, 0 for none.
     bool Init(qint16 &intMedium, qint32 &intNewOption, qint16 &intNumberBlockID);

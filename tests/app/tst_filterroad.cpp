@@ -333,17 +333,22 @@ void tst_FilterRoad::cancelAfterATestPutsBackTheFilter_data()
 {
     QTest::addColumn<bool>("fromSavedFilter");
     QTest::addColumn<bool>("removeTheTest");
-    QTest::newRow("from the category, test, Cancel") << false << false;
-    QTest::newRow("from a saved filter, test, Cancel") << true << false;
-    QTest::newRow("from a saved filter, test, remove, Cancel") << true << true;
+    QTest::addColumn<bool>("saveFirst");
+    QTest::newRow("from the category, test, Cancel") << false << false << false;
+    QTest::newRow("from a saved filter, test, Cancel") << true << false << false;
+    QTest::newRow("from a saved filter, test, remove, Cancel") << true << true << false;
+    QTest::newRow("from the category, save, test, Cancel") << false << false << true;
+    QTest::newRow("from a saved filter, save, test, Cancel") << true << false << true;
 }
 
 // A filter tried on the view and then abandoned leaves the view as it was
-// before the editor opened, not on the test's rows (here none).
+// before the test (here none): as before the editor opened, or on the
+// filter the editor saved before the test.
 void tst_FilterRoad::cancelAfterATestPutsBackTheFilter()
 {
     QFETCH(bool, fromSavedFilter);
     QFETCH(bool, removeTheTest);
+    QFETCH(bool, saveFirst);
     AppWorld world;
     QVERIFY(openCatalogue(world));
     const QString title = VirtualColumnName(QStringLiteral("Songtitel"), QStringLiteral("Audio"));
@@ -392,6 +397,18 @@ void tst_FilterRoad::cancelAfterATestPutsBackTheFilter()
         auto *editor = modal<frmSearch>();
         QVERIFY(editor);
         editorSeen = true;
+        if (saveFirst) {
+            // Saved by the editor's Apply, which keeps it open.
+            addEquals(editor, title, QStringLiteral("Two"));
+            QTimer::singleShot(0, [&] {
+                auto *save = modal<frmSaveFilter>();
+                QVERIFY(save);
+                save->txtFilterName->setText(QStringLiteral("Two"));
+                save->cmdSpeichern->click();
+            });
+            editor->cmdÜbernehmen->click();
+            QCOMPARE(shown(), QStringList{"2"});
+        }
         addEquals(editor, title, QStringLiteral("Nothing like it"));
         editor->SetFilter();
         testedRows = int(shown().size());
@@ -402,9 +419,14 @@ void tst_FilterRoad::cancelAfterATestPutsBackTheFilter()
     w.OpenFilterEditor(QString(), QString(), true);
     QVERIFY(editorSeen);
     QCOMPARE(testedRows, 0);
-    QCOMPARE(shown(), before);
-    QCOMPARE(tree->GetCurrentTreeNodeName(3).toUpper(),
-             fromSavedFilter ? QStringLiteral("AUDIO.USER.T") : QStringLiteral("AUDIO"));
+    if (saveFirst) {
+        QCOMPARE(shown(), QStringList{"2"});
+        QCOMPARE(tree->GetCurrentTreeNodeName(3).toUpper(), QStringLiteral("AUDIO.USER.TWO"));
+    } else {
+        QCOMPARE(shown(), before);
+        QCOMPARE(tree->GetCurrentTreeNodeName(3).toUpper(),
+                 fromSavedFilter ? QStringLiteral("AUDIO.USER.T") : QStringLiteral("AUDIO"));
+    }
 
     w.close();
     AppHooks::setViewCreator(Kategorie::Audio, {});

@@ -8,11 +8,13 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QToolBar>
+#include <functional>
 
 namespace {
 
@@ -66,6 +68,8 @@ private slots:
     void visualStyleSwitchesTheManifest();
     void everyCommandExists();
     void englishStoragesReachEveryWindow();
+    void menusHaveNoSharedAccessKeys_data();
+    void menusHaveNoSharedAccessKeys();
 };
 
 void TestMainWindow::shutDownRunsInOrder()
@@ -536,6 +540,61 @@ void TestMainWindow::englishStoragesReachEveryWindow()
         QStringLiteral("Tavlin V2 will now start.\n\n")));
     QCOMPARE(GetString(9104, QStringLiteral("Tavlin wird nun beendet.")),
              QStringLiteral("Tavlin will now close."));
+}
+
+void TestMainWindow::menusHaveNoSharedAccessKeys_data()
+{
+    QTest::addColumn<QByteArray>("language");
+    QTest::newRow("German") << QByteArray("_DE");
+    QTest::newRow("English") << QByteArray("_EN");
+}
+
+// In every menu of the main window (the menu bar too) each access key opens
+// one item: Alt+D, B reaches the item it shows.
+void TestMainWindow::menusHaveNoSharedAccessKeys()
+{
+    QFETCH(QByteArray, language);
+    AppWorld world;
+    useFakes();
+    const QString built = QStringLiteral(TAVLIN_BUILD_DIR "/share/tavlin");
+    QFile ini(built + QStringLiteral("/Language.ini"));
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    QFile chosen(world.programFolder() + QStringLiteral("/Language.ini"));
+    QVERIFY(chosen.open(QIODevice::WriteOnly));
+    chosen.write(ini.readAll().replace("_DE", language));
+    chosen.close();
+    QVERIFY(QFile::link(built + QStringLiteral("/Language"),
+                        world.programFolder() + QStringLiteral("/Language")));
+    modTessaly::InitTessaly();
+    frmTavlin w;
+    modTessaly::LoadForm(&w);
+
+    QStringList clashes;
+    int menus = 0;
+    const std::function<void(const QString &, const QList<QAction *> &)> walk =
+        [&](const QString &where, const QList<QAction *> &actions) {
+            ++menus;
+            QHash<QChar, QString> taken;
+            for (QAction *a : actions) {
+                const QString text = a->text();
+                for (qsizetype i = text.indexOf(QLatin1Char('&')); i >= 0 && i + 1 < text.size();
+                     i = text.indexOf(QLatin1Char('&'), i + 2)) {
+                    if (text.at(i + 1) == QLatin1Char('&'))
+                        continue;
+                    const QChar key = text.at(i + 1).toLower();
+                    if (taken.contains(key))
+                        clashes << where + QStringLiteral(": ") + taken.value(key) +
+                                       QStringLiteral(" / ") + text;
+                    taken.insert(key, text);
+                    break;
+                }
+                if (a->menu())
+                    walk(where + QLatin1Char('>') + text, a->menu()->actions());
+            }
+        };
+    walk(QStringLiteral("menu bar"), w.menuBar()->actions());
+    QVERIFY(menus > 6);
+    QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -10,13 +10,16 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QtEndian>
 #include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
 
 #include <array>
 #include <cstring>
 #include <sys/stat.h>
+#include <taglib/fileref.h>
+#include <taglib/tpropertymap.h>
 
 using AudioAnalysis::KitValues;
 
@@ -422,6 +425,8 @@ private slots:
 
     void fixtures_data();
     void fixtures();
+    void severalValuesOfAFieldAreJoined_data();
+    void severalValuesOfAFieldAreJoined();
     void unreadableFiles_data();
     void unreadableFiles();
     void pictureOfEarlierFileIsDeleted();
@@ -585,6 +590,39 @@ void TestAudioAnalyser::fixtures()
         QVERIFY(rec.strPicturePath.isEmpty());
     }
     QCOMPARE(fx->logEntries(), 0);
+}
+
+void TestAudioAnalyser::severalValuesOfAFieldAreJoined_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("FLAC, two ARTIST comments") << "flac_tags.flac";
+    QTest::newRow("Ogg Vorbis, two ARTIST comments") << "ogg_tags.ogg";
+    QTest::newRow("MP3 ID3v2.4, two TPE1 texts") << "mp3_id3v24.mp3";
+}
+
+// Two artists of one song in a tag read as one text that keeps them apart.
+void TestAudioAnalyser::severalValuesOfAFieldAreJoined()
+{
+    QFETCH(QString, file);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(file);
+    QVERIFY(QFile::copy(MediaFixture::fixture(file), path));
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+    {
+        TagLib::FileRef ref(QFile::encodeName(path).constData());
+        QVERIFY(!ref.isNull());
+        TagLib::PropertyMap properties = ref.file()->properties();
+        TagLib::StringList artists;
+        artists.append(TagLib::String("Erster Künstler", TagLib::String::UTF8));
+        artists.append(TagLib::String("Zweiter Künstler", TagLib::String::UTF8));
+        properties.replace("ARTIST", artists);
+        ref.file()->setProperties(properties);
+        QVERIFY(ref.save());
+    }
+    AudioAnalyser analyser;
+    ErrPair err;
+    QVERIFY(analyser.GetHeaderAndTag(path, err));
+    QCOMPARE(udtAudioHeaderAndTag.strArtist, QStringLiteral("Erster Künstler; Zweiter Künstler"));
 }
 
 void TestAudioAnalyser::unreadableFiles_data()

@@ -9,6 +9,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -162,6 +163,55 @@ private slots:
         QVERIFY(m_messages->shown.constFirst().text.startsWith(
             QStringLiteral("Die Hilfeseite konnte nicht im Browser")));
         QVERIFY(m_messages->shown.constFirst().text.contains(QStringLiteral("Einstieg.html")));
+    }
+
+    // An English program logs both failures in English, with the page's path.
+    void failuresAreLoggedInTheProgramsLanguage()
+    {
+        writeFile(QStringLiteral("Language.ini"), "[Language]\r\nLanguage=_EN\r\n");
+        // The English column of the shipped table of these texts.
+        QHash<int, QString> english;
+        QFile table(
+            QStringLiteral(TAVLIN_TEST_DATA "/../../resources/language/shared.strings.tsv"));
+        QVERIFY(table.open(QIODevice::ReadOnly));
+        for (const QString &line : QString::fromUtf8(table.readAll()).split(QLatin1Char('\n'))) {
+            const QStringList fields = line.split(QLatin1Char('\t'));
+            if (fields.size() == 3)
+                english.insert(fields[0].toInt(), fields[2]);
+        }
+        Services::setTextProvider([&english](int number, const QString &german) {
+            return english.value(number, german);
+        });
+        const QString logPath = m_program.filePath(QStringLiteral("log/LogFile.xml"));
+        QFile::remove(logPath);
+        QVERIFY(!AppHelp::openPage(QStringLiteral("Gibtesnicht.html"), QStringLiteral("frmTest"),
+                                   QStringLiteral("Form_KeyUp")));
+        QTemporaryDir bin;
+        const QString opener = bin.filePath(QStringLiteral("xdg-open"));
+        {
+            QFile f(opener);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("#!/bin/sh\nexit 3\n");
+        }
+        QVERIFY(QFile::setPermissions(opener, QFile::ReadOwner | QFile::ExeOwner));
+        DesktopOpen::setOpenerProgram(opener);
+        QVERIFY(AppHelp::openPage(QStringLiteral("Einstieg.html"), QStringLiteral("frmTest"),
+                                  QStringLiteral("Form_KeyUp")));
+        QTRY_COMPARE(m_messages->shown.size(), 2);
+        DesktopOpen::setOpenerProgram(QString());
+        Services::setTextProvider(nullptr);
+        QFile log(logPath);
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QString logged = QString::fromUtf8(log.readAll());
+        QVERIFY2(logged.contains(QStringLiteral("The help page of this window was not found: ") +
+                                 m_program.filePath(QStringLiteral("Help/en/Gibtesnicht.html"))),
+                 qPrintable(logged));
+        QVERIFY2(
+            logged.contains(QStringLiteral("The help page could not be opened in the browser: ") +
+                            m_program.filePath(QStringLiteral("Help/en/Einstieg.html"))),
+            qPrintable(logged));
+        QVERIFY(!logged.contains(QStringLiteral("Hilfeseite")));
+        QVERIFY(!logged.contains(QStringLiteral("Datei nicht gefunden")));
     }
 };
 

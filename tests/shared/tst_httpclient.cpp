@@ -2,9 +2,11 @@
 #include "shared/httpclient.h"
 #include "support/fakehttpserver.h"
 #include "support/peakmemory.h"
+#include "support/smalldisk.h"
 
 #include <QBuffer>
 #include <QNetworkAccessManager>
+#include <QSaveFile>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -26,6 +28,8 @@ private slots:
     void answers_data();
     void answers();
     void downloadIntoASinkThatFails();
+    void downloadOntoAFullDisk_data();
+    void downloadOntoAFullDisk();
     void postSendsBodyAndHeaders();
     void timeOutIsNoConnection();
     void refusedPortIsNoConnection();
@@ -135,6 +139,40 @@ void TestHttpClient::downloadIntoASinkThatFails()
     const HttpClient::Result r = client.download(server.url(QStringLiteral("/f")), sink);
     QCOMPARE(r.failure, Failure::Other);
     QVERIFY2(r.errorText.contains(QStringLiteral("nicht geschrieben")), qPrintable(r.errorText));
+}
+
+void TestHttpClient::downloadOntoAFullDisk_data()
+{
+    QTest::addColumn<bool>("saveFile");
+    QTest::newRow("file") << false;
+    QTest::newRow("file written under a temporary name") << true;
+}
+
+// A download larger than the room left on its disk says that the disk is
+// full and where it was written, not "Unknown error".
+void TestHttpClient::downloadOntoAFullDisk()
+{
+    QFETCH(bool, saveFile);
+    FakeHttpServer server;
+    server.on("/big", FakeHttpServer::bytes(QByteArray(512 * 1024, 'z')));
+    SmallDisk disk(128 * 1024);
+    // Where the test may not mount, the system's always-full device.
+    const QString path =
+        disk.mounted() ? disk.path() + QStringLiteral("/update.zip") : QStringLiteral("/dev/full");
+    std::unique_ptr<QFileDevice> sink;
+    if (saveFile && disk.mounted())
+        sink = std::make_unique<QSaveFile>(path);
+    else
+        sink = std::make_unique<QFile>(path);
+    QVERIFY(sink->open(QIODevice::WriteOnly));
+    HttpClient client;
+    client.setMaxBytes(1024 * 1024);
+    const HttpClient::Result r = client.download(server.url(QStringLiteral("/big")), *sink);
+    QCOMPARE(r.failure, Failure::Other);
+    QVERIFY2(r.errorText.contains(QStringLiteral("kein Platz mehr frei")), qPrintable(r.errorText));
+    QVERIFY2(r.errorText.contains(path), qPrintable(r.errorText));
+    if (auto *save = qobject_cast<QSaveFile *>(sink.get()))
+        save->cancelWriting();
 }
 
 void TestHttpClient::postSendsBodyAndHeaders()

@@ -811,6 +811,31 @@ private Q_SLOTS:
         QVERIFY(!view->dataChanged());
     }
 
+    // A web-site export stores its folder where the audio dialogs keep
+    // theirs; the next audio dialog of the run still opens in the folder it
+    // chose last.
+    void audioFolderOutlastsAWebSiteExport()
+    {
+        QTemporaryDir music;
+        QTemporaryDir site;
+        QVERIFY(music.isValid() && site.isValid());
+        const QString song = music.filePath(QStringLiteral("song.mp3"));
+        QVERIFY(QFile::copy(fixtureFile(QStringLiteral("mp3_id3v23.mp3")), song));
+        open();
+        selectRowOf(QStringLiteral("4"));
+        QStringList startedIn;
+        ctlAudio::setFileDialog([&](bool, const QString &, const QString &, const QString &folder) {
+            startedIn << folder;
+            return song;
+        });
+        view->OpenFile2Add();
+        // What the export writes when its folder is chosen.
+        g_objUser->setLastOpenPathAudio(site.path());
+        view->OpenFile2Add();
+        QCOMPARE(startedIn.size(), 2);
+        QCOMPARE(startedIn.at(1), music.path());
+    }
+
     // The preview-cover dialog and the audio files' dialogs remember their
     // folders apart: a picture chosen does not move the music folder, and
     // a remembered music folder is not where pictures are looked for.

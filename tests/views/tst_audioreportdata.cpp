@@ -155,6 +155,7 @@ private slots:
                                        << "10" << false << 0
                                        << QStringList{"ID=10",
                                                       "Songtitel=Leer",
+                                                      "SongNr=",
                                                       "Interpret=",
                                                       "Album=",
                                                       "Genre=",

@@ -1,21 +1,38 @@
-// Every bounded text box of the four category views ends on a whole
-// character: a text that reaches the box's limit with a character of two
-// UTF-16 units (an emoji) leaves that character out instead of keeping its
-// first half, and what is saved is valid UTF-8. The table names every such
-// box; a box given a limit without being listed here fails the test.
+// Every bounded text box of the program ends on a whole character: a text
+// that reaches the box's limit with a character of two UTF-16 units (an
+// emoji) leaves that character out instead of keeping its first half, and
+// what the four category views save is valid UTF-8. The table names every
+// such box of the views and of the dialogs; a box given a limit without
+// being listed here fails the test.
 
 #include "audiofixture.h"
 #include "coverfixture.h"
 #include "videofixture.h"
 
+#include "app/frmfirststart.h"
+#include "cdlookup/halvaneforms.h"
 #include "common/boundedtext.h"
 #include "common/systembeep.h"
+#include "db/maintenance/frmdbbackup.h"
+#include "export/frmexportassistent.h"
 #include "lending/verleihmanager.h"
+#include "maintenance/frmauswahldateneditor.h"
+#include "media/frmeinstellungenplayer.h"
+#include "media/frmplayerkonfiguration.h"
+#include "online/frmbugreport.h"
+#include "printing/cover/frmcoverprintassistent.h"
+#include "printing/report/frmdruckassistent.h"
+#include "printing/report/frmdruckvorlagenassistent.h"
+#include "settings/frmeinstellungen.h"
 #include "settings/user.h"
+#include "tree/frmsavefilter.h"
 #include "views/audio/ctlaudio.h"
 #include "views/cover/ctlcover.h"
 #include "views/dvdarchive/ctldvdarchiv.h"
 #include "views/video/ctlvideo.h"
+#include "wizards/frmbatchupdate.h"
+#include "wizards/frmcovereintrag.h"
+#include "wizards/frmeinstellungennummernbloecke.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -43,18 +60,95 @@ bool validUtf8(const QByteArray &bytes)
     return !decoder.hasError() && !text.isNull();
 }
 
-// A view over its seeded catalogue, its entry loaded, ready for edits.
+// A view over its seeded catalogue, its entry loaded, ready for edits; or a
+// dialog over the catalogue.
 struct OpenView
 {
     std::unique_ptr<CommonFixture> fixture;
     std::unique_ptr<CategoryView> view;
     QString table;
     QString id;
+    std::unique_ptr<QWidget> dialog;
+
+    QWidget *root() const { return view ? static_cast<QWidget *>(view.get()) : dialog.get(); }
 };
+
+const QStringList &views()
+{
+    static const QStringList names{"audio", "video", "cover", "dvdarchive"};
+    return names;
+}
+
+// The dialogs with bounded boxes, by the name the table uses.
+std::unique_ptr<QWidget> makeDialog(const QString &name)
+{
+    if (name == QLatin1String("save filter"))
+        return std::make_unique<frmSaveFilter>();
+    if (name == QLatin1String("cover entry wizard"))
+        return std::make_unique<frmCoverEintrag>();
+    if (name == QLatin1String("lookup list editor"))
+        return std::make_unique<frmAuswahldatenEditor>();
+    if (name == QLatin1String("number blocks"))
+        return std::make_unique<frmEinstellungenNummernBloecke>();
+    if (name == QLatin1String("first start"))
+        return std::make_unique<frmFirstStart>();
+    if (name == QLatin1String("export wizard"))
+        return std::make_unique<frmExportAssistent>();
+    if (name == QLatin1String("player configuration"))
+        return std::make_unique<frmPlayerKonfiguration>();
+    if (name == QLatin1String("player settings"))
+        return std::make_unique<frmEinstellungenPlayer>();
+    if (name == QLatin1String("bug report"))
+        return std::make_unique<frmBugReport>();
+    if (name == QLatin1String("settings"))
+        return std::make_unique<frmEinstellungen>();
+    if (name == QLatin1String("CD submission"))
+        return std::make_unique<frmSubmitData>([](const QString &) { return QString(); });
+    if (name == QLatin1String("print wizard"))
+        return std::make_unique<frmDruckAssistent>();
+    if (name == QLatin1String("print template wizard"))
+        return std::make_unique<frmDruckvorlagenAssistent>();
+    if (name == QLatin1String("cover print wizard"))
+        return std::make_unique<frmCoverPrintAssistent>();
+    if (name == QLatin1String("database backup"))
+        return std::make_unique<frmDBBackup>();
+    if (name == QLatin1String("batch update"))
+        return std::make_unique<frmBatchUpdate>();
+    return nullptr;
+}
+
+const QStringList &dialogs()
+{
+    static const QStringList names{"save filter",
+                                   "cover entry wizard",
+                                   "lookup list editor",
+                                   "number blocks",
+                                   "first start",
+                                   "export wizard",
+                                   "player configuration",
+                                   "player settings",
+                                   "bug report",
+                                   "settings",
+                                   "CD submission",
+                                   "print wizard",
+                                   "print template wizard",
+                                   "cover print wizard",
+                                   "database backup",
+                                   "batch update"};
+    return names;
+}
 
 bool openView(const QString &name, OpenView &out)
 {
     ErrPair err;
+    if (dialogs().contains(name)) {
+        auto f = std::make_unique<CommonFixture>();
+        if (!f->openCatalogue())
+            return false;
+        out.fixture = std::move(f);
+        out.dialog = makeDialog(name);
+        return out.dialog != nullptr;
+    }
     if (name == QLatin1String("audio")) {
         auto f = std::make_unique<AudioFixture>();
         if (!f->seed())
@@ -62,7 +156,8 @@ bool openView(const QString &name, OpenView &out)
         auto v = std::make_unique<ctlAudio>();
         if (!v->Init(QStringLiteral("SELECT ID, Liedtitel FROM tblAudioMain ORDER BY ID"), err))
             return false;
-        out = {std::move(f), std::move(v), QStringLiteral("tblAudioMain"), QStringLiteral("1")};
+        out = {std::move(f), std::move(v), QStringLiteral("tblAudioMain"), QStringLiteral("1"),
+               nullptr};
     } else if (name == QLatin1String("video")) {
         auto f = std::make_unique<VideoFixture>();
         if (!f->seed())
@@ -70,7 +165,8 @@ bool openView(const QString &name, OpenView &out)
         auto v = std::make_unique<ctlVideo>();
         if (!v->Init(QStringLiteral("SELECT ID, Filmtitel FROM tblVideoMain ORDER BY ID"), err))
             return false;
-        out = {std::move(f), std::move(v), QStringLiteral("tblVideoMain"), QStringLiteral("1")};
+        out = {std::move(f), std::move(v), QStringLiteral("tblVideoMain"), QStringLiteral("1"),
+               nullptr};
     } else if (name == QLatin1String("cover")) {
         auto f = std::make_unique<CoverFixture>();
         if (!f->seed())
@@ -78,7 +174,8 @@ bool openView(const QString &name, OpenView &out)
         auto v = std::make_unique<ctlCover>();
         if (!v->Init(QStringLiteral("SELECT * FROM CoverMain ORDER BY ID"), err))
             return false;
-        out = {std::move(f), std::move(v), QStringLiteral("tblCover"), QStringLiteral("1")};
+        out = {std::move(f), std::move(v), QStringLiteral("tblCover"), QStringLiteral("1"),
+               nullptr};
     } else {
         // My DVDs in the catalogue, the disc's values open for editing.
         auto f = std::make_unique<CommonFixture>();
@@ -93,7 +190,7 @@ bool openView(const QString &name, OpenView &out)
             return false;
         v->ShowEditMode();
         out = {std::move(f), std::move(v), QStringLiteral("tblDVDArchivMain"),
-               QStringLiteral("4711")};
+               QStringLiteral("4711"), nullptr};
     }
     out.view->resize(1000, 760);
     qint32 row = 0;
@@ -143,7 +240,9 @@ struct Box
 {
     const char *name;
     int limit;
-    const char *column; // where the text is stored as typed; nullptr: a number box
+    // Where a view stores the text as typed; nullptr: a number box of a
+    // view; "-": a box of a dialog.
+    const char *column;
 };
 
 const QList<Box> &boxesOf(const QString &view)
@@ -176,11 +275,60 @@ const QList<Box> &boxesOf(const QString &view)
         {"txtRegionalcode", 1, nullptr},        {"txtLänge", 4, nullptr},
         {"txtJahr", 4, nullptr},                {"txtDVDAnzahl", 2, nullptr},
         {"txtFilmNr", 9, nullptr}};
+    static const QHash<QString, QList<Box>> dialogs = {
+        {"save filter", {{"txtFilterName", 255, "-"}}},
+        {"cover entry wizard", {{"txtStep2_CoverName", 255, "-"}}},
+        {"lookup list editor", {{"txtRename", 255, "-"}}},
+        {"number blocks", {{"txtName", 50, "-"}, {"txtVon", 5, "-"}, {"txtBis", 5, "-"}}},
+        {"first start",
+         {{"txtPersönlichBenutzername", 25, "-"},
+          {"txtDVDArchivDatenbank", 255, "-"},
+          {"txtDatenbankenV1UserDB", 255, "-"},
+          {"txtDatenbankenV1Tavlin", 255, "-"}}},
+        {"export wizard",
+         {{"txtStep2_HTML_BlätternElemente", 4, "-"},
+          {"txtStep2_HTML_DigitalCDList", 2, "-"},
+          {"txtStep2_Excel_Überschrift", 100, "-"}}},
+        {"player configuration", {{"txtPlayerName", 50, "-"}, {"txtStartFolder", 255, "-"}}},
+        {"player settings",
+         {{"txtPlayerSettingsMultimediaSpecialPlayer", 255, "-"},
+          {"txtPlayerSettingsExternalSpecialPlayer", 255, "-"}}},
+        {"bug report", {{"txtEMail", 50, "-"}}},
+        {"settings",
+         {{"txtPersönlichBenutzername", 25, "-"},
+          {"txtAudioCDDBOfflineCDDBFolder", 255, "-"},
+          {"txtAudioAutoFilterLimit", 4, "-"},
+          {"txtVideoBrenvikOfflineDBFile", 255, "-"},
+          {"txtVideoAutoFilterLimit", 4, "-"},
+          {"txtDVDArchivDatenbank", 255, "-"},
+          {"txtDVDArchivAutoFilterLimit", 4, "-"}}},
+        {"CD submission",
+         {{"txtAlbumInterpret", 100, "-"},
+          {"txtAlbum", 100, "-"},
+          {"txtJahr", 4, "-"},
+          {"txtNr", 2, "-"},
+          {"txtInterpret", 100, "-"},
+          {"txtSongtitel", 255, "-"}}},
+        {"print wizard",
+         {{"txtStep2_LL_DigitalCDList", 2, "-"}, {"txtStep2_Excel_Überschrift", 100, "-"}}},
+        {"print template wizard",
+         {{"txtStep2_Neu_BerichtName", 50, "-"}, {"txtStep2_Bearbeiten_KopieName", 50, "-"}}},
+        {"cover print wizard",
+         {{"txtCD1Posx", 6, "-"},
+          {"txtCD1Posy", 6, "-"},
+          {"txtCD2Posx", 6, "-"},
+          {"txtCD2Posy", 6, "-"}}},
+        {"database backup", {{"txtBackupPath", 255, "-"}, {"txtMaxBackups", 2, "-"}}},
+        {"batch update",
+         {{"txtStep2_ReNumber_DigitalCDList", 2, "-"},
+          {"txtStep2_CoverAndEAN_DigitalCDList", 2, "-"}}},
+    };
     static const QList<Box> none;
-    return view == QLatin1String("audio")   ? audio
-           : view == QLatin1String("video") ? video
-           : view == QLatin1String("cover") ? cover
+    return view == QLatin1String("audio")        ? audio
+           : view == QLatin1String("video")      ? video
+           : view == QLatin1String("cover")      ? cover
            : view == QLatin1String("dvdarchive") ? archive
+           : dialogs.contains(view)              ? dialogs.find(view).value()
                                                  : none;
 }
 
@@ -211,8 +359,8 @@ private Q_SLOTS:
     void everyLimitedBoxIsListed_data()
     {
         QTest::addColumn<QString>("view");
-        for (const char *v : {"audio", "video", "cover", "dvdarchive"})
-            QTest::newRow(v) << QString::fromLatin1(v);
+        for (const QString &v : views() + dialogs())
+            QTest::newRow(qPrintable(v)) << v;
     }
     void everyLimitedBoxIsListed()
     {
@@ -223,7 +371,7 @@ private Q_SLOTS:
         for (const Box &b : boxesOf(view))
             listed << QString::fromUtf8(b.name);
         listed.sort();
-        QCOMPARE(limitedBoxes(*open.view), listed);
+        QCOMPARE(limitedBoxes(*open.root()).join(QLatin1Char(' ')), listed.join(QLatin1Char(' ')));
     }
 
     void emojiAtTheLimit_data()
@@ -232,10 +380,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("box");
         QTest::addColumn<int>("limit");
         QTest::addColumn<QString>("column");
-        for (const char *v : {"audio", "video", "cover", "dvdarchive"}) {
-            const QString view = QString::fromLatin1(v);
+        for (const QString &view : views() + dialogs()) {
             for (const Box &b : boxesOf(view))
-                QTest::addRow("%s %s", v, b.name)
+                QTest::addRow("%s %s", qPrintable(view), b.name)
                     << view << QString::fromUtf8(b.name) << b.limit
                     << (b.column ? QString::fromUtf8(b.column) : QString());
         }
@@ -252,7 +399,7 @@ private Q_SLOTS:
         OpenView open;
         QVERIFY(openView(view, open));
         const QString fits(limit - 1, QLatin1Char('7'));
-        QWidget *w = open.view->findChild<QWidget *>(box);
+        QWidget *w = open.root()->findChild<QWidget *>(box);
         QVERIFY(w);
         QCOMPARE(BoundedText::limitOf(w), limit);
         if (auto *line = qobject_cast<QLineEdit *>(w)) {
@@ -274,7 +421,7 @@ private Q_SLOTS:
             plain->setPlainText(fits + Emoji + QStringLiteral("x"));
             QCOMPARE(plain->toPlainText(), fits);
         }
-        if (column.isEmpty())
+        if (column.isEmpty() || column == QLatin1String("-"))
             return;
         save(*open.view);
         const QByteArray stored =

@@ -338,6 +338,50 @@ private Q_SLOTS:
         QCOMPARE(view->imgMedium->text(), saved);
     }
 
+    // The new-entry wizard of a disc taken over from the archive opens on
+    // the disc's medium, read from the archive file.
+    void archiveTakeOverOffersTheDiscMedium_data()
+    {
+        QTest::addColumn<qint32>("archiveID");
+        QTest::addColumn<QString>("offered"); // empty: none, the wizard's own
+        QTest::newRow("HD DVD") << 4711 << "HD DVD";
+        QTest::newRow("Blu-ray Disc") << 4712 << "Blu-ray Disc";
+        QTest::newRow("not in the archive") << 4713 << "";
+    }
+    void archiveTakeOverOffersTheDiscMedium()
+    {
+        QFETCH(qint32, archiveID);
+        QFETCH(QString, offered);
+        const QString archive = fixture->dir.filePath(QStringLiteral("DVD-Archiv.db"));
+        {
+            QSqlDatabase db =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("archiveFile"));
+            db.setDatabaseName(archive);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("CREATE TABLE tblDVDArchivMain (ID INTEGER PRIMARY KEY, "
+                                          "Titel TEXT, Medium TEXT)")));
+            QVERIFY(q.exec(QStringLiteral("INSERT INTO tblDVDArchivMain VALUES (4711, 'Alien', "
+                                          "'HD DVD'), (4712, 'Aliens', 'Blu-ray Disc')")));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("archiveFile"));
+        g_objUser->setDVDArchivDBPath(archive);
+        open();
+        qint32 given = -2;
+        ctlVideo::setNewEntryWizard([&given](ctlVideo::NewEntryChoice &choice) {
+            given = choice.intMedium;
+            return false;
+        });
+        NewEntryRequest request;
+        request.lngOfflineBrenvikID = archiveID;
+        request.strDVDTitel = QStringLiteral("Alien");
+        view->CreateNew(2, request);
+        QCOMPARE(given,
+                 offered.isEmpty()
+                     ? -1
+                     : cell("SELECT ID FROM tblMedium WHERE Medium = '" + offered + "'").toInt());
+    }
+
     // Renumbering: the film numbers of entries in scope are cleared and
     // given anew in the grid's order; a write-protected entry keeps its own.
     void batchRenumbers()

@@ -7,10 +7,10 @@
 #include "media/playerlayer.h"
 #include "runwatch.h"
 #include "settings/user.h"
+#include "support/englishtables.h"
 #include "views/video/ctlvideo.h"
 
 #include <QApplication>
-#include <QSignalSpy>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -22,6 +22,9 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTableView>
 #include <QToolButton>
 
@@ -113,6 +116,49 @@ private Q_SLOTS:
         view.reset();
         fixture.reset();
         setSystemBeepHandler({});
+    }
+
+    void trailerButtonTip_data()
+    {
+        QTest::addColumn<bool>("english");
+        QTest::addColumn<QString>("tip");
+        QTest::newRow("German") << false << "Klicken Sie hier, um einen Trailer auszuwählen.";
+        QTest::newRow("English") << true << "Click here to choose a trailer.";
+    }
+    // The trailer button opens its dialog on a single click, and its tip
+    // says so in the program's language.
+    void trailerButtonTip()
+    {
+        QFETCH(bool, english);
+        QFETCH(QString, tip);
+        EnglishTables tables(QStringLiteral("video"));
+        if (english) {
+            Services::setTextProvider([&tables](int number, const QString &german) {
+                return tables.GetString(number, german);
+            });
+        }
+        open();
+        Services::setTextProvider({});
+        QCOMPARE(view->imgTrailerDragDrop->toolTip(), tip);
+    }
+
+    // In a narrow window the EAN box still shows all thirteen digits.
+    void eanBoxHoldsThirteenDigits()
+    {
+        open();
+        view->resize(600, 500);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        QLineEdit *ean = view->txtEAN;
+        ean->setText(QStringLiteral("4006381333931"));
+        QStyleOptionFrame frame;
+        frame.initFrom(ean);
+        frame.lineWidth =
+            ean->hasFrame() ? ean->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) : 0;
+        const QRect contents =
+            ean->style()->subElementRect(QStyle::SE_LineEditContents, &frame, ean);
+        QVERIFY2(contents.width() - 4 >= ean->fontMetrics().horizontalAdvance(ean->text()),
+                 qPrintable(QString::number(contents.width())));
     }
 
     void initShowsTheCatalogueAndLoadsRowOne()

@@ -600,6 +600,33 @@ private Q_SLOTS:
         QCOMPARE(listed, (QStringList{"Auf Wunschliste", "Bestellt", "In Besitz", "Verkauft"}));
     }
 
+    // The video wizard opens on the medium it is given (the disc of an
+    // archive entry taken over); without one, on DVD.
+    void videoMediumPreselection_data()
+    {
+        QTest::addColumn<QByteArray>("given");
+        QTest::addColumn<QByteArray>("chosen");
+        QTest::newRow("HD DVD") << QByteArray("HD DVD") << QByteArray("HD DVD");
+        QTest::newRow("Blu-ray Disc") << QByteArray("Blu-ray Disc") << QByteArray("Blu-ray Disc");
+        QTest::newRow("none") << QByteArray() << QByteArray("DVD");
+    }
+    void videoMediumPreselection()
+    {
+        QFETCH(QByteArray, given);
+        QFETCH(QByteArray, chosen);
+        setTips(false);
+        WizardDriver driver;
+        driver.install();
+        frmVideoEintrag d;
+        qint16 medium =
+            given.isEmpty() ? qint16(0) : qint16(idOf("tblMedium", "Medium", given.constData()));
+        QVERIFY(given.isEmpty() || medium > 0);
+        qint16 block = 0;
+        qint32 way = 2;
+        QVERIFY(d.Init(medium, way, block));
+        QCOMPARE(medium, qint16(idOf("tblMedium", "Medium", chosen.constData())));
+    }
+
     // Enter runs the visible page's forward button.
     void enterGoesForward()
     {

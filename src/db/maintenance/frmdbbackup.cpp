@@ -1,13 +1,14 @@
 #include "db/maintenance/frmdbbackup.h"
 
 #include "app/windows/busywindow.h"
+#include "common/boundedtext.h"
 #include "common/directreads.h"
 #include "common/general.h"
-#include "platform/appfolders.h"
 #include "controls/ctlorvane.h"
 #include "controls/twips.h"
 #include "db/jetfunctions.h"
 #include "db/maintenance/dbbackupwizzard.h"
+#include "platform/appfolders.h"
 #include "platform/services.h"
 #include "shared/apphelp.h"
 
@@ -60,7 +61,7 @@ frmDBBackup::frmDBBackup(QWidget *owner)
     lblBackupPath->setObjectName(QStringLiteral("lblBackupPath"));
     txtBackupPath = new QLineEdit(this);
     txtBackupPath->setObjectName(QStringLiteral("txtBackupPath"));
-    txtBackupPath->setMaxLength(255);
+    BoundedText::limit(txtBackupPath, 255);
     lblBackupPath->setBuddy(txtBackupPath);
     cmdBackupPath = new QPushButton(QStringLiteral("..."), this);
     cmdBackupPath->setObjectName(QStringLiteral("cmdBackupPath"));
@@ -86,7 +87,7 @@ frmDBBackup::frmDBBackup(QWidget *owner)
     lblMaxBackups->setObjectName(QStringLiteral("lblMaxBackups"));
     txtMaxBackups = new QLineEdit(this);
     txtMaxBackups->setObjectName(QStringLiteral("txtMaxBackups"));
-    txtMaxBackups->setMaxLength(2);
+    BoundedText::limit(txtMaxBackups, 2);
     txtMaxBackups->setFixedWidth(Twips::toPixels(495));
     lblMaxBackups->setBuddy(txtMaxBackups);
 

@@ -5,6 +5,7 @@
 #include "controls/twips.h"
 #include "platform/appfolders.h"
 #include "platform/services.h"
+#include "platform/writefailure.h"
 #include "printing/cover/coverprinters.h"
 #include "settings/user.h"
 #include "shared/apphelp.h"
@@ -24,6 +25,7 @@
 #include <QSaveFile>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <cerrno>
 
 using CoverPrintLayout::Orientation;
 
@@ -583,7 +585,7 @@ bool frmCoverPrint::writePdf(const QString &path, const QList<TickedPage> &pages
     // Written beside the target and put in its place only when complete.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        why = file.errorString();
+        why = WriteFailure::reason(file, errno);
         return false;
     }
     {
@@ -614,7 +616,7 @@ bool frmCoverPrint::writePdf(const QString &path, const QList<TickedPage> &pages
             painter.end();
     }
     if (!file.commit()) {
-        why = file.errorString();
+        why = WriteFailure::reason(file, errno);
         return false;
     }
     return true;

@@ -1,5 +1,6 @@
 #include "printing/cover/frmcoverprintassistent.h"
 
+#include "common/boundedtext.h"
 #include "controls/ctlorvane.h"
 #include "controls/twips.h"
 #include "errlog/krondel.h"
@@ -145,11 +146,13 @@ QLabel *picture(const char *name, const QPixmap &pixmap, QWidget *parent)
     return l;
 }
 
+// A maxLength of 32767 (a line edit's own) leaves the box without a limit.
 QLineEdit *edit(const char *name, int maxLength, QWidget *parent)
 {
     auto *e = new QLineEdit(parent);
     e->setObjectName(QString::fromLatin1(name));
-    e->setMaxLength(maxLength);
+    if (maxLength < 32767)
+        BoundedText::limit(e, maxLength);
     e->setFont(plainFont());
     return e;
 }

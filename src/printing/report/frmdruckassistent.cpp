@@ -1,5 +1,6 @@
 #include "printing/report/frmdruckassistent.h"
 
+#include "common/boundedtext.h"
 #include "common/cdlistsql.h"
 #include "common/columnabstractionlayer.h"
 #include "controls/ctlorvane.h"
@@ -156,7 +157,7 @@ frmDruckAssistent::frmDruckAssistent(QWidget *parent) : QDialog(parent)
     named(chkStep2_LL_DigitalCDList, "chkStep2_LL_DigitalCDList");
     txtStep2_LL_DigitalCDList = new QLineEdit(QStringLiteral("5"), fraStep2_LL_PrintOptionen);
     named(txtStep2_LL_DigitalCDList, "txtStep2_LL_DigitalCDList");
-    txtStep2_LL_DigitalCDList->setMaxLength(2);
+    BoundedText::limit(txtStep2_LL_DigitalCDList, 2);
     txtStep2_LL_DigitalCDList->setAlignment(Qt::AlignCenter);
     txtStep2_LL_DigitalCDList->setFixedWidth(
         txtStep2_LL_DigitalCDList->fontMetrics().horizontalAdvance(QStringLiteral("000")) + 16);
@@ -232,7 +233,7 @@ frmDruckAssistent::frmDruckAssistent(QWidget *parent) : QDialog(parent)
     txtStep2_Excel_Ueberschrift =
         new QLineEdit(QStringLiteral("Tavlin V2 Druck vom $Datum"), fraStep2_Excel_DruckOptionen);
     named(txtStep2_Excel_Ueberschrift, "txtStep2_Excel_Überschrift");
-    txtStep2_Excel_Ueberschrift->setMaxLength(100);
+    BoundedText::limit(txtStep2_Excel_Ueberschrift, 100);
     chkStep2_Excel_Spaltengitter =
         new QCheckBox(QStringLiteral("Spaltengitter drucken"), fraStep2_Excel_DruckOptionen);
     named(chkStep2_Excel_Spaltengitter, "chkStep2_Excel_Spaltengitter");

@@ -1,9 +1,11 @@
 #include "printing/report/frmdruckvorlagenassistent.h"
 
+#include "common/boundedtext.h"
 #include "controls/ctlorvane.h"
 #include "controls/dialogheader.h"
 #include "controls/steppage.h"
 #include "platform/services.h"
+#include "platform/writefailure.h"
 #include "printing/report/printout.h"
 #include "printing/report/reporttemplates.h"
 #include "shared/apphelp.h"
@@ -24,6 +26,7 @@
 #include <QSaveFile>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <cerrno>
 
 namespace {
 
@@ -104,7 +107,7 @@ frmDruckvorlagenAssistent::frmDruckvorlagenAssistent(QWidget *parent) : QDialog(
     named(lblStep2_BerichtName, "lblStep2_BerichtName");
     txtStep2_Neu_BerichtName = new QLineEdit(fraStep2_Neu_BenoetigteDaten);
     named(txtStep2_Neu_BerichtName, "txtStep2_Neu_BerichtName");
-    txtStep2_Neu_BerichtName->setMaxLength(50);
+    BoundedText::limit(txtStep2_Neu_BerichtName, 50);
     lblStep2_BerichtName->setBuddy(txtStep2_Neu_BerichtName);
     {
         auto *l = new QHBoxLayout(fraStep2_Neu_BenoetigteDaten);
@@ -145,7 +148,7 @@ frmDruckvorlagenAssistent::frmDruckvorlagenAssistent(QWidget *parent) : QDialog(
     named(lblStep2_Bearbeiten_KopieName, "lblStep2_Bearbeiten_KopieName");
     txtStep2_Bearbeiten_KopieName = new QLineEdit(fraStep2_Bearbeiten_Optionen);
     named(txtStep2_Bearbeiten_KopieName, "txtStep2_Bearbeiten_KopieName");
-    txtStep2_Bearbeiten_KopieName->setMaxLength(50);
+    BoundedText::limit(txtStep2_Bearbeiten_KopieName, 50);
     txtStep2_Bearbeiten_KopieName->setEnabled(false);
     lblStep2_Bearbeiten_KopieName->setBuddy(txtStep2_Bearbeiten_KopieName);
     {
@@ -388,9 +391,8 @@ bool frmDruckvorlagenAssistent::writePending()
     QSaveFile target(folder() + mstrTemplateFileName);
     if (!target.open(QIODevice::WriteOnly) || target.write(bytes) != bytes.size() ||
         !target.commit()) {
-        Krondel::logError(75, target.errorString() + QStringLiteral(": ") + target.fileName(),
-                          FormName, QStringLiteral("Function"),
-                          QStringLiteral("CreateNewTemplate"));
+        Krondel::logError(75, WriteFailure::reason(target, errno), FormName,
+                          QStringLiteral("Function"), QStringLiteral("CreateNewTemplate"));
         return false;
     }
     m_pending = false;

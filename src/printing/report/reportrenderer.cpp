@@ -1,4 +1,5 @@
 #include "printing/report/reportrenderer.h"
+#include "platform/writefailure.h"
 
 #include <QFileInfo>
 #include <QFontMetricsF>
@@ -10,6 +11,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace Report {
 
@@ -351,7 +353,7 @@ bool Renderer::writePdf(const QString &path, QString &error) const
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        error = file.errorString();
+        error = WriteFailure::reason(file, errno);
         return false;
     }
     {
@@ -367,7 +369,7 @@ bool Renderer::writePdf(const QString &path, QString &error) const
         }
     }
     if (!file.commit()) {
-        error = file.errorString();
+        error = WriteFailure::reason(file, errno);
         return false;
     }
     return true;

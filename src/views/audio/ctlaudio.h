@@ -380,6 +380,10 @@ private:
     // joins the grid once it is stored (m_rowToAppend).
     void startNewEntry(const AudioRecord &created);
     QString m_rowToAppend;
+    // The folders this view's file dialogs chose last, for music and for
+    // pictures, kept apart from the stored setting other windows write too.
+    QString m_lastMusicFolder;
+    QString m_lastPictureFolder;
     std::unique_ptr<AudioStore::BulkScope> m_bulkWrites;
     // The source kind and volume name of each folder read meanwhile.
     struct FolderSource

@@ -147,8 +147,11 @@ QString ctlAudio::chooseFile(bool save, const QString &title, const QString &fil
     // Pictures (preview covers) keep their folder apart from the music's, the
     // folder the cover view's picture dialogs remember too.
     const bool pictures = kind == AppFolders::FileKind::Pictures;
-    QString remembered;
-    if (g_objUser)
+    // The folder this view's dialog of the kind chose last comes before the
+    // stored one, which the web-site export sets to its own folder as well.
+    QString &chosenBefore = pictures ? m_lastPictureFolder : m_lastMusicFolder;
+    QString remembered = QFileInfo(chosenBefore).isDir() ? chosenBefore : QString();
+    if (remembered.isEmpty() && g_objUser)
         remembered = pictures ? g_objUser->LastOpenPathCover() : g_objUser->LastOpenPathAudio();
     const QString folder = AppFolders::dialogStartFolder(kind, remembered);
     QString path;
@@ -163,6 +166,7 @@ QString ctlAudio::chooseFile(bool save, const QString &title, const QString &fil
     }
     if (!path.isEmpty()) {
         AppFolders::rememberFolder(kind, path);
+        chosenBefore = QFileInfo(path).absolutePath();
         if (g_objUser && pictures)
             g_objUser->setLastOpenPathCover(QFileInfo(path).absolutePath());
         else if (g_objUser)

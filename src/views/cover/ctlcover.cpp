@@ -12,6 +12,7 @@
 #include "db/dberror.h"
 #include "platform/appfolders.h"
 #include "platform/services.h"
+#include "platform/writefailure.h"
 #include "printing/cover/coverprint.h"
 #include "settings/user.h"
 #include "shared/apphelp.h"
@@ -52,6 +53,7 @@
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <cerrno>
 
 using Icon = MessageService::Icon;
 using Buttons = MessageService::Buttons;
@@ -1298,6 +1300,7 @@ void ctlCover::addPicture(const QString &side)
                              : QFileDialog::getOpenFileName(this, title, folder, filter);
     if (path.isEmpty())
         return;
+    AppFolders::rememberFolder(AppFolders::FileKind::Pictures, path);
     if (g_objUser)
         g_objUser->setLastOpenPathCover(QFileInfo(path).absolutePath());
     if (disc)
@@ -1374,6 +1377,7 @@ void ctlCover::savePictureAs(const QString &side)
                                                            QFileDialog::DontConfirmOverwrite);
         if (path.isEmpty())
             return;
+        AppFolders::rememberFolder(AppFolders::FileKind::Pictures, path);
         if (g_objUser)
             g_objUser->setLastOpenPathCover(QFileInfo(path).absolutePath());
         if (!same(path.right(3), type))
@@ -1399,8 +1403,9 @@ void ctlCover::savePictureAs(const QString &side)
     }
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
+        const int code = errno;
         err.lngErrNo = 75;
-        err.strErrDescr = out.errorString();
+        err.strErrDescr = WriteFailure::reason(out, code);
         logFailure(err, QStringLiteral("Function"), QStringLiteral("SaveCover2File"));
     }
 }

@@ -678,9 +678,12 @@ bool ctlDVDArchiv::InitDBConnection(ErrPair &err)
             GetString(1024, QStringLiteral("DVD-Archiv Datenbank (DVD-Archiv.db)")) +
             QStringLiteral(" (DVD-Archiv.db)");
         const QString chosen =
-            g_fileChooser ? g_fileChooser(this, title, filter, AppFolders::FileKind::Catalogue)
-                          : QFileDialog::getOpenFileName(
-                                this, title, AppFolders::dialogStartFolder(path), filter);
+            g_fileChooser
+                ? g_fileChooser(this, title, filter, AppFolders::FileKind::Catalogue)
+                : QFileDialog::getOpenFileName(
+                      this, title,
+                      AppFolders::dialogStartFolder(AppFolders::FileKind::Catalogue, path), filter);
+        AppFolders::rememberFolder(AppFolders::FileKind::Catalogue, chosen);
         if (chosen.isEmpty()) {
             box.show(GetString(1039, QStringLiteral("Sie haben keine DVD-Archiv Datenbank "
                                                     "ausgewählt und der alte Pfad ist nichtmehr "

@@ -258,7 +258,7 @@ void ctlDVDArchiv::buildItems()
     imgTrailerDragDrop = new QToolButton(txtTrailer->parentWidget());
     imgTrailerDragDrop->setObjectName(QStringLiteral("imgTrailerDragDrop"));
     imgTrailerDragDrop->setText(QStringLiteral("..."));
-    imgTrailerDragDrop->setToolTip(text(59015, "Doppelklick für Auswahl eines Trailers"));
+    imgTrailerDragDrop->setToolTip(text(59015, "Klicken Sie hier, um einen Trailer auszuwählen."));
     if (auto *form = qobject_cast<QFormLayout *>(txtTrailer->parentWidget()->layout())) {
         int row = -1;
         QFormLayout::ItemRole role;

@@ -272,8 +272,12 @@ const QList<FieldDef<R>> &fields()
          [](const R &r, const C &) { return QVariant(int(r.bytBewertung)); }},
         {"BewertungTon", "ReviewAudio", CodeNumber, CodeNumber, same(qint16(60)),
          [](const R &r, const C &) { return QVariant(int(r.bytTonqualitaet)); }},
+        // Songs start at 1; an entry without a number has an empty cell, as
+        // in the grid.
         {"SongNr", "SongNo", CodeNumber, CodeNumber, same(qint16(14)),
-         [](const R &r, const C &) { return QVariant(r.intSongNr); }},
+         [](const R &r, const C &) {
+             return r.intSongNr > 0 ? QVariant(r.intSongNr) : QVariant(QString());
+         }},
         {"Bemerkung", "Comment", CodeText, CodeText,
          both("Bemerkung zum Song. Kann ein recht langer Text sein!",
               "Comment on the song. Can be long text!"),

@@ -46,6 +46,7 @@
 #include <QSignalBlocker>
 #include <QSqlDatabase>
 #include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
@@ -313,6 +314,18 @@ QWidget *ctlVideo::buildPage1()
     cboJahr = combo(mover, "cboJahr", true);
     txtFilmNr = edit(mover, "txtFilmNr", 5);
     txtEAN = edit(mover, "txtEAN", 13);
+    {
+        // Its thirteen digits stay whole however narrow the panel gets.
+        QStyleOptionFrame frame;
+        frame.initFrom(txtEAN);
+        frame.lineWidth =
+            txtEAN->hasFrame() ? style()->pixelMetric(QStyle::PM_DefaultFrameWidth) : 0;
+        const QSize digits(txtEAN->fontMetrics().horizontalAdvance(QString(13, QLatin1Char('0'))) +
+                               4 + txtEAN->textMargins().left() + txtEAN->textMargins().right(),
+                           txtEAN->sizeHint().height());
+        txtEAN->setMinimumWidth(
+            style()->sizeFromContents(QStyle::CT_LineEdit, &frame, digits, txtEAN).width());
+    }
     imgCoverVorschau = named(new QLabel(mover), "imgCoverVorschau");
     imgCoverVorschau->setFixedSize(96, 128);
     imgCoverVorschau->setFrameShape(QFrame::StyledPanel);
@@ -519,7 +532,8 @@ QWidget *ctlVideo::buildPage4()
     imgTrailerDragDrop = named(new QToolButton(fraBenutzer), "imgTrailerDragDrop");
     imgTrailerDragDrop->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
     imgTrailerDragDrop->setAutoRaise(true);
-    imgTrailerDragDrop->setToolTip(QStringLiteral("Doppelklick für Auswahl eines Trailers"));
+    imgTrailerDragDrop->setToolTip(
+        GetString(49006, QStringLiteral("Klicken Sie hier, um einen Trailer auszuwählen.")));
     imgTrailerDragDrop->installEventFilter(this);
     connect(imgTrailerDragDrop, &QToolButton::clicked, this,
             [this] { imgTrailerDragDrop_DblClick(); });

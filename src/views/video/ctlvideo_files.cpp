@@ -155,8 +155,11 @@ QString ctlVideo::chooseFile(bool save, const QString &title, const QString &fil
                                                    QFileDialog::DontConfirmOverwrite)
                     : QFileDialog::getOpenFileName(this, title, start, qtFilter);
     }
-    if (rememberFolder && !path.isEmpty() && g_objUser)
-        g_objUser->setLastOpenPathVideo(QFileInfo(path).absolutePath());
+    if (rememberFolder && !path.isEmpty()) {
+        AppFolders::rememberFolder(AppFolders::FileKind::Videos, path);
+        if (g_objUser)
+            g_objUser->setLastOpenPathVideo(QFileInfo(path).absolutePath());
+    }
     return path;
 }
 

@@ -94,6 +94,10 @@ bool ctlVideo::CreateNew(qint16 intNewOption, NewEntryRequest &request)
     }
     NewEntryChoice choice;
     choice.intNewOption = intNewOption;
+    // A disc taken over from the archive brings its medium into the wizard.
+    if (request.lngOfflineBrenvikID != -1 && g_objUser)
+        choice.intMedium = VideoStore::archiveDiscMedium(g_objUser->DVDArchivDBPath(),
+                                                         request.lngOfflineBrenvikID);
     bool finished = true;
     if (newEntryHook())
         finished = newEntryHook()(choice);

@@ -55,6 +55,10 @@ bool remove(const QString &strID, bool &deleted, ErrPair &err);
 // Inserts a new entry with its capture date (today) and, when 0 or more,
 // its medium and ownership status, in one transaction; strNewID is its key.
 bool create(qint32 intMedium, qint32 intBesitzstatus, QString &strNewID, ErrPair &err);
+// The key in the catalogue's medium list of the medium of an entry of the
+// DVD archive file (an HD DVD, a Blu-ray Disc), -1 when the entry, its
+// medium or the medium in the list is not found.
+qint32 archiveDiscMedium(const QString &archiveFile, qint32 archiveID);
 // The highest film number plus one, 1 in a catalogue without one.
 bool nextFilmNumber(qint32 &lngNumber, ErrPair &err);
 // The key of the borrower of that name, added when new.

@@ -5,6 +5,7 @@
 
 #include "db/dbconnection.h"
 #include "db/dberror.h"
+#include "db/dbfiles.h"
 #include "db/sqlitelayer.h"
 #include "db/statementcache.h"
 #include "db/writegroup.h"
@@ -80,6 +81,37 @@ bool create(qint32 intMedium, qint32 intBesitzstatus, QString &strNewID, ErrPair
     }
     strNewID = id;
     return true;
+}
+
+qint32 archiveDiscMedium(const QString &archiveFile, qint32 archiveID)
+{
+    if (archiveFile.isEmpty() || archiveID < 0)
+        return -1;
+    QString medium;
+    {
+        // A connection of its own, read-only: the archive file may be in use
+        // by the archive view too.
+        const QString name = QStringLiteral("VideoStore.archiveDiscMedium");
+        ErrPair err;
+        if (!DbFiles::openConnection(name, archiveFile, DbFiles::Kind::DVDArchiv, err, true))
+            return -1;
+        {
+            QSqlQuery q(QSqlDatabase::database(name, false));
+            q.setForwardOnly(true);
+            q.prepare(QStringLiteral("SELECT Medium FROM tblDVDArchivMain WHERE ID = ?"));
+            q.addBindValue(archiveID);
+            if (q.exec() && q.next())
+                medium = q.value(0).toString().trimmed();
+        }
+        DbFiles::closeConnection(name);
+    }
+    if (medium.isEmpty())
+        return -1;
+    QSqlQuery q(mainDb());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT ID FROM tblMedium WHERE Medium = ? COLLATE NOCASE"));
+    q.addBindValue(medium);
+    return q.exec() && q.next() ? q.value(0).toInt() : -1;
 }
 
 bool nextFilmNumber(qint32 &lngNumber, ErrPair &err)
