@@ -85,10 +85,13 @@ int main(int argc, char **argv)
             fresh.SelSpezificRow(row);
             fresh.grab();
             const QString id = fresh.rowID(row);
-            // Another entry's title with a mark: the row goes somewhere else.
+            // Another entry's title with this entry's key: the row goes
+            // somewhere else, and no other row has the same title (equal
+            // titles in the statement's own order make the save read the
+            // whole grid again, which the count below shows).
             const QString title =
                 fresh.cellByColumnName(anyRow(pick), QStringLiteral("Filmtitel")) +
-                QStringLiteral(" (gespeichert)");
+                QStringLiteral(" (gespeichert %1)").arg(id);
             fresh.txtTitel->setText(title);
             emit fresh.txtTitel->textEdited(title);
             QTest::keyClicks(fresh.txtBemerkung, QStringLiteral("x"));
