@@ -1,10 +1,13 @@
 // Opens the video view on a catalogue, offscreen, and times what the user
-// waits for: Init up to the painted grid, loading one entry (the row, its
-// lookups and the nine link tables, drawn into the panel), saving one
-// changed entry in the first, a middle and the last row, and the sort of
-// the title column. Prints medians and the resident memory.
+// waits for: opening the view in a fresh process and then saving one changed
+// entry in each of a number of picked rows (the first row, then rows at
+// random), the first save printed on its own beside the median and maximum
+// of the later ones; the statement into the model alone; Init
+// up to the painted grid, loading one entry (the row, its lookups and the
+// nine link tables, drawn into the panel), and the sort of the title
+// column. Prints medians and the resident memory.
 //
-//   tavlin_bench_video <catalogue> <statement> [runs]
+//   tavlin_bench_video <catalogue> <statement> [runs] [saved rows]
 
 #include "db/dbconnection.h"
 #include "db/dbfiles.h"
@@ -24,18 +27,21 @@
 #include <QTest>
 #include <algorithm>
 #include <cstdio>
+#include <random>
 #include <vector>
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     if (argc < 3) {
-        std::fprintf(stderr, "usage: tavlin_bench_video <catalogue> <statement> [runs]\n");
+        std::fprintf(stderr,
+                     "usage: tavlin_bench_video <catalogue> <statement> [runs] [saved rows]\n");
         return 2;
     }
     const QString path = QString::fromLocal8Bit(argv[1]);
     const QString statement = QString::fromUtf8(argv[2]);
     const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
+    const int savedRows = argc > 4 ? std::max(2, std::atoi(argv[4])) : 20;
     Services::setSettings(new IniSettingsStore(QDir::temp().filePath(
         QStringLiteral("tavlin-bench-video-%1").arg(QCoreApplication::applicationPid()))));
     Services::setMessages(new PrintingMessages);
@@ -47,6 +53,70 @@ int main(int argc, char **argv)
         return 1;
     }
     std::printf("resident before the view: %.1f MB\n", residentMB());
+    // Saving right after the view opens: one save in each picked row, the
+    // first row first, then rows at random. The remark and the title change
+    // (the row moves where the grid is sorted by the title), each timed from
+    // the save to the painted grid.
+    {
+        ctlVideo fresh;
+        fresh.setDetailsVisible(true);
+        fresh.resize(1400, 900);
+        fresh.show();
+        QElapsedTimer t;
+        t.start();
+        if (!fresh.Init(statement, err)) {
+            std::fprintf(stderr, "Init failed: %s\n", qPrintable(err.strErrDescr));
+            return 1;
+        }
+        fresh.grab();
+        std::printf("%-44s %8.1f ms\n", "opening the view (first Init, painted)",
+                    t.nsecsElapsed() / 1e6);
+        const int rows = fresh.Rows() - 1;
+        // A save that cannot place its row reads the whole grid again.
+        int rereads = 0;
+        QObject::connect(fresh.model(), &QAbstractItemModel::modelReset, [&] { ++rereads; });
+        std::mt19937 pick(70);
+        std::uniform_int_distribution<int> anyRow(1, rows);
+        double first = 0;
+        std::vector<double> later;
+        int strayed = 0;
+        for (int i = 0; i < savedRows; ++i) {
+            const int row = i == 0 ? 1 : anyRow(pick);
+            fresh.SelSpezificRow(row);
+            fresh.grab();
+            const QString id = fresh.rowID(row);
+            // Another entry's title with this entry's key: the row goes
+            // somewhere else, and no other row has the same title (equal
+            // titles in the statement's own order make the save read the
+            // whole grid again, which the count below shows).
+            const QString title =
+                fresh.cellByColumnName(anyRow(pick), QStringLiteral("Filmtitel")) +
+                QStringLiteral(" (gespeichert %1)").arg(id);
+            fresh.txtTitel->setText(title);
+            emit fresh.txtTitel->textEdited(title);
+            QTest::keyClicks(fresh.txtBemerkung, QStringLiteral("x"));
+            t.restart();
+            fresh.SaveChanges();
+            fresh.grab();
+            const double ms = t.nsecsElapsed() / 1e6;
+            if (i == 0)
+                first = ms;
+            else
+                later.push_back(ms);
+            if (fresh.rowID(fresh.currentRow()) != id)
+                ++strayed;
+        }
+        if (strayed)
+            std::fprintf(stderr, "%d saved entries were not the current row after the save\n",
+                         strayed);
+        std::printf("%-44s %8.1f ms\n", "first save after opening (row 1)", first);
+        std::printf("%-44s %8.1f ms  (maximum %.1f ms, %d rows)\n",
+                    "later saves, one per random row: median", median(later),
+                    *std::max_element(later.begin(), later.end()), int(later.size()));
+        std::printf("%-44s %8.2fx  (grid read again %d times)\n",
+                    "first save / median of the later ones", first / median(later), rereads);
+    }
+
     {
         std::vector<double> loads;
         for (int r = 0; r < runs; ++r) {
@@ -111,28 +181,6 @@ int main(int argc, char **argv)
     }
     std::printf("%-44s %8.2f ms\n", "reading one entry (row, 9 link tables)", median(reads));
     std::printf("%-44s %8.2f ms\n", "row change: load and draw one entry", median(shows));
-    // Saving one entry: the first, a middle and the last row of the grid,
-    // each edited in its remark (which the grid shows, and which does not
-    // move the row in a sorted grid), from the save to the painted grid.
-    for (const int row : {1, (rows + 1) / 2, rows}) {
-        view->SelSpezificRow(row);
-        view->grab();
-        const QString id = view->rowID(row);
-        std::vector<double> saves;
-        for (int i = 0; i < 20; ++i) {
-            QTest::keyClicks(view->txtBemerkung, QStringLiteral("x"));
-            QElapsedTimer t;
-            t.start();
-            view->SaveChanges();
-            view->grab();
-            saves.push_back(t.nsecsElapsed() / 1e6);
-        }
-        if (view->rowID(row) != id)
-            std::fprintf(stderr, "the saved entry left row %d\n", row);
-        std::printf("%-44s %8.1f ms\n",
-                    qPrintable(QStringLiteral("saving one entry, row %1 of %2").arg(row).arg(rows)),
-                    median(saves));
-    }
     {
         const int col = view->model()->columns().indexOf(QStringLiteral("Filmtitel"));
         std::vector<double> sorts;

@@ -4,7 +4,8 @@
 // status, a lending from the grid and the return, each from the command
 // to the painted grid; then a delete of as many entries with their files
 // (each a small file on the hard disk, going to a trash below a temporary
-// folder) and one of as many without files beside it. The runs' pause
+// folder) and one of as many without files beside it, each also up to the
+// painted grid. The runs' pause
 // before the first entry (1.5 s, for the user to see what starts) is left
 // out of the figures.
 //
@@ -176,6 +177,7 @@ int main(int argc, char **argv)
     selectFirst();
     t.restart();
     view.DeleteSelected(true);
+    view.grab();
     const double withFiles = t.nsecsElapsed() / 1e6;
     const long long inTrash =
         QDir(data + QStringLiteral("/Trash/files")).entryList(QDir::Files).size();
@@ -186,6 +188,7 @@ int main(int argc, char **argv)
     selectFirst();
     t.restart();
     view.DeleteSelected(false);
+    view.grab();
     const double withoutFiles = t.nsecsElapsed() / 1e6;
     std::printf("%-46s %9.1f ms  (%.3f ms per entry; %lld entries gone)\n",
                 "deleting without files (beside it)", withoutFiles, withoutFiles / selected,

@@ -4,8 +4,10 @@
 # by default), fills every column of the entries (file name and path,
 # remark, EAN, links, trailer, release date and the rest), gives every
 # entry links in all nine link tables, and times the video view offscreen
-# (Init to painted grid with its 27 lookup lists, reading and showing one
-# entry, saving one in the first, a middle and the last row, resident
+# (right after the view opens one save in each of 20 picked rows, the first
+# row then rows at random, with the remark and the title changed: the first
+# save on its own, median and maximum of the later ones; Init to painted
+# grid with its 27 lookup lists, reading and showing one entry, resident
 # memory) beside the stock sqlite3 shell reading the grid's statement.
 #
 #   bench/views/video.sh [runs] [video entries ...]

@@ -5,7 +5,7 @@
 # multi-change, a lending and a return of the first 10,000 entries of the
 # video view in the grid of the category's root, offscreen, each from the
 # command to the painted grid; then a delete of 10,000 entries with their
-# files and one of 10,000 without.
+# files and one of 10,000 without, also to the painted grid.
 #
 #   bench/views/videoruns.sh [video entries] [selected entries]
 set -euo pipefail
