@@ -1,5 +1,6 @@
 #include "errlog/krondel.h"
 #include "krondelfixture.h"
+#include "support/smalldisk.h"
 
 #include <QLockFile>
 #include <QProcess>
@@ -195,6 +196,8 @@ private slots:
     void longLogIsExtendedInPlace();
     void lockedLogSendsTheEntryToTheTemporaryFolder();
     void lockOfAKilledWriterDoesNotStopTheLog();
+    void fullDiskLeavesTheLogAsItWas_data();
+    void fullDiskLeavesTheLogAsItWas();
 };
 
 // Entries of 5 MB each: every description is cut at whole characters, and
@@ -822,6 +825,51 @@ void TestErrLog::lockOfAKilledWriterDoesNotStopTheLog()
     QCOMPARE(parse(KrondelFixture::read(log + QStringLiteral("/LogFile.xml"))).descriptions,
              QStringList{QStringLiteral("danach")});
     QVERIFY(!QFileInfo::exists(f.tempFolder() + QStringLiteral("/LogFile.xml")));
+}
+
+// The log's disk fills up: an entry that does not fit leaves the log byte
+// for byte as it was, a well-formed file, and the next entry that fits is
+// added to it.
+void TestErrLog::fullDiskLeavesTheLogAsItWas_data()
+{
+    QTest::addColumn<int>("chars"); // the description's length
+    QTest::addColumn<int>("leave"); // bytes left free on the disk
+    QTest::newRow("short entry, no room") << 60 << 0;
+    QTest::newRow("long entry, part of it fits") << 40000 << 8192;
+}
+
+void TestErrLog::fullDiskLeavesTheLogAsItWas()
+{
+    QFETCH(int, chars);
+    QFETCH(int, leave);
+    KrondelFixture f;
+    QVERIFY(f.valid());
+    SmallDisk disk(512 * 1024);
+    QVERIFY2(disk.mounted(), "mounting a small tmpfs needs root");
+    const QString log = disk.path() + QStringLiteral("/log");
+    QVERIFY(QDir().mkpath(log));
+    f.setFolder(QStringLiteral("Tavlin V2"), QStringLiteral("LogPath"), log);
+    const QString path = log + QStringLiteral("/LogFile.xml");
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(clsKrondel().ErrLog(i, QStringLiteral("vorher %1").arg(i), 0,
+                                    QStringLiteral("Tavlin V2")));
+    const QByteArray before = KrondelFixture::read(path);
+    // The log's last page is full too: a write past its end needs room.
+    QVERIFY(KrondelFixture::write(log + QStringLiteral("/pad"),
+                                  QByteArray(4096 - int(before.size() % 4096), 'p')));
+    QVERIFY(disk.fillUpTo(leave + 1));
+
+    clsKrondel().ErrLog(9, QString(chars, QLatin1Char('d')), 0, QStringLiteral("Tavlin V2"));
+
+    QCOMPARE(KrondelFixture::read(path), before);
+    QVERIFY2(xmllintErrors(path).isEmpty(), qPrintable(xmllintErrors(path)));
+    QVERIFY(QFile::remove(disk.path() + QStringLiteral("/filler")));
+    QVERIFY(clsKrondel().ErrLog(10, QStringLiteral("danach"), 0, QStringLiteral("Tavlin V2")));
+    const Parsed parsed = parse(KrondelFixture::read(path));
+    QVERIFY2(parsed.error.isEmpty(), qPrintable(parsed.error));
+    QCOMPARE(parsed.descriptions,
+             (QStringList{QStringLiteral("vorher 0"), QStringLiteral("vorher 1"),
+                          QStringLiteral("vorher 2"), QStringLiteral("danach")}));
 }
 
 int main(int argc, char *argv[])
