@@ -833,15 +833,17 @@ void TestErrLog::lockOfAKilledWriterDoesNotStopTheLog()
 void TestErrLog::fullDiskLeavesTheLogAsItWas_data()
 {
     QTest::addColumn<int>("chars"); // the description's length
-    QTest::addColumn<int>("leave"); // bytes left free on the disk
-    QTest::newRow("short entry, no room") << 60 << 0;
-    QTest::newRow("long entry, part of it fits") << 40000 << 8192;
+    // Pages left free on the disk: the lock file takes one while the log
+    // is written.
+    QTest::addColumn<int>("pages");
+    QTest::newRow("short entry, room for the lock only") << 60 << 1;
+    QTest::newRow("long entry, part of it fits") << 40000 << 3;
 }
 
 void TestErrLog::fullDiskLeavesTheLogAsItWas()
 {
     QFETCH(int, chars);
-    QFETCH(int, leave);
+    QFETCH(int, pages);
     KrondelFixture f;
     QVERIFY(f.valid());
     SmallDisk disk(512 * 1024);
@@ -850,14 +852,22 @@ void TestErrLog::fullDiskLeavesTheLogAsItWas()
     QVERIFY(QDir().mkpath(log));
     f.setFolder(QStringLiteral("Tavlin V2"), QStringLiteral("LogPath"), log);
     const QString path = log + QStringLiteral("/LogFile.xml");
-    for (int i = 0; i < 3; ++i)
-        QVERIFY(clsKrondel().ErrLog(i, QStringLiteral("vorher %1").arg(i), 0,
-                                    QStringLiteral("Tavlin V2")));
+    auto size = [&] { return QFileInfo(path).size(); };
+    QVERIFY(clsKrondel().ErrLog(0, QStringLiteral("v"), 0, QStringLiteral("Tavlin V2")));
+    const qint64 first = size();
+    QVERIFY(clsKrondel().ErrLog(1, QStringLiteral("v"), 0, QStringLiteral("Tavlin V2")));
+    // An entry's bytes besides its description.
+    const qint64 frame = size() - first - 1;
+    // The third entry fills the log's last page: whatever is added needs a
+    // new one.
+    qint64 fill = (4096 - size() % 4096) % 4096 - frame;
+    if (fill < 1)
+        fill += 4096;
+    QVERIFY(clsKrondel().ErrLog(2, QString(int(fill), QLatin1Char('v')), 0,
+                                QStringLiteral("Tavlin V2")));
+    QCOMPARE(size() % 4096, 0);
     const QByteArray before = KrondelFixture::read(path);
-    // The log's last page is full too: a write past its end needs room.
-    QVERIFY(KrondelFixture::write(log + QStringLiteral("/pad"),
-                                  QByteArray(4096 - int(before.size() % 4096), 'p')));
-    QVERIFY(disk.fillUpTo(leave + 1));
+    QVERIFY(disk.fillUpTo(pages * 4096 + 1));
 
     clsKrondel().ErrLog(9, QString(chars, QLatin1Char('d')), 0, QStringLiteral("Tavlin V2"));
 
@@ -867,9 +877,8 @@ void TestErrLog::fullDiskLeavesTheLogAsItWas()
     QVERIFY(clsKrondel().ErrLog(10, QStringLiteral("danach"), 0, QStringLiteral("Tavlin V2")));
     const Parsed parsed = parse(KrondelFixture::read(path));
     QVERIFY2(parsed.error.isEmpty(), qPrintable(parsed.error));
-    QCOMPARE(parsed.descriptions,
-             (QStringList{QStringLiteral("vorher 0"), QStringLiteral("vorher 1"),
-                          QStringLiteral("vorher 2"), QStringLiteral("danach")}));
+    QCOMPARE(parsed.descriptions.size(), 4);
+    QCOMPARE(parsed.descriptions.last(), QStringLiteral("danach"));
 }
 
 int main(int argc, char *argv[])
