@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QSet>
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <QUrl>
@@ -120,11 +122,22 @@ bool writeNote(const QString &info, const QByteArray &text, bool reuse)
     return false;
 }
 
+// The notes of places taken and not yet moved to or given back: two
+// entries naming one file take two places.
+QSet<QString> &heldNotes()
+{
+    static QSet<QString> notes;
+    return notes;
+}
+QMutex heldNotesLock;
+
 // A note in "info" that no file in "files" belongs to and that was left by
 // a move of this very file which did not end: empty (killed while it was
 // written) or naming the file (killed before the rename).
 bool leftByThisFile(const QString &info, const QString &inFiles, const QByteArray &pathLine)
 {
+    if (heldNotes().contains(info))
+        return false;
     const QFileInfo note(info);
     if (!note.isFile() || note.isSymLink() || QFileInfo::exists(inFiles) ||
         QFileInfo(inFiles).isSymLink())
@@ -171,6 +184,7 @@ Place reserve(const QString &path)
         "\n";
     const QString stem = file.completeBaseName();
     const QString suffix = file.suffix();
+    const QMutexLocker locked(&heldNotesLock);
     for (int n = 0; n < 10000; ++n) {
         QString name = file.fileName();
         if (n > 0) {
@@ -190,6 +204,7 @@ Place reserve(const QString &path)
                 continue;
             return {};
         }
+        heldNotes().insert(info);
         return Place{absolute, inFiles, info};
     }
     return {};
@@ -200,15 +215,21 @@ bool moveReserved(const Place &place)
     if (!place.isValid())
         return false;
     if (::rename(QFile::encodeName(place.path).constData(),
-                 QFile::encodeName(place.inTrash).constData()) == 0)
-        return true;
-    release(place);
-    return false;
+                 QFile::encodeName(place.inTrash).constData()) != 0) {
+        release(place);
+        return false;
+    }
+    const QMutexLocker locked(&heldNotesLock);
+    heldNotes().remove(place.info);
+    return true;
 }
 
 void release(const Place &place)
 {
-    if (place.isValid())
+    if (!place.isValid())
+        return;
+    const QMutexLocker locked(&heldNotesLock);
+    if (heldNotes().remove(place.info))
         QFile::remove(place.info);
 }
 

@@ -713,9 +713,17 @@ CategoryViewBase::DeleteOutcome CategoryViewBase::deleteEntries(const QStringLis
     return outcome;
 }
 
-void CategoryViewBase::tellNotChanged(const QStringList &ids, const QString &reason,
+void CategoryViewBase::tellNotChanged(const QStringList &given, const QString &reason,
                                       const std::function<QString(const QString &id)> &caption)
 {
+    QStringList ids;
+    QSet<QString> seen;
+    for (const QString &id : given) {
+        if (!seen.contains(id)) {
+            seen.insert(id);
+            ids << id;
+        }
+    }
     if (ids.isEmpty())
         return;
     QStringList message;

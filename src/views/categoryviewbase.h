@@ -192,8 +192,9 @@ protected:
                                 const QString &module, const QString &procedure);
 
     // Tells the user after a run that changes entries how many of them were
-    // not changed, names them (a long list cut after the first few) and
-    // gives the engine's reason when there is one. Nothing when ids is empty.
+    // not changed, names them (a long list cut after the first few; a key
+    // given twice counts once) and gives the engine's reason when there is
+    // one. Nothing when ids is empty.
     static void tellNotChanged(const QStringList &ids, const QString &reason,
                                const std::function<QString(const QString &id)> &caption);
 

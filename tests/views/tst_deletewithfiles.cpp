@@ -501,6 +501,33 @@ private Q_SLOTS:
         view.reset();
     }
 
+    // Two entries naming one file (duplicates): the file goes once, under
+    // one whole note; no note is left without its file.
+    void twoEntriesOfOneFileLeaveOneNote()
+    {
+        prepare(Kind::Audio, 2);
+        const QString original = QDir(folder()).filePath(fileName(Kind::Audio, 1));
+        QSqlQuery q(QSqlDatabase::database(g_conMainDB));
+        QVERIFY(q.prepare(QStringLiteral("UPDATE tblAudioMain SET Dateipfad = ? WHERE ID = 2")));
+        q.addBindValue(original);
+        QVERIFY(q.exec());
+        std::unique_ptr<CategoryViewBase> view = openView(Kind::Audio);
+        QVERIFY(view);
+
+        deleteAllWithFiles(view.get(), Kind::Audio);
+
+        QCOMPARE(gone(Kind::Audio, 2), 2);
+        QVERIFY(!QFileInfo::exists(original));
+        QCOMPARE(QDir(trashFiles()).entryList(QDir::Files), QStringList{QStringLiteral("e1.mp3")});
+        const QString info = data() + QStringLiteral("/Trash/info/");
+        QCOMPARE(QDir(info).entryList(QDir::Files),
+                 QStringList{QStringLiteral("e1.mp3.trashinfo")});
+        QFile note(info + QStringLiteral("e1.mp3.trashinfo"));
+        QVERIFY(note.open(QIODevice::ReadOnly));
+        QVERIFY(note.readAll().contains("\nPath=" + QUrl::toPercentEncoding(original, "/") + '\n'));
+        view.reset();
+    }
+
     // Entries whose source is no disk go without their files: the message
     // names them (a long list cut after the first ten).
     void deleteNamesEntriesWhoseFilesStayForTheirSource_data()

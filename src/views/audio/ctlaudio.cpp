@@ -45,7 +45,6 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
-#include <QSet>
 #include <QSignalBlocker>
 #include <QSqlDatabase>
 #include <QStackedLayout>
@@ -1462,15 +1461,9 @@ bool ctlAudio::saveMulti()
     mblnTagDataChanged = false;
     QString empty;
     emit SetCurrentStatusInfo(empty);
-    if (!ok) {
-        QStringList notChanged = failedIDs;
-        QSet<QString> named(failedIDs.cbegin(), failedIDs.cend());
-        for (const QString &id : result.notDone)
-            if (!named.contains(id))
-                notChanged << id;
-        tellNotChanged(notChanged, result.ok() ? failedReason : result.err.strErrDescr,
-                       &ctlAudio::captionOf);
-    }
+    if (!ok)
+        tellNotChanged(failedIDs + result.notDone,
+                       result.ok() ? failedReason : result.err.strErrDescr, &ctlAudio::captionOf);
     saveCommonEnd(true);
     return ok;
 }

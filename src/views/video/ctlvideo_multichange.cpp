@@ -19,7 +19,6 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QSet>
 #include <QToolButton>
 
 #include <algorithm>
@@ -454,12 +453,7 @@ bool ctlVideo::saveMultiChange()
         ErrPair err = result.err;
         logError(err, QStringLiteral("Sub"), QStringLiteral("SaveCurrentData"));
     }
-    QStringList notChanged = failedIDs;
-    QSet<QString> named(failedIDs.cbegin(), failedIDs.cend());
-    for (const QString &id : result.notDone)
-        if (!named.contains(id))
-            notChanged << id;
-    tellNotChanged(notChanged, result.ok() ? failedReason : result.err.strErrDescr,
+    tellNotChanged(failedIDs + result.notDone, result.ok() ? failedReason : result.err.strErrDescr,
                    &ctlVideo::captionOf);
     return true;
 }
