@@ -168,18 +168,27 @@ bool writeEntry(const QString &folder, qint32 number, const QString &description
         plan = KrondelInternal::planLogAppend({}, true, number, description, line, product, user);
     }
 
-    if (!file.open(QIODevice::ReadWrite)) {
+    // Unbuffered: a write that fails leaves nothing behind in a buffer that
+    // a later seek or resize would try to write again.
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
         failure = fileFailure(file);
         return false;
     }
     const qint64 at = tailStart + plan.keep;
-    const bool written = file.seek(at) && file.write(plan.text) == plan.text.size() &&
-                         file.resize(at + plan.text.size()) && file.flush();
+    const QByteArray oldEnd = tail.mid(plan.keep);
+    const qint64 oldSize = at + oldEnd.size();
+    // The part of the new text beyond the old end goes first: only it needs
+    // new room on the disk, and while it is written the log still ends with
+    // its closing line. The old end is overwritten once that part is there.
+    const qint64 head = qMin<qint64>(oldEnd.size(), plan.text.size());
+    const QByteArray beyond = plan.text.mid(head);
+    const bool written = file.seek(at + head) && file.write(beyond) == beyond.size() &&
+                         file.seek(at) && file.write(plan.text.constData(), head) == head &&
+                         file.resize(at + plan.text.size());
     if (!written) {
         failure = fileFailure(file);
-        // Put the old end back, so the log stays as it was.
-        const QByteArray oldEnd = tail.mid(plan.keep);
-        if (file.resize(at) && file.seek(at))
+        // Back to the old size and the old end, so the log stays as it was.
+        if (file.resize(oldSize) && file.seek(at))
             file.write(oldEnd);
         return false;
     }

@@ -1,10 +1,17 @@
 #include "platform/trash.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QSet>
 #include <QStandardPaths>
 #include <QStorageInfo>
+#include <QUrl>
+
+#include <cerrno>
+#include <fcntl.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,23 +19,6 @@
 namespace Trash {
 
 namespace {
-
-// A trash folder's "files" folder: <trash>/files, where <trash> is the home
-// trash ("Trash") or a volume's (".Trash-<uid>", or ".Trash/<uid>").
-bool inTrashFolder(const QString &pathInTrash)
-{
-    QDir files = QFileInfo(pathInTrash).absoluteDir();
-    if (files.dirName() != QLatin1String("files"))
-        return false;
-    QDir trash = files;
-    if (!trash.cdUp())
-        return false;
-    const QString name = trash.dirName();
-    if (name == QLatin1String("Trash") || name.startsWith(QLatin1String(".Trash-")))
-        return true;
-    QDir parent = trash;
-    return parent.cdUp() && parent.dirName() == QLatin1String(".Trash");
-}
 
 // The folder name below top, made when missing (only that level); empty
 // when it is no folder afterwards.
@@ -105,6 +95,64 @@ bool writableFolder(const QString &path)
     return !path.isEmpty() && ::access(QFile::encodeName(path).constData(), W_OK | X_OK) == 0;
 }
 
+// Writes the whole note to a file that is made now (or emptied when
+// reuse) and checks that it reached the file system; the file is removed
+// when any of that fails.
+bool writeNote(const QString &info, const QByteArray &text, bool reuse)
+{
+    const QByteArray name = QFile::encodeName(info);
+    const int flags = O_WRONLY | O_CLOEXEC | (reuse ? O_TRUNC : O_CREAT | O_EXCL);
+    const int fd = ::open(name.constData(), flags, 0600);
+    if (fd < 0)
+        return false;
+    qsizetype done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.constData() + done, size_t(text.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    // Some file systems report a full disk only when the file is closed.
+    const bool closed = ::close(fd) == 0;
+    if (done == text.size() && closed)
+        return true;
+    ::unlink(name.constData());
+    return false;
+}
+
+// The notes of places taken and not yet moved to or given back: two
+// entries naming one file take two places.
+QSet<QString> &heldNotes()
+{
+    static QSet<QString> notes;
+    return notes;
+}
+QMutex heldNotesLock;
+
+// A note in "info" that no file in "files" belongs to and that was left by
+// a move of this very file which did not end: empty (killed while it was
+// written) or naming the file (killed before the rename).
+bool leftByThisFile(const QString &info, const QString &inFiles, const QByteArray &pathLine)
+{
+    if (heldNotes().contains(info))
+        return false;
+    const QFileInfo note(info);
+    if (!note.isFile() || note.isSymLink() || QFileInfo::exists(inFiles) ||
+        QFileInfo(inFiles).isSymLink())
+        return false;
+    if (note.size() == 0)
+        return true;
+    if (note.size() > 64 * 1024)
+        return false;
+    QFile in(info);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QByteArray> lines = in.readAll().split('\n');
+    return lines.contains(pathLine);
+}
+
 } // namespace
 
 bool canMove(const QString &path)
@@ -120,43 +168,76 @@ bool canMove(const QString &path)
            writableFolder(file.absolutePath()) && sameDevice(file.absolutePath(), files);
 }
 
+Place reserve(const QString &path)
+{
+    const QFileInfo file(path);
+    if (!canMove(path))
+        return {};
+    const QString absolute = file.absoluteFilePath();
+    const QString trash = trashFolderFor(absolute);
+    const QString files = QDir(trash).filePath(QStringLiteral("files"));
+    const QString infoFolder = QDir(trash).filePath(QStringLiteral("info"));
+    const QByteArray pathLine = "Path=" + QUrl::toPercentEncoding(absolute, "/");
+    const QByteArray note =
+        "[Trash Info]\n" + pathLine + "\nDeletionDate=" +
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddThh:mm:ss")).toUtf8() +
+        "\n";
+    const QString stem = file.completeBaseName();
+    const QString suffix = file.suffix();
+    const QMutexLocker locked(&heldNotesLock);
+    for (int n = 0; n < 10000; ++n) {
+        QString name = file.fileName();
+        if (n > 0) {
+            name = stem + QLatin1Char('-') + QString::number(n).rightJustified(4, QLatin1Char('0'));
+            if (!suffix.isEmpty())
+                name += QLatin1Char('.') + suffix;
+        }
+        const QString inFiles = QDir(files).filePath(name);
+        const QString info = QDir(infoFolder).filePath(name + QStringLiteral(".trashinfo"));
+        const bool reuse = leftByThisFile(info, inFiles, pathLine);
+        if (!reuse && (QFileInfo::exists(info) || QFileInfo(info).isSymLink() ||
+                       QFileInfo::exists(inFiles) || QFileInfo(inFiles).isSymLink()))
+            continue;
+        if (!writeNote(info, note, reuse)) {
+            // Taken meanwhile by another program: the next name.
+            if (!reuse && errno == EEXIST)
+                continue;
+            return {};
+        }
+        heldNotes().insert(info);
+        return Place{absolute, inFiles, info};
+    }
+    return {};
+}
+
+bool moveReserved(const Place &place)
+{
+    if (!place.isValid())
+        return false;
+    if (::rename(QFile::encodeName(place.path).constData(),
+                 QFile::encodeName(place.inTrash).constData()) != 0) {
+        release(place);
+        return false;
+    }
+    const QMutexLocker locked(&heldNotesLock);
+    heldNotes().remove(place.info);
+    return true;
+}
+
+void release(const Place &place)
+{
+    if (!place.isValid())
+        return;
+    const QMutexLocker locked(&heldNotesLock);
+    if (heldNotes().remove(place.info))
+        QFile::remove(place.info);
+}
+
 bool moveFile(const QString &path, QString *leftAt)
 {
     if (leftAt)
         leftAt->clear();
-    if (!canMove(path))
-        return false;
-    QString pathInTrash;
-    if (!QFile::moveToTrash(path, &pathInTrash))
-        return false;
-    QString stays;
-    const bool moved = keepOrPutBack(path, pathInTrash, &stays);
-    if (leftAt)
-        *leftAt = stays;
-    return moved;
-}
-
-bool keepOrPutBack(const QString &path, const QString &pathInTrash, QString *leftAt)
-{
-    if (leftAt)
-        leftAt->clear();
-    if (inTrashFolder(pathInTrash))
-        return true;
-    const QFileInfo moved(pathInTrash);
-    if (!QFile::rename(pathInTrash, path)) {
-        // The file stays where Qt put it; the caller tells the user.
-        if (leftAt)
-            *leftAt = moved.absoluteFilePath();
-        return false;
-    }
-    // Drop the note that came with it and the folders made for them when
-    // they are empty.
-    const QDir files = moved.absoluteDir();
-    const QString info = files.absoluteFilePath(QStringLiteral("../info"));
-    QFile::remove(info + QLatin1Char('/') + moved.fileName() + QStringLiteral(".trashinfo"));
-    QDir().rmdir(info);
-    QDir().rmdir(files.absolutePath());
-    return false;
+    return moveReserved(reserve(path));
 }
 
 } // namespace Trash

@@ -13,19 +13,33 @@ namespace Trash {
 // and never returns when "info" is a plain file.
 bool canMove(const QString &path);
 
-// Moves a file into the desktop's trash; checks canMove first. False when
-// it could not be moved there; the file is then where it was, unless
-// leftAt is given a path: the file could not be put back and lies there.
-// Unlike QFile::moveToTrash alone, a move that ends outside a trash folder
-// (Qt puts the file into "files" below the working folder when it cannot
-// make the home trash) counts as failed and is undone.
-bool moveFile(const QString &path, QString *leftAt = nullptr);
+// A place in the trash taken for one file: its note (the ".trashinfo" the
+// desktop restores it by) is written whole, the file is not moved yet.
+struct Place
+{
+    QString path;    // the file, absolute
+    QString inTrash; // where it goes in the trash's "files"
+    QString info;    // its note in the trash's "info"
+    bool isValid() const { return !info.isEmpty(); }
+};
 
-// The end of moveFile, after QFile::moveToTrash put the file at
-// pathInTrash: true when that lies in a trash folder. Otherwise the file is
-// renamed back to path and the note and folders Qt made for it are removed
-// when they are empty; false, with leftAt set to where the file stays when
-// it could not be renamed back.
-bool keepOrPutBack(const QString &path, const QString &pathInTrash, QString *leftAt);
+// Takes a place in the trash for the file (checks canMove first): writes
+// its note and sees it reach the file system. An invalid place when that
+// fails (a full disk, no rights); nothing is left in the trash then. A note
+// that a killed move of this same file left without its file (empty, or
+// naming this file) is used again rather than taking the next name.
+Place reserve(const QString &path);
+
+// Moves the file to its place; when that fails its note is removed and the
+// file stays where it was.
+bool moveReserved(const Place &place);
+
+// Gives the place back: its note is removed, the file stays.
+void release(const Place &place);
+
+// Moves a file into the desktop's trash: reserve, then moveReserved. False
+// when it could not be moved there; the file is then where it was (leftAt
+// is cleared: a rename either moves the file or leaves it in place).
+bool moveFile(const QString &path, QString *leftAt = nullptr);
 
 } // namespace Trash

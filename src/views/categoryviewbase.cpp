@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QScrollBar>
+#include <QSet>
 #include <QStyle>
 #include <QTableView>
 #include <QTimer>
@@ -604,6 +605,10 @@ CategoryViewBase::DeleteOutcome CategoryViewBase::deleteEntries(const QStringLis
     // Entries that stay because their file cannot go to the trash now.
     QStringList keptWithFile;
     QStringList filesKept;
+    // Entries that went while their files stayed because of their source,
+    // with their names read while they were there.
+    QStringList keptBySource;
+    QStringList keptBySourceNames;
     SelectedRowsRun::Options options;
     options.title = parts.title;
     options.ofWord = parts.ofWord;
@@ -612,19 +617,34 @@ CategoryViewBase::DeleteOutcome CategoryViewBase::deleteEntries(const QStringLis
     options.trashTable = parts.table;
     SelectedRowsRun runner(this);
     outcome.run = runner.run(ids, options, [&](const QString &id, ErrPair &err) {
-        const QString file = withFile && parts.fileOf ? parts.fileOf(id) : QString();
-        if (!file.isEmpty() && !Trash::canMove(file)) {
-            keptWithFile << id;
-            filesKept << file;
-            return true;
+        bool sourceKeeps = false;
+        const QString file = withFile && parts.fileOf ? parts.fileOf(id, sourceKeeps) : QString();
+        // The file's note in the trash is written before the entry goes: on
+        // a full disk the entry stays with its file.
+        Trash::Place place;
+        if (!file.isEmpty()) {
+            place = Trash::reserve(file);
+            if (!place.isValid()) {
+                keptWithFile << id;
+                filesKept << file;
+                return true;
+            }
         }
+        const QString name = sourceKeeps && parts.caption ? parts.caption(id) : id;
         bool deleted = false;
-        if (!parts.remove(id, deleted, err))
+        if (!parts.remove(id, deleted, err)) {
+            Trash::release(place);
             return false;
-        if (!deleted)
+        }
+        if (!deleted) {
+            Trash::release(place);
             ++outcome.protectedCount;
-        else if (!file.isEmpty())
-            runner.trashAfterCommit(file);
+        } else if (place.isValid()) {
+            runner.trashAfterCommit(place);
+        } else if (sourceKeeps) {
+            keptBySource << id;
+            keptBySourceNames << name;
+        }
         return true;
     });
     const SelectedRowsRun::Result &run = outcome.run;
@@ -644,6 +664,14 @@ CategoryViewBase::DeleteOutcome CategoryViewBase::deleteEntries(const QStringLis
     }
 
     const QStringList notDeleted = keptWithFile + run.notDone;
+    // Of those only the ones whose delete was committed.
+    const QSet<QString> notDone(run.notDone.cbegin(), run.notDone.cend());
+    for (qsizetype i = keptBySource.size() - 1; i >= 0; --i) {
+        if (notDone.contains(keptBySource.at(i))) {
+            keptBySource.removeAt(i);
+            keptBySourceNames.removeAt(i);
+        }
+    }
     QStringList files = filesKept;
     for (qsizetype i = 0; i < run.notMoved.size(); ++i)
         files << (run.leftAt.value(i).isEmpty()
@@ -651,7 +679,7 @@ CategoryViewBase::DeleteOutcome CategoryViewBase::deleteEntries(const QStringLis
                       : run.notMoved.at(i) +
                             GetString(23042, QStringLiteral(" – die Datei liegt jetzt hier: ")) +
                             run.leftAt.at(i));
-    if (notDeleted.isEmpty() && files.isEmpty())
+    if (notDeleted.isEmpty() && files.isEmpty() && keptBySource.isEmpty())
         return outcome;
     QStringList message;
     if (!notDeleted.isEmpty()) {
@@ -671,9 +699,43 @@ CategoryViewBase::DeleteOutcome CategoryViewBase::deleteEntries(const QStringLis
                                                   "verschoben:"))
                << MessageService::list(files.size(), [&](qsizetype i) { return files.at(i); });
     }
+    if (!keptBySource.isEmpty()) {
+        if (!message.isEmpty())
+            message << QString();
+        message << GetString(23060, QStringLiteral("Diese Einträge wurden gelöscht, ihre Dateien "
+                                                  "blieben wegen der Quelle des Eintrags an "
+                                                  "ihrem Platz:"))
+               << MessageService::list(keptBySourceNames.size(),
+                                       [&](qsizetype i) { return keptBySourceNames.at(i); });
+    }
     Services::messages().show(MessageService::join(message), MessageService::Icon::Warning,
                               MessageService::Buttons::Ok);
     return outcome;
+}
+
+void CategoryViewBase::tellNotChanged(const QStringList &given, const QString &reason,
+                                      const std::function<QString(const QString &id)> &caption)
+{
+    QStringList ids;
+    QSet<QString> seen;
+    for (const QString &id : given) {
+        if (!seen.contains(id)) {
+            seen.insert(id);
+            ids << id;
+        }
+    }
+    if (ids.isEmpty())
+        return;
+    QStringList message;
+    message << QString::number(ids.size()) +
+                   GetString(23061, QStringLiteral(" Einträge wurden nicht geändert:"))
+            << MessageService::list(ids.size(), [&](qsizetype i) {
+                   return caption ? caption(ids.at(i)) : ids.at(i);
+               });
+    if (!reason.isEmpty())
+        message << GetString(23045, QStringLiteral("Grund:")) + QLatin1Char(' ') + reason;
+    Services::messages().show(MessageService::join(message), MessageService::Icon::Warning,
+                              MessageService::Buttons::Ok);
 }
 
 QString CategoryViewBase::gridStatement(const QString &statement, const QString &rootNodeName,

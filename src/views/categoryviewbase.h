@@ -168,8 +168,9 @@ protected:
         // protected). False ends the run with err set.
         std::function<bool(const QString &id, bool &deleted, ErrPair &err)> remove;
         // With files: the file that goes to the trash with the entry (read
-        // before its rows go), empty for none.
-        std::function<QString(const QString &id)> fileOf;
+        // before its rows go), empty for none; keptBySource true when the
+        // entry names a file that stays because its source is no disk.
+        std::function<QString(const QString &id, bool &keptBySource)> fileOf;
         // The entry's name in the closing message.
         std::function<QString(const QString &id)> caption;
     };
@@ -179,14 +180,23 @@ protected:
         int protectedCount = 0; // write-protected entries that stayed
     };
     // Deletes the entries in a grouped run on the grid's connection. With
-    // files, an entry whose file cannot go to the trash now stays, and a
-    // file goes to the trash only after the commit that removed its entry
-    // (SelectedRowsRun::trashAfterCommit): a refused commit leaves entries
-    // and files together. Ends with one message naming the entries that
-    // were not deleted and the files that did not go to the trash (a failure
-    // is logged under procedure as well). The grid is not read again.
+    // files, an entry whose file's place in the trash cannot be taken now (no
+    // rights, a full disk) stays, and a file goes to the trash only after the
+    // commit that removed its entry (SelectedRowsRun::trashAfterCommit): a
+    // refused commit leaves entries and files together. Ends with one
+    // message naming the entries that were not deleted, the files that did
+    // not go to the trash and the deleted entries whose files stayed because
+    // of their source (a failure is logged under procedure as well). The
+    // grid is not read again.
     DeleteOutcome deleteEntries(const QStringList &ids, bool withFile, const DeleteParts &parts,
                                 const QString &module, const QString &procedure);
+
+    // Tells the user after a run that changes entries how many of them were
+    // not changed, names them (a long list cut after the first few; a key
+    // given twice counts once) and gives the engine's reason when there is
+    // one. Nothing when ids is empty.
+    static void tellNotChanged(const QStringList &ids, const QString &reason,
+                               const std::function<QString(const QString &id)> &caption);
 
     // A run over grid rows (1-based) with the progress window (caption and
     // "k von n" counter) and its Cancel button: before each row the window

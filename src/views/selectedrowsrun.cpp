@@ -73,16 +73,20 @@ SelectedRowsRun::Result SelectedRowsRun::run(const QStringList &ids, const Optio
     // The entries kept in the open group and the files to move with them.
     QStringList groupIDs;
     QList<PendingTrash::Item> groupFiles;
+    QList<Trash::Place> groupPlaces;
     int commitsSeen = 0;
-    auto moveFiles = [&](const QList<PendingTrash::Item> &files) {
-        for (const PendingTrash::Item &file : files) {
-            QString leftAt;
-            if (!Trash::moveFile(file.path, &leftAt)) {
-                result.notMoved << file.path;
-                result.leftAt << leftAt;
+    auto moveFiles = [&](const QList<Trash::Place> &places) {
+        for (const Trash::Place &place : places) {
+            if (!Trash::moveReserved(place)) {
+                result.notMoved << place.path;
+                result.leftAt << QString();
             }
             StopPoint::reach("selectedrowsrun.moved");
         }
+    };
+    auto releaseAll = [](const QList<Trash::Place> &places) {
+        for (const Trash::Place &place : places)
+            Trash::release(place);
     };
     auto settleListed = [&] {
         // Moves what an earlier run left listed whose rows are gone.
@@ -124,20 +128,22 @@ SelectedRowsRun::Result SelectedRowsRun::run(const QStringList &ids, const Optio
             [&](bool committed) {
                 ++commitsSeen;
                 if (committed) {
-                    moveFiles(groupFiles);
+                    moveFiles(groupPlaces);
                     if (!groupFiles.isEmpty())
                         PendingTrash::remove(db);
                 } else {
                     result.notDone << groupIDs;
-                    // The rows are there: the list is dropped, and should
-                    // the engine have refused after all rows went, their
-                    // files follow them.
+                    // The rows are there: their places in the trash and the
+                    // list are dropped, and should the engine have refused
+                    // after all rows went, their files follow them.
+                    releaseAll(groupPlaces);
                     if (!groupFiles.isEmpty())
                         settleListed();
                 }
                 unlockList();
                 groupIDs.clear();
                 groupFiles.clear();
+                groupPlaces.clear();
             });
     }
     auto groupFailed = [&](qsizetype j) {
@@ -175,16 +181,22 @@ SelectedRowsRun::Result SelectedRowsRun::run(const QStringList &ids, const Optio
                 kept = step(ids.at(j), err);
                 if (kept) {
                     groupIDs << ids.at(j);
-                    for (const QString &path : std::as_const(m_entryFiles))
-                        groupFiles << PendingTrash::Item{ids.at(j), path};
+                    for (const Trash::Place &place : std::as_const(m_entryFiles)) {
+                        groupFiles << PendingTrash::Item{ids.at(j), place.path};
+                        groupPlaces << place;
+                    }
+                } else {
+                    releaseAll(m_entryFiles);
                 }
                 return kept;
             });
             if (!ok && kept && commitsSeen == commitsBefore) {
                 // The entry's savepoint could not be kept: nothing of it stays.
                 groupIDs.removeLast();
-                while (!groupFiles.isEmpty() && groupFiles.last().id == ids.at(j))
+                while (!groupFiles.isEmpty() && groupFiles.last().id == ids.at(j)) {
                     groupFiles.removeLast();
+                    Trash::release(groupPlaces.takeLast());
+                }
             }
             if (!ok && !err.isSet()) {
                 groupFailed(j);
@@ -193,12 +205,10 @@ SelectedRowsRun::Result SelectedRowsRun::run(const QStringList &ids, const Optio
             }
         } else {
             ok = step(ids.at(j), err);
-            if (ok) {
-                QList<PendingTrash::Item> files;
-                for (const QString &path : std::as_const(m_entryFiles))
-                    files << PendingTrash::Item{ids.at(j), path};
-                moveFiles(files);
-            }
+            if (ok)
+                moveFiles(m_entryFiles);
+            else
+                releaseAll(m_entryFiles);
         }
         m_entryFiles.clear();
         if (!ok) {

@@ -2,6 +2,7 @@
 
 #include "app/windows/progresswindow.h"
 #include "errlog/krondel.h"
+#include "platform/trash.h"
 
 #include <QObject>
 #include <QPointer>
@@ -77,11 +78,13 @@ public:
 
     // For a step that deletes its entry: the file goes to the trash right
     // after the commit that removes the entry's rows, never before, so a
-    // refused commit leaves entry and file together. The group's files are
-    // listed beside the catalogue before its commit (PendingTrash): a kill
-    // between the commit and the moves is made good when the catalogue is
-    // opened next. Dropped when the step fails.
-    void trashAfterCommit(const QString &path) { m_entryFiles << path; }
+    // refused commit leaves entry and file together. The step takes the
+    // file's place in the trash (Trash::reserve) before it deletes the rows;
+    // the place is given back when the rows stay (a failed step, a refused
+    // commit). The group's files are listed beside the catalogue before its
+    // commit (PendingTrash): a kill between the commit and the moves is made
+    // good when the catalogue is opened next.
+    void trashAfterCommit(const Trash::Place &place) { m_entryFiles << place; }
 
     // Asks the run to stop before the next entry (the Cancel button).
     void abort() { m_abort = true; }
@@ -95,7 +98,7 @@ Q_SIGNALS:
 private:
     void finish(const QString &rememberedID, bool requery);
 
-    QStringList m_entryFiles;
+    QList<Trash::Place> m_entryFiles;
     QPointer<CategoryViewBase> m_view;
     QPointer<frmAnimationFortschritt> m_progress;
     bool m_abort = false;

@@ -1,5 +1,6 @@
 #include "errlog/krondel.h"
 #include "krondelfixture.h"
+#include "support/smalldisk.h"
 
 #include <QLockFile>
 #include <QProcess>
@@ -195,6 +196,8 @@ private slots:
     void longLogIsExtendedInPlace();
     void lockedLogSendsTheEntryToTheTemporaryFolder();
     void lockOfAKilledWriterDoesNotStopTheLog();
+    void fullDiskLeavesTheLogAsItWas_data();
+    void fullDiskLeavesTheLogAsItWas();
 };
 
 // Entries of 5 MB each: every description is cut at whole characters, and
@@ -822,6 +825,60 @@ void TestErrLog::lockOfAKilledWriterDoesNotStopTheLog()
     QCOMPARE(parse(KrondelFixture::read(log + QStringLiteral("/LogFile.xml"))).descriptions,
              QStringList{QStringLiteral("danach")});
     QVERIFY(!QFileInfo::exists(f.tempFolder() + QStringLiteral("/LogFile.xml")));
+}
+
+// The log's disk fills up: an entry that does not fit leaves the log byte
+// for byte as it was, a well-formed file, and the next entry that fits is
+// added to it.
+void TestErrLog::fullDiskLeavesTheLogAsItWas_data()
+{
+    QTest::addColumn<int>("chars"); // the description's length
+    // Pages left free on the disk: the lock file takes one while the log
+    // is written.
+    QTest::addColumn<int>("pages");
+    QTest::newRow("short entry, room for the lock only") << 60 << 1;
+    QTest::newRow("long entry, part of it fits") << 40000 << 3;
+}
+
+void TestErrLog::fullDiskLeavesTheLogAsItWas()
+{
+    QFETCH(int, chars);
+    QFETCH(int, pages);
+    KrondelFixture f;
+    QVERIFY(f.valid());
+    SmallDisk disk(512 * 1024);
+    QVERIFY2(disk.mounted(), "mounting a small tmpfs needs root");
+    const QString log = disk.path() + QStringLiteral("/log");
+    QVERIFY(QDir().mkpath(log));
+    f.setFolder(QStringLiteral("Tavlin V2"), QStringLiteral("LogPath"), log);
+    const QString path = log + QStringLiteral("/LogFile.xml");
+    auto size = [&] { return QFileInfo(path).size(); };
+    QVERIFY(clsKrondel().ErrLog(0, QStringLiteral("v"), 0, QStringLiteral("Tavlin V2")));
+    const qint64 first = size();
+    QVERIFY(clsKrondel().ErrLog(1, QStringLiteral("v"), 0, QStringLiteral("Tavlin V2")));
+    // An entry's bytes besides its description.
+    const qint64 frame = size() - first - 1;
+    // The third entry fills the log's last page: whatever is added needs a
+    // new one.
+    qint64 fill = (4096 - size() % 4096) % 4096 - frame;
+    if (fill < 1)
+        fill += 4096;
+    QVERIFY(clsKrondel().ErrLog(2, QString(int(fill), QLatin1Char('v')), 0,
+                                QStringLiteral("Tavlin V2")));
+    QCOMPARE(size() % 4096, 0);
+    const QByteArray before = KrondelFixture::read(path);
+    QVERIFY(disk.fillUpTo(pages * 4096 + 1));
+
+    clsKrondel().ErrLog(9, QString(chars, QLatin1Char('d')), 0, QStringLiteral("Tavlin V2"));
+
+    QCOMPARE(KrondelFixture::read(path), before);
+    QVERIFY2(xmllintErrors(path).isEmpty(), qPrintable(xmllintErrors(path)));
+    QVERIFY(QFile::remove(disk.path() + QStringLiteral("/filler")));
+    QVERIFY(clsKrondel().ErrLog(10, QStringLiteral("danach"), 0, QStringLiteral("Tavlin V2")));
+    const Parsed parsed = parse(KrondelFixture::read(path));
+    QVERIFY2(parsed.error.isEmpty(), qPrintable(parsed.error));
+    QCOMPARE(parsed.descriptions.size(), 4);
+    QCOMPARE(parsed.descriptions.last(), QStringLiteral("danach"));
 }
 
 int main(int argc, char *argv[])

@@ -40,8 +40,6 @@ private slots:
     void tempFolderIsTheUsersOwn();
     void trashTakesTheFileOrLeavesIt_data();
     void trashTakesTheFileOrLeavesIt();
-    void trashSaysWhereAFileStays_data();
-    void trashSaysWhereAFileStays();
 };
 
 namespace {
@@ -479,46 +477,6 @@ void TestPlatform::trashTakesTheFileOrLeavesIt()
     QCOMPARE(QFileInfo::exists(data + QStringLiteral("/Trash/files/film.mkv")), trashPossible);
     QVERIFY(!QFileInfo::exists(work + QStringLiteral("/files")));
     QVERIFY(!QFileInfo::exists(work + QStringLiteral("/info")));
-}
-
-void TestPlatform::trashSaysWhereAFileStays_data()
-{
-    QTest::addColumn<bool>("folderThere"); // the file's own folder
-    QTest::newRow("renamed back") << true;
-    QTest::newRow("cannot be renamed back") << false;
-}
-
-// A move that ended in "files" below the working folder (no trash could be
-// made) is undone; when the file cannot be renamed back, the caller learns
-// where it lies.
-void TestPlatform::trashSaysWhereAFileStays()
-{
-    QFETCH(bool, folderThere);
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString work = dir.filePath(QStringLiteral("work"));
-    QVERIFY(QDir().mkpath(work + QStringLiteral("/files")));
-    QVERIFY(QDir().mkpath(work + QStringLiteral("/info")));
-    const QString original = dir.filePath(QStringLiteral("music/film.mkv"));
-    if (folderThere)
-        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("music"))));
-    const QString put = work + QStringLiteral("/files/film.mkv");
-    for (const QString &path : {put, work + QStringLiteral("/info/film.mkv.trashinfo")}) {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("x");
-    }
-
-    QString leftAt = QStringLiteral("stale");
-    QVERIFY(!Trash::keepOrPutBack(original, put, &leftAt));
-
-    QCOMPARE(QFileInfo::exists(original), folderThere);
-    QCOMPARE(QFileInfo::exists(put), !folderThere);
-    QCOMPARE(leftAt, folderThere ? QString() : put);
-    if (folderThere) {
-        QVERIFY(!QFileInfo::exists(work + QStringLiteral("/files")));
-        QVERIFY(!QFileInfo::exists(work + QStringLiteral("/info")));
-    }
 }
 
 int main(int argc, char **argv)

@@ -1697,9 +1697,11 @@ private Q_SLOTS:
                      "Album FROM AudioMain ORDER BY ID)")),
                  QStringLiteral("1:Gold,3:-,4:Help"));
         QCOMPARE(fixture->messages->shown.size(), shown + 1);
-        QVERIFY(fixture->messages->shown.last().text.startsWith(
-            QStringLiteral("Der Eintrag konnte nicht gespeichert werden.")));
-        QCOMPARE(fixture->messages->shown.last().icon, MessageService::Icon::Critical);
+        // The gone row is named by its key, the row not reached by its title.
+        QVERIFY2(fixture->messages->shown.last().text.startsWith(
+                     QStringLiteral("2 Einträge wurden nicht geändert:\n2\nHelp!\nGrund: ")),
+                 qPrintable(fixture->messages->shown.last().text));
+        QCOMPARE(fixture->messages->shown.last().icon, MessageService::Icon::Warning);
         QVERIFY(fixture->lastLogText().contains(QStringLiteral("SaveCurrentData")));
         QCOMPARE(probeAlbum(path), QStringLiteral("Gold"));
     }

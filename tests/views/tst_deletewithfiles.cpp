@@ -6,6 +6,7 @@
 #include "common/commonfixture.h"
 #include "db/pendingtrash.h"
 #include "platform/trash.h"
+#include "support/smalldisk.h"
 #include "views/audio/ctlaudio.h"
 #include "views/video/ctlvideo.h"
 
@@ -17,10 +18,12 @@
 #include <QRandomGenerator>
 #include <QSet>
 #include <QThread>
+#include <QUrl>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 #include <memory>
 
 namespace {
@@ -41,8 +44,10 @@ QString fileName(Kind kind, int i)
                                                                    : QStringLiteral("avi"));
 }
 
-// Entries 1..n, each with a file of its own in folder on the hard disk.
-bool fill(Kind kind, int n, const QString &folder)
+// Entries 1..n, each with a file of its own in folder, on a source of the
+// given name (the hard disk by default).
+bool fill(Kind kind, int n, const QString &folder,
+          const QString &source = QStringLiteral("Festplatte"))
 {
     if (!QDir().mkpath(folder))
         return false;
@@ -61,10 +66,11 @@ bool fill(Kind kind, int n, const QString &folder)
     q.prepare(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
                              "WHERE i < %1) INSERT INTO %2 (%3) SELECT i, 'e' || i || '.%4', "
                              "? || '/e' || i || '.%4', 'Titel ' || i, (SELECT ID FROM tblQuelle "
-                             "WHERE Quelle = 'Festplatte'), 0, 0 FROM n")
+                             "WHERE Quelle = ?), 0, 0 FROM n")
                   .arg(n)
                   .arg(table(kind), columns, ext));
     q.addBindValue(folder);
+    q.addBindValue(source);
     if (!q.exec()) {
         qWarning("%s", qPrintable(q.lastError().text()));
         return false;
@@ -193,7 +199,7 @@ private:
     QString userFile() const { return fixture->dir.filePath(QStringLiteral("de_UserSettings.db")); }
 
     // A fresh catalogue with entries 1..n and their files, the trash empty.
-    void prepare(Kind kind, int n)
+    void prepare(Kind kind, int n, const QString &source = QStringLiteral("Festplatte"))
     {
         fixture.reset();
         fixture = std::make_unique<CommonFixture>();
@@ -201,7 +207,7 @@ private:
         QVERIFY(QDir(folder()).removeRecursively());
         QVERIFY(QDir(data()).removeRecursively());
         QVERIFY(QDir().mkpath(data()));
-        QVERIFY(fill(kind, n, folder()));
+        QVERIFY(fill(kind, n, folder(), source));
     }
 
     // The entries whose row and file disagree: a row whose file is not in
@@ -587,6 +593,204 @@ private Q_SLOTS:
         QCOMPARE(child.readAllStandardOutput().trimmed(), QByteArray("0"));
         QCOMPARE(outOfStep(Kind::Audio, n), QStringList());
         QCOMPARE(gone(Kind::Audio, n), n);
+    }
+
+    // The disk of the media and of their trash is full (or fills on the
+    // way): an entry goes only with its file in the trash under a whole
+    // note that names where it came from, so the desktop can put it back;
+    // every other entry stays with its file in place and is named.
+    void fullTrashDiskKeepsEntriesWithTheirFiles_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<int>("pagesLeft"); // free pages of the disk
+        for (Kind kind : {Kind::Audio, Kind::Video}) {
+            const char *k = kind == Kind::Audio ? "audio" : "video";
+            QTest::addRow("%s, disk full", k) << kind << 0;
+            QTest::addRow("%s, room for a few notes", k) << kind << 4;
+        }
+    }
+
+    void fullTrashDiskKeepsEntriesWithTheirFiles()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(int, pagesLeft);
+        const int n = 15;
+        fixture.reset();
+        fixture = std::make_unique<CommonFixture>();
+        QVERIFY(fixture->openCatalogue());
+        SmallDisk disk(1024 * 1024);
+        QVERIFY2(disk.mounted(), "mounting a small tmpfs needs root");
+        const QString media = disk.path() + QStringLiteral("/media");
+        QVERIFY(fill(kind, n, media));
+        // The trash of a file system away from the home lies at its top.
+        const QString trash = disk.path() + QStringLiteral("/.Trash-") + QString::number(::getuid());
+        QVERIFY(QDir().mkpath(trash + QStringLiteral("/files")));
+        QVERIFY(QDir().mkpath(trash + QStringLiteral("/info")));
+        QVERIFY(disk.fillUpTo(pagesLeft * 4096 + 1));
+        std::unique_ptr<CategoryViewBase> view = openView(kind);
+        QVERIFY(view);
+        fixture->messages->shown.clear();
+
+        deleteAllWithFiles(view.get(), kind);
+
+        QSet<int> present;
+        for (const QString &id :
+             fixture->rows(g_conMainDB, QStringLiteral("SELECT ID FROM ") + table(kind)))
+            present << id.toInt();
+        QStringList kept;
+        for (int i = 1; i <= n; ++i) {
+            const QString name = fileName(kind, i);
+            const QString original = QDir(media).filePath(name);
+            const QString note = trash + QStringLiteral("/info/") + name + QStringLiteral(".trashinfo");
+            if (present.contains(i)) {
+                QVERIFY2(QFileInfo::exists(original), qPrintable(name));
+                QVERIFY2(!QFileInfo::exists(note), qPrintable(name));
+                kept << QStringLiteral("Titel %1 (%2)").arg(i).arg(original);
+                continue;
+            }
+            QVERIFY2(QFileInfo::exists(trash + QStringLiteral("/files/") + name), qPrintable(name));
+            QFile in(note);
+            QVERIFY2(in.open(QIODevice::ReadOnly), qPrintable(name));
+            const QList<QByteArray> lines = in.readAll().split('\n');
+            QCOMPARE(lines.value(0), QByteArray("[Trash Info]"));
+            QCOMPARE(lines.value(1), "Path=" + QUrl::toPercentEncoding(original, "/"));
+            QVERIFY(lines.value(2).startsWith("DeletionDate="));
+        }
+        if (pagesLeft == 0)
+            QCOMPARE(kept.size(), n);
+        else
+            QVERIFY2(kept.size() > 0 && kept.size() < n, qPrintable(QString::number(kept.size())));
+        // Nothing in the trash without its note, no note without its file.
+        QCOMPARE(QDir(trash + QStringLiteral("/files")).count() - 2,
+                 QDir(trash + QStringLiteral("/info")).count() - 2);
+        // The question before the delete, then the warning.
+        QCOMPARE(fixture->messages->shown.size(), 2);
+        const QString told = fixture->messages->shown.last().text;
+        QVERIFY2(told.startsWith(QStringLiteral("Diese Einträge wurden nicht gelöscht:\n")),
+                 qPrintable(told));
+        for (const QString &entry : kept.mid(0, 10))
+            QVERIFY2(told.contains(entry), qPrintable(entry));
+        view.reset();
+    }
+
+    // A move killed inside leaves a note without its file in the trash: the
+    // next move of that file takes that note again instead of a new name.
+    void noteLeftByAKilledMoveIsTakenAgain_data()
+    {
+        QTest::addColumn<QByteArray>("left");     // the note's text
+        QTest::addColumn<bool>("fileInTrash");    // a file of that name is in the trash
+        QTest::addColumn<QString>("expectedName"); // the name the file gets there
+        QTest::newRow("empty note") << QByteArray() << false << "e1.mp3";
+        QTest::newRow("note naming this file") << QByteArray("[Trash Info]\nPath=%1\n") << false
+                                                << "e1.mp3";
+        QTest::newRow("note naming another file")
+            << QByteArray("[Trash Info]\nPath=/elsewhere/e1.mp3\n") << false << "e1-0001.mp3";
+        QTest::newRow("empty note of a trashed file") << QByteArray() << true << "e1-0001.mp3";
+    }
+
+    void noteLeftByAKilledMoveIsTakenAgain()
+    {
+        QFETCH(QByteArray, left);
+        QFETCH(bool, fileInTrash);
+        QFETCH(QString, expectedName);
+        prepare(Kind::Audio, 1);
+        const QString original = QDir(folder()).filePath(fileName(Kind::Audio, 1));
+        const QString info = data() + QStringLiteral("/Trash/info/");
+        QVERIFY(QDir().mkpath(info));
+        QVERIFY(QDir().mkpath(trashFiles()));
+        {
+            QFile note(info + QStringLiteral("e1.mp3.trashinfo"));
+            QVERIFY(note.open(QIODevice::WriteOnly));
+            note.write(QByteArray(left).replace("%1", QUrl::toPercentEncoding(original, "/")));
+        }
+        if (fileInTrash) {
+            QFile other(trashFiles() + QStringLiteral("/e1.mp3"));
+            QVERIFY(other.open(QIODevice::WriteOnly));
+        }
+        std::unique_ptr<CategoryViewBase> view = openView(Kind::Audio);
+        QVERIFY(view);
+
+        deleteAllWithFiles(view.get(), Kind::Audio);
+
+        QCOMPARE(gone(Kind::Audio, 1), 1);
+        QVERIFY(!QFileInfo::exists(original));
+        QVERIFY(QFileInfo::exists(trashFiles() + QLatin1Char('/') + expectedName));
+        QFile note(info + expectedName + QStringLiteral(".trashinfo"));
+        QVERIFY(note.open(QIODevice::ReadOnly));
+        QVERIFY(note.readAll().contains("\nPath=" + QUrl::toPercentEncoding(original, "/") + '\n'));
+        QStringList notes = QDir(info).entryList(QDir::Files);
+        notes.sort();
+        QCOMPARE(notes, expectedName == QLatin1String("e1.mp3")
+                            ? QStringList{QStringLiteral("e1.mp3.trashinfo")}
+                            : QStringList({QStringLiteral("e1-0001.mp3.trashinfo"),
+                                           QStringLiteral("e1.mp3.trashinfo")}));
+        view.reset();
+    }
+
+    // Two entries naming one file (duplicates): the file goes once, under
+    // one whole note; no note is left without its file.
+    void twoEntriesOfOneFileLeaveOneNote()
+    {
+        prepare(Kind::Audio, 2);
+        const QString original = QDir(folder()).filePath(fileName(Kind::Audio, 1));
+        QSqlQuery q(QSqlDatabase::database(g_conMainDB));
+        QVERIFY(q.prepare(QStringLiteral("UPDATE tblAudioMain SET Dateipfad = ? WHERE ID = 2")));
+        q.addBindValue(original);
+        QVERIFY(q.exec());
+        std::unique_ptr<CategoryViewBase> view = openView(Kind::Audio);
+        QVERIFY(view);
+
+        deleteAllWithFiles(view.get(), Kind::Audio);
+
+        QCOMPARE(gone(Kind::Audio, 2), 2);
+        QVERIFY(!QFileInfo::exists(original));
+        QCOMPARE(QDir(trashFiles()).entryList(QDir::Files), QStringList{QStringLiteral("e1.mp3")});
+        const QString info = data() + QStringLiteral("/Trash/info/");
+        QCOMPARE(QDir(info).entryList(QDir::Files),
+                 QStringList{QStringLiteral("e1.mp3.trashinfo")});
+        QFile note(info + QStringLiteral("e1.mp3.trashinfo"));
+        QVERIFY(note.open(QIODevice::ReadOnly));
+        QVERIFY(note.readAll().contains("\nPath=" + QUrl::toPercentEncoding(original, "/") + '\n'));
+        view.reset();
+    }
+
+    // Entries whose source is no disk go without their files: the message
+    // names them (a long list cut after the first ten).
+    void deleteNamesEntriesWhoseFilesStayForTheirSource_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::newRow("audio") << Kind::Audio;
+        QTest::newRow("video") << Kind::Video;
+    }
+
+    void deleteNamesEntriesWhoseFilesStayForTheirSource()
+    {
+        QFETCH(Kind, kind);
+        const int n = 13;
+        prepare(kind, n, QStringLiteral("Sonstige"));
+        std::unique_ptr<CategoryViewBase> view = openView(kind);
+        QVERIFY(view);
+        fixture->messages->shown.clear();
+
+        deleteAllWithFiles(view.get(), kind);
+
+        QCOMPARE(gone(kind, n), n);
+        for (int i = 1; i <= n; ++i)
+            QVERIFY(QFileInfo::exists(QDir(folder()).filePath(fileName(kind, i))));
+        QVERIFY(!QFileInfo::exists(trashFiles()) || QDir(trashFiles()).isEmpty());
+        // The question before the delete, then the warning.
+        QCOMPARE(fixture->messages->shown.size(), 2);
+        const RecordingMessageService::Shown &told = fixture->messages->shown.last();
+        QCOMPARE(told.icon, MessageService::Icon::Warning);
+        QStringList expected{QStringLiteral("Diese Einträge wurden gelöscht, ihre Dateien blieben "
+                                            "wegen der Quelle des Eintrags an ihrem Platz:")};
+        for (int i = 1; i <= 10; ++i)
+            expected << QStringLiteral("Titel %1 (%2)")
+                            .arg(i)
+                            .arg(QDir(folder()).filePath(fileName(kind, i)));
+        expected << QStringLiteral("… und 3 weitere");
+        QCOMPARE(told.text.split(QLatin1Char('\n')), expected);
+        view.reset();
     }
 };
 

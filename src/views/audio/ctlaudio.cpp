@@ -1371,6 +1371,9 @@ bool ctlAudio::saveMulti()
     const QSqlDatabase db = QSqlDatabase::database(m_recordSet.connection(), false);
     bool ok = true;
     bool loadStopped = false;
+    // Rows rolled back alone, and the engine's last word on them.
+    QStringList failedIDs;
+    QString failedReason;
     SelectedRowsRun::Options options;
     options.title = GetString(858, QStringLiteral("MultiChange"));
     options.ofWord = GetString(859, QStringLiteral(" von "));
@@ -1411,6 +1414,8 @@ bool ctlAudio::saveMulti()
                 logFailure(e, QStringLiteral("Sub"), QStringLiteral("SaveCurrentData"));
                 entry.rollback();
                 ok = false;
+                failedIDs << id;
+                failedReason = e.strErrDescr;
                 return true;
             };
             QList<AudioLookup> inserted;
@@ -1457,9 +1462,8 @@ bool ctlAudio::saveMulti()
     QString empty;
     emit SetCurrentStatusInfo(empty);
     if (!ok)
-        Services::messages().show(
-            GetString(23001, QStringLiteral("Der Eintrag konnte nicht gespeichert werden.")),
-            Icon::Critical, Buttons::Ok);
+        tellNotChanged(failedIDs + result.notDone,
+                       result.ok() ? failedReason : result.err.strErrDescr, &ctlAudio::captionOf);
     saveCommonEnd(true);
     return ok;
 }
@@ -1658,6 +1662,18 @@ bool ctlAudio::moveToTrashAllowed(const AudioRecord &rec) const
            QFileInfo(rec.Dateipfad).isFile();
 }
 
+QString ctlAudio::captionOf(const QString &id)
+{
+    AudioRecord rec;
+    ErrPair loadErr;
+    if (!AudioStore::load(id, rec, loadErr))
+        return id;
+    QString name = rec.Liedtitel.isEmpty() ? rec.Dateiname : rec.Liedtitel;
+    if (!rec.Dateipfad.isEmpty())
+        name += QStringLiteral(" (") + rec.Dateipfad + QLatin1Char(')');
+    return name.isEmpty() ? id : name;
+}
+
 void ctlAudio::DeleteSelected(bool blnWithFile)
 {
     const QStringList ids = selectedIDs();
@@ -1692,22 +1708,17 @@ void ctlAudio::DeleteSelected(bool blnWithFile)
     parts.remove = [](const QString &id, bool &deleted, ErrPair &err) {
         return AudioStore::remove(id, deleted, err);
     };
-    parts.fileOf = [this](const QString &id) {
-        AudioRecord rec;
-        ErrPair loadErr;
-        return AudioStore::load(id, rec, loadErr) && moveToTrashAllowed(rec) ? rec.Dateipfad
-                                                                               : QString();
-    };
-    parts.caption = [](const QString &id) {
+    parts.fileOf = [this](const QString &id, bool &keptBySource) {
         AudioRecord rec;
         ErrPair loadErr;
         if (!AudioStore::load(id, rec, loadErr))
-            return id;
-        QString name = rec.Liedtitel.isEmpty() ? rec.Dateiname : rec.Liedtitel;
-        if (!rec.Dateipfad.isEmpty())
-            name += QStringLiteral(" (") + rec.Dateipfad + QLatin1Char(')');
-        return name.isEmpty() ? id : name;
+            return QString();
+        if (moveToTrashAllowed(rec))
+            return rec.Dateipfad;
+        keptBySource = !rec.Dateipfad.isEmpty() && QFileInfo(rec.Dateipfad).isFile();
+        return QString();
     };
+    parts.caption = &ctlAudio::captionOf;
     const int protectedCount =
         deleteEntries(ids, blnWithFile, parts, Module, QStringLiteral("mnuAudioDelete_Click"))
             .protectedCount;

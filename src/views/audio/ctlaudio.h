@@ -475,6 +475,9 @@ private:
     QComboBox *comboOf(AudioLookup kind) const;
     bool applyMultiChange(AudioRecord &rec, bool writeProtected, bool &changed);
     bool moveToTrashAllowed(const AudioRecord &rec) const;
+    // The entry's name in a closing message: its title (or file name) and
+    // its file.
+    static QString captionOf(const QString &id);
     void relayout();
 
     AudioRecord m_rec;

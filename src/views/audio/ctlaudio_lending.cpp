@@ -142,6 +142,8 @@ void ctlAudio::SetOrDeleteVerleihStatus(std::unique_ptr<VerleihManager> &objVerl
         QString name = TextCut::left(objVerleihManager->VerliehenAn().trimmed(), 50);
         bool added = false;
         if (!AudioStore::ensureLookup(AudioLookup::Verliehen, name, borrowerID, added, err)) {
+            // The catalogue refused the borrower (busy, say): no entry is lent.
+            tellNotChanged(ids, err.strErrDescr, &ctlAudio::captionOf);
             logError(err, QStringLiteral("SetOrDeleteVerleihStatus"));
             objVerleihManager.reset();
             return;
@@ -172,6 +174,7 @@ void ctlAudio::SetOrDeleteVerleihStatus(std::unique_ptr<VerleihManager> &objVerl
         ErrPair runErr = result.err;
         logError(runErr, QStringLiteral("SetOrDeleteVerleihStatus"));
     }
+    tellNotChanged(result.notDone, result.err.strErrDescr, &ctlAudio::captionOf);
 }
 
 void ctlAudio::showLendingOfEntry()

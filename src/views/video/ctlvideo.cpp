@@ -1517,6 +1517,18 @@ void ctlVideo::removeAllFromList(VideoList list)
 
 // ------------------------------------------------------------------ deleting
 
+QString ctlVideo::captionOf(const QString &id)
+{
+    VideoRecord rec;
+    ErrPair err;
+    if (!VideoStore::load(id, rec, err))
+        return id;
+    QString name = rec.Filmtitel.isEmpty() ? rec.Dateiname : rec.Filmtitel;
+    if (!rec.Dateipfad.isEmpty())
+        name += QStringLiteral(" (") + rec.Dateipfad + QLatin1Char(')');
+    return name.isEmpty() ? id : name;
+}
+
 void ctlVideo::DeleteSelected(bool blnWithFile)
 {
     const QStringList ids = selectedIDs();
@@ -1544,7 +1556,7 @@ void ctlVideo::DeleteSelected(bool blnWithFile)
     parts.remove = [](const QString &id, bool &deleted, ErrPair &err) {
         return VideoStore::remove(id, deleted, err);
     };
-    parts.fileOf = [this](const QString &id) {
+    parts.fileOf = [this](const QString &id, bool &keptBySource) {
         VideoRecord rec;
         ErrPair err;
         if (!VideoStore::load(id, rec, err) || rec.Dateipfad.isEmpty())
@@ -1560,18 +1572,11 @@ void ctlVideo::DeleteSelected(bool blnWithFile)
             !source.isEmpty() &&
             (source.compare(g_strDeviceTypNetzlaufwerk, Qt::CaseInsensitive) == 0 ||
              source.compare(g_strDeviceTypFestplatte, Qt::CaseInsensitive) == 0);
-        return fileSource && QFileInfo(rec.Dateipfad).isFile() ? rec.Dateipfad : QString();
+        const bool isFile = QFileInfo(rec.Dateipfad).isFile();
+        keptBySource = isFile && !fileSource;
+        return fileSource && isFile ? rec.Dateipfad : QString();
     };
-    parts.caption = [](const QString &id) {
-        VideoRecord rec;
-        ErrPair err;
-        if (!VideoStore::load(id, rec, err))
-            return id;
-        QString name = rec.Filmtitel.isEmpty() ? rec.Dateiname : rec.Filmtitel;
-        if (!rec.Dateipfad.isEmpty())
-            name += QStringLiteral(" (") + rec.Dateipfad + QLatin1Char(')');
-        return name.isEmpty() ? id : name;
-    };
+    parts.caption = &ctlVideo::captionOf;
     deleteEntries(ids, blnWithFile, parts, QStringLiteral("ctlVideo"),
                   QStringLiteral("mnuVideoDelete_Click"));
     ErrPair err;

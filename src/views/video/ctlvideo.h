@@ -347,6 +347,9 @@ public:
     QAction *mnuVideoCoverDelete = nullptr;
 
 private:
+    // The entry's name in a closing message: its title (or file name) and
+    // its file.
+    static QString captionOf(const QString &id);
     void buildEditMenus();
     void connectMultiChangeLogging();
     bool editEventFilter(QObject *watched, QEvent *event);

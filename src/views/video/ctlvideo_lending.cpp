@@ -148,7 +148,10 @@ void ctlVideo::SetOrDeleteVerleihStatus(std::unique_ptr<VerleihManager> &objNewV
         bool added = false;
         ErrPair err;
         if (name.isEmpty() || !VideoStore::ensureBorrower(name, borrowerID, added, err)) {
-            if (!err.isSet()) {
+            // The catalogue refused the borrower (busy, say): no entry is lent.
+            if (err.isSet())
+                tellNotChanged(ids, err.strErrDescr, &ctlVideo::captionOf);
+            else {
                 err.lngErrNo = 12345;
                 err.strErrDescr = GetString(
                     49005, QStringLiteral("Für den Verleih ist kein Entleiher angegeben."));
@@ -185,6 +188,7 @@ void ctlVideo::SetOrDeleteVerleihStatus(std::unique_ptr<VerleihManager> &objNewV
         ErrPair err = result.err;
         logError(err, QStringLiteral("Sub"), QStringLiteral("SetOrDeleteVerleihStatus"));
     }
+    tellNotChanged(result.notDone, result.err.strErrDescr, &ctlVideo::captionOf);
 }
 
 // ------------------------------------------------------------------ cover links

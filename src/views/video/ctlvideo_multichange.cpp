@@ -386,7 +386,9 @@ bool ctlVideo::saveMultiChange()
     std::shared_ptr<VerleihManager> lending(mobjNewVerleihManager.release());
     QList<VideoLookup> insertedLookups;
     QList<VideoList> insertedLists;
-    qsizetype saveFailures = 0;
+    // Entries that could not be saved, and the engine's last word on them.
+    QStringList failedIDs;
+    QString failedReason;
     const SelectedRowsRun::Step step = [&](const QString &id, ErrPair &err) {
         VideoRecord rec;
         if (!VideoStore::load(id, rec, err))
@@ -411,8 +413,9 @@ bool ctlVideo::saveMultiChange()
         ErrPair saveErr;
         if (!VideoStore::save(rec, lookups, loaded, inserted, saveErr, also)) {
             // One entry that cannot be saved does not stop the others.
+            failedIDs << id;
+            failedReason = saveErr.strErrDescr;
             logError(saveErr, QStringLiteral("Sub"), QStringLiteral("SaveCurrentData"));
-            ++saveFailures;
             return true;
         }
         for (VideoLookup k : std::as_const(inserted.lookups))
@@ -450,9 +453,7 @@ bool ctlVideo::saveMultiChange()
         ErrPair err = result.err;
         logError(err, QStringLiteral("Sub"), QStringLiteral("SaveCurrentData"));
     }
-    if (!result.ok() || saveFailures > 0)
-        Services::messages().show(
-            GetString(23001, QStringLiteral("Der Eintrag konnte nicht gespeichert werden.")),
-            Icon::Critical, Buttons::Ok);
+    tellNotChanged(failedIDs + result.notDone, result.ok() ? failedReason : result.err.strErrDescr,
+                   &ctlVideo::captionOf);
     return true;
 }
