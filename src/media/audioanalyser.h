@@ -23,6 +23,7 @@ struct AudioHeaderAndTag
     qint16 intTrack = 0;   // the number before "/"
     bool blnHasPicture = false;
     QString strPicturePath; // the first embedded picture, saved as a file
+    QByteArray bytPicture;  // and its bytes, for callers that need no file
 };
 
 // Every analysis overwrites it; the caller reads it right after the call.

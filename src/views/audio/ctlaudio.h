@@ -6,6 +6,7 @@
 #include "platform/appfolders.h"
 #include "views/audio/audiorecord.h"
 #include "views/categoryviewbase.h"
+#include "views/previewcoverlabel.h"
 #include "views/reportcommands/reportcommands.h"
 #include "views/reportdata/audioreportdata.h"
 #include "views/ratingbar.h"
@@ -168,6 +169,8 @@ public:
     // The preview cover of the current entry.
     bool AddVorschaucover(const QString &strFilePath, bool blnSkipSizeWarning, ErrPair &err);
     void DeleteVorschaucover();
+    // Stores the picture's bytes as the entry's preview cover and shows it.
+    bool setPreviewCover(const QByteArray &bytes, ErrPair &err);
     // The album title as a search text: volume and disc marks and the
     // first bracketed part removed.
     static QString OptimizeAlbumTitle(QString &strAlbumTitle);
@@ -232,7 +235,7 @@ public:
     QLineEdit *txtLänge = nullptr;
     QComboBox *cboGenre = nullptr;
     QComboBox *cboJahr = nullptr;
-    QLabel *imgCoverVorschau = nullptr;
+    PreviewCoverLabel *imgCoverVorschau = nullptr;
     QGroupBox *fraDateiEigenschaften = nullptr;
     QLineEdit *txtMediumName = nullptr;
     QLineEdit *txtDateiName = nullptr;

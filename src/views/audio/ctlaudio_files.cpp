@@ -616,9 +616,10 @@ bool ctlAudio::GetANDSetFileInfos(const QString &strFileName, bool blnIsNewEntry
     txtSongNr->setText(tag.intTrack != 0 && tag.intTrack <= 999 ? QString::number(tag.intTrack)
                                                                 : QString());
     songNrChanged();
-    if (tag.blnHasPicture && !tag.strPicturePath.isEmpty()) {
+    if (tag.blnHasPicture && !tag.bytPicture.isEmpty()) {
+        // The analyser hands the picture's bytes along with its file.
         ErrPair ignored;
-        AddVorschaucover(tag.strPicturePath, true, ignored);
+        setPreviewCover(tag.bytPicture, ignored);
     }
     return true;
 }
@@ -1223,19 +1224,18 @@ bool ctlAudio::AddVorschaucover(const QString &strFilePath, bool blnSkipSizeWarn
         logError(err, QStringLiteral("Function"), QStringLiteral("AddVorschaucover"));
         return false;
     }
-    const QByteArray bytes = file.readAll();
+    return setPreviewCover(file.readAll(), err);
+}
+
+bool ctlAudio::setPreviewCover(const QByteArray &bytes, ErrPair &err)
+{
     if (!AudioStore::setPreviewCover(mstrCurrentID, bytes, err)) {
         logError(err, QStringLiteral("Function"), QStringLiteral("AddVorschaucover"));
         return false;
     }
     m_rec.Vorschaucover = bytes;
-    QImage picture;
-    picture.loadFromData(bytes);
-    imgCoverVorschau->setPixmap(
-        picture.isNull()
-            ? QPixmap()
-            : QPixmap::fromImage(picture.scaled(imgCoverVorschau->size(), Qt::KeepAspectRatio,
-                                                Qt::SmoothTransformation)));
+    // Decoded when the panel is painted, at the panel's size.
+    imgCoverVorschau->setPicture(bytes);
     return true;
 }
 
