@@ -74,6 +74,13 @@ int commitHook(void *counter)
     return 0;
 }
 
+// Counts updates of audio entries.
+void rowUpdateHook(void *counter, int operation, const char *, const char *table, sqlite3_int64)
+{
+    if (operation == SQLITE_UPDATE && qstrcmp(table, "tblAudioMain") == 0)
+        ++*static_cast<int *>(counter);
+}
+
 } // namespace
 
 class PlayerVolumes : public VolumeService
@@ -1217,9 +1224,18 @@ private Q_SLOTS:
                 file.ID3v2Tag(true)->addFrame(frame);
                 QVERIFY(file.save(TagLib::MPEG::File::ID3v2));
             }
+            // The picture goes into the new row with the entry's own write,
+            // not in a write of its own that the entry's write repeats.
+            sqlite3 *handle = *static_cast<sqlite3 **>(
+                QSqlDatabase::database(g_conMainDB).driver()->handle().data());
+            int rowWrites = 0;
+            sqlite3_update_hook(handle, rowUpdateHook, &rowWrites);
+            const auto unhook =
+                qScopeGuard([handle] { sqlite3_update_hook(handle, nullptr, nullptr); });
             QVERIFY2(view->GetANDSetFileInfos(path, true, err), qPrintable(err.strErrDescr));
             id = view->currentID();
             view->SaveChanges();
+            QCOMPARE(rowWrites, 1);
         } else if (road == QLatin1String("file")) {
             id = QStringLiteral("1");
             selectRowOf(id);

@@ -275,8 +275,9 @@ bool write(AudioRecord &rec, const PendingLookups &lookups, QList<AudioLookup> &
             "Liedlänge = ?, SongNr = ?, Kanäle = ?, Bewertung = ?, Tonqualität = ?, Bemerkung = ?, "
             "Schreibgeschützt = ?, IsCD = ?, AudioCDToc = ?, MediumName = ?, EAN = ?, nCodec = ?, "
             "nFrequenz = ?, nMedium = ?, nQuelle = ?, nCover = ?, nBitDatenrate = ?, nAlbum = ?, "
-            "nInterpret = ?, nGenre = ?, nJahr = ?, nCDNr = ?, nStandort = ?, nVerliehen = ? "
-            "WHERE ID = ?"));
+            "nInterpret = ?, nGenre = ?, nJahr = ?, nCDNr = ?, nStandort = ?, nVerliehen = ?") +
+            (rec.VorschaucoverWithSave ? QStringLiteral(", Vorschaucover = ?") : QString()) +
+            QStringLiteral(" WHERE ID = ?"));
     QSqlQuery &q = *st;
     auto textOrNull = [](const QString &t) { return t.isEmpty() ? QVariant() : QVariant(t); };
     q.addBindValue(textOrNull(clean(rec.Dateiname, 255)));
@@ -298,6 +299,9 @@ bool write(AudioRecord &rec, const PendingLookups &lookups, QList<AudioLookup> &
                                &rec.nBitDatenrate, &rec.nAlbum, &rec.nInterpret, &rec.nGenre,
                                &rec.nJahr, &rec.nCDNr, &rec.nStandort, &rec.nVerliehen})
         q.addBindValue(keyOrNull(*key));
+    if (rec.VorschaucoverWithSave)
+        q.addBindValue(rec.Vorschaucover.isNull() ? QVariant(QMetaType(QMetaType::QByteArray))
+                                                  : QVariant(rec.Vorschaucover));
     q.addBindValue(rec.ID.toLongLong());
     if (!q.exec())
         return fail(err, q.lastError(), "write");

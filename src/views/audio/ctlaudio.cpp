@@ -1205,6 +1205,7 @@ bool ctlAudio::saveSingle()
         return false;
     }
     m_rec = rec;
+    m_rec.VorschaucoverWithSave = false;
     afterLookupsInserted(inserted);
     mblnDataChanged = false;
     mblnTagDataChanged = false;

@@ -169,8 +169,6 @@ public:
     // The preview cover of the current entry.
     bool AddVorschaucover(const QString &strFilePath, bool blnSkipSizeWarning, ErrPair &err);
     void DeleteVorschaucover();
-    // Stores the picture's bytes as the entry's preview cover and shows it.
-    bool setPreviewCover(const QByteArray &bytes, ErrPair &err);
     // The album title as a search text: volume and disc marks and the
     // first bracketed part removed.
     static QString OptimizeAlbumTitle(QString &strAlbumTitle);

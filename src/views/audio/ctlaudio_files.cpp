@@ -617,9 +617,11 @@ bool ctlAudio::GetANDSetFileInfos(const QString &strFileName, bool blnIsNewEntry
                                                                 : QString());
     songNrChanged();
     if (tag.blnHasPicture && !tag.bytPicture.isEmpty()) {
-        // The analyser hands the picture's bytes along with its file.
-        ErrPair ignored;
-        setPreviewCover(tag.bytPicture, ignored);
+        // The analyser hands the picture's bytes along with its file; they
+        // are stored with the entry's save, in the same write.
+        m_rec.Vorschaucover = tag.bytPicture;
+        m_rec.VorschaucoverWithSave = true;
+        imgCoverVorschau->setPicture(tag.bytPicture);
     }
     return true;
 }
@@ -1224,11 +1226,7 @@ bool ctlAudio::AddVorschaucover(const QString &strFilePath, bool blnSkipSizeWarn
         logError(err, QStringLiteral("Function"), QStringLiteral("AddVorschaucover"));
         return false;
     }
-    return setPreviewCover(file.readAll(), err);
-}
-
-bool ctlAudio::setPreviewCover(const QByteArray &bytes, ErrPair &err)
-{
+    const QByteArray bytes = file.readAll();
     if (!AudioStore::setPreviewCover(mstrCurrentID, bytes, err)) {
         logError(err, QStringLiteral("Function"), QStringLiteral("AddVorschaucover"));
         return false;
