@@ -20,7 +20,9 @@
 #
 #   bench/media/autoadding.sh [files] [audio entries ...]
 #
-# BENCH_SETS (default "mixed real covers onealbum") chooses the sets.
+# BENCH_SETS (default "mixed real covers onealbum") chooses the sets;
+# BENCH_CATALOGUES names a folder whose Tavlin-<entries>.db files, made by
+# the generator before, are taken instead of generating them again.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 files=${1:-2000}
@@ -62,7 +64,11 @@ done
 
 declare -A rate bare
 for audio in "${sizes[@]}"; do
-  "$build/bin/tavlin_gen_catalogue" "$work/Tavlin-$audio.db" "$audio" 0 0 >/dev/null
+  if [ -n "${BENCH_CATALOGUES:-}" ] && [ -f "$BENCH_CATALOGUES/Tavlin-$audio.db" ]; then
+    cp "$BENCH_CATALOGUES/Tavlin-$audio.db" "$work/Tavlin-$audio.db"
+  else
+    "$build/bin/tavlin_gen_catalogue" "$work/Tavlin-$audio.db" "$audio" 0 0 >/dev/null
+  fi
   for set in "${sets[@]}"; do
     catalogue="$work/Tavlin.db"
     cp "$work/Tavlin-$audio.db" "$catalogue"
