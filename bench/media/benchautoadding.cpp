@@ -112,19 +112,18 @@ int makeFiles(const QString &originals, const QString &folder, int count)
 // Names as a collection has them: first names and surnames of several
 // European languages, album and song titles of two to six words.
 const char *const firstNames[] = {
-    "Björn",  "Zoë",    "Søren",   "Renée",    "Jürgen", "Łucja",   "Mikaël", "Ágnes",
-    "José",   "Ørjan",  "Françoise", "Dvořák", "Ingrid", "Eléonore", "Tomáš", "Gülşen",
-    "Åsa",    "Noël",   "Maïa",    "Sigurður", "Jiří",   "Anaïs",   "Käthe",  "Łukasz",
-    "Märta"};
-const char *const surnames[] = {"Ångström", "Müller",   "Nørgaard", "Sánchez",  "Wróblewski",
-                                "Kovač",    "Þórsson",  "Fältskog", "Giménez",  "Öztürk",
-                                "Lefèvre",  "Šimůnek",  "Haßler",   "Strømberg", "Ibáñez",
-                                "Čapek",    "Löwenherz", "Dubček",  "Åkesson",  "Peña"};
+    "Björn", "Zoë",       "Søren",  "Renée",  "Jürgen",   "Łucja",  "Mikaël", "Ágnes", "José",
+    "Ørjan", "Françoise", "Dvořák", "Ingrid", "Eléonore", "Tomáš",  "Gülşen", "Åsa",   "Noël",
+    "Maïa",  "Sigurður",  "Jiří",   "Anaïs",  "Käthe",    "Łukasz", "Märta"};
+const char *const surnames[] = {"Ångström", "Müller",    "Nørgaard", "Sánchez",   "Wróblewski",
+                                "Kovač",    "Þórsson",   "Fältskog", "Giménez",   "Öztürk",
+                                "Lefèvre",  "Šimůnek",   "Haßler",   "Strømberg", "Ibáñez",
+                                "Čapek",    "Löwenherz", "Dubček",   "Åkesson",   "Peña"};
 const char *const words[] = {
-    "Nächte",  "über",    "Málaga",  "Sommer",   "Fähre",    "Licht",   "Straße",  "Herz",
-    "Träume",  "Ærø",     "Regen",   "Großstadt", "Winter",  "Müde",    "Café",    "Señorita",
-    "Brücke",  "Sehnsucht", "Morgen", "Øresund", "Zeit",     "Flüstern", "Mädchen", "Ende",
-    "Anfang",  "Wüste",   "Château", "Blau",     "Küste",    "Seele",   "Frühling", "Stern"};
+    "Nächte", "über",      "Málaga",  "Sommer",    "Fähre",  "Licht",    "Straße",   "Herz",
+    "Träume", "Ærø",       "Regen",   "Großstadt", "Winter", "Müde",     "Café",     "Señorita",
+    "Brücke", "Sehnsucht", "Morgen",  "Øresund",   "Zeit",   "Flüstern", "Mädchen",  "Ende",
+    "Anfang", "Wüste",     "Château", "Blau",      "Küste",  "Seele",    "Frühling", "Stern"};
 
 QString phrase(int seed, int count)
 {
@@ -134,13 +133,12 @@ QString phrase(int seed, int count)
     return out.join(QLatin1Char(' '));
 }
 
-int makeRealFiles(const QString &originals, const QString &folder, int count,
-                  const QString &kind)
+int makeRealFiles(const QString &originals, const QString &folder, int count, const QString &kind)
 {
-    static const char *const genres[] = {"Rock",    "Pop",     "Jazz",     "Blues",    "Klassik",
-                                         "Country", "Metal",   "Folk",     "Electronic", "Soul",
-                                         "Reggae",  "Punk",    "Chanson",  "Schlager", "Ambient",
-                                         "Weltmusik", "Indie", "Funk",     "Gospel",   "Trance"};
+    static const char *const genres[] = {"Rock",      "Pop",   "Jazz",    "Blues",      "Klassik",
+                                         "Country",   "Metal", "Folk",    "Electronic", "Soul",
+                                         "Reggae",    "Punk",  "Chanson", "Schlager",   "Ambient",
+                                         "Weltmusik", "Indie", "Funk",    "Gospel",     "Trance"};
     const bool covers = kind == QLatin1String("covers");
     const bool oneAlbum = kind == QLatin1String("onealbum");
     if (!covers && !oneAlbum && kind != QLatin1String("plain")) {
@@ -166,16 +164,15 @@ int makeRealFiles(const QString &originals, const QString &folder, int count,
             QString::fromUtf8(firstNames[artist % 25]) + QLatin1Char(' ') +
             QString::fromUtf8(surnames[(artist / 25) % 20]) +
             (artist >= 500 ? QStringLiteral(" %1").arg(artist / 500 + 1) : QString());
-        const QString albumName = oneAlbum ? QStringLiteral("Gesammelte Werke – Edition Ørsted")
-                                           : phrase(album, 2 + album % 3) +
-                                                 QStringLiteral(" (%1)").arg(album % 3 + 1);
+        const QString albumName =
+            oneAlbum ? QStringLiteral("Gesammelte Werke – Edition Ørsted")
+                     : phrase(album, 2 + album % 3) + QStringLiteral(" (%1)").arg(album % 3 + 1);
         const QString dir = folder + QStringLiteral("/%1/%2")
                                          .arg(folderAlbum / 3, 4, 10, QLatin1Char('0'))
                                          .arg(folderAlbum, 5, 10, QLatin1Char('0'));
         QDir().mkpath(dir);
-        const QString target = dir + QStringLiteral("/%1 %2.mp3")
-                                         .arg(i, 5, 10, QLatin1Char('0'))
-                                         .arg(phrase(i, 2));
+        const QString target =
+            dir + QStringLiteral("/%1 %2.mp3").arg(i, 5, 10, QLatin1Char('0')).arg(phrase(i, 2));
         if (!QFile::copy(originals + QStringLiteral("/a.mp3"), target)) {
             std::fprintf(stderr, "cannot copy to %s\n", qPrintable(target));
             return 1;
@@ -205,11 +202,12 @@ int makeRealFiles(const QString &originals, const QString &folder, int count,
             return 1;
         }
     }
-    std::printf("tagged %d MP3 files (%s): %d artists, %d albums%s\n", count, qPrintable(kind),
-                oneAlbum ? 1 : artists, oneAlbum ? 1 : albums,
-                covers ? qPrintable(QStringLiteral(", a %1 KB cover in every third file")
-                                        .arg(cover.size() / 1024))
-                       : "");
+    std::printf(
+        "tagged %d MP3 files (%s): %d artists, %d albums%s\n", count, qPrintable(kind),
+        oneAlbum ? 1 : artists, oneAlbum ? 1 : albums,
+        covers ? qPrintable(
+                     QStringLiteral(", a %1 KB cover in every third file").arg(cover.size() / 1024))
+               : "");
     return 0;
 }
 

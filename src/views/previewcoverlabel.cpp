@@ -43,8 +43,7 @@ void PreviewCoverLabel::paintEvent(QPaintEvent *event)
     if (m_shown.isNull())
         return;
     QPainter painter(this);
-    const QRect target = QStyle::alignedRect(layoutDirection(), alignment(),
-                                             m_shown.deviceIndependentSize().toSize(),
-                                             contentsRect());
+    const QRect target = QStyle::alignedRect(
+        layoutDirection(), alignment(), m_shown.deviceIndependentSize().toSize(), contentsRect());
     painter.drawPixmap(target, m_shown);
 }

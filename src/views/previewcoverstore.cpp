@@ -63,7 +63,8 @@ QImage scaledImage(const QByteArray &bytes, const QSize &box)
     }
     // A format whose size is only known once read.
     const QImage image = reader.read();
-    return image.isNull() ? image : image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return image.isNull() ? image
+                          : image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
 bool tooLarge(const QSize &size, const QSize &wanted)

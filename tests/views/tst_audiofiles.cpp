@@ -21,10 +21,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCryptographicHash>
+#include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -1243,19 +1243,22 @@ private Q_SLOTS:
         } else {
             id = QStringLiteral("2");
             QSqlQuery q(QSqlDatabase::database(g_conMainDB));
-            QVERIFY(q.prepare(QStringLiteral("UPDATE tblAudioMain SET Vorschaucover = ? WHERE ID = 2")));
+            QVERIFY(q.prepare(
+                QStringLiteral("UPDATE tblAudioMain SET Vorschaucover = ? WHERE ID = 2")));
             q.addBindValue(bytes);
             QVERIFY(q.exec());
             selectRowOf(id);
         }
         QSqlQuery stored(QSqlDatabase::database(g_conMainDB));
-        QVERIFY(stored.exec(QStringLiteral("SELECT Vorschaucover FROM tblAudioMain WHERE ID = ") + id));
+        QVERIFY(
+            stored.exec(QStringLiteral("SELECT Vorschaucover FROM tblAudioMain WHERE ID = ") + id));
         QVERIFY(stored.next());
         QCOMPARE(stored.value(0).toByteArray(), bytes);
         QCOMPARE(view->currentEntry().Vorschaucover, bytes);
 
         PreviewCoverLabel *panel = view->imgCoverVorschau;
-        const QSize shown = QSize(1600, 1200).scaled(panel->contentsRect().size(), Qt::KeepAspectRatio);
+        const QSize shown =
+            QSize(1600, 1200).scaled(panel->contentsRect().size(), Qt::KeepAspectRatio);
         QCOMPARE(panel->pixmap().size(), shown);
         // Painted: the picture's colour in the middle of the slot.
         const QImage painted = panel->grab().toImage();
