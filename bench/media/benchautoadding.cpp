@@ -8,10 +8,18 @@
 //
 //   tavlin_bench_autoadding <catalogue> <folder> <settings database>
 //   tavlin_bench_autoadding --make <originals> <folder> <files>
+//   tavlin_bench_autoadding --make-real <originals> <folder> <files> <kind>
 // The second form copies the originals (a.mp3, a.ogg, a.flac) into folders
 // of nine and gives each copy tags as a collection has them: per 2,000
 // files 110 artists, 220 albums of nine files each, genres and years
 // spread.
+// The third form copies a.mp3 into a folder per artist and album and tags
+// the copies as a real collection: a quarter as many artists as files,
+// with names in several European alphabets, three albums an artist, titles
+// and album names of usual lengths. Kind "plain" leaves it at that, kind
+// "covers" gives every third file the front cover <originals>/cover.jpg,
+// kind "onealbum" gives every file one artist and one album (the folders
+// stay those of the other kinds).
 
 #include "common/general.h"
 #include "db/dbconnection.h"
@@ -32,7 +40,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <taglib/attachedpictureframe.h>
 #include <taglib/fileref.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/mpegfile.h>
 #include <taglib/tag.h>
 
 namespace {
@@ -98,6 +109,108 @@ int makeFiles(const QString &originals, const QString &folder, int count)
     return 0;
 }
 
+// Names as a collection has them: first names and surnames of several
+// European languages, album and song titles of two to six words.
+const char *const firstNames[] = {
+    "Björn", "Zoë",       "Søren",  "Renée",  "Jürgen",   "Łucja",  "Mikaël", "Ágnes", "José",
+    "Ørjan", "Françoise", "Dvořák", "Ingrid", "Eléonore", "Tomáš",  "Gülşen", "Åsa",   "Noël",
+    "Maïa",  "Sigurður",  "Jiří",   "Anaïs",  "Käthe",    "Łukasz", "Märta"};
+const char *const surnames[] = {"Ångström", "Müller",    "Nørgaard", "Sánchez",   "Wróblewski",
+                                "Kovač",    "Þórsson",   "Fältskog", "Giménez",   "Öztürk",
+                                "Lefèvre",  "Šimůnek",   "Haßler",   "Strømberg", "Ibáñez",
+                                "Čapek",    "Löwenherz", "Dubček",   "Åkesson",   "Peña"};
+const char *const words[] = {
+    "Nächte", "über",      "Málaga",  "Sommer",    "Fähre",  "Licht",    "Straße",   "Herz",
+    "Träume", "Ærø",       "Regen",   "Großstadt", "Winter", "Müde",     "Café",     "Señorita",
+    "Brücke", "Sehnsucht", "Morgen",  "Øresund",   "Zeit",   "Flüstern", "Mädchen",  "Ende",
+    "Anfang", "Wüste",     "Château", "Blau",      "Küste",  "Seele",    "Frühling", "Stern"};
+
+QString phrase(int seed, int count)
+{
+    QStringList out;
+    for (int i = 0; i < count; ++i)
+        out << QString::fromUtf8(words[(seed * 7 + i * 13 + seed / 5) % 32]);
+    return out.join(QLatin1Char(' '));
+}
+
+int makeRealFiles(const QString &originals, const QString &folder, int count, const QString &kind)
+{
+    static const char *const genres[] = {"Rock",      "Pop",   "Jazz",    "Blues",      "Klassik",
+                                         "Country",   "Metal", "Folk",    "Electronic", "Soul",
+                                         "Reggae",    "Punk",  "Chanson", "Schlager",   "Ambient",
+                                         "Weltmusik", "Indie", "Funk",    "Gospel",     "Trance"};
+    const bool covers = kind == QLatin1String("covers");
+    const bool oneAlbum = kind == QLatin1String("onealbum");
+    if (!covers && !oneAlbum && kind != QLatin1String("plain")) {
+        std::fprintf(stderr, "unknown kind %s\n", qPrintable(kind));
+        return 2;
+    }
+    QByteArray cover;
+    if (covers) {
+        QFile file(originals + QStringLiteral("/cover.jpg"));
+        if (!file.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "no cover.jpg in %s\n", qPrintable(originals));
+            return 1;
+        }
+        cover = file.readAll();
+    }
+    const int artists = std::max(1, count / 4), albums = artists * 3;
+    for (int i = 0; i < count; ++i) {
+        // The folders are the same in every kind; only the tags differ.
+        const int folderAlbum = int(qint64(i) * albums / count);
+        const int album = oneAlbum ? 0 : folderAlbum;
+        const int artist = album / 3;
+        const QString artistName =
+            QString::fromUtf8(firstNames[artist % 25]) + QLatin1Char(' ') +
+            QString::fromUtf8(surnames[(artist / 25) % 20]) +
+            (artist >= 500 ? QStringLiteral(" %1").arg(artist / 500 + 1) : QString());
+        const QString albumName =
+            oneAlbum ? QStringLiteral("Gesammelte Werke – Edition Ørsted")
+                     : phrase(album, 2 + album % 3) + QStringLiteral(" (%1)").arg(album % 3 + 1);
+        const QString dir = folder + QStringLiteral("/%1/%2")
+                                         .arg(folderAlbum / 3, 4, 10, QLatin1Char('0'))
+                                         .arg(folderAlbum, 5, 10, QLatin1Char('0'));
+        QDir().mkpath(dir);
+        const QString target =
+            dir + QStringLiteral("/%1 %2.mp3").arg(i, 5, 10, QLatin1Char('0')).arg(phrase(i, 2));
+        if (!QFile::copy(originals + QStringLiteral("/a.mp3"), target)) {
+            std::fprintf(stderr, "cannot copy to %s\n", qPrintable(target));
+            return 1;
+        }
+        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+        TagLib::MPEG::File file(QFile::encodeName(target).constData());
+        TagLib::ID3v2::Tag *tag = file.isValid() ? file.ID3v2Tag(true) : nullptr;
+        if (!tag) {
+            std::fprintf(stderr, "cannot tag %s\n", qPrintable(target));
+            return 1;
+        }
+        tag->setArtist(tagText(artistName));
+        tag->setAlbum(tagText(albumName));
+        tag->setTitle(tagText(phrase(i * 3 + 1, 2 + i % 5)));
+        tag->setGenre(tagText(QString::fromUtf8(genres[(artist * 7) % 20])));
+        tag->setYear(unsigned(1960 + (album * 13) % 64));
+        tag->setTrack(unsigned(i % 12 + 1));
+        if (covers && i % 3 == 0) {
+            auto *frame = new TagLib::ID3v2::AttachedPictureFrame;
+            frame->setMimeType("image/jpeg");
+            frame->setType(TagLib::ID3v2::AttachedPictureFrame::FrontCover);
+            frame->setPicture(TagLib::ByteVector(cover.constData(), unsigned(cover.size())));
+            tag->addFrame(frame);
+        }
+        if (!file.save(TagLib::MPEG::File::ID3v2)) {
+            std::fprintf(stderr, "cannot save the tags of %s\n", qPrintable(target));
+            return 1;
+        }
+    }
+    std::printf(
+        "tagged %d MP3 files (%s): %d artists, %d albums%s\n", count, qPrintable(kind),
+        oneAlbum ? 1 : artists, oneAlbum ? 1 : albums,
+        covers ? qPrintable(
+                     QStringLiteral(", a %1 KB cover in every third file").arg(cover.size() / 1024))
+               : "");
+    return 0;
+}
+
 class PrintingMessages : public MessageService
 {
 public:
@@ -121,6 +234,9 @@ int main(int argc, char **argv)
     if (argc == 5 && qstrcmp(argv[1], "--make") == 0)
         return makeFiles(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
                          std::atoi(argv[4]));
+    if (argc == 6 && qstrcmp(argv[1], "--make-real") == 0)
+        return makeRealFiles(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                             std::atoi(argv[4]), QString::fromLocal8Bit(argv[5]));
     QApplication app(argc, argv);
     if (argc < 4) {
         std::fprintf(stderr, "usage: tavlin_bench_autoadding <catalogue> <folder> <settings db>\n");
@@ -212,5 +328,7 @@ int main(int argc, char **argv)
                 files.size() / run);
     std::printf("%-48s %8.2f s  %8.0f files/s\n", "bare TagLib loop (tag + properties)", bare,
                 files.size() / bare);
+    // For the script's table.
+    std::printf("rates: %.0f %.0f\n", files.size() / run, files.size() / bare);
     return 0;
 }

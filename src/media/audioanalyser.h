@@ -24,6 +24,7 @@ struct AudioHeaderAndTag
     bool blnHasPicture = false;
     QString strPicturePath; // the first embedded picture, saved as a file
     bool blnTagLeftOut = false; // the file's tag was larger than any real tag and not read
+    QByteArray bytPicture;  // and its bytes, for callers that need no file
 };
 
 // Every analysis overwrites it; the caller reads it right after the call.

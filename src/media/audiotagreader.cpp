@@ -680,6 +680,7 @@ void fillRecord(const KitValues &values, const QString &picturePath, AudioHeader
             MediaErrors::raise(MediaErrors::PathFileAccess);
         rec.blnHasPicture = true;
         rec.strPicturePath = picturePath;
+        rec.bytPicture = values.picture;
     }
 
     if (!rec.strBitrate.isEmpty() && !isNumeric(rec.strBitrate))

@@ -2,9 +2,11 @@
 
 #include "db/dberror.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -44,6 +46,25 @@ Read read(const QString &filePath, Picture &picture, ErrPair &err)
     picture.bytes = bytes;
     picture.size = image.size();
     return Read::Ok;
+}
+
+QImage scaledImage(const QByteArray &bytes, const QSize &box)
+{
+    if (bytes.isEmpty() || box.isEmpty())
+        return QImage();
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (size.isValid()) {
+        reader.setScaledSize(size.scaled(box, Qt::KeepAspectRatio));
+        return reader.read();
+    }
+    // A format whose size is only known once read.
+    const QImage image = reader.read();
+    return image.isNull() ? image
+                          : image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
 bool tooLarge(const QSize &size, const QSize &wanted)

@@ -3,6 +3,7 @@
 #include "errlog/krondel.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QSize>
 #include <QString>
 
@@ -24,6 +25,11 @@ struct Picture
 // Reads the file and checks that it is a picture of a known format that
 // decodes; err is filled only for Failed (the file could not be read).
 Read read(const QString &filePath, Picture &picture, ErrPair &err);
+
+// The picture scaled into box keeping its aspect, read at that size (a
+// JPEG is decoded at a fraction of its size, never whole); null when the
+// bytes hold no picture.
+QImage scaledImage(const QByteArray &bytes, const QSize &box);
 
 // Whether the picture is bigger than three times the size the view wants.
 bool tooLarge(const QSize &size, const QSize &wanted);

@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCryptographicHash>
+#include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -37,7 +38,10 @@
 #include <QTableView>
 
 #include <sqlite3.h>
+#include <taglib/attachedpictureframe.h>
 #include <taglib/fileref.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/mpegfile.h>
 #include <taglib/tag.h>
 
 using Answer = MessageService::Answer;
@@ -68,6 +72,13 @@ int commitHook(void *counter)
 {
     ++*static_cast<int *>(counter);
     return 0;
+}
+
+// Counts updates of audio entries.
+void rowUpdateHook(void *counter, int operation, const char *, const char *table, sqlite3_int64)
+{
+    if (operation == SQLITE_UPDATE && qstrcmp(table, "tblAudioMain") == 0)
+        ++*static_cast<int *>(counter);
 }
 
 } // namespace
@@ -1242,6 +1253,90 @@ private Q_SLOTS:
         QCOMPARE(fixture->cell(
                      QStringLiteral("SELECT Vorschaucover IS NULL FROM tblAudioMain WHERE ID = 3")),
                  QStringLiteral("0"));
+    }
+
+    // A preview cover is stored as its file's bytes and shown at the
+    // panel's size, read at that size: with too little memory allowed for
+    // decoding the picture whole, the panel shows it all the same, from a
+    // file's tag, a chosen picture file and a stored entry alike.
+    void previewCoverIsReadAtThePanelsSize_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("embedded in a new file's tag") << "tag";
+        QTest::newRow("picture file chosen") << "file";
+        QTest::newRow("stored entry shown") << "entry";
+    }
+    void previewCoverIsReadAtThePanelsSize()
+    {
+        QFETCH(QString, road);
+        open();
+        // 1600x1200: 7.3 MB decoded whole, far above the limit below.
+        QImage picture(1600, 1200, QImage::Format_RGB32);
+        picture.fill(QColor(200, 30, 40));
+        const QString jpg = fixture->dir.filePath(QStringLiteral("cover.jpg"));
+        QVERIFY(picture.save(jpg, "JPG"));
+        QFile jpgFile(jpg);
+        QVERIFY(jpgFile.open(QIODevice::ReadOnly));
+        const QByteArray bytes = jpgFile.readAll();
+        const int limit = QImageReader::allocationLimit();
+        QImageReader::setAllocationLimit(2);
+        const auto restore = qScopeGuard([limit] { QImageReader::setAllocationLimit(limit); });
+        QVERIFY(QImage::fromData(bytes).isNull());
+
+        QString id;
+        ErrPair err;
+        if (road == QLatin1String("tag")) {
+            const QString path = copyFixture(QStringLiteral("mp3_id3v23.mp3"));
+            {
+                TagLib::MPEG::File file(QFile::encodeName(path).constData());
+                auto *frame = new TagLib::ID3v2::AttachedPictureFrame;
+                frame->setMimeType("image/jpeg");
+                frame->setType(TagLib::ID3v2::AttachedPictureFrame::FrontCover);
+                frame->setPicture(TagLib::ByteVector(bytes.constData(), unsigned(bytes.size())));
+                file.ID3v2Tag(true)->addFrame(frame);
+                QVERIFY(file.save(TagLib::MPEG::File::ID3v2));
+            }
+            // The picture goes into the new row with the entry's own write,
+            // not in a write of its own that the entry's write repeats.
+            sqlite3 *handle = *static_cast<sqlite3 **>(
+                QSqlDatabase::database(g_conMainDB).driver()->handle().data());
+            int rowWrites = 0;
+            sqlite3_update_hook(handle, rowUpdateHook, &rowWrites);
+            const auto unhook =
+                qScopeGuard([handle] { sqlite3_update_hook(handle, nullptr, nullptr); });
+            QVERIFY2(view->GetANDSetFileInfos(path, true, err), qPrintable(err.strErrDescr));
+            id = view->currentID();
+            view->SaveChanges();
+            QCOMPARE(rowWrites, 1);
+        } else if (road == QLatin1String("file")) {
+            id = QStringLiteral("1");
+            selectRowOf(id);
+            QVERIFY(view->AddVorschaucover(jpg, true, err));
+        } else {
+            id = QStringLiteral("2");
+            QSqlQuery q(QSqlDatabase::database(g_conMainDB));
+            QVERIFY(q.prepare(
+                QStringLiteral("UPDATE tblAudioMain SET Vorschaucover = ? WHERE ID = 2")));
+            q.addBindValue(bytes);
+            QVERIFY(q.exec());
+            selectRowOf(id);
+        }
+        QSqlQuery stored(QSqlDatabase::database(g_conMainDB));
+        QVERIFY(
+            stored.exec(QStringLiteral("SELECT Vorschaucover FROM tblAudioMain WHERE ID = ") + id));
+        QVERIFY(stored.next());
+        QCOMPARE(stored.value(0).toByteArray(), bytes);
+        QCOMPARE(view->currentEntry().Vorschaucover, bytes);
+
+        PreviewCoverLabel *panel = view->imgCoverVorschau;
+        const QSize shown =
+            QSize(1600, 1200).scaled(panel->contentsRect().size(), Qt::KeepAspectRatio);
+        QCOMPARE(panel->pixmap().size(), shown);
+        // Painted: the picture's colour in the middle of the slot.
+        const QImage painted = panel->grab().toImage();
+        const QColor middle = painted.pixelColor(painted.rect().center());
+        QVERIFY2(qAbs(middle.red() - 200) < 12 && middle.green() < 50 && middle.blue() < 55,
+                 qPrintable(middle.name()));
     }
 
     void albumTitleAsSearchText_data()

@@ -39,6 +39,10 @@ struct AudioRecord
     QString EAN;
     QString nStandort;
     QByteArray Vorschaucover;
+    // Vorschaucover is written by the entry's next save rather than on its
+    // own: a picture read from a file's tag is stored with the entry in one
+    // write, so a large picture is not written twice.
+    bool VorschaucoverWithSave = false;
 
     // Name of the linked cover ("" when none or when the cover is gone).
     QString CoverName;

@@ -95,6 +95,28 @@ Bulk *&bulk()
 // when the folded texts are equal.
 QString folded(const QString &text)
 {
+    // ASCII folds by lower-casing its capitals; most names are ASCII, and a
+    // run folds every value of the lookup tables once.
+    qsizetype firstCapital = -1;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c >= 0x80) {
+            firstCapital = -2;
+            break;
+        }
+        if (firstCapital == -1 && c >= u'A' && c <= u'Z')
+            firstCapital = i;
+    }
+    if (firstCapital == -1)
+        return text;
+    if (firstCapital >= 0) {
+        QString out = text;
+        QChar *data = out.data();
+        for (qsizetype i = firstCapital; i < out.size(); ++i)
+            if (data[i].unicode() >= u'A' && data[i].unicode() <= u'Z')
+                data[i] = QChar(data[i].unicode() + 32);
+        return out;
+    }
     const QByteArray utf8 = text.toUtf8();
     const std::u32string f = Jet::foldUtf8(utf8.constData(), int(utf8.size()));
     return QString::fromUcs4(f.data(), qsizetype(f.size()));
@@ -275,8 +297,9 @@ bool write(AudioRecord &rec, const PendingLookups &lookups, QList<AudioLookup> &
             "Liedlänge = ?, SongNr = ?, Kanäle = ?, Bewertung = ?, Tonqualität = ?, Bemerkung = ?, "
             "Schreibgeschützt = ?, IsCD = ?, AudioCDToc = ?, MediumName = ?, EAN = ?, nCodec = ?, "
             "nFrequenz = ?, nMedium = ?, nQuelle = ?, nCover = ?, nBitDatenrate = ?, nAlbum = ?, "
-            "nInterpret = ?, nGenre = ?, nJahr = ?, nCDNr = ?, nStandort = ?, nVerliehen = ? "
-            "WHERE ID = ?"));
+            "nInterpret = ?, nGenre = ?, nJahr = ?, nCDNr = ?, nStandort = ?, nVerliehen = ?") +
+            (rec.VorschaucoverWithSave ? QStringLiteral(", Vorschaucover = ?") : QString()) +
+            QStringLiteral(" WHERE ID = ?"));
     QSqlQuery &q = *st;
     auto textOrNull = [](const QString &t) { return t.isEmpty() ? QVariant() : QVariant(t); };
     q.addBindValue(textOrNull(clean(rec.Dateiname, 255)));
@@ -298,6 +321,9 @@ bool write(AudioRecord &rec, const PendingLookups &lookups, QList<AudioLookup> &
                                &rec.nBitDatenrate, &rec.nAlbum, &rec.nInterpret, &rec.nGenre,
                                &rec.nJahr, &rec.nCDNr, &rec.nStandort, &rec.nVerliehen})
         q.addBindValue(keyOrNull(*key));
+    if (rec.VorschaucoverWithSave)
+        q.addBindValue(rec.Vorschaucover.isNull() ? QVariant(QMetaType(QMetaType::QByteArray))
+                                                  : QVariant(rec.Vorschaucover));
     q.addBindValue(rec.ID.toLongLong());
     if (!q.exec())
         return fail(err, q.lastError(), "write");

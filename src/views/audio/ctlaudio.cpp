@@ -211,7 +211,7 @@ void ctlAudio::buildPanel()
         c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         c->setMinimumContentsLength(8);
     }
-    imgCoverVorschau = new QLabel(page1);
+    imgCoverVorschau = new PreviewCoverLabel(page1);
     imgCoverVorschau->setObjectName(QStringLiteral("imgCoverVorschau"));
     imgCoverVorschau->setFixedSize(90, 90);
     imgCoverVorschau->setFrameShape(QFrame::StyledPanel);
@@ -1007,13 +1007,7 @@ void ctlAudio::SetValues()
     setCurrentCombo(cboGenre, ma2_strGenre, false);
     setCurrentCombo(cboJahr, ma2_strJahr, false);
     txtEAN->setText(m_rec.EAN);
-    QImage cover;
-    if (!m_rec.Vorschaucover.isEmpty())
-        cover.loadFromData(m_rec.Vorschaucover);
-    imgCoverVorschau->setPixmap(cover.isNull() ? QPixmap()
-                                               : QPixmap::fromImage(cover.scaled(
-                                                     imgCoverVorschau->size(), Qt::KeepAspectRatio,
-                                                     Qt::SmoothTransformation)));
+    imgCoverVorschau->setPicture(m_rec.Vorschaucover);
     m_filling = false;
     mblnDataChanged = false;
     mblnTagDataChanged = false;
@@ -1211,6 +1205,7 @@ bool ctlAudio::saveSingle()
         return false;
     }
     m_rec = rec;
+    m_rec.VorschaucoverWithSave = false;
     afterLookupsInserted(inserted);
     mblnDataChanged = false;
     mblnTagDataChanged = false;
@@ -1786,7 +1781,7 @@ void ctlAudio::ClearDetails()
     lblCovereintrag->clear();
     mnuMediumFill_Click(-1);
     mnuQuelleFill_Click(-1);
-    imgCoverVorschau->setPixmap(QPixmap());
+    imgCoverVorschau->clearPicture();
     m_filling = false;
     mblnDataChanged = false;
 }

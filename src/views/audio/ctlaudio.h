@@ -6,6 +6,7 @@
 #include "platform/appfolders.h"
 #include "views/audio/audiorecord.h"
 #include "views/categoryviewbase.h"
+#include "views/previewcoverlabel.h"
 #include "views/reportcommands/reportcommands.h"
 #include "views/reportdata/audioreportdata.h"
 #include "views/ratingbar.h"
@@ -232,7 +233,7 @@ public:
     QLineEdit *txtLänge = nullptr;
     QComboBox *cboGenre = nullptr;
     QComboBox *cboJahr = nullptr;
-    QLabel *imgCoverVorschau = nullptr;
+    PreviewCoverLabel *imgCoverVorschau = nullptr;
     QGroupBox *fraDateiEigenschaften = nullptr;
     QLineEdit *txtMediumName = nullptr;
     QLineEdit *txtDateiName = nullptr;

@@ -620,9 +620,12 @@ bool ctlAudio::GetANDSetFileInfos(const QString &strFileName, bool blnIsNewEntry
     txtSongNr->setText(tag.intTrack != 0 && tag.intTrack <= 999 ? QString::number(tag.intTrack)
                                                                 : QString());
     songNrChanged();
-    if (tag.blnHasPicture && !tag.strPicturePath.isEmpty()) {
-        ErrPair ignored;
-        AddVorschaucover(tag.strPicturePath, true, ignored);
+    if (tag.blnHasPicture && !tag.bytPicture.isEmpty()) {
+        // The analyser hands the picture's bytes along with its file; they
+        // are stored with the entry's save, in the same write.
+        m_rec.Vorschaucover = tag.bytPicture;
+        m_rec.VorschaucoverWithSave = true;
+        imgCoverVorschau->setPicture(tag.bytPicture);
     }
     if (tag.blnTagLeftOut) {
         err.lngErrNo = 321;
@@ -1244,13 +1247,8 @@ bool ctlAudio::AddVorschaucover(const QString &strFilePath, bool blnSkipSizeWarn
         return false;
     }
     m_rec.Vorschaucover = bytes;
-    QImage picture;
-    picture.loadFromData(bytes);
-    imgCoverVorschau->setPixmap(
-        picture.isNull()
-            ? QPixmap()
-            : QPixmap::fromImage(picture.scaled(imgCoverVorschau->size(), Qt::KeepAspectRatio,
-                                                Qt::SmoothTransformation)));
+    // Decoded when the panel is painted, at the panel's size.
+    imgCoverVorschau->setPicture(bytes);
     return true;
 }
 
