@@ -727,8 +727,8 @@ void CategoryViewBase::tellNotChanged(const QStringList &given, const QString &r
     if (ids.isEmpty())
         return;
     QStringList message;
-    message << QString::number(ids.size()) +
-                   GetString(23061, QStringLiteral(" Einträge wurden nicht geändert:"))
+    message << GetString(23061, QStringLiteral("Einträge, die nicht geändert wurden: ")) +
+                   QString::number(ids.size())
             << MessageService::list(ids.size(), [&](qsizetype i) {
                    return caption ? caption(ids.at(i)) : ids.at(i);
                });

@@ -1794,7 +1794,7 @@ private Q_SLOTS:
         QCOMPARE(fixture->messages->shown.size(), shown + 1);
         // The gone row is named by its key, the row not reached by its title.
         QVERIFY2(fixture->messages->shown.last().text.startsWith(
-                     QStringLiteral("2 Einträge wurden nicht geändert:\n2\nHelp!\nGrund: ")),
+                     QStringLiteral("Einträge, die nicht geändert wurden: 2\n2\nHelp!\nGrund: ")),
                  qPrintable(fixture->messages->shown.last().text));
         QCOMPARE(fixture->messages->shown.last().icon, MessageService::Icon::Warning);
         QVERIFY(fixture->lastLogText().contains(QStringLiteral("SaveCurrentData")));

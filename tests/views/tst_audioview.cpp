@@ -528,10 +528,14 @@ private Q_SLOTS:
         QCOMPARE(fixture->cell(album + "1"), QStringLiteral("Gold"));
         QCOMPARE(fixture->cell(album + "2"), QStringLiteral("Help"));
         QCOMPARE(fixture->cell(album + "4"), QStringLiteral("Gold"));
-        // The failure is told once, and no transaction is left open.
+        // The failure is told once, naming the row and the engine's reason,
+        // and no transaction is left open.
         QCOMPARE(fixture->messages->shown.size(), shown + 1);
-        QVERIFY(fixture->messages->shown.last().text.startsWith(
-            QStringLiteral("Der Eintrag konnte nicht")));
+        const QString told = fixture->messages->shown.last().text;
+        QVERIFY2(told.startsWith(QStringLiteral("Einträge, die nicht geändert wurden: 1\n"
+                                                "Yesterday\nGrund: ")) &&
+                     told.contains(QStringLiteral("refused")),
+                 qPrintable(told));
         QVERIFY(QSqlDatabase::database(g_conMainDB).transaction());
         QVERIFY(QSqlDatabase::database(g_conMainDB).rollback());
     }

@@ -190,7 +190,7 @@ private Q_SLOTS:
         QCOMPARE(fixture.messages->shown.size(), 1);
         const RecordingMessageService::Shown &told = fixture.messages->shown.last();
         QCOMPARE(told.icon, MessageService::Icon::Warning);
-        QStringList expected{QStringLiteral("14 Einträge wurden nicht geändert:")};
+        QStringList expected{QStringLiteral("Einträge, die nicht geändert wurden: 14")};
         for (int i = 1; i <= 10; ++i)
             expected << QStringLiteral("Titel %1").arg(i);
         expected << QStringLiteral("… und 4 weitere");
