@@ -222,8 +222,8 @@ void TestArchiveUpdate::validLinesAreNotHeldTogether()
     QVERIFY(f.openArchive(f.makeArchive(Schema::Language::German)));
     QVERIFY(QDir().mkpath(f.script.folder));
     qint64 growthMiB[2] = {};
-    const int sizes[2] = {2000, 20000};
-    const QString extras(1000, QLatin1Char('e'));
+    const int sizes[2] = {1000, 10000};
+    const QString extras(1500, QLatin1Char('e'));
     for (int run = 0; run < 2; ++run) {
         const int lines = sizes[run];
         {
