@@ -713,6 +713,15 @@ CategoryViewBase::DeleteOutcome CategoryViewBase::deleteEntries(const QStringLis
     return outcome;
 }
 
+QString CategoryViewBase::entryCaption(const QString &id, const QString &title,
+                                       const QString &fileName, const QString &path)
+{
+    QString name = title.isEmpty() ? fileName : title;
+    if (!path.isEmpty())
+        name += QStringLiteral(" (") + path + QLatin1Char(')');
+    return name.isEmpty() ? id : name;
+}
+
 void CategoryViewBase::tellNotChanged(const QStringList &given, const QString &reason,
                                       const std::function<QString(const QString &id)> &caption)
 {

@@ -198,6 +198,11 @@ protected:
     static void tellNotChanged(const QStringList &ids, const QString &reason,
                                const std::function<QString(const QString &id)> &caption);
 
+    // How a run's message names an entry: its title (or its file name when
+    // it has none) with its file in brackets; the key when both are empty.
+    static QString entryCaption(const QString &id, const QString &title, const QString &fileName,
+                                const QString &path);
+
     // A run over grid rows (1-based) with the progress window (caption and
     // "k von n" counter) and its Cancel button: before each row the window
     // events run and a Cancel (copied into abortFlag, which the run clears

@@ -1663,10 +1663,7 @@ QString ctlAudio::captionOf(const QString &id)
     ErrPair loadErr;
     if (!AudioStore::load(id, rec, loadErr))
         return id;
-    QString name = rec.Liedtitel.isEmpty() ? rec.Dateiname : rec.Liedtitel;
-    if (!rec.Dateipfad.isEmpty())
-        name += QStringLiteral(" (") + rec.Dateipfad + QLatin1Char(')');
-    return name.isEmpty() ? id : name;
+    return entryCaption(id, rec.Liedtitel, rec.Dateiname, rec.Dateipfad);
 }
 
 void ctlAudio::DeleteSelected(bool blnWithFile)

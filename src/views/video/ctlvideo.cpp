@@ -1523,10 +1523,7 @@ QString ctlVideo::captionOf(const QString &id)
     ErrPair err;
     if (!VideoStore::load(id, rec, err))
         return id;
-    QString name = rec.Filmtitel.isEmpty() ? rec.Dateiname : rec.Filmtitel;
-    if (!rec.Dateipfad.isEmpty())
-        name += QStringLiteral(" (") + rec.Dateipfad + QLatin1Char(')');
-    return name.isEmpty() ? id : name;
+    return entryCaption(id, rec.Filmtitel, rec.Dateiname, rec.Dateipfad);
 }
 
 void ctlVideo::DeleteSelected(bool blnWithFile)
