@@ -667,11 +667,17 @@ private Q_SLOTS:
         QVERIFY(file.write(audio) == audio.size());
         file.close();
 
+        QString opened;
+        PlayerLayer::setUrlOpener([&opened](const QUrl &url) {
+            opened = url.toLocalFile();
+            return true;
+        });
         fixture->messages->shown.clear();
         fixture->messages->queueAnswer(Answer::Yes); // show the list
         QStringList statements;
         const AutoAddSummary summary = AutoAddingTrace::run(view.get(), 3, folder, statements);
         QCOMPARE(summary.added, 2);
+        QCOMPARE(opened, summary.errorList);
         QCOMPARE(summary.failed, 0);
         // Not a failure to ask about: the one question offers the list.
         QCOMPARE(fixture->messages->shown.size(), 1);

@@ -725,8 +725,12 @@ private Q_SLOTS:
         view->addPicture(QStringLiteral("Front"));
         ctlCover::setFileDialogs({}, {});
         g_objUser.reset();
+        // Nothing stored: the folder a picture dialog chose earlier in this
+        // run (an earlier test's), else the standard folder.
         const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+        const QString thisRun = AppFolders::rememberedFolder(AppFolders::FileKind::Pictures);
         const QString expected = remembered                    ? mine
+                                 : !thisRun.isEmpty()          ? thisRun
                                  : QFileInfo(pictures).isDir() ? pictures
                                                                : QDir::homePath();
         QCOMPARE(QDir::cleanPath(openFolder), QDir::cleanPath(expected));

@@ -94,7 +94,7 @@ private Q_SLOTS:
             QAction *command =
                 w.findChild<QAction *>(QStringLiteral("mnuExtrasOnlineSynchronisation"));
             QVERIFY(command);
-            QCOMPARE(command->text(), QStringLiteral("DVD-Archiv &aktualisieren"));
+            QCOMPARE(command->text(), QStringLiteral("DVD-Archiv ak&tualisieren"));
             command->trigger();
 
             QCOMPARE(script.inits, QStringList{"20080301|20061120|full"});
