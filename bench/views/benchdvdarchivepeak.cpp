@@ -64,10 +64,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const int lines = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
     QTemporaryDir work;
-    Services::setSettings(new IniSettingsStore(work.filePath(QStringLiteral("config"))));
-    Services::setMessages(new PrintingMessages);
-    Services::settings().setValue(AppNames::Krondel, QStringLiteral("Tavlin V2"),
-                                  QStringLiteral("LogPath"), work.path());
+    setUpBenchServices(work.path(), work.path());
     g_strDBLanguage = QStringLiteral("DE");
 
     ErrPair err;

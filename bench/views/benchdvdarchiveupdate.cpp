@@ -97,10 +97,7 @@ int main(int argc, char **argv)
     const int discs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20000;
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     QTemporaryDir work;
-    Services::setSettings(new IniSettingsStore(work.filePath(QStringLiteral("config"))));
-    Services::setMessages(new PrintingMessages);
-    Services::settings().setValue(AppNames::Krondel, QStringLiteral("Tavlin V2"),
-                                  QStringLiteral("LogPath"), work.path());
+    setUpBenchServices(work.path(), work.path());
     g_strDBLanguage = QStringLiteral("DE");
 
     ErrPair err;

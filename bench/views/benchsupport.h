@@ -1,9 +1,11 @@
 #pragma once
 
 // What the view benchmarks share: messages printed to the terminal, the
-// median of the timed runs and the resident memory of the process.
+// set-up of settings, messages and log, the median of the timed runs and
+// the resident memory of the process.
 
 #include "platform/services.h"
+#include "platform/settingsstore.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -28,6 +30,16 @@ public:
 private:
     Answer m_answer;
 };
+
+// Settings in folder/config, messages printed, the error log in logFolder,
+// German databases.
+inline void setUpBenchServices(const QString &folder, const QString &logFolder)
+{
+    Services::setSettings(new IniSettingsStore(folder + QStringLiteral("/config")));
+    Services::setMessages(new PrintingMessages);
+    Services::settings().setValue(AppNames::Krondel, QStringLiteral("Tavlin V2"),
+                                  QStringLiteral("LogPath"), logFolder);
+}
 
 inline double median(std::vector<double> v)
 {

@@ -23,8 +23,8 @@ struct AudioHeaderAndTag
     qint16 intTrack = 0;   // the number before "/"
     bool blnHasPicture = false;
     QString strPicturePath; // the first embedded picture, saved as a file
-    bool blnTagLeftOut = false; // the file's tag was larger than any real tag and not read
     QByteArray bytPicture;  // and its bytes, for callers that need no file
+    bool blnTagLeftOut = false; // the file's tag was larger than any real tag and not read
 };
 
 // Every analysis overwrites it; the caller reads it right after the call.

@@ -376,22 +376,35 @@ AdtsWalk walkAdtsFrames(const QString &fileName)
 // whole file for them). A damaged file can stall MediaInfo or make it eat
 // memory, so it reads in the helper process under its limits, as for
 // videos; a file over them is not recognised.
+// The file opened in the helper process, under its limits; null when the
+// helper could not read it.
+std::unique_ptr<MediaInfoSource> openInHelper(const QString &fileName)
+{
+    std::unique_ptr<MediaInfoSource> source = ProbedMediaInfoSource::guarded();
+    ErrPair err;
+    if (!source->Open(fileName, err))
+        return nullptr;
+    return source;
+}
+
+double helperNumber(MediaInfoSource &source, const char *parameter,
+                    MediaInfoSource::StreamKind kind)
+{
+    return source.Get(QLatin1String(parameter), kind).toDouble();
+}
+
 KitValues readAdts(const QString &fileName)
 {
     KitValues values;
-    const std::unique_ptr<MediaInfoSource> guarded = ProbedMediaInfoSource::guarded();
-    MediaInfoSource &source = *guarded;
-    ErrPair err;
-    if (!source.Open(fileName, err))
+    const std::unique_ptr<MediaInfoSource> opened = openInHelper(fileName);
+    if (!opened)
         return values;
+    MediaInfoSource &source = *opened;
     using Kind = MediaInfoSource::StreamKind;
     if (source.Get(QStringLiteral("Format"), Kind::General) != QLatin1String("ADTS"))
         return values;
-    auto number = [&](const char *parameter, Kind kind) {
-        return source.Get(QLatin1String(parameter), kind).toDouble();
-    };
-    values.sampleRate = qint32(number("SamplingRate", Kind::Audio));
-    values.channels = qint32(number("Channel(s)", Kind::Audio));
+    values.sampleRate = qint32(helperNumber(source, "SamplingRate", Kind::Audio));
+    values.channels = qint32(helperNumber(source, "Channel(s)", Kind::Audio));
     const AdtsWalk walk = walkAdtsFrames(fileName);
     if (values.sampleRate <= 0 || values.channels <= 0 || walk.samples == 0)
         return values;
@@ -424,21 +437,19 @@ void leaveTagOut(KitValues &values)
 KitValues readWithoutTag(const QString &fileName)
 {
     KitValues values;
-    const std::unique_ptr<MediaInfoSource> guarded = ProbedMediaInfoSource::guarded();
-    MediaInfoSource &source = *guarded;
-    ErrPair err;
-    if (!source.Open(fileName, err))
+    const std::unique_ptr<MediaInfoSource> opened = openInHelper(fileName);
+    if (!opened)
         return values;
+    MediaInfoSource &source = *opened;
     using Kind = MediaInfoSource::StreamKind;
-    auto number = [&](const char *parameter, Kind kind) {
-        return source.Get(QLatin1String(parameter), kind).toDouble();
-    };
-    values.sampleRate = qint32(number("SamplingRate", Kind::Audio));
-    values.channels = qint32(number("Channel(s)", Kind::Audio));
+    values.sampleRate = qint32(helperNumber(source, "SamplingRate", Kind::Audio));
+    values.channels = qint32(helperNumber(source, "Channel(s)", Kind::Audio));
     if (values.sampleRate <= 0 || values.channels <= 0)
         return values;
-    values.bitrate = qint32(Jet::roundHalfEven(number("BitRate", Kind::Audio) / 1000.0));
-    values.durationMs = qint64(Jet::roundHalfEven(number("Duration", Kind::General)));
+    values.bitrate =
+        qint32(Jet::roundHalfEven(helperNumber(source, "BitRate", Kind::Audio) / 1000.0));
+    values.durationMs =
+        qint64(Jet::roundHalfEven(helperNumber(source, "Duration", Kind::General)));
     const QString container = source.Get(QStringLiteral("Format"), Kind::General);
     const QString codec = source.Get(QStringLiteral("Format"), Kind::Audio);
     if (container == QLatin1String("Windows Media")) {
@@ -556,6 +567,11 @@ KitValues readFile(const QString &fileName)
 QString dateText(TagLib::File *file)
 {
     return property(tagsInOrder(file), "DATE");
+}
+
+QString fieldText(TagLib::File *file, const char *key)
+{
+    return property(tagsInOrder(file), key);
 }
 
 QString yearOfDate(const QString &date)

@@ -88,4 +88,8 @@ QString yearOfDate(const QString &date);
 // holds one.
 QString dateText(TagLib::File *file);
 
+// A text field (TITLE, ARTIST, ...) as readFile takes it: from the first of
+// the file's tags that holds it, several values joined with "; ".
+QString fieldText(TagLib::File *file, const char *key);
+
 } // namespace AudioAnalysis

@@ -1,5 +1,6 @@
 #include "media/audiotagwriter.h"
 
+#include "media/audiotagbound_p.h"
 #include "media/audiotagreader_p.h"
 #include "platform/stoppoint.h"
 
@@ -148,17 +149,19 @@ bool applyFields(TagLib::FileRef &file, const AudioTagFields &fields, unsigned i
 {
     TagLib::Tag *tag = file.tag();
     bool changed = false;
-    auto text = [&](const TagLib::String &current, const QString &wanted,
+    // Compared with the text the analysis read: a field of several values
+    // (two ARTIST comments) is left as it is when the entry kept its text.
+    auto text = [&](const char *key, const QString &wanted,
                     void (TagLib::Tag::*set)(const TagLib::String &)) {
-        if (fromTagString(current) == wanted)
+        if (AudioAnalysis::fieldText(file.file(), key) == wanted)
             return;
         (tag->*set)(toTagString(wanted));
         changed = true;
     };
-    text(tag->title(), fields.title, &TagLib::Tag::setTitle);
-    text(tag->artist(), fields.artist, &TagLib::Tag::setArtist);
-    text(tag->album(), fields.album, &TagLib::Tag::setAlbum);
-    text(tag->genre(), fields.genre, &TagLib::Tag::setGenre);
+    text("TITLE", fields.title, &TagLib::Tag::setTitle);
+    text("ARTIST", fields.artist, &TagLib::Tag::setArtist);
+    text("ALBUM", fields.album, &TagLib::Tag::setAlbum);
+    text("GENRE", fields.genre, &TagLib::Tag::setGenre);
     if (yearOf(file.file()) != year) {
         tag->setYear(year);
         changed = true;
@@ -220,6 +223,12 @@ bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields
     // Whether or not this file needs a write: a killed write of another
     // file may have left its copy in the folder.
     removeStaleCopies(original.absolutePath());
+    // A tag larger than any real one was not read into the entry: writing
+    // the entry's fields would read it whole and replace what it holds.
+    if (AudioTagBound::inspect(filePath).overBound)
+        return fail(SaveFailed,
+                    QStringLiteral("The tag of %1 is larger than any real tag and is left as it is")
+                        .arg(filePath));
     {
         // A file whose tag already holds every field is left alone, its
         // bytes and its time of change.
@@ -281,10 +290,11 @@ bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields
     {
         TagLib::FileRef check(copyPath.constData(), false);
         const TagLib::Tag *tag = check.isNull() ? nullptr : check.tag();
-        if (!tag || fromTagString(tag->title()) != fields.title ||
-            fromTagString(tag->artist()) != fields.artist ||
-            fromTagString(tag->album()) != fields.album ||
-            fromTagString(tag->genre()) != fields.genre || yearOf(check.file()) != year ||
+        TagLib::File *read = check.file();
+        if (!tag || AudioAnalysis::fieldText(read, "TITLE") != fields.title ||
+            AudioAnalysis::fieldText(read, "ARTIST") != fields.artist ||
+            AudioAnalysis::fieldText(read, "ALBUM") != fields.album ||
+            AudioAnalysis::fieldText(read, "GENRE") != fields.genre || yearOf(read) != year ||
             tag->track() != track)
             return fail(CheckFailed,
                         QStringLiteral("The written tag of %1 does not read back").arg(filePath));

@@ -73,11 +73,7 @@ bool openPage(const QString &page, const QString &module, const QString &procedu
                                             "geöffnet werden:")),
              path, module, procedure, owner.data());
     };
-    if (!DesktopOpen::openUrl(url, notOpened)) {
-        notOpened();
-        return false;
-    }
-    return true;
+    return DesktopOpen::openOrTell(url, notOpened);
 }
 
 void installKey(QWidget *window, const QString &page, const QString &module)

@@ -11,6 +11,9 @@
 #include <QJsonObject>
 #include <QProcess>
 
+#include <taglib/fileref.h>
+#include <taglib/tpropertymap.h>
+
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -345,6 +348,76 @@ private Q_SLOTS:
         if (hadId3v1) // title: 30 bytes after "TAG", padded with zeros
             QCOMPARE(block.mid(3, 30), QByteArray("Neu").leftJustified(30, '\0'));
         QCOMPARE(probe(path).value(QStringLiteral("title")), fields.title);
+    }
+
+    // A field of several values (two ARTIST comments) reads as one text;
+    // writing the entry back with that text keeps both values.
+    void severalValuesOfAFieldStay()
+    {
+        MediaFixture world;
+        const QString path = world.dir.filePath(QStringLiteral("a.flac"));
+        QVERIFY(QFile::copy(MediaFixture::fixture(QStringLiteral("flac_tags.flac")), path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        const QByteArray name = QFile::encodeName(path);
+        {
+            TagLib::FileRef file(name.constData());
+            QVERIFY(!file.isNull());
+            TagLib::PropertyMap map = file.file()->properties();
+            TagLib::StringList artists;
+            artists.append(TagLib::String("Erster", TagLib::String::UTF8));
+            artists.append(TagLib::String("Zweiter", TagLib::String::UTF8));
+            map.replace("ARTIST", artists);
+            file.file()->setProperties(map);
+            QVERIFY(file.save());
+        }
+        AudioAnalyser analyser;
+        ErrPair err;
+        QVERIFY(analyser.GetHeaderAndTag(path, err));
+        QCOMPARE(udtAudioHeaderAndTag.strArtist, QStringLiteral("Erster; Zweiter"));
+
+        AudioTagFields fields;
+        fields.title = QStringLiteral("Neu");
+        fields.artist = udtAudioHeaderAndTag.strArtist;
+        AudioTagWriter writer;
+        QVERIFY2(writer.write(path, fields), qPrintable(writer.lastErrorText()));
+        TagLib::FileRef file(name.constData());
+        QVERIFY(!file.isNull());
+        const TagLib::StringList stored = file.file()->properties()["ARTIST"];
+        QCOMPARE(int(stored.size()), 2);
+        QCOMPARE(QString::fromStdString(stored.front().to8Bit(true)), QStringLiteral("Erster"));
+        QCOMPARE(QString::fromStdString(stored.back().to8Bit(true)), QStringLiteral("Zweiter"));
+        QCOMPARE(QString::fromStdString(file.tag()->title().to8Bit(true)), fields.title);
+    }
+
+    // A tag larger than any real one was not read into the entry: the
+    // write refuses the file and leaves it as it was.
+    void tagOverTheBoundIsNotWritten()
+    {
+        MediaFixture world;
+        const QString path = world.dir.filePath(QStringLiteral("huge.mp3"));
+        QFile mp3(MediaFixture::fixture(QStringLiteral("mp3_id3v1.mp3")));
+        QVERIFY(mp3.open(QIODevice::ReadOnly));
+        const QByteArray audio = mp3.readAll();
+        // An ID3v2 tag of 200 MB (a title, then a hole) in front of the audio.
+        const qint64 tagBytes = 200LL * 1000 * 1000;
+        QByteArray head("ID3\x04\x00\x00", 6);
+        for (int shift = 21; shift >= 0; shift -= 7)
+            head += char((tagBytes >> shift) & 0x7f);
+        head += QByteArray("TIT2\x00\x00\x00\x09\x00\x00\x03Huge Tag", 19);
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.write(head) == head.size());
+            QVERIFY(file.seek(10 + tagBytes));
+            QVERIFY(file.write(audio) == audio.size());
+        }
+        const QByteArray before = digest(path);
+        AudioTagFields fields;
+        fields.title = QStringLiteral("Neu");
+        AudioTagWriter writer;
+        QVERIFY(!writer.write(path, fields));
+        QCOMPARE(writer.lastErrorNumber(), AudioTagWriter::SaveFailed);
+        QCOMPARE(digest(path), before);
     }
 
     void emptyTrackAndYearAreRemoved()

@@ -68,6 +68,24 @@ QString fixtureFile(const QString &name)
     return QStringLiteral(TAVLIN_TEST_DATA "/media/") + name;
 }
 
+// An MP3 whose ID3v2 tag claims 200 MB (a title, then a hole) in front of
+// the audio of a fixture: a tag larger than any real one.
+bool writeHugeTagMp3(const QString &path)
+{
+    QFile mp3(fixtureFile(QStringLiteral("mp3_id3v1.mp3")));
+    if (!mp3.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray audio = mp3.readAll();
+    const qint64 tagBytes = 200LL * 1000 * 1000;
+    QByteArray head("ID3\x04\x00\x00", 6);
+    for (int shift = 21; shift >= 0; shift -= 7)
+        head += char((tagBytes >> shift) & 0x7f);
+    head += QByteArray("TIT2\x00\x00\x00\x09\x00\x00\x03Huge Tag", 19);
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(head) == head.size() &&
+           file.seek(10 + tagBytes) && file.write(audio) == audio.size();
+}
+
 int commitHook(void *counter)
 {
     ++*static_cast<int *>(counter);
@@ -463,6 +481,36 @@ private Q_SLOTS:
         QCOMPARE(fixture->cell(row), before);
     }
 
+    // One file whose tag is left out, read for the current entry by either
+    // road: the header values are taken and the user is told the tag was not.
+    void partlyReadFileForTheCurrentEntryIsTold_data()
+    {
+        QTest::addColumn<bool>("dropped");
+        QTest::newRow("dropped on the path field") << true;
+        QTest::newRow("chosen to read file details") << false;
+    }
+    void partlyReadFileForTheCurrentEntryIsTold()
+    {
+        QFETCH(bool, dropped);
+        open();
+        selectRowOf(QStringLiteral("2"));
+        const QString path = fixture->dir.filePath(QStringLiteral("huge.mp3"));
+        QVERIFY(writeHugeTagMp3(path));
+        ctlAudio::setFileDialog(
+            [&path](bool, const QString &, const QString &, const QString &) { return path; });
+        fixture->messages->shown.clear();
+        if (dropped)
+            view->txtDateiPfad_OLEDragDrop({path});
+        else
+            view->OpenFile2Add();
+        QCOMPARE(fixture->messages->shown.size(), 1);
+        const auto &shown = fixture->messages->shown.first();
+        QVERIFY2(shown.text.contains(QStringLiteral("wurde nicht gelesen")), qPrintable(shown.text));
+        QVERIFY2(shown.text.contains(path), qPrintable(shown.text));
+        QCOMPARE(shown.icon, MessageService::Icon::Information);
+        QCOMPARE(view->txtDateiPfad->text(), path);
+    }
+
     // The automatic adding over many files: each lookup table is read once
     // and the files' values matched against it case-blind in memory, not
     // searched per entry; no new entry is read back from the catalogue
@@ -650,22 +698,8 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(folder));
         QVERIFY(QFile::copy(fixtureFile(QStringLiteral("mp3_id3v1.mp3")),
                             folder + QStringLiteral("/1.mp3")));
-        // An ID3v2 tag of 200 MB (a title, then a hole) in front of the audio.
         const QString huge = folder + QStringLiteral("/2.mp3");
-        QFile mp3(fixtureFile(QStringLiteral("mp3_id3v1.mp3")));
-        QVERIFY(mp3.open(QIODevice::ReadOnly));
-        const QByteArray audio = mp3.readAll();
-        const qint64 tagBytes = 200LL * 1000 * 1000;
-        QByteArray head("ID3\x04\x00\x00", 6);
-        for (int shift = 21; shift >= 0; shift -= 7)
-            head += char((tagBytes >> shift) & 0x7f);
-        head += QByteArray("TIT2\x00\x00\x00\x09\x00\x00\x03Huge Tag", 19);
-        QFile file(huge);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QVERIFY(file.write(head) == head.size());
-        QVERIFY(file.seek(10 + tagBytes));
-        QVERIFY(file.write(audio) == audio.size());
-        file.close();
+        QVERIFY(writeHugeTagMp3(huge));
 
         QString opened;
         PlayerLayer::setUrlOpener([&opened](const QUrl &url) {

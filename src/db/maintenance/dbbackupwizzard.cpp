@@ -402,6 +402,17 @@ bool DBBackupWizzard::StartBackup(bool blnRaiseBackup, ErrPair &err)
     QLockFile folderLock(QDir(m_BackupVerzeichnis).filePath(LockName));
     folderLock.setStaleLockTime(0); // only a holder that is gone gives it up
     if (!folderLock.tryLock(0)) {
+        // A due backup is left to the copy that runs one; a backup asked
+        // for, or a lock that cannot be made at all, is a failure to tell.
+        if (blnRaiseBackup || folderLock.error() != QLockFile::LockFailedError) {
+            err.lngErrNo = 75; // path/file access error
+            err.strErrDescr =
+                GetString(23168, QStringLiteral("Das Backup wurde nicht erstellt: ein anderes "
+                                                "Tavlin sichert gerade in diesen Ordner, oder "
+                                                "die Sperrdatei kann nicht angelegt werden:")) +
+                QLatin1Char(' ') + QDir::toNativeSeparators(folderLock.fileName());
+            return finish();
+        }
         result = true;
         return finish();
     }

@@ -156,6 +156,9 @@ public:
     void flgAudio_OLEDragDrop(const QStringList &files);
     void txtDateiPfad_OLEDragDrop(const QStringList &files);
     // Tells the user that the file given for the current entry was not read.
+    // The file details of one file for the current entry; the user is told
+    // when the file could not be read, or not fully.
+    void readFileDetails(const QString &path);
     void fileNotRead(const QString &path);
     // Writes the panel's tag fields into the entry's file.
     bool WriteMediaTag(bool blnOnlyWhenChanged, ErrPair &err);

@@ -722,9 +722,7 @@ void ctlAudio::txtDateiPfad_OLEDragDrop(const QStringList &files)
                                    "Wenn Sie mehrere Dateien gleichzeitig zur Datenbank hinzufügen "
                                    "wolllen, ziehen Sie diese in die Listenansicht.")),
             Icon::Information);
-    ErrPair err;
-    if (!GetANDSetFileInfos(files.first(), false, err))
-        fileNotRead(files.first());
+    readFileDetails(files.first());
 }
 
 void ctlAudio::OpenFile2Add()
@@ -733,10 +731,17 @@ void ctlAudio::OpenFile2Add()
                                     AudioAnalyser().AudioFileFilter());
     if (path.isEmpty())
         return;
+    readFileDetails(path);
+    SaveChanges();
+}
+
+void ctlAudio::readFileDetails(const QString &path)
+{
     ErrPair err;
     if (!GetANDSetFileInfos(path, false, err))
         fileNotRead(path);
-    SaveChanges();
+    else if (err.lngErrNo != 0) // read, but not fully (its tag was left out)
+        message(err.strErrDescr, Icon::Information);
 }
 
 void ctlAudio::fileNotRead(const QString &path)

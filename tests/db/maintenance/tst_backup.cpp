@@ -61,6 +61,7 @@ private slots:
     void killBetweenTheRenamesIsMadeGoodByTheNextBackup();
     void copiesOfAKilledRunGoAtTheNextRunThatIsNotDue_data();
     void copiesOfAKilledRunGoAtTheNextRunThatIsNotDue();
+    void backupAskedForWhileAnotherRunsIsAFailure();
 
 private:
     QString backupFolder() const { return m_folder->path(QStringLiteral("backup")); }
@@ -693,6 +694,22 @@ void TestBackup::copiesOfAKilledRunGoAtTheNextRunThatIsNotDue()
     } else {
         QCOMPARE(files(), set);
     }
+}
+
+// A backup the user asks for while another running copy holds the folder
+// makes nothing and says so; it is never reported as done.
+void TestBackup::backupAskedForWhileAnotherRunsIsAFailure()
+{
+    setSettings(backupFolder(), 7, 10, 0);
+    QLockFile other(QDir(backupFolder()).filePath(QStringLiteral(".Tavlin-Backup.lock")));
+    QVERIFY(other.tryLock(0));
+    ErrPair err;
+    QVERIFY(!runOn(QDate(2006, 3, 1), true, err));
+    QCOMPARE(err.lngErrNo, 75);
+    QVERIFY2(err.strErrDescr.contains(QStringLiteral(".Tavlin-Backup.lock")),
+             qPrintable(err.strErrDescr));
+    QCOMPARE(QDir(backupFolder()).entryList({QStringLiteral("2006.03.01_*")}, QDir::Files),
+             QStringList());
 }
 
 int main(int argc, char **argv)
