@@ -511,6 +511,25 @@ private Q_SLOTS:
         QCOMPARE(view->txtDateiPfad->text(), path);
     }
 
+    // "Open the file's folder" with no program that takes it: the user is
+    // told, as on every road that hands something to the desktop.
+    void folderNobodyOpensIsTold()
+    {
+        open();
+        selectRowOf(QStringLiteral("2"));
+        const QString path = copyFixture(QStringLiteral("mp3_id3v23.mp3"));
+        view->txtDateiPfad_OLEDragDrop({path});
+        PlayerLayer::setUrlOpener([](const QUrl &) { return false; });
+        fixture->messages->shown.clear();
+        view->mnuAudioFileFunctionsNav2Folder->trigger();
+        PlayerLayer::setUrlOpener({});
+        QCOMPARE(fixture->messages->shown.size(), 1);
+        QVERIFY2(fixture->messages->shown.first().text.startsWith(
+                     QStringLiteral("Es wurde kein Programm gefunden")),
+                 qPrintable(fixture->messages->shown.first().text));
+        QVERIFY(fixture->messages->shown.first().text.contains(QFileInfo(path).absolutePath()));
+    }
+
     // The automatic adding over many files: each lookup table is read once
     // and the files' values matched against it case-blind in memory, not
     // searched per entry; no new entry is read back from the catalogue

@@ -317,7 +317,7 @@ void ctlAudio::connectFileHandlers()
     auto shop = [this](ShopCommand command) {
         const QString address = shopAddress(command);
         if (!address.isEmpty())
-            PlayerLayer::openUrl(QUrl(address));
+            PlayerLayer::openOrTell(QUrl(address));
     };
     connect(mnuAudioFastOrderAlbum, &QAction::triggered, this,
             [=] { shop(ShopCommand::OrderAlbum); });
@@ -1110,7 +1110,7 @@ void ctlAudio::mnuAudioFileFunctionsNav2Folder_Click()
                 Icon::Information);
         return;
     }
-    PlayerLayer::openUrl(QUrl::fromLocalFile(QFileInfo(m_rec.Dateipfad).absolutePath()));
+    PlayerLayer::openOrTell(QUrl::fromLocalFile(QFileInfo(m_rec.Dateipfad).absolutePath()));
 }
 
 // ------------------------------------------------------------------ shop links

@@ -190,7 +190,7 @@ void ctlDVDArchiv::buildUi()
         const QString scheme = url.scheme().toLower();
         if (url.isValid() && !url.host().isEmpty() &&
             (scheme == QLatin1String("http") || scheme == QLatin1String("https")))
-            PlayerLayer::openUrl(url);
+            PlayerLayer::openOrTell(url);
     });
     pageLayout->addWidget(IEDVD);
 

@@ -1058,5 +1058,5 @@ void ctlDVDArchiv::mnuDVDGridFastOrder_Click(bool rent)
 {
     const QString address = shopAddress(rent);
     if (!address.isEmpty())
-        PlayerLayer::openUrl(QUrl(address));
+        PlayerLayer::openOrTell(QUrl(address));
 }

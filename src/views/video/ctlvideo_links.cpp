@@ -283,7 +283,7 @@ void ctlVideo::imgInfoLink_Click()
             Icon::Information, Buttons::Ok);
         return;
     }
-    PlayerLayer::openUrl(url);
+    PlayerLayer::openOrTell(url);
 }
 
 void ctlVideo::mnuDVDLinkEdit_Click()
@@ -347,5 +347,5 @@ void ctlVideo::openShop(ShopMode mode)
             Icon::Information, Buttons::Ok);
         return;
     }
-    PlayerLayer::openUrl(QUrl(address, QUrl::StrictMode));
+    PlayerLayer::openOrTell(QUrl(address, QUrl::StrictMode));
 }

@@ -479,5 +479,5 @@ void ctlVideo::mnuVideoFileFunctionsNav2Folder_Click()
                 Icon::Information);
         return;
     }
-    PlayerLayer::openUrl(QUrl::fromLocalFile(QFileInfo(m_rec.Dateipfad).absolutePath()));
+    PlayerLayer::openOrTell(QUrl::fromLocalFile(QFileInfo(m_rec.Dateipfad).absolutePath()));
 }
