@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Builds the archive-update memory benchmark (release) and runs it for two
-# sizes of update file, each in a process of its own: the peak must not
-# grow with the file.
+# sizes of update package, each in a process of its own: the peak must not
+# grow with the package. Every disc brings a plot text and a small cover,
+# as the update service's packages do; the large default is the most discs
+# an archive holds (the package of 999,999 discs takes about 15 GB of
+# temporary space while it is imported).
 #
 #   bench/views/dvdarchivepeak.sh [small] [large]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 small=${1:-100000}
-large=${2:-1000000}
+large=${2:-999999}
 build=build-bench
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null

@@ -20,6 +20,11 @@ void PreviewCoverLabel::clearPicture()
     setPicture(QByteArray());
 }
 
+void PreviewCoverLabel::setAspectRatioMode(Qt::AspectRatioMode mode)
+{
+    m_mode = mode;
+}
+
 QPixmap PreviewCoverLabel::pixmap() const
 {
     decodePending();
@@ -31,7 +36,7 @@ void PreviewCoverLabel::decodePending() const
     if (!m_hasPending)
         return;
     m_hasPending = false;
-    const QImage image = PreviewCoverStore::scaledImage(m_pending, contentsRect().size());
+    const QImage image = PreviewCoverStore::scaledImage(m_pending, contentsRect().size(), m_mode);
     m_pending.clear();
     m_shown = image.isNull() ? QPixmap() : QPixmap::fromImage(image);
 }

@@ -16,9 +16,17 @@ public:
     // The picture's file bytes; empty or undecodable bytes show nothing.
     void setPicture(const QByteArray &bytes);
     void clearPicture();
+    // Qt::KeepAspectRatio (the default) fits the picture into the slot;
+    // Qt::IgnoreAspectRatio stretches it to the slot's size.
+    void setAspectRatioMode(Qt::AspectRatioMode mode);
 
-    // The picture as the slot shows it, scaled into the slot keeping its
-    // aspect (hides QLabel::pixmap, which knows nothing of the bytes).
+    // The slot shows only what setPicture gave it: QLabel's own picture and
+    // clearing would leave the kept picture painted.
+    void setPixmap(const QPixmap &) = delete;
+    void clear() = delete;
+
+    // The picture as the slot shows it, scaled to the slot (hides
+    // QLabel::pixmap, which knows nothing of the bytes).
     QPixmap pixmap() const;
 
 protected:
@@ -30,4 +38,5 @@ private:
     mutable QByteArray m_pending;
     mutable bool m_hasPending = false;
     mutable QPixmap m_shown;
+    Qt::AspectRatioMode m_mode = Qt::KeepAspectRatio;
 };

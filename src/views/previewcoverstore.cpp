@@ -39,16 +39,39 @@ Read read(const QString &filePath, Picture &picture, ErrPair &err)
     const Format format = formatOf(bytes);
     if (format == Format::None)
         return Read::NotAPicture;
-    QImage image;
+    // The size comes from the header; the check that the picture decodes
+    // reads it at a thumbnail's size, so a large cover is never decoded whole.
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
     const char *kind = format == Format::Jpeg ? "JPG" : format == Format::Png ? "PNG" : "GIF";
-    if (!image.loadFromData(bytes, kind))
+    QImageReader reader(&buffer, kind);
+    QSize size = reader.size();
+    QImage check;
+    if (size.isValid()) {
+        reader.setScaledSize(
+            size.scaled(QSize(64, 64), Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+        check = reader.read();
+    } else {
+        check = reader.read();
+        size = check.size();
+    }
+    if (check.isNull())
         return Read::NotAPicture;
     picture.bytes = bytes;
-    picture.size = image.size();
+    picture.size = size;
     return Read::Ok;
 }
 
-QImage scaledImage(const QByteArray &bytes, const QSize &box)
+QSize sizeOf(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return QImageReader(&buffer).size();
+}
+
+QImage scaledImage(const QByteArray &bytes, const QSize &box, Qt::AspectRatioMode mode)
 {
     if (bytes.isEmpty() || box.isEmpty())
         return QImage();
@@ -58,13 +81,12 @@ QImage scaledImage(const QByteArray &bytes, const QSize &box)
     QImageReader reader(&buffer);
     const QSize size = reader.size();
     if (size.isValid()) {
-        reader.setScaledSize(size.scaled(box, Qt::KeepAspectRatio));
+        reader.setScaledSize(size.scaled(box, mode).expandedTo(QSize(1, 1)));
         return reader.read();
     }
     // A format whose size is only known once read.
     const QImage image = reader.read();
-    return image.isNull() ? image
-                          : image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return image.isNull() ? image : image.scaled(box, mode, Qt::SmoothTransformation);
 }
 
 bool tooLarge(const QSize &size, const QSize &wanted)

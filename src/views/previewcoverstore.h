@@ -26,10 +26,14 @@ struct Picture
 // decodes; err is filled only for Failed (the file could not be read).
 Read read(const QString &filePath, Picture &picture, ErrPair &err);
 
-// The picture scaled into box keeping its aspect, read at that size (a
-// JPEG is decoded at a fraction of its size, never whole); null when the
-// bytes hold no picture.
-QImage scaledImage(const QByteArray &bytes, const QSize &box);
+// The picture's size as its header gives it; invalid when it does not.
+QSize sizeOf(const QByteArray &bytes);
+
+// The picture scaled into box, keeping its aspect or stretched to the box,
+// read at that size (a JPEG is decoded at a fraction of its size, never
+// whole); null when the bytes hold no picture.
+QImage scaledImage(const QByteArray &bytes, const QSize &box,
+                   Qt::AspectRatioMode mode = Qt::KeepAspectRatio);
 
 // Whether the picture is bigger than three times the size the view wants.
 bool tooLarge(const QSize &size, const QSize &wanted);

@@ -1303,6 +1303,7 @@ private Q_SLOTS:
         QCOMPARE(fixture->cell(
                      QStringLiteral("SELECT Vorschaucover IS NULL FROM tblAudioMain WHERE ID = 1")),
                  QStringLiteral("1"));
+        QVERIFY(view->imgCoverVorschau->pixmap().isNull());
         // A write-protected entry keeps its picture.
         QVERIFY(CommonFixture::exec(
             g_conMainDB,

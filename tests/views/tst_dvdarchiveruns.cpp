@@ -11,8 +11,10 @@
 #include "settings/user.h"
 #include "shared/serviceaddress.h"
 #include "views/dvdarchive/ctldvdarchiv.h"
+#include "views/dvdarchive/dvdarchivepage.h"
 #include "views/dvdarchive/dvdarchivestore.h"
 
+#include "largecover.h"
 #include "runwatch.h"
 #include "viewrows.h"
 
@@ -25,8 +27,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
+#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTextBrowser>
 #include <QToolButton>
 #include <QtTest>
 #include <memory>
@@ -211,6 +215,8 @@ private slots:
     void coverLinkFromPanel();
     void previewCover_data();
     void previewCover();
+    void previewCoverIsReadAtTheShownSize_data();
+    void previewCoverIsReadAtTheShownSize();
     void trailer_data();
     void trailer();
     void ratings_data();
@@ -674,6 +680,66 @@ void TestDVDArchivRuns::previewCover()
     // A locked panel offers nothing.
     QVERIFY(w.select(QStringLiteral("1000001")));
     QVERIFY(!w.view->imgVorschaucover_Click(QPoint()));
+}
+
+// A preview cover is stored as its file's bytes and shown stretched to the
+// box's size, read at that size: with too little memory allowed for
+// decoding the picture whole, the box shows it all the same, from a chosen
+// picture file and a stored entry alike, and the detail page shows it at
+// the size its template gives.
+void TestDVDArchivRuns::previewCoverIsReadAtTheShownSize_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::newRow("picture file chosen") << "file";
+    QTest::newRow("stored entry shown") << "entry";
+}
+
+void TestDVDArchivRuns::previewCoverIsReadAtTheShownSize()
+{
+    QFETCH(QString, road);
+    World w;
+    QVERIFY(w.setUp());
+    const QByteArray bytes = LargeCover::jpeg();
+    const LargeCover::DecodeLimit limit;
+    QVERIFY(QImage::fromData(bytes).isNull());
+    if (road == QLatin1String("file")) {
+        QVERIFY(w.select(QStringLiteral("1000002")));
+        const QString path = w.dir.filePath(QStringLiteral("cover.jpg"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), bytes.size());
+        file.close();
+        ctlDVDArchiv::setFileChooser([path](QWidget *, const QString &, const QString &,
+                                            AppFolders::FileKind) { return path; });
+        w.view->ShowEditMode();
+        w.view->mnuMiniCoverAdd_Click();
+        // The size warning, read from the picture's header.
+        QCOMPARE(w.messages->shown.size(), 1);
+    } else {
+        QSqlQuery q(QSqlDatabase::database(g_conMainDB));
+        QVERIFY(
+            q.prepare(QStringLiteral("UPDATE tblDVDArchivMain SET Cover = ? WHERE ID = 1000002")));
+        q.addBindValue(bytes);
+        QVERIFY(q.exec());
+        QVERIFY(w.select(QStringLiteral("1000002")));
+        const QSize onPage = DVDArchivPage::coverSize(w.view->pageHtml(), LargeCover::Size);
+        QCOMPARE(onPage, QSize(120, 90));
+        const QImage page =
+            w.view->IEDVD->document()
+                ->resource(QTextDocument::ImageResource, QUrl(DVDArchivPage::coverUrl()))
+                .value<QImage>();
+        QCOMPARE(page.size(), onPage);
+        QVERIFY(LargeCover::isCoverColour(page.pixelColor(page.rect().center())));
+    }
+    QSqlQuery stored(QSqlDatabase::database(g_conMainDB));
+    QVERIFY(stored.exec(QStringLiteral("SELECT Cover FROM tblDVDArchivMain WHERE ID = 1000002")));
+    QVERIFY(stored.next());
+    QCOMPARE(stored.value(0).toByteArray(), bytes);
+    QCOMPARE(w.view->currentEntry().bytCover, bytes);
+    // The box belongs to the edit panel.
+    w.view->ShowEditMode();
+    PreviewCoverLabel *box = w.view->imgVorschaucover;
+    LargeCover::verifyShown(box, box->contentsRect().size());
 }
 
 void TestDVDArchivRuns::trailer_data()

@@ -133,6 +133,8 @@ private slots:
     void pageWordsInTheLanguage();
     void pageTemplateFile();
     void pageLinksAndPictures();
+    void coverSizeOnThePage_data();
+    void coverSizeOnThePage();
     void gridColumnsFillTheGrid();
     void myDVDColumns_data();
     void myDVDColumns();
@@ -481,6 +483,36 @@ void TestDVDArchivView::pageTemplateFile()
 // The detail page as the user meets it: pictures that the template takes
 // from its own folder show, its web links open in the browser, other links
 // are left alone.
+// The size at which a template shows the disc's cover, for a cover of
+// 1600x1200: what the picture tags give, the aspect filling in.
+void TestDVDArchivView::coverSizeOnThePage_data()
+{
+    QTest::addColumn<QString>("templ");
+    QTest::addColumn<QSize>("shown");
+    QTest::newRow("width and height")
+        << "<img src=\"$Cover\" width=\"100\" height=\"50\">" << QSize(100, 50);
+    QTest::newRow("width") << "<p>$Titel <img src=\"$Cover\" width=\"120\"></p>" << QSize(120, 90);
+    QTest::newRow("height") << "<img src=\"$Cover\" height=\"60\">" << QSize(80, 60);
+    QTest::newRow("natural size") << "<img src=\"$Cover\">" << QSize(1600, 1200);
+    QTest::newRow("twice: the larger")
+        << "<table><tr><td><img src=\"$Cover\" width=\"60\"></td></tr></table>"
+           "<img src=\"$Cover\" width=\"240\">"
+        << QSize(240, 180);
+    QTest::newRow("other pictures do not count")
+        << "<img src=\"logo.png\" width=\"500\"><img src=\"$Cover\" width=\"40\">" << QSize(40, 30);
+    QTest::newRow("no cover") << "<p>$Titel</p>" << QSize(0, 0);
+}
+
+void TestDVDArchivView::coverSizeOnThePage()
+{
+    QFETCH(QString, templ);
+    QFETCH(QSize, shown);
+    DVDArchivEntry entry;
+    entry.strTitel = QStringLiteral("Film");
+    const QString html = DVDArchivPage::fill(templ, entry, QStringLiteral("DE"));
+    QCOMPARE(DVDArchivPage::coverSize(html, QSize(1600, 1200)), shown);
+}
+
 void TestDVDArchivView::pageLinksAndPictures()
 {
     ArchivFixture f;

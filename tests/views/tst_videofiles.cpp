@@ -1,4 +1,5 @@
 #include "autoaddingtrace.h"
+#include "largecover.h"
 #include "videofixture.h"
 #include "viewrows.h"
 
@@ -26,6 +27,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QSqlDriver>
+#include <QSqlQuery>
 #include <QTableView>
 
 #include <sqlite3.h>
@@ -529,6 +531,64 @@ private Q_SLOTS:
         QCOMPARE(cell("SELECT MiniCover IS NULL FROM tblVideoMain WHERE ID = 3"),
                  QStringLiteral("1"));
         QVERIFY(view->imgCoverVorschau->pixmap().isNull());
+    }
+
+    // A preview cover is stored as its file's bytes and shown at the
+    // panel's size, read at that size: with too little memory allowed for
+    // decoding the picture whole, the panel shows it all the same, from a
+    // chosen picture file and a stored entry alike; saving the entry keeps
+    // the bytes, deleting the cover empties the panel.
+    void previewCoverIsReadAtThePanelsSize_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("picture file chosen") << "file";
+        QTest::newRow("stored entry shown") << "entry";
+    }
+    void previewCoverIsReadAtThePanelsSize()
+    {
+        QFETCH(QString, road);
+        open();
+        const QByteArray bytes = LargeCover::jpeg();
+        const LargeCover::DecodeLimit limit;
+        QVERIFY(QImage::fromData(bytes).isNull());
+        const QString id = QStringLiteral("1");
+        if (road == QLatin1String("file")) {
+            select(id);
+            QFile file(fixture->dir.filePath(QStringLiteral("cover.jpg")));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(bytes), bytes.size());
+            file.close();
+            fixture->messages->shown.clear();
+            ErrPair err;
+            QVERIFY(view->AddVorschaucover(file.fileName(), err));
+            // The size warning, read from the picture's header.
+            QCOMPARE(fixture->messages->shown.size(), 1);
+        } else {
+            QSqlQuery q(QSqlDatabase::database(g_conMainDB));
+            QVERIFY(
+                q.prepare(QStringLiteral("UPDATE tblVideoMain SET MiniCover = ? WHERE ID = 1")));
+            q.addBindValue(bytes);
+            QVERIFY(q.exec());
+            select(id);
+        }
+        QCOMPARE(view->currentEntry().MiniCover, bytes);
+        PreviewCoverLabel *panel = view->imgCoverVorschau;
+        LargeCover::verifyShown(
+            panel, LargeCover::Size.scaled(panel->contentsRect().size(), Qt::KeepAspectRatio));
+
+        QTest::keyClicks(view->txtTitel, QStringLiteral(" neu"));
+        QVERIFY(view->dataChanged());
+        view->SaveChanges();
+        QSqlQuery stored(QSqlDatabase::database(g_conMainDB));
+        QVERIFY(stored.exec(QStringLiteral("SELECT MiniCover FROM tblVideoMain WHERE ID = 1")));
+        QVERIFY(stored.next());
+        QCOMPARE(stored.value(0).toByteArray(), bytes);
+
+        fixture->messages->queueAnswer(Answer::Yes);
+        view->mnuMiniCoverDelete_Click();
+        QVERIFY(view->imgCoverVorschau->pixmap().isNull());
+        QCOMPARE(cell("SELECT MiniCover IS NULL FROM tblVideoMain WHERE ID = 1"),
+                 QStringLiteral("1"));
     }
 
     // ------------------------------------------------------------- playback

@@ -1264,7 +1264,7 @@ void ctlAudio::DeleteVorschaucover()
         logError(err, QStringLiteral("Sub"), QStringLiteral("DeleteVorschaucover"));
     else if (!m_rec.Schreibgeschützt)
         m_rec.Vorschaucover.clear();
-    imgCoverVorschau->setPixmap(QPixmap());
+    imgCoverVorschau->clearPicture();
 }
 
 void ctlAudio::mnuVorschaucoverAdd_Click()

@@ -22,6 +22,8 @@
 #include "settings/user.h"
 #include "views/dvdarchive/dvdarchivepage.h"
 #include "views/dvdarchive/dvdarchivestore.h"
+#include "views/previewcoverlabel.h"
+#include "views/previewcoverstore.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -1116,9 +1118,19 @@ void ctlDVDArchiv::SetValues()
     DVDArchivEntry shown = mudtCurrentEntry;
     shown.strDVDVö = DVDArchivStore::userDateFromIso(shown.strDVDVö, mstrShortDateFormat);
     mstrPageHtml = DVDArchivPage::fill(templ, shown, g_strDBLanguage);
+    // The cover is read at the size the page shows it.
     QImage cover;
-    if (!mudtCurrentEntry.bytCover.isEmpty())
-        cover.loadFromData(mudtCurrentEntry.bytCover);
+    const QByteArray &bytes = mudtCurrentEntry.bytCover;
+    if (!bytes.isEmpty()) {
+        const QSize natural = PreviewCoverStore::sizeOf(bytes);
+        if (!natural.isValid()) {
+            cover.loadFromData(bytes);
+        } else {
+            const QSize shown = DVDArchivPage::coverSize(mstrPageHtml, natural);
+            if (!shown.isEmpty())
+                cover = PreviewCoverStore::scaledImage(bytes, shown, Qt::IgnoreAspectRatio);
+        }
+    }
     if (cover.isNull()) {
         cover.load(AppFolders::resourcesFolder() + QStringLiteral("/blank_cover.gif"));
         if (cover.isNull()) {
@@ -1393,7 +1405,7 @@ void ctlDVDArchiv::ClearDetails()
 {
     mobjNewVerleihManager.reset();
     if (imgVorschaucover)
-        imgVorschaucover->clear();
+        imgVorschaucover->clearPicture();
     IEDVD->clear();
     mstrPageHtml.clear();
     m_filling = true;

@@ -16,6 +16,7 @@ class QAction;
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class PreviewCoverLabel;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
@@ -236,7 +237,7 @@ public:
 
     QToolButton *picMinimize = nullptr;
     QToolButton *picMaximize = nullptr;
-    QLabel *imgVorschaucover = nullptr;
+    PreviewCoverLabel *imgVorschaucover = nullptr;
     QMenu *mnuMiniCover = nullptr;
     QAction *mnuMiniCoverAdd = nullptr;
     QAction *mnuMiniCoverDelete = nullptr;

@@ -23,6 +23,7 @@
 #include "settings/user.h"
 #include "shared/serviceaddress.h"
 #include "views/dvdarchive/dvdarchivestore.h"
+#include "views/previewcoverlabel.h"
 #include "views/selectedrowsrun.h"
 
 #include <QAction>
@@ -41,7 +42,6 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QPixmap>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -164,10 +164,11 @@ void ctlDVDArchiv::buildItems()
     m_grid->parentWidget()->setMinimumHeight(twipsToPixels(this, 1500));
 
     // The preview cover at the top of "Filmeigenschaften:".
-    imgVorschaucover = new QLabel(fraOuterFrame->widget());
+    imgVorschaucover = new PreviewCoverLabel(fraOuterFrame->widget());
     imgVorschaucover->setObjectName(QStringLiteral("imgVorschaucover"));
     imgVorschaucover->setFrameShape(QFrame::Box);
-    imgVorschaucover->setScaledContents(true);
+    // The picture fills the box, stretched to its size.
+    imgVorschaucover->setAspectRatioMode(Qt::IgnoreAspectRatio);
     imgVorschaucover->setFixedSize(twipsToPixels(this, 1770), twipsToPixels(this, 2400));
     imgVorschaucover->setToolTip(
         text(59002, "Maustaste drücken, um ein Vorschaucover hinzuzufügen"));
@@ -948,13 +949,7 @@ void ctlDVDArchiv::mnuMiniCoverDelete_Click()
 
 void ctlDVDArchiv::showPreviewCover()
 {
-    QPixmap picture;
-    if (!mudtCurrentEntry.bytCover.isEmpty())
-        picture.loadFromData(mudtCurrentEntry.bytCover);
-    if (picture.isNull())
-        imgVorschaucover->clear();
-    else
-        imgVorschaucover->setPixmap(picture);
+    imgVorschaucover->setPicture(mudtCurrentEntry.bytCover);
 }
 
 // ------------------------------------------------------------------ trailer

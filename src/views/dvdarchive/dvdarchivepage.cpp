@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QUrl>
 #include <algorithm>
 
@@ -116,6 +118,38 @@ QString value(int field, const DVDArchivEntry &e)
 QString coverUrl()
 {
     return QStringLiteral("tavlin-cover:cover");
+}
+
+QSize coverSize(const QString &html, const QSize &natural)
+{
+    // Parsing builds no layout and loads no picture.
+    QTextDocument page;
+    page.setHtml(html);
+    QSize largest(0, 0);
+    for (QTextBlock block = page.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (!format.isImageFormat())
+                continue;
+            const QTextImageFormat image = format.toImageFormat();
+            if (image.name() != coverUrl())
+                continue;
+            const bool hasWidth = image.hasProperty(QTextFormat::ImageWidth);
+            const bool hasHeight = image.hasProperty(QTextFormat::ImageHeight);
+            QSize size = natural;
+            if (hasWidth && hasHeight)
+                size = QSize(qRound(image.width()), qRound(image.height()));
+            else if (hasWidth && natural.width() > 0)
+                size = QSize(qRound(image.width()),
+                             qRound(image.width() * natural.height() / natural.width()));
+            else if (hasHeight && natural.height() > 0)
+                size = QSize(qRound(image.height() * natural.width() / natural.height()),
+                             qRound(image.height()));
+            if (qint64(size.width()) * size.height() > qint64(largest.width()) * largest.height())
+                largest = size;
+        }
+    }
+    return largest;
 }
 
 QString fill(const QString &templ, const DVDArchivEntry &entry, const QString &language)

@@ -2,6 +2,7 @@
 
 #include "views/dvdarchive/dvdarchiverecord.h"
 
+#include <QSize>
 #include <QString>
 
 // The detail page of a disc: the user's HTML template with its "$"
@@ -14,6 +15,12 @@ namespace DVDArchivPage {
 // The address under which the page finds the disc's cover picture (the
 // view hands the picture to its browser under this name).
 QString coverUrl();
+
+// The size at which the page shows a cover of the natural size: the
+// width and height its picture tags give, the missing one following the
+// picture's aspect, the natural size where they give none; the largest
+// when the page shows the cover more than once, an empty size when not at all.
+QSize coverSize(const QString &html, const QSize &natural);
 
 // German placeholders when language is "DE" (any letter case), else the
 // English ones; placeholders of the other set stay in the page.

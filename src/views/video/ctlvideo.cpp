@@ -18,6 +18,7 @@
 #include "platform/services.h"
 #include "settings/user.h"
 #include "shared/modtessaly.h"
+#include "views/previewcoverlabel.h"
 #include "views/selectedrowsrun.h"
 #include "views/video/videostore.h"
 #include "views/viewnumbers.h"
@@ -326,7 +327,7 @@ QWidget *ctlVideo::buildPage1()
         txtEAN->setMinimumWidth(
             style()->sizeFromContents(QStyle::CT_LineEdit, &frame, digits, txtEAN).width());
     }
-    imgCoverVorschau = named(new QLabel(mover), "imgCoverVorschau");
+    imgCoverVorschau = named(new PreviewCoverLabel(mover), "imgCoverVorschau");
     imgCoverVorschau->setFixedSize(96, 128);
     imgCoverVorschau->setFrameShape(QFrame::StyledPanel);
     imgCoverVorschau->setAlignment(Qt::AlignCenter);
@@ -1294,13 +1295,7 @@ void ctlVideo::SetValues()
     lblVerliehenBis->setText(mobjVerleihManager ? LendingDates::toShortText(mobjVerleihManager->bisDate())
                                                 : QString());
     lblCovereintrag->setText(r.CoverName);
-    QPixmap cover;
-    if (!r.MiniCover.isEmpty())
-        cover.loadFromData(r.MiniCover);
-    imgCoverVorschau->setPixmap(cover.isNull() ? QPixmap()
-                                               : cover.scaled(imgCoverVorschau->size(),
-                                                              Qt::KeepAspectRatio,
-                                                              Qt::SmoothTransformation));
+    imgCoverVorschau->setPicture(r.MiniCover);
     for (int l = 0; l < VideoListCount; ++l)
         SetListSelections(VideoList(l));
     qint32 index = -1;
@@ -1628,7 +1623,7 @@ void ctlVideo::ClearDetails()
         chkIndiziert->setChecked(false);
         chkSchreibschutz->setChecked(false);
     }
-    imgCoverVorschau->setPixmap(QPixmap());
+    imgCoverVorschau->clearPicture();
     // The medium flags and the arrangement stay as they were.
     const bool disc = mblnIsDVD, tape = mblnIsVideoTape;
     ErrPair ignored;

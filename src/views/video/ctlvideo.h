@@ -29,6 +29,7 @@ class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
+class PreviewCoverLabel;
 class QLineEdit;
 class QListWidget;
 class QMenu;
@@ -157,7 +158,7 @@ public:
     QComboBox *cboJahr = nullptr;
     QLineEdit *txtFilmNr = nullptr;
     QLineEdit *txtEAN = nullptr;
-    QLabel *imgCoverVorschau = nullptr;
+    PreviewCoverLabel *imgCoverVorschau = nullptr;
     QComboBox *cboAuswahl[VideoListCount] = {};
     QToolButton *cmdAdd[VideoListCount] = {};
     QListWidget *lstListe[VideoListCount] = {};

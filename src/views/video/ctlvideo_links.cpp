@@ -7,6 +7,7 @@
 #include "platform/services.h"
 #include "settings/user.h"
 #include "shared/serviceaddress.h"
+#include "views/previewcoverlabel.h"
 
 #include <QAction>
 #include <QDragEnterEvent>

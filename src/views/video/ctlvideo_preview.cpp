@@ -7,13 +7,13 @@
 #include "db/dbconnection.h"
 #include "platform/services.h"
 #include "settings/user.h"
+#include "views/previewcoverlabel.h"
 #include "views/previewcoverstore.h"
 #include "views/video/videolookupcontrol.h"
 
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPixmap>
 #include <QSignalBlocker>
 
 using Icon = MessageService::Icon;
@@ -93,10 +93,7 @@ bool ctlVideo::AddVorschaucover(const QString &strFilePath, ErrPair &err)
     if (!written)
         return true;
     m_rec.MiniCover = picture.bytes;
-    QPixmap cover;
-    cover.loadFromData(picture.bytes);
-    imgCoverVorschau->setPixmap(
-        cover.scaled(imgCoverVorschau->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    imgCoverVorschau->setPicture(picture.bytes);
     return true;
 }
 
@@ -131,7 +128,7 @@ void ctlVideo::mnuMiniCoverDelete_Click()
     if (m_rec.Schreibgeschützt)
         return;
     m_rec.MiniCover.clear();
-    imgCoverVorschau->setPixmap(QPixmap());
+    imgCoverVorschau->clearPicture();
 }
 
 void ctlVideo::SearchVorschaucoverOnline(const QString &strFilmtitel)
