@@ -3,7 +3,7 @@
 # sizes of update package, each in a process of its own: the peak must not
 # grow with the package. Every disc brings a plot text and a small cover,
 # as the update service's packages do; the large default is the most discs
-# an archive holds (the package of 999,999 discs takes about 15 GB of
+# an archive holds (the package of 999,999 discs takes about 14 GB of
 # temporary space while it is imported).
 #
 #   bench/views/dvdarchivepeak.sh [small] [large]
