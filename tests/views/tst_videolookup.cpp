@@ -4,6 +4,7 @@
 #include "common/systembeep.h"
 #include "common/usersettingsaccess.h"
 #include "settings/user.h"
+#include "views/previewcoverlabel.h"
 #include "views/video/ctlvideo.h"
 #include "views/video/videolookupcontrol.h"
 #include "wizards/numberblockwizzard.h"
