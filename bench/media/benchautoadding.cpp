@@ -26,6 +26,7 @@
 #include "db/dbfiles.h"
 #include "media/autoaddingrun.h"
 #include "media/frmanimationautoadding.h"
+#include "platform/heaptuning.h"
 #include "platform/services.h"
 #include "settings/user.h"
 #include "tree/ctl_treeview.h"
@@ -237,6 +238,8 @@ int main(int argc, char **argv)
     if (argc == 6 && qstrcmp(argv[1], "--make-real") == 0)
         return makeRealFiles(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
                              std::atoi(argv[4]), QString::fromLocal8Bit(argv[5]));
+    // The heap as the program sets it up at its start.
+    HeapTuning::keepFreedMemoryForReuse();
     QApplication app(argc, argv);
     if (argc < 4) {
         std::fprintf(stderr, "usage: tavlin_bench_autoadding <catalogue> <folder> <settings db>\n");

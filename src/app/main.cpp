@@ -3,6 +3,7 @@
 #include "app/frmsplashscreen.h"
 #include "app/programparts.h"
 #include "app/windows/busywindow.h"
+#include "platform/heaptuning.h"
 #include "platform/services.h"
 #include "shared/modtessaly.h"
 #include "shared/qttranslations.h"
@@ -12,6 +13,7 @@
 
 int main(int argc, char *argv[])
 {
+    HeapTuning::keepFreedMemoryForReuse();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tavlin V2"));
     QApplication::setOrganizationName(QStringLiteral("Tavlin"));

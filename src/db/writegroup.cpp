@@ -49,6 +49,8 @@ bool noTempObjects(const QSqlDatabase &db)
 // The page cache a run over many entries gets (KiB): a catalogue of
 // 100,000 entries fits whole.
 constexpr int RunCacheKiB = 64 * 1024;
+// Room beyond the catalogue's own pages for what a run writes (KiB).
+constexpr int RunRoomKiB = 16 * 1024;
 
 // The page cache's size in KiB: the pragma gives pages when positive,
 // KiB when negative.
@@ -57,6 +59,18 @@ qint64 cacheKiB(int cacheSize, const QSqlDatabase &db)
     if (cacheSize < 0)
         return -qint64(cacheSize);
     return qint64(cacheSize) * qMax(0, intOf(db, QStringLiteral("PRAGMA page_size"))) / 1024;
+}
+
+// The run's page cache: the catalogue whole and room for the pages the
+// run writes, up to RunCacheKiB. More would only keep pages the run wrote
+// and reads no more (a cover's bytes), each fetched fresh from the system.
+qint64 runCacheKiB(const QSqlDatabase &db)
+{
+    const qint64 pages = intOf(db, QStringLiteral("PRAGMA page_count"));
+    const qint64 pageSize = intOf(db, QStringLiteral("PRAGMA page_size"));
+    if (pages < 0 || pageSize <= 0)
+        return RunCacheKiB;
+    return qMin<qint64>(RunCacheKiB, pages * pageSize / 1024 + RunRoomKiB);
 }
 
 } // namespace
@@ -138,8 +152,9 @@ GroupedWrites::GroupedWrites(const QSqlDatabase &db, int commitIntervalMs)
         // back for the next entries; the run gets room for them, and the
         // cache is given back when it ends.
         const int cache = intOf(m_db, QStringLiteral("PRAGMA cache_size"));
-        if (cache != -1 && cacheKiB(cache, m_db) < RunCacheKiB &&
-            execOn(m_db, QStringLiteral("PRAGMA cache_size = -%1").arg(RunCacheKiB), ignored))
+        const qint64 want = runCacheKiB(m_db);
+        if (cache != -1 && cacheKiB(cache, m_db) < want &&
+            execOn(m_db, QStringLiteral("PRAGMA cache_size = -%1").arg(want), ignored))
             m_cacheSize = cache;
     }
 }

@@ -3,12 +3,8 @@
 #include "common/utilities.h"
 #include "media/audiotagreader_p.h"
 #include "media/mediaerrors_p.h"
-#include "platform/appfolders.h"
 #include "platform/services.h"
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <exception>
 #include <memory>
@@ -43,33 +39,16 @@ QString AudioAnalyser::AudioFileFilter() const
                           "*.m4p;*.wav");
 }
 
-QString AudioAnalyser::PicturePath()
-{
-    // A private folder, so no other user can plant or read the picture.
-    static std::unique_ptr<QTemporaryDir> folder;
-    if (!folder || !folder->isValid())
-        folder = std::make_unique<QTemporaryDir>(
-            QDir(AppFolders::tempFolder()).filePath(QStringLiteral("tavlin-audio-XXXXXX")));
-    if (!folder->isValid())
-        return QString();
-    return folder->filePath(QStringLiteral("tmpMiniCover_AudioAnalyser.jpg"));
-}
-
 bool AudioAnalyser::GetHeaderAndTag(const QString &strFileName, ErrPair &err)
 {
     AudioHeaderAndTag &rec = udtAudioHeaderAndTag;
     try {
-        const QString picturePath = PicturePath();
-        if (picturePath.isEmpty())
-            MediaErrors::raise(MediaErrors::PathFileAccess);
-        if (QFile::exists(picturePath) && !QFile::remove(picturePath))
-            MediaErrors::raise(MediaErrors::PathFileAccess);
         rec = AudioHeaderAndTag();
 
         const AudioAnalysis::KitValues values = AudioAnalysis::readFile(strFileName);
         if (values.formatNumber == AudioAnalysis::NotRecognised)
             return false;
-        AudioAnalysis::fillRecord(values, picturePath, rec);
+        AudioAnalysis::fillRecord(values, rec);
         return true;
     } catch (const MediaErrors::Failure &failure) {
         MediaErrors::fill(err, failure, Module, QStringLiteral("GetHeaderAndTag"), true);

@@ -22,8 +22,7 @@ struct AudioHeaderAndTag
     QString strYear;       // empty when not a number
     qint16 intTrack = 0;   // the number before "/"
     bool blnHasPicture = false;
-    QString strPicturePath; // the first embedded picture, saved as a file
-    QByteArray bytPicture;  // and its bytes, for callers that need no file
+    QByteArray bytPicture; // the first embedded picture's bytes, as stored in the file
     bool blnTagLeftOut = false; // the file's tag was larger than any real tag and not read
 };
 
@@ -52,10 +51,6 @@ public:
 
     // The 15 accepted extensions, upper case.
     QStringList SupportedTypes() const { return m_a1_strSupportedTypes; }
-
-    // The file the first embedded picture is saved to: one per program
-    // run, in a private temporary folder.
-    static QString PicturePath();
 
 private:
     QStringList m_a1_strSupportedTypes;

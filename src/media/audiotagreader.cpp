@@ -665,7 +665,7 @@ bool deliversPicture(qint16 formatNumber)
 
 } // namespace
 
-void fillRecord(const KitValues &values, const QString &picturePath, AudioHeaderAndTag &rec)
+void fillRecord(const KitValues &values, AudioHeaderAndTag &rec)
 {
     rec.strBitrate = QString::number(values.bitrate);
     rec.strSampleRate = QString::number(values.sampleRate);
@@ -690,12 +690,9 @@ void fillRecord(const KitValues &values, const QString &picturePath, AudioHeader
     if (values.formatNumber == OggVorbis)
         rec.strBitrate = QString::number(values.nominalBitrate);
     if (deliversPicture(values.formatNumber) && !values.picture.isEmpty()) {
-        QFile out(picturePath);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-            out.write(values.picture) != values.picture.size() || !out.flush())
-            MediaErrors::raise(MediaErrors::PathFileAccess);
+        // Handed on as bytes: the caller stores them as they are and
+        // decodes only what it shows.
         rec.blnHasPicture = true;
-        rec.strPicturePath = picturePath;
         rec.bytPicture = values.picture;
     }
 

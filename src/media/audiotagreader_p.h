@@ -63,10 +63,9 @@ KitValues readFile(const QString &fileName);
 
 // Steps of the analysis after the kit has read the file: fills rec from
 // the values, the texts cut to the width of the catalogue column each goes
-// to; a failure (overflow, a genre bracket left open, a picture
-// that cannot be written) is raised as MediaErrors::Failure with rec
+// to; a failure (overflow, a genre bracket left open) is raised as MediaErrors::Failure with rec
 // holding the fields set before it.
-void fillRecord(const KitValues &values, const QString &picturePath, AudioHeaderAndTag &rec);
+void fillRecord(const KitValues &values, AudioHeaderAndTag &rec);
 
 // Codec name of an MPEG version and layer text (letter case ignored).
 QString GetTavlinMatchCodec(const QString &strVersionAndLayer);

@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include <cstring>
+#include <sqlite3.h>
 
 // Nesting writes and grouped runs on real SQLite files: what a failing entry,
 // a refused commit and a kill of the writing process leave behind.
@@ -31,6 +32,7 @@ private slots:
     void commitHooksSeeWhatTheCommitDid();
     void largeGroupStaysOutOfTheFileUntilItsCommit_data();
     void largeGroupStaysOutOfTheFileUntilItsCommit();
+    void runOfCoversKeepsTheCacheNearTheCatalogue();
 
 private:
     QTemporaryDir m_dir;
@@ -382,6 +384,43 @@ void TestWriteGroup::largeGroupStaysOutOfTheFileUntilItsCommit()
     QCOMPARE(count(m_db, QStringLiteral("SELECT count(*) FROM entry WHERE title LIKE 'changed%'")),
              12000);
     QCOMPARE(count(m_db, QStringLiteral("PRAGMA cache_size")), qint64(cacheSize));
+}
+
+// A run that writes covers (a few hundred KB each) into a small catalogue:
+// the page cache holds the catalogue and room for the run, not every page
+// of every cover written (they are not read again, and each such page is
+// memory fetched fresh from the system). Everything written is kept.
+void TestWriteGroup::runOfCoversKeepsTheCacheNearTheCatalogue()
+{
+    QSqlQuery q(m_db);
+    QVERIFY(q.exec(QStringLiteral("CREATE TABLE cover(id INTEGER PRIMARY KEY, bytes BLOB)")));
+    sqlite3 *h = SqliteLayer::handle(m_db);
+    QVERIFY(h);
+    const QByteArray bytes(300 * 1024, 'c');
+    int highest = 0;
+    {
+        GroupedWrites group(m_db, 600000);
+        for (int id = 1; id <= 300; ++id) {
+            QVERIFY(group.entry([&] {
+                QSqlQuery i(m_db);
+                i.prepare(QStringLiteral("INSERT INTO cover(id, bytes) VALUES(?, ?)"));
+                i.addBindValue(id);
+                i.addBindValue(bytes);
+                return i.exec();
+            }));
+            int used = 0;
+            int ignored = 0;
+            sqlite3_db_status(h, SQLITE_DBSTATUS_CACHE_USED, &used, &ignored, 0);
+            highest = qMax(highest, used);
+        }
+        QVERIFY(group.finish());
+    }
+    // The catalogue is nearly empty: room for the run and little more
+    // (the whole run wrote 90 MB; a cache of 64 MB used to fill).
+    QVERIFY2(highest < 24 * 1024 * 1024, qPrintable(QString::number(highest)));
+    QCOMPARE(count(m_db, QStringLiteral("SELECT count(*) FROM cover WHERE length(bytes) = %1")
+                             .arg(bytes.size())),
+             300);
 }
 
 int main(int argc, char **argv)

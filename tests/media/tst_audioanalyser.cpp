@@ -4,7 +4,9 @@
 #include "media/mediaerrors_p.h"
 #include "media/mediainfosource.h"
 #include "mediafixture.h"
+#include "platform/appfolders.h"
 
+#include <QDirIterator>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -349,9 +351,11 @@ QList<Piece> oggWithPictureComment(qint64 pictureBytes)
 
 // What a child process reads from a file: the record's title and picture
 // and the peak of its resident memory, in KiB.
-QJsonObject readInChild(const QString &path)
+QJsonObject readInChild(const QString &path,
+                        const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
 {
     QProcess child;
+    child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(),
                 {QString::fromLatin1(ReadChildFlag), path});
     if (!child.waitForFinished(120000) || child.exitStatus() != QProcess::NormalExit)
@@ -370,6 +374,19 @@ qint64 peakResidentKiB()
     return -1;
 }
 
+// Files in the program's temporary folder, at any depth.
+qint64 temporaryFiles()
+{
+    qint64 count = 0;
+    QDirIterator it(AppFolders::tempFolder(), QDir::Files | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        ++count;
+    }
+    return count;
+}
+
 int readChild(const char *path)
 {
     MediaFixture world;
@@ -380,7 +397,8 @@ int readChild(const char *path)
     QJsonObject out{{QStringLiteral("read"), read},
                     {QStringLiteral("title"), rec.strTitle},
                     {QStringLiteral("picture"), rec.blnHasPicture},
-                    {QStringLiteral("pictureFile"), QFile::exists(AudioAnalyser::PicturePath())},
+                    {QStringLiteral("pictureBytes"), qint64(rec.bytPicture.size())},
+                    {QStringLiteral("temporaryFiles"), temporaryFiles()},
                     {QStringLiteral("tagLeftOut"), rec.blnTagLeftOut},
                     {QStringLiteral("header"),
                      QStringList{rec.strCodec, rec.strBitrate, rec.strSampleRate,
@@ -429,7 +447,8 @@ private slots:
     void severalValuesOfAFieldAreJoined();
     void unreadableFiles_data();
     void unreadableFiles();
-    void pictureOfEarlierFileIsDeleted();
+    void pictureOfEarlierFileIsGone();
+    void coverIsHandedOnWithoutAFile();
     void rawAacReadUnderTheHelpersLimit();
     void genre_data();
     void genre();
@@ -582,13 +601,10 @@ void TestAudioAnalyser::fixtures()
     QTEST(rec.strYear, "year");
     QTEST(int(rec.intTrack), "track");
     QTEST(rec.blnHasPicture, "picture");
-    if (rec.blnHasPicture) {
-        QCOMPARE(rec.strPicturePath, AudioAnalyser::PicturePath());
-        const QImage cover(rec.strPicturePath);
-        QCOMPARE(cover.size(), QSize(64, 48));
-    } else {
-        QVERIFY(rec.strPicturePath.isEmpty());
-    }
+    if (rec.blnHasPicture)
+        QCOMPARE(QImage::fromData(rec.bytPicture).size(), QSize(64, 48));
+    else
+        QVERIFY(rec.bytPicture.isEmpty());
     QCOMPARE(fx->logEntries(), 0);
 }
 
@@ -661,25 +677,35 @@ void TestAudioAnalyser::unreadableFiles()
     QCOMPARE(fx->logEntries(), 0);
 }
 
-void TestAudioAnalyser::pictureOfEarlierFileIsDeleted()
+void TestAudioAnalyser::pictureOfEarlierFileIsGone()
 {
     AudioAnalyser analyser;
     ErrPair err;
     QVERIFY(analyser.GetHeaderAndTag(MediaFixture::fixture("mp4_aac.m4a"), err));
-    const QString picture = udtAudioHeaderAndTag.strPicturePath;
-    QVERIFY(QFile::exists(picture));
+    QVERIFY(udtAudioHeaderAndTag.blnHasPicture);
+    QVERIFY(!udtAudioHeaderAndTag.bytPicture.isEmpty());
     QVERIFY(!analyser.GetHeaderAndTag(MediaFixture::fixture("damaged_random.mp3"), err));
-    QVERIFY(!QFile::exists(picture));
+    QVERIFY(udtAudioHeaderAndTag.bytPicture.isEmpty());
     QVERIFY(analyser.GetHeaderAndTag(MediaFixture::fixture("mp3_id3v1.mp3"), err));
     QVERIFY(!udtAudioHeaderAndTag.blnHasPicture);
-    QVERIFY(!QFile::exists(picture));
+    QVERIFY(udtAudioHeaderAndTag.bytPicture.isEmpty());
 }
 
-// A file named ".aac" that TagLib refuses goes to MediaInfo, which may
-// spend long on it (an ID3v2 tag that claims 256 MB in front of zeros).
-// The helper is made to stall on it: the file is read under the helper's
-// time limit and is no audio; the helper it stopped is replaced for the
-// next file.
+// The cover travels as bytes: reading a file with a cover leaves no file
+// behind in the temporary folder (a private one for the child).
+void TestAudioAnalyser::coverIsHandedOnWithoutAFile()
+{
+    const QString temp = fx->dir.filePath(QStringLiteral("temp"));
+    QVERIFY(QDir().mkpath(temp));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TMPDIR"), temp);
+    const QJsonObject read = readInChild(MediaFixture::fixture(QStringLiteral("mp4_aac.m4a")), env);
+    QVERIFY(read.value(QStringLiteral("read")).toBool());
+    QVERIFY(read.value(QStringLiteral("picture")).toBool());
+    QVERIFY(read.value(QStringLiteral("pictureBytes")).toInteger() > 0);
+    QCOMPARE(read.value(QStringLiteral("temporaryFiles")).toInteger(), 0);
+}
+
 void TestAudioAnalyser::rawAacReadUnderTheHelpersLimit()
 {
     QVERIFY2(!MediaInfoHelper::helperProgram().isEmpty(), "tavlin-mediainfo beside the tests");
@@ -751,7 +777,7 @@ void TestAudioAnalyser::genre()
     KitValues v = mp3Values();
     v.genre = tagGenre;
     AudioHeaderAndTag rec;
-    AudioAnalysis::fillRecord(v, fx->dir.filePath("p.jpg"), rec);
+    AudioAnalysis::fillRecord(v, rec);
     QTEST(rec.strGenre, "genre");
     QTEST(int(rec.bytGenreID), "genreId");
 }
@@ -788,7 +814,7 @@ void TestAudioAnalyser::trackYearAndLength()
     v.year = year;
     v.durationMs = durationMs;
     AudioHeaderAndTag rec;
-    AudioAnalysis::fillRecord(v, fx->dir.filePath("p.jpg"), rec);
+    AudioAnalysis::fillRecord(v, rec);
     QTEST(int(rec.intTrack), "expectedTrack");
     QTEST(rec.strYear, "expectedYear");
     QTEST(int(rec.lngDuration), "expectedDuration");
@@ -822,7 +848,7 @@ void TestAudioAnalyser::failuresRaised()
     v.channels = channels;
     AudioHeaderAndTag rec;
     try {
-        AudioAnalysis::fillRecord(v, fx->dir.filePath("p.jpg"), rec);
+        AudioAnalysis::fillRecord(v, rec);
         QFAIL("no failure raised");
     } catch (const MediaErrors::Failure &failure) {
         QCOMPARE(failure.number, errNo);
@@ -831,18 +857,17 @@ void TestAudioAnalyser::failuresRaised()
 
 void TestAudioAnalyser::failureKeepsEarlierFieldsAndIsLogged()
 {
-    // A picture path that cannot be written: the failure comes after the
-    // header and tag fields were set.
+    // A genre bracket left open: the failure comes after the header and
+    // tag fields were set.
     KitValues v = mp3Values();
     v.title = QStringLiteral("Kept");
-    v.picture = QByteArray("not really a picture");
+    v.genre = QStringLiteral("(17");
     AudioHeaderAndTag rec;
-    const QString blocked = fx->dir.filePath(QStringLiteral("no/such/folder/p.jpg"));
     try {
-        AudioAnalysis::fillRecord(v, blocked, rec);
+        AudioAnalysis::fillRecord(v, rec);
         QFAIL("no failure raised");
     } catch (const MediaErrors::Failure &failure) {
-        QCOMPARE(failure.number, MediaErrors::PathFileAccess);
+        QCOMPARE(failure.number, MediaErrors::InvalidProcedureCall);
         ErrPair err;
         MediaErrors::fill(err, failure, QStringLiteral("AudioAnalyser"),
                           QStringLiteral("GetHeaderAndTag"), true);
@@ -891,7 +916,7 @@ void TestAudioAnalyser::codecNames()
     v.versionAndLayer = versionAndLayer;
     v.title = QStringLiteral("Still read");
     AudioHeaderAndTag rec;
-    AudioAnalysis::fillRecord(v, fx->dir.filePath("p.jpg"), rec);
+    AudioAnalysis::fillRecord(v, rec);
     QTEST(rec.strCodec, "codec");
     QCOMPARE(rec.strTitle, QStringLiteral("Still read"));
 }
@@ -1024,7 +1049,7 @@ void TestAudioAnalyser::largeEmbeddedPictureSkipped()
     // The other items are read as always.
     QCOMPARE(read.value(QStringLiteral("title")).toString(), QStringLiteral("Big Cover"));
     QCOMPARE(read.value(QStringLiteral("picture")).toBool(), taken);
-    QCOMPARE(read.value(QStringLiteral("pictureFile")).toBool(), taken);
+    QCOMPARE(read.value(QStringLiteral("pictureBytes")).toInteger(), taken ? coverBytes : 0);
     // A cover above the bound costs no more than a bound's worth of memory
     // (a 100 MB one used to be held twice and written out).
     const qint64 extraKiB = read.value(QStringLiteral("peakKiB")).toInteger() -

@@ -621,8 +621,8 @@ bool ctlAudio::GetANDSetFileInfos(const QString &strFileName, bool blnIsNewEntry
                                                                 : QString());
     songNrChanged();
     if (tag.blnHasPicture && !tag.bytPicture.isEmpty()) {
-        // The analyser hands the picture's bytes along with its file; they
-        // are stored with the entry's save, in the same write.
+        // The analyser hands the picture's bytes on; they are stored with
+        // the entry's save, in the same write.
         m_rec.Vorschaucover = tag.bytPicture;
         m_rec.VorschaucoverWithSave = true;
         imgCoverVorschau->setPicture(tag.bytPicture);
