@@ -4,8 +4,8 @@
 # by default), fills every column of the entries (file name and path,
 # remark, EAN, links, trailer, release date and the rest), gives every
 # entry links in all nine link tables and every third entry a preview cover
-# (one JPEG of about 300 KB, as users keep real covers there: about 10 GB
-# of catalogue per 100,000 entries), and times the video view offscreen
+# (a scanned case front of 360 x 510 pixels, a JPEG of about 70 KB: about
+# 2.3 GB of catalogue per 100,000 entries), and times the video view offscreen
 # (right after the view opens one save in each of 20 picked rows, the first
 # row then rows at random, with the remark and the title changed: the first
 # save on its own, median and maximum of the later ones; Init to painted
@@ -26,7 +26,7 @@ trap 'rm -rf "$work"' EXIT
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build" --target tavlin_gen_catalogue tavlin_bench_video -j3 >/dev/null
 # The preview cover, its bytes stored again in every third entry.
-ffmpeg -loglevel error -f lavfi -i "mandelbrot=size=1200x1200" -frames:v 1 -q:v 2 \
+ffmpeg -loglevel error -f lavfi -i "mandelbrot=size=360x510" -frames:v 1 -q:v 2 \
   "$work/cover.jpg"
 
 for video in "${sizes[@]}"; do
