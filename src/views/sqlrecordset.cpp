@@ -10,6 +10,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 #include <functional>
 #include <sqlite3.h>
 
@@ -301,7 +302,7 @@ bool SqlRecordSet::loadRows(ErrPair &err)
             terms << k;
         }
     } else if (!ownOrder) {
-        return m_model->load(db, sql, values, err);
+        return loadAsEngineOrders(db, sql, values, err);
     }
     // The statement as the engine would run it must still compile (a name
     // it finds ambiguous in the ORDER BY stays the error it is).
@@ -310,9 +311,25 @@ bool SqlRecordSet::loadRows(ErrPair &err)
     const QByteArray whole = sql.toUtf8();
     const int rc = h ? sqlite3_prepare_v2(h, whole.constData(), int(whole.size()), &check, nullptr)
                      : SQLITE_MISUSE;
+    const char *first = rc == SQLITE_OK && sqlite3_column_count(check) > 0
+                            ? sqlite3_column_name(check, 0)
+                            : nullptr;
+    const QString key = first ? QString::fromUtf8(first) : QString();
     sqlite3_finalize(check);
     if (rc != SQLITE_OK)
-        return m_model->load(db, sql, values, err);
+        return loadAsEngineOrders(db, sql, values, err);
+    if (m_sortColumn.isEmpty() && !key.isEmpty() &&
+        std::none_of(terms.cbegin(), terms.cend(), [&](const GridModel::SortTerm &t) {
+            return t.column.compare(key, Qt::CaseInsensitive) == 0;
+        })) {
+        // Rows equal in the statement's own terms follow in key order, as
+        // they do in the record set's sort: a saved row among equal ones
+        // then has one place, and the grid need not be read again for it.
+        GridModel::SortTerm k;
+        k.column = key;
+        k.noCase = false;
+        terms << k;
+    }
     QString unordered = inner;
     if (!m_condition.sql.isEmpty() || !m_sortColumn.isEmpty()) {
         unordered = QStringLiteral("SELECT * FROM (") + inner + QLatin1Char(')');
@@ -321,13 +338,25 @@ bool SqlRecordSet::loadRows(ErrPair &err)
     }
     switch (m_model->loadSorted(db, unordered, values, terms, err)) {
     case GridModel::SortedLoad::Done:
+        m_keyBreaksTies = true;
         return true;
     case GridModel::SortedLoad::Failed:
         return false;
     case GridModel::SortedLoad::Refused:
         break;
     }
-    return m_model->load(db, sql, values, err);
+    return loadAsEngineOrders(db, sql, values, err);
+}
+
+bool SqlRecordSet::loadAsEngineOrders(const QSqlDatabase &db, const QString &sql,
+                                      const QVariantList &values, ErrPair &err)
+{
+    if (!m_model->load(db, sql, values, err))
+        return false;
+    // The statement's own ORDER BY leaves equal values in the engine's
+    // order.
+    m_keyBreaksTies = false;
+    return true;
 }
 
 QString SqlRecordSet::rowStatement() const
@@ -435,6 +464,7 @@ SqlRecordSet::Order SqlRecordSet::order() const
     o.kind = Order::Sorted;
     o.collation = m.captured(4).isEmpty() ? QStringLiteral("BINARY") : m.captured(4);
     o.descending = m.captured(5).compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
+    o.keyBreaksTies = m_keyBreaksTies && o.column != 0;
     return o;
 }
 
@@ -577,8 +607,8 @@ bool SqlRecordSet::refreshEntry(const QString &strID, int &row, ErrPair &err)
         else
             lo = mid + 1;
     }
-    // Equal values in the statement's own order: the engine's choice among
-    // them is not ours to guess.
+    // Equal values the engine ordered: its choice among them is not ours
+    // to guess.
     if ((lo > 0 && compare(at(lo - 1)) == 0) || (lo < others && compare(at(lo)) == 0))
         return false;
     row = lo;
