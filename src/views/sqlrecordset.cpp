@@ -204,18 +204,42 @@ QString SqlRecordSet::Filter() const
 
 QString SqlRecordSet::currentStatement(QVariantList *values) const
 {
+    return statementFor(values, m_keyBreaksTies);
+}
+
+QString SqlRecordSet::statementFor(QVariantList *values, bool keyTies) const
+{
     QVariantList v = m_values;
-    if (m_condition.sql.isEmpty() && m_sortColumn.isEmpty()) {
+    // The statement's own order with the key after its terms, as the grid
+    // sorted the rows.
+    QString inner;
+    QList<GridModel::SortTerm> terms;
+    const QString key = keyColumn();
+    keyTies = keyTies && m_sortColumn.isEmpty() && !key.isEmpty() &&
+              splitGridOrder(m_statement, inner, terms) &&
+              std::none_of(terms.cbegin(), terms.cend(), [&](const GridModel::SortTerm &t) {
+                  return t.column.compare(key, Qt::CaseInsensitive) == 0;
+              });
+    if (m_condition.sql.isEmpty() && m_sortColumn.isEmpty() && !keyTies) {
         if (values)
             *values = v;
         return m_statement;
     }
     // The statement's own result columns (the names the grid shows) are
     // what filter and sort name, so both apply to it as a whole.
-    QString sql = QStringLiteral("SELECT * FROM (") + m_statement + QLatin1Char(')');
+    QString sql =
+        QStringLiteral("SELECT * FROM (") + (keyTies ? inner : m_statement) + QLatin1Char(')');
     if (!m_condition.sql.isEmpty()) {
         sql += QStringLiteral(" WHERE ") + m_condition.sql;
         v += m_condition.values;
+    }
+    if (keyTies) {
+        QStringList order;
+        for (const GridModel::SortTerm &t : std::as_const(terms))
+            order << quotedName(t.column) + QStringLiteral(" COLLATE UNOCASE") +
+                         (t.descending ? QStringLiteral(" DESC") : QString());
+        sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", ")) +
+               QStringLiteral(", +") + quotedName(key);
     }
     if (!m_sortColumn.isEmpty()) {
         sql += QStringLiteral(" ORDER BY ") + quotedName(m_sortColumn) +
@@ -278,7 +302,7 @@ bool SqlRecordSet::loadRows(ErrPair &err)
 {
     const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     QVariantList values;
-    const QString sql = currentStatement(&values);
+    const QString sql = statementFor(&values, false);
     // The engine's sort calls the collation for every comparison and
     // writes the rows through its sorter; the grid sorts the rows it read
     // with keys made once per row, in the same order: the statement's own

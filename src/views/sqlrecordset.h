@@ -47,7 +47,8 @@ public:
     // Sort without re-querying (the next Requery applies it).
     void setSortOnly(const QString &column, const QString &order);
 
-    // The statement as it runs now and its values (benchmarks, tests).
+    // The statement that reads the rows in the grid's order, and its values
+    // (benchmarks, tests).
     QString currentStatement(QVariantList *values = nullptr) const;
     QString statement() const { return m_statement; }
     QString connection() const { return m_connection; }
@@ -69,6 +70,9 @@ private:
     };
     Order order() const;
     QString keyColumn() const;
+    // The statement that reads the rows in the grid's order; keyTies: with
+    // the key after the statement's own ORDER BY terms.
+    QString statementFor(QVariantList *values, bool keyTies) const;
     // The rows of the current statement into the model.
     bool loadRows(ErrPair &err);
     // The rows as the engine orders them (the grid cannot sort them itself).
