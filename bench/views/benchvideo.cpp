@@ -2,10 +2,11 @@
 // waits for: opening the view in a fresh process and then saving one changed
 // entry in each of a number of picked rows (the first row, then rows at
 // random), the first save printed on its own beside the median and maximum
-// of the later ones; the statement into the model alone; Init
-// up to the painted grid, loading one entry (the row, its lookups and the
-// nine link tables, drawn into the panel), and the sort of the title
-// column. Prints medians and the resident memory.
+// of the later ones, then one save to a title another entry has; the
+// statement into the model alone; Init up to the painted grid, loading one
+// entry (the row, its lookups and the nine link tables, drawn into the
+// panel), and the sort of the title column. Prints medians and the
+// resident memory.
 //
 //   tavlin_bench_video <catalogue> <statement> [runs] [saved rows]
 
@@ -86,9 +87,8 @@ int main(int argc, char **argv)
             fresh.grab();
             const QString id = fresh.rowID(row);
             // Another entry's title with this entry's key: the row goes
-            // somewhere else, and no other row has the same title (equal
-            // titles in the statement's own order make the save read the
-            // whole grid again, which the count below shows).
+            // somewhere else, and no other row has the same title (a title
+            // another entry has is timed on its own below).
             const QString title =
                 fresh.cellByColumnName(anyRow(pick), QStringLiteral("Filmtitel")) +
                 QStringLiteral(" (gespeichert %1)").arg(id);
@@ -115,6 +115,28 @@ int main(int argc, char **argv)
                     *std::max_element(later.begin(), later.end()), int(later.size()));
         std::printf("%-44s %8.2fx  (grid read again %d times)\n",
                     "first save / median of the later ones", first / median(later), rereads);
+        {
+            // A title another entry has: the row goes among the equal ones,
+            // in the order of the keys, without reading the whole grid.
+            const int row = anyRow(pick);
+            fresh.SelSpezificRow(row);
+            fresh.grab();
+            const QString id = fresh.rowID(row);
+            const QString title = fresh.cellByColumnName(anyRow(pick), QStringLiteral("Filmtitel"));
+            fresh.txtTitel->setText(title);
+            emit fresh.txtTitel->textEdited(title);
+            QTest::keyClicks(fresh.txtBemerkung, QStringLiteral("x"));
+            const int rereadsBefore = rereads;
+            t.restart();
+            fresh.SaveChanges();
+            fresh.grab();
+            std::printf("%-44s %8.1f ms  (grid read again %d times)\n",
+                        "a save to a title another entry has", t.nsecsElapsed() / 1e6,
+                        rereads - rereadsBefore);
+            if (fresh.rowID(fresh.currentRow()) != id)
+                std::fprintf(stderr,
+                             "the entry saved to another's title was not the current row\n");
+        }
     }
 
     {

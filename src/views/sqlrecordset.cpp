@@ -10,6 +10,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 #include <functional>
 #include <sqlite3.h>
 
@@ -203,18 +204,42 @@ QString SqlRecordSet::Filter() const
 
 QString SqlRecordSet::currentStatement(QVariantList *values) const
 {
+    return statementFor(values, m_keyBreaksTies);
+}
+
+QString SqlRecordSet::statementFor(QVariantList *values, bool keyTies) const
+{
     QVariantList v = m_values;
-    if (m_condition.sql.isEmpty() && m_sortColumn.isEmpty()) {
+    // The statement's own order with the key after its terms, as the grid
+    // sorted the rows.
+    QString inner;
+    QList<GridModel::SortTerm> terms;
+    const QString key = keyColumn();
+    keyTies = keyTies && m_sortColumn.isEmpty() && !key.isEmpty() &&
+              splitGridOrder(m_statement, inner, terms) &&
+              std::none_of(terms.cbegin(), terms.cend(), [&](const GridModel::SortTerm &t) {
+                  return t.column.compare(key, Qt::CaseInsensitive) == 0;
+              });
+    if (m_condition.sql.isEmpty() && m_sortColumn.isEmpty() && !keyTies) {
         if (values)
             *values = v;
         return m_statement;
     }
     // The statement's own result columns (the names the grid shows) are
     // what filter and sort name, so both apply to it as a whole.
-    QString sql = QStringLiteral("SELECT * FROM (") + m_statement + QLatin1Char(')');
+    QString sql =
+        QStringLiteral("SELECT * FROM (") + (keyTies ? inner : m_statement) + QLatin1Char(')');
     if (!m_condition.sql.isEmpty()) {
         sql += QStringLiteral(" WHERE ") + m_condition.sql;
         v += m_condition.values;
+    }
+    if (keyTies) {
+        QStringList order;
+        for (const GridModel::SortTerm &t : std::as_const(terms))
+            order << quotedName(t.column) + QStringLiteral(" COLLATE UNOCASE") +
+                         (t.descending ? QStringLiteral(" DESC") : QString());
+        sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", ")) +
+               QStringLiteral(", +") + quotedName(key);
     }
     if (!m_sortColumn.isEmpty()) {
         sql += QStringLiteral(" ORDER BY ") + quotedName(m_sortColumn) +
@@ -277,7 +302,7 @@ bool SqlRecordSet::loadRows(ErrPair &err)
 {
     const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     QVariantList values;
-    const QString sql = currentStatement(&values);
+    const QString sql = statementFor(&values, false);
     // The engine's sort calls the collation for every comparison and
     // writes the rows through its sorter; the grid sorts the rows it read
     // with keys made once per row, in the same order: the statement's own
@@ -301,7 +326,7 @@ bool SqlRecordSet::loadRows(ErrPair &err)
             terms << k;
         }
     } else if (!ownOrder) {
-        return m_model->load(db, sql, values, err);
+        return loadAsEngineOrders(db, sql, values, err);
     }
     // The statement as the engine would run it must still compile (a name
     // it finds ambiguous in the ORDER BY stays the error it is).
@@ -310,9 +335,25 @@ bool SqlRecordSet::loadRows(ErrPair &err)
     const QByteArray whole = sql.toUtf8();
     const int rc = h ? sqlite3_prepare_v2(h, whole.constData(), int(whole.size()), &check, nullptr)
                      : SQLITE_MISUSE;
+    const char *first = rc == SQLITE_OK && sqlite3_column_count(check) > 0
+                            ? sqlite3_column_name(check, 0)
+                            : nullptr;
+    const QString key = first ? QString::fromUtf8(first) : QString();
     sqlite3_finalize(check);
     if (rc != SQLITE_OK)
-        return m_model->load(db, sql, values, err);
+        return loadAsEngineOrders(db, sql, values, err);
+    if (m_sortColumn.isEmpty() && !key.isEmpty() &&
+        std::none_of(terms.cbegin(), terms.cend(), [&](const GridModel::SortTerm &t) {
+            return t.column.compare(key, Qt::CaseInsensitive) == 0;
+        })) {
+        // Rows equal in the statement's own terms follow in key order, as
+        // they do in the record set's sort: a saved row among equal ones
+        // then has one place, and the grid need not be read again for it.
+        GridModel::SortTerm k;
+        k.column = key;
+        k.noCase = false;
+        terms << k;
+    }
     QString unordered = inner;
     if (!m_condition.sql.isEmpty() || !m_sortColumn.isEmpty()) {
         unordered = QStringLiteral("SELECT * FROM (") + inner + QLatin1Char(')');
@@ -321,13 +362,25 @@ bool SqlRecordSet::loadRows(ErrPair &err)
     }
     switch (m_model->loadSorted(db, unordered, values, terms, err)) {
     case GridModel::SortedLoad::Done:
+        m_keyBreaksTies = true;
         return true;
     case GridModel::SortedLoad::Failed:
         return false;
     case GridModel::SortedLoad::Refused:
         break;
     }
-    return m_model->load(db, sql, values, err);
+    return loadAsEngineOrders(db, sql, values, err);
+}
+
+bool SqlRecordSet::loadAsEngineOrders(const QSqlDatabase &db, const QString &sql,
+                                      const QVariantList &values, ErrPair &err)
+{
+    if (!m_model->load(db, sql, values, err))
+        return false;
+    // The statement's own ORDER BY leaves equal values in the engine's
+    // order.
+    m_keyBreaksTies = false;
+    return true;
 }
 
 QString SqlRecordSet::rowStatement() const
@@ -435,6 +488,7 @@ SqlRecordSet::Order SqlRecordSet::order() const
     o.kind = Order::Sorted;
     o.collation = m.captured(4).isEmpty() ? QStringLiteral("BINARY") : m.captured(4);
     o.descending = m.captured(5).compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
+    o.keyBreaksTies = m_keyBreaksTies && o.column != 0;
     return o;
 }
 
@@ -577,8 +631,8 @@ bool SqlRecordSet::refreshEntry(const QString &strID, int &row, ErrPair &err)
         else
             lo = mid + 1;
     }
-    // Equal values in the statement's own order: the engine's choice among
-    // them is not ours to guess.
+    // Equal values the engine ordered: its choice among them is not ours
+    // to guess.
     if ((lo > 0 && compare(at(lo - 1)) == 0) || (lo < others && compare(at(lo)) == 0))
         return false;
     row = lo;

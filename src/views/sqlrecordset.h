@@ -7,6 +7,7 @@
 #include <QVariantList>
 
 class GridModel;
+class QSqlDatabase;
 
 // The record set behind a category grid: the statement the view was opened
 // on, the filter criteria of the tree (translated to a bound WHERE clause)
@@ -35,7 +36,7 @@ public:
     // and puts it where a re-query would show it (row: its 0-based row), or
     // drops it when it left the filter (row -1). False, nothing changed,
     // when its place cannot be told without reading all rows (an order the
-    // grid cannot compare, equal sort values in the statement's own order)
+    // grid cannot compare, equal sort values the engine put in its order)
     // or the read failed (err set). A row given in `row` that shows the
     // entry spares the search for it.
     bool refreshEntry(const QString &strID, int &row, ErrPair &err);
@@ -46,7 +47,8 @@ public:
     // Sort without re-querying (the next Requery applies it).
     void setSortOnly(const QString &column, const QString &order);
 
-    // The statement as it runs now and its values (benchmarks, tests).
+    // The statement that reads the rows in the grid's order, and its values
+    // (benchmarks, tests).
     QString currentStatement(QVariantList *values = nullptr) const;
     QString statement() const { return m_statement; }
     QString connection() const { return m_connection; }
@@ -56,7 +58,8 @@ public:
 private:
     // The order the rows come in, as far as a single row can be placed by
     // it: the record set's sort (ties by the key), else a plain
-    // "ORDER BY column" at the end of the statement.
+    // "ORDER BY column" at the end of the statement (ties by the key where
+    // the grid sorted the rows itself).
     struct Order
     {
         enum Kind { None, Sorted, Unknown } kind = None;
@@ -67,8 +70,14 @@ private:
     };
     Order order() const;
     QString keyColumn() const;
+    // The statement that reads the rows in the grid's order; keyTies: with
+    // the key after the statement's own ORDER BY terms.
+    QString statementFor(QVariantList *values, bool keyTies) const;
     // The rows of the current statement into the model.
     bool loadRows(ErrPair &err);
+    // The rows as the engine orders them (the grid cannot sort them itself).
+    bool loadAsEngineOrders(const QSqlDatabase &db, const QString &sql, const QVariantList &values,
+                            ErrPair &err);
     // The statement that reads one entry's row (kept prepared by the
     // statement cache: adding many entries reads one row each).
     QString rowStatement() const;
@@ -81,5 +90,8 @@ private:
     SqlCondition m_condition;
     QString m_sortColumn;
     QString m_sortOrder;
+    // The loaded rows equal in the statement's own order follow in key
+    // order (else the engine chose theirs).
+    bool m_keyBreaksTies = false;
     bool m_open = false;
 };

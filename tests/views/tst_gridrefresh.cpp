@@ -115,6 +115,12 @@ private slots:
             "INSERT INTO tblT VALUES (1, 'Alpha', 1990, 'Drama'), (2, 'beta', 1985, 'Komödie'), "
             "(3, 'Gamma', NULL, 'Drama'), (4, 'delta', 2001, 'Krimi'), (5, 'Echo', 1990, "
             "'Drama'), (6, 'Ähre', 1970, 'Krimi'), (7, 'foxtrot', 1962, NULL)")));
+        // Rows read in another order than their keys': the table keeps them
+        // as they were written.
+        QVERIFY(q.exec(QStringLiteral("DROP TABLE IF EXISTS tblU")));
+        QVERIFY(q.exec(QStringLiteral("CREATE TABLE tblU (ID INTEGER, Name TEXT)")));
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO tblU VALUES (5, 'b'), (12, 'a'), (9, 'B'), "
+                                      "(1, 'b'), (7, 'A'), (30, 'c')")));
     }
 
     void cleanup()
@@ -214,6 +220,30 @@ private slots:
             << ""
             << "UPDATE tblT SET Genre = 'Drama' WHERE ID = 4"
             << "4"
+            << "4" << true;
+        QTest::newRow("statement's own order, equal values, descending")
+            << all + " ORDER BY Jahr DESC"
+            << ""
+            << ""
+            << ""
+            << "UPDATE tblT SET Jahr = 1990 WHERE ID = 7"
+            << "7"
+            << "7" << true;
+        QTest::newRow("statement's own order, equal values, filtered")
+            << all + " ORDER BY Genre"
+            << "Jahr > 1965"
+            << ""
+            << ""
+            << "UPDATE tblT SET Genre = 'Krimi' WHERE ID = 5"
+            << "5"
+            << "5" << true;
+        QTest::newRow("statement's own order with another collation, equal values")
+            << all + " ORDER BY Genre COLLATE NOCASE"
+            << ""
+            << ""
+            << ""
+            << "UPDATE tblT SET Genre = 'Drama' WHERE ID = 4"
+            << "4"
             << "4" << false;
         QTest::newRow("statement ordered by an expression")
             << all + " ORDER BY Jahr + 1"
@@ -263,6 +293,76 @@ private slots:
         QVERIFY(whole.open(statement, filter, sortColumn, sortOrder));
         whole.requery(select);
         QCOMPARE(refreshed, snapshot(whole));
+    }
+
+    // Rows equal in the statement's own order follow in key order, however
+    // they were read, so that a saved row among equal ones has one place:
+    // the save reads only its row and puts it there.
+    void equalValuesFollowInKeyOrder_data()
+    {
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<QString>("loaded"); // the keys in grid order
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("saved"); // the keys after the save
+
+        QTest::newRow("ascending, moves among equal values")
+            << "Name"
+            << "7,12,1,5,9,30"
+            << "UPDATE tblU SET Name = 'a' WHERE ID = 30"
+            << "30"
+            << "7,12,30,1,5,9";
+        QTest::newRow("descending, key still ascending among equal values")
+            << "Name DESC"
+            << "30,1,5,9,7,12"
+            << "UPDATE tblU SET Name = 'B' WHERE ID = 12"
+            << "12"
+            << "30,1,5,9,12,7";
+        QTest::newRow("value unchanged, another column saved")
+            << "Name"
+            << "7,12,1,5,9,30"
+            << "UPDATE tblU SET ID = ID WHERE ID = 5"
+            << "5"
+            << "7,12,1,5,9,30";
+        QTest::newRow("key first in the order") << "ID"
+                                                << "1,5,7,9,12,30"
+                                                << "UPDATE tblU SET Name = 'z' WHERE ID = 9"
+                                                << "9"
+                                                << "1,5,7,9,12,30";
+    }
+
+    void equalValuesFollowInKeyOrder()
+    {
+        QFETCH(QString, order);
+        QFETCH(QString, loaded);
+        QFETCH(QString, edit);
+        QFETCH(QString, id);
+        QFETCH(QString, saved);
+        const QString statement = QStringLiteral("SELECT ID, Name FROM tblU ORDER BY ") + order;
+        auto keys = [](FakeView &view) {
+            QStringList ids;
+            for (int r = 0; r < view.model()->rowCount(); ++r)
+                ids << view.model()->id(r);
+            return ids.join(QLatin1Char(','));
+        };
+        FakeView view;
+        QVERIFY(view.open(statement, {}, {}, {}));
+        QCOMPARE(keys(view), loaded);
+        qint32 row = 0;
+        QVERIFY(view.GetRowFromID(row, id));
+        view.SelSpezificRow(row);
+        QSqlQuery q(QSqlDatabase::database(Conn));
+        QVERIFY2(q.exec(edit), qPrintable(edit));
+
+        QSignalSpy resets(view.model(), &QAbstractItemModel::modelReset);
+        view.saved(id, id);
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(keys(view), saved);
+        QCOMPARE(view.rowID(view.currentRow()), id);
+        FakeView whole;
+        QVERIFY(whole.open(statement, {}, {}, {}));
+        whole.requery(id);
+        QCOMPARE(snapshot(view), snapshot(whole));
     }
 
     // Saves one after the other in one grid, as the user makes them: each
