@@ -2,11 +2,11 @@
 
 #include "common/cdlistsql.h"
 #include "common/columnabstractionlayer.h"
+#include "common/directreads.h"
 #include "common/lookuporder.h"
+#include "common/treenodes.h"
 #include "db/dbconnection.h"
 #include "db/jetfunctions.h"
-#include "common/directreads.h"
-#include "common/treenodes.h"
 #include "platform/services.h"
 #include "settings/user.h"
 #include "shared/modtessaly.h"
@@ -375,9 +375,8 @@ QString autoFilterKey(const QString &groupKey, const QString &value)
 
 } // namespace
 
-bool ctl_TreeView::addNewAutoFilterNodes(int index, QTreeWidgetItem *group,
-                                         const QString &groupKey, const AutoGroup &g,
-                                         QList<QTreeWidgetItem *> &kept)
+bool ctl_TreeView::addNewAutoFilterNodes(int index, QTreeWidgetItem *group, const QString &groupKey,
+                                         const AutoGroup &g, QList<QTreeWidgetItem *> &kept)
 {
     const auto known = m_lookupGroups[index].constFind(groupKey);
     if (known == m_lookupGroups[index].cend() || known->criteriaColumn != g.criteriaColumn ||
@@ -394,8 +393,7 @@ bool ctl_TreeView::addNewAutoFilterNodes(int index, QTreeWidgetItem *group,
                                     added) ||
         now.rows != known->rows + added.size())
         return false;
-    const bool cdOrder =
-        ModifyCDNrOrderClause(g.source.valueColumn) != g.source.valueColumn;
+    const bool cdOrder = ModifyCDNrOrderClause(g.source.valueColumn) != g.source.valueColumn;
     const auto compare = [&](const QString &a, const QString &b) {
         if (g.source.noOrder)
             return 0;
@@ -417,7 +415,8 @@ bool ctl_TreeView::addNewAutoFilterNodes(int index, QTreeWidgetItem *group,
     for (qsizetype i = 0; i < added.size(); ++i) {
         const QString &v = added.at(i).value;
         const QString key = autoFilterKey(groupKey, v);
-        if (keys.contains(key) || (i > 0 && compare(added.at(i - 1).value, v) == 0))
+        if (keys.contains(key) ||
+            (!g.source.noOrder && i > 0 && compare(added.at(i - 1).value, v) == 0))
             return false;
         keys.insert(key);
         qsizetype at = kept.size();
@@ -484,9 +483,9 @@ bool ctl_TreeView::GetVirtualAutoFilterNodes(int index, QTreeWidgetItem *group,
         const QString v = value.toString();
         const QString key = autoFilterKey(groupKey, v);
         if (m_keys[index].contains(key)) {
-            Krondel::logError(35602, Krondel::errorText(
-                                         QStringLiteral("Key is not unique in collection: ") + key,
-                                         Module, QStringLiteral("Function"), procedure));
+            Krondel::logError(
+                35602, Krondel::errorText(QStringLiteral("Key is not unique in collection: ") + key,
+                                          Module, QStringLiteral("Function"), procedure));
             continue;
         }
         nodes << autoFilterNode(index, key, v, g);
@@ -494,8 +493,8 @@ bool ctl_TreeView::GetVirtualAutoFilterNodes(int index, QTreeWidgetItem *group,
     group->addChildren(nodes);
     LookupOrder::TableState state;
     if (wholeTable &&
-        LookupOrder::readState(connectionFor(DB_MAIN), g.source.lookupTable,
-                               g.source.valueColumn, state) &&
+        LookupOrder::readState(connectionFor(DB_MAIN), g.source.lookupTable, g.source.valueColumn,
+                               state) &&
         state.allText)
         m_lookupGroups[index].insert(
             groupKey, {state.rows, state.maxId, g.criteriaColumn, g.criteriaTemplate});

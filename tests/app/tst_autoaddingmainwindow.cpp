@@ -285,8 +285,8 @@ private Q_SLOTS:
         for (AudioLookup kind : {AudioLookup::Album, AudioLookup::Interpret, AudioLookup::Genre}) {
             LookupList read;
             QVERIFY(LoadComboOrMenueData(read, true,
-                                         QString::fromLatin1(audioLookupDef(kind).listSql),
-                                         nullptr, nullptr, err));
+                                         QString::fromLatin1(audioLookupDef(kind).listSql), nullptr,
+                                         nullptr, err));
             const LookupList &list = kind == AudioLookup::Album       ? view->ma2_strAlbum
                                      : kind == AudioLookup::Interpret ? view->ma2_strInterpret
                                                                       : view->ma2_strGenre;

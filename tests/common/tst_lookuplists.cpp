@@ -550,8 +550,8 @@ void TestLookupLists::newRowsGoWhereAReadPutsThem_data()
                        "INSERT INTO tblAudioStandort (Standort) VALUES ('Flur')"}
         << false;
     QTest::newRow("places: a NULL among them")
-        << false << places
-        << QStringList{"INSERT INTO tblAudioStandort (Standort) VALUES (NULL)"} << false;
+        << false << places << QStringList{"INSERT INTO tblAudioStandort (Standort) VALUES (NULL)"}
+        << false;
     QTest::newRow("CD numbers: numbers first by their value")
         << true << cds
         << QStringList{"INSERT INTO tblCDNr (CDNr) VALUES ('100'), ('1'), ('A-Seite'), ('9a'), "

@@ -505,9 +505,12 @@ void tst_TreeView::automaticNodesKeysTextsAndCriteria()
 void tst_TreeView::rebuiltTreeEqualsANewOne_data()
 {
     QTest::addColumn<QStringList>("changes");
+    // Whether the CD numbers' group keeps the nodes it had: not when the
+    // rows gained a value that is no text.
+    QTest::addColumn<bool>("cdNodesKept");
     // Before: genres Blues, Dr. Jazz, Rock; CD numbers 9, 10, B-Seite;
     // artists Abba (2 entries), Bach (1), Cash (1); limit 2.
-    QTest::newRow("nothing changed") << QStringList{};
+    QTest::newRow("nothing changed") << QStringList{} << true;
     QTest::newRow("new values between, before and after the others")
         << QStringList{"INSERT INTO tblAudioGenre (AudioGenre) VALUES ('Pop')",
                        "INSERT INTO tblAudioGenre (AudioGenre) VALUES ('Ambient')",
@@ -517,34 +520,42 @@ void tst_TreeView::rebuiltTreeEqualsANewOne_data()
                        "INSERT INTO tblCDNr (CDNr) VALUES ('100')",
                        "INSERT INTO tblCDNr (CDNr) VALUES ('A-Seite')",
                        "INSERT INTO tblCDNr (CDNr) VALUES ('1')",
-                       "INSERT INTO tblAudioStandort (Standort) VALUES ('Keller')"};
+                       "INSERT INTO tblAudioStandort (Standort) VALUES ('Keller')",
+                       "INSERT INTO tblFSK (FSK) VALUES ('ab 18'), ('ab 0')"}
+        << true;
     QTest::newRow("value differing from a shown one in case or by '_'")
         << QStringList{"INSERT INTO tblAudioGenre (AudioGenre) VALUES ('ROCK')",
                        "INSERT INTO tblAudioGenre (AudioGenre) VALUES ('Dr_ Jazz')",
-                       "INSERT INTO tblAudioGenre (AudioGenre) VALUES ('Dr, Jazz')"};
+                       "INSERT INTO tblAudioGenre (AudioGenre) VALUES ('Dr, Jazz')"}
+        << true;
     QTest::newRow("value that sorts before a shown one of the same key")
         << QStringList{"DELETE FROM tblAudioGenre WHERE AudioGenre = 'Dr. Jazz'",
                        "INSERT INTO tblAudioGenre (AudioGenre) VALUES ('Dr_ Jazz')",
-                       "INSERT INTO tblAudioGenre (AudioGenre) VALUES ('Dr. Jazz')"};
+                       "INSERT INTO tblAudioGenre (AudioGenre) VALUES ('Dr. Jazz')"}
+        << true;
     QTest::newRow("values gone")
         << QStringList{"DELETE FROM tblAudioGenre WHERE AudioGenre = 'Blues'",
                        "INSERT INTO tblAudioGenre (AudioGenre) VALUES ('Soul')",
-                       "DELETE FROM tblCDNr WHERE CDNr = '9'"};
+                       "DELETE FROM tblCDNr WHERE CDNr = '9'"}
+        << false;
     QTest::newRow("a number and a NULL among the values")
         << QStringList{"INSERT INTO tblAudioGenre (AudioGenre) VALUES (12)",
                        "INSERT INTO tblCDNr (CDNr) VALUES (NULL)",
-                       "INSERT INTO tblCDNr (CDNr) VALUES (3)"};
+                       "INSERT INTO tblCDNr (CDNr) VALUES (3)"}
+        << false;
     QTest::newRow("new entries change the most used artists")
         << QStringList{"INSERT INTO tblInterpret (ID, Interpret) VALUES (204, 'Dylan')",
                        "INSERT INTO tblAudioMain (Liedtitel, nInterpret) VALUES ('a', 204)",
                        "INSERT INTO tblAudioMain (Liedtitel, nInterpret) VALUES ('b', 204)",
                        "INSERT INTO tblAudioMain (Liedtitel, nInterpret) VALUES ('c', 204)",
-                       "INSERT INTO tblAudioMain (Liedtitel, nInterpret) VALUES ('d', 203)"};
+                       "INSERT INTO tblAudioMain (Liedtitel, nInterpret) VALUES ('d', 203)"}
+        << true;
 }
 
 void tst_TreeView::rebuiltTreeEqualsANewOne()
 {
     QFETCH(QStringList, changes);
+    QFETCH(bool, cdNodesKept);
 
     TreeFixture f;
     QVERIFY(f.open());
@@ -554,8 +565,9 @@ void tst_TreeView::rebuiltTreeEqualsANewOne()
         {"DELETE FROM tblAudioGenre", "INSERT INTO tblAudioGenre (AudioGenre) VALUES ('Rock')",
          "INSERT INTO tblAudioGenre (AudioGenre) VALUES ('Dr. Jazz')",
          "INSERT INTO tblAudioGenre (AudioGenre) VALUES ('Blues')", "DELETE FROM tblCDNr",
-         "INSERT INTO tblCDNr (CDNr) VALUES ('10')", "INSERT INTO tblCDNr (CDNr) VALUES ('B-Seite')",
-         "INSERT INTO tblCDNr (CDNr) VALUES ('9')", "DELETE FROM tblInterpret",
+         "INSERT INTO tblCDNr (CDNr) VALUES ('10')",
+         "INSERT INTO tblCDNr (CDNr) VALUES ('B-Seite')", "INSERT INTO tblCDNr (CDNr) VALUES ('9')",
+         "DELETE FROM tblInterpret",
          "INSERT INTO tblInterpret (ID, Interpret) VALUES (201, 'Abba')",
          "INSERT INTO tblInterpret (ID, Interpret) VALUES (202, 'Bach')",
          "INSERT INTO tblInterpret (ID, Interpret) VALUES (203, 'Cash')",
@@ -567,18 +579,30 @@ void tst_TreeView::rebuiltTreeEqualsANewOne()
     // The user had opened a group and chosen a node before.
     tree->node(3, QStringLiteral("Audio.Auto.Genre"))->setExpanded(true);
     tree->SelectTreeNode(3, QStringLiteral("AUDIO.AUTO.GENRE.ROCK"));
+    // A mark on a node of a value that stays tells whether the rebuild
+    // kept the node or made it anew.
+    const QString nine = QStringLiteral("AUDIO.AUTO.CDNR.9");
+    constexpr int Seen = Qt::UserRole + 50;
+    tree->node(3, nine)->setData(0, Seen, true);
     QVERIFY(CommonFixture::exec(g_conMainDB, changes));
     tree->ReInitTreeView(3, QStringLiteral("Audio"));
-    const QStringList rebuilt = treeDump(tree, 3);
+    tree->ReInitTreeView(2, QStringLiteral("Video"));
+    if (QTreeWidgetItem *kept = tree->node(3, nine)) {
+        QCOMPARE(kept->data(0, Seen).toBool(), cdNodesKept);
+        kept->setData(0, Seen, QVariant());
+    }
+    const QStringList rebuilt = treeDump(tree, 3) + treeDump(tree, 2);
 
     ctl_TreeView fresh;
     ErrPair err;
     QVERIFY(fresh.Init(err));
     fresh.SelectTreeNode(3, QStringLiteral("Audio"));
-    QCOMPARE(rebuilt, treeDump(&fresh, 3));
+    fresh.SelectTreeNode(2, QStringLiteral("Video"));
+    QCOMPARE(rebuilt, treeDump(&fresh, 3) + treeDump(&fresh, 2));
     // A second rebuild without changes keeps that.
     tree->ReInitTreeView(3, QStringLiteral("Audio"));
-    QCOMPARE(treeDump(tree, 3), rebuilt);
+    tree->ReInitTreeView(2, QStringLiteral("Video"));
+    QCOMPARE(treeDump(tree, 3) + treeDump(tree, 2), rebuilt);
 }
 
 void tst_TreeView::selectTreeNodeFindsKeysInEitherCase()
