@@ -14,6 +14,7 @@
 #include "views/audio/ctlaudio.h"
 #include "views/categorykeys.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -244,9 +245,13 @@ private Q_SLOTS:
         auto *view = w.findChild<ctlAudio *>();
         auto *tree = w.findChild<ctl_TreeView *>();
         QVERIFY(view && tree);
-        // Lists as the user met them before the run.
+        // Boxes as the user met them before the run: the albums' box,
+        // filled when first used, was entered.
         view->cboGenre->showPopup();
         view->cboGenre->hidePopup();
+        QFocusEvent enter(QEvent::FocusIn);
+        QApplication::sendEvent(view->cboAlbum, &enter);
+        QCOMPARE(view->cboAlbum->count(), 2);
         General::setFolderChooser([folder](QWidget *, const QString &) { return folder; });
         AutoAddingRun::setSummaryWait([](frmAnimationAutoAdding *) {});
         w.CreateNewAutoAddEntry();
@@ -292,12 +297,15 @@ private Q_SLOTS:
                                                                       : view->ma2_strGenre;
             QCOMPARE(listRows(list), listRows(read));
         }
-        QStringList items;
-        for (int i = 0; i < view->cboGenre->count(); ++i) {
-            QCOMPARE(view->cboGenre->itemData(i).toInt(), i);
-            items << view->cboGenre->itemText(i);
-        }
-        QCOMPARE(items, (QStringList{"Acid", "Blues", "Zydeco", "rock"}));
+        const auto items = [](const QComboBox *combo) {
+            QStringList out;
+            for (int i = 0; i < combo->count(); ++i)
+                out << combo->itemText(i) + QLatin1Char('=') + combo->itemData(i).toString();
+            return out;
+        };
+        QCOMPARE(items(view->cboGenre), (QStringList{"Acid=0", "Blues=1", "Zydeco=2", "rock=3"}));
+        QCOMPARE(items(view->cboAlbum),
+                 (QStringList{"Abbey Road=0", "Fixture Album=1", "Ärger=2"}));
         w.close();
     }
 

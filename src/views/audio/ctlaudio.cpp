@@ -1114,12 +1114,9 @@ void ctlAudio::reloadLookup(AudioLookup kind)
     if (MergeNewLookupRows(list, QString::fromLatin1(def.table), QString::fromLatin1(def.column),
                            kind == AudioLookup::CDNr ? LookupOrder::compareCDNr
                                                      : LookupOrder::compareBinary)) {
-        combo->clear();
-        if (combo == cboInterpret || combo == cboAlbum || combo == cboCDNr) {
-            // Those long lists reach their combo boxes when first used.
-            if (!m_unfilledCombos.contains(combo))
-                m_unfilledCombos << combo;
-        } else {
+        // A long list whose box was not used yet reaches it when first used.
+        if (!m_unfilledCombos.contains(combo)) {
+            combo->clear();
             LoadComboDataFromArray(list, combo, err);
         }
     } else {
