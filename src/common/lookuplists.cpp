@@ -3,6 +3,7 @@
 #include "common/commonerrors_p.h"
 #include "common/commonsql_p.h"
 #include "common/dbbitmap.h"
+#include "common/lookuporder.h"
 #include "common/menucontrolarray.h"
 #include "db/dbconnection.h"
 
@@ -223,6 +224,81 @@ bool LoadComboOrMenueData(LookupList &a2_strAuswahldaten, bool blnOnlyArray, con
             }
         }
     }
+    return true;
+}
+
+void LookupList::insertRows(const QList<qsizetype> &places, const QList<LookupRow> &rows)
+{
+    QList<LookupRow> merged;
+    merged.reserve(m_rows.size() + rows.size());
+    qsizetype next = 0;
+    for (qsizetype i = 0; i <= m_rows.size(); ++i) {
+        while (next < rows.size() && places.at(next) == i)
+            merged << rows.at(next++);
+        if (i < m_rows.size())
+            merged << std::move(m_rows[i]);
+    }
+    const bool marked = m_markableFrom != m_markableTo;
+    m_rows = std::move(merged);
+    m_filled = true;
+    dropKeys();
+    // Marks moved with their rows; the whole list is where they may be.
+    m_markableFrom = 0;
+    m_markableTo = marked ? m_rows.size() : 0;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (!rows.at(i).mark.isEmpty())
+            m_markableTo = m_rows.size();
+    }
+}
+
+bool MergeNewLookupRows(LookupList &a2_strAuswahldaten, const QString &strTable,
+                        const QString &strColumn, int (*compare)(QStringView, QStringView))
+{
+    const LookupList &list = a2_strAuswahldaten;
+    if (!list.isFilled())
+        return false;
+    qint64 maxId = 0;
+    for (qsizetype i = 0; i < list.rowCount(); ++i) {
+        bool ok = false;
+        const qint64 id = list.row(i).id.toLongLong(&ok);
+        if (!ok)
+            return false;
+        maxId = qMax(maxId, id);
+    }
+    const QSqlDatabase db = connectionFor(DB_MAIN);
+    LookupOrder::TableState now;
+    QList<LookupOrder::Row> added;
+    if (!LookupOrder::readState(db, strTable, strColumn, now) || !now.allText ||
+        !LookupOrder::readRowsAfter(db, strTable, strColumn, maxId, added) ||
+        now.rows != list.rowCount() + added.size())
+        return false;
+    std::stable_sort(added.begin(), added.end(),
+                     [compare](const LookupOrder::Row &a, const LookupOrder::Row &b) {
+                         return compare(a.value, b.value) < 0;
+                     });
+    QList<qsizetype> places;
+    QList<LookupRow> rows;
+    places.reserve(added.size());
+    rows.reserve(added.size());
+    for (qsizetype i = 0; i < added.size(); ++i) {
+        const QString &v = added.at(i).value;
+        if (i > 0 && compare(added.at(i - 1).value, v) == 0)
+            return false;
+        qsizetype lo = 0;
+        qsizetype hi = list.rowCount();
+        while (lo < hi) {
+            const qsizetype mid = lo + (hi - lo) / 2;
+            if (compare(list.row(mid).value, v) < 0)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        if (lo < list.rowCount() && compare(list.row(lo).value, v) == 0)
+            return false;
+        places << lo;
+        rows << LookupRow{QString::number(added.at(i).id), v, QString()};
+    }
+    a2_strAuswahldaten.insertRows(places, rows);
     return true;
 }
 

@@ -71,6 +71,10 @@ public:
             markable(m_rows.size() - 1);
     }
 
+    // Puts rows[i] before the row now at places[i] (places ascending; the
+    // row count puts a row last).
+    void insertRows(const QList<qsizetype> &places, const QList<LookupRow> &rows);
+
     // Only rows from markableFrom() up to markableTo() (excluded) can carry
     // a mark: every row handed out for writing or appended with a mark since
     // the marks were last cleared lies there. A view marks a row or two of
@@ -146,6 +150,15 @@ private:
 bool LoadComboOrMenueData(LookupList &a2_strAuswahldaten, bool blnOnlyArray, const QString &strSQL,
                           QComboBox *cboTarget, MenuControlArray *mnuArray, ErrPair &err,
                           const QVariantList &values = {});
+
+// Puts the rows added to the lookup table since the list was read where a
+// new read of the list's statement would put them, the statement ordering
+// by the value column as compare does. False, with the list as it was, when
+// that cannot be told: the table lost rows since or holds values that are
+// not texts, or a new value sorts equal to another. The caller then reads
+// the list again.
+bool MergeNewLookupRows(LookupList &a2_strAuswahldaten, const QString &strTable,
+                        const QString &strColumn, int (*compare)(QStringView, QStringView));
 
 // Refills the combo box from the list unless it already holds as many items
 // as the list has rows.

@@ -1,8 +1,12 @@
 #include "tree/ctl_treeview.h"
 
+#include "common/cdlistsql.h"
 #include "common/columnabstractionlayer.h"
 #include "common/directreads.h"
+#include "common/lookuporder.h"
 #include "common/treenodes.h"
+#include "db/dbconnection.h"
+#include "db/jetfunctions.h"
 #include "platform/services.h"
 #include "settings/user.h"
 #include "shared/modtessaly.h"
@@ -16,6 +20,9 @@
 #include <QInputDialog>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScopeGuard>
+#include <QSet>
+#include <QSqlDatabase>
 #include <QTreeWidget>
 
 namespace {
@@ -336,14 +343,134 @@ bool ctl_TreeView::GetTreeUserNodes(int index, QTreeWidgetItem *parent, const QS
     return true;
 }
 
+QTreeWidgetItem *ctl_TreeView::autoFilterNode(int index, const QString &key, const QString &value,
+                                              const AutoGroup &g)
+{
+    auto *item = new QTreeWidgetItem;
+    item->setText(0, value);
+    item->setData(0, KeyRole, key);
+    item->setData(0, ImageRole, g.image);
+    if (!g.image.isEmpty())
+        item->setIcon(0, imageIcon(g.image));
+    m_keys[index].insert(key, item);
+    if (!g.criteriaTemplate.isEmpty()) {
+        QString criteria = g.criteriaTemplate;
+        criteria.replace(QStringLiteral("XXX"), criteriaValue(value), Qt::CaseInsensitive);
+        setTag(item, criteria);
+    } else {
+        setTag(item, g.criteriaColumn + QStringLiteral(" = '") + criteriaValue(value) +
+                         QLatin1Char('\''));
+    }
+    return item;
+}
+
+namespace {
+
+QString autoFilterKey(const QString &groupKey, const QString &value)
+{
+    QString name = value;
+    name.replace(QLatin1Char('.'), QLatin1Char('_'));
+    return TreeNodeStore::upperKey(groupKey + QLatin1Char('.') + name);
+}
+
+} // namespace
+
+bool ctl_TreeView::addNewAutoFilterNodes(int index, QTreeWidgetItem *group, const QString &groupKey,
+                                         const AutoGroup &g, QList<QTreeWidgetItem *> &kept)
+{
+    const auto known = m_lookupGroups[index].constFind(groupKey);
+    if (known == m_lookupGroups[index].cend() || known->criteriaColumn != g.criteriaColumn ||
+        known->criteriaTemplate != g.criteriaTemplate)
+        return false;
+    const QSqlDatabase db = connectionFor(DB_MAIN);
+    LookupOrder::TableState now;
+    QList<LookupOrder::Row> added;
+    // Kept nodes stand for the rows read before only while no row has gone
+    // since and every value is a text (those sort as the comparison below).
+    if (!LookupOrder::readState(db, g.source.lookupTable, g.source.valueColumn, now) ||
+        !now.allText ||
+        !LookupOrder::readRowsAfter(db, g.source.lookupTable, g.source.valueColumn, known->maxId,
+                                    added) ||
+        now.rows != known->rows + added.size())
+        return false;
+    const bool cdOrder = ModifyCDNrOrderClause(g.source.valueColumn) != g.source.valueColumn;
+    const auto compare = [&](const QString &a, const QString &b) {
+        if (g.source.noOrder)
+            return 0;
+        return cdOrder ? LookupOrder::compareCDNr(a, b) : Jet::compareNoCase(a, b);
+    };
+    if (!g.source.noOrder)
+        std::stable_sort(added.begin(), added.end(),
+                         [&](const LookupOrder::Row &a, const LookupOrder::Row &b) {
+                             return compare(a.value, b.value) < 0;
+                         });
+    // Where each new value goes among the kept nodes. A value that sorts
+    // equal to another, or whose key is taken, leaves the order of the
+    // rebuilt group to the statement: the group is read whole.
+    QSet<QString> keys;
+    for (const QTreeWidgetItem *item : std::as_const(kept))
+        keys.insert(keyOf(item));
+    QList<qsizetype> places;
+    places.reserve(added.size());
+    for (qsizetype i = 0; i < added.size(); ++i) {
+        const QString &v = added.at(i).value;
+        const QString key = autoFilterKey(groupKey, v);
+        if (keys.contains(key) ||
+            (!g.source.noOrder && i > 0 && compare(added.at(i - 1).value, v) == 0))
+            return false;
+        keys.insert(key);
+        qsizetype at = kept.size();
+        if (!g.source.noOrder) {
+            at = std::lower_bound(kept.cbegin(), kept.cend(), v,
+                                  [&](const QTreeWidgetItem *item, const QString &value) {
+                                      return compare(item->text(0), value) < 0;
+                                  }) -
+                 kept.cbegin();
+            if (at < kept.size() && compare(kept.at(at)->text(0), v) == 0)
+                return false;
+        }
+        places << at;
+    }
+    QList<QTreeWidgetItem *> nodes;
+    nodes.reserve(kept.size() + added.size());
+    qsizetype next = 0;
+    for (qsizetype i = 0; i <= kept.size(); ++i) {
+        while (next < added.size() && places.at(next) == i) {
+            const QString &v = added.at(next).value;
+            nodes << autoFilterNode(index, autoFilterKey(groupKey, v), v, g);
+            ++next;
+        }
+        if (i < kept.size()) {
+            m_keys[index].insert(keyOf(kept.at(i)), kept.at(i));
+            nodes << kept.at(i);
+        }
+    }
+    kept.clear();
+    group->addChildren(nodes);
+    m_lookupGroups[index][groupKey] = {now.rows, now.maxId, g.criteriaColumn, g.criteriaTemplate};
+    return true;
+}
+
 bool ctl_TreeView::GetVirtualAutoFilterNodes(int index, QTreeWidgetItem *group,
                                              const QString &groupKey, const AutoGroup &g,
                                              ErrPair &err)
 {
     const QString procedure = QStringLiteral("GetVirtualAutoFilterNodes");
+    const bool wholeTable = g.source.countTable.isEmpty();
+    if (wholeTable) {
+        QList<QTreeWidgetItem *> kept = m_keptNodes.take(groupKey);
+        if (!kept.isEmpty() && addNewAutoFilterNodes(index, group, groupKey, g, kept)) {
+            pump();
+            return true;
+        }
+        qDeleteAll(kept);
+    }
+    m_lookupGroups[index].remove(groupKey);
     QList<QVariant> values;
     if (!TreeNodeStore::autoFilterValues(g.source, values, err, procedure))
         return false;
+    QList<QTreeWidgetItem *> nodes;
+    nodes.reserve(values.size());
     for (const QVariant &value : std::as_const(values)) {
         // A NULL value, or one whose key another value of the group already
         // has (it differs only in letter case or by "." against "_"), gets
@@ -354,26 +481,23 @@ bool ctl_TreeView::GetVirtualAutoFilterNodes(int index, QTreeWidgetItem *group,
             continue;
         }
         const QString v = value.toString();
-        QString name = v;
-        name.replace(QLatin1Char('.'), QLatin1Char('_'));
-        const QString key = TreeNodeStore::upperKey(groupKey + QLatin1Char('.') + name);
-        ErrPair addErr;
-        QTreeWidgetItem *item = addNode(index, group, key, v, g.image, addErr);
-        if (!item) {
-            Krondel::logError(addErr.lngErrNo,
-                              Krondel::errorText(addErr.strErrDescr + QStringLiteral(": ") + key,
-                                                 Module, QStringLiteral("Function"), procedure));
+        const QString key = autoFilterKey(groupKey, v);
+        if (m_keys[index].contains(key)) {
+            Krondel::logError(
+                35602, Krondel::errorText(QStringLiteral("Key is not unique in collection: ") + key,
+                                          Module, QStringLiteral("Function"), procedure));
             continue;
         }
-        if (!g.criteriaTemplate.isEmpty()) {
-            QString criteria = g.criteriaTemplate;
-            criteria.replace(QStringLiteral("XXX"), criteriaValue(v), Qt::CaseInsensitive);
-            setTag(item, criteria);
-        } else {
-            setTag(item, g.criteriaColumn + QStringLiteral(" = '") + criteriaValue(v) +
-                             QLatin1Char('\''));
-        }
+        nodes << autoFilterNode(index, key, v, g);
     }
+    group->addChildren(nodes);
+    LookupOrder::TableState state;
+    if (wholeTable &&
+        LookupOrder::readState(connectionFor(DB_MAIN), g.source.lookupTable, g.source.valueColumn,
+                               state) &&
+        state.allText)
+        m_lookupGroups[index].insert(
+            groupKey, {state.rows, state.maxId, g.criteriaColumn, g.criteriaTemplate});
     pump();
     return true;
 }
@@ -451,6 +575,17 @@ bool ctl_TreeView::buildTreeOf(int index, ErrPair &err)
 bool ctl_TreeView::buildTree(int index, ErrPair &err)
 {
     QTreeWidget *tree = m_trees[index];
+    // The value nodes of the lookup groups outlive the rebuild; those left
+    // unused at its end go.
+    for (auto it = m_lookupGroups[index].cbegin(); it != m_lookupGroups[index].cend(); ++it) {
+        if (QTreeWidgetItem *group = node(index, it.key()))
+            m_keptNodes.insert(it.key(), group->takeChildren());
+    }
+    const auto dropKept = qScopeGuard([this] {
+        for (const QList<QTreeWidgetItem *> &nodes : std::as_const(m_keptNodes))
+            qDeleteAll(nodes);
+        m_keptNodes.clear();
+    });
     tree->clear();
     m_keys[index].clear();
 

@@ -132,6 +132,10 @@ private:
     struct AutoGroup;
     bool GetVirtualAutoFilterNodes(int index, QTreeWidgetItem *group, const QString &groupKey,
                                    const AutoGroup &g, ErrPair &err);
+    QTreeWidgetItem *autoFilterNode(int index, const QString &key, const QString &value,
+                                    const AutoGroup &g);
+    bool addNewAutoFilterNodes(int index, QTreeWidgetItem *group, const QString &groupKey,
+                               const AutoGroup &g, QList<QTreeWidgetItem *> &kept);
     void addAutoGroups(int index, QTreeWidgetItem *autoFolder, const QList<AutoGroup> &groups);
 
     static bool IsThisMainFolderNode(const QString &strNodeName);
@@ -150,6 +154,21 @@ private:
 
     QTreeWidget *m_trees[4] = {};
     QHash<QString, QTreeWidgetItem *> m_keys[4];
+    // A group that shows every value of a lookup table of texts, as it was
+    // read: rebuilding the tree keeps its nodes and adds those of the rows
+    // added since, unless the table lost rows. The program adds and deletes
+    // lookup rows but never changes a value in place.
+    struct LookupGroupState
+    {
+        qint64 rows = 0;
+        qint64 maxId = 0;
+        QString criteriaColumn;
+        QString criteriaTemplate;
+    };
+    QHash<QString, LookupGroupState> m_lookupGroups[4];
+    // During a rebuild: the value nodes of those groups, taken out of the
+    // old tree, by group key.
+    QHash<QString, QList<QTreeWidgetItem *>> m_keptNodes;
     QStackedLayout *m_stack = nullptr;
     QMenu *m_menu = nullptr;
 

@@ -9,13 +9,18 @@
 #include "media/autoaddingrun.h"
 #include "media/frmanimationautoadding.h"
 #include "media/playerlayer.h"
+#include "tree/ctl_treeview.h"
+#include "views/audio/audiostore.h"
 #include "views/audio/ctlaudio.h"
 #include "views/categorykeys.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTreeWidget>
 
 namespace {
 
@@ -27,6 +32,34 @@ QStringList column(const QString &sql)
         return {QStringLiteral("ERROR ") + q.lastError().text()};
     while (q.next())
         out << q.value(0).toString();
+    return out;
+}
+
+// The audio tree's nodes, depth first, as "key|text|tag", and its current
+// node.
+QStringList audioTree(ctl_TreeView *tree)
+{
+    QStringList out;
+    QTreeWidget *widget = tree->treeMedien(Kategorie::Audio);
+    QList<QTreeWidgetItem *> stack;
+    for (int i = widget->topLevelItemCount() - 1; i >= 0; --i)
+        stack << widget->topLevelItem(i);
+    while (!stack.isEmpty()) {
+        QTreeWidgetItem *item = stack.takeLast();
+        out << ctl_TreeView::keyOf(item) + QLatin1Char('|') + item->text(0) + QLatin1Char('|') +
+                   ctl_TreeView::tagOf(item);
+        for (int c = item->childCount() - 1; c >= 0; --c)
+            stack << item->child(c);
+    }
+    out << QStringLiteral("current: ") + ctl_TreeView::keyOf(widget->currentItem());
+    return out;
+}
+
+QStringList listRows(const LookupList &list)
+{
+    QStringList out;
+    for (qsizetype i = 0; i < list.rowCount(); ++i)
+        out << list.row(i).id + QLatin1Char('|') + list.row(i).value;
     return out;
 }
 
@@ -168,6 +201,111 @@ private Q_SLOTS:
         QVERIFY(w.tabKategorie->isEnabled());
         QVERIFY(view->grid()->isEnabled());
         QCOMPARE(view->Rows(), 2 + added);
+        w.close();
+    }
+
+    void treeAndListsHoldTheNewValues()
+    {
+        AppWorld world;
+        ErrPair err;
+        QVERIFY2(world.openCatalogue(err), qPrintable(err.strErrDescr));
+        const QString folder = world.path(QStringLiteral("scan"));
+        QDir().mkpath(folder);
+        // Artist "Fixture Artist", album "Fixture Album"; genres Blues
+        // (flac), Rock (mp3).
+        for (const char *name : {"mp3_id3v23.mp3", "flac_tags.flac", "ogg_tags.ogg"})
+            QVERIFY(
+                QFile::copy(QStringLiteral(TAVLIN_TEST_DATA "/media/") + QString::fromLatin1(name),
+                            folder + QLatin1Char('/') + QString::fromLatin1(name)));
+        // The catalogue knows the artist and a genre in other letter case,
+        // and values that sort around the new ones.
+        QSqlQuery q(QSqlDatabase::database(g_conMainDB));
+        for (const char *sql :
+             {"DELETE FROM tblAudioGenre", "DELETE FROM tblInterpret", "DELETE FROM tblAlbum",
+              "INSERT INTO tblAudioGenre (ID, AudioGenre) VALUES (61, 'rock'), (62, 'Acid'), "
+              "(63, 'Zydeco')",
+              "INSERT INTO tblInterpret (ID, Interpret) VALUES (71, 'FIXTURE artist'), "
+              "(72, 'Zappa')",
+              "INSERT INTO tblAlbum (ID, Album) VALUES (81, 'Ärger'), (82, 'Abbey Road')",
+              "INSERT INTO tblAudioMain (Liedtitel, nInterpret, nAlbum, nGenre) VALUES "
+              "('Old', 72, 82, 62)"})
+            QVERIFY2(q.exec(QString::fromUtf8(sql)), qPrintable(q.lastError().text()));
+
+        QVERIFY(AppWorld::loadUser(err));
+        g_objUser->setAudioModuleIsActive(true);
+        g_objUser->setStartupModule(1);
+        g_objUser->setDVDArchivIsActive(false);
+        g_objUser->setAutoImportSetting(0);
+        g_objUser->setAutoFilterAudioAutoSync(true);
+        ProgramParts::registerAll();
+
+        frmTavlin w;
+        w.Form_Load();
+        w.show();
+        auto *view = w.findChild<ctlAudio *>();
+        auto *tree = w.findChild<ctl_TreeView *>();
+        QVERIFY(view && tree);
+        // Boxes as the user met them before the run: the albums' box,
+        // filled when first used, was entered.
+        view->cboGenre->showPopup();
+        view->cboGenre->hidePopup();
+        QFocusEvent enter(QEvent::FocusIn);
+        QApplication::sendEvent(view->cboAlbum, &enter);
+        QCOMPARE(view->cboAlbum->count(), 2);
+        General::setFolderChooser([folder](QWidget *, const QString &) { return folder; });
+        AutoAddingRun::setSummaryWait([](frmAnimationAutoAdding *) {});
+        w.CreateNewAutoAddEntry();
+        QCOMPARE(column(QStringLiteral("SELECT COUNT(*) FROM tblAudioMain")),
+                 QStringList{QStringLiteral("4")});
+
+        // The known artist and genre took the new entries; album and genre
+        // new to the catalogue were added once.
+        QCOMPARE(column(QStringLiteral("SELECT DISTINCT nInterpret FROM tblAudioMain WHERE "
+                                       "Liedtitel <> 'Old'")),
+                 QStringList{QStringLiteral("71")});
+        QCOMPARE(column(QStringLiteral("SELECT nGenre FROM tblAudioMain WHERE Liedtitel = "
+                                       "'Second Title'")),
+                 QStringList{QStringLiteral("61")});
+        QCOMPARE(column(QStringLiteral("SELECT Album FROM tblAlbum ORDER BY ID")),
+                 (QStringList{QStringLiteral("Ärger"), QStringLiteral("Abbey Road"),
+                              QStringLiteral("Fixture Album")}));
+
+        // The tree shows what a tree built now shows, the new nodes in
+        // their places.
+        const QStringList shown = audioTree(tree);
+        ctl_TreeView fresh;
+        QVERIFY(fresh.Init(err));
+        QCOMPARE(shown, audioTree(&fresh));
+        for (const char *key : {"AUDIO.AUTO.ALBUM.FIXTURE ALBUM", "AUDIO.AUTO.GENRE.BLUES",
+                                "AUDIO.AUTO.INTERPRET.FIXTURE ARTIST"})
+            QVERIFY2(tree->node(Kategorie::Audio, QString::fromLatin1(key)), key);
+        QStringList genres;
+        QTreeWidgetItem *group = tree->node(Kategorie::Audio, QStringLiteral("Audio.Auto.Genre"));
+        for (int i = 0; i < group->childCount(); ++i)
+            genres << group->child(i)->text(0);
+        QCOMPARE(genres, (QStringList{"Acid", "Blues", "rock", "Zydeco"}));
+
+        // The view's lists and the genre box hold the new values where a
+        // new read puts them.
+        for (AudioLookup kind : {AudioLookup::Album, AudioLookup::Interpret, AudioLookup::Genre}) {
+            LookupList read;
+            QVERIFY(LoadComboOrMenueData(read, true,
+                                         QString::fromLatin1(audioLookupDef(kind).listSql), nullptr,
+                                         nullptr, err));
+            const LookupList &list = kind == AudioLookup::Album       ? view->ma2_strAlbum
+                                     : kind == AudioLookup::Interpret ? view->ma2_strInterpret
+                                                                      : view->ma2_strGenre;
+            QCOMPARE(listRows(list), listRows(read));
+        }
+        const auto items = [](const QComboBox *combo) {
+            QStringList out;
+            for (int i = 0; i < combo->count(); ++i)
+                out << combo->itemText(i) + QLatin1Char('=') + combo->itemData(i).toString();
+            return out;
+        };
+        QCOMPARE(items(view->cboGenre), (QStringList{"Acid=0", "Blues=1", "Zydeco=2", "rock=3"}));
+        QCOMPARE(items(view->cboAlbum),
+                 (QStringList{"Abbey Road=0", "Fixture Album=1", "Ärger=2"}));
         w.close();
     }
 

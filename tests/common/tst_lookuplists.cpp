@@ -1,6 +1,7 @@
 #include "commonfixture.h"
 
 #include "common/lookuplists.h"
+#include "common/lookuporder.h"
 #include "common/menucontrolarray.h"
 
 #include <QAction>
@@ -34,6 +35,8 @@ private slots:
     void rowsByKey();
     void marksInAHugeListWithoutReadingIt();
     void listNeverFilled();
+    void newRowsGoWhereAReadPutsThem_data();
+    void newRowsGoWhereAReadPutsThem();
     void marksFromLinkTable();
     void savesLinksInOneTransaction();
     void failedSaveLeavesLinksAsTheyWere();
@@ -520,6 +523,94 @@ void TestLookupLists::listNeverFilled()
     QCOMPARE(index, 0);
     QCOMPARE(FindIndex4Entry(l, QStringLiteral("tHREE")), 2);
     QCOMPARE(GetmSelection(l, QStringLiteral("four")), -1);
+}
+
+void TestLookupLists::newRowsGoWhereAReadPutsThem_data()
+{
+    QTest::addColumn<bool>("cdOrder");
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QStringList>("changes");
+    QTest::addColumn<bool>("merged");
+    const QStringList places = {"Keller", "Dachboden", "Regal 2", "regal 10", "Ärmel"};
+    const QStringList cds = {"10", "B-Seite", "9", "2,5"};
+    // Texts as SQLite orders them without a collation: capitals before
+    // small letters, "Ä" after both, a character beyond U+FFFF last.
+    QTest::newRow("places: new ones before, between and after")
+        << false << places
+        << QStringList{"INSERT INTO tblAudioStandort (Standort) VALUES ('Zimmer'), ('Abstell'), "
+                       "('keller'), ('Regal 1'), ('🎵 Box'), ('ﬁch')"}
+        << true;
+    QTest::newRow("places: none new") << false << places << QStringList{} << true;
+    QTest::newRow("places: one new equal to another")
+        << false << places
+        << QStringList{"INSERT INTO tblAudioStandort (Standort) VALUES ('Keller')"} << false;
+    QTest::newRow("places: one gone, one new")
+        << false << places
+        << QStringList{"DELETE FROM tblAudioStandort WHERE Standort = 'Keller'",
+                       "INSERT INTO tblAudioStandort (Standort) VALUES ('Flur')"}
+        << false;
+    QTest::newRow("places: a NULL among them")
+        << false << places << QStringList{"INSERT INTO tblAudioStandort (Standort) VALUES (NULL)"}
+        << false;
+    QTest::newRow("CD numbers: numbers first by their value")
+        << true << cds
+        << QStringList{"INSERT INTO tblCDNr (CDNr) VALUES ('100'), ('1'), ('A-Seite'), ('9a'), "
+                       "('2,25'), ('Z'), ('0')"}
+        << true;
+    QTest::newRow("CD numbers: same number, other text")
+        << true << cds << QStringList{"INSERT INTO tblCDNr (CDNr) VALUES ('010')"} << true;
+}
+
+void TestLookupLists::newRowsGoWhereAReadPutsThem()
+{
+    QFETCH(bool, cdOrder);
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, changes);
+    QFETCH(bool, merged);
+
+    const QString table = cdOrder ? QStringLiteral("tblCDNr") : QStringLiteral("tblAudioStandort");
+    const QString column = cdOrder ? QStringLiteral("CDNr") : QStringLiteral("Standort");
+    const QString statement =
+        cdOrder ? QStringLiteral("SELECT ID, CDNr FROM tblCDNr ORDER BY IsNumeric(CDNr), "
+                                 "VAL(CDNr), CDNr")
+                : QStringLiteral("SELECT ID, Standort FROM tblAudioStandort ORDER BY Standort");
+    QVERIFY(CommonFixture::exec(g_conMainDB, {QStringLiteral("DELETE FROM ") + table}));
+    QSqlQuery q(QSqlDatabase::database(g_conMainDB));
+    for (const QString &value : before) {
+        q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(table, column));
+        q.addBindValue(value);
+        QVERIFY(q.exec());
+    }
+    ErrPair err;
+    LookupList l;
+    QVERIFY(LoadComboOrMenueData(l, true, statement, nullptr, nullptr, err));
+    const QString markedId = l.row(1).id;
+    QVERIFY(SetSelection(l, markedId, QString(), err));
+    auto dump = [](const LookupList &list) {
+        QStringList out;
+        for (qsizetype i = 0; i < list.rowCount(); ++i)
+            out << list.row(i).id + QLatin1Char('|') + list.row(i).value;
+        return out;
+    };
+    const QStringList read = dump(l);
+    QVERIFY(CommonFixture::exec(g_conMainDB, changes));
+
+    QCOMPARE(MergeNewLookupRows(l, table, column,
+                                cdOrder ? LookupOrder::compareCDNr : LookupOrder::compareBinary),
+             merged);
+    if (!merged) {
+        // Left as it was, for the caller to read again.
+        QCOMPARE(dump(l), read);
+        return;
+    }
+    LookupList fresh;
+    QVERIFY(LoadComboOrMenueData(fresh, true, statement, nullptr, nullptr, err));
+    QCOMPARE(dump(l), dump(fresh));
+    // The mark stays on its row; the new rows are found by their keys.
+    qint32 index = -1;
+    QCOMPARE(GetSelection(l, index, true), markedId);
+    for (qsizetype i = 0; i < fresh.rowCount(); ++i)
+        QCOMPARE(l.indexOfId(fresh.row(i).id), i);
 }
 
 void TestLookupLists::marksFromLinkTable()

@@ -26,6 +26,8 @@ private slots:
     void automaticNodesListTheMostUsedWithTies_data();
     void automaticNodesListTheMostUsedWithTies();
     void automaticNodesKeysTextsAndCriteria();
+    void rebuiltTreeEqualsANewOne_data();
+    void rebuiltTreeEqualsANewOne();
     void selectTreeNodeFindsKeysInEitherCase();
     void folderForANewFilter_data();
     void folderForANewFilter();
@@ -49,6 +51,31 @@ QString expand(ctl_TreeView *tree, int index, QString event)
             parts[i] = ctl_TreeView::tagOf(tree->node(index, parts[i].mid(1)));
     }
     return parts.join(QLatin1Char('|'));
+}
+
+// Every node of a category's tree, depth first, with what a user sees of
+// it, and the current node.
+QStringList treeDump(ctl_TreeView *tree, int index)
+{
+    QStringList out;
+    QTreeWidget *widget = tree->treeMedien(index);
+    QList<QTreeWidgetItem *> stack;
+    for (int i = widget->topLevelItemCount() - 1; i >= 0; --i)
+        stack << widget->topLevelItem(i);
+    while (!stack.isEmpty()) {
+        QTreeWidgetItem *item = stack.takeLast();
+        out << QStringLiteral("%1|%2|%3|%4|%5|%6")
+                   .arg(ctl_TreeView::keyOf(item), item->text(0), ctl_TreeView::tagOf(item),
+                        ctl_TreeView::imageOf(item))
+                   .arg(int(item->isExpanded()))
+                   .arg(int(item->icon(0).isNull()));
+        if (tree->node(index, ctl_TreeView::keyOf(item)) != item)
+            out << QStringLiteral("key not found: ") + ctl_TreeView::keyOf(item);
+        for (int c = item->childCount() - 1; c >= 0; --c)
+            stack << item->child(c);
+    }
+    out << QStringLiteral("current: ") + ctl_TreeView::keyOf(widget->currentItem());
+    return out;
 }
 
 } // namespace
@@ -473,6 +500,109 @@ void tst_TreeView::automaticNodesKeysTextsAndCriteria()
              QStringLiteral("ID IN (SELECT IDVideo AS [ID] FROM tblVideoSchauspieler WHERE "
                             "IDSchauspieler IN (SELECT ID FROM tblSchauspieler WHERE "
                             "Schauspieler = 'O''Toole'))"));
+}
+
+void tst_TreeView::rebuiltTreeEqualsANewOne_data()
+{
+    QTest::addColumn<QStringList>("changes");
+    // Whether the CD numbers' group keeps the nodes it had: not when the
+    // rows gained a value that is no text.
+    QTest::addColumn<bool>("cdNodesKept");
+    // Before: genres Blues, Dr. Jazz, Rock; CD numbers 9, 10, B-Seite;
+    // artists Abba (2 entries), Bach (1), Cash (1); limit 2.
+    QTest::newRow("nothing changed") << QStringList{} << true;
+    QTest::newRow("new values between, before and after the others")
+        << QStringList{"INSERT INTO tblAudioGenre (AudioGenre) VALUES ('Pop')",
+                       "INSERT INTO tblAudioGenre (AudioGenre) VALUES ('Ambient')",
+                       "INSERT INTO tblAudioGenre (AudioGenre) VALUES ('Ärger')",
+                       "INSERT INTO tblAudioGenre (AudioGenre) VALUES ('Zydeco')",
+                       "INSERT INTO tblCDNr (CDNr) VALUES ('9,5')",
+                       "INSERT INTO tblCDNr (CDNr) VALUES ('100')",
+                       "INSERT INTO tblCDNr (CDNr) VALUES ('A-Seite')",
+                       "INSERT INTO tblCDNr (CDNr) VALUES ('1')",
+                       "INSERT INTO tblAudioStandort (Standort) VALUES ('Keller')",
+                       "INSERT INTO tblFSK (FSK) VALUES ('ab 18'), ('ab 0')"}
+        << true;
+    QTest::newRow("value differing from a shown one in case or by '_'")
+        << QStringList{"INSERT INTO tblAudioGenre (AudioGenre) VALUES ('ROCK')",
+                       "INSERT INTO tblAudioGenre (AudioGenre) VALUES ('Dr_ Jazz')",
+                       "INSERT INTO tblAudioGenre (AudioGenre) VALUES ('Dr, Jazz')"}
+        << true;
+    QTest::newRow("value that sorts before a shown one of the same key")
+        << QStringList{"DELETE FROM tblAudioGenre WHERE AudioGenre = 'Dr. Jazz'",
+                       "INSERT INTO tblAudioGenre (AudioGenre) VALUES ('Dr_ Jazz')",
+                       "INSERT INTO tblAudioGenre (AudioGenre) VALUES ('Dr. Jazz')"}
+        << true;
+    QTest::newRow("values gone")
+        << QStringList{"DELETE FROM tblAudioGenre WHERE AudioGenre = 'Blues'",
+                       "INSERT INTO tblAudioGenre (AudioGenre) VALUES ('Soul')",
+                       "DELETE FROM tblCDNr WHERE CDNr = '9'"}
+        << false;
+    QTest::newRow("a number and a NULL among the values")
+        << QStringList{"INSERT INTO tblAudioGenre (AudioGenre) VALUES (12)",
+                       "INSERT INTO tblCDNr (CDNr) VALUES (NULL)",
+                       "INSERT INTO tblCDNr (CDNr) VALUES (3)"}
+        << false;
+    QTest::newRow("new entries change the most used artists")
+        << QStringList{"INSERT INTO tblInterpret (ID, Interpret) VALUES (204, 'Dylan')",
+                       "INSERT INTO tblAudioMain (Liedtitel, nInterpret) VALUES ('a', 204)",
+                       "INSERT INTO tblAudioMain (Liedtitel, nInterpret) VALUES ('b', 204)",
+                       "INSERT INTO tblAudioMain (Liedtitel, nInterpret) VALUES ('c', 204)",
+                       "INSERT INTO tblAudioMain (Liedtitel, nInterpret) VALUES ('d', 203)"}
+        << true;
+}
+
+void tst_TreeView::rebuiltTreeEqualsANewOne()
+{
+    QFETCH(QStringList, changes);
+    QFETCH(bool, cdNodesKept);
+
+    TreeFixture f;
+    QVERIFY(f.open());
+    g_objUser->setAutoFilterAudioLimitCount(2);
+    QVERIFY(CommonFixture::exec(
+        g_conMainDB,
+        {"DELETE FROM tblAudioGenre", "INSERT INTO tblAudioGenre (AudioGenre) VALUES ('Rock')",
+         "INSERT INTO tblAudioGenre (AudioGenre) VALUES ('Dr. Jazz')",
+         "INSERT INTO tblAudioGenre (AudioGenre) VALUES ('Blues')", "DELETE FROM tblCDNr",
+         "INSERT INTO tblCDNr (CDNr) VALUES ('10')",
+         "INSERT INTO tblCDNr (CDNr) VALUES ('B-Seite')", "INSERT INTO tblCDNr (CDNr) VALUES ('9')",
+         "DELETE FROM tblInterpret",
+         "INSERT INTO tblInterpret (ID, Interpret) VALUES (201, 'Abba')",
+         "INSERT INTO tblInterpret (ID, Interpret) VALUES (202, 'Bach')",
+         "INSERT INTO tblInterpret (ID, Interpret) VALUES (203, 'Cash')",
+         "INSERT INTO tblAudioMain (Liedtitel, nInterpret) VALUES ('e', 201)",
+         "INSERT INTO tblAudioMain (Liedtitel, nInterpret) VALUES ('f', 201)",
+         "INSERT INTO tblAudioMain (Liedtitel, nInterpret) VALUES ('g', 202)",
+         "INSERT INTO tblAudioMain (Liedtitel, nInterpret) VALUES ('h', 203)"}));
+    ctl_TreeView *tree = f.build();
+    // The user had opened a group and chosen a node before.
+    tree->node(3, QStringLiteral("Audio.Auto.Genre"))->setExpanded(true);
+    tree->SelectTreeNode(3, QStringLiteral("AUDIO.AUTO.GENRE.ROCK"));
+    // A mark on a node of a value that stays tells whether the rebuild
+    // kept the node or made it anew.
+    const QString nine = QStringLiteral("AUDIO.AUTO.CDNR.9");
+    constexpr int Seen = Qt::UserRole + 50;
+    tree->node(3, nine)->setData(0, Seen, true);
+    QVERIFY(CommonFixture::exec(g_conMainDB, changes));
+    tree->ReInitTreeView(3, QStringLiteral("Audio"));
+    tree->ReInitTreeView(2, QStringLiteral("Video"));
+    if (QTreeWidgetItem *kept = tree->node(3, nine)) {
+        QCOMPARE(kept->data(0, Seen).toBool(), cdNodesKept);
+        kept->setData(0, Seen, QVariant());
+    }
+    const QStringList rebuilt = treeDump(tree, 3) + treeDump(tree, 2);
+
+    ctl_TreeView fresh;
+    ErrPair err;
+    QVERIFY(fresh.Init(err));
+    fresh.SelectTreeNode(3, QStringLiteral("Audio"));
+    fresh.SelectTreeNode(2, QStringLiteral("Video"));
+    QCOMPARE(rebuilt, treeDump(&fresh, 3) + treeDump(&fresh, 2));
+    // A second rebuild without changes keeps that.
+    tree->ReInitTreeView(3, QStringLiteral("Audio"));
+    tree->ReInitTreeView(2, QStringLiteral("Video"));
+    QCOMPARE(treeDump(tree, 3) + treeDump(tree, 2), rebuilt);
 }
 
 void tst_TreeView::selectTreeNodeFindsKeysInEitherCase()

@@ -609,10 +609,10 @@ private Q_SLOTS:
                  qPrintable(fixture->messages->shown.first().text));
     }
 
-    // A run whose files bring many new artists and albums reads each of
-    // those lists once, at its end, not once per new value; the combo boxes
-    // then hold every value in the order a full load gives (umlauts sort
-    // by their bytes, after the plain letters).
+    // A run whose files bring many new artists and albums reads, at its
+    // end, only the rows each of those lists gained, never a whole list;
+    // the combo boxes, once used, then hold every value in the order a full
+    // load gives (umlauts sort by their bytes, after the plain letters).
     void autoAddingReadsNewLookupValuesOnceAtTheEnd()
     {
         open();
@@ -633,16 +633,17 @@ private Q_SLOTS:
         QStringList statements;
         const AutoAddSummary summary = AutoAddingTrace::run(view.get(), 3, folder, statements);
         QCOMPARE(summary.added, 6);
-        QCOMPARE(statements
-                     .filter(QRegularExpression(
-                         QStringLiteral("^SELECT ID, Interpret FROM tblInterpret ORDER BY Interpret$")))
-                     .size(),
-                 1);
-        QCOMPARE(statements
-                     .filter(QRegularExpression(
-                         QStringLiteral("^SELECT ID, Album FROM tblAlbum ORDER BY Album$")))
-                     .size(),
-                 1);
+        for (const auto &[column, table] :
+             {std::pair{"Interpret", "tblInterpret"}, std::pair{"Album", "tblAlbum"}}) {
+            const auto count = [&](const char *pattern) {
+                return statements
+                    .filter(QRegularExpression(QString::fromLatin1(pattern).arg(
+                        QLatin1String(column), QLatin1String(table))))
+                    .size();
+            };
+            QCOMPARE(count("^SELECT ID, %1 FROM %2 ORDER BY %1$"), 0);
+            QCOMPARE(count("^SELECT ID, %1, .* FROM %2 WHERE ID > "), 1);
+        }
 
         const auto items = [](const QComboBox *combo) {
             QStringList texts;
@@ -661,6 +662,8 @@ private Q_SLOTS:
             QComboBox fresh;
             ErrPair err;
             QVERIFY(LoadComboOrMenueData(list, false, sql, &fresh, nullptr, err));
+            QFocusEvent enter(QEvent::FocusIn);
+            QApplication::sendEvent(combo, &enter);
             QCOMPARE(items(combo), items(&fresh));
             for (const QString &value : values)
                 QVERIFY2(combo->findText(value, Qt::MatchExactly) >= 0, qPrintable(value));

@@ -12,6 +12,7 @@
 #include "common/directreads.h"
 #include "common/gridcolwidth.h"
 #include "common/localehelpers.h"
+#include "common/lookuporder.h"
 #include "common/menucontrolarray.h"
 #include "common/systembeep.h"
 #include "common/textcut.h"
@@ -1107,9 +1108,21 @@ void ctlAudio::reloadLookup(AudioLookup kind)
     const QString marked = GetSelection(list, index, true);
     const QSignalBlocker block(combo);
     ErrPair err;
-    LoadComboOrMenueData(list, false, QString::fromLatin1(audioLookupDef(kind).listSql), combo,
-                         nullptr, err);
-    m_unfilledCombos.removeOne(combo);
+    const AudioLookupDef &def = audioLookupDef(kind);
+    // The values added since the list was read go into their place; the
+    // list is read whole only when that cannot be told.
+    if (MergeNewLookupRows(list, QString::fromLatin1(def.table), QString::fromLatin1(def.column),
+                           kind == AudioLookup::CDNr ? LookupOrder::compareCDNr
+                                                     : LookupOrder::compareBinary)) {
+        // A long list whose box was not used yet reaches it when first used.
+        if (!m_unfilledCombos.contains(combo)) {
+            combo->clear();
+            LoadComboDataFromArray(list, combo, err);
+        }
+    } else {
+        LoadComboOrMenueData(list, false, QString::fromLatin1(def.listSql), combo, nullptr, err);
+        m_unfilledCombos.removeOne(combo);
+    }
     if (!marked.isEmpty())
         SetSelection(list, marked, QString(), err);
     setEditText(combo, text);
