@@ -20,6 +20,8 @@
 #
 #   bench/media/autoadding.sh [files] [audio entries ...]
 #
+# Every set runs BENCH_REPEAT times (default 3), the sets taking turns, and
+# the table gives each set's best round and the bare loop's best.
 # BENCH_SETS (default "mixed real covers onealbum") chooses the sets;
 # BENCH_CATALOGUES names a folder whose Tavlin-<entries>.db files, made by
 # the generator before, are taken instead of generating them again.
@@ -30,6 +32,7 @@ shift || true
 sizes=("$@")
 [ ${#sizes[@]} -gt 0 ] || sizes=(10000 100000 300000)
 read -r -a sets <<<"${BENCH_SETS:-mixed real covers onealbum}"
+repeat=${BENCH_REPEAT:-3}
 build=build-bench
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -69,19 +72,26 @@ for audio in "${sizes[@]}"; do
   else
     "$build/bin/tavlin_gen_catalogue" "$work/Tavlin-$audio.db" "$audio" 0 0 >/dev/null
   fi
-  for set in "${sets[@]}"; do
-    catalogue="$work/Tavlin.db"
-    cp "$work/Tavlin-$audio.db" "$catalogue"
-    cp "$settings" "$work/UserSettings.db"
-    printf '== set: %s; catalogue: %s audio entries; folder: %s files; load: %s\n' "$set" \
-      "$audio" "$files" "$(cut -d' ' -f1-3 /proc/loadavg)"
-    out=$(QT_QPA_PLATFORM=offscreen "$build/bin/tavlin_bench_autoadding" "$catalogue" \
-      "$work/files-$set" "$work/UserSettings.db")
-    grep -v '^rates:' <<<"$out"
-    read -r _ r b < <(grep '^rates:' <<<"$out")
-    rate[$set,$audio]=$r
-    bare[$set,$audio]=$b
-    rm -f "$catalogue"
+  for round in $(seq "$repeat"); do
+    for set in "${sets[@]}"; do
+      catalogue="$work/Tavlin.db"
+      cp "$work/Tavlin-$audio.db" "$catalogue"
+      cp "$settings" "$work/UserSettings.db"
+      printf '== set: %s; catalogue: %s audio entries; folder: %s files; round %s of %s; load: %s\n' \
+        "$set" "$audio" "$files" "$round" "$repeat" "$(cut -d' ' -f1-3 /proc/loadavg)"
+      out=$(QT_QPA_PLATFORM=offscreen "$build/bin/tavlin_bench_autoadding" "$catalogue" \
+        "$work/files-$set" "$work/UserSettings.db")
+      grep -v '^rates:' <<<"$out"
+      read -r _ r b < <(grep '^rates:' <<<"$out")
+      # The best round of each: a busy machine only ever slows a run down.
+      if [ -z "${rate[$set,$audio]:-}" ] || [ "$r" -gt "${rate[$set,$audio]}" ]; then
+        rate[$set,$audio]=$r
+      fi
+      if [ -z "${bare[$set,$audio]:-}" ] || [ "$b" -gt "${bare[$set,$audio]}" ]; then
+        bare[$set,$audio]=$b
+      fi
+      rm -f "$catalogue"
+    done
   done
   rm -f "$work/Tavlin-$audio.db"
 done
@@ -90,7 +100,7 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2fx", a / b; els
 first=${sizes[0]}
 last=${sizes[${#sizes[@]}-1]}
 echo
-echo "== files/s of the run (bare TagLib loop in brackets)"
+echo "== files/s of the run, best of $repeat rounds (bare TagLib loop in brackets)"
 printf '%-10s' set
 for audio in "${sizes[@]}"; do printf '%18s' "$audio"; done
 printf '%14s\n' "$last/$first"

@@ -73,6 +73,20 @@ qint64 runCacheKiB(const QSqlDatabase &db)
     return qMin<qint64>(RunCacheKiB, pages * pageSize / 1024 + RunRoomKiB);
 }
 
+// Whether the page cache had to write changed pages into the file since
+// it was last asked (a group whose changes outgrow the cache, a run of
+// covers): each such write first syncs the journal, so the group is better
+// committed then. Asking resets the count.
+bool cacheOverflowed(const QSqlDatabase &db)
+{
+    sqlite3 *h = SqliteLayer::handle(db);
+    int spilled = 0;
+    int highest = 0;
+    return h && sqlite3_db_status(h, SQLITE_DBSTATUS_CACHE_SPILL, &spilled, &highest, 1) ==
+                    SQLITE_OK &&
+           spilled > 0;
+}
+
 } // namespace
 
 // --- WriteScope ---------------------------------------------------------------
@@ -188,6 +202,8 @@ bool GroupedWrites::begin()
         return false;
     m_open = true;
     m_sinceCommit.start();
+    // Pages written before the group began are not its own.
+    cacheOverflowed(m_db);
     return true;
 }
 
@@ -213,7 +229,7 @@ bool GroupedWrites::entry(const std::function<bool()> &work)
         execOn(m_db, QStringLiteral("ROLLBACK TO ") + name, ignored);
         execOn(m_db, QStringLiteral("RELEASE ") + name, ignored);
     }
-    if (m_open && m_sinceCommit.elapsed() >= m_interval && !commit())
+    if (m_open && (m_sinceCommit.elapsed() >= m_interval || cacheOverflowed(m_db)) && !commit())
         return false;
     return ok;
 }

@@ -389,7 +389,8 @@ void TestWriteGroup::largeGroupStaysOutOfTheFileUntilItsCommit()
 // A run that writes covers (a few hundred KB each) into a small catalogue:
 // the page cache holds the catalogue and room for the run, not every page
 // of every cover written (they are not read again, and each such page is
-// memory fetched fresh from the system). Everything written is kept.
+// memory fetched fresh from the system), and the group is committed when
+// its changes fill the cache. Everything written is kept.
 void TestWriteGroup::runOfCoversKeepsTheCacheNearTheCatalogue()
 {
     QSqlQuery q(m_db);
@@ -398,8 +399,10 @@ void TestWriteGroup::runOfCoversKeepsTheCacheNearTheCatalogue()
     QVERIFY(h);
     const QByteArray bytes(300 * 1024, 'c');
     int highest = 0;
+    int commits = 0;
     {
         GroupedWrites group(m_db, 600000);
+        group.setCommitHooks({}, [&](bool committed) { commits += committed ? 1 : 0; });
         for (int id = 1; id <= 300; ++id) {
             QVERIFY(group.entry([&] {
                 QSqlQuery i(m_db);
@@ -418,6 +421,10 @@ void TestWriteGroup::runOfCoversKeepsTheCacheNearTheCatalogue()
     // The catalogue is nearly empty: room for the run and little more
     // (the whole run wrote 90 MB; a cache of 64 MB used to fill).
     QVERIFY2(highest < 24 * 1024 * 1024, qPrintable(QString::number(highest)));
+    // Once the changes outgrow the cache the group is committed (a page
+    // written out in between would first sync the journal, entry after
+    // entry), long before its interval.
+    QVERIFY2(commits >= 4, qPrintable(QString::number(commits)));
     QCOMPARE(count(m_db, QStringLiteral("SELECT count(*) FROM cover WHERE length(bytes) = %1")
                              .arg(bytes.size())),
              300);
