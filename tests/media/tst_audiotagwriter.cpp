@@ -1,3 +1,4 @@
+#include "hugetagmp3.h"
 #include "mediafixture.h"
 
 #include "media/audioanalyser.h"
@@ -395,22 +396,7 @@ private Q_SLOTS:
     {
         MediaFixture world;
         const QString path = world.dir.filePath(QStringLiteral("huge.mp3"));
-        QFile mp3(MediaFixture::fixture(QStringLiteral("mp3_id3v1.mp3")));
-        QVERIFY(mp3.open(QIODevice::ReadOnly));
-        const QByteArray audio = mp3.readAll();
-        // An ID3v2 tag of 200 MB (a title, then a hole) in front of the audio.
-        const qint64 tagBytes = 200LL * 1000 * 1000;
-        QByteArray head("ID3\x04\x00\x00", 6);
-        for (int shift = 21; shift >= 0; shift -= 7)
-            head += char((tagBytes >> shift) & 0x7f);
-        head += QByteArray("TIT2\x00\x00\x00\x09\x00\x00\x03Huge Tag", 19);
-        {
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            QVERIFY(file.write(head) == head.size());
-            QVERIFY(file.seek(10 + tagBytes));
-            QVERIFY(file.write(audio) == audio.size());
-        }
+        QVERIFY(writeHugeTagMp3(path, MediaFixture::fixture(QStringLiteral("mp3_id3v1.mp3"))));
         const QByteArray before = digest(path);
         AudioTagFields fields;
         fields.title = QStringLiteral("Neu");

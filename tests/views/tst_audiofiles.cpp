@@ -2,6 +2,8 @@
 #include "autoaddingtrace.h"
 #include "viewrows.h"
 
+#include "media/hugetagmp3.h"
+
 #include "common/general.h"
 #include "common/systembeep.h"
 #include "lending/verleihmanager.h"
@@ -68,24 +70,6 @@ QString fixtureFile(const QString &name)
     return QStringLiteral(TAVLIN_TEST_DATA "/media/") + name;
 }
 
-// An MP3 whose ID3v2 tag claims 200 MB (a title, then a hole) in front of
-// the audio of a fixture: a tag larger than any real one.
-bool writeHugeTagMp3(const QString &path)
-{
-    QFile mp3(fixtureFile(QStringLiteral("mp3_id3v1.mp3")));
-    if (!mp3.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray audio = mp3.readAll();
-    const qint64 tagBytes = 200LL * 1000 * 1000;
-    QByteArray head("ID3\x04\x00\x00", 6);
-    for (int shift = 21; shift >= 0; shift -= 7)
-        head += char((tagBytes >> shift) & 0x7f);
-    head += QByteArray("TIT2\x00\x00\x00\x09\x00\x00\x03Huge Tag", 19);
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(head) == head.size() &&
-           file.seek(10 + tagBytes) && file.write(audio) == audio.size();
-}
-
 int commitHook(void *counter)
 {
     ++*static_cast<int *>(counter);
@@ -146,6 +130,19 @@ private:
     }
 
     void selectRowOf(const QString &id) { ViewRows::selectRowOf(*view, id); }
+
+    // One file read for the current entry, dropped on the path field or
+    // chosen to read file details; the messages shown before are cleared.
+    void readForCurrentEntry(const QString &path, bool dropped)
+    {
+        ctlAudio::setFileDialog(
+            [path](bool, const QString &, const QString &, const QString &) { return path; });
+        fixture->messages->shown.clear();
+        if (dropped)
+            view->txtDateiPfad_OLEDragDrop({path});
+        else
+            view->OpenFile2Add();
+    }
 
     void selectRows(const QStringList &ids) { ViewRows::selectRows(*view, ids); }
 
@@ -462,13 +459,7 @@ private Q_SLOTS:
                                            "tblAudioMain WHERE ID = 2");
         const QString before = fixture->cell(row);
         const QString path = copyFixture(file);
-        ctlAudio::setFileDialog(
-            [&path](bool, const QString &, const QString &, const QString &) { return path; });
-        fixture->messages->shown.clear();
-        if (dropped)
-            view->txtDateiPfad_OLEDragDrop({path});
-        else
-            view->OpenFile2Add();
+        readForCurrentEntry(path, dropped);
         QCOMPARE(fixture->messages->shown.size(), 1);
         const auto &shown = fixture->messages->shown.first();
         QVERIFY2(shown.text.startsWith(QStringLiteral("Die Datei konnte nicht eingelesen werden; "
@@ -495,14 +486,8 @@ private Q_SLOTS:
         open();
         selectRowOf(QStringLiteral("2"));
         const QString path = fixture->dir.filePath(QStringLiteral("huge.mp3"));
-        QVERIFY(writeHugeTagMp3(path));
-        ctlAudio::setFileDialog(
-            [&path](bool, const QString &, const QString &, const QString &) { return path; });
-        fixture->messages->shown.clear();
-        if (dropped)
-            view->txtDateiPfad_OLEDragDrop({path});
-        else
-            view->OpenFile2Add();
+        QVERIFY(writeHugeTagMp3(path, fixtureFile(QStringLiteral("mp3_id3v1.mp3"))));
+        readForCurrentEntry(path, dropped);
         QCOMPARE(fixture->messages->shown.size(), 1);
         const auto &shown = fixture->messages->shown.first();
         QVERIFY2(shown.text.contains(QStringLiteral("wurde nicht gelesen")), qPrintable(shown.text));
@@ -721,7 +706,7 @@ private Q_SLOTS:
         QVERIFY(QFile::copy(fixtureFile(QStringLiteral("mp3_id3v1.mp3")),
                             folder + QStringLiteral("/1.mp3")));
         const QString huge = folder + QStringLiteral("/2.mp3");
-        QVERIFY(writeHugeTagMp3(huge));
+        QVERIFY(writeHugeTagMp3(huge, fixtureFile(QStringLiteral("mp3_id3v1.mp3"))));
 
         QString opened;
         PlayerLayer::setUrlOpener([&opened](const QUrl &url) {
