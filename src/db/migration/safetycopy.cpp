@@ -1,4 +1,5 @@
 #include "db/migration/safetycopy.h"
+#include "db/combinedwrites.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -60,6 +61,7 @@ bool backupCopy(const QString &from, const QString &to, QString &why)
     }
     const QString tempPath = temp.fileName();
     temp.close();
+    CombinedWrites::install();
     sqlite3 *source = nullptr;
     sqlite3 *target = nullptr;
     bool ok = sqlite3_open_v2(QFile::encodeName(from).constData(), &source, SQLITE_OPEN_READWRITE,

@@ -1,3 +1,4 @@
+#include "db/combinedwrites.h"
 #include "db/dberror.h"
 #include "db/dbfiles.h"
 #include "db/schema/schema.h"
@@ -26,6 +27,7 @@ bool makeDatabaseFile(const QString &path,
     QFile::remove(temp);
     const QString conn = QStringLiteral("tavlin-makefile-") + QUuid::createUuid().toString();
     bool ok = false;
+    CombinedWrites::install();
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
         db.setDatabaseName(temp);
