@@ -20,8 +20,10 @@
 #
 #   bench/media/autoadding.sh [files] [audio entries ...]
 #
-# Every set runs BENCH_REPEAT times (default 3), the sets taking turns, and
-# the table gives each set's best round and the bare loop's best.
+# Every set runs BENCH_REPEAT times (default 5) at every size, all sizes and
+# sets taking turns within a round. The table gives each set's best round
+# and the bare loop's best; every ratio is the median of the ratios the
+# rounds give on their own.
 # BENCH_SETS (default "mixed real covers onealbum") chooses the sets;
 # BENCH_CATALOGUES names a folder whose Tavlin-<entries>.db files, made by
 # the generator before, are taken instead of generating them again.
@@ -32,7 +34,7 @@ shift || true
 sizes=("$@")
 [ ${#sizes[@]} -gt 0 ] || sizes=(10000 100000 300000)
 read -r -a sets <<<"${BENCH_SETS:-mixed real covers onealbum}"
-repeat=${BENCH_REPEAT:-3}
+repeat=${BENCH_REPEAT:-5}
 build=build-bench
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -65,14 +67,18 @@ for set in "${sets[@]}"; do
   esac
 done
 
-declare -A rate bare
+declare -A rate bare each
 for audio in "${sizes[@]}"; do
   if [ -n "${BENCH_CATALOGUES:-}" ] && [ -f "$BENCH_CATALOGUES/Tavlin-$audio.db" ]; then
     cp "$BENCH_CATALOGUES/Tavlin-$audio.db" "$work/Tavlin-$audio.db"
   else
     "$build/bin/tavlin_gen_catalogue" "$work/Tavlin-$audio.db" "$audio" 0 0 >/dev/null
   fi
-  for round in $(seq "$repeat"); do
+done
+# Each round runs every catalogue size and every set, so a machine that
+# speeds up or slows down during the run touches all sizes alike.
+for round in $(seq "$repeat"); do
+  for audio in "${sizes[@]}"; do
     for set in "${sets[@]}"; do
       catalogue="$work/Tavlin.db"
       cp "$work/Tavlin-$audio.db" "$catalogue"
@@ -83,6 +89,7 @@ for audio in "${sizes[@]}"; do
         "$work/files-$set" "$work/UserSettings.db")
       grep -v '^rates:' <<<"$out"
       read -r _ r b < <(grep '^rates:' <<<"$out")
+      each[$set,$audio,$round]=$r
       # The best round of each: a busy machine only ever slows a run down.
       if [ -z "${rate[$set,$audio]:-}" ] || [ "$r" -gt "${rate[$set,$audio]}" ]; then
         rate[$set,$audio]=$r
@@ -93,14 +100,28 @@ for audio in "${sizes[@]}"; do
       rm -f "$catalogue"
     done
   done
-  rm -f "$work/Tavlin-$audio.db"
 done
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2fx", a / b; else print "-" }'; }
+# A ratio of two rates as the median of its rounds: each round's two runs
+# come minutes apart at most, so the machine's drift over the whole call
+# does not enter it, where a ratio of two best rounds taken at different
+# times would carry it.
+ratio() {
+  local a=$1 b=$2 audioA=$3 audioB=$4 round
+  for round in $(seq "$repeat"); do
+    echo "${each[$a,$audioA,$round]:-0} ${each[$b,$audioB,$round]:-0}"
+  done | awk '$2 > 0 { r[n++] = $1 / $2 }
+    END {
+      if (n == 0) { print "-"; exit }
+      for (i = 0; i < n; i++) for (j = i + 1; j < n; j++) if (r[j] < r[i]) { t = r[i]; r[i] = r[j]; r[j] = t }
+      printf "%.2fx", n % 2 ? r[int(n / 2)] : (r[n / 2 - 1] + r[n / 2]) / 2
+    }'
+}
 first=${sizes[0]}
 last=${sizes[${#sizes[@]}-1]}
 echo
-echo "== files/s of the run, best of $repeat rounds (bare TagLib loop in brackets)"
+echo "== files/s of the run, best of $repeat rounds (bare TagLib loop in brackets);"
+echo "   ratios: the median of the rounds' own ratios"
 printf '%-10s' set
 for audio in "${sizes[@]}"; do printf '%18s' "$audio"; done
 printf '%14s\n' "$last/$first"
@@ -109,13 +130,13 @@ for set in "${sets[@]}"; do
   for audio in "${sizes[@]}"; do
     printf '%18s' "${rate[$set,$audio]} (${bare[$set,$audio]})"
   done
-  printf '%14s\n' "$(ratio "${rate[$set,$last]}" "${rate[$set,$first]}")"
+  printf '%14s\n' "$(ratio "$set" "$set" "$last" "$first")"
 done
 pair() {
   local label=$1 a=$2 b=$3
   [[ -n ${rate[$a,$first]:-} && -n ${rate[$b,$first]:-} ]] || return 0
   printf '%-22s' "$label"
-  for audio in "${sizes[@]}"; do printf '%18s' "$(ratio "${rate[$a,$audio]}" "${rate[$b,$audio]}")"; done
+  for audio in "${sizes[@]}"; do printf '%18s' "$(ratio "$a" "$b" "$audio" "$audio")"; done
   echo
 }
 pair "covers / real" covers real

@@ -178,8 +178,14 @@ private:
         }
         return QString();
     }
-    static QString probeTitle(const QString &path) { return probeTag(path, QStringLiteral("title")); }
-    static QString probeAlbum(const QString &path) { return probeTag(path, QStringLiteral("album")); }
+    static QString probeTitle(const QString &path)
+    {
+        return probeTag(path, QStringLiteral("title"));
+    }
+    static QString probeAlbum(const QString &path)
+    {
+        return probeTag(path, QStringLiteral("album"));
+    }
 
     static QByteArray digest(const QString &path)
     {
@@ -490,7 +496,8 @@ private Q_SLOTS:
         readForCurrentEntry(path, dropped);
         QCOMPARE(fixture->messages->shown.size(), 1);
         const auto &shown = fixture->messages->shown.first();
-        QVERIFY2(shown.text.contains(QStringLiteral("wurde nicht gelesen")), qPrintable(shown.text));
+        QVERIFY2(shown.text.contains(QStringLiteral("wurde nicht gelesen")),
+                 qPrintable(shown.text));
         QVERIFY2(shown.text.contains(path), qPrintable(shown.text));
         QCOMPARE(shown.icon, MessageService::Icon::Information);
         QCOMPARE(view->txtDateiPfad->text(), path);
@@ -517,13 +524,18 @@ private Q_SLOTS:
 
     // The automatic adding over many files: each lookup table is read once
     // and the files' values matched against it case-blind in memory, not
-    // searched per entry; no new entry is read back from the catalogue
-    // (the panel shows what the file gave); the grid gets every new row.
+    // searched per entry, the row with the lowest key winning among texts
+    // equal but for letter case; no new entry is read back from the
+    // catalogue (the panel shows what the file gave); the grid gets every
+    // new row.
     void autoAddingReadsLookupsOnceAndNoEntryBack()
     {
         QVERIFY(CommonFixture::exec(
             g_conMainDB, {"INSERT INTO tblInterpret (ID, Interpret) VALUES (905, 'FIXTURE ARTIST')",
-                          "INSERT INTO tblAlbum (ID, Album) VALUES (905, 'fixture album')"}));
+                          "INSERT INTO tblInterpret (ID, Interpret) VALUES (906, 'Fixture Artist')",
+                          "INSERT INTO tblAlbum (ID, Album) VALUES (904, 'FIXTURE Album')",
+                          "INSERT INTO tblAlbum (ID, Album) VALUES (905, 'fixture album')",
+                          "DELETE FROM tblAlbum WHERE ID = 904"}));
         open();
         const QString folder = fixture->dir.filePath(QStringLiteral("run"));
         QVERIFY(QDir().mkpath(folder));
@@ -541,7 +553,7 @@ private Q_SLOTS:
                                               "nInterpret = 905 AND nAlbum = 905")),
                  QStringLiteral("9"));
         QCOMPARE(fixture->cell(QStringLiteral("SELECT COUNT(*) FROM tblInterpret")),
-                 QStringLiteral("4"));
+                 QStringLiteral("5"));
         QCOMPARE(fixture->cell(QStringLiteral("SELECT GROUP_CONCAT(g.AudioGenre, ',') FROM "
                                               "(SELECT nGenre FROM tblAudioMain WHERE ID > 4 "
                                               "ORDER BY ID) m JOIN tblAudioGenre g ON g.ID = "
@@ -556,8 +568,12 @@ private Q_SLOTS:
             return statements.filter(re).size();
         };
         QCOMPARE(count(QStringLiteral("= '[^']*' COLLATE UNOCASE")), 0);
-        QCOMPARE(count(QStringLiteral("^SELECT ID, Interpret FROM tblInterpret ORDER BY ID$")), 1);
-        QCOMPARE(count(QStringLiteral("^SELECT ID, Album FROM tblAlbum ORDER BY ID$")), 1);
+        QCOMPARE(count(QStringLiteral("^SELECT ID, Interpret FROM tblInterpret WHERE Interpret IS "
+                                      "NOT NULL ORDER BY ID DESC$")),
+                 1);
+        QCOMPARE(count(QStringLiteral(
+                     "^SELECT ID, Album FROM tblAlbum WHERE Album IS NOT NULL ORDER BY ID DESC$")),
+                 1);
         QCOMPARE(count(QStringLiteral("^SELECT tblAudioMain\\.\\*.* WHERE tblAudioMain\\.ID = "
                                       "([5-9]|1[0-3])$")),
                  0);
@@ -574,8 +590,8 @@ private Q_SLOTS:
         for (const char *name : {"a.mp3", "b.mp3", "c.mp3"})
             QVERIFY(QFile::copy(fixtureFile(QStringLiteral("mp3_id3v23.mp3")),
                                 folder + QLatin1Char('/') + QString::fromLatin1(name)));
-        sqlite3 *handle = *static_cast<sqlite3 **>(
-            QSqlDatabase::database(g_conMainDB).driver()->handle().data());
+        sqlite3 *handle =
+            *static_cast<sqlite3 **>(QSqlDatabase::database(g_conMainDB).driver()->handle().data());
         // Every commit is turned into a rollback.
         sqlite3_commit_hook(
             handle, [](void *) { return 1; }, nullptr);
@@ -611,7 +627,8 @@ private Q_SLOTS:
             QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
             TagLib::FileRef file(QFile::encodeName(path).constData());
             QVERIFY(!file.isNull() && file.tag());
-            file.tag()->setArtist(TagLib::String(artists.at(i).toStdString(), TagLib::String::UTF8));
+            file.tag()->setArtist(
+                TagLib::String(artists.at(i).toStdString(), TagLib::String::UTF8));
             file.tag()->setAlbum(TagLib::String(albums.at(i).toStdString(), TagLib::String::UTF8));
             QVERIFY(file.save());
         }
@@ -637,9 +654,10 @@ private Q_SLOTS:
             return texts;
         };
         for (const auto &[combo, sql, values] :
-             {std::make_tuple(view->cboInterpret,
-                              QStringLiteral("SELECT ID, Interpret FROM tblInterpret ORDER BY Interpret"),
-                              artists),
+             {std::make_tuple(
+                  view->cboInterpret,
+                  QStringLiteral("SELECT ID, Interpret FROM tblInterpret ORDER BY Interpret"),
+                  artists),
               std::make_tuple(view->cboAlbum,
                               QStringLiteral("SELECT ID, Album FROM tblAlbum ORDER BY Album"),
                               albums)}) {
@@ -731,8 +749,9 @@ private Q_SLOTS:
         QVERIFY(list.open(QIODevice::ReadOnly));
         const QStringList lines = QString::fromUtf8(list.readAll()).split(QStringLiteral("\r\n"));
         const qsizetype listed = lines.indexOf(huge);
-        QVERIFY2(listed > 0 && lines.at(listed - 1).startsWith(QStringLiteral("Dateien, die nicht "
-                                                                             "vollständig")),
+        QVERIFY2(listed > 0 && lines.at(listed - 1)
+                                   .startsWith(QStringLiteral("Dateien, die nicht "
+                                                              "vollständig")),
                  qPrintable(lines.join(u'\n')));
         QVERIFY(!lines.contains(folder + QStringLiteral("/1.mp3")));
     }
@@ -912,11 +931,10 @@ private Q_SLOTS:
         selectRowOf(QStringLiteral("4"));
         QStringList startedIn;
         QString answer;
-        ctlAudio::setFileDialog(
-            [&](bool, const QString &, const QString &, const QString &folder) {
-                startedIn << folder;
-                return answer;
-            });
+        ctlAudio::setFileDialog([&](bool, const QString &, const QString &, const QString &folder) {
+            startedIn << folder;
+            return answer;
+        });
         answer = picture;
         view->mnuVorschaucoverAdd->trigger();
         answer = song;

@@ -18,6 +18,7 @@
 #include <QSqlRecord>
 
 #include <memory>
+#include <sqlite3.h>
 #include <vector>
 
 namespace {
@@ -78,7 +79,7 @@ struct Bulk
 {
     QSqlDatabase db;
     // Case-folded text -> key of the first row (lowest key) with that text.
-    QHash<QString, QString> keys[8];
+    QHash<QString, qint64> keys[8];
     bool read[8] = {};
     // Rows the scope added: a rolled-back savepoint may have taken them
     // away again, so they are checked before they are used.
@@ -122,6 +123,53 @@ QString folded(const QString &text)
     return QString::fromUcs4(f.data(), qsizetype(f.size()));
 }
 
+// A cell as text, as QVariant::toString gives it.
+QString textOf(sqlite3_stmt *stmt, int column)
+{
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_INTEGER:
+        return QString::number(sqlite3_column_int64(stmt, column));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(stmt, column)).toString();
+    case SQLITE_BLOB:
+        return QString::fromUtf8(static_cast<const char *>(sqlite3_column_blob(stmt, column)),
+                                 sqlite3_column_bytes(stmt, column));
+    default:
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, column)),
+                                 sqlite3_column_bytes(stmt, column));
+    }
+}
+
+// Every text of a lookup table, folded, with the key of its first row
+// (lowest key), as findLookup finds it. Read straight from the connection:
+// a large catalogue's artist and album tables have tens of thousands of
+// rows, read once a run.
+bool readKeys(const QSqlDatabase &db, const AudioLookupDef &def, QHash<QString, qint64> &keys)
+{
+    sqlite3 *h = SqliteLayer::handle(db);
+    if (!h)
+        return false;
+    const QString table = QLatin1String(def.table);
+    const QByteArray sql =
+        QStringLiteral("SELECT ID, %1 FROM %2 WHERE %1 IS NOT NULL ORDER BY ID DESC")
+            .arg(QLatin1String(def.column), table)
+            .toUtf8();
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(h, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        return false;
+    }
+    QSqlQuery size(db);
+    if (size.exec(QStringLiteral("SELECT count(*) FROM ") + table) && size.next())
+        keys.reserve(size.value(0).toLongLong());
+    int rc;
+    // From the highest key down: a text's lowest key comes last and stays.
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+        keys.insert(folded(textOf(stmt, 1)), sqlite3_column_int64(stmt, 0));
+    sqlite3_finalize(stmt);
+    return rc == SQLITE_DONE;
+}
+
 // The key of the lookup row for the text through the bulk scope's map;
 // false when the map cannot be had (the caller asks the table itself).
 bool findInBulk(AudioLookup kind, const QString &text, QString &id)
@@ -130,22 +178,14 @@ bool findInBulk(AudioLookup kind, const QString &text, QString &id)
     const int k = int(kind);
     const AudioLookupDef &def = audioLookupDef(kind);
     if (!b->read[k]) {
-        QSqlQuery all(b->db);
-        all.setForwardOnly(true);
-        if (!all.exec(QStringLiteral("SELECT ID, %1 FROM %2 ORDER BY ID")
-                          .arg(QLatin1String(def.column), QLatin1String(def.table))))
+        if (!readKeys(b->db, def, b->keys[k])) {
+            b->keys[k].clear();
             return false;
-        // The first row of a text wins, as in findLookup.
-        while (all.next()) {
-            if (all.value(1).isNull())
-                continue;
-            const QString key = folded(all.value(1).toString());
-            if (!b->keys[k].contains(key))
-                b->keys[k].insert(key, all.value(0).toString());
         }
         b->read[k] = true;
     }
-    id = b->keys[k].value(folded(text));
+    const auto found = b->keys[k].constFind(folded(text));
+    id = found == b->keys[k].cend() ? QString() : QString::number(*found);
     if (!id.isEmpty() && b->added[k].contains(id)) {
         CachedStatement q = StatementCache::prepare(
             b->db, QStringLiteral("SELECT 1 FROM %1 WHERE ID = ?").arg(QLatin1String(def.table)));
@@ -192,7 +232,7 @@ bool resolve(AudioLookup kind, const AudioStore::LookupText &value, QString &id,
     id = q.lastInsertId().toString();
     inserted = true;
     if (inBulk) {
-        bulk()->keys[int(kind)].insert(folded(text), id);
+        bulk()->keys[int(kind)].insert(folded(text), id.toLongLong());
         bulk()->added[int(kind)].insert(id);
     }
     return true;
