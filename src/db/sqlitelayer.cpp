@@ -1,6 +1,7 @@
 #include "db/sqlitelayer.h"
 
 #include "db/jetfunctions.h"
+#include "db/rowwatch.h"
 
 #include <QDate>
 #include <QSqlDriver>
@@ -556,6 +557,7 @@ bool prepare(QSqlDatabase &db, QString *errorText)
         return false;
     }
     sqlite3_extended_result_codes(h, 1);
+    RowWatch::install(h);
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("PRAGMA foreign_keys=ON"))) {
         if (errorText)

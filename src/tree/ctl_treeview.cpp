@@ -7,6 +7,8 @@
 #include "common/treenodes.h"
 #include "db/dbconnection.h"
 #include "db/jetfunctions.h"
+#include "db/rowwatch.h"
+#include "db/sqlitelayer.h"
 #include "platform/services.h"
 #include "settings/user.h"
 #include "shared/modtessaly.h"
@@ -23,7 +25,11 @@
 #include <QScopeGuard>
 #include <QSet>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTreeWidget>
+#include <algorithm>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -451,6 +457,259 @@ bool ctl_TreeView::addNewAutoFilterNodes(int index, QTreeWidgetItem *group, cons
     return true;
 }
 
+// ------------------------------------------------- groups of the most used values
+
+namespace {
+
+// Rows of the group's table naming each link (NULL left out); with afterRow
+// only the links that rows above it name. False when the table cannot be
+// read or a link is no integer (those the statement compares its own way).
+bool readLinkCounts(const QSqlDatabase &db, const TreeNodeStore::AutoFilterSource &s,
+                    qint64 afterRow, QHash<qint64, qint64> &counts)
+{
+    QString sql = QStringLiteral("SELECT %1, COUNT(*), typeof(%1) FROM %2 WHERE %1 IS NOT NULL")
+                      .arg(s.linkColumn, s.countTable);
+    if (afterRow >= 0)
+        sql += QStringLiteral(" AND %1 IN (SELECT %1 FROM %2 WHERE rowid > ?)")
+                   .arg(s.linkColumn, s.countTable);
+    sql += QStringLiteral(" GROUP BY ") + s.linkColumn;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        return false;
+    if (afterRow >= 0)
+        q.addBindValue(afterRow);
+    if (!q.exec())
+        return false;
+    while (q.next()) {
+        if (q.value(2).toString() != QLatin1String("integer"))
+            return false;
+        counts.insert(q.value(0).toLongLong(), q.value(1).toLongLong());
+    }
+    return true;
+}
+
+// The table's rows and its highest row number (0 when empty).
+bool readTableSize(const QSqlDatabase &db, const QString &table, qint64 &rows, qint64 &lastRow)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT COUNT(*), COALESCE(MAX(rowid), 0) FROM ") + table) ||
+        !q.next())
+        return false;
+    rows = q.value(0).toLongLong();
+    lastRow = q.value(1).toLongLong();
+    return true;
+}
+
+bool readRowsAbove(const QSqlDatabase &db, const QString &table, qint64 row, qint64 &rows)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE rowid > ?").arg(table));
+    q.addBindValue(row);
+    if (!q.exec() || !q.next())
+        return false;
+    rows = q.value(0).toLongLong();
+    return true;
+}
+
+// The count a link needs to be shown: the limit-th highest, so that the
+// most used links and every link tied with the last of them are; every
+// link when there are fewer than the limit.
+qint64 thresholdOf(const QHash<qint64, qint64> &counts, qint64 limit)
+{
+    if (qint64(counts.size()) < limit)
+        return 0;
+    std::vector<qint64> c(counts.cbegin(), counts.cend());
+    std::nth_element(c.begin(), c.begin() + (limit - 1), c.end(), std::greater<qint64>());
+    return c[size_t(limit - 1)];
+}
+
+struct LinkValue
+{
+    qint64 id = 0;
+    QString value;
+};
+
+// The values of the links that have a row in the lookup table, in the
+// group's order; false when one is no text.
+bool readLinkValues(const QSqlDatabase &db, const TreeNodeStore::AutoFilterSource &s,
+                    const QList<qint64> &ids, QList<LinkValue> &rows)
+{
+    if (ids.isEmpty())
+        return true;
+    QByteArray list = "[";
+    for (qint64 id : ids) {
+        if (list.size() > 1)
+            list += ',';
+        list += QByteArray::number(id);
+    }
+    list += ']';
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT ID, %1, typeof(%1) FROM %2 WHERE ID IN (SELECT value FROM "
+                             "json_each(?)) ORDER BY %1 COLLATE %3, ID")
+                  .arg(s.valueColumn, s.lookupTable, SqliteLayer::CollationName));
+    q.addBindValue(QString::fromLatin1(list));
+    if (!q.exec())
+        return false;
+    while (q.next()) {
+        if (q.value(2).toString() != QLatin1String("text"))
+            return false;
+        rows.append({q.value(0).toLongLong(), q.value(1).toString()});
+    }
+    return true;
+}
+
+} // namespace
+
+// Reads a group of the most used values whole and keeps what it counted.
+// False, with nothing added, where the group is left to its statement: no
+// limit, a link or value that is no text or number as expected, two values
+// with one key.
+bool ctl_TreeView::readCountedNodes(int index, QTreeWidgetItem *group, const QString &groupKey,
+                                    const AutoGroup &g)
+{
+    const TreeNodeStore::AutoFilterSource &s = g.source;
+    if (s.limit <= 0 || s.noOrder)
+        return false;
+    const QSqlDatabase db = connectionFor(DB_MAIN);
+    CountedGroupState state;
+    state.limit = s.limit;
+    state.criteriaColumn = g.criteriaColumn;
+    state.criteriaTemplate = g.criteriaTemplate;
+    if (!readTableSize(db, s.countTable, state.countRows, state.countLastRow) ||
+        !LookupOrder::readState(db, s.lookupTable, s.valueColumn, state.lookup) ||
+        !state.lookup.allText)
+        return false;
+    QHash<qint64, qint64> counts;
+    if (!readLinkCounts(db, s, -1, counts))
+        return false;
+    const qint64 threshold = thresholdOf(counts, s.limit);
+    QList<qint64> ids;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() >= threshold) {
+            ids << it.key();
+            state.counts.insert(it.key(), it.value());
+        }
+    }
+    QList<LinkValue> rows;
+    if (!readLinkValues(db, s, ids, rows))
+        return false;
+    QSet<QString> keys;
+    for (const LinkValue &row : std::as_const(rows)) {
+        const QString key = autoFilterKey(groupKey, row.value);
+        if (keys.contains(key) || m_keys[index].contains(key))
+            return false;
+        keys.insert(key);
+    }
+    QList<QTreeWidgetItem *> nodes;
+    nodes.reserve(rows.size());
+    for (const LinkValue &row : std::as_const(rows)) {
+        nodes << autoFilterNode(index, autoFilterKey(groupKey, row.value), row.value, g);
+        state.shown.insert(row.id, row.value);
+    }
+    group->addChildren(nodes);
+    state.countMark = RowWatch::mark(db, s.countTable, state.countLastRow);
+    state.lookupMark = RowWatch::mark(db, s.lookupTable, state.lookup.maxId);
+    m_countedGroups[index].insert(groupKey, state);
+    return true;
+}
+
+// Counts the rows added since the group was read on top of what it counted
+// then: a link's count only grows while rows are only added, so every link
+// that can reach the new threshold is one shown before or one the new rows
+// name. False, with nothing changed, when anything else happened to either
+// table since (a row changed or deleted, rows added below the highest, a
+// change through another connection) or the order cannot be told here.
+bool ctl_TreeView::updateCountedNodes(int index, QTreeWidgetItem *group, const QString &groupKey,
+                                      const AutoGroup &g, QList<QTreeWidgetItem *> &kept)
+{
+    const auto known = m_countedGroups[index].constFind(groupKey);
+    const TreeNodeStore::AutoFilterSource &s = g.source;
+    if (known == m_countedGroups[index].cend() || known->limit != s.limit ||
+        known->criteriaColumn != g.criteriaColumn || known->criteriaTemplate != g.criteriaTemplate)
+        return false;
+    const CountedGroupState &old = *known;
+    const QSqlDatabase db = connectionFor(DB_MAIN);
+    if (!RowWatch::unchangedSince(db, s.countTable, old.countMark) ||
+        !RowWatch::unchangedSince(db, s.lookupTable, old.lookupMark))
+        return false;
+    CountedGroupState now;
+    now.limit = s.limit;
+    now.criteriaColumn = g.criteriaColumn;
+    now.criteriaTemplate = g.criteriaTemplate;
+    qint64 added = 0;
+    QList<LookupOrder::Row> newValues;
+    if (!readTableSize(db, s.countTable, now.countRows, now.countLastRow) ||
+        !readRowsAbove(db, s.countTable, old.countLastRow, added) ||
+        now.countRows != old.countRows + added ||
+        !LookupOrder::readState(db, s.lookupTable, s.valueColumn, now.lookup) ||
+        !now.lookup.allText ||
+        !LookupOrder::readRowsAfter(db, s.lookupTable, s.valueColumn, old.lookup.maxId,
+                                    newValues) ||
+        now.lookup.rows != old.lookup.rows + newValues.size())
+        return false;
+    QHash<qint64, qint64> counts = old.counts;
+    QHash<qint64, qint64> changed;
+    if (!readLinkCounts(db, s, old.countLastRow, changed))
+        return false;
+    for (auto it = changed.cbegin(); it != changed.cend(); ++it)
+        counts.insert(it.key(), it.value());
+    const qint64 threshold = thresholdOf(counts, s.limit);
+    QList<LinkValue> rows;
+    QList<qint64> unknown;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() < threshold)
+            continue;
+        now.counts.insert(it.key(), it.value());
+        const auto shown = old.shown.constFind(it.key());
+        if (shown != old.shown.cend())
+            rows.append({it.key(), *shown});
+        else
+            unknown << it.key();
+    }
+    if (!readLinkValues(db, s, unknown, rows))
+        return false;
+    std::sort(rows.begin(), rows.end(), [](const LinkValue &a, const LinkValue &b) {
+        const int c = Jet::compareNoCase(a.value, b.value);
+        return c != 0 ? c < 0 : a.id < b.id;
+    });
+    // Values equal to the collation keep the statement's order: read whole.
+    for (qsizetype i = 1; i < rows.size(); ++i) {
+        if (Jet::compareNoCase(rows.at(i - 1).value, rows.at(i).value) == 0)
+            return false;
+    }
+    QHash<QString, QTreeWidgetItem *> keptByKey;
+    for (QTreeWidgetItem *item : std::as_const(kept))
+        keptByKey.insert(keyOf(item), item);
+    QSet<QString> keys;
+    for (const LinkValue &row : std::as_const(rows)) {
+        const QString key = autoFilterKey(groupKey, row.value);
+        if (keys.contains(key) || m_keys[index].contains(key))
+            return false;
+        keys.insert(key);
+    }
+    QList<QTreeWidgetItem *> nodes;
+    nodes.reserve(rows.size());
+    for (const LinkValue &row : std::as_const(rows)) {
+        const QString key = autoFilterKey(groupKey, row.value);
+        if (QTreeWidgetItem *item = keptByKey.take(key)) {
+            m_keys[index].insert(key, item);
+            nodes << item;
+        } else {
+            nodes << autoFilterNode(index, key, row.value, g);
+        }
+        now.shown.insert(row.id, row.value);
+    }
+    qDeleteAll(keptByKey);
+    kept.clear();
+    group->addChildren(nodes);
+    now.countMark = RowWatch::mark(db, s.countTable, now.countLastRow);
+    now.lookupMark = RowWatch::mark(db, s.lookupTable, now.lookup.maxId);
+    m_countedGroups[index][groupKey] = now;
+    return true;
+}
+
 bool ctl_TreeView::GetVirtualAutoFilterNodes(int index, QTreeWidgetItem *group,
                                              const QString &groupKey, const AutoGroup &g,
                                              ErrPair &err)
@@ -464,6 +723,18 @@ bool ctl_TreeView::GetVirtualAutoFilterNodes(int index, QTreeWidgetItem *group,
             return true;
         }
         qDeleteAll(kept);
+    } else {
+        // The most used values: counted on from what was read before, else
+        // counted anew; the statement itself only where neither can be.
+        QList<QTreeWidgetItem *> kept = m_keptNodes.take(groupKey);
+        const bool counted = updateCountedNodes(index, group, groupKey, g, kept);
+        qDeleteAll(kept);
+        if (!counted)
+            m_countedGroups[index].remove(groupKey);
+        if (counted || readCountedNodes(index, group, groupKey, g)) {
+            pump();
+            return true;
+        }
     }
     m_lookupGroups[index].remove(groupKey);
     QList<QVariant> values;
@@ -578,6 +849,10 @@ bool ctl_TreeView::buildTree(int index, ErrPair &err)
     // The value nodes of the lookup groups outlive the rebuild; those left
     // unused at its end go.
     for (auto it = m_lookupGroups[index].cbegin(); it != m_lookupGroups[index].cend(); ++it) {
+        if (QTreeWidgetItem *group = node(index, it.key()))
+            m_keptNodes.insert(it.key(), group->takeChildren());
+    }
+    for (auto it = m_countedGroups[index].cbegin(); it != m_countedGroups[index].cend(); ++it) {
         if (QTreeWidgetItem *group = node(index, it.key()))
             m_keptNodes.insert(it.key(), group->takeChildren());
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/lookuporder.h"
+#include "db/rowwatch.h"
 #include "views/categorytree.h"
 
 #include <QHash>
@@ -134,6 +136,10 @@ private:
                                    const AutoGroup &g, ErrPair &err);
     QTreeWidgetItem *autoFilterNode(int index, const QString &key, const QString &value,
                                     const AutoGroup &g);
+    bool readCountedNodes(int index, QTreeWidgetItem *group, const QString &groupKey,
+                          const AutoGroup &g);
+    bool updateCountedNodes(int index, QTreeWidgetItem *group, const QString &groupKey,
+                            const AutoGroup &g, QList<QTreeWidgetItem *> &kept);
     bool addNewAutoFilterNodes(int index, QTreeWidgetItem *group, const QString &groupKey,
                                const AutoGroup &g, QList<QTreeWidgetItem *> &kept);
     void addAutoGroups(int index, QTreeWidgetItem *autoFolder, const QList<AutoGroup> &groups);
@@ -166,6 +172,26 @@ private:
         QString criteriaTemplate;
     };
     QHash<QString, LookupGroupState> m_lookupGroups[4];
+    // A group of the most used values (artists by their songs): the counts
+    // of the values it shows, so that rows added since can be counted on
+    // top of them, as long as nothing else changed either table.
+    struct CountedGroupState
+    {
+        RowWatch::Mark countMark;
+        qint64 countRows = 0;
+        qint64 countLastRow = 0;
+        RowWatch::Mark lookupMark;
+        LookupOrder::TableState lookup;
+        qint64 limit = 0;
+        // Link -> rows naming it, for every link at or above the threshold
+        // (for every link when there are fewer than the limit).
+        QHash<qint64, qint64> counts;
+        // Link -> the value of its node.
+        QHash<qint64, QString> shown;
+        QString criteriaColumn;
+        QString criteriaTemplate;
+    };
+    QHash<QString, CountedGroupState> m_countedGroups[4];
     // During a rebuild: the value nodes of those groups, taken out of the
     // old tree, by group key.
     QHash<QString, QList<QTreeWidgetItem *>> m_keptNodes;

@@ -398,7 +398,8 @@ void tst_TreeView::automaticNodesListTheMostUsedWithTies_data()
     QTest::newRow("cut after the two most used") << 2 << QStringList{"Abba", "Zappa"};
     QTest::newRow("cut inside a tie keeps both") << 1 << QStringList{"Abba", "Zappa"};
     QTest::newRow("cut inside a later tie") << 3 << QStringList{"Abba", "Bach", "Muse", "Zappa"};
-    QTest::newRow("as many as are used") << 5 << QStringList{"Abba", "Bach", "Cash", "Muse", "Zappa"};
+    QTest::newRow("as many as are used")
+        << 5 << QStringList{"Abba", "Bach", "Cash", "Muse", "Zappa"};
     QTest::newRow("above the count: used ones only")
         << 500 << QStringList{"Abba", "Bach", "Cash", "Muse", "Zappa"};
     QTest::newRow("limit 0") << 0 << QStringList{};
@@ -508,9 +509,12 @@ void tst_TreeView::rebuiltTreeEqualsANewOne_data()
     // Whether the CD numbers' group keeps the nodes it had: not when the
     // rows gained a value that is no text.
     QTest::addColumn<bool>("cdNodesKept");
+    // Whether the most used artists were counted on from the rebuild
+    // before (their nodes kept): only while entries were only added.
+    QTest::addColumn<bool>("artistNodesKept");
     // Before: genres Blues, Dr. Jazz, Rock; CD numbers 9, 10, B-Seite;
     // artists Abba (2 entries), Bach (1), Cash (1); limit 2.
-    QTest::newRow("nothing changed") << QStringList{} << true;
+    QTest::newRow("nothing changed") << QStringList{} << true << true;
     QTest::newRow("new values between, before and after the others")
         << QStringList{"INSERT INTO tblAudioGenre (AudioGenre) VALUES ('Pop')",
                        "INSERT INTO tblAudioGenre (AudioGenre) VALUES ('Ambient')",
@@ -522,40 +526,72 @@ void tst_TreeView::rebuiltTreeEqualsANewOne_data()
                        "INSERT INTO tblCDNr (CDNr) VALUES ('1')",
                        "INSERT INTO tblAudioStandort (Standort) VALUES ('Keller')",
                        "INSERT INTO tblFSK (FSK) VALUES ('ab 18'), ('ab 0')"}
-        << true;
+        << true << true;
     QTest::newRow("value differing from a shown one in case or by '_'")
         << QStringList{"INSERT INTO tblAudioGenre (AudioGenre) VALUES ('ROCK')",
                        "INSERT INTO tblAudioGenre (AudioGenre) VALUES ('Dr_ Jazz')",
                        "INSERT INTO tblAudioGenre (AudioGenre) VALUES ('Dr, Jazz')"}
-        << true;
+        << true << true;
     QTest::newRow("value that sorts before a shown one of the same key")
         << QStringList{"DELETE FROM tblAudioGenre WHERE AudioGenre = 'Dr. Jazz'",
                        "INSERT INTO tblAudioGenre (AudioGenre) VALUES ('Dr_ Jazz')",
                        "INSERT INTO tblAudioGenre (AudioGenre) VALUES ('Dr. Jazz')"}
-        << true;
+        << true << true;
     QTest::newRow("values gone")
         << QStringList{"DELETE FROM tblAudioGenre WHERE AudioGenre = 'Blues'",
                        "INSERT INTO tblAudioGenre (AudioGenre) VALUES ('Soul')",
                        "DELETE FROM tblCDNr WHERE CDNr = '9'"}
-        << false;
+        << false << true;
     QTest::newRow("a number and a NULL among the values")
         << QStringList{"INSERT INTO tblAudioGenre (AudioGenre) VALUES (12)",
                        "INSERT INTO tblCDNr (CDNr) VALUES (NULL)",
                        "INSERT INTO tblCDNr (CDNr) VALUES (3)"}
-        << false;
+        << false << true;
     QTest::newRow("new entries change the most used artists")
         << QStringList{"INSERT INTO tblInterpret (ID, Interpret) VALUES (204, 'Dylan')",
                        "INSERT INTO tblAudioMain (Liedtitel, nInterpret) VALUES ('a', 204)",
                        "INSERT INTO tblAudioMain (Liedtitel, nInterpret) VALUES ('b', 204)",
                        "INSERT INTO tblAudioMain (Liedtitel, nInterpret) VALUES ('c', 204)",
                        "INSERT INTO tblAudioMain (Liedtitel, nInterpret) VALUES ('d', 203)"}
-        << true;
+        << true << true;
+    QTest::newRow("a new artist ties into the most used, two drop out")
+        << QStringList{"INSERT INTO tblInterpret (ID, Interpret) VALUES (205, 'Zappa')",
+                       "INSERT INTO tblAudioMain (Liedtitel, nInterpret) VALUES ('a', 205)",
+                       "INSERT INTO tblAudioMain (Liedtitel, nInterpret) VALUES ('b', 205)"}
+        << true << true;
+    QTest::newRow("entries name an artist whose row comes later, and one with none")
+        << QStringList{"INSERT INTO tblAudioMain (Liedtitel, nInterpret) VALUES ('a', 206)",
+                       "INSERT INTO tblAudioMain (Liedtitel, nInterpret) VALUES ('b', 206)",
+                       "INSERT INTO tblAudioMain (Liedtitel, nInterpret) VALUES ('c', 206)",
+                       "INSERT INTO tblAudioMain (Liedtitel, nInterpret) VALUES ('d', 207)",
+                       "INSERT INTO tblAudioMain (Liedtitel, nInterpret) VALUES ('e', 207)",
+                       "INSERT INTO tblAudioMain (Liedtitel, nInterpret) VALUES ('f', 207)",
+                       "INSERT INTO tblInterpret (ID, Interpret) VALUES (206, 'Queen')"}
+        << true << true;
+    QTest::newRow("older entries change their artist")
+        << QStringList{"UPDATE tblAudioMain SET nInterpret = 203 WHERE Liedtitel IN ('e', 'f')"}
+        << true << false;
+    QTest::newRow("an older entry goes")
+        << QStringList{"DELETE FROM tblAudioMain WHERE Liedtitel = 'g'"} << true << false;
+    QTest::newRow("an artist's name changes in place")
+        << QStringList{"UPDATE tblInterpret SET Interpret = 'Zebra' WHERE ID = 201"} << true
+        << false;
+    QTest::newRow("new entries, and one of them changes its artist")
+        << QStringList{"INSERT INTO tblAudioMain (Liedtitel, nInterpret) VALUES ('x', 202)",
+                       "INSERT INTO tblAudioMain (Liedtitel, nInterpret) VALUES ('y', 202)",
+                       "UPDATE tblAudioMain SET nInterpret = 201 WHERE Liedtitel = 'y'"}
+        << true << true;
+    QTest::newRow("actors gain links")
+        << QStringList{"INSERT INTO tblSchauspieler (ID, Schauspieler) VALUES (301, 'Garbo')",
+                       "INSERT INTO tblVideoSchauspieler (IDVideo, IDSchauspieler) VALUES (1, 301)"}
+        << true << true;
 }
 
 void tst_TreeView::rebuiltTreeEqualsANewOne()
 {
     QFETCH(QStringList, changes);
     QFETCH(bool, cdNodesKept);
+    QFETCH(bool, artistNodesKept);
 
     TreeFixture f;
     QVERIFY(f.open());
@@ -584,11 +620,17 @@ void tst_TreeView::rebuiltTreeEqualsANewOne()
     const QString nine = QStringLiteral("AUDIO.AUTO.CDNR.9");
     constexpr int Seen = Qt::UserRole + 50;
     tree->node(3, nine)->setData(0, Seen, true);
+    const QString abba = QStringLiteral("AUDIO.AUTO.INTERPRET.ABBA");
+    tree->node(3, abba)->setData(0, Seen, true);
     QVERIFY(CommonFixture::exec(g_conMainDB, changes));
     tree->ReInitTreeView(3, QStringLiteral("Audio"));
     tree->ReInitTreeView(2, QStringLiteral("Video"));
     if (QTreeWidgetItem *kept = tree->node(3, nine)) {
         QCOMPARE(kept->data(0, Seen).toBool(), cdNodesKept);
+        kept->setData(0, Seen, QVariant());
+    }
+    if (QTreeWidgetItem *kept = tree->node(3, abba)) {
+        QCOMPARE(kept->data(0, Seen).toBool(), artistNodesKept);
         kept->setData(0, Seen, QVariant());
     }
     const QStringList rebuilt = treeDump(tree, 3) + treeDump(tree, 2);
