@@ -413,9 +413,14 @@ bool ctl_TreeView::addNewAutoFilterNodes(int index, QTreeWidgetItem *group, cons
     // Where each new value goes among the kept nodes. A value that sorts
     // equal to another, or whose key is taken, leaves the order of the
     // rebuilt group to the statement: the group is read whole.
+    QStringList keptKeys;
+    keptKeys.reserve(kept.size());
     QSet<QString> keys;
-    for (const QTreeWidgetItem *item : std::as_const(kept))
-        keys.insert(keyOf(item));
+    keys.reserve(kept.size() + added.size());
+    for (const QTreeWidgetItem *item : std::as_const(kept)) {
+        keptKeys << keyOf(item);
+        keys.insert(keptKeys.constLast());
+    }
     QList<qsizetype> places;
     places.reserve(added.size());
     for (qsizetype i = 0; i < added.size(); ++i) {
@@ -439,6 +444,7 @@ bool ctl_TreeView::addNewAutoFilterNodes(int index, QTreeWidgetItem *group, cons
     }
     QList<QTreeWidgetItem *> nodes;
     nodes.reserve(kept.size() + added.size());
+    m_keys[index].reserve(m_keys[index].size() + kept.size() + added.size());
     qsizetype next = 0;
     for (qsizetype i = 0; i <= kept.size(); ++i) {
         while (next < added.size() && places.at(next) == i) {
@@ -447,7 +453,7 @@ bool ctl_TreeView::addNewAutoFilterNodes(int index, QTreeWidgetItem *group, cons
             ++next;
         }
         if (i < kept.size()) {
-            m_keys[index].insert(keyOf(kept.at(i)), kept.at(i));
+            m_keys[index].insert(keptKeys.at(i), kept.at(i));
             nodes << kept.at(i);
         }
     }
@@ -489,15 +495,17 @@ bool readLinkCounts(const QSqlDatabase &db, const TreeNodeStore::AutoFilterSourc
     return true;
 }
 
-// The table's rows and its highest row number (0 when empty).
+// The table's rows and its highest row number (0 when empty), each by the
+// engine's shortcut (asked together, they would read every row).
 bool readTableSize(const QSqlDatabase &db, const QString &table, qint64 &rows, qint64 &lastRow)
 {
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SELECT COUNT(*), COALESCE(MAX(rowid), 0) FROM ") + table) ||
-        !q.next())
+    QSqlQuery count(db);
+    QSqlQuery last(db);
+    if (!count.exec(QStringLiteral("SELECT COUNT(*) FROM ") + table) || !count.next() ||
+        !last.exec(QStringLiteral("SELECT COALESCE(MAX(rowid), 0) FROM ") + table) || !last.next())
         return false;
-    rows = q.value(0).toLongLong();
-    lastRow = q.value(1).toLongLong();
+    rows = count.value(0).toLongLong();
+    lastRow = last.value(0).toLongLong();
     return true;
 }
 
