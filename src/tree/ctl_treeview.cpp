@@ -570,99 +570,60 @@ bool readLinkValues(const QSqlDatabase &db, const TreeNodeStore::AutoFilterSourc
 
 } // namespace
 
-// Reads a group of the most used values whole and keeps what it counted.
-// False, with nothing added, where the group is left to its statement: no
-// limit, a link or value that is no text or number as expected, two values
-// with one key.
-bool ctl_TreeView::readCountedNodes(int index, QTreeWidgetItem *group, const QString &groupKey,
-                                    const AutoGroup &g)
+// Fills a group of the most used values and keeps what it counted. With
+// countOn, counts the rows added since the group was last filled on top of
+// what it counted then: a link's count only grows while rows are only
+// added, so every link that can reach the new threshold is one counted
+// before or one the new rows name; the nodes of the values that stay are
+// kept. Else counts the table whole. False, with nothing changed, where
+// the group is left to another way: anything else happened to either table
+// since (a row changed or deleted, rows added below the highest, a change
+// through another connection), a link or value is not as expected, two
+// values are equal to the order or share a key.
+bool ctl_TreeView::countedNodes(int index, QTreeWidgetItem *group, const QString &groupKey,
+                                const AutoGroup &g, QList<QTreeWidgetItem *> &kept, bool countOn)
 {
     const TreeNodeStore::AutoFilterSource &s = g.source;
     if (s.limit <= 0 || s.noOrder)
         return false;
     const QSqlDatabase db = connectionFor(DB_MAIN);
-    CountedGroupState state;
-    state.limit = s.limit;
-    state.criteriaColumn = g.criteriaColumn;
-    state.criteriaTemplate = g.criteriaTemplate;
-    if (!readTableSize(db, s.countTable, state.countRows, state.countLastRow) ||
-        !LookupOrder::readState(db, s.lookupTable, s.valueColumn, state.lookup) ||
-        !state.lookup.allText)
-        return false;
-    QHash<qint64, qint64> counts;
-    if (!readLinkCounts(db, s, -1, counts))
-        return false;
-    const qint64 threshold = thresholdOf(counts, s.limit);
-    QList<qint64> ids;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-        if (it.value() >= threshold) {
-            ids << it.key();
-            state.counts.insert(it.key(), it.value());
-        }
-    }
-    QList<LinkValue> rows;
-    if (!readLinkValues(db, s, ids, rows))
-        return false;
-    QSet<QString> keys;
-    for (const LinkValue &row : std::as_const(rows)) {
-        const QString key = autoFilterKey(groupKey, row.value);
-        if (keys.contains(key) || m_keys[index].contains(key))
-            return false;
-        keys.insert(key);
-    }
-    QList<QTreeWidgetItem *> nodes;
-    nodes.reserve(rows.size());
-    for (const LinkValue &row : std::as_const(rows)) {
-        nodes << autoFilterNode(index, autoFilterKey(groupKey, row.value), row.value, g);
-        state.shown.insert(row.id, row.value);
-    }
-    group->addChildren(nodes);
-    state.countMark = RowWatch::mark(db, s.countTable, state.countLastRow);
-    state.lookupMark = RowWatch::mark(db, s.lookupTable, state.lookup.maxId);
-    m_countedGroups[index].insert(groupKey, state);
-    return true;
-}
-
-// Counts the rows added since the group was read on top of what it counted
-// then: a link's count only grows while rows are only added, so every link
-// that can reach the new threshold is one shown before or one the new rows
-// name. False, with nothing changed, when anything else happened to either
-// table since (a row changed or deleted, rows added below the highest, a
-// change through another connection) or the order cannot be told here.
-bool ctl_TreeView::updateCountedNodes(int index, QTreeWidgetItem *group, const QString &groupKey,
-                                      const AutoGroup &g, QList<QTreeWidgetItem *> &kept)
-{
-    const auto known = m_countedGroups[index].constFind(groupKey);
-    const TreeNodeStore::AutoFilterSource &s = g.source;
-    if (known == m_countedGroups[index].cend() || known->limit != s.limit ||
-        known->criteriaColumn != g.criteriaColumn || known->criteriaTemplate != g.criteriaTemplate)
-        return false;
-    const CountedGroupState &old = *known;
-    const QSqlDatabase db = connectionFor(DB_MAIN);
-    if (!RowWatch::unchangedSince(db, s.countTable, old.countMark) ||
-        !RowWatch::unchangedSince(db, s.lookupTable, old.lookupMark))
-        return false;
     CountedGroupState now;
     now.limit = s.limit;
     now.criteriaColumn = g.criteriaColumn;
     now.criteriaTemplate = g.criteriaTemplate;
-    qint64 added = 0;
-    QList<LookupOrder::Row> newValues;
     if (!readTableSize(db, s.countTable, now.countRows, now.countLastRow) ||
-        !readRowsAbove(db, s.countTable, old.countLastRow, added) ||
-        now.countRows != old.countRows + added ||
         !LookupOrder::readState(db, s.lookupTable, s.valueColumn, now.lookup) ||
-        !now.lookup.allText ||
-        !LookupOrder::readRowsAfter(db, s.lookupTable, s.valueColumn, old.lookup.maxId,
-                                    newValues) ||
-        now.lookup.rows != old.lookup.rows + newValues.size())
+        !now.lookup.allText)
         return false;
-    QHash<qint64, qint64> counts = old.counts;
-    QHash<qint64, qint64> changed;
-    if (!readLinkCounts(db, s, old.countLastRow, changed))
+    QHash<qint64, qint64> counts;
+    QHash<qint64, QString> known;
+    if (countOn) {
+        const auto before = m_countedGroups[index].constFind(groupKey);
+        if (before == m_countedGroups[index].cend() || before->limit != s.limit ||
+            before->criteriaColumn != g.criteriaColumn ||
+            before->criteriaTemplate != g.criteriaTemplate)
+            return false;
+        const CountedGroupState &old = *before;
+        qint64 added = 0;
+        QList<LookupOrder::Row> newValues;
+        if (!RowWatch::unchangedSince(db, s.countTable, old.countMark) ||
+            !RowWatch::unchangedSince(db, s.lookupTable, old.lookupMark) ||
+            !readRowsAbove(db, s.countTable, old.countLastRow, added) ||
+            now.countRows != old.countRows + added ||
+            !LookupOrder::readRowsAfter(db, s.lookupTable, s.valueColumn, old.lookup.maxId,
+                                        newValues) ||
+            now.lookup.rows != old.lookup.rows + newValues.size())
+            return false;
+        counts = old.counts;
+        QHash<qint64, qint64> changed;
+        if (!readLinkCounts(db, s, old.countLastRow, changed))
+            return false;
+        for (auto it = changed.cbegin(); it != changed.cend(); ++it)
+            counts.insert(it.key(), it.value());
+        known = old.shown;
+    } else if (!readLinkCounts(db, s, -1, counts)) {
         return false;
-    for (auto it = changed.cbegin(); it != changed.cend(); ++it)
-        counts.insert(it.key(), it.value());
+    }
     const qint64 threshold = thresholdOf(counts, s.limit);
     QList<LinkValue> rows;
     QList<qint64> unknown;
@@ -670,8 +631,8 @@ bool ctl_TreeView::updateCountedNodes(int index, QTreeWidgetItem *group, const Q
         if (it.value() < threshold)
             continue;
         now.counts.insert(it.key(), it.value());
-        const auto shown = old.shown.constFind(it.key());
-        if (shown != old.shown.cend())
+        const auto shown = known.constFind(it.key());
+        if (shown != known.cend())
             rows.append({it.key(), *shown});
         else
             unknown << it.key();
@@ -682,21 +643,17 @@ bool ctl_TreeView::updateCountedNodes(int index, QTreeWidgetItem *group, const Q
         const int c = Jet::compareNoCase(a.value, b.value);
         return c != 0 ? c < 0 : a.id < b.id;
     });
-    // Values equal to the collation keep the statement's order: read whole.
-    for (qsizetype i = 1; i < rows.size(); ++i) {
-        if (Jet::compareNoCase(rows.at(i - 1).value, rows.at(i).value) == 0)
+    QSet<QString> keys;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const QString key = autoFilterKey(groupKey, rows.at(i).value);
+        if (keys.contains(key) || m_keys[index].contains(key) ||
+            (i > 0 && Jet::compareNoCase(rows.at(i - 1).value, rows.at(i).value) == 0))
             return false;
+        keys.insert(key);
     }
     QHash<QString, QTreeWidgetItem *> keptByKey;
     for (QTreeWidgetItem *item : std::as_const(kept))
         keptByKey.insert(keyOf(item), item);
-    QSet<QString> keys;
-    for (const LinkValue &row : std::as_const(rows)) {
-        const QString key = autoFilterKey(groupKey, row.value);
-        if (keys.contains(key) || m_keys[index].contains(key))
-            return false;
-        keys.insert(key);
-    }
     QList<QTreeWidgetItem *> nodes;
     nodes.reserve(rows.size());
     for (const LinkValue &row : std::as_const(rows)) {
@@ -735,11 +692,14 @@ bool ctl_TreeView::GetVirtualAutoFilterNodes(int index, QTreeWidgetItem *group,
         // The most used values: counted on from what was read before, else
         // counted anew; the statement itself only where neither can be.
         QList<QTreeWidgetItem *> kept = m_keptNodes.take(groupKey);
-        const bool counted = updateCountedNodes(index, group, groupKey, g, kept);
+        bool counted = !kept.isEmpty() && countedNodes(index, group, groupKey, g, kept, true);
         qDeleteAll(kept);
-        if (!counted)
+        kept.clear();
+        if (!counted) {
             m_countedGroups[index].remove(groupKey);
-        if (counted || readCountedNodes(index, group, groupKey, g)) {
+            counted = countedNodes(index, group, groupKey, g, kept, false);
+        }
+        if (counted) {
             pump();
             return true;
         }

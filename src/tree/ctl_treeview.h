@@ -136,10 +136,8 @@ private:
                                    const AutoGroup &g, ErrPair &err);
     QTreeWidgetItem *autoFilterNode(int index, const QString &key, const QString &value,
                                     const AutoGroup &g);
-    bool readCountedNodes(int index, QTreeWidgetItem *group, const QString &groupKey,
-                          const AutoGroup &g);
-    bool updateCountedNodes(int index, QTreeWidgetItem *group, const QString &groupKey,
-                            const AutoGroup &g, QList<QTreeWidgetItem *> &kept);
+    bool countedNodes(int index, QTreeWidgetItem *group, const QString &groupKey,
+                      const AutoGroup &g, QList<QTreeWidgetItem *> &kept, bool countOn);
     bool addNewAutoFilterNodes(int index, QTreeWidgetItem *group, const QString &groupKey,
                                const AutoGroup &g, QList<QTreeWidgetItem *> &kept);
     void addAutoGroups(int index, QTreeWidgetItem *autoFolder, const QList<AutoGroup> &groups);

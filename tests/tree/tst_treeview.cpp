@@ -1,3 +1,4 @@
+#include "db/dbfiles.h"
 #include "tree/ctl_treeview.h"
 #include "tree/treenodestore.h"
 #include "treefixture.h"
@@ -8,6 +9,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QUrl>
 #include <QtTest>
 
 // The four trees as they are built, the node click that tells the main
@@ -581,6 +583,10 @@ void tst_TreeView::rebuiltTreeEqualsANewOne_data()
                        "INSERT INTO tblAudioMain (Liedtitel, nInterpret) VALUES ('y', 202)",
                        "UPDATE tblAudioMain SET nInterpret = 201 WHERE Liedtitel = 'y'"}
         << true << true;
+    QTest::newRow("older entries change their artist through another connection")
+        << QStringList{"other: UPDATE tblAudioMain SET nInterpret = 203 WHERE Liedtitel IN "
+                       "('e', 'f')"}
+        << true << false;
     QTest::newRow("actors gain links")
         << QStringList{"INSERT INTO tblSchauspieler (ID, Schauspieler) VALUES (301, 'Garbo')",
                        "INSERT INTO tblVideoSchauspieler (IDVideo, IDSchauspieler) VALUES (1, 301)"}
@@ -622,7 +628,23 @@ void tst_TreeView::rebuiltTreeEqualsANewOne()
     tree->node(3, nine)->setData(0, Seen, true);
     const QString abba = QStringLiteral("AUDIO.AUTO.INTERPRET.ABBA");
     tree->node(3, abba)->setData(0, Seen, true);
-    QVERIFY(CommonFixture::exec(g_conMainDB, changes));
+    // "other: " changes go through a connection of their own.
+    QStringList own;
+    QStringList other;
+    for (const QString &change : std::as_const(changes)) {
+        if (change.startsWith(QStringLiteral("other: ")))
+            other << change.mid(7);
+        else
+            own << change;
+    }
+    QVERIFY(CommonFixture::exec(g_conMainDB, own));
+    if (!other.isEmpty()) {
+        ErrPair err;
+        const QString file = QUrl(QSqlDatabase::database(g_conMainDB).databaseName()).toLocalFile();
+        QVERIFY(DbFiles::openConnection(QStringLiteral("other"), file, DbFiles::Kind::Main, err));
+        QVERIFY(CommonFixture::exec(QStringLiteral("other"), other));
+        DbFiles::closeConnection(QStringLiteral("other"));
+    }
     tree->ReInitTreeView(3, QStringLiteral("Audio"));
     tree->ReInitTreeView(2, QStringLiteral("Video"));
     if (QTreeWidgetItem *kept = tree->node(3, nine)) {
