@@ -35,9 +35,15 @@ void onRowChange(void *arg, int, const char *database, const char *table, sqlite
     auto *watch = static_cast<Watch *>(arg);
     if (watch->tables.isEmpty() || qstrcmp(database, "main") != 0)
         return;
-    const auto it = watch->tables.find(QByteArray(table).toLower());
-    if (it != watch->tables.end() && row <= it->lastRow)
-        ++it->epoch;
+    // A handful of tables at most, compared in place: this runs for every
+    // row the connection writes.
+    for (auto it = watch->tables.begin(); it != watch->tables.end(); ++it) {
+        if (qstricmp(it.key().constData(), table) == 0) {
+            if (row <= it->lastRow)
+                ++it->epoch;
+            return;
+        }
+    }
 }
 
 // The connection's watch, when the engine still reports its rows to it. A
