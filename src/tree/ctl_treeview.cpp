@@ -495,17 +495,19 @@ bool readLinkCounts(const QSqlDatabase &db, const TreeNodeStore::AutoFilterSourc
     return true;
 }
 
-// The table's rows and its highest row number (0 when empty), each by the
-// engine's shortcut (asked together, they would read every row).
+// The table's rows and its highest row number (0 when empty), each asked
+// on its own so that the engine takes its shortcuts (asked in one select,
+// they would read every row).
 bool readTableSize(const QSqlDatabase &db, const QString &table, qint64 &rows, qint64 &lastRow)
 {
-    QSqlQuery count(db);
-    QSqlQuery last(db);
-    if (!count.exec(QStringLiteral("SELECT COUNT(*) FROM ") + table) || !count.next() ||
-        !last.exec(QStringLiteral("SELECT COALESCE(MAX(rowid), 0) FROM ") + table) || !last.next())
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT (SELECT COUNT(*) FROM %1), (SELECT COALESCE(MAX(rowid), 0) "
+                               "FROM %1)")
+                    .arg(table)) ||
+        !q.next())
         return false;
-    rows = count.value(0).toLongLong();
-    lastRow = last.value(0).toLongLong();
+    rows = q.value(0).toLongLong();
+    lastRow = q.value(1).toLongLong();
     return true;
 }
 
