@@ -2,6 +2,7 @@
 
 #include "db/sqlitelayer.h"
 #include "platform/appfolders.h"
+#include "platform/programlock.h"
 #include "platform/services.h"
 #include "platform/settingsstore.h"
 #include "platform/trash.h"
@@ -13,7 +14,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLockFile>
 #include <QSaveFile>
 #include <QScopeGuard>
 #include <QSqlQuery>
@@ -109,7 +109,7 @@ QString keepAside(const QString &file)
 
 struct Held
 {
-    std::unique_ptr<QLockFile> lock;
+    std::unique_ptr<ProgramLock> lock;
     int count = 0;
 };
 
@@ -127,7 +127,7 @@ QString listFile(const QSqlDatabase &db)
     return catalogue.isEmpty() ? QString() : catalogue + QStringLiteral("-trash");
 }
 
-bool lock(const QSqlDatabase &db, int wait)
+bool lock(const QSqlDatabase &db, int wait, QString *why)
 {
     const QString file = listFile(db);
     if (file.isEmpty())
@@ -137,10 +137,15 @@ bool lock(const QSqlDatabase &db, int wait)
         ++h.count;
         return true;
     }
-    h.lock = std::make_unique<QLockFile>(file + QStringLiteral(".lock"));
-    // Never stale by age: only a holder that is gone gives the lock up.
-    h.lock->setStaleLockTime(0);
+    h.lock = std::make_unique<ProgramLock>(
+        file + QStringLiteral(".lock"),
+        GetString(23277, QStringLiteral("Solange sie dort liegt, werden die Dateien gelöschter "
+                                        "Einträge dieses Katalogs nicht in den Papierkorb "
+                                        "verschoben, und Einträge können nicht mit ihren "
+                                        "Dateien gelöscht werden.")));
     if (!h.lock->tryLock(wait)) {
+        if (why)
+            *why = h.lock->reason();
         held().erase(file);
         return false;
     }

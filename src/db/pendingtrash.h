@@ -36,8 +36,10 @@ QString listFile(const QSqlDatabase &db);
 // running copy of the program never completes a list whose commit is still
 // being made. Held by this process, it is taken again at once (a count);
 // a lock left by a process that is gone is taken over, one whose holder
-// still runs never is. wait is in milliseconds.
-bool lock(const QSqlDatabase &db, int wait);
+// still runs never is (wait is in milliseconds). A lock file that cannot be
+// read or names another machine is not waited for; the user is told once.
+// why, when given, receives the reason a lock was not taken.
+bool lock(const QSqlDatabase &db, int wait, QString *why = nullptr);
 void unlock(const QSqlDatabase &db);
 
 // Writes the list (replacing any) through a temporary file that reaches the

@@ -6,13 +6,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLockFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSaveFile>
 
 #include "platform/appfolders.h"
 #include "platform/filesync.h"
+#include "platform/programlock.h"
+#include "platform/services.h"
 #include "platform/stoppoint.h"
 #include "platform/writefailure.h"
 
@@ -149,22 +150,24 @@ void unlistTarget(const QString &target)
 
 // Held while the list is read or changed and while a swap runs, so that
 // the start of a second program never completes a swap that is still
-// running. Only a lock whose holder is gone is taken over, however old it
-// is; one whose holder runs is waited for at most wait milliseconds.
+// running. One whose holder runs is waited for at most wait milliseconds.
 class ListLock
 {
 public:
-    explicit ListLock(int wait) : m_lock(pendingListPath() + QStringLiteral(".lock"))
+    explicit ListLock(int wait)
+        : m_lock(pendingListPath() + QStringLiteral(".lock"),
+                 GetString(23278, QStringLiteral("Solange sie dort liegt, werden unterbrochene "
+                                                 "Exporte von Websites nicht abgeschlossen und "
+                                                 "keine neuen Websites eingesetzt.")))
     {
         AppFolders::makePrivateFolder(QFileInfo(pendingListPath()).absolutePath());
-        m_lock.setStaleLockTime(0);
-        m_locked = m_lock.tryLock(wait);
+        m_lock.tryLock(wait);
     }
-    bool locked() const { return m_locked; }
+    bool locked() const { return m_lock.isLocked(); }
+    QString reason() const { return m_lock.reason(); }
 
 private:
-    QLockFile m_lock;
-    bool m_locked = false;
+    ProgramLock m_lock;
 };
 
 // A swap waits this long for another program's swap to end.
@@ -340,7 +343,7 @@ bool removeLeftoverBuilds(const QString &target)
             dir.rmdir(name);
             continue;
         }
-        if (const std::unique_ptr<QLockFile> lock = holdBuild(dir.filePath(name)))
+        if (const std::unique_ptr<ProgramLock> lock = holdBuild(dir.filePath(name)))
             removeFolder(dir.filePath(name));
         else
             allGone = false;
@@ -476,10 +479,13 @@ QStringList pendingTargets()
     return readPending();
 }
 
-std::unique_ptr<QLockFile> holdBuild(const QString &build)
+std::unique_ptr<ProgramLock> holdBuild(const QString &build)
 {
-    auto lock = std::make_unique<QLockFile>(build + QStringLiteral(".lock"));
-    lock->setStaleLockTime(0);
+    auto lock = std::make_unique<ProgramLock>(
+        build + QStringLiteral(".lock"),
+        GetString(23279, QStringLiteral("Solange sie dort liegt, wird der Arbeitsordner %1 "
+                                        "eines unterbrochenen Website-Exports nicht entfernt."))
+            .arg(QDir::toNativeSeparators(build)));
     if (!lock->tryLock(0))
         return nullptr;
     return lock;

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "platform/programlock.h"
 #include "platform/writefailure.h"
 
 #include <QByteArray>
-#include <QLockFile>
 #include <QSaveFile>
 #include <QString>
 #include <QTemporaryDir>
@@ -101,12 +101,12 @@ public:
 private:
     QString m_target;
     QTemporaryDir m_dir;
-    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<ProgramLock> m_lock;
 };
 
 // The lock of a build folder, taken (null when another running export holds
 // it). BuildFolder takes it; so does a test that builds a folder by hand.
-std::unique_ptr<QLockFile> holdBuild(const QString &build);
+std::unique_ptr<ProgramLock> holdBuild(const QString &build);
 
 // Moves the site built in build into target; siteFolders are the folders of
 // a site. False with error set when the swap could not be done: the old

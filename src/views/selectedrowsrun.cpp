@@ -113,12 +113,8 @@ SelectedRowsRun::Result SelectedRowsRun::run(const QStringList &ids, const Optio
                     return true;
                 // Another copy that completes this catalogue's list moves a
                 // few files; it is waited for that long.
-                if (!PendingTrash::lock(db, 10 * 1000)) {
-                    error = QStringLiteral("the list of files to trash is held by another "
-                                           "program: ") +
-                            PendingTrash::listFile(db);
+                if (!PendingTrash::lock(db, 10 * 1000, &error))
                     return false;
-                }
                 listLocked = true;
                 if (!PendingTrash::write(db, options.trashTable, groupFiles, error))
                     return false;

@@ -3,6 +3,7 @@
 // of the swap's own left behind, whatever folder the settings name by then.
 #include "export/exportfiles.h"
 #include "platform/appfolders.h"
+#include "platform/services.h"
 #include "support/filesbelow.h"
 
 #include <QCoreApplication>
@@ -63,7 +64,7 @@ const QMap<QString, QByteArray> &newSite()
 int runChild(const QString &target, const QString &build, const QString &dataRoot)
 {
     AppFolders::setCommonDataRoot(dataRoot);
-    const std::unique_ptr<QLockFile> hold = SiteSwap::holdBuild(build);
+    const auto hold = SiteSwap::holdBuild(build);
     QString error;
     return hold && SiteSwap::swap(target, build, Folders, error) ? 0 : 1;
 }
@@ -153,9 +154,12 @@ private slots:
     {
         m_data = std::make_unique<QTemporaryDir>();
         AppFolders::setCommonDataRoot(m_data->path());
+        m_messages = new RecordingMessageService;
+        Services::setMessages(m_messages);
     }
     void cleanup()
     {
+        Services::setMessages(nullptr);
         AppFolders::setCommonDataRoot(QString());
         m_data.reset();
     }
@@ -371,8 +375,71 @@ private slots:
         }
     }
 
+    // A lock file that cannot be read (cut off by a crash) or that names
+    // another machine (a shared folder) proves nothing: the swap list or
+    // the build folder it guards is left alone, not waited for, and the
+    // user is told once which file blocks what. Deleted, the work goes on.
+    void lockThatProvesNothingIsToldOnce_data()
+    {
+        QTest::addColumn<bool>("listLock"); // else a build folder's lock
+        QTest::addColumn<QByteArray>("content");
+        const QByteArray elsewhere = QByteArray::number(QCoreApplication::applicationPid()) +
+                                     "\ntst_siteswap\nnas-buero.example\n";
+        QTest::newRow("list, empty") << true << QByteArray();
+        QTest::newRow("list, another machine") << true << elsewhere;
+        QTest::newRow("build folder, empty") << false << QByteArray();
+        QTest::newRow("build folder, another machine") << false << elsewhere;
+    }
+    void lockThatProvesNothingIsToldOnce()
+    {
+        QFETCH(bool, listLock);
+        QFETCH(QByteArray, content);
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("site"));
+        QString lockFile;
+        QString blocked;
+        if (listLock) {
+            killedHalfway(target, m_data->path());
+            lockFile = m_data->filePath(QStringLiteral("Tavlin V2/") + SiteSwap::PendingListName +
+                                        QStringLiteral(".lock"));
+            blocked = QStringLiteral("werden unterbrochene Exporte von Websites nicht "
+                                     "abgeschlossen");
+        } else {
+            for (auto it = oldSite().cbegin(); it != oldSite().cend(); ++it)
+                put(target + QLatin1Char('/') + it.key(), it.value());
+            put(target + QStringLiteral("/.tavlin-export-dead01/Index_01.html"), "never swapped");
+            lockFile = target + QStringLiteral("/.tavlin-export-dead01.lock");
+            blocked = QStringLiteral("wird der Arbeitsordner ") + target +
+                      QStringLiteral("/.tavlin-export-dead01 eines unterbrochenen");
+        }
+        put(lockFile, content);
+        const QMap<QString, QByteArray> before = filesBelow(target);
+
+        // Only a swap under way is listed.
+        QCOMPARE(SiteSwap::finishPending(), !listLock);
+        QVERIFY(!SiteSwap::finish(target));
+        QVERIFY(!SiteSwap::finish(target));
+        QCOMPARE(filesBelow(target), before);
+        QCOMPARE(SiteSwap::pendingTargets(), listLock ? QStringList{target} : QStringList());
+        QCOMPARE(m_messages->shown.size(), 1);
+        const QString text = m_messages->shown.first().text;
+        QVERIFY2(text.startsWith(QStringLiteral("Die Sperrdatei ") + lockFile), qPrintable(text));
+        QVERIFY2(text.contains(blocked), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("löschen Sie die Sperrdatei")), qPrintable(text));
+        QFile kept(lockFile);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), content);
+
+        if (listLock) {
+            QVERIFY(QFile::remove(lockFile));
+            QVERIFY(SiteSwap::finishPending());
+            QCOMPARE(filesBelow(target), newSite());
+        }
+    }
+
 private:
     std::unique_ptr<QTemporaryDir> m_data;
+    RecordingMessageService *m_messages = nullptr;
 };
 
 int main(int argc, char **argv)

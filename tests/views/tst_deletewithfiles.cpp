@@ -562,6 +562,72 @@ private Q_SLOTS:
         QVERIFY(fixture->messages->shown.isEmpty());
     }
 
+    // The list's lock file is empty (cut off by a crash) or names another
+    // machine: the opening leaves the list and its files alone, a delete
+    // with files fails at once instead of waiting, and the user hears once,
+    // in his language, which lock file blocks what.
+    void lockThatProvesNothingIsToldOnce_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("another machine")
+            << QByteArray::number(QCoreApplication::applicationPid()) +
+                   "\ntst_deletewithfiles\nnas-flur.example\n";
+    }
+    void lockThatProvesNothingIsToldOnce()
+    {
+        QFETCH(QByteArray, content);
+        const int n = 6;
+        prepare(Kind::Audio, n);
+        QSqlDatabase db = QSqlDatabase::database(g_conMainDB);
+        QList<PendingTrash::Item> items;
+        for (int i = 1; i <= 3; ++i)
+            items << PendingTrash::Item{QString::number(i),
+                                        QDir(folder()).filePath(fileName(Kind::Audio, i))};
+        QString error;
+        QVERIFY(PendingTrash::write(db, QStringLiteral("tblAudioMain"), items, error));
+        QVERIFY(QSqlQuery(db).exec(QStringLiteral("DELETE FROM tblAudioMain WHERE ID <= 3")));
+        const QString list = PendingTrash::listFile(db);
+        const QString lockFile = list + QStringLiteral(".lock");
+        {
+            QFile f(lockFile);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        fixture->messages->shown.clear();
+
+        ErrPair err;
+        QVERIFY(DBConnect(err, mainFile(), userFile()));
+        QVERIFY(QFileInfo::exists(list));
+        for (int i = 1; i <= n; ++i)
+            QVERIFY(QFileInfo::exists(QDir(folder()).filePath(fileName(Kind::Audio, i))));
+        QCOMPARE(fixture->messages->shown.size(), 1);
+        const QString told = fixture->messages->shown.first().text;
+        QVERIFY2(told.startsWith(QStringLiteral("Die Sperrdatei ") + lockFile), qPrintable(told));
+        QVERIFY2(told.contains(QStringLiteral("werden die Dateien gelöschter Einträge dieses "
+                                              "Katalogs nicht in den Papierkorb verschoben")),
+                 qPrintable(told));
+        QVERIFY2(told.contains(QStringLiteral("löschen Sie die Sperrdatei")), qPrintable(told));
+
+        std::unique_ptr<CategoryViewBase> view = openView(Kind::Audio);
+        QVERIFY(view);
+        deleteAllWithFiles(view.get(), Kind::Audio);
+        view.reset();
+        QCOMPARE(gone(Kind::Audio, n), 3);
+        for (int i = 1; i <= n; ++i)
+            QVERIFY(QFileInfo::exists(QDir(folder()).filePath(fileName(Kind::Audio, i))));
+        // The failed delete names the lock file in German; the lock's own
+        // message is not repeated.
+        QCOMPARE(fixture->messages->shown.size(), 2);
+        const QString failed = fixture->messages->shown.last().text;
+        QVERIFY2(failed.contains(QStringLiteral("Grund: Die Sperrdatei ") + lockFile),
+                 qPrintable(failed));
+        QVERIFY2(!failed.contains(QStringLiteral("löschen Sie")), qPrintable(failed));
+        QFile kept(lockFile);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), content);
+    }
+
     // Another running copy has committed its delete and is about to move
     // the listed files when this copy opens the catalogue: this one leaves
     // the list to it, and neither warns about files that are in the trash.

@@ -3,18 +3,20 @@
 #include "db/dbconnection.h"
 #include "db/dberror.h"
 #include "db/maintenance/maintenancefiles.h"
+#include "platform/programlock.h"
 #include "platform/services.h"
 #include "platform/stoppoint.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryFile>
+
+#include <algorithm>
 
 namespace {
 
@@ -41,23 +43,14 @@ const QString TempTemplate = QStringLiteral(".Tavlin-Backup-XXXXXX.part");
 // program's, never leftovers.
 const QString LockName = QStringLiteral(".Tavlin-Backup.lock");
 
-// Files a killed run leaves: this version's copy in progress, and the one
-// of earlier versions (a set file's name followed by "." and six random
-// letters or digits). An ending that is a plain word in one letter case
-// ("backup", "ALT123" is not one) may be the user's own copy and stays.
-bool isLeftoverCopy(const QString &name)
+// The copies in progress this version makes, under its own reserved name,
+// with the journal the engine writes beside them: the only files of the
+// folder besides the sets that the assistant ever deletes.
+bool isCopyInProgress(const QString &name)
 {
-    // The engine writes the copy through a journal beside it
-    // ("….part-journal"); a kill leaves that too.
-    static const QRegularExpression current(
+    static const QRegularExpression reserved(
         QStringLiteral("^\\.Tavlin-Backup-[A-Za-z0-9]{6}\\.part(-journal|-wal|-shm)?$"));
-    static const QRegularExpression earlier(QStringLiteral("^(.+)\\.([A-Za-z0-9]{6})$"));
-    static const QRegularExpression word(QStringLiteral("^([a-z]{6}|[A-Z]{6})$"));
-    if (current.match(name).hasMatch())
-        return true;
-    const QRegularExpressionMatch m = earlier.match(name);
-    return m.hasMatch() && DBBackupWizzard::isBackupSetFile(m.captured(1)) &&
-           !word.match(m.captured(2)).hasMatch();
+    return reserved.match(name).hasMatch();
 }
 
 // Any file whose name has the length of a backup file and ends in ".db":
@@ -245,20 +238,14 @@ QString DBBackupWizzard::GetOldestBackup() const
     return sets.isEmpty() ? QString() : sets.first();
 }
 
-// Deletes the backup files of one date, or of every date when datePrefix is
-// empty; withOlder takes the files of earlier dates too. Other files of the
-// folder, whatever their names, stay.
-bool DBBackupWizzard::deleteBackupFiles(const QString &datePrefix, bool withOlder, ErrPair &err,
-                                        const QString &keep)
+// Deletes the complete sets of the given dates (upper-case prefixes), both
+// files of each. Lone files and other files of the folder, whatever their
+// names, stay.
+bool DBBackupWizzard::deleteSets(const QStringList &datePrefixes, ErrPair &err)
 {
     const QDir folder(m_BackupVerzeichnis);
     for (const QString &name : folderFiles(m_BackupVerzeichnis)) {
-        if (!isBackupSetFile(name))
-            continue;
-        if (!keep.isEmpty() && name.left(10).compare(keep, Qt::CaseInsensitive) == 0)
-            continue;
-        const int order = name.left(10).compare(datePrefix, Qt::CaseInsensitive);
-        if (!datePrefix.isEmpty() && order != 0 && !(withOlder && order < 0))
+        if (!isBackupSetFile(name) || !datePrefixes.contains(name.left(10).toUpper()))
             continue;
         QFile file(folder.filePath(name));
         if (!file.remove()) {
@@ -305,9 +292,10 @@ bool DBBackupWizzard::writeSet(const QString &date, ErrPair &err) const
     StopPoint::reach("backup-set-written");
     // A set of the same date goes aside first, its settings file before its
     // catalogue: whatever moment a kill stops the renames at, the date holds
-    // a complete set of one moment or a lone file, which is no backup and
-    // which the next run removes. Aside, a file carries the name of a copy
-    // in progress, so the next run removes that too.
+    // a complete set of one moment or a lone file, which is no backup (a
+    // run of the same day replaces it; on a later day it is kept like any
+    // lone file). Aside, a file carries the name of a copy in progress, so
+    // the next run removes it.
     QString asides[2];
     const auto putBack = [&] {
         for (int i = 0; i < 2; ++i) {
@@ -349,16 +337,35 @@ bool DBBackupWizzard::writeSet(const QString &date, ErrPair &err) const
     return true;
 }
 
-// Removes what killed runs left behind: the copies in progress, and the
-// lone file of a set whose partner never came. One that cannot be removed
-// stays; it is never counted or taken for a set.
+// The files of sets whose partner is missing, sorted. They are kept: such
+// a file may be the user's only copy of that day; it is no set and is never
+// counted or deleted.
+QStringList DBBackupWizzard::loneSetFiles() const
+{
+    const QStringList complete = completeSets();
+    QStringList lone;
+    for (const QString &name : folderFiles(m_BackupVerzeichnis)) {
+        if (isBackupSetFile(name) && !complete.contains(name.left(10).toUpper()))
+            lone << name;
+    }
+    lone.sort(Qt::CaseInsensitive);
+    return lone;
+}
+
+bool DBBackupWizzard::hasCopiesInProgress() const
+{
+    const QStringList names = folderFiles(m_BackupVerzeichnis);
+    return std::any_of(names.begin(), names.end(), isCopyInProgress);
+}
+
+// Removes the copies in progress that killed runs left; only called under
+// the folder's lock, so none of them is a running copy's. One that cannot
+// be removed stays; it is never counted or taken for a set.
 void DBBackupWizzard::removeLeftoverCopies() const
 {
     const QDir folder(m_BackupVerzeichnis);
-    const QStringList complete = completeSets();
     for (const QString &name : folderFiles(m_BackupVerzeichnis)) {
-        if (isLeftoverCopy(name) ||
-            (isBackupSetFile(name) && !complete.contains(name.left(10).toUpper())))
+        if (isCopyInProgress(name))
             QFile::remove(folder.filePath(name));
     }
 }
@@ -397,28 +404,8 @@ bool DBBackupWizzard::StartBackup(bool blnRaiseBackup, ErrPair &err)
         return finish();
     }
 
-    // Another running copy of the program is backing up into this folder:
-    // what lies there is its work, and the set of the day is its to make.
-    QLockFile folderLock(QDir(m_BackupVerzeichnis).filePath(LockName));
-    folderLock.setStaleLockTime(0); // only a holder that is gone gives it up
-    if (!folderLock.tryLock(0)) {
-        // A due backup is left to the copy that runs one; a backup asked
-        // for, or a lock that cannot be made at all, is a failure to tell.
-        if (blnRaiseBackup || folderLock.error() != QLockFile::LockFailedError) {
-            err.lngErrNo = 75; // path/file access error
-            err.strErrDescr =
-                GetString(23168, QStringLiteral("Das Backup wurde nicht erstellt: ein anderes "
-                                                "Tavlin sichert gerade in diesen Ordner, oder "
-                                                "die Sperrdatei kann nicht angelegt werden:")) +
-                QLatin1Char(' ') + QDir::toNativeSeparators(folderLock.fileName());
-            return finish();
-        }
-        result = true;
-        return finish();
-    }
-    // What killed runs left goes at every run, due or not.
-    removeLeftoverCopies();
-
+    // Only complete sets decide, so nothing of another copy's run that is
+    // half renamed can put a backup off or make one due.
     const QDate todayDate = today();
     const QString todayText = todayDate.toString(DateFormat);
     const QString newest = GetNewestBackup();
@@ -445,6 +432,67 @@ bool DBBackupWizzard::StartBackup(bool blnRaiseBackup, ErrPair &err)
     default:
         break;
     }
+    const bool wanted = due || blnRaiseBackup;
+    // A run that is neither due nor asked for only clears what killed runs
+    // left, and only when there is something: a folder that is full or
+    // read-only then costs nothing at a start.
+    if (!wanted && !hasCopiesInProgress()) {
+        result = true;
+        return finish();
+    }
+
+    // Another running copy of the program is backing up into this folder:
+    // what lies there is its work, and the set of the day is its to make.
+    ProgramLock folderLock(
+        QDir(m_BackupVerzeichnis).filePath(LockName),
+        GetString(23276, QStringLiteral("Solange sie dort liegt, werden in diesem Ordner keine "
+                                        "Backups erstellt.")));
+    if (!folderLock.tryLock(0)) {
+        switch (folderLock.state()) {
+        case ProgramLock::State::Busy:
+            // A due backup is left to the copy that runs one; one asked
+            // for is a failure to tell.
+            if (blnRaiseBackup) {
+                err.lngErrNo = 75; // path/file access error
+                err.strErrDescr =
+                    GetString(23168,
+                              QStringLiteral("Das Backup wurde nicht erstellt: ein anderes "
+                                             "Tavlin sichert gerade in diesen Ordner, oder die "
+                                             "Sperrdatei kann nicht angelegt werden:")) +
+                    QLatin1Char(' ') + QDir::toNativeSeparators(folderLock.fileName());
+                return finish();
+            }
+            result = true;
+            return finish();
+        case ProgramLock::State::CannotMake:
+            // Nothing can be written there; the clean-up waits for a run
+            // that can. A run that was due or asked for has failed.
+            if (wanted) {
+                Services::messages().show(
+                    GetString(23280,
+                              QStringLiteral("Das Backup wurde nicht erstellt: im Backupordner "
+                                             "%1 kann Tavlin keine Datei anlegen (kein "
+                                             "Schreibrecht, oder der Datenträger ist voll)."))
+                        .arg(QDir::toNativeSeparators(m_BackupVerzeichnis)),
+                    MessageService::Icon::Critical);
+                Krondel::logError(75, Krondel::errorText(folderLock.reason(), ModuleName,
+                                                         QStringLiteral("Function"),
+                                                         QStringLiteral("StartBackup")));
+                return finish();
+            }
+            result = true;
+            return finish();
+        default:
+            // The lock has told the user which file blocks the folder; a
+            // due backup was not made and is not reported as made. A backup
+            // asked for is answered each time.
+            if (blnRaiseBackup)
+                folderLock.tell();
+            result = !wanted;
+            return finish();
+        }
+    }
+    removeLeftoverCopies();
     if (!due && !blnRaiseBackup) {
         result = true;
         return finish();
@@ -514,18 +562,16 @@ bool DBBackupWizzard::StartBackup(bool blnRaiseBackup, ErrPair &err)
     }
 
     if (overLimit) {
+        // Only complete sets are backups to delete; the new one stays.
+        QStringList older = completeSets();
+        older.removeAll(todayText.toUpper());
         switch (m_Verfahren) {
-        case 1: {
-            // The oldest complete set besides the new one, with any
-            // incomplete one older still.
-            QStringList older = completeSets();
-            older.removeAll(todayText.toUpper());
-            if (!older.isEmpty() && !deleteBackupFiles(older.first(), true, err, todayText))
+        case 1:
+            if (!older.isEmpty() && !deleteSets({older.first()}, err))
                 return finish();
             break;
-        }
         case 2:
-            if (!deleteBackupFiles(QString(), false, err, todayText))
+            if (!deleteSets(older, err))
                 return finish();
             break;
         default:

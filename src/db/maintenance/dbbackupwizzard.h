@@ -29,6 +29,8 @@ public:
     // due or the set was written. False with error number 0: the user has
     // been told why nothing was written. False with a number: an error,
     // already logged. BackupFinished is emitted at the end of every run.
+    // A run that is not due touches the folder only to remove the copies
+    // that killed runs left.
     bool StartBackup(bool blnRaiseBackup, ErrPair &err);
 
     QString BackupVerzeichnis() const { return m_BackupVerzeichnis; }
@@ -52,11 +54,15 @@ public:
 
     // A file the assistant wrote: a valid date "yyyy.MM.dd" followed by
     // "_Tavlin.db" or "_UserSettings.db" (letter case ignored). Only such
-    // files are ever deleted, besides the copies in progress that killed
-    // runs left. Only complete sets, both files of one date, are backups:
-    // the due test and the limit count them, and a lone file of a set that
-    // was never completed is removed by the next backup.
+    // files are ever deleted (by the limit, both files of a complete set),
+    // besides the copies in progress that killed
+    // runs left under the assistant's own reserved name. Only complete sets,
+    // both files of one date, are backups: the due test and the limit count
+    // them. A lone file of a date is kept and never counted.
     static bool isBackupSetFile(const QString &fileName);
+
+    // The set files of the folder whose partner is missing, sorted.
+    QStringList loneSetFiles() const;
 
 Q_SIGNALS:
     void BackupInitalized();
@@ -67,9 +73,9 @@ private:
     QString GetOldestBackup() const;
     QStringList completeSets() const;
     bool storeValue(const QString &column, const QVariant &value, const QString &property);
-    bool deleteBackupFiles(const QString &datePrefix, bool withOlder, ErrPair &err,
-                           const QString &keep = QString());
+    bool deleteSets(const QStringList &datePrefixes, ErrPair &err);
     bool writeSet(const QString &date, ErrPair &err) const;
+    bool hasCopiesInProgress() const;
     void removeLeftoverCopies() const;
 
     QString m_BackupVerzeichnis;

@@ -68,6 +68,13 @@ frmDBBackup::frmDBBackup(QWidget *owner)
     cmdBackupPath->setAutoDefault(false);
     cmdBackupPath->setFixedWidth(Twips::toPixels(375));
 
+    // Said only when the folder holds set files without their partner.
+    lblEinzelneDateien = new QLabel(this);
+    lblEinzelneDateien->setObjectName(QStringLiteral("lblEinzelneDateien"));
+    lblEinzelneDateien->setWordWrap(true);
+    lblEinzelneDateien->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lblEinzelneDateien->hide();
+
     fraSicherungsintervall = new QGroupBox(QStringLiteral("Sicherungsintervall:"), this);
     fraSicherungsintervall->setObjectName(QStringLiteral("fraSicherungsintervall"));
     QFont bold = fraSicherungsintervall->font();
@@ -121,6 +128,7 @@ frmDBBackup::frmDBBackup(QWidget *owner)
     pathRow->addWidget(txtBackupPath, 1);
     pathRow->addWidget(cmdBackupPath);
     body->addLayout(pathRow);
+    body->addWidget(lblEinzelneDateien);
     auto *middle = new QHBoxLayout;
     middle->addWidget(fraSicherungsintervall, 2);
     auto *right = new QVBoxLayout;
@@ -177,6 +185,15 @@ void frmDBBackup::Form_Load()
     ErrPair err;
     m_objDBBackupWizzard->Init(err); // what it could not read stays at its defaults
     txtBackupPath->setText(m_objDBBackupWizzard->BackupVerzeichnis());
+    const QStringList lone = m_objDBBackupWizzard->loneSetFiles();
+    if (!lone.isEmpty()) {
+        lblEinzelneDateien->setText(
+            GetString(23281, QStringLiteral("Einzelne Dateien ohne ihren Partner bleiben "
+                                            "erhalten, zählen aber nicht als Backup:")) +
+            QLatin1Char('\n') +
+            MessageService::list(lone.size(), [&lone](qsizetype i) { return lone.at(i); }));
+        lblEinzelneDateien->show();
+    }
     switch (m_objDBBackupWizzard->Intervall()) {
     case 0:
         optNie->setChecked(true);

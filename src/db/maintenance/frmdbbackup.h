@@ -32,6 +32,7 @@ public:
     QLabel *lblBackupPath = nullptr;
     QLineEdit *txtBackupPath = nullptr;
     QPushButton *cmdBackupPath = nullptr;
+    QLabel *lblEinzelneDateien = nullptr; // set files without their partner, when any
     QGroupBox *fraSicherungsintervall = nullptr;
     QRadioButton *optNie = nullptr;
     QRadioButton *optTäglich = nullptr;

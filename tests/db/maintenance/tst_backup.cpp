@@ -1,11 +1,13 @@
 #include "db/maintenance/dbbackupwizzard.h"
 #include "maintenancetestsupport.h"
 #include "support/smalldisk.h"
+#include "support/unprivileged.h"
 
 #include <QApplication>
 #include <QLockFile>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QSysInfo>
 
 #include <cstring>
 
@@ -62,6 +64,12 @@ private slots:
     void copiesOfAKilledRunGoAtTheNextRunThatIsNotDue_data();
     void copiesOfAKilledRunGoAtTheNextRunThatIsNotDue();
     void backupAskedForWhileAnotherRunsIsAFailure();
+    void userFilesNamedLikeSetFilesStay_data();
+    void userFilesNamedLikeSetFilesStay();
+    void lockThatProvesNothingBlocksTheBackupAndIsTold_data();
+    void lockThatProvesNothingBlocksTheBackupAndIsTold();
+    void readOnlyFolderFailsOnlyARunThatIsDue_data();
+    void readOnlyFolderFailsOnlyARunThatIsDue();
 
 private:
     QString backupFolder() const { return m_folder->path(QStringLiteral("backup")); }
@@ -538,32 +546,39 @@ void TestBackup::onlyCompleteSetsCount_data()
         return QStringList{QLatin1String(date) + QLatin1String("_Tavlin.db"),
                            QLatin1String(date) + QLatin1String("_UserSettings.db")};
     };
-    // Twenty killed runs: full-size copies under the names this and earlier
-    // versions gave the copy in progress.
+    // Ten killed runs: full-size copies under the reserved name of the copy
+    // in progress, with the engine's journal.
     QStringList leftovers;
     for (int i = 0; i < 10; ++i) {
         const QString unique = QStringLiteral("aB%1x9").arg(i, 2, 10, QLatin1Char('0'));
-        leftovers << QStringLiteral("2006.03.0%1_Tavlin.db.").arg(1 + i % 4) + unique
-                  << QStringLiteral(".Tavlin-Backup-") + unique + QStringLiteral(".part")
+        leftovers << QStringLiteral(".Tavlin-Backup-") + unique + QStringLiteral(".part")
                   << QStringLiteral(".Tavlin-Backup-") + unique + QStringLiteral(".part-journal");
     }
-    // A copy the user made and named by a word stays.
+    // A copy the user made and named stays.
     const QStringList own = {"2006.03.01_Tavlin.db.backup"};
     QTest::newRow("leftovers of killed runs")
         << set("2006.03.01") + set("2006.03.02") + leftovers + own << 2 << 1
         << set("2006.03.01") + set("2006.03.02") + set("2006.03.05") + own;
-    // A lone file is a set that was never completed: it goes, and it does
-    // not count towards the limit.
-    QTest::newRow("lone file of a failed run, cancel procedure")
+    // A lone file is no set: it stays, and it does not count towards the
+    // limit.
+    QTest::newRow("lone catalogue file, cancel procedure")
         << set("2006.03.01") + set("2006.03.02") + QStringList{"2006.03.03_Tavlin.db"} << 2 << 0
-        << set("2006.03.01") + set("2006.03.02") + set("2006.03.05");
+        << set("2006.03.01") + set("2006.03.02") + QStringList{"2006.03.03_Tavlin.db"} +
+               set("2006.03.05");
     QTest::newRow("lone settings file, delete the oldest")
         << set("2006.03.02") + set("2006.03.03") + QStringList{"2006.03.04_UserSettings.db"} << 2
-        << 1 << set("2006.03.02") + set("2006.03.03") + set("2006.03.05");
-    QTest::newRow("oldest complete set goes with a lone older file")
+        << 1
+        << set("2006.03.02") + set("2006.03.03") + QStringList{"2006.03.04_UserSettings.db"} +
+               set("2006.03.05");
+    QTest::newRow("the oldest complete set goes, a lone older file stays")
         << QStringList{"2006.03.01_UserSettings.db"} + set("2006.03.02") + set("2006.03.03") +
                set("2006.03.04")
-        << 2 << 1 << set("2006.03.03") + set("2006.03.04") + set("2006.03.05");
+        << 2 << 1
+        << QStringList{"2006.03.01_UserSettings.db"} + set("2006.03.03") + set("2006.03.04") +
+               set("2006.03.05");
+    QTest::newRow("all sets go, a lone file stays")
+        << QStringList{"2006.03.01_Tavlin.db"} + set("2006.03.02") + set("2006.03.03") << 1 << 2
+        << QStringList{"2006.03.01_Tavlin.db"} + set("2006.03.05");
 }
 
 void TestBackup::onlyCompleteSetsCount()
@@ -594,18 +609,22 @@ void TestBackup::killBetweenTheRenamesIsMadeGoodByTheNextBackup_data()
     QTest::addColumn<QDate>("killedOn");
     QTest::addColumn<QDate>("nextRun");
     QTest::addColumn<QStringList>("expected"); // the sets after the next run
+    QTest::addColumn<QStringList>("lone");     // files kept without their partner
 
     const QDate day(2006, 3, 8);
+    // The killed run's renamed catalogue is a whole copy: a later day keeps
+    // it, without counting it as a set.
     QTest::newRow("weekly, next start the day after")
         << 7 << QStringList{"2006-03-01"} << day << day.addDays(1)
-        << QStringList{"2006.03.01", "2006.03.09"};
+        << QStringList{"2006.03.01", "2006.03.09"} << QStringList{"2006.03.08_Tavlin.db"};
     QTest::newRow("daily, next start the same day")
-        << 1 << QStringList{"2006-03-07"} << day << day << QStringList{"2006.03.07", "2006.03.08"};
+        << 1 << QStringList{"2006-03-07"} << day << day << QStringList{"2006.03.07", "2006.03.08"}
+        << QStringList();
     // The killed run replaced a set of its own day: the next run must not
     // take a mix of the new catalogue and the old settings for that set.
     QTest::newRow("daily, a set of the day replaced")
         << 1 << QStringList{"2006-03-07", "2006-03-08"} << day << day
-        << QStringList{"2006.03.07", "2006.03.08"};
+        << QStringList{"2006.03.07", "2006.03.08"} << QStringList();
 }
 
 void TestBackup::killBetweenTheRenamesIsMadeGoodByTheNextBackup()
@@ -615,6 +634,7 @@ void TestBackup::killBetweenTheRenamesIsMadeGoodByTheNextBackup()
     QFETCH(QDate, killedOn);
     QFETCH(QDate, nextRun);
     QFETCH(QStringList, expected);
+    QFETCH(QStringList, lone);
     setSettings(backupFolder(), interval, 10, 0);
     for (const QString &day : std::as_const(earlierSets)) {
         ErrPair err;
@@ -638,6 +658,8 @@ void TestBackup::killBetweenTheRenamesIsMadeGoodByTheNextBackup()
     for (const QString &prefix : std::as_const(expected))
         files << prefix + QStringLiteral("_Tavlin.db")
               << prefix + QStringLiteral("_UserSettings.db");
+    files << lone;
+    files.sort();
     QCOMPARE(QDir(backupFolder()).entryList(QDir::Files | QDir::Hidden, QDir::Name), files);
     // The newest set is one whole set of the next run.
     const QString newest = QDir(backupFolder()).filePath(expected.last());
@@ -710,6 +732,162 @@ void TestBackup::backupAskedForWhileAnotherRunsIsAFailure()
              qPrintable(err.strErrDescr));
     QCOMPARE(QDir(backupFolder()).entryList({QStringLiteral("2006.03.01_*")}, QDir::Files),
              QStringList());
+}
+
+// The only files the assistant removes besides complete sets over the
+// limit are the copies in progress under its own reserved name. A lone set
+// file and the user's own files named like set files stay, at a start that
+// is not due as at a backup.
+void TestBackup::userFilesNamedLikeSetFilesStay_data()
+{
+    QTest::addColumn<QDate>("day");
+    QTest::addColumn<bool>("forced");
+    QTest::addColumn<bool>("made");
+    QTest::newRow("a start, nothing due") << QDate(2023, 5, 3) << false << false;
+    QTest::newRow("a due backup") << QDate(2023, 5, 10) << false << true;
+    QTest::newRow("a backup asked for") << QDate(2023, 5, 3) << true << true;
+}
+
+void TestBackup::userFilesNamedLikeSetFilesStay()
+{
+    QFETCH(QDate, day);
+    QFETCH(bool, forced);
+    QFETCH(bool, made);
+    setSettings(backupFolder(), 7, 1, 0);
+    const QStringList set = {QStringLiteral("2023.05.02_Tavlin.db"),
+                             QStringLiteral("2023.05.02_UserSettings.db")};
+    const QStringList users = {
+        QStringLiteral("2023.05.01_Tavlin.db"), // a whole backup whose partner is missing
+        QStringLiteral("2023.05.02_Tavlin.db.Backup"),
+        QStringLiteral("2023.05.02_Tavlin.db.kopie1"),
+        QStringLiteral("2023.05.02_Tavlin.db.ALT123"),
+        QStringLiteral("2023.05.02_UserSettings.db.v2copy"),
+        QStringLiteral("2023.05.02_UserSettings.db.XyZ123"),
+        QStringLiteral(".Tavlin-Backup-1.part"),
+        QStringLiteral(".Tavlin-Backup-abcdef.part.old"),
+    };
+    for (const QString &name : set + users)
+        touch(name, name.toUtf8());
+    // What a killed run of this version left.
+    const QStringList killed = {QStringLiteral(".Tavlin-Backup-aB12x9.part"),
+                                QStringLiteral(".Tavlin-Backup-aB12x9.part-journal")};
+    for (const QString &name : killed)
+        touch(name);
+
+    ErrPair err;
+    QVERIFY2(runOn(day, forced, err), qPrintable(err.strErrDescr));
+    QVERIFY(m_folder->messageTexts().isEmpty());
+    for (const QString &name : set + users) {
+        QFile f(QDir(backupFolder()).filePath(name));
+        QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(name));
+        QCOMPARE(f.readAll(), name.toUtf8());
+    }
+    for (const QString &name : killed)
+        QVERIFY2(!QFileInfo::exists(QDir(backupFolder()).filePath(name)), qPrintable(name));
+    // The lone file does not count: one complete set is not over the limit
+    // of one, so the new set is made.
+    const QString prefix = day.toString(QStringLiteral("yyyy.MM.dd"));
+    QCOMPARE(QFileInfo::exists(QDir(backupFolder()).filePath(prefix + QStringLiteral("_Tavlin.db"))),
+             made);
+}
+
+// A lock file in the backup folder that cannot be read, or that a program
+// on another machine wrote, is neither taken nor waited for: nothing is
+// written, nothing is removed, a due backup is not reported as made, and
+// the user hears once which file blocks the folder and how to clear it. A
+// backup the user asks for is answered each time.
+void TestBackup::lockThatProvesNothingBlocksTheBackupAndIsTold_data()
+{
+    QTest::addColumn<QByteArray>("lock");
+    QTest::addColumn<bool>("forced");
+    QTest::addColumn<int>("told"); // messages after two runs
+    const QByteArray running = QByteArray::number(QCoreApplication::applicationPid());
+    const QByteArray elsewhere = running + "\ntst_backup\nnas-keller.example\n";
+    QTest::newRow("empty, due") << QByteArray() << false << 1;
+    QTest::newRow("another machine, due") << elsewhere << false << 1;
+    QTest::newRow("empty, asked for") << QByteArray() << true << 2;
+    QTest::newRow("another machine, asked for") << elsewhere << true << 2;
+}
+
+void TestBackup::lockThatProvesNothingBlocksTheBackupAndIsTold()
+{
+    QFETCH(QByteArray, lock);
+    QFETCH(bool, forced);
+    QFETCH(int, told);
+    setSettings(backupFolder(), 1, 10, 0);
+    touch(QStringLiteral(".Tavlin-Backup.lock"), lock);
+    touch(QStringLiteral(".Tavlin-Backup-aB12x9.part"));
+    const QStringList before = QDir(backupFolder()).entryList(QDir::Files | QDir::Hidden);
+
+    for (const QDate &day : {QDate(2006, 3, 1), QDate(2006, 3, 2)}) {
+        ErrPair err;
+        int initialised = 0;
+        QVERIFY(!runOn(day, forced, err, &initialised));
+        QCOMPARE(err.lngErrNo, 0);
+        QCOMPARE(initialised, 0);
+    }
+    QCOMPARE(QDir(backupFolder()).entryList(QDir::Files | QDir::Hidden), before);
+    QCOMPARE(fileBytes(QDir(backupFolder()).filePath(QStringLiteral(".Tavlin-Backup.lock"))),
+             lock);
+    const QStringList texts = m_folder->messageTexts();
+    QCOMPARE(texts.size(), told);
+    const QString file =
+        QDir::toNativeSeparators(QDir(backupFolder()).filePath(QStringLiteral(".Tavlin-Backup.lock")));
+    for (const QString &text : texts) {
+        QVERIFY2(text.startsWith(QStringLiteral("Die Sperrdatei ") + file), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("werden in diesem Ordner keine Backups erstellt")),
+                 qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("löschen Sie die Sperrdatei")), qPrintable(text));
+    }
+}
+
+// A backup folder that cannot be written to costs nothing at a start that
+// has no backup to make; a run that is due or asked for fails and names
+// the folder.
+void TestBackup::readOnlyFolderFailsOnlyARunThatIsDue_data()
+{
+    QTest::addColumn<QDate>("day");
+    QTest::addColumn<bool>("forced");
+    QTest::addColumn<bool>("fails");
+    QTest::newRow("nothing due") << QDate(2006, 3, 3) << false << false;
+    QTest::newRow("due") << QDate(2006, 3, 9) << false << true;
+    QTest::newRow("asked for") << QDate(2006, 3, 3) << true << true;
+}
+
+void TestBackup::readOnlyFolderFailsOnlyARunThatIsDue()
+{
+    QFETCH(QDate, day);
+    QFETCH(bool, forced);
+    QFETCH(bool, fails);
+    QTemporaryDir readOnly;
+    const QString folder = readOnly.path();
+    for (const char *name : {"2006.03.01_Tavlin.db", "2006.03.01_UserSettings.db",
+                             ".Tavlin-Backup-aB12x9.part"}) {
+        QFile f(QDir(folder).filePath(QLatin1String(name)));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                              QFile::ExeGroup | QFile::ReadOther |
+                                              QFile::ExeOther));
+    setSettings(folder, 7, 10, 0);
+    ErrPair err;
+    bool result = false;
+    {
+        const UnprivilegedScope user(folder);
+        QVERIFY(user.ok());
+        result = runOn(day, forced, err);
+    }
+    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner |
+                                              QFile::ExeOwner));
+    QCOMPARE(result, !fails);
+    QCOMPARE(err.lngErrNo, 0);
+    const QStringList texts = m_folder->messageTexts();
+    QCOMPARE(texts.size(), fails ? 1 : 0);
+    if (fails) {
+        QVERIFY2(texts.first().contains(QStringLiteral("im Backupordner ") + folder),
+                 qPrintable(texts.first()));
+    }
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 3);
 }
 
 int main(int argc, char **argv)

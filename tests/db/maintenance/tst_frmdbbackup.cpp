@@ -2,6 +2,7 @@
 #include "maintenancetestsupport.h"
 
 #include <QGroupBox>
+#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,6 +26,7 @@ private slots:
     void maximumMustBeANumber();
     void maximumThatIsNoByteKeepsTheDialogOpen();
     void folderButtonTakesTheChosenFolder();
+    void loneSetFilesAreNamedAsKeptButNotCounted();
 
 private:
     struct Row
@@ -282,6 +284,30 @@ void TestFrmDBBackup::folderButtonTakesTheChosenFolder()
     dlg.cmdBackupPath->click();
     QCOMPARE(dlg.txtBackupPath->text(), QStringLiteral("/chosen"));
     QCOMPARE(titles, QStringList(2, QStringLiteral("Bitte Backupordner wählen")));
+}
+
+// A set file whose partner is missing is kept by the assistant; the dialog
+// names it so the user knows it is no backup that counts.
+void TestFrmDBBackup::loneSetFilesAreNamedAsKeptButNotCounted()
+{
+    const QString folder = m_folder->path(QStringLiteral("backup"));
+    QVERIFY(QDir().mkpath(folder));
+    for (const char *name : {"2023.05.01_Tavlin.db", "2023.05.02_Tavlin.db",
+                             "2023.05.02_UserSettings.db", "2023.05.02_Tavlin.db.kopie1"}) {
+        QFile f(QDir(folder).filePath(QLatin1String(name)));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    store({folder, 7, 5, 1});
+    frmDBBackup withLone;
+    const QLabel *said = withLone.findChild<QLabel *>(QStringLiteral("lblEinzelneDateien"));
+    QVERIFY(said);
+    QVERIFY(!said->isHidden());
+    QCOMPARE(said->text(), QStringLiteral("Einzelne Dateien ohne ihren Partner bleiben erhalten, "
+                                          "zählen aber nicht als Backup:\n2023.05.01_Tavlin.db"));
+
+    QVERIFY(QFile(QDir(folder).filePath(QStringLiteral("2023.05.01_Tavlin.db"))).remove());
+    frmDBBackup allComplete;
+    QVERIFY(allComplete.findChild<QLabel *>(QStringLiteral("lblEinzelneDateien"))->isHidden());
 }
 
 QTEST_MAIN(TestFrmDBBackup)

@@ -1,0 +1,142 @@
+// The one rule of the program's lock files: a holder proven gone gives the
+// lock up, a running one is waited for, and a file that proves nothing (cut
+// off, garbled, another machine's) is neither taken nor waited for, and is
+// told once per run.
+
+#include "platform/programlock.h"
+#include "platform/services.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QSysInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// A process id that is certainly not running any more.
+qint64 goneProcess()
+{
+    QProcess gone;
+    gone.start(QStringLiteral("true"));
+    if (!gone.waitForStarted())
+        return -1;
+    const qint64 pid = gone.processId();
+    gone.waitForFinished();
+    return pid;
+}
+
+const QString Blocked = QStringLiteral("Solange sie dort liegt, geschieht nichts.");
+
+} // namespace
+
+class TestProgramLock : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_messages = new RecordingMessageService;
+        Services::setMessages(m_messages);
+    }
+    void cleanup() { Services::setMessages(nullptr); }
+
+    void fileThatProvesNothingIsToldOnceAndNotTaken_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("said");
+        const QByteArray running = QByteArray::number(QCoreApplication::applicationPid());
+        QTest::newRow("empty, cut off by a crash")
+            << QByteArray() << int(ProgramLock::State::Unreadable) << "ist leer oder kann nicht";
+        QTest::newRow("garbled") << QByteArray("\x01\x02zz\n")
+                                 << int(ProgramLock::State::Unreadable)
+                                 << "ist leer oder kann nicht";
+        // The id of a process that runs here: on the other machine it proves
+        // nothing.
+        QTest::newRow("another machine")
+            << running + "\ntavlin\nnas-kueche.example\n" << int(ProgramLock::State::OtherMachine)
+            << "auf dem Rechner nas-kueche.example";
+    }
+    void fileThatProvesNothingIsToldOnceAndNotTaken()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, state);
+        QFETCH(QString, said);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("list.lock"));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        f.close();
+
+        // Not waited for: the long wait would be spent on a running holder
+        // only.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            ProgramLock lock(file, Blocked);
+            QVERIFY(!lock.tryLock(10 * 60 * 1000));
+            QCOMPARE(int(lock.state()), state);
+            QVERIFY2(lock.reason().contains(file), qPrintable(lock.reason()));
+        }
+        QCOMPARE(m_messages->shown.size(), 1);
+        const QString text = m_messages->shown.first().text;
+        QVERIFY2(text.contains(QStringLiteral("Die Sperrdatei ") + file), qPrintable(text));
+        QVERIFY2(text.contains(said), qPrintable(text));
+        QVERIFY2(text.contains(Blocked), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("löschen Sie die Sperrdatei")), qPrintable(text));
+        QCOMPARE(m_messages->shown.first().icon, MessageService::Icon::Warning);
+        // Left as it was, for the user to look at.
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), content);
+
+        // Work the user asked for is answered every time.
+        ProgramLock asked(file, Blocked);
+        QVERIFY(!asked.tryLock(0));
+        asked.tell();
+        asked.tell();
+        QCOMPARE(m_messages->shown.size(), 2);
+    }
+
+    void holderDecidesWhetherTheLockIsTaken_data()
+    {
+        QTest::addColumn<bool>("holderRuns");
+        QTest::addColumn<bool>("sameHostName"); // else no host name, as older files have
+        QTest::newRow("holder gone") << false << true;
+        QTest::newRow("holder gone, no host name") << false << false;
+        QTest::newRow("holder runs") << true << true;
+    }
+    void holderDecidesWhetherTheLockIsTaken()
+    {
+        QFETCH(bool, holderRuns);
+        QFETCH(bool, sameHostName);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("folder.lock"));
+        std::unique_ptr<QLockFile> running;
+        if (holderRuns) {
+            running = std::make_unique<QLockFile>(file);
+            QVERIFY(running->tryLock(0));
+        } else {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray::number(goneProcess()) + "\ntavlin\n" +
+                    (sameHostName ? QSysInfo::machineHostName().toUtf8() : QByteArray()) + "\n");
+        }
+        ProgramLock lock(file, Blocked);
+        QCOMPARE(lock.tryLock(0), !holderRuns);
+        QCOMPARE(lock.state(), holderRuns ? ProgramLock::State::Busy : ProgramLock::State::Taken);
+        QVERIFY(m_messages->shown.isEmpty());
+        if (holderRuns) {
+            running.reset();
+            QVERIFY(lock.tryLock(0));
+        }
+        lock.unlock();
+        QVERIFY(!QFileInfo::exists(file));
+    }
+
+private:
+    RecordingMessageService *m_messages = nullptr;
+};
+
+QTEST_MAIN(TestProgramLock)
+#include "tst_programlock.moc"
