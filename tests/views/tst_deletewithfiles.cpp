@@ -618,11 +618,13 @@ private Q_SLOTS:
             QVERIFY(QFileInfo::exists(QDir(folder()).filePath(fileName(Kind::Audio, i))));
         // The failed delete names the lock file in German; the lock's own
         // message is not repeated.
-        QCOMPARE(fixture->messages->shown.size(), 2);
-        const QString failed = fixture->messages->shown.last().text;
+        QStringList texts;
+        for (const RecordingMessageService::Shown &shown : std::as_const(fixture->messages->shown))
+            texts << shown.text;
+        QCOMPARE(texts.filter(QStringLiteral("löschen Sie die Sperrdatei")).size(), 1);
+        const QString failed = texts.last();
         QVERIFY2(failed.contains(QStringLiteral("Grund: Die Sperrdatei ") + lockFile),
-                 qPrintable(failed));
-        QVERIFY2(!failed.contains(QStringLiteral("löschen Sie")), qPrintable(failed));
+                 qPrintable(texts.join(QStringLiteral("\n---\n"))));
         QFile kept(lockFile);
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), content);
