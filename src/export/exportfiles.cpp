@@ -150,7 +150,8 @@ void unlistTarget(const QString &target)
 
 // Held while the list is read or changed and while a swap runs, so that
 // the start of a second program never completes a swap that is still
-// running. One whose holder runs is waited for at most wait milliseconds.
+// running. A holder that runs is waited for at most wait milliseconds;
+// ProgramLock decides the rest.
 class ListLock
 {
 public:
@@ -164,7 +165,6 @@ public:
         m_lock.tryLock(wait);
     }
     bool locked() const { return m_lock.isLocked(); }
-    QString reason() const { return m_lock.reason(); }
 
 private:
     ProgramLock m_lock;

@@ -105,7 +105,8 @@ private:
 };
 
 // The lock of a build folder, taken (null when another running export holds
-// it). BuildFolder takes it; so does a test that builds a folder by hand.
+// it, or when its file proves no holder: the user is then told once).
+// BuildFolder takes it; so does a test that builds a folder by hand.
 std::unique_ptr<ProgramLock> holdBuild(const QString &build);
 
 // Moves the site built in build into target; siteFolders are the folders of
