@@ -56,8 +56,8 @@ private slots:
         // The id of a process that runs here: on the other machine it proves
         // nothing.
         QTest::newRow("another machine")
-            << running + "\ntavlin\nnas-kueche.example\n" << int(ProgramLock::State::OtherMachine)
-            << "auf dem Rechner nas-kueche.example";
+            << running + "\ntavlin\nnas-kueche.example\n"
+            << int(ProgramLock::State::OtherMachine) << "auf dem Rechner nas-kueche.example";
     }
     void fileThatProvesNothingIsToldOnceAndNotTaken()
     {

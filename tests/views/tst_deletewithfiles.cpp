@@ -570,9 +570,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("content");
         QTest::newRow("empty") << QByteArray();
-        QTest::newRow("another machine")
-            << QByteArray::number(QCoreApplication::applicationPid()) +
-                   "\ntst_deletewithfiles\nnas-flur.example\n";
+        QTest::newRow("another machine") << QByteArray::number(QCoreApplication::applicationPid()) +
+                                                "\ntst_deletewithfiles\nnas-flur.example\n";
     }
     void lockThatProvesNothingIsToldOnce()
     {

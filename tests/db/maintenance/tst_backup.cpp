@@ -787,8 +787,9 @@ void TestBackup::userFilesNamedLikeSetFilesStay()
     // The lone file does not count: one complete set is not over the limit
     // of one, so the new set is made.
     const QString prefix = day.toString(QStringLiteral("yyyy.MM.dd"));
-    QCOMPARE(QFileInfo::exists(QDir(backupFolder()).filePath(prefix + QStringLiteral("_Tavlin.db"))),
-             made);
+    QCOMPARE(
+        QFileInfo::exists(QDir(backupFolder()).filePath(prefix + QStringLiteral("_Tavlin.db"))),
+        made);
 }
 
 // A lock file in the backup folder that cannot be read, or that a program
@@ -827,12 +828,11 @@ void TestBackup::lockThatProvesNothingBlocksTheBackupAndIsTold()
         QCOMPARE(initialised, 0);
     }
     QCOMPARE(QDir(backupFolder()).entryList(QDir::Files | QDir::Hidden), before);
-    QCOMPARE(fileBytes(QDir(backupFolder()).filePath(QStringLiteral(".Tavlin-Backup.lock"))),
-             lock);
+    QCOMPARE(fileBytes(QDir(backupFolder()).filePath(QStringLiteral(".Tavlin-Backup.lock"))), lock);
     const QStringList texts = m_folder->messageTexts();
     QCOMPARE(texts.size(), told);
-    const QString file =
-        QDir::toNativeSeparators(QDir(backupFolder()).filePath(QStringLiteral(".Tavlin-Backup.lock")));
+    const QString file = QDir::toNativeSeparators(
+        QDir(backupFolder()).filePath(QStringLiteral(".Tavlin-Backup.lock")));
     for (const QString &text : texts) {
         QVERIFY2(text.startsWith(QStringLiteral("Die Sperrdatei ") + file), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("werden in diesem Ordner keine Backups erstellt")),
@@ -861,8 +861,8 @@ void TestBackup::readOnlyFolderFailsOnlyARunThatIsDue()
     QFETCH(bool, fails);
     QTemporaryDir readOnly;
     const QString folder = readOnly.path();
-    for (const char *name : {"2006.03.01_Tavlin.db", "2006.03.01_UserSettings.db",
-                             ".Tavlin-Backup-aB12x9.part"}) {
+    for (const char *name :
+         {"2006.03.01_Tavlin.db", "2006.03.01_UserSettings.db", ".Tavlin-Backup-aB12x9.part"}) {
         QFile f(QDir(folder).filePath(QLatin1String(name)));
         QVERIFY(f.open(QIODevice::WriteOnly));
     }
@@ -877,8 +877,7 @@ void TestBackup::readOnlyFolderFailsOnlyARunThatIsDue()
         QVERIFY(user.ok());
         result = runOn(day, forced, err);
     }
-    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner |
-                                              QFile::ExeOwner));
+    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     QCOMPARE(result, !fails);
     QCOMPARE(err.lngErrNo, 0);
     const QStringList texts = m_folder->messageTexts();
