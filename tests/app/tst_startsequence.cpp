@@ -753,9 +753,12 @@ void TestStartSequence::startMakesGoodWhatKilledRunsLeft()
     for (const char *left : {"TavlinTemp.db", "UserSettingsTemp.db", "Tavlin.db.Ab3dE9"})
         QVERIFY2(!QFileInfo::exists(world.dbFolder() + QLatin1Char('/') + QLatin1String(left)),
                  left);
+    // The killed backup's lone catalogue copy is kept; it counts as no set,
+    // so the backup of the day is made.
     QCOMPARE(QDir(backups).entryList(QDir::Files | QDir::Hidden, QDir::Name),
              (QStringList{QStringLiteral("2026.11.30_Tavlin.db"),
                           QStringLiteral("2026.11.30_UserSettings.db"),
+                          QStringLiteral("2026.12.09_Tavlin.db"),
                           QStringLiteral("2026.12.10_Tavlin.db"),
                           QStringLiteral("2026.12.10_UserSettings.db")}));
     QVERIFY(run.splash->startupFinished());
