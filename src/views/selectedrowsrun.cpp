@@ -11,9 +11,9 @@
 #include "views/viewhelpers.h"
 
 #include <QElapsedTimer>
-#include <QScopeGuard>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSqlDatabase>
 
@@ -117,6 +117,7 @@ SelectedRowsRun::Result SelectedRowsRun::run(const QStringList &ids, const Optio
                 result.notDone = ids;
                 finish(remembered, options.requery);
                 m_running = false;
+                m_abort = false;
                 return result;
             }
             listLocked = true;
