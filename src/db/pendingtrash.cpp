@@ -11,17 +11,21 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSqlQuery>
 #include <sqlite3.h>
-#include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <map>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace PendingTrash {
 
@@ -44,15 +48,31 @@ QString catalogueFile(const QSqlDatabase &db)
     return QFile::decodeName(name);
 }
 
-// The identity of a file as the list keeps it; false when it is no regular
+// The identity of a file as the list keeps it: inode, size and change
+// time. A file deleted and written again may get the same inode and size;
+// its change time is that of the new writing. Empty when it is no regular
 // file (a folder, a link, a device) or cannot be looked at.
-bool identityOf(const QString &path, QString &inode, qint64 &size)
+QJsonObject identityOf(const QString &path)
 {
     struct stat st;
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return {};
+    return {{QStringLiteral("inode"), QString::number(qulonglong(st.st_ino))},
+            {QStringLiteral("size"), qint64(st.st_size)},
+            {QStringLiteral("changed"), QStringLiteral("%1.%2")
+                                            .arg(qlonglong(st.st_ctim.tv_sec))
+                                            .arg(qlonglong(st.st_ctim.tv_nsec), 9, 10,
+                                                 QLatin1Char('0'))}};
+}
+
+bool sameIdentity(const QJsonObject &listed, const QJsonObject &now)
+{
+    if (now.isEmpty())
         return false;
-    inode = QString::number(qulonglong(st.st_ino));
-    size = qint64(st.st_size);
+    for (auto it = now.constBegin(); it != now.constEnd(); ++it) {
+        if (listed.value(it.key()) != it.value())
+            return false;
+    }
     return true;
 }
 
@@ -79,20 +99,78 @@ bool isProgramFile(const QString &path, const QString &catalogue)
     return f.open(QIODevice::ReadOnly) && f.read(16) == QByteArray("SQLite format 3", 16);
 }
 
-bool writeList(const QString &file, const QString &catalogue, const QString &table,
-               const QJsonArray &items, QString &error)
+// The list: a first line that names the catalogue, then one line for each
+// item, each a JSON object. Items are added at the end as a run goes; a
+// last line that a kill cut short (no line end) is no item.
+QByteArray headerLine(const QString &catalogue)
 {
-    const QByteArray text = QJsonDocument(QJsonObject{{QStringLiteral("catalogue"), catalogue},
-                                                      {QStringLiteral("table"), table},
-                                                      {QStringLiteral("items"), items}})
-                                .toJson(QJsonDocument::Compact);
-    // QSaveFile syncs the new file before it takes the name.
+    return QJsonDocument(QJsonObject{{QStringLiteral("catalogue"), catalogue}})
+               .toJson(QJsonDocument::Compact) +
+           '\n';
+}
+
+QByteArray itemLine(const QJsonObject &item)
+{
+    return QJsonDocument(item).toJson(QJsonDocument::Compact) + '\n';
+}
+
+// Replaces the list with these items, through a temporary file that reaches
+// the disk before it takes the name (QSaveFile).
+bool writeList(const QString &file, const QString &catalogue, const QList<QJsonObject> &items,
+               QString &error)
+{
+    QByteArray text = headerLine(catalogue);
+    for (const QJsonObject &item : items)
+        text += itemLine(item);
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit()) {
         error = file + QStringLiteral(": ") + out.errorString();
         return false;
     }
     return true;
+}
+
+// Reads the list: false when it cannot be read or is not a list (then
+// nothing of it is followed).
+bool readList(const QString &file, QString &catalogue, QList<QJsonObject> &items)
+{
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QList<QByteArray> lines = in.readAll().split('\n');
+    // What follows the last line end is a line being added when the
+    // process was killed.
+    lines.removeLast();
+    if (lines.isEmpty())
+        return false;
+    QJsonParseError parsed;
+    const QJsonObject header = QJsonDocument::fromJson(lines.takeFirst(), &parsed).object();
+    if (parsed.error != QJsonParseError::NoError ||
+        !header.value(QStringLiteral("catalogue")).isString())
+        return false;
+    catalogue = header.value(QStringLiteral("catalogue")).toString();
+    for (const QByteArray &line : std::as_const(lines)) {
+        const QJsonDocument doc = QJsonDocument::fromJson(line, &parsed);
+        if (parsed.error != QJsonParseError::NoError || !doc.isObject() ||
+            !FileTables.contains(doc.object().value(QStringLiteral("table")).toString()))
+            return false;
+        items << doc.object();
+    }
+    return true;
+}
+
+// What tells the items of a list apart.
+QString itemKey(const QString &table, const QString &id, const QString &path, const QString &note)
+{
+    return QStringList{table, id, path, note}.join(QChar(0));
+}
+
+QString itemKey(const QJsonObject &o)
+{
+    return itemKey(o.value(QStringLiteral("table")).toString(),
+                   o.value(QStringLiteral("id")).toString(),
+                   o.value(QStringLiteral("path")).toString(),
+                   o.value(QStringLiteral("note")).toString());
 }
 
 // Keeps a list that is not followed under a name of its own beside it.
@@ -163,32 +241,83 @@ void unlock(const QSqlDatabase &db)
         held().erase(it);
 }
 
-bool write(const QSqlDatabase &db, const QString &table, const QList<Item> &items, QString &error)
+bool add(const QSqlDatabase &db, const QString &table, const Item &item, QString &error)
 {
     const QString file = listFile(db);
     if (file.isEmpty()) {
         error = QStringLiteral("the catalogue has no file");
         return false;
     }
-    QJsonArray list;
-    for (const Item &item : items) {
-        QString inode;
-        qint64 size = -1;
-        QJsonObject o{{QStringLiteral("id"), item.id}, {QStringLiteral("path"), item.path}};
-        if (identityOf(item.path, inode, size)) {
-            o.insert(QStringLiteral("inode"), inode);
-            o.insert(QStringLiteral("size"), size);
-        }
-        list.append(o);
+    QJsonObject o = identityOf(item.path);
+    o.insert(QStringLiteral("table"), table);
+    o.insert(QStringLiteral("id"), item.id);
+    o.insert(QStringLiteral("path"), item.path);
+    o.insert(QStringLiteral("note"), item.note);
+    QByteArray text = itemLine(o);
+    QFile out(file);
+    if (!out.open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered)) {
+        error = file + QStringLiteral(": ") + out.errorString();
+        return false;
     }
-    return writeList(file, cleanPath(catalogueFile(db)), table, list, error);
+    if (out.size() == 0) {
+        text.prepend(headerLine(cleanPath(catalogueFile(db))));
+    } else {
+        // A line cut short by a kill ends here, so that it stays one line.
+        char last = 0;
+        if (!out.seek(out.size() - 1) || !out.getChar(&last) || !out.seek(out.size())) {
+            error = file + QStringLiteral(": ") + out.errorString();
+            return false;
+        }
+        if (last != '\n')
+            text.prepend('\n');
+    }
+    if (out.write(text) != text.size() || !out.flush()) {
+        error = file + QStringLiteral(": ") + out.errorString();
+        return false;
+    }
+    return true;
 }
 
-void remove(const QSqlDatabase &db)
+bool sync(const QSqlDatabase &db, QString &error)
 {
     const QString file = listFile(db);
-    if (!file.isEmpty())
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+    const bool ok = fd >= 0 && ::fsync(fd) == 0;
+    if (!ok)
+        error = file + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+    if (fd >= 0)
+        ::close(fd);
+    // The list's name in its folder reaches the disk too.
+    const int dir = ::open(QFile::encodeName(QFileInfo(file).absolutePath()).constData(),
+                           O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return ok;
+}
+
+void done(const QSqlDatabase &db, const QString &table, const QList<Item> &items)
+{
+    const QString file = listFile(db);
+    QString catalogue;
+    QList<QJsonObject> listed;
+    if (file.isEmpty() || !readList(file, catalogue, listed))
+        return;
+    QSet<QString> finished;
+    finished.reserve(items.size());
+    for (const Item &item : items)
+        finished.insert(itemKey(table, item.id, item.path, item.note));
+    QList<QJsonObject> left;
+    for (const QJsonObject &o : std::as_const(listed)) {
+        if (!finished.contains(itemKey(o)))
+            left << o;
+    }
+    QString ignored;
+    if (left.isEmpty())
         QFile::remove(file);
+    else if (left.size() < listed.size())
+        writeList(file, catalogue, left, ignored);
 }
 
 Outcome complete(const QSqlDatabase &db)
@@ -202,65 +331,62 @@ Outcome complete(const QSqlDatabase &db)
         return outcome;
     const auto release = qScopeGuard([&db] { unlock(db); });
     const QString catalogue = cleanPath(catalogueFile(db));
-    QJsonParseError parsed;
-    QJsonDocument doc;
-    {
-        QFile in(file);
-        if (in.open(QIODevice::ReadOnly))
-            doc = QJsonDocument::fromJson(in.readAll(), &parsed);
-        else
-            parsed.error = QJsonParseError::IllegalValue;
-    }
-    const QJsonObject list = doc.object();
-    const QString table = list.value(QStringLiteral("table")).toString();
-    // Only a list written for this catalogue, about one of the two tables
-    // with files, is followed.
-    if (parsed.error != QJsonParseError::NoError ||
-        !list.value(QStringLiteral("items")).isArray() || !FileTables.contains(table) ||
-        list.value(QStringLiteral("catalogue")).toString() != catalogue) {
+    QString listedCatalogue;
+    QList<QJsonObject> items;
+    // Only a list written for this catalogue, about the two tables with
+    // files, is followed.
+    if (!readList(file, listedCatalogue, items) || listedCatalogue != catalogue) {
         outcome.keptAside = keepAside(file);
         if (outcome.keptAside.isEmpty())
             outcome.keptAside = file;
         return outcome;
     }
-    QJsonArray kept;
-    QSqlQuery present(db);
+    QList<QJsonObject> kept;
+    std::map<QString, QSqlQuery> present;
     QSqlQuery named(db);
-    const bool canAsk =
-        present.prepare(QStringLiteral("SELECT COUNT(*) FROM \"%1\" WHERE ID = ?").arg(table)) &&
-        named.prepare(QStringLiteral("SELECT (SELECT COUNT(*) FROM tblAudioMain WHERE Dateipfad "
-                                     "= ?) + (SELECT COUNT(*) FROM tblVideoMain WHERE Dateipfad "
-                                     "= ?)"));
-    for (const QJsonValue &value : list.value(QStringLiteral("items")).toArray()) {
-        const QJsonObject o = value.toObject();
+    bool canAsk = named.prepare(
+        QStringLiteral("SELECT (SELECT COUNT(*) FROM tblAudioMain WHERE Dateipfad = ?) + "
+                       "(SELECT COUNT(*) FROM tblVideoMain WHERE Dateipfad = ?)"));
+    for (const QString &table : FileTables) {
+        QSqlQuery q(db);
+        canAsk = q.prepare(QStringLiteral("SELECT COUNT(*) FROM \"%1\" WHERE ID = ?").arg(table)) &&
+                 canAsk;
+        present.emplace(table, std::move(q));
+    }
+    // The files to move, each with the note it had taken.
+    QStringList toMove;
+    for (const QJsonObject &o : std::as_const(items)) {
         const Item item{o.value(QStringLiteral("id")).toString(),
-                        o.value(QStringLiteral("path")).toString()};
+                        o.value(QStringLiteral("path")).toString(),
+                        o.value(QStringLiteral("note")).toString()};
         if (item.path.isEmpty())
             continue;
-        present.bindValue(0, item.id);
-        if (!canAsk || !present.exec() || !present.next()) {
+        QSqlQuery &row = present.at(o.value(QStringLiteral("table")).toString());
+        row.bindValue(0, item.id);
+        if (!canAsk || !row.exec() || !row.next()) {
             kept.append(o);
             continue;
         }
-        const bool rowThere = present.value(0).toLongLong() > 0;
-        present.finish();
+        const bool rowThere = row.value(0).toLongLong() > 0;
+        row.finish();
+        const QFileInfo at(item.path);
+        const bool reachable = at.exists() || at.isSymLink() || at.absoluteDir().exists();
+        // A note taken for a file that is not moved now goes; the note of a
+        // file in the trash stays with it. Unreachable, the item keeps its
+        // note for the time its file can be moved.
+        if (reachable)
+            Trash::dropLeftNote(item.path, item.note);
         // A row that is there was not deleted: its file stays with it.
         if (rowThere)
             continue;
-        const QFileInfo at(item.path);
         if (!at.exists() && !at.isSymLink()) {
             // Gone from a folder that is there: moved already. A missing
             // folder may be on a drive that is not mounted now.
-            if (!at.absoluteDir().exists())
+            if (!reachable)
                 kept.append(o);
             continue;
         }
-        QString inode;
-        qint64 size = -1;
-        if (!identityOf(item.path, inode, size) ||
-            inode != o.value(QStringLiteral("inode")).toString() ||
-            size != o.value(QStringLiteral("size")).toInteger(-2) ||
-            isProgramFile(item.path, catalogue)) {
+        if (!sameIdentity(o, identityOf(item.path)) || isProgramFile(item.path, catalogue)) {
             outcome.refused << item.path;
             continue;
         }
@@ -276,17 +402,33 @@ Outcome complete(const QSqlDatabase &db)
             outcome.refused << item.path;
             continue;
         }
-        QString leftAt;
-        if (!Trash::moveFile(item.path, &leftAt)) {
-            outcome.notMoved << item.path;
-            outcome.leftAt << leftAt;
+        toMove << item.path;
+    }
+    // Every note reaches the disk before the first file moves.
+    QList<Trash::Place> places;
+    for (const QString &path : std::as_const(toMove)) {
+        const Trash::Place place = Trash::reserve(path);
+        if (!place.isValid()) {
+            outcome.notMoved << path;
+            outcome.leftAt << QString();
+        }
+        places << place;
+    }
+    const bool synced = Trash::sync(places);
+    for (const Trash::Place &place : std::as_const(places)) {
+        if (!place.isValid())
+            continue;
+        if (!synced || !Trash::moveReserved(place)) {
+            Trash::release(place);
+            outcome.notMoved << place.path;
+            outcome.leftAt << QString();
         }
     }
     QString ignored;
     if (kept.isEmpty())
         QFile::remove(file);
     else
-        writeList(file, catalogue, table, kept, ignored);
+        writeList(file, catalogue, kept, ignored);
     return outcome;
 }
 

@@ -8,23 +8,26 @@
 // Files that go to the trash with the entries a delete removes.
 //
 // A file is moved only after the commit that removed its entry's row, so a
-// refused commit leaves row and file together. The files of a committed
-// group are listed beside the catalogue file ("<catalogue>-trash") before
-// the commit and the list is removed once they are moved: a process killed
-// between the commit and the last move leaves the list, and complete(),
-// run when the catalogue is opened, moves the files whose rows are gone and
-// leaves those whose rows are still there (the commit did not happen).
+// refused commit leaves row and file together. Each file is listed beside
+// the catalogue file ("<catalogue>-trash") before its note in the trash is
+// written, and the list reaches the disk before the commit; once the files
+// are moved their items leave the list. complete(), run when the catalogue
+// is opened, finishes what a killed process left: it moves the files whose
+// rows are gone, and for the rows still there (the commit did not happen)
+// it drops the items with the notes they had taken in the trash.
 //
 // The list names the catalogue it was written for, and each file with the
-// identity (inode and size) it had when it was listed: a list copied along
-// with its folder, set beside another catalogue or edited by hand moves no
-// file that it cannot vouch for.
+// identity (inode, size and change time) it had when it was listed: a list
+// copied along with its folder, set beside another catalogue or edited by
+// hand moves no file that it cannot vouch for, nor does a listed file that
+// was deleted and written again.
 namespace PendingTrash {
 
 struct Item
 {
     QString id;   // the entry's key in the table
     QString path; // its file
+    QString note; // its note in the trash (empty: none taken)
 };
 
 // The list's file for the catalogue of the connection; empty when the
@@ -42,10 +45,17 @@ QString listFile(const QSqlDatabase &db);
 bool lock(const QSqlDatabase &db, int wait, QString *why = nullptr);
 void unlock(const QSqlDatabase &db);
 
-// Writes the list (replacing any) through a temporary file that reaches the
-// disk before the rename. table names the rows the items' keys belong to.
-bool write(const QSqlDatabase &db, const QString &table, const QList<Item> &items, QString &error);
-void remove(const QSqlDatabase &db);
+// Adds the item to the list (made, naming its catalogue, when there is
+// none): written at once, without waiting for the disk. table names the
+// rows the item's key belongs to. The caller holds the list's lock.
+bool add(const QSqlDatabase &db, const QString &table, const Item &item, QString &error);
+
+// Sees the list reach the disk; to be called before the commit.
+bool sync(const QSqlDatabase &db, QString &error);
+
+// Takes the items (their files moved or given up) off the list; the list
+// goes when nothing else is on it. Items of earlier runs stay listed.
+void done(const QSqlDatabase &db, const QString &table, const QList<Item> &items);
 
 // What complete() could not finish.
 struct Outcome
@@ -63,7 +73,8 @@ struct Outcome
     QString keptAside;
 };
 
-// Moves the listed files whose entries are gone and removes the list. Items
+// Moves the listed files whose entries are gone and removes the list; the
+// notes that items of entries still there had taken are removed. Items
 // whose row cannot be looked up, or whose file cannot be reached now (its
 // folder is missing: a drive not mounted), stay listed for the next time.
 // While another running copy holds the list's lock nothing is done.

@@ -19,6 +19,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <sys/stat.h>
 
 namespace ExportFiles {
 
@@ -260,6 +261,28 @@ bool moveAside(const QString &target, const QString &aside, const QStringList &f
     return ok;
 }
 
+// The marker's text for the folder as it is now; empty when it is no
+// folder (a link is none).
+QByteArray markerText(const QString &build)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(build).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return QByteArray();
+    return "folder=" + QFile::encodeName(QFileInfo(build).fileName()) +
+           "\ninode=" + QByteArray::number(qulonglong(st.st_ino)) + '\n';
+}
+
+// Whether build is a folder an export made: it holds the marker written
+// into it then.
+bool isMarkedBuild(const QString &build)
+{
+    const QByteArray expected = markerText(build);
+    const QString marker = QDir(build).filePath(MarkerName);
+    QFile f(marker);
+    return !expected.isEmpty() && !QFileInfo(marker).isSymLink() &&
+           f.open(QIODevice::ReadOnly) && f.read(expected.size() + 1) == expected;
+}
+
 // New items in: everything left in build goes into the target.
 bool moveIn(const QString &target, const QString &build)
 {
@@ -267,6 +290,8 @@ bool moveIn(const QString &target, const QString &build)
     const QDir dir(build);
     for (const QString &item :
          dir.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        if (item == MarkerName)
+            continue;
         const QString to = QDir(target).filePath(item);
         // A folder cannot be renamed over one that exists; the old one is
         // aside already, so anything there is a leftover of the swap.
@@ -327,20 +352,25 @@ bool isBuildName(const QString &name)
     return pattern.match(name).hasMatch();
 }
 
-// Build folders of exports that are gone: their name is an export's and
-// their lock is free. A folder without a lock goes only when it is empty
-// (an export killed before it took its lock). False when a running export
-// still holds one.
+// Build folders of exports that are gone: their name is an export's, they
+// hold the marker made with them, and their lock is free or missing (an
+// export killed before it took its lock). False when a running export
+// still holds one. A folder without the marker is nobody's build folder.
 bool removeLeftoverBuilds(const QString &target)
 {
     bool allGone = true;
     const QDir dir(target);
     for (const QString &name : dir.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
-        if (!isBuildName(name) || QFileInfo(dir.filePath(name)).isSymLink())
+        if (!isBuildName(name) || !isMarkedBuild(dir.filePath(name)))
             continue;
         const QString lockName = dir.filePath(name + QStringLiteral(".lock"));
         if (!QFileInfo::exists(lockName)) {
-            dir.rmdir(name);
+            // Killed before it took its lock, it holds nothing but its
+            // marker; anything else there is in use.
+            const QDir build(dir.filePath(name));
+            if (build.entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                QDir::NoDotAndDotDot) == QStringList{MarkerName})
+                removeFolder(build.path());
             continue;
         }
         if (const std::unique_ptr<ProgramLock> lock = holdBuild(dir.filePath(name)))
@@ -367,12 +397,15 @@ bool finishHere(const QString &target)
     Journal j;
     const QString journal = QDir(target).filePath(JournalName);
     if (QFileInfo::exists(journal) && readJournal(target, j)) {
-        if (QFileInfo(QDir(target).filePath(j.build)).isDir()) {
+        const QString build = QDir(target).filePath(j.build);
+        if (isMarkedBuild(build)) {
             if (!complete(target, j))
                 return false;
-        } else {
+        } else if (!QFileInfo::exists(build) && !QFileInfo(build).isSymLink()) {
             QFile::remove(journal); // nothing it names is left
         }
+        // A folder of that name without the marker is not the one the
+        // journal was written for: nothing moves or goes.
     }
     // A folder an export still builds in keeps the target listed.
     return removeLeftoverBuilds(target);
@@ -491,11 +524,20 @@ std::unique_ptr<ProgramLock> holdBuild(const QString &build)
     return lock;
 }
 
+bool markBuild(const QString &build)
+{
+    const QByteArray text = markerText(build);
+    QFile f(QDir(build).filePath(MarkerName));
+    return !text.isEmpty() && f.open(QIODevice::NewOnly) && f.write(text) == text.size() &&
+           f.flush();
+}
+
 BuildFolder::BuildFolder(const QString &target)
     : m_target(target), m_dir(target + QLatin1Char('/') + BuildPrefix + QStringLiteral("XXXXXX"))
 {
     if (!m_dir.isValid())
         return;
+    m_marked = markBuild(m_dir.path());
     m_lock = holdBuild(m_dir.path());
     // Listed, so that the start finds this folder should the export be
     // killed; while another program swaps a site it stays unlisted and the

@@ -73,16 +73,20 @@ inline const QString BuildPrefix = QStringLiteral(".tavlin-export-");
 inline const QString AsidePrefix = QStringLiteral(".tavlin-export-old-");
 // The journal's file name in the target.
 inline const QString JournalName = QStringLiteral(".tavlin-export-swap");
+// The marker inside a build folder, written when the folder is made.
+inline const QString MarkerName = QStringLiteral(".tavlin-build");
 // The list of the targets whose swap is under way, in the common data
 // folder (AppFolders::commonDataFolder()).
 inline const QString PendingListName = QStringLiteral("Tavlin_SiteSwaps.json");
 
 // The hidden folder an export builds its site in, inside the target
 // (BuildPrefix and six letters or digits), with a lock beside it
-// ("<folder>.lock") held while the export runs. The target is listed as a
-// swap under way, so that the start finds the folder that a killed export
-// left; finish() removes a build folder only when its lock is free (its
-// export is gone). Destroyed, the folder goes with whatever is left in it.
+// ("<folder>.lock") held while the export runs, and a marker in it that
+// names the folder as made (markBuild). The target is listed as a swap
+// under way, so that the start finds the folder that a killed export left;
+// finish() moves from or removes a build folder only when it holds its
+// marker and its lock is free (its export is gone). Destroyed, the folder
+// goes with whatever is left in it.
 class BuildFolder
 {
 public:
@@ -91,7 +95,7 @@ public:
     BuildFolder(const BuildFolder &) = delete;
     BuildFolder &operator=(const BuildFolder &) = delete;
 
-    bool isValid() const { return m_dir.isValid() && m_lock; }
+    bool isValid() const { return m_dir.isValid() && m_marked && m_lock; }
     QString path() const { return m_dir.path(); }
     QString errorString() const { return m_dir.errorString(); }
     // False: the folder stays when this goes (a swap that stops halfway
@@ -101,8 +105,15 @@ public:
 private:
     QString m_target;
     QTemporaryDir m_dir;
+    bool m_marked = false;
     std::unique_ptr<ProgramLock> m_lock;
 };
+
+// Writes the marker into a build folder just made: its name and its inode,
+// which a folder of the same name made by anybody else, or a copy, does
+// not have. BuildFolder does it; so does a test that builds a folder by
+// hand.
+bool markBuild(const QString &build);
 
 // The lock of a build folder, taken (null when another running export holds
 // it, or when its file proves no holder: the user is then told once).

@@ -168,7 +168,7 @@ bool canMove(const QString &path)
            writableFolder(file.absolutePath()) && sameDevice(file.absolutePath(), files);
 }
 
-Place reserve(const QString &path)
+Place reserve(const QString &path, const std::function<bool(const Place &)> &beforeNote)
 {
     const QFileInfo file(path);
     if (!canMove(path))
@@ -198,6 +198,8 @@ Place reserve(const QString &path)
         if (!reuse && (QFileInfo::exists(info) || QFileInfo(info).isSymLink() ||
                        QFileInfo::exists(inFiles) || QFileInfo(inFiles).isSymLink()))
             continue;
+        if (beforeNote && !beforeNote(Place{absolute, inFiles, info}))
+            return {};
         if (!writeNote(info, note, reuse)) {
             // Taken meanwhile by another program: the next name.
             if (!reuse && errno == EEXIST)
@@ -233,11 +235,61 @@ void release(const Place &place)
         QFile::remove(place.info);
 }
 
+bool sync(const QList<Place> &places)
+{
+    QSet<QString> folders;
+    QSet<dev_t> devices;
+    for (const Place &place : places) {
+        if (place.isValid())
+            folders.insert(QFileInfo(place.info).absolutePath());
+    }
+    bool ok = true;
+    for (const QString &folder : std::as_const(folders)) {
+        const int fd = ::open(QFile::encodeName(folder).constData(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        struct stat st
+        {
+        };
+        if (fd < 0 || ::fstat(fd, &st) != 0) {
+            ok = false;
+        } else if (!devices.contains(st.st_dev)) {
+            devices.insert(st.st_dev);
+            ok = ::syncfs(fd) == 0 && ok;
+        }
+        if (fd >= 0)
+            ::close(fd);
+    }
+    return ok;
+}
+
+void dropLeftNote(const QString &path, const QString &info)
+{
+    const QFileInfo note(info);
+    static const QString suffix = QStringLiteral(".trashinfo");
+    if (info.isEmpty() || !note.fileName().endsWith(suffix) ||
+        note.absoluteDir().dirName() != QLatin1String("info"))
+        return;
+    QDir trash = note.absoluteDir();
+    trash.cdUp();
+    const QString inFiles =
+        trash.filePath(QStringLiteral("files/") + note.fileName().chopped(suffix.size()));
+    const QByteArray pathLine =
+        "Path=" + QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath(), "/");
+    const QMutexLocker locked(&heldNotesLock);
+    if (leftByThisFile(note.absoluteFilePath(), inFiles, pathLine))
+        QFile::remove(note.absoluteFilePath());
+}
+
 bool moveFile(const QString &path, QString *leftAt)
 {
     if (leftAt)
         leftAt->clear();
-    return moveReserved(reserve(path));
+    const Place place = reserve(path);
+    if (place.isValid() && !sync({place})) {
+        release(place);
+        return false;
+    }
+    return moveReserved(place);
 }
 
 } // namespace Trash

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+
+#include <functional>
 
 namespace Trash {
 
@@ -28,7 +31,22 @@ struct Place
 // fails (a full disk, no rights); nothing is left in the trash then. A note
 // that a killed move of this same file left without its file (empty, or
 // naming this file) is used again rather than taking the next name.
-Place reserve(const QString &path);
+// beforeNote, when given, learns the place just before its note is
+// written, so that whoever must clean up after a kill knows the note's
+// name first; false from it takes no place.
+Place reserve(const QString &path,
+              const std::function<bool(const Place &)> &beforeNote = nullptr);
+
+// Sees the notes of the places reach the disk (once per file system), so
+// that no file lies in the trash after a power cut with a note that was
+// lost. False when the system reports a failure.
+bool sync(const QList<Place> &places);
+
+// Removes a note that a place taken for the file left without its file:
+// the note lies in a trash's "info", no file of its name is in "files",
+// and it is empty or names this file. Anything else stays. A place this
+// program holds now is left to its holder.
+void dropLeftNote(const QString &path, const QString &info);
 
 // Moves the file to its place; when that fails its note is removed and the
 // file stays where it was.
@@ -37,7 +55,7 @@ bool moveReserved(const Place &place);
 // Gives the place back: its note is removed, the file stays.
 void release(const Place &place);
 
-// Moves a file into the desktop's trash: reserve, then moveReserved. False
+// Moves a file into the desktop's trash: reserve, sync, then moveReserved. False
 // when it could not be moved there; the file is then where it was (leftAt
 // is cleared: a rename either moves the file or leaves it in place).
 bool moveFile(const QString &path, QString *leftAt = nullptr);

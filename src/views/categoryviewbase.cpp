@@ -623,7 +623,7 @@ CategoryViewBase::DeleteOutcome CategoryViewBase::deleteEntries(const QStringLis
         // a full disk the entry stays with its file.
         Trash::Place place;
         if (!file.isEmpty()) {
-            place = Trash::reserve(file);
+            place = runner.reserveInTrash(id, file);
             if (!place.isValid()) {
                 keptWithFile << id;
                 filesKept << file;

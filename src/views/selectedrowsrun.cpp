@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSqlDatabase>
 
@@ -72,7 +73,6 @@ SelectedRowsRun::Result SelectedRowsRun::run(const QStringList &ids, const Optio
                                 : QSqlDatabase::database(options.connection, false);
     // The entries kept in the open group and the files to move with them.
     QStringList groupIDs;
-    QList<PendingTrash::Item> groupFiles;
     QList<Trash::Place> groupPlaces;
     int commitsSeen = 0;
     auto moveFiles = [&](const QList<Trash::Place> &places) {
@@ -95,29 +95,46 @@ SelectedRowsRun::Result SelectedRowsRun::run(const QStringList &ids, const Optio
         result.leftAt << left.leftAt;
         PendingTrash::tellLeftAlone(left);
     };
-    // The list's lock is held from the writing of a group's list until its
-    // files are moved: another running copy then leaves the list alone.
+    // The list's lock is held while the run lasts, from its first item to
+    // the last file it moves: another running copy then leaves the list
+    // alone.
     bool listLocked = false;
-    auto unlockList = [&] {
+    const auto unlockList = qScopeGuard([&] {
         if (listLocked)
             PendingTrash::unlock(db);
-        listLocked = false;
-    };
+    });
     if (!options.connection.isEmpty()) {
         group = std::make_unique<GroupedWrites>(db, options.commitInterval);
-        if (!options.trashTable.isEmpty())
+        if (!options.trashTable.isEmpty()) {
+            // Another copy that completes this catalogue's list moves a
+            // few files; it is waited for that long.
+            QString why;
+            if (!PendingTrash::lock(db, 10 * 1000, &why)) {
+                result.err.lngErrNo = -1;
+                result.err.strErrDescr = why;
+                result.failedID = ids.value(0);
+                result.notDone = ids;
+                finish(remembered, options.requery);
+                m_running = false;
+                m_abort = false;
+                return result;
+            }
+            listLocked = true;
+            m_listing = {db, options.trashTable};
             settleListed();
+        }
         group->setCommitHooks(
             [&](QString &error) {
-                if (groupFiles.isEmpty())
+                if (m_listed.isEmpty())
                     return true;
-                // Another copy that completes this catalogue's list moves a
-                // few files; it is waited for that long.
-                if (!PendingTrash::lock(db, 10 * 1000, &error))
+                // The list and the notes reach the disk before the rows go.
+                if (!PendingTrash::sync(db, error))
                     return false;
-                listLocked = true;
-                if (!PendingTrash::write(db, options.trashTable, groupFiles, error))
+                if (!Trash::sync(groupPlaces)) {
+                    error = GetString(23282, QStringLiteral("Die Vermerke im Papierkorb können nicht "
+                                                             "geschrieben werden."));
                     return false;
+                }
                 StopPoint::reach("selectedrowsrun.listed");
                 return true;
             },
@@ -125,20 +142,19 @@ SelectedRowsRun::Result SelectedRowsRun::run(const QStringList &ids, const Optio
                 ++commitsSeen;
                 if (committed) {
                     moveFiles(groupPlaces);
-                    if (!groupFiles.isEmpty())
-                        PendingTrash::remove(db);
+                    if (!m_listed.isEmpty())
+                        PendingTrash::done(db, options.trashTable, m_listed);
                 } else {
                     result.notDone << groupIDs;
-                    // The rows are there: their places in the trash and the
-                    // list are dropped, and should the engine have refused
-                    // after all rows went, their files follow them.
+                    // The rows are there: their places in the trash and
+                    // their items are dropped, and should the engine have
+                    // refused after all rows went, their files follow them.
                     releaseAll(groupPlaces);
-                    if (!groupFiles.isEmpty())
+                    if (!m_listed.isEmpty())
                         settleListed();
                 }
-                unlockList();
                 groupIDs.clear();
-                groupFiles.clear();
+                m_listed.clear();
                 groupPlaces.clear();
             });
     }
@@ -177,10 +193,7 @@ SelectedRowsRun::Result SelectedRowsRun::run(const QStringList &ids, const Optio
                 kept = step(ids.at(j), err);
                 if (kept) {
                     groupIDs << ids.at(j);
-                    for (const Trash::Place &place : std::as_const(m_entryFiles)) {
-                        groupFiles << PendingTrash::Item{ids.at(j), place.path};
-                        groupPlaces << place;
-                    }
+                    groupPlaces << m_entryFiles;
                 } else {
                     releaseAll(m_entryFiles);
                 }
@@ -189,10 +202,8 @@ SelectedRowsRun::Result SelectedRowsRun::run(const QStringList &ids, const Optio
             if (!ok && kept && commitsSeen == commitsBefore) {
                 // The entry's savepoint could not be kept: nothing of it stays.
                 groupIDs.removeLast();
-                while (!groupFiles.isEmpty() && groupFiles.last().id == ids.at(j)) {
-                    groupFiles.removeLast();
+                for (qsizetype k = 0; k < m_entryFiles.size(); ++k)
                     Trash::release(groupPlaces.takeLast());
-                }
             }
             if (!ok && !err.isSet()) {
                 groupFailed(j);
@@ -240,9 +251,27 @@ SelectedRowsRun::Result SelectedRowsRun::run(const QStringList &ids, const Optio
         }
     }
     finish(remembered, options.requery);
+    m_listing = {};
+    m_listed.clear();
     m_running = false;
     m_abort = false;
     return result;
+}
+
+Trash::Place SelectedRowsRun::reserveInTrash(const QString &id, const QString &file)
+{
+    if (!m_listing.db.isValid())
+        return Trash::reserve(file);
+    return Trash::reserve(file, [&](const Trash::Place &place) {
+        QString error;
+        const PendingTrash::Item item{id, place.path, place.info};
+        if (PendingTrash::add(m_listing.db, m_listing.table, item, error)) {
+            m_listed << item;
+            return true;
+        }
+        Krondel::logError(-1, error);
+        return false;
+    });
 }
 
 void SelectedRowsRun::finish(const QString &rememberedID, bool requery)

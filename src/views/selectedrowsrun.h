@@ -2,10 +2,12 @@
 
 #include "app/windows/progresswindow.h"
 #include "errlog/krondel.h"
+#include "db/pendingtrash.h"
 #include "platform/trash.h"
 
 #include <QObject>
 #include <QPointer>
+#include <QSqlDatabase>
 #include <QStringList>
 
 #include <functional>
@@ -79,11 +81,13 @@ public:
     // For a step that deletes its entry: the file goes to the trash right
     // after the commit that removes the entry's rows, never before, so a
     // refused commit leaves entry and file together. The step takes the
-    // file's place in the trash (Trash::reserve) before it deletes the rows;
+    // file's place in the trash (reserveInTrash) before it deletes the rows;
     // the place is given back when the rows stay (a failed step, a refused
-    // commit). The group's files are listed beside the catalogue before its
-    // commit (PendingTrash): a kill between the commit and the moves is made
-    // good when the catalogue is opened next.
+    // commit). Each file is listed beside the catalogue before its place is
+    // taken (PendingTrash): whatever moment a kill stops the run at, the
+    // next opening of the catalogue moves the files of the gone entries and
+    // removes the notes of those still there.
+    Trash::Place reserveInTrash(const QString &id, const QString &file);
     void trashAfterCommit(const Trash::Place &place) { m_entryFiles << place; }
 
     // Asks the run to stop before the next entry (the Cancel button).
@@ -99,6 +103,14 @@ private:
     void finish(const QString &rememberedID, bool requery);
 
     QList<Trash::Place> m_entryFiles;
+    // The list of the run's files (a delete with files).
+    struct Listing
+    {
+        QSqlDatabase db;
+        QString table;
+    } m_listing;
+    // The items listed since the group's last commit.
+    QList<PendingTrash::Item> m_listed;
     QPointer<CategoryViewBase> m_view;
     QPointer<frmAnimationFortschritt> m_progress;
     bool m_abort = false;

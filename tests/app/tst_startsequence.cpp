@@ -708,6 +708,7 @@ void TestStartSequence::startMakesGoodWhatKilledRunsLeft()
     };
     put(site, oldSite);
     put(build, newSite);
+    QVERIFY(SiteSwap::markBuild(build));
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("TAVLIN_STOP_AT"), QStringLiteral("siteswap.item:2"));

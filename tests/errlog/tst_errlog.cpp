@@ -847,7 +847,7 @@ void TestErrLog::fullDiskLeavesTheLogAsItWas()
     KrondelFixture f;
     QVERIFY(f.valid());
     SmallDisk disk(512 * 1024);
-    QVERIFY2(disk.mounted(), "mounting a small tmpfs needs root");
+    QVERIFY(disk.mounted());
     const QString log = disk.path() + QStringLiteral("/log");
     QVERIFY(QDir().mkpath(log));
     f.setFolder(QStringLiteral("Tavlin V2"), QStringLiteral("LogPath"), log);

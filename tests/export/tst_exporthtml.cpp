@@ -7,6 +7,7 @@
 #include "common/cdlistsql.h"
 #include "common/general.h"
 #include "export/exportdetails.h"
+#include "export/exportfiles.h"
 #include "export/exporttemplates.h"
 #include "settings/user.h"
 
@@ -497,6 +498,7 @@ private slots:
         // What a killed export leaves: its build folder and its lock, which
         // names a process that is gone.
         writeFile(out + QStringLiteral("/.tavlin-export-dead01/Index_01.html"), "never swapped");
+        QVERIFY(SiteSwap::markBuild(out + QStringLiteral("/.tavlin-export-dead01")));
         QProcess gone;
         gone.start(QStringLiteral("true"));
         QVERIFY(gone.waitForStarted());

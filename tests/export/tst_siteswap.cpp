@@ -125,6 +125,7 @@ void killedHalfway(const QString &target, const QString &dataRoot)
     const QString build = target + QStringLiteral("/.tavlin-export-abc123");
     for (auto it = newSite().cbegin(); it != newSite().cend(); ++it)
         put(build + QLatin1Char('/') + it.key(), it.value());
+    QVERIFY(SiteSwap::markBuild(build));
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("TAVLIN_STOP_AT"), QStringLiteral("siteswap.item:4"));
@@ -192,6 +193,7 @@ private slots:
         const QString build = target + QStringLiteral("/.tavlin-export-abc123");
         for (auto it = newSite().cbegin(); it != newSite().cend(); ++it)
             put(build + QLatin1Char('/') + it.key(), it.value());
+        QVERIFY(SiteSwap::markBuild(build));
 
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -284,6 +286,45 @@ private slots:
         QCOMPARE(SiteSwap::pendingTargets(), QStringList());
     }
 
+    // A journal left by another installation, or written by hand, names a
+    // folder of the user's that carries a build folder's name. Without the
+    // marker an export writes into its build folders, that folder is not
+    // one: nothing moves into the site or aside, nothing goes.
+    void journalNamingAFolderWithoutOurMarkerMovesNothing_data()
+    {
+        QTest::addColumn<QByteArray>("phase");
+        QTest::addColumn<QByteArray>("marker"); // in the user's folder
+        QTest::newRow("moving in, no marker") << QByteArray("in") << QByteArray();
+        QTest::newRow("moving aside, no marker") << QByteArray("aside") << QByteArray();
+        QTest::newRow("moving in, marker of another folder")
+            << QByteArray("in") << QByteArray("folder=.tavlin-export-abc123\ninode=1\n");
+    }
+    void journalNamingAFolderWithoutOurMarkerMovesNothing()
+    {
+        QFETCH(QByteArray, phase);
+        QFETCH(QByteArray, marker);
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("site"));
+        for (auto it = oldSite().cbegin(); it != oldSite().cend(); ++it)
+            put(target + QLatin1Char('/') + it.key(), it.value());
+        const QString mine = target + QStringLiteral("/.tavlin-export-abc123");
+        put(mine + QStringLiteral("/notes.txt"), "the user's notes");
+        put(mine + QStringLiteral("/Index_01.html"), "the user's page");
+        if (!marker.isEmpty())
+            put(mine + QLatin1Char('/') + SiteSwap::MarkerName, marker);
+        put(target + QLatin1Char('/') + SiteSwap::JournalName,
+            "build=.tavlin-export-abc123\naside=.tavlin-export-old-x1\nphase=" + phase +
+                "\nfolders=Covers/Resources/Details\n");
+        put(m_data->filePath(QStringLiteral("Tavlin V2/") + SiteSwap::PendingListName),
+            "{\"targets\": [\"" + target.toUtf8() + "\"]}");
+        const QMap<QString, QByteArray> before = filesBelow(target);
+
+        QVERIFY(SiteSwap::finishPending());
+        QVERIFY(SiteSwap::finish(target));
+
+        QCOMPARE(filesBelow(target), before);
+    }
+
     // Another running program holds the list's lock, however long: it is
     // never taken from it, and the start does not wait for it. Once the
     // holder is gone, the next start completes the swap.
@@ -367,7 +408,9 @@ private slots:
             QCOMPARE(SiteSwap::pendingTargets(), QStringList());
         } else {
             QCOMPARE(SiteSwap::pendingTargets(), QStringList{target});
-            QCOMPARE(filesBelow(build).size(), newSite().size());
+            QMap<QString, QByteArray> built = filesBelow(build);
+            QVERIFY(built.remove(SiteSwap::MarkerName) == 1);
+            QCOMPARE(built, newSite());
             child.closeWriteChannel();
             QVERIFY(child.waitForFinished(30000));
             QCOMPARE(child.exitCode(), 0);

@@ -156,11 +156,10 @@ void TestHttpClient::downloadOntoAFullDisk()
     FakeHttpServer server;
     server.on("/big", FakeHttpServer::bytes(QByteArray(512 * 1024, 'z')));
     SmallDisk disk(128 * 1024);
-    // Where the test may not mount, the system's always-full device.
-    const QString path =
-        disk.mounted() ? disk.path() + QStringLiteral("/update.zip") : QStringLiteral("/dev/full");
+    QVERIFY(disk.mounted());
+    const QString path = disk.path() + QStringLiteral("/update.zip");
     std::unique_ptr<QFileDevice> sink;
-    if (saveFile && disk.mounted())
+    if (saveFile)
         sink = std::make_unique<QSaveFile>(path);
     else
         sink = std::make_unique<QFile>(path);

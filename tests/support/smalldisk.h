@@ -2,17 +2,71 @@
 
 // A small file system of its own for tests of a full disk: a tmpfs of the
 // given size mounted on a temporary folder, unmounted when the scope ends.
-// Mounting needs root (or a user namespace); where the test may not mount,
-// mounted() is false and the test injects the failure at the lowest layer
-// the code has for it instead, so the same outcome is checked either way.
+//
+// Root mounts it as it is. An ordinary user may not mount, but may in a user
+// namespace of his own: a test program that includes this header enters one
+// (with a mount namespace) before main(), as unshare() wants a process of a
+// single thread. The user keeps his own uid there and, of all the rights the
+// namespace gives, only the one to mount: files are read and written with
+// his rights as anywhere else, and the mounts are seen by this program and
+// the programs it starts, nobody else.
 
 #include <QByteArray>
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <linux/capability.h>
+#include <sched.h>
 #include <sys/mount.h>
 #include <sys/statvfs.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace SmallDiskNamespace {
+
+inline bool writeProc(const char *file, const char *text)
+{
+    const int fd = ::open(file, O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const ssize_t n = ::write(fd, text, std::strlen(text));
+    ::close(fd);
+    return n == ssize_t(std::strlen(text));
+}
+
+inline bool enter()
+{
+    const uid_t uid = ::geteuid();
+    const gid_t gid = ::getegid();
+    if (uid == 0 || ::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+        return false;
+    char map[64];
+    std::snprintf(map, sizeof map, "%u %u 1\n", unsigned(uid), unsigned(uid));
+    if (!writeProc("/proc/self/uid_map", map))
+        return false;
+    writeProc("/proc/self/setgroups", "deny");
+    std::snprintf(map, sizeof map, "%u %u 1\n", unsigned(gid), unsigned(gid));
+    if (!writeProc("/proc/self/gid_map", map))
+        return false;
+    // Nothing mounted here reaches the namespace it came from.
+    ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr);
+    // Only the right to mount stays; the namespace would also let the user
+    // past the permission bits of his own files.
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2] = {};
+    data[CAP_SYS_ADMIN / 32].effective = data[CAP_SYS_ADMIN / 32].permitted =
+        1u << (CAP_SYS_ADMIN % 32);
+    return ::syscall(SYS_capset, &header, data) == 0;
+}
+
+inline const bool entered = enter();
+
+} // namespace SmallDiskNamespace
 
 class SmallDisk
 {

@@ -11,7 +11,6 @@
 #include "views/video/ctlvideo.h"
 
 #include <QElapsedTimer>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -155,10 +154,15 @@ int runListChild(const QString &mainFile, int n)
     if (!q.exec(QStringLiteral("SELECT ID, Dateipfad FROM tblAudioMain WHERE ID <= %1").arg(n)))
         return 3;
     while (q.next())
-        items << PendingTrash::Item{q.value(0).toString(), q.value(1).toString()};
+        items << PendingTrash::Item{q.value(0).toString(), q.value(1).toString(), QString()};
     QString error;
-    if (!PendingTrash::lock(db, 10000) || !db.transaction() ||
-        !PendingTrash::write(db, QStringLiteral("tblAudioMain"), items, error) ||
+    if (!PendingTrash::lock(db, 10000) || !db.transaction())
+        return 4;
+    for (const PendingTrash::Item &item : std::as_const(items)) {
+        if (!PendingTrash::add(db, QStringLiteral("tblAudioMain"), item, error))
+            return 4;
+    }
+    if (!PendingTrash::sync(db, error) ||
         !q.exec(QStringLiteral("DELETE FROM tblAudioMain WHERE ID <= %1").arg(n)) || !db.commit())
         return 4;
     std::printf("committed\n");
@@ -167,7 +171,7 @@ int runListChild(const QString &mainFile, int n)
     int failed = 0;
     for (const PendingTrash::Item &item : std::as_const(items))
         failed += Trash::moveFile(item.path) ? 0 : 1;
-    PendingTrash::remove(db);
+    PendingTrash::done(db, QStringLiteral("tblAudioMain"), items);
     PendingTrash::unlock(db);
     std::printf("%d\n", failed);
     std::fflush(stdout);
@@ -230,6 +234,19 @@ private:
         return out;
     }
 
+    // Notes in the trash whose file is not there.
+    QStringList notesWithoutFiles() const
+    {
+        QStringList left;
+        const QString info = data() + QStringLiteral("/Trash/info");
+        for (const QString &note : QDir(info).entryList({QStringLiteral("*.trashinfo")},
+                                                        QDir::Files | QDir::Hidden)) {
+            if (!QFileInfo::exists(QDir(trashFiles()).filePath(note.chopped(10))))
+                left << note;
+        }
+        return left;
+    }
+
     int gone(Kind kind, int n) const
     {
         return n -
@@ -264,6 +281,11 @@ private:
         QVERIFY2(wrong.size() <= 1, qPrintable(QStringLiteral("%1 entries out of step: %2")
                                                    .arg(wrong.size())
                                                    .arg(wrong.mid(0, 20).join(u' '))));
+        // The notes taken for entries that stay went with the list.
+        const QStringList notes = notesWithoutFiles();
+        QVERIFY2(notes.isEmpty(), qPrintable(QStringLiteral("%1 notes without their files: %2")
+                                                 .arg(notes.size())
+                                                 .arg(notes.mid(0, 20).join(u' '))));
     }
 
 private Q_SLOTS:
@@ -450,7 +472,7 @@ private Q_SLOTS:
         QString error;
         const auto writeList = [&](const QString &table, const QString &path) {
             named = path;
-            QVERIFY2(PendingTrash::write(db, table, {{QStringLiteral("999"), path}}, error),
+            QVERIFY2(PendingTrash::add(db, table, {QStringLiteral("999"), path, QString()}, error),
                      qPrintable(error));
         };
         switch (listed) {
@@ -458,13 +480,14 @@ private Q_SLOTS:
             named = homeFile;
             QFile f(list);
             QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(QJsonDocument(
-                        QJsonObject{{QStringLiteral("catalogue"), mainFile()},
-                                    {QStringLiteral("table"), QStringLiteral("tblAudioMain")},
-                                    {QStringLiteral("items"),
-                                     QJsonArray{QJsonObject{{QStringLiteral("id"), "999"},
-                                                            {QStringLiteral("path"), homeFile}}}}})
-                        .toJson());
+            f.write(QJsonDocument(QJsonObject{{QStringLiteral("catalogue"), mainFile()}})
+                        .toJson(QJsonDocument::Compact) +
+                    '\n' +
+                    QJsonDocument(QJsonObject{{QStringLiteral("table"), "tblAudioMain"},
+                                              {QStringLiteral("id"), "999"},
+                                              {QStringLiteral("path"), homeFile}})
+                        .toJson(QJsonDocument::Compact) +
+                    '\n');
             break;
         }
         case Listed::Folder:
@@ -485,9 +508,9 @@ private Q_SLOTS:
             ErrPair err;
             QVERIFY(DbFiles::openConnection(QStringLiteral("A"), other, DbFiles::Kind::Main, err));
             named = homeFile;
-            QVERIFY(PendingTrash::write(QSqlDatabase::database(QStringLiteral("A")),
-                                        QStringLiteral("tblAudioMain"),
-                                        {{QStringLiteral("999"), homeFile}}, error));
+            QVERIFY(PendingTrash::add(QSqlDatabase::database(QStringLiteral("A")),
+                                      QStringLiteral("tblAudioMain"),
+                                      {QStringLiteral("999"), homeFile, QString()}, error));
             DbFiles::closeConnection(QStringLiteral("A"));
             QVERIFY(QFile::rename(other + QStringLiteral("-trash"), list));
             break;
@@ -530,23 +553,34 @@ private Q_SLOTS:
     }
 
     // A listed file whose folder cannot be reached now (a drive not
-    // mounted) stays listed; once the drive is back, the next opening moves
-    // it to the trash.
+    // mounted) stays listed, through the next opening and through the next
+    // delete with files; once the drive is back, the next opening moves it
+    // to the trash.
     void unreachableListedFileStaysListed()
     {
-        const int n = 3;
+        const int n = 5;
+        const int listed = 3; // entries 1..3 lie on the drive that goes
         prepare(Kind::Audio, n);
         QSqlDatabase db = QSqlDatabase::database(g_conMainDB);
-        QList<PendingTrash::Item> items;
-        for (int i = 1; i <= n; ++i)
-            items << PendingTrash::Item{QString::number(i),
-                                        QDir(folder()).filePath(fileName(Kind::Audio, i))};
+        const QString drive = folder() + QStringLiteral("/drive");
+        QVERIFY(QDir().mkpath(drive));
         QString error;
-        QVERIFY(PendingTrash::write(db, QStringLiteral("tblAudioMain"), items, error));
-        QVERIFY(QSqlQuery(db).exec(QStringLiteral("DELETE FROM tblAudioMain")));
+        for (int i = 1; i <= listed; ++i) {
+            const QString path = QDir(drive).filePath(fileName(Kind::Audio, i));
+            QVERIFY(QFile::rename(QDir(folder()).filePath(fileName(Kind::Audio, i)), path));
+            QSqlQuery q(db);
+            QVERIFY(q.prepare(QStringLiteral("UPDATE tblAudioMain SET Dateipfad = ? WHERE ID = ?")));
+            q.addBindValue(path);
+            q.addBindValue(i);
+            QVERIFY(q.exec());
+            QVERIFY(PendingTrash::add(db, QStringLiteral("tblAudioMain"),
+                                      {QString::number(i), path, QString()}, error));
+        }
+        QVERIFY(QSqlQuery(db).exec(
+            QStringLiteral("DELETE FROM tblAudioMain WHERE ID <= %1").arg(listed)));
         const QString list = PendingTrash::listFile(db);
         const QString away = folder() + QStringLiteral("-unmounted");
-        QVERIFY(QDir().rename(folder(), away));
+        QVERIFY(QDir().rename(drive, away));
         fixture->messages->shown.clear();
 
         ErrPair err;
@@ -554,12 +588,71 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(list));
         QVERIFY(fixture->messages->shown.isEmpty());
 
-        QVERIFY(QDir().rename(away, folder()));
+        // The other entries go with their files.
+        std::unique_ptr<CategoryViewBase> view = openView(Kind::Audio);
+        QVERIFY(view);
+        deleteAllWithFiles(view.get(), Kind::Audio);
+        view.reset();
+        QCOMPARE(gone(Kind::Audio, n), n);
+        for (int i = listed + 1; i <= n; ++i)
+            QVERIFY(QFileInfo::exists(QDir(trashFiles()).filePath(fileName(Kind::Audio, i))));
+        QVERIFY(QFileInfo::exists(list));
+
+        QVERIFY(QDir().rename(away, drive));
         QVERIFY(DBConnect(err, mainFile(), userFile()));
         QVERIFY(!QFileInfo::exists(list));
-        QCOMPARE(outOfStep(Kind::Audio, n), QStringList());
-        QCOMPARE(gone(Kind::Audio, n), n);
-        QVERIFY(fixture->messages->shown.isEmpty());
+        for (int i = 1; i <= listed; ++i) {
+            QVERIFY(!QFileInfo::exists(QDir(drive).filePath(fileName(Kind::Audio, i))));
+            QVERIFY(QFileInfo::exists(QDir(trashFiles()).filePath(fileName(Kind::Audio, i))));
+        }
+        QCOMPARE(notesWithoutFiles(), QStringList());
+        // Only the question before the delete.
+        QCOMPARE(fixture->messages->shown.size(), 1);
+    }
+
+    // A listed file whose entry is gone was deleted since and written again
+    // at its path with the same size (on many file systems under the same
+    // inode), or written over in place: it is another file now and stays,
+    // and the user hears which.
+    void fileWrittenAgainAtAListedPathStays_data()
+    {
+        QTest::addColumn<bool>("inPlace");
+        QTest::newRow("written over in place") << true;
+        QTest::newRow("deleted and made again") << false;
+    }
+
+    void fileWrittenAgainAtAListedPathStays()
+    {
+        QFETCH(bool, inPlace);
+        prepare(Kind::Audio, 1);
+        QSqlDatabase db = QSqlDatabase::database(g_conMainDB);
+        const QString path = QDir(folder()).filePath(fileName(Kind::Audio, 1));
+        QString error;
+        QVERIFY(PendingTrash::add(db, QStringLiteral("tblAudioMain"),
+                                  {QStringLiteral("1"), path, QString()}, error));
+        QVERIFY(PendingTrash::sync(db, error));
+        QVERIFY(QSqlQuery(db).exec(QStringLiteral("DELETE FROM tblAudioMain")));
+        // The program is killed here; the user's tool writes the file later
+        // (a coarse clock steps every few milliseconds).
+        QThread::msleep(20);
+        if (!inPlace)
+            QVERIFY(QFile::remove(path));
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(f.write("DATA"), 4);
+        }
+        fixture->messages->shown.clear();
+
+        ErrPair err;
+        QVERIFY(DBConnect(err, mainFile(), userFile()));
+
+        QCOMPARE(fileBytes(path), QByteArray("DATA"));
+        QVERIFY(!QFileInfo::exists(trashFiles()) || QDir(trashFiles()).isEmpty());
+        QVERIFY(!QFileInfo::exists(PendingTrash::listFile(db)));
+        QCOMPARE(fixture->messages->shown.size(), 1);
+        QVERIFY2(fixture->messages->shown.first().text.contains(path),
+                 qPrintable(fixture->messages->shown.first().text));
     }
 
     // The list's lock file is empty (cut off by a crash) or names another
@@ -686,7 +779,7 @@ private Q_SLOTS:
         fixture = std::make_unique<CommonFixture>();
         QVERIFY(fixture->openCatalogue());
         SmallDisk disk(1024 * 1024);
-        QVERIFY2(disk.mounted(), "mounting a small tmpfs needs root");
+        QVERIFY(disk.mounted());
         const QString media = disk.path() + QStringLiteral("/media");
         QVERIFY(fill(kind, n, media));
         // The trash of a file system away from the home lies at its top.

@@ -175,8 +175,28 @@ void logSwapProblem(const QString &text)
 
 // Tells the user about a record that was found and not followed: what it
 // is, where it lay and where it is kept now.
+// The originals a record kept, as they lie beside this catalogue when the
+// record came along with a copied folder: full copies of the catalogue's
+// files from before the compaction, under the same spare names. Only files
+// whose name is one the record gave an original of one of these two files.
+QStringList copiedOriginals(const SwapRecord &record, const QString &mainFile,
+                            const QString &userFile)
+{
+    QStringList found;
+    for (const SwapEntry &e : record.entries) {
+        const QString name = QFileInfo(e.original).fileName();
+        for (const QString &file : {mainFile, userFile}) {
+            const QFileInfo here(QFileInfo(file).absoluteDir().filePath(name));
+            if (!file.isEmpty() && spareNamePattern(file).match(name).hasMatch() &&
+                here.isFile() && !here.isSymLink() && !found.contains(here.absoluteFilePath()))
+                found << here.absoluteFilePath();
+        }
+    }
+    return found;
+}
+
 void tellRecordNotFollowed(const QString &what, const SwapRecord &record, const QString &aside,
-                           const QStringList &named)
+                           const QStringList &named, const QStringList &originals = {})
 {
     QStringList parts = {what, GetString(23161, QStringLiteral("Gefunden in:")) + QLatin1Char(' ') +
                                    QDir::toNativeSeparators(record.path())};
@@ -187,6 +207,16 @@ void tellRecordNotFollowed(const QString &what, const SwapRecord &record, const 
         parts << GetString(23163, QStringLiteral("Sie nennt diese Dateien:"))
               << MessageService::list(named.size(), [&named](qsizetype i) {
                      return QDir::toNativeSeparators(named.at(i));
+                 });
+    }
+    if (!originals.isEmpty()) {
+        parts << GetString(23185, QStringLiteral("Diese Dateien liegen neben der Datenbank und "
+                                                 "sind Kopien ihrer Dateien von vor der "
+                                                 "unterbrochenen Kompression. Die Datenbank "
+                                                 "braucht sie nicht; wenn sie sich wie gewohnt "
+                                                 "öffnen lässt, können Sie sie löschen:"))
+              << MessageService::list(originals.size(), [&originals](qsizetype i) {
+                     return QDir::toNativeSeparators(originals.at(i));
                  });
     }
     Services::messages().show(MessageService::join(parts), MessageService::Icon::Warning);
@@ -672,7 +702,7 @@ bool finishInterruptedSwap(const QString &mainFile, const QString &userFile)
                                                               "Ordner kopiert wurde). Sie wurde "
                                                               "nicht ausgeführt; keine Datei "
                                                               "wurde verändert.")),
-                              record, aside, named);
+                              record, aside, named, copiedOriginals(record, mainFile, userFile));
         return !aside.isEmpty();
     }
     finishSwap(record);

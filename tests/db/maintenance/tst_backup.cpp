@@ -442,7 +442,8 @@ void TestBackup::fullDiskKeepsEveryOldSet()
         QFileInfo(m_folder->mainFile()).size() + QFileInfo(m_folder->userFile()).size();
     const QByteArray oldContent(32 * 1024, 'o');
     SmallDisk disk(4 * oldContent.size() + 64 * 1024 + both / 2);
-    const QString folder = disk.mounted() ? disk.path() : backupFolder();
+    QVERIFY(disk.mounted());
+    const QString folder = disk.path();
     QStringList oldSets;
     for (const char *date : {"2006.03.01", "2006.03.02"}) {
         for (const char *suffix : {"_Tavlin.db", "_UserSettings.db"}) {
@@ -454,20 +455,6 @@ void TestBackup::fullDiskKeepsEveryOldSet()
         }
     }
     setSettings(folder, 1, 1, procedure);
-    if (!disk.mounted()) {
-        // No mount allowed here: the drive reports what the small disk
-        // would, and the copy fails as the engine fails on a full disk.
-        DbMaintenance::setSpaceProbe([&](const QString &) {
-            return DbMaintenance::SpaceInfo{QStringLiteral("/mnt/usb"), both / 2};
-        });
-        DbMaintenance::setFaultHook([](DbMaintenance::Phase phase, const QString &, ErrPair &e) {
-            if (phase != DbMaintenance::Phase::Copy)
-                return false;
-            e.lngErrNo = DbMaintenance::DiskFull;
-            e.strErrDescr = QStringLiteral("database or disk is full");
-            return true;
-        });
-    }
     if (fillsDuringCopy) {
         // The drive reported room when the run began.
         DbMaintenance::setSpaceProbe([&](const QString &) {

@@ -567,26 +567,16 @@ void TestCompaction::repairOnAFullDiskSaysTheDiskIsFull()
     QVERIFY(fillAndThin(m_folder->mainFile(), 200, 4000, 100));
     const qint64 size = QFileInfo(m_folder->mainFile()).size();
     SmallDisk disk(3 * size + QFileInfo(m_folder->userFile()).size());
-    QString folder = m_folder->folder();
-    if (disk.mounted()) {
-        folder = disk.path();
-        QVERIFY(QFile::copy(m_folder->mainFile(), folder + QStringLiteral("/Tavlin.db")));
-        QVERIFY(QFile::copy(m_folder->userFile(), folder + QStringLiteral("/UserSettings.db")));
-        QVERIFY(disk.fillUpTo(size / 2));
-        g_strDBFolder = folder;
-        g_strMainDBPath = folder + QStringLiteral("/Tavlin.db");
-        QCOMPARE(DbDiagnosis::diagnose(g_strMainDBPath), DbDiagnosis::Fault::Damaged);
-        QVERIFY(disk.fillUpTo(4096));
-        QCOMPARE(DbDiagnosis::diagnose(g_strMainDBPath), DbDiagnosis::Fault::DiskFull);
-    } else {
-        // No mount allowed here: the engine fails as it does on a full disk.
-        DbMaintenance::setFaultHook([](Phase phase, const QString &, ErrPair &e) {
-            if (phase != Phase::Copy)
-                return false;
-            e = {DbMaintenance::DiskFull, QStringLiteral("database or disk is full")};
-            return true;
-        });
-    }
+    QVERIFY(disk.mounted());
+    const QString folder = disk.path();
+    QVERIFY(QFile::copy(m_folder->mainFile(), folder + QStringLiteral("/Tavlin.db")));
+    QVERIFY(QFile::copy(m_folder->userFile(), folder + QStringLiteral("/UserSettings.db")));
+    QVERIFY(disk.fillUpTo(size / 2));
+    g_strDBFolder = folder;
+    g_strMainDBPath = folder + QStringLiteral("/Tavlin.db");
+    QCOMPARE(DbDiagnosis::diagnose(g_strMainDBPath), DbDiagnosis::Fault::Damaged);
+    QVERIFY(disk.fillUpTo(4096));
+    QCOMPARE(DbDiagnosis::diagnose(g_strMainDBPath), DbDiagnosis::Fault::DiskFull);
     // The drive reported room when the run began.
     DbMaintenance::setSpaceProbe([&](const QString &) {
         return DbMaintenance::SpaceInfo{QStringLiteral("/media/stick"), 10 * size};
@@ -655,9 +645,26 @@ void TestCompaction::recordOfACopiedFolderLeavesTheFirstCatalogueWhole()
         QDir(copy).entryList({QStringLiteral("Tavlin_Compaction.json.*")}, QDir::Files);
     QCOMPARE(aside.size(), 1);
     QVERIFY(texts.first().contains(aside.first()));
+    // The two originals came along with the folder: full copies from
+    // before the compaction. They stay, and the message names them as
+    // files that can go.
+    const QStringList originals = QDir(copy).entryList(
+        {QStringLiteral("Tavlin.db.??????"), QStringLiteral("UserSettings.db.??????")},
+        QDir::Files, QDir::Name);
+    QCOMPARE(originals.size(), 2);
+    QVERIFY2(texts.first().contains(QStringLiteral("können Sie sie löschen:")),
+             qPrintable(texts.first()));
+    for (const QString &name : originals) {
+        QVERIFY2(texts.first().contains(copy + QLatin1Char('/') + name), qPrintable(name));
+        QVERIFY(QFileInfo(copy + QLatin1Char('/') + name).size() > 0);
+    }
     DbCompaction::recoverAtStart(copyMain, copyUser);
     QCOMPARE(m_folder->messageTexts().size(), 1);
     QCOMPARE(fileBytes(m_folder->mainFile()), mainBefore);
+    QCOMPARE(QDir(copy).entryList({QStringLiteral("Tavlin.db.??????"),
+                                   QStringLiteral("UserSettings.db.??????")},
+                                  QDir::Files, QDir::Name),
+             originals);
 }
 
 // A copy named by the record that no longer opens (the disk lost what was
