@@ -581,8 +581,9 @@ QString yearOfDate(const QString &date)
     // The forms of an ID3v2.4 time stamp and of ISO dates, from the month
     // on; a time may carry fractions and a zone ("2015-06-07T00:00:00Z", as
     // MP4 taggers write the date).
-    static const QRegularExpression fullDate(QStringLiteral(
-        "^(\\d{4})-\\d{2}(-\\d{2}([T ]\\d{2}(:\\d{2}(:\\d{2}(\\.\\d+)?)?)?(Z|[+-]\\d{2}(:?\\d{2})?)?)?)?$"));
+    static const QRegularExpression fullDate(
+        QStringLiteral("^(\\d{4})-\\d{2}(-\\d{2}([T ]\\d{2}(:\\d{2}(:\\d{2}(\\.\\d+)?)?)?"
+                       "(Z|[+-]\\d{2}(:?\\d{2})?)?)?)?$"));
     const QRegularExpressionMatch m = fullDate.match(date.trimmed());
     return m.hasMatch() ? m.captured(1) : QString();
 }

@@ -155,7 +155,7 @@ StoredFields storedFields(TagLib::File *file)
             AudioAnalysis::dateText(file), AudioAnalysis::fieldText(file, "TRACKNUMBER")};
 }
 
-// The fields an entry changes in a file, and the values it gives them.
+// Which of the six fields an entry changes in a file.
 struct Changes
 {
     bool title = false;
@@ -427,7 +427,8 @@ AsfObject asfObject(QFile &file, const QByteArray &guid)
     if (!file.seek(0))
         return found;
     const QByteArray head = file.read(30);
-    if (head.size() != 30 || !head.startsWith(QByteArray::fromHex("3026B2758E66CF11A6D900AA0062CE6C")))
+    static const QByteArray headerGuid = QByteArray::fromHex("3026B2758E66CF11A6D900AA0062CE6C");
+    if (head.size() != 30 || !head.startsWith(headerGuid))
         return found;
     found.headerSize = qFromLittleEndian<qint64>(head.constData() + 16);
     found.objects = qFromLittleEndian<quint32>(head.constData() + 24);
@@ -436,7 +437,8 @@ AsfObject asfObject(QFile &file, const QByteArray &guid)
         if (!file.seek(pos))
             break;
         const QByteArray object = file.read(24);
-        const qint64 size = object.size() == 24 ? qFromLittleEndian<qint64>(object.constData() + 16) : 0;
+        const qint64 size =
+            object.size() == 24 ? qFromLittleEndian<qint64>(object.constData() + 16) : 0;
         if (size < 24 || pos + size > found.headerSize)
             break;
         if (object.startsWith(guid)) {
@@ -499,8 +501,11 @@ bool dropAddedEmptyTexts(const QString &copyPath, const AsfDescription &before)
     if (!file.seek(after.offset + 34))
         return false;
     QList<QByteArray> texts;
-    for (quint16 length : after.lengths)
+    for (quint16 length : after.lengths) {
         texts << file.read(length);
+        if (texts.last().size() != length)
+            return true; // not as TagLib writes it: left as it is
+    }
     bool dropped = false;
     for (int n = 0; n < 5; ++n) {
         const bool hadText = before.offset >= 0 && before.lengths[n] > 0;

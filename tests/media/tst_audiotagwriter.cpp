@@ -597,22 +597,39 @@ private Q_SLOTS:
 
     // A file whose tag already holds every field is not written: same
     // bytes, same time of change, no copy.
+    // The entry may hold a field as the catalogue has it rather than as the
+    // file spells it: a genre number by its name, a lookup value in the
+    // letter case of the list's row.
     void fileHoldingTheTagIsLeftAlone_data()
     {
         QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("artist");
         QTest::addColumn<QString>("genre");
         QTest::addColumn<QString>("year");
         QTest::addColumn<QString>("track");
-        QTest::newRow("mp3 id3v2.3") << QStringLiteral("mp3_id3v23.mp3") << QStringLiteral("Rock")
-                                     << QStringLiteral("1999") << QStringLiteral("3");
-        QTest::newRow("flac") << QStringLiteral("flac_tags.flac") << QStringLiteral("(0)")
-                              << QStringLiteral("1985") << QStringLiteral("7");
-        QTest::newRow("mp4") << QStringLiteral("mp4_aac.m4a") << QStringLiteral("Jazz")
+        const QString artist = QStringLiteral("Fixture Artist");
+        QTest::newRow("mp3 id3v2.3") << QStringLiteral("mp3_id3v23.mp3") << artist
+                                     << QStringLiteral("Rock") << QStringLiteral("1999")
+                                     << QStringLiteral("3");
+        QTest::newRow("mp3 id3v2.3, artist and genre in another letter case")
+            << QStringLiteral("mp3_id3v23.mp3") << QStringLiteral("FIXTURE artist")
+            << QStringLiteral("rock") << QStringLiteral("1999") << QStringLiteral("3");
+        QTest::newRow("flac") << QStringLiteral("flac_tags.flac") << artist
+                              << QStringLiteral("(0)") << QStringLiteral("1985")
+                              << QStringLiteral("7");
+        QTest::newRow("flac, genre number by its name")
+            << QStringLiteral("flac_tags.flac") << artist << QStringLiteral("Blues")
+            << QStringLiteral("1985") << QStringLiteral("7");
+        QTest::newRow("ogg, genre number by its name")
+            << QStringLiteral("ogg_tags.ogg") << artist << QStringLiteral("Rock")
+            << QStringLiteral("2021") << QString();
+        QTest::newRow("mp4") << QStringLiteral("mp4_aac.m4a") << artist << QStringLiteral("Jazz")
                              << QStringLiteral("2015") << QStringLiteral("5");
     }
     void fileHoldingTheTagIsLeftAlone()
     {
         QFETCH(QString, fixture);
+        QFETCH(QString, artist);
         QFETCH(QString, genre);
         QFETCH(QString, year);
         QFETCH(QString, track);
@@ -633,7 +650,7 @@ private Q_SLOTS:
 
         AudioTagFields fields;
         fields.title = udtAudioHeaderAndTag.strTitle;
-        fields.artist = QStringLiteral("Fixture Artist");
+        fields.artist = artist;
         fields.album = QStringLiteral("Fixture Album");
         fields.genre = genre;
         fields.year = year;
