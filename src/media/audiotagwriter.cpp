@@ -262,11 +262,14 @@ private:
     QList<QPair<TagLib::APE::Tag *, QList<TagLib::String>>> m_keys;
 };
 
-// A WMA tag's plain-named copies of the fields, which other writers leave
-// and readers prefer over the standard ones: a changed field's copies get
-// its new value (an empty one removes them), so none shows the old one.
-void updatePlainAsfCopies(TagLib::File *file, const Changes &changes,
-                          const AudioTagFields &fields, unsigned int year, unsigned int track)
+// The attributes of a WMA tag beside its content description. TagLib
+// sets a cleared field's standard attribute (WM/AlbumTitle and the like)
+// to an empty text or 0, where it should be gone. Other writers leave
+// plain-named copies of the fields ("title", "date"), which readers prefer
+// over the standard ones: a changed field's copies get its new value, so
+// none shows the old one, and a cleared field's copies go.
+void tidyAsfAttributes(TagLib::File *file, const Changes &changes, const AudioTagFields &fields,
+                       unsigned int year, unsigned int track)
 {
     auto *asf = dynamic_cast<TagLib::ASF::File *>(file);
     if (!asf)
@@ -274,23 +277,29 @@ void updatePlainAsfCopies(TagLib::File *file, const Changes &changes,
     const struct
     {
         bool changed;
-        const char *plain;
+        const char *name; // in lower case
+        bool copy;
         QString value;
-    } copies[] = {{changes.title, "title", fields.title},
-                  {changes.artist, "author", fields.artist},
-                  {changes.artist, "artist", fields.artist},
-                  {changes.album, "album", fields.album},
-                  {changes.genre, "genre", fields.genre},
-                  {changes.year, "date", numberText(year)},
-                  {changes.year, "year", numberText(year)},
-                  {changes.track, "track", numberText(track)}};
+    } attributes[] = {{changes.album, "wm/albumtitle", false, fields.album},
+                      {changes.genre, "wm/genre", false, fields.genre},
+                      {changes.year, "wm/year", false, numberText(year)},
+                      {changes.track, "wm/tracknumber", false, numberText(track)},
+                      {changes.title, "title", true, fields.title},
+                      {changes.artist, "author", true, fields.artist},
+                      {changes.artist, "artist", true, fields.artist},
+                      {changes.album, "album", true, fields.album},
+                      {changes.genre, "genre", true, fields.genre},
+                      {changes.year, "date", true, numberText(year)},
+                      {changes.year, "year", true, numberText(year)},
+                      {changes.track, "track", true, numberText(track)}};
     QList<QPair<TagLib::String, QString>> found;
     const TagLib::ASF::AttributeListMap &map = asf->tag()->attributeListMap();
     for (auto it = map.begin(); it != map.end(); ++it) {
         const QString key = fromTagString(it->first).toLower();
-        for (const auto &copy : copies)
-            if (copy.changed && key == QLatin1String(copy.plain))
-                found << qMakePair(it->first, copy.value);
+        for (const auto &attribute : attributes)
+            if (attribute.changed && key == QLatin1String(attribute.name) &&
+                (attribute.copy || attribute.value.isEmpty()))
+                found << qMakePair(it->first, attribute.value);
     }
     for (const auto &[name, value] : found) {
         if (value.isEmpty())
@@ -320,7 +329,7 @@ void putChanges(TagLib::File *file, const QList<TagLib::Tag *> &tags, const Chan
             tag->setTrack(track);
     }
     spelling.restore();
-    updatePlainAsfCopies(file, changes, fields, year, track);
+    tidyAsfAttributes(file, changes, fields, year, track);
 }
 
 bool isLatin1(const QString &text)
@@ -488,8 +497,9 @@ AsfDescription asfDescription(const QString &path)
 
 // TagLib writes a WMA file's content description with all five texts, an
 // empty one as a lone terminator: readers list those as empty fields. The
-// texts the file had not (length 0) and that stay empty are taken out of
-// the copy again, and the description itself where the file had none.
+// empty texts are taken out of the copy again (but for a lone terminator
+// the file had itself), and the description where the file had none and
+// nothing is left in it.
 bool dropAddedEmptyTexts(const QString &copyPath, const AsfDescription &before)
 {
     QFile file(copyPath);
@@ -508,8 +518,9 @@ bool dropAddedEmptyTexts(const QString &copyPath, const AsfDescription &before)
     }
     bool dropped = false;
     for (int n = 0; n < 5; ++n) {
-        const bool hadText = before.offset >= 0 && before.lengths[n] > 0;
-        if (!hadText && !texts[n].isEmpty() && texts[n].count('\0') == texts[n].size()) {
+        // A lone terminator the file itself had stays.
+        const bool hadEmpty = before.offset >= 0 && before.lengths[n] == 2;
+        if (!hadEmpty && !texts[n].isEmpty() && texts[n].count('\0') == texts[n].size()) {
             texts[n].clear();
             dropped = true;
         }

@@ -250,15 +250,20 @@ private:
         return lines;
     }
 
-    // The dump with every title field holding title.
-    static QStringList withTitle(const QStringList &dump, const QString &title)
+    static bool isTitleKey(const QString &key)
     {
         static const QStringList titleKeys = {QStringLiteral("tit2"), QStringLiteral("title"),
                                               QStringLiteral("\u00a9nam"), QStringLiteral("inam")};
+        return titleKeys.contains(key.toLower());
+    }
+
+    // The dump with every title field holding title.
+    static QStringList withTitle(const QStringList &dump, const QString &title)
+    {
         QStringList lines;
         for (const QString &line : dump) {
             const QStringList parts = line.split(QLatin1Char('|'));
-            lines << (titleKeys.contains(parts.at(1).toLower())
+            lines << (isTitleKey(parts.at(1))
                           ? parts.at(0) + QLatin1Char('|') + parts.at(1) + QLatin1Char('|') + title
                           : line);
         }
@@ -376,6 +381,63 @@ private:
         }
         return true;
     }
+    // A file of the collection in the world's folder; empty when it could
+    // not be made. Its title is longer than the catalogue's column.
+    static QString collectionFile(const MediaFixture &world, const QString &kind,
+                                  const QString &genre, const QString &date)
+    {
+        const QString path = world.dir.filePath(
+            QStringLiteral("song.") +
+            (kind.startsWith(QLatin1String("wav")) ? QStringLiteral("wav")
+             : kind.startsWith(QLatin1String("v"))  ? QStringLiteral("mp3")
+                                                    : kind));
+        QString longTitle;
+        while (longTitle.size() < 300)
+            longTitle += QStringLiteral("Überlänge ");
+        const QMap<QString, QString> tagged = {
+            {QStringLiteral("title"), longTitle.left(300)},
+            {QStringLiteral("artist"), QStringLiteral("Fixture Artist")},
+            {QStringLiteral("album"), QStringLiteral("Fixture Album")},
+            {QStringLiteral("genre"), genre},
+            {QStringLiteral("date"), date},
+            {QStringLiteral("track"), QStringLiteral("3/12")},
+            {QStringLiteral("comment"), QStringLiteral("Ein Kommentar")}};
+        if (!makeTagged(kind, path, tagged))
+            return {};
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        return path;
+    }
+
+    // The collection's files: how each is tagged, the genre and date given
+    // to the tagger, and the genre and year the catalogue reads from them.
+    static void collectionFiles()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("genre");      // given to the tagger
+        QTest::addColumn<QString>("date");       // given to the tagger
+        QTest::addColumn<QString>("readGenre");  // what the catalogue reads
+        QTest::addColumn<QString>("readYear");
+        QTest::newRow("MP3 ID3v2.3") << "v2.3" << "Pop (Live)" << "2010-05-01" << "Pop (Live)"
+                                     << "2010";
+        QTest::newRow("MP3 ID3v2.4") << "v2.4" << "Pop (Live)" << "2010-05-01" << "Pop (Live)"
+                                     << "2010";
+        QTest::newRow("MP3 ID3v1 only") << "v1" << "Rock" << "2010" << "Rock" << "2010";
+        QTest::newRow("MP3 ID3v2.3 and ID3v1 without a comment")
+            << "v2.3+v1" << "Pop (Live)" << "2010-05-01" << "Pop (Live)" << "2010";
+        QTest::newRow("MP3 ID3v2.4 and APE") << "v2.4+ape" << "(Unknown" << "2010-05-01"
+                                             << "(Unknown" << "2010";
+        QTest::newRow("FLAC") << "flac" << "Pop (Live)" << "2010-05-01" << "Pop (Live)"
+                              << "2010";
+        QTest::newRow("M4A, ISO date") << "m4a" << "Pop (Live)" << "2015-06-07T00:00:00Z"
+                                       << "Pop (Live)" << "2015";
+        QTest::newRow("Ogg Vorbis, genre bracket left open")
+            << "ogg" << "(Unknown" << "2010-05-01" << "(Unknown" << "2010";
+        QTest::newRow("WMA") << "wma" << "Pop (Live)" << "2010" << "Pop (Live)" << "2010";
+        QTest::newRow("WAV, ID3 and INFO") << "wav+id3" << "Pop (Live)" << "2010-05-01"
+                                           << "Pop (Live)" << "2010";
+        QTest::newRow("WAV, INFO") << "wav" << "Pop (Live)" << "2010" << "Pop (Live)" << "2010";
+    }
+
 private Q_SLOTS:
     void writtenTagReadsBack_data()
     {
@@ -496,57 +558,15 @@ private Q_SLOTS:
     // each format what its tags look like in the wild. Read into an entry
     // and written back with nothing changed, each stays byte for byte;
     // written with a new title, its tags change in the title alone.
-    void writeBackChangesOnlyWhatChanged_data()
-    {
-        QTest::addColumn<QString>("kind");
-        QTest::addColumn<QString>("genre");      // given to the tagger
-        QTest::addColumn<QString>("date");       // given to the tagger
-        QTest::addColumn<QString>("readGenre");  // what the catalogue reads
-        QTest::addColumn<QString>("readYear");
-        QTest::newRow("MP3 ID3v2.3") << "v2.3" << "Pop (Live)" << "2010-05-01" << "Pop (Live)"
-                                     << "2010";
-        QTest::newRow("MP3 ID3v2.4") << "v2.4" << "Pop (Live)" << "2010-05-01" << "Pop (Live)"
-                                     << "2010";
-        QTest::newRow("MP3 ID3v1 only") << "v1" << "Rock" << "2010" << "Rock" << "2010";
-        QTest::newRow("MP3 ID3v2.3 and ID3v1 without a comment")
-            << "v2.3+v1" << "Pop (Live)" << "2010-05-01" << "Pop (Live)" << "2010";
-        QTest::newRow("MP3 ID3v2.4 and APE") << "v2.4+ape" << "(Unknown" << "2010-05-01"
-                                             << "(Unknown" << "2010";
-        QTest::newRow("FLAC") << "flac" << "Pop (Live)" << "2010-05-01" << "Pop (Live)"
-                              << "2010";
-        QTest::newRow("M4A, ISO date") << "m4a" << "Pop (Live)" << "2015-06-07T00:00:00Z"
-                                       << "Pop (Live)" << "2015";
-        QTest::newRow("Ogg Vorbis, genre bracket left open")
-            << "ogg" << "(Unknown" << "2010-05-01" << "(Unknown" << "2010";
-        QTest::newRow("WMA") << "wma" << "Pop (Live)" << "2010" << "Pop (Live)" << "2010";
-        QTest::newRow("WAV, ID3 and INFO") << "wav+id3" << "Pop (Live)" << "2010-05-01"
-                                           << "Pop (Live)" << "2010";
-        QTest::newRow("WAV, INFO") << "wav" << "Pop (Live)" << "2010" << "Pop (Live)" << "2010";
-    }
+    void writeBackChangesOnlyWhatChanged_data() { collectionFiles(); }
     void writeBackChangesOnlyWhatChanged()
     {
         QFETCH(QString, kind);
         QFETCH(QString, genre);
         QFETCH(QString, date);
         MediaFixture world;
-        const QString path = world.dir.filePath(
-            QStringLiteral("song.") +
-            (kind.startsWith(QLatin1String("wav")) ? QStringLiteral("wav")
-             : kind.startsWith(QLatin1String("v"))  ? QStringLiteral("mp3")
-                                                    : kind));
-        QString longTitle;
-        while (longTitle.size() < 300)
-            longTitle += QStringLiteral("Überlänge ");
-        const QMap<QString, QString> tagged = {
-            {QStringLiteral("title"), longTitle.left(300)},
-            {QStringLiteral("artist"), QStringLiteral("Fixture Artist")},
-            {QStringLiteral("album"), QStringLiteral("Fixture Album")},
-            {QStringLiteral("genre"), genre},
-            {QStringLiteral("date"), date},
-            {QStringLiteral("track"), QStringLiteral("3/12")},
-            {QStringLiteral("comment"), QStringLiteral("Ein Kommentar")}};
-        QVERIFY(makeTagged(kind, path, tagged));
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        const QString path = collectionFile(world, kind, genre, date);
+        QVERIFY(!path.isEmpty());
         {
             QFile f(path);
             QVERIFY(f.open(QIODevice::ReadWrite));
@@ -597,6 +617,52 @@ private Q_SLOTS:
 
     // A file whose tag already holds every field is not written: same
     // bytes, same time of change, no copy.
+    // Fields the entry clears go from the file's tags; no tag is left with
+    // an empty field the file did not have (TagLib sets a cleared WMA
+    // album, genre, year and track to an empty text or 0, and writes a WMA
+    // description's missing texts as empty ones).
+    void clearedFieldsLeaveNoEmptyField_data() { collectionFiles(); }
+    void clearedFieldsLeaveNoEmptyField()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, genre);
+        QFETCH(QString, date);
+        MediaFixture world;
+        const QString path = collectionFile(world, kind, genre, date);
+        QVERIFY(!path.isEmpty());
+        const QStringList before = tagDump(path);
+
+        AudioTagFields fields;
+        fields.title = QStringLiteral("Nur der Titel");
+        AudioTagWriter writer;
+        QVERIFY2(writer.write(path, fields), qPrintable(writer.lastErrorText()));
+        const QStringList after = tagDump(path);
+        for (const QString &line : after) {
+            const QStringList parts = line.split(QLatin1Char('|'));
+            if (parts.at(1) == QLatin1String("frames")) {
+                // Frames go, none comes.
+                const QStringList names = parts.at(2).split(QLatin1Char(','));
+                const QString had = before.filter(QStringLiteral("|frames|")).value(0);
+                for (const QString &name : names)
+                    QVERIFY2(had.contains(name), qPrintable(line));
+                continue;
+            }
+            // ID3v1 has its fields at fixed places, empty or not.
+            QVERIFY2(before.contains(line) || parts.at(0) == QLatin1String("ID3v1") ||
+                         (isTitleKey(parts.at(1)) && parts.at(2) == fields.title),
+                     qPrintable(line));
+        }
+        ErrPair err;
+        QVERIFY(AudioAnalyser().GetHeaderAndTag(path, err));
+        const AudioHeaderAndTag &read = udtAudioHeaderAndTag;
+        QCOMPARE(read.strTitle, fields.title);
+        QCOMPARE(read.strArtist, QString());
+        QCOMPARE(read.strAlbum, QString());
+        QCOMPARE(read.strGenre, QString());
+        QCOMPARE(read.strYear, QString());
+        QCOMPARE(read.intTrack, qint16(0));
+    }
+
     // The entry may hold a field as the catalogue has it rather than as the
     // file spells it: a genre number by its name, a lookup value in the
     // letter case of the list's row.
