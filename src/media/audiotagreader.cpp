@@ -578,9 +578,12 @@ QString yearOfDate(const QString &date)
 {
     if (date.isEmpty() || isNumeric(date))
         return date;
-    // The forms of an ID3v2.4 time stamp and of ISO dates, from the month on.
+    // The forms of an ID3v2.4 time stamp and of ISO dates, from the month
+    // on; a time may carry fractions and a zone ("2015-06-07T00:00:00Z", as
+    // MP4 taggers write the date).
     static const QRegularExpression fullDate(
-        QStringLiteral("^(\\d{4})-\\d{2}(-\\d{2}([T ]\\d{2}(:\\d{2}(:\\d{2})?)?)?)?$"));
+        QStringLiteral("^(\\d{4})-\\d{2}(-\\d{2}([T ]\\d{2}(:\\d{2}(:\\d{2}(\\.\\d+)?)?)?"
+                       "(Z|[+-]\\d{2}(:?\\d{2})?)?)?)?$"));
     const QRegularExpressionMatch m = fullDate.match(date.trimmed());
     return m.hasMatch() ? m.captured(1) : QString();
 }
@@ -701,22 +704,20 @@ void fillRecord(const KitValues &values, AudioHeaderAndTag &rec)
     if (!rec.strSampleRate.isEmpty() && !isNumeric(rec.strSampleRate))
         rec.strSampleRate.clear();
 
-    // A genre number in brackets, "(17)": the number, and no genre text.
-    const qsizetype open = rec.strGenre.indexOf(u'(');
-    if (open >= 0) {
-        const qsizetype close = rec.strGenre.indexOf(u')', 1);
-        if (close < 0)
-            MediaErrors::raise(MediaErrors::InvalidProcedureCall);
-        const QString inner = rec.strGenre.mid(1, close - 1);
+    // A genre number reference, "(17)" or "(17)Rock" as ID3v2.3 tags hold
+    // them: the number, and no genre text. Any other text, parentheses or
+    // not ("Pop (Live)", "(Unknown"), is the genre's name.
+    static const QRegularExpression reference(QStringLiteral("^\\((\\d{1,3})\\)"));
+    const QRegularExpressionMatch m = reference.match(rec.strGenre);
+    const int number = m.hasMatch() ? m.captured(1).toInt() : -1;
+    if (number >= 0 && !AudioGenres::name(number).isEmpty()) {
+        rec.bytGenreID = quint8(number);
         rec.strGenre.clear();
-        if (isNumeric(inner)) {
-            rec.bytGenreID = checkedRange<quint8>(GetNumericValue(inner));
-            // The record's number 0 means "no genre" and the views take a
-            // number only from 1 to 125, so genre 0 (Blues) and the numbers
-            // above 125 travel by name.
-            if (rec.bytGenreID == 0 || rec.bytGenreID > 125)
-                rec.strGenre = AudioGenres::name(rec.bytGenreID);
-        }
+        // The record's number 0 means "no genre" and the views take a
+        // number only from 1 to 125, so genre 0 (Blues) and the numbers
+        // above 125 travel by name.
+        if (rec.bytGenreID == 0 || rec.bytGenreID > 125)
+            rec.strGenre = AudioGenres::name(rec.bytGenreID);
     }
 }
 

@@ -63,7 +63,7 @@ KitValues readFile(const QString &fileName);
 
 // Steps of the analysis after the kit has read the file: fills rec from
 // the values, the texts cut to the width of the catalogue column each goes
-// to; a failure (overflow, a genre bracket left open) is raised as MediaErrors::Failure with rec
+// to; a failure (an overflow) is raised as MediaErrors::Failure with rec
 // holding the fields set before it.
 void fillRecord(const KitValues &values, AudioHeaderAndTag &rec);
 

@@ -17,9 +17,13 @@ struct AudioTagFields
 // written: the tag goes into a copy beside the file, the copy is read back
 // and compared, and only then does it replace the original (one rename).
 // Any failure leaves the original untouched and removes the copy.
-// Only what differs is changed: a file whose tag already holds every field
-// is not touched at all, a field that holds its value keeps its form (a
-// track "3/12", a full date), and an ID3v2 tag keeps its version.
+// Only the fields the entry changes are written. A field keeps the file's
+// own text where the entry holds that text or what the catalogue made of
+// it on reading (cut to its column, a genre number by its name, a lookup
+// value in another letter case; the year of a full date, the number of a
+// track "3/12"); a file the entry does not change is not touched at all.
+// A write fills no tag from another, adds no empty field and keeps the
+// form of the tags: an ID3v2 tag its version, APE keys their spelling.
 class AudioTagWriter
 {
 public:

@@ -509,7 +509,7 @@ void TestAudioAnalyser::fixtures_data()
         << "MP3"
         << "64"
         << "22050" << 1 << 4 << QStringLiteral("Dritter Titel äöü") << "Fixture Album"
-        << "" << 0 << "2010" << 12 << true;
+        << "Pop (Live)" << 0 << "2010" << 12 << true;
     // Each field from the first tag that has it: an encoder's ID3v2 tag
     // with nothing but its name hides nothing of the ID3v1 tag behind it,
     // and an APE tag's fields win over ID3v1, which fills what APE lacks.
@@ -757,16 +757,24 @@ void TestAudioAnalyser::genre_data()
                                         << "" << 17;
     QTest::newRow("plain text") << "Rock"
                                 << "Rock" << 0;
+    QTest::newRow("number reference before its name") << "(17)Rock"
+                                                      << "" << 17;
     QTest::newRow("text in brackets") << "(Rock)"
-                                      << "" << 0;
+                                      << "(Rock)" << 0;
     QTest::newRow("bracket inside text") << "Pop (Live)"
-                                         << "" << 0;
+                                         << "Pop (Live)" << 0;
+    QTest::newRow("bracket left open") << "(Unknown"
+                                       << "(Unknown" << 0;
+    QTest::newRow("number bracket left open") << "(17"
+                                              << "(17" << 0;
     QTest::newRow("genre 0 is Blues") << "(0)"
                                       << "Blues" << 0;
     QTest::newRow("above the numbered list of the views") << "(131)"
                                                           << "Indie" << 131;
     QTest::newRow("number beyond every list") << "(200)"
-                                              << "" << 200;
+                                              << "(200)" << 0;
+    QTest::newRow("number beyond a byte") << "(300)"
+                                          << "(300)" << 0;
     QTest::newRow("empty") << ""
                            << "" << 0;
 }
@@ -798,6 +806,13 @@ void TestAudioAnalyser::trackYearAndLength_data()
                                                 << "2003-05-01" << qint64(1000) << 0 << "2003" << 1;
     QTest::newRow("date and time") << ""
                                    << "2003-05-01T20:15" << qint64(1000) << 0 << "2003" << 1;
+    QTest::newRow("ISO date with time and zone") << ""
+                                                 << "2015-06-07T00:00:00Z" << qint64(1000) << 0
+                                                 << "2015" << 1;
+    QTest::newRow("time with fractions and offset")
+        << "" << "2015-06-07 10:20:30.5+02:00" << qint64(1000) << 0 << "2015" << 1;
+    QTest::newRow("zone without a time") << ""
+                                         << "2015-06-07Z" << qint64(1000) << 0 << "" << 1;
     QTest::newRow("date text that is no year") << ""
                                                << "1970s" << qint64(1000) << 0 << "" << 1;
     QTest::newRow("plain track") << "12"
@@ -826,10 +841,6 @@ void TestAudioAnalyser::failuresRaised_data()
     QTest::addColumn<QString>("track");
     QTest::addColumn<int>("channels");
     QTest::addColumn<int>("errNo");
-    QTest::newRow("genre bracket left open") << "(17"
-                                             << "" << 2 << MediaErrors::InvalidProcedureCall;
-    QTest::newRow("genre number beyond a byte") << "(300)"
-                                                << "" << 2 << MediaErrors::Overflow;
     QTest::newRow("track beyond 16 bits") << ""
                                           << "40000/41000" << 2 << MediaErrors::Overflow;
     QTest::newRow("channels beyond a byte") << ""
@@ -857,17 +868,17 @@ void TestAudioAnalyser::failuresRaised()
 
 void TestAudioAnalyser::failureKeepsEarlierFieldsAndIsLogged()
 {
-    // A genre bracket left open: the failure comes after the header and
-    // tag fields were set.
+    // A track number beyond 16 bits: the failure comes after the header
+    // and tag fields were set.
     KitValues v = mp3Values();
     v.title = QStringLiteral("Kept");
-    v.genre = QStringLiteral("(17");
+    v.track = QStringLiteral("40000");
     AudioHeaderAndTag rec;
     try {
         AudioAnalysis::fillRecord(v, rec);
         QFAIL("no failure raised");
     } catch (const MediaErrors::Failure &failure) {
-        QCOMPARE(failure.number, MediaErrors::InvalidProcedureCall);
+        QCOMPARE(failure.number, MediaErrors::Overflow);
         ErrPair err;
         MediaErrors::fill(err, failure, QStringLiteral("AudioAnalyser"),
                           QStringLiteral("GetHeaderAndTag"), true);

@@ -1,6 +1,7 @@
 #include "hugetagmp3.h"
 #include "mediafixture.h"
 
+#include "common/audiogenres.h"
 #include "media/audioanalyser.h"
 #include "media/audiotagwriter.h"
 #include "media/playerlayer.h"
@@ -11,9 +12,22 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QtEndian>
 
+#include <taglib/apetag.h>
+#include <taglib/asffile.h>
 #include <taglib/fileref.h>
+#include <taglib/flacfile.h>
+#include <taglib/id3v1tag.h>
+#include <taglib/id3v2frame.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/infotag.h>
+#include <taglib/mp4file.h>
+#include <taglib/mpegfile.h>
 #include <taglib/tpropertymap.h>
+#include <taglib/vorbisfile.h>
+#include <taglib/wavfile.h>
+#include <taglib/xiphcomment.h>
 
 #include <cstring>
 #include <fcntl.h>
@@ -75,6 +89,355 @@ private:
         return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1);
     }
 
+
+    static QString text(const TagLib::String &value)
+    {
+        return QString::fromStdString(value.to8Bit(true));
+    }
+
+    // The five texts of a WMA file's content description that the file
+    // holds (a length above 0), read from its header as it stands.
+    static QStringList asfDescriptionTexts(const QString &path)
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        const QByteArray header = f.read(1 << 16);
+        const int at = header.indexOf(QByteArray::fromHex("3326B2758E66CF11A6D900AA0062CE6C"));
+        if (at < 0 || header.size() < at + 34)
+            return {};
+        static const char *const names[] = {"Title", "Author", "Copyright", "Comment", "Rating"};
+        QStringList texts;
+        int pos = at + 34;
+        for (int n = 0; n < 5; ++n) {
+            const int length = qFromLittleEndian<quint16>(header.constData() + at + 24 + 2 * n);
+            if (length > 0)
+                texts << QStringLiteral("ASF|%1|%2").arg(
+                             QLatin1String(names[n]),
+                             QString::fromUtf16(reinterpret_cast<const char16_t *>(
+                                                    header.constData() + pos),
+                                                length / 2)
+                                 .remove(QChar(0)));
+            pos += length;
+        }
+        return texts;
+    }
+
+    // The frame names of the ID3v2 tag at the start of data, as they stand
+    // in the file (TagLib shows an ID3v2.3 tag's date frames as one).
+    static QString id3v2FrameNames(const QByteArray &data)
+    {
+        if (!data.startsWith("ID3") || data.size() < 10)
+            return {};
+        const auto syncSafe = [&data](int at) {
+            return (int(data.at(at) & 0x7f) << 21) | (int(data.at(at + 1) & 0x7f) << 14) |
+                   (int(data.at(at + 2) & 0x7f) << 7) | int(data.at(at + 3) & 0x7f);
+        };
+        const int version = data.at(3);
+        const int end = qMin(int(data.size()), 10 + syncSafe(6));
+        QStringList names;
+        for (int pos = 10; pos + 10 <= end && data.at(pos) != 0;) {
+            names << QString::fromLatin1(data.mid(pos, 4));
+            pos += 10 + (version == 4 ? syncSafe(pos + 4)
+                                      : int(qFromBigEndian<quint32>(data.constData() + pos + 4)));
+        }
+        names.sort();
+        return names.join(QLatin1Char(','));
+    }
+
+    // The ID3v2 tag of an MP3 file (at its start) or of a WAV file (its
+    // "ID3 " chunk).
+    static QByteArray id3v2Bytes(const QString &path)
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        const QByteArray data = f.readAll();
+        if (!data.startsWith("RIFF"))
+            return data;
+        for (qsizetype pos = 12; pos + 8 <= data.size();) {
+            const quint32 size = qFromLittleEndian<quint32>(data.constData() + pos + 4);
+            if (data.mid(pos, 4).toLower() == "id3 ")
+                return data.mid(pos + 8, size);
+            pos += 8 + size + (size & 1);
+        }
+        return {};
+    }
+
+    static void dumpId3v2(QStringList &lines, TagLib::ID3v2::Tag *tag, const QString &path)
+    {
+        lines << QStringLiteral("ID3v2|frames|") + id3v2FrameNames(id3v2Bytes(path));
+        lines << QStringLiteral("ID3v2|version|%1").arg(tag->header()->majorVersion());
+        for (TagLib::ID3v2::Frame *frame : tag->frameList())
+            lines << QStringLiteral("ID3v2|%1|%2").arg(
+                         QString::fromLatin1(frame->frameID().data(), int(frame->frameID().size())),
+                         text(frame->toString()));
+    }
+
+    // Every field of every tag of a file, one line each ("tag|key|value"),
+    // as the file stores them: each tag apart, the keys in their own
+    // spelling where the format keeps it.
+    static QStringList tagDump(const QString &path)
+    {
+        const QByteArray name = QFile::encodeName(path);
+        TagLib::FileRef ref(name.constData(), false);
+        QStringList lines;
+        if (ref.isNull())
+            return lines;
+        TagLib::File *file = ref.file();
+        auto xiph = [&](TagLib::Ogg::XiphComment *comment) {
+            if (!comment)
+                return;
+            lines << QStringLiteral("Vorbis|vendor|") + text(comment->vendorID());
+            const TagLib::Ogg::FieldListMap map = comment->fieldListMap();
+            for (auto it = map.begin(); it != map.end(); ++it)
+                lines << QStringLiteral("Vorbis|%1|%2").arg(text(it->first),
+                                                            text(it->second.toString("; ")));
+        };
+        if (auto *mpeg = dynamic_cast<TagLib::MPEG::File *>(file)) {
+            if (mpeg->hasID3v2Tag())
+                dumpId3v2(lines, mpeg->ID3v2Tag(), path);
+            if (mpeg->hasAPETag()) {
+                const TagLib::APE::ItemListMap &items = mpeg->APETag()->itemListMap();
+                for (auto it = items.begin(); it != items.end(); ++it)
+                    lines << QStringLiteral("APE|%1|%2").arg(text(it->second.key()),
+                                                             text(it->second.toString()));
+            }
+            if (mpeg->hasID3v1Tag()) {
+                TagLib::ID3v1::Tag *v1 = mpeg->ID3v1Tag();
+                lines << QStringLiteral("ID3v1|title|") + text(v1->title())
+                      << QStringLiteral("ID3v1|artist|") + text(v1->artist())
+                      << QStringLiteral("ID3v1|album|") + text(v1->album())
+                      << QStringLiteral("ID3v1|comment|") + text(v1->comment())
+                      << QStringLiteral("ID3v1|year|%1").arg(v1->year())
+                      << QStringLiteral("ID3v1|track|%1").arg(v1->track())
+                      << QStringLiteral("ID3v1|genre|%1").arg(v1->genreNumber());
+            }
+        } else if (auto *flac = dynamic_cast<TagLib::FLAC::File *>(file)) {
+            xiph(flac->xiphComment(false));
+        } else if (auto *vorbis = dynamic_cast<TagLib::Ogg::Vorbis::File *>(file)) {
+            xiph(vorbis->tag());
+        } else if (auto *mp4 = dynamic_cast<TagLib::MP4::File *>(file)) {
+            const TagLib::MP4::ItemMap items = mp4->tag()->itemMap();
+            for (auto it = items.begin(); it != items.end(); ++it) {
+                const TagLib::MP4::Item &item = it->second;
+                QString value = text(item.toStringList().toString("; "));
+                if (it->first == "trkn" || it->first == "disk")
+                    value = QStringLiteral("%1/%2")
+                                .arg(item.toIntPair().first)
+                                .arg(item.toIntPair().second);
+                lines << QStringLiteral("MP4|%1|%2").arg(text(it->first), value);
+            }
+        } else if (auto *asf = dynamic_cast<TagLib::ASF::File *>(file)) {
+            lines << asfDescriptionTexts(path);
+            const TagLib::ASF::AttributeListMap &map = asf->tag()->attributeListMap();
+            for (auto it = map.begin(); it != map.end(); ++it)
+                for (const TagLib::ASF::Attribute &attribute : it->second)
+                    lines << QStringLiteral("ASF|%1|%2").arg(text(it->first),
+                                                             text(attribute.toString()));
+        } else if (auto *wav = dynamic_cast<TagLib::RIFF::WAV::File *>(file)) {
+            if (wav->hasID3v2Tag())
+                dumpId3v2(lines, wav->ID3v2Tag(), path);
+            if (wav->hasInfoTag()) {
+                const TagLib::RIFF::Info::FieldListMap map = wav->InfoTag()->fieldListMap();
+                for (auto it = map.begin(); it != map.end(); ++it)
+                    lines << QStringLiteral("INFO|%1|%2").arg(
+                                 QString::fromLatin1(it->first.data(), int(it->first.size())),
+                                 text(it->second));
+            }
+        }
+        lines.sort();
+        return lines;
+    }
+
+    static bool isTitleKey(const QString &key)
+    {
+        static const QStringList titleKeys = {QStringLiteral("tit2"), QStringLiteral("title"),
+                                              QStringLiteral("\u00a9nam"), QStringLiteral("inam")};
+        return titleKeys.contains(key.toLower());
+    }
+
+    // The dump with every title field holding title.
+    static QStringList withTitle(const QStringList &dump, const QString &title)
+    {
+        QStringList lines;
+        for (const QString &line : dump) {
+            const QStringList parts = line.split(QLatin1Char('|'));
+            lines << (isTitleKey(parts.at(1))
+                          ? parts.at(0) + QLatin1Char('|') + parts.at(1) + QLatin1Char('|') + title
+                          : line);
+        }
+        lines.sort();
+        return lines;
+    }
+
+    // An audio fixture tagged as a collection holds it: by ffmpeg, the
+    // tags ffmpeg cannot write (an ID3v1 tag without a comment beside an
+    // ID3v2 tag, an APE tag with its keys spelled "Title") added by TagLib.
+    static bool makeTagged(const QString &kind, const QString &path,
+                           const QMap<QString, QString> &fields)
+    {
+        QString source = QStringLiteral("mp3_id3v1.mp3");
+        QStringList options;
+        if (kind == QLatin1String("flac"))
+            source = QStringLiteral("flac_tags.flac");
+        else if (kind == QLatin1String("ogg"))
+            source = QStringLiteral("ogg_tags.ogg");
+        else if (kind == QLatin1String("m4a"))
+            source = QStringLiteral("mp4_aac.m4a");
+        else if (kind == QLatin1String("wma"))
+            source = QStringLiteral("wma_tags.wma");
+        else if (kind.startsWith(QLatin1String("wav")))
+            source = QStringLiteral("wav_tags.wav");
+        if (kind == QLatin1String("v2.3") || kind == QLatin1String("v2.3+v1"))
+            options << QStringLiteral("-id3v2_version") << QStringLiteral("3")
+                    << QStringLiteral("-write_id3v1") << QStringLiteral("0");
+        else if (kind == QLatin1String("v2.4") || kind == QLatin1String("v2.4+ape"))
+            options << QStringLiteral("-id3v2_version") << QStringLiteral("4")
+                    << QStringLiteral("-write_id3v1") << QStringLiteral("0");
+        else if (kind == QLatin1String("v1"))
+            options << QStringLiteral("-id3v2_version") << QStringLiteral("0");
+        QStringList args = {QStringLiteral("-v"),         QStringLiteral("error"),
+                            QStringLiteral("-i"),         MediaFixture::fixture(source),
+                            QStringLiteral("-map"),       QStringLiteral("0:a"),
+                            QStringLiteral("-c"),         QStringLiteral("copy"),
+                            QStringLiteral("-map_metadata"), QStringLiteral("-1")};
+        args << options;
+        // The tags TagLib adds come on a file ffmpeg leaves without any.
+        const bool byTagLib = kind == QLatin1String("v1") || kind == QLatin1String("wav+id3");
+        for (auto it = fields.begin(); !byTagLib && it != fields.end(); ++it) {
+            // Windows Media taggers name the year WM/Year.
+            const QString key = kind == QLatin1String("wma") && it.key() == QLatin1String("date")
+                                    ? QStringLiteral("WM/Year")
+                                    : it.key();
+            args << QStringLiteral("-metadata") << key + QLatin1Char('=') + it.value();
+        }
+        args << path;
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"), args);
+        if (!ffmpeg.waitForFinished(30000) || ffmpeg.exitCode() != 0)
+            return false;
+        const QByteArray name = QFile::encodeName(path);
+        auto tagString = [](const QString &value) {
+            return TagLib::String(value.toStdString(), TagLib::String::UTF8);
+        };
+        if (kind == QLatin1String("v1")) {
+            TagLib::MPEG::File mpeg(name.constData());
+            TagLib::ID3v1::Tag *v1 = mpeg.ID3v1Tag(true);
+            v1->setTitle(tagString(fields.value(QStringLiteral("title")).left(30)));
+            v1->setArtist(tagString(fields.value(QStringLiteral("artist"))));
+            v1->setAlbum(tagString(fields.value(QStringLiteral("album"))));
+            v1->setComment(tagString(fields.value(QStringLiteral("comment"))));
+            v1->setGenre(tagString(fields.value(QStringLiteral("genre"))));
+            v1->setYear(fields.value(QStringLiteral("date")).left(4).toUInt());
+            v1->setTrack(3);
+            return mpeg.save(TagLib::MPEG::File::ID3v1, TagLib::File::StripOthers,
+                             TagLib::ID3v2::v4, TagLib::File::DoNotDuplicate);
+        }
+        if (kind == QLatin1String("wav+id3")) {
+            // An "ID3 " chunk beside the INFO chunk, as audio editors write it.
+            TagLib::RIFF::WAV::File wav(name.constData());
+            TagLib::ID3v2::Tag *id3 = wav.ID3v2Tag();
+            id3->setTitle(tagString(fields.value(QStringLiteral("title"))));
+            id3->setArtist(tagString(fields.value(QStringLiteral("artist"))));
+            id3->setAlbum(tagString(fields.value(QStringLiteral("album"))));
+            id3->setComment(tagString(fields.value(QStringLiteral("comment"))));
+            id3->setGenre(tagString(fields.value(QStringLiteral("genre"))));
+            TagLib::PropertyMap map = id3->properties();
+            map.replace("DATE", tagString(fields.value(QStringLiteral("date"))));
+            map.replace("TRACKNUMBER", tagString(fields.value(QStringLiteral("track"))));
+            id3->setProperties(map);
+            TagLib::RIFF::Info::Tag *info = wav.InfoTag();
+            info->setTitle(tagString(fields.value(QStringLiteral("title")).left(60)));
+            info->setArtist(tagString(fields.value(QStringLiteral("artist"))));
+            return wav.save(TagLib::RIFF::WAV::File::AllTags, TagLib::File::StripNone,
+                            TagLib::ID3v2::v3);
+        }
+        if (kind == QLatin1String("v2.3+v1")) {
+            TagLib::MPEG::File mpeg(name.constData());
+            TagLib::ID3v1::Tag *v1 = mpeg.ID3v1Tag(true);
+            v1->setTitle(tagString(fields.value(QStringLiteral("title")).left(30)));
+            v1->setArtist(tagString(fields.value(QStringLiteral("artist"))));
+            v1->setAlbum(tagString(fields.value(QStringLiteral("album"))));
+            v1->setYear(2010);
+            v1->setTrack(3);
+            v1->setGenreNumber(13); // Pop
+            return mpeg.save(TagLib::MPEG::File::ID3v1, TagLib::File::StripNone,
+                             TagLib::ID3v2::v3, TagLib::File::DoNotDuplicate);
+        }
+        if (kind == QLatin1String("v2.4+ape")) {
+            TagLib::MPEG::File mpeg(name.constData());
+            TagLib::APE::Tag *ape = mpeg.APETag(true);
+            for (const char *key : {"Title", "Artist", "Album", "Genre", "Year", "Track",
+                                    "Comment"}) {
+                const QString value = fields.value(QString::fromLatin1(key).toLower());
+                const QString field = QString::fromLatin1(key) == QLatin1String("Year")
+                                          ? fields.value(QStringLiteral("date"))
+                                          : value;
+                ape->setItem(key, TagLib::APE::Item(key, tagString(field)));
+            }
+            return mpeg.save(TagLib::MPEG::File::APE, TagLib::File::StripNone,
+                             TagLib::ID3v2::v4, TagLib::File::DoNotDuplicate);
+        }
+        return true;
+    }
+    // A file of the collection in the world's folder; empty when it could
+    // not be made. Its title is longer than the catalogue's column.
+    static QString collectionFile(const MediaFixture &world, const QString &kind,
+                                  const QString &genre, const QString &date)
+    {
+        const QString path = world.dir.filePath(
+            QStringLiteral("song.") +
+            (kind.startsWith(QLatin1String("wav")) ? QStringLiteral("wav")
+             : kind.startsWith(QLatin1String("v"))  ? QStringLiteral("mp3")
+                                                    : kind));
+        QString longTitle;
+        while (longTitle.size() < 300)
+            longTitle += QStringLiteral("Überlänge ");
+        const QMap<QString, QString> tagged = {
+            {QStringLiteral("title"), longTitle.left(300)},
+            {QStringLiteral("artist"), QStringLiteral("Fixture Artist")},
+            {QStringLiteral("album"), QStringLiteral("Fixture Album")},
+            {QStringLiteral("genre"), genre},
+            {QStringLiteral("date"), date},
+            {QStringLiteral("track"), QStringLiteral("3/12")},
+            {QStringLiteral("comment"), QStringLiteral("Ein Kommentar")}};
+        if (!makeTagged(kind, path, tagged))
+            return {};
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        return path;
+    }
+
+    // The collection's files: how each is tagged, the genre and date given
+    // to the tagger, and the genre and year the catalogue reads from them.
+    static void collectionFiles()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("genre");      // given to the tagger
+        QTest::addColumn<QString>("date");       // given to the tagger
+        QTest::addColumn<QString>("readGenre");  // what the catalogue reads
+        QTest::addColumn<QString>("readYear");
+        QTest::newRow("MP3 ID3v2.3") << "v2.3" << "Pop (Live)" << "2010-05-01" << "Pop (Live)"
+                                     << "2010";
+        QTest::newRow("MP3 ID3v2.4") << "v2.4" << "Pop (Live)" << "2010-05-01" << "Pop (Live)"
+                                     << "2010";
+        QTest::newRow("MP3 ID3v1 only") << "v1" << "Rock" << "2010" << "Rock" << "2010";
+        QTest::newRow("MP3 ID3v2.3 and ID3v1 without a comment")
+            << "v2.3+v1" << "Pop (Live)" << "2010-05-01" << "Pop (Live)" << "2010";
+        QTest::newRow("MP3 ID3v2.4 and APE") << "v2.4+ape" << "(Unknown" << "2010-05-01"
+                                             << "(Unknown" << "2010";
+        QTest::newRow("FLAC") << "flac" << "Pop (Live)" << "2010-05-01" << "Pop (Live)"
+                              << "2010";
+        QTest::newRow("M4A, ISO date") << "m4a" << "Pop (Live)" << "2015-06-07T00:00:00Z"
+                                       << "Pop (Live)" << "2015";
+        QTest::newRow("Ogg Vorbis, genre bracket left open")
+            << "ogg" << "(Unknown" << "2010-05-01" << "(Unknown" << "2010";
+        QTest::newRow("WMA") << "wma" << "Pop (Live)" << "2010" << "Pop (Live)" << "2010";
+        QTest::newRow("WAV, ID3 and INFO") << "wav+id3" << "Pop (Live)" << "2010-05-01"
+                                           << "Pop (Live)" << "2010";
+        QTest::newRow("WAV, INFO") << "wav" << "Pop (Live)" << "2010" << "Pop (Live)" << "2010";
+    }
+
 private Q_SLOTS:
     void writtenTagReadsBack_data()
     {
@@ -99,7 +462,7 @@ private Q_SLOTS:
         fields.title = QStringLiteral("Grüße aus Köln");
         fields.artist = QStringLiteral("Die Ärzte");
         fields.album = QStringLiteral("Album's Name");
-        fields.genre = QStringLiteral("Rock");
+        fields.genre = QStringLiteral("Hard Rock");
         fields.year = QStringLiteral("1999");
         fields.track = QStringLiteral("7");
         AudioTagWriter writer;
@@ -189,24 +552,150 @@ private Q_SLOTS:
         QCOMPARE(tags.value(QStringLiteral("genre")), genre);
     }
 
+    // Files tagged as a collection holds them, with every kind of field:
+    // a title longer than the catalogue's column, a genre with
+    // parentheses, a full date, a track of a total, a comment, and for
+    // each format what its tags look like in the wild. Read into an entry
+    // and written back with nothing changed, each stays byte for byte;
+    // written with a new title, its tags change in the title alone.
+    void writeBackChangesOnlyWhatChanged_data() { collectionFiles(); }
+    void writeBackChangesOnlyWhatChanged()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, genre);
+        QFETCH(QString, date);
+        MediaFixture world;
+        const QString path = collectionFile(world, kind, genre, date);
+        QVERIFY(!path.isEmpty());
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5)),
+                                  QFileDevice::FileModificationTime));
+        }
+        const QDateTime changed = QFileInfo(path).lastModified();
+        const QByteArray before = digest(path);
+        const QStringList dumped = tagDump(path);
+        QVERIFY(!dumped.isEmpty());
+
+        // The entry as reading the file makes it, the genre number by the
+        // name the catalogue's list gives it.
+        ErrPair err;
+        QVERIFY2(AudioAnalyser().GetHeaderAndTag(path, err), qPrintable(err.strErrDescr));
+        const AudioHeaderAndTag read = udtAudioHeaderAndTag;
+        QTEST(read.strGenre, "readGenre");
+        QTEST(read.strYear, "readYear");
+        QCOMPARE(read.intTrack, qint16(3));
+        AudioTagFields fields;
+        fields.title = read.strTitle;
+        fields.artist = read.strArtist;
+        fields.album = read.strAlbum;
+        fields.genre = read.strGenre.isEmpty() && read.bytGenreID > 0
+                           ? AudioGenres::name(read.bytGenreID)
+                           : read.strGenre;
+        fields.year = read.strYear;
+        fields.track = QString::number(read.intTrack);
+
+        AudioTagWriter writer;
+        QVERIFY2(writer.write(path, fields), qPrintable(writer.lastErrorText()));
+        QCOMPARE(digest(path), before);
+        QCOMPARE(QFileInfo(path).lastModified(), changed);
+
+        fields.title = QStringLiteral("Ein neuer Titel");
+        QVERIFY2(writer.write(path, fields), qPrintable(writer.lastErrorText()));
+        QCOMPARE(tagDump(path), withTitle(dumped, fields.title));
+        QVERIFY(AudioAnalyser().GetHeaderAndTag(path, err));
+        const AudioHeaderAndTag reread = udtAudioHeaderAndTag;
+        QCOMPARE(reread.strTitle, fields.title);
+        QCOMPARE(reread.strArtist, read.strArtist);
+        QCOMPARE(reread.strGenre, read.strGenre);
+        QCOMPARE(reread.strYear, read.strYear);
+        QCOMPARE(reread.intTrack, read.intTrack);
+        QCOMPARE(reread.lngDuration, read.lngDuration);
+        QCOMPARE(QDir(world.dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    }
+
     // A file whose tag already holds every field is not written: same
     // bytes, same time of change, no copy.
+    // Fields the entry clears go from the file's tags; no tag is left with
+    // an empty field the file did not have (TagLib sets a cleared WMA
+    // album, genre, year and track to an empty text or 0, and writes a WMA
+    // description's missing texts as empty ones).
+    void clearedFieldsLeaveNoEmptyField_data() { collectionFiles(); }
+    void clearedFieldsLeaveNoEmptyField()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, genre);
+        QFETCH(QString, date);
+        MediaFixture world;
+        const QString path = collectionFile(world, kind, genre, date);
+        QVERIFY(!path.isEmpty());
+        const QStringList before = tagDump(path);
+
+        AudioTagFields fields;
+        fields.title = QStringLiteral("Nur der Titel");
+        AudioTagWriter writer;
+        QVERIFY2(writer.write(path, fields), qPrintable(writer.lastErrorText()));
+        const QStringList after = tagDump(path);
+        for (const QString &line : after) {
+            const QStringList parts = line.split(QLatin1Char('|'));
+            if (parts.at(1) == QLatin1String("frames")) {
+                // Frames go, none comes.
+                const QStringList names = parts.at(2).split(QLatin1Char(','));
+                const QString had = before.filter(QStringLiteral("|frames|")).value(0);
+                for (const QString &name : names)
+                    QVERIFY2(had.contains(name), qPrintable(line));
+                continue;
+            }
+            // ID3v1 has its fields at fixed places, empty or not.
+            QVERIFY2(before.contains(line) || parts.at(0) == QLatin1String("ID3v1") ||
+                         (isTitleKey(parts.at(1)) && parts.at(2) == fields.title),
+                     qPrintable(line));
+        }
+        ErrPair err;
+        QVERIFY(AudioAnalyser().GetHeaderAndTag(path, err));
+        const AudioHeaderAndTag &read = udtAudioHeaderAndTag;
+        QCOMPARE(read.strTitle, fields.title);
+        QCOMPARE(read.strArtist, QString());
+        QCOMPARE(read.strAlbum, QString());
+        QCOMPARE(read.strGenre, QString());
+        QCOMPARE(read.strYear, QString());
+        QCOMPARE(read.intTrack, qint16(0));
+    }
+
+    // The entry may hold a field as the catalogue has it rather than as the
+    // file spells it: a genre number by its name, a lookup value in the
+    // letter case of the list's row.
     void fileHoldingTheTagIsLeftAlone_data()
     {
         QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("artist");
         QTest::addColumn<QString>("genre");
         QTest::addColumn<QString>("year");
         QTest::addColumn<QString>("track");
-        QTest::newRow("mp3 id3v2.3") << QStringLiteral("mp3_id3v23.mp3") << QStringLiteral("Rock")
-                                     << QStringLiteral("1999") << QStringLiteral("3");
-        QTest::newRow("flac") << QStringLiteral("flac_tags.flac") << QStringLiteral("(0)")
-                              << QStringLiteral("1985") << QStringLiteral("7");
-        QTest::newRow("mp4") << QStringLiteral("mp4_aac.m4a") << QStringLiteral("Jazz")
+        const QString artist = QStringLiteral("Fixture Artist");
+        QTest::newRow("mp3 id3v2.3") << QStringLiteral("mp3_id3v23.mp3") << artist
+                                     << QStringLiteral("Rock") << QStringLiteral("1999")
+                                     << QStringLiteral("3");
+        QTest::newRow("mp3 id3v2.3, artist and genre in another letter case")
+            << QStringLiteral("mp3_id3v23.mp3") << QStringLiteral("FIXTURE artist")
+            << QStringLiteral("rock") << QStringLiteral("1999") << QStringLiteral("3");
+        QTest::newRow("flac") << QStringLiteral("flac_tags.flac") << artist
+                              << QStringLiteral("(0)") << QStringLiteral("1985")
+                              << QStringLiteral("7");
+        QTest::newRow("flac, genre number by its name")
+            << QStringLiteral("flac_tags.flac") << artist << QStringLiteral("Blues")
+            << QStringLiteral("1985") << QStringLiteral("7");
+        QTest::newRow("ogg, genre number by its name")
+            << QStringLiteral("ogg_tags.ogg") << artist << QStringLiteral("Rock")
+            << QStringLiteral("2021") << QString();
+        QTest::newRow("mp4") << QStringLiteral("mp4_aac.m4a") << artist << QStringLiteral("Jazz")
                              << QStringLiteral("2015") << QStringLiteral("5");
     }
     void fileHoldingTheTagIsLeftAlone()
     {
         QFETCH(QString, fixture);
+        QFETCH(QString, artist);
         QFETCH(QString, genre);
         QFETCH(QString, year);
         QFETCH(QString, track);
@@ -227,7 +716,7 @@ private Q_SLOTS:
 
         AudioTagFields fields;
         fields.title = udtAudioHeaderAndTag.strTitle;
-        fields.artist = QStringLiteral("Fixture Artist");
+        fields.artist = artist;
         fields.album = QStringLiteral("Fixture Album");
         fields.genre = genre;
         fields.year = year;

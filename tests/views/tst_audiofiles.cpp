@@ -958,13 +958,13 @@ private Q_SLOTS:
         attachFile(QStringLiteral("2"), broken, QStringLiteral("OGG"));
         attachFile(QStringLiteral("4"), wav, QStringLiteral("WAV"));
         const QByteArray brokenBefore = digest(broken);
-        const QByteArray wavBefore = digest(wav);
         open();
         selectRows({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("4")});
         view->mnuAudioTagWriteBack_Click();
         QCOMPARE(probeTitle(good), QStringLiteral("Dancing Queen"));
         QCOMPARE(digest(broken), brokenBefore);
-        QCOMPARE(digest(wav), wavBefore);
+        // A WAV file's tag is written as any other.
+        QCOMPARE(probeTitle(wav), QStringLiteral("Help!"));
         QCOMPARE(fixture->messages->shown.size(), 1);
         QVERIFY(fixture->messages->shown.first().text.contains(broken));
         QVERIFY(!fixture->messages->shown.first().text.contains(good));
@@ -977,7 +977,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("player");
         QTest::addColumn<bool>("tagWrite");
         QTest::newRow("mp3 without player") << "MP3" << false << true;
-        QTest::newRow("wav with player") << "WAV" << true << false;
+        QTest::newRow("wav with player") << "WAV" << true << true;
         QTest::newRow("lp") << "LP" << false << false;
         QTest::newRow("audio cd") << "Audio-CD" << true << false;
     }

@@ -123,6 +123,14 @@ const TypeRow *typeRowOf(const QString &fileName)
     return nullptr;
 }
 
+// Whether entries of a medium can stand for a file whose tag is written:
+// an LP or a track of an audio CD has none.
+bool isTagMedium(const QString &medium)
+{
+    return !sameText(medium, QStringLiteral("LP")) &&
+           !sameText(medium, QStringLiteral("Audio-CD"));
+}
+
 bool isDiscSource(const QString &source)
 {
     return sameText(source, g_strDeviceTypCDROM) || sameText(source, g_strDeviceTypDVDROM) ||
@@ -276,9 +284,7 @@ void ctlAudio::buildFileMenus()
 void ctlAudio::EnableFileMenue(bool hasRows)
 {
     const QString medium = markedValue(ma2_strMedium);
-    bool tagMedium = true;
-    for (const char *excluded : {"WAV", "LP", "Audio-CD"})
-        tagMedium = tagMedium && !sameText(medium, QString::fromLatin1(excluded));
+    const bool tagMedium = isTagMedium(medium);
     for (QAction *a : {mnuAudioPlay, mnuAudioCreatePlaylist, mnuAudioFileFunctionsNav2Folder,
                        mnuAudioCoverNav, mnuAudioCoverDelete, mnuAudioFastOrderAlbum,
                        mnuAudioFastOrderDownloadAlbum, mnuAudioFastOrderInterpret})
@@ -776,9 +782,8 @@ bool ctlAudio::writeTagOf(const QString &path, const QString &medium, const QStr
                           const AudioTagFields &fields, ErrPair &err)
 {
     err.clear();
-    for (const char *excluded : {"WAV", "LP", "Audio-CD"})
-        if (sameText(medium, QString::fromLatin1(excluded)))
-            return true;
+    if (!isTagMedium(medium))
+        return true;
     if (!sameText(source, g_strDeviceTypFestplatte) &&
         !sameText(source, g_strDeviceTypNetzlaufwerk))
         return true;
