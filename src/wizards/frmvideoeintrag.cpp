@@ -77,6 +77,8 @@ frmVideoEintrag::frmVideoEintrag(QWidget *owner)
         grid->addWidget(label("lblStep2_Medium", QStringLiteral("Medium wählen:")), 0, 0);
         cboStep2_Medium = dropDown(needed, "cboStep2_Medium");
         cboStep2_Medium->setMinimumWidth(Twips::toPixels(1455));
+        // The media's names are short; the longest ("Blu-ray Disc") is shown whole.
+        cboStep2_Medium->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         grid->addWidget(cboStep2_Medium, 1, 0);
         auto *picture = named(new QGroupBox(needed), "fraStep2_Medium");
         auto *pictureLayout = new QVBoxLayout(picture);
