@@ -47,7 +47,13 @@ void UnreadFiles::start()
 
 QString UnreadFiles::reasonText(const QString &description, const QString &path)
 {
-    QString reason = description.trimmed();
+    // The place in the program that the log adds is for the log alone.
+    QString reason = description;
+    const qsizetype place =
+        reason.lastIndexOf(QStringLiteral(" (") + Krondel::moduleWord() + QLatin1Char(' '));
+    if (place >= 0)
+        reason.truncate(place);
+    reason = reason.trimmed();
     if (!path.isEmpty() && reason.endsWith(path)) {
         reason.chop(path.size());
         reason = reason.trimmed();

@@ -37,7 +37,8 @@ public:
     bool readFailed(const QString &path, const QString &reason,
                     const std::function<bool()> &settle = {});
 
-    // The reason of a read's error description as a sentence of its own: a
+    // The reason of a read's error description as a sentence of its own:
+    // the place in the program that the log adds is dropped, and a
     // description that ends with the file's path ("…: /x/a.mp3") loses it,
     // since the message names the file already.
     static QString reasonText(const QString &description, const QString &path);
