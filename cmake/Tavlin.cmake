@@ -11,7 +11,9 @@ endfunction()
 
 # tavlin_add_test(<name> SOURCES ... [LIBS ...])
 # One Qt Test executable, registered with CTest, run offscreen and with
-# the fixture folder known as TAVLIN_TEST_DATA.
+# the fixture folder known as TAVLIN_TEST_DATA. Its settings folder is one of
+# its own in the build tree, so that what a test remembers (dialog folders)
+# never reaches the user's settings nor another test.
 function(tavlin_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -24,6 +26,6 @@ function(tavlin_add_test name)
     QT_TESTCASE_SOURCEDIR="${CMAKE_CURRENT_SOURCE_DIR}")
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/${name}-config"
     TIMEOUT 300)
 endfunction()

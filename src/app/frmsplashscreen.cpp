@@ -296,9 +296,11 @@ frmSplashScreen::Flow frmSplashScreen::runSequence(StartError &error)
     LoadMigrateSettings();
     // Web-site exports that were stopped while they swapped the new site in
     // are completed now, so that each folder holds one whole site: every
-    // folder on the list of swaps under way, and the last export folder,
-    // where a swap of an earlier version left only its journal.
+    // folder on the list of swaps under way, and the last export folder
+    // (earlier versions kept it in the audio dialogs' folder), where a swap
+    // of an earlier version left only its journal.
     SiteSwap::finishPending();
+    SiteSwap::finish(AppFolders::rememberedFolder(AppFolders::FileKind::WebExport));
     if (g_objUser)
         SiteSwap::finish(g_objUser->LastOpenPathAudio());
     // Downloads that a killed program left half written.

@@ -404,8 +404,11 @@ LogAppend planLogAppend(const QByteArray &oldText, bool wholeFile, qint32 number
         const QStringList header = {
             QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"),
             QStringLiteral("<!-- Quorbel XML-Krondel-Logfile Version 2.0 -->"),
-            QStringLiteral("<!-- Erstellt für ") + escapeComment(product) + QStringLiteral(" -->"),
-            QStringLiteral("<!-- Erstellt am ") + date + QStringLiteral(" um ") + time +
+            QStringLiteral("<!-- ") +
+                GetString(9187, QStringLiteral("Erstellt für %1")).arg(escapeComment(product)) +
+                QStringLiteral(" -->"),
+            QStringLiteral("<!-- ") +
+                GetString(9188, QStringLiteral("Erstellt am %1 um %2")).arg(date, time) +
                 QStringLiteral(" -->"),
             QStringLiteral("<LOG>")};
         for (const QString &l : header)
@@ -495,8 +498,20 @@ namespace Krondel {
 QString errorText(const QString &description, const QString &module, const QString &kind,
                   const QString &procedure)
 {
-    return description + QStringLiteral(" (Modul ") + module + QStringLiteral(" - ") + kind +
-           QLatin1Char(' ') + procedure + QLatin1Char(')');
+    return description + errorPlace(module, kind, procedure);
+}
+QString errorPlace(const QString &module, const QString &kind, const QString &procedure)
+{
+    return QStringLiteral(" (") + moduleWord() + QLatin1Char(' ') + module + QStringLiteral(" - ") +
+           kind + QLatin1Char(' ') + procedure + QLatin1Char(')');
+}
+QString moduleWord()
+{
+    return GetString(9186, QStringLiteral("Modul"));
+}
+bool hasErrorPlace(const QString &description)
+{
+    return description.contains(QStringLiteral(" (") + moduleWord() + QLatin1Char(' '));
 }
 bool logError(qint32 number, const QString &description, qint32 line, const QString &product)
 {

@@ -48,9 +48,15 @@ struct ErrPair
 namespace Krondel {
 
 // description + " (Modul " + module + " - " + kind + " " + procedure + ")",
-// kind being "Sub", "Function" or "Property".
+// kind being "Sub", "Function" or "Property"; "Modul" is the word of the
+// program's language (moduleWord()).
 QString errorText(const QString &description, const QString &module, const QString &kind,
                   const QString &procedure);
+// The place alone: " (Modul " + module + " - " + kind + " " + procedure + ")".
+QString errorPlace(const QString &module, const QString &kind, const QString &procedure);
+QString moduleWord();
+// Whether a description already ends with the place errorText() adds.
+bool hasErrorPlace(const QString &description);
 
 // The usual end of an error handler: one entry under the product name.
 bool logError(qint32 number, const QString &description, qint32 line = 0,

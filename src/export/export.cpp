@@ -31,9 +31,9 @@ QString defaultSave(QWidget *owner, const QString &title, const QString &filter)
 {
     // The overwrite question is the export's own, asked after the dialog.
     const QString path = QFileDialog::getSaveFileName(
-        owner, title, AppFolders::dialogStartFolder(AppFolders::FileKind::Documents), filter,
+        owner, title, AppFolders::dialogStartFolder(AppFolders::FileKind::DataExport), filter,
         nullptr, QFileDialog::DontConfirmOverwrite);
-    AppFolders::rememberFolder(AppFolders::FileKind::Documents, path);
+    AppFolders::rememberFolder(AppFolders::FileKind::DataExport, path);
     return path;
 }
 

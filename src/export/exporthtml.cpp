@@ -276,7 +276,7 @@ bool Export::Export2HTML(QSqlQuery &rsData, QString &strFileName, const QString 
             m_owner,
             GetString(62673,
                       QStringLiteral("Bitte wählen Sie den Ausgabeordner für die Exportdateien")),
-            QString());
+            QString(), AppFolders::FileKind::WebExport);
         if (F.isEmpty()) {
             const auto again = Services::messages().show(
                 MessageService::join(
@@ -296,7 +296,6 @@ bool Export::Export2HTML(QSqlQuery &rsData, QString &strFileName, const QString 
         }
         while (F.size() > 1 && F.endsWith(QLatin1Char('/')))
             F.chop(1);
-        g_objUser->setLastOpenPathAudio(F);
         // Everything the export replaces is counted: the pages and other
         // files, and the three folders of a site.
         const QDir dir(F);

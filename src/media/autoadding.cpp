@@ -1,6 +1,7 @@
 #include "media/autoadding.h"
 
 #include "db/dbconnection.h"
+#include "errlog/krondel.h"
 #include "media/directorywalker.h"
 #include "media/frmanimationautoadding.h"
 #include "platform/services.h"
@@ -129,8 +130,10 @@ bool AutoAdding::AddFiles(const QString &strStartLocation, const QString &strTab
         }
     } catch (const std::exception &) {
         err.lngErrNo = 5;
-        err.strErrDescr = QStringLiteral("Invalid procedure call or argument") +
-                          QStringLiteral(" (Modul AutoAdding - Function AddFiles)");
+        err.strErrDescr =
+            QStringLiteral("Invalid procedure call or argument") +
+            Krondel::errorPlace(QStringLiteral("AutoAdding"), QStringLiteral("Function"),
+                                QStringLiteral("AddFiles"));
         Krondel::logError(err.lngErrNo, err.strErrDescr);
         result = false;
     }
@@ -181,10 +184,11 @@ bool AutoAdding::TrackFolders4Typ(const QString &folder, const QStringList &type
     if (!walked) {
         m_problems.unopenedFolders << start;
         if (err.lngErrNo != DirectoryWalker::PermissionDenied)
-            Krondel::logError(
-                err.lngErrNo,
-                err.strErrDescr +
-                    QStringLiteral(" (Modul AutoAdding - Function TrackFolders4Typ)"));
+            Krondel::logError(err.lngErrNo,
+                              err.strErrDescr +
+                                  Krondel::errorPlace(QStringLiteral("AutoAdding"),
+                                                      QStringLiteral("Function"),
+                                                      QStringLiteral("TrackFolders4Typ")));
         return false;
     }
     return !walker.cancelled() && !mblnAbort;
@@ -202,9 +206,10 @@ bool AutoAdding::CheckDBEntry(const QString &fullPath, QList<UpdateFile> *update
         if (!q->prepare(QStringLiteral("SELECT ID, Dateipfad FROM %1 WHERE Dateiname = ? AND "
                                        "Dateipfad = ? ORDER BY ID")
                             .arg(m_table))) {
-            Krondel::logError(3001,
-                              q->lastError().text() +
-                                  QStringLiteral(" (Modul AutoAdding - Function CheckDBEntry)"));
+            Krondel::logError(3001, q->lastError().text() +
+                                        Krondel::errorPlace(QStringLiteral("AutoAdding"),
+                                                            QStringLiteral("Function"),
+                                                            QStringLiteral("CheckDBEntry")));
             return false;
         }
         m_query = std::move(q);
@@ -214,7 +219,9 @@ bool AutoAdding::CheckDBEntry(const QString &fullPath, QList<UpdateFile> *update
     q.addBindValue(fullPath);
     if (!q.exec()) {
         Krondel::logError(3001, q.lastError().text() +
-                                    QStringLiteral(" (Modul AutoAdding - Function CheckDBEntry)"));
+                                    Krondel::errorPlace(QStringLiteral("AutoAdding"),
+                                                        QStringLiteral("Function"),
+                                                        QStringLiteral("CheckDBEntry")));
         return false;
     }
     bool any = false;

@@ -4,6 +4,7 @@
 #include "common/systembeep.h"
 #include "db/dbconnection.h"
 #include "db/writegroup.h"
+#include "errlog/krondel.h"
 #include "media/audioanalyser.h"
 #include "media/autoadding.h"
 #include "media/frmanimationautoadding.h"
@@ -104,7 +105,9 @@ AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host)
     bool scanCancelled = false;
     const QString von = GetString(61012, QStringLiteral(" von "));
 
-    const QString logSuffix = QStringLiteral(" (Modul frmTavlin - Sub CreateNewAutoAddEntry)");
+    const QString logSuffix =
+        Krondel::errorPlace(QStringLiteral("frmTavlin"), QStringLiteral("Sub"),
+                            QStringLiteral("CreateNewAutoAddEntry"));
     UnreadFiles unread(UnreadFiles::Texts{
         audio ? GetString(61013, QStringLiteral("Es ist ein Fehler beim Ausführen von AutoAdding "
                                                 "bei folgender Datei aufgetreten:"))
@@ -134,7 +137,8 @@ AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host)
             throw std::invalid_argument("category");
         startFolder = General().BrowseForFolder(
             host.owner, GetString(61011, QStringLiteral("Bitte Startordner für AutoAdding wählen")),
-            QString(), audio ? AppFolders::FileKind::Music : AppFolders::FileKind::Videos);
+            QString(),
+            audio ? AppFolders::FileKind::AutoAddingMusic : AppFolders::FileKind::AutoAddingVideos);
         if (!startFolder.isEmpty()) {
             const QStringList types =
                 audio ? AudioAnalyser().SupportedTypes() : VideoAnalyser().SupportedTypes();
@@ -228,6 +232,7 @@ AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host)
                 // commit ends the run too.
                 bool stored = true;
                 QStringList partlyRead;
+                QString readFailure; // the reason of the last file not read
                 const auto readFile = [&](const QString &path, bool isNew) {
                     stored = true;
                     bool read = false;
@@ -245,6 +250,8 @@ AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host)
                     if (sinceCommit.elapsed() >= commitInterval())
                         commitGroup();
                     StopPoint::reach("autoadding.file");
+                    if (!read)
+                        readFailure = err.strErrDescr;
                     if (read && !kept) {
                         stored = false;
                         view->UndoChanges();
@@ -278,7 +285,7 @@ AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host)
                     painting.release();
                     const auto holdPainting = qScopeGuard([&painting] { painting.hold(); });
                     // The question waits with nothing of the run uncommitted.
-                    if (!unread.readFailed(path, commitGroup)) {
+                    if (!unread.readFailed(path, readFailure, commitGroup)) {
                         stop = true;
                         break;
                     }
@@ -349,7 +356,9 @@ AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host)
                                             "aufgetreten!")),
             Icon::Critical);
         Krondel::logError(5, QString::fromLatin1(e.what()) +
-                                 QStringLiteral(" (Modul frmTavlin - Sub CreateNewAutoAddEntry)"));
+                                 Krondel::errorPlace(QStringLiteral("frmTavlin"),
+                                                     QStringLiteral("Sub"),
+                                                     QStringLiteral("CreateNewAutoAddEntry")));
     }
 
     // Final display: only after a chosen folder and a scan that ran.

@@ -1,6 +1,7 @@
 #include "media/playerwizzard.h"
 
 #include "db/dbconnection.h"
+#include "errlog/krondel.h"
 #include "platform/services.h"
 
 #include <QDir>
@@ -60,7 +61,9 @@ void logFailure(const QString &procedure, const QString &text,
 bool fail(ErrPair &err, qint32 number, const QString &text)
 {
     err.lngErrNo = number;
-    err.strErrDescr = text + QStringLiteral(" (Modul PlayerWizzard - Function CopyFile2Player)");
+    err.strErrDescr =
+        text + Krondel::errorPlace(QStringLiteral("PlayerWizzard"), QStringLiteral("Function"),
+                                   QStringLiteral("CopyFile2Player"));
     Krondel::logError(number, err.strErrDescr);
     return false;
 }
@@ -209,7 +212,9 @@ bool PlayerWizzard::SaveSetting(ErrPair &err)
         err.lngErrNo = err.lngErrNo ? err.lngErrNo : 3021;
         if (err.strErrDescr.isEmpty())
             err.strErrDescr = q.lastError().text();
-        err.strErrDescr += QStringLiteral(" (Modul PlayerWizzard - Function SaveSetting)");
+        err.strErrDescr +=
+            Krondel::errorPlace(QStringLiteral("PlayerWizzard"), QStringLiteral("Function"),
+                                QStringLiteral("SaveSetting"));
         Krondel::logError(err.lngErrNo, err.strErrDescr);
         return false;
     }

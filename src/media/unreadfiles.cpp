@@ -45,13 +45,40 @@ void UnreadFiles::start()
         m_lines << m_texts.heading;
 }
 
-bool UnreadFiles::readFailed(const QString &file, const std::function<bool()> &settle)
+QString UnreadFiles::reasonText(const QString &description, const QString &path)
+{
+    // The place in the program that the log adds is for the log alone.
+    QString reason = description;
+    const qsizetype place =
+        reason.lastIndexOf(QStringLiteral(" (") + Krondel::moduleWord() + QLatin1Char(' '));
+    if (place >= 0)
+        reason.truncate(place);
+    reason = reason.trimmed();
+    if (!path.isEmpty() && reason.endsWith(path)) {
+        reason.chop(path.size());
+        reason = reason.trimmed();
+        if (reason.endsWith(QLatin1Char(':')))
+            reason.chop(1);
+    }
+    reason = reason.trimmed();
+    if (!reason.isEmpty() && !reason.endsWith(QLatin1Char('.')) &&
+        !reason.endsWith(QLatin1Char('!')) && !reason.endsWith(QLatin1Char('?')))
+        reason += QLatin1Char('.');
+    return reason;
+}
+
+bool UnreadFiles::readFailed(const QString &file, const QString &reason,
+                             const std::function<bool()> &settle)
 {
     if (m_readFailures == 0) {
         if (settle && !settle())
             return false;
+        // The reason the log knows is said too: "damaged" or "gone" asks
+        // for another answer than "not a sound file".
+        const QString why = reasonText(reason, file);
         const QString question =
-            m_texts.failedAt + QLatin1Char('\n') + file + QStringLiteral("\n\n") + m_texts.goOn;
+            m_texts.failedAt + QLatin1Char('\n') + file + QStringLiteral("\n\n") +
+            (why.isEmpty() ? QString() : why + QStringLiteral("\n\n")) + m_texts.goOn;
         if (Services::messages().show(question, MessageService::Icon::None,
                                       MessageService::Buttons::YesNo) !=
             MessageService::Answer::Yes)

@@ -28,12 +28,20 @@ public:
     // ("Folgende Audio-Dateien konnten nicht eingelesen werden:").
     static Texts dropTexts(const QString &heading);
 
-    // A file that could not be read. Before the user is asked, settle()
+    // A file that could not be read, with the reason the read gave (the
+    // error's description, as logged). Before the user is asked, settle()
     // makes what the run did so far stay, so that nothing waits unstored
     // for the answer; false from it ends the run without a question. False
     // when the run ends here: settle() failed, the user chose to stop (the
     // file is not listed then), or more than 100 files failed.
-    bool readFailed(const QString &path, const std::function<bool()> &settle = {});
+    bool readFailed(const QString &path, const QString &reason,
+                    const std::function<bool()> &settle = {});
+
+    // The reason of a read's error description as a sentence of its own:
+    // the place in the program that the log adds is dropped, and a
+    // description that ends with the file's path ("…: /x/a.mp3") loses it,
+    // since the message names the file already.
+    static QString reasonText(const QString &description, const QString &path);
 
     // Files listed without a question (and counted), and lines that only
     // head or explain them.

@@ -537,6 +537,40 @@ void frmUpdateCenter::showInfo(QLabel *label)
     m_info->exec();
 }
 
+namespace {
+
+// Why a download failed, in the user's words: the message says what the
+// log records.
+QString downloadFailure(const HttpClient::Result &r)
+{
+    if (!r.writeError.isEmpty())
+        return r.writeError;
+    switch (r.failure) {
+    case HttpClient::Failure::NoConnection:
+        return GetString(40020, QStringLiteral("Der Server war nicht zu erreichen oder hat nicht "
+                                               "mehr geantwortet."));
+    case HttpClient::Failure::HttpStatus:
+        return GetString(40021,
+                         QStringLiteral("Der Server hat die Datei nicht geliefert (Status %1)."))
+            .arg(r.httpStatus);
+    case HttpClient::Failure::Truncated:
+        return GetString(40022, QStringLiteral("Die Verbindung brach ab, bevor die Datei "
+                                               "vollständig war."));
+    case HttpClient::Failure::TooLarge:
+        return GetString(40023, QStringLiteral("Die Datei ist größer als angekündigt oder als "
+                                               "erlaubt."));
+    case HttpClient::Failure::BadAddress:
+        return GetString(40006, QStringLiteral("Die Downloadadresse ist ungültig."));
+    case HttpClient::Failure::None:
+    case HttpClient::Failure::Aborted:
+    case HttpClient::Failure::Other:
+        break;
+    }
+    return r.errorText;
+}
+
+} // namespace
+
 void frmUpdateCenter::download(const QString &address, const UpdateDownload::Expected &expected)
 {
     if (m_downloading)
@@ -575,7 +609,10 @@ void frmUpdateCenter::download(const QString &address, const UpdateDownload::Exp
     // A size beyond the ceiling is refused before anything is fetched.
     if (expected.size > UpdateDownload::MaxUpdateBytes) {
         fail(GetString(40002, QStringLiteral("Der Download des Updates/ Patches ist "
-                                             "fehlgeschlagen.")),
+                                             "fehlgeschlagen.")) +
+                 QStringLiteral("\n\n") +
+                 GetString(40023, QStringLiteral("Die Datei ist größer als angekündigt oder als "
+                                                 "erlaubt.")),
              QStringLiteral("Die angekündigte Größe ist größer als erlaubt: ") +
                  HttpClient::loggableAddress(url));
         return;
@@ -622,7 +659,8 @@ void frmUpdateCenter::download(const QString &address, const UpdateDownload::Exp
     }
     if (!r.ok()) {
         fail(GetString(40002, QStringLiteral("Der Download des Updates/ Patches ist "
-                                             "fehlgeschlagen.")),
+                                             "fehlgeschlagen.")) +
+                 QStringLiteral("\n\n") + downloadFailure(r),
              r.errorText);
         return;
     }

@@ -1,5 +1,6 @@
 #include "online/online.h"
 
+#include "errlog/krondel.h"
 #include "settings/user.h"
 
 namespace {
@@ -68,8 +69,9 @@ bool Online::SyncTavlinWithServer(ErrPair &err)
     ErrPair saved;
     if (!user.Save(saved)) {
         err.lngErrNo = saved.lngErrNo ? saved.lngErrNo : 1234;
-        err.strErrDescr =
-            saved.strErrDescr + QStringLiteral(" (Modul Online - Function SyncTavlinWithServer)");
+        err.strErrDescr = saved.strErrDescr +
+                          Krondel::errorPlace(QStringLiteral("Online"), QStringLiteral("Function"),
+                                              QStringLiteral("SyncTavlinWithServer"));
         Krondel::logError(err.lngErrNo, err.strErrDescr);
         return false;
     }

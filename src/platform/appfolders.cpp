@@ -1,5 +1,7 @@
 #include "platform/appfolders.h"
 
+#include "platform/services.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -103,10 +105,33 @@ QString dialogStartFolder(const QString &preset)
 
 namespace {
 
-QHash<int, QString> &rememberedFolders()
+const QString FolderSection = QStringLiteral("DialogFolders");
+
+QString folderKey(FileKind kind)
 {
-    static QHash<int, QString> folders;
-    return folders;
+    switch (kind) {
+    case FileKind::Music:
+        return QStringLiteral("Music");
+    case FileKind::Videos:
+        return QStringLiteral("Videos");
+    case FileKind::Pictures:
+        return QStringLiteral("Pictures");
+    case FileKind::Documents:
+        return QStringLiteral("Documents");
+    case FileKind::Catalogue:
+        return QStringLiteral("Catalogue");
+    case FileKind::Programs:
+        return QStringLiteral("Programs");
+    case FileKind::DataExport:
+        return QStringLiteral("DataExport");
+    case FileKind::WebExport:
+        return QStringLiteral("WebExport");
+    case FileKind::AutoAddingMusic:
+        return QStringLiteral("AutoAddingMusic");
+    case FileKind::AutoAddingVideos:
+        return QStringLiteral("AutoAddingVideos");
+    }
+    return QString();
 }
 
 } // namespace
@@ -116,18 +141,18 @@ void rememberFolder(FileKind kind, const QString &chosenPath)
     if (chosenPath.isEmpty())
         return;
     const QFileInfo info(QDir::fromNativeSeparators(chosenPath));
-    rememberedFolders().insert(int(kind),
-                               info.isDir() ? info.absoluteFilePath() : info.absolutePath());
+    Services::settings().setValue(AppNames::Tavlin, FolderSection, folderKey(kind),
+                                  info.isDir() ? info.absoluteFilePath() : info.absolutePath());
 }
 
 QString rememberedFolder(FileKind kind)
 {
-    return rememberedFolders().value(int(kind));
+    return Services::settings().text(AppNames::Tavlin, FolderSection, folderKey(kind));
 }
 
 QString dialogStartFolder(FileKind kind, const QString &preset)
 {
-    for (const QString &candidate : {preset, rememberedFolders().value(int(kind))}) {
+    for (const QString &candidate : {preset, rememberedFolder(kind)}) {
         if (candidate.isEmpty())
             continue;
         const QFileInfo info(QDir::fromNativeSeparators(candidate));
@@ -137,15 +162,19 @@ QString dialogStartFolder(FileKind kind, const QString &preset)
     QStandardPaths::StandardLocation location = QStandardPaths::DocumentsLocation;
     switch (kind) {
     case FileKind::Music:
+    case FileKind::AutoAddingMusic:
         location = QStandardPaths::MusicLocation;
         break;
     case FileKind::Videos:
+    case FileKind::AutoAddingVideos:
         location = QStandardPaths::MoviesLocation;
         break;
     case FileKind::Pictures:
         location = QStandardPaths::PicturesLocation;
         break;
     case FileKind::Documents:
+    case FileKind::DataExport:
+    case FileKind::WebExport:
         break;
     case FileKind::Catalogue:
         return dialogStartFolder(QString());

@@ -53,25 +53,38 @@ bool ensureCommonFolders(bool english = false);
 // user's home. Never the process's working folder.
 QString dialogStartFolder(const QString &preset = QString());
 
-// What a file dialog for the user's own files is about.
-// Catalogue: the catalogue's own files and folders (databases, backups),
-// which open in the database folder. Programs: programs the user picks
-// (players), which open in the home folder.
-enum class FileKind { Music, Videos, Pictures, Documents, Catalogue, Programs };
+// What a file dialog for the user's own files is about; each kind remembers
+// its own folder. Catalogue: the catalogue's own files and folders
+// (databases, backups), which open in the database folder. Programs:
+// programs the user picks (players), which open in the home folder.
+// DataExport: the files of a data export (CSV, workbook, XML); WebExport:
+// the output folder of a web-site export; AutoAddingMusic and
+// AutoAddingVideos: the start folders of the automatic adding.
+enum class FileKind {
+    Music,
+    Videos,
+    Pictures,
+    Documents,
+    Catalogue,
+    Programs,
+    DataExport,
+    WebExport,
+    AutoAddingMusic,
+    AutoAddingVideos
+};
 
 // Where a file dialog for the user's own files opens: preset (a remembered
 // folder, or a file whose folder exists) when it names one; else the
-// user's standard folder of that kind when it exists; else the home folder.
-// Never the database folder.
-// Without a usable preset, the folder last chosen for the kind in this run
-// comes before the standard folder.
+// folder last chosen for the kind; else the user's standard folder of that
+// kind when it exists; else the home folder. Never the database folder.
 QString dialogStartFolder(FileKind kind, const QString &preset = QString());
 
 // Remembers the folder of what a dialog of that kind chose (a file's folder,
-// or the folder itself), so the next dialog of the kind opens there. An
-// empty path is ignored.
+// or the folder itself), so the next dialog of the kind opens there, also
+// after a restart: the folders are kept in the section "DialogFolders" of
+// the program's settings, one value per kind. An empty path is ignored.
 void rememberFolder(FileKind kind, const QString &chosenPath);
-// The folder remembered for the kind in this run; empty when none was.
+// The folder remembered for the kind; empty when none was.
 QString rememberedFolder(FileKind kind);
 
 // Creates one folder (and its parents) with permissions 0700.

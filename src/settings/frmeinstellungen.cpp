@@ -1215,9 +1215,11 @@ void frmEinstellungen::GetCDDrives()
     const General general;
     cboAllgemeinCDDVDCDROM->clear();
     cboAllgemeinCDDVDDVDROM->clear();
-    // The entry for "no DVD drive" stores "-".
-    cboAllgemeinCDDVDDVDROM->addItem(GetString(188, QStringLiteral("-- Nicht vorhanden --")),
-                                     QStringLiteral("-"));
+    // The entry for "no drive" stores "-" for the DVD drive and nothing for
+    // the CD drive (the settings' own "none" of each).
+    const QString notPresent = GetString(188, QStringLiteral("-- Nicht vorhanden --"));
+    cboAllgemeinCDDVDCDROM->addItem(notPresent, QString());
+    cboAllgemeinCDDVDDVDROM->addItem(notPresent, QStringLiteral("-"));
 
     // Every optical drive once, by its device path, in ascending order.
     QStringList devices;
@@ -1266,7 +1268,9 @@ void frmEinstellungen::GetCDDrives()
     if (!dvd.isEmpty() && dvd != QLatin1String("-") && !same(dvd, cd))
         select(cboAllgemeinCDDVDDVDROM, dvd + QStringLiteral(": DVD-ROM"));
     if (dvd == QLatin1String("-"))
-        select(cboAllgemeinCDDVDDVDROM, GetString(188, QStringLiteral("-- Nicht vorhanden --")));
+        select(cboAllgemeinCDDVDDVDROM, notPresent);
+    if (cd.isEmpty())
+        select(cboAllgemeinCDDVDCDROM, notPresent);
 }
 
 void frmEinstellungen::GetCDDBServers()

@@ -211,11 +211,12 @@ HttpClient::Result HttpClient::run(QNetworkReply *reply, const QUrl &address, QI
         return result.received > m_maxBytes ? Taken::TooLarge : Taken::Ok;
     };
     const auto writeFailed = [&] {
+        result.writeError =
+            qobject_cast<QFileDevice *>(sink)
+                ? WriteFailure::reason(*qobject_cast<QFileDevice *>(sink), writeErrno)
+                : sink->errorString();
         return QStringLiteral("Die Antwort von ") + where +
-               QStringLiteral(" konnte nicht geschrieben werden: ") +
-               (qobject_cast<QFileDevice *>(sink)
-                    ? WriteFailure::reason(*qobject_cast<QFileDevice *>(sink), writeErrno)
-                    : sink->errorString());
+               QStringLiteral(" konnte nicht geschrieben werden: ") + result.writeError;
     };
     connect(reply, &QNetworkReply::readyRead, &loop, [&] {
         switch (take()) {

@@ -51,6 +51,9 @@ public:
         bool timedOut = false;
         // The failure in words, with the address shown without its query.
         QString errorText;
+        // When the answer could not be written into its sink: why, in the
+        // user's words (a full disk, with the file's path).
+        QString writeError;
 
         bool ok() const { return failure == Failure::None; }
         bool noConnection() const { return failure == Failure::NoConnection; }

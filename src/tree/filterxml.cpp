@@ -1,5 +1,6 @@
 #include "tree/filterxml.h"
 
+#include "errlog/krondel.h"
 #include "platform/services.h"
 #include "shared/xmlguard.h"
 
@@ -146,7 +147,8 @@ QString write(const QList<FilterRow> &rows)
 bool read(const QString &strFilterInXML, QList<FilterRow> &rows, ErrPair &err)
 {
     rows.clear();
-    const QString suffix = QStringLiteral(" (Modul Search - Function LoadFilterFromXML)");
+    const QString suffix = Krondel::errorPlace(QStringLiteral("Search"), QStringLiteral("Function"),
+                                               QStringLiteral("LoadFilterFromXML"));
     auto fail = [&](qint32 number, const QString &description) {
         err.lngErrNo = number;
         err.strErrDescr = description + suffix;

@@ -2,6 +2,7 @@
 
 #include "common/columnabstractionlayer.h"
 #include "db/dbconnection.h"
+#include "errlog/krondel.h"
 #include "platform/services.h"
 #include "shared/apphelp.h"
 #include "shared/modtessaly.h"
@@ -598,8 +599,9 @@ bool frmSearch::CreateFilterString(QString &strFilter, QString &strFilterInXML, 
     emit CreateFilterStringAndXMLFromGrid(flgFilter, strFilter, strFilterInXML, ok);
     if (!ok) {
         err.lngErrNo = 13;
-        err.strErrDescr = QStringLiteral("Type mismatch (Modul frmSearch - Function "
-                                         "CreateFilterString)");
+        err.strErrDescr =
+            Krondel::errorText(QStringLiteral("Type mismatch"), QStringLiteral("frmSearch"),
+                               QStringLiteral("Function"), QStringLiteral("CreateFilterString"));
         return false;
     }
     return true;

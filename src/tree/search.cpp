@@ -5,6 +5,7 @@
 #include "db/dbconnection.h"
 #include "db/schema/mainschema_p.h"
 #include "db/sqlitelayer.h"
+#include "errlog/krondel.h"
 #include "platform/services.h"
 #include "settings/modglobalsettings.h"
 #include "tree/filtergrid.h"
@@ -411,7 +412,8 @@ bool Search::OpenSearch(const QString &conDBConnection, const QString &strMainSQ
                         bool blnShowCompareValues, ErrPair &err)
 {
     auto fail = [&] {
-        err.strErrDescr += QStringLiteral(" (Modul Search - Function OpenSearch)");
+        err.strErrDescr += Krondel::errorPlace(QStringLiteral("Search"), QStringLiteral("Function"),
+                                               QStringLiteral("OpenSearch"));
         logError(err, QString(), QString());
         delete objSearch.data();
         return false;
@@ -529,7 +531,8 @@ bool Search::CreateFilterStringAndXML(const QList<FilterRow> &rows, QString &str
             QStringLiteral("SELECT * FROM ") + strCurrentModule + QStringLiteral("Main");
         if (!readMainStatement(statement, err)) {
             err.strErrDescr +=
-                QStringLiteral(" (Modul Search - Function CreateFilterStringAndXML)");
+                Krondel::errorPlace(QStringLiteral("Search"), QStringLiteral("Function"),
+                                    QStringLiteral("CreateFilterStringAndXML"));
             logError(err, QString(), QString());
             return false;
         }
@@ -618,8 +621,9 @@ bool Search::CreateFilterStringAndXML(const QList<FilterRow> &rows, QString &str
 
     typeMismatch:
         err.lngErrNo = 13;
-        err.strErrDescr = QStringLiteral("Type mismatch (Modul Search - Function "
-                                         "CreateFilterStringAndXML)");
+        err.strErrDescr = Krondel::errorText(QStringLiteral("Type mismatch"),
+                                             QStringLiteral("Search"), QStringLiteral("Function"),
+                                             QStringLiteral("CreateFilterStringAndXML"));
         logError(err, QString(), QString());
         return false;
     }
@@ -657,9 +661,11 @@ bool Search::ReplaceSQLFilterPlaceholder(QString &strCriteria)
             return true;
         if (at == 0) {
             // Nothing stands before it: no expression to name.
-            logError(ErrPair{5, QStringLiteral("Invalid procedure call or argument (Modul Search "
-                                               "- Function ReplaceSQLFilterPlaceholder)")},
-                     QString(), QString());
+            logError(
+                ErrPair{5, Krondel::errorText(QStringLiteral("Invalid procedure call or argument"),
+                                              QStringLiteral("Search"), QStringLiteral("Function"),
+                                              QStringLiteral("ReplaceSQLFilterPlaceholder"))},
+                QString(), QString());
             return false;
         }
 
@@ -724,7 +730,8 @@ bool Search::OpenFastSearch(const QString &conDBConnection, const QString &strMa
         return result;
     };
     auto fail = [&] {
-        err.strErrDescr += QStringLiteral(" (Modul Search - Function OpenFastSearch)");
+        err.strErrDescr += Krondel::errorPlace(QStringLiteral("Search"), QStringLiteral("Function"),
+                                               QStringLiteral("OpenFastSearch"));
         logError(err, QString(), QString());
         return finish(false);
     };
@@ -877,8 +884,9 @@ void Search::FastSearch_Search(QString strSearchFor, int intSearchIn, quint8 byt
     }
     QString condition;
     if (!fastSearchCondition(column, strSearchFor, bytSearchMode, condition)) {
-        logError(ErrPair{13, QStringLiteral("Type mismatch (Modul Search - Sub "
-                                            "objFastSearch_Search)")},
+        logError(ErrPair{13, Krondel::errorText(QStringLiteral("Type mismatch"),
+                                                QStringLiteral("Search"), QStringLiteral("Sub"),
+                                                QStringLiteral("objFastSearch_Search"))},
                  QString(), QString());
         return;
     }
@@ -893,7 +901,9 @@ void Search::FastSearch_Search(QString strSearchFor, int intSearchIn, quint8 byt
         if (!repetition) {
             ErrPair err;
             if (!jumpMatches(condition, extended, mem.matches, err)) {
-                err.strErrDescr += QStringLiteral(" (Modul Search - Sub objFastSearch_Search)");
+                err.strErrDescr +=
+                    Krondel::errorPlace(QStringLiteral("Search"), QStringLiteral("Sub"),
+                                        QStringLiteral("objFastSearch_Search"));
                 logError(err, QString(), QString());
                 return;
             }

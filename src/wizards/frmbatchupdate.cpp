@@ -5,6 +5,7 @@
 #include "common/cdlistsql.h"
 #include "common/columnabstractionlayer.h"
 #include "controls/twips.h"
+#include "errlog/krondel.h"
 #include "platform/services.h"
 #include "settings/user.h"
 #include "wizards/wizarddata.h"
@@ -285,8 +286,10 @@ bool frmBatchUpdate::recordStep2()
         bool ok = false;
         const qint16 value = minimum->text().trimmed().toShort(&ok);
         if (!ok) {
-            Krondel::logError(13, QStringLiteral("Type mismatch (Modul frmBatchUpdate - Sub "
-                                                 "cmdStep2_Weiter_Click)"));
+            Krondel::logError(13, Krondel::errorText(QStringLiteral("Type mismatch"),
+                                                     QStringLiteral("frmBatchUpdate"),
+                                                     QStringLiteral("Sub"),
+                                                     QStringLiteral("cmdStep2_Weiter_Click")));
             return false;
         }
         m.intBatchDigitalCDListMin = value;

@@ -1,6 +1,7 @@
 #include "wizards/frmdvdarchiveintrag.h"
 
 #include "controls/twips.h"
+#include "errlog/krondel.h"
 #include "settings/modglobalsettings.h"
 #include "settings/user.h"
 #include "wizards/wizarddata.h"
@@ -120,8 +121,10 @@ bool frmDVDArchivEintrag::recordStep2()
 {
     // Without a status the choices cannot be recorded: the dialog stays.
     if (cboStep2_Status->currentIndex() < 0) {
-        Krondel::logError(91, QStringLiteral("Es ist kein Besitzstatus gewählt. (Modul "
-                                             "frmDVDArchivEintrag - Sub cmdStep2_Weiter_Click)"));
+        Krondel::logError(
+            91, Krondel::errorText(QStringLiteral("Es ist kein Besitzstatus gewählt."),
+                                   QStringLiteral("frmDVDArchivEintrag"), QStringLiteral("Sub"),
+                                   QStringLiteral("cmdStep2_Weiter_Click")));
         return false;
     }
     mintBesitzstatus = qint16(cboStep2_Status->currentData().toInt());

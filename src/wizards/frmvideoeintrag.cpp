@@ -77,6 +77,7 @@ frmVideoEintrag::frmVideoEintrag(QWidget *owner)
         grid->addWidget(label("lblStep2_Medium", QStringLiteral("Medium wählen:")), 0, 0);
         cboStep2_Medium = dropDown(needed, "cboStep2_Medium");
         cboStep2_Medium->setMinimumWidth(Twips::toPixels(1455));
+        cboStep2_Medium->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         grid->addWidget(cboStep2_Medium, 1, 0);
         auto *picture = named(new QGroupBox(needed), "fraStep2_Medium");
         auto *pictureLayout = new QVBoxLayout(picture);
@@ -134,6 +135,10 @@ void frmVideoEintrag::loadSettings()
     for (const WizardData::IconEntry &m : std::as_const(media))
         cboStep2_Medium->addItem(m.icon.isNull() ? QIcon() : QIcon(QPixmap::fromImage(m.icon)),
                                  m.text, m.id);
+    // The media's names are short: the box is never narrower than the
+    // longest with its icon ("Blu-ray Disc"), so that none is cut.
+    cboStep2_Medium->setMinimumWidth(
+        qMax(cboStep2_Medium->minimumWidth(), cboStep2_Medium->sizeHint().width()));
     cboStep2_Medium->setCurrentIndex(-1);
     selectText(cboStep2_Medium, QStringLiteral("DVD"));
     showIconOf(cboStep2_Medium, imgStep2_Medium);

@@ -4,6 +4,7 @@
 #include "common/columnabstractionlayer.h"
 #include "db/dbconnection.h"
 #include "db/sqlitelayer.h"
+#include "errlog/krondel.h"
 #include "platform/services.h"
 
 #include <QSqlError>
@@ -16,8 +17,8 @@ namespace {
 void fail(ErrPair &err, const QSqlQuery &q, const QString &function)
 {
     err.lngErrNo = 3001;
-    err.strErrDescr = q.lastError().text() + QStringLiteral(" (Modul WizardData - Function ") +
-                      function + QLatin1Char(')');
+    err.strErrDescr = Krondel::errorText(q.lastError().text(), QStringLiteral("WizardData"),
+                                         QStringLiteral("Function"), function);
     Krondel::logError(err.lngErrNo, err.strErrDescr);
 }
 

@@ -1,9 +1,10 @@
-// A file or folder dialog opens where the last dialog of its kind chose:
-// every dialog of the program remembers its folder for the kind of file it
-// is about, and no other kind moves it.
+// A file or folder dialog opens where the last dialog of its kind chose,
+// also after a restart: every dialog of the program remembers its folder for
+// the kind of file it is about in the settings, and no other kind moves it.
 #include "common/general.h"
 #include "media/frmeinstellungenplayer.h"
 #include "platform/appfolders.h"
+#include "platform/services.h"
 #include "settings/user.h"
 #include "shared/pdftarget.h"
 
@@ -30,9 +31,14 @@ class tst_DialogFolders : public QObject
     QTemporaryDir m_dir;
 
 private Q_SLOTS:
-    void init() { g_objUser.reset(new User); }
+    void init()
+    {
+        g_objUser.reset(new User);
+        Services::setSettings(new IniSettingsStore(m_dir.filePath(QStringLiteral("config"))));
+    }
     void cleanup()
     {
+        Services::setSettings(nullptr);
         General::setFolderChooser({});
         frmEinstellungenPlayer::setFileChooser({});
         g_objUser.reset();
@@ -54,6 +60,12 @@ private Q_SLOTS:
                                       AppFolders::FileKind::Music);
         }) << AppFolders::FileKind::Music
                                         << "music";
+        QTest::newRow("automatic adding") << Road([](const QString &answer) {
+            General::setFolderChooser([answer](QWidget *, const QString &) { return answer; });
+            General().BrowseForFolder(nullptr, QStringLiteral("Ordner"), QString(),
+                                      AppFolders::FileKind::AutoAddingVideos);
+        }) << AppFolders::FileKind::AutoAddingVideos
+                                          << "films";
         QTest::newRow("player settings") << Road([](const QString &answer) {
             frmEinstellungenPlayer::setFileChooser(
                 [answer](const QString &, const QString &) { return answer; });
@@ -75,12 +87,19 @@ private Q_SLOTS:
         road(answer);
         QCOMPARE(AppFolders::dialogStartFolder(kind), folder);
         // The other kinds keep theirs.
-        for (const auto other : {AppFolders::FileKind::Music, AppFolders::FileKind::Videos,
-                                 AppFolders::FileKind::Pictures, AppFolders::FileKind::Documents,
-                                 AppFolders::FileKind::Programs}) {
+        using K = AppFolders::FileKind;
+        for (const auto other :
+             {K::Music, K::Videos, K::Pictures, K::Documents, K::Programs, K::DataExport,
+              K::WebExport, K::AutoAddingMusic, K::AutoAddingVideos}) {
             if (other != kind)
                 QVERIFY(AppFolders::dialogStartFolder(other) != folder);
         }
+        // The folder lives in the settings: a restart finds it there, and
+        // another user's settings know nothing of it.
+        Services::setSettings(new IniSettingsStore(m_dir.filePath(QStringLiteral("other"))));
+        QVERIFY(AppFolders::dialogStartFolder(kind) != folder);
+        Services::setSettings(new IniSettingsStore(m_dir.filePath(QStringLiteral("config"))));
+        QCOMPARE(AppFolders::dialogStartFolder(kind), folder);
     }
 };
 

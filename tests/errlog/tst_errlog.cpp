@@ -1,5 +1,6 @@
 #include "errlog/krondel.h"
 #include "krondelfixture.h"
+#include "support/englishtables.h"
 #include "support/smalldisk.h"
 
 #include <QLockFile>
@@ -196,6 +197,7 @@ private slots:
     void longLogIsExtendedInPlace();
     void lockedLogSendsTheEntryToTheTemporaryFolder();
     void lockOfAKilledWriterDoesNotStopTheLog();
+    void englishProgramWritesAnEnglishLog();
     void fullDiskLeavesTheLogAsItWas_data();
     void fullDiskLeavesTheLogAsItWas();
 };
@@ -879,6 +881,31 @@ void TestErrLog::fullDiskLeavesTheLogAsItWas()
     QVERIFY2(parsed.error.isEmpty(), qPrintable(parsed.error));
     QCOMPARE(parsed.descriptions.size(), 4);
     QCOMPARE(parsed.descriptions.last(), QStringLiteral("danach"));
+}
+
+// The English program writes the log's header and the place of each entry
+// in English, as it shows every other text.
+void TestErrLog::englishProgramWritesAnEnglishLog()
+{
+    KrondelFixture f;
+    QVERIFY(f.valid());
+    const QString log = f.makeDir(QStringLiteral("log"));
+    f.setFolder(QStringLiteral("Tavlin V2"), QStringLiteral("LogPath"), log);
+    EnglishTables english(QStringLiteral("common"));
+    Services::setTextProvider([&english](int number, const QString &german) {
+        return english.GetString(number, german);
+    });
+    const bool logged =
+        Krondel::logError(53, QStringLiteral("File not found"), QStringLiteral("ctlAudio"),
+                          QStringLiteral("Function"), QStringLiteral("GetANDSetFileInfos"));
+    Services::setTextProvider({});
+    QVERIFY(logged);
+    const QByteArray text = KrondelFixture::read(log + QStringLiteral("/LogFile.xml"));
+    const QList<QByteArray> l = lines(text);
+    QCOMPARE(l.at(2), QByteArray("<!-- Created for Tavlin V2 -->"));
+    QCOMPARE(l.at(3), QByteArray("<!-- Created on 05.03.2027 at 09:04:07 -->"));
+    QVERIFY2(text.contains("File not found (Module ctlAudio - Function GetANDSetFileInfos)"),
+             text.constData());
 }
 
 int main(int argc, char *argv[])

@@ -320,6 +320,30 @@ private slots:
         QVERIFY(htmlProblems(out + QStringLiteral("/Details/1.html")).isEmpty());
     }
 
+    // The site's folder is the web-site export's own: the next export opens
+    // there, also after a restart, while the audio files' dialogs and the
+    // data export keep the folders they chose.
+    void siteFolderIsRememberedApart()
+    {
+        QVERIFY(fx->open());
+        seedFilms(3);
+        useSet(QStringLiteral("Filme"), SetDescription());
+        const QString music = fx->dir.filePath(QStringLiteral("music"));
+        const QString lists = fx->dir.filePath(QStringLiteral("lists"));
+        QVERIFY(QDir().mkpath(music) && QDir().mkpath(lists));
+        g_objUser->setLastOpenPathAudio(music);
+        AppFolders::rememberFolder(AppFolders::FileKind::DataExport,
+                                   lists + QStringLiteral("/Liste.csv"));
+        QString written;
+        ErrPair err;
+        QVERIFY2(exportVideo(written, err), qPrintable(err.strErrDescr));
+        QCOMPARE(g_objUser->LastOpenPathAudio(), music);
+        QCOMPARE(AppFolders::dialogStartFolder(AppFolders::FileKind::DataExport), lists);
+        fx->store = new IniSettingsStore(fx->dir.filePath(QStringLiteral("config")));
+        Services::setSettings(fx->store);
+        QCOMPARE(AppFolders::dialogStartFolder(AppFolders::FileKind::WebExport), out);
+    }
+
     void hostileTitleIsText()
     {
         QVERIFY(fx->open());

@@ -7,6 +7,7 @@
 #include "media/autoaddingrun.h"
 #include "media/frmanimationautoadding.h"
 #include "media/playerlayer.h"
+#include "platform/appfolders.h"
 #include "settings/user.h"
 
 #include <QPushButton>
@@ -46,6 +47,8 @@ public:
         }
         if (name.startsWith(QLatin1String("bad"))) {
             err.lngErrNo = 321;
+            err.strErrDescr =
+                QStringLiteral("Die Datei enthält keine lesbaren Audiodaten: ") + file;
             return false;
         }
         return true;
@@ -193,6 +196,10 @@ private Q_SLOTS:
                  (QStringList{"new unsaved.mp3", "save", "undo"}));
         QCOMPARE(view.calls.count(QStringLiteral("undo")), 1);
         QCOMPARE(cells.first(), QStringLiteral("2"));
+        // The question says why the file was not read, as the log does.
+        QVERIFY2(f->messages->shown.first().text.contains(
+                     QStringLiteral("Die Datei enthält keine lesbaren Audiodaten.")),
+                 qPrintable(f->messages->shown.first().text));
         // Committed: another connection sees the entries of the files that
         // were read, and nothing of the two that failed.
         const QString file = QSqlDatabase::database(g_conMainDB).databaseName();
@@ -438,6 +445,22 @@ private Q_SLOTS:
         QVERIFY(f->messages->shown.first().text.startsWith(
             QStringLiteral("Es wurden Fehler beim Einlesen")));
         QVERIFY(!QFile::exists(AutoAddingRun::errorListPath()));
+    }
+
+    // The start folder chosen is where the next automatic adding opens, also
+    // after a restart: it is kept in the settings (another user's settings
+    // do not know it), apart from the audio files' dialogs.
+    void startFolderIsKeptAcrossARestart()
+    {
+        touch(folder + QStringLiteral("/a.mp3"));
+        QCOMPARE(run().added, 1);
+        f->store = new IniSettingsStore(f->dir.filePath(QStringLiteral("other-config")));
+        Services::setSettings(f->store);
+        QVERIFY(AppFolders::dialogStartFolder(AppFolders::FileKind::AutoAddingMusic) != folder);
+        f->store = new IniSettingsStore(f->dir.filePath(QStringLiteral("config")));
+        Services::setSettings(f->store);
+        QCOMPARE(AppFolders::dialogStartFolder(AppFolders::FileKind::AutoAddingMusic), folder);
+        QVERIFY(AppFolders::dialogStartFolder(AppFolders::FileKind::Music) != folder);
     }
 };
 

@@ -363,40 +363,44 @@ void TestUpdateCenter::download_data()
     QTest::addColumn<Answer>("file");
     QTest::addColumn<QString>("savedAs");
     QTest::addColumn<int>("message");
+    QTest::addColumn<QString>("reason"); // what a failure's message says beside the failure
 
     const QByteArray bytes("MZ installer bytes");
     const QByteArray md5 = QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex();
     const QByteArray sha = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
-    QTest::newRow("no checks given") << QByteArray("/files/Patch_1.exe") << QByteArray()
-                                     << FakeHttpServer::bytes(bytes) << "Patch_1.exe" << 40001;
+    QTest::newRow("no checks given")
+        << QByteArray("/files/Patch_1.exe") << QByteArray() << FakeHttpServer::bytes(bytes)
+        << "Patch_1.exe" << 40001 << QStringLiteral("");
     QTest::newRow("size and checksums match")
         << QByteArray("/files/Patch_1.exe")
         << "<PatchSize>" + QByteArray::number(bytes.size()) + "</PatchSize><PatchMD5>" +
                md5.toUpper() + "</PatchMD5><PatchSHA256>" + sha + "</PatchSHA256>"
-        << FakeHttpServer::bytes(bytes) << "Patch_1.exe" << 40001;
-    QTest::newRow("wrong checksum") << QByteArray("/files/Patch_1.exe")
-                                    << QByteArray("<PatchMD5>00112233445566778899aabbccddeeff"
-                                                  "</PatchMD5>")
-                                    << FakeHttpServer::bytes(bytes) << "" << 40003;
+        << FakeHttpServer::bytes(bytes) << "Patch_1.exe" << 40001 << QStringLiteral("");
+    QTest::newRow("wrong checksum")
+        << QByteArray("/files/Patch_1.exe")
+        << QByteArray("<PatchMD5>00112233445566778899aabbccddeeff"
+                      "</PatchMD5>")
+        << FakeHttpServer::bytes(bytes) << "" << 40003 << QStringLiteral("");
     QTest::newRow("larger than announced")
         << QByteArray("/files/Patch_1.exe") << QByteArray("<PatchSize>5</PatchSize>")
-        << FakeHttpServer::bytes(bytes) << "" << 40002;
+        << FakeHttpServer::bytes(bytes) << "" << 40002 << QStringLiteral("größer als angekündigt");
     QTest::newRow("smaller than announced")
         << QByteArray("/files/Patch_1.exe") << QByteArray("<PatchSize>500</PatchSize>")
-        << FakeHttpServer::bytes(bytes) << "" << 40003;
+        << FakeHttpServer::bytes(bytes) << "" << 40003 << QStringLiteral("");
     // A size no update has: refused before anything is fetched.
     QTest::newRow("announced size beyond the ceiling")
         << QByteArray("/files/Patch_1.exe") << QByteArray("<PatchSize>10737418240</PatchSize>")
-        << FakeHttpServer::bytes(bytes) << "" << 40002;
+        << FakeHttpServer::bytes(bytes) << "" << 40002 << QStringLiteral("größer als angekündigt");
     QTest::newRow("announced size beyond any number")
         << QByteArray("/files/Patch_1.exe")
         << QByteArray("<PatchSize>9223372036854775807</PatchSize>") << FakeHttpServer::bytes(bytes)
-        << "" << 40002;
+        << "" << 40002 << QStringLiteral("größer als angekündigt");
     QTest::newRow("server error") << QByteArray("/files/Patch_1.exe") << QByteArray()
-                                  << FakeHttpServer::text("gone", 404) << "" << 40002;
+                                  << FakeHttpServer::text("gone", 404) << "" << 40002
+                                  << QStringLiteral("Status 404");
     QTest::newRow("unsafe name made safe")
         << QByteArray("/files/..%2F..%2F.bashrc%20x.exe") << QByteArray()
-        << FakeHttpServer::bytes(bytes) << "bashrc_x.exe" << 40001;
+        << FakeHttpServer::bytes(bytes) << "bashrc_x.exe" << 40001 << QStringLiteral("");
 }
 
 void TestUpdateCenter::download()
@@ -406,6 +410,7 @@ void TestUpdateCenter::download()
     QFETCH(Answer, file);
     QFETCH(QString, savedAs);
     QFETCH(int, message);
+    QFETCH(QString, reason);
     OnlineWorld world;
     const QByteArray address = world.server.base().toLatin1() + link.mid(1);
     serve(world.server, FakeHttpServer::text(versionXml("2.5")),
@@ -446,6 +451,7 @@ void TestUpdateCenter::download()
                                      {40002, QStringLiteral("Der Download des Updates")},
                                      {40003, QStringLiteral("Die heruntergeladene Datei")}};
     QVERIFY2(texts[1].startsWith(starts.value(message)), qPrintable(texts[1]));
+    QVERIFY2(texts[1].contains(reason), qPrintable(texts[1]));
 }
 
 // A download up to the 1 GiB ceiling is written into the updates folder as

@@ -390,7 +390,7 @@ void TestFrmEinstellungen::textsAndListsRoundTrip()
 
     // Edit everything and confirm.
     list(dialog, QStringLiteral("cboAllgemeinStartmodul"))->setCurrentIndex(3);
-    list(dialog, QStringLiteral("cboAllgemeinCDDVDCDROM"))->setCurrentIndex(1);
+    list(dialog, QStringLiteral("cboAllgemeinCDDVDCDROM"))->setCurrentIndex(2);
     list(dialog, QStringLiteral("cboAllgemeinCDDVDDVDROM"))->setCurrentIndex(0);
     list(dialog, QStringLiteral("cboAudioCDDBServer"))->setCurrentIndex(0);
     text(dialog, QStringLiteral("txtAudioCDDBOfflineCDDBFolder"))
@@ -658,8 +658,10 @@ void TestFrmEinstellungen::driveLists_data()
     QTest::addColumn<int>("messages");
 
     QTest::newRow("no drives, nothing stored") << QStringList() << ""
-                                               << "" << QStringList() << ""
-                                               << "" << 0;
+                                               << "" << QStringList() << NoDrive << "" << 0;
+    QTest::newRow("no CD drive") << QStringList{"/dev/sr0"} << ""
+                                 << "/dev/sr0" << QStringList{"/dev/sr0: DVD-ROM"} << NoDrive
+                                 << "/dev/sr0: DVD-ROM" << 0;
     QTest::newRow("one drive for both")
         << QStringList{"/dev/sr0"} << "/dev/sr0"
         << "/dev/sr0" << QStringList{"/dev/sr0: CD/DVD-ROM"} << "/dev/sr0: CD/DVD-ROM"
@@ -693,7 +695,8 @@ void TestFrmEinstellungen::driveLists()
     frmEinstellungen dialog;
     QComboBox *cdList = list(dialog, QStringLiteral("cboAllgemeinCDDVDCDROM"));
     QComboBox *dvdList = list(dialog, QStringLiteral("cboAllgemeinCDDVDDVDROM"));
-    QCOMPARE(entries(cdList), cdEntries);
+    // Both lists offer "no drive" first.
+    QCOMPARE(entries(cdList), QStringList{NoDrive} + cdEntries);
     QCOMPARE(entries(dvdList), QStringList{NoDrive} + cdEntries);
     QCOMPARE(cdList->currentText(), cdSelected);
     QCOMPARE(dvdList->currentText(), dvdSelected);
@@ -1125,6 +1128,9 @@ void TestFrmEinstellungen::englishTexts()
         QCOMPARE(list(dialog, QStringLiteral("cboAllgemeinStartmodul"))->itemText(3),
                  QStringLiteral("DVD archive"));
         QCOMPARE(list(dialog, QStringLiteral("cboAllgemeinCDDVDDVDROM"))->itemText(0),
+                 QStringLiteral("-- Not present --"));
+        // No CD drive set: the CD box says so as the DVD box does.
+        QCOMPARE(list(dialog, QStringLiteral("cboAllgemeinCDDVDCDROM"))->currentText(),
                  QStringLiteral("-- Not present --"));
 
         for (const char *name : {"chkAudioAktivieren", "chkVideoAktivieren", "chkCoverAktivieren",

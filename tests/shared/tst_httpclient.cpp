@@ -170,6 +170,9 @@ void TestHttpClient::downloadOntoAFullDisk()
     QCOMPARE(r.failure, Failure::Other);
     QVERIFY2(r.errorText.contains(QStringLiteral("kein Platz mehr frei")), qPrintable(r.errorText));
     QVERIFY2(r.errorText.contains(path), qPrintable(r.errorText));
+    // The same reason in the user's words, for the message.
+    QVERIFY2(r.writeError.contains(QStringLiteral("kein Platz mehr frei")),
+             qPrintable(r.writeError));
     if (auto *save = qobject_cast<QSaveFile *>(sink.get()))
         save->cancelWriting();
 }

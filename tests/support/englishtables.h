@@ -19,8 +19,10 @@ public:
     explicit EnglishTables(const QString &folder)
     {
         const QString dir = QStringLiteral(TAVLIN_TEST_DATA "/../../resources/language/");
-        read(dir + folder + QStringLiteral(".controls.tsv"),
-             [this](const QStringList &f) { controls.insert(f[0].toCaseFolded(), f[2]); });
+        // Folders without forms (common) have no control table.
+        if (QFile::exists(dir + folder + QStringLiteral(".controls.tsv")))
+            read(dir + folder + QStringLiteral(".controls.tsv"),
+                 [this](const QStringList &f) { controls.insert(f[0].toCaseFolded(), f[2]); });
         read(dir + folder + QStringLiteral(".strings.tsv"),
              [this](const QStringList &f) { strings.insert(f[0].toInt(), f[2]); });
     }

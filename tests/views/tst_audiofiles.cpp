@@ -443,7 +443,8 @@ private Q_SLOTS:
     }
 
     // A file given for the current entry that cannot be read leaves the
-    // entry as it was and is named in a message, whichever way it came.
+    // entry as it was and is named in a message with the reason the log
+    // records, whichever way it came.
     void unreadableFileForTheCurrentEntryIsTold_data()
     {
         QTest::addColumn<QString>("file");
@@ -471,7 +472,11 @@ private Q_SLOTS:
         QVERIFY2(shown.text.startsWith(QStringLiteral("Die Datei konnte nicht eingelesen werden; "
                                                       "der Eintrag bleibt unverändert:")),
                  qPrintable(shown.text));
-        QVERIFY(shown.text.endsWith(path));
+        QVERIFY(shown.text.contains(path + QStringLiteral("\n\n")));
+        QVERIFY2(
+            shown.text.endsWith(QStringLiteral("Die Datei enthält keine lesbaren Audiodaten.")),
+            qPrintable(shown.text));
+        QVERIFY(fixture->lastLogText().contains(QStringLiteral("keine lesbaren Audiodaten")));
         QCOMPARE(shown.icon, MessageService::Icon::Warning);
         QVERIFY(!view->dataChanged());
         QCOMPARE(view->txtDateiPfad->text(), QString());
@@ -847,6 +852,10 @@ private Q_SLOTS:
         const auto &question = fixture->messages->shown.first();
         QCOMPARE(question.buttons, MessageService::Buttons::YesNo);
         QVERIFY2(question.text.contains(damaged), qPrintable(question.text));
+        // It says why, as the log does.
+        QVERIFY2(
+            question.text.contains(QStringLiteral("Die Datei enthält keine lesbaren Audiodaten.")),
+            qPrintable(question.text));
         if (Answer(answer) == Answer::No) {
             // Stopped at the file: nothing to list.
             QCOMPARE(fixture->messages->shown.size(), 1);
@@ -886,31 +895,6 @@ private Q_SLOTS:
             [](bool, const QString &, const QString &, const QString &) { return QString(); });
         view->OpenFile2Add();
         QVERIFY(!view->dataChanged());
-    }
-
-    // A web-site export stores its folder where the audio dialogs keep
-    // theirs; the next audio dialog of the run still opens in the folder it
-    // chose last.
-    void audioFolderOutlastsAWebSiteExport()
-    {
-        QTemporaryDir music;
-        QTemporaryDir site;
-        QVERIFY(music.isValid() && site.isValid());
-        const QString song = music.filePath(QStringLiteral("song.mp3"));
-        QVERIFY(QFile::copy(fixtureFile(QStringLiteral("mp3_id3v23.mp3")), song));
-        open();
-        selectRowOf(QStringLiteral("4"));
-        QStringList startedIn;
-        ctlAudio::setFileDialog([&](bool, const QString &, const QString &, const QString &folder) {
-            startedIn << folder;
-            return song;
-        });
-        view->OpenFile2Add();
-        // What the export writes when its folder is chosen.
-        g_objUser->setLastOpenPathAudio(site.path());
-        view->OpenFile2Add();
-        QCOMPARE(startedIn.size(), 2);
-        QCOMPARE(startedIn.at(1), music.path());
     }
 
     // The preview-cover dialog and the audio files' dialogs remember their

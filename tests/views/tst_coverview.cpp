@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QHeaderView>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
@@ -840,6 +841,28 @@ private Q_SLOTS:
         QVERIFY(grid->columnWidth(3) >= Twips::toPixels(860));
         QVERIFY(grid->columnWidth(1) > grid->columnWidth(2));
         QCOMPARE(view->scrollTipText(2), QStringLiteral("Datensatz 2: Matrix"));
+    }
+
+    // The name column takes what the others leave: type, category and the
+    // write protection stay in sight at any width of the shown view.
+    void everyColumnStaysInSight()
+    {
+        open();
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        ErrPair err;
+        QVERIFY(view->Init(QStringLiteral("SELECT * FROM CoverMain ORDER BY ID"), err));
+        QTableView *grid = view->grid();
+        const QHeaderView *header = grid->horizontalHeader();
+        const int last = header->count() - 1;
+        for (const int width : {700, 1000, 1400, 900}) {
+            view->resize(width, 700);
+            QCoreApplication::processEvents();
+            QVERIFY2(header->sectionViewportPosition(last) + header->sectionSize(last) <=
+                         grid->viewport()->width(),
+                     qPrintable(QString::number(width)));
+            QVERIFY(grid->columnWidth(1) > grid->columnWidth(2));
+        }
     }
 };
 

@@ -522,6 +522,23 @@ private Q_SLOTS:
         QCOMPARE(d.imgStep2_Medium->toolTip(), QStringLiteral("DVD"));
     }
 
+    // Every medium's name shows whole in the medium box, "Blu-ray Disc" with
+    // its icon too: the box never gets narrower than its longest entry.
+    void mediumBoxShowsWholeNames()
+    {
+        frmVideoEintrag d;
+        QComboBox *box = d.cboStep2_Medium;
+        QVERIFY(box->findText(QStringLiteral("Blu-ray Disc")) >= 0);
+        QComboBox whole;
+        whole.setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        for (int i = 0; i < box->count(); ++i)
+            whole.addItem(box->itemIcon(i), box->itemText(i));
+        const int narrowest = qMax(box->minimumWidth(), box->minimumSizeHint().width());
+        QVERIFY2(
+            narrowest >= whole.sizeHint().width(),
+            qPrintable(QStringLiteral("%1 < %2").arg(narrowest).arg(whole.sizeHint().width())));
+    }
+
     // A renamed category or type opens the dialog without that preselection
     // instead of giving up unseen.
     void renamedPresetOpensWithoutIt()

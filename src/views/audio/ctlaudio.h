@@ -159,7 +159,7 @@ public:
     // The file details of one file for the current entry; the user is told
     // when the file could not be read, or not fully.
     void readFileDetails(const QString &path);
-    void fileNotRead(const QString &path);
+    void fileNotRead(const QString &path, const QString &reason);
     // Writes the panel's tag fields into the entry's file.
     bool WriteMediaTag(bool blnOnlyWhenChanged, ErrPair &err);
     // Grid commands over the selected rows.
@@ -384,10 +384,6 @@ private:
     // joins the grid once it is stored (m_rowToAppend).
     void startNewEntry(const AudioRecord &created);
     QString m_rowToAppend;
-    // The folders this view's file dialogs chose last, for music and for
-    // pictures, kept apart from the stored setting other windows write too.
-    QString m_lastMusicFolder;
-    QString m_lastPictureFolder;
     std::unique_ptr<AudioStore::BulkScope> m_bulkWrites;
     // The source kind and volume name of each folder read meanwhile.
     struct FolderSource

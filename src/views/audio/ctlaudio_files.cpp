@@ -2,6 +2,7 @@
 // tag writing, playback and playlists, cover links, preview covers, the
 // batch update and the search entry points.
 
+#include "errlog/krondel.h"
 #include "views/audio/ctlaudio.h"
 
 #include "app/windows/progresswindow.h"
@@ -155,11 +156,8 @@ QString ctlAudio::chooseFile(bool save, const QString &title, const QString &fil
     // Pictures (preview covers) keep their folder apart from the music's, the
     // folder the cover view's picture dialogs remember too.
     const bool pictures = kind == AppFolders::FileKind::Pictures;
-    // The folder this view's dialog of the kind chose last comes before the
-    // stored one, which the web-site export sets to its own folder as well.
-    QString &chosenBefore = pictures ? m_lastPictureFolder : m_lastMusicFolder;
-    QString remembered = QFileInfo(chosenBefore).isDir() ? chosenBefore : QString();
-    if (remembered.isEmpty() && g_objUser)
+    QString remembered;
+    if (g_objUser)
         remembered = pictures ? g_objUser->LastOpenPathCover() : g_objUser->LastOpenPathAudio();
     const QString folder = AppFolders::dialogStartFolder(kind, remembered);
     QString path;
@@ -174,7 +172,6 @@ QString ctlAudio::chooseFile(bool save, const QString &title, const QString &fil
     }
     if (!path.isEmpty()) {
         AppFolders::rememberFolder(kind, path);
-        chosenBefore = QFileInfo(path).absolutePath();
         if (g_objUser && pictures)
             g_objUser->setLastOpenPathCover(QFileInfo(path).absolutePath());
         else if (g_objUser)
@@ -691,7 +688,7 @@ void ctlAudio::flgAudio_OLEDragDrop(const QStringList &files)
                 // ends the drop.
                 if (!savePendingBeforeRun())
                     break;
-            } else if (!unread.readFailed(paths.at(i))) {
+            } else if (!unread.readFailed(paths.at(i), err.strErrDescr)) {
                 break;
             }
         }
@@ -711,7 +708,8 @@ void ctlAudio::flgAudio_OLEDragDrop(const QStringList &files)
     progress->deleteLater();
     GetMyEntryCounts();
     unread.listPartlyRead(partlyRead);
-    unread.offer(QStringLiteral(" (Modul ctlAudio - Sub flgAudio_OLEDragDrop)"));
+    unread.offer(Krondel::errorPlace(QStringLiteral("ctlAudio"), QStringLiteral("Sub"),
+                                     QStringLiteral("flgAudio_OLEDragDrop")));
 }
 
 void ctlAudio::txtDateiPfad_OLEDragDrop(const QStringList &files)
@@ -745,18 +743,20 @@ void ctlAudio::readFileDetails(const QString &path)
 {
     ErrPair err;
     if (!GetANDSetFileInfos(path, false, err))
-        fileNotRead(path);
+        fileNotRead(path, err.strErrDescr);
     else if (err.lngErrNo != 0) // read, but not fully (its tag was left out)
         message(err.strErrDescr, Icon::Information);
 }
 
-void ctlAudio::fileNotRead(const QString &path)
+void ctlAudio::fileNotRead(const QString &path, const QString &reason)
 {
     // The entry keeps its values; without a word the user would take the
     // file's details for read.
+    const QString why = UnreadFiles::reasonText(reason, path);
     message(GetString(48004, QStringLiteral("Die Datei konnte nicht eingelesen werden; der "
                                             "Eintrag bleibt unverändert:")) +
-                QStringLiteral("\n\n") + path,
+                QStringLiteral("\n\n") + path +
+                (why.isEmpty() ? QString() : QStringLiteral("\n\n") + why),
             Icon::Warning);
 }
 

@@ -3,6 +3,7 @@
 #include "app/windows/progresswindow.h"
 #include "common/lookuplists.h"
 #include "db/dbconnection.h"
+#include "errlog/krondel.h"
 #include "media/frmplayeruebersicht.h"
 #include "media/playerwizzard.h"
 #include "platform/services.h"
@@ -129,7 +130,8 @@ void ctlAudio::CopyFiles2Player(qint32 intPlayerID)
     if (failed) {
         Krondel::logError(failure.lngErrNo,
                           failure.strErrDescr +
-                              QStringLiteral(" (Modul ctlAudio - Sub CopyFiles2Player)"));
+                              Krondel::errorPlace(QStringLiteral("ctlAudio"), QStringLiteral("Sub"),
+                                                  QStringLiteral("CopyFiles2Player")));
         return;
     }
     pumpEvents();

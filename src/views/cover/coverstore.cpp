@@ -3,6 +3,7 @@
 #include "db/dbconnection.h"
 #include "db/dberror.h"
 #include "db/writegroup.h"
+#include "errlog/krondel.h"
 #include "views/cover/coverlogic.h"
 
 #include <QSqlDatabase>
@@ -60,7 +61,9 @@ bool load(const QString &strID, CoverEntry &entry, ErrPair &err)
         return false;
     if (!q.next()) {
         err.lngErrNo = 3021;
-        err.strErrDescr = QStringLiteral("No current record. (Modul CoverStore - Function load)");
+        err.strErrDescr =
+            Krondel::errorText(QStringLiteral("No current record."), QStringLiteral("CoverStore"),
+                               QStringLiteral("Function"), QStringLiteral("load"));
         return false;
     }
     CoverEntry e;

@@ -464,12 +464,11 @@ QString ctlCover::scrollTipText(qint32 row) const
 
 void ctlCover::setGridColumnWidths()
 {
-    // The name column reaches to where the format details sit on the page
-    // (their width and margin from its right edge), then type and category.
+    // Type and category keep their widths, the write protection its
+    // header's; the name takes what they leave, at any width of the view,
+    // so that none of them is pushed out of sight.
     m_grid->setColumnHidden(0, true);
-    const int nameWidth = m_detailsArea->width() - Twips::toPixels(2220 + 90);
-    if (nameWidth > 0)
-        m_grid->setColumnWidth(1, nameWidth);
+    m_grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     m_grid->setColumnWidth(2, Twips::toPixels(920));
     m_grid->setColumnWidth(3, Twips::toPixels(860));
 }

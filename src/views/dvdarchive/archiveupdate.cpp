@@ -34,7 +34,7 @@ bool failed(ErrPair &err, const ErrPair &cause, const QString &procedure)
 {
     err.lngErrNo = cause.lngErrNo;
     err.strErrDescr = cause.strErrDescr;
-    if (!err.strErrDescr.contains(QStringLiteral(" (Modul ")))
+    if (!Krondel::hasErrorPlace(err.strErrDescr))
         err.strErrDescr =
             Krondel::errorText(err.strErrDescr, Module, QStringLiteral("Function"), procedure);
     Krondel::logError(err.lngErrNo, err.strErrDescr);

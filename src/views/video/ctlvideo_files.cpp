@@ -1,6 +1,7 @@
 // The video view's file details: reading a video file into the current or
 // a new entry, the biggest file of a data disc, and dropped files.
 
+#include "errlog/krondel.h"
 #include "views/video/ctlvideo.h"
 
 #include "app/windows/progresswindow.h"
@@ -348,7 +349,8 @@ void ctlVideo::flgVideo_OLEDragDrop(const QStringList &files)
             ErrPair err;
             if (!GetANDSetFileInfos(files.at(i), true, err)) {
                 if (!QFileInfo(files.at(i)).isFile()) {
-                    if (!unread.readFailed(files.at(i), [this] { return savePendingBeforeRun(); }))
+                    if (!unread.readFailed(files.at(i), err.strErrDescr,
+                                           [this] { return savePendingBeforeRun(); }))
                         break;
                 } else {
                     Services::messages().show(
@@ -378,7 +380,8 @@ void ctlVideo::flgVideo_OLEDragDrop(const QStringList &files)
     progress->unload();
     progress->deleteLater();
     GetMyEntryCounts();
-    unread.offer(QStringLiteral(" (Modul ctlVideo - Sub flgVideo_OLEDragDrop)"));
+    unread.offer(Krondel::errorPlace(QStringLiteral("ctlVideo"), QStringLiteral("Sub"),
+                                     QStringLiteral("flgVideo_OLEDragDrop")));
 }
 
 void ctlVideo::txtDateiPfad_OLEDragDrop(const QStringList &files)

@@ -9,6 +9,7 @@
 #include "printing/cover/coverprint.h"
 #include "printing/cover/frmcoverprint.h"
 #include "printing/cover/frmcoverprintassistent.h"
+#include "shared/pdftarget.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -96,6 +97,8 @@ private slots:
     void systemPrintersRefuseUnknownNames();
     void pdfWithoutAnyPrinter_data();
     void pdfWithoutAnyPrinter();
+    void pdfNameFitsTheFileSystem_data();
+    void pdfNameFitsTheFileSystem();
 };
 
 void TestCoverPrintWindow::printsEachTickedPage_data()
@@ -611,6 +614,56 @@ void TestCoverPrintWindow::pdfWithoutAnyPrinter()
     frmCoverPrint::setPdfChooser({});
     QVERIFY(!QFile::exists(file));
     QCOMPARE(world.messages->shown.size(), 2);
+}
+
+// "Als PDF speichern" proposes the cover's name cut to what a file name may
+// be (255 bytes with ".pdf"), at the end of a whole character; a name typed
+// too long is told and a fitting one proposed again.
+void TestCoverPrintWindow::pdfNameFitsTheFileSystem_data()
+{
+    QTest::addColumn<QString>("coverName");
+    QTest::addColumn<int>("kept"); // characters (UTF-16) of the name proposed
+    QTest::newRow("letters") << QString(509, QLatin1Char('a')) << 251;
+    QTest::newRow("umlauts") << QString(254, QChar(0xE4)) + QLatin1Char('x') << 125;
+    QTest::newRow("accent at the cut")
+        << QString(250, QLatin1Char('a')) + QStringLiteral("e\u0301") +
+               QString(200, QLatin1Char('b'))
+        << 250;
+    QTest::newRow("sign of two halves at the cut")
+        << QString(249, QLatin1Char('a')) + QString::fromUtf8("\xF0\x9F\x8E\xB5").repeated(40)
+        << 249;
+}
+
+void TestCoverPrintWindow::pdfNameFitsTheFileSystem()
+{
+    QFETCH(QString, coverName);
+    QFETCH(int, kept);
+    CoverPrintWorld world;
+    world.printers->names.clear();
+    world.printers->defaultName.clear();
+    frmCoverPrint window;
+    QVERIFY(layOut(window, QStringLiteral("CD"), FixtureCover(1), false, 0, coverName));
+    window.chkFront->setChecked(true);
+    QTemporaryDir out;
+    QCOMPARE(PdfTarget::maxNameBytes(out.path()), 255);
+    QStringList suggested;
+    frmCoverPrint::setPdfChooser([&](QWidget *, const QString &suggestion) {
+        suggested << suggestion;
+        // First the cover's whole name is typed, then the proposal taken.
+        return suggested.size() == 1 ? out.filePath(coverName)
+                                     : out.filePath(QFileInfo(suggestion).fileName());
+    });
+    window.cmdPdf->click();
+    frmCoverPrint::setPdfChooser({});
+    QCOMPARE(suggested.size(), 2);
+    const QString proposal = coverName.left(kept) + QStringLiteral(".pdf");
+    QCOMPARE(QFileInfo(suggested[0]).fileName(), proposal);
+    QCOMPARE(suggested[1], out.filePath(proposal));
+    QCOMPARE(world.messages->shown.size(), 1);
+    QVERIFY2(world.messages->shown[0].text.startsWith(
+                 QStringLiteral("Der Dateiname ist zu lang: hier sind höchstens 255 Bytes")),
+             qPrintable(world.messages->shown[0].text));
+    QVERIFY(QFileInfo::exists(out.filePath(proposal)));
 }
 
 QTEST_MAIN(TestCoverPrintWindow)
