@@ -268,7 +268,7 @@ AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host)
                     // dropped the whole group is lost with it.
                     if (read && !done && commitRefused && commitsSeen != commitsBefore)
                         notStored << path;
-                    if (kept && sinceCommit.elapsed() >= commitInterval())
+                    if (sinceCommit.elapsed() >= commitInterval())
                         commitGroup();
                     StopPoint::reach("autoadding.file");
                     if (read && !kept) {

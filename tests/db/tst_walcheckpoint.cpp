@@ -182,21 +182,46 @@ void TestWalCheckpoint::initTestCase()
 
 void TestWalCheckpoint::failedCheckpointWriteLosesNothing_data()
 {
-    QTest::addColumn<bool>("recoversBeforeClose");
-    // The disk fails until the catalogue is closed: closing cannot write
+    // How the connection syncs: without syncs nothing after the
+    // checkpoint's writes could still tell of a failed one.
+    QTest::addColumn<QString>("synchronous");
+    // Another connection reads the state before the last changes during
+    // the checkpoint: only the frames before them are copied, and the file
+    // keeps its size.
+    QTest::addColumn<bool>("olderReader");
+    // The disk writes again before the next change, which then follows the
+    // failed checkpoint: the WAL must not be started over under lost pages.
+    // Else it fails until the catalogue is closed, and closing cannot copy
     // the WAL's pages into the file either.
-    QTest::newRow("disk fails until closed") << false;
-    // The disk writes again, and the next change follows the failed
-    // checkpoint: the WAL must not be started over under the lost pages.
-    QTest::newRow("disk recovers before the next change") << true;
+    QTest::addColumn<bool>("recoversBeforeClose");
+    QTest::newRow("no syncs, an older reader, disk fails until closed")
+        << QStringLiteral("OFF") << true << false;
+    QTest::newRow("no syncs, an older reader, disk recovers")
+        << QStringLiteral("OFF") << true << true;
+    QTest::newRow("no syncs, disk fails until closed") << QStringLiteral("OFF") << false << false;
+    QTest::newRow("full syncs, disk fails until closed")
+        << QStringLiteral("FULL") << false << false;
+    QTest::newRow("normal syncs, an older reader, disk recovers")
+        << QStringLiteral("NORMAL") << true << true;
 }
 
 void TestWalCheckpoint::failedCheckpointWriteLosesNothing()
 {
+    QFETCH(QString, synchronous);
+    QFETCH(bool, olderReader);
     QFETCH(bool, recoversBeforeClose);
     DbTestServices services;
     const QString file = services.dir.filePath(QStringLiteral("Tavlin.db"));
     const QString conn = QStringLiteral("wal");
+    sqlite3 *reader = nullptr;
+    sqlite3_stmt *reading = nullptr;
+    const auto closeReader = [&] {
+        sqlite3_finalize(reading);
+        reading = nullptr;
+        sqlite3_close(reader);
+        reader = nullptr;
+    };
+    const auto closed = qScopeGuard(closeReader);
     {
         // A new, empty catalogue file.
         QFile empty(file);
@@ -213,9 +238,18 @@ void TestWalCheckpoint::failedCheckpointWriteLosesNothing()
         q.finish();
         // Only the test checkpoints.
         QVERIFY(q.exec(QStringLiteral("PRAGMA wal_autocheckpoint=0")));
+        QVERIFY(q.exec(QStringLiteral("PRAGMA synchronous=") + synchronous));
         QVERIFY(q.exec(QStringLiteral("CREATE TABLE kept (x TEXT)")));
         // Enough rows for several pages, each committed on its own.
         for (int i = 0; i < 200; ++i) {
+            if (i == 150 && olderReader) {
+                QCOMPARE(sqlite3_open_v2(QFile::encodeName(file).constData(), &reader,
+                                         SQLITE_OPEN_READONLY, nullptr),
+                         SQLITE_OK);
+                QCOMPARE(sqlite3_prepare_v2(reader, "SELECT x FROM kept", -1, &reading, nullptr),
+                         SQLITE_OK);
+                QCOMPARE(sqlite3_step(reading), SQLITE_ROW);
+            }
             q.prepare(QStringLiteral("INSERT INTO kept (x) VALUES (?)"));
             q.addBindValue(QStringLiteral("committed %1 ").arg(i) + QString(60, QLatin1Char('x')));
             QVERIFY(q.exec());
@@ -226,6 +260,7 @@ void TestWalCheckpoint::failedCheckpointWriteLosesNothing()
 
     g_failedWrites = 0;
     g_failWrites = true;
+    const auto healed = qScopeGuard([] { g_failWrites = false; });
     sqlite3 *h = SqliteLayer::handle(QSqlDatabase::database(conn));
     QVERIFY(h);
     int logFrames = -1;
@@ -233,8 +268,7 @@ void TestWalCheckpoint::failedCheckpointWriteLosesNothing()
     const int rc = sqlite3_wal_checkpoint_v2(h, "main", SQLITE_CHECKPOINT_PASSIVE, &logFrames,
                                              &copied);
     QVERIFY(g_failedWrites > 0);
-    // The failure is told by the checkpoint itself.
-    QCOMPARE(rc & 0xff, SQLITE_IOERR);
+    closeReader();
     QStringList expected = committed;
     if (recoversBeforeClose) {
         g_failWrites = false;
@@ -256,6 +290,8 @@ void TestWalCheckpoint::failedCheckpointWriteLosesNothing()
     QCOMPARE(check.value(0).toString(), QStringLiteral("ok"));
     check.finish();
     DbFiles::closeConnection(again);
+    // The failure was told by the checkpoint itself.
+    QCOMPARE(rc & 0xff, SQLITE_IOERR);
 }
 
 QTEST_GUILESS_MAIN(TestWalCheckpoint)
