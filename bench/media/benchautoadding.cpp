@@ -9,6 +9,7 @@
 //   tavlin_bench_autoadding <catalogue> <folder> <settings database>
 //   tavlin_bench_autoadding --make <originals> <folder> <files>
 //   tavlin_bench_autoadding --make-real <originals> <folder> <files> <kind>
+//   tavlin_bench_autoadding --covers-loop <catalogue> <folder>
 // The second form copies the originals (a.mp3, a.ogg, a.flac) into folders
 // of nine and gives each copy tags as a collection has them: per 2,000
 // files 110 artists, 220 albums of nine files each, genres and years
@@ -20,6 +21,13 @@
 // "covers" gives every third file the front cover <originals>/cover.jpg,
 // kind "onealbum" gives every file one artist and one album (the folders
 // stay those of the other kinds).
+// The fourth form is the physical cost of a folder's covers: it reads the
+// front covers of the folder's MP3s (not timed), then times a bare loop
+// that inserts each cover's bytes as an entry's preview cover into the
+// catalogue through the SQLite C API alone, with the engine's default
+// settings, committing after every 16 MiB of covers (the room a run's
+// group has before its page cache overflows and it commits) and at the end.
+// It prints "loop: <seconds> <covers> <bytes>".
 
 #include "common/general.h"
 #include "db/dbconnection.h"
@@ -40,6 +48,8 @@
 #include <QSqlQuery>
 #include <cstdio>
 #include <cstdlib>
+
+#include <sqlite3.h>
 
 #include <taglib/attachedpictureframe.h>
 #include <taglib/fileref.h>
@@ -212,6 +222,72 @@ int makeRealFiles(const QString &originals, const QString &folder, int count, co
     return 0;
 }
 
+int coversLoop(const QString &catalogue, const QString &folder)
+{
+    QList<QByteArray> covers;
+    for (const QString &path : filesIn(folder)) {
+        TagLib::MPEG::File file(QFile::encodeName(path).constData());
+        TagLib::ID3v2::Tag *tag = file.isValid() ? file.ID3v2Tag() : nullptr;
+        if (!tag)
+            continue;
+        const TagLib::ID3v2::FrameList frames = tag->frameListMap()["APIC"];
+        for (TagLib::ID3v2::Frame *frame : frames) {
+            auto *picture = dynamic_cast<TagLib::ID3v2::AttachedPictureFrame *>(frame);
+            if (picture && picture->type() == TagLib::ID3v2::AttachedPictureFrame::FrontCover) {
+                const TagLib::ByteVector bytes = picture->picture();
+                covers << QByteArray(bytes.data(), int(bytes.size()));
+                break;
+            }
+        }
+    }
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(catalogue).constData(), &db, SQLITE_OPEN_READWRITE,
+                        nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "cannot open %s\n", qPrintable(catalogue));
+        return 1;
+    }
+    constexpr qint64 GroupBytes = 16 * 1024 * 1024;
+    QElapsedTimer t;
+    t.start();
+    sqlite3_stmt *insert = nullptr;
+    bool ok = sqlite3_prepare_v2(db,
+                                 "INSERT INTO tblAudioMain (Dateiname, IsCD, Schreibgeschützt, "
+                                 "Vorschaucover) VALUES (?, 0, 0, ?)",
+                                 -1, &insert, nullptr) == SQLITE_OK;
+    qint64 bytes = 0;
+    qint64 inGroup = 0;
+    bool open = false;
+    for (qsizetype i = 0; ok && i < covers.size(); ++i) {
+        if (!open)
+            ok = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+        open = true;
+        const QByteArray name = "cover" + QByteArray::number(i) + ".mp3";
+        sqlite3_bind_text(insert, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_blob(insert, 2, covers.at(i).constData(), int(covers.at(i).size()),
+                          SQLITE_STATIC);
+        ok = ok && sqlite3_step(insert) == SQLITE_DONE;
+        sqlite3_reset(insert);
+        bytes += covers.at(i).size();
+        inGroup += covers.at(i).size();
+        if (ok && inGroup >= GroupBytes) {
+            ok = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+            open = false;
+            inGroup = 0;
+        }
+    }
+    if (ok && open)
+        ok = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    const double seconds = t.nsecsElapsed() / 1e9;
+    if (!ok)
+        std::fprintf(stderr, "the loop failed: %s\n", sqlite3_errmsg(db));
+    sqlite3_finalize(insert);
+    sqlite3_close(db);
+    if (!ok)
+        return 1;
+    std::printf("loop: %.4f %lld %lld\n", seconds, qlonglong(covers.size()), bytes);
+    return 0;
+}
+
 class PrintingMessages : public MessageService
 {
 public:
@@ -238,6 +314,8 @@ int main(int argc, char **argv)
     if (argc == 6 && qstrcmp(argv[1], "--make-real") == 0)
         return makeRealFiles(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
                              std::atoi(argv[4]), QString::fromLocal8Bit(argv[5]));
+    if (argc == 4 && qstrcmp(argv[1], "--covers-loop") == 0)
+        return coversLoop(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     // The heap as the program sets it up at its start.
     HeapTuning::keepFreedMemoryForReuse();
     QApplication app(argc, argv);
@@ -333,5 +411,6 @@ int main(int argc, char **argv)
                 files.size() / bare);
     // For the script's table.
     std::printf("rates: %.0f %.0f\n", files.size() / run, files.size() / bare);
+    std::printf("seconds: %.4f\n", run);
     return 0;
 }

@@ -1,5 +1,4 @@
 #include "db/dbfiles.h"
-#include "db/combinedwrites.h"
 
 #include "db/dberror.h"
 #include "db/sqlitelayer.h"
@@ -71,7 +70,6 @@ bool openConnection(const QString &connectionName, const QString &path, Kind kin
     bool ok = false;
     if (noDriver)
         *noDriver = false;
-    CombinedWrites::install();
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
         if (!db.isValid()) {

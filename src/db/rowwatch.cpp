@@ -117,4 +117,29 @@ bool unchangedSince(const QSqlDatabase &db, const QString &table, const Mark &m)
     return version >= 0 && version == m.fileVersion;
 }
 
+Snapshot::Snapshot(const QSqlDatabase &db) : m_db(db)
+{
+    sqlite3 *h = SqliteLayer::handle(m_db);
+    if (!h)
+        return;
+    if (!sqlite3_get_autocommit(h)) {
+        m_held = true;
+        return;
+    }
+    // A deferred transaction takes its snapshot with the first read: the
+    // file's version is that read, so the marks' version is the reads' one.
+    QSqlQuery q(m_db);
+    m_own = q.exec(QStringLiteral("BEGIN"));
+    m_held = m_own && fileVersion(m_db) >= 0;
+}
+
+Snapshot::~Snapshot()
+{
+    if (!m_own)
+        return;
+    QSqlQuery q(m_db);
+    if (!q.exec(QStringLiteral("COMMIT")))
+        q.exec(QStringLiteral("ROLLBACK"));
+}
+
 } // namespace RowWatch

@@ -33,4 +33,26 @@ Mark mark(const QSqlDatabase &db, const QString &table, qint64 lastRow);
 // connection was opened again, the watch is not installed).
 bool unchangedSince(const QSqlDatabase &db, const QString &table, const Mark &mark);
 
+// One read snapshot for the reads a mark stands for and the mark itself:
+// a change through another connection is then in both or in neither. On a
+// connection in autocommit mode it is a read transaction of its own, ended
+// with the scope; inside a transaction that is open already the reads share
+// that one's snapshot anyway. held() is false when it could not be opened:
+// marks taken then prove nothing.
+class Snapshot
+{
+public:
+    explicit Snapshot(const QSqlDatabase &db);
+    ~Snapshot();
+    Snapshot(const Snapshot &) = delete;
+    Snapshot &operator=(const Snapshot &) = delete;
+
+    bool held() const { return m_held; }
+
+private:
+    QSqlDatabase m_db;
+    bool m_own = false;
+    bool m_held = false;
+};
+
 } // namespace RowWatch

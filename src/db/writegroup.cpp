@@ -215,19 +215,35 @@ bool GroupedWrites::entry(const std::function<bool()> &work)
     if (!exec(QStringLiteral("SAVEPOINT ") + name))
         return false;
     const bool ok = work();
+    // What the engine said last, before the savepoint's end speaks over it.
+    sqlite3 *h = SqliteLayer::handle(m_db);
+    const QString engineSaid = h ? QString::fromUtf8(sqlite3_errmsg(h)) : QString();
     QString ignored;
+    const bool released = ok && exec(QStringLiteral("RELEASE ") + name);
+    if (!released) {
+        execOn(m_db, QStringLiteral("ROLLBACK TO ") + name, ignored);
+        execOn(m_db, QStringLiteral("RELEASE ") + name, ignored);
+    }
+    if (m_open && !inTransaction(m_db)) {
+        // The engine rolled the whole group back by itself (a full disk or
+        // a failed write in the middle of a statement): its entries are
+        // lost as by a refused commit, and the next entry must not run
+        // outside a transaction.
+        m_open = false;
+        m_error = engineSaid;
+        m_kept -= m_pending;
+        const bool lost = m_pending > 0 || ok;
+        m_pending = 0;
+        if (lost)
+            afterCommit(false);
+        return false;
+    }
+    if (ok && !released)
+        return false;
     if (ok) {
-        if (!exec(QStringLiteral("RELEASE ") + name)) {
-            execOn(m_db, QStringLiteral("ROLLBACK TO ") + name, ignored);
-            execOn(m_db, QStringLiteral("RELEASE ") + name, ignored);
-            return false;
-        }
         ++m_kept;
         ++m_pending;
         StopPoint::reach("groupedwrites.entry");
-    } else {
-        execOn(m_db, QStringLiteral("ROLLBACK TO ") + name, ignored);
-        execOn(m_db, QStringLiteral("RELEASE ") + name, ignored);
     }
     if (m_open && (m_sinceCommit.elapsed() >= m_interval || cacheOverflowed(m_db)) && !commit())
         return false;

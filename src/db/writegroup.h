@@ -62,10 +62,12 @@ public:
 
     // Runs one entry's writes in a savepoint: kept when work returns true,
     // rolled back when it returns false. Commits the group when the interval
-    // has passed since the last commit. Returns what work returned, or false
-    // when the savepoint could not be opened or the commit failed (then
-    // errorText() says why and the uncommitted entries of the group are
-    // lost: committed() tells how many entries are safe).
+    // has passed since the last commit or its changes outgrew the page
+    // cache. Returns what work returned, or false when the savepoint could
+    // not be opened, the commit failed or the engine rolled the group back
+    // by itself (then errorText() says why, the uncommitted entries of the
+    // group are lost, committed() tells how many entries are safe, and the
+    // after-commit hook hears of it as of any refused commit).
     bool entry(const std::function<bool()> &work);
 
     // Commits now; the next entry opens a new transaction.
@@ -84,7 +86,8 @@ public:
     // Work tied to the group's commits. before runs just ahead of each
     // commit of kept entries; false (with its error text) refuses the
     // commit, which then fails like one the engine refused. after runs once
-    // the commit went through or was refused (committed tells which).
+    // the commit went through or was refused (committed tells which),
+    // whether the run or the group itself committed.
     // Inside a caller's transaction both run where commit() counts the
     // entries as kept.
     using BeforeCommit = std::function<bool(QString &error)>;

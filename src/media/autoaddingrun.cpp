@@ -200,30 +200,48 @@ AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host)
                 // starting.
                 bool stop = !view->SaveChanges();
                 PaintLimiter painting(PaintIntervalMs);
-                // The run commits its groups itself, so that it knows which
-                // entries each commit took: an entry counts as added or
-                // refreshed once its group's commit succeeded.
+                // The entries kept in the open group. Every commit of the
+                // group, the run's own and the one the group makes by itself
+                // when its changes outgrow the page cache, reports here: an
+                // entry counts as added or refreshed once a commit took it,
+                // and a refused commit names the entries it lost.
+                struct GroupEntry
+                {
+                    QString path;
+                    bool isNew = true;
+                    bool partlyRead = false;
+                };
+                QList<GroupEntry> group;
+                QStringList notStored;
+                QStringList partlyRead;
+                bool commitRefused = false;
+                int commitsSeen = 0;
                 GroupedWrites writes(QSqlDatabase::database(g_conMainDB, false),
                                      std::numeric_limits<int>::max());
-                QElapsedTimer sinceCommit;
-                sinceCommit.start();
-                int groupAdded = 0;
-                int groupUpdated = 0;
-                int notStored = 0;
-                bool commitRefused = false;
-                const auto commitGroup = [&] {
-                    const bool committed = writes.commit();
-                    sinceCommit.restart();
-                    if (committed) {
-                        summary.added += groupAdded;
-                        summary.updated += groupUpdated;
-                    } else {
-                        notStored += groupAdded + groupUpdated;
+                writes.setCommitHooks({}, [&](bool committed) {
+                    ++commitsSeen;
+                    for (const GroupEntry &e : std::as_const(group)) {
+                        if (!committed)
+                            notStored << e.path;
+                        else if (e.isNew)
+                            ++summary.added;
+                        else
+                            ++summary.updated;
+                        if (committed && e.partlyRead)
+                            partlyRead << e.path;
+                    }
+                    group.clear();
+                    if (!committed) {
                         commitRefused = true;
                         Krondel::logError(3001, writes.errorText() + logSuffix);
                     }
-                    groupAdded = 0;
-                    groupUpdated = 0;
+                });
+                const auto hooksOff = qScopeGuard([&writes] { writes.setCommitHooks({}, {}); });
+                QElapsedTimer sinceCommit;
+                sinceCommit.start();
+                const auto commitGroup = [&] {
+                    const bool committed = writes.commit();
+                    sinceCommit.restart();
                     return committed;
                 };
                 // One file: its entry made, filled and stored, or nothing of
@@ -231,22 +249,30 @@ AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host)
                 // which ends the run (the view has said why). A refused
                 // commit ends the run too.
                 bool stored = true;
-                QStringList partlyRead;
                 QString readFailure; // the reason of the last file not read
                 const auto readFile = [&](const QString &path, bool isNew) {
                     stored = true;
                     bool read = false;
+                    bool done = false;
                     ErrPair err;
+                    const int commitsBefore = commitsSeen;
                     const bool kept = writes.entry([&] {
                         read = view->GetANDSetFileInfos(path, isNew, err);
                         if (read)
                             stored = view->SaveChanges();
-                        return read && stored;
+                        done = read && stored;
+                        if (done)
+                            group.append({path, isNew, err.isSet()});
+                        return done;
                     });
-                    if (kept)
-                        ++(isNew ? groupAdded : groupUpdated);
-                    if (kept && err.isSet())
-                        partlyRead << path;
+                    // The entry's savepoint could not be kept: nothing of it
+                    // stays, and no commit took it.
+                    if (done && !kept && commitsSeen == commitsBefore)
+                        group.removeLast();
+                    // An entry the view could not store because the engine
+                    // dropped the whole group is lost with it.
+                    if (read && !done && commitRefused && commitsSeen != commitsBefore)
+                        notStored << path;
                     if (sinceCommit.elapsed() >= commitInterval())
                         commitGroup();
                     StopPoint::reach("autoadding.file");
@@ -258,7 +284,7 @@ AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host)
                     }
                     if (commitRefused)
                         stop = true;
-                    return kept;
+                    return kept && !commitRefused;
                 };
                 for (int i = 0; i < n && !stop; ++i) {
                     painting.pump();
@@ -277,7 +303,9 @@ AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host)
                     if (readFile(path, true))
                         continue;
                     if (!stored || stop) {
-                        if (!stored)
+                        // A file whose entry a refused commit took is not
+                        // unreadable: the refusal message names it.
+                        if (!stored && !commitRefused)
                             unread.listFiles({path});
                         stop = true;
                         break;
@@ -336,8 +364,13 @@ AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host)
                                                         "AutoAdding wurde beendet.")) +
                             QLatin1Char('\n') +
                             GetString(61071, QStringLiteral("Nicht gespeicherte Einträge: ")) +
-                            QString::number(notStored) + QStringLiteral("\n\n") +
-                            writes.errorText(),
+                            QString::number(notStored.size()) + QLatin1Char('\n') +
+                            MessageService::list(notStored.size(),
+                                                 [&notStored](qsizetype i) {
+                                                     return QDir::toNativeSeparators(
+                                                         notStored.at(i));
+                                                 }) +
+                            QStringLiteral("\n\n") + writes.errorText(),
                         Icon::Critical);
                 }
                 unread.listPartlyRead(partlyRead);

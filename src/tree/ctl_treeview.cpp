@@ -589,6 +589,10 @@ bool ctl_TreeView::countedNodes(int index, QTreeWidgetItem *group, const QString
     if (s.limit <= 0 || s.noOrder)
         return false;
     const QSqlDatabase db = connectionFor(DB_MAIN);
+    // The counts and the marks that tell later whether they still hold are
+    // read in one snapshot; where none could be taken, the marks say so and
+    // the next rebuild counts the group whole.
+    const RowWatch::Snapshot snapshot(db);
     CountedGroupState now;
     now.limit = s.limit;
     now.criteriaColumn = g.criteriaColumn;
@@ -671,8 +675,10 @@ bool ctl_TreeView::countedNodes(int index, QTreeWidgetItem *group, const QString
     qDeleteAll(keptByKey);
     kept.clear();
     group->addChildren(nodes);
-    now.countMark = RowWatch::mark(db, s.countTable, now.countLastRow);
-    now.lookupMark = RowWatch::mark(db, s.lookupTable, now.lookup.maxId);
+    if (snapshot.held()) {
+        now.countMark = RowWatch::mark(db, s.countTable, now.countLastRow);
+        now.lookupMark = RowWatch::mark(db, s.lookupTable, now.lookup.maxId);
+    }
     m_countedGroups[index][groupKey] = now;
     return true;
 }

@@ -30,6 +30,7 @@ private slots:
     void killLeavesWholeEntriesAndASoundFile();
     void commitHooksSeeWhatTheCommitDid_data();
     void commitHooksSeeWhatTheCommitDid();
+    void groupTheEngineRolledBackIsToldAsRefused();
     void largeGroupStaysOutOfTheFileUntilItsCommit_data();
     void largeGroupStaysOutOfTheFileUntilItsCommit();
     void runOfCoversKeepsTheCacheNearTheCatalogue();
@@ -323,6 +324,44 @@ void TestWriteGroup::commitHooksSeeWhatTheCommitDid()
     QCOMPARE(count(m_db, QStringLiteral("SELECT count(*) FROM entry")), stored);
     QCOMPARE(count(m_db, QStringLiteral("SELECT count(*) FROM part")), 2 * stored);
     reader.close();
+}
+
+// A statement of an entry makes the engine roll the whole group back by
+// itself (as a full disk or a failed write does): the group's entries are
+// told as lost, like a refused commit's, and the entries after it go into
+// a group of their own instead of being written one by one outside it.
+void TestWriteGroup::groupTheEngineRolledBackIsToldAsRefused()
+{
+    QStringList calls;
+    {
+        GroupedWrites group(m_db, 60000);
+        group.setCommitHooks({}, [&](bool committed) {
+            calls << QStringLiteral("after:%1 (committed %2)")
+                         .arg(int(committed))
+                         .arg(group.committed());
+        });
+        QVERIFY(group.entry([&] { return writeEntry(m_db, 1); }));
+        QVERIFY(group.entry([&] { return writeEntry(m_db, 2); }));
+        // A conflict whose clause rolls back the transaction.
+        QVERIFY(!group.entry([&] {
+            QSqlQuery q(m_db);
+            return q.exec(QStringLiteral("INSERT OR ROLLBACK INTO entry(id) VALUES (1)"));
+        }));
+        QVERIFY(!group.errorText().isEmpty());
+        QCOMPARE(group.kept(), qsizetype(0));
+        QVERIFY(group.entry([&] { return writeEntry(m_db, 4); }));
+        // Still in the group, not in the file.
+        QSqlDatabase reader;
+        QVERIFY(openDb(QStringLiteral("reader"), m_file, reader));
+        QCOMPARE(count(reader, QStringLiteral("SELECT count(*) FROM entry")), 0ll);
+        reader.close();
+        QVERIFY(group.finish());
+        QCOMPARE(group.committed(), qsizetype(1));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("reader"));
+    QCOMPARE(calls, (QStringList{"after:0 (committed 0)", "after:1 (committed 1)"}));
+    QCOMPARE(count(m_db, QStringLiteral("SELECT group_concat(id) FROM entry")), 4ll);
+    QCOMPARE(count(m_db, QStringLiteral("SELECT count(*) FROM part")), 2ll);
 }
 
 void TestWriteGroup::largeGroupStaysOutOfTheFileUntilItsCommit_data()

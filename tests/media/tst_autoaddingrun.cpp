@@ -9,6 +9,12 @@
 #include "media/playerlayer.h"
 #include "platform/appfolders.h"
 #include "settings/user.h"
+#include "db/dbfiles.h"
+#include "support/smalldisk.h"
+#include "support/unprivileged.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <QPushButton>
 #include <QTableWidget>
@@ -31,14 +37,17 @@ public:
             // entry, unless that was stored already.
             storePendingEdit();
         }
+        written = true;
         if (writeRows && isNew) {
             // The entry is made before the file turns out bad, as a view
             // may do.
             QSqlQuery q(QSqlDatabase::database(g_conMainDB));
             q.prepare(QStringLiteral("INSERT INTO tblAudioMain (Dateiname, IsCD, "
-                                     "Schreibgeschützt) VALUES (?, 0, 0)"));
+                                     "Schreibgeschützt, Vorschaucover) VALUES (?, 0, 0, ?)"));
             q.addBindValue(name);
-            q.exec();
+            q.addBindValue(coverBytes > 0 ? QByteArray(coverBytes, char('A' + files % 26))
+                                          : QByteArray());
+            written = q.exec();
         }
         if (name.startsWith(QLatin1String("refused"))) {
             // A row the catalogue refuses only when the group commits.
@@ -57,7 +66,8 @@ public:
     {
         calls << QStringLiteral("save");
         storePendingEdit();
-        return !lastFile.startsWith(QLatin1String("unsaved"));
+        // A view that cannot write its entry says so.
+        return written && !lastFile.startsWith(QLatin1String("unsaved"));
     }
     void storePendingEdit()
     {
@@ -91,6 +101,8 @@ public:
     std::function<void(int)> onFile; // with the number of files read so far
     QString lastFile;
     bool writeRows = false;
+    bool written = true;
+    int coverBytes = 0; // the size of the cover each new entry gets
     QString pendingEdit; // an edit of the user's that the view has not stored yet
 };
 
@@ -288,6 +300,112 @@ private Q_SLOTS:
                  qPrintable(shown.text));
         QCOMPARE(shown.icon, MessageService::Icon::Critical);
         QVERIFY(f->lastLogText().contains(QStringLiteral("CreateNewAutoAddEntry")));
+    }
+
+    // The group commits by itself once its covers outgrow the page cache.
+    // When the catalogue refuses such a commit, the run ends with the
+    // refusal message naming each entry it lost, counts what the catalogue
+    // holds, and lists no file as unreadable.
+    void refusedSelfMadeCommitIsToldAndNotCounted_data()
+    {
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("catalogue held by another program") << QStringLiteral("held");
+        QTest::newRow("disk fills") << QStringLiteral("full");
+        QTest::newRow("folder made read-only") << QStringLiteral("read-only");
+    }
+    void refusedSelfMadeCommitIsToldAndNotCounted()
+    {
+        QFETCH(QString, refusal);
+        // Enough covers for several groups: the run commits none itself.
+        constexpr int Files = 45;
+        constexpr int RefusedFrom = 25;
+        for (int i = 1; i <= Files; ++i)
+            touch(folder + QStringLiteral("/%1.mp3").arg(i, 2, 10, QLatin1Char('0')));
+        view.writeRows = true;
+        view.coverBytes = 1024 * 1024;
+        AutoAddingRun::setCommitInterval(std::numeric_limits<int>::max());
+        const auto restore = qScopeGuard([] { AutoAddingRun::setCommitInterval(1000); });
+
+        // The catalogue in a folder of its own: on a small disk of its own
+        // where the disk fills.
+        std::unique_ptr<SmallDisk> disk;
+        QString catalogueFolder = f->dir.filePath(QStringLiteral("catalogue"));
+        if (refusal == QLatin1String("full")) {
+            disk = std::make_unique<SmallDisk>(128 * 1024 * 1024);
+            QVERIFY2(disk->mounted(), "mounting a small tmpfs needs root");
+            catalogueFolder = disk->path() + QStringLiteral("/catalogue");
+        }
+        QVERIFY(QDir().mkpath(catalogueFolder));
+        const QString file = catalogueFolder + QStringLiteral("/Tavlin.db");
+        {
+            const QString old = QSqlDatabase::database(g_conMainDB).databaseName();
+            DbFiles::closeConnection(g_conMainDB);
+            QVERIFY(QFile::copy(QUrl(old).isLocalFile() ? QUrl(old).toLocalFile() : old, file));
+            ErrPair err;
+            QVERIFY2(DbFiles::openConnection(g_conMainDB, file, DbFiles::Kind::Main, err),
+                     qPrintable(err.strErrDescr));
+        }
+        // Permissions hold for the run as for an ordinary user.
+        std::unique_ptr<UnprivilegedScope> user;
+        if (refusal == QLatin1String("read-only")) {
+            user = std::make_unique<UnprivilegedScope>(f->dir.path());
+            QVERIFY(user->ok());
+        }
+        sqlite3 *reader = nullptr;
+        sqlite3_stmt *reading = nullptr;
+        const auto lift = [&] {
+            if (reading)
+                sqlite3_finalize(reading);
+            reading = nullptr;
+            if (reader)
+                sqlite3_close(reader);
+            reader = nullptr;
+            ::chmod(QFile::encodeName(catalogueFolder).constData(), 0755);
+            if (disk)
+                QFile::remove(disk->path() + QStringLiteral("/filler"));
+        };
+        const auto lifted = qScopeGuard(lift);
+        view.onFile = [&](int n) {
+            if (n != RefusedFrom)
+                return;
+            if (refusal == QLatin1String("held")) {
+                // Another program reads the catalogue and keeps reading.
+                QVERIFY(sqlite3_open_v2(QFile::encodeName(file).constData(), &reader,
+                                        SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK);
+                QVERIFY(sqlite3_prepare_v2(reader, "SELECT ID FROM tblAudioMain", -1, &reading,
+                                           nullptr) == SQLITE_OK);
+                QVERIFY(sqlite3_step(reading) == SQLITE_ROW);
+            } else if (refusal == QLatin1String("full")) {
+                QVERIFY(disk->fillUpTo(64 * 1024));
+            } else {
+                QCOMPARE(::chmod(QFile::encodeName(catalogueFolder).constData(), 0555), 0);
+            }
+        };
+        const AutoAddSummary s = run();
+        lift();
+        user.reset();
+
+        const int stored =
+            f->rows(g_conMainDB, QStringLiteral("SELECT COUNT(*) FROM tblAudioMain")).value(0).toInt();
+        QVERIFY2(view.files > RefusedFrom, "the refusal came before the files ran out");
+        QVERIFY2(stored > 0, "a group was committed before the refusal");
+        QCOMPARE(s.added, stored);
+        QCOMPARE(cells.first(), QString::number(stored));
+        QCOMPARE(s.failed, 0);
+        QVERIFY(!view.calls.contains(QStringLiteral("new %1.mp3").arg(Files)));
+        QCOMPARE(f->messages->shown.size(), 1);
+        const auto &shown = f->messages->shown.first();
+        QCOMPARE(shown.icon, MessageService::Icon::Critical);
+        QVERIFY2(shown.text.startsWith(QStringLiteral("Der Katalog hat das Speichern der "
+                                                      "eingelesenen Einträge abgelehnt")),
+                 qPrintable(shown.text));
+        // Every file read is stored or named as not stored.
+        const int lost = view.files - stored;
+        QVERIFY2(shown.text.contains(QStringLiteral("Nicht gespeicherte Einträge: %1\n").arg(lost)),
+                 qPrintable(shown.text));
+        QVERIFY2(shown.text.contains(folder + QStringLiteral("/%1.mp3").arg(stored + 1)),
+                 qPrintable(shown.text));
+        QCOMPARE(view.calls.count(QStringLiteral("requery")), 1);
     }
 
     // The question after an unreadable file waits with every entry read

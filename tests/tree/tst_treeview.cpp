@@ -1,4 +1,5 @@
 #include "db/dbfiles.h"
+#include "db/sqlitelayer.h"
 #include "tree/ctl_treeview.h"
 #include "tree/treenodestore.h"
 #include "treefixture.h"
@@ -11,6 +12,8 @@
 #include <QMenu>
 #include <QUrl>
 #include <QtTest>
+
+#include <sqlite3.h>
 
 // The four trees as they are built, the node click that tells the main
 // window what to do, the automatic filter nodes and the context menu.
@@ -30,6 +33,7 @@ private slots:
     void automaticNodesKeysTextsAndCriteria();
     void rebuiltTreeEqualsANewOne_data();
     void rebuiltTreeEqualsANewOne();
+    void countedGroupSeesAChangeMadeWhileCounting();
     void selectTreeNodeFindsKeysInEitherCase();
     void folderForANewFilter_data();
     void folderForANewFilter();
@@ -667,6 +671,84 @@ void tst_TreeView::rebuiltTreeEqualsANewOne()
     tree->ReInitTreeView(3, QStringLiteral("Audio"));
     tree->ReInitTreeView(2, QStringLiteral("Video"));
     QCOMPARE(treeDump(tree, 3) + treeDump(tree, 2), rebuilt);
+}
+
+// Another program moves an entry to another artist while the tree counts
+// the most used artists, just after the counts were read: the rebuilds
+// after it show what a fresh tree shows, not the counts of before.
+void tst_TreeView::countedGroupSeesAChangeMadeWhileCounting()
+{
+    TreeFixture f;
+    QVERIFY(f.open());
+    g_objUser->setAutoFilterAudioLimitCount(2);
+    QVERIFY(CommonFixture::exec(
+        g_conMainDB,
+        {"DELETE FROM tblInterpret",
+         "INSERT INTO tblInterpret (ID, Interpret) VALUES (201, 'Alpha')",
+         "INSERT INTO tblInterpret (ID, Interpret) VALUES (202, 'Beta')",
+         "INSERT INTO tblInterpret (ID, Interpret) VALUES (203, 'Gamma')",
+         "INSERT INTO tblAudioMain (Liedtitel, nInterpret) VALUES ('a1', 201)",
+         "INSERT INTO tblAudioMain (Liedtitel, nInterpret) VALUES ('a2', 201)",
+         "INSERT INTO tblAudioMain (Liedtitel, nInterpret) VALUES ('a3', 201)",
+         "INSERT INTO tblAudioMain (Liedtitel, nInterpret) VALUES ('b1', 202)",
+         "INSERT INTO tblAudioMain (Liedtitel, nInterpret) VALUES ('b2', 202)",
+         "INSERT INTO tblAudioMain (Liedtitel, nInterpret) VALUES ('g1', 203)"}));
+    const QString file = QUrl(QSqlDatabase::database(g_conMainDB).databaseName()).toLocalFile();
+    // The other program: a connection of its own that does not wait for
+    // locks.
+    struct Other
+    {
+        sqlite3 *db = nullptr;
+        bool counted = false; // the artists' counts were read
+        bool tried = false;   // the change was tried after them
+        bool done = false;    // and went through then
+        ~Other() { sqlite3_close(db); }
+    } other;
+    QCOMPARE(sqlite3_open_v2(QFile::encodeName(file).constData(), &other.db,
+                             SQLITE_OPEN_READWRITE, nullptr),
+             SQLITE_OK);
+    const char *change = "UPDATE tblAudioMain SET nInterpret = 203 WHERE Liedtitel = 'a3'";
+    // The change is made when the tree's connection asks its next statement
+    // after the artists' counts.
+    const auto onStatement = [](unsigned, void *context, void *statement, void *) -> int {
+        auto *o = static_cast<Other *>(context);
+        const QByteArray sql = sqlite3_sql(static_cast<sqlite3_stmt *>(statement));
+        if (sql.contains("GROUP BY nInterpret")) {
+            o->counted = true;
+        } else if (o->counted && !o->tried) {
+            o->tried = true;
+            o->done = sqlite3_exec(o->db, "UPDATE tblAudioMain SET nInterpret = 203 WHERE "
+                                          "Liedtitel = 'a3'",
+                                   nullptr, nullptr, nullptr) == SQLITE_OK;
+        }
+        return 0;
+    };
+    sqlite3 *treeDb = SqliteLayer::handle(QSqlDatabase::database(g_conMainDB));
+    QVERIFY(treeDb);
+    sqlite3_trace_v2(treeDb, SQLITE_TRACE_STMT, onStatement, &other);
+    ctl_TreeView *tree = f.build();
+    sqlite3_trace_v2(treeDb, 0, nullptr, nullptr);
+    QVERIFY(other.tried);
+    // The tree may hold its reading then; the change comes right after.
+    if (!other.done)
+        QCOMPARE(sqlite3_exec(other.db, change, nullptr, nullptr, nullptr), SQLITE_OK);
+
+    const auto artists = [](ctl_TreeView *t) {
+        QStringList names;
+        QTreeWidgetItem *group = t->node(3, QStringLiteral("Audio.Auto.Interpret"));
+        for (int i = 0; group && i < group->childCount(); ++i)
+            names << group->child(i)->text(0);
+        return names;
+    };
+    ctl_TreeView fresh;
+    ErrPair err;
+    QVERIFY(fresh.Init(err));
+    fresh.SelectTreeNode(3, QStringLiteral("Audio"));
+    QCOMPARE(artists(&fresh), (QStringList{"Alpha", "Beta", "Gamma"}));
+    for (int rebuild = 1; rebuild <= 2; ++rebuild) {
+        tree->ReInitTreeView(3, QStringLiteral("Audio"));
+        QCOMPARE(artists(tree), artists(&fresh));
+    }
 }
 
 void tst_TreeView::selectTreeNodeFindsKeysInEitherCase()

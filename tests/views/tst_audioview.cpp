@@ -5,6 +5,8 @@
 #include "views/audio/ctlaudio.h"
 
 #include "settings/user.h"
+#include "db/sqlitelayer.h"
+#include "support/unprivileged.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,6 +17,11 @@
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <QToolButton>
+#include <QUrl>
+
+#include <algorithm>
+#include <sqlite3.h>
+#include <sys/stat.h>
 
 using Answer = MessageService::Answer;
 
@@ -538,6 +545,68 @@ private Q_SLOTS:
                  qPrintable(told));
         QVERIFY(QSqlDatabase::database(g_conMainDB).transaction());
         QVERIFY(QSqlDatabase::database(g_conMainDB).rollback());
+    }
+
+    // The catalogue's folder turns read-only while a multi-change writes:
+    // its commit is refused and the journal cannot be removed, so the
+    // catalogue cannot be read until the folder is writable again. The
+    // message still names the entries that were not changed.
+    void multiChangeOnAFolderMadeReadOnlyNamesTheEntries()
+    {
+        open();
+        const QString folder =
+            QFileInfo(QUrl(QSqlDatabase::database(g_conMainDB).databaseName()).toLocalFile())
+                .absolutePath();
+        selectRows({"1", "2", "4"});
+        view->MultiChange();
+        QVERIFY(view->multiChangeActive());
+        view->cboAlbum->setEditText(QStringLiteral("Gold"));
+        // Permissions hold for the run as for an ordinary user.
+        UnprivilegedScope user(fixture->dir.path());
+        QVERIFY(user.ok());
+        // The folder turns read-only once the first entry is written.
+        struct Turn
+        {
+            QByteArray folder;
+            int updates = 0;
+        } turn{QFile::encodeName(folder)};
+        sqlite3 *h = SqliteLayer::handle(QSqlDatabase::database(g_conMainDB));
+        QVERIFY(h);
+        sqlite3_trace_v2(
+            h, SQLITE_TRACE_STMT,
+            [](unsigned, void *context, void *statement, void *) -> int {
+                auto *t = static_cast<Turn *>(context);
+                const QByteArray sql = sqlite3_sql(static_cast<sqlite3_stmt *>(statement));
+                if (sql.startsWith("UPDATE tblAudioMain") && ++t->updates == 2)
+                    ::chmod(t->folder.constData(), 0555);
+                return 0;
+            },
+            &turn);
+        const auto restore = qScopeGuard([&] {
+            sqlite3_trace_v2(h, 0, nullptr, nullptr);
+            ::chmod(turn.folder.constData(), 0755);
+        });
+        fixture->messages->queueAnswer(Answer::Ok);
+        const qsizetype shown = fixture->messages->shown.size();
+        view->SaveChanges();
+        QVERIFY(turn.updates >= 2);
+        QVERIFY(fixture->messages->shown.size() > shown);
+        QString told;
+        for (qsizetype i = shown; i < fixture->messages->shown.size(); ++i) {
+            if (fixture->messages->shown.at(i).text.startsWith(
+                    QStringLiteral("Einträge, die nicht geändert wurden: ")))
+                told = fixture->messages->shown.at(i).text;
+        }
+        QVERIFY2(told.startsWith(QStringLiteral("Einträge, die nicht geändert wurden: 3\n")),
+                 qPrintable(told));
+        const QStringList lines = told.split(QLatin1Char('\n'));
+        for (const char *title : {"Dancing Queen", "Yesterday", "Help!"}) {
+            QVERIFY2(std::any_of(lines.cbegin(), lines.cend(),
+                                 [title](const QString &line) {
+                                     return line.startsWith(QString::fromUtf8(title));
+                                 }),
+                     qPrintable(told));
+        }
     }
 
     void multiChangeNeedsTwoRowsAndEndsOnAnUnchangedLoad()

@@ -1,5 +1,4 @@
 #include "db/migration/safetycopy.h"
-#include "db/combinedwrites.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -61,7 +60,6 @@ bool backupCopy(const QString &from, const QString &to, QString &why)
     }
     const QString tempPath = temp.fileName();
     temp.close();
-    CombinedWrites::install();
     sqlite3 *source = nullptr;
     sqlite3 *target = nullptr;
     bool ok = sqlite3_open_v2(QFile::encodeName(from).constData(), &source, SQLITE_OPEN_READWRITE,

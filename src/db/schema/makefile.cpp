@@ -1,4 +1,3 @@
-#include "db/combinedwrites.h"
 #include "db/dberror.h"
 #include "db/dbfiles.h"
 #include "db/schema/schema.h"
@@ -27,7 +26,6 @@ bool makeDatabaseFile(const QString &path,
     QFile::remove(temp);
     const QString conn = QStringLiteral("tavlin-makefile-") + QUuid::createUuid().toString();
     bool ok = false;
-    CombinedWrites::install();
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
         db.setDatabaseName(temp);

@@ -1389,6 +1389,9 @@ bool ctlAudio::saveMulti()
     options.requery = false;
     options.firstWait = 1500;
     SelectedRowsRun runner(this);
+    // The names of the entries as the run read them: a catalogue that
+    // refused the run's commit may not be readable any more.
+    QHash<QString, QString> captions;
     const SelectedRowsRun::Result result =
         runner.run(ids, options, [&](const QString &id, ErrPair &stopErr) {
             mblnDataChanged = false;
@@ -1402,6 +1405,7 @@ bool ctlAudio::saveMulti()
                 loadStopped = true;
                 return false;
             }
+            captions.insert(id, entryCaption(id, rec.Liedtitel, rec.Dateiname, rec.Dateipfad));
             const bool writeProtected = rec.Schreibgeschützt;
             bool changed = false;
             applyMultiChange(rec, writeProtected, changed);
@@ -1471,7 +1475,11 @@ bool ctlAudio::saveMulti()
     emit SetCurrentStatusInfo(empty);
     if (!ok)
         tellNotChanged(failedIDs + result.notDone,
-                       result.ok() ? failedReason : result.err.strErrDescr, &ctlAudio::captionOf);
+                       result.ok() ? failedReason : result.err.strErrDescr,
+                       [&captions](const QString &id) {
+                           const auto known = captions.constFind(id);
+                           return known != captions.cend() ? *known : captionOf(id);
+                       });
     saveCommonEnd(true);
     return ok;
 }

@@ -389,10 +389,14 @@ bool ctlVideo::saveMultiChange()
     // Entries that could not be saved, and the engine's last word on them.
     QStringList failedIDs;
     QString failedReason;
+    // The names of the entries as the run read them: a catalogue that
+    // refused the run's commit may not be readable any more.
+    QHash<QString, QString> captions;
     const SelectedRowsRun::Step step = [&](const QString &id, ErrPair &err) {
         VideoRecord rec;
         if (!VideoStore::load(id, rec, err))
             return false; // a load that fails ends the run
+        captions.insert(id, entryCaption(id, rec.Filmtitel, rec.Dateiname, rec.Dateipfad));
         QStringList loaded[VideoListCount];
         for (int l = 0; l < VideoListCount; ++l)
             for (const LookupLinks::LinkValue &v : std::as_const(rec.links[l]))
@@ -454,6 +458,9 @@ bool ctlVideo::saveMultiChange()
         logError(err, QStringLiteral("Sub"), QStringLiteral("SaveCurrentData"));
     }
     tellNotChanged(failedIDs + result.notDone, result.ok() ? failedReason : result.err.strErrDescr,
-                   &ctlVideo::captionOf);
+                   [&captions](const QString &id) {
+                       const auto known = captions.constFind(id);
+                       return known != captions.cend() ? *known : captionOf(id);
+                   });
     return true;
 }

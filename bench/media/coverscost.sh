@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# What the covers of an automatic adding cost beside their physical cost.
+# Makes the "real" and the "covers" sets of bench/media/autoadding.sh (the
+# same MP3 files, the covers set with a JPEG front cover of about 300 KB in
+# every third file), then in every round:
+#   - a whole automatic adding run of the real set into a copy of the
+#     catalogue,
+#   - the same run of the covers set into another copy,
+#   - the bare loop: the covers set's cover bytes inserted as entries'
+#     preview covers into a third copy through the SQLite C API alone
+#     (engine defaults, a commit after every 16 MiB of covers, as a run's
+#     group commits once its page cache overflows).
+# Each round gives (covers run - real run) / bare loop: the covers' extra
+# time against what writing their bytes costs the engine by itself. The
+# table gives every round's figures and the median of the ratios with their
+# spread (lowest-highest); all figures of a round come minutes apart at most,
+# so their ratio holds on a busy machine where the seconds do not.
+#
+#   bench/media/coverscost.sh [files] [audio entries]
+#
+# BENCH_REPEAT (default 5) sets the rounds.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+files=${1:-2000}
+audio=${2:-10000}
+repeat=${BENCH_REPEAT:-5}
+build=build-rel
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$build" --target tavlin_gen_catalogue tavlin_bench_autoadding tavlin_makedb -j4 \
+  >/dev/null
+bench="$build/bin/tavlin_bench_autoadding"
+
+"$build/bin/tavlin_makedb" "$work/program" 1 >/dev/null
+settings=$(find "$work/program" -name UserSettings.db -path '*Datenbank*' | head -n1)
+mkdir -p "$work/src" "$work/files-real" "$work/files-covers"
+ffmpeg -loglevel error -f lavfi -i "sine=frequency=440:duration=1" -ac 2 -ar 44100 "$work/src/a.mp3"
+ffmpeg -loglevel error -f lavfi -i "mandelbrot=size=1200x1200" -frames:v 1 -q:v 2 \
+  "$work/src/cover.jpg"
+"$bench" --make-real "$work/src" "$work/files-real" "$files" plain
+"$bench" --make-real "$work/src" "$work/files-covers" "$files" covers
+"$build/bin/tavlin_gen_catalogue" "$work/Tavlin-$audio.db" "$audio" 0 0 >/dev/null
+
+# Seconds of a whole run of one set into a fresh copy of the catalogue.
+runSet() {
+  local set=$1 out
+  cp "$work/Tavlin-$audio.db" "$work/Tavlin.db"
+  cp "$settings" "$work/UserSettings.db"
+  out=$(QT_QPA_PLATFORM=offscreen "$bench" "$work/Tavlin.db" "$work/files-$set" \
+    "$work/UserSettings.db")
+  grep '^files:' <<<"$out" >&2
+  rm -f "$work/Tavlin.db"
+  awk '/^seconds:/ { print $2 }' <<<"$out"
+}
+
+declare -a ratios
+printf '%-6s %10s %10s %10s %10s %8s\n' round real covers extra loop ratio
+for round in $(seq "$repeat"); do
+  real=$(runSet real)
+  covers=$(runSet covers)
+  cp "$work/Tavlin-$audio.db" "$work/Tavlin.db"
+  read -r _ loop count bytes < <("$bench" --covers-loop "$work/Tavlin.db" "$work/files-covers")
+  rm -f "$work/Tavlin.db"
+  ratio=$(awk -v c="$covers" -v r="$real" -v l="$loop" 'BEGIN { printf "%.2f", (c - r) / l }')
+  ratios+=("$ratio")
+  printf '%-6s %10.2f %10.2f %10.2f %10.2f %7sx   load %s\n' "$round" "$real" "$covers" \
+    "$(awk -v c="$covers" -v r="$real" 'BEGIN { print c - r }')" "$loop" "$ratio" \
+    "$(cut -d' ' -f1 /proc/loadavg)"
+done
+echo
+echo "covers: $count, $((bytes / 1024 / 1024)) MiB; catalogue: $audio audio entries; files: $files"
+printf '%s\n' "${ratios[@]}" | sort -g | awk '{ r[n++] = $1 }
+  END {
+    m = n % 2 ? r[int(n / 2)] : (r[n / 2 - 1] + r[n / 2]) / 2
+    printf "extra time of the covers / bare loop: median %.2fx (%.2f-%.2fx over %d rounds)\n",
+      m, r[0], r[n - 1], n
+  }'
