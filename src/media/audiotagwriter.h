@@ -20,6 +20,10 @@ struct AudioTagFields
 // Only what differs is changed: a file whose tag already holds every field
 // is not touched at all, a field that holds its value keeps its form (a
 // track "3/12", a full date), and an ID3v2 tag keeps its version.
+// TagLib opens the file in the program only after the media-info helper
+// has read it under its limits, and only while the file stays as the
+// helper read it (size and time of change): a file that would crash the
+// reader or fill its memory is left as it is.
 class AudioTagWriter
 {
 public:
@@ -29,7 +33,8 @@ public:
         CopyFailed = 2,  // the copy could not be made
         SaveFailed = 3,  // TagLib refused to save the tag
         CheckFailed = 4, // the copy did not read back what was written
-        ReplaceFailed = 5
+        ReplaceFailed = 5,
+        NotRead = 6, // the helper could not read the file, or it changed meanwhile
     };
 
     bool write(const QString &filePath, const AudioTagFields &fields);

@@ -227,7 +227,6 @@ AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host)
                 // which ends the run (the view has said why). A refused
                 // commit ends the run too.
                 bool stored = true;
-                QStringList partlyRead;
                 const auto readFile = [&](const QString &path, bool isNew) {
                     stored = true;
                     bool read = false;
@@ -240,8 +239,6 @@ AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host)
                     });
                     if (kept)
                         ++(isNew ? groupAdded : groupUpdated);
-                    if (kept && err.isSet())
-                        partlyRead << path;
                     if (sinceCommit.elapsed() >= commitInterval())
                         commitGroup();
                     StopPoint::reach("autoadding.file");
@@ -278,7 +275,10 @@ AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host)
                     painting.release();
                     const auto holdPainting = qScopeGuard([&painting] { painting.hold(); });
                     // The question waits with nothing of the run uncommitted.
-                    if (!unread.readFailed(path, commitGroup)) {
+                    // An audio file the reading helper could not read says why.
+                    if (!unread.readFailed(path, commitGroup,
+                                           audio ? udtAudioHeaderAndTag.strReadFailure
+                                                 : QString())) {
                         stop = true;
                         break;
                     }
@@ -333,7 +333,6 @@ AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host)
                             writes.errorText(),
                         Icon::Critical);
                 }
-                unread.listPartlyRead(partlyRead);
                 summary.failed = unread.files();
                 view->GetMyEntryCounts();
                 // The audio tree's automatic filters follow the new entries,

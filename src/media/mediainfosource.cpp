@@ -1,5 +1,6 @@
 #include "media/mediainfosource.h"
 
+#include "media/audiotagprobe.h"
 #include "media/mediaerrors_p.h"
 #include "media/mediainfoprobe.h"
 
@@ -163,6 +164,7 @@ struct SharedHelper
     std::shared_ptr<MediaInfoHelper> helper;
     bool set = false;
     bool dropRegistered = false;
+    bool inThisProcess = false;
 };
 
 SharedHelper &sharedHelper()
@@ -191,8 +193,20 @@ void setSharedHelper(std::shared_ptr<MediaInfoHelper> helper)
 
 } // namespace
 
+void MediaInfoHelper::readInThisProcess()
+{
+    sharedHelper().inThisProcess = true;
+}
+
+bool MediaInfoHelper::readsInThisProcess()
+{
+    return sharedHelper().inThisProcess;
+}
+
 std::shared_ptr<MediaInfoHelper> MediaInfoHelper::shared()
 {
+    if (sharedHelper().inThisProcess)
+        return nullptr;
     if (!sharedHelper().set) {
         const QString program = helperProgram();
         if (program.isEmpty())
@@ -221,13 +235,39 @@ bool MediaInfoHelper::start()
     helper.setProcessChannelMode(QProcess::SeparateChannels);
     helper.setStandardErrorFile(QProcess::nullDevice());
     const rlim_t dataBytes = rlim_t(m_limits.dataBytes);
-    helper.setChildProcessModifier([dataBytes] {
+    const rlim_t addressBytes = rlim_t(m_limits.addressBytes);
+    const rlim_t stackBytes = rlim_t(m_limits.stackBytes);
+    const rlim_t cpuSeconds = rlim_t(m_limits.cpuSeconds);
+    helper.setChildProcessModifier([dataBytes, addressBytes, stackBytes, cpuSeconds] {
         // Only async-signal-safe calls here: this runs between fork and exec.
         const struct rlimit limit
         {
             dataBytes, dataBytes
         };
         ::setrlimit(RLIMIT_DATA, &limit);
+        if (addressBytes > 0) {
+            const struct rlimit address
+            {
+                addressBytes, addressBytes
+            };
+            ::setrlimit(RLIMIT_AS, &address);
+        }
+        if (stackBytes > 0) {
+            const struct rlimit stack
+            {
+                stackBytes, stackBytes
+            };
+            ::setrlimit(RLIMIT_STACK, &stack);
+        }
+        if (cpuSeconds > 0) {
+            // The soft limit is the first file's time; the helper grants
+            // each further file the same time on top of what it used.
+            const struct rlimit cpu
+            {
+                cpuSeconds, RLIM_INFINITY
+            };
+            ::setrlimit(RLIMIT_CPU, &cpu);
+        }
         const struct rlimit noCore
         {
             0, 0
@@ -258,19 +298,20 @@ void MediaInfoHelper::stop()
     m_process.reset();
 }
 
-bool MediaInfoHelper::read(const QString &fileName, Values &values, ErrPair &err)
+MediaInfoHelper::Outcome MediaInfoHelper::exchange(const QByteArray &request,
+                                                   qint64 maxAnswerBytes,
+                                                   QList<QByteArray> &lines)
 {
-    values.clear();
+    lines.clear();
     // A helper that died since its last answer (waitForFinished(0) notes
     // an end that no event loop has seen yet) is replaced before the file
     // is asked for, so the file is not blamed for it.
     if (m_process && (m_process->state() == QProcess::NotRunning || m_process->waitForFinished(0)))
         stop();
     if (!m_process && !start())
-        return fail(err, MediaErrors::PathFileAccess,
-                    MediaErrors::description(MediaErrors::PathFileAccess));
+        return Outcome::NotStarted;
     QProcess &helper = *m_process;
-    helper.write(MediaInfoProbe::request(fileName) + '\n');
+    helper.write(request + '\n');
 
     const QByteArray end = '\n' + MediaInfoProbe::answerEnd() + '\n';
     QByteArray answer;
@@ -281,7 +322,7 @@ bool MediaInfoHelper::read(const QString &fileName, Values &values, ErrPair &err
         answer += helper.readAllStandardOutput();
         // The size first: an answer over the bound is refused however its
         // bytes arrived, even when its end came in the same read.
-        if (answer.size() > MaxAnswerBytes)
+        if (answer.size() > maxAnswerBytes)
             break;
         complete = answer.endsWith(end);
         if (complete || helper.state() == QProcess::NotRunning)
@@ -298,17 +339,37 @@ bool MediaInfoHelper::read(const QString &fileName, Values &values, ErrPair &err
         // The next file gets a new helper.
         stop();
         if (crashed)
-            return fail(err, MediaErrors::OutOfMemory,
-                        MediaErrors::description(MediaErrors::OutOfMemory));
-        if (died || answer.size() > MaxAnswerBytes)
-            return fail(err, MediaErrors::InvalidFileFormat,
-                        MediaErrors::description(MediaErrors::InvalidFileFormat));
+            return Outcome::Ended;
+        if (died || answer.size() > maxAnswerBytes)
+            return Outcome::TooLong;
+        return Outcome::TimedOut;
+    }
+    answer.chop(end.size());
+    lines = answer.split('\n');
+    return Outcome::Answered;
+}
+
+bool MediaInfoHelper::read(const QString &fileName, Values &values, ErrPair &err)
+{
+    values.clear();
+    QList<QByteArray> lines;
+    switch (exchange(MediaInfoProbe::request(fileName), MaxAnswerBytes, lines)) {
+    case Outcome::Answered:
+    case Outcome::Refused:
+        break;
+    case Outcome::NotStarted:
+        return fail(err, MediaErrors::PathFileAccess,
+                    MediaErrors::description(MediaErrors::PathFileAccess));
+    case Outcome::Ended:
+        return fail(err, MediaErrors::OutOfMemory,
+                    MediaErrors::description(MediaErrors::OutOfMemory));
+    case Outcome::TooLong:
+        return fail(err, MediaErrors::InvalidFileFormat,
+                    MediaErrors::description(MediaErrors::InvalidFileFormat));
+    case Outcome::TimedOut:
         return fail(err, MediaErrors::InvalidFileFormat,
                     QStringLiteral("File not readable: reading its headers took too long"));
     }
-
-    answer.chop(end.size());
-    const QList<QByteArray> lines = answer.split('\n');
     const QString first = QString::fromUtf8(lines.value(0));
     if (first.startsWith(QLatin1String("E\t"))) {
         const QStringList parts = first.split(QLatin1Char('\t'));
@@ -326,6 +387,22 @@ bool MediaInfoHelper::read(const QString &fileName, Values &values, ErrPair &err
             values.insert(valueKey(parts.at(0).toInt(), parts.at(1)), parts.at(2));
     }
     return true;
+}
+
+MediaInfoHelper::Outcome MediaInfoHelper::readTags(const QString &fileName,
+                                                   AudioAnalysis::KitValues &values)
+{
+    values = AudioAnalysis::KitValues();
+    QList<QByteArray> lines;
+    const Outcome outcome =
+        exchange(AudioTagProbe::request(fileName), AudioTagProbe::MaxAnswerBytes, lines);
+    if (outcome != Outcome::Answered)
+        return outcome;
+    if (lines.value(0) != "O" || !AudioTagProbe::parse(lines.mid(1), values)) {
+        values = AudioAnalysis::KitValues();
+        return Outcome::Refused;
+    }
+    return Outcome::Answered;
 }
 
 ProbedMediaInfoSource::ProbedMediaInfoSource(std::shared_ptr<MediaInfoHelper> helper)

@@ -45,7 +45,8 @@ void UnreadFiles::start()
         m_lines << m_texts.heading;
 }
 
-bool UnreadFiles::readFailed(const QString &file, const std::function<bool()> &settle)
+bool UnreadFiles::readFailed(const QString &file, const std::function<bool()> &settle,
+                             const QString &reason)
 {
     if (m_readFailures == 0) {
         if (settle && !settle())
@@ -59,6 +60,8 @@ bool UnreadFiles::readFailed(const QString &file, const std::function<bool()> &s
     }
     ++m_readFailures;
     listFiles({file});
+    if (!reason.isEmpty())
+        listLines({QStringLiteral("    ") + reason});
     if (m_readFailures > MaxReadFailures) {
         if (settle)
             settle();
@@ -83,16 +86,6 @@ void UnreadFiles::listLines(const QStringList &lines)
         return;
     start();
     m_lines << lines;
-}
-
-void UnreadFiles::listPartlyRead(const QStringList &paths)
-{
-    if (paths.isEmpty())
-        return;
-    listLines({GetString(61072, QStringLiteral("Dateien, die nicht vollständig eingelesen wurden "
-                                               "(ihr Tag ist größer als jeder echte Tag und "
-                                               "wurde nicht gelesen):"))});
-    listLines(paths);
 }
 
 QString UnreadFiles::offer(const QString &logSuffix)

@@ -28,20 +28,19 @@ public:
     // ("Folgende Audio-Dateien konnten nicht eingelesen werden:").
     static Texts dropTexts(const QString &heading);
 
-    // A file that could not be read. Before the user is asked, settle()
+    // A file that could not be read; reason, when given, is listed on the
+    // line after it, indented. Before the user is asked, settle()
     // makes what the run did so far stay, so that nothing waits unstored
     // for the answer; false from it ends the run without a question. False
     // when the run ends here: settle() failed, the user chose to stop (the
     // file is not listed then), or more than 100 files failed.
-    bool readFailed(const QString &path, const std::function<bool()> &settle = {});
+    bool readFailed(const QString &path, const std::function<bool()> &settle = {},
+                    const QString &reason = {});
 
     // Files listed without a question (and counted), and lines that only
     // head or explain them.
     void listFiles(const QStringList &paths);
     void listLines(const QStringList &lines);
-    // Files that became entries but were not read fully (a tag larger than
-    // any real one left out), under their own heading; not counted.
-    void listPartlyRead(const QStringList &paths);
 
     // Files listed so far.
     int files() const { return m_files; }

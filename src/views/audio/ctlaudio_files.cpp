@@ -3,6 +3,7 @@
 // batch update and the search entry points.
 
 #include "views/audio/ctlaudio.h"
+#include "platform/boundedread.h"
 
 #include "app/windows/progresswindow.h"
 #include "common/cdlistsql.h"
@@ -508,8 +509,10 @@ bool ctlAudio::GetANDSetFileInfos(const QString &strFileName, bool blnIsNewEntry
     if (!analysed && !analysisErr.isSet()) {
         err.lngErrNo = 321;
         err.strErrDescr =
-            GetString(61029, QStringLiteral("Die Datei enthält keine lesbaren Audiodaten: ")) +
-            strFileName;
+            tag.strReadFailure.isEmpty()
+                ? GetString(61029, QStringLiteral("Die Datei enthält keine lesbaren Audiodaten: ")) +
+                      strFileName
+                : tag.strReadFailure + QLatin1Char(' ') + strFileName;
         logError(err, QStringLiteral("Function"), QStringLiteral("GetANDSetFileInfos"));
         return false;
     }
@@ -627,13 +630,6 @@ bool ctlAudio::GetANDSetFileInfos(const QString &strFileName, bool blnIsNewEntry
         m_rec.VorschaucoverWithSave = true;
         imgCoverVorschau->setPicture(tag.bytPicture);
     }
-    if (tag.blnTagLeftOut) {
-        err.lngErrNo = 321;
-        err.strErrDescr = GetString(61073, QStringLiteral("Der Tag der Datei ist größer als jeder "
-                                                          "echte Tag und wurde nicht gelesen: ")) +
-                          strFileName;
-        logError(err, QStringLiteral("Function"), QStringLiteral("GetANDSetFileInfos"));
-    }
     return true;
 }
 
@@ -668,7 +664,6 @@ void ctlAudio::flgAudio_OLEDragDrop(const QStringList &files)
     // asked once whether to go on, listed, the other files added.
     UnreadFiles unread(UnreadFiles::dropTexts(GetString(
         48021, QStringLiteral("Folgende Audio-Dateien konnten nicht eingelesen werden:"))));
-    QStringList partlyRead;
     for (qsizetype i = 0; i < paths.size(); ++i) {
         pump();
         if (mblnAbort) {
@@ -678,14 +673,13 @@ void ctlAudio::flgAudio_OLEDragDrop(const QStringList &files)
         if (analyser.IsValidFile(paths.at(i))) {
             ErrPair err;
             if (GetANDSetFileInfos(paths.at(i), true, err)) {
-                if (err.isSet())
-                    partlyRead << paths.at(i);
                 // Stored at once, so that nothing read waits unstored for
                 // a question; one the view cannot store (it has said why)
                 // ends the drop.
                 if (!savePendingBeforeRun())
                     break;
-            } else if (!unread.readFailed(paths.at(i))) {
+            } else if (!unread.readFailed(paths.at(i), {},
+                                          udtAudioHeaderAndTag.strReadFailure)) {
                 break;
             }
         }
@@ -704,7 +698,6 @@ void ctlAudio::flgAudio_OLEDragDrop(const QStringList &files)
     progress->close();
     progress->deleteLater();
     GetMyEntryCounts();
-    unread.listPartlyRead(partlyRead);
     unread.offer(QStringLiteral(" (Modul ctlAudio - Sub flgAudio_OLEDragDrop)"));
 }
 
@@ -740,17 +733,18 @@ void ctlAudio::readFileDetails(const QString &path)
     ErrPair err;
     if (!GetANDSetFileInfos(path, false, err))
         fileNotRead(path);
-    else if (err.lngErrNo != 0) // read, but not fully (its tag was left out)
-        message(err.strErrDescr, Icon::Information);
 }
 
 void ctlAudio::fileNotRead(const QString &path)
 {
     // The entry keeps its values; without a word the user would take the
     // file's details for read.
+    // A file the reading helper could not read says why.
+    const QString &reason = udtAudioHeaderAndTag.strReadFailure;
     message(GetString(48004, QStringLiteral("Die Datei konnte nicht eingelesen werden; der "
                                             "Eintrag bleibt unverändert:")) +
-                QStringLiteral("\n\n") + path,
+                QStringLiteral("\n\n") + path +
+                (reason.isEmpty() ? QString() : QStringLiteral("\n\n") + reason),
             Icon::Warning);
 }
 
@@ -1246,7 +1240,14 @@ bool ctlAudio::AddVorschaucover(const QString &strFilePath, bool blnSkipSizeWarn
         logError(err, QStringLiteral("Function"), QStringLiteral("AddVorschaucover"));
         return false;
     }
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes;
+    if (!BoundedRead::readAll(file, BoundedRead::PictureBytes, bytes)) {
+        err.lngErrNo = 7;
+        err.strErrDescr = BoundedRead::tooLargeText(strFilePath, BoundedRead::PictureBytes);
+        logError(err, QStringLiteral("Function"), QStringLiteral("AddVorschaucover"));
+        message(err.strErrDescr, Icon::Warning);
+        return false;
+    }
     if (!AudioStore::setPreviewCover(mstrCurrentID, bytes, err)) {
         logError(err, QStringLiteral("Function"), QStringLiteral("AddVorschaucover"));
         return false;
