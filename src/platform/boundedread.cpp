@@ -18,7 +18,13 @@ bool readAll(QFile &file, qint64 maxBytes, QByteArray &bytes)
         return false;
     // One byte more than the bound tells a file that grew meanwhile, or a
     // pipe, from one that fits.
-    bytes = file.read(maxBytes + 1);
+    // A pipe may give its bytes a part at a time.
+    while (bytes.size() <= maxBytes) {
+        const QByteArray part = file.read(maxBytes + 1 - bytes.size());
+        if (part.isEmpty())
+            break;
+        bytes += part;
+    }
     if (bytes.size() > maxBytes || file.error() != QFileDevice::NoError) {
         bytes.clear();
         return false;

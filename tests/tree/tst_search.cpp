@@ -1,8 +1,8 @@
 // The Search class: criteria and saved-filter XML of the filter grid, the
 // reading of saved filters, column data types, extended columns, the quick
 // search's conditions and jumps, and interactive placeholders.
-#include "shared/xmlguard.h"
 #include "searchfixture.h"
+#include "shared/xmlguard.h"
 #include "tree/filtergrid.h"
 
 #include <QApplication>
