@@ -11,8 +11,8 @@
 #
 #   bench/media/helperread.sh [files] [audio entries ...]
 #
-# BENCH_REPEAT rounds (default 5); BENCH_BUILD the Release build folder
-# (default build-rel).
+# BENCH_REPEAT rounds (default 5); BENCH_BUILD the build folder (default
+# build-rel, configured for a Release build when it is new).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 files=${1:-2000}
@@ -25,7 +25,9 @@ build=${BENCH_BUILD:-build-rel}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+# A build folder configured before keeps its configuration.
+[ -f "$build/CMakeCache.txt" ] ||
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build" --target tavlin_gen_catalogue tavlin_bench_autoadding tavlin_makedb \
   tavlin-mediainfo -j4 >/dev/null
 

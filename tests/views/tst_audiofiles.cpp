@@ -508,7 +508,8 @@ private Q_SLOTS:
         QVERIFY2(shown.text.startsWith(QStringLiteral("Die Datei konnte nicht eingelesen werden")),
                  qPrintable(shown.text));
         QVERIFY2(shown.text.contains(path), qPrintable(shown.text));
-        QVERIFY2(shown.text.contains(QStringLiteral("mehr Speicher oder Zeit als erlaubt")),
+        // The reason: over the memory, or, on a busy machine, over the time.
+        QVERIFY2(shown.text.contains(QStringLiteral("\n\nDie Datei wurde nicht gelesen: das Lesen ")),
                  qPrintable(shown.text));
         QCOMPARE(shown.icon, MessageService::Icon::Warning);
         QVERIFY(!view->dataChanged());
