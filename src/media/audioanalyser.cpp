@@ -57,6 +57,14 @@ QString AudioAnalyser::AudioFileFilter() const
                           "*.m4p;*.wav");
 }
 
+void AudioAnalyser::ReadAhead(const QStringList &files)
+{
+    if (MediaInfoHelper::readsInThisProcess())
+        return;
+    if (const std::shared_ptr<MediaInfoHelper> helper = MediaInfoHelper::shared())
+        helper->readTagsAhead(files);
+}
+
 bool AudioAnalyser::GetHeaderAndTag(const QString &strFileName, ErrPair &err)
 {
     AudioHeaderAndTag &rec = udtAudioHeaderAndTag;

@@ -51,6 +51,10 @@ public:
     // filled.
     bool GetHeaderAndTag(const QString &strFileName, ErrPair &err);
 
+    // The files about to be analysed, in that order, the next one first:
+    // the helper reads ahead while the program stores what it read.
+    static void ReadAhead(const QStringList &files);
+
     // The filter of the open-file dialog for audio files.
     QString AudioFileFilter() const;
 

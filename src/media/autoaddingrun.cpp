@@ -264,6 +264,9 @@ AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host)
                                                         QString::number(n));
                         window->lblCurrentFile->setText(fileNameOf(path));
                     }
+                    // The helper reads the next file while this one is stored.
+                    if (audio)
+                        AudioAnalyser::ReadAhead(files.mid(i, 2));
                     if (readFile(path, true))
                         continue;
                     if (!stored || stop) {

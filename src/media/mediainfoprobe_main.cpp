@@ -27,7 +27,9 @@
 #include <string>
 #include <thread>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -65,6 +67,15 @@ void answerTags(const QString &fileName)
 {
     const QByteArray lines = AudioTagProbe::answer(AudioAnalysis::readFile(fileName));
     std::fwrite(lines.constData(), 1, size_t(lines.size()), stdout);
+}
+
+// An answer with a picture is hundreds of kilobytes: in a pipe of the
+// usual 64 KiB it would pass in many turns of the two processes, each a
+// wait for the scheduler on a busy machine. A larger pipe takes it at once
+// (best effort: the system's bound for pipes may be lower).
+void widenAnswerPipe()
+{
+    ::fcntl(STDOUT_FILENO, F_SETPIPE_SZ, 1024 * 1024);
 }
 
 // The program gives the helper a processor time for its first file (the
@@ -115,6 +126,7 @@ int main(int argc, char **argv)
     {
     };
     const rlim_t perFile = ::getrlimit(RLIMIT_CPU, &cpu) == 0 ? cpu.rlim_cur : RLIM_INFINITY;
+    widenAnswerPipe();
     std::ios::sync_with_stdio(false);
     std::string line;
     while (std::getline(std::cin, line)) {

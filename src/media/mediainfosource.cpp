@@ -11,6 +11,7 @@
 #include <QProcess>
 
 #include <csignal>
+#include <utility>
 
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -287,6 +288,8 @@ bool MediaInfoHelper::start()
 
 void MediaInfoHelper::stop()
 {
+    m_ahead.clear();
+    m_received.clear();
     if (!m_process)
         return;
     // An idle helper holds nothing worth waiting for; a busy one is
@@ -311,21 +314,30 @@ MediaInfoHelper::Outcome MediaInfoHelper::exchange(const QByteArray &request,
     if (!m_process && !start())
         return Outcome::NotStarted;
     QProcess &helper = *m_process;
-    helper.write(request + '\n');
+    if (!request.isEmpty())
+        helper.write(request + '\n');
 
+    // Answers asked for ahead may follow this one in the same bytes; the
+    // first end line (values never hold a line break) ends this one.
     const QByteArray end = '\n' + MediaInfoProbe::answerEnd() + '\n';
-    QByteArray answer;
+    QByteArray answer = std::exchange(m_received, QByteArray());
     QElapsedTimer clock;
     clock.start();
     bool complete = false;
     for (;;) {
         answer += helper.readAllStandardOutput();
+        const qsizetype endAt = answer.indexOf(end);
         // The size first: an answer over the bound is refused however its
         // bytes arrived, even when its end came in the same read.
-        if (answer.size() > maxAnswerBytes)
+        if ((endAt < 0 ? answer.size() : endAt + end.size()) > maxAnswerBytes)
             break;
-        complete = answer.endsWith(end);
-        if (complete || helper.state() == QProcess::NotRunning)
+        complete = endAt >= 0;
+        if (complete) {
+            m_received = answer.mid(endAt + end.size());
+            answer.truncate(endAt + end.size());
+            break;
+        }
+        if (helper.state() == QProcess::NotRunning)
             break;
         const qint64 left = m_limits.timeMs - clock.elapsed();
         if (left <= 0)
@@ -352,6 +364,9 @@ MediaInfoHelper::Outcome MediaInfoHelper::exchange(const QByteArray &request,
 bool MediaInfoHelper::read(const QString &fileName, Values &values, ErrPair &err)
 {
     values.clear();
+    // Answers of tag reads asked for ahead would come first.
+    if (!m_ahead.isEmpty())
+        stop();
     QList<QByteArray> lines;
     switch (exchange(MediaInfoProbe::request(fileName), MaxAnswerBytes, lines)) {
     case Outcome::Answered:
@@ -393,9 +408,16 @@ MediaInfoHelper::Outcome MediaInfoHelper::readTags(const QString &fileName,
                                                    AudioAnalysis::KitValues &values)
 {
     values = AudioAnalysis::KitValues();
+    // The answer due next is that of the first file asked for ahead: when
+    // another file is read instead, that helper's answers are not ours.
+    const bool askedAhead = !m_ahead.isEmpty() && m_ahead.first() == fileName;
+    if (askedAhead)
+        m_ahead.removeFirst();
+    else if (!m_ahead.isEmpty())
+        stop();
     QList<QByteArray> lines;
-    const Outcome outcome =
-        exchange(AudioTagProbe::request(fileName), AudioTagProbe::MaxAnswerBytes, lines);
+    const Outcome outcome = exchange(askedAhead ? QByteArray() : AudioTagProbe::request(fileName),
+                                     AudioTagProbe::MaxAnswerBytes, lines);
     if (outcome != Outcome::Answered)
         return outcome;
     if (lines.value(0) != "O" || !AudioTagProbe::parse(lines.mid(1), values)) {
@@ -403,6 +425,20 @@ MediaInfoHelper::Outcome MediaInfoHelper::readTags(const QString &fileName,
         return Outcome::Refused;
     }
     return Outcome::Answered;
+}
+
+void MediaInfoHelper::readTagsAhead(const QStringList &fileNames)
+{
+    if (m_process && (m_process->state() == QProcess::NotRunning || m_process->waitForFinished(0)))
+        stop();
+    if (!m_process && !start())
+        return;
+    for (const QString &fileName : fileNames) {
+        if (m_ahead.contains(fileName))
+            continue;
+        m_process->write(AudioTagProbe::request(fileName) + '\n');
+        m_ahead.append(fileName);
+    }
 }
 
 ProbedMediaInfoSource::ProbedMediaInfoSource(std::shared_ptr<MediaInfoHelper> helper)

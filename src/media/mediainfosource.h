@@ -110,6 +110,13 @@ public:
     // them when Answered.
     Outcome readTags(const QString &fileName, AudioAnalysis::KitValues &values);
 
+    // Asks the helper already for the tags of files about to be read with
+    // readTags, in that order, so that it reads the next file while the
+    // program stores the last one. A file asked for already is not asked
+    // again; a readTags of a file other than the next one asked for starts
+    // a new helper.
+    void readTagsAhead(const QStringList &fileNames);
+
     // Called by the helper itself (and by a benchmark comparing with the
     // read in the program's own process): analyses in this process read
     // with the libraries here, shared() gives no helper.
@@ -125,14 +132,17 @@ public:
 private:
     bool start();
     void stop();
-    // Sends one request and waits for its answer's lines (the end line
-    // taken off).
+    // Sends one request (none when request is empty: its answer is the
+    // next one due) and waits for its answer's lines (the end line taken
+    // off).
     Outcome exchange(const QByteArray &request, qint64 maxAnswerBytes, QList<QByteArray> &lines);
 
     QString m_program;
     QStringList m_arguments;
     Limits m_limits;
     std::unique_ptr<QProcess> m_process;
+    QStringList m_ahead;   // tag reads asked for ahead, their answers not yet taken
+    QByteArray m_received; // what came after the last answer taken
     int m_starts = 0;
 };
 

@@ -474,6 +474,7 @@ private slots:
     void anyNameTravelsToTheHelper_data();
     void anyNameTravelsToTheHelper();
     void answerKeepsItsBound();
+    void readAheadKeepsEachFileItsOwnValues();
 
 private:
     std::unique_ptr<MediaFixture> fx;
@@ -1257,6 +1258,32 @@ void TestAudioAnalyser::answerKeepsItsBound()
     QCOMPARE(back.artist, QString(AudioTagProbe::MaxTextUnits, u'\n'));
     QCOMPARE(back.picture.size(), values.picture.size());
     QCOMPARE(back.formatNumber, values.formatNumber);
+}
+
+// Files asked for ahead are read in turn by one helper; a file read out of
+// that turn gets its own values all the same, from a new helper.
+void TestAudioAnalyser::readAheadKeepsEachFileItsOwnValues()
+{
+    const QString a = MediaFixture::fixture("mp3_id3v1.mp3");
+    const QString b = MediaFixture::fixture("flac_tags.flac");
+    const QString c = MediaFixture::fixture("mp4_aac.m4a");
+    const auto helper = std::make_shared<MediaInfoHelper>(MediaInfoHelper::helperProgram());
+    const auto check = [&](const QString &file) {
+        KitValues values;
+        QCOMPARE(helper->readTags(file, values), MediaInfoHelper::Outcome::Answered);
+        const KitValues expected = AudioAnalysis::readFile(file);
+        QCOMPARE(values.formatNumber, expected.formatNumber);
+        QCOMPARE(values.title, expected.title);
+        QCOMPARE(values.picture, expected.picture);
+    };
+    helper->readTagsAhead({a, b});
+    check(a);
+    helper->readTagsAhead({b, c});
+    check(b);
+    QCOMPARE(helper->starts(), 1);
+    check(a); // c was asked for ahead
+    check(c);
+    QCOMPARE(helper->starts(), 2);
 }
 
 int main(int argc, char **argv)
