@@ -324,9 +324,12 @@ MediaInfoHelper::Outcome MediaInfoHelper::exchange(const QByteArray &request,
     QElapsedTimer clock;
     clock.start();
     bool complete = false;
+    qsizetype searched = 0; // the end line is not in answer before this
     for (;;) {
         answer += helper.readAllStandardOutput();
-        const qsizetype endAt = answer.indexOf(end);
+        // Only the new bytes are searched: a cover's answer comes in many parts.
+        const qsizetype endAt = answer.indexOf(end, searched);
+        searched = qMax<qsizetype>(0, answer.size() - end.size() + 1);
         // The size first: an answer over the bound is refused however its
         // bytes arrived, even when its end came in the same read.
         if ((endAt < 0 ? answer.size() : endAt + end.size()) > maxAnswerBytes)
