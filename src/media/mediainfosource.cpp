@@ -306,16 +306,22 @@ MediaInfoHelper::Outcome MediaInfoHelper::exchange(const QByteArray &request,
                                                    QList<QByteArray> &lines)
 {
     lines.clear();
-    // A helper that died since its last answer (waitForFinished(0) notes
-    // an end that no event loop has seen yet) is replaced before the file
-    // is asked for, so the file is not blamed for it.
-    if (m_process && (m_process->state() == QProcess::NotRunning || m_process->waitForFinished(0)))
-        stop();
-    if (!m_process && !start())
-        return Outcome::NotStarted;
+    if (!request.isEmpty()) {
+        // A helper that died since its last answer (waitForFinished(0)
+        // notes an end that no event loop has seen yet) is replaced before
+        // the file is asked for, so the file is not blamed for it.
+        if (m_process &&
+            (m_process->state() == QProcess::NotRunning || m_process->waitForFinished(0)))
+            stop();
+        if (!m_process && !start())
+            return Outcome::NotStarted;
+        m_process->write(request + '\n');
+    } else if (!m_process) {
+        return Outcome::Ended;
+    }
+    // An answer asked for ahead is read from the helper it was asked of,
+    // even when that helper has ended since: its answer may be complete.
     QProcess &helper = *m_process;
-    if (!request.isEmpty())
-        helper.write(request + '\n');
 
     // Answers asked for ahead may follow this one in the same bytes; the
     // first end line (values never hold a line break) ends this one.
