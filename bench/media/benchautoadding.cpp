@@ -34,6 +34,7 @@
 #include "db/dbfiles.h"
 #include "media/autoaddingrun.h"
 #include "media/frmanimationautoadding.h"
+#include "media/mediainfosource.h"
 #include "platform/heaptuning.h"
 #include "platform/services.h"
 #include "settings/user.h"
@@ -48,6 +49,8 @@
 #include <QSqlQuery>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <sqlite3.h>
 
@@ -58,6 +61,29 @@
 #include <taglib/tag.h>
 
 namespace {
+
+// A field of /proc/self/status, in KiB.
+qint64 statusKiB(const char *field)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray key = QByteArray(field) + ':';
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+// Lets the peak of the resident size start again from its current value.
+void resetPeak()
+{
+    const int fd = ::open("/proc/self/clear_refs", O_WRONLY);
+    if (fd >= 0) {
+        (void)::write(fd, "5", 1);
+        ::close(fd);
+    }
+}
 
 QStringList filesIn(const QString &folder)
 {
@@ -324,6 +350,11 @@ int main(int argc, char **argv)
         return 2;
     }
     const QString folder = QString::fromLocal8Bit(argv[2]);
+    // TAVLIN_BENCH_READ_IN_PROCESS: the files' tags are read in this
+    // process, as before the helper read them, for the comparison.
+    const bool inProcess = qEnvironmentVariableIsSet("TAVLIN_BENCH_READ_IN_PROCESS");
+    if (inProcess)
+        MediaInfoHelper::readInThisProcess();
     Services::setSettings(new IniSettingsStore(QDir::temp().filePath(
         QStringLiteral("tavlin-bench-autoadding-%1").arg(QCoreApplication::applicationPid()))));
     Services::setMessages(new PrintingMessages);
@@ -396,9 +427,12 @@ int main(int argc, char **argv)
         ++treeRebuilds;
         tree.ReInitTreeView(3, QStringLiteral("Audio"));
     };
+    resetPeak();
+    const qint64 residentBefore = statusKiB("VmRSS");
     t.restart();
     const AutoAddSummary summary = AutoAddingRun::CreateNewAutoAddEntry(host);
     const double run = t.nsecsElapsed() / 1e9;
+    const qint64 residentPeak = statusKiB("VmHWM");
     const qint64 after = count(QStringLiteral("SELECT COUNT(*) FROM tblAudioMain"));
 
     std::printf("files: %lld, catalogue before: %lld entries, added: %d (rows %lld), failed: %d\n",
@@ -409,8 +443,11 @@ int main(int argc, char **argv)
                 files.size() / run);
     std::printf("%-48s %8.2f s  %8.0f files/s\n", "bare TagLib loop (tag + properties)", bare,
                 files.size() / bare);
-    // For the script's table.
+    std::printf("tags read %s; resident before the run %lld KiB, peak during it %lld KiB\n",
+                inProcess ? "in this process" : "by the helper", residentBefore, residentPeak);
+    // For the scripts' tables.
     std::printf("rates: %.0f %.0f\n", files.size() / run, files.size() / bare);
     std::printf("seconds: %.4f\n", run);
+    std::printf("memory: %lld %lld\n", residentBefore, residentPeak);
     return 0;
 }

@@ -1,4 +1,5 @@
 #include "cdlookup/frmminicoverwizzard.h"
+#include "platform/boundedread.h"
 
 #include "cdlookup/halvanetexts.h"
 #include "controls/ctlorvane.h"
@@ -61,7 +62,11 @@ bool copyPicture(const QString &source, const QString &target, QString &why)
         why = QStringLiteral("The chosen preview cover was not downloaded.");
         return false;
     }
-    const QByteArray bytes = in.readAll();
+    QByteArray bytes;
+    if (!BoundedRead::readAll(in, BoundedRead::PictureBytes, bytes)) {
+        why = BoundedRead::tooLargeText(source, BoundedRead::PictureBytes);
+        return false;
+    }
     QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
         why = QStringLiteral("The preview cover cannot be written.");

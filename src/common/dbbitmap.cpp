@@ -1,4 +1,5 @@
 #include "common/dbbitmap.h"
+#include "platform/boundedread.h"
 
 #include "common/commonerrors_p.h"
 #include "common/commonsql_p.h"
@@ -143,7 +144,12 @@ bool DBBitmap::Bitmap2DB(const QString &strSQLStatement, const QString &strFileP
         fail(err, number, description(number), Module, Function, procedure);
         return false;
     }
-    QByteArray bytes = file.readAll();
+    QByteArray bytes;
+    if (!BoundedRead::readAll(file, BoundedRead::PictureBytes, bytes)) {
+        fail(err, InvalidPicture, BoundedRead::tooLargeText(strFilePath, BoundedRead::PictureBytes),
+             Module, Function, procedure);
+        return false;
+    }
     file.close();
     if (bytes.isNull())
         bytes = QByteArray("", 0); // an empty file is an empty value, not NULL

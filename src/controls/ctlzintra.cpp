@@ -1,4 +1,5 @@
 #include "controls/ctlzintra.h"
+#include "platform/boundedread.h"
 
 #include "controls/frminfo.h"
 #include "controls/propertybag.h"
@@ -250,7 +251,14 @@ bool ctlZintra::LoadGifFile(const QString &strFileName, bool blnOptimizeZintra,
         fail(Failure::Other, blnDoNotShowErrMsg, number, file.errorString());
         return false;
     }
-    const QByteArray B = file.readAll();
+    // An animation is a few kilobytes; the bound keeps a huge file out.
+    QByteArray B;
+    if (!BoundedRead::readAll(file, BoundedRead::PictureBytes, B) &&
+        file.error() == QFileDevice::NoError) {
+        fail(Failure::Other, blnDoNotShowErrMsg, 7,
+             BoundedRead::tooLargeText(strFileName, BoundedRead::PictureBytes));
+        return false;
+    }
     if (file.error() != QFileDevice::NoError) {
         fail(Failure::Other, blnDoNotShowErrMsg, kErrFileAccess, file.errorString());
         return false;

@@ -1,4 +1,5 @@
 #include "coverexchange/frmsearch.h"
+#include "platform/boundedread.h"
 
 #include "controls/ctlorvane.h"
 #include "controls/twips.h"
@@ -883,7 +884,10 @@ void frmSearch::cmdSpeichern_Click()
             return;
         }
         QFile in(field->tag);
-        if (!in.open(QIODevice::ReadOnly) || !writeCoverFile(in.readAll())) {
+        QByteArray bytes;
+        if (!in.open(QIODevice::ReadOnly) ||
+            !BoundedRead::readAll(in, BoundedRead::PictureBytes, bytes) ||
+            !writeCoverFile(bytes)) {
             MirelleLocal::message(this, text3, Icon::Information);
             enableAgain();
             return;

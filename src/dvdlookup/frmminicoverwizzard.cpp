@@ -1,4 +1,5 @@
 #include "dvdlookup/frmminicoverwizzard.h"
+#include "platform/boundedread.h"
 
 #include "controls/ctlorvane.h"
 #include "dvdlookup/brenvikglobals.h"
@@ -349,16 +350,20 @@ void frmMiniCoverWizzard::cmdOK_Click()
     if (!hasPicture(chosen) || !in.open(QIODevice::ReadOnly)) {
         why = QStringLiteral("The chosen preview cover holds no picture.");
     } else {
-        const QByteArray bytes = in.readAll();
+        QByteArray bytes;
         QSaveFile out(target);
-        if (out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit()) {
+        if (!BoundedRead::readAll(in, BoundedRead::PictureBytes, bytes)) {
+            why = BoundedRead::tooLargeText(in.fileName(), BoundedRead::PictureBytes);
+        } else if (out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() &&
+                   out.commit()) {
             mudtBrenvikDataExtended.strDVDUPC = value(chosen, EAN);
             mudtBrenvikDataExtended.strMiniCoverPath = target;
             mudtBrenvikDataExtended.blnLoaded = true;
             accept();
             return;
+        } else {
+            why = QStringLiteral("The preview cover cannot be written.");
         }
-        why = QStringLiteral("The preview cover cannot be written.");
     }
     logError(LoadError, why, Module, QStringLiteral("Sub"), QStringLiteral("cmdOK_Click"));
 }

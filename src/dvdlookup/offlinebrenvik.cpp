@@ -1,4 +1,5 @@
 #include "dvdlookup/offlinebrenvik.h"
+#include "platform/boundedread.h"
 
 #include "db/dberror.h"
 #include "db/dbfiles.h"
@@ -381,8 +382,12 @@ QString OfflineBrenvik::GetDVDDetailView(qint32 lngDVDID)
     if (!templ.open(QIODevice::ReadOnly))
         return fail(ErrFileAccess, QStringLiteral("Path/File access error (") + templ.fileName() +
                                        QLatin1Char(')'));
+    QByteArray templateBytes;
+    if (!BoundedRead::readAll(templ, BoundedRead::TemplateBytes, templateBytes))
+        return fail(ErrFileAccess,
+                    BoundedRead::tooLargeText(templ.fileName(), BoundedRead::TemplateBytes));
     bool utf8 = true;
-    QString page = decodeTemplate(templ.readAll(), utf8);
+    QString page = decodeTemplate(templateBytes, utf8);
     templ.close();
     Services::events().processEvents();
 

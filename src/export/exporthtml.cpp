@@ -1,6 +1,7 @@
 // The HTML branch of an export run: a static site from a template set.
 
 #include "export/export.h"
+#include "platform/boundedread.h"
 
 #include "common/columnabstractionlayer.h"
 #include "common/general.h"
@@ -233,7 +234,15 @@ QString Export::LoadHTMLTemplateFile(const QString &strCallingSource, const QStr
                                                  QStringLiteral("LoadHTMLTemplateFile")));
         return QString();
     }
-    return ExportEncoding::fromCp1252(f.readAll());
+    QByteArray bytes;
+    if (!BoundedRead::readAll(f, BoundedRead::TemplateBytes, bytes)) {
+        Krondel::logError(7, Krondel::errorText(
+                                 BoundedRead::tooLargeText(f.fileName(), BoundedRead::TemplateBytes),
+                                 Module, QStringLiteral("Function"),
+                                 QStringLiteral("LoadHTMLTemplateFile")));
+        return QString();
+    }
+    return ExportEncoding::fromCp1252(bytes);
 }
 
 void Export::LoadHTMLTemplateConfig(const QString &strCallingSource, bool &blnDynamicColumns)

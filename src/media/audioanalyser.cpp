@@ -3,6 +3,7 @@
 #include "common/utilities.h"
 #include "media/audiotagreader_p.h"
 #include "media/mediaerrors_p.h"
+#include "media/mediainfosource.h"
 #include "platform/services.h"
 
 
@@ -14,6 +15,23 @@ AudioHeaderAndTag udtAudioHeaderAndTag;
 namespace {
 
 const QString Module = QStringLiteral("AudioAnalyser");
+
+QString readFailure(MediaInfoHelper::Outcome outcome)
+{
+    switch (outcome) {
+    case MediaInfoHelper::Outcome::TimedOut:
+        return GetString(61160, QStringLiteral("Die Datei wurde nicht gelesen: das Lesen dauerte "
+                                               "zu lange."));
+    case MediaInfoHelper::Outcome::NotStarted:
+        return GetString(61162, QStringLiteral("Die Datei wurde nicht gelesen: das Hilfsprogramm "
+                                               "zum Lesen (tavlin-mediainfo) fehlt oder startet "
+                                               "nicht."));
+    default:
+        return GetString(61161, QStringLiteral("Die Datei wurde nicht gelesen: das Lesen brauchte "
+                                               "mehr Speicher oder Zeit als erlaubt oder brach "
+                                               "ab."));
+    }
+}
 
 } // namespace
 
@@ -39,13 +57,37 @@ QString AudioAnalyser::AudioFileFilter() const
                           "*.m4p;*.wav");
 }
 
+void AudioAnalyser::ReadAhead(const QStringList &files)
+{
+    if (MediaInfoHelper::readsInThisProcess())
+        return;
+    if (const std::shared_ptr<MediaInfoHelper> helper = MediaInfoHelper::shared())
+        helper->readTagsAhead(files);
+}
+
 bool AudioAnalyser::GetHeaderAndTag(const QString &strFileName, ErrPair &err)
 {
     AudioHeaderAndTag &rec = udtAudioHeaderAndTag;
     try {
         rec = AudioHeaderAndTag();
 
-        const AudioAnalysis::KitValues values = AudioAnalysis::readFile(strFileName);
+        // TagLib meets the user's file in the helper, not in the program:
+        // a file that crashes it, stalls it or fills its memory ends that
+        // helper only, and the next file gets a new one. (Only the helper
+        // itself, and a benchmark's comparison, read here.)
+        AudioAnalysis::KitValues values;
+        MediaInfoHelper::Outcome outcome = MediaInfoHelper::Outcome::Answered;
+        if (MediaInfoHelper::readsInThisProcess()) {
+            values = AudioAnalysis::readFile(strFileName);
+        } else {
+            const std::shared_ptr<MediaInfoHelper> helper = MediaInfoHelper::shared();
+            outcome = helper ? helper->readTags(strFileName, values)
+                             : MediaInfoHelper::Outcome::NotStarted;
+        }
+        if (outcome != MediaInfoHelper::Outcome::Answered) {
+            rec.strReadFailure = readFailure(outcome);
+            return false;
+        }
         if (values.formatNumber == AudioAnalysis::NotRecognised)
             return false;
         AudioAnalysis::fillRecord(values, rec);
@@ -54,7 +96,8 @@ bool AudioAnalyser::GetHeaderAndTag(const QString &strFileName, ErrPair &err)
         MediaErrors::fill(err, failure, Module, QStringLiteral("GetHeaderAndTag"), true);
         return false;
     } catch (const std::exception &) {
-        // A damaged file that makes a library ask for absurd memory.
+        // A damaged file that makes a library ask for absurd memory (read
+        // in this process).
         MediaErrors::fill(
             err, {MediaErrors::OutOfMemory, MediaErrors::description(MediaErrors::OutOfMemory)},
             Module, QStringLiteral("GetHeaderAndTag"), true);

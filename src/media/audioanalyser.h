@@ -23,7 +23,9 @@ struct AudioHeaderAndTag
     qint16 intTrack = 0;   // the number before "/"
     bool blnHasPicture = false;
     QByteArray bytPicture; // the first embedded picture's bytes, as stored in the file
-    bool blnTagLeftOut = false; // the file's tag was larger than any real tag and not read
+    // Why the file could not be read at all (it crashed, stalled or overfilled
+    // the reading helper); empty otherwise. Localised, without the path.
+    QString strReadFailure;
 };
 
 // Every analysis overwrites it; the caller reads it right after the call.
@@ -40,11 +42,18 @@ public:
     // Whether the name ends in one of SupportedTypes (letter case ignored).
     bool IsValidFile(const QString &strFileName) const;
 
-    // Analyses one file. False, with the pair untouched and nothing logged,
-    // for a file that holds no audio of a known format (empty, damaged,
-    // not a regular file); False with the pair filled for a failure while
-    // reading its values; True when the record was filled.
+    // Analyses one file: TagLib reads it in the media-info helper, under
+    // the helper's limits. False, with the pair untouched and nothing
+    // logged, for a file that holds no audio of a known format (empty,
+    // damaged, not a regular file) and for one the helper could not read
+    // (the record's strReadFailure says why); False with the pair filled
+    // for a failure while reading its values; True when the record was
+    // filled.
     bool GetHeaderAndTag(const QString &strFileName, ErrPair &err);
+
+    // The files about to be analysed, in that order, the next one first:
+    // the helper reads ahead while the program stores what it read.
+    static void ReadAhead(const QStringList &files);
 
     // The filter of the open-file dialog for audio files.
     QString AudioFileFilter() const;

@@ -2,7 +2,6 @@
 
 #include "db/jetfunctions.h"
 #include "db/schema/schema.h"
-#include "media/audiotagbound_p.h"
 #include "media/mediaerrors_p.h"
 #include "common/audiogenres.h"
 #include "common/textcut.h"
@@ -63,16 +62,6 @@ QByteArray toBytes(const TagLib::ByteVector &v)
 QByteArray pictureBytes(const TagLib::ByteVector &v)
 {
     return qint64(v.size()) > MaxPictureBytes ? QByteArray() : toBytes(v);
-}
-
-// Whether a file starts as an MP4 file does (a "ftyp" box), whatever its name.
-bool looksLikeMp4(const QString &fileName)
-{
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray head = file.read(8);
-    return head.size() == 8 && head.mid(4) == "ftyp";
 }
 
 // A field from the first of the file's tags that holds it. Several values
@@ -421,51 +410,6 @@ KitValues readAdts(const QString &fileName)
     return values;
 }
 
-// What the helper read of a file's tag over the bound is not taken.
-void leaveTagOut(KitValues &values)
-{
-    for (QString *text : {&values.title, &values.artist, &values.album, &values.genre,
-                          &values.year, &values.track})
-        text->clear();
-    values.picture.clear();
-    values.tagLeftOut = true;
-}
-
-// A file whose tag is part of what TagLib must read whole (an Ogg comment
-// packet, an ASF header) and over the bound: its header values come from
-// the helper, under its limits, and its tag is left out.
-KitValues readWithoutTag(const QString &fileName)
-{
-    KitValues values;
-    const std::unique_ptr<MediaInfoSource> opened = openInHelper(fileName);
-    if (!opened)
-        return values;
-    MediaInfoSource &source = *opened;
-    using Kind = MediaInfoSource::StreamKind;
-    values.sampleRate = qint32(helperNumber(source, "SamplingRate", Kind::Audio));
-    values.channels = qint32(helperNumber(source, "Channel(s)", Kind::Audio));
-    if (values.sampleRate <= 0 || values.channels <= 0)
-        return values;
-    values.bitrate =
-        qint32(Jet::roundHalfEven(helperNumber(source, "BitRate", Kind::Audio) / 1000.0));
-    values.durationMs =
-        qint64(Jet::roundHalfEven(helperNumber(source, "Duration", Kind::General)));
-    const QString container = source.Get(QStringLiteral("Format"), Kind::General);
-    const QString codec = source.Get(QStringLiteral("Format"), Kind::Audio);
-    if (container == QLatin1String("Windows Media")) {
-        values.formatNumber = Wma;
-    } else if (codec == QLatin1String("Vorbis")) {
-        values.formatNumber = OggVorbis;
-        values.nominalBitrate = values.bitrate;
-    } else if (codec == QLatin1String("FLAC")) {
-        values.formatNumber = Flac;
-    } else {
-        values.formatNumber = OtherFormat;
-    }
-    values.tagLeftOut = true;
-    return values;
-}
-
 } // namespace
 
 KitValues readFile(const QString &fileName)
@@ -476,25 +420,14 @@ KitValues readFile(const QString &fileName)
     if (!info.isFile() || info.size() == 0)
         return values;
 
-    // A tag larger than any real one is not read: TagLib reads the file
-    // without it, or the helper reads the header values.
-    const AudioTagBound::Layout layout = AudioTagBound::inspect(fileName);
-    if (layout.overBound && !layout.viewable)
-        return readWithoutTag(fileName);
     const QByteArray encoded = QFile::encodeName(fileName);
-    // An MP4 file's items are read one by one: above the picture bound
-    // (and its box headers) an item is not read at all.
-    AudioTagBound::FileView stream(encoded.constData(),
-                                   looksLikeMp4(fileName) ? MaxPictureBytes + 4096 : -1, layout);
+    TagLib::FileStream stream(encoded.constData(), true);
     if (!stream.isOpen())
         return values;
     TagLib::FileRef ref(&stream, true, TagLib::AudioProperties::Average);
     if (ref.isNull() || !ref.file()->isValid()) {
-        if (info.suffix().compare(QLatin1String("aac"), Qt::CaseInsensitive) == 0) {
+        if (info.suffix().compare(QLatin1String("aac"), Qt::CaseInsensitive) == 0)
             values = readAdts(fileName);
-            if (layout.overBound && values.formatNumber != NotRecognised)
-                leaveTagOut(values);
-        }
         return values;
     }
     const TagLib::AudioProperties *properties = ref.audioProperties();
@@ -515,12 +448,10 @@ KitValues readFile(const QString &fileName)
         values.versionAndLayer =
             QStringLiteral("MPEG %1 Layer %2").arg(mpegVersionText(mp->version())).arg(mp->layer());
         values.bitrate = mpegBitrate(*mpeg, values.bitrate);
-        if (!layout.overBound)
-            values.picture = id3v2Picture(*mpeg);
+        values.picture = id3v2Picture(*mpeg);
     } else if (auto *asf = dynamic_cast<TagLib::ASF::File *>(file)) {
         values.formatNumber = Wma;
-        if (!layout.overBound)
-            values.picture = wmaPicture(*asf);
+        values.picture = wmaPicture(*asf);
     } else if (dynamic_cast<TagLib::APE::File *>(file)) {
         values.formatNumber = Ape;
     } else if (dynamic_cast<TagLib::FLAC::File *>(file) ||
@@ -542,18 +473,11 @@ KitValues readFile(const QString &fileName)
             values.bitrate = config.bitrate;
         if (config.channels > 0)
             values.channels = config.channels;
-        if (!layout.overBound)
-            values.picture = mp4Picture(*mp4);
+        values.picture = mp4Picture(*mp4);
     } else {
         values.formatNumber = OtherFormat;
     }
 
-    // With one tag over the bound the file is read without any: what the
-    // smaller tags hold may belong with the one left out.
-    if (layout.overBound) {
-        values.tagLeftOut = true;
-        return values;
-    }
     const QList<TagLib::PropertyMap> tags = tagsInOrder(file);
     values.title = property(tags, "TITLE");
     values.artist = property(tags, "ARTIST");
@@ -689,7 +613,6 @@ void fillRecord(const KitValues &values, AudioHeaderAndTag &rec)
         rec.intTrack = checkedRange<qint16>(GetNumericValue(values.track.section(u'/', 0, 0)));
 
     rec.strCodec = codecName(values);
-    rec.blnTagLeftOut = values.tagLeftOut;
     if (values.formatNumber == OggVorbis)
         rec.strBitrate = QString::number(values.nominalBitrate);
     if (deliversPicture(values.formatNumber) && !values.picture.isEmpty()) {

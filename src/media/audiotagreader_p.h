@@ -52,13 +52,14 @@ struct KitValues
     QString year;       // the tag's date text as it stands (see yearOfDate)
     QString track;      // "3" or "3/12" as it stands
     QByteArray picture; // the first picture of an ID3v2, WMA or MP4 tag, if small enough
-    bool tagLeftOut = false; // a tag larger than any real one: no tag read
 };
 
-// Reads a file with TagLib; one with a tag over AudioTagBound::MaxTagBytes
-// without its tags. NotRecognised for a file TagLib does not know,
-// one it cannot parse, one without an audio stream, and anything that is
-// not a regular file (a pipe would block the read).
+// Reads a file with TagLib (raw AAC streams with the media-info library).
+// NotRecognised for a file TagLib does not know, one it cannot parse, one
+// without an audio stream, and anything that is not a regular file (a pipe
+// would block the read). It meets the file's bytes as they are: the program
+// calls it in the media-info helper, under the helper's limits (see
+// audiotagprobe.h).
 KitValues readFile(const QString &fileName);
 
 // Steps of the analysis after the kit has read the file: fills rec from

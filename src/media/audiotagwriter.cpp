@@ -1,11 +1,12 @@
 #include "media/audiotagwriter.h"
 
 #include "common/audiogenres.h"
-#include "media/audiotagbound_p.h"
 #include "media/audiotagreader_p.h"
 #include "media/mediaerrors_p.h"
+#include "media/mediainfosource.h"
 #include "platform/stoppoint.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -583,6 +584,34 @@ bool dropAddedEmptyTexts(const QString &copyPath, const AsfDescription &before)
     return file.resize(oldSize - shrink);
 }
 
+// What tells a file unchanged: its size and its time of change.
+struct FileStamp
+{
+    qint64 size = -1;
+    QDateTime changed;
+    bool operator==(const FileStamp &other) const
+    {
+        return size == other.size && changed == other.changed;
+    }
+};
+
+FileStamp stampOf(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return {};
+    return {info.size(), info.lastModified()};
+}
+
+// Whether the helper reads the file as audio, under its limits.
+bool helperReads(const QString &path)
+{
+    const std::shared_ptr<MediaInfoHelper> helper = MediaInfoHelper::shared();
+    AudioAnalysis::KitValues values;
+    return helper && helper->readTags(path, values) == MediaInfoHelper::Outcome::Answered &&
+           values.formatNumber != AudioAnalysis::NotRecognised;
+}
+
 } // namespace
 
 bool AudioTagWriter::fail(Error error, const QString &text)
@@ -602,12 +631,20 @@ bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields
     // Whether or not this file needs a write: a killed write of another
     // file may have left its copy in the folder.
     removeStaleCopies(original.absolutePath());
-    // A tag larger than any real one was not read into the entry: writing
-    // the entry's fields would read it whole and replace what it holds.
-    if (AudioTagBound::inspect(filePath).overBound)
-        return fail(SaveFailed,
-                    QStringLiteral("The tag of %1 is larger than any real tag and is left as it is")
-                        .arg(filePath));
+    // TagLib meets the file here only as the helper read it safely: the
+    // stamp before the helper's read is the one the file must keep up to
+    // its replacement.
+    const FileStamp read = stampOf(filePath);
+    if (read.size < 0 || !helperReads(filePath))
+        return fail(NotRead,
+                    QStringLiteral("%1 could not be read safely and is left as it is").arg(filePath));
+    const auto changed = [&] {
+        return fail(NotRead, QStringLiteral("%1 changed while its tag was written and is left as "
+                                            "it is")
+                                 .arg(filePath));
+    };
+    if (!(stampOf(filePath) == read))
+        return changed();
     {
         // A file whose tag already holds every field is left alone, its
         // bytes and its time of change.
@@ -652,6 +689,8 @@ bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields
     if (!copy.flush())
         return fail(CopyFailed, QStringLiteral("The copy of %1 cannot be written: %2")
                                     .arg(filePath, copy.errorString()));
+    if (copy.size() != read.size || !(stampOf(filePath) == read))
+        return changed();
     copy.close();
     const QByteArray copyPath = QFile::encodeName(copy.fileName());
     const CopyLock held(copy.fileName());
@@ -708,6 +747,9 @@ bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields
     }
     QFile::setPermissions(copy.fileName(), QFile::permissions(filePath));
     StopPoint::reach("tagwrite.copied");
+    // A change made to the file meanwhile is not overwritten by the copy.
+    if (!(stampOf(filePath) == read))
+        return changed();
     // rename() replaces the original in one step.
     if (std::rename(copyPath.constData(), QFile::encodeName(filePath).constData()) != 0)
         return fail(ReplaceFailed, QStringLiteral("%1 cannot be replaced").arg(filePath));

@@ -24,6 +24,10 @@ struct AudioTagFields
 // track "3/12"); a file the entry does not change is not touched at all.
 // A write fills no tag from another, adds no empty field and keeps the
 // form of the tags: an ID3v2 tag its version, APE keys their spelling.
+// TagLib opens the file in the program only after the media-info helper
+// has read it under its limits, and only while the file stays as the
+// helper read it (size and time of change): a file that would crash the
+// reader or fill its memory is left as it is.
 class AudioTagWriter
 {
 public:
@@ -33,7 +37,8 @@ public:
         CopyFailed = 2,  // the copy could not be made
         SaveFailed = 3,  // TagLib refused to save the tag
         CheckFailed = 4, // the copy did not read back what was written
-        ReplaceFailed = 5
+        ReplaceFailed = 5,
+        NotRead = 6, // the helper could not read the file, or it changed meanwhile
     };
 
     bool write(const QString &filePath, const AudioTagFields &fields);

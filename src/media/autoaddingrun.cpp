@@ -209,11 +209,9 @@ AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host)
                 {
                     QString path;
                     bool isNew = true;
-                    bool partlyRead = false;
                 };
                 QList<GroupEntry> group;
                 QStringList notStored;
-                QStringList partlyRead;
                 bool commitRefused = false;
                 int commitsSeen = 0;
                 GroupedWrites writes(QSqlDatabase::database(g_conMainDB, false),
@@ -227,8 +225,6 @@ AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host)
                             ++summary.added;
                         else
                             ++summary.updated;
-                        if (committed && e.partlyRead)
-                            partlyRead << e.path;
                     }
                     group.clear();
                     if (!committed) {
@@ -262,7 +258,7 @@ AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host)
                             stored = view->SaveChanges();
                         done = read && stored;
                         if (done)
-                            group.append({path, isNew, err.isSet()});
+                            group.append({path, isNew});
                         return done;
                     });
                     // The entry's savepoint could not be kept: nothing of it
@@ -300,6 +296,9 @@ AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host)
                                                         QString::number(n));
                         window->lblCurrentFile->setText(fileNameOf(path));
                     }
+                    // The helper reads the next file while this one is stored.
+                    if (audio)
+                        AudioAnalyser::ReadAhead(files.mid(i, 2));
                     if (readFile(path, true))
                         continue;
                     if (!stored || stop) {
@@ -313,7 +312,13 @@ AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host)
                     painting.release();
                     const auto holdPainting = qScopeGuard([&painting] { painting.hold(); });
                     // The question waits with nothing of the run uncommitted.
-                    if (!unread.readFailed(path, readFailure, commitGroup)) {
+                    // The reason the read gave; an audio file the reading
+                    // helper could not read says why.
+                    if (!unread.readFailed(path,
+                                           !readFailure.isEmpty() || !audio
+                                               ? readFailure
+                                               : udtAudioHeaderAndTag.strReadFailure,
+                                           commitGroup)) {
                         stop = true;
                         break;
                     }
@@ -373,7 +378,6 @@ AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host)
                             QStringLiteral("\n\n") + writes.errorText(),
                         Icon::Critical);
                 }
-                unread.listPartlyRead(partlyRead);
                 summary.failed = unread.files();
                 view->GetMyEntryCounts();
                 // The audio tree's automatic filters follow the new entries,

@@ -1,11 +1,15 @@
 // The media-info helper: reads the headers of the files it is asked for,
 // one after the other, and prints what the analyses need (see
-// mediainfoprobe.h). Its limits of time and memory are set by the program
-// that starts it.
+// mediainfoprobe.h); reads audio files' tags with TagLib when asked so
+// (see audiotagprobe.h). Its limits of time and memory are set by the
+// program that starts it.
 //
-// "--stall-on <file>" is for tests of those limits: the helper gives no
-// answer for that file for a minute, as a file that stalls the library
-// does, whatever the speed of the machine.
+// "--stall-on <file>" and "--crash-on <file>" are for tests of those
+// limits: the helper gives no answer for that file for a minute, as a file
+// that stalls a library does, or dies at it, as a file that overflows a
+// library's stack makes it, whatever the speed of the machine.
+#include "media/audiotagprobe.h"
+#include "media/audiotagreader_p.h"
 #include "media/mediainfoprobe.h"
 #include "media/mediainfosource.h"
 
@@ -13,13 +17,19 @@
 #include <QFile>
 #include <QString>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <iostream>
 #include <string>
 #include <thread>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -53,6 +63,43 @@ void answer(const QString &fileName)
     source.Close();
 }
 
+void answerTags(const QString &fileName)
+{
+    const QByteArray lines = AudioTagProbe::answer(AudioAnalysis::readFile(fileName));
+    std::fwrite(lines.constData(), 1, size_t(lines.size()), stdout);
+}
+
+// An answer with a picture is hundreds of kilobytes: in a pipe of the
+// usual 64 KiB it would pass in many turns of the two processes, each a
+// wait for the scheduler on a busy machine. A larger pipe takes it at once
+// (best effort: the system's bound for pipes may be lower).
+void widenAnswerPipe()
+{
+    ::fcntl(STDOUT_FILENO, F_SETPIPE_SZ, 1024 * 1024);
+}
+
+// The program gives the helper a processor time for its first file (the
+// soft limit) and no hard one: each file gets that time anew, counted from
+// what the files before it used, so that a long-lived helper is not ended
+// by the sum of many good files.
+void grantProcessorTime(rlim_t perFile)
+{
+    struct rusage usage
+    {
+    };
+    if (perFile == RLIM_INFINITY || ::getrusage(RUSAGE_SELF, &usage) != 0)
+        return;
+    const rlim_t used = rlim_t(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec);
+    struct rlimit limit
+    {
+    };
+    if (::getrlimit(RLIMIT_CPU, &limit) != 0)
+        return;
+    limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? used + perFile
+                                                     : std::min(limit.rlim_max, used + perFile);
+    ::setrlimit(RLIMIT_CPU, &limit);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -61,22 +108,42 @@ int main(int argc, char **argv)
     // conversion of file names to bytes goes by.
     QCoreApplication app(argc, argv);
     QString stallOn;
+    QString crashOn;
     if (argc == 3 && std::strcmp(argv[1], "--stall-on") == 0) {
         stallOn = QFile::decodeName(argv[2]);
+    } else if (argc == 3 && std::strcmp(argv[1], "--crash-on") == 0) {
+        crashOn = QFile::decodeName(argv[2]);
     } else if (argc != 1) {
-        std::fputs("usage: tavlin-mediainfo [--stall-on file] (file paths on standard input, "
-                   "see mediainfoprobe.h)\n",
+        std::fputs("usage: tavlin-mediainfo [--stall-on file | --crash-on file] (requests on "
+                   "standard input, see mediainfoprobe.h and audiotagprobe.h)\n",
                    stderr);
         return 2;
     }
+    // A raw AAC stream's values are read by the library here, not by a
+    // helper of the helper.
+    MediaInfoHelper::readInThisProcess();
+    struct rlimit cpu
+    {
+    };
+    const rlim_t perFile = ::getrlimit(RLIMIT_CPU, &cpu) == 0 ? cpu.rlim_cur : RLIM_INFINITY;
+    widenAnswerPipe();
     std::ios::sync_with_stdio(false);
     std::string line;
     while (std::getline(std::cin, line)) {
-        const QString fileName = MediaInfoProbe::requestedFile(QByteArray::fromStdString(line));
+        const QByteArray request = QByteArray::fromStdString(line);
+        const bool tags = AudioTagProbe::isRequest(request);
+        const QString fileName = tags ? AudioTagProbe::requestedFile(request)
+                                      : MediaInfoProbe::requestedFile(request);
         if (!stallOn.isEmpty() && fileName == stallOn)
             std::this_thread::sleep_for(std::chrono::minutes(1));
+        if (!crashOn.isEmpty() && fileName == crashOn)
+            std::abort();
+        grantProcessorTime(perFile);
         try {
-            answer(fileName);
+            if (tags)
+                answerTags(fileName);
+            else
+                answer(fileName);
         } catch (const std::exception &) {
             // The library asked for more memory than the limit allows: the
             // answer stays unfinished, and the program starts a new helper.

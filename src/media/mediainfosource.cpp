@@ -1,5 +1,6 @@
 #include "media/mediainfosource.h"
 
+#include "media/audiotagprobe.h"
 #include "media/mediaerrors_p.h"
 #include "media/mediainfoprobe.h"
 
@@ -10,6 +11,7 @@
 #include <QProcess>
 
 #include <csignal>
+#include <utility>
 
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -163,6 +165,7 @@ struct SharedHelper
     std::shared_ptr<MediaInfoHelper> helper;
     bool set = false;
     bool dropRegistered = false;
+    bool inThisProcess = false;
 };
 
 SharedHelper &sharedHelper()
@@ -191,8 +194,20 @@ void setSharedHelper(std::shared_ptr<MediaInfoHelper> helper)
 
 } // namespace
 
+void MediaInfoHelper::readInThisProcess()
+{
+    sharedHelper().inThisProcess = true;
+}
+
+bool MediaInfoHelper::readsInThisProcess()
+{
+    return sharedHelper().inThisProcess;
+}
+
 std::shared_ptr<MediaInfoHelper> MediaInfoHelper::shared()
 {
+    if (sharedHelper().inThisProcess)
+        return nullptr;
     if (!sharedHelper().set) {
         const QString program = helperProgram();
         if (program.isEmpty())
@@ -221,13 +236,39 @@ bool MediaInfoHelper::start()
     helper.setProcessChannelMode(QProcess::SeparateChannels);
     helper.setStandardErrorFile(QProcess::nullDevice());
     const rlim_t dataBytes = rlim_t(m_limits.dataBytes);
-    helper.setChildProcessModifier([dataBytes] {
+    const rlim_t addressBytes = rlim_t(m_limits.addressBytes);
+    const rlim_t stackBytes = rlim_t(m_limits.stackBytes);
+    const rlim_t cpuSeconds = rlim_t(m_limits.cpuSeconds);
+    helper.setChildProcessModifier([dataBytes, addressBytes, stackBytes, cpuSeconds] {
         // Only async-signal-safe calls here: this runs between fork and exec.
         const struct rlimit limit
         {
             dataBytes, dataBytes
         };
         ::setrlimit(RLIMIT_DATA, &limit);
+        if (addressBytes > 0) {
+            const struct rlimit address
+            {
+                addressBytes, addressBytes
+            };
+            ::setrlimit(RLIMIT_AS, &address);
+        }
+        if (stackBytes > 0) {
+            const struct rlimit stack
+            {
+                stackBytes, stackBytes
+            };
+            ::setrlimit(RLIMIT_STACK, &stack);
+        }
+        if (cpuSeconds > 0) {
+            // The soft limit is the first file's time; the helper grants
+            // each further file the same time on top of what it used.
+            const struct rlimit cpu
+            {
+                cpuSeconds, RLIM_INFINITY
+            };
+            ::setrlimit(RLIMIT_CPU, &cpu);
+        }
         const struct rlimit noCore
         {
             0, 0
@@ -247,6 +288,8 @@ bool MediaInfoHelper::start()
 
 void MediaInfoHelper::stop()
 {
+    m_ahead.clear();
+    m_received.clear();
     if (!m_process)
         return;
     // An idle helper holds nothing worth waiting for; a busy one is
@@ -258,33 +301,52 @@ void MediaInfoHelper::stop()
     m_process.reset();
 }
 
-bool MediaInfoHelper::read(const QString &fileName, Values &values, ErrPair &err)
+MediaInfoHelper::Outcome MediaInfoHelper::exchange(const QByteArray &request,
+                                                   qint64 maxAnswerBytes,
+                                                   QList<QByteArray> &lines)
 {
-    values.clear();
-    // A helper that died since its last answer (waitForFinished(0) notes
-    // an end that no event loop has seen yet) is replaced before the file
-    // is asked for, so the file is not blamed for it.
-    if (m_process && (m_process->state() == QProcess::NotRunning || m_process->waitForFinished(0)))
-        stop();
-    if (!m_process && !start())
-        return fail(err, MediaErrors::PathFileAccess,
-                    MediaErrors::description(MediaErrors::PathFileAccess));
+    lines.clear();
+    if (!request.isEmpty()) {
+        // A helper that died since its last answer (waitForFinished(0)
+        // notes an end that no event loop has seen yet) is replaced before
+        // the file is asked for, so the file is not blamed for it.
+        if (m_process &&
+            (m_process->state() == QProcess::NotRunning || m_process->waitForFinished(0)))
+            stop();
+        if (!m_process && !start())
+            return Outcome::NotStarted;
+        m_process->write(request + '\n');
+    } else if (!m_process) {
+        return Outcome::Ended;
+    }
+    // An answer asked for ahead is read from the helper it was asked of,
+    // even when that helper has ended since: its answer may be complete.
     QProcess &helper = *m_process;
-    helper.write(MediaInfoProbe::request(fileName) + '\n');
 
+    // Answers asked for ahead may follow this one in the same bytes; the
+    // first end line (values never hold a line break) ends this one.
     const QByteArray end = '\n' + MediaInfoProbe::answerEnd() + '\n';
-    QByteArray answer;
+    QByteArray answer = std::exchange(m_received, QByteArray());
     QElapsedTimer clock;
     clock.start();
     bool complete = false;
+    qsizetype searched = 0; // the end line is not in answer before this
     for (;;) {
         answer += helper.readAllStandardOutput();
+        // Only the new bytes are searched: a cover's answer comes in many parts.
+        const qsizetype endAt = answer.indexOf(end, searched);
+        searched = qMax<qsizetype>(0, answer.size() - end.size() + 1);
         // The size first: an answer over the bound is refused however its
         // bytes arrived, even when its end came in the same read.
-        if (answer.size() > MaxAnswerBytes)
+        if ((endAt < 0 ? answer.size() : endAt + end.size()) > maxAnswerBytes)
             break;
-        complete = answer.endsWith(end);
-        if (complete || helper.state() == QProcess::NotRunning)
+        complete = endAt >= 0;
+        if (complete) {
+            m_received = answer.mid(endAt + end.size());
+            answer.truncate(endAt + end.size());
+            break;
+        }
+        if (helper.state() == QProcess::NotRunning)
             break;
         const qint64 left = m_limits.timeMs - clock.elapsed();
         if (left <= 0)
@@ -298,17 +360,40 @@ bool MediaInfoHelper::read(const QString &fileName, Values &values, ErrPair &err
         // The next file gets a new helper.
         stop();
         if (crashed)
-            return fail(err, MediaErrors::OutOfMemory,
-                        MediaErrors::description(MediaErrors::OutOfMemory));
-        if (died || answer.size() > MaxAnswerBytes)
-            return fail(err, MediaErrors::InvalidFileFormat,
-                        MediaErrors::description(MediaErrors::InvalidFileFormat));
+            return Outcome::Ended;
+        if (died || answer.size() > maxAnswerBytes)
+            return Outcome::TooLong;
+        return Outcome::TimedOut;
+    }
+    answer.chop(end.size());
+    lines = answer.split('\n');
+    return Outcome::Answered;
+}
+
+bool MediaInfoHelper::read(const QString &fileName, Values &values, ErrPair &err)
+{
+    values.clear();
+    // Answers of tag reads asked for ahead would come first.
+    if (!m_ahead.isEmpty())
+        stop();
+    QList<QByteArray> lines;
+    switch (exchange(MediaInfoProbe::request(fileName), MaxAnswerBytes, lines)) {
+    case Outcome::Answered:
+    case Outcome::Refused:
+        break;
+    case Outcome::NotStarted:
+        return fail(err, MediaErrors::PathFileAccess,
+                    MediaErrors::description(MediaErrors::PathFileAccess));
+    case Outcome::Ended:
+        return fail(err, MediaErrors::OutOfMemory,
+                    MediaErrors::description(MediaErrors::OutOfMemory));
+    case Outcome::TooLong:
+        return fail(err, MediaErrors::InvalidFileFormat,
+                    MediaErrors::description(MediaErrors::InvalidFileFormat));
+    case Outcome::TimedOut:
         return fail(err, MediaErrors::InvalidFileFormat,
                     QStringLiteral("File not readable: reading its headers took too long"));
     }
-
-    answer.chop(end.size());
-    const QList<QByteArray> lines = answer.split('\n');
     const QString first = QString::fromUtf8(lines.value(0));
     if (first.startsWith(QLatin1String("E\t"))) {
         const QStringList parts = first.split(QLatin1Char('\t'));
@@ -326,6 +411,43 @@ bool MediaInfoHelper::read(const QString &fileName, Values &values, ErrPair &err
             values.insert(valueKey(parts.at(0).toInt(), parts.at(1)), parts.at(2));
     }
     return true;
+}
+
+MediaInfoHelper::Outcome MediaInfoHelper::readTags(const QString &fileName,
+                                                   AudioAnalysis::KitValues &values)
+{
+    values = AudioAnalysis::KitValues();
+    // The answer due next is that of the first file asked for ahead: when
+    // another file is read instead, that helper's answers are not ours.
+    const bool askedAhead = !m_ahead.isEmpty() && m_ahead.first() == fileName;
+    if (askedAhead)
+        m_ahead.removeFirst();
+    else if (!m_ahead.isEmpty())
+        stop();
+    QList<QByteArray> lines;
+    const Outcome outcome = exchange(askedAhead ? QByteArray() : AudioTagProbe::request(fileName),
+                                     AudioTagProbe::MaxAnswerBytes, lines);
+    if (outcome != Outcome::Answered)
+        return outcome;
+    if (lines.value(0) != "O" || !AudioTagProbe::parse(lines.mid(1), values)) {
+        values = AudioAnalysis::KitValues();
+        return Outcome::Refused;
+    }
+    return Outcome::Answered;
+}
+
+void MediaInfoHelper::readTagsAhead(const QStringList &fileNames)
+{
+    if (m_process && (m_process->state() == QProcess::NotRunning || m_process->waitForFinished(0)))
+        stop();
+    if (!m_process && !start())
+        return;
+    for (const QString &fileName : fileNames) {
+        if (m_ahead.contains(fileName))
+            continue;
+        m_process->write(AudioTagProbe::request(fileName) + '\n');
+        m_ahead.append(fileName);
+    }
 }
 
 ProbedMediaInfoSource::ProbedMediaInfoSource(std::shared_ptr<MediaInfoHelper> helper)

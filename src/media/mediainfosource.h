@@ -10,6 +10,10 @@
 
 class QProcess;
 
+namespace AudioAnalysis {
+struct KitValues;
+}
+
 // The media-info component: opens a file, answers parameter names of its
 // general (0), video (1) and audio (2) streams, and closes it.
 class MediaInfoSource
@@ -45,15 +49,20 @@ private:
 };
 
 // The helper process ("tavlin-mediainfo") that reads files for the
-// program: a file whose reading stalls or eats memory ends that process,
-// never the program. One helper reads many files in turn; it gets a time
-// limit for each file (the wait for its answer) and a memory limit (its
-// data segment). Over either the file is unreadable, and the next file is
-// read by a new helper. Used from one thread.
+// program: a file whose reading stalls, crashes or eats memory ends that
+// process, never the program. One helper reads many files in turn; it gets
+// a time limit for each file (the wait for its answer, and the processor
+// time the system grants it), a memory limit (its data segment and its
+// whole address space) and a stack of the usual size, so that a file nested
+// without end ends it too. Over any the file is unreadable, and the next
+// file is read by a new helper. Used from one thread.
 struct MediaInfoLimits
 {
     int timeMs = 10000;
+    int cpuSeconds = 30;                        // each file's; 0: none
     qint64 dataBytes = 768LL * 1024 * 1024;
+    qint64 addressBytes = 1536LL * 1024 * 1024; // 0: none
+    qint64 stackBytes = 8LL * 1024 * 1024;      // 0: as inherited
 };
 
 class MediaInfoHelper
@@ -86,6 +95,34 @@ public:
     // file could not be read.
     bool read(const QString &fileName, Values &values, ErrPair &err);
 
+    // How a request ended.
+    enum class Outcome {
+        Answered,   // the helper read the file
+        Refused,    // the helper answered that it could not read the file
+        TimedOut,   // no whole answer within the time limit
+        Ended,      // the helper died on the file (crash, memory, processor time)
+        TooLong,    // an answer over the bound
+        NotStarted, // the helper could not be started
+    };
+
+    // Reads one audio file's tag and audio properties with TagLib in the
+    // helper (see audiotagprobe.h): values as AudioAnalysis::readFile gives
+    // them when Answered.
+    Outcome readTags(const QString &fileName, AudioAnalysis::KitValues &values);
+
+    // Asks the helper already for the tags of files about to be read with
+    // readTags, in that order, so that it reads the next file while the
+    // program stores the last one. A file asked for already is not asked
+    // again; a readTags of a file other than the next one asked for starts
+    // a new helper.
+    void readTagsAhead(const QStringList &fileNames);
+
+    // Called by the helper itself (and by a benchmark comparing with the
+    // read in the program's own process): analyses in this process read
+    // with the libraries here, shared() gives no helper.
+    static void readInThisProcess();
+    static bool readsInThisProcess();
+
     // How many helper processes were started so far.
     int starts() const { return m_starts; }
 
@@ -95,11 +132,17 @@ public:
 private:
     bool start();
     void stop();
+    // Sends one request (none when request is empty: its answer is the
+    // next one due) and waits for its answer's lines (the end line taken
+    // off).
+    Outcome exchange(const QByteArray &request, qint64 maxAnswerBytes, QList<QByteArray> &lines);
 
     QString m_program;
     QStringList m_arguments;
     Limits m_limits;
     std::unique_ptr<QProcess> m_process;
+    QStringList m_ahead;   // tag reads asked for ahead, their answers not yet taken
+    QByteArray m_received; // what came after the last answer taken
     int m_starts = 0;
 };
 

@@ -86,6 +86,8 @@ bool UnreadFiles::readFailed(const QString &file, const QString &reason,
     }
     ++m_readFailures;
     listFiles({file});
+    if (!reason.isEmpty())
+        listLines({QStringLiteral("    ") + reason});
     if (m_readFailures > MaxReadFailures) {
         if (settle)
             settle();
@@ -110,16 +112,6 @@ void UnreadFiles::listLines(const QStringList &lines)
         return;
     start();
     m_lines << lines;
-}
-
-void UnreadFiles::listPartlyRead(const QStringList &paths)
-{
-    if (paths.isEmpty())
-        return;
-    listLines({GetString(61072, QStringLiteral("Dateien, die nicht vollständig eingelesen wurden "
-                                               "(ihr Tag ist größer als jeder echte Tag und "
-                                               "wurde nicht gelesen):"))});
-    listLines(paths);
 }
 
 QString UnreadFiles::offer(const QString &logSuffix)

@@ -47,9 +47,6 @@ public:
     // head or explain them.
     void listFiles(const QStringList &paths);
     void listLines(const QStringList &lines);
-    // Files that became entries but were not read fully (a tag larger than
-    // any real one left out), under their own heading; not counted.
-    void listPartlyRead(const QStringList &paths);
 
     // Files listed so far.
     int files() const { return m_files; }

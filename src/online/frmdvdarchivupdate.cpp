@@ -323,7 +323,7 @@ bool frmDVDArchivUpdate::GetUpdate(const Update &update, bool hd, ErrPair &err)
     const HttpClient::Result r = m_http->download(url, file);
     m_http->setAllowUserInput(false);
     m_http->setMaxBytes(HttpClient::DefaultMaxBytes);
-    m_http->setDeadlineMs(HttpClient::DefaultDeadlineMs);
+    m_http->setDeadlineMs(HttpClient::DeadlineFitsTheCap);
     if (!r.ok()) {
         file.cancelWriting();
         fill(err, r.noConnection() ? 35761 : 1234, r.errorText, QStringLiteral("GetUpdate"));

@@ -646,7 +646,7 @@ void frmUpdateCenter::download(const QString &address, const UpdateDownload::Exp
     const HttpClient::Result r = m_http->download(url, incoming);
     m_http->setAllowUserInput(false);
     m_http->setMaxBytes(HttpClient::DefaultMaxBytes);
-    m_http->setDeadlineMs(HttpClient::DefaultDeadlineMs);
+    m_http->setDeadlineMs(HttpClient::DeadlineFitsTheCap);
     prgDownload->hide();
     cmdDownloadAbbrechen->hide();
     m_downloading = false;

@@ -62,6 +62,14 @@ HttpClient::~HttpClient()
     abort();
 }
 
+int HttpClient::deadlineMs() const
+{
+    if (m_deadlineMs != DeadlineFitsTheCap)
+        return m_deadlineMs;
+    const qint64 ms = ConnectAllowanceMs + m_maxBytes * 1000 / SlowLineBytesPerSecond;
+    return int(qMin<qint64>(ms, LongDownloadDeadlineMs));
+}
+
 int HttpClient::configuredTimeoutMs()
 {
     bool ok = false;
@@ -236,13 +244,19 @@ HttpClient::Result HttpClient::run(QNetworkReply *reply, const QUrl &address, QI
         emit progress(received, total);
     });
     connect(reply, &QNetworkReply::uploadProgress, &loop, [&] { timer.start(); });
+    // Qt ends a request over its redirect limit with no error and some
+    // status of the last answer (a redirect's, or even 100); the client
+    // counts the redirects it followed to tell a loop as such.
+    int redirects = 0;
     connect(reply, &QNetworkReply::redirected, &loop, [&](const QUrl &target) {
-        if (isAllowedScheme(target))
+        if (isAllowedScheme(target)) {
+            ++redirects;
             emit reply->redirectAllowed();
-        else
+        } else {
             finish(Failure::BadAddress, QStringLiteral("Die Weiterleitung von ") + where +
                                             QStringLiteral(" auf ") + target.scheme() +
                                             QStringLiteral(": wurde abgelehnt."));
+        }
     });
     connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     connect(&timer, &QTimer::timeout, &loop, [&] {
@@ -252,7 +266,7 @@ HttpClient::Result HttpClient::run(QNetworkReply *reply, const QUrl &address, QI
     });
     QTimer deadline;
     deadline.setSingleShot(true);
-    deadline.setInterval(m_deadlineMs);
+    deadline.setInterval(deadlineMs());
     connect(&deadline, &QTimer::timeout, &loop, [&] {
         result.timedOut = true;
         finish(Failure::NoConnection, QStringLiteral("Die Anfrage an ") + where +
@@ -297,6 +311,16 @@ HttpClient::Result HttpClient::run(QNetworkReply *reply, const QUrl &address, QI
             result.failure = Failure::TooLarge;
             result.errorText = QStringLiteral("Die Antwort von ") + where +
                                QStringLiteral(" ist größer als erlaubt.");
+        } else if (redirects > 0 && error == QNetworkReply::NoError &&
+                   (result.httpStatus < 200 ||
+                    (result.httpStatus >= 300 && result.httpStatus <= 399))) {
+            // Redirects followed up to the limit, and the last still
+            // redirected.
+            result.failure = Failure::Other;
+            result.errorText = QStringLiteral("Die Weiterleitungen von ") + where +
+                               QStringLiteral(" enden nicht (eine Schleife von Weiterleitungen; "
+                                              "mehr als ") +
+                               QString::number(MaxRedirects) + QStringLiteral(" befolgt).");
         } else if (result.httpStatus >= 300 && result.httpStatus <= 399) {
             // A redirect that was not followed: Qt does not offer one to
             // another scheme (ftp:, file:) at all.

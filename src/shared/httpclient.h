@@ -94,10 +94,15 @@ public:
 
     // Milliseconds a request may last in all, however steadily bytes
     // arrive; then it ends as NoConnection (timedOut set). A server that
-    // sends a byte now and then cannot hold it for ever.
+    // sends a byte now and then cannot hold it for ever. By default
+    // (DeadlineFitsTheCap) the deadline fits what the request may fetch:
+    // the answer's size cap at a slow line's rate, on top of the time to
+    // connect.
     void setDeadlineMs(int ms) { m_deadlineMs = ms; }
-    int deadlineMs() const { return m_deadlineMs; }
-    static constexpr int DefaultDeadlineMs = 5 * 60 * 1000;
+    int deadlineMs() const;
+    static constexpr int DeadlineFitsTheCap = -1;
+    static constexpr int ConnectAllowanceMs = 10 * 1000;
+    static constexpr qint64 SlowLineBytesPerSecond = 256 * 1024;
     // For the large downloads the user watches and can cancel.
     static constexpr int LongDownloadDeadlineMs = 3 * 60 * 60 * 1000;
 
@@ -125,6 +130,6 @@ private:
     QUrl m_address;
     int m_timeoutMs = -1;
     qint64 m_maxBytes = DefaultMaxBytes;
-    int m_deadlineMs = DefaultDeadlineMs;
+    int m_deadlineMs = DeadlineFitsTheCap;
     bool m_allowUserInput = false;
 };

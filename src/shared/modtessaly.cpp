@@ -1,4 +1,5 @@
 #include "shared/modtessaly.h"
+#include "platform/boundedread.h"
 
 #include "errlog/krondel.h"
 #include "localisation/localisationlog.h"
@@ -29,7 +30,15 @@ bool readLines(const QString &path, QStringList &lines, qint32 &number, QString 
         description = QStringLiteral("Path/File access error (") + path + QLatin1Char(')');
         return false;
     }
-    QString text = Cp1252::decode(file.readAll());
+    QByteArray bytes;
+    if (!BoundedRead::readAll(file, BoundedRead::LanguageBytes, bytes)) {
+        number = 7;
+        description = QStringLiteral("Language file larger than %1 MB, not read (")
+                          .arg(BoundedRead::LanguageBytes / BoundedRead::MiB) +
+                      path + QLatin1Char(')');
+        return false;
+    }
+    QString text = Cp1252::decode(bytes);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     lines = text.split(QLatin1Char('\n'));
     return true;

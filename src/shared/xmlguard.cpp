@@ -43,13 +43,13 @@ bool depthWithin(const QString &xml, int maxDepth)
 bool setContent(QDomDocument &doc, const QByteArray &xml)
 {
     doc.clear();
-    return depthWithin(xml) && static_cast<bool>(doc.setContent(xml));
+    return sizeWithin(xml) && depthWithin(xml) && static_cast<bool>(doc.setContent(xml));
 }
 
 bool setContent(QDomDocument &doc, const QString &xml)
 {
     doc.clear();
-    return depthWithin(xml) && static_cast<bool>(doc.setContent(xml));
+    return sizeWithin(xml) && depthWithin(xml) && static_cast<bool>(doc.setContent(xml));
 }
 
 } // namespace XmlGuard

@@ -144,6 +144,13 @@ QString write(const QList<FilterRow> &rows)
     return lines.join(QStringLiteral("\r\n"));
 }
 
+QString tooLargeText()
+{
+    return GetString(9185, QStringLiteral("Der gespeicherte Filter ist größer als %1 MB und wird "
+                                          "nicht gelesen."))
+        .arg(XmlGuard::MaxSize / (1024 * 1024));
+}
+
 bool read(const QString &strFilterInXML, QList<FilterRow> &rows, ErrPair &err)
 {
     rows.clear();
@@ -156,6 +163,8 @@ bool read(const QString &strFilterInXML, QList<FilterRow> &rows, ErrPair &err)
         return false;
     };
 
+    if (!XmlGuard::sizeWithin(strFilterInXML))
+        return fail(TooLarge, tooLargeText());
     QDomDocument doc;
     if (!XmlGuard::setContent(doc, strFilterInXML))
         return fail(1234, GetString(735, QStringLiteral("Fehler beim Einlesen der Filterdaten "

@@ -52,8 +52,11 @@ QString write(const QList<FilterRow> &rows);
 // Reads the rows of an XML text in any layout. Operators come back as the
 // shown texts of the current language, link words as the current
 // language's words, IsNumeric as "True"/"False". False with the pair filled
-// (text 735 and number 1234 for a text that is no XML) on failure; rows
-// then holds what was read before the failure.
+// (text 735 and number 1234 for a text that is no XML, TooLarge with its
+// own text for one over XmlGuard::MaxSize, refused before it is parsed) on
+// failure; rows then holds what was read before the failure.
+constexpr qint32 TooLarge = 7; // the program's number for "out of memory"
+QString tooLargeText();
 bool read(const QString &strFilterInXML, QList<FilterRow> &rows, ErrPair &err);
 
 } // namespace FilterXml

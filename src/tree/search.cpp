@@ -448,8 +448,13 @@ bool Search::OpenSearch(const QString &conDBConnection, const QString &strMainSQ
     connect(
         objSearch, &frmSearch::LoadFilterFromXML, this, [this](QString &xml, QTableWidget *grid) {
             ErrPair e;
-            if (!LoadFilterFromXML(xml, grid, e))
+            if (!LoadFilterFromXML(xml, grid, e)) {
                 logError(e, QStringLiteral("Sub"), QStringLiteral("objSearch_LoadFilterFromXML"));
+                // The editor opens empty; the user is told why.
+                if (e.lngErrNo == FilterXml::TooLarge)
+                    Services::messages().show(FilterXml::tooLargeText(),
+                                              MessageService::Icon::Warning);
+            }
         });
     connect(objSearch, &frmSearch::CreateFilterStringAndXMLFromGrid, this,
             [this](QTableWidget *grid, QString &filter, QString &xml, bool &ok) {

@@ -1,4 +1,5 @@
 #include "views/previewcoverstore.h"
+#include "platform/boundedread.h"
 
 #include "db/dberror.h"
 
@@ -35,7 +36,12 @@ Read read(const QString &filePath, Picture &picture, ErrPair &err)
         err.strErrDescr = file.errorString();
         return Read::Failed;
     }
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes;
+    if (!BoundedRead::readAll(file, BoundedRead::PictureBytes, bytes)) {
+        err.lngErrNo = 7;
+        err.strErrDescr = BoundedRead::tooLargeText(filePath, BoundedRead::PictureBytes);
+        return Read::Failed;
+    }
     const Format format = formatOf(bytes);
     if (format == Format::None)
         return Read::NotAPicture;

@@ -1,5 +1,6 @@
 #include "media/audioanalyser.h"
-#include "media/audiotagbound_p.h"
+#include "hostileaudio.h"
+#include "media/audiotagprobe.h"
 #include "media/audiotagreader_p.h"
 #include "media/mediaerrors_p.h"
 #include "media/mediainfosource.h"
@@ -399,7 +400,7 @@ int readChild(const char *path)
                     {QStringLiteral("picture"), rec.blnHasPicture},
                     {QStringLiteral("pictureBytes"), qint64(rec.bytPicture.size())},
                     {QStringLiteral("temporaryFiles"), temporaryFiles()},
-                    {QStringLiteral("tagLeftOut"), rec.blnTagLeftOut},
+                    {QStringLiteral("failure"), rec.strReadFailure},
                     {QStringLiteral("header"),
                      QStringList{rec.strCodec, rec.strBitrate, rec.strSampleRate,
                                  QString::number(rec.bytChannels),
@@ -467,8 +468,13 @@ private slots:
     void longTagTextsCutToTheirColumns();
     void largeEmbeddedPictureSkipped_data();
     void largeEmbeddedPictureSkipped();
-    void tagOverTheBoundLeftOut_data();
-    void tagOverTheBoundLeftOut();
+    void hostileFilesEndOnlyTheHelper_data();
+    void hostileFilesEndOnlyTheHelper();
+    void helperCrashEndsOnlyItsFile();
+    void anyNameTravelsToTheHelper_data();
+    void anyNameTravelsToTheHelper();
+    void answerKeepsItsBound();
+    void readAheadKeepsEachFileItsOwnValues();
 
 private:
     std::unique_ptr<MediaFixture> fx;
@@ -1068,92 +1074,227 @@ void TestAudioAnalyser::largeEmbeddedPictureSkipped()
     QVERIFY2(extraKiB < 40 * 1024, qPrintable(QString::number(extraKiB)));
 }
 
-void TestAudioAnalyser::tagOverTheBoundLeftOut_data()
+void TestAudioAnalyser::hostileFilesEndOnlyTheHelper_data()
 {
     QTest::addColumn<QString>("plain"); // the fixture the file is made of
     QTest::addColumn<QString>("name");
     QTest::addColumn<QList<Piece>>("pieces");
-    QTest::addColumn<bool>("leftOut");
+    // The title read ("=": the plain file's own); null: the file is not read.
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("helperEnds"); // the helper died on the file, which says why
     constexpr qint64 MB = 1000 * 1000;
-    const qint64 bound = AudioTagBound::MaxTagBytes;
+    const QString m4aFixture = MediaFixture::fixture(QStringLiteral("mp4_aac_mono.m4a"));
+    const auto m4aWith = [&](const QByteArray &extra, bool insideMoov) {
+        return QList<Piece>{{HostileAudio::mp4With(m4aFixture, extra, insideMoov)}};
+    };
     const auto m4a = [](int items, qint64 itemBytes) {
         QList<Piece> pieces{{textItem("\xa9nam", QStringLiteral("Huge Tag"))}};
         for (int i = 0; i < items; ++i)
             pieces.append(freeFormItem(i, itemBytes));
         return pieces;
     };
-    // Each item below the picture bound, together far over the tag bound.
-    for (const int items : {20, 40, 60})
-        QTest::addRow("M4A, %d free-form items of 15 MB", items)
-            << "mp4_aac_mono.m4a"
-            << "huge.m4a" << m4a(items, 15 * MB) << true;
-    QTest::newRow("M4A, items just under the bound")
+    const QString huge = QStringLiteral("Huge Tag");
+    // A box whose 64-bit size runs past any file: TagLib steps over it and
+    // reads the file as it is.
+    QTest::newRow("M4A, box of 2^63-1 bytes in moov")
         << "mp4_aac_mono.m4a"
-        << "large.m4a" << m4a(2, bound / 2 - 4096) << false;
-    const Piece title = id3v2Frame("TIT2", QByteArray("\x03Huge Tag", 9));
-    QList<Piece> texts{title};
-    for (int i = 0; i < 16; ++i)
-        texts.append(id3v2Frame("TXXX", QByteArray(1, '\x03'), 236 * MB / 16));
-    QTest::newRow("MP3, 236 MB of ID3v2 text frames")
+        << "endless.m4a" << m4aWith(HostileAudio::endlessBox(), true) << "=" << false;
+    QTest::newRow("M4A, box of 2^63-1 bytes before moov")
+        << "mp4_aac_mono.m4a"
+        << "endless.m4a" << m4aWith(HostileAudio::endlessBox(), false) << "=" << false;
+    // Deeper than any stack: the helper crashes.
+    QTest::newRow("M4A, 60000 nested udta boxes")
+        << "mp4_aac_mono.m4a"
+        << "deep.m4a" << m4aWith(HostileAudio::nestedUdta(60000), true) << QString() << true;
+    // Small files of many small pieces: the memory of what TagLib builds
+    // of them, not their size, is over the helper's limit.
+    QTest::newRow("MP3, APE item of 4 MB of NUL bytes")
         << "mp3_id3v1.mp3"
-        << "texts.mp3" << mp3WithId3v2(texts) << true;
-    const QByteArray apicHead = QByteArray("\x00image/jpeg\x00\x03\x00", 14);
-    QTest::newRow("MP3, 131 MB APIC")
-        << "mp3_id3v1.mp3"
-        << "apic.mp3" << mp3WithId3v2({title, id3v2Frame("APIC", apicHead, 131 * MB)}) << true;
-    QTest::newRow("MP3, ID3v2 just under the bound")
-        << "mp3_id3v1.mp3"
-        << "apic.mp3" << mp3WithId3v2({title, id3v2Frame("APIC", apicHead, bound - 1024)})
-        << false;
+        << "nul.mp3" << mp3WithApe({apeItem("Title", "Huge Tag"), apeItem("Comment", "", 4 * MB)})
+        << QString() << true;
+    QTest::newRow("M4A, 60 free-form items of 15 MB")
+        << "mp4_aac_mono.m4a"
+        << "huge.m4a" << m4a(60, 15 * MB) << QString() << true;
     QTest::newRow("MP3, 300 MB APE tag")
         << "mp3_id3v1.mp3"
         << "ape.mp3"
-        << mp3WithApe({apeItem("Title", "Huge Tag"), apeItem("Comment", "", 300 * MB)}) << true;
+        << mp3WithApe({apeItem("Title", "Huge Tag"), apeItem("Comment", "", 300 * MB)})
+        << QString() << true;
     QTest::newRow("Ogg, 352 MB picture comment")
         << "ogg_tags.ogg"
-        << "picture.ogg" << oggWithPictureComment(352 * MB) << true;
+        << "picture.ogg" << oggWithPictureComment(352 * MB) << QString() << true;
+    // Large, but well within what the helper may use: read there, the
+    // picture over its bound left out.
+    const Piece title = id3v2Frame("TIT2", QByteArray("\x03Huge Tag", 9));
+    QList<Piece> texts{title};
+    for (int i = 0; i < 8; ++i)
+        texts.append(id3v2Frame("TXXX", QByteArray(1, '\x03'), 48 * MB / 8));
+    QTest::newRow("MP3, 48 MB of ID3v2 text frames")
+        << "mp3_id3v1.mp3"
+        << "texts.mp3" << mp3WithId3v2(texts) << huge << false;
+    const QByteArray apicHead = QByteArray("\x00image/jpeg\x00\x03\x00", 14);
+    QTest::newRow("MP3, 40 MB APIC")
+        << "mp3_id3v1.mp3"
+        << "apic.mp3" << mp3WithId3v2({title, id3v2Frame("APIC", apicHead, 40 * MB)}) << huge
+        << false;
     QTest::newRow("WMA, header of 100 MB")
         << "wma_tags.wma"
-        << "padded.wma" << wmaWithPadding(100 * MB) << true;
-    QTest::newRow("FLAC, 8 blocks of 15 MB") << "flac_tags.flac"
-                                             << "blocks.flac" << flacWithBlocks(8, 15 * MB) << true;
+        << "padded.wma" << wmaWithPadding(100 * MB) << "=" << false;
+    QTest::newRow("FLAC, 8 blocks of 15 MB")
+        << "flac_tags.flac"
+        << "blocks.flac" << flacWithBlocks(8, 15 * MB) << "=" << false;
 }
 
-// A tag larger than any real one (each row's crafted file, its tag a hole)
-// is not read: the file's header values are, and the record says the tag
-// was left out; reading costs no more memory than the bound, however large
-// the tag. A large tag under the bound is read as always.
-void TestAudioAnalyser::tagOverTheBoundLeftOut()
+// However a file makes TagLib crash, stall or fill memory, the program
+// reading it (a child here, so that its peak of memory is its own) stays
+// small and whole: the file is read in the helper, or not read, with the
+// reason when it ended the helper.
+void TestAudioAnalyser::hostileFilesEndOnlyTheHelper()
 {
     QFETCH(QString, plain);
     QFETCH(QString, name);
     QFETCH(QList<Piece>, pieces);
-    QFETCH(bool, leftOut);
+    QFETCH(QString, title);
+    QFETCH(bool, helperEnds);
     const QString path = fx->dir.filePath(name);
-    QVERIFY(QFile::copy(MediaFixture::fixture(plain), path));
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-    if (name.endsWith(QLatin1String(".m4a")))
+    if (name.endsWith(QLatin1String(".m4a")) && pieces.size() > 1) {
+        QVERIFY(QFile::copy(MediaFixture::fixture(plain), path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         QVERIFY(setMp4Items(path, pieces));
-    else
+    } else {
+        QVERIFY(!pieces.first().bytes.isEmpty());
         QVERIFY(writeSparse(path, pieces));
-    QVERIFY(QFileInfo(path).size() > piecesSize(pieces) - 1024);
+    }
 
     const QJsonObject base = readInChild(MediaFixture::fixture(plain));
-    const QJsonObject read = readInChild(path);
-    QVERIFY(read.value(QStringLiteral("read")).toBool());
-    QCOMPARE(read.value(QStringLiteral("header")).toString(),
-             base.value(QStringLiteral("header")).toString());
-    QCOMPARE(read.value(QStringLiteral("tagLeftOut")).toBool(), leftOut);
-    QCOMPARE(read.value(QStringLiteral("title")).toString(),
-             leftOut ? QString() : QStringLiteral("Huge Tag"));
-    QVERIFY(!read.value(QStringLiteral("picture")).toBool());
-    // A tag over the bound is not held at all: reading the file costs
-    // less than the bound more than reading the plain one.
-    const qint64 extraKiB = read.value(QStringLiteral("peakKiB")).toInteger() -
+    const QJsonObject got = readInChild(path);
+    QVERIFY2(!got.isEmpty(), "the program reading the file ended");
+    QCOMPARE(got.value(QStringLiteral("read")).toBool(), !title.isNull());
+    if (!title.isNull()) {
+        QCOMPARE(got.value(QStringLiteral("header")).toString(),
+                 base.value(QStringLiteral("header")).toString());
+        QCOMPARE(got.value(QStringLiteral("title")).toString(),
+                 title == QLatin1String("=") ? base.value(QStringLiteral("title")).toString()
+                                             : title);
+        QVERIFY(!got.value(QStringLiteral("title")).toString().isEmpty());
+        QVERIFY(!got.value(QStringLiteral("picture")).toBool());
+    }
+    QCOMPARE(!got.value(QStringLiteral("failure")).toString().isEmpty(), helperEnds);
+    // The program's own memory: what reading the plain file costs, give or
+    // take the answer of a picture.
+    const qint64 extraKiB = got.value(QStringLiteral("peakKiB")).toInteger() -
                             base.value(QStringLiteral("peakKiB")).toInteger();
-    if (leftOut)
-        QVERIFY2(extraKiB < AudioTagBound::MaxTagBytes / 1024,
-                 qPrintable(QString::number(extraKiB)));
+    QVERIFY2(extraKiB < 32 * 1024, qPrintable(QString::number(extraKiB)));
+}
+
+// One helper reads file after file; the file it crashes on is not read and
+// says why, and the next file's values are its own, read by a new helper.
+void TestAudioAnalyser::helperCrashEndsOnlyItsFile()
+{
+    const QString crashing = fx->dir.filePath(QStringLiteral("crash.m4a"));
+    QVERIFY(QFile::copy(MediaFixture::fixture("mp4_aac.m4a"), crashing));
+    const auto helper = std::make_shared<MediaInfoHelper>(
+        MediaInfoHelper::helperProgram(), QStringList{QStringLiteral("--crash-on"), crashing});
+    MediaInfoHelper::setShared(helper);
+    const auto restore = qScopeGuard([] { MediaInfoHelper::setShared(nullptr); });
+    AudioAnalyser analyser;
+    ErrPair err;
+    QVERIFY(analyser.GetHeaderAndTag(MediaFixture::fixture("flac_tags.flac"), err));
+    QVERIFY(udtAudioHeaderAndTag.strReadFailure.isEmpty());
+
+    QVERIFY(!analyser.GetHeaderAndTag(crashing, err));
+    QVERIFY(!err.isSet());
+    QVERIFY(udtAudioHeaderAndTag.strCodec.isEmpty());
+    QVERIFY(udtAudioHeaderAndTag.strTitle.isEmpty());
+    QVERIFY(!udtAudioHeaderAndTag.strReadFailure.isEmpty());
+
+    QVERIFY(analyser.GetHeaderAndTag(MediaFixture::fixture("mp3_id3v1.mp3"), err));
+    const AudioHeaderAndTag &rec = udtAudioHeaderAndTag;
+    QCOMPARE(rec.strCodec, QStringLiteral("MP3"));
+    QCOMPARE(rec.strTitle, QStringLiteral("First Title"));
+    QVERIFY(!rec.blnHasPicture);
+    QVERIFY(rec.bytPicture.isEmpty());
+    QVERIFY(rec.strReadFailure.isEmpty());
+    QCOMPARE(helper->starts(), 2);
+    QCOMPARE(fx->logEntries(), 0);
+}
+
+// Any name travels in one request line, and every value of the file
+// travels back whole, the cover byte for byte.
+void TestAudioAnalyser::anyNameTravelsToTheHelper_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("line break and tab") << QStringLiteral("Lied\nmit\tZeichen ä.m4a");
+    QTest::newRow("the answer's end line") << QStringLiteral("a\n.\nb.m4a");
+    QTest::newRow("percent signs") << QStringLiteral("100%25 %.m4a");
+    QTest::newRow("dot first") << QStringLiteral(".m4a");
+}
+
+void TestAudioAnalyser::anyNameTravelsToTheHelper()
+{
+    QFETCH(QString, name);
+    const QString path = fx->dir.filePath(name);
+    QVERIFY(QFile::copy(MediaFixture::fixture("mp4_aac.m4a"), path));
+    const QString direct = MediaFixture::fixture("mp4_aac.m4a");
+    const KitValues expected = AudioAnalysis::readFile(direct);
+    const auto helper = std::make_shared<MediaInfoHelper>(MediaInfoHelper::helperProgram());
+    KitValues values;
+    QCOMPARE(helper->readTags(path, values), MediaInfoHelper::Outcome::Answered);
+    QCOMPARE(values.formatNumber, expected.formatNumber);
+    QCOMPARE(values.title, expected.title);
+    QCOMPARE(values.artist, expected.artist);
+    QCOMPARE(values.durationMs, expected.durationMs);
+    QVERIFY(!values.picture.isEmpty());
+    QCOMPARE(values.picture, expected.picture);
+    QCOMPARE(helper->starts(), 1);
+}
+
+// A text longer than any column travels cut, whole characters at a time;
+// the answer stays within its bound.
+void TestAudioAnalyser::answerKeepsItsBound()
+{
+    KitValues values;
+    values.formatNumber = AudioAnalysis::Mp4;
+    values.title = QString(AudioTagProbe::MaxTextUnits - 1, u'a') + QString::fromUtf8("😀");
+    values.artist = QString(4 * AudioTagProbe::MaxTextUnits, u'\n');
+    values.picture = QByteArray(AudioAnalysis::MaxPictureBytes, '\xff');
+    const QByteArray answer = AudioTagProbe::answer(values);
+    QVERIFY(answer.size() <= AudioTagProbe::MaxAnswerBytes);
+    QVERIFY(!answer.chopped(1).contains('\r'));
+    QList<QByteArray> lines = answer.chopped(1).split('\n');
+    QCOMPARE(lines.takeFirst(), QByteArray("O"));
+    KitValues back;
+    QVERIFY(AudioTagProbe::parse(lines, back));
+    QCOMPARE(back.title, QString(AudioTagProbe::MaxTextUnits - 1, u'a'));
+    QCOMPARE(back.artist, QString(AudioTagProbe::MaxTextUnits, u'\n'));
+    QCOMPARE(back.picture.size(), values.picture.size());
+    QCOMPARE(back.formatNumber, values.formatNumber);
+}
+
+// Files asked for ahead are read in turn by one helper; a file read out of
+// that turn gets its own values all the same, from a new helper.
+void TestAudioAnalyser::readAheadKeepsEachFileItsOwnValues()
+{
+    const QString a = MediaFixture::fixture("mp3_id3v1.mp3");
+    const QString b = MediaFixture::fixture("flac_tags.flac");
+    const QString c = MediaFixture::fixture("mp4_aac.m4a");
+    const auto helper = std::make_shared<MediaInfoHelper>(MediaInfoHelper::helperProgram());
+    const auto check = [&](const QString &file) {
+        KitValues values;
+        QCOMPARE(helper->readTags(file, values), MediaInfoHelper::Outcome::Answered);
+        const KitValues expected = AudioAnalysis::readFile(file);
+        QCOMPARE(values.formatNumber, expected.formatNumber);
+        QCOMPARE(values.title, expected.title);
+        QCOMPARE(values.picture, expected.picture);
+    };
+    helper->readTagsAhead({a, b});
+    check(a);
+    helper->readTagsAhead({b, c});
+    check(b);
+    QCOMPARE(helper->starts(), 1);
+    check(a); // c was asked for ahead
+    check(c);
+    QCOMPARE(helper->starts(), 2);
 }
 
 int main(int argc, char **argv)

@@ -1,9 +1,11 @@
-#include "hugetagmp3.h"
+#include "hostileaudio.h"
 #include "mediafixture.h"
 
 #include "common/audiogenres.h"
 #include "media/audioanalyser.h"
+#include "media/audiotagprobe.h"
 #include "media/audiotagwriter.h"
+#include "media/mediainfosource.h"
 #include "media/playerlayer.h"
 #include "media/playlistwriter.h"
 
@@ -13,6 +15,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QtEndian>
+#include <QScopeGuard>
 
 #include <taglib/apetag.h>
 #include <taglib/asffile.h>
@@ -45,6 +48,29 @@ int runChild(const QString &path)
     fields.title = QStringLiteral("Neu");
     AudioTagWriter writer;
     return writer.write(path, fields) ? 0 : 1;
+}
+
+// A helper that reads every file as an MP3 and changes it while it reads
+// (appends a byte), as another program writing the file meanwhile would.
+const char *const ChangingHelperFlag = "--changing-helper";
+
+int changingHelper()
+{
+    char line[4096];
+    while (std::fgets(line, sizeof line, stdin)) {
+        QFile file(AudioTagProbe::requestedFile(QByteArray(line).trimmed()));
+        if (file.open(QIODevice::Append))
+            file.write("x", 1);
+        file.close();
+        AudioAnalysis::KitValues values;
+        values.formatNumber = AudioAnalysis::Mpeg;
+        values.sampleRate = 44100;
+        values.channels = 2;
+        const QByteArray answer = AudioTagProbe::answer(values) + ".\n";
+        std::fwrite(answer.constData(), 1, size_t(answer.size()), stdout);
+        std::fflush(stdout);
+    }
+    return 0;
 }
 
 } // namespace
@@ -879,20 +905,64 @@ private Q_SLOTS:
         QCOMPARE(QString::fromStdString(file.tag()->title().to8Bit(true)), fields.title);
     }
 
-    // A tag larger than any real one was not read into the entry: the
-    // write refuses the file and leaves it as it was.
-    void tagOverTheBoundIsNotWritten()
+    // TagLib opens the file in the program only once the helper has read
+    // it under its limits and only while it stays as the helper read it: a
+    // file over the helper's memory, one it crashes on and one changed
+    // since are refused and left as they are.
+    void fileNotReadSafelyIsLeftAsItWas_data()
     {
+        QTest::addColumn<QString>("helperFlag");
+        QTest::addColumn<bool>("changes"); // the helper appends a byte
+        QTest::newRow("tag whose reading is over the helper's memory") << QString() << false;
+        QTest::newRow("the helper crashes on it") << QStringLiteral("--crash-on") << false;
+        QTest::newRow("changed while the helper read it")
+            << QString::fromLatin1(ChangingHelperFlag) << true;
+    }
+    void fileNotReadSafelyIsLeftAsItWas()
+    {
+        QFETCH(QString, helperFlag);
+        QFETCH(bool, changes);
         MediaFixture world;
-        const QString path = world.dir.filePath(QStringLiteral("huge.mp3"));
-        QVERIFY(writeHugeTagMp3(path, MediaFixture::fixture(QStringLiteral("mp3_id3v1.mp3"))));
-        const QByteArray before = digest(path);
+        const QString path = world.dir.filePath(QStringLiteral("file.mp3"));
+        if (helperFlag.isEmpty()) {
+            // Four megabytes of NUL bytes in one APE item make TagLib build
+            // over a gigabyte of strings.
+            QVERIFY(HostileAudio::writeMp3WithNulApeItem(
+                path, MediaFixture::fixture(QStringLiteral("mp3_id3v1.mp3")), 4 * 1000 * 1000));
+        } else {
+            QVERIFY(QFile::copy(MediaFixture::fixture(QStringLiteral("mp3_id3v23.mp3")), path));
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        }
+        std::shared_ptr<MediaInfoHelper> helper;
+        if (helperFlag == QLatin1String("--crash-on"))
+            helper = std::make_shared<MediaInfoHelper>(MediaInfoHelper::helperProgram(),
+                                                       QStringList{helperFlag, path});
+        else if (changes)
+            helper = std::make_shared<MediaInfoHelper>(QCoreApplication::applicationFilePath(),
+                                                       QStringList{helperFlag});
+        MediaInfoHelper::setShared(helper);
+        const auto restore = qScopeGuard([] { MediaInfoHelper::setShared(nullptr); });
+        QByteArray before;
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            before = QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1);
+        }
         AudioTagFields fields;
         fields.title = QStringLiteral("Neu");
         AudioTagWriter writer;
         QVERIFY(!writer.write(path, fields));
-        QCOMPARE(writer.lastErrorNumber(), AudioTagWriter::SaveFailed);
-        QCOMPARE(digest(path), before);
+        QCOMPARE(writer.lastErrorNumber(), AudioTagWriter::NotRead);
+        QVERIFY(writer.lastErrorText().contains(path));
+        if (changes) {
+            // The change made meanwhile is kept, not overwritten.
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QVERIFY(file.readAll().endsWith('x'));
+        } else {
+            QCOMPARE(digest(path), before);
+        }
+        QCOMPARE(QDir(world.dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
     }
 
     void emptyTrackAndYearAreRemoved()
@@ -1067,6 +1137,8 @@ private Q_SLOTS:
 
 int main(int argc, char **argv)
 {
+    if (argc == 2 && std::strcmp(argv[1], ChangingHelperFlag) == 0)
+        return changingHelper();
     if (argc == 3 && std::strcmp(argv[1], ChildFlag) == 0) {
         QCoreApplication app(argc, argv);
         return runChild(QString::fromLocal8Bit(argv[2]));

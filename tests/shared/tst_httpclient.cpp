@@ -40,6 +40,8 @@ private slots:
     void ownerEndingAbortsTheRequest();
     void timeoutComesFromTheSetting();
     void dripFeedingServerMeetsTheDeadline();
+    void deadlineFitsWhatTheRequestFetches();
+    void redirectLoopIsToldAsSuch();
     void sizeCapKeepsTheHardCeiling();
     void endlessAnswerIntoMemoryStaysNearItsCap();
 
@@ -239,6 +241,39 @@ void TestHttpClient::dripFeedingServerMeetsTheDeadline()
     const HttpClient::Result ok = client.get(server.url(QStringLiteral("/brief")));
     QVERIFY2(ok.ok(), qPrintable(ok.errorText));
     QCOMPARE(ok.body, QByteArray("abc"));
+}
+
+// Without a deadline of its own a request gets one that fits its size cap:
+// a small answer trickled a byte at a time is cut off after the time to
+// connect and fetch that much, not after minutes.
+void TestHttpClient::deadlineFitsWhatTheRequestFetches()
+{
+    FakeHttpServer server;
+    FakeHttpServer::Answer drip = FakeHttpServer::text(QByteArray(1000, 'x'));
+    drip.dripMs = 100; // a hundred seconds for the whole answer
+    server.on("/drip", drip);
+    HttpClient client;
+    client.setMaxBytes(4096);
+    const HttpClient::Result r = client.get(server.url(QStringLiteral("/drip")));
+    QCOMPARE(r.failure, Failure::NoConnection);
+    QVERIFY(r.timedOut);
+    QVERIFY2(r.errorText.contains(QStringLiteral("länger als erlaubt")), qPrintable(r.errorText));
+    QVERIFY(r.received < 1000);
+}
+
+// A redirect that leads back to itself is told as a loop of redirects, not
+// as some status of the last answer.
+void TestHttpClient::redirectLoopIsToldAsSuch()
+{
+    FakeHttpServer server;
+    server.on("/loop", FakeHttpServer::redirect("/loop"));
+    HttpClient client;
+    const HttpClient::Result r = client.get(server.url(QStringLiteral("/loop?ID=secret")));
+    QVERIFY(!r.ok());
+    QVERIFY2(r.errorText.contains(QStringLiteral("Weiterleitungen")), qPrintable(r.errorText));
+    QVERIFY2(r.errorText.contains(QStringLiteral("Schleife")), qPrintable(r.errorText));
+    QVERIFY2(!r.errorText.contains(QStringLiteral("Status")), qPrintable(r.errorText));
+    QVERIFY(!r.errorText.contains(QStringLiteral("secret")));
 }
 
 // A cap taken from a service's answer may be absurd: the client keeps its

@@ -51,6 +51,28 @@ private slots:
         QCOMPARE(doc.documentElement().isNull(), !read);
     }
 
+    // A document over the size bound is refused before any parser reads
+    // it; one at the bound reads.
+    void sizeBound_data()
+    {
+        QTest::addColumn<qsizetype>("size");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("at the bound") << XmlGuard::MaxSize << true;
+        QTest::newRow("one more") << XmlGuard::MaxSize + 1 << false;
+    }
+    void sizeBound()
+    {
+        QFETCH(qsizetype, size);
+        QFETCH(bool, read);
+        const QByteArray head = "<a>";
+        const QByteArray tail = "</a>";
+        const QByteArray xml = head + QByteArray(size - head.size() - tail.size(), ' ') + tail;
+        QDomDocument doc;
+        QCOMPARE(XmlGuard::setContent(doc, xml), read);
+        QCOMPARE(XmlGuard::setContent(doc, QString::fromLatin1(xml)), read);
+        QCOMPARE(doc.documentElement().tagName(), read ? QStringLiteral("a") : QString());
+    }
+
     void brokenXmlIsLeftToTheParser()
     {
         QVERIFY(XmlGuard::depthWithin(QByteArray("<a><b></a>")));

@@ -2,6 +2,7 @@
 // reading of saved filters, column data types, extended columns, the quick
 // search's conditions and jumps, and interactive placeholders.
 #include "searchfixture.h"
+#include "shared/xmlguard.h"
 #include "tree/filtergrid.h"
 
 #include <QApplication>
@@ -292,6 +293,17 @@ void tst_Search::readingSavedFilters()
                        "<Verknüpfung/></Data01></Filter>"),
         rows, err));
     QCOMPARE(err.lngErrNo, 13);
+
+    // A saved filter larger than any real one is refused before it is
+    // parsed, with a text that says so.
+    err = {};
+    QString huge = lending;
+    huge.insert(huge.indexOf(QStringLiteral("<Filter>")),
+                QString(XmlGuard::MaxSize, QLatin1Char(' ')));
+    QVERIFY(!search.LoadFilterFromXML(huge, rows, err));
+    QCOMPARE(err.lngErrNo, FilterXml::TooLarge);
+    QVERIFY2(err.strErrDescr.startsWith(QStringLiteral("Der gespeicherte Filter ist größer als 16 MB")),
+             qPrintable(err.strErrDescr));
 }
 
 void tst_Search::hostileValuesNeverChangeTheStatement_data()

@@ -2,7 +2,8 @@
 #include "autoaddingtrace.h"
 #include "viewrows.h"
 
-#include "media/hugetagmp3.h"
+#include "media/hostileaudio.h"
+#include "support/peakmemory.h"
 
 #include "common/general.h"
 #include "common/systembeep.h"
@@ -483,29 +484,41 @@ private Q_SLOTS:
         QCOMPARE(fixture->cell(row), before);
     }
 
-    // One file whose tag is left out, read for the current entry by either
-    // road: the header values are taken and the user is told the tag was not.
-    void partlyReadFileForTheCurrentEntryIsTold_data()
+    // A file that ends the reading helper (what TagLib builds of its tag is
+    // over the helper's memory), read for the current entry by either road: the entry stays
+    // as it was and the message says why the file was not read.
+    void fileOverTheHelpersLimitsForTheCurrentEntryIsTold_data()
     {
         QTest::addColumn<bool>("dropped");
         QTest::newRow("dropped on the path field") << true;
         QTest::newRow("chosen to read file details") << false;
     }
-    void partlyReadFileForTheCurrentEntryIsTold()
+    void fileOverTheHelpersLimitsForTheCurrentEntryIsTold()
     {
         QFETCH(bool, dropped);
         open();
         selectRowOf(QStringLiteral("2"));
-        const QString path = fixture->dir.filePath(QStringLiteral("huge.mp3"));
-        QVERIFY(writeHugeTagMp3(path, fixtureFile(QStringLiteral("mp3_id3v1.mp3"))));
+        const QString row = QStringLiteral("SELECT IFNULL(Dateiname, '') || '|' || "
+                                           "IFNULL(Dateipfad, '') || '|' || Liedtitel FROM "
+                                           "tblAudioMain WHERE ID = 2");
+        const QString before = fixture->cell(row);
+        // Four megabytes of NUL bytes in an APE item: over a gigabyte of
+        // strings in TagLib.
+        const QString path = fixture->dir.filePath(QStringLiteral("nul.mp3"));
+        QVERIFY(HostileAudio::writeMp3WithNulApeItem(
+            path, fixtureFile(QStringLiteral("mp3_id3v1.mp3")), 4 * 1000 * 1000));
         readForCurrentEntry(path, dropped);
         QCOMPARE(fixture->messages->shown.size(), 1);
         const auto &shown = fixture->messages->shown.first();
-        QVERIFY2(shown.text.contains(QStringLiteral("wurde nicht gelesen")),
+        QVERIFY2(shown.text.startsWith(QStringLiteral("Die Datei konnte nicht eingelesen werden")),
                  qPrintable(shown.text));
         QVERIFY2(shown.text.contains(path), qPrintable(shown.text));
-        QCOMPARE(shown.icon, MessageService::Icon::Information);
-        QCOMPARE(view->txtDateiPfad->text(), path);
+        // The reason: over the memory, or, on a busy machine, over the time.
+        QVERIFY2(shown.text.contains(QStringLiteral("\n\nDie Datei wurde nicht gelesen: das Lesen ")),
+                 qPrintable(shown.text));
+        QCOMPARE(shown.icon, MessageService::Icon::Warning);
+        QVERIFY(!view->dataChanged());
+        QCOMPARE(fixture->cell(row), before);
     }
 
     // "Open the file's folder" with no program that takes it: the user is
@@ -719,17 +732,29 @@ private Q_SLOTS:
         QCOMPARE(helper->starts(), 2);
     }
 
-    // A file whose tag is larger than any real one becomes an entry of its
-    // header values without the tag, and is listed as not read fully.
-    void autoAddingListsAFileWhoseTagIsOverTheBound()
+    // A folder of files that crash, stall or fill the memory of a tag
+    // reader, then an ordinary MP3: the run ends; the file that overflows
+    // TagLib's stack and the one whose tag fills its memory are listed as
+    // not read, each with its reason; the box that claims 2^63-1 bytes is
+    // read as TagLib reads it (it steps over the box); the MP3 becomes its
+    // entry; and the program's memory stays where it was.
+    void autoAddingListsHostileFilesAndReadsTheRest()
     {
         open();
-        const QString folder = fixture->dir.filePath(QStringLiteral("huge"));
+        const QString folder = fixture->dir.filePath(QStringLiteral("hostile"));
         QVERIFY(QDir().mkpath(folder));
-        QVERIFY(QFile::copy(fixtureFile(QStringLiteral("mp3_id3v1.mp3")),
-                            folder + QStringLiteral("/1.mp3")));
-        const QString huge = folder + QStringLiteral("/2.mp3");
-        QVERIFY(writeHugeTagMp3(huge, fixtureFile(QStringLiteral("mp3_id3v1.mp3"))));
+        const QString m4a = fixtureFile(QStringLiteral("mp4_aac_mono.m4a"));
+        const QString endless = folder + QStringLiteral("/1 endless.m4a");
+        const QString deep = folder + QStringLiteral("/2 deep.m4a");
+        const QString nul = folder + QStringLiteral("/3 nul.mp3");
+        QVERIFY(HostileAudio::writeAll(
+            endless, HostileAudio::mp4With(m4a, HostileAudio::endlessBox(), true)));
+        QVERIFY(HostileAudio::writeAll(
+            deep, HostileAudio::mp4With(m4a, HostileAudio::nestedUdta(60000), true)));
+        QVERIFY(HostileAudio::writeMp3WithNulApeItem(
+            nul, fixtureFile(QStringLiteral("mp3_id3v1.mp3")), 4 * 1000 * 1000));
+        QVERIFY(QFile::copy(fixtureFile(QStringLiteral("mp3_id3v23.mp3")),
+                            folder + QStringLiteral("/4.mp3")));
 
         QString opened;
         PlayerLayer::setUrlOpener([&opened](const QUrl &url) {
@@ -737,28 +762,38 @@ private Q_SLOTS:
             return true;
         });
         fixture->messages->shown.clear();
+        fixture->messages->queueAnswer(Answer::Yes); // go on after the first failure
         fixture->messages->queueAnswer(Answer::Yes); // show the list
+        const PeakMemory::Growth growth;
+        QVERIFY(growth.isValid());
         QStringList statements;
         const AutoAddSummary summary = AutoAddingTrace::run(view.get(), 3, folder, statements);
+        const qint64 grownMiB = growth.mib();
+        PlayerLayer::setUrlOpener({});
         QCOMPARE(summary.added, 2);
+        QCOMPARE(summary.failed, 2);
         QCOMPARE(opened, summary.errorList);
-        QCOMPARE(summary.failed, 0);
-        // Not a failure to ask about: the one question offers the list.
-        QCOMPARE(fixture->messages->shown.size(), 1);
-        QCOMPARE(fixture->cell(QStringLiteral(
-                     "SELECT IFNULL(m.Liedtitel, '') || '|' || c.Codec || '|' || m.Kanäle || '|' "
-                     "|| (m.Liedlänge > 0) FROM tblAudioMain m JOIN tblAudioCodec c ON c.ID = "
-                     "m.nCodec WHERE m.Dateiname = '2.mp3'")),
-                 QStringLiteral("|MP3|2|1"));
+        QCOMPARE(fixture->cell(QStringLiteral("SELECT m.Liedtitel || '|' || c.Codec FROM "
+                                              "tblAudioMain m JOIN tblAudioCodec c ON c.ID = "
+                                              "m.nCodec WHERE m.Dateiname = '4.mp3'")),
+                 QStringLiteral("Second Title|MP3"));
         QFile list(summary.errorList);
         QVERIFY(list.open(QIODevice::ReadOnly));
         const QStringList lines = QString::fromUtf8(list.readAll()).split(QStringLiteral("\r\n"));
-        const qsizetype listed = lines.indexOf(huge);
-        QVERIFY2(listed > 0 && lines.at(listed - 1)
-                                   .startsWith(QStringLiteral("Dateien, die nicht "
-                                                              "vollständig")),
-                 qPrintable(lines.join(u'\n')));
-        QVERIFY(!lines.contains(folder + QStringLiteral("/1.mp3")));
+        for (const QString &file : {deep, nul}) {
+            QVERIFY2(lines.contains(file), qPrintable(lines.join(u'\n')));
+            const QString reason = lines.value(lines.indexOf(file) + 1);
+            QVERIFY2(reason.startsWith(QStringLiteral("    Die Datei wurde nicht gelesen")),
+                     qPrintable(lines.join(u'\n')));
+        }
+        QVERIFY(!lines.contains(folder + QStringLiteral("/4.mp3")));
+        QVERIFY(!lines.contains(endless));
+        QCOMPARE(fixture->cell(QStringLiteral("SELECT COUNT(*) FROM tblAudioMain WHERE "
+                                              "Dateiname = '1 endless.m4a'")),
+                 QStringLiteral("1"));
+        // The files cost the program nothing: what TagLib built of them
+        // (gigabytes for the NUL item) filled the helper only.
+        QVERIFY2(grownMiB < 64, qPrintable(QString::number(grownMiB)));
     }
 
     void truncatedFileWithReadableHeaderIsAnEntry()

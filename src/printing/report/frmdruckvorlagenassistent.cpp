@@ -1,4 +1,5 @@
 #include "printing/report/frmdruckvorlagenassistent.h"
+#include "platform/boundedread.h"
 
 #include "common/boundedtext.h"
 #include "controls/ctlorvane.h"
@@ -384,7 +385,14 @@ bool frmDruckvorlagenAssistent::writePending()
                               QStringLiteral("CreateNewTemplate"));
             return false;
         }
-        bytes = source.readAll();
+        if (!BoundedRead::readAll(source, BoundedRead::TemplateBytes, bytes)) {
+            Krondel::logError(7,
+                              BoundedRead::tooLargeText(source.fileName(),
+                                                        BoundedRead::TemplateBytes),
+                              FormName, QStringLiteral("Function"),
+                              QStringLiteral("CreateNewTemplate"));
+            return false;
+        }
     }
     // A new template is an empty file; a copy replaces the target only once
     // it is complete.

@@ -1,4 +1,5 @@
 #include "views/audio/ctlaudio.h"
+#include "platform/boundedread.h"
 
 #include "db/dberror.h"
 #include "db/jetfunctions.h"
@@ -1366,7 +1367,7 @@ bool ctlAudio::saveMulti()
         if ((ending.compare(QLatin1String("jpg"), Qt::CaseInsensitive) == 0 ||
              ending.compare(QLatin1String("gif"), Qt::CaseInsensitive) == 0) &&
             picture.open(QIODevice::ReadOnly))
-            previewBytes = picture.readAll();
+            BoundedRead::readAll(picture, BoundedRead::PictureBytes, previewBytes);
         if (previewBytes.isEmpty())
             previewBytes = m_rec.Vorschaucover;
     }

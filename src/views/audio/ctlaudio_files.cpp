@@ -4,6 +4,7 @@
 
 #include "errlog/krondel.h"
 #include "views/audio/ctlaudio.h"
+#include "platform/boundedread.h"
 
 #include "app/windows/progresswindow.h"
 #include "common/cdlistsql.h"
@@ -511,8 +512,10 @@ bool ctlAudio::GetANDSetFileInfos(const QString &strFileName, bool blnIsNewEntry
     if (!analysed && !analysisErr.isSet()) {
         err.lngErrNo = 321;
         err.strErrDescr =
-            GetString(61029, QStringLiteral("Die Datei enthält keine lesbaren Audiodaten: ")) +
-            strFileName;
+            tag.strReadFailure.isEmpty()
+                ? GetString(61029, QStringLiteral("Die Datei enthält keine lesbaren Audiodaten: ")) +
+                      strFileName
+                : tag.strReadFailure + QLatin1Char(' ') + strFileName;
         logError(err, QStringLiteral("Function"), QStringLiteral("GetANDSetFileInfos"));
         return false;
     }
@@ -630,13 +633,6 @@ bool ctlAudio::GetANDSetFileInfos(const QString &strFileName, bool blnIsNewEntry
         m_rec.VorschaucoverWithSave = true;
         imgCoverVorschau->setPicture(tag.bytPicture);
     }
-    if (tag.blnTagLeftOut) {
-        err.lngErrNo = 321;
-        err.strErrDescr = GetString(61073, QStringLiteral("Der Tag der Datei ist größer als jeder "
-                                                          "echte Tag und wurde nicht gelesen: ")) +
-                          strFileName;
-        logError(err, QStringLiteral("Function"), QStringLiteral("GetANDSetFileInfos"));
-    }
     return true;
 }
 
@@ -671,7 +667,6 @@ void ctlAudio::flgAudio_OLEDragDrop(const QStringList &files)
     // asked once whether to go on, listed, the other files added.
     UnreadFiles unread(UnreadFiles::dropTexts(GetString(
         48021, QStringLiteral("Folgende Audio-Dateien konnten nicht eingelesen werden:"))));
-    QStringList partlyRead;
     for (qsizetype i = 0; i < paths.size(); ++i) {
         pump();
         if (mblnAbort) {
@@ -681,14 +676,14 @@ void ctlAudio::flgAudio_OLEDragDrop(const QStringList &files)
         if (analyser.IsValidFile(paths.at(i))) {
             ErrPair err;
             if (GetANDSetFileInfos(paths.at(i), true, err)) {
-                if (err.isSet())
-                    partlyRead << paths.at(i);
                 // Stored at once, so that nothing read waits unstored for
                 // a question; one the view cannot store (it has said why)
                 // ends the drop.
                 if (!savePendingBeforeRun())
                     break;
-            } else if (!unread.readFailed(paths.at(i), err.strErrDescr)) {
+            } else if (!unread.readFailed(paths.at(i),
+                                          err.isSet() ? err.strErrDescr
+                                                      : udtAudioHeaderAndTag.strReadFailure)) {
                 break;
             }
         }
@@ -707,7 +702,6 @@ void ctlAudio::flgAudio_OLEDragDrop(const QStringList &files)
     progress->close();
     progress->deleteLater();
     GetMyEntryCounts();
-    unread.listPartlyRead(partlyRead);
     unread.offer(Krondel::errorPlace(QStringLiteral("ctlAudio"), QStringLiteral("Sub"),
                                      QStringLiteral("flgAudio_OLEDragDrop")));
 }
@@ -743,9 +737,7 @@ void ctlAudio::readFileDetails(const QString &path)
 {
     ErrPair err;
     if (!GetANDSetFileInfos(path, false, err))
-        fileNotRead(path, err.strErrDescr);
-    else if (err.lngErrNo != 0) // read, but not fully (its tag was left out)
-        message(err.strErrDescr, Icon::Information);
+        fileNotRead(path, err.isSet() ? err.strErrDescr : udtAudioHeaderAndTag.strReadFailure);
 }
 
 void ctlAudio::fileNotRead(const QString &path, const QString &reason)
@@ -1251,7 +1243,14 @@ bool ctlAudio::AddVorschaucover(const QString &strFilePath, bool blnSkipSizeWarn
         logError(err, QStringLiteral("Function"), QStringLiteral("AddVorschaucover"));
         return false;
     }
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes;
+    if (!BoundedRead::readAll(file, BoundedRead::PictureBytes, bytes)) {
+        err.lngErrNo = 7;
+        err.strErrDescr = BoundedRead::tooLargeText(strFilePath, BoundedRead::PictureBytes);
+        logError(err, QStringLiteral("Function"), QStringLiteral("AddVorschaucover"));
+        message(err.strErrDescr, Icon::Warning);
+        return false;
+    }
     if (!AudioStore::setPreviewCover(mstrCurrentID, bytes, err)) {
         logError(err, QStringLiteral("Function"), QStringLiteral("AddVorschaucover"));
         return false;

@@ -1,4 +1,5 @@
 #include "views/cover/ctlcover.h"
+#include "platform/boundedread.h"
 
 #include "app/windows/busycoverwindow.h"
 #include "app/windows/progresswindow.h"
@@ -1208,7 +1209,15 @@ bool ctlCover::CreateNewCoverBitmap(const QString &strPath, const QString &side,
     StoredPicture stored;
     // The picture is taken by its content whatever the file is called; what
     // decodes as no picture is told before a byte is written.
-    if (!file.open(QIODevice::ReadOnly) || !toStoredPicture(file.readAll(), stored)) {
+    QByteArray read;
+    if (file.open(QIODevice::ReadOnly) &&
+        BoundedRead::isTooLarge(file, BoundedRead::PictureBytes)) {
+        Services::messages().show(BoundedRead::tooLargeText(strPath, BoundedRead::PictureBytes),
+                                  Icon::Information, Buttons::Ok);
+        return true;
+    }
+    if (!file.isOpen() || !BoundedRead::readAll(file, BoundedRead::PictureBytes, read) ||
+        !toStoredPicture(read, stored)) {
         Services::messages().show(
             GetString(991, QStringLiteral("Sie haben keine gültige Datei ausgewählt.")) +
                 QLatin1Char('\n') +

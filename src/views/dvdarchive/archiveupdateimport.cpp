@@ -1,4 +1,5 @@
 #include "views/dvdarchive/archiveupdateimport.h"
+#include "platform/boundedread.h"
 
 #include "db/dberror.h"
 #include "platform/services.h"
@@ -61,7 +62,11 @@ QVariant plotText(const QString &folder, qint32 id, bool english)
     QFile file(QDir(folder).filePath(QStringLiteral("dvdinhalt/%1.txt").arg(id)));
     if (!file.exists() || !file.open(QIODevice::ReadOnly))
         return QVariant();
-    const QString text = ArchiveUpdateFile::decode(file.readAll(), english);
+    QByteArray bytes;
+    // A plot is a few kilobytes; a larger file is no plot of the package.
+    if (!BoundedRead::readAll(file, BoundedRead::TextBytes, bytes))
+        return QVariant();
+    const QString text = ArchiveUpdateFile::decode(bytes, english);
     return text.isEmpty() ? QVariant() : QVariant(text);
 }
 
@@ -148,11 +153,16 @@ bool writeCovers(QSqlDatabase &db, const QString &folder, Report &report, ErrPai
             continue;
         }
         QFile file(covers.filePath(name));
+        QByteArray cover;
         if (!file.open(QIODevice::ReadOnly)) {
             report.addNote(GetString(60011, QStringLiteral("Cover-Datei nicht lesbar: ")) + name);
             continue;
         }
-        q.bindValue(0, file.readAll());
+        if (!BoundedRead::readAll(file, BoundedRead::PictureBytes, cover)) {
+            report.addNote(BoundedRead::tooLargeText(name, BoundedRead::PictureBytes));
+            continue;
+        }
+        q.bindValue(0, cover);
         q.bindValue(1, *id);
         if (!q.exec()) {
             dbFailure(err, q.lastError());

@@ -4,6 +4,7 @@
 // panel's show/hide state and the grid's scroll tip and cell tool tips.
 
 #include "views/dvdarchive/ctldvdarchiv.h"
+#include "platform/boundedread.h"
 
 #include "common/textcut.h"
 
@@ -926,7 +927,7 @@ bool ctlDVDArchiv::AddVorschaucover(const QString &strPath, ErrPair &err)
     }
     QFile file(strPath);
     if (file.open(QIODevice::ReadOnly))
-        mudtCurrentEntry.bytCover = file.readAll();
+        BoundedRead::readAll(file, BoundedRead::PictureBytes, mudtCurrentEntry.bytCover);
     showPreviewCover();
     return true;
 }
