@@ -12,7 +12,9 @@
 #include <QSqlQuery>
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <sqlite3.h>
+#include <vector>
 
 namespace {
 
@@ -443,52 +445,51 @@ SqlRecordSet::Order SqlRecordSet::order() const
     Order o;
     const QStringList &columns = m_model->columns();
     if (!m_sortColumn.isEmpty()) {
-        o.kind = Order::Sorted;
-        o.column = int(columns.indexOf(m_sortColumn));
-        o.descending = m_sortOrder.compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
-        o.collation = QStringLiteral("UNOCASE");
-        o.keyBreaksTies = o.column != 0;
-        if (o.column < 0)
-            o.kind = Order::Unknown;
+        Level level;
+        level.column = int(columns.indexOf(m_sortColumn));
+        level.descending = m_sortOrder.compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
+        level.collation = QStringLiteral("UNOCASE");
+        o.kind = level.column < 0 ? Order::Unknown : Order::Sorted;
+        o.levels << level;
+        o.keyBreaksTies = level.column != 0;
         return o;
     }
-    // The statement's own order: one result column at its end, nothing
-    // else (an expression or a second column is left to a re-query).
-    static const QRegularExpression orderBy(
-        QStringLiteral(
-            R"re(\bORDER\s+BY\s+(?:"([^"]+)"|\[([^\]]+)\]|([\w]+))(?:\s+COLLATE\s+(\w+))?(?:\s+(ASC|DESC))?\s*;?\s*$)re"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
     if (!m_statement.contains(QLatin1String("ORDER"), Qt::CaseInsensitive))
         return o;
+    // The statement's own order: result columns only, each with its
+    // collation and direction, nothing after the list (an expression, a
+    // column number or a LIMIT is left to a re-query; so is an ORDER BY
+    // only inside brackets, whose rows the engine may still give in it).
     o.kind = Order::Unknown;
-    const QRegularExpressionMatch m = orderBy.match(m_statement);
-    if (!m.hasMatch())
+    const qsizetype list = topLevelOrderList(m_statement);
+    if (list < 0)
         return o;
-    // Only an ORDER BY outside every bracket orders the rows.
-    int depth = 0;
-    for (qsizetype i = 0; i < m.capturedStart(); ++i) {
-        if (m_statement.at(i) == QLatin1Char('('))
-            ++depth;
-        else if (m_statement.at(i) == QLatin1Char(')'))
-            --depth;
+    static const QRegularExpression term(
+        QStringLiteral(
+            R"re(^\s*(?:"([^"]+)"|\[([^\]]+)\]|(\w+))(?:\s+COLLATE\s+(\w+))?(?:\s+(ASC|DESC))?\s*$)re"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    for (const QString &text : orderTerms(m_statement, list, nullptr)) {
+        const QRegularExpressionMatch m = term.match(text);
+        if (!m.hasMatch())
+            return o;
+        QString name;
+        for (int g = 1; g <= 3 && name.isEmpty(); ++g)
+            name = m.captured(g);
+        Level level;
+        for (int c = 0; c < columns.size(); ++c) {
+            if (columns.at(c).compare(name, Qt::CaseInsensitive) == 0)
+                level.column = c;
+        }
+        if (level.column < 0)
+            return o;
+        level.collation = m.captured(4).isEmpty() ? QStringLiteral("BINARY") : m.captured(4);
+        level.descending = m.captured(5).compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
+        o.levels << level;
     }
-    if (depth != 0)
-        return o;
-    QString name = m.captured(1);
-    if (name.isEmpty())
-        name = m.captured(2);
-    if (name.isEmpty())
-        name = m.captured(3);
-    for (int c = 0; c < columns.size(); ++c) {
-        if (columns.at(c).compare(name, Qt::CaseInsensitive) == 0)
-            o.column = c;
-    }
-    if (o.column < 0)
+    if (o.levels.isEmpty())
         return o;
     o.kind = Order::Sorted;
-    o.collation = m.captured(4).isEmpty() ? QStringLiteral("BINARY") : m.captured(4);
-    o.descending = m.captured(5).compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
-    o.keyBreaksTies = m_keyBreaksTies && o.column != 0;
+    o.keyBreaksTies = m_keyBreaksTies;
     return o;
 }
 
@@ -595,8 +596,11 @@ bool SqlRecordSet::refreshEntry(const QString &strID, int &row, ErrPair &err)
     const Order o = order();
     if (o.kind == Order::Unknown)
         return false;
-    if (old >= 0 &&
-        (o.kind == Order::None || one.cell(0, o.column) == m_model->cell(old, o.column))) {
+    const bool stays =
+        old >= 0 && std::all_of(o.levels.cbegin(), o.levels.cend(), [&](const Level &level) {
+            return one.cell(0, level.column) == m_model->cell(old, level.column);
+        });
+    if (stays) {
         // Where it was: nothing it is sorted by changed.
         row = old;
         return m_model->putRow(old, old, one);
@@ -605,19 +609,26 @@ bool SqlRecordSet::refreshEntry(const QString &strID, int &row, ErrPair &err)
         return false;
 
     sqlite3 *h = SqliteLayer::handle(db);
-    const CellOrder primary(h, m_model->columnKinds(o.column) | one.columnKinds(o.column),
-                            o.collation);
+    std::vector<std::unique_ptr<CellOrder>> levels;
+    for (const Level &level : o.levels) {
+        levels.push_back(std::make_unique<CellOrder>(
+            h, m_model->columnKinds(level.column) | one.columnKinds(level.column),
+            level.collation));
+        if (!levels.back()->usable())
+            return false;
+    }
     const CellOrder key(h, m_model->columnKinds(0) | one.columnKinds(0), QStringLiteral("BINARY"));
-    if (!primary.usable() || (o.keyBreaksTies && !key.usable()))
+    if (o.keyBreaksTies && !key.usable())
         return false;
     // The saved row against row r of the grid: < 0 when it comes first.
     auto compare = [&](int r) {
-        int c = primary.compare(one.cell(0, o.column), m_model->cell(r, o.column));
-        if (o.descending)
-            c = -c;
-        if (c == 0 && o.keyBreaksTies)
-            c = key.compare(one.cell(0, 0), m_model->cell(r, 0));
-        return c;
+        for (qsizetype i = 0; i < o.levels.size(); ++i) {
+            const int column = o.levels.at(i).column;
+            const int c = levels[size_t(i)]->compare(one.cell(0, column), m_model->cell(r, column));
+            if (c != 0)
+                return o.levels.at(i).descending ? -c : c;
+        }
+        return o.keyBreaksTies ? key.compare(one.cell(0, 0), m_model->cell(r, 0)) : 0;
     };
     // Binary search over the other rows (the saved one left out).
     const int others = old >= 0 ? m_model->rowCount() - 1 : m_model->rowCount();

@@ -57,15 +57,19 @@ public:
 
 private:
     // The order the rows come in, as far as a single row can be placed by
-    // it: the record set's sort (ties by the key), else a plain
-    // "ORDER BY column" at the end of the statement (ties by the key where
-    // the grid sorted the rows itself).
-    struct Order
+    // it: the record set's sort (ties by the key), else the statement's own
+    // ORDER BY of result columns, each with its collation and direction
+    // (ties by the key where the grid sorted the rows itself).
+    struct Level
     {
-        enum Kind { None, Sorted, Unknown } kind = None;
         int column = -1;
         bool descending = false;
         QString collation;
+    };
+    struct Order
+    {
+        enum Kind { None, Sorted, Unknown } kind = None;
+        QList<Level> levels;
         bool keyBreaksTies = false;
     };
     Order order() const;

@@ -3,6 +3,7 @@
 // shows, for every kind of edit.
 
 #include "db/sqlitelayer.h"
+#include "maintenance/columnsql.h"
 #include "views/categoryviewbase.h"
 
 #include <QSignalSpy>
@@ -423,6 +424,78 @@ private slots:
             QVERIFY2(resets.isEmpty(), qPrintable(step));
             FakeView whole;
             QVERIFY(whole.open(all, filter, sortColumn, sortOrder));
+            whole.requery(id);
+            QCOMPARE(snapshot(view), snapshot(whole));
+        }
+    }
+
+    // A grid sorted on two or three columns, as the sort dialog orders it:
+    // a save reads only its row and puts it among the rows equal in the
+    // first levels by the next ones (each with its own direction and the
+    // case- and accent-blind comparison), then by the key.
+    void severalSortLevelsPlaceTheRow_data()
+    {
+        QTest::addColumn<QString>("sortText");
+        // In turn: "id:Column=value" ("NULL" empties the cell).
+        QTest::addColumn<QStringList>("steps");
+        const QStringList steps{"4:Bem=nur die Bemerkung",
+                                "6:Titel=arger",
+                                "2:Jahr=1990",
+                                "8:Titel=NULL",
+                                "3:Jahr=NULL",
+                                "1:Titel=Zebra",
+                                "7:Jahr=2001",
+                                "5:Titel=ärger",
+                                "9:Bem=a"};
+        QTest::newRow("two levels") << "Jahr, Titel" << steps;
+        QTest::newRow("two levels, the second descending") << "Jahr ASC, Titel DESC" << steps;
+        QTest::newRow("three levels, the first descending") << "Jahr DESC, Titel, Bem" << steps;
+        QTest::newRow("three levels, the last descending") << "Titel, Jahr, Bem DESC" << steps;
+    }
+
+    void severalSortLevelsPlaceTheRow()
+    {
+        QFETCH(QString, sortText);
+        QFETCH(QStringList, steps);
+        QSqlDatabase db = QSqlDatabase::database(Conn);
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("DROP TABLE IF EXISTS tblL")));
+        QVERIFY(q.exec(
+            QStringLiteral("CREATE TABLE tblL (ID INTEGER, Jahr INTEGER, Titel TEXT, Bem TEXT)")));
+        // Few years and titles equal but for case and accents, written
+        // against the keys' order.
+        QVERIFY(q.exec(QStringLiteral(
+            "INSERT INTO tblL VALUES (9, 1990, 'Ärger', 'b'), (3, 2001, 'zebra', 'a'), "
+            "(7, 1990, 'Arger', 'a'), (1, 1990, 'arger', 'b'), (8, 2001, 'Zebra', 'b'), "
+            "(2, 1985, 'Ärger', 'a'), (6, 2001, 'Mond', 'a'), (4, 1990, 'Arger', 'a'), "
+            "(5, 1985, 'mond', 'b')")));
+        const QString statement =
+            QStringLiteral("SELECT ID, Jahr, Titel, Bem FROM tblL ORDER BY ") +
+            ColumnSql::orderByOf(sortText, false);
+        FakeView view;
+        QVERIFY(view.open(statement, {}, {}, {}));
+        for (const QString &step : std::as_const(steps)) {
+            const QString id = step.section(QLatin1Char(':'), 0, 0);
+            const QString column =
+                step.section(QLatin1Char(':'), 1).section(QLatin1Char('='), 0, 0);
+            const QString value = step.section(QLatin1Char('='), 1);
+            qint32 row = 0;
+            QVERIFY2(view.GetRowFromID(row, id), qPrintable(step));
+            view.SelSpezificRow(row);
+            QSqlQuery w(db);
+            QVERIFY(w.prepare(QStringLiteral("UPDATE tblL SET %1 = ? WHERE ID = ?").arg(column)));
+            w.addBindValue(value == QLatin1String("NULL")    ? QVariant()
+                           : column == QLatin1String("Jahr") ? QVariant(value.toInt())
+                                                             : QVariant(value));
+            w.addBindValue(id.toInt());
+            QVERIFY(w.exec());
+
+            QSignalSpy resets(view.model(), &QAbstractItemModel::modelReset);
+            view.saved(id, id);
+            QVERIFY2(resets.isEmpty(), qPrintable(step));
+            QCOMPARE(view.rowID(view.currentRow()), id);
+            FakeView whole;
+            QVERIFY(whole.open(statement, {}, {}, {}));
             whole.requery(id);
             QCOMPARE(snapshot(view), snapshot(whole));
         }
