@@ -20,7 +20,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" --target tavlin_gen_catalogue tavlin_bench_start tavlin-install -j3 >/dev/null
+cmake --build "$build" --target tavlin_gen_catalogue tavlin_bench_start tavlin-install tavlin_generated_db -j3 >/dev/null
 . bench/timing.sh
 if drop_cache; then
   cold=cold
