@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMessageBox>
 #include <QTimer>
 #include <cstdio>
 #include <unistd.h>
@@ -51,8 +52,9 @@ int main(int argc, char *argv[])
             }
         }
         if (QWidget *modal = QApplication::activeModalWidget()) {
+            const auto *box = qobject_cast<QMessageBox *>(modal);
             std::fprintf(stderr, "the start asks something: %s\n",
-                         qPrintable(modal->windowTitle()));
+                         qPrintable(box ? box->text() : modal->windowTitle()));
             _exit(1);
         }
     });
