@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the catalogue generator of bench/db and the automatic-adding
-# benchmark, makes folders of small real audio files (one second each, made
-# by ffmpeg) and prints files per second of a whole automatic adding run of
+# benchmark, makes folders of real audio files (MP3, M4A, FLAC and Ogg made
+# by ffmpeg, of 15 s to 4 minutes: half of them MP3s) and prints files per
+# second of a whole automatic adding run of
 # the audio view, with the settings as the program ships them, into
 # synthetic catalogues of 10,000, 100,000 and 300,000 audio entries, beside
 # a bare TagLib loop over the same files. The sets:
@@ -13,6 +14,10 @@
 #   covers    the real set with a JPEG front cover of about 300 KB in every
 #             third file
 #   onealbum  the real set's files and folders with one artist and one album
+# The files and the catalogue are read cold, as at the first run after a
+# start of the machine: the page cache is dropped before the run and
+# before the bare loop (each in a process of its own); that needs root,
+# and without it the script says so and both read warm.
 # The table at the end sets the rates side by side: covers against real,
 # real against onealbum, and each set at the largest catalogue against the
 # smallest. All figures come from one run, so their ratios hold on a busy
@@ -21,9 +26,9 @@
 #   bench/media/autoadding.sh [files] [audio entries ...]
 #
 # Every set runs BENCH_REPEAT times (default 5) at every size, all sizes and
-# sets taking turns within a round. The table gives each set's best round
-# and the bare loop's best; every ratio is the median of the ratios the
-# rounds give on their own.
+# sets taking turns within a round. The table gives each set's median round
+# with the spread of the rounds, and the bare loop's median; every ratio is
+# the median of the ratios the rounds give on their own, with their spread.
 # BENCH_SETS (default "mixed real covers onealbum") chooses the sets;
 # BENCH_CATALOGUES names a folder whose Tavlin-<entries>.db files, made by
 # the generator before, are taken instead of generating them again.
@@ -46,12 +51,22 @@ cmake --build "$build" --target tavlin_gen_catalogue tavlin_bench_autoadding tav
 "$build/bin/tavlin_makedb" "$work/program" 1 >/dev/null
 settings=$(find "$work/program" -name UserSettings.db -path '*Datenbank*' | head -n1)
 
-# Three encoded originals and a cover picture, copied into the sets'
-# folders and tagged each on its own by the benchmark program.
+. bench/timing.sh
+if ! drop_cache; then
+  echo "the page cache cannot be dropped here (needs root): files and catalogue are read warm"
+fi
+
+# Encoded originals of four formats and four lengths (a tone with a little
+# noise, so that FLAC does not shrink it to nothing) and a cover picture,
+# copied into the sets' folders and tagged each on its own by the benchmark
+# program.
 mkdir -p "$work/src"
-for ext in mp3 ogg flac; do
-  ffmpeg -loglevel error -f lavfi -i "sine=frequency=440:duration=1" -ac 2 -ar 44100 \
-    "$work/src/a.$ext"
+for len in 15 60 150 240; do
+  for ext in mp3 m4a flac ogg; do
+    ffmpeg -loglevel error -f lavfi -i "sine=frequency=440:duration=$len" \
+      -f lavfi -i "anoisesrc=amplitude=0.02:duration=$len" \
+      -filter_complex amix=inputs=2 -ac 2 -ar 44100 "$work/src/a-$len.$ext"
+  done
 done
 ffmpeg -loglevel error -f lavfi -i "mandelbrot=size=1200x1200" -frames:v 1 -q:v 2 \
   "$work/src/cover.jpg"
@@ -67,7 +82,7 @@ for set in "${sets[@]}"; do
   esac
 done
 
-declare -A rate bare each
+declare -A each eachbare
 for audio in "${sizes[@]}"; do
   if [ -n "${BENCH_CATALOGUES:-}" ] && [ -f "$BENCH_CATALOGUES/Tavlin-$audio.db" ]; then
     cp "$BENCH_CATALOGUES/Tavlin-$audio.db" "$work/Tavlin-$audio.db"
@@ -85,58 +100,67 @@ for round in $(seq "$repeat"); do
       cp "$settings" "$work/UserSettings.db"
       printf '== set: %s; catalogue: %s audio entries; folder: %s files; round %s of %s; load: %s\n' \
         "$set" "$audio" "$files" "$round" "$repeat" "$(cut -d' ' -f1-3 /proc/loadavg)"
+      drop_cache || true
       out=$(QT_QPA_PLATFORM=offscreen "$build/bin/tavlin_bench_autoadding" "$catalogue" \
-        "$work/files-$set" "$work/UserSettings.db")
+        "$work/files-$set" "$work/UserSettings.db" bare)
+      read -r _ _ b < <(grep '^rates:' <<<"$out")
+      drop_cache || true
+      out=$(QT_QPA_PLATFORM=offscreen "$build/bin/tavlin_bench_autoadding" "$catalogue" \
+        "$work/files-$set" "$work/UserSettings.db" run)
       grep -v '^rates:' <<<"$out"
-      read -r _ r b < <(grep '^rates:' <<<"$out")
+      read -r _ r _ < <(grep '^rates:' <<<"$out")
+      echo "bare TagLib loop (tag + properties), its own process: $b files/s"
       each[$set,$audio,$round]=$r
-      # The best round of each: a busy machine only ever slows a run down.
-      if [ -z "${rate[$set,$audio]:-}" ] || [ "$r" -gt "${rate[$set,$audio]}" ]; then
-        rate[$set,$audio]=$r
-      fi
-      if [ -z "${bare[$set,$audio]:-}" ] || [ "$b" -gt "${bare[$set,$audio]}" ]; then
-        bare[$set,$audio]=$b
-      fi
+      eachbare[$set,$audio,$round]=$b
       rm -f "$catalogue"
     done
   done
 done
 
-# A ratio of two rates as the median of its rounds: each round's two runs
-# come minutes apart at most, so the machine's drift over the whole call
-# does not enter it, where a ratio of two best rounds taken at different
-# times would carry it.
+# The median of the numbers on stdin with their spread, short for the
+# table: "1085 (990-1261)".
+short_spread() {
+  sort -g | awk -v f="$1" '{ a[NR] = $1 } END {
+    if (NR == 0) { print "-"; exit }
+    printf f " (" f "-" f ")", a[int(NR / 2) + 1], a[1], a[NR] }'
+}
+rounds() {
+  local -n of=$1
+  local round
+  for round in $(seq "$repeat"); do echo "${of[$2,$3,$round]:-}"; done | grep -v '^$'
+}
+# A ratio of two rates as the median of its rounds with their spread: each
+# round's two runs come minutes apart at most, so the machine's drift over
+# the whole call does not enter it, where a ratio of two medians taken at
+# different times would carry it.
 ratio() {
   local a=$1 b=$2 audioA=$3 audioB=$4 round
   for round in $(seq "$repeat"); do
     echo "${each[$a,$audioA,$round]:-0} ${each[$b,$audioB,$round]:-0}"
-  done | awk '$2 > 0 { r[n++] = $1 / $2 }
-    END {
-      if (n == 0) { print "-"; exit }
-      for (i = 0; i < n; i++) for (j = i + 1; j < n; j++) if (r[j] < r[i]) { t = r[i]; r[i] = r[j]; r[j] = t }
-      printf "%.2fx", n % 2 ? r[int(n / 2)] : (r[n / 2 - 1] + r[n / 2]) / 2
-    }'
+  done | awk '$2 > 0 { printf "%.2f\n", $1 / $2 }' | short_spread "%sx"
 }
 first=${sizes[0]}
 last=${sizes[${#sizes[@]}-1]}
 echo
-echo "== files/s of the run, best of $repeat rounds (bare TagLib loop in brackets);"
-echo "   ratios: the median of the rounds' own ratios"
+echo "== files/s of the run, median of $repeat rounds with the lowest and highest round,"
+echo "   and the bare TagLib loop's median below it; ratios: the median of the rounds' own"
+echo "   ratios, with their lowest and highest"
 printf '%-10s' set
-for audio in "${sizes[@]}"; do printf '%18s' "$audio"; done
-printf '%14s\n' "$last/$first"
+for audio in "${sizes[@]}"; do printf '%24s' "$audio"; done
+printf '%24s\n' "$last/$first"
 for set in "${sets[@]}"; do
   printf '%-10s' "$set"
-  for audio in "${sizes[@]}"; do
-    printf '%18s' "${rate[$set,$audio]} (${bare[$set,$audio]})"
-  done
-  printf '%14s\n' "$(ratio "$set" "$set" "$last" "$first")"
+  for audio in "${sizes[@]}"; do printf '%24s' "$(rounds each "$set" "$audio" | short_spread %s)"; done
+  printf '%24s\n' "$(ratio "$set" "$set" "$last" "$first")"
+  printf '%-10s' "  bare"
+  for audio in "${sizes[@]}"; do printf '%24s' "$(rounds eachbare "$set" "$audio" | short_spread %s)"; done
+  echo
 done
 pair() {
   local label=$1 a=$2 b=$3
-  [[ -n ${rate[$a,$first]:-} && -n ${rate[$b,$first]:-} ]] || return 0
+  [[ -n ${each[$a,$first,1]:-} && -n ${each[$b,$first,1]:-} ]] || return 0
   printf '%-22s' "$label"
-  for audio in "${sizes[@]}"; do printf '%18s' "$(ratio "$a" "$b" "$audio" "$audio")"; done
+  for audio in "${sizes[@]}"; do printf '%24s' "$(ratio "$a" "$b" "$audio" "$audio")"; done
   echo
 }
 pair "covers / real" covers real

@@ -6,21 +6,26 @@
 // is there as in the main window and the automatic filter sync keeps its
 // shipped setting, so the tree's rebuild at the end is timed too.
 //
-//   tavlin_bench_autoadding <catalogue> <folder> <settings database>
+//   tavlin_bench_autoadding <catalogue> <folder> <settings database> [bare|run]
 //   tavlin_bench_autoadding --make <originals> <folder> <files>
 //   tavlin_bench_autoadding --make-real <originals> <folder> <files> <kind>
 //   tavlin_bench_autoadding --covers-loop <catalogue> <folder>
-// The second form copies the originals (a.mp3, a.ogg, a.flac) into folders
-// of nine and gives each copy tags as a collection has them: per 2,000
-// files 110 artists, 220 albums of nine files each, genres and years
-// spread.
-// The third form copies a.mp3 into a folder per artist and album and tags
-// the copies as a real collection: a quarter as many artists as files,
-// with names in several European alphabets, three albums an artist, titles
-// and album names of usual lengths. Kind "plain" leaves it at that, kind
-// "covers" gives every third file the front cover <originals>/cover.jpg,
-// kind "onealbum" gives every file one artist and one album (the folders
-// stay those of the other kinds).
+// The first form times both, or only the bare loop or only the run (each
+// then in a process of its own, so that each can read the files cold).
+// The files of the other forms are copies of originals of four formats and
+// four lengths, <originals>/a-<seconds>.<ext> with ext mp3, m4a, flac and
+// ogg and seconds 15, 60, 150 and 240: every third file is an MP3, the
+// others MP3, M4A, FLAC and Ogg in turn.
+// The second form copies them into folders of nine and gives each copy tags
+// as a collection has them: per 2,000 files 110 artists, 220 albums of nine
+// files each, genres and years spread.
+// The third form copies them into a folder per artist and album and tags
+// the copies as a real collection: a thirty-third as many artists as
+// files, with names in several European alphabets, three albums of eleven
+// files an artist, titles and album names of usual lengths. Kind "plain"
+// leaves it at that, kind "covers" gives every third file (an MP3) the
+// front cover <originals>/cover.jpg, kind "onealbum" gives every file one
+// artist and one album (the folders stay those of the other kinds).
 // The fourth form is the physical cost of a folder's covers: it reads the
 // front covers of the folder's MP3s (not timed), then times a bare loop
 // that inserts each cover's bytes as an entry's preview cover into the
@@ -46,6 +51,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <cstdio>
 #include <cstdlib>
@@ -53,6 +59,7 @@
 #include <unistd.h>
 
 #include <sqlite3.h>
+#include <memory>
 
 #include <taglib/attachedpictureframe.h>
 #include <taglib/fileref.h>
@@ -83,6 +90,14 @@ void resetPeak()
         (void)::write(fd, "5", 1);
         ::close(fd);
     }
+// The original file i of a set is copied from (see the usage above).
+QString originalFor(const QString &originals, int i)
+{
+    static const char *const formats[] = {"mp3", "m4a", "flac", "ogg"};
+    static const int lengths[] = {15, 60, 150, 240};
+    const char *ext = i % 3 == 0 ? "mp3" : formats[(i / 3) % 4];
+    return originals + QStringLiteral("/a-%1.").arg(lengths[(i * 7 + i / 4) % 4]) +
+           QString::fromLatin1(ext);
 }
 
 QStringList filesIn(const QString &folder)
@@ -106,14 +121,16 @@ int makeFiles(const QString &originals, const QString &folder, int count)
                                          "Country",   "Metal", "Folk",  "Electronic", "Soul",
                                          "Reggae",    "Punk",  "Chanson", "Schlager", "Ambient",
                                          "Weltmusik", "Hörspiel", "Funk", "Gospel",  "Trance"};
-    static const char *const extensions[] = {"mp3", "ogg", "flac"};
     // Copies of the originals in folders of nine (copies are real files).
     for (int i = 1; i <= count; ++i) {
-        const QString dir = folder + QStringLiteral("/%1").arg((i - 1) / 9, 4, 10, QLatin1Char('0'));
-        const QString ext = QString::fromLatin1(extensions[i % 3]);
+        const QString dir =
+            folder + QStringLiteral("/%1").arg((i - 1) / 9, 4, 10, QLatin1Char('0'));
+        const QString original = originalFor(originals, i);
+        const QString ext = QFileInfo(original).suffix();
         QDir().mkpath(dir);
-        const QString target = dir + QStringLiteral("/track%1.").arg(i, 5, 10, QLatin1Char('0')) + ext;
-        if (!QFile::copy(originals + QStringLiteral("/a.") + ext, target)) {
+        const QString target =
+            dir + QStringLiteral("/track%1.").arg(i, 5, 10, QLatin1Char('0')) + ext;
+        if (!QFile::copy(original, target)) {
             std::fprintf(stderr, "cannot copy to %s\n", qPrintable(target));
             return 1;
         }
@@ -191,7 +208,7 @@ int makeRealFiles(const QString &originals, const QString &folder, int count, co
         }
         cover = file.readAll();
     }
-    const int artists = std::max(1, count / 4), albums = artists * 3;
+    const int artists = std::max(1, count / 33), albums = artists * 3;
     for (int i = 0; i < count; ++i) {
         // The folders are the same in every kind; only the tags differ.
         const int folderAlbum = int(qint64(i) * albums / count);
@@ -208,15 +225,29 @@ int makeRealFiles(const QString &originals, const QString &folder, int count, co
                                          .arg(folderAlbum / 3, 4, 10, QLatin1Char('0'))
                                          .arg(folderAlbum, 5, 10, QLatin1Char('0'));
         QDir().mkpath(dir);
+        const QString original = originalFor(originals, i);
         const QString target =
-            dir + QStringLiteral("/%1 %2.mp3").arg(i, 5, 10, QLatin1Char('0')).arg(phrase(i, 2));
-        if (!QFile::copy(originals + QStringLiteral("/a.mp3"), target)) {
+            dir + QStringLiteral("/%1 %2.").arg(i, 5, 10, QLatin1Char('0')).arg(phrase(i, 2)) +
+            QFileInfo(original).suffix();
+        if (!QFile::copy(original, target)) {
             std::fprintf(stderr, "cannot copy to %s\n", qPrintable(target));
             return 1;
         }
         QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
-        TagLib::MPEG::File file(QFile::encodeName(target).constData());
-        TagLib::ID3v2::Tag *tag = file.isValid() ? file.ID3v2Tag(true) : nullptr;
+        // MP3s (those with a cover among them) through their ID3v2 tag, the
+        // other formats through their own.
+        const bool mp3 = target.endsWith(QLatin1String(".mp3"));
+        std::unique_ptr<TagLib::MPEG::File> mpeg;
+        std::unique_ptr<TagLib::FileRef> other;
+        TagLib::Tag *tag = nullptr;
+        TagLib::ID3v2::Tag *id3 = nullptr;
+        if (mp3) {
+            mpeg = std::make_unique<TagLib::MPEG::File>(QFile::encodeName(target).constData());
+            tag = id3 = mpeg->isValid() ? mpeg->ID3v2Tag(true) : nullptr;
+        } else {
+            other = std::make_unique<TagLib::FileRef>(QFile::encodeName(target).constData());
+            tag = other->isNull() ? nullptr : other->tag();
+        }
         if (!tag) {
             std::fprintf(stderr, "cannot tag %s\n", qPrintable(target));
             return 1;
@@ -227,21 +258,21 @@ int makeRealFiles(const QString &originals, const QString &folder, int count, co
         tag->setGenre(tagText(QString::fromUtf8(genres[(artist * 7) % 20])));
         tag->setYear(unsigned(1960 + (album * 13) % 64));
         tag->setTrack(unsigned(i % 12 + 1));
-        if (covers && i % 3 == 0) {
+        if (covers && i % 3 == 0 && id3) {
             auto *frame = new TagLib::ID3v2::AttachedPictureFrame;
             frame->setMimeType("image/jpeg");
             frame->setType(TagLib::ID3v2::AttachedPictureFrame::FrontCover);
             frame->setPicture(TagLib::ByteVector(cover.constData(), unsigned(cover.size())));
-            tag->addFrame(frame);
+            id3->addFrame(frame);
         }
-        if (!file.save(TagLib::MPEG::File::ID3v2)) {
+        if (mp3 ? !mpeg->save(TagLib::MPEG::File::ID3v2) : !other->save()) {
             std::fprintf(stderr, "cannot save the tags of %s\n", qPrintable(target));
             return 1;
         }
     }
     std::printf(
-        "tagged %d MP3 files (%s): %d artists, %d albums%s\n", count, qPrintable(kind),
-        oneAlbum ? 1 : artists, oneAlbum ? 1 : albums,
+        "tagged %d files (%s; MP3, M4A, FLAC, Ogg): %d artists, %d albums%s\n", count,
+        qPrintable(kind), oneAlbum ? 1 : artists, oneAlbum ? 1 : albums,
         covers ? qPrintable(
                      QStringLiteral(", a %1 KB cover in every third file").arg(cover.size() / 1024))
                : "");
@@ -346,7 +377,9 @@ int main(int argc, char **argv)
     HeapTuning::keepFreedMemoryForReuse();
     QApplication app(argc, argv);
     if (argc < 4) {
-        std::fprintf(stderr, "usage: tavlin_bench_autoadding <catalogue> <folder> <settings db>\n");
+        std::fprintf(
+            stderr,
+            "usage: tavlin_bench_autoadding <catalogue> <folder> <settings db> [bare|run]\n");
         return 2;
     }
     const QString folder = QString::fromLocal8Bit(argv[2]);
@@ -380,12 +413,13 @@ int main(int argc, char **argv)
     g_objUser->setTrackSubFolders(true);
 
     const QStringList files = filesIn(folder);
+    const QString part = argc > 4 ? QString::fromLocal8Bit(argv[4]) : QString();
 
     // The bare library: tag and properties of every file.
     QElapsedTimer t;
     t.start();
     qint64 seconds = 0;
-    for (const QString &f : std::as_const(files)) {
+    for (const QString &f : part == QLatin1String("run") ? QStringList() : files) {
         TagLib::FileRef ref(QFile::encodeName(f).constData(), true,
                             TagLib::AudioProperties::Average);
         if (!ref.isNull() && ref.audioProperties())
@@ -394,6 +428,12 @@ int main(int argc, char **argv)
             seconds += ref.tag()->title().length() > 0 ? 0 : 0;
     }
     const double bare = t.nsecsElapsed() / 1e9;
+    if (part == QLatin1String("bare")) {
+        std::printf("%-48s %8.2f s  %8.0f files/s\n", "bare TagLib loop (tag + properties)", bare,
+                    files.size() / bare);
+        std::printf("rates: - %.0f\n", files.size() / bare);
+        return 0;
+    }
 
     ctlAudio view;
     view.resize(1400, 900);
@@ -441,12 +481,15 @@ int main(int argc, char **argv)
                 g_objUser->AutoFilterAudioAutoSync() ? "on" : "off", treeRebuilds);
     std::printf("%-48s %8.2f s  %8.0f files/s\n", "whole automatic adding run", run,
                 files.size() / run);
-    std::printf("%-48s %8.2f s  %8.0f files/s\n", "bare TagLib loop (tag + properties)", bare,
-                files.size() / bare);
+    if (part.isEmpty()) {
+        std::printf("%-48s %8.2f s  %8.0f files/s\n", "bare TagLib loop (tag + properties)", bare,
+                    files.size() / bare);
+    }
     std::printf("tags read %s; resident before the run %lld KiB, peak during it %lld KiB\n",
                 inProcess ? "in this process" : "by the helper", residentBefore, residentPeak);
     // For the scripts' tables.
-    std::printf("rates: %.0f %.0f\n", files.size() / run, files.size() / bare);
+    std::printf("rates: %.0f %s\n", files.size() / run,
+                part.isEmpty() ? qPrintable(QString::number(files.size() / bare, 'f', 0)) : "-");
     std::printf("seconds: %.4f\n", run);
     std::printf("memory: %lld %lld\n", residentBefore, residentPeak);
     return 0;

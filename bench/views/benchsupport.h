@@ -47,6 +47,20 @@ inline double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
+// The median of timed runs with their spread: "12.3 ms (10.1-15.0, 5 runs)".
+inline QString withSpread(std::vector<double> v, const char *unit = "ms", int decimals = 1)
+{
+    if (v.empty())
+        return QStringLiteral("-");
+    std::sort(v.begin(), v.end());
+    return QStringLiteral("%1 %2 (%3-%4, %5 runs)")
+        .arg(v[v.size() / 2], 0, 'f', decimals)
+        .arg(QString::fromLatin1(unit))
+        .arg(v.front(), 0, 'f', decimals)
+        .arg(v.back(), 0, 'f', decimals)
+        .arg(v.size());
+}
+
 // Resident memory of the process in MB.
 inline double residentMB()
 {

@@ -1,14 +1,19 @@
 // Opens the video view on a catalogue, offscreen, and times what the user
-// waits for: opening the view in a fresh process and then saving one changed
-// entry in each of a number of picked rows (the first row, then rows at
-// random), the first save printed on its own beside the median and maximum
-// of the later ones, then one save to a title another entry has; the
-// statement into the model alone; Init up to the painted grid, loading one
-// entry (the row, its lookups and the nine link tables, drawn into the
-// panel), and the sort of the title column. Prints medians and the
-// resident memory.
+// waits for: opening the view in a fresh process; then, in rounds, the
+// view opened again on the statement and on the peer statement (the same
+// grid sorted on more columns) in turn, each followed by one save of a
+// changed entry in each of a number of rows picked at random (the first
+// save after the opening apart from the later ones) and one save to a title
+// another entry has; the statement into the model alone; Init up to the
+// painted grid, loading one entry (the row, its lookups and the nine link
+// tables, drawn into the panel), and the sort of the title column. Every
+// figure is a median with its spread; the saves of the two statements are
+// set side by side round by round.
 //
-//   tavlin_bench_video <catalogue> <statement> [runs] [saved rows]
+// With runs 0 only the opening is timed (for a first opening from a cold
+// page cache beside the shell's, see video.sh).
+//
+//   tavlin_bench_video <catalogue> <statement> [runs] [saved rows] [peer statement]
 
 #include "db/dbconnection.h"
 #include "db/dbfiles.h"
@@ -31,18 +36,80 @@
 #include <random>
 #include <vector>
 
+namespace {
+
+// What the saves of one round took.
+struct SaveRound
+{
+    double first = 0;
+    std::vector<double> later;
+    double equalTitle = 0;
+    int rereads = 0;
+    int strayed = 0;
+};
+
+// One save in each of `count` rows picked at random, right after the view
+// opened: the remark and the title change (the row moves where the grid is
+// sorted by the title), each timed from the save to the painted grid; then
+// one save to a title another entry has (the row goes among the equal ones).
+SaveRound saveRows(ctlVideo &view, std::mt19937 &pick, int count)
+{
+    SaveRound round;
+    const int rows = view.Rows() - 1;
+    std::uniform_int_distribution<int> anyRow(1, rows);
+    // A save that cannot place its row reads the whole grid again.
+    const QMetaObject::Connection counting =
+        QObject::connect(view.model(), &QAbstractItemModel::modelReset, [&] { ++round.rereads; });
+    auto save = [&](bool equalTitle) {
+        const int row = anyRow(pick);
+        view.SelSpezificRow(row);
+        view.grab();
+        const QString id = view.rowID(row);
+        // Another entry's title; made unique with this entry's key unless
+        // the save is to go among equal titles.
+        QString title = view.cellByColumnName(anyRow(pick), QStringLiteral("Filmtitel"));
+        if (!equalTitle)
+            title += QStringLiteral(" (gespeichert %1)").arg(id);
+        view.txtTitel->setText(title);
+        emit view.txtTitel->textEdited(title);
+        QTest::keyClicks(view.txtBemerkung, QStringLiteral("x"));
+        QElapsedTimer t;
+        t.start();
+        view.SaveChanges();
+        view.grab();
+        const double ms = t.nsecsElapsed() / 1e6;
+        if (view.rowID(view.currentRow()) != id)
+            ++round.strayed;
+        return ms;
+    };
+    for (int i = 0; i < count; ++i) {
+        const double ms = save(false);
+        if (i == 0)
+            round.first = ms;
+        else
+            round.later.push_back(ms);
+    }
+    round.equalTitle = save(true);
+    QObject::disconnect(counting);
+    return round;
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     if (argc < 3) {
         std::fprintf(stderr,
-                     "usage: tavlin_bench_video <catalogue> <statement> [runs] [saved rows]\n");
+                     "usage: tavlin_bench_video <catalogue> <statement> [runs] [saved rows] "
+                     "[peer statement]\n");
         return 2;
     }
     const QString path = QString::fromLocal8Bit(argv[1]);
     const QString statement = QString::fromUtf8(argv[2]);
-    const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
+    const int runs = argc > 3 ? std::max(0, std::atoi(argv[3])) : 5;
     const int savedRows = argc > 4 ? std::max(2, std::atoi(argv[4])) : 20;
+    const QString peer = argc > 5 ? QString::fromUtf8(argv[5]) : QString();
     Services::setSettings(new IniSettingsStore(QDir::temp().filePath(
         QStringLiteral("tavlin-bench-video-%1").arg(QCoreApplication::applicationPid()))));
     Services::setMessages(new PrintingMessages);
@@ -54,11 +121,8 @@ int main(int argc, char **argv)
         return 1;
     }
     std::printf("resident before the view: %.1f MB\n", residentMB());
-    // Saving right after the view opens: one save in each picked row, the
-    // first row first, then rows at random. The remark and the title change
-    // (the row moves where the grid is sorted by the title), each timed from
-    // the save to the painted grid.
     {
+        // The first opening of the view in this process.
         ctlVideo fresh;
         fresh.setDetailsVisible(true);
         fresh.resize(1400, 900);
@@ -72,71 +136,59 @@ int main(int argc, char **argv)
         fresh.grab();
         std::printf("%-44s %8.1f ms\n", "opening the view (first Init, painted)",
                     t.nsecsElapsed() / 1e6);
-        const int rows = fresh.Rows() - 1;
-        // A save that cannot place its row reads the whole grid again.
-        int rereads = 0;
-        QObject::connect(fresh.model(), &QAbstractItemModel::modelReset, [&] { ++rereads; });
+        if (runs == 0)
+            return 0;
+
+        // Rounds: the view opened on each statement in turn and saved in.
+        QStringList statements{statement};
+        if (!peer.isEmpty())
+            statements << peer;
         std::mt19937 pick(70);
-        std::uniform_int_distribution<int> anyRow(1, rows);
-        double first = 0;
-        std::vector<double> later;
-        int strayed = 0;
-        for (int i = 0; i < savedRows; ++i) {
-            const int row = i == 0 ? 1 : anyRow(pick);
-            fresh.SelSpezificRow(row);
-            fresh.grab();
-            const QString id = fresh.rowID(row);
-            // Another entry's title with this entry's key: the row goes
-            // somewhere else, and no other row has the same title (a title
-            // another entry has is timed on its own below).
-            const QString title =
-                fresh.cellByColumnName(anyRow(pick), QStringLiteral("Filmtitel")) +
-                QStringLiteral(" (gespeichert %1)").arg(id);
-            fresh.txtTitel->setText(title);
-            emit fresh.txtTitel->textEdited(title);
-            QTest::keyClicks(fresh.txtBemerkung, QStringLiteral("x"));
-            t.restart();
-            fresh.SaveChanges();
-            fresh.grab();
-            const double ms = t.nsecsElapsed() / 1e6;
-            if (i == 0)
-                first = ms;
-            else
-                later.push_back(ms);
-            if (fresh.rowID(fresh.currentRow()) != id)
-                ++strayed;
+        std::vector<std::vector<double>> firsts(statements.size()), laters(statements.size()),
+            equals(statements.size()), opens(statements.size());
+        std::vector<double> ratios;
+        std::vector<int> rereads(statements.size()), strayed(statements.size());
+        for (int r = 0; r < runs; ++r) {
+            std::vector<double> roundMedians;
+            for (int s = 0; s < statements.size(); ++s) {
+                t.restart();
+                if (!fresh.Init(statements.at(s), err)) {
+                    std::fprintf(stderr, "Init failed: %s\n", qPrintable(err.strErrDescr));
+                    return 1;
+                }
+                fresh.grab();
+                opens[s].push_back(t.nsecsElapsed() / 1e6);
+                const SaveRound round = saveRows(fresh, pick, savedRows);
+                firsts[s].push_back(round.first);
+                laters[s].push_back(median(round.later));
+                equals[s].push_back(round.equalTitle);
+                rereads[s] += round.rereads;
+                strayed[s] += round.strayed;
+                roundMedians.push_back(median(round.later));
+            }
+            if (roundMedians.size() > 1)
+                ratios.push_back(roundMedians[1] / roundMedians[0]);
         }
-        if (strayed)
-            std::fprintf(stderr, "%d saved entries were not the current row after the save\n",
-                         strayed);
-        std::printf("%-44s %8.1f ms\n", "first save after opening (row 1)", first);
-        std::printf("%-44s %8.1f ms  (maximum %.1f ms, %d rows)\n",
-                    "later saves, one per random row: median", median(later),
-                    *std::max_element(later.begin(), later.end()), int(later.size()));
-        std::printf("%-44s %8.2fx  (grid read again %d times)\n",
-                    "first save / median of the later ones", first / median(later), rereads);
-        {
-            // A title another entry has: the row goes among the equal ones,
-            // in the order of the keys, without reading the whole grid.
-            const int row = anyRow(pick);
-            fresh.SelSpezificRow(row);
-            fresh.grab();
-            const QString id = fresh.rowID(row);
-            const QString title = fresh.cellByColumnName(anyRow(pick), QStringLiteral("Filmtitel"));
-            fresh.txtTitel->setText(title);
-            emit fresh.txtTitel->textEdited(title);
-            QTest::keyClicks(fresh.txtBemerkung, QStringLiteral("x"));
-            const int rereadsBefore = rereads;
-            t.restart();
-            fresh.SaveChanges();
-            fresh.grab();
-            std::printf("%-44s %8.1f ms  (grid read again %d times)\n",
-                        "a save to a title another entry has", t.nsecsElapsed() / 1e6,
-                        rereads - rereadsBefore);
-            if (fresh.rowID(fresh.currentRow()) != id)
-                std::fprintf(stderr,
-                             "the entry saved to another's title was not the current row\n");
+        for (int s = 0; s < statements.size(); ++s) {
+            std::printf("-- saves in the grid of %s\n",
+                        s == 0 ? "the statement" : "the peer statement");
+            std::printf("%-44s %s\n", "Init again on it (painted)",
+                        qPrintable(withSpread(opens[s])));
+            std::printf("%-44s %s\n", "first save after the opening (random row)",
+                        qPrintable(withSpread(firsts[s])));
+            std::printf("%-44s %s\n", "later saves (median of each round)",
+                        qPrintable(withSpread(laters[s])));
+            std::printf("%-44s %s\n", "a save to a title another entry has",
+                        qPrintable(withSpread(equals[s])));
+            std::printf("%-44s %d times in %d saves\n", "grid read again", rereads[s],
+                        runs * (savedRows + 1));
+            if (strayed[s])
+                std::fprintf(stderr, "%d saved entries were not the current row after the save\n",
+                             strayed[s]);
         }
+        if (!ratios.empty())
+            std::printf("%-44s %s\n", "later saves, peer / statement, by round",
+                        qPrintable(withSpread(ratios, "x", 2)));
     }
 
     {
@@ -149,7 +201,7 @@ int main(int argc, char **argv)
                 return 1;
             loads.push_back(t.nsecsElapsed() / 1e6);
         }
-        std::printf("%-44s %8.1f ms\n", "statement into the model alone", median(loads));
+        std::printf("%-44s %s\n", "statement into the model alone", qPrintable(withSpread(loads)));
     }
 
     std::vector<double> inits;
@@ -168,8 +220,8 @@ int main(int argc, char **argv)
         view->grab();
         inits.push_back(t.nsecsElapsed() / 1e6);
     }
-    std::printf("%-44s %8.1f ms  (%d rows, %d columns)\n", "Init to painted grid (27 lists)",
-                median(inits), view->Rows() - 1, view->model()->columnCount());
+    std::printf("%-44s %s  (%d rows, %d columns)\n", "Init to painted grid (27 lists)",
+                qPrintable(withSpread(inits)), view->Rows() - 1, view->model()->columnCount());
     {
         std::vector<double> again;
         for (int r = 0; r < runs; ++r) {
@@ -180,7 +232,8 @@ int main(int argc, char **argv)
             view->grab();
             again.push_back(t.nsecsElapsed() / 1e6);
         }
-        std::printf("%-44s %8.1f ms\n", "Init again (lookup lists loaded)", median(again));
+        std::printf("%-44s %s\n", "Init again (lookup lists loaded)",
+                    qPrintable(withSpread(again)));
     }
     std::printf("resident with the grid: %.1f MB (rows take %.1f MB)\n", residentMB(),
                 view->model()->memoryUse() / 1048576.0);
@@ -201,8 +254,10 @@ int main(int argc, char **argv)
         view->grab();
         shows.push_back(t.nsecsElapsed() / 1e6);
     }
-    std::printf("%-44s %8.2f ms\n", "reading one entry (row, 9 link tables)", median(reads));
-    std::printf("%-44s %8.2f ms\n", "row change: load and draw one entry", median(shows));
+    std::printf("%-44s %s\n", "reading one entry (row, 9 link tables)",
+                qPrintable(withSpread(reads, "ms", 2)));
+    std::printf("%-44s %s\n", "row change: load and draw one entry",
+                qPrintable(withSpread(shows, "ms", 2)));
     {
         const int col = view->model()->columns().indexOf(QStringLiteral("Filmtitel"));
         std::vector<double> sorts;
@@ -214,7 +269,7 @@ int main(int argc, char **argv)
             view->grab();
             sorts.push_back(t.nsecsElapsed() / 1e6);
         }
-        std::printf("%-44s %8.1f ms\n", "sort by the title", median(sorts));
+        std::printf("%-44s %s\n", "sort by the title", qPrintable(withSpread(sorts)));
     }
     std::printf("resident at the end: %.1f MB\n", residentMB());
     view.reset();

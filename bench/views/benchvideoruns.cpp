@@ -5,15 +5,17 @@
 // to the painted grid; then a delete of as many entries with their files
 // (each a small file on the hard disk, going to a trash below a temporary
 // folder) and one of as many without files beside it, each also up to the
-// painted grid. The runs' pause
-// before the first entry (1.5 s, for the user to see what starts) is left
-// out of the figures.
+// painted grid. The multi-change, the lending and the return run in rounds
+// (medians with their spread); a delete runs once. Every figure holds the
+// runs' pause before the first entry (1.5 s, for the user to see what
+// starts), which the user waits through too; its share is printed.
 //
-//   tavlin_bench_videoruns <catalogue> <settings database> [selected entries]
+//   tavlin_bench_videoruns <catalogue> <settings database> [selected entries] [rounds]
 
 #include "db/dbconnection.h"
 #include "db/dbfiles.h"
 #include "lending/verleihmanager.h"
+#include "platform/eventpump.h"
 #include "platform/services.h"
 #include "settings/user.h"
 #include "views/video/ctlvideo.h"
@@ -33,12 +35,16 @@
 
 namespace {
 
-// Window events run as usual; the runs' fixed pause is counted, not slept.
-class NoPausePump : public EventPump
+// The program's own pump (window events, the runs' fixed pause waited
+// through); the pauses are counted as well.
+class CountingPausePump : public QtEventPump
 {
 public:
-    void processEvents() override { QCoreApplication::processEvents(); }
-    void wait(int ms) override { paused += ms; }
+    void wait(int ms) override
+    {
+        paused += ms;
+        QtEventPump::wait(ms);
+    }
     long long paused = 0;
 };
 
@@ -61,10 +67,11 @@ int main(int argc, char **argv)
     }
     const QString path = QString::fromLocal8Bit(argv[1]);
     const int wanted = argc > 3 ? std::max(2, std::atoi(argv[3])) : 10000;
+    const int rounds = argc > 4 ? std::max(1, std::atoi(argv[4])) : 3;
     Services::setSettings(new IniSettingsStore(QDir::temp().filePath(
         QStringLiteral("tavlin-bench-videoruns-%1").arg(QCoreApplication::applicationPid()))));
     Services::setMessages(new PrintingMessages(MessageService::Answer::Yes));
-    auto *pump = new NoPausePump;
+    auto *pump = new CountingPausePump;
     Services::setEvents(pump);
     Services::settings().setValue(AppNames::Krondel, QStringLiteral("Tavlin V2"),
                                   QStringLiteral("LogPath"), QDir::tempPath());
@@ -101,25 +108,6 @@ int main(int argc, char **argv)
     std::printf("catalogue: %d entries, %d selected, %d columns; resident %.1f MB\n",
                 view.Rows() - 1, selected, view.model()->columnCount(), residentMB());
 
-    // Multi-change: genre and ownership status of every selected entry.
-    selectFirst();
-    view.MultiChange();
-    if (!view.multiChangeActive())
-        return 1;
-    view.cboGenre->setEditText(QStringLiteral("Benchmark-Genre"));
-    const int status = view.cboStatus->findText(QStringLiteral("Bestellt"));
-    view.cboStatus->setCurrentIndex(std::max(0, status));
-    emit view.cboStatus->activated(std::max(0, status));
-    QElapsedTimer t;
-    t.start();
-    view.SaveChanges();
-    view.grab();
-    const double multi = t.nsecsElapsed() / 1e6;
-    std::printf("%-46s %9.1f ms  (%.3f ms per entry; %lld entries took it)\n",
-                "multi-change of genre and status", multi, multi / selected,
-                count(QStringLiteral("nVideoGenre = (SELECT ID FROM tblVideoGenre WHERE "
-                                     "VideoGenre = 'Benchmark-Genre')")));
-
     ctlVideo::setLendingDialogs(
         [](std::unique_ptr<VerleihManager> &lending) {
             lending = std::make_unique<VerleihManager>();
@@ -131,23 +119,54 @@ int main(int argc, char **argv)
             giveBack->setZurück(true);
             return true;
         });
-    selectFirst();
-    t.restart();
-    view.ShowVerleihManager(false);
-    view.grab();
-    const double lend = t.nsecsElapsed() / 1e6;
-    std::printf("%-46s %9.1f ms  (%.3f ms per entry; %lld entries lent)\n", "lending from the grid",
-                lend, lend / selected,
-                count(QStringLiteral("nVerliehen = (SELECT ID FROM tblLeiher WHERE Person = "
-                                     "'Benchmark-Leiher')")));
-    selectFirst();
-    t.restart();
-    view.ShowVerleihManagerZurück(false);
-    view.grab();
-    const double giveBack = t.nsecsElapsed() / 1e6;
-    std::printf("%-46s %9.1f ms  (%.3f ms per entry; %lld entries still lent)\n",
-                "returning from the grid", giveBack, giveBack / selected,
-                count(QStringLiteral("nVerliehen IS NOT NULL")));
+    std::vector<double> multis, lends, giveBacks;
+    long long changed = 0, lent = 0, stillLent = 0;
+    const long long pausedBefore = pump->paused;
+    for (int round = 1; round <= rounds; ++round) {
+        // Multi-change: genre and ownership status of every selected entry
+        // (another genre each round, so that every round writes).
+        const QString genre = QStringLiteral("Benchmark-Genre %1").arg(round);
+        selectFirst();
+        view.MultiChange();
+        if (!view.multiChangeActive())
+            return 1;
+        view.cboGenre->setEditText(genre);
+        const int status = view.cboStatus->findText(QStringLiteral("Bestellt"));
+        view.cboStatus->setCurrentIndex(std::max(0, status));
+        emit view.cboStatus->activated(std::max(0, status));
+        QElapsedTimer t;
+        t.start();
+        view.SaveChanges();
+        view.grab();
+        multis.push_back(t.nsecsElapsed() / 1e6);
+        changed = count(QStringLiteral("nVideoGenre = (SELECT ID FROM tblVideoGenre WHERE "
+                                       "VideoGenre = '%1')")
+                            .arg(genre));
+
+        selectFirst();
+        t.restart();
+        view.ShowVerleihManager(false);
+        view.grab();
+        lends.push_back(t.nsecsElapsed() / 1e6);
+        lent = count(QStringLiteral("nVerliehen = (SELECT ID FROM tblLeiher WHERE Person = "
+                                    "'Benchmark-Leiher')"));
+        selectFirst();
+        t.restart();
+        view.ShowVerleihManagerZurück(false);
+        view.grab();
+        giveBacks.push_back(t.nsecsElapsed() / 1e6);
+        stillLent = count(QStringLiteral("nVerliehen IS NOT NULL"));
+    }
+    std::printf("(the figures below hold the pauses before the first entry: %lld ms in %d runs)\n",
+                pump->paused - pausedBefore, 3 * rounds);
+    std::printf("%-46s %s  (%.3f ms per entry; %lld entries took it)\n",
+                "multi-change of genre and status", qPrintable(withSpread(multis)),
+                median(multis) / selected, changed);
+    std::printf("%-46s %s  (%.3f ms per entry; %lld entries lent)\n", "lending from the grid",
+                qPrintable(withSpread(lends)), median(lends) / selected, lent);
+    std::printf("%-46s %s  (%.3f ms per entry; %lld entries still lent)\n",
+                "returning from the grid", qPrintable(withSpread(giveBacks)),
+                median(giveBacks) / selected, stillLent);
 
     // Deleting with files: the selected entries get a file each on the hard
     // disk; the trash is a fresh one of the home's file system.
@@ -175,7 +194,8 @@ int main(int argc, char **argv)
     }
     const long long before = count(QStringLiteral("1 = 1"));
     selectFirst();
-    t.restart();
+    QElapsedTimer t;
+    t.start();
     view.DeleteSelected(true);
     view.grab();
     const double withFiles = t.nsecsElapsed() / 1e6;
@@ -193,7 +213,8 @@ int main(int argc, char **argv)
     std::printf("%-46s %9.1f ms  (%.3f ms per entry; %lld entries gone)\n",
                 "deleting without files (beside it)", withoutFiles, withoutFiles / selected,
                 left - count(QStringLiteral("1 = 1")));
-    std::printf("pauses before the first entry, not slept: %lld ms; resident at the end %.1f MB\n",
+    std::printf("pauses before the first entry, waited through: %lld ms in all; resident at the "
+                "end %.1f MB\n",
                 pump->paused, residentMB());
     ctlVideo::setLendingDialogs({}, {});
     g_objUser.reset();

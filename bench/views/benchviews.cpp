@@ -1,6 +1,8 @@
 // Opens the audio view on a catalogue, offscreen, and times what the user
 // waits for: Init up to the painted grid, and a sort by each shown column
-// (again up to the painted grid). Prints medians and the resident memory.
+// (again up to the painted grid). Prints medians with their spread and the
+// resident memory. With runs 0 only the first opening of the view is timed
+// (run.sh times the whole process beside the shell's).
 //
 //   tavlin_bench_views <catalogue> <statement> [runs]
 
@@ -30,7 +32,7 @@ int main(int argc, char **argv)
     }
     const QString path = QString::fromLocal8Bit(argv[1]);
     const QString statement = QString::fromUtf8(argv[2]);
-    const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
+    const int runs = argc > 3 ? std::max(0, std::atoi(argv[3])) : 5;
     // Settings of this run only.
     Services::setSettings(new IniSettingsStore(QDir::temp().filePath(
         QStringLiteral("tavlin-bench-views-%1").arg(QCoreApplication::applicationPid()))));
@@ -41,6 +43,21 @@ int main(int argc, char **argv)
     if (!DbFiles::openConnection(g_conMainDB, path, DbFiles::Kind::Main, err)) {
         std::fprintf(stderr, "cannot open %s: %s\n", argv[1], qPrintable(err.strErrDescr));
         return 1;
+    }
+    if (runs == 0) {
+        ctlAudio view;
+        view.resize(1400, 900);
+        view.show();
+        QElapsedTimer t;
+        t.start();
+        if (!view.Init(statement, err)) {
+            std::fprintf(stderr, "Init failed: %s\n", qPrintable(err.strErrDescr));
+            return 1;
+        }
+        view.grab();
+        std::printf("%-40s %8.1f ms\n", "opening the view (first Init, painted)",
+                    t.nsecsElapsed() / 1e6);
+        return 0;
     }
     std::printf("resident before the view: %.1f MB\n", residentMB());
     {
@@ -54,7 +71,7 @@ int main(int argc, char **argv)
                 return 1;
             loads.push_back(t.nsecsElapsed() / 1e6);
         }
-        std::printf("%-40s %8.1f ms\n", "statement into the model alone", median(loads));
+        std::printf("%-40s %s\n", "statement into the model alone", qPrintable(withSpread(loads)));
     }
     {
         // The same through the grid's record set, as Init reads it: its own
@@ -70,7 +87,8 @@ int main(int argc, char **argv)
                 return 1;
             loads.push_back(t.nsecsElapsed() / 1e6);
         }
-        std::printf("%-40s %8.1f ms\n", "statement into the grid's record set", median(loads));
+        std::printf("%-40s %s\n", "statement into the grid's record set",
+                    qPrintable(withSpread(loads)));
     }
 
     std::vector<double> inits;
@@ -88,8 +106,8 @@ int main(int argc, char **argv)
         view->grab();
         inits.push_back(t.nsecsElapsed() / 1e6);
     }
-    std::printf("%-40s %8.1f ms  (%d rows, %d columns)\n", "Init to painted grid", median(inits),
-                view->Rows() - 1, view->model()->columnCount());
+    std::printf("%-40s %s  (%d rows, %d columns)\n", "Init to painted grid (in the process)",
+                qPrintable(withSpread(inits)), view->Rows() - 1, view->model()->columnCount());
     {
         // Init again on the open view: the lookup lists are loaded already.
         std::vector<double> again;
@@ -101,7 +119,8 @@ int main(int argc, char **argv)
             view->grab();
             again.push_back(t.nsecsElapsed() / 1e6);
         }
-        std::printf("%-40s %8.1f ms\n", "Init again (lookup lists loaded)", median(again));
+        std::printf("%-40s %s\n", "Init again (lookup lists loaded)",
+                    qPrintable(withSpread(again)));
     }
     std::printf("resident with the grid: %.1f MB (rows take %.1f MB)\n", residentMB(),
                 view->model()->memoryUse() / 1048576.0);
@@ -116,8 +135,8 @@ int main(int argc, char **argv)
             view->grab();
             sorts.push_back(t.nsecsElapsed() / 1e6);
         }
-        std::printf("sort by %-32s %8.1f ms\n", qPrintable(view->model()->columns().at(c)),
-                    median(sorts));
+        std::printf("sort by %-32s %s\n", qPrintable(view->model()->columns().at(c)),
+                    qPrintable(withSpread(sorts)));
     }
     std::printf("resident after the sorts: %.1f MB\n", residentMB());
     view.reset();

@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
 # Builds the catalogue generator of bench/db and the audio-view benchmark,
 # writes the large synthetic catalogue (100,000 audio entries by default),
-# and times the audio view offscreen (Init to painted grid, a sort by each
-# shown column, resident memory) beside the stock sqlite3 shell reading the
-# same statement. Two peers: the stock shell as it is (it compares text
+# and times the audio view offscreen beside the sqlite3 shell reading the
+# same statement, like with like and round by round: the first opening of
+# the view in a fresh process, timed as a whole process, beside the shell's
+# whole process, both with the page cache dropped before them (as after a
+# start of the machine; needs root, else the script says so) and both
+# again warm. Two shell peers: the stock shell as it is (it compares text
 # byte by byte), and the shell with the grid's collation loaded running the
-# statement as the grid runs it (its ORDER BY with "COLLATE UNOCASE"), which
-# does the same work.
+# statement as the grid runs it (its ORDER BY with "COLLATE UNOCASE"),
+# which does the same work. Then, inside one process: Init to painted grid,
+# a sort by each shown column, resident memory. Every figure is a median
+# with its spread.
 #
 #   bench/views/run.sh [audio entries] [runs]
 set -euo pipefail
@@ -25,24 +30,42 @@ catalogue="$work/Tavlin.db"
 "$build/bin/tavlin_gen_catalogue" "$catalogue" "$audio" 0 0 >/dev/null
 printf 'catalogue: %s audio entries (%s bytes)\n' "$audio" "$(stat -c %s "$catalogue")"
 
+. bench/timing.sh
+if drop_cache; then
+  cold=cold
+else
+  cold=warm
+  echo "the page cache cannot be dropped here (needs root): the cold rounds run warm"
+fi
 # The saved query as a whole, and the audio grid's shown columns sorted by
 # artist (the statement the category root gives).
 for statement in "SELECT * FROM AudioMain" \
   "SELECT ID, Interpret, Album, Songtitel, Songlänge, Genre, Jahr, CDNr, SongNr, Bewertung, Medium, Verliehen FROM AudioMain ORDER BY Interpret"; do
   echo "== $statement"
-  QT_QPA_PLATFORM=offscreen "$build/bin/tavlin_bench_views" "$catalogue" "$statement" "$runs"
-  best_of() {
-    local best="" s e ms
-    for _ in $(seq "$runs"); do
-      s=$(date +%s%N); "$@" > /dev/null; e=$(date +%s%N)
-      ms=$(( (e - s) / 1000000 ))
-      if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
-    done
-    echo "$best"
-  }
-  echo "stock sqlite3 shell, whole process, output discarded: best of $runs runs $(best_of sqlite3 "$catalogue" "$statement") ms"
   # The grid compares its ORDER BY's bare columns with the collation.
   sorted=$(printf '%s' "$statement" | sed -E 's/(ORDER BY [[:alnum:]_]+)$/\1 COLLATE UNOCASE/')
-  echo "shell with the grid's collation, same statement: best of $runs runs $(best_of sqlite3 -cmd ".load $collation" "$catalogue" "$sorted") ms"
+  for state in "$cold" warm; do
+    : > "$work/ours"; : > "$work/stock"; : > "$work/shell"
+    for _ in $(seq "$runs"); do
+      [ "$state" = warm ] || drop_cache
+      elapsed env QT_QPA_PLATFORM=offscreen "$build/bin/tavlin_bench_views" "$catalogue" \
+        "$statement" 0 >> "$work/ours"
+      [ "$state" = warm ] || drop_cache
+      elapsed sqlite3 "$catalogue" "$statement" >> "$work/stock"
+      [ "$state" = warm ] || drop_cache
+      elapsed sqlite3 -cmd ".load $collation" "$catalogue" "$sorted" >> "$work/shell"
+    done
+    echo "$state: first opening, whole process to the painted grid: $(spread ms < "$work/ours")"
+    echo "$state: stock sqlite3 shell, whole process, output discarded: $(spread ms < "$work/stock")"
+    echo "$state: shell with the grid's collation, same statement: $(spread ms < "$work/shell")"
+    echo "$state: ours / shell with the collation, by round: $(ratios "$work/ours" "$work/shell")"
+  done
+  echo "-- inside one process (no peer: the shell has no such steps)"
+  QT_QPA_PLATFORM=offscreen "$build/bin/tavlin_bench_views" "$catalogue" "$statement" "$runs"
 done
-echo "(loading the collation into the shell alone: best of $runs runs $(best_of sqlite3 -cmd ".load $collation" "$catalogue" "SELECT 1") ms; without: $(best_of sqlite3 "$catalogue" "SELECT 1") ms)"
+: > "$work/load"; : > "$work/plain"
+for _ in $(seq "$runs"); do
+  elapsed sqlite3 -cmd ".load $collation" "$catalogue" "SELECT 1" >> "$work/load"
+  elapsed sqlite3 "$catalogue" "SELECT 1" >> "$work/plain"
+done
+echo "(loading the collation into the shell alone: $(spread ms < "$work/load"); without: $(spread ms < "$work/plain"))"

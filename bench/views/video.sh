@@ -5,12 +5,21 @@
 # remark, EAN, links, trailer, release date and the rest), gives every
 # entry links in all nine link tables and every third entry a preview cover
 # (a scanned case front of 360 x 510 pixels, a JPEG of about 70 KB: about
-# 2.3 GB of catalogue per 100,000 entries), and times the video view offscreen
-# (right after the view opens one save in each of 20 picked rows, the first
-# row then rows at random, with the remark and the title changed: the first
-# save on its own, median and maximum of the later ones; Init to painted
-# grid with its 27 lookup lists, reading and showing one entry, resident
-# memory) beside the stock sqlite3 shell reading the grid's statement.
+# 2.3 GB of catalogue per 100,000 entries), and times the video view
+# offscreen, every figure a median over rounds with its spread:
+# - the first opening of the view in a fresh process, with the page cache
+#   dropped before it (as after a restart of the machine) and again with a
+#   warm one, beside the sqlite3 shell (with the grid's collation loaded)
+#   running the grid's statement in the same state of the cache, both timed
+#   as whole processes, round by round;
+# - in the grid sorted on one column and in the same grid sorted on two
+#   (the year, then the title, as the sort dialog orders it), taken in turn
+#   in each round: one save in each of 20 rows picked at random, the title
+#   and the remark changed, the first save after the opening on its own;
+#   the two-column save beside the one-column save round by round;
+# - Init to painted grid, reading and showing one entry, resident memory.
+# Dropping the page cache needs root; without it the script says so and the
+# "cold" rounds run warm.
 #
 #   bench/views/video.sh [runs] [video entries ...]
 set -euo pipefail
@@ -24,7 +33,15 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" --target tavlin_gen_catalogue tavlin_bench_video -j3 >/dev/null
+cmake --build "$build" --target tavlin_gen_catalogue tavlin_bench_video tavlin_unocase -j3 >/dev/null
+collation="$PWD/$build/bin/libtavlin_unocase"
+. bench/timing.sh
+if drop_cache; then
+  cold=cold
+else
+  cold=warm
+  echo "the page cache cannot be dropped here (needs root): the cold rounds run warm"
+fi
 # The preview cover, its bytes stored again in every third entry.
 ffmpeg -loglevel error -f lavfi -i "mandelbrot=size=360x510" -frames:v 1 -q:v 2 \
   "$work/cover.jpg"
@@ -75,22 +92,41 @@ UPDATE tblVideoMain SET
 COMMIT;
 SQL
 sqlite3 "$catalogue" "UPDATE tblVideoMain SET MiniCover = readfile('$work/cover.jpg') WHERE ID % 3 = 0"
+# The machine may be shared: the load is printed with the figures.
 printf 'catalogue: %s video entries (%s bytes); empty cells in row 1 of VideoMain: %s; load: %s\n' \
   "$video" "$(stat -c %s "$catalogue")" \
   "$(sqlite3 -json "$catalogue" 'SELECT * FROM VideoMain LIMIT 1' | grep -o '": null' | wc -l)" \
   "$(cut -d' ' -f1-3 /proc/loadavg)"
 
-for statement in "SELECT * FROM VideoMain" \
-  "SELECT ID, FilmNr, Filmtitel, Originaltitel, Filmlänge, Genre, Jahr, FSK, Medium, Standort, Verliehen FROM VideoMain ORDER BY Filmtitel"; do
-  echo "== $statement"
-  QT_QPA_PLATFORM=offscreen "$build/bin/tavlin_bench_video" "$catalogue" "$statement" "$runs"
-  best=""
-  for _ in $(seq "$runs"); do
-    s=$(date +%s%N); sqlite3 "$catalogue" "$statement" > /dev/null; e=$(date +%s%N)
-    ms=$(( (e - s) / 1000000 ))
-    if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
+shown="ID, FilmNr, Filmtitel, Originaltitel, Filmlänge, Genre, Jahr, FSK, Medium, Standort, Verliehen"
+one="SELECT $shown FROM VideoMain ORDER BY [Filmtitel] COLLATE UNOCASE"
+two="SELECT $shown FROM VideoMain ORDER BY [Jahr] COLLATE UNOCASE, [Filmtitel] COLLATE UNOCASE"
+for statement in "SELECT * FROM VideoMain" "$one" "$two"; do
+  echo "== first opening in a fresh process: $statement"
+  for state in "$cold" warm; do
+    : > "$work/ours"; : > "$work/inner"; : > "$work/shell"
+    for _ in $(seq "$runs"); do
+      # Ours and the shell in turn, each from the same state of the cache.
+      [ "$state" = warm ] || drop_cache
+      s=$(date +%s%N)
+      QT_QPA_PLATFORM=offscreen "$build/bin/tavlin_bench_video" "$catalogue" "$statement" 0 \
+        | awk '/^opening the view/ { print $(NF - 1) }' >> "$work/inner"
+      e=$(date +%s%N)
+      echo $(( (e - s) / 1000000 )) >> "$work/ours"
+      [ "$state" = warm ] || drop_cache
+      elapsed sqlite3 -cmd ".load $collation" "$catalogue" "$statement" >> "$work/shell"
+    done
+    echo "$state: whole process, view opened and painted: $(spread ms < "$work/ours") (the opening in it: $(spread ms < "$work/inner"))"
+    echo "$state: sqlite3 shell with the collation, whole process: $(spread ms < "$work/shell")"
+    echo "$state: ours / shell, by round: $(ratios "$work/ours" "$work/shell")"
   done
-  echo "stock sqlite3 shell, whole process, output discarded: best of $runs runs $best ms"
 done
+echo "== saves, grid sorted on one column, then on two ($one / $two)"
+QT_QPA_PLATFORM=offscreen "$build/bin/tavlin_bench_video" "$catalogue" "$one" "$runs" 20 "$two"
+: > "$work/shell"
+for _ in $(seq "$runs"); do
+  elapsed sqlite3 -cmd ".load $collation" "$catalogue" "$one" >> "$work/shell"
+done
+echo "warm sqlite3 shell with the collation, whole process, one column: $(spread ms < "$work/shell")"
 rm -f "$catalogue"
 done

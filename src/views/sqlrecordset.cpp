@@ -12,9 +12,30 @@
 #include <QSqlQuery>
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <sqlite3.h>
+#include <vector>
 
 namespace {
+
+// Whether the engine takes the statement (a name it cannot resolve or finds
+// ambiguous is an error); the name of its first result column goes to
+// firstColumn.
+bool compiles(const QSqlDatabase &db, const QString &sql, QString *firstColumn = nullptr)
+{
+    sqlite3 *h = SqliteLayer::handle(db);
+    sqlite3_stmt *check = nullptr;
+    const QByteArray whole = sql.toUtf8();
+    const int rc = h ? sqlite3_prepare_v2(h, whole.constData(), int(whole.size()), &check, nullptr)
+                     : SQLITE_MISUSE;
+    const char *first = rc == SQLITE_OK && sqlite3_column_count(check) > 0
+                            ? sqlite3_column_name(check, 0)
+                            : nullptr;
+    if (firstColumn)
+        *firstColumn = first ? QString::fromUtf8(first) : QString();
+    sqlite3_finalize(check);
+    return rc == SQLITE_OK;
+}
 
 bool failedToPrepare(const QSqlQuery &q, ErrPair &err)
 {
@@ -145,6 +166,24 @@ bool splitGridOrder(const QString &statement, QString &unordered,
     return true;
 }
 
+// A statement's own ORDER BY that ends it (no LIMIT after the list), split
+// into the statement without it and the terms as written.
+bool splitOwnOrder(const QString &statement, QString &unordered, QStringList &terms)
+{
+    qsizetype clause = -1;
+    const qsizetype list = topLevelOrderList(statement, &clause);
+    if (list < 0)
+        return false;
+    static const QRegularExpression limit(QStringLiteral(R"re(\b(?:LIMIT|OFFSET)\b)re"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const QStringList found = orderTerms(statement, list, nullptr);
+    if (found.isEmpty() || found.last().contains(limit))
+        return false;
+    unordered = statement.left(clause);
+    terms = found;
+    return true;
+}
+
 // The statement with every bare column of its own ORDER BY compared as a
 // click on a column header compares it (the case- and accent-blind
 // collation), unless the term names a collation itself. Statements stored
@@ -207,19 +246,33 @@ QString SqlRecordSet::currentStatement(QVariantList *values) const
     return statementFor(values, m_keyBreaksTies);
 }
 
-QString SqlRecordSet::statementFor(QVariantList *values, bool keyTies) const
+QString SqlRecordSet::statementFor(QVariantList *values, bool keyTies, QString key) const
 {
     QVariantList v = m_values;
-    // The statement's own order with the key after its terms, as the grid
-    // sorted the rows.
+    if (key.isEmpty())
+        key = keyColumn();
+    // The statement's own order with the key after its terms: as the grid
+    // sorted the rows, or as the engine sorts them where the grid cannot
+    // (the terms as written, over the statement's result columns).
     QString inner;
-    QList<GridModel::SortTerm> terms;
-    const QString key = keyColumn();
-    keyTies = keyTies && m_sortColumn.isEmpty() && !key.isEmpty() &&
-              splitGridOrder(m_statement, inner, terms) &&
-              std::none_of(terms.cbegin(), terms.cend(), [&](const GridModel::SortTerm &t) {
-                  return t.column.compare(key, Qt::CaseInsensitive) == 0;
-              });
+    QStringList order;
+    if (keyTies && m_sortColumn.isEmpty() && !key.isEmpty()) {
+        QList<GridModel::SortTerm> terms;
+        if (splitGridOrder(m_statement, inner, terms)) {
+            if (std::none_of(terms.cbegin(), terms.cend(), [&](const GridModel::SortTerm &t) {
+                    return t.column.compare(key, Qt::CaseInsensitive) == 0;
+                })) {
+                for (const GridModel::SortTerm &t : std::as_const(terms))
+                    order << quotedName(t.column) + QStringLiteral(" COLLATE UNOCASE") +
+                                 (t.descending ? QStringLiteral(" DESC") : QString());
+            }
+        } else {
+            splitOwnOrder(m_statement, inner, order);
+        }
+        if (!order.isEmpty())
+            order << QStringLiteral("+") + quotedName(key);
+    }
+    keyTies = !order.isEmpty();
     if (m_condition.sql.isEmpty() && m_sortColumn.isEmpty() && !keyTies) {
         if (values)
             *values = v;
@@ -233,14 +286,8 @@ QString SqlRecordSet::statementFor(QVariantList *values, bool keyTies) const
         sql += QStringLiteral(" WHERE ") + m_condition.sql;
         v += m_condition.values;
     }
-    if (keyTies) {
-        QStringList order;
-        for (const GridModel::SortTerm &t : std::as_const(terms))
-            order << quotedName(t.column) + QStringLiteral(" COLLATE UNOCASE") +
-                         (t.descending ? QStringLiteral(" DESC") : QString());
-        sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", ")) +
-               QStringLiteral(", +") + quotedName(key);
-    }
+    if (keyTies)
+        sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
     if (!m_sortColumn.isEmpty()) {
         sql += QStringLiteral(" ORDER BY ") + quotedName(m_sortColumn) +
                QStringLiteral(" COLLATE UNOCASE ") +
@@ -251,7 +298,6 @@ QString SqlRecordSet::statementFor(QVariantList *values, bool keyTies) const
         // The unary plus keeps the key term from steering the plan: as a
         // bare column the engine may walk an index in key order and fetch
         // every row from there, which doubles the time of the sort.
-        const QString key = keyColumn();
         if (!key.isEmpty() && key.compare(m_sortColumn, Qt::CaseInsensitive) != 0)
             sql += QStringLiteral(", +") + quotedName(key);
     }
@@ -326,21 +372,25 @@ bool SqlRecordSet::loadRows(ErrPair &err)
             terms << k;
         }
     } else if (!ownOrder) {
+        // An order the grid cannot sort by itself (an expression, another
+        // collation): the engine sorts, with the key after the statement's
+        // terms where they read the same over its result columns, so that
+        // equal rows have one place there too.
+        QString key;
+        QVariantList keyedValues;
+        const QString keyed = compiles(db, sql, &key) ? statementFor(&keyedValues, true, key) : sql;
+        if (keyed != sql && compiles(db, keyed)) {
+            if (!m_model->load(db, keyed, keyedValues, err))
+                return false;
+            m_keyBreaksTies = true;
+            return true;
+        }
         return loadAsEngineOrders(db, sql, values, err);
     }
     // The statement as the engine would run it must still compile (a name
     // it finds ambiguous in the ORDER BY stays the error it is).
-    sqlite3 *h = SqliteLayer::handle(db);
-    sqlite3_stmt *check = nullptr;
-    const QByteArray whole = sql.toUtf8();
-    const int rc = h ? sqlite3_prepare_v2(h, whole.constData(), int(whole.size()), &check, nullptr)
-                     : SQLITE_MISUSE;
-    const char *first = rc == SQLITE_OK && sqlite3_column_count(check) > 0
-                            ? sqlite3_column_name(check, 0)
-                            : nullptr;
-    const QString key = first ? QString::fromUtf8(first) : QString();
-    sqlite3_finalize(check);
-    if (rc != SQLITE_OK)
+    QString key;
+    if (!compiles(db, sql, &key))
         return loadAsEngineOrders(db, sql, values, err);
     if (m_sortColumn.isEmpty() && !key.isEmpty() &&
         std::none_of(terms.cbegin(), terms.cend(), [&](const GridModel::SortTerm &t) {
@@ -443,52 +493,75 @@ SqlRecordSet::Order SqlRecordSet::order() const
     Order o;
     const QStringList &columns = m_model->columns();
     if (!m_sortColumn.isEmpty()) {
-        o.kind = Order::Sorted;
-        o.column = int(columns.indexOf(m_sortColumn));
-        o.descending = m_sortOrder.compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
-        o.collation = QStringLiteral("UNOCASE");
-        o.keyBreaksTies = o.column != 0;
-        if (o.column < 0)
-            o.kind = Order::Unknown;
+        Level level;
+        level.column = int(columns.indexOf(m_sortColumn));
+        level.descending = m_sortOrder.compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
+        level.collation = QStringLiteral("UNOCASE");
+        o.kind = level.column < 0 ? Order::Unknown : Order::Sorted;
+        level.columns = {level.column};
+        o.levels << level;
+        o.keyBreaksTies = level.column != 0;
         return o;
     }
-    // The statement's own order: one result column at its end, nothing
-    // else (an expression or a second column is left to a re-query).
-    static const QRegularExpression orderBy(
-        QStringLiteral(
-            R"re(\bORDER\s+BY\s+(?:"([^"]+)"|\[([^\]]+)\]|([\w]+))(?:\s+COLLATE\s+(\w+))?(?:\s+(ASC|DESC))?\s*;?\s*$)re"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
     if (!m_statement.contains(QLatin1String("ORDER"), Qt::CaseInsensitive))
         return o;
+    // The statement's own order: result columns or expressions over them,
+    // each with its collation and direction, nothing after the list (a
+    // column number or a LIMIT is left to a re-query; so is an ORDER BY
+    // only inside brackets, whose rows the engine may still give in it).
     o.kind = Order::Unknown;
-    const QRegularExpressionMatch m = orderBy.match(m_statement);
-    if (!m.hasMatch())
+    const qsizetype list = topLevelOrderList(m_statement);
+    if (list < 0)
         return o;
-    // Only an ORDER BY outside every bracket orders the rows.
-    int depth = 0;
-    for (qsizetype i = 0; i < m.capturedStart(); ++i) {
-        if (m_statement.at(i) == QLatin1Char('('))
-            ++depth;
-        else if (m_statement.at(i) == QLatin1Char(')'))
-            --depth;
+    static const QRegularExpression term(
+        QStringLiteral(
+            R"re(^\s*(?:"([^"]+)"|\[([^\]]+)\]|(\w+))(?:\s+COLLATE\s+(\w+))?(?:\s+(ASC|DESC))?\s*$)re"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression expressionTerm(
+        QStringLiteral(R"re(^\s*(.*?)(?:\s+COLLATE\s+(\w+))?(?:\s+(ASC|DESC))?\s*$)re"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption |
+            QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression number(QStringLiteral(R"re(^\s*\d+\s*$)re"));
+    for (const QString &text : orderTerms(m_statement, list, nullptr)) {
+        Level level;
+        QRegularExpressionMatch m = term.match(text);
+        if (m.hasMatch()) {
+            QString name;
+            for (int g = 1; g <= 3 && name.isEmpty(); ++g)
+                name = m.captured(g);
+            for (int c = 0; c < columns.size(); ++c) {
+                if (columns.at(c).compare(name, Qt::CaseInsensitive) == 0)
+                    level.column = c;
+            }
+            if (level.column < 0)
+                return o;
+            level.columns = {level.column};
+            level.collation = m.captured(4);
+            level.descending =
+                m.captured(5).compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
+        } else {
+            // An expression: the engine computes it from the cells of the
+            // columns it names.
+            m = expressionTerm.match(text);
+            if (!m.hasMatch() || m.captured(1).isEmpty() || number.match(m.captured(1)).hasMatch())
+                return o;
+            level.expression = m.captured(1);
+            for (int c = 0; c < columns.size(); ++c) {
+                if (level.expression.contains(columns.at(c), Qt::CaseInsensitive))
+                    level.columns << c;
+            }
+            level.collation = m.captured(2);
+            level.descending =
+                m.captured(3).compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
+        }
+        if (level.collation.isEmpty())
+            level.collation = QStringLiteral("BINARY");
+        o.levels << level;
     }
-    if (depth != 0)
-        return o;
-    QString name = m.captured(1);
-    if (name.isEmpty())
-        name = m.captured(2);
-    if (name.isEmpty())
-        name = m.captured(3);
-    for (int c = 0; c < columns.size(); ++c) {
-        if (columns.at(c).compare(name, Qt::CaseInsensitive) == 0)
-            o.column = c;
-    }
-    if (o.column < 0)
+    if (o.levels.isEmpty())
         return o;
     o.kind = Order::Sorted;
-    o.collation = m.captured(4).isEmpty() ? QStringLiteral("BINARY") : m.captured(4);
-    o.descending = m.captured(5).compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
-    o.keyBreaksTies = m_keyBreaksTies && o.column != 0;
+    o.keyBreaksTies = m_keyBreaksTies;
     return o;
 }
 
@@ -558,6 +631,106 @@ private:
     bool m_numbers = false;
 };
 
+// Compares two rows by an ORDER BY expression over the grid's result
+// columns the way the engine's ORDER BY does: the engine computes it from
+// each row's cells (bound with their storage types) and compares the
+// results with the collation. Refused (usable() false) when a column the
+// expression reads has cells whose types the grid's text cannot tell.
+class ExpressionOrder
+{
+public:
+    ExpressionOrder(sqlite3 *h, const QStringList &names, const QList<int> &columns,
+                    const std::function<quint8(int)> &kinds, const QString &expression,
+                    const QString &collation)
+        : m_columns(columns)
+    {
+        if (!h)
+            return;
+        QStringList a, b;
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            const quint8 k = kinds(columns.at(i));
+            const quint8 mixed = GridModel::KindNull | GridModel::KindEmptyText;
+            if ((k & GridModel::KindBlob) || (k & mixed) == mixed ||
+                ((k & GridModel::KindNumber) &&
+                 (k & (GridModel::KindText | GridModel::KindEmptyText))))
+                return;
+            m_numbers << ((k & GridModel::KindNumber) != 0);
+            m_emptyText << ((k & GridModel::KindEmptyText) != 0);
+            const QString name = quotedName(names.at(columns.at(i)));
+            a << QStringLiteral("?%1 AS ").arg(i + 1) + name;
+            b << QStringLiteral("?%1 AS ").arg(i + 1 + columns.size()) + name;
+        }
+        auto value = [&](const QStringList &cells) {
+            return QStringLiteral("(SELECT (") + expression + QStringLiteral(")") +
+                   (cells.isEmpty() ? QString()
+                                    : QStringLiteral(" FROM (SELECT ") +
+                                          cells.join(QStringLiteral(", ")) + QLatin1Char(')')) +
+                   QLatin1Char(')');
+        };
+        const QString c = QStringLiteral(" COLLATE ") + collation;
+        const QString sql =
+            QStringLiteral("SELECT CASE WHEN a IS NULL AND b IS NULL THEN 0 WHEN a IS NULL THEN -1 "
+                           "WHEN b IS NULL THEN 1 WHEN a = b") +
+            c + QStringLiteral(" THEN 0 WHEN a < b") + c +
+            QStringLiteral(" THEN -1 ELSE 1 END FROM (SELECT ") + value(a) +
+            QStringLiteral(" AS a, ") + value(b) + QStringLiteral(" AS b)");
+        const QByteArray utf8 = sql.toUtf8();
+        if (sqlite3_prepare_v2(h, utf8.constData(), int(utf8.size()), &m_stmt, nullptr) !=
+            SQLITE_OK) {
+            sqlite3_finalize(m_stmt);
+            m_stmt = nullptr;
+        }
+    }
+    ~ExpressionOrder() { sqlite3_finalize(m_stmt); }
+    ExpressionOrder(const ExpressionOrder &) = delete;
+    ExpressionOrder &operator=(const ExpressionOrder &) = delete;
+
+    bool usable() const { return m_stmt != nullptr; }
+
+    int compare(const GridModel &ma, int ra, const GridModel &mb, int rb) const
+    {
+        const int n = int(m_columns.size());
+        for (int i = 0; i < n; ++i) {
+            bind(i + 1, i, ma.cell(ra, m_columns.at(i)));
+            bind(i + 1 + n, i, mb.cell(rb, m_columns.at(i)));
+        }
+        int result = 1;
+        if (sqlite3_step(m_stmt) == SQLITE_ROW)
+            result = sqlite3_column_int(m_stmt, 0);
+        sqlite3_reset(m_stmt);
+        return result;
+    }
+
+private:
+    void bind(int parameter, int i, QByteArrayView v) const
+    {
+        if (v.isEmpty()) {
+            // An empty cell is NULL, or the empty text in a column without NULLs.
+            if (m_emptyText.at(i))
+                sqlite3_bind_text(m_stmt, parameter, "", 0, SQLITE_STATIC);
+            else
+                sqlite3_bind_null(m_stmt, parameter);
+            return;
+        }
+        const QByteArray bytes = QByteArray::fromRawData(v.data(), v.size());
+        if (m_numbers.at(i)) {
+            bool isInt = false;
+            const qint64 n = bytes.toLongLong(&isInt);
+            if (isInt)
+                sqlite3_bind_int64(m_stmt, parameter, n);
+            else
+                sqlite3_bind_double(m_stmt, parameter, bytes.toDouble());
+        } else {
+            sqlite3_bind_text(m_stmt, parameter, v.data(), int(v.size()), SQLITE_TRANSIENT);
+        }
+    }
+
+    QList<int> m_columns;
+    QList<bool> m_numbers;
+    QList<bool> m_emptyText;
+    sqlite3_stmt *m_stmt = nullptr;
+};
+
 } // namespace
 
 bool SqlRecordSet::refreshEntry(const QString &strID, int &row, ErrPair &err)
@@ -595,8 +768,12 @@ bool SqlRecordSet::refreshEntry(const QString &strID, int &row, ErrPair &err)
     const Order o = order();
     if (o.kind == Order::Unknown)
         return false;
-    if (old >= 0 &&
-        (o.kind == Order::None || one.cell(0, o.column) == m_model->cell(old, o.column))) {
+    const bool stays =
+        old >= 0 && std::all_of(o.levels.cbegin(), o.levels.cend(), [&](const Level &level) {
+            return std::all_of(level.columns.cbegin(), level.columns.cend(),
+                               [&](int c) { return one.cell(0, c) == m_model->cell(old, c); });
+        });
+    if (stays) {
         // Where it was: nothing it is sorted by changed.
         row = old;
         return m_model->putRow(old, old, one);
@@ -605,19 +782,42 @@ bool SqlRecordSet::refreshEntry(const QString &strID, int &row, ErrPair &err)
         return false;
 
     sqlite3 *h = SqliteLayer::handle(db);
-    const CellOrder primary(h, m_model->columnKinds(o.column) | one.columnKinds(o.column),
-                            o.collation);
+    // Each level compares the saved row with row r of the grid.
+    std::vector<std::unique_ptr<CellOrder>> cellOrders;
+    std::vector<std::unique_ptr<ExpressionOrder>> expressionOrders;
+    std::vector<std::function<int(int)>> levels;
+    auto kinds = [&](int c) -> quint8 { return m_model->columnKinds(c) | one.columnKinds(c); };
+    for (const Level &level : o.levels) {
+        if (level.expression.isEmpty()) {
+            cellOrders.push_back(
+                std::make_unique<CellOrder>(h, kinds(level.column), level.collation));
+            const CellOrder *order = cellOrders.back().get();
+            if (!order->usable())
+                return false;
+            const int column = level.column;
+            levels.push_back([&, order, column](int r) {
+                return order->compare(one.cell(0, column), m_model->cell(r, column));
+            });
+        } else {
+            expressionOrders.push_back(std::make_unique<ExpressionOrder>(
+                h, m_model->columns(), level.columns, kinds, level.expression, level.collation));
+            const ExpressionOrder *order = expressionOrders.back().get();
+            if (!order->usable())
+                return false;
+            levels.push_back([&, order](int r) { return order->compare(one, 0, *m_model, r); });
+        }
+    }
     const CellOrder key(h, m_model->columnKinds(0) | one.columnKinds(0), QStringLiteral("BINARY"));
-    if (!primary.usable() || (o.keyBreaksTies && !key.usable()))
+    if (o.keyBreaksTies && !key.usable())
         return false;
     // The saved row against row r of the grid: < 0 when it comes first.
     auto compare = [&](int r) {
-        int c = primary.compare(one.cell(0, o.column), m_model->cell(r, o.column));
-        if (o.descending)
-            c = -c;
-        if (c == 0 && o.keyBreaksTies)
-            c = key.compare(one.cell(0, 0), m_model->cell(r, 0));
-        return c;
+        for (qsizetype i = 0; i < o.levels.size(); ++i) {
+            const int c = levels[size_t(i)](r);
+            if (c != 0)
+                return o.levels.at(i).descending ? -c : c;
+        }
+        return o.keyBreaksTies ? key.compare(one.cell(0, 0), m_model->cell(r, 0)) : 0;
     };
     // Binary search over the other rows (the saved one left out).
     const int others = old >= 0 ? m_model->rowCount() - 1 : m_model->rowCount();

@@ -57,22 +57,30 @@ public:
 
 private:
     // The order the rows come in, as far as a single row can be placed by
-    // it: the record set's sort (ties by the key), else a plain
-    // "ORDER BY column" at the end of the statement (ties by the key where
-    // the grid sorted the rows itself).
+    // it: the record set's sort (ties by the key), else the statement's own
+    // ORDER BY, each term a result column or an expression over them with
+    // its collation and direction (ties by the key where the rows were
+    // read so).
+    struct Level
+    {
+        int column = -1;    // a result column, or
+        QString expression; // an expression over them
+        QList<int> columns; // the result columns it reads
+        bool descending = false;
+        QString collation;
+    };
     struct Order
     {
         enum Kind { None, Sorted, Unknown } kind = None;
-        int column = -1;
-        bool descending = false;
-        QString collation;
+        QList<Level> levels;
         bool keyBreaksTies = false;
     };
     Order order() const;
     QString keyColumn() const;
     // The statement that reads the rows in the grid's order; keyTies: with
-    // the key after the statement's own ORDER BY terms.
-    QString statementFor(QVariantList *values, bool keyTies) const;
+    // the key (the first result column, or key) after the statement's own
+    // ORDER BY terms.
+    QString statementFor(QVariantList *values, bool keyTies, QString key = QString()) const;
     // The rows of the current statement into the model.
     bool loadRows(ErrPair &err);
     // The rows as the engine orders them (the grid cannot sort them itself).

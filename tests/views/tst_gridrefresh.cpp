@@ -3,6 +3,7 @@
 // shows, for every kind of edit.
 
 #include "db/sqlitelayer.h"
+#include "maintenance/columnsql.h"
 #include "views/categoryviewbase.h"
 
 #include <QSignalSpy>
@@ -244,7 +245,7 @@ private slots:
             << ""
             << "UPDATE tblT SET Genre = 'Drama' WHERE ID = 4"
             << "4"
-            << "4" << false;
+            << "4" << true;
         QTest::newRow("statement ordered by an expression")
             << all + " ORDER BY Jahr + 1"
             << ""
@@ -252,7 +253,24 @@ private slots:
             << ""
             << "UPDATE tblT SET Jahr = 1900 WHERE ID = 4"
             << "4"
-            << "4" << false;
+            << "4" << true;
+        QTest::newRow("statement ordered by an expression, equal values")
+            << all + " ORDER BY Jahr / 10 DESC"
+            << ""
+            << ""
+            << ""
+            << "UPDATE tblT SET Jahr = 1995 WHERE ID = 7"
+            << "7"
+            << "7" << true;
+        // The engine alone knows where the row goes among equal years.
+        QTest::newRow("ordered by a column the grid does not show")
+            << "SELECT ID, Titel, Genre FROM tblT ORDER BY Jahr"
+            << ""
+            << ""
+            << ""
+            << "UPDATE tblT SET Titel = 'Xaver' WHERE ID = 5"
+            << "5"
+            << "5" << false;
         QTest::newRow("no order, title changed") << all << ""
                                                  << ""
                                                  << ""
@@ -423,6 +441,87 @@ private slots:
             QVERIFY2(resets.isEmpty(), qPrintable(step));
             FakeView whole;
             QVERIFY(whole.open(all, filter, sortColumn, sortOrder));
+            whole.requery(id);
+            QCOMPARE(snapshot(view), snapshot(whole));
+        }
+    }
+
+    // A grid sorted on two or three columns, as the sort dialog orders it:
+    // a save reads only its row and puts it among the rows equal in the
+    // first levels by the next ones (each with its own direction and the
+    // case- and accent-blind comparison, the CD number numbers first and by
+    // value), then by the key.
+    void severalSortLevelsPlaceTheRow_data()
+    {
+        QTest::addColumn<QString>("sortText");
+        // In turn: "id:Column=value" ("NULL" empties the cell).
+        QTest::addColumn<QStringList>("steps");
+        const QStringList steps{"4:Bem=nur die Bemerkung",
+                                "6:Titel=arger",
+                                "2:Jahr=1990",
+                                "8:Titel=NULL",
+                                "3:Jahr=NULL",
+                                "1:Titel=Zebra",
+                                "7:Jahr=2001",
+                                "5:Titel=ärger",
+                                "9:Bem=a",
+                                "2:CDNr=10",
+                                "6:CDNr=B",
+                                "4:CDNr=NULL",
+                                "9:CDNr=2",
+                                "5:CDNr=02"};
+        QTest::newRow("two levels") << "Jahr, Titel" << steps;
+        QTest::newRow("two levels, the second descending") << "Jahr ASC, Titel DESC" << steps;
+        QTest::newRow("three levels, the first descending") << "Jahr DESC, Titel, Bem" << steps;
+        QTest::newRow("three levels, the last descending") << "Titel, Jahr, Bem DESC" << steps;
+        QTest::newRow("CD number, then title") << "CDNr, Titel" << steps;
+        QTest::newRow("title, then CD number descending") << "Titel, CDNr DESC" << steps;
+    }
+
+    void severalSortLevelsPlaceTheRow()
+    {
+        QFETCH(QString, sortText);
+        QFETCH(QStringList, steps);
+        QSqlDatabase db = QSqlDatabase::database(Conn);
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("DROP TABLE IF EXISTS tblL")));
+        QVERIFY(q.exec(QStringLiteral(
+            "CREATE TABLE tblL (ID INTEGER, Jahr INTEGER, Titel TEXT, Bem TEXT, CDNr TEXT)")));
+        // Few years, titles equal but for case and accents and CD numbers
+        // (texts, numbers among them), written against the keys' order.
+        QVERIFY(q.exec(QStringLiteral(
+            "INSERT INTO tblL VALUES (9, 1990, 'Ärger', 'b', '1'), (3, 2001, 'zebra', 'a', '2'), "
+            "(7, 1990, 'Arger', 'a', '1'), (1, 1990, 'arger', 'b', '10'), "
+            "(8, 2001, 'Zebra', 'b', 'A'), (2, 1985, 'Ärger', 'a', '1'), "
+            "(6, 2001, 'Mond', 'a', NULL), (4, 1990, 'Arger', 'a', '9'), "
+            "(5, 1985, 'mond', 'b', '2')")));
+        const QString statement =
+            QStringLiteral("SELECT ID, Jahr, Titel, Bem, CDNr FROM tblL ORDER BY ") +
+            ColumnSql::orderByOf(sortText, true);
+        FakeView view;
+        QVERIFY(view.open(statement, {}, {}, {}));
+        for (const QString &step : std::as_const(steps)) {
+            const QString id = step.section(QLatin1Char(':'), 0, 0);
+            const QString column =
+                step.section(QLatin1Char(':'), 1).section(QLatin1Char('='), 0, 0);
+            const QString value = step.section(QLatin1Char('='), 1);
+            qint32 row = 0;
+            QVERIFY2(view.GetRowFromID(row, id), qPrintable(step));
+            view.SelSpezificRow(row);
+            QSqlQuery w(db);
+            QVERIFY(w.prepare(QStringLiteral("UPDATE tblL SET %1 = ? WHERE ID = ?").arg(column)));
+            w.addBindValue(value == QLatin1String("NULL")    ? QVariant()
+                           : column == QLatin1String("Jahr") ? QVariant(value.toInt())
+                                                             : QVariant(value));
+            w.addBindValue(id.toInt());
+            QVERIFY(w.exec());
+
+            QSignalSpy resets(view.model(), &QAbstractItemModel::modelReset);
+            view.saved(id, id);
+            QVERIFY2(resets.isEmpty(), qPrintable(step));
+            QCOMPARE(view.rowID(view.currentRow()), id);
+            FakeView whole;
+            QVERIFY(whole.open(statement, {}, {}, {}));
             whole.requery(id);
             QCOMPARE(snapshot(view), snapshot(whole));
         }

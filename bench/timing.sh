@@ -1,0 +1,27 @@
+# Shell helpers the benchmark scripts share (sourced, not run).
+
+# Drops the page cache, so that files and catalogues are read from the disk
+# again as after a start of the machine; false where that is not allowed
+# (it needs root).
+drop_cache() { sync; { echo 3 > /proc/sys/vm/drop_caches; } 2>/dev/null; }
+
+# Milliseconds a whole command takes, its output discarded.
+elapsed() {
+  local s e
+  s=$(date +%s%N)
+  "$@" > /dev/null
+  e=$(date +%s%N)
+  echo $(( (e - s) / 1000000 ))
+}
+
+# The median of the numbers on stdin with their spread:
+# "812 ms (790-901, 5 runs)"; the argument is the unit.
+spread() {
+  sort -g | awk -v unit="$1" '{ a[NR] = $1 } END {
+    if (NR == 0) { print "-"; exit }
+    printf "%s %s (%s-%s, %d runs)", a[int(NR / 2) + 1], unit, a[1], a[NR], NR }'
+}
+
+# The ratios of two files of numbers line by line (one line a round), as
+# the median with its spread.
+ratios() { paste "$1" "$2" | awk '$2 > 0 { printf "%.2f\n", $1 / $2 }' | spread x; }
