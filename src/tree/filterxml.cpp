@@ -146,7 +146,7 @@ QString write(const QList<FilterRow> &rows)
 
 QString tooLargeText()
 {
-    return GetString(9185, QStringLiteral("Der gespeicherte Filter ist größer als %1 MB und wird "
+    return GetString(9189, QStringLiteral("Der gespeicherte Filter ist größer als %1 MB und wird "
                                           "nicht gelesen."))
         .arg(XmlGuard::MaxSize / (1024 * 1024));
 }
