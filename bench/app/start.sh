@@ -36,9 +36,11 @@ mkdir -p "$HOME"
 data="$XDG_DATA_HOME/Tavlin V2/Datenbank"
 rm -f "$data/Tavlin.db"
 "$build/bin/tavlin_gen_catalogue" "$data/Tavlin.db" "$audio" "$video" 0 >/dev/null
-# A user name: the start is not the first.
-sqlite3 "$data/UserSettings.db" \
-  "INSERT OR REPLACE INTO tblUserSettings (ID, NickName) VALUES (1, 'Anna')"
+# The sample DVD archive the program ships, where the start looks for it.
+[ -f "$data/DVD-Archiv.db" ] || cp "$build/share/tavlin/Datenbank/DVD-Archiv.db" "$data/"
+# A user name and the archive's place, as the first start leaves them.
+sqlite3 "$data/UserSettings.db" "INSERT OR REPLACE INTO tblUserSettings (ID, NickName, \
+  DVDArchivDBPath) VALUES (1, 'Anna', '$data/DVD-Archiv.db')"
 printf 'catalogue: %s audio and %s video entries (%s bytes); load: %s\n' "$audio" "$video" \
   "$(stat -c %s "$data/Tavlin.db")" "$(cut -d' ' -f1-3 /proc/loadavg)"
 
