@@ -314,11 +314,11 @@ AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host)
                     // The question waits with nothing of the run uncommitted.
                     // The reason the read gave; an audio file the reading
                     // helper could not read says why.
+                    const QString helperReason =
+                        audio ? udtAudioHeaderAndTag.strReadFailure : QString();
                     if (!unread.readFailed(path,
-                                           !readFailure.isEmpty() || !audio
-                                               ? readFailure
-                                               : udtAudioHeaderAndTag.strReadFailure,
-                                           commitGroup)) {
+                                           readFailure.isEmpty() ? helperReason : readFailure,
+                                           commitGroup, helperReason)) {
                         stop = true;
                         break;
                     }

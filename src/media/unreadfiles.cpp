@@ -68,7 +68,7 @@ QString UnreadFiles::reasonText(const QString &description, const QString &path)
 }
 
 bool UnreadFiles::readFailed(const QString &file, const QString &reason,
-                             const std::function<bool()> &settle)
+                             const std::function<bool()> &settle, const QString &listed)
 {
     if (m_readFailures == 0) {
         if (settle && !settle())
@@ -86,8 +86,8 @@ bool UnreadFiles::readFailed(const QString &file, const QString &reason,
     }
     ++m_readFailures;
     listFiles({file});
-    if (!reason.isEmpty())
-        listLines({QStringLiteral("    ") + reason});
+    if (!listed.isEmpty())
+        listLines({QStringLiteral("    ") + listed});
     if (m_readFailures > MaxReadFailures) {
         if (settle)
             settle();

@@ -34,8 +34,10 @@ public:
     // for the answer; false from it ends the run without a question. False
     // when the run ends here: settle() failed, the user chose to stop (the
     // file is not listed then), or more than 100 files failed.
+    // listed, when given, goes on the line after the file in the list,
+    // indented (the reading helper's reason, which the log does not hold).
     bool readFailed(const QString &path, const QString &reason,
-                    const std::function<bool()> &settle = {});
+                    const std::function<bool()> &settle = {}, const QString &listed = {});
 
     // The reason of a read's error description as a sentence of its own:
     // the place in the program that the log adds is dropped, and a

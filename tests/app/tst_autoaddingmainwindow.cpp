@@ -373,7 +373,7 @@ private Q_SLOTS:
                 QStringLiteral("flac_tags.flac|Flac Title|") + by + "Blues|1985|7|FLAC|FLAC",
                 QStringLiteral("mp3_ape_id3v1.mp3|Ape Title|") + by + "Jazz|1994|9|MP3|MP3",
                 QStringLiteral("mp3_id3v23.mp3|Second Title|") + by + "Rock|1999|3|MP3|MP3",
-                QStringLiteral("mp3_id3v24.mp3|Dritter Titel äöü|") + by + "|2010|12|MP3|MP3",
+                QStringLiteral("mp3_id3v24.mp3|Dritter Titel äöü|") + by + "Pop (Live)|2010|12|MP3|MP3",
                 QStringLiteral("mp3_tsse_id3v1.mp3|Tsse Title|") + by + "Rock|2004|6|MP3|MP3",
                 QStringLiteral("mp4_aac.m4a|Mp4 Title|") + by + "Jazz|2015|5|MP4|MP4",
                 QStringLiteral("ogg_tags.ogg|Ogg Title|") + by + "Rock|2021||OGG|OGG",

@@ -451,6 +451,7 @@ private slots:
             for (auto it = oldSite().cbegin(); it != oldSite().cend(); ++it)
                 put(target + QLatin1Char('/') + it.key(), it.value());
             put(target + QStringLiteral("/.tavlin-export-dead01/Index_01.html"), "never swapped");
+            QVERIFY(SiteSwap::markBuild(target + QStringLiteral("/.tavlin-export-dead01")));
             lockFile = target + QStringLiteral("/.tavlin-export-dead01.lock");
             blocked = QStringLiteral("wird der Arbeitsordner ") + target +
                       QStringLiteral("/.tavlin-export-dead01 eines unterbrochenen");

@@ -672,12 +672,14 @@ private Q_SLOTS:
         const int n = 6;
         prepare(Kind::Audio, n);
         QSqlDatabase db = QSqlDatabase::database(g_conMainDB);
-        QList<PendingTrash::Item> items;
-        for (int i = 1; i <= 3; ++i)
-            items << PendingTrash::Item{QString::number(i),
-                                        QDir(folder()).filePath(fileName(Kind::Audio, i))};
         QString error;
-        QVERIFY(PendingTrash::write(db, QStringLiteral("tblAudioMain"), items, error));
+        for (int i = 1; i <= 3; ++i)
+            QVERIFY(PendingTrash::add(db, QStringLiteral("tblAudioMain"),
+                                      {QString::number(i),
+                                       QDir(folder()).filePath(fileName(Kind::Audio, i)),
+                                       QString()},
+                                      error));
+        QVERIFY(PendingTrash::sync(db, error));
         QVERIFY(QSqlQuery(db).exec(QStringLiteral("DELETE FROM tblAudioMain WHERE ID <= 3")));
         const QString list = PendingTrash::listFile(db);
         const QString lockFile = list + QStringLiteral(".lock");

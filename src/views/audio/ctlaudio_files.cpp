@@ -683,7 +683,8 @@ void ctlAudio::flgAudio_OLEDragDrop(const QStringList &files)
                     break;
             } else if (!unread.readFailed(paths.at(i),
                                           err.isSet() ? err.strErrDescr
-                                                      : udtAudioHeaderAndTag.strReadFailure)) {
+                                                      : udtAudioHeaderAndTag.strReadFailure,
+                                          {}, udtAudioHeaderAndTag.strReadFailure)) {
                 break;
             }
         }
