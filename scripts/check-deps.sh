@@ -93,7 +93,8 @@ while IFS= read -r line; do
 done <"$cache"
 
 for c in "${commands[@]}"; do
-  if p=$(command -v "$c" 2>/dev/null) && [ -n "$p" ]; then
+  # An ordinary user's PATH lacks the sbin folders, where the tests look too.
+  if p=$(PATH="$PATH:/usr/sbin:/sbin" command -v "$c" 2>/dev/null) && [ -n "$p" ]; then
     add_path "$p" "command $c (tests call it)"
   else
     problems+=("command $c: the tests call it and it is not installed")

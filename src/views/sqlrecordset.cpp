@@ -567,6 +567,17 @@ SqlRecordSet::Order SqlRecordSet::order() const
 
 namespace {
 
+// The comparing statement, or null where the engine cannot take it (a
+// collation it does not know): the caller then falls back.
+sqlite3_stmt *preparedOrNull(sqlite3 *h, const QByteArray &sql)
+{
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &stmt, nullptr) == SQLITE_OK)
+        return stmt;
+    sqlite3_finalize(stmt);
+    return nullptr;
+}
+
 // Compares cells of one column the way the engine's ORDER BY does: NULL
 // first, numbers by value, text by the collation. A column whose rows mix
 // kinds the grid's text cannot tell apart is refused (usable() false).
@@ -585,11 +596,7 @@ public:
                                collation.toUtf8() +
                                QByteArrayLiteral(" THEN 0 WHEN ?1 < ?2 COLLATE ") +
                                collation.toUtf8() + QByteArrayLiteral(" THEN -1 ELSE 1 END");
-        if (sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &m_stmt, nullptr) !=
-            SQLITE_OK) {
-            sqlite3_finalize(m_stmt);
-            m_stmt = nullptr;
-        }
+        m_stmt = preparedOrNull(h, sql);
     }
     ~CellOrder() { sqlite3_finalize(m_stmt); }
     CellOrder(const CellOrder &) = delete;
@@ -674,12 +681,7 @@ public:
             c + QStringLiteral(" THEN 0 WHEN a < b") + c +
             QStringLiteral(" THEN -1 ELSE 1 END FROM (SELECT ") + value(a) +
             QStringLiteral(" AS a, ") + value(b) + QStringLiteral(" AS b)");
-        const QByteArray utf8 = sql.toUtf8();
-        if (sqlite3_prepare_v2(h, utf8.constData(), int(utf8.size()), &m_stmt, nullptr) !=
-            SQLITE_OK) {
-            sqlite3_finalize(m_stmt);
-            m_stmt = nullptr;
-        }
+        m_stmt = preparedOrNull(h, sql.toUtf8());
     }
     ~ExpressionOrder() { sqlite3_finalize(m_stmt); }
     ExpressionOrder(const ExpressionOrder &) = delete;
