@@ -25,3 +25,21 @@ spread() {
 # The ratios of two files of numbers line by line (one line a round), as
 # the median with its spread.
 ratios() { paste "$1" "$2" | awk '$2 > 0 { printf "%.2f\n", $1 / $2 }' | spread x; }
+
+# The originals the automatic-adding benchmark copies its sets from, in the
+# folder given: a-<seconds>.<ext> of four formats (mp3, m4a, flac, ogg) and
+# four lengths (15, 60, 150, 240 s; a tone with a little noise, so that FLAC
+# does not shrink it to nothing), and cover.jpg, a picture of about 300 KB.
+make_audio_originals() {
+  local dir=$1 len ext
+  mkdir -p "$dir"
+  for len in 15 60 150 240; do
+    for ext in mp3 m4a flac ogg; do
+      ffmpeg -loglevel error -f lavfi -i "sine=frequency=440:duration=$len" \
+        -f lavfi -i "anoisesrc=amplitude=0.02:duration=$len" \
+        -filter_complex amix=inputs=2 -ac 2 -ar 44100 "$dir/a-$len.$ext"
+    done
+  done
+  ffmpeg -loglevel error -f lavfi -i "mandelbrot=size=1200x1200" -frames:v 1 -q:v 2 \
+    "$dir/cover.jpg"
+}

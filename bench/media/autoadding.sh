@@ -56,20 +56,9 @@ if ! drop_cache; then
   echo "the page cache cannot be dropped here (needs root): files and catalogue are read warm"
 fi
 
-# Encoded originals of four formats and four lengths (a tone with a little
-# noise, so that FLAC does not shrink it to nothing) and a cover picture,
-# copied into the sets' folders and tagged each on its own by the benchmark
-# program.
-mkdir -p "$work/src"
-for len in 15 60 150 240; do
-  for ext in mp3 m4a flac ogg; do
-    ffmpeg -loglevel error -f lavfi -i "sine=frequency=440:duration=$len" \
-      -f lavfi -i "anoisesrc=amplitude=0.02:duration=$len" \
-      -filter_complex amix=inputs=2 -ac 2 -ar 44100 "$work/src/a-$len.$ext"
-  done
-done
-ffmpeg -loglevel error -f lavfi -i "mandelbrot=size=1200x1200" -frames:v 1 -q:v 2 \
-  "$work/src/cover.jpg"
+# The originals, copied into the sets' folders and tagged each on its own
+# by the benchmark program.
+make_audio_originals "$work/src"
 for set in "${sets[@]}"; do
   mkdir -p "$work/files-$set"
   case $set in

@@ -90,6 +90,8 @@ void resetPeak()
         (void)::write(fd, "5", 1);
         ::close(fd);
     }
+}
+
 // The original file i of a set is copied from (see the usage above).
 QString originalFor(const QString &originals, int i)
 {

@@ -35,10 +35,9 @@ bench="$build/bin/tavlin_bench_autoadding"
 
 "$build/bin/tavlin_makedb" "$work/program" 1 >/dev/null
 settings=$(find "$work/program" -name UserSettings.db -path '*Datenbank*' | head -n1)
-mkdir -p "$work/src" "$work/files-real" "$work/files-covers"
-ffmpeg -loglevel error -f lavfi -i "sine=frequency=440:duration=1" -ac 2 -ar 44100 "$work/src/a.mp3"
-ffmpeg -loglevel error -f lavfi -i "mandelbrot=size=1200x1200" -frames:v 1 -q:v 2 \
-  "$work/src/cover.jpg"
+mkdir -p "$work/files-real" "$work/files-covers"
+. bench/timing.sh
+make_audio_originals "$work/src"
 "$bench" --make-real "$work/src" "$work/files-real" "$files" plain
 "$bench" --make-real "$work/src" "$work/files-covers" "$files" covers
 "$build/bin/tavlin_gen_catalogue" "$work/Tavlin-$audio.db" "$audio" 0 0 >/dev/null

@@ -33,10 +33,8 @@ cmake --build "$build" --target tavlin_gen_catalogue tavlin_bench_autoadding tav
 
 "$build/bin/tavlin_makedb" "$work/program" 1 >/dev/null
 settings=$(find "$work/program" -name UserSettings.db -path '*Datenbank*' | head -n1)
-mkdir -p "$work/src"
-ffmpeg -loglevel error -f lavfi -i "sine=frequency=440:duration=1" -ac 2 -ar 44100 "$work/src/a.mp3"
-ffmpeg -loglevel error -f lavfi -i "mandelbrot=size=1200x1200" -frames:v 1 -q:v 2 \
-  "$work/src/cover.jpg"
+. bench/timing.sh
+make_audio_originals "$work/src"
 for set in "${sets[@]}"; do
   kind=$set
   [ "$set" = real ] && kind=plain
