@@ -44,11 +44,6 @@ QByteArray encode(const QString &text)
     return kept.toUtf8().toPercentEncoding();
 }
 
-QByteArray encode(const QByteArray &bytes)
-{
-    return bytes.toBase64();
-}
-
 template <typename Number>
 std::enable_if_t<std::is_integral_v<Number>, QByteArray> encode(Number number)
 {
@@ -61,12 +56,11 @@ bool decode(const QByteArray &text, QString &value)
     return true;
 }
 
-bool decode(const QByteArray &text, QByteArray &value)
+bool decode(const QByteArray &bytes, QByteArray &value)
 {
-    const auto result =
-        QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
-    value = result.decoded;
-    return bool(result);
+    // The bytes came as they are (see MediaInfoProbe::bytesLine).
+    value = bytes;
+    return true;
 }
 
 template <typename Number>
@@ -103,9 +97,13 @@ QByteArray answer(const KitValues &values)
     QByteArray out = "O\n";
     KitValues copy = values;
     eachField(copy, [&out](const char *name, const auto &value) {
-        out += name;
-        out += '\t';
-        out += encode(value);
+        if constexpr (std::is_same_v<std::decay_t<decltype(value)>, QByteArray>) {
+            out += MediaInfoProbe::bytesLine(name, value);
+        } else {
+            out += name;
+            out += '\t';
+            out += encode(value);
+        }
         out += '\n';
     });
     return out;

@@ -9,8 +9,8 @@
 // helper tells the two kinds of request apart). The answer is "O" and one
 // line per field of AudioAnalysis::KitValues, name TAB value, the value
 // encoded so that it holds no tab or line break (numbers in decimal, texts
-// percent-encoded UTF-8, bytes in Base64), and ends like every answer of
-// the helper with a line holding a single ".".
+// percent-encoded UTF-8), bytes as they are (see mediainfoprobe.h), and
+// ends like every answer of the helper with a line holding a single ".".
 
 #include "media/audiotagreader_p.h"
 
@@ -24,11 +24,9 @@ namespace AudioTagProbe {
 // any catalogue column, so that a tag's huge text cannot swell the answer.
 constexpr qsizetype MaxTextUnits = 64 * 1024;
 
-// Bound of a whole answer: the largest picture taken in Base64 and every
-// text field at its longest (a UTF-16 unit is at most 9 bytes once
-// percent-encoded).
-constexpr qint64 MaxAnswerBytes =
-    (AudioAnalysis::MaxPictureBytes + 2) / 3 * 4 + 16 * MaxTextUnits * 9 + 4096;
+// Bound of a whole answer: the largest picture taken and every text field
+// at its longest (a UTF-16 unit is at most 9 bytes once percent-encoded).
+constexpr qint64 MaxAnswerBytes = AudioAnalysis::MaxPictureBytes + 16 * MaxTextUnits * 9 + 4096;
 
 QByteArray request(const QString &fileName);
 
@@ -40,8 +38,8 @@ QString requestedFile(const QByteArray &line);
 // the end line.
 QByteArray answer(const AudioAnalysis::KitValues &values);
 
-// The values of an answer's lines (its first line "O" and the end line
-// taken off); false when a line is not one of ours.
+// The values of an answer's lines as MediaInfoProbe::AnswerScanner gives
+// them (its first line "O" taken off); false when a line is not one of ours.
 bool parse(const QList<QByteArray> &lines, AudioAnalysis::KitValues &values);
 
 } // namespace AudioTagProbe

@@ -15,8 +15,15 @@
 // and ends with a line holding a single "." (a parameter line always has
 // tabs). Tabs and line breaks in values become blanks. The helper ends at
 // the end of its input.
+//
+// A value of bytes (a tag's picture) travels as it is, not encoded: its
+// line is the value's name, a tab, "#" and the number of bytes in decimal,
+// and the bytes follow that line's break, ending in a line break of their
+// own. No other line has that form: a parameter line has two tabs, and a
+// text value never begins with "#".
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QFile>
 #include <QList>
 #include <QString>
@@ -55,5 +62,39 @@ inline QByteArray answerEnd()
 {
     return QByteArrayLiteral(".");
 }
+
+// The line of a value of bytes, the bytes with it, without the last line
+// break.
+QByteArray bytesLine(QByteArrayView name, const QByteArray &bytes);
+
+// Finds an answer's lines in the bytes the helper has sent so far, which
+// may hold answers that follow it as well. Given the same buffer, grown, at
+// every call, it takes each line once.
+class AnswerScanner
+{
+public:
+    enum class State {
+        Incomplete, // the answer's end has not come yet
+        Complete,   // lines() and size() hold the answer
+        Malformed,  // a line announces bytes that are not there as told
+    };
+    State scan(const QByteArray &received);
+    // The bytes the answer has at least: those received, or up to the end
+    // of the bytes of a value announced and still coming. Bounds an answer
+    // before its bytes arrive.
+    qsizetype leastSize() const { return m_least; }
+    // Once complete: the answer's size with its end line, and its lines
+    // without the end line; the line of a value of bytes holds its name, the
+    // tab and the bytes.
+    qsizetype size() const { return m_size; }
+    const QList<QByteArray> &lines() const { return m_lines; }
+
+private:
+    qsizetype m_next = 0;     // start of the first line not taken
+    qsizetype m_searched = 0; // no line break from m_next up to here
+    qsizetype m_least = 0;
+    qsizetype m_size = 0;
+    QList<QByteArray> m_lines;
+};
 
 } // namespace MediaInfoProbe

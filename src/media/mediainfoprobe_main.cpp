@@ -12,6 +12,7 @@
 #include "media/audiotagreader_p.h"
 #include "media/mediainfoprobe.h"
 #include "media/mediainfosource.h"
+#include "platform/heaptuning.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -95,8 +96,8 @@ void grantProcessorTime(rlim_t perFile)
     };
     if (::getrlimit(RLIMIT_CPU, &limit) != 0)
         return;
-    limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? used + perFile
-                                                     : std::min(limit.rlim_max, used + perFile);
+    limit.rlim_cur =
+        limit.rlim_max == RLIM_INFINITY ? used + perFile : std::min(limit.rlim_max, used + perFile);
     ::setrlimit(RLIMIT_CPU, &limit);
 }
 
@@ -107,6 +108,9 @@ int main(int argc, char **argv)
     // Sets the locale as the program has it (UTF-8), which the library's
     // conversion of file names to bytes goes by.
     QCoreApplication app(argc, argv);
+    // A cover passes through buffers of a few hundred KB (the tag read, the
+    // picture, its answer): kept for the next file, not mapped anew each time.
+    HeapTuning::keepFreedMemoryForReuse();
     QString stallOn;
     QString crashOn;
     if (argc == 3 && std::strcmp(argv[1], "--stall-on") == 0) {
@@ -132,8 +136,8 @@ int main(int argc, char **argv)
     while (std::getline(std::cin, line)) {
         const QByteArray request = QByteArray::fromStdString(line);
         const bool tags = AudioTagProbe::isRequest(request);
-        const QString fileName = tags ? AudioTagProbe::requestedFile(request)
-                                      : MediaInfoProbe::requestedFile(request);
+        const QString fileName =
+            tags ? AudioTagProbe::requestedFile(request) : MediaInfoProbe::requestedFile(request);
         if (!stallOn.isEmpty() && fileName == stallOn)
             std::this_thread::sleep_for(std::chrono::minutes(1));
         if (!crashOn.isEmpty() && fileName == crashOn)

@@ -125,6 +125,56 @@ QList<Parameter> parameters()
     return list;
 }
 
+QByteArray bytesLine(QByteArrayView name, const QByteArray &bytes)
+{
+    return name.toByteArray() + "\t#" + QByteArray::number(bytes.size()) + '\n' + bytes;
+}
+
+AnswerScanner::State AnswerScanner::scan(const QByteArray &received)
+{
+    // More digits would announce more bytes than any bound allows.
+    constexpr qsizetype MaxDigits = 12;
+    for (;;) {
+        const qsizetype lineEnd = received.indexOf('\n', qMax(m_next, m_searched));
+        if (lineEnd < 0) {
+            m_searched = received.size();
+            m_least = received.size();
+            return State::Incomplete;
+        }
+        const QByteArrayView line(received.constData() + m_next, lineEnd - m_next);
+        if (line == answerEnd()) {
+            m_size = lineEnd + 1;
+            m_least = m_size;
+            return State::Complete;
+        }
+        const qsizetype tab = line.indexOf('\t');
+        const bool announces = tab >= 0 && line.indexOf('\t', tab + 1) < 0 &&
+                               line.size() > tab + 1 && line.at(tab + 1) == '#';
+        if (!announces) {
+            m_lines.append(line.toByteArray());
+            m_next = lineEnd + 1;
+            continue;
+        }
+        const QByteArrayView digits = line.sliced(tab + 2);
+        bool ok = !digits.isEmpty() && digits.size() <= MaxDigits;
+        for (const char c : digits)
+            ok = ok && c >= '0' && c <= '9';
+        if (!ok)
+            return State::Malformed;
+        const qsizetype count = digits.toLongLong();
+        // The bytes' own line break stands here.
+        const qsizetype bytesEnd = lineEnd + 1 + count;
+        m_least = qMax(received.size(), bytesEnd + 1);
+        if (received.size() <= bytesEnd)
+            return State::Incomplete;
+        if (received.at(bytesEnd) != '\n')
+            return State::Malformed;
+        m_lines.append(line.first(tab + 1).toByteArray() + received.mid(lineEnd + 1, count));
+        m_next = bytesEnd + 1;
+        m_searched = m_next;
+    }
+}
+
 } // namespace MediaInfoProbe
 
 namespace {
@@ -301,8 +351,7 @@ void MediaInfoHelper::stop()
     m_process.reset();
 }
 
-MediaInfoHelper::Outcome MediaInfoHelper::exchange(const QByteArray &request,
-                                                   qint64 maxAnswerBytes,
+MediaInfoHelper::Outcome MediaInfoHelper::exchange(const QByteArray &request, qint64 maxAnswerBytes,
                                                    QList<QByteArray> &lines)
 {
     lines.clear();
@@ -323,29 +372,21 @@ MediaInfoHelper::Outcome MediaInfoHelper::exchange(const QByteArray &request,
     // even when that helper has ended since: its answer may be complete.
     QProcess &helper = *m_process;
 
-    // Answers asked for ahead may follow this one in the same bytes; the
-    // first end line (values never hold a line break) ends this one.
-    const QByteArray end = '\n' + MediaInfoProbe::answerEnd() + '\n';
+    // Answers asked for ahead may follow this one in the same bytes.
     QByteArray answer = std::exchange(m_received, QByteArray());
+    MediaInfoProbe::AnswerScanner scanner;
     QElapsedTimer clock;
     clock.start();
-    bool complete = false;
-    qsizetype searched = 0; // the end line is not in answer before this
+    MediaInfoProbe::AnswerScanner::State state = MediaInfoProbe::AnswerScanner::State::Incomplete;
     for (;;) {
         answer += helper.readAllStandardOutput();
-        // Only the new bytes are searched: a cover's answer comes in many parts.
-        const qsizetype endAt = answer.indexOf(end, searched);
-        searched = qMax<qsizetype>(0, answer.size() - end.size() + 1);
+        state = scanner.scan(answer);
         // The size first: an answer over the bound is refused however its
-        // bytes arrived, even when its end came in the same read.
-        if ((endAt < 0 ? answer.size() : endAt + end.size()) > maxAnswerBytes)
+        // bytes arrived, even when its end came in the same read, and as
+        // soon as a value announces more bytes than the bound leaves.
+        if (scanner.leastSize() > maxAnswerBytes ||
+            state != MediaInfoProbe::AnswerScanner::State::Incomplete)
             break;
-        complete = endAt >= 0;
-        if (complete) {
-            m_received = answer.mid(endAt + end.size());
-            answer.truncate(endAt + end.size());
-            break;
-        }
         if (helper.state() == QProcess::NotRunning)
             break;
         const qint64 left = m_limits.timeMs - clock.elapsed();
@@ -353,6 +394,8 @@ MediaInfoHelper::Outcome MediaInfoHelper::exchange(const QByteArray &request,
             break;
         helper.waitForReadyRead(int(left));
     }
+    const bool complete =
+        state == MediaInfoProbe::AnswerScanner::State::Complete && scanner.size() <= maxAnswerBytes;
     if (!complete) {
         const bool died = helper.state() == QProcess::NotRunning;
         const bool crashed =
@@ -361,12 +404,13 @@ MediaInfoHelper::Outcome MediaInfoHelper::exchange(const QByteArray &request,
         stop();
         if (crashed)
             return Outcome::Ended;
-        if (died || answer.size() > maxAnswerBytes)
+        if (died || scanner.leastSize() > maxAnswerBytes ||
+            state == MediaInfoProbe::AnswerScanner::State::Malformed)
             return Outcome::TooLong;
         return Outcome::TimedOut;
     }
-    answer.chop(end.size());
-    lines = answer.split('\n');
+    m_received = answer.mid(scanner.size());
+    lines = scanner.lines();
     return Outcome::Answered;
 }
 
@@ -448,6 +492,9 @@ void MediaInfoHelper::readTagsAhead(const QStringList &fileNames)
         m_process->write(AudioTagProbe::request(fileName) + '\n');
         m_ahead.append(fileName);
     }
+    // The requests go to the helper now, not when the program next waits
+    // for an answer: it reads while the program stores.
+    m_process->waitForBytesWritten(0);
 }
 
 ProbedMediaInfoSource::ProbedMediaInfoSource(std::shared_ptr<MediaInfoHelper> helper)

@@ -101,7 +101,7 @@ public:
         Refused,    // the helper answered that it could not read the file
         TimedOut,   // no whole answer within the time limit
         Ended,      // the helper died on the file (crash, memory, processor time)
-        TooLong,    // an answer over the bound
+        TooLong,    // an answer over the bound, or not in the helper's form
         NotStarted, // the helper could not be started
     };
 

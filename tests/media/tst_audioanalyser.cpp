@@ -1,8 +1,9 @@
-#include "media/audioanalyser.h"
 #include "hostileaudio.h"
+#include "media/audioanalyser.h"
 #include "media/audiotagprobe.h"
 #include "media/audiotagreader_p.h"
 #include "media/mediaerrors_p.h"
+#include "media/mediainfoprobe.h"
 #include "media/mediainfosource.h"
 #include "mediafixture.h"
 #include "platform/appfolders.h"
@@ -29,6 +30,22 @@ using AudioAnalysis::KitValues;
 namespace {
 
 const char *const ReadChildFlag = "--read-audio";
+
+// A helper that notes each request it receives as a file in the folder
+// given ("asked-1", "asked-2", ...) and answers with empty values.
+const char *const NotingHelperFlag = "--noting-helper";
+
+int notingHelper(const QString &folder)
+{
+    char line[4096];
+    for (int n = 1; std::fgets(line, sizeof line, stdin); ++n) {
+        QFile(folder + QStringLiteral("/asked-%1").arg(n)).open(QIODevice::WriteOnly);
+        const QByteArray answer = AudioTagProbe::answer(KitValues()) + ".\n";
+        std::fwrite(answer.constData(), 1, size_t(answer.size()), stdout);
+        std::fflush(stdout);
+    }
+    return 0;
+}
 
 QByteArray be32(quint32 value)
 {
@@ -142,8 +159,8 @@ Piece freeFormItem(int number, qint64 dataBytes)
     const QByteArray mean = box("mean", be32(0) + "com.apple.iTunes");
     const QByteArray name = box("name", be32(0) + "Huge" + QByteArray::number(number));
     const QByteArray data = be32(quint32(16 + dataBytes)) + "data" + be32(0) + be32(0);
-    return {be32(quint32(8 + mean.size() + name.size() + data.size() + dataBytes)) + "----" +
-                mean + name + data,
+    return {be32(quint32(8 + mean.size() + name.size() + data.size() + dataBytes)) + "----" + mean +
+                name + data,
             dataBytes};
 }
 
@@ -214,8 +231,7 @@ QList<Piece> flacWithBlocks(int count, qint64 blockBytes)
     for (int i = 0; i < count; ++i) {
         const qint64 length = 4 + blockBytes;
         pieces.append({QByteArray(1, char(2)) + QByteArray(1, char(length >> 16)) +
-                           QByteArray(1, char(length >> 8)) + QByteArray(1, char(length)) +
-                           "tavl",
+                           QByteArray(1, char(length >> 8)) + QByteArray(1, char(length)) + "tavl",
                        blockBytes});
     }
     pieces.append({flac.mid(head.size())});
@@ -262,8 +278,8 @@ quint32 oggCrc(quint32 crc, const QByteArray &bytes, qint64 zeros = 0)
 
 // An Ogg page holding a part of one packet (open: the packet goes on on
 // the next page): its body the head bytes, zeros in a hole, the tail bytes.
-QList<Piece> oggPage(const QByteArray &serial, qint64 granule, int sequence, int flags,
-                     bool open, const QByteArray &head, qint64 zeros, const QByteArray &tail)
+QList<Piece> oggPage(const QByteArray &serial, qint64 granule, int sequence, int flags, bool open,
+                     const QByteArray &head, qint64 zeros, const QByteArray &tail)
 {
     qint64 size = head.size() + zeros + tail.size();
     QByteArray lacing;
@@ -403,8 +419,7 @@ int readChild(const char *path)
                     {QStringLiteral("failure"), rec.strReadFailure},
                     {QStringLiteral("header"),
                      QStringList{rec.strCodec, rec.strBitrate, rec.strSampleRate,
-                                 QString::number(rec.bytChannels),
-                                 QString::number(rec.lngDuration)}
+                                 QString::number(rec.bytChannels), QString::number(rec.lngDuration)}
                          .join(u'|')},
                     {QStringLiteral("peakKiB"), peakResidentKiB()}};
     const QByteArray json = QJsonDocument(out).toJson(QJsonDocument::Compact);
@@ -474,7 +489,12 @@ private slots:
     void anyNameTravelsToTheHelper_data();
     void anyNameTravelsToTheHelper();
     void answerKeepsItsBound();
+    void picturesTravelAsTheyAre_data();
+    void picturesTravelAsTheyAre();
+    void scannerRefusesWhatIsNotAnnounced_data();
+    void scannerRefusesWhatIsNotAnnounced();
     void readAheadKeepsEachFileItsOwnValues();
+    void filesAskedAheadReachTheHelperAtOnce();
 
 private:
     std::unique_ptr<MediaFixture> fx;
@@ -812,11 +832,12 @@ void TestAudioAnalyser::trackYearAndLength_data()
                                                 << "2003-05-01" << qint64(1000) << 0 << "2003" << 1;
     QTest::newRow("date and time") << ""
                                    << "2003-05-01T20:15" << qint64(1000) << 0 << "2003" << 1;
-    QTest::newRow("ISO date with time and zone") << ""
-                                                 << "2015-06-07T00:00:00Z" << qint64(1000) << 0
-                                                 << "2015" << 1;
+    QTest::newRow("ISO date with time and zone")
+        << ""
+        << "2015-06-07T00:00:00Z" << qint64(1000) << 0 << "2015" << 1;
     QTest::newRow("time with fractions and offset")
-        << "" << "2015-06-07 10:20:30.5+02:00" << qint64(1000) << 0 << "2015" << 1;
+        << ""
+        << "2015-06-07 10:20:30.5+02:00" << qint64(1000) << 0 << "2015" << 1;
     QTest::newRow("zone without a time") << ""
                                          << "2015-06-07Z" << qint64(1000) << 0 << "" << 1;
     QTest::newRow("date text that is no year") << ""
@@ -1117,8 +1138,7 @@ void TestAudioAnalyser::hostileFilesEndOnlyTheHelper_data()
         << "huge.m4a" << m4a(60, 15 * MB) << QString() << true;
     QTest::newRow("MP3, 300 MB APE tag")
         << "mp3_id3v1.mp3"
-        << "ape.mp3"
-        << mp3WithApe({apeItem("Title", "Huge Tag"), apeItem("Comment", "", 300 * MB)})
+        << "ape.mp3" << mp3WithApe({apeItem("Title", "Huge Tag"), apeItem("Comment", "", 300 * MB)})
         << QString() << true;
     QTest::newRow("Ogg, 352 MB picture comment")
         << "ogg_tags.ogg"
@@ -1258,10 +1278,12 @@ void TestAudioAnalyser::answerKeepsItsBound()
     values.title = QString(AudioTagProbe::MaxTextUnits - 1, u'a') + QString::fromUtf8("😀");
     values.artist = QString(4 * AudioTagProbe::MaxTextUnits, u'\n');
     values.picture = QByteArray(AudioAnalysis::MaxPictureBytes, '\xff');
-    const QByteArray answer = AudioTagProbe::answer(values);
+    const QByteArray answer = AudioTagProbe::answer(values) + ".\n";
     QVERIFY(answer.size() <= AudioTagProbe::MaxAnswerBytes);
-    QVERIFY(!answer.chopped(1).contains('\r'));
-    QList<QByteArray> lines = answer.chopped(1).split('\n');
+    MediaInfoProbe::AnswerScanner scanner;
+    QCOMPARE(scanner.scan(answer), MediaInfoProbe::AnswerScanner::State::Complete);
+    QCOMPARE(scanner.size(), answer.size());
+    QList<QByteArray> lines = scanner.lines();
     QCOMPARE(lines.takeFirst(), QByteArray("O"));
     KitValues back;
     QVERIFY(AudioTagProbe::parse(lines, back));
@@ -1269,6 +1291,88 @@ void TestAudioAnalyser::answerKeepsItsBound()
     QCOMPARE(back.artist, QString(AudioTagProbe::MaxTextUnits, u'\n'));
     QCOMPARE(back.picture.size(), values.picture.size());
     QCOMPARE(back.formatNumber, values.formatNumber);
+}
+
+// A picture's bytes travel as they are, whatever they hold (the end line,
+// line breaks, a line that looks like an announcement), however the pipe
+// cuts them, and the answer that follows in the same bytes stays whole.
+void TestAudioAnalyser::picturesTravelAsTheyAre_data()
+{
+    QTest::addColumn<int>("piece");
+    QTest::newRow("byte by byte") << 1;
+    QTest::newRow("in pieces of 7") << 7;
+    QTest::newRow("at once") << (1 << 20);
+}
+
+void TestAudioAnalyser::picturesTravelAsTheyAre()
+{
+    QFETCH(int, piece);
+    KitValues first;
+    first.formatNumber = AudioAnalysis::Mpeg;
+    first.title = QStringLiteral("Vorher");
+    first.picture = QByteArray("\xff\xd8\n.\npicture\t#3\n\n\n\t#\n", 20) + QByteArray(3, '\n');
+    KitValues second;
+    second.title = QStringLiteral("Danach");
+    const QByteArray received =
+        AudioTagProbe::answer(first) + ".\n" + AudioTagProbe::answer(second) + ".\n";
+    QByteArray buffer;
+    MediaInfoProbe::AnswerScanner scanner;
+    auto state = MediaInfoProbe::AnswerScanner::State::Incomplete;
+    for (qsizetype at = 0;
+         at < received.size() && state != MediaInfoProbe::AnswerScanner::State::Complete;
+         at += piece) {
+        buffer += received.mid(at, piece);
+        state = scanner.scan(buffer);
+        QVERIFY(state != MediaInfoProbe::AnswerScanner::State::Malformed);
+    }
+    QCOMPARE(state, MediaInfoProbe::AnswerScanner::State::Complete);
+    QList<QByteArray> lines = scanner.lines();
+    QCOMPARE(lines.takeFirst(), QByteArray("O"));
+    KitValues back;
+    QVERIFY(AudioTagProbe::parse(lines, back));
+    QCOMPARE(back.picture, first.picture);
+    QCOMPARE(back.title, first.title);
+    MediaInfoProbe::AnswerScanner next;
+    QCOMPARE(next.scan(received.mid(scanner.size())),
+             MediaInfoProbe::AnswerScanner::State::Complete);
+    QList<QByteArray> nextLines = next.lines();
+    nextLines.removeFirst();
+    QVERIFY(AudioTagProbe::parse(nextLines, back));
+    QCOMPARE(back.title, second.title);
+    QVERIFY(back.picture.isEmpty());
+}
+
+// Bytes announced but not there as told end the exchange; an announced size
+// is known, and can be refused, before the bytes come.
+void TestAudioAnalyser::scannerRefusesWhatIsNotAnnounced_data()
+{
+    QTest::addColumn<QByteArray>("received");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<qint64>("leastSize"); // -1: not compared
+    using State = MediaInfoProbe::AnswerScanner::State;
+    QTest::newRow("no line break after the bytes")
+        << QByteArray("O\npicture\t#3\nabcd\n.\n") << int(State::Malformed) << qint64(-1);
+    QTest::newRow("no number") << QByteArray("O\npicture\t#\n.\n") << int(State::Malformed)
+                               << qint64(-1);
+    QTest::newRow("not a number") << QByteArray("O\npicture\t#1x\n.\n") << int(State::Malformed)
+                                  << qint64(-1);
+    QTest::newRow("more than any bound")
+        << QByteArray("O\npicture\t#9999999999999\n.\n") << int(State::Malformed) << qint64(-1);
+    QTest::newRow("announced, still coming")
+        << QByteArray("O\npicture\t#900000000\nab") << int(State::Incomplete)
+        << qint64(2 + 19 + 900000000 + 1);
+}
+
+void TestAudioAnalyser::scannerRefusesWhatIsNotAnnounced()
+{
+    QFETCH(QByteArray, received);
+    QFETCH(int, state);
+    QFETCH(qint64, leastSize);
+    MediaInfoProbe::AnswerScanner scanner;
+    QCOMPARE(int(scanner.scan(received)), state);
+    // -1: the state alone is the point.
+    if (leastSize >= 0)
+        QCOMPARE(qint64(scanner.leastSize()), leastSize);
 }
 
 // Files asked for ahead are read in turn by one helper; a file read out of
@@ -1297,8 +1401,36 @@ void TestAudioAnalyser::readAheadKeepsEachFileItsOwnValues()
     QCOMPARE(helper->starts(), 2);
 }
 
+// The files asked for ahead reach the helper when asked, not when the
+// program next waits for an answer: it reads them while the program stores
+// the file before (which runs no event loop in between).
+void TestAudioAnalyser::filesAskedAheadReachTheHelperAtOnce()
+{
+    QTemporaryDir notes;
+    QVERIFY(notes.isValid());
+    const auto helper = std::make_shared<MediaInfoHelper>(
+        QCoreApplication::applicationFilePath(),
+        QStringList{QString::fromLatin1(NotingHelperFlag), notes.path()});
+    const QString a = MediaFixture::fixture("mp3_id3v1.mp3");
+    const QString b = MediaFixture::fixture("flac_tags.flac");
+    helper->readTagsAhead({a, b});
+    const QString second = notes.filePath(QStringLiteral("asked-2"));
+    // Waited for without an event loop, as the program's storing does.
+    for (int i = 0; i < 1000 && !QFileInfo::exists(second); ++i)
+        QThread::msleep(10);
+    QVERIFY(QFileInfo::exists(second));
+    KitValues values;
+    QCOMPARE(helper->readTags(a, values), MediaInfoHelper::Outcome::Answered);
+    QCOMPARE(helper->readTags(b, values), MediaInfoHelper::Outcome::Answered);
+    QCOMPARE(helper->starts(), 1);
+}
+
 int main(int argc, char **argv)
 {
+    if (argc >= 3 && std::strcmp(argv[1], NotingHelperFlag) == 0) {
+        QCoreApplication app(argc, argv);
+        return notingHelper(QString::fromLocal8Bit(argv[2]));
+    }
     if (argc >= 3 && std::strcmp(argv[1], ReadChildFlag) == 0) {
         QCoreApplication app(argc, argv);
         return readChild(argv[2]);

@@ -473,9 +473,9 @@ int probeDouble()
             // Half as long again as an answer may be: the bound's worth
             // first, then, once that is read, the rest with the answer's end,
             // so that the end comes with the bytes that cross the bound.
-            const QByteArray answer =
-                "O\n0\tDuration\t61500\n0\tTitle\t" +
-                QByteArray(MediaInfoHelper::MaxAnswerBytes * 3 / 2, 'a') + "\n.\n";
+            const QByteArray answer = "O\n0\tDuration\t61500\n0\tTitle\t" +
+                                      QByteArray(MediaInfoHelper::MaxAnswerBytes * 3 / 2, 'a') +
+                                      "\n.\n";
             const qint64 first = MediaInfoHelper::MaxAnswerBytes;
             for (const auto &[from, to] : {std::pair<qint64, qint64>(0, first),
                                            std::pair<qint64, qint64>(first, answer.size())}) {
@@ -488,6 +488,12 @@ int probeDouble()
                     pos += written;
                 }
             }
+        } else if (name == QLatin1String("announce")) {
+            // Bytes announced past the bound, never sent.
+            std::printf("O\nCover\t#%lld\n", MediaInfoHelper::MaxAnswerBytes * 10);
+            std::fflush(stdout);
+            for (;;)
+                ::pause();
         } else if (name == QLatin1String("crash")) {
             std::abort();
         } else {
@@ -520,14 +526,22 @@ void TestVideoAnalyser::helperUnderLimits_data()
     QTest::addColumn<int>("errNo");
     QTest::addColumn<int>("starts"); // helper processes for the whole batch
     QTest::addColumn<int>("timeMs");
+    QTest::addColumn<QString>("says"); // the reason's start; empty: not compared
     // Limits far beyond what the double needs to answer; the row that
     // stalls waits out the program's own limit.
     QTest::newRow("refuses the file")
-        << "refuse" << int(MediaErrors::InvalidFileFormat) << 1 << 30000;
+        << "refuse" << int(MediaErrors::InvalidFileFormat) << 1 << 30000 << QString();
     QTest::newRow("stalls") << "stall" << int(MediaErrors::InvalidFileFormat) << 2
-                            << MediaInfoLimits().timeMs;
-    QTest::newRow("dies") << "crash" << int(MediaErrors::OutOfMemory) << 2 << 30000;
-    QTest::newRow("eats memory") << "hog" << int(MediaErrors::OutOfMemory) << 2 << 30000;
+                            << MediaInfoLimits().timeMs
+                            << QStringLiteral(
+                                   "File not readable: reading its headers took too long");
+    // Refused when announced, not waited for until the time is up.
+    QTest::newRow("announces more than the bound")
+        << "announce" << int(MediaErrors::InvalidFileFormat) << 2 << 600000
+        << MediaErrors::description(MediaErrors::InvalidFileFormat);
+    QTest::newRow("dies") << "crash" << int(MediaErrors::OutOfMemory) << 2 << 30000 << QString();
+    QTest::newRow("eats memory") << "hog" << int(MediaErrors::OutOfMemory) << 2 << 30000
+                                 << QString();
 }
 
 // A batch of films read in turn by one helper, a damaged one in the middle:
@@ -539,6 +553,7 @@ void TestVideoAnalyser::helperUnderLimits()
     QFETCH(int, errNo);
     QFETCH(int, starts);
     QFETCH(int, timeMs);
+    QFETCH(QString, says);
     const std::shared_ptr<MediaInfoHelper> helper = doubleHelper(timeMs);
     VideoAnalyser analyser([&] { return std::make_unique<ProbedMediaInfoSource>(helper); });
     const auto film = [&](const QString &name) {
@@ -552,6 +567,7 @@ void TestVideoAnalyser::helperUnderLimits()
             QVERIFY2(err.strErrDescr.endsWith(
                          QStringLiteral(" (Modul VideoAnalyser - Function GetHeader)")),
                      qPrintable(err.strErrDescr));
+            QVERIFY2(err.strErrDescr.startsWith(says), qPrintable(err.strErrDescr));
             QCOMPARE(udtVideoHeader.intWidth, qint16(0));
             continue;
         }
@@ -616,8 +632,8 @@ void TestVideoAnalyser::helperAnswerOverTheBoundRefused()
         QVERIFY(values.isEmpty());
         err.clear();
         QVERIFY2(helper->read(answer, values, err), qPrintable(err.strErrDescr));
-        QCOMPARE(values.value(MediaInfoHelper::valueKey(MediaInfoSource::Video,
-                                                        QStringLiteral("Width"))),
+        QCOMPARE(values.value(
+                     MediaInfoHelper::valueKey(MediaInfoSource::Video, QStringLiteral("Width"))),
                  QStringLiteral("701"));
     }
     QCOMPARE(helper->starts(), 6);
