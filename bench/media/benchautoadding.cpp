@@ -285,6 +285,10 @@ int coversLoop(const QString &catalogue, const QString &folder)
 {
     QList<QByteArray> covers;
     for (const QString &path : filesIn(folder)) {
+        // Only the MP3s carry covers; read as MPEG, another format's whole
+        // file would be searched for frames.
+        if (!path.endsWith(QLatin1String(".mp3"), Qt::CaseInsensitive))
+            continue;
         TagLib::MPEG::File file(QFile::encodeName(path).constData());
         TagLib::ID3v2::Tag *tag = file.isValid() ? file.ID3v2Tag() : nullptr;
         if (!tag)

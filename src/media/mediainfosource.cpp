@@ -291,39 +291,20 @@ bool MediaInfoHelper::start()
     const rlim_t cpuSeconds = rlim_t(m_limits.cpuSeconds);
     helper.setChildProcessModifier([dataBytes, addressBytes, stackBytes, cpuSeconds] {
         // Only async-signal-safe calls here: this runs between fork and exec.
-        const struct rlimit limit
-        {
-            dataBytes, dataBytes
+        const auto limit = [](int resource, rlim_t soft, rlim_t hard) {
+            const struct rlimit value = {soft, hard};
+            ::setrlimit(resource, &value);
         };
-        ::setrlimit(RLIMIT_DATA, &limit);
-        if (addressBytes > 0) {
-            const struct rlimit address
-            {
-                addressBytes, addressBytes
-            };
-            ::setrlimit(RLIMIT_AS, &address);
-        }
-        if (stackBytes > 0) {
-            const struct rlimit stack
-            {
-                stackBytes, stackBytes
-            };
-            ::setrlimit(RLIMIT_STACK, &stack);
-        }
-        if (cpuSeconds > 0) {
-            // The soft limit is the first file's time; the helper grants
-            // each further file the same time on top of what it used.
-            const struct rlimit cpu
-            {
-                cpuSeconds, RLIM_INFINITY
-            };
-            ::setrlimit(RLIMIT_CPU, &cpu);
-        }
-        const struct rlimit noCore
-        {
-            0, 0
-        };
-        ::setrlimit(RLIMIT_CORE, &noCore);
+        limit(RLIMIT_DATA, dataBytes, dataBytes);
+        if (addressBytes > 0)
+            limit(RLIMIT_AS, addressBytes, addressBytes);
+        if (stackBytes > 0)
+            limit(RLIMIT_STACK, stackBytes, stackBytes);
+        // The soft limit is the first file's time; the helper grants each
+        // further file the same time on top of what it used.
+        if (cpuSeconds > 0)
+            limit(RLIMIT_CPU, cpuSeconds, RLIM_INFINITY);
+        limit(RLIMIT_CORE, 0, 0);
         // A helper that outlives the program (killed while the helper was
         // busy) would read on for nobody.
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);

@@ -137,8 +137,7 @@ QStringList orderTerms(const QString &statement, qsizetype list, QString *end)
 // else (an expression, a column number, another collation, a LIMIT after
 // the list, a name with a table before it, which a result column's name
 // does not tell).
-bool splitGridOrder(const QString &statement, QString &unordered,
-                    QList<GridModel::SortTerm> &terms)
+bool splitGridOrder(const QString &statement, QString &unordered, QList<GridModel::SortTerm> &terms)
 {
     qsizetype clause = -1;
     const qsizetype list = topLevelOrderList(statement, &clause);
@@ -195,8 +194,7 @@ QString withGridCollation(const QString &statement)
     if (list < 0)
         return statement;
     static const QRegularExpression bareTerm(
-        QStringLiteral(
-            R"re(^(\s*(?:"[^"]+"|\[[^\]]+\]|[\w.]+))(\s+(?:ASC|DESC))?(\s*)$)re"),
+        QStringLiteral(R"re(^(\s*(?:"[^"]+"|\[[^\]]+\]|[\w.]+))(\s+(?:ASC|DESC))?(\s*)$)re"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
     // A statement's end may carry a semicolon.
     QString end;
@@ -578,6 +576,17 @@ sqlite3_stmt *preparedOrNull(sqlite3 *h, const QByteArray &sql)
     return nullptr;
 }
 
+// The comparing statement's answer (its parameters bound): -1, 0 or 1; 1
+// where the engine gives none.
+int comparedBy(sqlite3_stmt *stmt)
+{
+    int result = 1;
+    if (sqlite3_step(stmt) == SQLITE_ROW)
+        result = sqlite3_column_int(stmt, 0);
+    sqlite3_reset(stmt);
+    return result;
+}
+
 // Compares cells of one column the way the engine's ORDER BY does: NULL
 // first, numbers by value, text by the collation. A column whose rows mix
 // kinds the grid's text cannot tell apart is refused (usable() false).
@@ -611,11 +620,7 @@ public:
             return a.isEmpty() ? (b.isEmpty() ? 0 : -1) : 1;
         bind(1, a);
         bind(2, b);
-        int result = 1;
-        if (sqlite3_step(m_stmt) == SQLITE_ROW)
-            result = sqlite3_column_int(m_stmt, 0);
-        sqlite3_reset(m_stmt);
-        return result;
+        return comparedBy(m_stmt);
     }
 
 private:
@@ -696,11 +701,7 @@ public:
             bind(i + 1, i, ma.cell(ra, m_columns.at(i)));
             bind(i + 1 + n, i, mb.cell(rb, m_columns.at(i)));
         }
-        int result = 1;
-        if (sqlite3_step(m_stmt) == SQLITE_ROW)
-            result = sqlite3_column_int(m_stmt, 0);
-        sqlite3_reset(m_stmt);
-        return result;
+        return comparedBy(m_stmt);
     }
 
 private:
