@@ -614,7 +614,10 @@ CategoryViewBase::DeleteOutcome CategoryViewBase::deleteEntries(const QStringLis
     options.ofWord = parts.ofWord;
     options.connection = m_recordSet.connection();
     options.requery = false;
-    options.trashTable = parts.table;
+    // Only a delete with files lists files for the trash, and so needs the
+    // list and its lock; a delete of entries alone never waits for them.
+    if (withFile)
+        options.trashTable = parts.table;
     SelectedRowsRun runner(this);
     outcome.run = runner.run(ids, options, [&](const QString &id, ErrPair &err) {
         bool sourceKeeps = false;

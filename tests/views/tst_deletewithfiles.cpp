@@ -722,6 +722,17 @@ private Q_SLOTS:
         QFile kept(lockFile);
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), content);
+
+        // A delete of the entries alone needs no list: the lock does not
+        // block it, and the files stay.
+        view = openView(Kind::Audio);
+        QVERIFY(view);
+        view->SelectAllEntrys();
+        static_cast<ctlAudio *>(view.get())->DeleteSelected(false);
+        view.reset();
+        QCOMPARE(gone(Kind::Audio, n), n);
+        for (int i = 1; i <= n; ++i)
+            QVERIFY(QFileInfo::exists(QDir(folder()).filePath(fileName(Kind::Audio, i))));
     }
 
     // Another running copy has committed its delete and is about to move
