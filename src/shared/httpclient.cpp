@@ -62,11 +62,12 @@ HttpClient::~HttpClient()
     abort();
 }
 
-int HttpClient::deadlineMs() const
+int HttpClient::deadlineMs(qint64 sentBytes) const
 {
     if (m_deadlineMs != DeadlineFitsTheCap)
         return m_deadlineMs;
-    const qint64 ms = ConnectAllowanceMs + m_maxBytes * 1000 / SlowLineBytesPerSecond;
+    const qint64 waitMs = m_timeoutMs > 0 ? m_timeoutMs : configuredTimeoutMs();
+    const qint64 ms = waitMs + (m_maxBytes + sentBytes) * 1000 / SlowLineBytesPerSecond;
     return int(qMin<qint64>(ms, LongDownloadDeadlineMs));
 }
 
@@ -135,7 +136,7 @@ HttpClient::Result HttpClient::post(const QUrl &address, const QByteArray &body,
     QNetworkRequest request = checkedRequest(address, MaxRedirects);
     for (const Header &h : headers)
         request.setRawHeader(h.first, h.second);
-    return run(m_network->post(request, body), address);
+    return run(m_network->post(request, body), address, nullptr, body.size());
 }
 
 void HttpClient::abort()
@@ -158,7 +159,8 @@ void HttpClient::finish(Failure failure, const QString &why)
         m_loop->quit();
 }
 
-HttpClient::Result HttpClient::run(QNetworkReply *reply, const QUrl &address, QIODevice *sink)
+HttpClient::Result HttpClient::run(QNetworkReply *reply, const QUrl &address, QIODevice *sink,
+                                   qint64 sentBytes)
 {
     // The reply holds at most this much that was not taken yet, whether the
     // answer goes into a sink or stays in memory: without a limit it buffers
@@ -266,7 +268,7 @@ HttpClient::Result HttpClient::run(QNetworkReply *reply, const QUrl &address, QI
     });
     QTimer deadline;
     deadline.setSingleShot(true);
-    deadline.setInterval(deadlineMs());
+    deadline.setInterval(deadlineMs(sentBytes));
     connect(&deadline, &QTimer::timeout, &loop, [&] {
         result.timedOut = true;
         finish(Failure::NoConnection, QStringLiteral("Die Anfrage an ") + where +

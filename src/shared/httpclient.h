@@ -95,13 +95,13 @@ public:
     // Milliseconds a request may last in all, however steadily bytes
     // arrive; then it ends as NoConnection (timedOut set). A server that
     // sends a byte now and then cannot hold it for ever. By default
-    // (DeadlineFitsTheCap) the deadline fits what the request may fetch:
-    // the answer's size cap at a slow line's rate, on top of the time to
-    // connect.
+    // (DeadlineFitsTheCap) the deadline fits what the request may move:
+    // the bytes it sends (sentBytes) and the answer's size cap at a slow
+    // line's rate, on top of the time a server may take to answer at all
+    // (the time-out), so that it never cuts a request the time-out allows.
     void setDeadlineMs(int ms) { m_deadlineMs = ms; }
-    int deadlineMs() const;
+    int deadlineMs(qint64 sentBytes = 0) const;
     static constexpr int DeadlineFitsTheCap = -1;
-    static constexpr int ConnectAllowanceMs = 10 * 1000;
     static constexpr qint64 SlowLineBytesPerSecond = 256 * 1024;
     // For the large downloads the user watches and can cancel.
     static constexpr int LongDownloadDeadlineMs = 3 * 60 * 60 * 1000;
@@ -119,7 +119,8 @@ Q_SIGNALS:
 private:
     // Why a request cannot start (a refused address, a request running).
     std::optional<Result> refusal(const QUrl &address) const;
-    Result run(QNetworkReply *reply, const QUrl &address, QIODevice *sink = nullptr);
+    Result run(QNetworkReply *reply, const QUrl &address, QIODevice *sink = nullptr,
+               qint64 sentBytes = 0);
     void finish(Failure failure, const QString &why);
 
     QPointer<QNetworkAccessManager> m_network;

@@ -244,16 +244,26 @@ void TestHttpClient::dripFeedingServerMeetsTheDeadline()
 }
 
 // Without a deadline of its own a request gets one that fits its size cap:
-// a small answer trickled a byte at a time is cut off after the time to
-// connect and fetch that much, not after minutes.
+// a small answer trickled a byte at a time is cut off after the time a
+// server may take to answer and to send that much, not after minutes. It
+// never cuts a request short of the time-out, nor a post short of sending
+// its body.
 void TestHttpClient::deadlineFitsWhatTheRequestFetches()
 {
+    HttpClient defaults;
+    QVERIFY(defaults.deadlineMs() > HttpClient::configuredTimeoutMs());
+    defaults.setTimeoutMs(120 * 1000);
+    QVERIFY(defaults.deadlineMs() > 120 * 1000);
+    const qint64 body = 64 * HttpClient::SlowLineBytesPerSecond; // a minute's sending
+    QVERIFY(defaults.deadlineMs(body) >= defaults.deadlineMs() + 64 * 1000);
+
     FakeHttpServer server;
     FakeHttpServer::Answer drip = FakeHttpServer::text(QByteArray(1000, 'x'));
     drip.dripMs = 100; // a hundred seconds for the whole answer
     server.on("/drip", drip);
     HttpClient client;
     client.setMaxBytes(4096);
+    client.setTimeoutMs(2000); // each byte comes well within it
     const HttpClient::Result r = client.get(server.url(QStringLiteral("/drip")));
     QCOMPARE(r.failure, Failure::NoConnection);
     QVERIFY(r.timedOut);
