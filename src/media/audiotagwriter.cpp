@@ -151,9 +151,9 @@ struct StoredFields
 
 StoredFields storedFields(TagLib::File *file)
 {
-    return {AudioAnalysis::fieldText(file, "TITLE"),  AudioAnalysis::fieldText(file, "ARTIST"),
-            AudioAnalysis::fieldText(file, "ALBUM"),  AudioAnalysis::fieldText(file, "GENRE"),
-            AudioAnalysis::dateText(file), AudioAnalysis::fieldText(file, "TRACKNUMBER")};
+    return {AudioAnalysis::fieldText(file, "TITLE"), AudioAnalysis::fieldText(file, "ARTIST"),
+            AudioAnalysis::fieldText(file, "ALBUM"), AudioAnalysis::fieldText(file, "GENRE"),
+            AudioAnalysis::dateText(file),           AudioAnalysis::fieldText(file, "TRACKNUMBER")};
 }
 
 // Which of the six fields an entry changes in a file.
@@ -346,9 +346,9 @@ bool fitsId3v1(const Changes &changes, const AudioTagFields &fields, unsigned in
                unsigned int track)
 {
     auto fits = [](bool changed, const QString &text) {
-        return !changed ||
-               (text.size() <= 30 && std::all_of(text.begin(), text.end(),
-                                                 [](QChar c) { return c.unicode() < 0x80; }));
+        return !changed || (text.size() <= 30 && std::all_of(text.begin(), text.end(), [](QChar c) {
+                                return c.unicode() < 0x80;
+                            }));
     };
     return fits(changes.title, fields.title) && fits(changes.artist, fields.artist) &&
            fits(changes.album, fields.album) &&
@@ -362,8 +362,7 @@ bool fitsInfo(const Changes &changes, const AudioTagFields &fields)
 {
     return (!changes.title || isLatin1(fields.title)) &&
            (!changes.artist || isLatin1(fields.artist)) &&
-           (!changes.album || isLatin1(fields.album)) &&
-           (!changes.genre || isLatin1(fields.genre));
+           (!changes.album || isLatin1(fields.album)) && (!changes.genre || isLatin1(fields.genre));
 }
 
 // The ID3v2 version to write: the one the file has (2.3 stays 2.3), 2.4
@@ -387,8 +386,8 @@ bool writeChanges(TagLib::FileRef &ref, const Changes &changes, const AudioTagFi
         const bool hadId3v2 = mpeg->hasID3v2Tag();
         const bool hadApe = mpeg->hasAPETag();
         const bool hadId3v1 = mpeg->hasID3v1Tag();
-        const bool id3v2 = hadId3v2 || (!hadApe && !(hadId3v1 && fitsId3v1(changes, fields,
-                                                                           year, track)));
+        const bool id3v2 =
+            hadId3v2 || (!hadApe && !(hadId3v1 && fitsId3v1(changes, fields, year, track)));
         if (id3v2 && !hadId3v2 && hadId3v1)
             TagLib::Tag::duplicate(mpeg->ID3v1Tag(), mpeg->ID3v2Tag(true), false);
         putChanges(file, {mpeg->tag()}, changes, fields, year, track);
@@ -396,8 +395,7 @@ bool writeChanges(TagLib::FileRef &ref, const Changes &changes, const AudioTagFi
                          (hadApe ? TagLib::MPEG::File::APE : 0) |
                          (hadId3v1 ? TagLib::MPEG::File::ID3v1 : 0);
         return mpeg->save(tags, TagLib::File::StripOthers,
-                          id3v2VersionOf(mpeg->ID3v2Tag(), hadId3v2),
-                          TagLib::File::DoNotDuplicate);
+                          id3v2VersionOf(mpeg->ID3v2Tag(), hadId3v2), TagLib::File::DoNotDuplicate);
     }
     if (auto *wav = dynamic_cast<TagLib::RIFF::WAV::File *>(file)) {
         const bool hadId3v2 = wav->hasID3v2Tag();
@@ -529,9 +527,9 @@ bool dropAddedEmptyTexts(const QString &copyPath, const AsfDescription &before)
     if (!dropped)
         return true;
     QByteArray object;
-    const bool keep = before.offset >= 0 ||
-                      std::any_of(texts.begin(), texts.end(),
-                                  [](const QByteArray &t) { return !t.isEmpty(); });
+    const bool keep =
+        before.offset >= 0 ||
+        std::any_of(texts.begin(), texts.end(), [](const QByteArray &t) { return !t.isEmpty(); });
     if (keep) {
         object = asfDescriptionGuid();
         qint64 size = 34;
@@ -584,25 +582,6 @@ bool dropAddedEmptyTexts(const QString &copyPath, const AsfDescription &before)
     return file.resize(oldSize - shrink);
 }
 
-// What tells a file unchanged: its size and its time of change.
-struct FileStamp
-{
-    qint64 size = -1;
-    QDateTime changed;
-    bool operator==(const FileStamp &other) const
-    {
-        return size == other.size && changed == other.changed;
-    }
-};
-
-FileStamp stampOf(const QString &path)
-{
-    const QFileInfo info(path);
-    if (!info.isFile())
-        return {};
-    return {info.size(), info.lastModified()};
-}
-
 // Whether the helper reads the file as audio, under its limits.
 bool helperReads(const QString &path)
 {
@@ -634,16 +613,17 @@ bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields
     // TagLib meets the file here only as the helper read it safely: the
     // stamp before the helper's read is the one the file must keep up to
     // its replacement.
-    const FileStamp read = stampOf(filePath);
-    if (read.size < 0 || !helperReads(filePath))
-        return fail(NotRead,
-                    QStringLiteral("%1 could not be read safely and is left as it is").arg(filePath));
+    const FileStamp read = FileStamp::of(filePath);
+    if (!read.valid || !helperReads(filePath))
+        return fail(
+            NotRead,
+            QStringLiteral("%1 could not be read safely and is left as it is").arg(filePath));
     const auto changed = [&] {
         return fail(NotRead, QStringLiteral("%1 changed while its tag was written and is left as "
                                             "it is")
                                  .arg(filePath));
     };
-    if (!(stampOf(filePath) == read))
+    if (!(FileStamp::of(filePath) == read))
         return changed();
     {
         // A file whose tag already holds every field is left alone, its
@@ -689,7 +669,7 @@ bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields
     if (!copy.flush())
         return fail(CopyFailed, QStringLiteral("The copy of %1 cannot be written: %2")
                                     .arg(filePath, copy.errorString()));
-    if (copy.size() != read.size || !(stampOf(filePath) == read))
+    if (copy.size() != read.size || !(FileStamp::of(filePath) == read))
         return changed();
     copy.close();
     const QByteArray copyPath = QFile::encodeName(copy.fileName());
@@ -748,7 +728,7 @@ bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields
     QFile::setPermissions(copy.fileName(), QFile::permissions(filePath));
     StopPoint::reach("tagwrite.copied");
     // A change made to the file meanwhile is not overwritten by the copy.
-    if (!(stampOf(filePath) == read))
+    if (!(FileStamp::of(filePath) == read))
         return changed();
     // rename() replaces the original in one step.
     if (std::rename(copyPath.constData(), QFile::encodeName(filePath).constData()) != 0)

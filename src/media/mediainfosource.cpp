@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <algorithm>
 #include <csignal>
 #include <utility>
 
@@ -443,8 +444,12 @@ MediaInfoHelper::Outcome MediaInfoHelper::readTags(const QString &fileName,
 {
     values = AudioAnalysis::KitValues();
     // The answer due next is that of the first file asked for ahead: when
-    // another file is read instead, that helper's answers are not ours.
-    const bool askedAhead = !m_ahead.isEmpty() && m_ahead.first() == fileName;
+    // another file is read instead, that helper's answers are not ours. Nor
+    // is the answer for a file that changed since it was asked for (a run
+    // that ended early leaves one waiting, and the file may be read again
+    // much later): it is asked for anew.
+    const bool askedAhead = !m_ahead.isEmpty() && m_ahead.first().fileName == fileName &&
+                            m_ahead.first().stamp == FileStamp::of(fileName);
     if (askedAhead)
         m_ahead.removeFirst();
     else if (!m_ahead.isEmpty())
@@ -468,10 +473,12 @@ void MediaInfoHelper::readTagsAhead(const QStringList &fileNames)
     if (!m_process && !start())
         return;
     for (const QString &fileName : fileNames) {
-        if (m_ahead.contains(fileName))
+        if (std::any_of(m_ahead.cbegin(), m_ahead.cend(),
+                        [&](const Ahead &a) { return a.fileName == fileName; }))
             continue;
+        // The stamp before the request: the helper reads the file after it.
+        m_ahead.append({fileName, FileStamp::of(fileName)});
         m_process->write(AudioTagProbe::request(fileName) + '\n');
-        m_ahead.append(fileName);
     }
     // The requests go to the helper now, not when the program next waits
     // for an answer: it reads while the program stores.

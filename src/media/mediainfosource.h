@@ -1,6 +1,7 @@
 #pragma once
 
 #include "errlog/krondel.h"
+#include "media/filestamp.h"
 
 #include <QHash>
 #include <QString>
@@ -59,7 +60,7 @@ private:
 struct MediaInfoLimits
 {
     int timeMs = 10000;
-    int cpuSeconds = 30;                        // each file's; 0: none
+    int cpuSeconds = 30; // each file's; 0: none
     qint64 dataBytes = 768LL * 1024 * 1024;
     qint64 addressBytes = 1536LL * 1024 * 1024; // 0: none
     qint64 stackBytes = 8LL * 1024 * 1024;      // 0: as inherited
@@ -113,8 +114,8 @@ public:
     // Asks the helper already for the tags of files about to be read with
     // readTags, in that order, so that it reads the next file while the
     // program stores the last one. A file asked for already is not asked
-    // again; a readTags of a file other than the next one asked for starts
-    // a new helper.
+    // again; a readTags of a file other than the next one asked for, or of
+    // one changed since it was asked for, starts a new helper.
     void readTagsAhead(const QStringList &fileNames);
 
     // Called by the helper itself (and by a benchmark comparing with the
@@ -141,7 +142,14 @@ private:
     QStringList m_arguments;
     Limits m_limits;
     std::unique_ptr<QProcess> m_process;
-    QStringList m_ahead;   // tag reads asked for ahead, their answers not yet taken
+    // Tag reads asked for ahead, their answers not yet taken, each with the
+    // file's stamp when it was asked for.
+    struct Ahead
+    {
+        QString fileName;
+        FileStamp stamp;
+    };
+    QList<Ahead> m_ahead;
     QByteArray m_received; // what came after the last answer taken
     int m_starts = 0;
 };

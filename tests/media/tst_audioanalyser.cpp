@@ -31,18 +31,23 @@ namespace {
 
 const char *const ReadChildFlag = "--read-audio";
 
-// A helper that notes each request it receives as a file in the folder
-// given ("asked-1", "asked-2", ...) and answers with empty values.
+// A helper that answers each request with the file's first bytes as its
+// title, then notes the request as a file in the folder given ("asked-1",
+// "asked-2", ...).
 const char *const NotingHelperFlag = "--noting-helper";
 
 int notingHelper(const QString &folder)
 {
     char line[4096];
     for (int n = 1; std::fgets(line, sizeof line, stdin); ++n) {
-        QFile(folder + QStringLiteral("/asked-%1").arg(n)).open(QIODevice::WriteOnly);
-        const QByteArray answer = AudioTagProbe::answer(KitValues()) + ".\n";
+        KitValues values;
+        QFile file(AudioTagProbe::requestedFile(QByteArray(line).trimmed()));
+        if (file.open(QIODevice::ReadOnly))
+            values.title = QString::fromUtf8(file.read(32));
+        const QByteArray answer = AudioTagProbe::answer(values) + ".\n";
         std::fwrite(answer.constData(), 1, size_t(answer.size()), stdout);
         std::fflush(stdout);
+        QFile(folder + QStringLiteral("/asked-%1").arg(n)).open(QIODevice::WriteOnly);
     }
     return 0;
 }
@@ -495,6 +500,7 @@ private slots:
     void scannerRefusesWhatIsNotAnnounced();
     void readAheadKeepsEachFileItsOwnValues();
     void filesAskedAheadReachTheHelperAtOnce();
+    void fileChangedSinceAskedAheadIsReadAgain();
 
 private:
     std::unique_ptr<MediaFixture> fx;
@@ -1423,6 +1429,38 @@ void TestAudioAnalyser::filesAskedAheadReachTheHelperAtOnce()
     QCOMPARE(helper->readTags(a, values), MediaInfoHelper::Outcome::Answered);
     QCOMPARE(helper->readTags(b, values), MediaInfoHelper::Outcome::Answered);
     QCOMPARE(helper->starts(), 1);
+}
+
+// An answer asked for ahead and not taken (a run that ended early) is not
+// the file's any more once the file changed: the file is read again.
+void TestAudioAnalyser::fileChangedSinceAskedAheadIsReadAgain()
+{
+    QTemporaryDir notes;
+    QVERIFY(notes.isValid());
+    const QString file = notes.filePath(QStringLiteral("lied.mp3"));
+    const auto put = [&](const QByteArray &bytes) {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(f.write(bytes), bytes.size());
+    };
+    put("eins");
+    const auto helper = std::make_shared<MediaInfoHelper>(
+        QCoreApplication::applicationFilePath(),
+        QStringList{QString::fromLatin1(NotingHelperFlag), notes.path()});
+    helper->readTagsAhead({file});
+    const QString answered = notes.filePath(QStringLiteral("asked-1"));
+    for (int i = 0; i < 1000 && !QFileInfo::exists(answered); ++i)
+        QThread::msleep(10);
+    QVERIFY(QFileInfo::exists(answered));
+    put("zwei"); // the same size, written again
+    KitValues values;
+    QCOMPARE(helper->readTags(file, values), MediaInfoHelper::Outcome::Answered);
+    QCOMPARE(values.title, QStringLiteral("zwei"));
+    // Unchanged, the answer asked for ahead is taken as it is.
+    helper->readTagsAhead({file});
+    QCOMPARE(helper->readTags(file, values), MediaInfoHelper::Outcome::Answered);
+    QCOMPARE(values.title, QStringLiteral("zwei"));
+    QCOMPARE(helper->starts(), 2);
 }
 
 int main(int argc, char **argv)
