@@ -15,6 +15,7 @@
 #include "media/mediainfosource.h"
 #include "media/playerlayer.h"
 #include "media/playerwizzard.h"
+#include "platform/boundedread.h"
 #include "settings/user.h"
 #include "views/audio/ctlaudio.h"
 #include "views/audio/viewautoaddtarget.h"
@@ -514,8 +515,9 @@ private Q_SLOTS:
                  qPrintable(shown.text));
         QVERIFY2(shown.text.contains(path), qPrintable(shown.text));
         // The reason: over the memory, or, on a busy machine, over the time.
-        QVERIFY2(shown.text.contains(QStringLiteral("\n\nDie Datei wurde nicht gelesen: das Lesen ")),
-                 qPrintable(shown.text));
+        QVERIFY2(
+            shown.text.contains(QStringLiteral("\n\nDie Datei wurde nicht gelesen: das Lesen ")),
+            qPrintable(shown.text));
         QCOMPARE(shown.icon, MessageService::Icon::Warning);
         QVERIFY(!view->dataChanged());
         QCOMPARE(fixture->cell(row), before);
@@ -1778,6 +1780,37 @@ private Q_SLOTS:
         QCOMPARE(fixture->cell(QStringLiteral(
                      "SELECT COUNT(*) FROM tblAudioMain WHERE Vorschaucover IS NOT NULL")),
                  QStringLiteral("0"));
+    }
+
+    // A preview cover that cannot be taken (over the size a picture may
+    // have) changes nothing in multi-change mode: every taken row keeps its
+    // own cover, none gets that of the entry shown.
+    void multiChangeRefusedPreviewCoverKeepsEachRowsCover()
+    {
+        QVERIFY(CommonFixture::exec(
+            g_conMainDB,
+            {QStringLiteral("UPDATE tblAudioMain SET Vorschaucover = x'0102' WHERE ID = 1"),
+             QStringLiteral("UPDATE tblAudioMain SET Vorschaucover = x'030405' WHERE ID = 2")}));
+        const QString picture = fixture->dir.filePath(QStringLiteral("big.jpg"));
+        {
+            QFile big(picture);
+            QVERIFY(big.open(QIODevice::WriteOnly));
+            QVERIFY(big.resize(BoundedRead::PictureBytes + 1));
+        }
+        ctlAudio::setFileDialog([&picture](bool, const QString &, const QString &,
+                                           const QString &) { return picture; });
+        open();
+        selectRowOf(QStringLiteral("1"));
+        selectRows({QStringLiteral("1"), QStringLiteral("2")});
+        view->MultiChange();
+        fixture->messages->shown.clear();
+        view->mnuVorschaucoverAdd->trigger();
+        QCOMPARE(fixture->messages->shown.size(), 1);
+        view->SaveChanges();
+        QCOMPARE(fixture->cell(QStringLiteral(
+                     "SELECT GROUP_CONCAT(ID || ':' || hex(Vorschaucover), ',') "
+                     "FROM (SELECT * FROM tblAudioMain ORDER BY ID)")),
+                 QStringLiteral("1:0102,2:030405,3:,4:"));
     }
 
     // A multi-change of a tag field writes the tags of the taken files.

@@ -1282,8 +1282,11 @@ void ctlAudio::mnuVorschaucoverAdd_Click()
         AppFolders::FileKind::Pictures);
     if (path.isEmpty())
         return;
+    // A picture that was not taken (too large, unreadable) changes nothing,
+    // in multi-change mode neither: the rows keep their own covers.
     ErrPair err;
-    AddVorschaucover(path, false, err);
+    if (!AddVorschaucover(path, false, err))
+        return;
     mblnDataChanged = true;
     LogMultiChangings(SlotVorschaucover, path);
 }

@@ -52,9 +52,10 @@ void ctlAudio::SearchVorschaucoverOnline(QString &strAlbum, bool blnSetFuzzyMatc
         return;
     // The store reports its own failures.
     ErrPair err;
-    AddVorschaucover(extended.strMiniCoverPath, false, err);
-    mblnDataChanged = true;
-    LogMultiChangings(SlotVorschaucover, extended.strMiniCoverPath);
+    if (AddVorschaucover(extended.strMiniCoverPath, false, err)) {
+        mblnDataChanged = true;
+        LogMultiChangings(SlotVorschaucover, extended.strMiniCoverPath);
+    }
     if (!extended.strCDUPC.isEmpty())
         txtEAN->setText(extended.strCDUPC);
 }
