@@ -434,10 +434,10 @@ LogAppend planLogAppend(const QByteArray &oldText, bool wholeFile, qint32 number
     const QString entry =
         QStringLiteral("<ErrNum>") + formatNumber(number) + QStringLiteral("</ErrNum><ErrLine>") +
         formatNumber(line) + QStringLiteral("</ErrLine><ErrDescr>") +
-        escapeText(cutDescription(description)) +
-        QStringLiteral("</ErrDescr><Date>") + date + QStringLiteral("</Date><Time>") + time +
-        QStringLiteral("</Time><User>") + escapeText(user) + QStringLiteral("</User><Product>") +
-        escapeText(product) + QStringLiteral("</Product>");
+        escapeText(cutDescription(description)) + QStringLiteral("</ErrDescr><Date>") + date +
+        QStringLiteral("</Date><Time>") + time + QStringLiteral("</Time><User>") +
+        escapeText(user) + QStringLiteral("</User><Product>") + escapeText(product) +
+        QStringLiteral("</Product>");
     text += (QStringLiteral("<Err") + n + QLatin1Char('>')).toLatin1() + kCrLf;
     text += entry.toLatin1() + kCrLf;
     text += (QStringLiteral("</Err") + n + QLatin1Char('>')).toLatin1() + kCrLf;
@@ -512,6 +512,12 @@ QString moduleWord()
 bool hasErrorPlace(const QString &description)
 {
     return description.contains(QStringLiteral(" (") + moduleWord() + QLatin1Char(' '));
+}
+QString withoutErrorPlace(const QString &description)
+{
+    const qsizetype place =
+        description.lastIndexOf(QStringLiteral(" (") + moduleWord() + QLatin1Char(' '));
+    return (place >= 0 ? description.left(place) : description).trimmed();
 }
 bool logError(qint32 number, const QString &description, qint32 line, const QString &product)
 {

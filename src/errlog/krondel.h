@@ -57,6 +57,9 @@ QString errorPlace(const QString &module, const QString &kind, const QString &pr
 QString moduleWord();
 // Whether a description already ends with the place errorText() adds.
 bool hasErrorPlace(const QString &description);
+// The description without that place, for the user (the place is the
+// log's).
+QString withoutErrorPlace(const QString &description);
 
 // The usual end of an error handler: one entry under the product name.
 bool logError(qint32 number, const QString &description, qint32 line = 0,

@@ -48,12 +48,7 @@ void UnreadFiles::start()
 QString UnreadFiles::reasonText(const QString &description, const QString &path)
 {
     // The place in the program that the log adds is for the log alone.
-    QString reason = description;
-    const qsizetype place =
-        reason.lastIndexOf(QStringLiteral(" (") + Krondel::moduleWord() + QLatin1Char(' '));
-    if (place >= 0)
-        reason.truncate(place);
-    reason = reason.trimmed();
+    QString reason = Krondel::withoutErrorPlace(description);
     if (!path.isEmpty() && reason.endsWith(path)) {
         reason.chop(path.size());
         reason = reason.trimmed();

@@ -8,6 +8,7 @@
 #include "db/dbfiles.h"
 #include "lending/verleihmanager.h"
 #include "media/playerlayer.h"
+#include "platform/boundedread.h"
 #include "settings/user.h"
 #include "shared/serviceaddress.h"
 #include "views/dvdarchive/ctldvdarchiv.h"
@@ -15,6 +16,7 @@
 #include "views/dvdarchive/dvdarchivestore.h"
 
 #include "largecover.h"
+#include "platform/boundedread.h"
 #include "runwatch.h"
 #include "viewrows.h"
 
@@ -623,6 +625,8 @@ void TestDVDArchivRuns::previewCover_data()
     QTest::newRow("gif of the largest advised size")
         << "ok.gif" << 240 << 340 << false << true << true;
     QTest::newRow("png") << "other.png" << 100 << 100 << false << false << true;
+    // A file over the size a picture may have is refused with its reason.
+    QTest::newRow("over the picture bound") << "huge.jpg" << 0 << 0 << true << false << false;
     QTest::newRow("cancelled") << "" << 0 << 0 << false << false << false;
 }
 
@@ -641,7 +645,11 @@ void TestDVDArchivRuns::previewCover()
     QString path;
     if (!file.isEmpty()) {
         path = w.dir.filePath(file);
-        if (file.endsWith(QLatin1String("png"))) {
+        if (file.startsWith(QLatin1String("huge"))) {
+            QFile huge(path);
+            QVERIFY(huge.open(QIODevice::WriteOnly));
+            QVERIFY(huge.resize(BoundedRead::PictureBytes + 1));
+        } else if (file.endsWith(QLatin1String("png"))) {
             QImage image(width, height, QImage::Format_RGB32);
             image.fill(Qt::red);
             QVERIFY(image.save(path, "PNG"));

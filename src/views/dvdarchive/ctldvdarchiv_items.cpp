@@ -3,8 +3,8 @@
 // cover, the trailer, the shop links and "more of this", the details
 // panel's show/hide state and the grid's scroll tip and cell tool tips.
 
-#include "views/dvdarchive/ctldvdarchiv.h"
 #include "platform/boundedread.h"
+#include "views/dvdarchive/ctldvdarchiv.h"
 
 #include "common/textcut.h"
 
@@ -15,6 +15,7 @@
 #include "common/utilities.h"
 #include "db/dbconnection.h"
 #include "db/schema/schema.h"
+#include "errlog/krondel.h"
 #include "lending/lendingdialoghooks.h"
 #include "lending/lendingrow.h"
 #include "lending/verleihmanager.h"
@@ -890,7 +891,11 @@ void ctlDVDArchiv::mnuMiniCoverAdd_Click()
     if (path.isEmpty())
         return;
     ErrPair err;
-    AddVorschaucover(path, err);
+    if (!AddVorschaucover(path, err)) {
+        // The log has the place; the user hears why the picture was not taken.
+        Services::messages().show(Krondel::withoutErrorPlace(err.strErrDescr), Icon::Warning);
+        return;
+    }
     mblnDataChanged = true;
 }
 
