@@ -539,7 +539,11 @@ SqlRecordSet::Order SqlRecordSet::order() const
                 m.captured(5).compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
         } else {
             // An expression: the engine computes it from the cells of the
-            // columns it names.
+            // columns it names. That holds only where the statement ran
+            // keyed over the grid's own columns: an expression that reads a
+            // column the grid does not show cannot be computed from a row.
+            if (!m_keyBreaksTies)
+                return o;
             m = expressionTerm.match(text);
             if (!m.hasMatch() || m.captured(1).isEmpty() || number.match(m.captured(1)).hasMatch())
                 return o;

@@ -271,6 +271,14 @@ private slots:
             << "UPDATE tblT SET Titel = 'Xaver' WHERE ID = 5"
             << "5"
             << "5" << false;
+        QTest::newRow("ordered by an expression of a column the grid does not show")
+            << "SELECT ID, Titel, Genre FROM tblT ORDER BY Jahr + 1"
+            << ""
+            << ""
+            << ""
+            << "UPDATE tblT SET Jahr = 1900 WHERE ID = 4"
+            << "4"
+            << "4" << false;
         QTest::newRow("no order, title changed") << all << ""
                                                  << ""
                                                  << ""
