@@ -69,7 +69,10 @@ private:
                     ErrPair &err, const QString &strSQLFilter);
     bool Export2HTML(QSqlQuery &rsData, QString &strFileName, const QString &strCallingSource,
                      ErrPair &err, const QString &strSQLFilter);
-    QString LoadHTMLTemplateFile(const QString &strCallingSource, const QString &strFileName);
+    // refused: set to the reason when the file is over the size a template
+    // may have (the text is then empty, as for a missing file).
+    QString LoadHTMLTemplateFile(const QString &strCallingSource, const QString &strFileName,
+                                 QString *refused = nullptr);
     void LoadHTMLTemplateConfig(const QString &strCallingSource, bool &blnDynamicColumns);
 
     // Shared steps.

@@ -223,7 +223,8 @@ static QString keepSection(QString text, const QString &open, const QString &clo
     return text;
 }
 
-QString Export::LoadHTMLTemplateFile(const QString &strCallingSource, const QString &strFileName)
+QString Export::LoadHTMLTemplateFile(const QString &strCallingSource, const QString &strFileName,
+                                     QString *refused)
 {
     const QString folder =
         ExportTemplates::setFolder(strCallingSource, ExportTemplates::chosen(strCallingSource));
@@ -236,10 +237,11 @@ QString Export::LoadHTMLTemplateFile(const QString &strCallingSource, const QStr
     }
     QByteArray bytes;
     if (!BoundedRead::readAll(f, BoundedRead::TemplateBytes, bytes)) {
-        Krondel::logError(7, Krondel::errorText(
-                                 BoundedRead::tooLargeText(f.fileName(), BoundedRead::TemplateBytes),
-                                 Module, QStringLiteral("Function"),
-                                 QStringLiteral("LoadHTMLTemplateFile")));
+        const QString why = BoundedRead::tooLargeText(f.fileName(), BoundedRead::TemplateBytes);
+        Krondel::logError(7, Krondel::errorText(why, Module, QStringLiteral("Function"),
+                                                QStringLiteral("LoadHTMLTemplateFile")));
+        if (refused && refused->isEmpty())
+            *refused = why;
         return QString();
     }
     return ExportEncoding::fromCp1252(bytes);
@@ -328,14 +330,17 @@ bool Export::Export2HTML(QSqlQuery &rsData, QString &strFileName, const QString 
             break;
     }
 
-    // 2. and 3. The template set and the details pages.
+    // 2. and 3. The template set and the details pages. A part over the
+    // size a template may have ends the export before anything is built.
+    QString refused;
     const bool audio = sameKey(strCallingSource, "Audio");
     const bool video = sameKey(strCallingSource, "Video");
     const QString listHeader =
-        LoadHTMLTemplateFile(strCallingSource, QStringLiteral("List_Header.html"));
-    const QString listRow = LoadHTMLTemplateFile(strCallingSource, QStringLiteral("List_Row.html"));
+        LoadHTMLTemplateFile(strCallingSource, QStringLiteral("List_Header.html"), &refused);
+    const QString listRow =
+        LoadHTMLTemplateFile(strCallingSource, QStringLiteral("List_Row.html"), &refused);
     const QString listFooter =
-        LoadHTMLTemplateFile(strCallingSource, QStringLiteral("List_Footer.html"));
+        LoadHTMLTemplateFile(strCallingSource, QStringLiteral("List_Footer.html"), &refused);
     bool dynamic = false;
     LoadHTMLTemplateConfig(strCallingSource, dynamic);
     const bool cdList = audio && g_objUser->ExportHTMLCDPrint();
@@ -343,28 +348,31 @@ bool Export::Export2HTML(QSqlQuery &rsData, QString &strFileName, const QString 
         dynamic = false; // a CD list always uses the fixed row
     QString headerRow, headerRowElement, rowElement;
     if (dynamic) {
-        headerRow = LoadHTMLTemplateFile(strCallingSource, QStringLiteral("List_Header_Row.html"));
-        headerRowElement =
-            LoadHTMLTemplateFile(strCallingSource, QStringLiteral("List_Header_Row_Element.html"));
-        rowElement =
-            LoadHTMLTemplateFile(strCallingSource, QStringLiteral("List_Row_Element.html"));
+        headerRow = LoadHTMLTemplateFile(strCallingSource, QStringLiteral("List_Header_Row.html"),
+                                         &refused);
+        headerRowElement = LoadHTMLTemplateFile(
+            strCallingSource, QStringLiteral("List_Header_Row_Element.html"), &refused);
+        rowElement = LoadHTMLTemplateFile(strCallingSource, QStringLiteral("List_Row_Element.html"),
+                                          &refused);
     }
     // Audio details pages exist only for a CD list: the songs of each CD.
     bool details = false;
     QString detailsHeader, detailsRow, detailsFooter, detailsPage;
     if (audio && cdList && g_objUser->ExportHTMLCDPrintDetails()) {
         details = true;
-        detailsHeader =
-            LoadHTMLTemplateFile(strCallingSource, QStringLiteral("Details/Details_Header.html"));
-        detailsRow =
-            LoadHTMLTemplateFile(strCallingSource, QStringLiteral("Details/Details_Row.html"));
-        detailsFooter =
-            LoadHTMLTemplateFile(strCallingSource, QStringLiteral("Details/Details_Footer.html"));
+        detailsHeader = LoadHTMLTemplateFile(
+            strCallingSource, QStringLiteral("Details/Details_Header.html"), &refused);
+        detailsRow = LoadHTMLTemplateFile(strCallingSource,
+                                          QStringLiteral("Details/Details_Row.html"), &refused);
+        detailsFooter = LoadHTMLTemplateFile(
+            strCallingSource, QStringLiteral("Details/Details_Footer.html"), &refused);
     } else if (!audio && g_objUser->ExportHTMLDVDDetails()) {
         details = true;
-        detailsPage =
-            LoadHTMLTemplateFile(strCallingSource, QStringLiteral("Details/Details_Page.html"));
+        detailsPage = LoadHTMLTemplateFile(strCallingSource,
+                                           QStringLiteral("Details/Details_Page.html"), &refused);
     }
+    if (!refused.isEmpty())
+        return fail(err, 7, refused, procedure);
 
     // 4. to 6. The progress counts the category's rows; the rows really
     // exported decide the count and the pages.

@@ -9,6 +9,7 @@
 #include "export/exportdetails.h"
 #include "export/exportfiles.h"
 #include "export/exporttemplates.h"
+#include "platform/boundedread.h"
 #include "settings/user.h"
 
 #include <QProcess>
@@ -471,6 +472,34 @@ private slots:
         ErrPair err;
         QVERIFY(!exportVideo(written, err));
         QVERIFY(err.isSet());
+        QVERIFY(written.isEmpty());
+        QCOMPARE(ExportFixture::filesBelow(out), before);
+        QCOMPARE(readPage(out + QStringLiteral("/Index_01.html")), QStringLiteral("old page"));
+    }
+
+    // A part of the template set over the size a template may have ends the
+    // export with that reason before anything is built: the old site stays.
+    void oversizedTemplateKeepsOldSite()
+    {
+        QVERIFY(fx->open());
+        seedFilms(20);
+        useSet(QStringLiteral("Filme"), SetDescription());
+        {
+            QFile row(AppFolders::templatesFolder() +
+                      QStringLiteral("/Export/Video/Filme/List_Row.html"));
+            QVERIFY(row.open(QIODevice::WriteOnly));
+            QVERIFY(row.resize(BoundedRead::TemplateBytes + 1));
+        }
+        writeFile(out + QStringLiteral("/Index_01.html"), "old page");
+        const QStringList before = ExportFixture::filesBelow(out);
+        fx->messages->queueAnswer(MessageService::Answer::Yes);
+        QString written;
+        ErrPair err;
+        QVERIFY(!exportVideo(written, err));
+        QVERIFY2(err.strErrDescr.contains(QStringLiteral("List_Row.html")),
+                 qPrintable(err.strErrDescr));
+        QVERIFY2(err.strErrDescr.contains(QStringLiteral("größer als")),
+                 qPrintable(err.strErrDescr));
         QVERIFY(written.isEmpty());
         QCOMPARE(ExportFixture::filesBelow(out), before);
         QCOMPARE(readPage(out + QStringLiteral("/Index_01.html")), QStringLiteral("old page"));
