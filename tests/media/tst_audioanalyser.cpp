@@ -412,6 +412,13 @@ qint64 temporaryFiles()
 int readChild(const char *path)
 {
     MediaFixture world;
+    // The helper's limits of memory and processor time as the program has
+    // them, its wait for an answer long: a slow or busy machine must not
+    // end a read that the file itself allows (the wait has tests of its own).
+    MediaInfoLimits limits;
+    limits.timeMs = 120 * 1000;
+    MediaInfoHelper::setShared(std::make_shared<MediaInfoHelper>(MediaInfoHelper::helperProgram(),
+                                                                 QStringList(), limits));
     AudioAnalyser analyser;
     ErrPair err;
     const bool read = analyser.GetHeaderAndTag(QString::fromLocal8Bit(path), err);

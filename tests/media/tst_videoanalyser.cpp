@@ -537,7 +537,7 @@ void TestVideoAnalyser::helperUnderLimits_data()
                                    "File not readable: reading its headers took too long");
     // Refused when announced, not waited for until the time is up.
     QTest::newRow("announces more than the bound")
-        << "announce" << int(MediaErrors::InvalidFileFormat) << 2 << 600000
+        << "announce" << int(MediaErrors::InvalidFileFormat) << 2 << 30000
         << MediaErrors::description(MediaErrors::InvalidFileFormat);
     QTest::newRow("dies") << "crash" << int(MediaErrors::OutOfMemory) << 2 << 30000 << QString();
     QTest::newRow("eats memory") << "hog" << int(MediaErrors::OutOfMemory) << 2 << 30000
