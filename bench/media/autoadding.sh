@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
 # Builds the catalogue generator of bench/db and the automatic-adding
 # benchmark, makes folders of real audio files (MP3, M4A, FLAC and Ogg made
-# by ffmpeg, of 15 s to 4 minutes: half of them MP3s) and prints files per
+# by ffmpeg, of 15 s to 4 minutes) and prints files per
 # second of a whole automatic adding run of
 # the audio view, with the settings as the program ships them, into
 # synthetic catalogues of 10,000, 100,000 and 300,000 audio entries, beside
 # a bare TagLib loop over the same files. The sets:
-#   mixed     MP3, Ogg Vorbis and FLAC; per 2,000 files 110 artists and 220
-#             albums new to the catalogue, nine files a folder
-#   real      MP3s tagged as a real collection: a quarter as many artists
+#   (all copied from originals of four formats, MP3, M4A, FLAC and Ogg
+#   Vorbis, and four lengths; every third file an MP3)
+#   mixed     per 2,000 files 110 artists and 220 albums new to the
+#             catalogue, nine files a folder
+#   real      tagged as a real collection: a thirty-third as many artists
 #             as files (names in several European alphabets), three albums
-#             an artist, a folder per album, tags of usual lengths
+#             of eleven files an artist, a folder per album, tags of usual
+#             lengths
 #   covers    the real set with a JPEG front cover of about 300 KB in every
-#             third file
+#             third file (the MP3s)
 #   onealbum  the real set's files and folders with one artist and one album
 # The files and the catalogue are read cold, as at the first run after a
 # start of the machine: the page cache is dropped before the run and

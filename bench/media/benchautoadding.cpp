@@ -1,5 +1,5 @@
 // Times a whole automatic adding run of the audio view over a folder of
-// small audio files into a catalogue: folder choice, scan against the
+// audio files into a catalogue: folder choice, scan against the
 // catalogue, one entry per file through the view (analysis, panel, save),
 // final selection and sort. Prints files per second beside a bare TagLib
 // loop (tag and audio properties) over the same files. The category tree
@@ -498,5 +498,11 @@ int main(int argc, char **argv)
                 part.isEmpty() ? qPrintable(QString::number(files.size() / bare, 'f', 0)) : "-");
     std::printf("seconds: %.4f\n", run);
     std::printf("memory: %lld %lld\n", residentBefore, residentPeak);
+    // A run whose files were not all stored is no rate: the scripts stop.
+    if (summary.failed != 0 || after - before != files.size()) {
+        std::fprintf(stderr, "the run did not store every file (%lld of %lld; %d failed)\n",
+                     after - before, qlonglong(files.size()), summary.failed);
+        return 3;
+    }
     return 0;
 }

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # What the covers of an automatic adding cost beside their physical cost.
 # Makes the "real" and the "covers" sets of bench/media/autoadding.sh (the
-# same MP3 files, the covers set with a JPEG front cover of about 300 KB in
-# every third file), then in every round:
+# same files of four formats, the covers set with a JPEG front cover of
+# about 300 KB in every third file, an MP3), then in every round:
 #   - a whole automatic adding run of the real set into a copy of the
 #     catalogue,
 #   - the same run of the covers set into another copy,

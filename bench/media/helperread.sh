@@ -70,23 +70,18 @@ for round in $(seq "$repeat"); do
   done
 done
 
-# Median, lowest and highest of numbers on standard input.
-spread() {
-  sort -g | awk '{ v[n++] = $1 }
-    END { printf "%s (%s-%s)", n % 2 ? v[int(n / 2)] : (v[n / 2 - 1] + v[n / 2]) / 2, v[0], v[n - 1] }'
-}
 echo
 echo "== helper / in process: median of $repeat rounds' ratios (lowest-highest);"
 echo "   resident growth to the peak during the run, MiB, median (lowest-highest)"
-printf '%-8s %8s %22s %22s %22s\n' set entries "rate ratio" "growth, helper" "growth, in process"
+printf '%-8s %8s %28s %28s %28s\n' set entries "rate ratio" "growth, helper" "growth, in process"
 for audio in "${sizes[@]}"; do
   for set in "${sets[@]}"; do
     ratio=$(for round in $(seq "$repeat"); do
       awk -v a="${rate[$set,$audio,helper,$round]}" -v b="${rate[$set,$audio,inprocess,$round]}" \
         'BEGIN { printf "%.2f\n", a / b }'
-    done | spread)
-    gh=$(for round in $(seq "$repeat"); do echo "${grow[$set,$audio,helper,$round]}"; done | spread)
-    gi=$(for round in $(seq "$repeat"); do echo "${grow[$set,$audio,inprocess,$round]}"; done | spread)
-    printf '%-8s %8s %22s %22s %22s\n' "$set" "$audio" "$ratio" "$gh" "$gi"
+    done | spread x)
+    gh=$(for round in $(seq "$repeat"); do echo "${grow[$set,$audio,helper,$round]}"; done | spread MiB)
+    gi=$(for round in $(seq "$repeat"); do echo "${grow[$set,$audio,inprocess,$round]}"; done | spread MiB)
+    printf '%-8s %8s %28s %28s %28s\n' "$set" "$audio" "$ratio" "$gh" "$gi"
   done
 done
