@@ -19,7 +19,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <sys/stat.h>
 
 namespace ExportFiles {
 
@@ -180,6 +179,7 @@ struct Journal
     QString aside; // folder name in the target
     QString phase; // "aside": old items moving out; "in": new items moving in
     QStringList folders;
+    QByteArray token; // the build folder's marker names it too
 };
 
 bool writeJournal(const QString &target, const Journal &j)
@@ -189,7 +189,8 @@ bool writeJournal(const QString &target, const Journal &j)
         return false;
     const QByteArray text = "build=" + j.build.toUtf8() + "\naside=" + j.aside.toUtf8() +
                             "\nphase=" + j.phase.toUtf8() +
-                            "\nfolders=" + j.folders.join(QLatin1Char('/')).toUtf8() + "\n";
+                            "\nfolders=" + j.folders.join(QLatin1Char('/')).toUtf8() +
+                            "\ntoken=" + j.token + "\n";
     return f.write(text) == text.size() && f.commit();
 }
 
@@ -213,6 +214,8 @@ bool readJournal(const QString &target, Journal &j)
             j.phase = value;
         else if (key == "folders")
             j.folders = value.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        else if (key == "token")
+            j.token = line.mid(eq + 1);
     }
     // Only names of the export's own hidden folders are taken: a journal
     // can never make the swap move anything else.
@@ -261,26 +264,31 @@ bool moveAside(const QString &target, const QString &aside, const QStringList &f
     return ok;
 }
 
-// The marker's text for the folder as it is now; empty when it is no
-// folder (a link is none).
-QByteArray markerText(const QString &build)
+// The token of the marker in a build folder: random, made with the
+// folder, and named by the journal of the folder's swap. Empty when the
+// folder holds no marker of ours for its name (a link is no folder).
+QByteArray markerToken(const QString &build)
 {
-    struct stat st;
-    if (::lstat(QFile::encodeName(build).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+    const QFileInfo folder(build);
+    const QString marker = QDir(build).filePath(MarkerName);
+    if (!folder.isDir() || folder.isSymLink() || QFileInfo(marker).isSymLink())
         return QByteArray();
-    return "folder=" + QFile::encodeName(QFileInfo(build).fileName()) +
-           "\ninode=" + QByteArray::number(qulonglong(st.st_ino)) + '\n';
+    QFile f(marker);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    const QList<QByteArray> lines = f.read(512).split('\n');
+    static const QRegularExpression tokenForm(QStringLiteral("^token=[0-9a-f]{32}$"));
+    if (lines.size() < 2 || lines.at(0) != "folder=" + QFile::encodeName(folder.fileName()) ||
+        !tokenForm.match(QString::fromLatin1(lines.at(1))).hasMatch())
+        return QByteArray();
+    return lines.at(1).mid(6);
 }
 
 // Whether build is a folder an export made: it holds the marker written
 // into it then.
 bool isMarkedBuild(const QString &build)
 {
-    const QByteArray expected = markerText(build);
-    const QString marker = QDir(build).filePath(MarkerName);
-    QFile f(marker);
-    return !expected.isEmpty() && !QFileInfo(marker).isSymLink() &&
-           f.open(QIODevice::ReadOnly) && f.read(expected.size() + 1) == expected;
+    return !markerToken(build).isEmpty();
 }
 
 // New items in: everything left in build goes into the target.
@@ -398,14 +406,16 @@ bool finishHere(const QString &target)
     const QString journal = QDir(target).filePath(JournalName);
     if (QFileInfo::exists(journal) && readJournal(target, j)) {
         const QString build = QDir(target).filePath(j.build);
-        if (isMarkedBuild(build)) {
+        if (!j.token.isEmpty() && markerToken(build) == j.token) {
             if (!complete(target, j))
                 return false;
         } else if (!QFileInfo::exists(build) && !QFileInfo(build).isSymLink()) {
             QFile::remove(journal); // nothing it names is left
         }
-        // A folder of that name without the marker is not the one the
-        // journal was written for: nothing moves or goes.
+        // A folder of that name without the marker the journal names is
+        // not the one it was written for: nothing moves or goes. (The
+        // marker proves the folder by its token, not by where it lies on
+        // the disk: a stick plugged in again keeps it.)
     }
     // A folder an export still builds in keeps the target listed.
     return removeLeftoverBuilds(target);
@@ -425,6 +435,11 @@ bool swap(const QString &target, const QString &build, const QStringList &siteFo
     if (QFileInfo(build).absolutePath() != QFileInfo(target).absoluteFilePath() ||
         !j.build.startsWith(BuildPrefix)) {
         error = QStringLiteral("the build folder is not in the target");
+        return false;
+    }
+    j.token = markerToken(build);
+    if (j.token.isEmpty()) {
+        error = QStringLiteral("the build folder carries no marker");
         return false;
     }
     const ListLock lock(SwapWait);
@@ -526,10 +541,20 @@ std::unique_ptr<ProgramLock> holdBuild(const QString &build)
 
 bool markBuild(const QString &build)
 {
-    const QByteArray text = markerText(build);
+    const QFileInfo folder(build);
+    if (!folder.isDir() || folder.isSymLink())
+        return false;
+    const QByteArray token =
+        QByteArray::number(QRandomGenerator::system()->generate64(), 16).rightJustified(16, '0') +
+        QByteArray::number(QRandomGenerator::system()->generate64(), 16).rightJustified(16, '0');
+    const QByteArray text =
+        "folder=" + QFile::encodeName(folder.fileName()) + "\ntoken=" + token + "\n";
     QFile f(QDir(build).filePath(MarkerName));
-    return !text.isEmpty() && f.open(QIODevice::NewOnly) && f.write(text) == text.size() &&
-           f.flush();
+    QString why;
+    // On the disk before anything is built beside it: a power cut leaves
+    // no folder full of pages that nothing proves ours.
+    return f.open(QIODevice::NewOnly) && f.write(text) == text.size() && f.flush() &&
+           FileSync::syncPath(f.fileName(), false, why);
 }
 
 BuildFolder::BuildFolder(const QString &target)

@@ -109,10 +109,10 @@ private:
     std::unique_ptr<ProgramLock> m_lock;
 };
 
-// Writes the marker into a build folder just made: its name and its inode,
-// which a folder of the same name made by anybody else, or a copy, does
-// not have. BuildFolder does it; so does a test that builds a folder by
-// hand.
+// Writes the marker into a build folder just made: its name and a random
+// token, which the journal of the folder's swap names too, so that a
+// folder of the same name made by anybody else is never taken for it.
+// BuildFolder does it; so does a test that builds a folder by hand.
 bool markBuild(const QString &build);
 
 // The lock of a build folder, taken (null when another running export holds

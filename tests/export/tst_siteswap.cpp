@@ -227,9 +227,19 @@ private slots:
     }
 
     // A listed folder that cannot be reached at a start (a drive not
-    // mounted) stays listed; once it is back the next start completes it.
+    // mounted) stays listed; once it is back the next start completes it,
+    // also where the drive gives its files other inode numbers when it is
+    // mounted again (as FAT and exFAT do): here, the folder comes back as
+    // a copy.
+    void unreachableFolderWaitsForALaterStart_data()
+    {
+        QTest::addColumn<bool>("copied");
+        QTest::newRow("back as it was") << false;
+        QTest::newRow("back with other inode numbers") << true;
+    }
     void unreachableFolderWaitsForALaterStart()
     {
+        QFETCH(bool, copied);
         QTemporaryDir dir;
         const QString target = dir.filePath(QStringLiteral("site"));
         killedHalfway(target, m_data->path());
@@ -238,7 +248,15 @@ private slots:
         QVERIFY(QDir().rename(target, away));
         QVERIFY(!SiteSwap::finishPending());
         QCOMPARE(SiteSwap::pendingTargets(), QStringList{target});
-        QVERIFY(QDir().rename(away, target));
+        if (copied) {
+            QProcess cp;
+            cp.start(QStringLiteral("cp"), {QStringLiteral("-a"), away, target});
+            QVERIFY(cp.waitForFinished(30000));
+            QCOMPARE(cp.exitCode(), 0);
+            QVERIFY(QDir(away).removeRecursively());
+        } else {
+            QVERIFY(QDir().rename(away, target));
+        }
         QVERIFY(SiteSwap::finishPending());
         QCOMPARE(filesBelow(target), newSite());
         QCOMPARE(SiteSwap::pendingTargets(), QStringList());
@@ -296,8 +314,9 @@ private slots:
         QTest::addColumn<QByteArray>("marker"); // in the user's folder
         QTest::newRow("moving in, no marker") << QByteArray("in") << QByteArray();
         QTest::newRow("moving aside, no marker") << QByteArray("aside") << QByteArray();
-        QTest::newRow("moving in, marker of another folder")
-            << QByteArray("in") << QByteArray("folder=.tavlin-export-abc123\ninode=1\n");
+        QTest::newRow("moving in, marker the journal does not name")
+            << QByteArray("in")
+            << QByteArray("folder=.tavlin-export-abc123\ntoken=0123456789abcdef0123456789abcdef\n");
     }
     void journalNamingAFolderWithoutOurMarkerMovesNothing()
     {
