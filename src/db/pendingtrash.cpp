@@ -59,10 +59,10 @@ QJsonObject identityOf(const QString &path)
         return {};
     return {{QStringLiteral("inode"), QString::number(qulonglong(st.st_ino))},
             {QStringLiteral("size"), qint64(st.st_size)},
-            {QStringLiteral("changed"), QStringLiteral("%1.%2")
-                                            .arg(qlonglong(st.st_ctim.tv_sec))
-                                            .arg(qlonglong(st.st_ctim.tv_nsec), 9, 10,
-                                                 QLatin1Char('0'))}};
+            {QStringLiteral("changed"),
+             QStringLiteral("%1.%2")
+                 .arg(qlonglong(st.st_ctim.tv_sec))
+                 .arg(qlonglong(st.st_ctim.tv_nsec), 9, 10, QLatin1Char('0'))}};
 }
 
 bool sameIdentity(const QJsonObject &listed, const QJsonObject &now)
@@ -151,7 +151,12 @@ bool readList(const QString &file, QString &catalogue, QList<QJsonObject> &items
     catalogue = header.value(QStringLiteral("catalogue")).toString();
     for (const QByteArray &line : std::as_const(lines)) {
         const QJsonDocument doc = QJsonDocument::fromJson(line, &parsed);
-        if (parsed.error != QJsonParseError::NoError || !doc.isObject() ||
+        // A line cut short (a kill, a full disk), which the next item's
+        // line break ended, names nothing: it is passed over, not the
+        // whole list.
+        if (parsed.error != QJsonParseError::NoError)
+            continue;
+        if (!doc.isObject() ||
             !FileTables.contains(doc.object().value(QStringLiteral("table")).toString()))
             return false;
         items << doc.object();
@@ -167,10 +172,9 @@ QString itemKey(const QString &table, const QString &id, const QString &path, co
 
 QString itemKey(const QJsonObject &o)
 {
-    return itemKey(o.value(QStringLiteral("table")).toString(),
-                   o.value(QStringLiteral("id")).toString(),
-                   o.value(QStringLiteral("path")).toString(),
-                   o.value(QStringLiteral("note")).toString());
+    return itemKey(
+        o.value(QStringLiteral("table")).toString(), o.value(QStringLiteral("id")).toString(),
+        o.value(QStringLiteral("path")).toString(), o.value(QStringLiteral("note")).toString());
 }
 
 // Keeps a list that is not followed under a name of its own beside it.

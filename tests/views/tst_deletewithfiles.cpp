@@ -22,8 +22,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -239,8 +239,8 @@ private:
     {
         QStringList left;
         const QString info = data() + QStringLiteral("/Trash/info");
-        for (const QString &note : QDir(info).entryList({QStringLiteral("*.trashinfo")},
-                                                        QDir::Files | QDir::Hidden)) {
+        for (const QString &note :
+             QDir(info).entryList({QStringLiteral("*.trashinfo")}, QDir::Files | QDir::Hidden)) {
             if (!QFileInfo::exists(QDir(trashFiles()).filePath(note.chopped(10))))
                 left << note;
         }
@@ -569,7 +569,8 @@ private Q_SLOTS:
             const QString path = QDir(drive).filePath(fileName(Kind::Audio, i));
             QVERIFY(QFile::rename(QDir(folder()).filePath(fileName(Kind::Audio, i)), path));
             QSqlQuery q(db);
-            QVERIFY(q.prepare(QStringLiteral("UPDATE tblAudioMain SET Dateipfad = ? WHERE ID = ?")));
+            QVERIFY(
+                q.prepare(QStringLiteral("UPDATE tblAudioMain SET Dateipfad = ? WHERE ID = ?")));
             q.addBindValue(path);
             q.addBindValue(i);
             QVERIFY(q.exec());
@@ -655,6 +656,39 @@ private Q_SLOTS:
                  qPrintable(fixture->messages->shown.first().text));
     }
 
+    // A kill in the middle of an item's line leaves it cut; the next item
+    // ends it with its line break. The next opening passes over that line
+    // and moves the other listed files.
+    void lineCutByAKillKeepsTheRestOfTheList()
+    {
+        const int n = 3;
+        prepare(Kind::Audio, n);
+        QSqlDatabase db = QSqlDatabase::database(g_conMainDB);
+        QString error;
+        const auto add = [&](int i) {
+            return PendingTrash::add(
+                db, QStringLiteral("tblAudioMain"),
+                {QString::number(i), QDir(folder()).filePath(fileName(Kind::Audio, i)), QString()},
+                error);
+        };
+        QVERIFY(add(1));
+        {
+            QFile list(PendingTrash::listFile(db));
+            QVERIFY(list.open(QIODevice::Append));
+            QVERIFY(list.write("{\"table\": \"tblAudioMain\", \"id\": \"2\", \"pa") > 0);
+        }
+        QVERIFY(add(3));
+        QVERIFY(PendingTrash::sync(db, error));
+        QVERIFY(QSqlQuery(db).exec(QStringLiteral("DELETE FROM tblAudioMain")));
+
+        ErrPair err;
+        QVERIFY(DBConnect(err, mainFile(), userFile()));
+        QVERIFY(!QFileInfo::exists(PendingTrash::listFile(db)));
+        for (const int i : {1, 3})
+            QVERIFY(QFileInfo::exists(QDir(trashFiles()).filePath(fileName(Kind::Audio, i))));
+        QVERIFY(QFileInfo::exists(QDir(folder()).filePath(fileName(Kind::Audio, 2))));
+    }
+
     // The list's lock file is empty (cut off by a crash) or names another
     // machine: the opening leaves the list and its files alone, a delete
     // with files fails at once instead of waiting, and the user hears once,
@@ -674,11 +708,10 @@ private Q_SLOTS:
         QSqlDatabase db = QSqlDatabase::database(g_conMainDB);
         QString error;
         for (int i = 1; i <= 3; ++i)
-            QVERIFY(PendingTrash::add(db, QStringLiteral("tblAudioMain"),
-                                      {QString::number(i),
-                                       QDir(folder()).filePath(fileName(Kind::Audio, i)),
-                                       QString()},
-                                      error));
+            QVERIFY(PendingTrash::add(
+                db, QStringLiteral("tblAudioMain"),
+                {QString::number(i), QDir(folder()).filePath(fileName(Kind::Audio, i)), QString()},
+                error));
         QVERIFY(PendingTrash::sync(db, error));
         QVERIFY(QSqlQuery(db).exec(QStringLiteral("DELETE FROM tblAudioMain WHERE ID <= 3")));
         const QString list = PendingTrash::listFile(db);
@@ -796,7 +829,8 @@ private Q_SLOTS:
         const QString media = disk.path() + QStringLiteral("/media");
         QVERIFY(fill(kind, n, media));
         // The trash of a file system away from the home lies at its top.
-        const QString trash = disk.path() + QStringLiteral("/.Trash-") + QString::number(::getuid());
+        const QString trash =
+            disk.path() + QStringLiteral("/.Trash-") + QString::number(::getuid());
         QVERIFY(QDir().mkpath(trash + QStringLiteral("/files")));
         QVERIFY(QDir().mkpath(trash + QStringLiteral("/info")));
         QVERIFY(disk.fillUpTo(pagesLeft * 4096 + 1));
@@ -814,7 +848,8 @@ private Q_SLOTS:
         for (int i = 1; i <= n; ++i) {
             const QString name = fileName(kind, i);
             const QString original = QDir(media).filePath(name);
-            const QString note = trash + QStringLiteral("/info/") + name + QStringLiteral(".trashinfo");
+            const QString note =
+                trash + QStringLiteral("/info/") + name + QStringLiteral(".trashinfo");
             if (present.contains(i)) {
                 QVERIFY2(QFileInfo::exists(original), qPrintable(name));
                 QVERIFY2(!QFileInfo::exists(note), qPrintable(name));
@@ -850,12 +885,12 @@ private Q_SLOTS:
     // next move of that file takes that note again instead of a new name.
     void noteLeftByAKilledMoveIsTakenAgain_data()
     {
-        QTest::addColumn<QByteArray>("left");     // the note's text
-        QTest::addColumn<bool>("fileInTrash");    // a file of that name is in the trash
+        QTest::addColumn<QByteArray>("left");      // the note's text
+        QTest::addColumn<bool>("fileInTrash");     // a file of that name is in the trash
         QTest::addColumn<QString>("expectedName"); // the name the file gets there
         QTest::newRow("empty note") << QByteArray() << false << "e1.mp3";
-        QTest::newRow("note naming this file") << QByteArray("[Trash Info]\nPath=%1\n") << false
-                                                << "e1.mp3";
+        QTest::newRow("note naming this file")
+            << QByteArray("[Trash Info]\nPath=%1\n") << false << "e1.mp3";
         QTest::newRow("note naming another file")
             << QByteArray("[Trash Info]\nPath=/elsewhere/e1.mp3\n") << false << "e1-0001.mp3";
         QTest::newRow("empty note of a trashed file") << QByteArray() << true << "e1-0001.mp3";
