@@ -150,6 +150,11 @@ QString rememberedFolder(FileKind kind)
     return Services::settings().text(AppNames::Tavlin, FolderSection, folderKey(kind));
 }
 
+QString dialogStartFolderAfter(FileKind kind, const QString &olderRemembered)
+{
+    return dialogStartFolder(kind, rememberedFolder(kind).isEmpty() ? olderRemembered : QString());
+}
+
 QString dialogStartFolder(FileKind kind, const QString &preset)
 {
     for (const QString &candidate : {preset, rememberedFolder(kind)}) {

@@ -78,6 +78,10 @@ enum class FileKind {
 // folder last chosen for the kind; else the user's standard folder of that
 // kind when it exists; else the home folder. Never the database folder.
 QString dialogStartFolder(FileKind kind, const QString &preset = QString());
+// The same for a view that kept its own last folder in an older setting
+// before the kinds had theirs: that folder counts only while nothing was
+// chosen for the kind since, wherever in the program.
+QString dialogStartFolderAfter(FileKind kind, const QString &olderRemembered);
 
 // Remembers the folder of what a dialog of that kind chose (a file's folder,
 // or the folder itself), so the next dialog of the kind opens there, also

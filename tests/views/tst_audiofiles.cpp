@@ -15,6 +15,7 @@
 #include "media/mediainfosource.h"
 #include "media/playerlayer.h"
 #include "media/playerwizzard.h"
+#include "platform/appfolders.h"
 #include "platform/boundedread.h"
 #include "settings/user.h"
 #include "views/audio/ctlaudio.h"
@@ -1807,10 +1808,37 @@ private Q_SLOTS:
         view->mnuVorschaucoverAdd->trigger();
         QCOMPARE(fixture->messages->shown.size(), 1);
         view->SaveChanges();
-        QCOMPARE(fixture->cell(QStringLiteral(
-                     "SELECT GROUP_CONCAT(ID || ':' || hex(Vorschaucover), ',') "
-                     "FROM (SELECT * FROM tblAudioMain ORDER BY ID)")),
+        QCOMPARE(fixture->cell(
+                     QStringLiteral("SELECT GROUP_CONCAT(ID || ':' || hex(Vorschaucover), ',') "
+                                    "FROM (SELECT * FROM tblAudioMain ORDER BY ID)")),
                  QStringLiteral("1:0102,2:030405,3:,4:"));
+    }
+
+    // The preview cover's dialog opens where a picture was chosen last,
+    // wherever in the program: the audio view's own older setting counts
+    // only while no picture was chosen since.
+    void previewCoverDialogOpensWhereAPictureWasChosenLast()
+    {
+        const QString older = fixture->dir.filePath(QStringLiteral("older"));
+        const QString chosen = fixture->dir.filePath(QStringLiteral("chosen"));
+        QVERIFY(QDir().mkpath(older));
+        QVERIFY(QDir().mkpath(chosen));
+        g_objUser->setLastOpenPathCover(older);
+        QString offered;
+        ctlAudio::setFileDialog(
+            [&offered](bool, const QString &, const QString &, const QString &folder) {
+                offered = folder;
+                return QString();
+            });
+        open();
+        selectRowOf(QStringLiteral("1"));
+        view->mnuVorschaucoverAdd->trigger();
+        QCOMPARE(offered, older);
+        // A picture chosen elsewhere (the DVD archive's preview cover).
+        AppFolders::rememberFolder(AppFolders::FileKind::Pictures,
+                                   QDir(chosen).filePath(QStringLiteral("mini.jpg")));
+        view->mnuVorschaucoverAdd->trigger();
+        QCOMPARE(offered, chosen);
     }
 
     // A multi-change of a tag field writes the tags of the taken files.

@@ -160,7 +160,7 @@ QString ctlAudio::chooseFile(bool save, const QString &title, const QString &fil
     QString remembered;
     if (g_objUser)
         remembered = pictures ? g_objUser->LastOpenPathCover() : g_objUser->LastOpenPathAudio();
-    const QString folder = AppFolders::dialogStartFolder(kind, remembered);
+    const QString folder = AppFolders::dialogStartFolderAfter(kind, remembered);
     QString path;
     if (fileDialogHook()) {
         path = fileDialogHook()(save, title, filter, folder);

@@ -1301,7 +1301,7 @@ void ctlCover::addPicture(const QString &side)
                                  : GetString(1004, QStringLiteral("Coverdaten"))) +
                            QStringLiteral(" (*.jpg *.jpeg *.gif *.png *.webp *.bmp *.JPG *.JPEG "
                                           "*.GIF *.PNG *.WEBP *.BMP)");
-    const QString folder = AppFolders::dialogStartFolder(
+    const QString folder = AppFolders::dialogStartFolderAfter(
         AppFolders::FileKind::Pictures, g_objUser ? g_objUser->LastOpenPathCover() : QString());
     const QString path = hooks().open
                              ? hooks().open(this, title, filter, folder)
@@ -1369,7 +1369,7 @@ void ctlCover::savePictureAs(const QString &side)
     // A cover name may hold characters no file name takes ("AC/DC").
     static const QRegularExpression badCharacters(QStringLiteral("[?/\\\\:*<>|\"]"));
     proposal.remove(badCharacters);
-    const QString folder = AppFolders::dialogStartFolder(
+    const QString folder = AppFolders::dialogStartFolderAfter(
         AppFolders::FileKind::Pictures, g_objUser ? g_objUser->LastOpenPathCover() : QString());
     proposal = folder + QLatin1Char('/') + proposal;
     QString filter;

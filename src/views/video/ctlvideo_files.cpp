@@ -139,7 +139,7 @@ void ctlVideo::setFileDialog(FileDialog dialog)
 QString ctlVideo::chooseFile(bool save, const QString &title, const QString &filter,
                              bool rememberFolder)
 {
-    const QString start = AppFolders::dialogStartFolder(
+    const QString start = AppFolders::dialogStartFolderAfter(
         AppFolders::FileKind::Videos, g_objUser ? g_objUser->LastOpenPathVideo() : QString());
     QString path;
     if (fileDialog()) {
