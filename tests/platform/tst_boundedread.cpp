@@ -39,6 +39,22 @@ private slots:
         QCOMPARE(BoundedRead::isTooLarge(file, 4096), !read);
     }
 
+    // A small file read under a large bound holds what it read, not the
+    // bound: a cover of a few KB read under the picture bound must not
+    // keep 64 MiB of memory with it.
+    void smallFileKeepsNoRoomForTheBound()
+    {
+        QFile file(m_dir.filePath(QStringLiteral("small")));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(QByteArray(10000, 'x')), 10000);
+        file.close();
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QByteArray bytes;
+        QVERIFY(BoundedRead::readAll(file, BoundedRead::PictureBytes, bytes));
+        QCOMPARE(bytes, QByteArray(10000, 'x'));
+        QVERIFY2(bytes.capacity() < 1024 * 1024, qPrintable(QString::number(bytes.capacity())));
+    }
+
     // A pipe has no size: it is read up to one byte over the bound.
     void pipeOverTheBoundRefused()
     {
