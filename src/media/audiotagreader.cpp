@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QtEndian>
 
 #include <taglib/apefile.h>
 #include <taglib/apetag.h>
@@ -437,6 +438,7 @@ KitValues readFile(const QString &fileName)
         return values;
 
     TagLib::File *file = ref.file();
+    putAsfValuesInOrder(file, fileName);
     values.bitrate = properties->bitrate();
     values.sampleRate = properties->sampleRate();
     values.channels = properties->channels();
@@ -486,6 +488,112 @@ KitValues readFile(const QString &fileName)
     values.year = dateText(file);
     values.track = property(tags, "TRACKNUMBER");
     return values;
+}
+
+namespace {
+
+// The texts of a WMA file's extended content description, name and value,
+// in their order; empty when it has none or its header is not as written.
+QList<QPair<QString, QString>> asfDescribedTexts(const QString &path)
+{
+    QList<QPair<QString, QString>> texts;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return texts;
+    static const QByteArray headerGuid = QByteArray::fromHex("3026B2758E66CF11A6D900AA0062CE6C");
+    static const QByteArray describedGuid =
+        QByteArray::fromHex("40A4D0D207E3D21197F000A0C95EA850");
+    const QByteArray head = file.read(30);
+    if (head.size() != 30 || !head.startsWith(headerGuid))
+        return texts;
+    const qint64 headerSize = qFromLittleEndian<qint64>(head.constData() + 16);
+    const quint32 objects = qFromLittleEndian<quint32>(head.constData() + 24);
+    // The description holds texts of at most 64 KiB each; more than a few
+    // megabytes is no description worth ordering by.
+    constexpr qint64 MaxBytes = 16LL * 1024 * 1024;
+    QByteArray body;
+    for (qint64 pos = 30, n = 0; n < objects && pos + 24 <= headerSize; ++n) {
+        if (!file.seek(pos))
+            return texts;
+        const QByteArray object = file.read(24);
+        const qint64 size =
+            object.size() == 24 ? qFromLittleEndian<qint64>(object.constData() + 16) : 0;
+        if (size < 24 || size > headerSize - pos)
+            return texts;
+        if (object.startsWith(describedGuid)) {
+            if (size > MaxBytes)
+                return texts;
+            body = file.read(size - 24);
+            break;
+        }
+        pos += size;
+    }
+    const auto number = [&body](qsizetype at) {
+        return at + 2 <= body.size() ? int(qFromLittleEndian<quint16>(body.constData() + at)) : -1;
+    };
+    const auto utf16 = [&body](qsizetype at, int bytes) {
+        QString text = QString::fromUtf16(
+            reinterpret_cast<const char16_t *>(body.constData() + at), bytes / 2);
+        while (text.endsWith(QChar(0)))
+            text.chop(1);
+        return text;
+    };
+    const int count = number(0);
+    qsizetype at = 2;
+    for (int i = 0; i < count; ++i) {
+        const int nameBytes = number(at);
+        if (nameBytes < 0 || at + 2 + nameBytes + 4 > body.size())
+            break;
+        const QString name = utf16(at + 2, nameBytes);
+        at += 2 + nameBytes;
+        const int type = number(at);
+        const int valueBytes = number(at + 2);
+        if (at + 4 + valueBytes > body.size())
+            break;
+        if (type == 0) // a text
+            texts << qMakePair(name, utf16(at + 4, valueBytes));
+        at += 4 + valueBytes;
+    }
+    return texts;
+}
+
+} // namespace
+
+void putAsfValuesInOrder(TagLib::File *file, const QString &path)
+{
+    auto *asf = dynamic_cast<TagLib::ASF::File *>(file);
+    if (!asf || !asf->tag())
+        return;
+    QList<TagLib::String> several;
+    const TagLib::ASF::AttributeListMap &map = asf->tag()->attributeListMap();
+    for (auto it = map.begin(); it != map.end(); ++it)
+        if (it->second.size() > 1)
+            several << it->first;
+    if (several.isEmpty())
+        return;
+    const QList<QPair<QString, QString>> described = asfDescribedTexts(path);
+    for (const TagLib::String &name : several) {
+        TagLib::ASF::AttributeList rest = asf->tag()->attribute(name);
+        TagLib::ASF::AttributeList ordered;
+        const QString key = toQString(name);
+        for (const auto &[describedName, value] : described) {
+            if (describedName != key)
+                continue;
+            for (auto it = rest.begin(); it != rest.end(); ++it) {
+                if (it->type() == TagLib::ASF::Attribute::UnicodeType &&
+                    toQString(it->toString()) == value) {
+                    ordered.append(*it);
+                    rest.erase(it);
+                    break;
+                }
+            }
+        }
+        if (ordered.isEmpty())
+            continue;
+        for (const TagLib::ASF::Attribute &attribute : rest)
+            ordered.append(attribute);
+        asf->tag()->setAttribute(name, ordered);
+    }
 }
 
 QString dateText(TagLib::File *file)

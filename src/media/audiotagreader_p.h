@@ -92,4 +92,12 @@ QString dateText(TagLib::File *file);
 // the file's tags that holds it, several values joined with "; ".
 QString fieldText(TagLib::File *file, const char *key);
 
+// A WMA field of several values keeps the first in the file's extended
+// content description and the others in its metadata library (where
+// TagLib writes them); TagLib lists them in the order those objects stand
+// in the header, which is not the field's. This puts the values the
+// description holds first, in its order, then the others, in the tag as
+// TagLib read it from the file at path; other files stay as they are.
+void putAsfValuesInOrder(TagLib::File *file, const QString &path);
+
 } // namespace AudioAnalysis

@@ -24,10 +24,13 @@ struct AudioTagFields
 // track "3/12"); a file the entry does not change is not touched at all.
 // A write fills no tag from another, adds no empty field and keeps the
 // form of the tags: an ID3v2 tag its version, APE keys their spelling.
-// TagLib opens the file in the program only after the media-info helper
-// has read it under its limits, and only while the file stays as the
-// helper read it (size and time of change): a file that would crash the
-// reader or fill its memory is left as it is.
+// TagLib opens the file only in the media-info helper, under its limits
+// (see audiotagedit.h): the helper writes the copy, and the copy replaces
+// the file only when that write succeeded and the file stayed as it was
+// when it was copied (size and times of change). A file that would crash
+// TagLib, stall it or fill its memory is left as it is.
+// A new track number keeps the total the file had ("5/12" becomes "6/12").
+// The error texts name the file and the reason, in the user's language.
 class AudioTagWriter
 {
 public:
@@ -38,7 +41,7 @@ public:
         SaveFailed = 3,  // TagLib refused to save the tag
         CheckFailed = 4, // the copy did not read back what was written
         ReplaceFailed = 5,
-        NotRead = 6, // the helper could not read the file, or it changed meanwhile
+        NotRead = 6, // the helper could not write the copy, or the file changed meanwhile
     };
 
     bool write(const QString &filePath, const AudioTagFields &fields);

@@ -1,13 +1,15 @@
 // The media-info helper: reads the headers of the files it is asked for,
 // one after the other, and prints what the analyses need (see
 // mediainfoprobe.h); reads audio files' tags with TagLib when asked so
-// (see audiotagprobe.h). Its limits of time and memory are set by the
+// (see audiotagprobe.h) and writes them into a copy of the file (see
+// audiotagedit.h). Its limits of time and memory are set by the
 // program that starts it.
 //
 // "--stall-on <file>" and "--crash-on <file>" are for tests of those
 // limits: the helper gives no answer for that file for a minute, as a file
 // that stalls a library does, or dies at it, as a file that overflows a
 // library's stack makes it, whatever the speed of the machine.
+#include "media/audiotagedit.h"
 #include "media/audiotagprobe.h"
 #include "media/audiotagreader_p.h"
 #include "media/mediainfoprobe.h"
@@ -67,6 +69,12 @@ void answer(const QString &fileName)
 void answerTags(const QString &fileName)
 {
     const QByteArray lines = AudioTagProbe::answer(AudioAnalysis::readFile(fileName));
+    std::fwrite(lines.constData(), 1, size_t(lines.size()), stdout);
+}
+
+void answerWrite(const QString &copyPath, const AudioTagFields &fields)
+{
+    const QByteArray lines = AudioTagEdit::answer(AudioTagEdit::editCopy(copyPath, fields));
     std::fwrite(lines.constData(), 1, size_t(lines.size()), stdout);
 }
 
@@ -136,15 +144,24 @@ int main(int argc, char **argv)
     while (std::getline(std::cin, line)) {
         const QByteArray request = QByteArray::fromStdString(line);
         const bool tags = AudioTagProbe::isRequest(request);
-        const QString fileName =
-            tags ? AudioTagProbe::requestedFile(request) : MediaInfoProbe::requestedFile(request);
+        const bool write = AudioTagEdit::isRequest(request);
+        QString fileName;
+        QString copyPath;
+        AudioTagFields fields;
+        if (write)
+            AudioTagEdit::parseRequest(request, fileName, copyPath, fields);
+        else
+            fileName = tags ? AudioTagProbe::requestedFile(request)
+                            : MediaInfoProbe::requestedFile(request);
         if (!stallOn.isEmpty() && fileName == stallOn)
             std::this_thread::sleep_for(std::chrono::minutes(1));
         if (!crashOn.isEmpty() && fileName == crashOn)
             std::abort();
         grantProcessorTime(perFile);
         try {
-            if (tags)
+            if (write)
+                answerWrite(copyPath, fields);
+            else if (tags)
                 answerTags(fileName);
             else
                 answer(fileName);

@@ -1,5 +1,6 @@
 #include "media/mediainfosource.h"
 
+#include "media/audiotagedit.h"
 #include "media/audiotagprobe.h"
 #include "media/mediaerrors_p.h"
 #include "media/mediainfoprobe.h"
@@ -464,6 +465,23 @@ MediaInfoHelper::Outcome MediaInfoHelper::readTags(const QString &fileName,
         return Outcome::Refused;
     }
     return Outcome::Answered;
+}
+
+MediaInfoHelper::Outcome MediaInfoHelper::writeTags(const QString &fileName,
+                                                    const QString &copyPath,
+                                                    const AudioTagFields &fields,
+                                                    AudioTagEdit::Result &result)
+{
+    result = AudioTagEdit::Result();
+    // Answers of tag reads asked for ahead would come first.
+    if (!m_ahead.isEmpty())
+        stop();
+    QList<QByteArray> lines;
+    const Outcome outcome = exchange(AudioTagEdit::request(fileName, copyPath, fields),
+                                     AudioTagEdit::MaxAnswerBytes, lines);
+    if (outcome != Outcome::Answered)
+        return outcome;
+    return AudioTagEdit::parseAnswer(lines, result) ? Outcome::Answered : Outcome::TooLong;
 }
 
 void MediaInfoHelper::readTagsAhead(const QStringList &fileNames)

@@ -14,6 +14,10 @@ class QProcess;
 namespace AudioAnalysis {
 struct KitValues;
 }
+namespace AudioTagEdit {
+struct Result;
+}
+struct AudioTagFields;
 
 // The media-info component: opens a file, answers parameter names of its
 // general (0), video (1) and audio (2) streams, and closes it.
@@ -117,6 +121,13 @@ public:
     // again; a readTags of a file other than the next one asked for, or of
     // one changed since it was asked for, starts a new helper.
     void readTagsAhead(const QStringList &fileNames);
+
+    // Writes the fields an entry changes into the copy of a file with
+    // TagLib in the helper (see audiotagedit.h), under the same limits and
+    // wait as a read: result as AudioTagEdit::editCopy gives it when
+    // Answered. Over a limit the copy may be half written.
+    Outcome writeTags(const QString &fileName, const QString &copyPath,
+                      const AudioTagFields &fields, AudioTagEdit::Result &result);
 
     // Called by the helper itself (and by a benchmark comparing with the
     // read in the program's own process): analyses in this process read

@@ -3,6 +3,7 @@
 
 #include "common/audiogenres.h"
 #include "media/audioanalyser.h"
+#include "media/audiotagedit.h"
 #include "media/audiotagprobe.h"
 #include "media/audiotagwriter.h"
 #include "media/mediainfosource.h"
@@ -50,7 +51,7 @@ int runChild(const QString &path)
     return writer.write(path, fields) ? 0 : 1;
 }
 
-// A helper that reads every file as an MP3 and changes it while it reads
+// A helper that takes every write and changes the file while it writes
 // (appends a byte), as another program writing the file meanwhile would.
 const char *const ChangingHelperFlag = "--changing-helper";
 
@@ -58,15 +59,20 @@ int changingHelper()
 {
     char line[4096];
     while (std::fgets(line, sizeof line, stdin)) {
-        QFile file(AudioTagProbe::requestedFile(QByteArray(line).trimmed()));
+        QString filePath;
+        QString copyPath;
+        AudioTagFields fields;
+        QByteArray request(line);
+        request.chop(request.endsWith('\n') ? 1 : 0);
+        if (!AudioTagEdit::parseRequest(request, filePath, copyPath, fields))
+            return 1;
+        QFile file(filePath);
         if (file.open(QIODevice::Append))
             file.write("x", 1);
         file.close();
-        AudioAnalysis::KitValues values;
-        values.formatNumber = AudioAnalysis::Mpeg;
-        values.sampleRate = 44100;
-        values.channels = 2;
-        const QByteArray answer = AudioTagProbe::answer(values) + ".\n";
+        AudioTagEdit::Result written;
+        written.changed = true;
+        const QByteArray answer = AudioTagEdit::answer(written) + ".\n";
         std::fwrite(answer.constData(), 1, size_t(answer.size()), stdout);
         std::fflush(stdout);
     }
@@ -295,6 +301,59 @@ private:
         }
         lines.sort();
         return lines;
+    }
+
+    // The dump with every track field holding number where it held 3,
+    // whatever followed the 3 ("3/12" becomes "6/12").
+    static QStringList withTrack(const QStringList &dump, int number)
+    {
+        static const QStringList trackKeys = {
+            QStringLiteral("trck"),        QStringLiteral("track"), QStringLiteral("trkn"),
+            QStringLiteral("iprt"),        QStringLiteral("itrk"),
+            QStringLiteral("tracknumber"), QStringLiteral("wm/tracknumber")};
+        QStringList lines;
+        for (const QString &line : dump) {
+            const QStringList parts = line.split(QLatin1Char('|'));
+            const QString value = parts.mid(2).join(QLatin1Char('|'));
+            lines << (trackKeys.contains(parts.at(1).toLower()) &&
+                              value.section(QLatin1Char('/'), 0, 0) == QLatin1String("3")
+                          ? parts.at(0) + QLatin1Char('|') + parts.at(1) + QLatin1Char('|') +
+                                QString::number(number) + value.mid(1)
+                          : line);
+        }
+        lines.sort();
+        return lines;
+    }
+
+    // The entry reading a file makes, as the fields a write takes.
+    static AudioTagFields entryOf(const QString &path)
+    {
+        ErrPair err;
+        if (!AudioAnalyser().GetHeaderAndTag(path, err))
+            return {};
+        const AudioHeaderAndTag &read = udtAudioHeaderAndTag;
+        AudioTagFields fields;
+        fields.title = read.strTitle;
+        fields.artist = read.strArtist;
+        fields.album = read.strAlbum;
+        fields.genre = read.strGenre.isEmpty() && read.bytGenreID > 0
+                           ? AudioGenres::name(read.bytGenreID)
+                           : read.strGenre;
+        fields.year = read.strYear;
+        fields.track = read.intTrack > 0 ? QString::number(read.intTrack) : QString();
+        return fields;
+    }
+
+    // The most memory this process has held so far (KiB, resident).
+    static qint64 peakResidentKiB()
+    {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            return -1;
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("VmHWM:"))
+                return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        return -1;
     }
 
     // An audio fixture tagged as a collection holds it: by ffmpeg, the
@@ -639,6 +698,91 @@ private Q_SLOTS:
         QCOMPARE(reread.intTrack, read.intTrack);
         QCOMPARE(reread.lngDuration, read.lngDuration);
         QCOMPARE(QDir(world.dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    }
+
+    // A new track number keeps the total the file's field had beside the
+    // old one, in every tag of every format; nothing else changes.
+    void newTrackKeepsTheTotal_data() { collectionFiles(); }
+    void newTrackKeepsTheTotal()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, genre);
+        QFETCH(QString, date);
+        MediaFixture world;
+        const QString path = collectionFile(world, kind, genre, date);
+        QVERIFY(!path.isEmpty());
+        const QStringList dumped = tagDump(path);
+        QVERIFY(!dumped.isEmpty());
+        AudioTagFields fields = entryOf(path);
+        QCOMPARE(fields.track, QStringLiteral("3"));
+        fields.track = QStringLiteral("6");
+        AudioTagWriter writer;
+        QVERIFY2(writer.write(path, fields), qPrintable(writer.lastErrorText()));
+        QStringList expected = withTrack(dumped, 6);
+        // A changed field goes into every tag of the file: the INFO chunk
+        // beside the ID3 chunk had no track and takes the new number.
+        if (kind == QLatin1String("wav+id3"))
+            expected << QStringLiteral("INFO|IPRT|6");
+        expected.sort();
+        QCOMPARE(tagDump(path), expected);
+        QCOMPARE(entryOf(path).track, fields.track);
+    }
+
+    // A WMA field of two values (two WM/Genre attributes) reads in the
+    // file's order; a write of another field keeps both, in that order.
+    void wmaFieldOfTwoValuesStays_data()
+    {
+        QTest::addColumn<QString>("attribute");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::newRow("two genres") << QStringLiteral("WM/Genre") << QStringLiteral("Rock")
+                                    << QStringLiteral("Pop");
+        QTest::newRow("two albums") << QStringLiteral("WM/AlbumTitle")
+                                    << QStringLiteral("Erstes Album")
+                                    << QStringLiteral("Zweites Album");
+    }
+    void wmaFieldOfTwoValuesStays()
+    {
+        QFETCH(QString, attribute);
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        MediaFixture world;
+        const QString path =
+            collectionFile(world, QStringLiteral("wma"), QStringLiteral("Jazz"), QStringLiteral("2010"));
+        QVERIFY(!path.isEmpty());
+        const QByteArray name = QFile::encodeName(path);
+        const TagLib::String key(attribute.toStdString(), TagLib::String::UTF8);
+        const auto values = [&] {
+            TagLib::ASF::File asf(name.constData());
+            QStringList list;
+            for (const TagLib::ASF::Attribute &a : asf.tag()->attribute(key))
+                list << text(a.toString());
+            return list;
+        };
+        {
+            TagLib::ASF::File asf(name.constData());
+            QVERIFY(asf.isValid());
+            TagLib::ASF::AttributeList list;
+            list.append(TagLib::ASF::Attribute(TagLib::String(first.toStdString(), TagLib::String::UTF8)));
+            list.append(TagLib::ASF::Attribute(TagLib::String(second.toStdString(), TagLib::String::UTF8)));
+            asf.tag()->setAttribute(key, list);
+            QVERIFY(asf.save());
+        }
+        // TagLib keeps the first value in the description, the second in
+        // the metadata library, and lists them as the header has those.
+        const QStringList stored = values();
+        QCOMPARE(QSet<QString>(stored.begin(), stored.end()), (QSet<QString>{first, second}));
+        AudioTagFields fields = entryOf(path);
+        const QString shown = first + QStringLiteral("; ") + second;
+        QCOMPARE(attribute == QLatin1String("WM/Genre") ? fields.genre : fields.album, shown);
+
+        fields.title = QStringLiteral("Neuer Titel");
+        AudioTagWriter writer;
+        QVERIFY2(writer.write(path, fields), qPrintable(writer.lastErrorText()));
+        QCOMPARE(values(), stored);
+        const AudioTagFields reread = entryOf(path);
+        QCOMPARE(reread.title, fields.title);
+        QCOMPARE(attribute == QLatin1String("WM/Genre") ? reread.genre : reread.album, shown);
     }
 
     // A file whose tag already holds every field is not written: same
