@@ -600,7 +600,6 @@ bool dropAddedEmptyTexts(const QString &copyPath, const AsfDescription &before)
     return file.resize(oldSize - shrink);
 }
 
-
 } // namespace
 
 Result editCopy(const QString &copyPath, const AudioTagFields &fields)

@@ -501,8 +501,7 @@ QList<QPair<QString, QString>> asfDescribedTexts(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return texts;
     static const QByteArray headerGuid = QByteArray::fromHex("3026B2758E66CF11A6D900AA0062CE6C");
-    static const QByteArray describedGuid =
-        QByteArray::fromHex("40A4D0D207E3D21197F000A0C95EA850");
+    static const QByteArray describedGuid = QByteArray::fromHex("40A4D0D207E3D21197F000A0C95EA850");
     const QByteArray head = file.read(30);
     if (head.size() != 30 || !head.startsWith(headerGuid))
         return texts;
@@ -532,8 +531,8 @@ QList<QPair<QString, QString>> asfDescribedTexts(const QString &path)
         return at + 2 <= body.size() ? int(qFromLittleEndian<quint16>(body.constData() + at)) : -1;
     };
     const auto utf16 = [&body](qsizetype at, int bytes) {
-        QString text = QString::fromUtf16(
-            reinterpret_cast<const char16_t *>(body.constData() + at), bytes / 2);
+        QString text = QString::fromUtf16(reinterpret_cast<const char16_t *>(body.constData() + at),
+                                          bytes / 2);
         while (text.endsWith(QChar(0)))
             text.chop(1);
         return text;

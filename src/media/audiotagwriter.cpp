@@ -146,23 +146,23 @@ bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields
     // replacement.
     const FileStamp read = FileStamp::of(filePath);
     const auto notReadable = [&](const QString &detail) {
-        return fail(CopyFailed,
-                    reasonText(filePath, GetString(61186, QStringLiteral("Die Datei kann nicht "
-                                                                         "gelesen oder ihre Kopie "
-                                                                         "nicht geschrieben "
-                                                                         "werden.")) +
-                                             (detail.isEmpty() ? QString()
-                                                               : QLatin1Char(' ') + detail)));
+        return fail(
+            CopyFailed,
+            reasonText(filePath, GetString(61186, QStringLiteral("Die Datei kann nicht "
+                                                                 "gelesen oder ihre Kopie "
+                                                                 "nicht geschrieben "
+                                                                 "werden.")) +
+                                     (detail.isEmpty() ? QString() : QLatin1Char(' ') + detail)));
     };
     if (!read.valid)
         return notReadable(QString());
     const auto changed = [&] {
-        return fail(NotRead, reasonText(filePath, GetString(61187, QStringLiteral(
-                                                                       "Die Datei wurde "
-                                                                       "verändert, während ihr "
-                                                                       "Tag geschrieben wurde; "
-                                                                       "sie bleibt, wie sie "
-                                                                       "ist."))));
+        return fail(NotRead,
+                    reasonText(filePath, GetString(61187, QStringLiteral("Die Datei wurde "
+                                                                         "verändert, während ihr "
+                                                                         "Tag geschrieben wurde; "
+                                                                         "sie bleibt, wie sie "
+                                                                         "ist."))));
     };
     // The copy keeps the extension: TagLib picks the format by it.
     QTemporaryFile copy(original.absolutePath() + QStringLiteral("/.") +

@@ -538,29 +538,35 @@ void CategoryViewBase::runOverRows(const QList<qint32> &rows, const QString &cap
                                    const QString &von, bool &abortFlag,
                                    const std::function<bool(qint32 count)> &work)
 {
+    runWithProgress(qint32(rows.size()), caption, von, abortFlag, [&](qint32 count) {
+        SelSpezificRow(rows.at(count - 1));
+        pump();
+        return work(count);
+    });
+}
+
+void CategoryViewBase::runWithProgress(qint32 count, const QString &caption, const QString &von,
+                                       bool &abortFlag,
+                                       const std::function<bool(qint32 step)> &work)
+{
     auto *progress = new frmAnimationFortschritt(window());
     progress->setWindowTitle(caption);
     progress->setWindowFlag(Qt::WindowStaysOnTopHint);
-    progress->prgFortschritt->setMaximum(int(rows.size()));
-    progress->lblFortschritt->setText(QStringLiteral("0") + von + QString::number(rows.size()));
+    progress->prgFortschritt->setMaximum(int(count));
+    progress->lblFortschritt->setText(QStringLiteral("0") + von + QString::number(count));
     connect(progress, &frmAnimationFortschritt::AbortAnimationFortschritt, this,
             [&abortFlag](bool &abort) { abortFlag = abort; });
     progress->show();
-    qint32 count = 0;
-    for (qint32 row : rows) {
+    for (qint32 step = 1; step <= count; ++step) {
         pump();
         if (abortFlag) {
             abortFlag = false;
             break;
         }
-        SelSpezificRow(row);
+        progress->prgFortschritt->setValue(step);
+        progress->lblFortschritt->setText(QString::number(step) + von + QString::number(count));
         pump();
-        ++count;
-        progress->prgFortschritt->setValue(count);
-        progress->lblFortschritt->setText(QString::number(count) + von +
-                                          QString::number(rows.size()));
-        pump();
-        if (!work(count))
+        if (!work(step))
             break;
     }
     progress->unload();

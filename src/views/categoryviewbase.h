@@ -211,6 +211,10 @@ protected:
     // the end.
     void runOverRows(const QList<qint32> &rows, const QString &caption, const QString &von,
                      bool &abortFlag, const std::function<bool(qint32 count)> &work);
+    // The same run over count steps that are no grid rows: work gets the
+    // number of the step (1-based), after the window shows it.
+    void runWithProgress(qint32 count, const QString &caption, const QString &von, bool &abortFlag,
+                         const std::function<bool(qint32 step)> &work);
     // Makes the row (1-based) the current one, in view, without loading
     // its entry: the panel shows that entry already.
     void showCurrentRow(qint32 lngRow);

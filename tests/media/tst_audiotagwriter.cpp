@@ -1,5 +1,6 @@
 #include "hostileaudio.h"
 #include "mediafixture.h"
+#include "support/peakmemory.h"
 
 #include "common/audiogenres.h"
 #include "media/audioanalyser.h"
@@ -36,6 +37,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -48,7 +50,10 @@ int runChild(const QString &path)
     AudioTagFields fields;
     fields.title = QStringLiteral("Neu");
     AudioTagWriter writer;
-    return writer.write(path, fields) ? 0 : 1;
+    if (writer.write(path, fields))
+        return 0;
+    std::fputs(writer.lastErrorText().toUtf8().constData(), stdout);
+    return 1;
 }
 
 // A helper that takes every write and changes the file while it writes
@@ -308,9 +313,9 @@ private:
     static QStringList withTrack(const QStringList &dump, int number)
     {
         static const QStringList trackKeys = {
-            QStringLiteral("trck"),        QStringLiteral("track"), QStringLiteral("trkn"),
-            QStringLiteral("iprt"),        QStringLiteral("itrk"),
-            QStringLiteral("tracknumber"), QStringLiteral("wm/tracknumber")};
+            QStringLiteral("trck"),          QStringLiteral("track"), QStringLiteral("trkn"),
+            QStringLiteral("iprt"),          QStringLiteral("itrk"),  QStringLiteral("tracknumber"),
+            QStringLiteral("wm/tracknumber")};
         QStringList lines;
         for (const QString &line : dump) {
             const QStringList parts = line.split(QLatin1Char('|'));
@@ -342,18 +347,6 @@ private:
         fields.year = read.strYear;
         fields.track = read.intTrack > 0 ? QString::number(read.intTrack) : QString();
         return fields;
-    }
-
-    // The most memory this process has held so far (KiB, resident).
-    static qint64 peakResidentKiB()
-    {
-        QFile status(QStringLiteral("/proc/self/status"));
-        if (!status.open(QIODevice::ReadOnly))
-            return -1;
-        for (const QByteArray &line : status.readAll().split('\n'))
-            if (line.startsWith("VmHWM:"))
-                return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-        return -1;
     }
 
     // An audio fixture tagged as a collection holds it: by ffmpeg, the
@@ -735,11 +728,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("attribute");
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("second");
-        QTest::newRow("two genres") << QStringLiteral("WM/Genre") << QStringLiteral("Rock")
-                                    << QStringLiteral("Pop");
-        QTest::newRow("two albums") << QStringLiteral("WM/AlbumTitle")
-                                    << QStringLiteral("Erstes Album")
-                                    << QStringLiteral("Zweites Album");
+        QTest::newRow("two genres")
+            << QStringLiteral("WM/Genre") << QStringLiteral("Rock") << QStringLiteral("Pop");
+        QTest::newRow("two albums")
+            << QStringLiteral("WM/AlbumTitle") << QStringLiteral("Erstes Album")
+            << QStringLiteral("Zweites Album");
     }
     void wmaFieldOfTwoValuesStays()
     {
@@ -747,8 +740,8 @@ private Q_SLOTS:
         QFETCH(QString, first);
         QFETCH(QString, second);
         MediaFixture world;
-        const QString path =
-            collectionFile(world, QStringLiteral("wma"), QStringLiteral("Jazz"), QStringLiteral("2010"));
+        const QString path = collectionFile(world, QStringLiteral("wma"), QStringLiteral("Jazz"),
+                                            QStringLiteral("2010"));
         QVERIFY(!path.isEmpty());
         const QByteArray name = QFile::encodeName(path);
         const TagLib::String key(attribute.toStdString(), TagLib::String::UTF8);
@@ -763,8 +756,10 @@ private Q_SLOTS:
             TagLib::ASF::File asf(name.constData());
             QVERIFY(asf.isValid());
             TagLib::ASF::AttributeList list;
-            list.append(TagLib::ASF::Attribute(TagLib::String(first.toStdString(), TagLib::String::UTF8)));
-            list.append(TagLib::ASF::Attribute(TagLib::String(second.toStdString(), TagLib::String::UTF8)));
+            list.append(
+                TagLib::ASF::Attribute(TagLib::String(first.toStdString(), TagLib::String::UTF8)));
+            list.append(
+                TagLib::ASF::Attribute(TagLib::String(second.toStdString(), TagLib::String::UTF8)));
             asf.tag()->setAttribute(key, list);
             QVERIFY(asf.save());
         }
@@ -1049,23 +1044,28 @@ private Q_SLOTS:
         QCOMPARE(QString::fromStdString(file.tag()->title().to8Bit(true)), fields.title);
     }
 
-    // TagLib opens the file in the program only once the helper has read
-    // it under its limits and only while it stays as the helper read it: a
-    // file over the helper's memory, one it crashes on and one changed
-    // since are refused and left as they are.
+    // A write the helper does not finish (its memory full, a crash, no
+    // answer in time) and a file changed while its copy was written leave
+    // the file as it was; the program names the file and the reason.
     void fileNotReadSafelyIsLeftAsItWas_data()
     {
         QTest::addColumn<QString>("helperFlag");
         QTest::addColumn<bool>("changes"); // the helper appends a byte
-        QTest::newRow("tag whose reading is over the helper's memory") << QString() << false;
-        QTest::newRow("the helper crashes on it") << QStringLiteral("--crash-on") << false;
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("tag whose reading is over the helper's memory")
+            << QString() << false << QStringLiteral("mehr Speicher oder Zeit");
+        QTest::newRow("the helper crashes on it")
+            << QStringLiteral("--crash-on") << false << QStringLiteral("mehr Speicher oder Zeit");
+        QTest::newRow("the helper stalls on it")
+            << QStringLiteral("--stall-on") << false << QStringLiteral("dauerte zu lange");
         QTest::newRow("changed while the helper read it")
-            << QString::fromLatin1(ChangingHelperFlag) << true;
+            << QString::fromLatin1(ChangingHelperFlag) << true << QStringLiteral("verändert");
     }
     void fileNotReadSafelyIsLeftAsItWas()
     {
         QFETCH(QString, helperFlag);
         QFETCH(bool, changes);
+        QFETCH(QString, reason);
         MediaFixture world;
         const QString path = world.dir.filePath(QStringLiteral("file.mp3"));
         if (helperFlag.isEmpty()) {
@@ -1077,13 +1077,19 @@ private Q_SLOTS:
             QVERIFY(QFile::copy(MediaFixture::fixture(QStringLiteral("mp3_id3v23.mp3")), path));
             QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         }
+        // The helper's memory as always; a wait that a stall outlasts and
+        // the gigabyte, on a busy machine, does not.
+        MediaInfoLimits limits;
+        limits.timeMs = helperFlag == QLatin1String("--stall-on") ? 1000 : 120000;
+        limits.cpuSeconds = 120;
         std::shared_ptr<MediaInfoHelper> helper;
-        if (helperFlag == QLatin1String("--crash-on"))
-            helper = std::make_shared<MediaInfoHelper>(MediaInfoHelper::helperProgram(),
-                                                       QStringList{helperFlag, path});
-        else if (changes)
+        if (changes)
             helper = std::make_shared<MediaInfoHelper>(QCoreApplication::applicationFilePath(),
                                                        QStringList{helperFlag});
+        else
+            helper = std::make_shared<MediaInfoHelper>(
+                MediaInfoHelper::helperProgram(),
+                helperFlag.isEmpty() ? QStringList() : QStringList{helperFlag, path}, limits);
         MediaInfoHelper::setShared(helper);
         const auto restore = qScopeGuard([] { MediaInfoHelper::setShared(nullptr); });
         QByteArray before;
@@ -1097,7 +1103,9 @@ private Q_SLOTS:
         AudioTagWriter writer;
         QVERIFY(!writer.write(path, fields));
         QCOMPARE(writer.lastErrorNumber(), AudioTagWriter::NotRead);
-        QVERIFY(writer.lastErrorText().contains(path));
+        QVERIFY2(writer.lastErrorText().startsWith(path + QStringLiteral(": ")),
+                 qPrintable(writer.lastErrorText()));
+        QVERIFY2(writer.lastErrorText().contains(reason), qPrintable(writer.lastErrorText()));
         if (changes) {
             // The change made meanwhile is kept, not overwritten.
             QFile file(path);
@@ -1105,6 +1113,126 @@ private Q_SLOTS:
             QVERIFY(file.readAll().endsWith('x'));
         } else {
             QCOMPARE(digest(path), before);
+        }
+        QCOMPARE(QDir(world.dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    }
+
+    // A file whose tag TagLib turns into a gigabyte (an APE item of 2.8 MB
+    // of NUL bytes, each a value of its own) costs the program no more than
+    // an ordinary file: the helper writes it where its limits allow that,
+    // and where they do not, the file stays as it was and the program says
+    // which file and why.
+    void hugeTagCostsTheProgramNothing_data()
+    {
+        QTest::addColumn<bool>("roomForIt"); // the helper's limits allow the gigabyte
+        QTest::newRow("within the helper's limits") << true;
+        QTest::newRow("over the helper's memory") << false;
+    }
+    void hugeTagCostsTheProgramNothing()
+    {
+        QFETCH(bool, roomForIt);
+        MediaFixture world;
+        const QString ordinary = world.dir.filePath(QStringLiteral("ordinary.mp3"));
+        const QString huge = world.dir.filePath(QStringLiteral("huge.mp3"));
+        QVERIFY(QFile::copy(MediaFixture::fixture(QStringLiteral("mp3_id3v1.mp3")), ordinary));
+        QFile::setPermissions(ordinary, QFile::ReadOwner | QFile::WriteOwner);
+        QVERIFY(HostileAudio::writeMp3WithNulApeItem(
+            huge, MediaFixture::fixture(QStringLiteral("mp3_id3v1.mp3")), 2800 * 1000));
+        const QByteArray hugeBefore = digest(huge);
+        // A wait the gigabyte does not outlast on a busy machine.
+        MediaInfoLimits limits;
+        limits.timeMs = 120000;
+        limits.cpuSeconds = 120;
+        if (roomForIt) {
+            limits.dataBytes = 3LL * 1024 * 1024 * 1024;
+            limits.addressBytes = 4LL * 1024 * 1024 * 1024;
+        }
+        MediaInfoHelper::setShared(std::make_shared<MediaInfoHelper>(
+            MediaInfoHelper::helperProgram(), QStringList(), limits));
+        const auto restore = qScopeGuard([] { MediaInfoHelper::setShared(nullptr); });
+        AudioTagFields fields;
+        fields.title = QStringLiteral("Neu");
+        AudioTagWriter writer;
+        qint64 peak[2] = {};
+        for (int n = 0; n < 2; ++n) {
+            const QString path = n == 0 ? ordinary : huge;
+            const PeakMemory::Growth growth;
+            QVERIFY(growth.isValid());
+            const bool written = writer.write(path, fields);
+            peak[n] = PeakMemory::peakKiB();
+            if (n == 1 && !roomForIt) {
+                QVERIFY(!written);
+                QCOMPARE(writer.lastErrorNumber(), AudioTagWriter::NotRead);
+                QVERIFY2(writer.lastErrorText().startsWith(path + QStringLiteral(": ")),
+                         qPrintable(writer.lastErrorText()));
+                QVERIFY2(writer.lastErrorText().contains(QStringLiteral("mehr Speicher")),
+                         qPrintable(writer.lastErrorText()));
+                QCOMPARE(digest(path), hugeBefore);
+                continue;
+            }
+            QVERIFY2(written, qPrintable(writer.lastErrorText()));
+            // The ID3v1 tag at the end holds the new title.
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QVERIFY(file.seek(file.size() - 128));
+            const QByteArray block = file.read(128);
+            QVERIFY(block.startsWith("TAG"));
+            QCOMPARE(block.mid(3, 30), QByteArray("Neu").leftJustified(30, '\0'));
+        }
+        QVERIFY2(
+            peak[1] - peak[0] < 64 * 1024,
+            qPrintable(QStringLiteral("%1 KiB over %2 KiB").arg(peak[1] - peak[0]).arg(peak[0])));
+        QCOMPARE(QDir(world.dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    }
+
+    // An M4A file of "udta" boxes nested deeper than TagLib's parser can
+    // go on a small stack, written from a program whose stack has less room
+    // than the helper's (2 MB): the program goes on. The helper writes the
+    // file that its stack holds; one it crashes on is left as it was, and
+    // the program says which file and why.
+    void deepM4aLeavesTheProgramRunning_data()
+    {
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("52,343 boxes, within the helper's stack") << 52343 << true;
+        QTest::newRow("60,000 boxes, beyond it") << 60000 << false;
+    }
+    void deepM4aLeavesTheProgramRunning()
+    {
+        QFETCH(int, depth);
+        QFETCH(bool, written);
+        MediaFixture world;
+        const QString path = world.dir.filePath(QStringLiteral("deep.m4a"));
+        const QString m4a = MediaFixture::fixture(QStringLiteral("mp4_aac_mono.m4a"));
+        QVERIFY(HostileAudio::writeAll(
+            path, HostileAudio::mp4With(m4a, HostileAudio::nestedUdta(depth), true)));
+        const QByteArray before = digest(path);
+
+        QProcess child;
+        child.setChildProcessModifier([] {
+            struct rlimit stack
+            {
+            };
+            ::getrlimit(RLIMIT_STACK, &stack);
+            stack.rlim_cur = 2 * 1024 * 1024;
+            ::setrlimit(RLIMIT_STACK, &stack);
+        });
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QString::fromLatin1(ChildFlag), path});
+        QVERIFY(child.waitForFinished(60000));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        const QString told = QString::fromUtf8(child.readAllStandardOutput());
+        QCOMPARE(child.exitCode(), written ? 0 : 1);
+        if (written) {
+            AudioAnalysis::KitValues values;
+            const auto helper = std::make_shared<MediaInfoHelper>(MediaInfoHelper::helperProgram());
+            QCOMPARE(helper->readTags(path, values), MediaInfoHelper::Outcome::Answered);
+            QCOMPARE(values.title, QStringLiteral("Neu"));
+            QVERIFY(values.durationMs > 0);
+        } else {
+            QCOMPARE(digest(path), before);
+            QVERIFY2(told.startsWith(path + QStringLiteral(": ")), qPrintable(told));
+            QVERIFY2(told.contains(QStringLiteral("mehr Speicher oder Zeit")), qPrintable(told));
         }
         QCOMPARE(QDir(world.dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
     }

@@ -41,6 +41,7 @@
 #include <QScopeGuard>
 #include <QSqlDriver>
 #include <QTableView>
+#include <QTimer>
 
 #include <sqlite3.h>
 #include <taglib/attachedpictureframe.h>
@@ -988,9 +989,77 @@ private Q_SLOTS:
         // A WAV file's tag is written as any other.
         QCOMPARE(probeTitle(wav), QStringLiteral("Help!"));
         QCOMPARE(fixture->messages->shown.size(), 1);
-        QVERIFY(fixture->messages->shown.first().text.contains(broken));
+        // The file that kept its tag is named with the reason.
+        QVERIFY2(fixture->messages->shown.first().text.contains(
+                     broken + QStringLiteral(": Die Datei ist keine Audiodatei")),
+                 qPrintable(fixture->messages->shown.first().text));
         QVERIFY(!fixture->messages->shown.first().text.contains(good));
         QVERIFY(fixture->lastLogText().contains(QLatin1String("WriteMediaTag")));
+    }
+
+    // A tag write over several files shows its progress, and a Cancel
+    // stops it between two files: the file before it is written, the one
+    // after it keeps its tag. So for the menu's write-back and for the
+    // write after a multi-change.
+    void tagWritesStopBetweenFilesOnCancel_data()
+    {
+        QTest::addColumn<bool>("multiChange");
+        QTest::newRow("write back") << false;
+        QTest::newRow("after a multi-change") << true;
+    }
+    void tagWritesStopBetweenFilesOnCancel()
+    {
+        QFETCH(bool, multiChange);
+        const QString first = copyFixture(QStringLiteral("mp3_id3v23.mp3"));
+        const QString second = fixture->dir.filePath(QStringLiteral("second.mp3"));
+        QVERIFY(QFile::copy(first, second));
+        QFile::setPermissions(second, QFile::ReadOwner | QFile::WriteOwner);
+        attachFile(QStringLiteral("1"), first, QStringLiteral("MP3"));
+        attachFile(QStringLiteral("4"), second, QStringLiteral("MP3"));
+        const QByteArray secondBefore = digest(second);
+        g_objUser->setAutoTagWrite(multiChange);
+        open();
+        // The user presses Cancel as the window shows the first file.
+        int pressed = 0;
+        struct Pump : CountingEventPump
+        {
+            std::function<void()> hook;
+            void processEvents() override
+            {
+                CountingEventPump::processEvents();
+                if (hook)
+                    hook();
+            }
+        };
+        auto *pump = new Pump;
+        pump->hook = [&pressed] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *p = qobject_cast<frmAnimationFortschritt *>(w))
+                    if (p->isVisible() && p->windowTitle() == QLatin1String("Tags schreiben") &&
+                        p->lblFortschritt->text() == QLatin1String("1 von 2") && pressed == 0) {
+                        ++pressed;
+                        p->cmdAbbrechen->click();
+                    }
+        };
+        // The registry takes the pump over (and drops the fixture's).
+        fixture->events = pump;
+        Services::setEvents(pump);
+        if (multiChange) {
+            selectRowOf(QStringLiteral("1"));
+            selectRows({QStringLiteral("1"), QStringLiteral("4")});
+            view->MultiChange();
+            view->cboAlbum->setEditText(QStringLiteral("Gold"));
+            view->SaveChanges();
+            QCOMPARE(probeAlbum(first), QStringLiteral("Gold"));
+        } else {
+            selectRows({QStringLiteral("1"), QStringLiteral("4")});
+            view->mnuAudioTagWriteBack_Click();
+            QCOMPARE(probeTitle(first), QStringLiteral("Dancing Queen"));
+        }
+        pump->hook = {};
+        QCOMPARE(pressed, 1);
+        QCOMPARE(digest(second), secondBefore);
+        QVERIFY(fixture->messages->shown.isEmpty());
     }
 
     void gridMenuOffersWhatTheEntryAllows_data()
@@ -1037,7 +1106,8 @@ private Q_SLOTS:
                  QStringLiteral("Neuer Titel"));
         QVERIFY(fixture->messages->shown.isEmpty());
 
-        // A file that cannot take the tag is named; the entry is saved.
+        // A file that cannot take the tag is named with the reason; the
+        // entry is saved.
         const QString broken = copyFixture(QStringLiteral("damaged_random.mp3"));
         attachFile(QStringLiteral("2"), broken, QStringLiteral("MP3"));
         selectRowOf(QStringLiteral("1"));
@@ -1048,7 +1118,9 @@ private Q_SLOTS:
         view->SaveChanges();
         QCOMPARE(digest(broken), brokenBefore);
         QCOMPARE(fixture->messages->shown.size(), 1);
-        QVERIFY(fixture->messages->shown.first().text.endsWith(broken));
+        QVERIFY2(fixture->messages->shown.first().text.contains(
+                     QStringLiteral("\n\n") + broken + QStringLiteral(": Die Datei ist keine")),
+                 qPrintable(fixture->messages->shown.first().text));
         QCOMPARE(fixture->cell(QStringLiteral("SELECT Liedtitel FROM tblAudioMain WHERE ID = 2")),
                  QStringLiteral("Anders"));
     }

@@ -1161,7 +1161,7 @@ bool ctlAudio::saveSingle()
                 GetString(48003, QStringLiteral("Der Tag folgender Dateien konnte nicht "
                                                 "geschrieben werden; die Dateien sind "
                                                 "unverändert:")) +
-                    QStringLiteral("\n\n") + m_rec.Dateipfad,
+                    QStringLiteral("\n\n") + tagErr.strErrDescr,
                 Icon::Warning, Buttons::Ok);
     }
     AudioRecord rec = m_rec;

@@ -787,9 +787,9 @@ bool ctlAudio::writeTagOf(const QString &path, const QString &medium, const QStr
         return true;
     AudioTagWriter writer;
     if (!writer.write(path, fields)) {
+        // The text names the file and why it kept its tag.
         err.lngErrNo = 54321;
-        err.strErrDescr = QString::number(writer.lastErrorNumber()) + QStringLiteral(" - ") +
-                          writer.lastErrorText();
+        err.strErrDescr = writer.lastErrorText();
         logError(err, QStringLiteral("Function"), QStringLiteral("WriteMediaTag"));
         return false;
     }
@@ -798,26 +798,34 @@ bool ctlAudio::writeTagOf(const QString &path, const QString &medium, const QStr
 
 void ctlAudio::writeTagsOf(const QList<AudioRecord> &rows)
 {
+    if (rows.isEmpty())
+        return;
     const auto valueOf = [](const LookupList &list, const QString &id) {
         for (qsizetype i = 0; !id.isEmpty() && i < list.rowCount(); ++i)
             if (list.row(i).id == id)
                 return list.row(i).value;
         return QString();
     };
+    // One file after the other, with the progress window: a file that
+    // keeps its tag is named with the reason and the run goes on; a Cancel
+    // stops it between two files.
     QStringList failed;
-    for (const AudioRecord &rec : rows) {
-        AudioTagFields fields;
-        fields.title = rec.Liedtitel;
-        fields.artist = valueOf(ma2_strInterpret, rec.nInterpret);
-        fields.album = valueOf(ma2_strAlbum, rec.nAlbum);
-        fields.genre = valueOf(ma2_strGenre, rec.nGenre);
-        fields.year = valueOf(ma2_strJahr, rec.nJahr);
-        fields.track = rec.SongNr > 0 ? QString::number(rec.SongNr) : QString();
-        ErrPair err;
-        if (!writeTagOf(rec.Dateipfad, valueOf(ma2_strMedium, rec.nMedium),
-                        valueOf(ma2_strQuelle, rec.nQuelle), fields, err))
-            failed << rec.Dateipfad;
-    }
+    runWithProgress(qint32(rows.size()), GetString(48001, QStringLiteral("Tags schreiben")),
+                    GetString(48002, QStringLiteral(" von ")), mblnAbort, [&](qint32 step) {
+                        const AudioRecord &rec = rows.at(step - 1);
+                        AudioTagFields fields;
+                        fields.title = rec.Liedtitel;
+                        fields.artist = valueOf(ma2_strInterpret, rec.nInterpret);
+                        fields.album = valueOf(ma2_strAlbum, rec.nAlbum);
+                        fields.genre = valueOf(ma2_strGenre, rec.nGenre);
+                        fields.year = valueOf(ma2_strJahr, rec.nJahr);
+                        fields.track = rec.SongNr > 0 ? QString::number(rec.SongNr) : QString();
+                        ErrPair err;
+                        if (!writeTagOf(rec.Dateipfad, valueOf(ma2_strMedium, rec.nMedium),
+                                        valueOf(ma2_strQuelle, rec.nQuelle), fields, err))
+                            failed << err.strErrDescr;
+                        return true;
+                    });
     if (!failed.isEmpty())
         message(GetString(48003, QStringLiteral("Der Tag folgender Dateien konnte nicht "
                                                 "geschrieben werden; die Dateien sind "
@@ -835,9 +843,10 @@ void ctlAudio::mnuAudioTagWriteBack_Click()
                                 return;
                             ErrPair err;
                             if (!WriteMediaTag(false, err))
-                                failed << m_rec.Dateipfad;
+                                failed << err.strErrDescr;
                         });
-    // Every file that kept its old tag is named; the others are written.
+    // Every file that kept its old tag is named with the reason; the
+    // others are written.
     if (!failed.isEmpty())
         message(GetString(48003, QStringLiteral("Der Tag folgender Dateien konnte nicht "
                                                 "geschrieben werden; die Dateien sind "
