@@ -71,38 +71,36 @@ QJsonObject identityOf(const QString &path)
                  .arg(qlonglong(st.st_ctim.tv_nsec), 9, 10, QLatin1Char('0'))}};
 }
 
-// The device a file lies on, as the list keeps it with the item: a file
-// that is gone from its path is proven gone only on that device.
-QString deviceOf(const QString &path)
+// The device of a file's folder, as the list keeps it with the item: a
+// file is looked for only in a folder on that device. (A folder's device is
+// the one its files are listed and removed on; a file's own may differ, on
+// an overlay of file systems.) Empty when the folder cannot be looked at.
+QString folderDevice(const QString &path)
 {
     struct stat st;
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+    if (::stat(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &st) != 0 ||
+        !S_ISDIR(st.st_mode))
         return QString();
     return QString::number(qulonglong(st.st_dev));
 }
 
-// Where a listed file is as far as can be seen now. Gone only when the
-// system says so of its folder on the device it was listed on; a folder
-// that answers from another device (the empty mount point of a drive that
-// is not mounted) or not at all (missing, or no right to look into it)
-// proves nothing.
+// Where a listed file is as far as can be seen now. Its folder must answer
+// from the device it was listed on: one that answers from another device
+// (the empty mount point of a drive that is not mounted) or not at all
+// (missing) proves nothing, nor does a look into it that is refused (no
+// right to read it).
 enum class Presence { There, Gone, Unknown };
 
 Presence presenceOf(const QString &path, const QString &listedDevice)
 {
-    const auto onListedDevice = [&listedDevice](const struct stat &st) {
-        // Lists of earlier versions name no device.
-        return listedDevice.isEmpty() || QString::number(qulonglong(st.st_dev)) == listedDevice;
-    };
+    const QString device = folderDevice(path);
+    // Lists of earlier versions name no device.
+    if (device.isEmpty() || (!listedDevice.isEmpty() && device != listedDevice))
+        return Presence::Unknown;
     struct stat st;
     if (::lstat(QFile::encodeName(path).constData(), &st) == 0)
-        return onListedDevice(st) ? Presence::There : Presence::Unknown;
-    if (errno != ENOENT)
-        return Presence::Unknown;
-    const QString folder = QFileInfo(path).absolutePath();
-    if (::stat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
-        return Presence::Unknown;
-    return onListedDevice(st) ? Presence::Gone : Presence::Unknown;
+        return Presence::There;
+    return errno == ENOENT ? Presence::Gone : Presence::Unknown;
 }
 
 bool sameIdentity(const QJsonObject &listed, const QJsonObject &now)
@@ -296,7 +294,7 @@ bool add(const QSqlDatabase &db, const QString &table, const Item &item, QString
         return false;
     }
     QJsonObject o = identityOf(item.path);
-    const QString device = deviceOf(item.path);
+    const QString device = folderDevice(item.path);
     if (!device.isEmpty())
         o.insert(QStringLiteral("device"), device);
     o.insert(QStringLiteral("table"), table);
