@@ -69,7 +69,8 @@ private slots:
     void killWhileASetOfTheDayIsAsideKeepsEverySet();
     void copiesOfAKilledRunGoAtTheNextRunThatIsNotDue_data();
     void copiesOfAKilledRunGoAtTheNextRunThatIsNotDue();
-    void backupAskedForWhileAnotherRunsIsAFailure();
+    void backupWhileAnotherRunsIsNeverReportedAsMade_data();
+    void backupWhileAnotherRunsIsNeverReportedAsMade();
     void userFilesNamedLikeSetFilesStay_data();
     void userFilesNamedLikeSetFilesStay();
     void lockThatProvesNothingBlocksTheBackupAndIsTold_data();
@@ -782,17 +783,31 @@ void TestBackup::copiesOfAKilledRunGoAtTheNextRunThatIsNotDue()
 }
 
 // A backup the user asks for while another running copy holds the folder
-// makes nothing and says so; it is never reported as done.
-void TestBackup::backupAskedForWhileAnotherRunsIsAFailure()
+// makes nothing and says so; one that is due is left to that copy, silently.
+// Neither is ever reported as done.
+void TestBackup::backupWhileAnotherRunsIsNeverReportedAsMade_data()
 {
+    QTest::addColumn<bool>("forced");
+    QTest::newRow("asked for") << true;
+    QTest::newRow("due") << false;
+}
+
+void TestBackup::backupWhileAnotherRunsIsNeverReportedAsMade()
+{
+    QFETCH(bool, forced);
     setSettings(backupFolder(), 7, 10, 0);
     QLockFile other(QDir(backupFolder()).filePath(QStringLiteral(".Tavlin-Backup.lock")));
     QVERIFY(other.tryLock(0));
     ErrPair err;
-    QVERIFY(!runOn(QDate(2006, 3, 1), true, err));
-    QCOMPARE(err.lngErrNo, 75);
-    QVERIFY2(err.strErrDescr.contains(QStringLiteral(".Tavlin-Backup.lock")),
-             qPrintable(err.strErrDescr));
+    QVERIFY(!runOn(QDate(2006, 3, 1), forced, err));
+    if (forced) {
+        QCOMPARE(err.lngErrNo, 75);
+        QVERIFY2(err.strErrDescr.contains(QStringLiteral(".Tavlin-Backup.lock")),
+                 qPrintable(err.strErrDescr));
+    } else {
+        QCOMPARE(err.lngErrNo, 0);
+        QVERIFY(m_folder->messageTexts().isEmpty());
+    }
     QCOMPARE(QDir(backupFolder()).entryList({QStringLiteral("2006.03.01_*")}, QDir::Files),
              QStringList());
 }
