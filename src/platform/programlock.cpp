@@ -133,9 +133,8 @@ ProgramLock::State ProgramLock::holderState()
     const QByteArray holderId = lines.value(3);
     const QByteArray ourId = QSysInfo::machineUniqueId();
     m_sameName = m_host == QSysInfo::machineHostName();
-    const bool here = !holderId.isEmpty() && !ourId.isEmpty()
-                          ? holderId == ourId
-                          : m_host.isEmpty() || m_sameName;
+    const bool here = !holderId.isEmpty() && !ourId.isEmpty() ? holderId == ourId
+                                                              : m_host.isEmpty() || m_sameName;
     return here ? State::Busy : State::OtherMachine;
 }
 

@@ -276,8 +276,8 @@ private slots:
         QTemporaryDir dir;
         const QString target = dir.filePath(QStringLiteral("site"));
         killedHalfway(target, m_data->path());
-        const QString list = m_data->filePath(QStringLiteral("Tavlin V2/") +
-                                              SiteSwap::PendingListName);
+        const QString list =
+            m_data->filePath(QStringLiteral("Tavlin V2/") + SiteSwap::PendingListName);
         QVERIFY(QFile::remove(list));
         FifoFile fifo(list);
         QVERIFY(fifo.made());

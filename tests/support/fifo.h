@@ -20,7 +20,8 @@
 class FifoFile
 {
 public:
-    explicit FifoFile(const QString &path, std::chrono::milliseconds patience = std::chrono::seconds(5))
+    explicit FifoFile(const QString &path,
+                      std::chrono::milliseconds patience = std::chrono::seconds(5))
         : m_path(QFile::encodeName(path))
     {
         m_made = ::mkfifo(m_path.constData(), 0600) == 0;

@@ -17,8 +17,7 @@ class PermissionBitsScope
 public:
     PermissionBitsScope()
     {
-        if (::geteuid() != 0 ||
-            ::syscall(SYS_capget, &m_header, m_saved) != 0)
+        if (::geteuid() != 0 || ::syscall(SYS_capget, &m_header, m_saved) != 0)
             return;
         __user_cap_data_struct bound[2] = {m_saved[0], m_saved[1]};
         for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})

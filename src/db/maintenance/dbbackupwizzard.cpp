@@ -417,10 +417,9 @@ bool DBBackupWizzard::restoreSetsMovedAside() const
                                            folder.filePath(setFile), err))
                 restored = true;
             else
-                Krondel::logError(err.lngErrNo,
-                                  Krondel::errorText(err.strErrDescr, ModuleName,
-                                                     QStringLiteral("Function"),
-                                                     QStringLiteral("StartBackup")));
+                Krondel::logError(err.lngErrNo, Krondel::errorText(err.strErrDescr, ModuleName,
+                                                                   QStringLiteral("Function"),
+                                                                   QStringLiteral("StartBackup")));
         }
     }
     return restored;

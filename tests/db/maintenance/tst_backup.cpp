@@ -680,8 +680,8 @@ void TestBackup::killWhileASetOfTheDayIsAsideKeepsEverySet_data()
         << 7 << "backup-set-renamed:1" << 1 << false;
     QTest::newRow("daily, killed after the first rename, next start the same day")
         << 1 << "backup-set-renamed:1" << 0 << false;
-    QTest::newRow("weekly, killed after the last rename") << 7 << "backup-set-renamed:2" << 1
-                                                          << true;
+    QTest::newRow("weekly, killed after the last rename")
+        << 7 << "backup-set-renamed:2" << 1 << true;
 }
 
 void TestBackup::killWhileASetOfTheDayIsAsideKeepsEverySet()
@@ -715,7 +715,8 @@ void TestBackup::killWhileASetOfTheDayIsAsideKeepsEverySet()
     QVERIFY(m_folder->messageTexts().isEmpty());
     QMap<QString, QByteArray> found = contents();
     const QString dayPrefix = day.toString(QStringLiteral("yyyy.MM.dd"));
-    for (const QString &suffix : {QStringLiteral("_Tavlin.db"), QStringLiteral("_UserSettings.db")}) {
+    for (const QString &suffix :
+         {QStringLiteral("_Tavlin.db"), QStringLiteral("_UserSettings.db")}) {
         // The killed run's set, whole, replaced the set of its day (its
         // settings file tells which, below).
         if (newSetOfTheDay)
@@ -883,8 +884,7 @@ void TestBackup::lockThatProvesNothingBlocksTheBackupAndIsTold_data()
     const QByteArray running = QByteArray::number(QCoreApplication::applicationPid());
     const QByteArray elsewhere = running + "\ntst_backup\nnas-keller.example\n";
     // Two computers of one name: the machine id tells them apart.
-    const QByteArray sameName = running + "\ntst_backup\n" +
-                                QSysInfo::machineHostName().toUtf8() +
+    const QByteArray sameName = running + "\ntst_backup\n" + QSysInfo::machineHostName().toUtf8() +
                                 "\n0123456789abcdef0123456789abcdef\n";
     for (const bool forced : {false, true}) {
         const char *run = forced ? "asked for" : "due";
