@@ -3,6 +3,7 @@
 #include "db/dberror.h"
 #include "db/sqlitelayer.h"
 #include "platform/appfolders.h"
+#include "platform/boundedread.h"
 #include "platform/services.h"
 
 #include <QDir>
@@ -173,13 +174,15 @@ bool installShippedDatabases(const QString &programFolder, const QString &databa
 
 bool readJsonObject(const QString &path, QJsonObject &object, QString &why)
 {
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly)) {
-        why = in.errorString();
+    // A few names and paths: anything larger, or no regular file, is not
+    // the program's.
+    QByteArray text;
+    if (BoundedRead::readOwnFile(path, BoundedRead::MiB, text) != BoundedRead::OwnFile::Read) {
+        why = QStringLiteral("not a readable file of at most 1 MB");
         return false;
     }
     QJsonParseError parse;
-    const QJsonDocument doc = QJsonDocument::fromJson(in.readAll(), &parse);
+    const QJsonDocument doc = QJsonDocument::fromJson(text, &parse);
     if (parse.error != QJsonParseError::NoError || !doc.isObject()) {
         why = parse.errorString();
         return false;

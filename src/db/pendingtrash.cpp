@@ -2,6 +2,7 @@
 
 #include "db/sqlitelayer.h"
 #include "platform/appfolders.h"
+#include "platform/boundedread.h"
 #include "platform/programlock.h"
 #include "platform/services.h"
 #include "platform/settingsstore.h"
@@ -20,6 +21,7 @@
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <map>
@@ -30,6 +32,10 @@
 namespace PendingTrash {
 
 namespace {
+
+// A list larger than this is no list of this program's (a delete of a
+// hundred thousand entries writes some 30 MB).
+constexpr qint64 ListBytes = 256 * BoundedRead::MiB;
 
 // The two tables whose entries have files.
 const QStringList FileTables = {QStringLiteral("tblAudioMain"), QStringLiteral("tblVideoMain")};
@@ -63,6 +69,38 @@ QJsonObject identityOf(const QString &path)
              QStringLiteral("%1.%2")
                  .arg(qlonglong(st.st_ctim.tv_sec))
                  .arg(qlonglong(st.st_ctim.tv_nsec), 9, 10, QLatin1Char('0'))}};
+}
+
+// The device of a file's folder, as the list keeps it with the item: a
+// file is looked for only in a folder on that device. (A folder's device is
+// the one its files are listed and removed on; a file's own may differ, on
+// an overlay of file systems.) Empty when the folder cannot be looked at.
+QString folderDevice(const QString &path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &st) != 0 ||
+        !S_ISDIR(st.st_mode))
+        return QString();
+    return QString::number(qulonglong(st.st_dev));
+}
+
+// Where a listed file is as far as can be seen now. Its folder must answer
+// from the device it was listed on: one that answers from another device
+// (the empty mount point of a drive that is not mounted) or not at all
+// (missing) proves nothing, nor does a look into it that is refused (no
+// right to read it).
+enum class Presence { There, Gone, Unknown };
+
+Presence presenceOf(const QString &path, const QString &listedDevice)
+{
+    const QString device = folderDevice(path);
+    // Lists of earlier versions name no device.
+    if (device.isEmpty() || (!listedDevice.isEmpty() && device != listedDevice))
+        return Presence::Unknown;
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) == 0)
+        return Presence::There;
+    return errno == ENOENT ? Presence::Gone : Presence::Unknown;
 }
 
 bool sameIdentity(const QJsonObject &listed, const QJsonObject &now)
@@ -134,10 +172,10 @@ bool writeList(const QString &file, const QString &catalogue, const QList<QJsonO
 // nothing of it is followed).
 bool readList(const QString &file, QString &catalogue, QList<QJsonObject> &items)
 {
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly))
+    QByteArray text;
+    if (BoundedRead::readOwnFile(file, ListBytes, text) != BoundedRead::OwnFile::Read)
         return false;
-    QList<QByteArray> lines = in.readAll().split('\n');
+    QList<QByteArray> lines = text.split('\n');
     // What follows the last line end is a line being added when the
     // process was killed.
     lines.removeLast();
@@ -186,7 +224,10 @@ QString keepAside(const QString &file)
     QString aside = base;
     for (int n = 2; QFileInfo::exists(aside) && n < 1000; ++n)
         aside = base + QStringLiteral("-%1").arg(n);
-    return QFile::rename(file, aside) ? aside : QString();
+    // rename(2) alone: whatever lies there is never opened to be copied.
+    return ::rename(QFile::encodeName(file).constData(), QFile::encodeName(aside).constData()) == 0
+               ? aside
+               : QString();
 }
 
 struct Held
@@ -253,6 +294,9 @@ bool add(const QSqlDatabase &db, const QString &table, const Item &item, QString
         return false;
     }
     QJsonObject o = identityOf(item.path);
+    const QString device = folderDevice(item.path);
+    if (!device.isEmpty())
+        o.insert(QStringLiteral("device"), device);
     o.insert(QStringLiteral("table"), table);
     o.insert(QStringLiteral("id"), item.id);
     o.insert(QStringLiteral("path"), item.path);
@@ -373,23 +417,23 @@ Outcome complete(const QSqlDatabase &db)
         }
         const bool rowThere = row.value(0).toLongLong() > 0;
         row.finish();
-        const QFileInfo at(item.path);
-        const bool reachable = at.exists() || at.isSymLink() || at.absoluteDir().exists();
-        // A note taken for a file that is not moved now goes; the note of a
-        // file in the trash stays with it. Unreachable, the item keeps its
-        // note for the time its file can be moved.
-        if (reachable)
-            Trash::dropLeftNote(item.path, item.note);
-        // A row that is there was not deleted: its file stays with it.
-        if (rowThere)
-            continue;
-        if (!at.exists() && !at.isSymLink()) {
-            // Gone from a folder that is there: moved already. A missing
-            // folder may be on a drive that is not mounted now.
-            if (!reachable)
-                kept.append(o);
+        const Presence presence =
+            presenceOf(item.path, o.value(QStringLiteral("device")).toString());
+        // Unreachable now, the item stays listed, with the note it took,
+        // for the time its file can be moved or its note dropped.
+        if (presence == Presence::Unknown) {
+            kept.append(o);
+            if (!rowThere)
+                outcome.unreachable << item.path;
             continue;
         }
+        // A note taken for a file that is not moved now goes; the note of a
+        // file in the trash stays with it.
+        Trash::dropLeftNote(item.path, item.note);
+        // A row that is there was not deleted: its file stays with it.
+        // Gone from its folder on its device: moved already.
+        if (rowThere || presence == Presence::Gone)
+            continue;
         if (!sameIdentity(o, identityOf(item.path)) || isProgramFile(item.path, catalogue)) {
             outcome.refused << item.path;
             continue;
@@ -456,6 +500,27 @@ void tellLeftAlone(const Outcome &outcome)
                                                  "verschoben:"))
               << MessageService::list(outcome.refused.size(), [&outcome](qsizetype i) {
                      return QDir::toNativeSeparators(outcome.refused.at(i));
+                 });
+    }
+    // Told once per run: each opening and each delete with files finds
+    // them listed again until their drive or folder can be reached.
+    static QSet<QString> toldUnreachable;
+    QStringList unreachable;
+    for (const QString &path : outcome.unreachable) {
+        if (!toldUnreachable.contains(path))
+            unreachable << path;
+    }
+    if (!unreachable.isEmpty()) {
+        for (const QString &path : std::as_const(unreachable))
+            toldUnreachable.insert(path);
+        parts << GetString(23293, QStringLiteral("Diese Dateien gelöschter Einträge sind jetzt "
+                                                 "nicht zu erreichen (ihr Laufwerk ist nicht "
+                                                 "eingehängt, oder ihr Ordner kann nicht "
+                                                 "gelesen werden). Sie bleiben vorgemerkt und "
+                                                 "werden in den Papierkorb verschoben, sobald "
+                                                 "Tavlin sie wieder erreicht:"))
+              << MessageService::list(unreachable.size(), [&unreachable](qsizetype i) {
+                     return QDir::toNativeSeparators(unreachable.at(i));
                  });
     }
     if (!parts.isEmpty())

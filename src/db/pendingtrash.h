@@ -68,20 +68,27 @@ struct Outcome
     // a folder, a file of the program, a file still named by an entry, one
     // that is no longer the file that was listed.
     QStringList refused;
+    // Files of gone entries that cannot be reached now (a drive not
+    // mounted, a folder that cannot be read): they stay listed.
+    QStringList unreachable;
     // A list that could not be read, or that was written for another
     // catalogue, is kept under this name; empty when there was none.
     QString keptAside;
 };
 
 // Moves the listed files whose entries are gone and removes the list; the
-// notes that items of entries still there had taken are removed. Items
-// whose row cannot be looked up, or whose file cannot be reached now (its
-// folder is missing: a drive not mounted), stay listed for the next time.
+// notes that items of entries still there had taken are removed. An item
+// is done only when its file is moved, or proven gone from its folder on
+// the device it was listed on. Items whose row cannot be looked up, or
+// whose file cannot be reached now (its folder is missing, answers from
+// another device, the empty mount point of a drive that is not mounted, or
+// cannot be read), stay listed for the next time.
 // While another running copy holds the list's lock nothing is done.
 Outcome complete(const QSqlDatabase &db);
 
 // Tells the user, in one message, what complete() left alone: the paths it
-// refused and the list it kept aside. Nothing when there is neither.
+// refused, the list it kept aside and, once per run each, the files it
+// could not reach. Nothing when there is none of these.
 void tellLeftAlone(const Outcome &outcome);
 
 } // namespace PendingTrash

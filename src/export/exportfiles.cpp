@@ -11,6 +11,7 @@
 #include <QSaveFile>
 
 #include "platform/appfolders.h"
+#include "platform/boundedread.h"
 #include "platform/filesync.h"
 #include "platform/programlock.h"
 #include "platform/services.h"
@@ -82,14 +83,22 @@ QString listKey(const QString &target)
     return QDir::cleanPath(QFileInfo(target).absoluteFilePath());
 }
 
-QStringList readPending()
+// A list of a few folders; anything larger, or no regular file, is not the
+// program's.
+constexpr qint64 PendingListBytes = BoundedRead::MiB;
+
+// The listed targets; unreadable tells a list that lies there and cannot be
+// read (it is then taken for an empty one, and the next change replaces it).
+QStringList readPending(bool *unreadable = nullptr)
 {
-    QFile f(pendingListPath());
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
+    QByteArray text;
+    const BoundedRead::OwnFile read =
+        BoundedRead::readOwnFile(pendingListPath(), PendingListBytes, text);
+    if (unreadable)
+        *unreadable = read == BoundedRead::OwnFile::NotReadable;
     QStringList targets;
     const QJsonArray list =
-        QJsonDocument::fromJson(f.readAll()).object().value(QStringLiteral("targets")).toArray();
+        QJsonDocument::fromJson(text).object().value(QStringLiteral("targets")).toArray();
     for (const QJsonValue &v : list) {
         const QString target = v.toString();
         if (QFileInfo(target).isAbsolute() && !targets.contains(target))
@@ -196,10 +205,11 @@ bool writeJournal(const QString &target, const Journal &j)
 
 bool readJournal(const QString &target, Journal &j)
 {
-    QFile f(QDir(target).filePath(JournalName));
-    if (!f.open(QIODevice::ReadOnly))
+    QByteArray text;
+    if (BoundedRead::readOwnFile(QDir(target).filePath(JournalName), 64 * 1024, text) !=
+        BoundedRead::OwnFile::Read)
         return false;
-    const QList<QByteArray> lines = f.readAll().split('\n');
+    const QList<QByteArray> lines = text.split('\n');
     for (const QByteArray &line : lines) {
         const qsizetype eq = line.indexOf('=');
         if (eq < 0)
@@ -273,10 +283,10 @@ QByteArray markerToken(const QString &build)
     const QString marker = QDir(build).filePath(MarkerName);
     if (!folder.isDir() || folder.isSymLink() || QFileInfo(marker).isSymLink())
         return QByteArray();
-    QFile f(marker);
-    if (!f.open(QIODevice::ReadOnly))
+    QByteArray text;
+    if (BoundedRead::readOwnFile(marker, 512, text) != BoundedRead::OwnFile::Read)
         return QByteArray();
-    const QList<QByteArray> lines = f.read(512).split('\n');
+    const QList<QByteArray> lines = text.split('\n');
     static const QRegularExpression tokenForm(QStringLiteral("^token=[0-9a-f]{32}$"));
     if (lines.size() < 2 || lines.at(0) != "folder=" + QFile::encodeName(folder.fileName()) ||
         !tokenForm.match(QString::fromLatin1(lines.at(1))).hasMatch())
@@ -398,6 +408,28 @@ bool removeLeftoverBuilds(const QString &target)
 
 // finish() under the list's lock; the target stays listed. Only what a
 // journal of ours names, and our own build folders, are touched.
+// A list that cannot be read names no target: it is put aside beside
+// itself, and the user hears where it lies and that an interrupted export
+// is completed by the next export into its folder.
+void tellUnreadableList()
+{
+    const QString list = pendingListPath();
+    QString aside;
+    for (int n = 1; n < 1000 && aside.isEmpty(); ++n) {
+        const QString name = list + QStringLiteral(".kept-%1").arg(n);
+        if (!QFileInfo::exists(name) && !QFileInfo(name).isSymLink())
+            aside = name;
+    }
+    const bool kept = !aside.isEmpty() && ExportFiles::moveOver(list, aside);
+    Services::messages().show(
+        GetString(23292, QStringLiteral("Die Liste der unterbrochenen Website-Exporte kann "
+                                        "nicht gelesen werden (keine gewöhnliche Datei, oder "
+                                        "viel zu groß): %1. Ein unterbrochener Export wird "
+                                        "beim nächsten Export in seinen Ordner abgeschlossen."))
+            .arg(QDir::toNativeSeparators(kept ? aside : list)),
+        MessageService::Icon::Warning);
+}
+
 bool finishHere(const QString &target)
 {
     if (target.isEmpty() || !QFileInfo(target).isDir())
@@ -507,7 +539,10 @@ bool finishPending()
     const ListLock lock(0);
     if (!lock.locked())
         return false;
-    const QStringList targets = readPending();
+    bool unreadable = false;
+    const QStringList targets = readPending(&unreadable);
+    if (unreadable)
+        tellUnreadableList();
     QStringList left;
     for (const QString &target : targets) {
         // A folder that cannot be reached now may be on a drive that is not

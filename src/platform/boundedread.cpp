@@ -4,6 +4,11 @@
 
 #include <QFile>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace BoundedRead {
 
 bool isTooLarge(const QFile &file, qint64 maxBytes)
@@ -34,6 +39,41 @@ bool readAll(QFile &file, qint64 maxBytes, QByteArray &bytes)
         return false;
     }
     return true;
+}
+
+OwnFile readOwnFile(const QString &path, qint64 maxBytes, QByteArray &bytes)
+{
+    bytes.clear();
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st;
+    if (::lstat(name.constData(), &st) != 0)
+        return errno == ENOENT ? OwnFile::Missing : OwnFile::NotReadable;
+    if (!S_ISREG(st.st_mode) || st.st_size > maxBytes)
+        return OwnFile::NotReadable;
+    // Whatever took the name since the look is not waited for either.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT ? OwnFile::Missing : OwnFile::NotReadable;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= maxBytes;
+    if (ok) {
+        bytes.resize(qsizetype(st.st_size) + 1);
+        qsizetype got = 0;
+        while (got < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                ok = n == 0;
+                break;
+            }
+            got += n;
+        }
+        // One byte more than the file held tells one that grew meanwhile.
+        ok = ok && got <= maxBytes;
+        bytes.resize(ok ? got : 0);
+    }
+    ::close(fd);
+    return ok ? OwnFile::Read : OwnFile::NotReadable;
 }
 
 QString tooLargeText(const QString &path, qint64 maxBytes)

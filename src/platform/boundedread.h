@@ -29,6 +29,17 @@ bool readAll(QFile &file, qint64 maxBytes, QByteArray &bytes);
 // read (a read error is left to the reader).
 bool isTooLarge(const QFile &file, qint64 maxBytes);
 
+// A small file the program keeps for itself beside its data (a lock file, a
+// list of work to finish) is read only when it is a regular file of at most
+// maxBytes: never through a link, and never with an open that can block or
+// a read without end (a FIFO, a folder or a device put in its place).
+enum class OwnFile {
+    Missing,    // no file of that name
+    Read,       // bytes hold it whole
+    NotReadable // something else lies there, or it cannot be read
+};
+OwnFile readOwnFile(const QString &path, qint64 maxBytes, QByteArray &bytes);
+
 // "Die Datei … ist größer als … MB und wird nicht gelesen."
 QString tooLargeText(const QString &path, qint64 maxBytes);
 

@@ -10,11 +10,14 @@
 //   the lock up, however old the file is;
 // - a holder that runs on this machine is waited for as long as the caller
 //   allows;
-// - a file that cannot be read (empty or garbled, say cut off by a crash)
-//   or that names another machine (a shared folder) proves nothing either
-//   way: it is neither taken nor waited for. The work it guards is left
-//   undone, and the user is told, once per run for each file, which file
-//   blocks what and how to clear it.
+// - a file that cannot be read (empty or garbled, say cut off by a crash;
+//   no regular file, or one far larger than a lock file: it is then never
+//   opened so that the open could block or the read take long) or that
+//   names another machine (a shared folder; a computer of the same name
+//   with another machine id is another machine) proves nothing either way:
+//   it is neither taken nor waited for. The work it guards is left undone,
+//   and the user is told, once per run for each file, which file blocks
+//   what and how to clear it.
 class ProgramLock
 {
 public:
@@ -51,6 +54,7 @@ public:
     QString reason() const;
 
 private:
+    State attempt();
     State holderState();
     void tellOnce();
 
@@ -59,4 +63,6 @@ private:
     QString m_host;
     State m_state = State::Free;
     bool m_told = false;
+    bool m_noFile = false;   // Unreadable: no regular file of a lock's size
+    bool m_sameName = false; // OtherMachine: it has this computer's name
 };

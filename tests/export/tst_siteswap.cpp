@@ -4,6 +4,7 @@
 #include "export/exportfiles.h"
 #include "platform/appfolders.h"
 #include "platform/services.h"
+#include "support/fifo.h"
 #include "support/filesbelow.h"
 
 #include <QCoreApplication>
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QLockFile>
 #include <QProcess>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -25,6 +27,9 @@ namespace {
 const char *const ChildFlag = "--swap-child";
 const char *const HoldFlag = "--hold-child";
 const char *const BuildFlag = "--build-child";
+
+// Stands for a FIFO in a table of lock files' contents.
+const char *const FifoLock = "<a FIFO>";
 const QStringList Folders = {QStringLiteral("Covers"), QStringLiteral("Resources"),
                              QStringLiteral("Details")};
 
@@ -262,6 +267,37 @@ private slots:
         QCOMPARE(SiteSwap::pendingTargets(), QStringList());
     }
 
+    // A FIFO where the list of swaps under way should be is never opened to
+    // be read (the open would wait for ever): the start goes on, puts it
+    // aside and says so; the swap it no longer names is completed by the
+    // next export into its folder.
+    void listThatIsNoFileIsPutAsideAndTold()
+    {
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("site"));
+        killedHalfway(target, m_data->path());
+        const QString list =
+            m_data->filePath(QStringLiteral("Tavlin V2/") + SiteSwap::PendingListName);
+        QVERIFY(QFile::remove(list));
+        FifoFile fifo(list);
+        QVERIFY(fifo.made());
+
+        QVERIFY(SiteSwap::finishPending());
+        QVERIFY(!fifo.readerFound());
+        QVERIFY(!QFileInfo::exists(list));
+        const QString kept = list + QStringLiteral(".kept-1");
+        QVERIFY(!QFileInfo(kept).isFile() && QFileInfo(kept).exists());
+        QCOMPARE(m_messages->shown.size(), 1);
+        const QString text = m_messages->shown.first().text;
+        QVERIFY2(text.startsWith(QStringLiteral("Die Liste der unterbrochenen Website-Exporte "
+                                                "kann nicht gelesen werden")),
+                 qPrintable(text));
+        QVERIFY2(text.contains(kept), qPrintable(text));
+
+        QVERIFY(SiteSwap::finish(target));
+        QCOMPARE(filesBelow(target), newSite());
+    }
+
     // A journal can only name the export's own hidden folders: one that
     // names anything else is not ours, and nothing in the folder moves or
     // goes, the journal included.
@@ -447,10 +483,18 @@ private slots:
         QTest::addColumn<QByteArray>("content");
         const QByteArray elsewhere = QByteArray::number(QCoreApplication::applicationPid()) +
                                      "\ntst_siteswap\nnas-buero.example\n";
-        QTest::newRow("list, empty") << true << QByteArray();
-        QTest::newRow("list, another machine") << true << elsewhere;
-        QTest::newRow("build folder, empty") << false << QByteArray();
-        QTest::newRow("build folder, another machine") << false << elsewhere;
+        // Two computers of one name: the machine id tells them apart.
+        const QByteArray sameName = QByteArray::number(QCoreApplication::applicationPid()) +
+                                    "\ntst_siteswap\n" + QSysInfo::machineHostName().toUtf8() +
+                                    "\n0123456789abcdef0123456789abcdef\n";
+        for (const bool list : {true, false}) {
+            const char *lock = list ? "list" : "build folder";
+            QTest::addRow("%s, empty", lock) << list << QByteArray();
+            QTest::addRow("%s, another machine", lock) << list << elsewhere;
+            QTest::addRow("%s, another machine of this host name", lock) << list << sameName;
+            // Never opened to be read: the open would wait for ever.
+            QTest::addRow("%s, a FIFO", lock) << list << QByteArray(FifoLock);
+        }
     }
     void lockThatProvesNothingIsToldOnce()
     {
@@ -475,7 +519,14 @@ private slots:
             blocked = QStringLiteral("wird der Arbeitsordner ") + target +
                       QStringLiteral("/.tavlin-export-dead01 eines unterbrochenen");
         }
-        put(lockFile, content);
+        std::unique_ptr<FifoFile> fifo;
+        if (content == FifoLock) {
+            QFile::remove(lockFile); // the killed swap's
+            fifo = std::make_unique<FifoFile>(lockFile);
+            QVERIFY(fifo->made());
+        } else {
+            put(lockFile, content);
+        }
         const QMap<QString, QByteArray> before = filesBelow(target);
 
         // Only a swap under way is listed.
@@ -489,9 +540,14 @@ private slots:
         QVERIFY2(text.startsWith(QStringLiteral("Die Sperrdatei ") + lockFile), qPrintable(text));
         QVERIFY2(text.contains(blocked), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("löschen Sie die Sperrdatei")), qPrintable(text));
-        QFile kept(lockFile);
-        QVERIFY(kept.open(QIODevice::ReadOnly));
-        QCOMPARE(kept.readAll(), content);
+        if (fifo) {
+            QVERIFY(!fifo->readerFound());
+            QVERIFY(fifo->stillThere());
+        } else {
+            QFile kept(lockFile);
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            QCOMPARE(kept.readAll(), content);
+        }
 
         if (listLock) {
             QVERIFY(QFile::remove(lockFile));

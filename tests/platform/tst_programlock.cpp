@@ -5,6 +5,7 @@
 
 #include "platform/programlock.h"
 #include "platform/services.h"
+#include "support/fifo.h"
 
 #include <QFile>
 #include <QProcess>
@@ -58,6 +59,13 @@ private slots:
         QTest::newRow("another machine")
             << running + "\ntavlin\nnas-kueche.example\n"
             << int(ProgramLock::State::OtherMachine) << "auf dem Rechner nas-kueche.example";
+        // Two computers of one default name share the folder: the machine
+        // id that the file records tells them apart.
+        const QByteArray host = QSysInfo::machineHostName().toUtf8();
+        QTest::newRow("another machine of this host name")
+            << running + "\ntavlin\n" + host + "\n0123456789abcdef0123456789abcdef\n"
+            << int(ProgramLock::State::OtherMachine)
+            << "auf einem anderen Rechner, der ebenfalls " + QString::fromUtf8(host) + " heißt";
     }
     void fileThatProvesNothingIsToldOnceAndNotTaken()
     {
@@ -96,6 +104,65 @@ private slots:
         asked.tell();
         asked.tell();
         QCOMPARE(m_messages->shown.size(), 2);
+    }
+
+    // Where a lock file should be lies something that is no lock file: it
+    // is never opened to be read (a FIFO would hold the open for ever, a
+    // huge file the read), proves nothing, and is told like an unreadable
+    // one; it stays as it is.
+    void fileThatIsNoLockFileIsNeverRead_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a FIFO") << "fifo";
+        QTest::newRow("a folder") << "folder";
+        QTest::newRow("a file of 1 GB") << "huge";
+        QTest::newRow("a link to a lock file of a gone holder") << "link";
+    }
+    void fileThatIsNoLockFileIsNeverRead()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("list.lock"));
+        std::unique_ptr<FifoFile> fifo;
+        if (kind == QLatin1String("fifo")) {
+            fifo = std::make_unique<FifoFile>(file);
+            QVERIFY(fifo->made());
+        } else if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(file));
+        } else if (kind == QLatin1String("huge")) {
+            // Its first line would be a gone holder's; the rest never ends.
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray::number(goneProcess()));
+            QVERIFY(f.resize(qint64(1) << 30)); // sparse: no time, no room
+        } else {
+            const QString target = dir.filePath(QStringLiteral("elsewhere"));
+            QFile f(target);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray::number(goneProcess()) + "\ntavlin\n" +
+                    QSysInfo::machineHostName().toUtf8() + "\n");
+            f.close();
+            QVERIFY(QFile::link(target, file));
+        }
+        const QFileInfo before(file);
+
+        ProgramLock lock(file, Blocked);
+        QVERIFY(!lock.tryLock(10 * 60 * 1000));
+        QCOMPARE(lock.state(), ProgramLock::State::Unreadable);
+        QCOMPARE(m_messages->shown.size(), 1);
+        const QString text = m_messages->shown.first().text;
+        QVERIFY2(text.contains(QStringLiteral("Die Sperrdatei ") + file +
+                               QStringLiteral(" ist keine gewöhnliche Datei oder viel zu groß")),
+                 qPrintable(text));
+        QVERIFY2(text.contains(Blocked), qPrintable(text));
+        if (fifo) {
+            QVERIFY(!fifo->readerFound());
+            QVERIFY(fifo->stillThere());
+        }
+        const QFileInfo after(file);
+        QCOMPARE(after.isSymLink(), before.isSymLink());
+        QCOMPARE(after.isDir(), before.isDir());
+        QCOMPARE(after.size(), before.size());
     }
 
     void holderDecidesWhetherTheLockIsTaken_data()

@@ -6,6 +6,8 @@
 #include "common/commonfixture.h"
 #include "db/pendingtrash.h"
 #include "platform/trash.h"
+#include "support/fifo.h"
+#include "support/permissionbits.h"
 #include "support/smalldisk.h"
 #include "views/audio/ctlaudio.h"
 #include "views/video/ctlvideo.h"
@@ -15,7 +17,9 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSet>
+#include <QSysInfo>
 #include <QThread>
 #include <QUrl>
 
@@ -23,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <sys/mount.h>
 #include <unistd.h>
 
 namespace {
@@ -31,6 +36,9 @@ enum class Kind { Audio, Video };
 
 const char *const ChildFlag = "--delete-child";
 const char *const ListChildFlag = "--list-child";
+
+// Stands for a FIFO in a table of lock files' contents.
+const char *const FifoLock = "<a FIFO>";
 
 QString table(Kind kind)
 {
@@ -180,12 +188,16 @@ int runListChild(const QString &mainFile, int n)
 
 // What a list beside the catalogue names, in the cases of a list it cannot
 // vouch for.
-enum class Listed { HomeFile, Folder, Catalogue, OtherTable, OtherCatalogue, Unreadable };
+enum class Listed { HomeFile, Folder, Catalogue, OtherTable, OtherCatalogue, Unreadable, Fifo };
+
+// How the folder of listed files is out of reach.
+enum class Away { FolderMissing, Unmounted, Unreadable };
 
 } // namespace
 
 Q_DECLARE_METATYPE(Kind)
 Q_DECLARE_METATYPE(Listed)
+Q_DECLARE_METATYPE(Away)
 
 class tst_DeleteWithFiles : public QObject
 {
@@ -451,6 +463,8 @@ private Q_SLOTS:
         QTest::newRow("a live entry of the other table") << Listed::OtherTable << false;
         QTest::newRow("another catalogue's entries") << Listed::OtherCatalogue << true;
         QTest::newRow("a list that cannot be read") << Listed::Unreadable << true;
+        // Never opened to be read: the open would wait for ever.
+        QTest::newRow("a FIFO in the list's place") << Listed::Fifo << true;
     }
 
     void listMovesOnlyWhatItVouchesFor()
@@ -469,6 +483,7 @@ private Q_SLOTS:
             f.write("the user's notes");
         }
         QString named; // what must stay where it is
+        std::unique_ptr<FifoFile> fifo;
         QString error;
         const auto writeList = [&](const QString &table, const QString &path) {
             named = path;
@@ -522,8 +537,13 @@ private Q_SLOTS:
             f.write("{\"catalogue\": \"");
             break;
         }
+        case Listed::Fifo:
+            named = homeFile;
+            fifo = std::make_unique<FifoFile>(list);
+            QVERIFY(fifo->made());
+            break;
         }
-        const QByteArray listBytes = fileBytes(list);
+        const QByteArray listBytes = fifo ? QByteArray() : fileBytes(list);
         fixture->messages->shown.clear();
 
         // The next opening.
@@ -536,13 +556,17 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(trashFiles()) || QDir(trashFiles()).isEmpty());
         QVERIFY(!QFileInfo::exists(list));
         const QStringList aside = QFileInfo(list).absoluteDir().entryList(
-            {QFileInfo(list).fileName() + QStringLiteral(".kept-*")}, QDir::Files);
+            {QFileInfo(list).fileName() + QStringLiteral(".kept-*")}, QDir::Files | QDir::System);
         QCOMPARE(aside.size(), keptAside ? 1 : 0);
         QCOMPARE(fixture->messages->shown.size(), 1);
         const RecordingMessageService::Shown &told = fixture->messages->shown.first();
         QCOMPARE(told.icon, MessageService::Icon::Warning);
+        if (fifo)
+            QVERIFY(!fifo->readerFound());
         if (keptAside) {
-            QCOMPARE(fileBytes(QFileInfo(list).absoluteDir().filePath(aside.first())), listBytes);
+            if (!fifo)
+                QCOMPARE(fileBytes(QFileInfo(list).absoluteDir().filePath(aside.first())),
+                         listBytes);
             QVERIFY2(told.text.contains(aside.first()), qPrintable(told.text));
         } else {
             QVERIFY2(told.text.contains(named), qPrintable(told.text));
@@ -552,21 +576,51 @@ private Q_SLOTS:
         QCOMPARE(fixture->messages->shown.size(), 1);
     }
 
-    // A listed file whose folder cannot be reached now (a drive not
-    // mounted) stays listed, through the next opening and through the next
-    // delete with files; once the drive is back, the next opening moves it
-    // to the trash.
+    // A listed file that cannot be reached now stays listed, through the
+    // next opening (which says so, once) and through the next delete with
+    // files; once it can be reached, the next opening moves it to the
+    // trash. Its folder is missing (a drive not mounted), answers from
+    // another device (the empty mount point of a drive that is not
+    // mounted), or cannot be read.
+    void unreachableListedFileStaysListed_data()
+    {
+        QTest::addColumn<Away>("away");
+        QTest::newRow("folder missing") << Away::FolderMissing;
+        QTest::newRow("mount point left empty") << Away::Unmounted;
+        QTest::newRow("folder made unreadable") << Away::Unreadable;
+    }
+
     void unreachableListedFileStaysListed()
     {
+        QFETCH(Away, away);
         const int n = 5;
         const int listed = 3; // entries 1..3 lie on the drive that goes
         prepare(Kind::Audio, n);
         QSqlDatabase db = QSqlDatabase::database(g_conMainDB);
         const QString drive = folder() + QStringLiteral("/drive");
         QVERIFY(QDir().mkpath(drive));
+        // The drive: a small file system of its own, seen at drive through
+        // a second mount that the test takes away and gives back.
+        std::unique_ptr<SmallDisk> disk;
+        const QByteArray driveName = QFile::encodeName(drive);
+        const auto mountDrive = [&] {
+            return ::mount(QFile::encodeName(disk->path()).constData(), driveName.constData(),
+                           nullptr, MS_BIND, nullptr) == 0;
+        };
+        const auto unmount = qScopeGuard([&] {
+            if (disk)
+                ::umount2(driveName.constData(), MNT_DETACH);
+        });
+        if (away == Away::Unmounted) {
+            disk = std::make_unique<SmallDisk>(1024 * 1024);
+            QVERIFY(disk->mounted());
+            QVERIFY(mountDrive());
+        }
         QString error;
+        QStringList paths;
         for (int i = 1; i <= listed; ++i) {
             const QString path = QDir(drive).filePath(fileName(Kind::Audio, i));
+            paths << path;
             QVERIFY(QFile::rename(QDir(folder()).filePath(fileName(Kind::Audio, i)), path));
             QSqlQuery q(db);
             QVERIFY(
@@ -580,35 +634,75 @@ private Q_SLOTS:
         QVERIFY(QSqlQuery(db).exec(
             QStringLiteral("DELETE FROM tblAudioMain WHERE ID <= %1").arg(listed)));
         const QString list = PendingTrash::listFile(db);
-        const QString away = folder() + QStringLiteral("-unmounted");
-        QVERIFY(QDir().rename(drive, away));
+        const QString hidden = folder() + QStringLiteral("-unmounted");
+        switch (away) {
+        case Away::FolderMissing:
+            QVERIFY(QDir().rename(drive, hidden));
+            break;
+        case Away::Unmounted:
+            QCOMPARE(::umount2(driveName.constData(), MNT_DETACH), 0);
+            QVERIFY(QDir(drive).isEmpty());
+            break;
+        case Away::Unreadable:
+            QVERIFY(QFile::setPermissions(drive, QFileDevice::Permissions()));
+            break;
+        }
         fixture->messages->shown.clear();
 
+        {
+            const PermissionBitsScope bits;
+            QVERIFY(bits.ok());
+            ErrPair err;
+            QVERIFY(DBConnect(err, mainFile(), userFile()));
+            QVERIFY(QFileInfo::exists(list));
+            QCOMPARE(fixture->messages->shown.size(), 1);
+            const QString told = fixture->messages->shown.first().text;
+            QVERIFY2(told.startsWith(QStringLiteral("Diese Dateien gelöschter Einträge sind "
+                                                    "jetzt nicht zu erreichen")),
+                     qPrintable(told));
+            for (const QString &path : std::as_const(paths))
+                QVERIFY2(told.contains(path), qPrintable(told));
+
+            // The other entries go with their files; the files listed
+            // before are not told again.
+            std::unique_ptr<CategoryViewBase> view = openView(Kind::Audio);
+            QVERIFY(view);
+            deleteAllWithFiles(view.get(), Kind::Audio);
+            view.reset();
+            QCOMPARE(gone(Kind::Audio, n), n);
+            for (int i = listed + 1; i <= n; ++i)
+                QVERIFY(QFileInfo::exists(QDir(trashFiles()).filePath(fileName(Kind::Audio, i))));
+            QVERIFY(QFileInfo::exists(list));
+            // The opening's message and the question before the delete.
+            QCOMPARE(fixture->messages->shown.size(), 2);
+        }
+
+        switch (away) {
+        case Away::FolderMissing:
+            QVERIFY(QDir().rename(hidden, drive));
+            break;
+        case Away::Unmounted:
+            QVERIFY(mountDrive());
+            break;
+        case Away::Unreadable:
+            QVERIFY(QFile::setPermissions(drive, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                     QFileDevice::ExeOwner));
+            break;
+        }
         ErrPair err;
         QVERIFY(DBConnect(err, mainFile(), userFile()));
-        QVERIFY(QFileInfo::exists(list));
-        QVERIFY(fixture->messages->shown.isEmpty());
-
-        // The other entries go with their files.
-        std::unique_ptr<CategoryViewBase> view = openView(Kind::Audio);
-        QVERIFY(view);
-        deleteAllWithFiles(view.get(), Kind::Audio);
-        view.reset();
-        QCOMPARE(gone(Kind::Audio, n), n);
-        for (int i = listed + 1; i <= n; ++i)
-            QVERIFY(QFileInfo::exists(QDir(trashFiles()).filePath(fileName(Kind::Audio, i))));
-        QVERIFY(QFileInfo::exists(list));
-
-        QVERIFY(QDir().rename(away, drive));
-        QVERIFY(DBConnect(err, mainFile(), userFile()));
         QVERIFY(!QFileInfo::exists(list));
+        // The trash of the drive's own file system lies at its top.
+        const QString trash = away == Away::Unmounted
+                                  ? drive + QStringLiteral("/.Trash-") +
+                                        QString::number(::getuid()) + QStringLiteral("/files")
+                                  : trashFiles();
         for (int i = 1; i <= listed; ++i) {
             QVERIFY(!QFileInfo::exists(QDir(drive).filePath(fileName(Kind::Audio, i))));
-            QVERIFY(QFileInfo::exists(QDir(trashFiles()).filePath(fileName(Kind::Audio, i))));
+            QVERIFY(QFileInfo::exists(QDir(trash).filePath(fileName(Kind::Audio, i))));
         }
         QCOMPARE(notesWithoutFiles(), QStringList());
-        // Only the question before the delete.
-        QCOMPARE(fixture->messages->shown.size(), 1);
+        QCOMPARE(fixture->messages->shown.size(), 2);
     }
 
     // A listed file whose entry is gone was deleted since and written again
@@ -696,9 +790,15 @@ private Q_SLOTS:
     void lockThatProvesNothingIsToldOnce_data()
     {
         QTest::addColumn<QByteArray>("content");
+        const QByteArray running = QByteArray::number(QCoreApplication::applicationPid());
         QTest::newRow("empty") << QByteArray();
-        QTest::newRow("another machine") << QByteArray::number(QCoreApplication::applicationPid()) +
-                                                "\ntst_deletewithfiles\nnas-flur.example\n";
+        QTest::newRow("another machine") << running + "\ntst_deletewithfiles\nnas-flur.example\n";
+        // Two computers of one name: the machine id tells them apart.
+        QTest::newRow("another machine of this host name")
+            << running + "\ntst_deletewithfiles\n" + QSysInfo::machineHostName().toUtf8() +
+                   "\n0123456789abcdef0123456789abcdef\n";
+        // Never opened to be read: the open would wait for ever.
+        QTest::newRow("a FIFO") << QByteArray(FifoLock);
     }
     void lockThatProvesNothingIsToldOnce()
     {
@@ -716,7 +816,11 @@ private Q_SLOTS:
         QVERIFY(QSqlQuery(db).exec(QStringLiteral("DELETE FROM tblAudioMain WHERE ID <= 3")));
         const QString list = PendingTrash::listFile(db);
         const QString lockFile = list + QStringLiteral(".lock");
-        {
+        std::unique_ptr<FifoFile> fifo;
+        if (content == FifoLock) {
+            fifo = std::make_unique<FifoFile>(lockFile);
+            QVERIFY(fifo->made());
+        } else {
             QFile f(lockFile);
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(content);
@@ -752,9 +856,12 @@ private Q_SLOTS:
         const QString failed = texts.last();
         QVERIFY2(failed.contains(QStringLiteral("Grund: Die Sperrdatei ") + lockFile),
                  qPrintable(texts.join(QStringLiteral("\n---\n"))));
-        QFile kept(lockFile);
-        QVERIFY(kept.open(QIODevice::ReadOnly));
-        QCOMPARE(kept.readAll(), content);
+        if (fifo) {
+            QVERIFY(!fifo->readerFound());
+            QVERIFY(fifo->stillThere());
+        } else {
+            QCOMPARE(fileBytes(lockFile), content);
+        }
 
         // A delete of the entries alone needs no list: the lock does not
         // block it, and the files stay.

@@ -15,6 +15,8 @@
 
 #include <QDir>
 #include <QFile>
+
+#include <cstdio>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -162,7 +164,9 @@ bool recordIsFor(const SwapRecord &record, const QString &mainFile, const QStrin
 QString putRecordAside(const SwapRecord &record)
 {
     const QString aside = freeNameBeside(record.path());
-    if (aside.isEmpty() || !QFile::rename(record.path(), aside))
+    // rename(2) alone: whatever lies there is never opened to be copied.
+    if (aside.isEmpty() || ::rename(QFile::encodeName(record.path()).constData(),
+                                    QFile::encodeName(aside).constData()) != 0)
         return QString();
     return aside;
 }

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlError>
@@ -38,6 +39,12 @@ const QString UserSuffix = QStringLiteral("_UserSettings.db");
 // removes it.
 const QString TempTemplate = QStringLiteral(".Tavlin-Backup-XXXXXX.part");
 
+// A set file of the day that a run replaces lies under this name, followed
+// by its own name, until the new set is complete. It is a backup: no
+// clean-up ever removes it; a start that finds it without the complete set
+// of its day puts it back.
+const QString AsidePrefix = QStringLiteral(".Tavlin-Backup-Aside_");
+
 // Held in the backup folder by a run from its clean-up to its last rename:
 // the copies in progress and a set half renamed are then a running
 // program's, never leftovers.
@@ -51,6 +58,16 @@ bool isCopyInProgress(const QString &name)
     static const QRegularExpression reserved(
         QStringLiteral("^\\.Tavlin-Backup-[A-Za-z0-9]{6}\\.part(-journal|-wal|-shm)?$"));
     return reserved.match(name).hasMatch();
+}
+
+// The name of the set file that the file moved aside under this name
+// stands for; empty for any other name.
+QString setFileMovedAside(const QString &name)
+{
+    if (!name.startsWith(AsidePrefix))
+        return QString();
+    const QString setFile = name.mid(AsidePrefix.size());
+    return DBBackupWizzard::isBackupSetFile(setFile) ? setFile : QString();
 }
 
 // Any file whose name has the length of a backup file and ends in ".db":
@@ -290,12 +307,11 @@ bool DBBackupWizzard::writeSet(const QString &date, ErrPair &err) const
         }
     }
     StopPoint::reach("backup-set-written");
-    // A set of the same date goes aside first, its settings file before its
-    // catalogue: whatever moment a kill stops the renames at, the date holds
-    // a complete set of one moment or a lone file, which is no backup (a
-    // run of the same day replaces it; on a later day it is kept like any
-    // lone file). Aside, a file carries the name of a copy in progress, so
-    // the next run removes it.
+    // A set of the same date goes aside first, its catalogue before its
+    // settings file, under names no clean-up removes; the new files then
+    // take their names, the catalogue first. Whatever moment a kill stops
+    // this at, the next start finds the new set complete (the files aside
+    // go) or puts the files aside back (restoreSetsMovedAside).
     QString asides[2];
     const auto putBack = [&] {
         for (int i = 0; i < 2; ++i) {
@@ -304,22 +320,18 @@ bool DBBackupWizzard::writeSet(const QString &date, ErrPair &err) const
                 DbMaintenance::replaceFile(asides[i], targets[i], ignored);
         }
     };
-    for (int i = 1; i >= 0; --i) {
+    for (int i = 0; i < 2; ++i) {
         if (!QFileInfo::exists(targets[i]))
             continue;
-        QTemporaryFile aside(folder.filePath(TempTemplate));
-        if (!aside.open() || !DbMaintenance::replaceFile(targets[i], aside.fileName(), err)) {
-            if (err.lngErrNo == 0) {
-                err.lngErrNo = DbError::GeneralFailure;
-                err.strErrDescr = aside.errorString() + QStringLiteral(": ") + targets[i];
-            }
+        const QString aside = folder.filePath(AsidePrefix + QFileInfo(targets[i]).fileName());
+        if (!DbMaintenance::replaceFile(targets[i], aside, err)) {
             putBack();
             dropTemps();
             return false;
         }
-        aside.setAutoRemove(false);
-        asides[i] = aside.fileName();
+        asides[i] = aside;
     }
+    StopPoint::reach("backup-set-aside");
     for (int i = 0; i < 2; ++i) {
         if (!DbMaintenance::replaceFile(temps.at(i), targets[i], err)) {
             if (i == 1)
@@ -352,10 +364,12 @@ QStringList DBBackupWizzard::loneSetFiles() const
     return lone;
 }
 
-bool DBBackupWizzard::hasCopiesInProgress() const
+bool DBBackupWizzard::hasLeftovers() const
 {
     const QStringList names = folderFiles(m_BackupVerzeichnis);
-    return std::any_of(names.begin(), names.end(), isCopyInProgress);
+    return std::any_of(names.begin(), names.end(), [](const QString &name) {
+        return isCopyInProgress(name) || !setFileMovedAside(name).isEmpty();
+    });
 }
 
 // Removes the copies in progress that killed runs left; only called under
@@ -368,6 +382,47 @@ void DBBackupWizzard::removeLeftoverCopies() const
         if (isCopyInProgress(name))
             QFile::remove(folder.filePath(name));
     }
+}
+
+// Settles the files that a killed run moved aside; only called under the
+// folder's lock. The catalogue goes aside first and the settings file
+// takes its new name last, so both files of the date being there means the
+// new set is complete: the files aside go. Otherwise they are put back
+// over whatever the run had renamed, and a catalogue without one aside
+// (the set moved aside had none) is the killed run's and goes. True when a
+// set was put back.
+bool DBBackupWizzard::restoreSetsMovedAside() const
+{
+    const QDir folder(m_BackupVerzeichnis);
+    QMap<QString, QStringList> byDate; // the set files moved aside, by date
+    for (const QString &name : folderFiles(m_BackupVerzeichnis)) {
+        const QString setFile = setFileMovedAside(name);
+        if (!setFile.isEmpty())
+            byDate[setFile.left(10)] << setFile;
+    }
+    bool restored = false;
+    for (auto it = byDate.cbegin(); it != byDate.cend(); ++it) {
+        const QString main = folder.filePath(it.key() + MainSuffix);
+        const QString user = folder.filePath(it.key() + UserSuffix);
+        if (QFileInfo::exists(main) && QFileInfo::exists(user)) {
+            for (const QString &setFile : it.value())
+                QFile::remove(folder.filePath(AsidePrefix + setFile));
+            continue;
+        }
+        if (!it.value().contains(it.key() + MainSuffix))
+            QFile::remove(main);
+        for (const QString &setFile : it.value()) {
+            ErrPair err;
+            if (DbMaintenance::replaceFile(folder.filePath(AsidePrefix + setFile),
+                                           folder.filePath(setFile), err))
+                restored = true;
+            else
+                Krondel::logError(err.lngErrNo, Krondel::errorText(err.strErrDescr, ModuleName,
+                                                                   QStringLiteral("Function"),
+                                                                   QStringLiteral("StartBackup")));
+        }
+    }
+    return restored;
 }
 
 bool DBBackupWizzard::StartBackup(bool blnRaiseBackup, ErrPair &err)
@@ -408,35 +463,41 @@ bool DBBackupWizzard::StartBackup(bool blnRaiseBackup, ErrPair &err)
     // half renamed can put a backup off or make one due.
     const QDate todayDate = today();
     const QString todayText = todayDate.toString(DateFormat);
-    const QString newest = GetNewestBackup();
-    bool due = false;
-    switch (m_Intervall) {
-    case 1:
-        due = newest.isEmpty() || newest.compare(todayText, Qt::CaseInsensitive) != 0;
-        break;
-    case 2:
-    case 7:
-    case 14:
-        if (newest.isEmpty()) {
-            due = true;
-        } else {
-            const QDate newestDate = prefixDate(newest);
-            if (!newestDate.isValid()) {
-                err.lngErrNo = 13;
-                err.strErrDescr = QStringLiteral("Type mismatch: ") + newest;
-                return finish();
+    const auto isDue = [&](bool &due) {
+        const QString newest = GetNewestBackup();
+        due = false;
+        switch (m_Intervall) {
+        case 1:
+            due = newest.isEmpty() || newest.compare(todayText, Qt::CaseInsensitive) != 0;
+            break;
+        case 2:
+        case 7:
+        case 14:
+            if (newest.isEmpty()) {
+                due = true;
+            } else {
+                const QDate newestDate = prefixDate(newest);
+                if (!newestDate.isValid()) {
+                    err.lngErrNo = 13;
+                    err.strErrDescr = QStringLiteral("Type mismatch: ") + newest;
+                    return false;
+                }
+                due = todayDate.addDays(-m_Intervall) >= newestDate;
             }
-            due = todayDate.addDays(-m_Intervall) >= newestDate;
+            break;
+        default:
+            break;
         }
-        break;
-    default:
-        break;
-    }
+        return true;
+    };
+    bool due = false;
+    if (!isDue(due))
+        return finish();
     const bool wanted = due || blnRaiseBackup;
-    // A run that is neither due nor asked for only clears what killed runs
+    // A run that is neither due nor asked for only settles what killed runs
     // left, and only when there is something: a folder that is full or
     // read-only then costs nothing at a start.
-    if (!wanted && !hasCopiesInProgress()) {
+    if (!wanted && !hasLeftovers()) {
         result = true;
         return finish();
     }
@@ -450,8 +511,9 @@ bool DBBackupWizzard::StartBackup(bool blnRaiseBackup, ErrPair &err)
     if (!folderLock.tryLock(0)) {
         switch (folderLock.state()) {
         case ProgramLock::State::Busy:
-            // A due backup is left to the copy that runs one; one asked
-            // for is a failure to tell.
+            // A due backup is left to the copy that runs one (it is not
+            // made here, so not reported as made); one asked for is a
+            // failure to tell.
             if (blnRaiseBackup) {
                 err.lngErrNo = 75; // path/file access error
                 err.strErrDescr =
@@ -462,7 +524,7 @@ bool DBBackupWizzard::StartBackup(bool blnRaiseBackup, ErrPair &err)
                     QLatin1Char(' ') + QDir::toNativeSeparators(folderLock.fileName());
                 return finish();
             }
-            result = true;
+            result = !wanted;
             return finish();
         case ProgramLock::State::CannotMake:
             // Nothing can be written there; the clean-up waits for a run
@@ -492,6 +554,9 @@ bool DBBackupWizzard::StartBackup(bool blnRaiseBackup, ErrPair &err)
             return finish();
         }
     }
+    // A set put back may be the newest: the due test is made again.
+    if (restoreSetsMovedAside() && !isDue(due))
+        return finish();
     removeLeftoverCopies();
     if (!due && !blnRaiseBackup) {
         result = true;

@@ -27,10 +27,11 @@ public:
 
     // Backs up when due, or always with blnRaiseBackup. True: nothing was
     // due or the set was written. False with error number 0: the user has
-    // been told why nothing was written. False with a number: an error,
-    // already logged. BackupFinished is emitted at the end of every run.
-    // A run that is not due touches the folder only to remove the copies
-    // that killed runs left.
+    // been told why nothing was written, or another running copy holds the
+    // folder. False with a number: an error, already logged.
+    // BackupFinished is emitted at the end of every run. A run that is not
+    // due touches the folder only to settle what killed runs left: their
+    // copies in progress go, a set they moved aside is put back.
     bool StartBackup(bool blnRaiseBackup, ErrPair &err);
 
     QString BackupVerzeichnis() const { return m_BackupVerzeichnis; }
@@ -55,8 +56,11 @@ public:
     // A file the assistant wrote: a valid date "yyyy.MM.dd" followed by
     // "_Tavlin.db" or "_UserSettings.db" (letter case ignored). Only such
     // files are ever deleted (by the limit, both files of a complete set),
-    // besides the copies in progress that killed
-    // runs left under the assistant's own reserved name. Only complete sets,
+    // besides the copies in progress that killed runs left under the
+    // assistant's own reserved name. A set file of the day that a run
+    // replaces lies under a reserved name of its own until the new set is
+    // complete; it is never removed before, and is put back when the run
+    // was killed. Only complete sets,
     // both files of one date, are backups: the due test and the limit count
     // them. A lone file of a date is kept and never counted.
     static bool isBackupSetFile(const QString &fileName);
@@ -75,8 +79,9 @@ private:
     bool storeValue(const QString &column, const QVariant &value, const QString &property);
     bool deleteSets(const QStringList &datePrefixes, ErrPair &err);
     bool writeSet(const QString &date, ErrPair &err) const;
-    bool hasCopiesInProgress() const;
+    bool hasLeftovers() const;
     void removeLeftoverCopies() const;
+    bool restoreSetsMovedAside() const;
 
     QString m_BackupVerzeichnis;
     quint8 m_Intervall = 0;

@@ -1,5 +1,6 @@
 #include "db/maintenance/dbbackupwizzard.h"
 #include "maintenancetestsupport.h"
+#include "support/fifo.h"
 #include "support/smalldisk.h"
 #include "support/unprivileged.h"
 
@@ -14,6 +15,9 @@
 namespace {
 
 const char *const ChildFlag = "--backup-child";
+
+// Stands for a FIFO in a table of lock files' contents.
+const char *const Fifo = "<a FIFO>";
 
 // The backing-up child: the user's backup command on the given day, on the
 // catalogue of the folder, in a process that a stop point may kill.
@@ -61,9 +65,12 @@ private slots:
     void onlyCompleteSetsCount();
     void killBetweenTheRenamesIsMadeGoodByTheNextBackup_data();
     void killBetweenTheRenamesIsMadeGoodByTheNextBackup();
+    void killWhileASetOfTheDayIsAsideKeepsEverySet_data();
+    void killWhileASetOfTheDayIsAsideKeepsEverySet();
     void copiesOfAKilledRunGoAtTheNextRunThatIsNotDue_data();
     void copiesOfAKilledRunGoAtTheNextRunThatIsNotDue();
-    void backupAskedForWhileAnotherRunsIsAFailure();
+    void backupWhileAnotherRunsIsNeverReportedAsMade_data();
+    void backupWhileAnotherRunsIsNeverReportedAsMade();
     void userFilesNamedLikeSetFilesStay_data();
     void userFilesNamedLikeSetFilesStay();
     void lockThatProvesNothingBlocksTheBackupAndIsTold_data();
@@ -607,11 +614,6 @@ void TestBackup::killBetweenTheRenamesIsMadeGoodByTheNextBackup_data()
     QTest::newRow("daily, next start the same day")
         << 1 << QStringList{"2006-03-07"} << day << day << QStringList{"2006.03.07", "2006.03.08"}
         << QStringList();
-    // The killed run replaced a set of its own day: the next run must not
-    // take a mix of the new catalogue and the old settings for that set.
-    QTest::newRow("daily, a set of the day replaced")
-        << 1 << QStringList{"2006-03-07", "2006-03-08"} << day << day
-        << QStringList{"2006.03.07", "2006.03.08"} << QStringList();
 }
 
 void TestBackup::killBetweenTheRenamesIsMadeGoodByTheNextBackup()
@@ -656,6 +658,82 @@ void TestBackup::killBetweenTheRenamesIsMadeGoodByTheNextBackup()
     QCOMPARE(
         valueOn(newest + QStringLiteral("_Tavlin.db"), QStringLiteral("PRAGMA integrity_check")),
         QVariant(QStringLiteral("ok")));
+}
+
+// A run that replaces the set of its day moves that set aside first. Killed
+// before its new set is complete, it leaves the set aside: that set is a
+// backup, and the next start puts it back, due or not; nothing of the
+// killed run's is mixed into it. Killed once its new set is complete, the
+// new set stands and the files aside go.
+void TestBackup::killWhileASetOfTheDayIsAsideKeepsEverySet_data()
+{
+    QTest::addColumn<int>("interval");
+    QTest::addColumn<QString>("stopAt");
+    QTest::addColumn<int>("nextRunAfter"); // days after the killed run
+    QTest::addColumn<bool>("newSetOfTheDay");
+
+    QTest::newRow("weekly, killed before the first rename, next start the day after")
+        << 7 << "backup-set-aside" << 1 << false;
+    QTest::newRow("weekly, killed before the first rename, next start due")
+        << 7 << "backup-set-aside" << 7 << false;
+    QTest::newRow("weekly, killed after the first rename")
+        << 7 << "backup-set-renamed:1" << 1 << false;
+    QTest::newRow("daily, killed after the first rename, next start the same day")
+        << 1 << "backup-set-renamed:1" << 0 << false;
+    QTest::newRow("weekly, killed after the last rename")
+        << 7 << "backup-set-renamed:2" << 1 << true;
+}
+
+void TestBackup::killWhileASetOfTheDayIsAsideKeepsEverySet()
+{
+    QFETCH(int, interval);
+    QFETCH(QString, stopAt);
+    QFETCH(int, nextRunAfter);
+    QFETCH(bool, newSetOfTheDay);
+    const QDate day(2006, 3, 8);
+    setSettings(backupFolder(), interval, 10, 0);
+    for (const QDate &earlier : {day.addDays(-7), day}) {
+        ErrPair err;
+        QVERIFY(runOn(earlier, true, err));
+    }
+    const auto contents = [this] {
+        QMap<QString, QByteArray> files;
+        for (const QString &name :
+             QDir(backupFolder()).entryList(QDir::Files | QDir::Hidden, QDir::Name))
+            files.insert(name, fileBytes(QDir(backupFolder()).filePath(name)));
+        return files;
+    };
+    QMap<QString, QByteArray> expected = contents();
+    QCOMPARE(expected.size(), 4);
+    // What the settings hold from here on marks the sets written later.
+    setSettings(backupFolder(), interval, 20, 0);
+    killedRun(stopAt, day);
+
+    ErrPair err;
+    const QDate next = day.addDays(nextRunAfter);
+    QVERIFY2(runOn(next, false, err), qPrintable(err.strErrDescr));
+    QVERIFY(m_folder->messageTexts().isEmpty());
+    QMap<QString, QByteArray> found = contents();
+    const QString dayPrefix = day.toString(QStringLiteral("yyyy.MM.dd"));
+    for (const QString &suffix :
+         {QStringLiteral("_Tavlin.db"), QStringLiteral("_UserSettings.db")}) {
+        // The killed run's set, whole, replaced the set of its day (its
+        // settings file tells which, below).
+        if (newSetOfTheDay)
+            expected.insert(dayPrefix + suffix, found.value(dayPrefix + suffix));
+        if (next != day && next.addDays(-interval) >= day) {
+            // Due by the sets put back: a new set of its own day.
+            const QString name = next.toString(QStringLiteral("yyyy.MM.dd")) + suffix;
+            QVERIFY2(found.contains(name), qPrintable(name));
+            expected.insert(name, found.value(name));
+        }
+    }
+    QCOMPARE(found.keys(), expected.keys());
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+        QVERIFY2(found.value(it.key()) == it.value(), qPrintable(it.key()));
+    const QString newSet = QDir(backupFolder()).filePath(dayPrefix + "_UserSettings.db");
+    QCOMPARE(valueOn(newSet, QStringLiteral("SELECT BackupMax FROM tblBackupSettings")),
+             QVariant(newSetOfTheDay ? 20 : 10));
 }
 
 // A run killed while it wrote its copies leaves them; the next start's run
@@ -706,17 +784,31 @@ void TestBackup::copiesOfAKilledRunGoAtTheNextRunThatIsNotDue()
 }
 
 // A backup the user asks for while another running copy holds the folder
-// makes nothing and says so; it is never reported as done.
-void TestBackup::backupAskedForWhileAnotherRunsIsAFailure()
+// makes nothing and says so; one that is due is left to that copy, silently.
+// Neither is ever reported as done.
+void TestBackup::backupWhileAnotherRunsIsNeverReportedAsMade_data()
 {
+    QTest::addColumn<bool>("forced");
+    QTest::newRow("asked for") << true;
+    QTest::newRow("due") << false;
+}
+
+void TestBackup::backupWhileAnotherRunsIsNeverReportedAsMade()
+{
+    QFETCH(bool, forced);
     setSettings(backupFolder(), 7, 10, 0);
     QLockFile other(QDir(backupFolder()).filePath(QStringLiteral(".Tavlin-Backup.lock")));
     QVERIFY(other.tryLock(0));
     ErrPair err;
-    QVERIFY(!runOn(QDate(2006, 3, 1), true, err));
-    QCOMPARE(err.lngErrNo, 75);
-    QVERIFY2(err.strErrDescr.contains(QStringLiteral(".Tavlin-Backup.lock")),
-             qPrintable(err.strErrDescr));
+    QVERIFY(!runOn(QDate(2006, 3, 1), forced, err));
+    if (forced) {
+        QCOMPARE(err.lngErrNo, 75);
+        QVERIFY2(err.strErrDescr.contains(QStringLiteral(".Tavlin-Backup.lock")),
+                 qPrintable(err.strErrDescr));
+    } else {
+        QCOMPARE(err.lngErrNo, 0);
+        QVERIFY(m_folder->messageTexts().isEmpty());
+    }
     QCOMPARE(QDir(backupFolder()).entryList({QStringLiteral("2006.03.01_*")}, QDir::Files),
              QStringList());
 }
@@ -791,10 +883,18 @@ void TestBackup::lockThatProvesNothingBlocksTheBackupAndIsTold_data()
     QTest::addColumn<int>("told"); // messages after two runs
     const QByteArray running = QByteArray::number(QCoreApplication::applicationPid());
     const QByteArray elsewhere = running + "\ntst_backup\nnas-keller.example\n";
-    QTest::newRow("empty, due") << QByteArray() << false << 1;
-    QTest::newRow("another machine, due") << elsewhere << false << 1;
-    QTest::newRow("empty, asked for") << QByteArray() << true << 2;
-    QTest::newRow("another machine, asked for") << elsewhere << true << 2;
+    // Two computers of one name: the machine id tells them apart.
+    const QByteArray sameName = running + "\ntst_backup\n" + QSysInfo::machineHostName().toUtf8() +
+                                "\n0123456789abcdef0123456789abcdef\n";
+    for (const bool forced : {false, true}) {
+        const char *run = forced ? "asked for" : "due";
+        const int told = forced ? 2 : 1;
+        QTest::addRow("empty, %s", run) << QByteArray() << forced << told;
+        QTest::addRow("another machine, %s", run) << elsewhere << forced << told;
+        QTest::addRow("another machine of this host name, %s", run) << sameName << forced << told;
+        // Never opened to be read: the open would wait for ever.
+        QTest::addRow("a FIFO, %s", run) << QByteArray(Fifo) << forced << told;
+    }
 }
 
 void TestBackup::lockThatProvesNothingBlocksTheBackupAndIsTold()
@@ -803,7 +903,14 @@ void TestBackup::lockThatProvesNothingBlocksTheBackupAndIsTold()
     QFETCH(bool, forced);
     QFETCH(int, told);
     setSettings(backupFolder(), 1, 10, 0);
-    touch(QStringLiteral(".Tavlin-Backup.lock"), lock);
+    const QString lockFile = QDir(backupFolder()).filePath(QStringLiteral(".Tavlin-Backup.lock"));
+    std::unique_ptr<FifoFile> fifo;
+    if (lock == Fifo) {
+        fifo = std::make_unique<FifoFile>(lockFile);
+        QVERIFY(fifo->made());
+    } else {
+        touch(QStringLiteral(".Tavlin-Backup.lock"), lock);
+    }
     touch(QStringLiteral(".Tavlin-Backup-aB12x9.part"));
     const QStringList before = QDir(backupFolder()).entryList(QDir::Files | QDir::Hidden);
 
@@ -815,7 +922,12 @@ void TestBackup::lockThatProvesNothingBlocksTheBackupAndIsTold()
         QCOMPARE(initialised, 0);
     }
     QCOMPARE(QDir(backupFolder()).entryList(QDir::Files | QDir::Hidden), before);
-    QCOMPARE(fileBytes(QDir(backupFolder()).filePath(QStringLiteral(".Tavlin-Backup.lock"))), lock);
+    if (fifo) {
+        QVERIFY(!fifo->readerFound());
+        QVERIFY(fifo->stillThere());
+    } else {
+        QCOMPARE(fileBytes(lockFile), lock);
+    }
     const QStringList texts = m_folder->messageTexts();
     QCOMPARE(texts.size(), told);
     const QString file = QDir::toNativeSeparators(

@@ -4,6 +4,7 @@
 #include "db/maintenance/compaction.h"
 #include "db/maintenance/mainwindowhost.h"
 #include "maintenancetestsupport.h"
+#include "support/fifo.h"
 #include "support/smalldisk.h"
 
 #include <QApplication>
@@ -100,6 +101,7 @@ private slots:
     void repairOnAFullDiskSaysTheDiskIsFull();
     void recordOfACopiedFolderLeavesTheFirstCatalogueWhole();
     void damagedCopyPutsTheOriginalsBack();
+    void damagedRecordIsKeptAsideAndTheCleanUpGoesOn_data();
     void damagedRecordIsKeptAsideAndTheCleanUpGoesOn();
 
 private:
@@ -694,11 +696,27 @@ void TestCompaction::damagedCopyPutsTheOriginalsBack()
 
 // A record that cannot be read stops nothing: it is kept aside under a
 // name of its own, the user is told where, and the start's clean-up goes on.
+// A FIFO in its place is never opened to be read (the open would wait for
+// ever).
+void TestCompaction::damagedRecordIsKeptAsideAndTheCleanUpGoesOn_data()
+{
+    QTest::addColumn<bool>("fifo"); // else cut short
+    QTest::newRow("cut short") << false;
+    QTest::newRow("a FIFO") << true;
+}
+
 void TestCompaction::damagedRecordIsKeptAsideAndTheCleanUpGoesOn()
 {
+    QFETCH(bool, fifo);
     const QString folder = m_folder->folder();
     const QString record = folder + QStringLiteral("/Tavlin_Compaction.json");
-    putBytes(record, "{\"files\": [{\"file\": ");
+    std::unique_ptr<FifoFile> pipe;
+    if (fifo) {
+        pipe = std::make_unique<FifoFile>(record);
+        QVERIFY(pipe->made());
+    } else {
+        putBytes(record, "{\"files\": [{\"file\": ");
+    }
     putBytes(folder + QStringLiteral("/TavlinTemp.db"), "left by a killed run");
     const QByteArray mainBefore = fileBytes(m_folder->mainFile());
 
@@ -707,8 +725,13 @@ void TestCompaction::damagedRecordIsKeptAsideAndTheCleanUpGoesOn()
     const QStringList left = othersIn(folder);
     QCOMPARE(left.size(), 1);
     QVERIFY(left.first().startsWith(QStringLiteral("Tavlin_Compaction.json.")));
-    QCOMPARE(fileBytes(folder + QLatin1Char('/') + left.first()),
-             QByteArray("{\"files\": [{\"file\": "));
+    const QString kept = folder + QLatin1Char('/') + left.first();
+    if (fifo) {
+        QVERIFY(!pipe->readerFound());
+        QVERIFY(!QFileInfo(kept).isFile());
+    } else {
+        QCOMPARE(fileBytes(kept), QByteArray("{\"files\": [{\"file\": "));
+    }
     QCOMPARE(fileBytes(m_folder->mainFile()), mainBefore);
     const QStringList texts = m_folder->messageTexts();
     QCOMPARE(texts.size(), 1);
