@@ -417,6 +417,19 @@ bool SqlRecordSet::loadRows(ErrPair &err)
     case GridModel::SortedLoad::Refused:
         break;
     }
+    // A column the grid cannot sort itself (a blob): the engine sorts, with
+    // the key after the statement's terms, so that equal rows have one place
+    // there too.
+    if (m_sortColumn.isEmpty()) {
+        QVariantList keyedValues;
+        const QString keyed = statementFor(&keyedValues, true, key);
+        if (keyed != sql && compiles(db, keyed)) {
+            if (!m_model->load(db, keyed, keyedValues, err))
+                return false;
+            m_keyBreaksTies = true;
+            return true;
+        }
+    }
     return loadAsEngineOrders(db, sql, values, err);
 }
 

@@ -537,7 +537,7 @@ private slots:
 
     // Columns as a user's catalogue fills them: a place that is NULL, the
     // empty text (cleared once) or a text; a value that holds integers,
-    // fractions, texts, NULL and the empty text side by side. Sorted on
+    // fractions, texts, NULL, the empty text and a blob side by side. Sorted on
     // them by a click on the header, by the sort dialog on several levels,
     // or by the statement's own order with another collation, each way
     // round: every save reads only its row (no reset, no layout change) and
@@ -594,7 +594,7 @@ private slots:
             "INSERT INTO tblM VALUES (9, 'Ida', NULL, 'Abc'), (1, 'Anna', NULL, 3), "
             "(2, 'bert', '', 2.5), (3, 'Cäsar', 'Bonn', '10'), (4, 'dora', NULL, 10), "
             "(5, 'Emil', 'berlin', 'abc'), (6, 'Fritz', '', NULL), (7, 'gustav', 'Ärzte', ''), "
-            "(8, 'Hans', 'bonn', -1), (10, 'Jan', 'Köln', 10.0)")));
+            "(8, 'Hans', 'bonn', -1), (10, 'Jan', 'Köln', 10.0), (11, 'Karl', 'Ulm', x'00ff')")));
         // In turn: "id:Column=value"; NULL, '' (the empty text), #number.
         const QStringList steps{"4:Ort=''",    "2:Ort=NULL",  "6:Ort=aachen", "5:Ort=''",
                                 "1:Wert=10",   "3:Wert=#10",  "8:Wert=''",    "6:Wert=#2.5",
@@ -655,7 +655,7 @@ private slots:
             QVERIFY2(resets.isEmpty() && layouts.isEmpty(), qPrintable(step));
             QCOMPARE(view.rowID(view.currentRow()), id);
             const QStringList expected = engineOrder();
-            QVERIFY2(expected.size() == 10, qPrintable(step));
+            QVERIFY2(expected.size() == 11, qPrintable(step));
             QCOMPARE(gridOrder(), expected);
             FakeView whole;
             QVERIFY(whole.open(statement, {}, sortColumn, sortOrder));
