@@ -1,19 +1,19 @@
 // Opens the video view on a catalogue, offscreen, and times what the user
 // waits for: opening the view in a fresh process; then, in rounds, the
-// view opened again on the statement and on the peer statement (the same
-// grid sorted on more columns) in turn, each followed by one save of a
+// view opened again on the statement and on each peer statement (the same
+// grid sorted on other or more columns) in turn, each followed by one save of a
 // changed entry in each of a number of rows picked at random (the first
 // save after the opening apart from the later ones) and one save to a title
 // another entry has; the statement into the model alone; Init up to the
 // painted grid, loading one entry (the row, its lookups and the nine link
 // tables, drawn into the panel), and the sort of the title column. Every
-// figure is a median with its spread; the saves of the two statements are
-// set side by side round by round.
+// figure is a median with its spread; the saves of each peer statement are
+// set beside those of the statement round by round.
 //
 // With runs 0 only the opening is timed (for a first opening from a cold
 // page cache beside the shell's, see video.sh).
 //
-//   tavlin_bench_video <catalogue> <statement> [runs] [saved rows] [peer statement]
+//   tavlin_bench_video <catalogue> <statement> [runs] [saved rows] [peer statement ...]
 
 #include "db/dbconnection.h"
 #include "db/dbfiles.h"
@@ -49,8 +49,9 @@ struct SaveRound
 };
 
 // One save in each of `count` rows picked at random, right after the view
-// opened: the remark and the title change (the row moves where the grid is
-// sorted by the title), each timed from the save to the painted grid; then
+// opened: the remark, the title and the original title change (the row
+// moves where the grid is sorted by either title; half the saves, picked at
+// random, empty the original title), each timed from the save to the painted grid; then
 // one save to a title another entry has (the row goes among the equal ones).
 SaveRound saveRows(ctlVideo &view, std::mt19937 &pick, int count)
 {
@@ -72,6 +73,12 @@ SaveRound saveRows(ctlVideo &view, std::mt19937 &pick, int count)
             title += QStringLiteral(" (gespeichert %1)").arg(id);
         view.txtTitel->setText(title);
         emit view.txtTitel->textEdited(title);
+        const QString original =
+            pick() % 2 ? QString()
+                       : view.cellByColumnName(anyRow(pick), QStringLiteral("Originaltitel")) +
+                             QStringLiteral(" (gespeichert %1)").arg(id);
+        view.txtOriginaltitel->setText(original);
+        emit view.txtOriginaltitel->textEdited(original);
         QTest::keyClicks(view.txtBemerkung, QStringLiteral("x"));
         QElapsedTimer t;
         t.start();
@@ -102,14 +109,16 @@ int main(int argc, char **argv)
     if (argc < 3) {
         std::fprintf(stderr,
                      "usage: tavlin_bench_video <catalogue> <statement> [runs] [saved rows] "
-                     "[peer statement]\n");
+                     "[peer statement ...]\n");
         return 2;
     }
     const QString path = QString::fromLocal8Bit(argv[1]);
     const QString statement = QString::fromUtf8(argv[2]);
     const int runs = argc > 3 ? std::max(0, std::atoi(argv[3])) : 5;
     const int savedRows = argc > 4 ? std::max(2, std::atoi(argv[4])) : 20;
-    const QString peer = argc > 5 ? QString::fromUtf8(argv[5]) : QString();
+    QStringList statements{statement};
+    for (int a = 5; a < argc; ++a)
+        statements << QString::fromUtf8(argv[a]);
     Services::setSettings(new IniSettingsStore(QDir::temp().filePath(
         QStringLiteral("tavlin-bench-video-%1").arg(QCoreApplication::applicationPid()))));
     Services::setMessages(new PrintingMessages);
@@ -140,13 +149,10 @@ int main(int argc, char **argv)
             return 0;
 
         // Rounds: the view opened on each statement in turn and saved in.
-        QStringList statements{statement};
-        if (!peer.isEmpty())
-            statements << peer;
         std::mt19937 pick(70);
         std::vector<std::vector<double>> firsts(statements.size()), laters(statements.size()),
             equals(statements.size()), opens(statements.size());
-        std::vector<double> ratios;
+        std::vector<std::vector<double>> ratios(statements.size());
         std::vector<int> rereads(statements.size()), strayed(statements.size());
         for (int r = 0; r < runs; ++r) {
             std::vector<double> roundMedians;
@@ -166,12 +172,14 @@ int main(int argc, char **argv)
                 strayed[s] += round.strayed;
                 roundMedians.push_back(median(round.later));
             }
-            if (roundMedians.size() > 1)
-                ratios.push_back(roundMedians[1] / roundMedians[0]);
+            for (size_t s = 1; s < roundMedians.size(); ++s)
+                ratios[s].push_back(roundMedians[s] / roundMedians[0]);
         }
         for (int s = 0; s < statements.size(); ++s) {
             std::printf("-- saves in the grid of %s\n",
-                        s == 0 ? "the statement" : "the peer statement");
+                        s == 0 ? "the statement"
+                               : qPrintable(QStringLiteral("peer statement %1: ").arg(s) +
+                                            statements.at(s)));
             std::printf("%-44s %s\n", "Init again on it (painted)",
                         qPrintable(withSpread(opens[s])));
             std::printf("%-44s %s\n", "first save after the opening (random row)",
@@ -186,9 +194,11 @@ int main(int argc, char **argv)
                 std::fprintf(stderr, "%d saved entries were not the current row after the save\n",
                              strayed[s]);
         }
-        if (!ratios.empty())
-            std::printf("%-44s %s\n", "later saves, peer / statement, by round",
-                        qPrintable(withSpread(ratios, "x", 2)));
+        for (int s = 1; s < statements.size(); ++s)
+            std::printf(
+                "%-44s %s\n",
+                qPrintable(QStringLiteral("later saves, peer %1 / statement, by round").arg(s)),
+                qPrintable(withSpread(ratios[size_t(s)], "x", 2)));
     }
 
     {

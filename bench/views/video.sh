@@ -13,10 +13,13 @@
 #   running the grid's statement in the same state of the cache, both timed
 #   as whole processes, round by round;
 # - in the grid sorted on one column and in the same grid sorted on two
-#   (the year, then the title, as the sort dialog orders it), taken in turn
-#   in each round: one save in each of 20 rows picked at random, the title
-#   and the remark changed, the first save after the opening on its own;
-#   the two-column save beside the one-column save round by round;
+#   (the year, then the title, as the sort dialog orders it), and sorted on
+#   the original title, which is half-filled as in a user's catalogue (NULL
+#   where it was never typed, the empty text where it was cleared), taken
+#   in turn in each round: one save in each of 20 rows picked at random,
+#   the title, the original title and the remark changed, the first save
+#   after the opening on its own; each save beside the one-column save
+#   round by round;
 # - Init to painted grid, reading and showing one entry, resident memory.
 # Dropping the page cache needs root; without it the script says so and the
 # "cold" rounds run warm.
@@ -89,6 +92,10 @@ UPDATE tblVideoMain SET
   nFramerate = (SELECT MIN(ID) FROM tblFps),
   nDVDTyp = (SELECT MIN(ID) FROM tblDVDTyp),
   nDVDVerpackung = (SELECT MIN(ID) FROM tblDVDVerpackung);
+-- The original title only where a user typed one: never typed (NULL) or
+-- cleared once (the empty text) on half the entries.
+UPDATE tblVideoMain SET Originaltitel = CASE ID % 4 WHEN 0 THEN NULL WHEN 1 THEN ''
+  ELSE 'Originaltitel ' || ID END;
 COMMIT;
 SQL
 sqlite3 "$catalogue" "UPDATE tblVideoMain SET MiniCover = readfile('$work/cover.jpg') WHERE ID % 3 = 0"
@@ -101,6 +108,7 @@ printf 'catalogue: %s video entries (%s bytes); empty cells in row 1 of VideoMai
 shown="ID, FilmNr, Filmtitel, Originaltitel, Filmlänge, Genre, Jahr, FSK, Medium, Standort, Verliehen"
 one="SELECT $shown FROM VideoMain ORDER BY [Filmtitel] COLLATE UNOCASE"
 two="SELECT $shown FROM VideoMain ORDER BY [Jahr] COLLATE UNOCASE, [Filmtitel] COLLATE UNOCASE"
+half="SELECT $shown FROM VideoMain ORDER BY [Originaltitel] COLLATE UNOCASE"
 for statement in "SELECT * FROM VideoMain" "$one" "$two"; do
   echo "== first opening in a fresh process: $statement"
   for state in "$cold" warm; do
@@ -121,8 +129,9 @@ for statement in "SELECT * FROM VideoMain" "$one" "$two"; do
     echo "$state: ours / shell, by round: $(ratios "$work/ours" "$work/shell")"
   done
 done
-echo "== saves, grid sorted on one column, then on two ($one / $two)"
-QT_QPA_PLATFORM=offscreen "$build/bin/tavlin_bench_video" "$catalogue" "$one" "$runs" 20 "$two"
+echo "== saves, grid sorted on one column, on two, on a half-filled one ($one / $two / $half)"
+QT_QPA_PLATFORM=offscreen "$build/bin/tavlin_bench_video" "$catalogue" "$one" "$runs" 20 "$two" \
+  "$half"
 : > "$work/shell"
 for _ in $(seq "$runs"); do
   elapsed sqlite3 -cmd ".load $collation" "$catalogue" "$one" >> "$work/shell"

@@ -97,6 +97,37 @@ int compareNumbers(const SortCell &x, const SortCell &y)
     return a < b ? -1 : (a > b ? 1 : 0);
 }
 
+// The storage type of a cell with these bytes in a column whose kinds tell
+// it: an empty cell is what the column's empty cells are, the digits of a
+// number an integer unless they carry a point or an exponent (the engine
+// writes every fraction so).
+quint8 typeFromKinds(const char *t, size_t n, quint8 kinds)
+{
+    if (n == 0)
+        return (kinds & GridModel::KindEmptyText) ? SQLITE_TEXT
+               : (kinds & GridModel::KindBlob)    ? SQLITE_BLOB
+                                                  : SQLITE_NULL;
+    if (!(kinds & GridModel::KindNumber))
+        return SQLITE_TEXT;
+    qint64 v = 0;
+    const auto [end, ec] = std::from_chars(t, t + n, v);
+    return ec == std::errc() && end == t + n ? SQLITE_INTEGER : SQLITE_FLOAT;
+}
+
+// The types of column c in the first slotCount slots of a pool, while the
+// column's kinds (before the cell that mixed them) still tell them.
+std::vector<quint8> typesOfSlots(const char *pool, const PagedBuffer<quint32> &offsets,
+                                 size_t slotCount, size_t stride, int c, quint8 kinds)
+{
+    std::vector<quint8> types;
+    types.reserve(slotCount + 1);
+    for (size_t s = 0; s < slotCount; ++s) {
+        const size_t i = s * stride + size_t(c);
+        types.push_back(typeFromKinds(pool + offsets[i], offsets[i + 1] - offsets[i], kinds));
+    }
+    return types;
+}
+
 // The first sixteen bytes, so that numbers compare as memcmp() compares.
 void bytePrefix(const char *t, int n, quint64 (&key)[2])
 {
@@ -215,6 +246,7 @@ bool GridModel::readRows(sqlite3 *h, sqlite3_stmt *stmt, const QVariantList &val
             kinds[size_t(c)] |= KindYesNo;
     }
     std::vector<int> types(size_t(columns), SQLITE_NULL); // of the row being read
+    std::vector<std::vector<quint8>> cellTypes(static_cast<size_t>(columns));
     int rows = 0;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         offsets.push_back(quint32(pool.size()));
@@ -224,6 +256,7 @@ bool GridModel::readRows(sqlite3 *h, sqlite3_stmt *stmt, const QVariantList &val
             // the sort is judged by.
             const int type = sqlite3_column_type(stmt, c);
             types[size_t(c)] = type;
+            const quint8 before = kinds[size_t(c)];
             switch (type) {
             case SQLITE_NULL:
                 kinds[size_t(c)] |= KindNull;
@@ -252,6 +285,15 @@ bool GridModel::readRows(sqlite3 *h, sqlite3_stmt *stmt, const QVariantList &val
             }
             }
             offsets.push_back(quint32(pool.size()));
+            // Once the column mixes types its text cannot tell apart, each
+            // cell's type is kept.
+            if (!kindsTellTypes(kinds[size_t(c)])) {
+                std::vector<quint8> &kept = cellTypes[size_t(c)];
+                if (kindsTellTypes(before))
+                    kept = typesOfSlots(pool.data() ? pool.data() : "", offsets, size_t(rows),
+                                        size_t(columns) + 1, c, before);
+                kept.push_back(quint8(type));
+            }
         }
         for (size_t t = 0; t < termCount; ++t) {
             // The stored text is read already; the numbers come as they are
@@ -392,6 +434,9 @@ bool GridModel::readRows(sqlite3 *h, sqlite3_stmt *stmt, const QVariantList &val
     m_offsets = std::move(offsets);
     m_order = std::move(order);
     m_kinds = std::move(kinds);
+    for (std::vector<quint8> &kept : cellTypes)
+        kept.shrink_to_fit();
+    m_types = std::move(cellTypes);
     m_rows = rows;
     m_slots = size_t(rows);
     m_unusedBytes = 0;
@@ -440,8 +485,30 @@ bool GridModel::appendFrom(const GridModel &extra, ErrPair &err)
 
 void GridModel::mergeKinds(const GridModel &other)
 {
-    for (size_t c = 0; c < m_kinds.size() && c < other.m_kinds.size(); ++c)
-        m_kinds[c] |= other.m_kinds[c];
+    for (size_t c = 0; c < m_kinds.size() && c < other.m_kinds.size(); ++c) {
+        const quint8 merged = m_kinds[c] | other.m_kinds[c];
+        if (kindsTellTypes(m_kinds[c]) && !kindsTellTypes(merged))
+            m_types[c] = typesOfSlots(poolData(), m_offsets, m_slots, stride(), int(c), m_kinds[c]);
+        m_kinds[c] = merged;
+    }
+}
+
+bool GridModel::kindsTellTypes(quint8 kinds)
+{
+    const int empties = ((kinds & KindNull) ? 1 : 0) + ((kinds & KindEmptyText) ? 1 : 0) +
+                        ((kinds & KindBlob) ? 1 : 0);
+    return empties <= 1 && !((kinds & KindNumber) && (kinds & KindText));
+}
+
+int GridModel::cellType(int row, int column) const
+{
+    if (row < 0 || row >= m_rows || column < 0 || column >= m_columns.size())
+        return SQLITE_NULL;
+    const quint8 kinds = m_kinds[size_t(column)];
+    if (!kindsTellTypes(kinds))
+        return m_types[size_t(column)][slotOf(row)];
+    const QByteArrayView v = cell(row, column);
+    return typeFromKinds(v.data(), size_t(v.size()), kinds);
 }
 
 quint32 GridModel::appendSlot(const GridModel &from, int row)
@@ -453,6 +520,10 @@ quint32 GridModel::appendSlot(const GridModel &from, int row)
     m_pool.append(from.poolData() + start, from.rowBytes(row));
     for (size_t c = 0; c < n; ++c)
         m_offsets.push_back(base + (from.m_offsets[first + c] - start));
+    for (size_t c = 0; c < m_kinds.size(); ++c) {
+        if (!kindsTellTypes(m_kinds[c]))
+            m_types[c].push_back(quint8(from.cellType(row, int(c))));
+    }
     return quint32(m_slots++);
 }
 
@@ -468,6 +539,10 @@ void GridModel::rewriteRow(int row, const GridModel &one)
     m_pool.append(one.poolData() + start, one.rowBytes(0));
     for (size_t c = 0; c < n; ++c)
         m_offsets[first + c] = base + (one.m_offsets[one.firstOffset(0) + c] - start);
+    for (size_t c = 0; c < m_kinds.size(); ++c) {
+        if (!kindsTellTypes(m_kinds[c]))
+            m_types[c][slotOf(row)] = quint8(one.cellType(0, int(c)));
+    }
 }
 
 void GridModel::spellOutOrder()
@@ -502,6 +577,14 @@ void GridModel::compact()
         pool.append(poolData() + start, rowBytes(r));
         for (size_t c = 0; c < n; ++c)
             offsets.push_back(base + (m_offsets[first + c] - start));
+    }
+    for (size_t c = 0; c < m_kinds.size(); ++c) {
+        if (kindsTellTypes(m_kinds[c]))
+            continue;
+        std::vector<quint8> kept(static_cast<size_t>(m_rows));
+        for (int r = 0; r < m_rows; ++r)
+            kept[size_t(r)] = m_types[c][slotOf(r)];
+        m_types[c] = std::move(kept);
     }
     m_pool = std::move(pool);
     m_offsets = std::move(offsets);
@@ -594,6 +677,10 @@ void GridModel::clearRows()
     m_pool = PagedBuffer<char>();
     m_offsets = PagedBuffer<quint32>();
     m_order = PagedBuffer<quint32>();
+    for (quint8 &kinds : m_kinds)
+        kinds &= KindYesNo;
+    for (std::vector<quint8> &kept : m_types)
+        kept = std::vector<quint8>();
     m_rows = 0;
     m_slots = 0;
     m_unusedBytes = 0;
@@ -702,5 +789,9 @@ void GridModel::setShadedColumn(int column)
 
 qsizetype GridModel::memoryUse() const
 {
-    return qsizetype(m_pool.mappedBytes() + m_offsets.mappedBytes() + m_order.mappedBytes());
+    size_t types = 0;
+    for (const std::vector<quint8> &kept : m_types)
+        types += kept.capacity();
+    return qsizetype(m_pool.mappedBytes() + m_offsets.mappedBytes() + m_order.mappedBytes() +
+                     types);
 }

@@ -113,6 +113,11 @@ public:
     {
         return column >= 0 && size_t(column) < m_kinds.size() ? m_kinds[size_t(column)] : 0;
     }
+    // A cell's storage type as the engine gave it (SQLITE_INTEGER,
+    // SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB or SQLITE_NULL): an empty cell
+    // may be NULL, the empty text or a blob (whose bytes are not kept), a
+    // number's digits may be a text.
+    int cellType(int row, int column) const;
     QString id(int row) const { return text(row, 0); }
     // The first row whose key equals strID (letter case ignored), or -1.
     int rowOfId(const QString &strID) const;
@@ -156,12 +161,18 @@ private:
     bool appendFrom(const GridModel &extra, ErrPair &err);
     bool replaceFrom(int row, const GridModel &one);
     void mergeKinds(const GridModel &other);
+    // Whether a column of these kinds has one storage type for its empty
+    // cells and one for the others, so that a cell's text tells its type.
+    static bool kindsTellTypes(quint8 kinds);
 
     QStringList m_columns;
     PagedBuffer<char> m_pool;
     PagedBuffer<quint32> m_offsets; // slots * (columns + 1)
     PagedBuffer<quint32> m_order;   // row -> slot; empty: row r is slot r
     std::vector<quint8> m_kinds;    // per column
+    // Per column whose kinds do not tell a cell's type (NULL beside the
+    // empty text, numbers beside texts): each slot's type; else empty.
+    std::vector<std::vector<quint8>> m_types;
     size_t m_slots = 0;
     size_t m_unusedBytes = 0; // pool bytes of no row
     size_t m_unusedSlots = 0; // slots of no row

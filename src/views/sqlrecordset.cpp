@@ -417,6 +417,19 @@ bool SqlRecordSet::loadRows(ErrPair &err)
     case GridModel::SortedLoad::Refused:
         break;
     }
+    // A column the grid cannot sort itself (a blob): the engine sorts, with
+    // the key after the statement's terms, so that equal rows have one place
+    // there too.
+    if (m_sortColumn.isEmpty()) {
+        QVariantList keyedValues;
+        const QString keyed = statementFor(&keyedValues, true, key);
+        if (keyed != sql && compiles(db, keyed)) {
+            if (!m_model->load(db, keyed, keyedValues, err))
+                return false;
+            m_keyBreaksTies = true;
+            return true;
+        }
+    }
     return loadAsEngineOrders(db, sql, values, err);
 }
 
@@ -591,19 +604,57 @@ int comparedBy(sqlite3_stmt *stmt)
     return result;
 }
 
+// Binds a grid cell with the storage type it was read with (a blob's bytes
+// are not kept: never bound). The bytes must stay valid until the next
+// binding.
+void bindCell(sqlite3_stmt *stmt, int i, QByteArrayView v, int type)
+{
+    const QByteArray bytes = QByteArray::fromRawData(v.data(), v.size());
+    switch (type) {
+    case SQLITE_INTEGER:
+        sqlite3_bind_int64(stmt, i, bytes.toLongLong());
+        break;
+    case SQLITE_FLOAT:
+        sqlite3_bind_double(stmt, i, bytes.toDouble());
+        break;
+    case SQLITE_TEXT:
+        // Never a null pointer: that would bind NULL for the empty text.
+        sqlite3_bind_text(stmt, i, v.data() ? v.data() : "", int(v.size()), SQLITE_STATIC);
+        break;
+    default:
+        sqlite3_bind_null(stmt, i);
+        break;
+    }
+}
+
+// Where the engine's ORDER BY puts a storage type: NULL, numbers, texts,
+// blobs.
+int typeRank(int type)
+{
+    switch (type) {
+    case SQLITE_NULL:
+        return 0;
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT:
+        return 1;
+    case SQLITE_TEXT:
+        return 2;
+    default:
+        return 3;
+    }
+}
+
 // Compares cells of one column the way the engine's ORDER BY does: NULL
-// first, numbers by value, text by the collation. A column whose rows mix
-// kinds the grid's text cannot tell apart is refused (usable() false).
+// first, then numbers by value, then texts by the collation (the empty
+// text first among them), then blobs; each cell as the type it was read
+// with, so that a column may mix them all. Two blobs cannot be compared
+// (their bytes are not kept): `unknown` is set then.
 class CellOrder
 {
 public:
-    CellOrder(sqlite3 *h, quint8 kinds, const QString &collation)
+    CellOrder(sqlite3 *h, const QString &collation)
     {
-        const quint8 mixed = GridModel::KindNull | GridModel::KindEmptyText;
-        if (!h || (kinds & GridModel::KindBlob) || (kinds & mixed) == mixed)
-            return;
-        m_numbers = (kinds & GridModel::KindNumber) != 0;
-        if (m_numbers && (kinds & (GridModel::KindText | GridModel::KindEmptyText)))
+        if (!h)
             return;
         const QByteArray sql = QByteArrayLiteral("SELECT CASE WHEN ?1 = ?2 COLLATE ") +
                                collation.toUtf8() +
@@ -617,41 +668,32 @@ public:
 
     bool usable() const { return m_stmt != nullptr; }
 
-    int compare(QByteArrayView a, QByteArrayView b) const
+    int compare(QByteArrayView a, int typeA, QByteArrayView b, int typeB, bool &unknown) const
     {
-        // Empty cells are NULL (or all empty text): before every value.
-        if (a.isEmpty() || b.isEmpty())
-            return a.isEmpty() ? (b.isEmpty() ? 0 : -1) : 1;
-        bind(1, a);
-        bind(2, b);
+        const int rankA = typeRank(typeA);
+        const int rankB = typeRank(typeB);
+        if (rankA != rankB)
+            return rankA < rankB ? -1 : 1;
+        if (rankA == 0)
+            return 0;
+        if (rankA == 3) {
+            unknown = true;
+            return 0;
+        }
+        bindCell(m_stmt, 1, a, typeA);
+        bindCell(m_stmt, 2, b, typeB);
         return comparedBy(m_stmt);
     }
 
 private:
-    void bind(int i, QByteArrayView v) const
-    {
-        if (m_numbers) {
-            bool isInt = false;
-            const qint64 n = QByteArray::fromRawData(v.data(), v.size()).toLongLong(&isInt);
-            if (isInt)
-                sqlite3_bind_int64(m_stmt, i, n);
-            else
-                sqlite3_bind_double(m_stmt, i,
-                                    QByteArray::fromRawData(v.data(), v.size()).toDouble());
-        } else {
-            sqlite3_bind_text(m_stmt, i, v.data(), int(v.size()), SQLITE_STATIC);
-        }
-    }
-
     sqlite3_stmt *m_stmt = nullptr;
-    bool m_numbers = false;
 };
 
 // Compares two rows by an ORDER BY expression over the grid's result
 // columns the way the engine's ORDER BY does: the engine computes it from
 // each row's cells (bound with their storage types) and compares the
 // results with the collation. Refused (usable() false) when a column the
-// expression reads has cells whose types the grid's text cannot tell.
+// expression reads holds blobs, whose bytes the grid does not keep.
 class ExpressionOrder
 {
 public:
@@ -664,14 +706,8 @@ public:
             return;
         QStringList a, b;
         for (qsizetype i = 0; i < columns.size(); ++i) {
-            const quint8 k = kinds(columns.at(i));
-            const quint8 mixed = GridModel::KindNull | GridModel::KindEmptyText;
-            if ((k & GridModel::KindBlob) || (k & mixed) == mixed ||
-                ((k & GridModel::KindNumber) &&
-                 (k & (GridModel::KindText | GridModel::KindEmptyText))))
+            if (kinds(columns.at(i)) & GridModel::KindBlob)
                 return;
-            m_numbers << ((k & GridModel::KindNumber) != 0);
-            m_emptyText << ((k & GridModel::KindEmptyText) != 0);
             const QString name = quotedName(names.at(columns.at(i)));
             a << QStringLiteral("?%1 AS ").arg(i + 1) + name;
             b << QStringLiteral("?%1 AS ").arg(i + 1 + columns.size()) + name;
@@ -702,39 +738,15 @@ public:
     {
         const int n = int(m_columns.size());
         for (int i = 0; i < n; ++i) {
-            bind(i + 1, i, ma.cell(ra, m_columns.at(i)));
-            bind(i + 1 + n, i, mb.cell(rb, m_columns.at(i)));
+            const int c = m_columns.at(i);
+            bindCell(m_stmt, i + 1, ma.cell(ra, c), ma.cellType(ra, c));
+            bindCell(m_stmt, i + 1 + n, mb.cell(rb, c), mb.cellType(rb, c));
         }
         return comparedBy(m_stmt);
     }
 
 private:
-    void bind(int parameter, int i, QByteArrayView v) const
-    {
-        if (v.isEmpty()) {
-            // An empty cell is NULL, or the empty text in a column without NULLs.
-            if (m_emptyText.at(i))
-                sqlite3_bind_text(m_stmt, parameter, "", 0, SQLITE_STATIC);
-            else
-                sqlite3_bind_null(m_stmt, parameter);
-            return;
-        }
-        const QByteArray bytes = QByteArray::fromRawData(v.data(), v.size());
-        if (m_numbers.at(i)) {
-            bool isInt = false;
-            const qint64 n = bytes.toLongLong(&isInt);
-            if (isInt)
-                sqlite3_bind_int64(m_stmt, parameter, n);
-            else
-                sqlite3_bind_double(m_stmt, parameter, bytes.toDouble());
-        } else {
-            sqlite3_bind_text(m_stmt, parameter, v.data(), int(v.size()), SQLITE_TRANSIENT);
-        }
-    }
-
     QList<int> m_columns;
-    QList<bool> m_numbers;
-    QList<bool> m_emptyText;
     sqlite3_stmt *m_stmt = nullptr;
 };
 
@@ -777,8 +789,10 @@ bool SqlRecordSet::refreshEntry(const QString &strID, int &row, ErrPair &err)
         return false;
     const bool stays =
         old >= 0 && std::all_of(o.levels.cbegin(), o.levels.cend(), [&](const Level &level) {
-            return std::all_of(level.columns.cbegin(), level.columns.cend(),
-                               [&](int c) { return one.cell(0, c) == m_model->cell(old, c); });
+            return std::all_of(level.columns.cbegin(), level.columns.cend(), [&](int c) {
+                return one.cell(0, c) == m_model->cell(old, c) &&
+                       one.cellType(0, c) == m_model->cellType(old, c);
+            });
         });
     if (stays) {
         // Where it was: nothing it is sorted by changed.
@@ -793,17 +807,20 @@ bool SqlRecordSet::refreshEntry(const QString &strID, int &row, ErrPair &err)
     std::vector<std::unique_ptr<CellOrder>> cellOrders;
     std::vector<std::unique_ptr<ExpressionOrder>> expressionOrders;
     std::vector<std::function<int(int)>> levels;
+    // Set when two cells cannot be compared (two blobs).
+    bool unknown = false;
     auto kinds = [&](int c) -> quint8 { return m_model->columnKinds(c) | one.columnKinds(c); };
     for (const Level &level : o.levels) {
         if (level.expression.isEmpty()) {
-            cellOrders.push_back(
-                std::make_unique<CellOrder>(h, kinds(level.column), level.collation));
+            cellOrders.push_back(std::make_unique<CellOrder>(h, level.collation));
             const CellOrder *order = cellOrders.back().get();
             if (!order->usable())
                 return false;
             const int column = level.column;
             levels.push_back([&, order, column](int r) {
-                return order->compare(one.cell(0, column), m_model->cell(r, column));
+                return order->compare(one.cell(0, column), one.cellType(0, column),
+                                      m_model->cell(r, column), m_model->cellType(r, column),
+                                      unknown);
             });
         } else {
             expressionOrders.push_back(std::make_unique<ExpressionOrder>(
@@ -814,7 +831,7 @@ bool SqlRecordSet::refreshEntry(const QString &strID, int &row, ErrPair &err)
             levels.push_back([&, order](int r) { return order->compare(one, 0, *m_model, r); });
         }
     }
-    const CellOrder key(h, m_model->columnKinds(0) | one.columnKinds(0), QStringLiteral("BINARY"));
+    const CellOrder key(h, QStringLiteral("BINARY"));
     if (o.keyBreaksTies && !key.usable())
         return false;
     // The saved row against row r of the grid: < 0 when it comes first.
@@ -824,7 +841,9 @@ bool SqlRecordSet::refreshEntry(const QString &strID, int &row, ErrPair &err)
             if (c != 0)
                 return o.levels.at(i).descending ? -c : c;
         }
-        return o.keyBreaksTies ? key.compare(one.cell(0, 0), m_model->cell(r, 0)) : 0;
+        return o.keyBreaksTies ? key.compare(one.cell(0, 0), one.cellType(0, 0),
+                                             m_model->cell(r, 0), m_model->cellType(r, 0), unknown)
+                               : 0;
     };
     // Binary search over the other rows (the saved one left out).
     const int others = old >= 0 ? m_model->rowCount() - 1 : m_model->rowCount();
@@ -839,8 +858,9 @@ bool SqlRecordSet::refreshEntry(const QString &strID, int &row, ErrPair &err)
             lo = mid + 1;
     }
     // Equal values the engine ordered: its choice among them is not ours
-    // to guess.
-    if ((lo > 0 && compare(at(lo - 1)) == 0) || (lo < others && compare(at(lo)) == 0))
+    // to guess; nor is a place among cells the grid cannot compare.
+    const bool tie = (lo > 0 && compare(at(lo - 1)) == 0) || (lo < others && compare(at(lo)) == 0);
+    if (tie || unknown)
         return false;
     row = lo;
     return m_model->putRow(old, lo, one);

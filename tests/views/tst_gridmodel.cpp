@@ -9,6 +9,7 @@
 #include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <sqlite3.h>
 #include <string>
 
 // The grid model and the record set that sorts and filters it by
@@ -561,6 +562,69 @@ private Q_SLOTS:
         QVERIFY(db.rollback());
         // Nearly every edit took the in-place path, not a re-query.
         QVERIFY2(inPlace > steps * 9 / 10, qPrintable(QString::number(inPlace)));
+    }
+
+    // Each cell keeps the storage type the engine gave it, also in a column
+    // whose texts cannot tell the types apart (NULL beside the empty text,
+    // the number 10 beside the text '10'): after the load, after a row that
+    // first mixes a column joins the grid or replaces a row, and after the
+    // rows were gathered up.
+    void keepsEachCellsType()
+    {
+        QSqlDatabase db = QSqlDatabase::database(g_conMainDB);
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("CREATE TABLE tblTypes (ID INTEGER, Told, Mixed)")));
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO tblTypes VALUES (1, NULL, 10), (2, 'a', '10'), "
+                                      "(3, NULL, ''), (4, 'b', NULL), (5, 'c', 2.5)")));
+        GridModel model;
+        ErrPair err;
+        QVERIFY(model.load(db, QStringLiteral("SELECT * FROM tblTypes ORDER BY ID"), {}, err));
+        auto check = [&](const char *stage) {
+            static const QHash<QString, int> types{{"null", SQLITE_NULL},
+                                                   {"integer", SQLITE_INTEGER},
+                                                   {"real", SQLITE_FLOAT},
+                                                   {"text", SQLITE_TEXT},
+                                                   {"blob", SQLITE_BLOB}};
+            QSqlQuery t(db);
+            t.prepare(QStringLiteral(
+                "SELECT typeof(ID), typeof(Told), typeof(Mixed) FROM tblTypes WHERE ID = ?"));
+            for (int r = 0; r < model.rowCount(); ++r) {
+                t.addBindValue(model.id(r));
+                if (!t.exec() || !t.next())
+                    return false;
+                for (int c = 0; c < 3; ++c) {
+                    if (model.cellType(r, c) != types.value(t.value(c).toString())) {
+                        qWarning("%s: row %d, column %d: %d, the engine has %s", stage, r, c,
+                                 model.cellType(r, c), qPrintable(t.value(c).toString()));
+                        return false;
+                    }
+                }
+            }
+            return true;
+        };
+        QVERIFY(check("loaded"));
+        auto save = [&](const QString &write, int id, int from, int to) {
+            GridModel one;
+            ErrPair e;
+            return q.exec(write) &&
+                   one.load(db, QStringLiteral("SELECT * FROM tblTypes WHERE ID = %1").arg(id), {},
+                            e) &&
+                   model.putRow(from, to, one);
+        };
+        QVERIFY(save(QStringLiteral("INSERT INTO tblTypes VALUES (6, '', 'x')"), 6, -1, 1));
+        QVERIFY(check("a row with the empty text joined"));
+        QVERIFY(save(QStringLiteral("UPDATE tblTypes SET Told = '', Mixed = '10' WHERE ID = 1"), 1,
+                     0, 3));
+        QVERIFY(check("a row replaced and moved"));
+        // Long texts written over one row: the unused ones take more than
+        // a quarter of the pool from the second on and are gathered up.
+        for (int i = 0; i < 8; ++i) {
+            QVERIFY(save(QStringLiteral("UPDATE tblTypes SET Told = '%1', Mixed = %2 WHERE ID = 4")
+                             .arg(QString(400, QChar(u'a' + i)))
+                             .arg(i % 2 ? QStringLiteral("NULL") : QStringLiteral("''")),
+                         4, model.rowOfId("4"), 0));
+            QVERIFY(check("rows gathered up"));
+        }
     }
 
 private:

@@ -534,6 +534,135 @@ private slots:
             QCOMPARE(snapshot(view), snapshot(whole));
         }
     }
+
+    // Columns as a user's catalogue fills them: a place that is NULL, the
+    // empty text (cleared once) or a text; a value that holds integers,
+    // fractions, texts, NULL, the empty text and a blob side by side. Sorted on
+    // them by a click on the header, by the sort dialog on several levels,
+    // or by the statement's own order with another collation, each way
+    // round: every save reads only its row (no reset, no layout change) and
+    // puts it where the engine's fresh query of the grid's statement puts
+    // it, also where only the cell's type changed (NULL to '', the text
+    // '10' to the number 10).
+    void mixedColumnsPlaceTheRow_data()
+    {
+        QTest::addColumn<QString>("order"); // the statement's own ORDER BY
+        QTest::addColumn<QString>("sortColumn");
+        QTest::addColumn<QString>("sortOrder");
+
+        QTest::newRow("place, header, ascending") << ""
+                                                  << "Ort"
+                                                  << "ASC";
+        QTest::newRow("place, header, descending") << ""
+                                                   << "Ort"
+                                                   << "DESC";
+        QTest::newRow("value, header, ascending") << ""
+                                                  << "Wert"
+                                                  << "ASC";
+        QTest::newRow("value, header, descending") << ""
+                                                   << "Wert"
+                                                   << "DESC";
+        QTest::newRow("place, then title") << ColumnSql::orderByOf("Ort, Titel", false) << ""
+                                           << "";
+        QTest::newRow("value descending, then place")
+            << ColumnSql::orderByOf("Wert DESC, Ort", false) << ""
+            << "";
+        QTest::newRow("place descending, value, title descending")
+            << ColumnSql::orderByOf("Ort DESC, Wert, Titel DESC", false) << ""
+            << "";
+        QTest::newRow("byte order, then value descending") << "Ort COLLATE BINARY, Wert DESC"
+                                                           << ""
+                                                           << "";
+        QTest::newRow("letter case ignored, descending") << "Wert COLLATE NOCASE DESC"
+                                                         << ""
+                                                         << "";
+    }
+
+    void mixedColumnsPlaceTheRow()
+    {
+        QFETCH(QString, order);
+        QFETCH(QString, sortColumn);
+        QFETCH(QString, sortOrder);
+        QSqlDatabase db = QSqlDatabase::database(Conn);
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("DROP TABLE IF EXISTS tblM")));
+        // Wert has no type of its own: each value keeps the one it was
+        // written with.
+        QVERIFY(
+            q.exec(QStringLiteral("CREATE TABLE tblM (ID INTEGER, Titel TEXT, Ort TEXT, Wert)")));
+        QVERIFY(q.exec(QStringLiteral(
+            "INSERT INTO tblM VALUES (9, 'Ida', NULL, 'Abc'), (1, 'Anna', NULL, 3), "
+            "(2, 'bert', '', 2.5), (3, 'Cäsar', 'Bonn', '10'), (4, 'dora', NULL, 10), "
+            "(5, 'Emil', 'berlin', 'abc'), (6, 'Fritz', '', NULL), (7, 'gustav', 'Ärzte', ''), "
+            "(8, 'Hans', 'bonn', -1), (10, 'Jan', 'Köln', 10.0), (11, 'Karl', 'Ulm', x'00ff')")));
+        // In turn: "id:Column=value"; NULL, '' (the empty text), #number.
+        const QStringList steps{"4:Ort=''",    "2:Ort=NULL",  "6:Ort=aachen", "5:Ort=''",
+                                "1:Wert=10",   "3:Wert=#10",  "8:Wert=''",    "6:Wert=#2.5",
+                                "7:Wert=NULL", "9:Wert=#-7",  "2:Titel=Zeno", "4:Ort=Bonn",
+                                "10:Ort=NULL", "5:Wert=#3.0", "1:Ort=''",     "3:Ort=NULL"};
+        const QString statement =
+            QStringLiteral("SELECT ID, Titel, Ort, Wert FROM tblM") +
+            (order.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + order);
+        FakeView view;
+        QVERIFY(view.open(statement, {}, sortColumn, sortOrder));
+        // The keys in the order of the engine's fresh query of the grid.
+        auto engineOrder = [&] {
+            QVariantList values;
+            QSqlQuery fresh(db);
+            fresh.prepare(view.recordSet()->currentStatement(&values));
+            for (const QVariant &v : std::as_const(values))
+                fresh.addBindValue(v);
+            QStringList keys;
+            if (fresh.exec()) {
+                while (fresh.next())
+                    keys << fresh.value(0).toString();
+            }
+            return keys;
+        };
+        auto gridOrder = [&] {
+            QStringList keys;
+            for (int r = 0; r < view.model()->rowCount(); ++r)
+                keys << view.model()->id(r);
+            return keys;
+        };
+        QCOMPARE(gridOrder(), engineOrder());
+        for (const QString &step : steps) {
+            const QString id = step.section(QLatin1Char(':'), 0, 0);
+            const QString column =
+                step.section(QLatin1Char(':'), 1).section(QLatin1Char('='), 0, 0);
+            const QString value = step.section(QLatin1Char('='), 1);
+            qint32 row = 0;
+            QVERIFY2(view.GetRowFromID(row, id), qPrintable(step));
+            view.SelSpezificRow(row);
+            QSqlQuery w(db);
+            QVERIFY(w.prepare(QStringLiteral("UPDATE tblM SET %1 = ? WHERE ID = ?").arg(column)));
+            if (value == QLatin1String("NULL"))
+                w.addBindValue(QVariant());
+            else if (value == QLatin1String("''"))
+                w.addBindValue(QString(""));
+            else if (value.startsWith(QLatin1Char('#')) && value.contains(QLatin1Char('.')))
+                w.addBindValue(value.mid(1).toDouble());
+            else if (value.startsWith(QLatin1Char('#')))
+                w.addBindValue(value.mid(1).toLongLong());
+            else
+                w.addBindValue(value);
+            w.addBindValue(id.toInt());
+            QVERIFY(w.exec());
+
+            QSignalSpy resets(view.model(), &QAbstractItemModel::modelReset);
+            QSignalSpy layouts(view.model(), &QAbstractItemModel::layoutChanged);
+            view.saved(id, id);
+            QVERIFY2(resets.isEmpty() && layouts.isEmpty(), qPrintable(step));
+            QCOMPARE(view.rowID(view.currentRow()), id);
+            const QStringList expected = engineOrder();
+            QVERIFY2(expected.size() == 11, qPrintable(step));
+            QCOMPARE(gridOrder(), expected);
+            FakeView whole;
+            QVERIFY(whole.open(statement, {}, sortColumn, sortOrder));
+            whole.requery(id);
+            QCOMPARE(snapshot(view), snapshot(whole));
+        }
+    }
 };
 
 QTEST_MAIN(tst_GridRefresh)
