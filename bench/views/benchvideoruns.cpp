@@ -10,10 +10,20 @@
 // runs' pause before the first entry (1.5 s, for the user to see what
 // starts), which the user waits through too; its share is printed.
 //
+// The selected entries are spread over the grid (every n-th row), as a
+// user's selection of many entries in a sorted grid is spread over the file.
+// Before each timed run the system is told to drop the catalogue's pages
+// from its file cache, so the run reads what it needs from the disk. With a
+// trace folder, the writes each run makes (its INSERT, UPDATE and DELETE
+// statements with their values) go to <folder>/<run>.sql, for the sqlite3
+// shell to do the same writes beside it (bench/views/videoruns.sh).
+//
 //   tavlin_bench_videoruns <catalogue> <settings database> [selected entries] [rounds]
+//                          [trace folder]
 
 #include "db/dbconnection.h"
 #include "db/dbfiles.h"
+#include "db/sqlitelayer.h"
 #include "lending/verleihmanager.h"
 #include "platform/eventpump.h"
 #include "platform/services.h"
@@ -29,9 +39,13 @@
 #include <QFile>
 #include <QItemSelection>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
 
 namespace {
 
@@ -47,6 +61,56 @@ public:
     }
     long long paused = 0;
 };
+
+// The writes of the statements run while it is set, with their values.
+QFile *s_trace = nullptr;
+
+int traceWrites(unsigned type, void *, void *statement, void *text)
+{
+    if (type != SQLITE_TRACE_STMT || !s_trace)
+        return 0;
+    // A trigger's statements come as comments: the shell runs the trigger
+    // itself.
+    const char *sql = static_cast<const char *>(text);
+    if (!sql || std::strncmp(sql, "--", 2) == 0)
+        return 0;
+    while (*sql == ' ' || *sql == '\n')
+        ++sql;
+    if (strncasecmp(sql, "INSERT", 6) != 0 && strncasecmp(sql, "UPDATE", 6) != 0 &&
+        strncasecmp(sql, "DELETE", 6) != 0 && strncasecmp(sql, "REPLACE", 7) != 0)
+        return 0;
+    char *expanded = sqlite3_expanded_sql(static_cast<sqlite3_stmt *>(statement));
+    if (expanded) {
+        s_trace->write(expanded);
+        s_trace->write(";\n");
+        sqlite3_free(expanded);
+    }
+    return 0;
+}
+
+// Records the writes of the next run into <folder>/<name>.sql (nothing
+// without a folder); the catalogue's pages leave the system's file cache.
+void beforeRun(const QString &catalogue, const QString &folder, const QString &name)
+{
+    delete s_trace;
+    s_trace = nullptr;
+    if (!folder.isEmpty()) {
+        s_trace = new QFile(QDir(folder).filePath(name + QStringLiteral(".sql")));
+        s_trace->open(QIODevice::WriteOnly | QIODevice::Truncate);
+    }
+    const int fd = ::open(QFile::encodeName(catalogue).constData(), O_RDONLY);
+    if (fd >= 0) {
+        ::fdatasync(fd);
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(fd);
+    }
+}
+
+void afterRun()
+{
+    delete s_trace;
+    s_trace = nullptr;
+}
 
 long long count(const QString &where)
 {
@@ -68,6 +132,7 @@ int main(int argc, char **argv)
     const QString path = QString::fromLocal8Bit(argv[1]);
     const int wanted = argc > 3 ? std::max(2, std::atoi(argv[3])) : 10000;
     const int rounds = argc > 4 ? std::max(1, std::atoi(argv[4])) : 3;
+    const QString traceFolder = argc > 5 ? QString::fromLocal8Bit(argv[5]) : QString();
     Services::setSettings(new IniSettingsStore(QDir::temp().filePath(
         QStringLiteral("tavlin-bench-videoruns-%1").arg(QCoreApplication::applicationPid()))));
     Services::setMessages(new PrintingMessages(MessageService::Answer::Yes));
@@ -82,6 +147,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot open: %s\n", qPrintable(err.strErrDescr));
         return 1;
     }
+    sqlite3_trace_v2(SqliteLayer::handle(QSqlDatabase::database(g_conMainDB)), SQLITE_TRACE_STMT,
+                     traceWrites, nullptr);
     g_strDBLanguage = QStringLiteral("DE");
     InitDBMappingValues();
     g_objUser = std::make_unique<User>();
@@ -98,11 +165,21 @@ int main(int argc, char **argv)
         return 1;
     }
     const int selected = std::min(wanted, view.Rows() - 1);
-    auto selectFirst = [&] {
-        view.grid()->selectionModel()->select(
-            QItemSelection(view.model()->index(0, 0),
-                           view.model()->index(selected - 1, view.model()->columnCount() - 1)),
-            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    // Every n-th row of the grid as it stands, from the first.
+    auto picked = [&] {
+        const int rows = view.Rows() - 1;
+        QList<int> list;
+        for (int k = 0; k < selected; ++k)
+            list << int(qint64(k) * rows / selected);
+        return list;
+    };
+    auto selectPicked = [&] {
+        QItemSelection selection;
+        const int last = view.model()->columnCount() - 1;
+        for (const int row : picked())
+            selection.select(view.model()->index(row, 0), view.model()->index(row, last));
+        view.grid()->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect |
+                                                             QItemSelectionModel::Rows);
     };
     view.grab();
     std::printf("catalogue: %d entries, %d selected, %d columns; resident %.1f MB\n",
@@ -126,7 +203,7 @@ int main(int argc, char **argv)
         // Multi-change: genre and ownership status of every selected entry
         // (another genre each round, so that every round writes).
         const QString genre = QStringLiteral("Benchmark-Genre %1").arg(round);
-        selectFirst();
+        selectPicked();
         view.MultiChange();
         if (!view.multiChangeActive())
             return 1;
@@ -134,27 +211,36 @@ int main(int argc, char **argv)
         const int status = view.cboStatus->findText(QStringLiteral("Bestellt"));
         view.cboStatus->setCurrentIndex(std::max(0, status));
         emit view.cboStatus->activated(std::max(0, status));
+        beforeRun(path, traceFolder, QStringLiteral("multi-%1").arg(round));
         QElapsedTimer t;
         t.start();
         view.SaveChanges();
         view.grab();
         multis.push_back(t.nsecsElapsed() / 1e6);
+        afterRun();
+        std::printf("multi round %d: %.1f ms\n", round, multis.back());
         changed = count(QStringLiteral("nVideoGenre = (SELECT ID FROM tblVideoGenre WHERE "
                                        "VideoGenre = '%1')")
                             .arg(genre));
 
-        selectFirst();
+        selectPicked();
+        beforeRun(path, traceFolder, QStringLiteral("lend-%1").arg(round));
         t.restart();
         view.ShowVerleihManager(false);
         view.grab();
         lends.push_back(t.nsecsElapsed() / 1e6);
+        afterRun();
+        std::printf("lend round %d: %.1f ms\n", round, lends.back());
         lent = count(QStringLiteral("nVerliehen = (SELECT ID FROM tblLeiher WHERE Person = "
                                     "'Benchmark-Leiher')"));
-        selectFirst();
+        selectPicked();
+        beforeRun(path, traceFolder, QStringLiteral("return-%1").arg(round));
         t.restart();
         view.ShowVerleihManagerZurück(false);
         view.grab();
         giveBacks.push_back(t.nsecsElapsed() / 1e6);
+        afterRun();
+        std::printf("return round %d: %.1f ms\n", round, giveBacks.back());
         stillLent = count(QStringLiteral("nVerliehen IS NOT NULL"));
     }
     std::printf("(the figures below hold the pauses before the first entry: %lld ms in %d runs)\n",
@@ -180,8 +266,8 @@ int main(int argc, char **argv)
         QSqlQuery q(db);
         q.prepare(QStringLiteral("UPDATE tblVideoMain SET Dateipfad = ?, nQuelle = (SELECT ID "
                                  "FROM tblQuelle WHERE Quelle = 'Festplatte') WHERE ID = ?"));
-        for (int r = 1; r <= selected; ++r) {
-            const QString id = view.rowID(r);
+        for (const int row : picked()) {
+            const QString id = view.rowID(row + 1);
             const QString file = home.filePath(QStringLiteral("film%1.avi").arg(id));
             QFile f(file);
             f.open(QIODevice::WriteOnly);
@@ -193,23 +279,29 @@ int main(int argc, char **argv)
         db.commit();
     }
     const long long before = count(QStringLiteral("1 = 1"));
-    selectFirst();
+    selectPicked();
+    beforeRun(path, traceFolder, QStringLiteral("delete-files"));
     QElapsedTimer t;
     t.start();
     view.DeleteSelected(true);
     view.grab();
     const double withFiles = t.nsecsElapsed() / 1e6;
+    afterRun();
+    std::printf("delete-files round 1: %.1f ms\n", withFiles);
     const long long inTrash =
         QDir(data + QStringLiteral("/Trash/files")).entryList(QDir::Files).size();
     std::printf("%-46s %9.1f ms  (%.3f ms per entry; %lld entries gone, %lld files in the trash)\n",
                 "deleting with files", withFiles, withFiles / selected,
                 before - count(QStringLiteral("1 = 1")), inTrash);
     const long long left = count(QStringLiteral("1 = 1"));
-    selectFirst();
+    selectPicked();
+    beforeRun(path, traceFolder, QStringLiteral("delete"));
     t.restart();
     view.DeleteSelected(false);
     view.grab();
     const double withoutFiles = t.nsecsElapsed() / 1e6;
+    afterRun();
+    std::printf("delete round 1: %.1f ms\n", withoutFiles);
     std::printf("%-46s %9.1f ms  (%.3f ms per entry; %lld entries gone)\n",
                 "deleting without files (beside it)", withoutFiles, withoutFiles / selected,
                 left - count(QStringLiteral("1 = 1")));

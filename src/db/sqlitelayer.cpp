@@ -559,10 +559,19 @@ bool prepare(QSqlDatabase &db, QString *errorText)
     sqlite3_extended_result_codes(h, 1);
     RowWatch::install(h);
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("PRAGMA foreign_keys=ON"))) {
-        if (errorText)
-            *errorText = q.lastError().text();
-        return false;
+    // The engine may be built to zero every page it frees: a deleted entry
+    // or a replaced picture would then write each page its picture held
+    // once more (17 pages for a cover of 70 KB). FAST zeroes deleted
+    // content only on the pages that are written anyway.
+    for (const char *pragma : {"PRAGMA foreign_keys=ON", "PRAGMA secure_delete=FAST"}) {
+        if (!q.exec(QString::fromLatin1(pragma))) {
+            if (errorText)
+                *errorText = q.lastError().text();
+            return false;
+        }
+        // The pragma answers with a row: the statement is closed before
+        // functions are registered.
+        q.finish();
     }
     return registerFunctions(h, errorText);
 }

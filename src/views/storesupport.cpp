@@ -34,6 +34,58 @@ CachedStatement entryStatement(const QString &table)
                       .arg(table));
 }
 
+namespace {
+
+// What the driver binds as NULL: a null value, text or byte array.
+bool bindsNull(const QVariant &v)
+{
+    if (v.isNull())
+        return true;
+    if (v.typeId() == QMetaType::QString)
+        return v.toString().isNull();
+    if (v.typeId() == QMetaType::QByteArray)
+        return v.toByteArray().isNull();
+    return false;
+}
+
+bool isIntegral(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool sameStoredValue(const QVariant &stored, const QVariant &bound)
+{
+    const bool storedNull = bindsNull(stored), boundNull = bindsNull(bound);
+    if (storedNull || boundNull)
+        return storedNull && boundNull;
+    const int kind = stored.typeId();
+    if (kind == QMetaType::QByteArray || bound.typeId() == QMetaType::QByteArray)
+        return kind == bound.typeId() && stored.toByteArray() == bound.toByteArray();
+    if (kind == QMetaType::QString || bound.typeId() == QMetaType::QString)
+        return kind == bound.typeId() && stored.toString() == bound.toString();
+    if (isIntegral(stored) && isIntegral(bound))
+        return stored.toLongLong() == bound.toLongLong();
+    if (kind == QMetaType::Double && bound.typeId() == QMetaType::Double)
+        return stored.toDouble() == bound.toDouble();
+    return false;
+}
+
 bool readEntry(QSqlQuery &q, const QString &strID, const QString &module, ErrPair &err)
 {
     q.addBindValue(strID.toLongLong());

@@ -5,6 +5,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariant>
 
 class QSqlError;
 class QSqlQuery;
@@ -29,5 +30,11 @@ CachedStatement entryStatement(const QString &table);
 // row; a failed query or a missing entry fills err (procedure "load") and
 // returns false.
 bool readEntry(QSqlQuery &q, const QString &strID, const QString &module, ErrPair &err);
+
+// Whether a value the engine gave for a column is the value a statement
+// binding `bound` would store there: both NULL (a null text or picture
+// binds NULL), the same bytes, the same text, or the same number. Values of
+// different kinds (a number and a text) count as different.
+bool sameStoredValue(const QVariant &stored, const QVariant &bound);
 
 } // namespace StoreSupport

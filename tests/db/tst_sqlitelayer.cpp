@@ -4,10 +4,13 @@
 #include "db/schema/tabledef.h"
 #include "db/sqlitelayer.h"
 
+#include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTemporaryDir>
 #include <QtTest>
+#include <sqlite3.h>
 
 // The SQL layer on a bare connection: Unicode LIKE and collation, the Jet
 // functions, Booleans kept at -1/0 and the mapping of engine errors.
@@ -36,6 +39,8 @@ private slots:
     void rowReaderKeepsTypesAndBindsValues();
     void topWithTiesKeepsRowsTiedAtTheCut_data();
     void topWithTiesKeepsRowsTiedAtTheCut();
+    void freedPicturePagesAreNotWrittenAgain_data();
+    void freedPicturePagesAreNotWrittenAgain();
 
 private:
     QVariant scalar(const QString &expression);
@@ -198,17 +203,67 @@ void TestSqliteLayer::collationOrdersLettersBeforeAccents()
 // letters, marks, letters beyond the table, texts sharing their start.
 void TestSqliteLayer::orderPrefixDecidesAsTheCollation()
 {
-    const QStringList texts{
-        "",        "a",        "A",         "Ab",          "ab",     "abc",     "abd",
-        "Abc1",    "Ärzte",    "Arzte",     "ARZTE",       "ärzte",  "Ärger",   "Zebra",
-        "zebra",   "Z",        "Ærø",       "Aerø",        "aero",   "Aes",     "Öl",
-        "öl",      "OL",       "ol",        "ölig",        "Œuvre",  "oeuvre",  "ß",
-        "ss",      "SS",       "Straße",    "strasse",     "Éclair", "eclair",  "Ecke",
-        "10",      "9",        " x",        "\u00e9",      "e\u0301", "A\u0308rzte",
-        "\u0301",  "\U0001D538bc", "\U0001D539", "\u4e2d\u6587", "\u4e2d", "\u3042", "~",
-        "\u00ff",  "\u0178",   "\u0142\u00f3d\u017a", "lodz", "\u0111", "d",
-        "abcdef",  "abcdeg",   "ABCDEFGH",  "abcdefgi",    "abcde\u00e9", "Straßenbahn",
-        "Strassenbahn1"};
+    const QStringList texts{"",
+                            "a",
+                            "A",
+                            "Ab",
+                            "ab",
+                            "abc",
+                            "abd",
+                            "Abc1",
+                            "Ärzte",
+                            "Arzte",
+                            "ARZTE",
+                            "ärzte",
+                            "Ärger",
+                            "Zebra",
+                            "zebra",
+                            "Z",
+                            "Ærø",
+                            "Aerø",
+                            "aero",
+                            "Aes",
+                            "Öl",
+                            "öl",
+                            "OL",
+                            "ol",
+                            "ölig",
+                            "Œuvre",
+                            "oeuvre",
+                            "ß",
+                            "ss",
+                            "SS",
+                            "Straße",
+                            "strasse",
+                            "Éclair",
+                            "eclair",
+                            "Ecke",
+                            "10",
+                            "9",
+                            " x",
+                            "\u00e9",
+                            "e\u0301",
+                            "A\u0308rzte",
+                            "\u0301",
+                            "\U0001D538bc",
+                            "\U0001D539",
+                            "\u4e2d\u6587",
+                            "\u4e2d",
+                            "\u3042",
+                            "~",
+                            "\u00ff",
+                            "\u0178",
+                            "\u0142\u00f3d\u017a",
+                            "lodz",
+                            "\u0111",
+                            "d",
+                            "abcdef",
+                            "abcdeg",
+                            "ABCDEFGH",
+                            "abcdefgi",
+                            "abcde\u00e9",
+                            "Straßenbahn",
+                            "Strassenbahn1"};
     int decided = 0;
     for (const QString &a : texts) {
         const QByteArray x = a.toUtf8();
@@ -220,8 +275,8 @@ void TestSqliteLayer::orderPrefixDecidesAsTheCollation()
             quint64 ky[2];
             Jet::noCaseOrderPrefix(y.constData(), int(y.size()), ky);
             const std::pair<quint64, quint64> py(ky[0], ky[1]);
-            const int full = Jet::compareNoCaseUtf8(x.constData(), int(x.size()), y.constData(),
-                                                    int(y.size()));
+            const int full =
+                Jet::compareNoCaseUtf8(x.constData(), int(x.size()), y.constData(), int(y.size()));
             if (px == py)
                 continue;
             ++decided;
@@ -456,6 +511,59 @@ void TestSqliteLayer::topWithTiesKeepsRowsTiedAtTheCut()
     while (q.next())
         got << q.value(0).toString();
     QCOMPARE(got, expected);
+}
+
+void TestSqliteLayer::freedPicturePagesAreNotWrittenAgain_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::newRow("entry deleted") << QStringLiteral("DELETE FROM t WHERE ID = 2");
+    QTest::newRow("picture removed") << QStringLiteral("UPDATE t SET pic = NULL WHERE ID = 2");
+}
+
+// A picture of 70 KB fills 18 overflow pages of a file. Deleting its entry
+// or the picture gives them to the free list; zeroing each of them would
+// write all 18 pages again, where the change itself touches a few: the
+// entry's page, the free list's pages and the header.
+void TestSqliteLayer::freedPicturePagesAreNotWrittenAgain()
+{
+    QFETCH(QString, statement);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("pictures"));
+        db.setDatabaseName(dir.filePath(QStringLiteral("pictures.db")));
+        QVERIFY(db.open());
+        QString why;
+        QVERIFY2(SqliteLayer::prepare(db, &why), qPrintable(why));
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("PRAGMA page_size = 4096")));
+        QVERIFY(
+            q.exec(QStringLiteral("CREATE TABLE t (ID INTEGER PRIMARY KEY, name TEXT, pic BLOB)")));
+        QVERIFY(q.prepare(QStringLiteral("INSERT INTO t (ID, name, pic) VALUES (?, 'x', ?)")));
+        QRandomGenerator random(84);
+        for (int id = 1; id <= 3; ++id) {
+            QByteArray picture(70 * 1024, Qt::Uninitialized);
+            random.fillRange(reinterpret_cast<quint32 *>(picture.data()), picture.size() / 4);
+            q.bindValue(0, id);
+            q.bindValue(1, picture);
+            QVERIFY(q.exec());
+        }
+        sqlite3 *h = SqliteLayer::handle(db);
+        int written = 0, highest = 0;
+        QCOMPARE(sqlite3_db_status(h, SQLITE_DBSTATUS_CACHE_WRITE, &written, &highest, 1),
+                 SQLITE_OK);
+        QVERIFY(q.exec(statement));
+        QCOMPARE(q.numRowsAffected(), 1);
+        QCOMPARE(sqlite3_db_status(h, SQLITE_DBSTATUS_CACHE_WRITE, &written, &highest, 0),
+                 SQLITE_OK);
+        QVERIFY2(written < 8, qPrintable(QStringLiteral("%1 pages written").arg(written)));
+        // The other pictures are whole.
+        QVERIFY(q.exec(QStringLiteral("SELECT sum(length(pic)) FROM t")) && q.next());
+        QCOMPARE(q.value(0).toLongLong(), 2 * 70 * 1024);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("pictures"));
 }
 
 QTEST_GUILESS_MAIN(TestSqliteLayer)

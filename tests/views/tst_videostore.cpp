@@ -34,9 +34,9 @@ private:
 
     QString idOf(const char *table, const char *column, const char *value)
     {
-        return fixture->cell(QStringLiteral("SELECT ID FROM %1 WHERE %2 = '%3'")
-                                 .arg(QLatin1String(table), QString::fromUtf8(column),
-                                      QString::fromUtf8(value)));
+        return fixture->cell(
+            QStringLiteral("SELECT ID FROM %1 WHERE %2 = '%3'")
+                .arg(QLatin1String(table), QString::fromUtf8(column), QString::fromUtf8(value)));
     }
 
 private Q_SLOTS:
@@ -86,8 +86,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("id");
         QTest::addColumn<QString>("sabotage");
-        QTest::newRow("link table gone") << "1" << "DROP TABLE tblVideoDrehbuch";
-        QTest::newRow("entry gone") << "99" << "";
+        QTest::newRow("link table gone") << "1"
+                                         << "DROP TABLE tblVideoDrehbuch";
+        QTest::newRow("entry gone") << "99"
+                                    << "";
     }
     void loadFailsWhole()
     {
@@ -108,36 +110,66 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("column");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("Dateiname") << "Dateiname" << "film.mkv";
-        QTest::newRow("Dateipfad") << "Dateipfad" << "/media/film.mkv";
-        QTest::newRow("Dateigrösse 10000 MB") << "Dateigrösse" << "10240000";
-        QTest::newRow("Filmtitel") << "Filmtitel" << "Alien – Director's Cut";
-        QTest::newRow("Originaltitel") << "Originaltitel" << "Alien";
-        QTest::newRow("Filmlänge") << "Filmlänge" << "7260";
-        QTest::newRow("Datenrate") << "Datenrate" << "9800";
-        QTest::newRow("Filminhalt") << "Filminhalt" << "Im Weltraum\nhört dich niemand";
-        QTest::newRow("Extras") << "Extras" << "Kommentar";
-        QTest::newRow("Bewertung") << "Bewertung" << "90";
-        QTest::newRow("Bemerkung") << "Bemerkung" << "it's mine";
-        QTest::newRow("IsDVD") << "IsDVD" << "-1";
-        QTest::newRow("Bildqualität") << "Bildqualität" << "80";
-        QTest::newRow("Tonqualität") << "Tonqualität" << "70";
-        QTest::newRow("CDAnzahl") << "CDAnzahl" << "2";
-        QTest::newRow("MediumName") << "MediumName" << "ALIEN_D1";
-        QTest::newRow("Kanäle") << "Kanäle" << "6";
-        QTest::newRow("FilmNr 0 is no number") << "FilmNr" << "NULL";
-        QTest::newRow("InfoLink") << "InfoLink" << "http://example.org/alien";
-        QTest::newRow("BewertungExtras") << "BewertungExtras" << "60";
-        QTest::newRow("Indiziert") << "Indiziert" << "-1";
-        QTest::newRow("Schreibgeschützt") << "Schreibgeschützt" << "0";
-        QTest::newRow("EAN") << "EAN" << "4010232021304";
-        QTest::newRow("DVDVÖ ISO") << "DVDVÖ" << "2004-05-06";
-        QTest::newRow("Trailer") << "Trailer" << "/media/trailer.mov";
-        QTest::newRow("nCover none") << "nCover" << "NULL";
-        QTest::newRow("nVideoGenre") << "nVideoGenre" << "902";
-        QTest::newRow("nJahr emptied") << "nJahr" << "NULL";
-        QTest::newRow("nMedium") << "nMedium" << "MKV";
-        QTest::newRow("ErfasstAm untouched") << "ErfasstAm" << "NULL";
+        QTest::newRow("Dateiname") << "Dateiname"
+                                   << "film.mkv";
+        QTest::newRow("Dateipfad") << "Dateipfad"
+                                   << "/media/film.mkv";
+        QTest::newRow("Dateigrösse 10000 MB") << "Dateigrösse"
+                                              << "10240000";
+        QTest::newRow("Filmtitel") << "Filmtitel"
+                                   << "Alien – Director's Cut";
+        QTest::newRow("Originaltitel") << "Originaltitel"
+                                       << "Alien";
+        QTest::newRow("Filmlänge") << "Filmlänge"
+                                   << "7260";
+        QTest::newRow("Datenrate") << "Datenrate"
+                                   << "9800";
+        QTest::newRow("Filminhalt") << "Filminhalt"
+                                    << "Im Weltraum\nhört dich niemand";
+        QTest::newRow("Extras") << "Extras"
+                                << "Kommentar";
+        QTest::newRow("Bewertung") << "Bewertung"
+                                   << "90";
+        QTest::newRow("Bemerkung") << "Bemerkung"
+                                   << "it's mine";
+        QTest::newRow("IsDVD") << "IsDVD"
+                               << "-1";
+        QTest::newRow("Bildqualität") << "Bildqualität"
+                                      << "80";
+        QTest::newRow("Tonqualität") << "Tonqualität"
+                                     << "70";
+        QTest::newRow("CDAnzahl") << "CDAnzahl"
+                                  << "2";
+        QTest::newRow("MediumName") << "MediumName"
+                                    << "ALIEN_D1";
+        QTest::newRow("Kanäle") << "Kanäle"
+                                << "6";
+        QTest::newRow("FilmNr 0 is no number") << "FilmNr"
+                                               << "NULL";
+        QTest::newRow("InfoLink") << "InfoLink"
+                                  << "http://example.org/alien";
+        QTest::newRow("BewertungExtras") << "BewertungExtras"
+                                         << "60";
+        QTest::newRow("Indiziert") << "Indiziert"
+                                   << "-1";
+        QTest::newRow("Schreibgeschützt") << "Schreibgeschützt"
+                                          << "0";
+        QTest::newRow("EAN") << "EAN"
+                             << "4010232021304";
+        QTest::newRow("DVDVÖ ISO") << "DVDVÖ"
+                                   << "2004-05-06";
+        QTest::newRow("Trailer") << "Trailer"
+                                 << "/media/trailer.mov";
+        QTest::newRow("nCover none") << "nCover"
+                                     << "NULL";
+        QTest::newRow("nVideoGenre") << "nVideoGenre"
+                                     << "902";
+        QTest::newRow("nJahr emptied") << "nJahr"
+                                       << "NULL";
+        QTest::newRow("nMedium") << "nMedium"
+                                 << "MKV";
+        QTest::newRow("ErfasstAm untouched") << "ErfasstAm"
+                                             << "NULL";
     }
     void saveWritesEveryColumn()
     {
@@ -177,10 +209,11 @@ private Q_SLOTS:
         lookups.values[int(VideoLookup::Medium)].id = idOf("tblMedium", "Medium", "MKV");
         VideoStore::Inserted inserted;
         QVERIFY2(saveAs(rec, lookups, inserted, err), qPrintable(err.strErrDescr));
-        QString value = fixture->cell(
-            QStringLiteral("SELECT [%1] FROM tblVideoMain WHERE ID = 1").arg(column));
+        QString value =
+            fixture->cell(QStringLiteral("SELECT [%1] FROM tblVideoMain WHERE ID = 1").arg(column));
         if (column == QLatin1String("nMedium"))
-            value = fixture->cell(QStringLiteral("SELECT Medium FROM tblMedium WHERE ID = ") + value);
+            value =
+                fixture->cell(QStringLiteral("SELECT Medium FROM tblMedium WHERE ID = ") + value);
         QCOMPARE(value, expected);
     }
 
@@ -211,22 +244,34 @@ private Q_SLOTS:
         QTest::addColumn<QString>("column");
         QTest::addColumn<int>("rowsAdded");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("genre case-blind")
-            << int(VideoLookup::Genre) << "wELTRAUMHORROR" << "tblVideoGenre" << "VideoGenre"
-            << "nVideoGenre" << 0 << "Weltraumhorror";
-        QTest::newRow("genre umlaut case-blind")
-            << int(VideoLookup::Genre) << "ÄRZTEDRAMA" << "tblVideoGenre" << "VideoGenre"
-            << "nVideoGenre" << 0 << "Ärztedrama";
-        QTest::newRow("genre new") << int(VideoLookup::Genre) << "  Weltraumwestern  " << "tblVideoGenre"
-                                   << "VideoGenre" << "nVideoGenre" << 1 << "Weltraumwestern";
-        QTest::newRow("place new") << int(VideoLookup::Standort) << "Regal Ö" << "tblVideoStandort"
-                                   << "Standort" << "nStandort" << 1 << "Regal Ö";
-        QTest::newRow("year known") << int(VideoLookup::Jahr) << "1979" << "tblJahr" << "Jahr"
+        QTest::newRow("genre case-blind") << int(VideoLookup::Genre) << "wELTRAUMHORROR"
+                                          << "tblVideoGenre"
+                                          << "VideoGenre"
+                                          << "nVideoGenre" << 0 << "Weltraumhorror";
+        QTest::newRow("genre umlaut case-blind") << int(VideoLookup::Genre) << "ÄRZTEDRAMA"
+                                                 << "tblVideoGenre"
+                                                 << "VideoGenre"
+                                                 << "nVideoGenre" << 0 << "Ärztedrama";
+        QTest::newRow("genre new") << int(VideoLookup::Genre) << "  Weltraumwestern  "
+                                   << "tblVideoGenre"
+                                   << "VideoGenre"
+                                   << "nVideoGenre" << 1 << "Weltraumwestern";
+        QTest::newRow("place new") << int(VideoLookup::Standort) << "Regal Ö"
+                                   << "tblVideoStandort"
+                                   << "Standort"
+                                   << "nStandort" << 1 << "Regal Ö";
+        QTest::newRow("year known") << int(VideoLookup::Jahr) << "1979"
+                                    << "tblJahr"
+                                    << "Jahr"
                                     << "nJahr" << 0 << "1979";
-        QTest::newRow("year new") << int(VideoLookup::Jahr) << "2001" << "tblJahr" << "Jahr"
+        QTest::newRow("year new") << int(VideoLookup::Jahr) << "2001"
+                                  << "tblJahr"
+                                  << "Jahr"
                                   << "nJahr" << 1 << "2001";
-        QTest::newRow("borrower case-blind") << int(VideoLookup::Verliehen) << "ANNA" << "tblLeiher"
-                                             << "Person" << "nVerliehen" << 0 << "Anna";
+        QTest::newRow("borrower case-blind") << int(VideoLookup::Verliehen) << "ANNA"
+                                             << "tblLeiher"
+                                             << "Person"
+                                             << "nVerliehen" << 0 << "Anna";
     }
     void editableLookups()
     {
@@ -287,9 +332,9 @@ private Q_SLOTS:
         QCOMPARE(fixture->cell("SELECT COUNT(*) FROM tblSprache WHERE Sprache = 'Klingonisch'"),
                  QStringLiteral("1"));
         const QString klingon = idOf("tblSprache", "Sprache", "Klingonisch");
-        QCOMPARE(fixture->rows(g_conMainDB,
-                               "SELECT IDSprache FROM tblVideoSprache WHERE IDVideo = 1"),
-                 QStringList{klingon});
+        QCOMPARE(
+            fixture->rows(g_conMainDB, "SELECT IDSprache FROM tblVideoSprache WHERE IDVideo = 1"),
+            QStringList{klingon});
         QCOMPARE(fixture->rows(g_conMainDB,
                                "SELECT IDUntertitel FROM tblVideoUntertitel WHERE IDVideo = 1"),
                  QStringList{klingon});
@@ -304,9 +349,9 @@ private Q_SLOTS:
     // row is missing are not deleted by a save.
     void saveTouchesOnlyChangedLinks()
     {
-        QVERIFY(VideoFixture::exec(g_conMainDB,
-                                   {"INSERT INTO tblVideoRegisseur (IDVideo, IDRegisseur) "
-                                    "VALUES (1, 4711)"}));
+        QVERIFY(
+            VideoFixture::exec(g_conMainDB, {"INSERT INTO tblVideoRegisseur (IDVideo, IDRegisseur) "
+                                             "VALUES (1, 4711)"}));
         const QString rowidBefore = fixture->cell(
             "SELECT rowid FROM tblVideoSchauspieler WHERE IDVideo = 1 AND IDSchauspieler = 902");
         VideoRecord rec;
@@ -361,6 +406,64 @@ private Q_SLOTS:
         QCOMPARE(rec.Filmtitel, edited.Filmtitel);
         QCOMPARE(rec.links[int(VideoList::Firma)].size(), 1);
         QVERIFY(rec.links[int(VideoList::Firma)].first().id.isEmpty());
+    }
+
+    // A save writes the columns whose values changed and no other: a
+    // change of the genre leaves the picture and the other indexed columns
+    // alone, and an entry that did not change is not written.
+    void saveWritesOnlyChangedColumns_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("written");
+        QTest::newRow("genre") << "genre" << QStringList{"nVideoGenre", "row"};
+        QTest::newRow("picture") << "picture" << QStringList{"MiniCover", "row"};
+        QTest::newRow("remark emptied") << "remark" << QStringList{"Bemerkung", "row"};
+        QTest::newRow("nothing") << "nothing" << QStringList{};
+    }
+    void saveWritesOnlyChangedColumns()
+    {
+        QFETCH(QString, change);
+        QFETCH(QStringList, written);
+        QVERIFY(VideoFixture::exec(
+            g_conMainDB, {"UPDATE tblVideoMain SET MiniCover = zeroblob(70000), Bemerkung = "
+                          "'mine', DVDVÖ = '2001-02-03' WHERE ID = 1"}));
+        VideoRecord rec;
+        ErrPair err;
+        VideoStore::Inserted inserted;
+        // Saved once: the empty numbers the entry was given are written as 0.
+        QVERIFY(VideoStore::load(QStringLiteral("1"), rec, err));
+        QVERIFY2(saveAs(rec, {}, inserted, err), qPrintable(err.strErrDescr));
+        QStringList setup = {"CREATE TABLE written (what TEXT)",
+                             "CREATE TRIGGER w_row AFTER UPDATE ON tblVideoMain BEGIN "
+                             "INSERT INTO written VALUES ('row'); END"};
+        for (const char *column : {"MiniCover", "nVideoGenre", "nJahr", "Bemerkung", "Filmtitel",
+                                   "Dateigrösse", "DVDVÖ"})
+            setup << QStringLiteral("CREATE TRIGGER [w_%1] AFTER UPDATE OF [%1] ON tblVideoMain "
+                                    "BEGIN INSERT INTO written VALUES ('%1'); END")
+                         .arg(QString::fromUtf8(column));
+        QVERIFY(VideoFixture::exec(g_conMainDB, setup));
+        QVERIFY(VideoStore::load(QStringLiteral("1"), rec, err));
+        VideoStore::PendingLookups lookups;
+        if (change == QLatin1String("genre")) {
+            lookups.used[int(VideoLookup::Genre)] = true;
+            lookups.values[int(VideoLookup::Genre)].id = QStringLiteral("902");
+        } else if (change == QLatin1String("picture")) {
+            rec.MiniCover = QByteArray(70000, 'p');
+        } else if (change == QLatin1String("remark")) {
+            rec.Bemerkung = QLatin1String("");
+        }
+        QVERIFY2(saveAs(rec, lookups, inserted, err), qPrintable(err.strErrDescr));
+        QCOMPARE(fixture->rows(g_conMainDB, "SELECT DISTINCT what FROM written ORDER BY what"),
+                 written);
+        // The row holds what the save was given.
+        VideoRecord back;
+        QVERIFY(VideoStore::load(QStringLiteral("1"), back, err));
+        QCOMPARE(back.MiniCover, rec.MiniCover);
+        QCOMPARE(back.lookup[int(VideoLookup::Genre)],
+                 change == QLatin1String("genre") ? QStringLiteral("902") : QStringLiteral("901"));
+        QCOMPARE(fixture->cell("SELECT quote(Bemerkung) FROM tblVideoMain WHERE ID = 1"),
+                 change == QLatin1String("remark") ? QStringLiteral("''")
+                                                   : QStringLiteral("'mine'"));
     }
 
     void removeKeepsProtectedAndOtherCategories()

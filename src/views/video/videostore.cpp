@@ -132,10 +132,10 @@ bool write(VideoRecord &rec, const VideoStore::PendingLookups &lookups,
             inserted.lookups << VideoLookup(k);
     }
 
-    QStringList sets;
+    QStringList columns;
     QVariantList values;
     auto set = [&](const char *column, const QVariant &value) {
-        sets << QStringLiteral("[%1] = ?").arg(QString::fromUtf8(column));
+        columns << QStringLiteral("[%1]").arg(QString::fromUtf8(column));
         values << value;
     };
     set("Dateiname", rec.Dateiname);
@@ -169,19 +169,45 @@ bool write(VideoRecord &rec, const VideoStore::PendingLookups &lookups,
     set("Trailer", rec.Trailer);
     for (int k = 0; k < VideoLookupCount; ++k)
         set(LookupDefs[k].column, keyOrNull(rec.lookup[k]));
-    CachedStatement q = StatementCache::prepare(
-        mainDb(), QStringLiteral("UPDATE tblVideoMain SET %1 WHERE ID = ?").arg(sets.join(u", ")));
-    for (const QVariant &v : std::as_const(values))
-        q->addBindValue(v);
-    q->addBindValue(rec.ID.toLongLong());
-    if (!q->exec())
-        return fail(err, q->lastError(), "save");
-    if (q->numRowsAffected() < 1) {
-        err.lngErrNo = 3021;
-        err.strErrDescr = Krondel::errorText(
-            QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."),
-            QStringLiteral("VideoStore"), QStringLiteral("Function"), QStringLiteral("save"));
-        return false;
+    // Only the columns whose values differ are written. The engine writes
+    // the whole row again for any change, but a row whose size stays is
+    // written in place, its picture's pages left as they are; and an index
+    // is only updated when one of its columns is set. A row with no change
+    // is not written at all.
+    const qint64 id = rec.ID.toLongLong();
+    QStringList sets;
+    QVariantList changed;
+    {
+        CachedStatement stored = StatementCache::prepare(
+            mainDb(),
+            QStringLiteral("SELECT %1 FROM tblVideoMain WHERE ID = ?").arg(columns.join(u", ")));
+        stored->addBindValue(id);
+        if (!stored->exec())
+            return fail(err, stored->lastError(), "save");
+        if (!stored->next()) {
+            err.lngErrNo = 3021;
+            err.strErrDescr = Krondel::errorText(
+                QStringLiteral(
+                    "Either BOF or EOF is True, or the current record has been deleted."),
+                QStringLiteral("VideoStore"), QStringLiteral("Function"), QStringLiteral("save"));
+            return false;
+        }
+        for (int c = 0; c < columns.size(); ++c) {
+            if (StoreSupport::sameStoredValue(stored->value(c), values.at(c)))
+                continue;
+            sets << columns.at(c) + QStringLiteral(" = ?");
+            changed << values.at(c);
+        }
+    }
+    if (!sets.isEmpty()) {
+        CachedStatement q = StatementCache::prepare(
+            mainDb(),
+            QStringLiteral("UPDATE tblVideoMain SET %1 WHERE ID = ?").arg(sets.join(u", ")));
+        for (const QVariant &v : std::as_const(changed))
+            q->addBindValue(v);
+        q->addBindValue(id);
+        if (!q->exec())
+            return fail(err, q->lastError(), "save");
     }
     for (int l = 0; l < VideoListCount; ++l) {
         bool added = false;
