@@ -3,14 +3,23 @@
 // with lookup values of realistic counts. The same arguments give the same
 // file.
 //
-//   tavlin_gen_catalogue <file> [audio entries] [video entries] [My DVDs]
+//   tavlin_gen_catalogue [--user-like] <file> [audio entries] [video entries] [My DVDs]
+//
+// --user-like fills the catalogue as a user's is: the video entries' other
+// columns filled, the half-filled text columns holding values, NULL and ''
+// side by side (a text cleared once is '', one never entered NULL), a 70 KB
+// cover picture (MiniCover) on every third video entry, a remark on every
+// audio entry and a 70 KB preview cover (Vorschaucover) on every third. The
+// entries' other values are those of the plain mode.
 
 #include "db/schema/schema.h"
 #include "db/schema/sequence.h"
 #include "db/sqlitelayer.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QImage>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -31,6 +40,39 @@ QString word(Sequence &s, int parts)
         w += QString::fromLatin1(syllables[s.below(20)]);
     w[0] = w[0].toUpper();
     return w;
+}
+
+// A text column a user half filled: a value, NULL (never entered) or ''
+// (entered and cleared).
+QVariant halfFilled(Sequence &u, const QString &value, int filledPercent)
+{
+    const int r = u.below(100);
+    if (r < filledPercent)
+        return value;
+    return r < filledPercent + (100 - filledPercent) / 2 ? QVariant(QStringLiteral(""))
+                                                         : QVariant();
+}
+
+// Distinct PNG pictures of about 70 KB each: noise does not compress, so the
+// size is that of the pixels.
+QList<QByteArray> coverPictures(int count)
+{
+    QList<QByteArray> pictures;
+    for (int n = 0; n < count; ++n) {
+        Sequence p(7000 + n);
+        QImage image(154, 155, QImage::Format_RGB888);
+        for (int y = 0; y < image.height(); ++y) {
+            uchar *line = image.scanLine(y);
+            for (int x = 0; x < image.width() * 3; ++x)
+                line[x] = uchar(p.next());
+        }
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        pictures << bytes;
+    }
+    return pictures;
 }
 
 struct Fail
@@ -65,10 +107,14 @@ int countOf(QSqlDatabase &db, const QString &table)
     return q.value(0).toInt();
 }
 
-bool fill(QSqlDatabase &db, int audio, int video, int myDvds, ErrPair &err)
+bool fill(QSqlDatabase &db, int audio, int video, int myDvds, bool userLike, ErrPair &err)
 {
     try {
         Sequence s(20240601);
+        // The user-like values come from a sequence of their own, so that the
+        // plain mode's values stay the same in both modes.
+        Sequence u(20241218);
+        const QList<QByteArray> pictures = userLike ? coverPictures(16) : QList<QByteArray>();
         const int artists = std::max(10, audio / 12), albums = std::max(10, audio / 10);
         const int actors = std::max(10, video), directors = std::max(10, video / 5);
         fillLookup(db, "tblInterpret", "Interpret", artists, s, 2);
@@ -114,8 +160,8 @@ bool fill(QSqlDatabase &db, int audio, int video, int myDvds, ErrPair &err)
                                  "nJahr, nCodec, nFrequenz, "
                                  "nBitDatenrate, nMedium, nQuelle, nCover, nCDNr, SongNr, "
                                  "Tonqualität, Bemerkung, ErfasstAm, "
-                                 "nStandort) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                                 "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+                                 "nStandort, Vorschaucover) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                                 "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
         for (int i = 1; i <= audio; ++i) {
             const bool cd = s.below(100) < 30;
             const int album = 1000 + s.skewed(albums);
@@ -145,19 +191,43 @@ bool fill(QSqlDatabase &db, int audio, int video, int myDvds, ErrPair &err)
                                     10 * s.below(11),
                                     s.below(100) < 10 ? QVariant(word(s, 4)) : QVariant(),
                                     created,
-                                    s.keyOrNull(40, 50)};
-            for (int c = 0; c < v.size(); ++c)
-                a.bindValue(c, v[c]);
+                                    s.keyOrNull(40, 50),
+                                    QVariant(QMetaType::fromType<QByteArray>())};
+            QVariantList row = v;
+            if (userLike) {
+                if (row[23].isNull())
+                    row[23] = word(u, 2) + QLatin1Char(' ') + word(u, 3);
+                if (i % 3 == 0)
+                    row[26] = pictures.at(u.below(int(pictures.size())));
+            }
+            for (int c = 0; c < row.size(); ++c)
+                a.bindValue(c, row[c]);
             exec(a);
         }
         QSqlQuery vq(db);
-        vq.prepare(QStringLiteral(
-            "INSERT INTO tblVideoMain (ID, Filmtitel, Originaltitel, Filmlänge, Filminhalt, "
-            "Bewertung, "
-            "nStandort, IsDVD, CDAnzahl, nJahr, nVideoCodec, nAudioCodec, nRCCode, nFSK, "
-            "nVideoGenre, "
-            "nMedium, nQuelle, nCover, FilmNr, ErfasstAm, nBesitzstatus, nTVNorm) VALUES "
-            "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        QString videoColumns = QStringLiteral(
+            "ID, Filmtitel, Originaltitel, Filmlänge, Filminhalt, Bewertung, nStandort, IsDVD, "
+            "CDAnzahl, nJahr, nVideoCodec, nAudioCodec, nRCCode, nFSK, nVideoGenre, nMedium, "
+            "nQuelle, nCover, FilmNr, ErfasstAm, nBesitzstatus, nTVNorm");
+        if (userLike)
+            videoColumns += QStringLiteral(
+                ", Dateiname, Dateipfad, Dateigrösse, Datenrate, Extras, Bemerkung, "
+                "Bildqualität, Tonqualität, MediumName, Kanäle, MiniCover, nAuflösung, "
+                "nFramerate, nFrequenz, nBitDatenrate, nDVDTyp, InfoLink, BewertungExtras, EAN, "
+                "DVDVÖ, nDVDVerpackung, Trailer");
+        const int videoColumnCount = int(videoColumns.count(QLatin1Char(','))) + 1;
+        QStringList marks;
+        for (int c = 0; c < videoColumnCount; ++c)
+            marks << QStringLiteral("?");
+        vq.prepare(QStringLiteral("INSERT INTO tblVideoMain (%1) VALUES (%2)")
+                       .arg(videoColumns, marks.join(QStringLiteral(", "))));
+        const int resolutions = countOf(db, "tblResolution"), fps = countOf(db, "tblFps");
+        const int dvdTypes = countOf(db, "tblDVDTyp"), packings = countOf(db, "tblDVDVerpackung");
+        const auto keyOrNullOf = [&](int count, int nullPercent) {
+            return count > 0 && u.below(100) >= nullPercent ? QVariant(1 + u.below(count))
+                                                            : QVariant();
+        };
+
         QSqlQuery link(db);
         link.prepare(QStringLiteral(
             "INSERT INTO tblVideoSchauspieler (IDVideo, IDSchauspieler) VALUES (?, ?)"));
@@ -187,8 +257,38 @@ bool fill(QSqlDatabase &db, int audio, int video, int myDvds, ErrPair &err)
                                     created,
                                     QVariant(1 + s.below(4)),
                                     QVariant(1 + s.below(3))};
-            for (int c = 0; c < v.size(); ++c)
-                vq.bindValue(c, v[c]);
+            QVariantList row = v;
+            if (userLike) {
+                row[2] = halfFilled(u, row[2].toString(), 40);
+                const bool file = u.chance(60);
+                const QString title = row[1].toString();
+                row << (file ? QVariant(title + QStringLiteral(".mkv")) : QVariant())
+                    << (file ? QVariant(QStringLiteral("/video/") + word(u, 2)) : QVariant())
+                    << (file ? QVariant(700000 + u.below(4000000)) : QVariant())
+                    << QVariant(1000 + u.below(8000))
+                    << halfFilled(u, word(u, 3) + QLatin1Char(' ') + word(u, 4), 30)
+                    << halfFilled(u, word(u, 2) + QLatin1Char(' ') + word(u, 3), 50)
+                    << QVariant(10 * u.below(11)) << QVariant(10 * u.below(11))
+                    << halfFilled(u, QStringLiteral("Disc ") + word(u, 2), 40)
+                    << QVariant(u.chance(50) ? 2 : 6)
+                    << (i % 3 == 0 ? QVariant(pictures.at(u.below(int(pictures.size()))))
+                                   : QVariant(QMetaType::fromType<QByteArray>()))
+                    << keyOrNullOf(resolutions, 30) << keyOrNullOf(fps, 30)
+                    << QVariant(1 + u.below(freqs)) << QVariant(1 + u.below(rates))
+                    << keyOrNullOf(dvdTypes, 40)
+                    << halfFilled(u, QStringLiteral("https://example.org/film/%1").arg(i), 30)
+                    << QVariant(10 * u.below(11))
+                    << halfFilled(u, QStringLiteral("40%1").arg(20000000000LL + i), 50)
+                    << (u.chance(50) ? QVariant(QStringLiteral("20%1-0%2-1%3 00:00:00")
+                                                    .arg(10 + u.below(15))
+                                                    .arg(1 + u.below(9))
+                                                    .arg(u.below(9)))
+                                     : QVariant())
+                    << keyOrNullOf(packings, 40)
+                    << halfFilled(u, QStringLiteral("/video/trailer/") + word(u, 3), 20);
+            }
+            for (int c = 0; c < row.size(); ++c)
+                vq.bindValue(c, row[c]);
             exec(vq);
             for (int k = 0, n = 2 + s.below(4); k < n; ++k) {
                 link.bindValue(0, i);
@@ -264,19 +364,22 @@ bool fill(QSqlDatabase &db, int audio, int video, int myDvds, ErrPair &err)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: tavlin_gen_catalogue <file> [audio] [video] [my dvds]\n");
+    QStringList args = app.arguments().mid(1);
+    const bool userLike = args.removeAll(QStringLiteral("--user-like")) > 0;
+    if (args.isEmpty()) {
+        std::fprintf(stderr, "usage: tavlin_gen_catalogue [--user-like] <file> [audio] [video] "
+                             "[my dvds]\n");
         return 2;
     }
-    const int audio = argc > 2 ? std::atoi(argv[2]) : 100000;
-    const int video = argc > 3 ? std::atoi(argv[3]) : 20000;
-    const int myDvds = argc > 4 ? std::atoi(argv[4]) : 5000;
+    const int audio = args.size() > 1 ? args[1].toInt() : 100000;
+    const int video = args.size() > 2 ? args[2].toInt() : 20000;
+    const int myDvds = args.size() > 3 ? args[3].toInt() : 5000;
     ErrPair err;
     const bool ok = Schema::makeDatabaseFile(
-        QString::fromLocal8Bit(argv[1]),
+        args[0],
         [&](QSqlDatabase &db, ErrPair &e) {
             return Schema::createMainCatalogue(db, Schema::Language::German, e) &&
-                   fill(db, audio, video, myDvds, e);
+                   fill(db, audio, video, myDvds, userLike, e);
         },
         err);
     if (!ok) {
