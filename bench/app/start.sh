@@ -2,25 +2,40 @@
 # Builds the program's start benchmark and the catalogue generator of
 # bench/db, sets up a user as the installation does (tavlin-install in a
 # home of its own) with a synthetic catalogue of 100,000 audio and 100,000
-# video entries by default, and times the start of the program in a fresh
-# process up to its painted main window, as a whole process, round by
-# round beside the sqlite3 shell reading the audio grid's rows of the same
-# catalogue: both with the page cache dropped before them (as after a
-# start of the machine; needs root, else the script says so) and both
-# warm. Every figure is a median with its spread.
+# video entries by default, filled as a user's is (the generator's
+# --user-like mode: video columns filled, a cover picture on every third
+# video entry, a remark on every audio entry and a preview cover on every
+# third; "plain" gives the generator's mostly empty catalogue), and times
+# the start of the program in a fresh process up to its painted main
+# window, as a whole process, round by round beside the sqlite3 shell
+# running the statements that start ran (caught from an untimed start
+# before the rounds, with their bound values, on the same database files
+# in the same order, with the program's collation, like() and Jet functions
+# loaded): both with the page
+# cache dropped before them (as after a start of the machine; needs root,
+# else the script says so) and both warm. Every figure is a median with
+# its spread.
 #
-#   bench/app/start.sh [audio entries] [video entries] [runs]
+#   bench/app/start.sh [user-like|plain] [audio entries] [video entries] [runs]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-audio=${1:-100000}
-video=${2:-100000}
-runs=${3:-5}
+kind=${1:-user-like}
+audio=${2:-100000}
+video=${3:-100000}
+runs=${4:-5}
 build=build-bench
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+case $kind in
+  user-like) generate=(--user-like) ;;
+  plain) generate=() ;;
+  *) echo "the catalogue is user-like or plain, not $kind" >&2; exit 2 ;;
+esac
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" --target tavlin_gen_catalogue tavlin_bench_start tavlin-install tavlin_generated_db -j3 >/dev/null
+cmake --build "$build" --target tavlin_gen_catalogue tavlin_bench_start tavlin-install \
+  tavlin_generated_db tavlin_connectionfunctions -j3 >/dev/null
+functions="$PWD/$build/bin/libtavlin_connectionfunctions"
 . bench/timing.sh
 if drop_cache; then
   cold=cold
@@ -35,28 +50,55 @@ mkdir -p "$HOME"
 "$build/bin/tavlin-install" >/dev/null
 data="$XDG_DATA_HOME/Tavlin V2/Datenbank"
 rm -f "$data/Tavlin.db"
-"$build/bin/tavlin_gen_catalogue" "$data/Tavlin.db" "$audio" "$video" 0 >/dev/null
+"$build/bin/tavlin_gen_catalogue" "${generate[@]}" "$data/Tavlin.db" "$audio" "$video" 0 >/dev/null
 # The sample DVD archive the program ships, where the start looks for it.
 [ -f "$data/DVD-Archiv.db" ] || cp "$build/share/tavlin/Datenbank/DVD-Archiv.db" "$data/"
 # A user name and the archive's place, as the first start leaves them.
 sqlite3 "$data/UserSettings.db" "INSERT OR REPLACE INTO tblUserSettings (ID, NickName, \
   DVDArchivDBPath) VALUES (1, 'Anna', '$data/DVD-Archiv.db')"
-printf 'catalogue: %s audio and %s video entries (%s bytes); load: %s\n' "$audio" "$video" \
-  "$(stat -c %s "$data/Tavlin.db")" "$(cut -d' ' -f1-3 /proc/loadavg)"
+printf 'catalogue (%s): %s audio and %s video entries (%s bytes); load: %s\n' "$kind" "$audio" \
+  "$video" "$(stat -c %s "$data/Tavlin.db")" "$(cut -d' ' -f1-3 /proc/loadavg)"
+
+start() {
+  QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$build/bin/tavlin_bench_start"
+}
+
+# The statements of one start (cold where the cache was dropped above): a
+# script per database file, run by the shell in the order the start first
+# used the files. The start's writes (settings it stores) are kept, as the
+# program keeps them.
+TAVLIN_BENCH_STATEMENTS="$work/statements" start >/dev/null
+awk -F'\t' -v dir="$work" '
+  !($1 in script) { script[$1] = dir "/script" ++n; print $1 "\t" script[$1] > (dir "/files") }
+  { sub(/;?[ ]*$/, "", $4); print $4 ";" > script[$1] }' "$work/statements"
+shell() {
+  local file script
+  while IFS=$'\t' read -r file script; do
+    sqlite3 -cmd ".load $functions" "$file" < "$script" > /dev/null
+  done < "$work/files"
+}
+echo "the start runs $(wc -l < "$work/statements") statements on $(wc -l < "$work/files") files;" \
+  "the slowest (microseconds, rows handed out):"
+sort -t$'\t' -k2,2nr "$work/statements" > "$work/slowest"
+head -n 5 "$work/slowest" | cut -f2- | cut -c1-160
+failed=$(shell 2>&1 >/dev/null | grep -c . || true)
+echo "statements the shell could not run: $failed"
 
 for state in "$cold" warm; do
   : > "$work/ours"; : > "$work/inner"; : > "$work/shell"
   for _ in $(seq "$runs"); do
     [ "$state" = warm ] || drop_cache
     s=$(date +%s%N)
-    QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$build/bin/tavlin_bench_start" \
-      | awk '/^main\(\) to the painted/ { print $(NF - 1) }' >> "$work/inner"
+    start | awk '/^main\(\) to the painted/ { print $(NF - 1) }' >> "$work/inner"
     e=$(date +%s%N)
     echo $(( (e - s) / 1000000 )) >> "$work/ours"
     [ "$state" = warm ] || drop_cache
-    elapsed sqlite3 "$data/Tavlin.db" "SELECT * FROM AudioMain" >> "$work/shell"
+    s=$(date +%s%N)
+    shell 2>/dev/null
+    e=$(date +%s%N)
+    echo $(( (e - s) / 1000000 )) >> "$work/shell"
   done
   echo "$state: start to the painted main window, whole process: $(spread ms < "$work/ours") (main() to the painted window: $(spread ms < "$work/inner"))"
-  echo "$state: sqlite3 shell reading the audio grid's rows, whole process: $(spread ms < "$work/shell")"
+  echo "$state: sqlite3 shell running the start's statements, whole processes: $(spread ms < "$work/shell")"
   echo "$state: ours / shell, by round: $(ratios "$work/ours" "$work/shell")"
 done

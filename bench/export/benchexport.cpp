@@ -1,9 +1,10 @@
-// Times the export engine on a large catalogue: the rows of one statement
-// to CSV and to HTML pages (the shipped song-list set, 100 entries per
-// page), the best of several runs, with the progress window and window
-// events as in the program.
+// Runs the export engine once on a large catalogue, to be timed from
+// outside as a whole process: the rows of one statement to CSV or to HTML
+// pages (the shipped song-list set, 100 entries per page), with the
+// progress window and window events as in the program. Prints the bytes
+// written.
 //
-//   tavlin_bench_export <catalogue> <program folder> <statement> [runs]
+//   tavlin_bench_export <catalogue> <program folder> <statement> <csv|html>
 
 #include "common/general.h"
 #include "db/dbconnection.h"
@@ -16,7 +17,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -24,15 +24,15 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    if (argc < 4) {
-        std::fprintf(stderr, "usage: %s <catalogue> <program folder> <statement> [runs]\n",
+    if (argc != 5 || (qstrcmp(argv[4], "csv") != 0 && qstrcmp(argv[4], "html") != 0)) {
+        std::fprintf(stderr, "usage: %s <catalogue> <program folder> <statement> <csv|html>\n",
                      argv[0]);
         return 2;
     }
     const QString path = QString::fromLocal8Bit(argv[1]);
     const QString program = QString::fromLocal8Bit(argv[2]);
     const QString statement = QString::fromLocal8Bit(argv[3]);
-    const int runs = argc > 4 ? std::atoi(argv[4]) : 3;
+    const QString kind = QString::fromLatin1(argv[4]);
 
     QTemporaryDir work;
     AppFolders::setCommonDataRoot(work.path());
@@ -60,43 +60,28 @@ int main(int argc, char **argv)
     Export::setSaveChooser([&](QWidget *, const QString &, const QString &) { return csv; });
     General::setFolderChooser([&](QWidget *, const QString &) { return site; });
 
-    for (const auto &[type, name] :
-         {std::pair{int(Export::Csv), "CSV"}, std::pair{int(Export::Html), "HTML"}}) {
-        qint64 best = -1;
-        int rows = 0;
-        for (int r = 0; r < runs; ++r) {
-            QSqlQuery q(QSqlDatabase::database(g_conMainDB));
-            q.setForwardOnly(true);
-            QElapsedTimer t;
-            t.start();
-            if (!q.exec(statement)) {
-                std::fprintf(stderr, "statement failed\n");
-                return 1;
-            }
-            Export engine;
-            QString written;
-            if (!engine.DatenExport(q, type, QStringLiteral("Audio"), written, false, err,
-                                    QString()) ||
-                written.isEmpty()) {
-                std::fprintf(stderr, "%s export failed: %s\n", name, qPrintable(err.strErrDescr));
-                return 1;
-            }
-            const qint64 ms = t.elapsed();
-            if (best < 0 || ms < best)
-                best = ms;
-            QSqlQuery count(QSqlDatabase::database(g_conMainDB));
-            count.exec(QStringLiteral("SELECT COUNT(*) FROM (") + statement + QLatin1Char(')'));
-            rows = count.next() ? count.value(0).toInt() : 0;
-        }
-        qint64 bytes = 0;
-        if (type == Export::Csv)
-            bytes = QFileInfo(csv).size();
-        else
-            for (const QFileInfo &f : QDir(site).entryInfoList(QDir::Files))
-                bytes += f.size();
-        std::printf("%s: %d rows, best of %d runs %lld ms (%lld bytes written)\n", name, rows, runs,
-                    static_cast<long long>(best), static_cast<long long>(bytes));
+    const int type = kind == QLatin1String("csv") ? int(Export::Csv) : int(Export::Html);
+    QSqlQuery q(QSqlDatabase::database(g_conMainDB));
+    q.setForwardOnly(true);
+    if (!q.exec(statement)) {
+        std::fprintf(stderr, "statement failed\n");
+        return 1;
     }
+    Export engine;
+    QString written;
+    if (!engine.DatenExport(q, type, QStringLiteral("Audio"), written, false, err, QString()) ||
+        written.isEmpty()) {
+        std::fprintf(stderr, "%s export failed: %s\n", qPrintable(kind),
+                     qPrintable(err.strErrDescr));
+        return 1;
+    }
+    qint64 bytes = 0;
+    if (type == Export::Csv)
+        bytes = QFileInfo(csv).size();
+    else
+        for (const QFileInfo &f : QDir(site).entryInfoList(QDir::Files))
+            bytes += f.size();
+    std::printf("%lld bytes written\n", static_cast<long long>(bytes));
     g_objUser.reset();
     DbFiles::closeConnection(g_conMainDB);
     return 0;

@@ -1,32 +1,63 @@
 #!/usr/bin/env bash
 # Builds the catalogue generator of bench/db and the export benchmark,
-# writes the large synthetic catalogue (100,000 audio entries by default),
-# and times the export of the audio list to CSV and to HTML pages beside the
-# stock sqlite3 shell writing the same statement as CSV.
+# writes a large synthetic catalogue (100,000 audio entries by default,
+# filled as a user's is: the generator's --user-like mode, with a remark on
+# every audio entry and a preview cover on every third; "plain" gives the
+# generator's mostly empty catalogue), and times the export of the audio
+# list to CSV and to HTML pages beside the stock sqlite3 shell writing the
+# same statement as CSV and as HTML. Both sides are timed as whole
+# processes, round by round: with the page cache dropped before each (as
+# after a start of the machine; needs root, else the script says so) and
+# warm. Every figure is a median with its spread.
 #
-#   bench/export/run.sh [audio entries] [runs]
+#   bench/export/run.sh [user-like|plain] [audio entries] [runs]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-audio=${1:-100000}
-runs=${2:-3}
+kind=${1:-user-like}
+audio=${2:-100000}
+runs=${3:-5}
 build=build-bench
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+case $kind in
+  user-like) generate=(--user-like) ;;
+  plain) generate=() ;;
+  *) echo "the catalogue is user-like or plain, not $kind" >&2; exit 2 ;;
+esac
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" --target tavlin_gen_catalogue tavlin_bench_export tavlin_resources -j4 >/dev/null
+cmake --build "$build" --target tavlin_gen_catalogue tavlin_bench_export tavlin_resources -j3 >/dev/null
+. bench/timing.sh
+if drop_cache; then
+  cold=cold
+else
+  cold=warm
+  echo "the page cache cannot be dropped here (needs root): the cold rounds run warm"
+fi
 
 catalogue="$work/Tavlin.db"
-"$build/bin/tavlin_gen_catalogue" "$catalogue" "$audio" 0 0 >/dev/null
-printf 'catalogue: %s audio entries (%s bytes)\n' "$audio" "$(stat -c %s "$catalogue")"
+"$build/bin/tavlin_gen_catalogue" "${generate[@]}" "$catalogue" "$audio" 0 0 >/dev/null
+printf 'catalogue (%s): %s audio entries (%s bytes); load: %s\n' "$kind" "$audio" \
+  "$(stat -c %s "$catalogue")" "$(cut -d' ' -f1-3 /proc/loadavg)"
 
 statement="SELECT ID, Interpret, Album, Songtitel, Songlänge, Genre, Jahr, CDNr, SongNr, Bewertung, Medium, Verliehen FROM AudioMain ORDER BY Interpret"
 echo "== $statement"
-QT_QPA_PLATFORM=offscreen "$build/bin/tavlin_bench_export" "$catalogue" "$build/share/tavlin" "$statement" "$runs"
-best=""
-for _ in $(seq "$runs"); do
-  s=$(date +%s%N); sqlite3 -csv "$catalogue" "$statement" > "$work/shell.csv"; e=$(date +%s%N)
-  ms=$(( (e - s) / 1000000 ))
-  if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
+for format in csv html; do
+  QT_QPA_PLATFORM=offscreen "$build/bin/tavlin_bench_export" "$catalogue" "$build/share/tavlin" \
+    "$statement" "$format" > "$work/written"
+  echo "$format: ours $(cat "$work/written"), the shell $(sqlite3 -"$format" "$catalogue" \
+    "$statement" | wc -c) bytes"
+  for state in "$cold" warm; do
+    : > "$work/ours"; : > "$work/shell"
+    for _ in $(seq "$runs"); do
+      [ "$state" = warm ] || drop_cache
+      QT_QPA_PLATFORM=offscreen elapsed "$build/bin/tavlin_bench_export" "$catalogue" \
+        "$build/share/tavlin" "$statement" "$format" >> "$work/ours"
+      [ "$state" = warm ] || drop_cache
+      elapsed sqlite3 -"$format" "$catalogue" "$statement" >> "$work/shell"
+    done
+    echo "$format, $state: ours, whole process: $(spread ms < "$work/ours")"
+    echo "$format, $state: sqlite3 -$format, whole process: $(spread ms < "$work/shell")"
+    echo "$format, $state: ours / shell, by round: $(ratios "$work/ours" "$work/shell")"
+  done
 done
-echo "stock sqlite3 -csv, whole process, to a file: best of $runs runs $best ms ($(stat -c %s "$work/shell.csv") bytes)"

@@ -30,8 +30,8 @@
 // front covers of the folder's MP3s (not timed), then times a bare loop
 // that inserts each cover's bytes as an entry's preview cover into the
 // catalogue through the SQLite C API alone, with the engine's default
-// settings, committing after every 16 MiB of covers (the room a run's
-// group has before its page cache overflows and it commits) and at the end.
+// settings, as the sqlite3 shell would run them: one prepared insert, a
+// commit after every 100 entries and at the end.
 // It prints "loop: <seconds> <covers> <bytes>".
 
 #include "common/general.h"
@@ -309,7 +309,7 @@ int coversLoop(const QString &catalogue, const QString &folder)
         std::fprintf(stderr, "cannot open %s\n", qPrintable(catalogue));
         return 1;
     }
-    constexpr qint64 GroupBytes = 16 * 1024 * 1024;
+    constexpr qsizetype GroupEntries = 100;
     QElapsedTimer t;
     t.start();
     sqlite3_stmt *insert = nullptr;
@@ -318,7 +318,7 @@ int coversLoop(const QString &catalogue, const QString &folder)
                                  "Vorschaucover) VALUES (?, 0, 0, ?)",
                                  -1, &insert, nullptr) == SQLITE_OK;
     qint64 bytes = 0;
-    qint64 inGroup = 0;
+    qsizetype inGroup = 0;
     bool open = false;
     for (qsizetype i = 0; ok && i < covers.size(); ++i) {
         if (!open)
@@ -331,8 +331,7 @@ int coversLoop(const QString &catalogue, const QString &folder)
         ok = ok && sqlite3_step(insert) == SQLITE_DONE;
         sqlite3_reset(insert);
         bytes += covers.at(i).size();
-        inGroup += covers.at(i).size();
-        if (ok && inGroup >= GroupBytes) {
+        if (ok && ++inGroup == GroupEntries) {
             ok = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
             open = false;
             inGroup = 0;

@@ -7,9 +7,12 @@
 #     catalogue,
 #   - the same run of the covers set into another copy,
 #   - the bare loop: the covers set's cover bytes inserted as entries'
-#     preview covers into a third copy through the SQLite C API alone
-#     (engine defaults, a commit after every 16 MiB of covers, as a run's
-#     group commits once its page cache overflows).
+#     preview covers into a third copy through the SQLite C API alone, as
+#     the sqlite3 shell would (engine defaults, one prepared insert, a
+#     commit after every 100 entries).
+# Every run starts cold: the page cache is dropped before it (as after a
+# start of the machine; needs root, else the script says so and the runs
+# are warm).
 # Each round gives (covers run - real run) / bare loop: the covers' extra
 # time against what writing their bytes costs the engine by itself. The
 # table gives every round's figures and the median of the ratios with their
@@ -22,9 +25,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 files=${1:-2000}
-audio=${2:-10000}
+audio=${2:-100000}
 repeat=${BENCH_REPEAT:-5}
-build=build-rel
+build=build-bench
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -37,6 +40,7 @@ bench="$build/bin/tavlin_bench_autoadding"
 settings=$(find "$work/program" -name UserSettings.db -path '*Datenbank*' | head -n1)
 mkdir -p "$work/files-real" "$work/files-covers"
 . bench/timing.sh
+drop_cache || echo "the page cache cannot be dropped here (needs root): the runs are warm"
 make_audio_originals "$work/src"
 "$bench" --make-real "$work/src" "$work/files-real" "$files" plain
 "$bench" --make-real "$work/src" "$work/files-covers" "$files" covers
@@ -47,6 +51,7 @@ runSet() {
   local set=$1 out
   cp "$work/Tavlin-$audio.db" "$work/Tavlin.db"
   cp "$settings" "$work/UserSettings.db"
+  drop_cache || true
   out=$(QT_QPA_PLATFORM=offscreen "$bench" "$work/Tavlin.db" "$work/files-$set" \
     "$work/UserSettings.db")
   grep '^files:' <<<"$out" >&2
@@ -60,6 +65,7 @@ for round in $(seq "$repeat"); do
   real=$(runSet real)
   covers=$(runSet covers)
   cp "$work/Tavlin-$audio.db" "$work/Tavlin.db"
+  drop_cache || true
   read -r _ loop count bytes < <("$bench" --covers-loop "$work/Tavlin.db" "$work/files-covers")
   rm -f "$work/Tavlin.db"
   ratio=$(awk -v c="$covers" -v r="$real" -v l="$loop" 'BEGIN { printf "%.2f", (c - r) / l }')
