@@ -89,9 +89,9 @@ void setCommitInterval(int ms)
     commitInterval() = ms;
 }
 
-QString errorListPath()
+QString errorListFolder()
 {
-    return UnreadFiles::path();
+    return UnreadFiles::folder();
 }
 
 AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host)
@@ -272,8 +272,7 @@ AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host)
                     if (sinceCommit.elapsed() >= commitInterval())
                         commitGroup();
                     StopPoint::reach("autoadding.file");
-                    if (!read)
-                        readFailure = err.strErrDescr;
+                    readFailure = read ? QString() : err.strErrDescr;
                     if (read && !kept) {
                         stored = false;
                         view->UndoChanges();
@@ -352,7 +351,9 @@ AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host)
                             window->lblCurrentFile->setText(fileNameOf(updates.at(i).path));
                         }
                         if (!readFile(updates.at(i).path, false) && !commitRefused) {
-                            unread.listFiles({updates.at(i).path});
+                            unread.listFile(
+                                updates.at(i).path,
+                                UnreadFiles::reasonText(readFailure, updates.at(i).path));
                             if (!stored)
                                 stop = true;
                         }

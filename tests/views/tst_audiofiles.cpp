@@ -901,13 +901,16 @@ private Q_SLOTS:
             return;
         }
         QCOMPARE(fixture->messages->shown.size(), 2);
-        QCOMPARE(opened, AutoAddingRun::errorListPath());
+        QVERIFY2(opened.startsWith(AutoAddingRun::errorListFolder() + QLatin1Char('/')),
+                 qPrintable(opened));
         QFile list(opened);
         QVERIFY(list.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(list.readAll()).split(QStringLiteral("\r\n")),
                  (QStringList{QStringLiteral("Folgende Audio-Dateien konnten nicht eingelesen "
                                              "werden:"),
-                              damaged, QString()}));
+                              damaged,
+                              QStringLiteral("    Die Datei enthält keine lesbaren Audiodaten."),
+                              QString()}));
         list.close();
         QFile::remove(opened);
     }
