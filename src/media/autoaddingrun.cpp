@@ -7,6 +7,7 @@
 #include "errlog/krondel.h"
 #include "media/audioanalyser.h"
 #include "media/autoadding.h"
+#include "media/directorywalker.h"
 #include "media/frmanimationautoadding.h"
 #include "media/paintlimiter.h"
 #include "media/unreadfiles.h"
@@ -157,6 +158,11 @@ AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host)
             if (!scanCancelled) {
                 summary.ran = true;
                 const quint8 setting = g_objUser ? g_objUser->AutoImportSetting() : 0;
+                // Files whose names the program cannot carry are not read;
+                // each is listed with the reason, so that the list and the
+                // files found add up.
+                for (const QString &name : std::as_const(problems.namesNotCarried))
+                    unread.listFile(name, DirectoryWalker::nameNotCarriedReason());
                 // Files the catalogue could not be asked about are neither
                 // added nor refreshed; they and the folders not opened head
                 // the list.

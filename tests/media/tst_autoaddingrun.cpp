@@ -587,6 +587,35 @@ private Q_SLOTS:
         QVERIFY(!shown->isVisible());
     }
 
+    // A file whose name is not valid UTF-8 cannot be reached by its name as
+    // the program reads it: it is listed with that reason and counted, so
+    // the files found and the list add up.
+    void nameThatIsNoUtf8IsListedWithItsReason()
+    {
+        touch(folder + QStringLiteral("/a.mp3"));
+        const QByteArray raw = QFile::encodeName(folder) + "/caf\xe9.mp3";
+        const int fd = ::open(raw.constData(), O_CREAT | O_WRONLY, 0600);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+        touch(folder + QStringLiteral("/z.mp3"));
+        f->messages->queueAnswer(MessageService::Answer::Yes); // show the list
+        const AutoAddSummary s = run();
+        QCOMPARE(s.added, 2);
+        QCOMPARE(s.failed, 1);
+        QCOMPARE(view.files, 2);
+        QCOMPARE(f->messages->shown.size(), 1);
+        QFile list(opened);
+        QVERIFY(list.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(list.readAll()).split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.size(), 4);
+        QCOMPARE(lines.at(1), folder + QStringLiteral("/caf\uFFFD.mp3"));
+        QVERIFY2(lines.at(2).startsWith(QStringLiteral("    Der Dateiname ist in der "
+                                                       "Zeichenkodierung des Systems (UTF-8) "
+                                                       "nicht gültig")),
+                 qPrintable(lines.at(2)));
+        ::unlink(raw.constData());
+    }
+
     void firstFailureAnsweredNoStops()
     {
         for (const char *name : {"a.mp3", "bad.mp3", "c.mp3"})
