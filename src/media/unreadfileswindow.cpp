@@ -33,7 +33,7 @@ UnreadFilesWindow::UnreadFilesWindow(const QString &listPath, QWidget *owner)
     txtList = new QPlainTextEdit(this);
     txtList->setObjectName(QStringLiteral("txtList"));
     txtList->setReadOnly(true);
-    txtList->setLineWrapMode(QPlainTextEdit::NoWrap);
+    txtList->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     // The program wrote the list; a bound keeps a file put in its place from
     // filling the memory.
     constexpr qint64 MaxListBytes = 16 * BoundedRead::MiB;
