@@ -1046,7 +1046,7 @@ void frmTavlin::ShowUpdateCenter(bool blnUser)
         if (const MainDialogs::UpdateCenterFactory &factory = MainDialogs::updateCenter()) {
             if (std::unique_ptr<MainDialogs::UpdateCenter> centre = factory()) {
                 bool updatesAvailable = false;
-                if (centre->Init(updatesAvailable) && (blnUser || updatesAvailable))
+                if (centre->Init(updatesAvailable, blnUser) && (blnUser || updatesAvailable))
                     centre->showModal(this);
             }
         } else if (blnUser) {

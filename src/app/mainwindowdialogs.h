@@ -64,8 +64,9 @@ class UpdateCenter
 public:
     virtual ~UpdateCenter() = default;
     // False when the answer cannot be read; blnUpdatesAvailable true when a
-    // newer version or a patch not yet installed exists.
-    virtual bool Init(bool &blnUpdatesAvailable) = 0;
+    // newer version or a patch not yet installed exists. blnUser: the user
+    // asked for the check, so a failure is told to him, not only logged.
+    virtual bool Init(bool &blnUpdatesAvailable, bool blnUser) = 0;
     virtual void showModal(QWidget *owner) = 0;
 };
 using UpdateCenterFactory = std::function<std::unique_ptr<UpdateCenter>()>;

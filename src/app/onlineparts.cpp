@@ -56,9 +56,12 @@ class MainWindowUpdateCenter : public MainDialogs::UpdateCenter
 public:
     MainWindowUpdateCenter() : m_window(new frmUpdateCenter) { s_updateCenter = m_window; }
     ~MainWindowUpdateCenter() override { delete m_window; }
-    bool Init(bool &blnUpdatesAvailable) override
+    bool Init(bool &blnUpdatesAvailable, bool blnUser) override
     {
-        return m_window && m_window->Init(blnUpdatesAvailable);
+        if (!m_window)
+            return false;
+        m_window->setUserAsked(blnUser);
+        return m_window->Init(blnUpdatesAvailable);
     }
     void showModal(QWidget *owner) override
     {

@@ -181,6 +181,16 @@ bool AutoAdding::TrackFolders4Typ(const QString &folder, const QStringList &type
         },
         err, QStringLiteral("AutoAdding"));
     m_problems.unopenedFolders << walker.foldersNotOpened();
+    for (const QString &path : walker.namesNotCarried()) {
+        const QString ext = extensionOf(path.section(QLatin1Char('/'), -1));
+        for (const QString &type : types) {
+            if (!ext.isEmpty() && ext.compare(type, Qt::CaseInsensitive) == 0) {
+                m_started = true;
+                m_problems.namesNotCarried << path;
+                break;
+            }
+        }
+    }
     if (!walked) {
         m_problems.unopenedFolders << start;
         if (err.lngErrNo != DirectoryWalker::PermissionDenied)

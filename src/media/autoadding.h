@@ -22,11 +22,15 @@ struct UpdateFile
 };
 
 // What a scan could not do: files whose catalogue check failed (they are
-// neither added nor refreshed) and folders it could not open.
+// neither added nor refreshed), folders it could not open, and files whose
+// names cannot be read.
 struct ScanProblems
 {
     QStringList uncheckedFiles;
     QStringList unopenedFolders;
+    // Files of a wanted type whose names the program cannot carry (see
+    // DirectoryWalker::namesNotCarried); they are not read.
+    QStringList namesNotCarried;
 };
 
 // Finds the media files below a start folder whose extensions are wanted

@@ -7,6 +7,7 @@
 #include "errlog/krondel.h"
 #include "media/audioanalyser.h"
 #include "media/autoadding.h"
+#include "media/directorywalker.h"
 #include "media/frmanimationautoadding.h"
 #include "media/paintlimiter.h"
 #include "media/unreadfiles.h"
@@ -89,9 +90,9 @@ void setCommitInterval(int ms)
     commitInterval() = ms;
 }
 
-QString errorListPath()
+QString errorListFolder()
 {
-    return UnreadFiles::path();
+    return UnreadFiles::folder();
 }
 
 AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host)
@@ -157,6 +158,11 @@ AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host)
             if (!scanCancelled) {
                 summary.ran = true;
                 const quint8 setting = g_objUser ? g_objUser->AutoImportSetting() : 0;
+                // Files whose names the program cannot carry are not read;
+                // each is listed with the reason, so that the list and the
+                // files found add up.
+                for (const QString &name : std::as_const(problems.namesNotCarried))
+                    unread.listFile(name, DirectoryWalker::nameNotCarriedReason());
                 // Files the catalogue could not be asked about are neither
                 // added nor refreshed; they and the folders not opened head
                 // the list.
@@ -272,8 +278,7 @@ AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host)
                     if (sinceCommit.elapsed() >= commitInterval())
                         commitGroup();
                     StopPoint::reach("autoadding.file");
-                    if (!read)
-                        readFailure = err.strErrDescr;
+                    readFailure = read ? QString() : err.strErrDescr;
                     if (read && !kept) {
                         stored = false;
                         view->UndoChanges();
@@ -352,7 +357,9 @@ AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host)
                             window->lblCurrentFile->setText(fileNameOf(updates.at(i).path));
                         }
                         if (!readFile(updates.at(i).path, false) && !commitRefused) {
-                            unread.listFiles({updates.at(i).path});
+                            unread.listFile(
+                                updates.at(i).path,
+                                UnreadFiles::reasonText(readFailure, updates.at(i).path));
                             if (!stored)
                                 stop = true;
                         }

@@ -74,8 +74,8 @@ namespace AutoAddingRun {
 
 AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host);
 
-// The private temporary folder the error list lies in.
-QString errorListPath();
+// The private temporary folder the run's error lists are written to.
+QString errorListFolder();
 
 // Tests: called instead of waiting for OK on the summary (the window is
 // unloaded afterwards), and with the adding window once it is shown.

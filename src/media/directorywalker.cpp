@@ -8,6 +8,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -37,7 +38,37 @@ bool readFolder(const QString &folder, QFileInfoList &entries, ErrPair &err)
     return true;
 }
 
+// The files of folder whose names the program cannot carry: such a name
+// decodes with replacement characters, which encode back to other bytes,
+// so the name read from the folder never reaches the file again (Qt's own
+// listing leaves these names out).
+QStringList namesNotCarriedIn(const QString &folder)
+{
+    QStringList names;
+    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return names;
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray raw(entry->d_name);
+        if (raw == "." || raw == ".." || QFile::encodeName(QFile::decodeName(raw)) == raw)
+            continue;
+        struct stat info;
+        if (::fstatat(::dirfd(dir), entry->d_name, &info, 0) == 0 && S_ISREG(info.st_mode))
+            names << QFile::decodeName(raw);
+    }
+    ::closedir(dir);
+    names.sort();
+    return names;
+}
+
 } // namespace
+
+QString DirectoryWalker::nameNotCarriedReason()
+{
+    return GetString(64480, QStringLiteral("Der Dateiname ist in der Zeichenkodierung des Systems "
+                                           "(UTF-8) nicht gültig; benennen Sie die Datei um, damit "
+                                           "sie eingelesen werden kann."));
+}
 
 bool DirectoryWalker::walk(const QString &root, const FolderVisitor &visit, ErrPair &err,
                            const QString &module)
@@ -45,6 +76,7 @@ bool DirectoryWalker::walk(const QString &root, const FolderVisitor &visit, ErrP
     m_stopped = false;
     m_wasCancelled = false;
     m_notOpened.clear();
+    m_notCarried.clear();
     err.clear();
     if (root.isEmpty()) {
         err.lngErrNo = PathNotFound;
@@ -81,6 +113,8 @@ bool DirectoryWalker::walkFolder(const QString &folder, const FolderVisitor &vis
             files << e.fileName();
         }
     }
+    for (const QString &name : namesNotCarriedIn(folder))
+        m_notCarried << QDir(folder).filePath(name);
     if (visit(folder, files) == Visit::Stop) {
         m_stopped = true;
         return true;

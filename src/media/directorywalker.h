@@ -40,6 +40,14 @@ public:
     bool cancelled() const { return m_wasCancelled; }
     // Subfolders of the last walk that could not be read.
     QStringList foldersNotOpened() const { return m_notOpened; }
+    // Files of the folders walked whose names are not valid in the system's
+    // encoding (UTF-8): no file operation of the program can reach them, so
+    // they are not among the names visited. Their paths as shown, a
+    // replacement character for each byte that is not valid, in the order
+    // the folders were walked.
+    QStringList namesNotCarried() const { return m_notCarried; }
+    // Why such a file is not read, in the user's words.
+    static QString nameNotCarriedReason();
 
     // Permission failure (the number the callers test for "no access").
     static constexpr qint32 PermissionDenied = 70;
@@ -52,6 +60,7 @@ private:
     std::function<bool()> m_cancelled;
     std::function<bool(const QString &)> m_take;
     QStringList m_notOpened;
+    QStringList m_notCarried;
     bool m_stopped = false;
     bool m_wasCancelled = false;
 };

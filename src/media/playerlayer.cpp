@@ -96,6 +96,16 @@ bool openOrTell(const QUrl &url)
     return DesktopOpen::openOrTell(url, tellNotOpened(url));
 }
 
+void openOr(const QUrl &url, const std::function<void()> &otherwise)
+{
+    if (opener()) {
+        if (!opener()(url) && otherwise)
+            otherwise();
+        return;
+    }
+    DesktopOpen::openOrTell(url, otherwise);
+}
+
 bool startProgram(const QString &program, const QString &filePath)
 {
     return launch(program, {filePath});

@@ -25,6 +25,9 @@ bool openWithDefault(const QString &filePath);
 bool openUrl(const QUrl &url);
 // openUrl() that tells the user itself when nothing took the address.
 bool openOrTell(const QUrl &url);
+// openUrl() that runs otherwise when nothing took the address: at once when
+// nothing could be started, later when the desktop found no program.
+void openOr(const QUrl &url, const std::function<void()> &otherwise);
 // A program started with the file as its one argument; false when it
 // does not start.
 bool startProgram(const QString &program, const QString &filePath);

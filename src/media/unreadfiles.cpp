@@ -2,11 +2,12 @@
 
 #include "errlog/krondel.h"
 #include "media/playerlayer.h"
+#include "media/unreadfileswindow.h"
 #include "platform/appfolders.h"
 #include "platform/services.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include <QTemporaryFile>
 #include <QUrl>
 
 namespace {
@@ -30,13 +31,12 @@ UnreadFiles::Texts UnreadFiles::dropTexts(const QString &heading)
             GetString(48022, QStringLiteral("Das Hinzufügen wird daher abgebrochen."))};
 }
 
-QString UnreadFiles::path()
+QString UnreadFiles::folder()
 {
-    // The user's private temporary folder: no other user can plant a link there.
-    const QString folder = AppFolders::tempFolder();
-    if (folder.isEmpty())
-        return {};
-    return folder + QStringLiteral("/tmpAutoAdding_Errors.txt");
+    // The process's own folder inside the user's private one: another
+    // session of the same user never meets this run's list, nor this run
+    // another's.
+    return AppFolders::runTempFolder();
 }
 
 void UnreadFiles::start()
@@ -80,8 +80,9 @@ bool UnreadFiles::readFailed(const QString &file, const QString &reason,
             return false;
     }
     ++m_readFailures;
-    listFiles({file});
-    if (!listed.isEmpty())
+    const QString why = reasonText(reason, file);
+    listFile(file, why);
+    if (!listed.isEmpty() && reasonText(listed, file) != why)
         listLines({QStringLiteral("    ") + listed});
     if (m_readFailures > MaxReadFailures) {
         if (settle)
@@ -101,6 +102,13 @@ void UnreadFiles::listFiles(const QStringList &paths)
     m_files += int(paths.size());
 }
 
+void UnreadFiles::listFile(const QString &path, const QString &reason)
+{
+    listFiles({path});
+    if (!reason.isEmpty())
+        listLines({QStringLiteral("    ") + reason});
+}
+
 void UnreadFiles::listLines(const QStringList &lines)
 {
     if (lines.isEmpty())
@@ -113,18 +121,27 @@ QString UnreadFiles::offer(const QString &logSuffix)
 {
     if (m_lines.isEmpty())
         return {};
-    const QString list = path();
+    // A new file of this run's own, readable by the user alone.
+    const QString where = folder();
+    QString list;
     bool written = false;
-    if (!list.isEmpty()) {
-        QSaveFile file(list);
-        if (file.open(QIODevice::WriteOnly)) {
+    if (!where.isEmpty()) {
+        QTemporaryFile file(where + QLatin1Char('/') + fileNamePrefix() +
+                            QStringLiteral("XXXXXX.txt"));
+        file.setAutoRemove(false);
+        if (file.open()) {
+            list = file.fileName();
+            QByteArray bytes;
             for (const QString &line : std::as_const(m_lines))
-                file.write(line.toUtf8() + "\r\n");
-            written = file.commit();
+                bytes += line.toUtf8() + "\r\n";
+            written = file.write(bytes) == bytes.size() && file.flush();
+            file.close();
+            if (!written)
+                file.remove();
         }
     }
     if (!written) {
-        Krondel::logError(75, QStringLiteral("The error list could not be written: ") + list +
+        Krondel::logError(75, QStringLiteral("The error list could not be written: ") + where +
                                   logSuffix);
         return {};
     }
@@ -136,7 +153,8 @@ QString UnreadFiles::offer(const QString &logSuffix)
                                             "eingelesen werden konnten, anzeigen lassen?")),
         MessageService::Icon::None, MessageService::Buttons::YesNo);
     if (show == MessageService::Answer::Yes) {
-        PlayerLayer::openOrTell(QUrl::fromLocalFile(list));
+        PlayerLayer::openOr(QUrl::fromLocalFile(list),
+                            [list] { UnreadFilesWindow::showList(list); });
         return list;
     }
     QFile::remove(list);

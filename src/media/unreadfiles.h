@@ -7,9 +7,11 @@
 
 // The files that a run over many files (the automatic adding, files dropped
 // on a grid) could not read: at the first one the user is asked whether to
-// go on, each is listed, more than 100 end the run, and at the end the user
-// is offered the list, written to "tmpAutoAdding_Errors.txt" in the user's
-// private temporary folder.
+// go on, each is listed with its reason, more than 100 end the run, and at
+// the end the user is offered the list. Each run writes its own list, a
+// private file named "tmpAutoAdding_Errors-<unforeseeable>.txt" in the
+// process's own temporary folder; it is opened with the program the desktop
+// assigns to text files, else shown in a window of the program.
 class UnreadFiles
 {
 public:
@@ -34,8 +36,9 @@ public:
     // for the answer; false from it ends the run without a question. False
     // when the run ends here: settle() failed, the user chose to stop (the
     // file is not listed then), or more than 100 files failed.
-    // listed, when given, goes on the line after the file in the list,
-    // indented (the reading helper's reason, which the log does not hold).
+    // The list gives the reason on the line after the file, indented;
+    // listed, when given and other, on the line after it (the reading
+    // helper's reason, which the log does not hold).
     bool readFailed(const QString &path, const QString &reason,
                     const std::function<bool()> &settle = {}, const QString &listed = {});
 
@@ -46,8 +49,10 @@ public:
     static QString reasonText(const QString &description, const QString &path);
 
     // Files listed without a question (and counted), and lines that only
-    // head or explain them.
+    // head or explain them. A file listed with its reason has it on the
+    // next line, indented.
     void listFiles(const QStringList &paths);
+    void listFile(const QString &path, const QString &reason);
     void listLines(const QStringList &lines);
 
     // Files listed so far.
@@ -60,9 +65,11 @@ public:
     // logged with logSuffix appended.
     QString offer(const QString &logSuffix);
 
-    // Where the list is written; empty when there is no private temporary
-    // folder.
-    static QString path();
+    // The folder the lists are written to (the process's own); empty when
+    // there is no private temporary folder.
+    static QString folder();
+    // The start of every list's file name.
+    static QString fileNamePrefix() { return QStringLiteral("tmpAutoAdding_Errors-"); }
 
 private:
     void start();

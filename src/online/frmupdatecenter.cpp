@@ -32,11 +32,6 @@ const QString HelpPage = QStringLiteral("Update_UpdateCenter.html");
 const char *const InfoProperty = "infoText";
 constexpr int ErrXml = 1234;
 
-void logInit(qint32 number, const QString &text)
-{
-    Krondel::logError(number, text, FormName, QStringLiteral("Function"), QStringLiteral("Init"));
-}
-
 QFont boldFont(const QWidget *w)
 {
     QFont f = w->font();
@@ -77,6 +72,11 @@ UpdateDownload::Expected expectedOf(const QDomElement &parent, const QString &pr
     childText(parent, prefix + QStringLiteral("MD5"), expected.md5);
     childText(parent, prefix + QStringLiteral("SHA256"), expected.sha256);
     return expected;
+}
+
+QString missingElement(const QString &names)
+{
+    return GetString(64477, QStringLiteral("In der Antwort fehlt: %1")).arg(names);
 }
 
 QString message(std::initializer_list<QString> parts)
@@ -345,23 +345,45 @@ QString frmUpdateCenter::GetServerData(const QString &address)
         return {};
     }
     const HttpClient::Result r = m_http->get(QUrl(address));
+    const auto tell = [this](const QString &reason) {
+        QString text =
+            GetString(576, QStringLiteral("Es konnten keine Daten vom Server empfangen werden.")) +
+            QLatin1Char('\n') +
+            GetString(577, QStringLiteral("Stellen Sie sicher, das Sie mit dem Internet "
+                                          "verbunden sind und versuchen Sie es erneut."));
+        if (!reason.isEmpty())
+            text += QStringLiteral("\n\n") + reason;
+        Services::messages().show(text, MessageService::Icon::Critical, MessageService::Buttons::Ok,
+                                  MessageService::defaultTitle(), this);
+    };
     if (!r.ok()) {
         Krondel::logError(r.noConnection() ? 35761 : 1234, r.errorText, FormName,
                           QStringLiteral("Function"), QStringLiteral("GetServerData"));
+        // The address in the reason holds no key: the client leaves the
+        // query out of its texts.
+        if (m_userAsked)
+            tell(r.errorText);
         return {};
     }
     const QString text = r.text();
     if (text.trimmed().isEmpty()) {
-        Services::messages().show(
-            GetString(576, QStringLiteral("Es konnten keine Daten vom Server empfangen werden.")) +
-                QLatin1Char('\n') +
-                GetString(577, QStringLiteral("Stellen Sie sicher, das Sie mit dem Internet "
-                                              "verbunden sind und versuchen Sie es erneut.")),
-            MessageService::Icon::Critical, MessageService::Buttons::Ok,
-            MessageService::defaultTitle(), this);
+        tell(QString());
         return {};
     }
     return text;
+}
+
+void frmUpdateCenter::initFailed(qint32 number, const QString &reason)
+{
+    Krondel::logError(number, reason, FormName, QStringLiteral("Function"), QStringLiteral("Init"));
+    if (!m_userAsked)
+        return;
+    Services::messages().show(
+        GetString(64476, QStringLiteral("Die Antwort des Update-Dienstes konnte nicht gelesen "
+                                        "werden.")) +
+            QStringLiteral("\n\n") + reason,
+        MessageService::Icon::Critical, MessageService::Buttons::Ok, MessageService::defaultTitle(),
+        this);
 }
 
 bool frmUpdateCenter::Init(bool &blnUpdatesAvailable)
@@ -383,22 +405,23 @@ bool frmUpdateCenter::Init(bool &blnUpdatesAvailable)
         return false;
     QDomDocument doc;
     if (!XmlGuard::setContent(doc, answer)) {
-        logInit(ErrXml, GetString(573, QStringLiteral("XML-UpdateCenter_Version-Dokument konnte "
-                                                      "nicht geladen werden.")));
+        initFailed(ErrXml, GetString(573, QStringLiteral("XML-UpdateCenter_Version-Dokument konnte "
+                                                         "nicht geladen werden.")));
         return false;
     }
     const QDomElement version = doc.documentElement();
     QString current;
     if (version.tagName() != QLatin1String("Version") ||
         !childText(version, QStringLiteral("AktuelleVersion"), current)) {
-        logInit(91, QStringLiteral("Das Element Version/AktuelleVersion fehlt in der Antwort."));
+        initFailed(91, missingElement(QStringLiteral("Version/AktuelleVersion")));
         return false;
     }
     bool comparable = false;
     const int order = DbVersion::compare(installed, current, &comparable);
     if (!comparable) {
-        logInit(13, QStringLiteral("Die Version der Antwort ist keine Versionsnummer: ") +
-                        current.left(40));
+        initFailed(13, GetString(64478, QStringLiteral("Die Version der Antwort ist keine "
+                                                       "Versionsnummer: %1"))
+                           .arg(current.left(40)));
         return false;
     }
     lblVersionAktuell->setText(current);
@@ -408,8 +431,7 @@ bool frmUpdateCenter::Init(bool &blnUpdatesAvailable)
         QString info;
         if (!childText(version, QStringLiteral("Link"), address) ||
             !childText(version, QStringLiteral("Updateinfo"), info)) {
-            logInit(91, QStringLiteral("Das Element Version/Link oder Version/Updateinfo fehlt "
-                                       "in der Antwort."));
+            initFailed(91, missingElement(QStringLiteral("Version/Link, Version/Updateinfo")));
             return false;
         }
         lblDownloadTavlin->setProperty("Tag", address);
@@ -434,13 +456,13 @@ bool frmUpdateCenter::Init(bool &blnUpdatesAvailable)
     if (answer.isEmpty())
         return false;
     if (!XmlGuard::setContent(doc, answer)) {
-        logInit(ErrXml, GetString(575, QStringLiteral("XML-UpdateCenter_UpdatesPatches-Dokument "
-                                                      "konnte nicht geladen werden.")));
+        initFailed(ErrXml, GetString(575, QStringLiteral("XML-UpdateCenter_UpdatesPatches-Dokument "
+                                                         "konnte nicht geladen werden.")));
         return false;
     }
     const QDomElement list = doc.documentElement();
     if (list.tagName() != QLatin1String("UpdatesPatches")) {
-        logInit(91, QStringLiteral("Das Element UpdatesPatches fehlt in der Antwort."));
+        initFailed(91, missingElement(QStringLiteral("UpdatesPatches")));
         return false;
     }
     // Every patch is read before the window shows any of them.
@@ -455,8 +477,7 @@ bool frmUpdateCenter::Init(bool &blnUpdatesAvailable)
         if (!childText(e, QStringLiteral("PatchName"), p.name) ||
             !childText(e, QStringLiteral("PatchInfo"), p.info) ||
             !childText(e, QStringLiteral("PatchLink"), p.link)) {
-            logInit(91, QStringLiteral("Ein Patch der Antwort hat nicht PatchName, PatchInfo und "
-                                       "PatchLink."));
+            initFailed(91, missingElement(QStringLiteral("PatchName, PatchInfo, PatchLink")));
             return false;
         }
         p.expected = expectedOf(e, QStringLiteral("Patch"));

@@ -62,6 +62,10 @@ public:
     // newer version or a patch not yet installed exists.
     bool Init(bool &blnUpdatesAvailable);
 
+    // Whether the user asked for the check: then a check that fails tells
+    // him why; the automatic check at start only logs it.
+    void setUserAsked(bool asked) { m_userAsked = asked; }
+
     // The installed version (the program's by default; tests set another).
     void setInstalledVersion(int major, int minor);
     QString installedVersionText() const;
@@ -107,6 +111,8 @@ protected:
 
 private:
     QString GetServerData(const QString &address);
+    // Logs why Init failed; the user who asked is told so.
+    void initFailed(qint32 number, const QString &reason);
     void addPatchRow();
     void showNothingToHave();
     void showInfo(QLabel *label);
@@ -122,4 +128,5 @@ private:
     int m_major;
     int m_minor;
     bool m_downloading = false;
+    bool m_userAsked = false;
 };

@@ -28,6 +28,18 @@ HttpClient::Result refused(HttpClient::Failure failure, const QString &why)
     return r;
 }
 
+// The failures' texts are in the user's language: a failure the user asked
+// for is told with them, and the log shows them as the user saw them.
+QString badAddressText(const QString &where)
+{
+    return GetString(64460, QStringLiteral("Ungültige Adresse: %1")).arg(where);
+}
+
+QString abortedText(const QString &where)
+{
+    return GetString(64462, QStringLiteral("Die Anfrage an %1 wurde abgebrochen.")).arg(where);
+}
+
 bool isNoConnection(QNetworkReply::NetworkError error)
 {
     switch (error) {
@@ -97,10 +109,10 @@ bool HttpClient::isAllowedScheme(const QUrl &address)
 std::optional<HttpClient::Result> HttpClient::refusal(const QUrl &address) const
 {
     if (!isAllowedScheme(address))
-        return refused(Failure::BadAddress,
-                       QStringLiteral("Ungültige Adresse: ") + loggableAddress(address));
+        return refused(Failure::BadAddress, badAddressText(loggableAddress(address)));
     if (m_reply || !m_network)
-        return refused(Failure::Other, QStringLiteral("Es läuft bereits eine Anfrage."));
+        return refused(Failure::Other,
+                       GetString(64461, QStringLiteral("Es läuft bereits eine Anfrage.")));
     return std::nullopt;
 }
 
@@ -141,8 +153,7 @@ HttpClient::Result HttpClient::post(const QUrl &address, const QByteArray &body,
 
 void HttpClient::abort()
 {
-    finish(Failure::Aborted, QStringLiteral("Die Anfrage an ") + loggableAddress(m_address) +
-                                 QStringLiteral(" wurde abgebrochen."));
+    finish(Failure::Aborted, abortedText(loggableAddress(m_address)));
 }
 
 void HttpClient::finish(Failure failure, const QString &why)
@@ -181,9 +192,10 @@ HttpClient::Result HttpClient::run(QNetworkReply *reply, const QUrl &address, QI
     m_timer = &timer;
 
     const auto tooLarge = [this, where] {
-        finish(Failure::TooLarge, QStringLiteral("Die Antwort von ") + where +
-                                      QStringLiteral(" ist größer als erlaubt (") +
-                                      QString::number(m_maxBytes) + QStringLiteral(" Bytes)."));
+        finish(Failure::TooLarge,
+               GetString(64463, QStringLiteral("Die Antwort von %1 ist größer als erlaubt "
+                                               "(%2 Bytes)."))
+                   .arg(where, QString::number(m_maxBytes)));
     };
     connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] {
         bool ok = false;
@@ -225,8 +237,9 @@ HttpClient::Result HttpClient::run(QNetworkReply *reply, const QUrl &address, QI
             qobject_cast<QFileDevice *>(sink)
                 ? WriteFailure::reason(*qobject_cast<QFileDevice *>(sink), writeErrno)
                 : sink->errorString();
-        return QStringLiteral("Die Antwort von ") + where +
-               QStringLiteral(" konnte nicht geschrieben werden: ") + result.writeError;
+        return GetString(64464,
+                         QStringLiteral("Die Antwort von %1 konnte nicht geschrieben werden: %2"))
+            .arg(where, result.writeError);
     };
     connect(reply, &QNetworkReply::readyRead, &loop, [&] {
         switch (take()) {
@@ -255,24 +268,27 @@ HttpClient::Result HttpClient::run(QNetworkReply *reply, const QUrl &address, QI
             ++redirects;
             emit reply->redirectAllowed();
         } else {
-            finish(Failure::BadAddress, QStringLiteral("Die Weiterleitung von ") + where +
-                                            QStringLiteral(" auf ") + target.scheme() +
-                                            QStringLiteral(": wurde abgelehnt."));
+            finish(Failure::BadAddress,
+                   GetString(64465,
+                             QStringLiteral("Die Weiterleitung von %1 auf %2: wurde abgelehnt."))
+                       .arg(where, target.scheme()));
         }
     });
     connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     connect(&timer, &QTimer::timeout, &loop, [&] {
         result.timedOut = true;
         finish(Failure::NoConnection,
-               QStringLiteral("Zeitüberschreitung bei der Anfrage an ") + where + QLatin1Char('.'));
+               GetString(64466, QStringLiteral("Zeitüberschreitung bei der Anfrage an %1."))
+                   .arg(where));
     });
     QTimer deadline;
     deadline.setSingleShot(true);
     deadline.setInterval(deadlineMs(sentBytes));
     connect(&deadline, &QTimer::timeout, &loop, [&] {
         result.timedOut = true;
-        finish(Failure::NoConnection, QStringLiteral("Die Anfrage an ") + where +
-                                          QStringLiteral(" dauerte länger als erlaubt."));
+        finish(Failure::NoConnection,
+               GetString(64467, QStringLiteral("Die Anfrage an %1 dauerte länger als erlaubt."))
+                   .arg(where));
     });
 
     QPointer<HttpClient> self(this);
@@ -288,8 +304,7 @@ HttpClient::Result HttpClient::run(QNetworkReply *reply, const QUrl &address, QI
         // reply with it, so nothing of it is read.
         if (result.failure == Failure::None) {
             result.failure = Failure::Aborted;
-            result.errorText =
-                QStringLiteral("Die Anfrage an ") + where + QStringLiteral(" wurde abgebrochen.");
+            result.errorText = abortedText(where);
         }
         result.body.clear();
         return result;
@@ -311,53 +326,58 @@ HttpClient::Result HttpClient::run(QNetworkReply *reply, const QUrl &address, QI
             result.errorText = writeFailed();
         } else if (last == Taken::TooLarge) {
             result.failure = Failure::TooLarge;
-            result.errorText = QStringLiteral("Die Antwort von ") + where +
-                               QStringLiteral(" ist größer als erlaubt.");
+            result.errorText =
+                GetString(64468, QStringLiteral("Die Antwort von %1 ist größer als erlaubt."))
+                    .arg(where);
         } else if (redirects > 0 && error == QNetworkReply::NoError &&
                    (result.httpStatus < 200 ||
                     (result.httpStatus >= 300 && result.httpStatus <= 399))) {
             // Redirects followed up to the limit, and the last still
             // redirected.
             result.failure = Failure::Other;
-            result.errorText = QStringLiteral("Die Weiterleitungen von ") + where +
-                               QStringLiteral(" enden nicht (eine Schleife von Weiterleitungen; "
-                                              "mehr als ") +
-                               QString::number(MaxRedirects) + QStringLiteral(" befolgt).");
+            result.errorText =
+                GetString(64469, QStringLiteral("Die Weiterleitungen von %1 enden nicht (eine "
+                                                "Schleife von Weiterleitungen; mehr als %2 "
+                                                "befolgt)."))
+                    .arg(where, QString::number(MaxRedirects));
         } else if (result.httpStatus >= 300 && result.httpStatus <= 399) {
             // A redirect that was not followed: Qt does not offer one to
             // another scheme (ftp:, file:) at all.
             result.failure = Failure::BadAddress;
-            result.errorText = QStringLiteral("Die Weiterleitung von ") + where +
-                               QStringLiteral(" wurde nicht befolgt.");
+            result.errorText =
+                GetString(64470, QStringLiteral("Die Weiterleitung von %1 wurde nicht befolgt."))
+                    .arg(where);
         } else if (result.httpStatus != 0 && (result.httpStatus < 200 || result.httpStatus > 299)) {
             result.failure = Failure::HttpStatus;
-            result.errorText = QStringLiteral("Der Server ") + where +
-                               QStringLiteral(" antwortete mit dem Status ") +
-                               QString::number(result.httpStatus) + QLatin1Char('.');
+            result.errorText =
+                GetString(64471, QStringLiteral("Der Server %1 antwortete mit dem Status %2."))
+                    .arg(where, QString::number(result.httpStatus));
         } else if (lengthKnown && result.received < announced) {
             result.failure = Failure::Truncated;
-            result.errorText = QStringLiteral("Die Antwort von ") + where +
-                               QStringLiteral(" ist unvollständig (") +
-                               QString::number(result.received) + QStringLiteral(" von ") +
-                               QString::number(announced) + QStringLiteral(" Bytes).");
+            result.errorText =
+                GetString(64472,
+                          QStringLiteral("Die Antwort von %1 ist unvollständig (%2 von %3 Bytes)."))
+                    .arg(where, QString::number(result.received), QString::number(announced));
         } else if (isNoConnection(error)) {
             result.failure = Failure::NoConnection;
-            result.errorText = QStringLiteral("Keine Verbindung zu ") + where +
-                               QStringLiteral(" (Fehler ") + QString::number(int(error)) +
-                               QStringLiteral(").");
+            result.errorText =
+                GetString(64473, QStringLiteral("Keine Verbindung zu %1 (Fehler %2)."))
+                    .arg(where, QString::number(int(error)));
         } else if (error == QNetworkReply::ProtocolUnknownError) {
             result.failure = Failure::BadAddress;
-            result.errorText = QStringLiteral("Ungültige Adresse: ") + where;
+            result.errorText = badAddressText(where);
         } else if (error == QNetworkReply::RemoteHostClosedError ||
                    error == QNetworkReply::ProtocolFailure) {
             result.failure = Failure::Truncated;
-            result.errorText = QStringLiteral("Die Verbindung zu ") + where +
-                               QStringLiteral(" wurde vor dem Ende der Antwort getrennt.");
+            result.errorText = GetString(64474, QStringLiteral("Die Verbindung zu %1 wurde vor "
+                                                               "dem Ende der Antwort getrennt."))
+                                   .arg(where);
         } else if (error != QNetworkReply::NoError) {
             result.failure = Failure::Other;
-            result.errorText = QStringLiteral("Die Anfrage an ") + where +
-                               QStringLiteral(" ist fehlgeschlagen (Fehler ") +
-                               QString::number(int(error)) + QStringLiteral(").");
+            result.errorText =
+                GetString(64475,
+                          QStringLiteral("Die Anfrage an %1 ist fehlgeschlagen (Fehler %2)."))
+                    .arg(where, QString::number(int(error)));
         }
     }
     if (result.failure != Failure::None)

@@ -9,6 +9,7 @@
 #include "media/autoaddingrun.h"
 #include "media/frmanimationautoadding.h"
 #include "media/playerlayer.h"
+#include "media/unreadfiles.h"
 #include "tree/ctl_treeview.h"
 #include "views/audio/audiostore.h"
 #include "views/audio/ctlaudio.h"
@@ -181,17 +182,24 @@ private Q_SLOTS:
                  QStringList{QStringLiteral("0")});
 
         // The error list: shown from the private temporary folder, or gone.
-        const QString list = AutoAddingRun::errorListPath();
-        QCOMPARE(opened, showList ? list : QString());
-        QCOMPARE(QFile::exists(list), showList);
+        const QDir lists(AutoAddingRun::errorListFolder());
+        const QStringList written =
+            lists.entryList({UnreadFiles::fileNamePrefix() + QLatin1Char('*')}, QDir::Files);
+        QCOMPARE(written.size(), showList ? 1 : 0);
+        const QString list = showList ? lists.filePath(written.first()) : QString();
+        QCOMPARE(opened, list);
         if (showList) {
             QFile file(list);
             QVERIFY(file.open(QIODevice::ReadOnly));
             QCOMPARE(QString::fromUtf8(file.readAll()),
                      QStringLiteral("Folgende Audio-Dateien konnten nicht durch AutoAdding "
                                     "eingelesen werden:\r\n") +
-                         folder + QStringLiteral("/damaged_random.mp3\r\n") + folder +
-                         QStringLiteral("/gone.mp3\r\n"));
+                         folder +
+                         QStringLiteral("/damaged_random.mp3\r\n"
+                                        "    Die Datei enthält keine lesbaren Audiodaten.\r\n") +
+                         folder +
+                         QStringLiteral("/gone.mp3\r\n"
+                                        "    Datei nicht gefunden.\r\n"));
             QCOMPARE(QFileInfo(QFileInfo(list).absolutePath()).permissions() & 0x0077, 0);
             QFile::remove(list);
         }
@@ -381,16 +389,20 @@ private Q_SLOTS:
                 QStringLiteral("wav_tags.wav|Wav Title|") + by + "Ambient|2007||WAV|WAV",
             }));
 
-        // The three files without readable audio, in the order they failed.
-        QCOMPARE(opened, AutoAddingRun::errorListPath());
+        // The three files without readable audio, in the order they failed,
+        // each with its reason.
+        const QString noAudio =
+            QStringLiteral("    Die Datei enthält keine lesbaren Audiodaten.\r\n");
+        QVERIFY2(opened.startsWith(AutoAddingRun::errorListFolder() + QLatin1Char('/')),
+                 qPrintable(opened));
         QFile list(opened);
         QVERIFY(list.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(list.readAll()),
                  QStringLiteral("Folgende Audio-Dateien konnten nicht durch AutoAdding "
                                 "eingelesen werden:\r\n") +
-                     folder + QStringLiteral("/damaged_empty.mp3\r\n") + folder +
-                     QStringLiteral("/damaged_noaudio.m4a\r\n") + folder +
-                     QStringLiteral("/damaged_random.mp3\r\n"));
+                     folder + QStringLiteral("/damaged_empty.mp3\r\n") + noAudio + folder +
+                     QStringLiteral("/damaged_noaudio.m4a\r\n") + noAudio + folder +
+                     QStringLiteral("/damaged_random.mp3\r\n") + noAudio);
         list.remove();
         w.close();
     }
@@ -473,7 +485,8 @@ private Q_SLOTS:
         QCOMPARE(cells, QStringList{QStringLiteral("1")});
         QCOMPARE(column(QStringLiteral("SELECT Dateiname FROM %1 ORDER BY ID").arg(table)),
                  QStringList{names.at(0)});
-        QCOMPARE(opened, AutoAddingRun::errorListPath());
+        QVERIFY2(opened.startsWith(AutoAddingRun::errorListFolder() + QLatin1Char('/')),
+                 qPrintable(opened));
         QFile list(opened);
         QVERIFY(list.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(list.readAll()), listHead + QStringLiteral("\r\n") + folder +

@@ -27,6 +27,7 @@
 #include "media/frmeinstellungenplayer.h"
 #include "media/frmplayerkonfiguration.h"
 #include "media/frmplayeruebersicht.h"
+#include "media/unreadfileswindow.h"
 #include "settings/frmeinstellungen.h"
 #include "shared/apphelp.h"
 
@@ -64,6 +65,7 @@ enum class Form {
     LendingHistory,
     CoverViewer,
     AutoAdding,
+    UnreadFiles,
     PlayerList,
     PlayerConfiguration,
     PlaybackPrograms,
@@ -247,6 +249,11 @@ class TestHelpPages : public QObject
             w->unload();
             break;
         }
+        case Form::UnreadFiles: {
+            UnreadFilesWindow w(QString{});
+            pressF1(&w);
+            break;
+        }
         case Form::PlayerList: {
             frmPlayerÜbersicht w;
             pressF1(&w);
@@ -327,6 +334,8 @@ private slots:
         QTest::newRow("lending history") << Form::LendingHistory << 0 << "Verleih_Historie.html";
         QTest::newRow("cover viewer") << Form::CoverViewer << 0 << "Cover-Ansicht.html";
         QTest::newRow("automatic adding") << Form::AutoAdding << 0 << "AutoAdding_Animation.html";
+        QTest::newRow("files not read")
+            << Form::UnreadFiles << 0 << "AutoAdding_Animation.html#UnreadList";
         QTest::newRow("player list") << Form::PlayerList << 0 << "Player_Übersicht.html";
         QTest::newRow("player configuration")
             << Form::PlayerConfiguration << 0 << "Player_Konfiguration.html";

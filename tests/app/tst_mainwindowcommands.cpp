@@ -841,9 +841,10 @@ class Centre : public MainDialogs::UpdateCenter
 {
 public:
     Centre(bool works, bool updates) : m_works(works), m_updates(updates) {}
-    bool Init(bool &available) override
+    bool Init(bool &available, bool user) override
     {
-        record(QStringLiteral("UpdateCenter.Init"));
+        record(user ? QStringLiteral("UpdateCenter.Init user")
+                    : QStringLiteral("UpdateCenter.Init"));
         available = m_updates;
         return m_works;
     }
@@ -873,13 +874,15 @@ void TestMainWindowCommands::updateCentre()
     // The user's call always checks and shows.
     callLog().clear();
     win.w->ShowUpdateCenter(true);
-    QCOMPARE(calls(watched), (QStringList{"UpdateCenter.Init", "UpdateCenter.show",
+    QCOMPARE(calls(watched), (QStringList{"UpdateCenter.Init user", "UpdateCenter.show",
                                           "Online.SyncTavlinWithServer"}));
-    // A failed check shows nothing, even for the user.
+    // A failed check shows no window, even for the user (the centre has
+    // told him why).
     callLog().clear();
     works = false;
     win.w->ShowUpdateCenter(true);
-    QCOMPARE(calls(watched), (QStringList{"UpdateCenter.Init", "Online.SyncTavlinWithServer"}));
+    QCOMPARE(calls(watched),
+             (QStringList{"UpdateCenter.Init user", "Online.SyncTavlinWithServer"}));
     QVERIFY(win.panel("Status").isEmpty());
 
     // The online object's event runs the automatic check of a new window.

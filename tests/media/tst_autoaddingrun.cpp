@@ -4,18 +4,24 @@
 #include "common/commonfixture.h"
 
 #include "common/general.h"
+#include "db/dbfiles.h"
 #include "media/autoaddingrun.h"
 #include "media/frmanimationautoadding.h"
 #include "media/playerlayer.h"
+#include "media/unreadfiles.h"
+#include "media/unreadfileswindow.h"
 #include "platform/appfolders.h"
 #include "settings/user.h"
-#include "db/dbfiles.h"
 #include "support/smalldisk.h"
 #include "support/unprivileged.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <QApplication>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -127,6 +133,17 @@ class tst_AutoAddingRun : public QObject
     QPointer<frmAnimationAutoAdding> window;
     QString opened;
 
+    // The error lists written so far.
+    static QStringList lists()
+    {
+        const QDir dir(AutoAddingRun::errorListFolder());
+        QStringList paths;
+        for (const QString &name :
+             dir.entryList({UnreadFiles::fileNamePrefix() + QLatin1Char('*')}, QDir::Files))
+            paths << dir.filePath(name);
+        return paths;
+    }
+
     AutoAddSummary run()
     {
         AutoAddHost host;
@@ -170,7 +187,8 @@ private Q_SLOTS:
         AutoAddingRun::setSummaryWait({});
         AutoAddingRun::setAddingWindowHook({});
         PlayerLayer::setUrlOpener({});
-        QFile::remove(AutoAddingRun::errorListPath());
+        for (const QString &list : lists())
+            QFile::remove(list);
         g_objUser.reset();
         f.reset();
     }
@@ -481,14 +499,121 @@ private Q_SLOTS:
             QStringLiteral("Es traten bei mehr als 100 Dateien Fehler")));
         QCOMPARE(f->messages->shown.at(1).icon, MessageService::Icon::Critical);
         QVERIFY(!view.calls.contains(QStringLiteral("new bad101.mp3")));
-        QCOMPARE(opened, AutoAddingRun::errorListPath());
+        QCOMPARE(lists(), QStringList{opened});
+        QCOMPARE(s.errorList, opened);
         QFile list(opened);
         QVERIFY(list.open(QIODevice::ReadOnly));
         const QStringList lines = QString::fromUtf8(list.readAll()).split(QStringLiteral("\r\n"));
-        QCOMPARE(lines.size(), 1 + 101 + 1); // heading, paths, the end of the last line
+        // heading, each path with its reason, the end of the last line
+        QCOMPARE(lines.size(), 1 + 2 * 101 + 1);
         QCOMPARE(lines.at(1), folder + QStringLiteral("/bad000.mp3"));
-        QCOMPARE(lines.at(101), folder + QStringLiteral("/bad100.mp3"));
+        QCOMPARE(lines.at(2), QStringLiteral("    Die Datei enthält keine lesbaren Audiodaten."));
+        QCOMPARE(lines.at(201), folder + QStringLiteral("/bad100.mp3"));
         QVERIFY(view.calls.endsWith(QStringLiteral("sort")));
+    }
+
+    // Each run writes a list of its own, private to the user, into the
+    // process's own folder: a list another session left in the user's
+    // temporary folder is neither shown nor overwritten, and a second run's
+    // list holds its own files only.
+    void eachRunHasAListOfItsOwn()
+    {
+        const QString shared =
+            AppFolders::tempFolder() + QStringLiteral("/tmpAutoAdding_Errors.txt");
+        {
+            QFile other(shared);
+            QVERIFY(other.open(QIODevice::WriteOnly));
+            other.write("another session's list\r\n");
+        }
+        const auto removeShared = qScopeGuard([shared] { QFile::remove(shared); });
+        touch(folder + QStringLiteral("/bad1.mp3"));
+        f->messages->queueAnswer(MessageService::Answer::Yes); // go on
+        f->messages->queueAnswer(MessageService::Answer::Yes); // show the list
+        const AutoAddSummary first = run();
+        QCOMPARE(first.errorList, opened);
+        QVERIFY(opened != shared);
+        QVERIFY2(opened.startsWith(AutoAddingRun::errorListFolder() + QLatin1Char('/')),
+                 qPrintable(opened));
+        QCOMPARE(QFileInfo(opened).permissions() & 0x0077, 0);
+        QCOMPARE(QFileInfo(QFileInfo(opened).absolutePath()).permissions() & 0x0077, 0);
+
+        QFile::remove(folder + QStringLiteral("/bad1.mp3"));
+        touch(folder + QStringLiteral("/bad2.mp3"));
+        view = FakeView();
+        f->messages->queueAnswer(MessageService::Answer::Yes);
+        f->messages->queueAnswer(MessageService::Answer::Yes);
+        const AutoAddSummary second = run();
+        QVERIFY(second.errorList != first.errorList);
+        QFile list(second.errorList);
+        QVERIFY(list.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(list.readAll());
+        QVERIFY2(text.contains(QStringLiteral("/bad2.mp3")), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("bad1")), qPrintable(text));
+        QFile other(shared);
+        QVERIFY(other.open(QIODevice::ReadOnly));
+        QCOMPARE(other.readAll(), QByteArray("another session's list\r\n"));
+    }
+
+    // Where no outside program takes the list, it is shown in a window of
+    // the program, read-only, with the files and their reasons.
+    void listShownInTheProgramWhenNoProgramTakesIt()
+    {
+        PlayerLayer::setUrlOpener([this](const QUrl &url) {
+            opened = url.toLocalFile();
+            return false;
+        });
+        touch(folder + QStringLiteral("/a.mp3"));
+        touch(folder + QStringLiteral("/bad.mp3"));
+        f->messages->queueAnswer(MessageService::Answer::Yes);
+        f->messages->queueAnswer(MessageService::Answer::Yes);
+        const AutoAddSummary s = run();
+        QCOMPARE(s.errorList, opened);
+        QCOMPARE(f->messages->shown.size(), 2); // no "no program found"
+        UnreadFilesWindow *shown = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *list = qobject_cast<UnreadFilesWindow *>(w); list && list->isVisible())
+                shown = list;
+        QVERIFY(shown);
+        const auto close = qScopeGuard([shown] { delete shown; });
+        QCOMPARE(shown->listPath(), opened);
+        QVERIFY(shown->txtList->isReadOnly());
+        QCOMPARE(shown->txtList->toPlainText(),
+                 QStringLiteral("Folgende Audio-Dateien konnten nicht durch AutoAdding "
+                                "eingelesen werden:\n") +
+                     folder +
+                     QStringLiteral("/bad.mp3\n    Die Datei enthält keine lesbaren "
+                                    "Audiodaten.\n"));
+        shown->cmdClose->click();
+        QVERIFY(!shown->isVisible());
+    }
+
+    // A file whose name is not valid UTF-8 cannot be reached by its name as
+    // the program reads it: it is listed with that reason and counted, so
+    // the files found and the list add up.
+    void nameThatIsNoUtf8IsListedWithItsReason()
+    {
+        touch(folder + QStringLiteral("/a.mp3"));
+        const QByteArray raw = QFile::encodeName(folder) + "/caf\xe9.mp3";
+        const int fd = ::open(raw.constData(), O_CREAT | O_WRONLY, 0600);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+        touch(folder + QStringLiteral("/z.mp3"));
+        f->messages->queueAnswer(MessageService::Answer::Yes); // show the list
+        const AutoAddSummary s = run();
+        QCOMPARE(s.added, 2);
+        QCOMPARE(s.failed, 1);
+        QCOMPARE(view.files, 2);
+        QCOMPARE(f->messages->shown.size(), 1);
+        QFile list(opened);
+        QVERIFY(list.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(list.readAll()).split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.size(), 4);
+        QCOMPARE(lines.at(1), folder + QStringLiteral("/caf\uFFFD.mp3"));
+        QVERIFY2(lines.at(2).startsWith(QStringLiteral("    Der Dateiname ist in der "
+                                                       "Zeichenkodierung des Systems (UTF-8) "
+                                                       "nicht gültig")),
+                 qPrintable(lines.at(2)));
+        ::unlink(raw.constData());
     }
 
     void firstFailureAnsweredNoStops()
@@ -502,7 +627,7 @@ private Q_SLOTS:
         QVERIFY(!view.calls.contains(QStringLiteral("new c.mp3")));
         QCOMPARE(f->messages->shown.size(), 1); // no list, so no question about it
         QVERIFY(s.errorList.isEmpty());
-        QVERIFY(!QFile::exists(AutoAddingRun::errorListPath()));
+        QCOMPARE(lists(), QStringList());
         QVERIFY(!locks.contains(QStringLiteral("rebuild")));
         QCOMPARE(cells.first(), QStringLiteral("1"));
     }
@@ -562,7 +687,7 @@ private Q_SLOTS:
         QCOMPARE(f->messages->shown.size(), 1);
         QVERIFY(f->messages->shown.first().text.startsWith(
             QStringLiteral("Es wurden Fehler beim Einlesen")));
-        QVERIFY(!QFile::exists(AutoAddingRun::errorListPath()));
+        QCOMPARE(lists(), QStringList());
     }
 
     // The start folder chosen is where the next automatic adding opens, also

@@ -9,6 +9,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 bool touch(const QString &path)
@@ -101,6 +105,44 @@ private slots:
         ErrPair err;
         QVERIFY(!findFileInTree(start, QStringLiteral("x.txt"), folder, err));
         QCOMPARE(err.lngErrNo, DirectoryWalker::PathNotFound);
+    }
+
+    // A name that is not valid UTF-8 cannot be carried as text: it is not
+    // among the names visited (no file operation could reach it by them),
+    // but it is reported, with its folder; names in other alphabets and
+    // folders are not.
+    void namesNotValidUtf8AreReportedNotVisited()
+    {
+        QTemporaryDir dir;
+        const QString top = dir.filePath(QStringLiteral("names"));
+        QVERIFY(touch(top + QStringLiteral("/café.mp3")));
+        QVERIFY(touch(top + QStringLiteral("/sub/Ωμέγα.mp3")));
+        const QByteArray raw = QFile::encodeName(top);
+        for (const QByteArray &name :
+             {QByteArray("/caf\xe9.mp3"), QByteArray("/sub/\xff\xfe.ogg")}) {
+            const int fd = ::open((raw + name).constData(), O_CREAT | O_WRONLY, 0600);
+            QVERIFY(fd >= 0);
+            ::close(fd);
+        }
+        QVERIFY(::mkdir((raw + "/bad\xe9 folder").constData(), 0700) == 0);
+        QStringList visited;
+        DirectoryWalker walker;
+        ErrPair err;
+        QVERIFY(walker.walk(
+            top,
+            [&](const QString &folder, const QStringList &files) {
+                for (const QString &name : files)
+                    visited << QDir(top).relativeFilePath(QDir(folder).filePath(name));
+                return DirectoryWalker::Visit::Continue;
+            },
+            err));
+        QCOMPARE(visited,
+                 (QStringList{QStringLiteral("café.mp3"), QStringLiteral("sub/Ωμέγα.mp3")}));
+        QCOMPARE(walker.namesNotCarried(),
+                 (QStringList{top + QStringLiteral("/caf\uFFFD.mp3"),
+                              top + QStringLiteral("/sub/\uFFFD\uFFFD.ogg")}));
+        // Such a name does not lead back to its file.
+        QVERIFY(!QFile::exists(walker.namesNotCarried().first()));
     }
 
     void cancelStopsBetweenFolders()

@@ -12,6 +12,7 @@
 #include <QRadioButton>
 
 #include <QApplication>
+#include <QTcpServer>
 #include <QTimer>
 
 // The main window with the real online parts: the first start's daily
@@ -24,6 +25,7 @@ class TestOnlineMainWindow : public QObject
 private slots:
     void firstStartShowsUpdateCentreOnlyWithAnUpdate_data();
     void firstStartShowsUpdateCentreOnlyWithAnUpdate();
+    void updateCentreThatCannotBeReachedTellsOnlyTheUser();
     void bugReportFromTheHelpMenu();
     void commandsWithoutServiceAddressExplainAndSendNothing_data();
     void commandsWithoutServiceAddressExplainAndSendNothing();
@@ -89,6 +91,62 @@ void TestOnlineMainWindow::firstStartShowsUpdateCentreOnlyWithAnUpdate()
     QCOMPARE(
         world.store->text(AppNames::Tavlin, AppNames::StartSettings, QStringLiteral("FirstStart")),
         QStringLiteral("0"));
+}
+
+// A service that refuses the connection: the check at start stays quiet
+// (it logs), the user's "Tavlin aktualisieren" tells him why and opens no
+// window.
+void TestOnlineMainWindow::updateCentreThatCannotBeReachedTellsOnlyTheUser()
+{
+    AppWorld world;
+    Fakes::install();
+    OnlineParts::registerAll();
+    Fakes::makeUser();
+    FakeOnlineUser user;
+    user.searchUpdates = true;
+    user.syncArchive = false;
+    quint16 port = 0;
+    {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
+        port = closed.serverPort();
+    }
+    ServiceAddress::setBaseAddress(QStringLiteral("http://127.0.0.1:%1/").arg(port));
+    world.store->setValue(AppNames::Tavlin, AppNames::StartSettings, QStringLiteral("FirstStart"),
+                          QStringLiteral("1"));
+    QStringList modal;
+    QTimer watch;
+    watch.setInterval(10);
+    connect(&watch, &QTimer::timeout, this, [&] {
+        if (QWidget *m = QApplication::activeModalWidget()) {
+            modal << m->objectName();
+            m->close();
+        }
+    });
+    watch.start();
+    frmTavlin w;
+    w.Form_Load();
+    const auto told = [&world] {
+        QStringList texts;
+        for (const auto &m : world.messages->shown)
+            if (m.text.startsWith(QStringLiteral("Es konnten keine Daten vom Server")))
+                texts << m.text;
+        return texts;
+    };
+    QCOMPARE(told(), QStringList());
+
+    w.menuItem(QStringLiteral("mnuExtrasUpdateCenter"))->trigger();
+    watch.stop();
+    QCOMPARE(modal, QStringList());
+    const QStringList texts = told();
+    QCOMPARE(texts.size(), 1);
+    QVERIFY2(
+        texts.first().contains(QStringLiteral("versuchen Sie es erneut.\n\nKeine Verbindung "
+                                              "zu http://127.0.0.1:%1/Services/UpdateCenter.aspx")
+                                   .arg(port)),
+        qPrintable(texts.first()));
+    QVERIFY(!texts.first().contains(QStringLiteral("SECRET")));
+    QVERIFY(!w.isUnloaded());
 }
 
 // Help - "Bug&Report senden" opens the report; it is sent to the (fake)

@@ -2,6 +2,8 @@
 
 #include "online/frmupdatecenter.h"
 #include "shared/httpclient.h"
+#include "shared/modtessaly.h"
+#include "support/englishtables.h"
 #include "support/peakmemory.h"
 
 #include <QCryptographicHash>
@@ -88,6 +90,8 @@ private slots:
     void answers();
     void requestsCarryTheKeys();
     void noConnectionIsLoggedWithoutTheKey();
+    void failedCheckTellsTheUserWhyInHisLanguage_data();
+    void failedCheckTellsTheUserWhyInHisLanguage();
     void emptyServiceAddressSendsNothing();
     void newerVersionOffersItsDownload();
     void serviceTextIsShownAsText();
@@ -262,6 +266,89 @@ void TestUpdateCenter::noConnectionIsLoggedWithoutTheKey()
     QVERIFY(log.contains(QStringLiteral("UpdateCenter.aspx")));
     QVERIFY2(!log.contains(QStringLiteral("SECRET-GUID-4711")), qPrintable(log));
     QVERIFY(!log.contains(QStringLiteral("Mode=")));
+}
+
+void TestUpdateCenter::failedCheckTellsTheUserWhyInHisLanguage_data()
+{
+    QTest::addColumn<QString>("answer"); // "refused", "hang", or a status and body
+    QTest::addColumn<bool>("userAsked");
+    QTest::addColumn<QString>("heading");
+    QTest::addColumn<QString>("reason");
+    const QString noData = QStringLiteral("No data could be received from the server.\n"
+                                          "Make sure that you are connected to the internet and "
+                                          "try again.\n\n");
+    const QString unreadable =
+        QStringLiteral("The answer of the update service could not be read.\n\n");
+    QTest::newRow("refused, asked") << "refused" << true << noData << "No connection to ";
+    QTest::newRow("refused, at start") << "refused" << false << QString() << QString();
+    QTest::newRow("no answer, asked") << "hang" << true << noData << "timed out";
+    QTest::newRow("no answer, at start") << "hang" << false << QString() << QString();
+    QTest::newRow("status 500, asked")
+        << "500 x" << true << noData << "answered with the status 500.";
+    QTest::newRow("not XML, asked") << "200 <html>" << true << unreadable
+                                    << "The UpdateCenter version XML document could not be loaded.";
+    QTest::newRow("no version, asked") << "200 <Version/>" << true << unreadable
+                                       << "Missing from the answer: Version/AktuelleVersion";
+    QTest::newRow("no version, at start") << "200 <Version/>" << false << QString() << QString();
+}
+
+// The user's own check that fails says why, in the program's language; the
+// automatic check at start only logs it. No text holds the user's key.
+void TestUpdateCenter::failedCheckTellsTheUserWhyInHisLanguage()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, userAsked);
+    QFETCH(QString, heading);
+    QFETCH(QString, reason);
+    OnlineWorld world;
+    auto tables = std::make_unique<EnglishTables>(QStringLiteral("online"));
+    tables->strings.insert(EnglishTables(QStringLiteral("shared")).strings);
+    g_objTessaly = std::make_unique<Tessaly>(std::move(tables));
+    Services::setTextProvider(
+        [](int number, const QString &german) { return g_objTessaly->GetString(number, german); });
+    const auto german = qScopeGuard([] {
+        Services::setTextProvider(nullptr);
+        g_objTessaly.reset();
+    });
+    if (answer == QLatin1String("refused")) {
+        quint16 port = 0;
+        {
+            QTcpServer closed;
+            QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
+            port = closed.serverPort();
+        }
+        ServiceAddress::setBaseAddress(QStringLiteral("http://127.0.0.1:%1/").arg(port));
+    } else if (answer == QLatin1String("hang")) {
+        Answer hang;
+        hang.hang = true;
+        world.server.on("/Services/UpdateCenter.aspx", hang);
+    } else {
+        world.server.on("/Services/UpdateCenter.aspx",
+                        FakeHttpServer::text(answer.section(QLatin1Char(' '), 1).toUtf8(),
+                                             answer.section(QLatin1Char(' '), 0, 0).toInt()));
+    }
+    frmUpdateCenter w;
+    w.http().setTimeoutMs(300);
+    w.setUserAsked(userAsked);
+    bool updates = true;
+    QVERIFY(!w.Init(updates));
+    QVERIFY(!updates);
+    const QString log = world.logText();
+    QVERIFY2(!log.contains(QStringLiteral("SECRET-GUID-4711")), qPrintable(log));
+    if (!userAsked) {
+        QCOMPARE(world.shownTexts(), QStringList());
+        QVERIFY(!log.isEmpty());
+        return;
+    }
+    QCOMPARE(world.messages->shown.size(), 1);
+    QCOMPARE(world.messages->shown.first().icon, MessageService::Icon::Critical);
+    const QString text = world.shownTexts().first();
+    QVERIFY2(text.startsWith(heading), qPrintable(text));
+    QVERIFY2(text.contains(reason), qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("SECRET-GUID-4711")), qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("Mode=")), qPrintable(text));
+    // The log has the reason in the same words.
+    QVERIFY2(log.contains(reason), qPrintable(log));
 }
 
 void TestUpdateCenter::emptyServiceAddressSendsNothing()

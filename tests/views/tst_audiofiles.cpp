@@ -902,13 +902,16 @@ private Q_SLOTS:
             return;
         }
         QCOMPARE(fixture->messages->shown.size(), 2);
-        QCOMPARE(opened, AutoAddingRun::errorListPath());
+        QVERIFY2(opened.startsWith(AutoAddingRun::errorListFolder() + QLatin1Char('/')),
+                 qPrintable(opened));
         QFile list(opened);
         QVERIFY(list.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(list.readAll()).split(QStringLiteral("\r\n")),
                  (QStringList{QStringLiteral("Folgende Audio-Dateien konnten nicht eingelesen "
                                              "werden:"),
-                              damaged, QString()}));
+                              damaged,
+                              QStringLiteral("    Die Datei enthält keine lesbaren Audiodaten."),
+                              QString()}));
         list.close();
         QFile::remove(opened);
     }
@@ -938,6 +941,62 @@ private Q_SLOTS:
 
     // The preview-cover dialog and the audio files' dialogs remember their
     // folders apart: a picture chosen does not move the music folder, and
+    // A file whose name says picture but whose bytes do not is refused with
+    // the reason; the entry keeps the cover it had, and nothing is changed.
+    void previewCoverRefusesAFileThatIsNoPicture_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("text named jpg") << "notpic.jpg" << QByteArray("this is not a picture\n");
+        QTest::newRow("text named GIF") << "notpic.GIF" << QByteArray("GIF? no, plain text");
+        QTest::newRow("JPEG head, no picture")
+            << "broken.jpg" << QByteArray("\xFF\xD8\xFF\xE0 and then nothing of a picture");
+    }
+
+    void previewCoverRefusesAFileThatIsNoPicture()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        open();
+        selectRowOf(QStringLiteral("1"));
+        const QString good = fixture->dir.filePath(QStringLiteral("good.jpg"));
+        QVERIFY(QImage(40, 40, QImage::Format_RGB32).save(good));
+        ErrPair err;
+        QVERIFY(view->AddVorschaucover(good, true, err));
+        const QString before = fixture->cell(
+            QStringLiteral("SELECT hex(Vorschaucover) FROM tblAudioMain WHERE ID = 1"));
+        const QByteArray shownBefore = view->currentEntry().Vorschaucover;
+        QVERIFY(!shownBefore.isEmpty());
+        view->SaveChanges();
+        QVERIFY(!view->dataChanged());
+
+        const QString bad = fixture->dir.filePath(name);
+        QFile file(bad);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        fixture->messages->shown.clear();
+        ctlAudio::setFileDialog(
+            [&](bool, const QString &, const QString &, const QString &) { return bad; });
+        view->mnuVorschaucoverAdd->trigger();
+        ctlAudio::setFileDialog({});
+
+        QCOMPARE(fixture->messages->shown.size(), 1);
+        const auto &told = fixture->messages->shown.first();
+        QCOMPARE(told.icon, MessageService::Icon::Warning);
+        QVERIFY2(told.text.contains(QStringLiteral("kein Bild")), qPrintable(told.text));
+        QVERIFY2(told.text.contains(bad), qPrintable(told.text));
+        QCOMPARE(fixture->cell(
+                     QStringLiteral("SELECT hex(Vorschaucover) FROM tblAudioMain WHERE ID = 1")),
+                 before);
+        QCOMPARE(view->currentEntry().Vorschaucover, shownBefore);
+        QVERIFY(!view->imgCoverVorschau->pixmap().isNull());
+        QVERIFY(!view->dataChanged());
+        // Called directly, it says so too.
+        QVERIFY(!view->AddVorschaucover(bad, true, err));
+        QCOMPARE(err.lngErrNo, 481);
+    }
+
     // a remembered music folder is not where pictures are looked for.
     void pictureAndMusicFoldersAreRememberedApart()
     {

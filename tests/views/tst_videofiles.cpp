@@ -489,13 +489,15 @@ private Q_SLOTS:
             return;
         }
         QCOMPARE(fixture->messages->shown.size(), 2);
-        QCOMPARE(shownList, UnreadFiles::path());
+        QVERIFY2(shownList.startsWith(UnreadFiles::folder() + QLatin1Char('/')),
+                 qPrintable(shownList));
         QFile list(shownList);
         QVERIFY(list.open(QIODevice::ReadOnly));
-        QCOMPARE(QString::fromUtf8(list.readAll()).split(QStringLiteral("\r\n")),
-                 (QStringList{QStringLiteral("Folgende Video-Dateien konnten nicht eingelesen "
-                                             "werden:"),
-                              gone, QString()}));
+        QCOMPARE(
+            QString::fromUtf8(list.readAll()).split(QStringLiteral("\r\n")),
+            (QStringList{QStringLiteral("Folgende Video-Dateien konnten nicht eingelesen "
+                                        "werden:"),
+                         gone, QStringLiteral("    Die Datei wurde nicht gefunden."), QString()}));
         list.close();
         QFile::remove(shownList);
     }

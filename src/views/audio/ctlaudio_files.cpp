@@ -27,6 +27,7 @@
 #include "views/audio/audiostore.h"
 #include "views/batchrunner.h"
 #include "views/categorysearch.h"
+#include "views/previewcoverstore.h"
 #include "views/viewhelpers.h"
 #include "wizards/numberblockwizzard.h"
 
@@ -1230,8 +1231,34 @@ bool ctlAudio::AddVorschaucover(const QString &strFilePath, bool blnSkipSizeWarn
     const QString ending = strFilePath.right(3);
     if (!sameText(ending, QStringLiteral("jpg")) && !sameText(ending, QStringLiteral("gif")))
         return true;
+    // The name alone proves nothing: the file must hold a picture.
+    PreviewCoverStore::Picture picture;
+    switch (PreviewCoverStore::read(strFilePath, picture, err)) {
+    case PreviewCoverStore::Read::NoFile:
+        return true;
+    case PreviewCoverStore::Read::NotAPicture:
+        err.lngErrNo = 481;
+        err.strErrDescr =
+            GetString(56010, QStringLiteral("Die gewählte Datei ist kein Bild im Format JPEG, PNG "
+                                            "oder GIF und wurde nicht als Vorschaucover "
+                                            "übernommen.")) +
+            QLatin1Char('\n') + QDir::toNativeSeparators(strFilePath);
+        // The user's choice, not a fault of the program: said, not logged.
+        message(err.strErrDescr, Icon::Warning);
+        return false;
+    case PreviewCoverStore::Read::Failed: {
+        // A file too large is said; one that cannot be opened is logged.
+        const bool tooLarge = err.lngErrNo == 7;
+        if (tooLarge)
+            message(err.strErrDescr, Icon::Warning);
+        logError(err, QStringLiteral("Function"), QStringLiteral("AddVorschaucover"));
+        return false;
+    }
+    case PreviewCoverStore::Read::Ok:
+        break;
+    }
     if (!blnSkipSizeWarning) {
-        const QSize size = QImageReader(strFilePath).size();
+        const QSize size = picture.size;
         if ((size.width() > 180 || size.height() > 180) && !mblnCDDBQueryRunning &&
             !mblnMultiChangeSaving)
             message(
@@ -1246,28 +1273,13 @@ bool ctlAudio::AddVorschaucover(const QString &strFilePath, bool blnSkipSizeWarn
                                                   "echten Covers aus der Coververwaltung!")),
                 Icon::Information);
     }
-    QFile file(strFilePath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        err.lngErrNo = 75;
-        err.strErrDescr = file.errorString();
+    if (!AudioStore::setPreviewCover(mstrCurrentID, picture.bytes, err)) {
         logError(err, QStringLiteral("Function"), QStringLiteral("AddVorschaucover"));
         return false;
     }
-    QByteArray bytes;
-    if (!BoundedRead::readAll(file, BoundedRead::PictureBytes, bytes)) {
-        err.lngErrNo = 7;
-        err.strErrDescr = BoundedRead::tooLargeText(strFilePath, BoundedRead::PictureBytes);
-        logError(err, QStringLiteral("Function"), QStringLiteral("AddVorschaucover"));
-        message(err.strErrDescr, Icon::Warning);
-        return false;
-    }
-    if (!AudioStore::setPreviewCover(mstrCurrentID, bytes, err)) {
-        logError(err, QStringLiteral("Function"), QStringLiteral("AddVorschaucover"));
-        return false;
-    }
-    m_rec.Vorschaucover = bytes;
+    m_rec.Vorschaucover = picture.bytes;
     // Decoded when the panel is painted, at the panel's size.
-    imgCoverVorschau->setPicture(bytes);
+    imgCoverVorschau->setPicture(picture.bytes);
     return true;
 }
 
