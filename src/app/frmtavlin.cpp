@@ -11,6 +11,7 @@
 #include "controls/twips.h"
 #include "db/dbconnection.h"
 #include "db/maintenance/dbfilecommands.h"
+#include "platform/screenfit.h"
 #include "platform/services.h"
 #include "settings/user.h"
 #include "shared/apphelp.h"
@@ -33,7 +34,6 @@
 #include <QLocale>
 #include <QMenuBar>
 #include <QNetworkAccessManager>
-#include <QScreen>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -240,10 +240,8 @@ frmTavlin::frmTavlin(QWidget *parent) : QMainWindow(parent)
     connect(tmrVerleihErinnerung, &QTimer::timeout, this, &frmTavlin::tmrVerleihErinnerung_Timer);
 
     setMinimumSize(Twips::toPixels(MinWindowWidth), Twips::toPixels(MinWindowHeight));
-    resize(qMax(Twips::toPixels(11940), minimumWidth()),
-           qMax(Twips::toPixels(8310), minimumHeight()));
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    resize(ScreenFit::firstSize(this, QSize(Twips::toPixels(11940), Twips::toPixels(8310))));
+    ScreenFit::centre(this);
 
     // The window sees its keys before the control that has the focus.
     qApp->installEventFilter(this);
@@ -702,9 +700,11 @@ void frmTavlin::Form_Load()
         } else if (state == 0 &&
                    storedNumber(programSetting(QStringLiteral("WindowSizeX")), width) &&
                    storedNumber(programSetting(QStringLiteral("WindowSizeY")), height)) {
-            resize(Twips::toPixels(width), Twips::toPixels(height));
-            if (QScreen *screen = QGuiApplication::primaryScreen())
-                move(screen->availableGeometry().center() - rect().center());
+            // A size stored on a larger screen, or by the installation,
+            // still opens on this one whole.
+            resize(ScreenFit::firstSize(
+                this, QSize(Twips::toPixels(width), Twips::toPixels(height))));
+            ScreenFit::centre(this);
         }
     }
     int treeWidth = 0;

@@ -2,6 +2,7 @@
 
 #include "dvdlookup/brenvikglobals.h"
 #include "dvdlookup/offlinebrenvik.h"
+#include "platform/screenfit.h"
 #include "platform/services.h"
 #include "shared/apphelp.h"
 
@@ -34,7 +35,7 @@ frmOfflineBrenvikDetailView::frmOfflineBrenvikDetailView(QWidget *parent) : QDia
     layout->addWidget(IEDVD);
     layout->addLayout(buttons);
     // 9885 x 8460 twips at 15 twips per pixel.
-    resize(659, 564);
+    resize(ScreenFit::firstSize(this, QSize(659, 564)));
     setSizeGripEnabled(true);
     AppHelp::installKey(this, QStringLiteral("Video-Brenvik.html"),
                         QStringLiteral("frmOfflineBrenvikDetailView"));

@@ -556,12 +556,13 @@ bool frmSpaltenauswahl::CreateSQLStatement(QString &strSQLStatement, ErrPair &er
     if (err.lngErrNo != 0)
         return false;
     if (mstrActiveTab != QLatin1String("DVDArchiv") && mstrActiveUsing != QLatin1String("Export")) {
-        // The grid and the printout need the medium: it is always their
-        // last column, and only once. An export keeps the chosen columns in
-        // the chosen order.
+        // The grid and the printout need the medium. Chosen, it stands where
+        // the chooser lists it, as the column widths are stored in that
+        // order; not chosen, it comes last. An export keeps the chosen
+        // columns alone.
         const QString medium = VirtualColumnName(QStringLiteral("Medium"), mstrActiveTab);
-        columns.removeAll(medium);
-        columns << medium;
+        if (!columns.contains(medium))
+            columns << medium;
     }
     QStringList select = {QStringLiteral("ID")};
     for (const QString &c : std::as_const(columns))
@@ -584,11 +585,13 @@ bool frmSpaltenauswahl::CreateDublettenStatement(QString &strSQLStatement, ErrPa
     const QString order = sortClause(true, false, err);
     if (err.lngErrNo != 0)
         return false;
+    // The list's columns with the capture date just before the medium.
     const QString medium = VirtualColumnName(QStringLiteral("Medium"), mstrActiveTab);
     const QString captured = VirtualColumnName(QStringLiteral("ErfasstAm"), mstrActiveTab);
-    columns.removeAll(medium);
     columns.removeAll(captured);
-    columns << captured << medium;
+    if (!columns.contains(medium))
+        columns << medium;
+    columns.insert(columns.indexOf(medium), captured);
     const QString view = mstrActiveTab + QStringLiteral("Main");
     const QString work = QStringLiteral("tmp") + mstrActiveTab + QStringLiteral("DublettenIDs");
     QStringList select = {view + QStringLiteral(".ID")};

@@ -9,6 +9,7 @@
 #include "localisation/storages/cp1252.h"
 #include "online/componentanalysis.h"
 #include "platform/appfolders.h"
+#include "platform/screenfit.h"
 #include "platform/services.h"
 #include "platform/writefailure.h"
 #include "settings/user.h"
@@ -258,7 +259,7 @@ frmBugReport::frmBugReport(QWidget *parent) : QDialog(parent)
     FormatLabelLinebrakes(lblInfo);
     // Wide enough for the header's description in either language.
     setMinimumWidth(qMax(Twips::toPixels(8445), 720));
-    resize(minimumWidth(), Twips::toPixels(7740));
+    resize(ScreenFit::firstSize(this, QSize(minimumWidth(), Twips::toPixels(7740))));
 }
 
 frmBugReport::~frmBugReport() = default;

@@ -7,9 +7,10 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTextBoundaryFinder>
-#include <QToolTip>
 
 #include <unistd.h>
 
@@ -29,6 +30,39 @@ QString tooLongText(qsizetype limit)
 bool fits(const QString &folder, const QString &fileName)
 {
     return QFile::encodeName(fileName).size() <= maxNameBytes(folder);
+}
+
+// The dialog greys Save for a name longer than the file system takes and
+// says nothing; a line below the name field says why, as long as the typed
+// name (with the ".pdf" it will get) does not fit. The desktop's own dialog,
+// where one is used, has no such field and speaks for itself.
+void explainTooLongNames(QFileDialog &dialog)
+{
+    auto *edit = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    auto *grid = qobject_cast<QGridLayout *>(dialog.layout());
+    if (!edit || !grid)
+        return;
+    auto *reason = new QLabel(&dialog);
+    reason->setObjectName(QStringLiteral("lblNameTooLong"));
+    reason->setTextFormat(Qt::PlainText);
+    reason->setWordWrap(true);
+    reason->hide();
+    grid->addWidget(reason, grid->rowCount(), 0, 1, grid->columnCount());
+    const auto update = [&dialog, edit, reason] {
+        const QString typed = edit->text().trimmed();
+        const QFileInfo target(dialog.directory().filePath(typed));
+        QString name = target.fileName();
+        if (!name.isEmpty() && !name.endsWith(Suffix, Qt::CaseInsensitive))
+            name += Suffix;
+        const QString folder = target.absolutePath();
+        const bool tooLong = !name.isEmpty() && !fits(folder, name);
+        if (tooLong)
+            reason->setText(tooLongText(maxNameBytes(folder)));
+        reason->setVisible(tooLong);
+    };
+    QObject::connect(edit, &QLineEdit::textChanged, reason, update);
+    QObject::connect(&dialog, &QFileDialog::directoryEntered, reason, update);
+    update();
 }
 
 } // namespace
@@ -76,19 +110,7 @@ QString choose(QWidget *owner, const QString &caption, const QString &name, cons
         } else {
             QFileDialog dialog(owner, caption, suggestion, QStringLiteral("PDF (*.pdf)"));
             dialog.setAcceptMode(QFileDialog::AcceptSave);
-            // The dialog greys Save for a name too long without a word; the
-            // name field says why.
-            if (auto *edit = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))) {
-                QObject::connect(
-                    edit, &QLineEdit::textChanged, edit, [edit, &dialog](const QString &text) {
-                        const QString folder = dialog.directory().absolutePath();
-                        if (!fits(folder, QFileInfo(text).fileName()))
-                            QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())),
-                                               tooLongText(maxNameBytes(folder)), edit);
-                        else
-                            QToolTip::hideText();
-                    });
-            }
+            explainTooLongNames(dialog);
             if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
                 path = dialog.selectedFiles().constFirst();
         }

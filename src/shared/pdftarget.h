@@ -15,9 +15,10 @@ using Chooser = std::function<QString(QWidget *owner, const QString &suggestion)
 // The user's choice of a PDF file: a save dialog with the caption that
 // proposes name + ".pdf" in the documents folder (chooser instead when it is
 // set), the name shortened to what the file system takes; ".pdf" is added
-// when the chosen name lacks it. A chosen name longer than the file system
-// takes is told and the dialog asks again with a shortened one. Empty for a
-// cancel.
+// when the chosen name lacks it. While a name is typed, a line below the
+// name field says when it is longer than the file system takes; a chosen
+// name that long is told and the dialog asks again with a shortened one.
+// Empty for a cancel.
 QString choose(QWidget *owner, const QString &caption, const QString &name,
                const Chooser &chooser);
 

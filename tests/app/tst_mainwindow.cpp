@@ -4,6 +4,7 @@
 #include "app/frmfirststart.h"
 #include "app/frmtavlin.h"
 #include "app/windows/busycompressionwindow.h"
+#include "support/screensize.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -597,5 +598,6 @@ void TestMainWindow::menusHaveNoSharedAccessKeys()
     QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(QLatin1Char('\n'))));
 }
 
-QTEST_MAIN(TestMainWindow)
+// On a laptop's screen of 1366 x 768 pixels, where the stored window sizes fit.
+TAVLIN_TEST_MAIN_ON_SCREEN(TestMainWindow, 1366, 768)
 #include "tst_mainwindow.moc"

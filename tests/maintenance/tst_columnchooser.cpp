@@ -58,6 +58,8 @@ private slots:
     void listPrintAndExportSortAsTheGridDoes_data();
     void listPrintAndExportSortAsTheGridDoes();
     void okStoresLayoutSortAndTree();
+    void okWithNothingChangedKeepsTheGrid_data();
+    void okWithNothingChangedKeepsTheGrid();
     void failedOkKeepsOldLayout();
     void emptyChoiceIsRefused();
     void ticks_data();
@@ -93,16 +95,26 @@ void TestColumnChooser::statements_data()
             << "SELECT AudioMain.ID, {Songtitel}, {Mediumname}, {Interpret}, {ErfasstAm}, "
                "{Medium} FROM AudioMain INNER JOIN tmpAudioDublettenIDs ON AudioMain.ID = "
                "tmpAudioDublettenIDs.IDTwice ORDER BY {Interpret} COLLATE UNOCASE";
-        QTest::newRow(l + "audio list, medium and capture date chosen")
+        QTest::newRow(l + "audio list, medium and capture date chosen, in their places")
             << lang << "Audio"
             << "Ansicht" << false << QStringList{"Medium", "ErfasstAm", "Songtitel"}
             << "{Songtitel}"
             << ""
-            << "SELECT ID, {ErfasstAm}, {Songtitel}, {Medium} FROM AudioMain ORDER BY {Songtitel} "
+            << "SELECT ID, {Medium}, {ErfasstAm}, {Songtitel} FROM AudioMain ORDER BY {Songtitel} "
                "COLLATE UNOCASE"
-            << "SELECT AudioMain.ID, {Songtitel}, {ErfasstAm}, {Medium} FROM AudioMain INNER JOIN "
+            << "SELECT AudioMain.ID, {ErfasstAm}, {Medium}, {Songtitel} FROM AudioMain INNER JOIN "
                "tmpAudioDublettenIDs ON AudioMain.ID = tmpAudioDublettenIDs.IDTwice ORDER BY "
                "{Songtitel} COLLATE UNOCASE";
+        QTest::newRow(l + "video list, medium chosen in the middle")
+            << lang << "Video"
+            << "Ansicht" << false << QStringList{"Filmtitel", "Medium", "Verliehen"}
+            << "{Filmtitel}"
+            << ""
+            << "SELECT ID, {Filmtitel}, {Medium}, {Verliehen} FROM VideoMain ORDER BY {Filmtitel} "
+               "COLLATE UNOCASE"
+            << "SELECT VideoMain.ID, {Filmtitel}, {ErfasstAm}, {Medium}, {Verliehen} FROM "
+               "VideoMain INNER JOIN tmpVideoDublettenIDs ON VideoMain.ID = "
+               "tmpVideoDublettenIDs.IDTwice ORDER BY {Filmtitel} COLLATE UNOCASE";
         QTest::newRow(l + "audio list, one column")
             << lang << "Audio"
             << "Ansicht" << false << QStringList{"Album"} << ""
@@ -310,6 +322,53 @@ void TestColumnChooser::okStoresLayoutSortAndTree()
     QCOMPARE(f.rows(g_conUserDB, "SELECT COUNT(*) FROM tblAudioCols WHERE IsPrintCol = -1 AND "
                                  "SpalteShow = 'Jahr'"),
              QStringList{"1"});
+}
+
+void TestColumnChooser::okWithNothingChangedKeepsTheGrid_data()
+{
+    QTest::addColumn<Lang>("lang");
+    QTest::addColumn<QString>("tab");
+    for (Lang lang : {Lang::German, Lang::English}) {
+        const QByteArray l = lang == Lang::German ? "de " : "en ";
+        for (const char *tab : {"Audio", "Video"})
+            QTest::newRow(l + tab) << lang << QString::fromLatin1(tab);
+    }
+}
+
+// A new settings file lists the medium before the lending column; OK with
+// the chooser as it opened keeps the grid's columns as they were, in the
+// order the chooser shows.
+void TestColumnChooser::okWithNothingChangedKeepsTheGrid()
+{
+    QFETCH(Lang, lang);
+    QFETCH(QString, tab);
+    MaintenanceFixture f;
+    QVERIFY(f.open(lang));
+    const auto gridColumns = [&] {
+        const QString statement = f.rows(g_conUserDB, QStringLiteral("SELECT NodeFilter FROM "
+                                                                     "tblTreeMedien WHERE "
+                                                                     "NodeName = '%1'")
+                                                          .arg(tab))
+                                      .value(0);
+        return statement.section(QStringLiteral(" FROM "), 0, 0)
+            .mid(QStringLiteral("SELECT ").size())
+            .split(QStringLiteral(", "));
+    };
+    const QStringList before = gridColumns();
+    QVERIFY2(before.contains(f.sql("{Medium}")) && before.contains(f.sql("{Verliehen}")),
+             qPrintable(before.join(QLatin1Char(','))));
+
+    frmSpaltenauswahl dialog;
+    ErrPair err;
+    QVERIFY2(dialog.Init(tab, "Ansicht", "Ansicht", err, false), qPrintable(err.strErrDescr));
+    QStringList listed = {QStringLiteral("ID")};
+    for (const QString &name : texts(dialog.lstSelectedCols))
+        listed << QLatin1Char('[') + name + QLatin1Char(']');
+    dialog.cmdOK_Click();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+
+    QCOMPARE(gridColumns(), before);
+    QCOMPARE(gridColumns(), listed);
 }
 
 void TestColumnChooser::failedOkKeepsOldLayout()

@@ -1,4 +1,5 @@
 #include "platform/appfolders.h"
+#include "platform/screenfit.h"
 #include "platform/services.h"
 #include "platform/trash.h"
 
@@ -40,6 +41,8 @@ private slots:
     void tempFolderIsTheUsersOwn();
     void trashTakesTheFileOrLeavesIt_data();
     void trashTakesTheFileOrLeavesIt();
+    void firstSizeFitsTheArea_data();
+    void firstSizeFitsTheArea();
 };
 
 namespace {
@@ -477,6 +480,38 @@ void TestPlatform::trashTakesTheFileOrLeavesIt()
     QCOMPARE(QFileInfo::exists(data + QStringLiteral("/Trash/files/film.mkv")), trashPossible);
     QVERIFY(!QFileInfo::exists(work + QStringLiteral("/files")));
     QVERIFY(!QFileInfo::exists(work + QStringLiteral("/info")));
+}
+
+void TestPlatform::firstSizeFitsTheArea_data()
+{
+    QTest::addColumn<QSize>("designed");
+    QTest::addColumn<QSize>("minimum");
+    QTest::addColumn<QRect>("area");
+    QTest::addColumn<QSize>("expected");
+    // Each row with a frame of a 34-pixel title bar and 4-pixel borders.
+    QTest::newRow("fits as designed")
+        << QSize(900, 700) << QSize() << QRect(0, 0, 1366, 768) << QSize(900, 700);
+    QTest::newRow("too tall") << QSize(900, 760) << QSize() << QRect(0, 0, 1366, 768)
+                              << QSize(900, 730);
+    QTest::newRow("a panel takes its part")
+        << QSize(1100, 750) << QSize(804, 600) << QRect(0, 27, 1366, 741) << QSize(1100, 703);
+    QTest::newRow("too wide and too tall")
+        << QSize(1400, 800) << QSize() << QRect(0, 0, 1280, 720) << QSize(1272, 682);
+    QTest::newRow("never below the minimum")
+        << QSize(1100, 750) << QSize(804, 600) << QRect(0, 0, 800, 600) << QSize(804, 600);
+    QTest::newRow("no screen known")
+        << QSize(700, 500) << QSize(804, 600) << QRect() << QSize(804, 600);
+}
+
+void TestPlatform::firstSizeFitsTheArea()
+{
+    QFETCH(QSize, designed);
+    QFETCH(QSize, minimum);
+    QFETCH(QRect, area);
+    QFETCH(QSize, expected);
+    QCOMPARE(ScreenFit::fitted(designed, minimum.isValid() ? minimum : QSize(0, 0), area,
+                               QMargins(4, 34, 4, 4)),
+             expected);
 }
 
 int main(int argc, char **argv)

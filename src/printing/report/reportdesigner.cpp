@@ -1,5 +1,6 @@
 #include "printing/report/reportdesigner.h"
 
+#include "platform/screenfit.h"
 #include "platform/services.h"
 #include "printing/report/reportpreview.h"
 #include "shared/apphelp.h"
@@ -241,7 +242,7 @@ ReportDesigner::ReportDesigner(const QString &templatePath,
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(split, 1);
     layout->addLayout(buttons);
-    resize(960, 600);
+    resize(ScreenFit::firstSize(this, QSize(960, 600)));
 
     connect(cmdAddField, &QPushButton::clicked, this, [this] { addField(); });
     connect(cmdAddText, &QPushButton::clicked, this, [this] {

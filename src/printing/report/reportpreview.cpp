@@ -3,6 +3,7 @@
 #include "shared/pdftarget.h"
 
 #include "platform/appfolders.h"
+#include "platform/screenfit.h"
 #include "platform/services.h"
 #include "shared/apphelp.h"
 #include "shared/modtessaly.h"
@@ -78,7 +79,7 @@ ReportPreview::ReportPreview(const Report::Renderer &renderer, const QString &ti
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(bar);
     layout->addWidget(m_scroll, 1);
-    resize(900, 760);
+    resize(ScreenFit::firstSize(this, QSize(900, 760)));
 
     connect(cmdPrint, &QPushButton::clicked, this, &ReportPreview::printPages);
     connect(cmdPdf, &QPushButton::clicked, this, &ReportPreview::choosePdf);

@@ -2,6 +2,7 @@
 
 #include "common/localehelpers.h"
 #include "controls/twips.h"
+#include "platform/screenfit.h"
 #include "platform/services.h"
 #include "shared/apphelp.h"
 #include "shared/modtessaly.h"
@@ -143,7 +144,7 @@ frmCoverAnsicht::frmCoverAnsicht(QWidget *parent) : QMainWindow(parent, Qt::Wind
     EnableCoverFunctions(false);
     // Below 7200 x 5000 twips the tool bar and the picture no longer fit.
     setMinimumSize(Twips::toPixels(7200), Twips::toPixels(5000));
-    resize(566, 501);
+    resize(ScreenFit::firstSize(this, QSize(566, 501)));
 }
 
 void frmCoverAnsicht::setUploadOffered(bool offered)

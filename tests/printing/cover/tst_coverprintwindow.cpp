@@ -12,6 +12,9 @@
 #include "shared/pdftarget.h"
 
 #include <QCheckBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -99,6 +102,8 @@ private slots:
     void pdfWithoutAnyPrinter();
     void pdfNameFitsTheFileSystem_data();
     void pdfNameFitsTheFileSystem();
+    void pdfNameTypedTooLongIsExplained_data();
+    void pdfNameTypedTooLongIsExplained();
 };
 
 void TestCoverPrintWindow::printsEachTickedPage_data()
@@ -664,6 +669,70 @@ void TestCoverPrintWindow::pdfNameFitsTheFileSystem()
                  QStringLiteral("Der Dateiname ist zu lang: hier sind höchstens 255 Bytes")),
              qPrintable(world.messages->shown[0].text));
     QVERIFY(QFileInfo::exists(out.filePath(proposal)));
+}
+
+// In the save dialog itself a name too long is explained below the name
+// field while it is typed, whether the dialog greys Save for it or the
+// ".pdf" still to come makes it too long; a fitting name typed over it
+// clears the line.
+void TestCoverPrintWindow::pdfNameTypedTooLongIsExplained_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("explained");
+    QTest::newRow("letters, Save greyed") << QString(300, QLatin1Char('a')) << true;
+    QTest::newRow("fits only without .pdf") << QString(252, QLatin1Char('a')) << true;
+    QTest::newRow("umlauts, fewer characters than bytes") << QString(130, QChar(0xE4)) << true;
+    QTest::newRow("fitting name") << QStringLiteral("Cover vorne") << false;
+    QTest::newRow("fitting name with .pdf") << QString(251, QLatin1Char('a')) + ".pdf" << false;
+}
+
+void TestCoverPrintWindow::pdfNameTypedTooLongIsExplained()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, explained);
+    CoverPrintWorld world;
+    frmCoverPrint window;
+    QVERIFY(layOut(window, QStringLiteral("CD"), FixtureCover(1), false, 0, "Cover"));
+    window.chkFront->setChecked(true);
+    QTemporaryDir out;
+    bool dialogSeen = false;
+    bool shown = false;
+    QString reasonText;
+    QString inField;
+    QTimer::singleShot(0, &window, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        dialogSeen = true;
+        dialog->setDirectory(out.path());
+        auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        if (edit) {
+            // Over a name too long, key by key as a user types: presses and
+            // releases.
+            edit->setText(QString(300, QLatin1Char('z')));
+            edit->selectAll();
+            for (const QChar c : typed)
+                QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c),
+                                    Qt::NoModifier);
+            inField = edit->text();
+        }
+        if (auto *reason = dialog->findChild<QLabel *>(QStringLiteral("lblNameTooLong"))) {
+            shown = reason->isVisible();
+            reasonText = reason->text();
+        }
+        dialog->reject();
+    });
+    window.cmdPdf->click();
+
+    QVERIFY(dialogSeen);
+    QCOMPARE(inField, typed);
+    QCOMPARE(shown, explained);
+    if (explained)
+        QCOMPARE(reasonText, QStringLiteral("Der Dateiname ist zu lang: hier sind höchstens 255 "
+                                            "Bytes erlaubt (Umlaute und Sonderzeichen zählen "
+                                            "mehrfach)."));
+    QVERIFY(world.messages->shown.isEmpty());
+    QVERIFY(QDir(out.path()).isEmpty());
 }
 
 QTEST_MAIN(TestCoverPrintWindow)
