@@ -225,9 +225,12 @@ bool lock(const QSqlDatabase &db, int wait, QString *why)
                                         "Einträge dieses Katalogs nicht in den Papierkorb "
                                         "verschoben, und Einträge können nicht mit ihren "
                                         "Dateien gelöscht werden.")));
-    if (!h.lock->tryLock(wait)) {
+    // A caller that gives why tells the user itself, in one message with
+    // what it could not do.
+    QString untold;
+    if (why ? !h.lock->tryLock(wait, untold) : !h.lock->tryLock(wait)) {
         if (why)
-            *why = h.lock->reason();
+            *why = untold.isEmpty() ? h.lock->reason() : untold;
         held().erase(file);
         return false;
     }

@@ -38,6 +38,11 @@ public:
     // on this machine. True when taken. An unreadable or foreign file is
     // told to the user (once per run and file) and not waited for.
     bool tryLock(int waitMs = 0);
+    // The same for a caller that tells the user in a message of its own:
+    // nothing is shown here; the message about an unreadable or foreign
+    // file goes into untold instead, the first time in the run it blocks
+    // (empty otherwise).
+    bool tryLock(int waitMs, QString &untold);
     void unlock();
     // Shows the message about the file that blocks the lock now, unless
     // this attempt showed it already: for work the user asked for, which
@@ -59,4 +64,5 @@ private:
     QString m_host;
     State m_state = State::Free;
     bool m_told = false;
+    QString *m_untold = nullptr; // set while tryLock(waitMs, untold) runs
 };
