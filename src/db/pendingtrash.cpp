@@ -453,10 +453,12 @@ void tellLeftAlone(const Outcome &outcome)
     }
     if (!outcome.refused.isEmpty()) {
         parts << GetString(23167, QStringLiteral("Diese Dateien standen auf der Liste eines "
-                                                 "unterbrochenen Löschens, gehören aber zu "
-                                                 "keinem gelöschten Eintrag dieser Datenbank. "
-                                                 "Sie wurden nicht in den Papierkorb "
-                                                 "verschoben:"))
+                                                 "unterbrochenen Löschens und wurden nicht in "
+                                                 "den Papierkorb verschoben: Jede ist nicht mehr "
+                                                 "die Datei, die gelistet wurde (sie wurde "
+                                                 "seitdem geändert oder ersetzt), oder ein "
+                                                 "Eintrag nennt sie noch, oder sie gehört zum "
+                                                 "Programm:"))
               << MessageService::list(outcome.refused.size(), [&outcome](qsizetype i) {
                      return QDir::toNativeSeparators(outcome.refused.at(i));
                  });

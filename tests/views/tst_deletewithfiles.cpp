@@ -652,8 +652,10 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(trashFiles()) || QDir(trashFiles()).isEmpty());
         QVERIFY(!QFileInfo::exists(PendingTrash::listFile(db)));
         QCOMPARE(fixture->messages->shown.size(), 1);
-        QVERIFY2(fixture->messages->shown.first().text.contains(path),
-                 qPrintable(fixture->messages->shown.first().text));
+        const QString told = fixture->messages->shown.first().text;
+        QVERIFY2(told.contains(path), qPrintable(told));
+        // It says what happened to the file.
+        QVERIFY2(told.contains(QStringLiteral("seitdem geändert oder ersetzt")), qPrintable(told));
     }
 
     // A kill in the middle of an item's line leaves it cut; the next item
