@@ -266,9 +266,12 @@ bool lock(const QSqlDatabase &db, int wait, QString *why)
                                         "Einträge dieses Katalogs nicht in den Papierkorb "
                                         "verschoben, und Einträge können nicht mit ihren "
                                         "Dateien gelöscht werden.")));
-    if (!h.lock->tryLock(wait)) {
+    // A caller that gives why tells the user itself, in one message with
+    // what it could not do.
+    QString untold;
+    if (why ? !h.lock->tryLock(wait, untold) : !h.lock->tryLock(wait)) {
         if (why)
-            *why = h.lock->reason();
+            *why = untold.isEmpty() ? h.lock->reason() : untold;
         held().erase(file);
         return false;
     }
@@ -494,10 +497,12 @@ void tellLeftAlone(const Outcome &outcome)
     }
     if (!outcome.refused.isEmpty()) {
         parts << GetString(23167, QStringLiteral("Diese Dateien standen auf der Liste eines "
-                                                 "unterbrochenen Löschens, gehören aber zu "
-                                                 "keinem gelöschten Eintrag dieser Datenbank. "
-                                                 "Sie wurden nicht in den Papierkorb "
-                                                 "verschoben:"))
+                                                 "unterbrochenen Löschens und wurden nicht in "
+                                                 "den Papierkorb verschoben: Jede ist nicht mehr "
+                                                 "die Datei, die gelistet wurde (sie wurde "
+                                                 "seitdem geändert oder ersetzt), oder ein "
+                                                 "Eintrag nennt sie noch, oder sie gehört zum "
+                                                 "Programm:"))
               << MessageService::list(outcome.refused.size(), [&outcome](qsizetype i) {
                      return QDir::toNativeSeparators(outcome.refused.at(i));
                  });

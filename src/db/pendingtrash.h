@@ -40,8 +40,11 @@ QString listFile(const QSqlDatabase &db);
 // being made. Held by this process, it is taken again at once (a count);
 // a lock left by a process that is gone is taken over, one whose holder
 // still runs never is (wait is in milliseconds). A lock file that cannot be
-// read or names another machine is not waited for; the user is told once.
-// why, when given, receives the reason a lock was not taken.
+// read or names another machine is not waited for; the user is told once
+// in the run. why, when given, receives the reason a lock was not taken for
+// the caller to tell: the lock then shows nothing itself, and the first
+// time in the run such a file blocks, why also says what it blocks and how
+// to clear it.
 bool lock(const QSqlDatabase &db, int wait, QString *why = nullptr);
 void unlock(const QSqlDatabase &db);
 

@@ -2,7 +2,10 @@
 
 #include "export/exportfiles.h"
 #include "platform/appfolders.h"
+#include "platform/boundedread.h"
+#include "platform/services.h"
 #include "settings/user.h"
+#include "shared/xmlguard.h"
 
 #include <QDir>
 #include <QFile>
@@ -89,9 +92,27 @@ bool Config::load(const QString &path, QString &error)
         error = QStringLiteral("Cannot open ") + path;
         return false;
     }
+    // A set comes from outside like any other XML: bounded in size before it
+    // is read and in depth before it is parsed.
+    QByteArray bytes;
+    if (!BoundedRead::readAll(file, BoundedRead::TemplateBytes, bytes)) {
+        error = file.error() == QFileDevice::NoError
+                    ? BoundedRead::tooLargeText(QDir::toNativeSeparators(path),
+                                                BoundedRead::TemplateBytes)
+                    : QStringLiteral("Cannot read ") + path + QStringLiteral(": ") +
+                          file.errorString();
+        return false;
+    }
+    if (!XmlGuard::depthWithin(bytes)) {
+        error = GetString(62703, QStringLiteral("Die Datei %1 ist tiefer als %2 Ebenen "
+                                                "verschachtelt und wird nicht gelesen."))
+                    .arg(QDir::toNativeSeparators(path))
+                    .arg(XmlGuard::MaxDepth);
+        return false;
+    }
     QString message;
     int line = 0;
-    if (!m_doc.setContent(&file, &message, &line)) {
+    if (!m_doc.setContent(bytes, &message, &line)) {
         error = message + QStringLiteral(" (line %1)").arg(line);
         return false;
     }

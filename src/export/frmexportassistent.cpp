@@ -585,7 +585,8 @@ void frmExportAssistent::LoadHTMLTemplate(const QString &strTemplateName,
     if (!config.load(ExportTemplates::configFile(strCallingModule, strTemplateName), error)) {
         logError(12345,
                  GetString(62233, QStringLiteral("Es ist ein Fehler beim Lesen der "
-                                                 "Template-Config aufgetreten.")),
+                                                 "Template-Config aufgetreten.")) +
+                     QLatin1Char(' ') + error,
                  QStringLiteral("Sub"), procedure);
         return;
     }

@@ -3,6 +3,7 @@
 #include "common/general.h"
 #include "common/systembeep.h"
 #include "db/dbconnection.h"
+#include "db/dberror.h"
 #include "db/writegroup.h"
 #include "errlog/krondel.h"
 #include "media/audioanalyser.h"
@@ -219,6 +220,10 @@ AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host)
                 QList<GroupEntry> group;
                 QStringList notStored;
                 bool commitRefused = false;
+                // The catalogue refused an entry's writes (held by another
+                // program, a full disk): a refusal like a refused commit,
+                // which says nothing about the file. Its reason:
+                QString storeRefusal;
                 int commitsSeen = 0;
                 GroupedWrites writes(QSqlDatabase::database(g_conMainDB, false),
                                      std::numeric_limits<int>::max());
@@ -249,7 +254,9 @@ AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host)
                 // One file: its entry made, filled and stored, or nothing of
                 // it. False with stored false: the view could not store it,
                 // which ends the run (the view has said why). A refused
-                // commit ends the run too.
+                // commit ends the run too, and so does a catalogue that
+                // refuses the entry's writes: its file is named as not
+                // stored, never listed as unreadable.
                 bool stored = true;
                 QString readFailure; // the reason of the last file not read
                 const auto readFile = [&](const QString &path, bool isNew) {
@@ -278,7 +285,17 @@ AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host)
                     if (sinceCommit.elapsed() >= commitInterval())
                         commitGroup();
                     StopPoint::reach("autoadding.file");
-                    readFailure = read ? QString() : err.strErrDescr;
+                    if (!read && DbError::isConnectionLoss(err.lngErrNo)) {
+                        notStored << path;
+                        // The engine's reason; the places are the log's.
+                        storeRefusal = err.strErrDescr;
+                        while (Krondel::hasErrorPlace(storeRefusal))
+                            storeRefusal = Krondel::withoutErrorPlace(storeRefusal);
+                        stop = true;
+                        return false;
+                    }
+                    if (!read)
+                        readFailure = err.strErrDescr;
                     if (read && !kept) {
                         stored = false;
                         view->UndoChanges();
@@ -356,7 +373,8 @@ AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host)
                                                             QString::number(m));
                             window->lblCurrentFile->setText(fileNameOf(updates.at(i).path));
                         }
-                        if (!readFile(updates.at(i).path, false) && !commitRefused) {
+                        if (!readFile(updates.at(i).path, false) && !commitRefused &&
+                            storeRefusal.isEmpty()) {
                             unread.listFile(
                                 updates.at(i).path,
                                 UnreadFiles::reasonText(readFailure, updates.at(i).path));
@@ -367,7 +385,7 @@ AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host)
                 }
                 // What the run wrote is on disk before anything is asked.
                 commitGroup();
-                if (commitRefused) {
+                if (commitRefused || !storeRefusal.isEmpty()) {
                     view->RequeryGrid();
                     painting.release();
                     Services::messages().show(
@@ -382,7 +400,8 @@ AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host)
                                                      return QDir::toNativeSeparators(
                                                          notStored.at(i));
                                                  }) +
-                            QStringLiteral("\n\n") + writes.errorText(),
+                            QStringLiteral("\n\n") +
+                            (commitRefused ? writes.errorText() : storeRefusal),
                         Icon::Critical);
                 }
                 summary.failed = unread.files();

@@ -16,7 +16,9 @@ public:
     virtual ~AutoAddTarget() = default;
     // Reads the file into a new entry (blnIsNewEntry) or the current one;
     // true with the pair set: the entry was made, but the file not read
-    // fully.
+    // fully. False: no entry; the pair holds the catalogue's number (see
+    // DbError::isConnectionLoss) when the catalogue refused the entry, and
+    // the file's otherwise.
     virtual bool GetANDSetFileInfos(const QString &strFileName, bool blnIsNewEntry,
                                     ErrPair &err) = 0;
     // Stores the entry that the last call filled; false when it could not

@@ -66,6 +66,8 @@ frmAnimationAutoAdding::frmAnimationAutoAdding(QWidget *owner)
     lblCurrentFileDescr->setObjectName(QStringLiteral("lblCurrentFileDescr"));
     lblCurrentFile = new QLabel(fraMain);
     lblCurrentFile->setObjectName(QStringLiteral("lblCurrentFile"));
+    // A file name is shown as it is, whatever markup it looks like.
+    lblCurrentFile->setTextFormat(Qt::PlainText);
     lblCurrentFile->setFrameShape(QFrame::Box);
     lblCurrentFile->setAutoFillBackground(true);
     lblCurrentFile->setBackgroundRole(QPalette::Base);

@@ -28,6 +28,8 @@
 #include <QList>
 #include <QString>
 
+#include <limits>
+
 namespace MediaInfoProbe {
 
 struct Parameter
@@ -73,6 +75,16 @@ QByteArray bytesLine(QByteArrayView name, const QByteArray &bytes);
 class AnswerScanner
 {
 public:
+    // What the program holds for each line it keeps apart, beside the
+    // line's bytes: its place in the list and its own allocation.
+    static constexpr qsizetype LineCost = 64;
+
+    // bound: once cost() is over it, scan() takes no more lines.
+    explicit AnswerScanner(qsizetype bound = std::numeric_limits<qsizetype>::max())
+        : m_bound(bound)
+    {
+    }
+
     enum class State {
         Incomplete, // the answer's end has not come yet
         Complete,   // lines() and size() hold the answer
@@ -80,9 +92,12 @@ public:
     };
     State scan(const QByteArray &received);
     // The bytes the answer has at least: those received, or up to the end
-    // of the bytes of a value announced and still coming. Bounds an answer
-    // before its bytes arrive.
+    // of the bytes of a value announced and still coming.
     qsizetype leastSize() const { return m_least; }
+    // What the answer costs at least: leastSize() and LineCost for each
+    // line taken. Bounds an answer before its bytes arrive, and an answer
+    // of many short lines by the memory its lines take.
+    qsizetype cost() const { return m_least + m_lines.size() * LineCost; }
     // Once complete: the answer's size with its end line, and its lines
     // without the end line; the line of a value of bytes holds its name, the
     // tab and the bytes.
@@ -94,6 +109,7 @@ private:
     qsizetype m_searched = 0; // no line break from m_next up to here
     qsizetype m_least = 0;
     qsizetype m_size = 0;
+    qsizetype m_bound;
     QList<QByteArray> m_lines;
 };
 

@@ -137,6 +137,9 @@ AnswerScanner::State AnswerScanner::scan(const QByteArray &received)
     // More digits would announce more bytes than any bound allows.
     constexpr qsizetype MaxDigits = 12;
     for (;;) {
+        // Past the bound the answer is refused: its lines are not kept.
+        if (cost() > m_bound)
+            return State::Incomplete;
         const qsizetype lineEnd = received.indexOf('\n', qMax(m_next, m_searched));
         if (lineEnd < 0) {
             m_searched = received.size();
@@ -357,7 +360,7 @@ MediaInfoHelper::Outcome MediaInfoHelper::exchange(const QByteArray &request, qi
 
     // Answers asked for ahead may follow this one in the same bytes.
     QByteArray answer = std::exchange(m_received, QByteArray());
-    MediaInfoProbe::AnswerScanner scanner;
+    MediaInfoProbe::AnswerScanner scanner(maxAnswerBytes);
     QElapsedTimer clock;
     clock.start();
     MediaInfoProbe::AnswerScanner::State state = MediaInfoProbe::AnswerScanner::State::Incomplete;
@@ -367,7 +370,7 @@ MediaInfoHelper::Outcome MediaInfoHelper::exchange(const QByteArray &request, qi
         // The size first: an answer over the bound is refused however its
         // bytes arrived, even when its end came in the same read, and as
         // soon as a value announces more bytes than the bound leaves.
-        if (scanner.leastSize() > maxAnswerBytes ||
+        if (scanner.cost() > maxAnswerBytes ||
             state != MediaInfoProbe::AnswerScanner::State::Incomplete)
             break;
         if (helper.state() == QProcess::NotRunning)
@@ -377,8 +380,8 @@ MediaInfoHelper::Outcome MediaInfoHelper::exchange(const QByteArray &request, qi
             break;
         helper.waitForReadyRead(int(left));
     }
-    const bool complete =
-        state == MediaInfoProbe::AnswerScanner::State::Complete && scanner.size() <= maxAnswerBytes;
+    const bool complete = state == MediaInfoProbe::AnswerScanner::State::Complete &&
+                          scanner.cost() <= maxAnswerBytes;
     if (!complete) {
         const bool died = helper.state() == QProcess::NotRunning;
         const bool crashed =
@@ -387,7 +390,7 @@ MediaInfoHelper::Outcome MediaInfoHelper::exchange(const QByteArray &request, qi
         stop();
         if (crashed)
             return Outcome::Ended;
-        if (died || scanner.leastSize() > maxAnswerBytes ||
+        if (died || scanner.cost() > maxAnswerBytes ||
             state == MediaInfoProbe::AnswerScanner::State::Malformed)
             return Outcome::TooLong;
         return Outcome::TimedOut;

@@ -99,6 +99,15 @@ ProgramLock::State ProgramLock::attempt()
     return holderState();
 }
 
+bool ProgramLock::tryLock(int waitMs, QString &untold)
+{
+    untold.clear();
+    m_untold = &untold;
+    const bool taken = tryLock(waitMs);
+    m_untold = nullptr;
+    return taken;
+}
+
 void ProgramLock::unlock()
 {
     if (m_state == State::Taken)
@@ -195,11 +204,14 @@ void ProgramLock::tell()
     if (m_told || (m_state != State::Unreadable && m_state != State::OtherMachine))
         return;
     m_told = true;
-    Services::messages().show(
-        MessageService::join(
-            {reason(), m_blocked, QString(),
-             GetString(23273, QStringLiteral("Wenn kein anderes Tavlin diesen Ordner mehr "
-                                             "verwendet, löschen Sie die Sperrdatei; beim "
-                                             "nächsten Mal geht es dann weiter."))}),
-        MessageService::Icon::Warning);
+    const QString text = MessageService::join(
+        {reason(), m_blocked, QString(),
+         GetString(23273, QStringLiteral("Wenn kein anderes Tavlin diesen Ordner mehr "
+                                         "verwendet, löschen Sie die Sperrdatei; beim "
+                                         "nächsten Mal geht es dann weiter."))});
+    // A caller that tells the user in a message of its own takes the text.
+    if (m_untold)
+        *m_untold = text;
+    else
+        Services::messages().show(text, MessageService::Icon::Warning);
 }

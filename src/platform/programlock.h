@@ -41,6 +41,11 @@ public:
     // on this machine. True when taken. An unreadable or foreign file is
     // told to the user (once per run and file) and not waited for.
     bool tryLock(int waitMs = 0);
+    // The same for a caller that tells the user in a message of its own:
+    // nothing is shown here; the message about an unreadable or foreign
+    // file goes into untold instead, the first time in the run it blocks
+    // (empty otherwise).
+    bool tryLock(int waitMs, QString &untold);
     void unlock();
     // Shows the message about the file that blocks the lock now, unless
     // this attempt showed it already: for work the user asked for, which
@@ -65,4 +70,5 @@ private:
     bool m_told = false;
     bool m_noFile = false;   // Unreadable: no regular file of a lock's size
     bool m_sameName = false; // OtherMachine: it has this computer's name
+    QString *m_untold = nullptr; // set while tryLock(waitMs, untold) runs
 };

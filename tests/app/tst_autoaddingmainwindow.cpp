@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTableView>
@@ -493,6 +494,99 @@ private Q_SLOTS:
                                                         QLatin1Char('/') + names.at(1) +
                                                         QStringLiteral("\r\n"));
         list.remove();
+        w.close();
+    }
+
+    // Another program holds the catalogue for writing while the files are
+    // added: a refused store, like a full disk. The run ends with the
+    // refusal message naming the file not stored, asks nothing about the
+    // file and lists none as unreadable.
+    void catalogueHeldByAnotherWriterRefusesTheStore_data()
+    {
+        QTest::addColumn<int>("modul");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QStringList>("files");
+        QTest::newRow("audio") << 1 << "tblAudioMain"
+                               << QStringList{"mp3_id3v23.mp3", "flac_tags.flac", "ogg_tags.ogg"};
+        QTest::newRow("video") << 2 << "tblVideoMain"
+                               << QStringList{"video_h264_aac.mkv", "video_mpeg1.mpg",
+                                              "video_xvid_mp3.avi"};
+    }
+    void catalogueHeldByAnotherWriterRefusesTheStore()
+    {
+        QFETCH(int, modul);
+        QFETCH(QString, table);
+        QFETCH(QStringList, files);
+        AppWorld world;
+        ErrPair err;
+        QVERIFY2(world.openCatalogue(err), qPrintable(err.strErrDescr));
+        const QString folder = world.path(QStringLiteral("files"));
+        QDir().mkpath(folder);
+        QStringList names;
+        for (int i = 0; i < files.size(); ++i) {
+            names << QString(QChar(u'a' + i)) + QLatin1Char('_') + files.at(i);
+            QVERIFY(QFile::copy(QStringLiteral(TAVLIN_TEST_DATA "/media/") + files.at(i),
+                                folder + QLatin1Char('/') + names.last()));
+        }
+        QVERIFY(AppWorld::loadUser(err));
+        g_objUser->setAudioModuleIsActive(true);
+        g_objUser->setVideoModuleIsActive(true);
+        g_objUser->setStartupModule(modul);
+        g_objUser->setDVDArchivIsActive(false);
+        g_objUser->setAutoImportSetting(0);
+        g_objUser->setAutoFilterAudioAutoSync(false);
+        ProgramParts::registerAll();
+        frmTavlin w;
+        w.Form_Load();
+        w.show();
+        General::setFolderChooser([folder](QWidget *, const QString &) { return folder; });
+        QStringList cells;
+        AutoAddingRun::setSummaryWait([&cells](frmAnimationAutoAdding *window) {
+            cells << window->flgDetails->item(1, 1)->text();
+        });
+        QString opened;
+        PlayerLayer::setUrlOpener([&opened](const QUrl &url) {
+            opened = url.toLocalFile();
+            return true;
+        });
+
+        // The other program's write lock, held for the whole run.
+        const QString holderName = QStringLiteral("holder");
+        {
+            const QSqlDatabase main = QSqlDatabase::database(g_conMainDB);
+            QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), holderName);
+            holder.setConnectOptions(main.connectOptions());
+            holder.setDatabaseName(main.databaseName());
+            QVERIFY(holder.open());
+            QSqlQuery hold(holder);
+            QVERIFY2(hold.exec(QStringLiteral("BEGIN IMMEDIATE")),
+                     qPrintable(hold.lastError().text()));
+        }
+        const auto release = qScopeGuard([&holderName] {
+            {
+                QSqlDatabase holder = QSqlDatabase::database(holderName, false);
+                QSqlQuery(holder).exec(QStringLiteral("ROLLBACK"));
+                holder.close();
+            }
+            QSqlDatabase::removeDatabase(holderName);
+        });
+        w.CreateNewAutoAddEntry();
+
+        const QStringList texts = world.shownTexts();
+        QVERIFY2(texts.size() == 1, qPrintable(texts.join(QStringLiteral(" || "))));
+        const QString told = texts.first();
+        QVERIFY2(told.startsWith(QStringLiteral("Der Katalog hat das Speichern der eingelesenen "
+                                                "Einträge abgelehnt")),
+                 qPrintable(told));
+        QVERIFY2(told.contains(QStringLiteral("Nicht gespeicherte Einträge: 1\n")),
+                 qPrintable(told));
+        QVERIFY2(told.contains(folder + QLatin1Char('/') + names.first()), qPrintable(told));
+        // The log's place stays in the log.
+        QVERIFY2(!told.contains(QStringLiteral("Function")), qPrintable(told));
+        QCOMPARE(cells, QStringList{QStringLiteral("0")});
+        QVERIFY(opened.isEmpty());
+        QVERIFY(!QFileInfo::exists(AutoAddingRun::errorListPath()));
+        QCOMPARE(column(QStringLiteral("SELECT Dateiname FROM %1").arg(table)), QStringList());
         w.close();
     }
 

@@ -11,6 +11,7 @@
 #include "export/exporttemplates.h"
 #include "platform/boundedread.h"
 #include "settings/user.h"
+#include "shared/xmlguard.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -503,6 +504,43 @@ private slots:
         QVERIFY(written.isEmpty());
         QCOMPARE(ExportFixture::filesBelow(out), before);
         QCOMPARE(readPage(out + QStringLiteral("/Index_01.html")), QStringLiteral("old page"));
+    }
+
+    // A set's configuration comes from outside: one nested far deeper than
+    // any real one, or larger than a template may be, is refused before it
+    // is parsed, with a message naming the file and saying why.
+    void hostileConfigurationIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<qint64>("size"); // made this long with zeros when above 0
+        QTest::addColumn<QString>("says");
+        const int depth = 100000;
+        QTest::newRow("100,000 levels deep")
+            << "<?xml version=\"1.0\"?><Config>" + QByteArray("<a>").repeated(depth) +
+                   QByteArray("</a>").repeated(depth) + "</Config>"
+            << qint64(0) << QStringLiteral("tiefer als %1 Ebenen").arg(XmlGuard::MaxDepth);
+        QTest::newRow("larger than a template")
+            << QByteArray("<?xml version=\"1.0\"?><Config>") << BoundedRead::TemplateBytes + 1
+            << QStringLiteral("größer als %1 MB").arg(BoundedRead::TemplateBytes / (1024 * 1024));
+    }
+    void hostileConfigurationIsRefused()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(qint64, size);
+        QFETCH(QString, says);
+        const QString path = ExportTemplates::configFile(QStringLiteral("Video"),
+                                                         QStringLiteral("Tief"));
+        writeFile(path, bytes);
+        if (size > 0) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.resize(size));
+        }
+        ExportTemplates::Config config;
+        QString error;
+        QVERIFY(!config.load(path, error));
+        QVERIFY2(error.contains(QDir::toNativeSeparators(path)), qPrintable(error));
+        QVERIFY2(error.contains(says), qPrintable(error));
     }
 
     void cancelKeepsThePagesWrittenSoFar()

@@ -7,6 +7,7 @@
 #include "media/mediainfosource.h"
 #include "mediafixture.h"
 #include "platform/appfolders.h"
+#include "support/peakmemory.h"
 
 #include <QDirIterator>
 #include <QImage>
@@ -50,6 +51,28 @@ int notingHelper(const QString &folder)
         QFile(folder + QStringLiteral("/asked-%1").arg(n)).open(QIODevice::WriteOnly);
     }
     return 0;
+}
+
+// A helper that answers each request with short lines and never ends them,
+// until the program stops reading.
+const char *const FloodingHelperFlag = "--flooding-helper";
+
+int floodingHelper()
+{
+    char line[4096];
+    if (!std::fgets(line, sizeof line, stdin))
+        return 1;
+    QByteArray lines = "O\n";
+    while (lines.size() < 64 * 1024)
+        lines += "a\n";
+    for (;;) {
+        for (qsizetype pos = 0; pos < lines.size();) {
+            const ssize_t written = ::write(1, lines.constData() + pos, size_t(lines.size() - pos));
+            if (written <= 0)
+                return 0;
+            pos += written;
+        }
+    }
 }
 
 QByteArray be32(quint32 value)
@@ -501,6 +524,7 @@ private slots:
     void anyNameTravelsToTheHelper_data();
     void anyNameTravelsToTheHelper();
     void answerKeepsItsBound();
+    void floodOfShortLinesCostsNoMoreThanTheBound();
     void picturesTravelAsTheyAre_data();
     void picturesTravelAsTheyAre();
     void scannerRefusesWhatIsNotAnnounced_data();
@@ -1293,9 +1317,11 @@ void TestAudioAnalyser::answerKeepsItsBound()
     values.picture = QByteArray(AudioAnalysis::MaxPictureBytes, '\xff');
     const QByteArray answer = AudioTagProbe::answer(values) + ".\n";
     QVERIFY(answer.size() <= AudioTagProbe::MaxAnswerBytes);
-    MediaInfoProbe::AnswerScanner scanner;
+    MediaInfoProbe::AnswerScanner scanner(AudioTagProbe::MaxAnswerBytes);
     QCOMPARE(scanner.scan(answer), MediaInfoProbe::AnswerScanner::State::Complete);
     QCOMPARE(scanner.size(), answer.size());
+    // Its lines too stay within the bound, as the exchange counts them.
+    QVERIFY(scanner.cost() <= AudioTagProbe::MaxAnswerBytes);
     QList<QByteArray> lines = scanner.lines();
     QCOMPARE(lines.takeFirst(), QByteArray("O"));
     KitValues back;
@@ -1304,6 +1330,26 @@ void TestAudioAnalyser::answerKeepsItsBound()
     QCOMPARE(back.artist, QString(AudioTagProbe::MaxTextUnits, u'\n'));
     QCOMPARE(back.picture.size(), values.picture.size());
     QCOMPARE(back.formatNumber, values.formatNumber);
+}
+
+// A helper that floods short lines is refused once the lines the program
+// keeps apart cost the answer's bound, not once their bytes alone reach it:
+// what the program holds stays near the bound.
+void TestAudioAnalyser::floodOfShortLinesCostsNoMoreThanTheBound()
+{
+    const auto helper = std::make_shared<MediaInfoHelper>(
+        QCoreApplication::applicationFilePath(),
+        QStringList{QString::fromLatin1(FloodingHelperFlag)});
+    const PeakMemory::Growth growth;
+    QVERIFY(growth.isValid());
+    KitValues values;
+    QCOMPARE(helper->readTags(MediaFixture::fixture("mp3_id3v1.mp3"), values),
+             MediaInfoHelper::Outcome::TooLong);
+    const qint64 boundMiB = AudioTagProbe::MaxAnswerBytes / (1024 * 1024);
+    QVERIFY2(growth.mib() < 2 * boundMiB,
+             qPrintable(QStringLiteral("%1 MiB against a bound of %2 MiB")
+                            .arg(growth.mib())
+                            .arg(boundMiB)));
 }
 
 // A picture's bytes travel as they are, whatever they hold (the end line,
@@ -1476,6 +1522,8 @@ int main(int argc, char **argv)
         QCoreApplication app(argc, argv);
         return notingHelper(QString::fromLocal8Bit(argv[2]));
     }
+    if (argc >= 2 && std::strcmp(argv[1], FloodingHelperFlag) == 0)
+        return floodingHelper();
     if (argc >= 3 && std::strcmp(argv[1], ReadChildFlag) == 0) {
         QCoreApplication app(argc, argv);
         return readChild(argv[2]);

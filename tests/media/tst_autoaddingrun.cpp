@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QPlainTextEdit>
+#include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -206,6 +207,29 @@ private Q_SLOTS:
         QCOMPARE(locks, (QStringList{"tree 0", "tabs 0", "rebuild", "tree 1", "tabs 1"}));
         QVERIFY(f->messages->shown.isEmpty());
         QVERIFY(s.errorList.isEmpty());
+    }
+
+    // The adding window shows a file's name as it is, whatever markup the
+    // name looks like.
+    void currentFileNameIsShownAsItIs()
+    {
+        const QString name = QStringLiteral("<b>Tom &amp; Jerry.mp3");
+        touch(folder + QLatin1Char('/') + name);
+        QString shown;
+        int shownWidth = 0;
+        int nameWidth = 0;
+        view.onFile = [&](int) {
+            QVERIFY(window);
+            QLabel *label = window->lblCurrentFile;
+            shown = label->text();
+            shownWidth = label->sizeHint().width();
+            nameWidth = label->fontMetrics().horizontalAdvance(name);
+        };
+        QCOMPARE(run().added, 1);
+        QCOMPARE(shown, name);
+        // Rendered as markup, the name would lose its tags and entities.
+        QVERIFY2(shownWidth >= nameWidth,
+                 qPrintable(QStringLiteral("%1 < %2").arg(shownWidth).arg(nameWidth)));
     }
 
     void entriesAreGroupedAndAFailingFileLeavesNothing()

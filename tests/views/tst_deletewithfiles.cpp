@@ -746,8 +746,10 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(trashFiles()) || QDir(trashFiles()).isEmpty());
         QVERIFY(!QFileInfo::exists(PendingTrash::listFile(db)));
         QCOMPARE(fixture->messages->shown.size(), 1);
-        QVERIFY2(fixture->messages->shown.first().text.contains(path),
-                 qPrintable(fixture->messages->shown.first().text));
+        const QString told = fixture->messages->shown.first().text;
+        QVERIFY2(told.contains(path), qPrintable(told));
+        // It says what happened to the file.
+        QVERIFY2(told.contains(QStringLiteral("seitdem geändert oder ersetzt")), qPrintable(told));
     }
 
     // A kill in the middle of an item's line leaves it cut; the next item
@@ -873,6 +875,48 @@ private Q_SLOTS:
         QCOMPARE(gone(Kind::Audio, n), n);
         for (int i = 1; i <= n; ++i)
             QVERIFY(QFileInfo::exists(QDir(folder()).filePath(fileName(Kind::Audio, i))));
+    }
+
+    // The first to meet such a lock file is a delete with files: the user
+    // hears of the file once, in the delete's own message, which names the
+    // entries not deleted, the lock file and how to clear it.
+    void lockMetFirstByADeleteIsToldInItsMessage_data()
+    {
+        lockThatProvesNothingIsToldOnce_data();
+    }
+    void lockMetFirstByADeleteIsToldInItsMessage()
+    {
+        QFETCH(QByteArray, content);
+        const int n = 3;
+        prepare(Kind::Audio, n);
+        const QString lockFile =
+            PendingTrash::listFile(QSqlDatabase::database(g_conMainDB)) + QStringLiteral(".lock");
+        {
+            QFile f(lockFile);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        fixture->messages->shown.clear();
+
+        std::unique_ptr<CategoryViewBase> view = openView(Kind::Audio);
+        QVERIFY(view);
+        deleteAllWithFiles(view.get(), Kind::Audio);
+        view.reset();
+        QCOMPARE(gone(Kind::Audio, n), 0);
+        for (int i = 1; i <= n; ++i)
+            QVERIFY(QFileInfo::exists(QDir(folder()).filePath(fileName(Kind::Audio, i))));
+        QStringList texts;
+        for (const RecordingMessageService::Shown &shown : std::as_const(fixture->messages->shown))
+            texts << shown.text;
+        const QStringList aboutTheLock = texts.filter(lockFile);
+        QVERIFY2(aboutTheLock.size() == 1, qPrintable(texts.join(QStringLiteral("\n---\n"))));
+        const QString told = aboutTheLock.first();
+        QVERIFY2(told.startsWith(QStringLiteral("Diese Einträge wurden nicht gelöscht:")),
+                 qPrintable(told));
+        QVERIFY2(told.contains(QStringLiteral("Titel 1")), qPrintable(told));
+        QVERIFY2(told.contains(QStringLiteral("Grund: Die Sperrdatei ") + lockFile),
+                 qPrintable(told));
+        QVERIFY2(told.contains(QStringLiteral("löschen Sie die Sperrdatei")), qPrintable(told));
     }
 
     // Another running copy has committed its delete and is about to move

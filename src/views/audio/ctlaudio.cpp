@@ -1594,7 +1594,11 @@ bool ctlAudio::CreateNewEntry(ErrPair &err)
     QString newID;
     AudioRecord created;
     if (!AudioStore::create(newID, err, &created)) {
-        if (DbError::isConnectionLoss(err.lngErrNo))
+        // While many entries are added in one go, the run that adds them
+        // ends on a refused write and says so (a catalogue held by another
+        // program refuses as a lost one does): the connection is not
+        // restarted under it.
+        if (DbError::isConnectionLoss(err.lngErrNo) && !mblnDoNotRestoreSort)
             emit RestartDBConnection();
         return false;
     }

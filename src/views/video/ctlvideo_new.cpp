@@ -196,7 +196,10 @@ bool ctlVideo::CreateNewEntry(qint32 intMedium, qint32 intBesitzstatus, ErrPair 
         err.strErrDescr = Krondel::errorText(err.strErrDescr, Module, QStringLiteral("Function"),
                                              QStringLiteral("CreateNewEntry"));
         Krondel::logError(err.lngErrNo, err.strErrDescr);
-        if (DbError::isConnectionLoss(err.lngErrNo))
+        // While many entries are added in one go, the run that adds them
+        // ends on a refused write and says so: the connection is not
+        // restarted under it.
+        if (DbError::isConnectionLoss(err.lngErrNo) && !mblnDoNotRestoreSort)
             emit RestartDBConnection();
         return false;
     }
