@@ -48,6 +48,9 @@ tone "${tags[@]}" -f wav "$work/src/t.wav"
 ffmpeg -loglevel error -f lavfi -i "mandelbrot=size=1200x1200" -frames:v 1 -q:v 2 \
   "$work/src/cover.jpg"
 "$build/bin/tavlin_bench_tagwrite" --make "$work/src" "$work/files" "$files"
+# The made files reach the disk before the first round, which would pay for
+# them otherwise.
+sync
 
 declare -A rate flat peak
 for round in $(seq "$repeat"); do
