@@ -7,11 +7,14 @@
 #include "dvdlookup/brenvikglobals.h"
 #include "dvdlookup/frmofflinebrenvikdetailview.h"
 #include "media/unreadfiles.h"
+#include "media/unreadfileswindow.h"
 #include "platform/desktopopen.h"
 #include "platform/messageservice.h"
 #include "platform/services.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QUrl>
@@ -70,14 +73,6 @@ private Q_SLOTS:
                })
             << "Es wurde kein Programm gefunden"
             << "example.org";
-        QTest::newRow("list of unread files, nothing started")
-            << false << Road([](const QString &) {
-                   UnreadFiles unread(UnreadFiles::dropTexts(QStringLiteral("Nicht gelesen:")));
-                   unread.listFiles({QStringLiteral("/music/a.mp3")});
-                   QVERIFY(!unread.offer(QString()).isEmpty());
-               })
-            << "Es wurde kein Programm gefunden"
-            << "tmpAutoAdding_Errors.txt";
         QTest::newRow("cover exchange: web page") << true << Road([](const QString &) {
             MirelleLocal::openWeb(QUrl(QStringLiteral("https://example.org/cover")));
         }) << "Die Seite konnte nicht im Browser"
@@ -95,6 +90,40 @@ private Q_SLOTS:
                })
             << "Die Seite konnte nicht im Browser"
             << "example.org/link";
+    }
+    // The list of unread files that no program takes is shown in a window
+    // of the program; nothing else is said.
+    void unreadListNobodyOpensIsShownInTheProgram_data()
+    {
+        QTest::addColumn<bool>("openerRuns");
+        QTest::newRow("nothing started") << false;
+        QTest::newRow("the opener fails") << true;
+    }
+    void unreadListNobodyOpensIsShownInTheProgram()
+    {
+        QFETCH(bool, openerRuns);
+        DesktopOpen::setOpenerProgram(openerRuns ? m_opener : QString());
+        auto *messages = new RecordingMessageService;
+        messages->queueAnswer(MessageService::Answer::Yes);
+        Services::setMessages(messages);
+        UnreadFiles unread(UnreadFiles::dropTexts(QStringLiteral("Nicht gelesen:")));
+        unread.listFile(QStringLiteral("/music/a.mp3"), QStringLiteral("Kaputt."));
+        const QString list = unread.offer(QString());
+        QVERIFY(!list.isEmpty());
+        UnreadFilesWindow *shown = nullptr;
+        QTRY_VERIFY([&shown] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *window = qobject_cast<UnreadFilesWindow *>(w);
+                    window && window->isVisible())
+                    shown = window;
+            return shown != nullptr;
+        }());
+        QCOMPARE(shown->listPath(), list);
+        QVERIFY(
+            shown->txtList->toPlainText().contains(QStringLiteral("/music/a.mp3\n    Kaputt.")));
+        QCOMPARE(messages->shown.size(), 1); // the question only
+        delete shown;
+        Services::setMessages(nullptr);
     }
     void failedOpenerIsTold()
     {
