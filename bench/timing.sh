@@ -5,6 +5,17 @@
 # (it needs root).
 drop_cache() { sync; { echo 3 > /proc/sys/vm/drop_caches; } 2>/dev/null; }
 
+# Sets $cold to "cold" where the page cache can be dropped, else to "warm",
+# and says so, so that a table's cold rounds are never warm ones unmarked.
+choose_cold() {
+  if drop_cache; then
+    cold=cold
+  else
+    cold=warm
+    echo "the page cache cannot be dropped here (needs root): the cold rounds run warm"
+  fi
+}
+
 # Milliseconds a whole command takes, its output discarded.
 elapsed() {
   local s e

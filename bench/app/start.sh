@@ -37,12 +37,7 @@ cmake --build "$build" --target tavlin_gen_catalogue tavlin_bench_start tavlin-i
   tavlin_generated_db tavlin_connectionfunctions -j3 >/dev/null
 functions="$PWD/$build/bin/libtavlin_connectionfunctions"
 . bench/timing.sh
-if drop_cache; then
-  cold=cold
-else
-  cold=warm
-  echo "the page cache cannot be dropped here (needs root): the cold rounds run warm"
-fi
+choose_cold
 
 # A user of its own: settings, data folder and the shipped databases.
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"

@@ -28,12 +28,7 @@ esac
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build" --target tavlin_gen_catalogue tavlin_bench_export tavlin_resources -j3 >/dev/null
 . bench/timing.sh
-if drop_cache; then
-  cold=cold
-else
-  cold=warm
-  echo "the page cache cannot be dropped here (needs root): the cold rounds run warm"
-fi
+choose_cold
 
 catalogue="$work/Tavlin.db"
 "$build/bin/tavlin_gen_catalogue" "${generate[@]}" "$catalogue" "$audio" 0 0 >/dev/null

@@ -31,12 +31,7 @@ catalogue="$work/Tavlin.db"
 printf 'catalogue: %s audio entries (%s bytes)\n' "$audio" "$(stat -c %s "$catalogue")"
 
 . bench/timing.sh
-if drop_cache; then
-  cold=cold
-else
-  cold=warm
-  echo "the page cache cannot be dropped here (needs root): the cold rounds run warm"
-fi
+choose_cold
 # The saved query as a whole, and the audio grid's shown columns sorted by
 # artist (the statement the category root gives).
 for statement in "SELECT * FROM AudioMain" \

@@ -39,12 +39,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >
 cmake --build "$build" --target tavlin_gen_catalogue tavlin_bench_video tavlin_unocase -j3 >/dev/null
 collation="$PWD/$build/bin/libtavlin_unocase"
 . bench/timing.sh
-if drop_cache; then
-  cold=cold
-else
-  cold=warm
-  echo "the page cache cannot be dropped here (needs root): the cold rounds run warm"
-fi
+choose_cold
 # The preview cover, its bytes stored again in every third entry.
 ffmpeg -loglevel error -f lavfi -i "mandelbrot=size=360x510" -frames:v 1 -q:v 2 \
   "$work/cover.jpg"
