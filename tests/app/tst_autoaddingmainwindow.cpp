@@ -570,6 +570,12 @@ private Q_SLOTS:
             }
             QSqlDatabase::removeDatabase(holderName);
         });
+        const QDir lists(AutoAddingRun::errorListFolder());
+        const auto listsWritten = [&lists] {
+            return lists.entryList({UnreadFiles::fileNamePrefix() + QLatin1Char('*')},
+                                   QDir::Files);
+        };
+        const QStringList listsBefore = listsWritten();
         w.CreateNewAutoAddEntry();
 
         const QStringList texts = world.shownTexts();
@@ -585,7 +591,7 @@ private Q_SLOTS:
         QVERIFY2(!told.contains(QStringLiteral("Function")), qPrintable(told));
         QCOMPARE(cells, QStringList{QStringLiteral("0")});
         QVERIFY(opened.isEmpty());
-        QVERIFY(!QFileInfo::exists(AutoAddingRun::errorListPath()));
+        QCOMPARE(listsWritten(), listsBefore);
         QCOMPARE(column(QStringLiteral("SELECT Dateiname FROM %1").arg(table)), QStringList());
         w.close();
     }
