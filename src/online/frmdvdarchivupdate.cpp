@@ -35,8 +35,6 @@ namespace {
 const QString FormName = QStringLiteral("frmDVDArchivUpdate");
 const QString HelpPage = QStringLiteral("DVD-Archiv-Update.html");
 constexpr int ErrUnzip = 1234;
-// The largest update archive accepted.
-constexpr qint64 MaxArchiveBytes = 1024LL * 1024 * 1024;
 
 void logError(const ErrPair &err)
 {
@@ -317,7 +315,7 @@ bool frmDVDArchivUpdate::GetUpdate(const Update &update, bool hd, ErrPair &err)
         return cannotSave(ENOENT);
     if (!file.open(QIODevice::WriteOnly))
         return cannotSave(errno);
-    m_http->setMaxBytes(MaxArchiveBytes);
+    m_http->setMaxBytes(maxArchiveBytes);
     m_http->setDeadlineMs(HttpClient::LongDownloadDeadlineMs);
     m_http->setAllowUserInput(true);
     const HttpClient::Result r = m_http->download(url, file);

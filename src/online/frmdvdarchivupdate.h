@@ -40,6 +40,11 @@ public:
     // Milliseconds from showing the window to the start of the run.
     int startDelayMs = 1500;
 
+    // The largest update archive taken (tests lower it: what it guards does
+    // not depend on how large it is).
+    static constexpr qint64 MaxArchiveBytes = 1024LL * 1024 * 1024;
+    qint64 maxArchiveBytes = MaxArchiveBytes;
+
     HttpClient &http() { return *m_http; }
 
     ::ctlOrvane *ctlOrvane = nullptr;

@@ -628,7 +628,7 @@ void frmUpdateCenter::download(const QString &address, const UpdateDownload::Exp
     }
 
     // A size beyond the ceiling is refused before anything is fetched.
-    if (expected.size > UpdateDownload::MaxUpdateBytes) {
+    if (expected.size > maxDownloadBytes) {
         fail(GetString(40002, QStringLiteral("Der Download des Updates/ Patches ist "
                                              "fehlgeschlagen.")) +
                  QStringLiteral("\n\n") +
@@ -656,7 +656,7 @@ void frmUpdateCenter::download(const QString &address, const UpdateDownload::Exp
     }
 
     m_downloading = true;
-    m_http->setMaxBytes(expected.size >= 0 ? expected.size : UpdateDownload::MaxUpdateBytes);
+    m_http->setMaxBytes(expected.size >= 0 ? expected.size : maxDownloadBytes);
     m_http->setDeadlineMs(HttpClient::LongDownloadDeadlineMs);
     m_http->setAllowUserInput(true);
     prgDownload->setRange(0, 100);

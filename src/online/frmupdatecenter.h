@@ -76,6 +76,11 @@ public:
     // Where a downloaded file was saved by the last download ("" when none).
     QString lastSavedFile() const { return m_lastSaved; }
 
+    // The largest update taken when the answer names no size, and the most
+    // an announced size may be (tests lower it: what it guards does not
+    // depend on how large it is).
+    qint64 maxDownloadBytes = UpdateDownload::MaxUpdateBytes;
+
     ::ctlOrvane *ctlOrvane = nullptr;
     QGroupBox *frmVersionsDetails = nullptr;
     QLabel *lblVersionInstalliertLabel = nullptr;

@@ -14,6 +14,10 @@
 namespace {
 
 const QByteArray ListPath = "/Services/DVDArchivUpdate.aspx";
+// The archive ceiling the large-package test sets: large enough that a
+// download held in memory shows, small enough for a machine with little
+// room left on its disk.
+constexpr qint64 Ceiling = 160LL * 1024 * 1024;
 
 // The DVD archive view's side of the contract: it imports the unpacked
 // update from the download folder, records it and removes the files.
@@ -70,8 +74,8 @@ QByteArray listXml(const QString &base, const QStringList &versions, bool hd)
 
 // Serves the lists and the archives. Each version is "number:kind", kind
 // one of ok, missing (404), truncated, slow (never answers), evil (an
-// entry "../"), failimport (imports badly), huge (1 GiB that is no zip) or
-// endless (chunks without end); a list of the one entry "garbage" is not
+// entry "../"), failimport (imports badly), huge (as large as the ceiling
+// the test sets, and no zip) or endless (chunks without end); a list of the one entry "garbage" is not
 // XML.
 void serve(OnlineWorld &world, const QStringList &normal, const QStringList &hd)
 {
@@ -94,7 +98,7 @@ void serve(OnlineWorld &world, const QStringList &normal, const QStringList &hd)
             if (kind == QLatin1String("missing"))
                 continue;
             if (kind == QLatin1String("huge")) {
-                world.server.on(path, FakeHttpServer::generated(1024LL * 1024 * 1024));
+                world.server.on(path, FakeHttpServer::generated(Ceiling));
                 continue;
             }
             if (kind == QLatin1String("endless")) {
@@ -537,13 +541,13 @@ void TestDVDArchivUpdate::compressionBombIsRefused()
     QVERIFY(!QDir(target).exists() || QDir(target).isEmpty());
 }
 
-// A package of 1 GiB, and one of endless data refused at the 1 GiB cap,
-// go into their file as they arrive: memory stays flat, and nothing of a
-// refused download stays behind.
+// A package as large as the ceiling, and one of endless data refused at
+// the ceiling, go into their file as they arrive: memory stays flat, and
+// nothing of a refused download stays behind.
 void TestDVDArchivUpdate::largePackagesStayOutOfMemory_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::newRow("1 GiB") << QStringLiteral("huge");
+    QTest::newRow("as large as the ceiling") << QStringLiteral("huge");
     QTest::newRow("endless chunks") << QStringLiteral("endless");
 }
 
@@ -555,6 +559,7 @@ void TestDVDArchivUpdate::largePackagesStayOutOfMemory()
     serve(world, {QStringLiteral("20070101:") + kind}, {});
     frmDVDArchivUpdate w;
     w.startDelayMs = 0;
+    w.maxArchiveBytes = Ceiling;
     FakeArchiveView view;
     view.attach(w);
     QString version = QStringLiteral("20060101");
@@ -562,7 +567,7 @@ void TestDVDArchivUpdate::largePackagesStayOutOfMemory()
     const PeakMemory::Growth growth;
     QVERIFY(growth.isValid());
     w.Init(version, versionHD, false);
-    QVERIFY2(growth.mib() < 100, qPrintable(QString::number(growth.mib()) + " MiB"));
+    QVERIFY2(growth.mib() < 48, qPrintable(QString::number(growth.mib()) + " MiB"));
     QVERIFY(view.installed.isEmpty());
     QVERIFY(!world.shownTexts().isEmpty());
     if (kind == QLatin1String("endless")) {

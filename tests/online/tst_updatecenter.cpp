@@ -23,6 +23,9 @@ namespace {
 
 using Answer = FakeHttpServer::Answer;
 
+// The download ceiling the large-download test sets.
+constexpr qint64 DownloadCeiling = 160LL * 1024 * 1024;
+
 QByteArray versionXml(const QByteArray &current, const QByteArray &extra = {})
 {
     return "<?xml version=\"1.0\"?><Version><AktuelleVersion>" + current +
@@ -541,18 +544,19 @@ void TestUpdateCenter::download()
     QVERIFY2(texts[1].contains(reason), qPrintable(texts[1]));
 }
 
-// A download up to the 1 GiB ceiling is written into the updates folder as
-// it arrives: memory stays flat, whether the file is taken or, as endless
-// data past the ceiling, refused.
+// A download up to the ceiling is written into the updates folder as it
+// arrives: memory stays flat, whether the file is taken or, as endless data
+// past the ceiling, refused. The test lowers the ceiling so that a machine
+// with little room left on its disk runs it too; a download held in memory
+// still shows.
 void TestUpdateCenter::largeDownloadGoesStraightToItsFile_data()
 {
     QTest::addColumn<Answer>("file");
     QTest::addColumn<QByteArray>("extra");
     QTest::addColumn<bool>("saved");
-    constexpr qint64 GiB = 1024LL * 1024 * 1024;
-    QTest::newRow("1 GiB as announced")
-        << FakeHttpServer::generated(GiB)
-        << "<PatchSize>" + QByteArray::number(GiB) + "</PatchSize>" << true;
+    QTest::newRow("as large as the ceiling, as announced")
+        << FakeHttpServer::generated(DownloadCeiling)
+        << "<PatchSize>" + QByteArray::number(DownloadCeiling) + "</PatchSize>" << true;
     QTest::newRow("endless chunked data")
         << FakeHttpServer::endlessChunks() << QByteArray() << false;
 }
@@ -571,13 +575,14 @@ void TestUpdateCenter::largeDownloadGoesStraightToItsFile()
     world.server.on("/files/Big.exe", file);
     frmUpdateCenter w;
     w.setInstalledVersion(2, 5);
+    w.maxDownloadBytes = DownloadCeiling;
     bool updates = false;
     QVERIFY(w.Init(updates));
 
     const PeakMemory::Growth growth;
     QVERIFY(growth.isValid());
     w.lblUpdatesPatchesLink_Click(0);
-    QVERIFY2(growth.mib() < 100, qPrintable(QString::number(growth.mib()) + " MiB"));
+    QVERIFY2(growth.mib() < 48, qPrintable(QString::number(growth.mib()) + " MiB"));
 
     const QStringList texts = world.shownTexts();
     QCOMPARE(texts.size(), 2);
@@ -597,7 +602,7 @@ void TestUpdateCenter::largeDownloadGoesStraightToItsFile()
     // Samples across the file: the bytes arrived in order.
     QVERIFY(big.open(QIODevice::ReadOnly));
     for (const qint64 at :
-         {qint64(0), qint64(257023), qint64(600000007), file.generatedBytes - 1}) {
+         {qint64(0), qint64(257023), qint64(100000007), file.generatedBytes - 1}) {
         QVERIFY(big.seek(at));
         char c = 0;
         QVERIFY(big.getChar(&c));
