@@ -75,8 +75,8 @@ QByteArray listXml(const QString &base, const QStringList &versions, bool hd)
 // Serves the lists and the archives. Each version is "number:kind", kind
 // one of ok, missing (404), truncated, slow (never answers), evil (an
 // entry "../"), failimport (imports badly), huge (as large as the ceiling
-// the test sets, and no zip) or endless (chunks without end); a list of the one entry "garbage" is
-// not XML.
+// the test sets, and no zip) or endless (chunks without end); a list of
+// the one entry "garbage" is not XML.
 void serve(OnlineWorld &world, const QStringList &normal, const QStringList &hd)
 {
     const QString base = world.server.base();
