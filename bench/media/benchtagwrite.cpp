@@ -172,7 +172,10 @@ bool writeInProcess(const QString &path, const AudioTagFields &fields)
             return false;
     copy.close();
     // Opening, saving and checking, in this process.
-    const AudioTagEdit::Result result = AudioTagEdit::editCopy(copy.fileName(), fields);
+    AudioTagEdit::Edit edit;
+    AudioTagEdit::Result result = edit.open(copy.fileName(), fields);
+    if (result.changed)
+        result = edit.writeCopy(copy.fileName());
     if (result.error != AudioTagWriter::NoError || !result.changed ||
         !(FileStamp::of(path) == read))
         return false;

@@ -24,12 +24,14 @@
 #include <taglib/mpcfile.h>
 #include <taglib/mpegfile.h>
 #include <taglib/tag.h>
+#include <taglib/tfilestream.h>
 #include <taglib/wavfile.h>
 #include <taglib/wavpackfile.h>
 #include <taglib/xiphcomment.h>
 
 #include <algorithm>
 #include <array>
+#include <memory>
 
 namespace AudioTagEdit {
 
@@ -600,9 +602,69 @@ bool dropAddedEmptyTexts(const QString &copyPath, const AsfDescription &before)
     return file.resize(oldSize - shrink);
 }
 
-} // namespace
+// A file's stream that can go over to a copy of the file: TagLib parses
+// the file opened read-only, and saves what it parsed into the copy, which
+// holds the same bytes.
+class MovableStream : public TagLib::IOStream
+{
+public:
+    explicit MovableStream(const QString &path)
+        : m_stream(std::make_unique<TagLib::FileStream>(QFile::encodeName(path).constData(), true))
+    {
+    }
 
-Result editCopy(const QString &copyPath, const AudioTagFields &fields)
+    // false, the stream staying on the file, when the copy cannot be
+    // opened for writing or is not of the file's length.
+    bool moveTo(const QString &copyPath)
+    {
+        auto copy =
+            std::make_unique<TagLib::FileStream>(QFile::encodeName(copyPath).constData(), false);
+        if (!copy->isOpen() || copy->readOnly() || copy->length() != m_stream->length())
+            return false;
+        copy->seek(m_stream->tell());
+        m_stream = std::move(copy);
+        return true;
+    }
+
+    TagLib::FileName name() const override { return m_stream->name(); }
+    TagLib::ByteVector readBlock(unsigned long length) override
+    {
+        return m_stream->readBlock(length);
+    }
+    void writeBlock(const TagLib::ByteVector &data) override { m_stream->writeBlock(data); }
+    void insert(const TagLib::ByteVector &data, unsigned long start, unsigned long replace) override
+    {
+        m_stream->insert(data, start, replace);
+    }
+    void removeBlock(unsigned long start, unsigned long length) override
+    {
+        m_stream->removeBlock(start, length);
+    }
+    bool readOnly() const override { return m_stream->readOnly(); }
+    bool isOpen() const override { return m_stream->isOpen(); }
+    void seek(long offset, Position p) override { m_stream->seek(offset, p); }
+    void clear() override { m_stream->clear(); }
+    long tell() const override { return m_stream->tell(); }
+    long length() override { return m_stream->length(); }
+    void truncate(long length) override { m_stream->truncate(length); }
+
+private:
+    std::unique_ptr<TagLib::FileStream> m_stream;
+};
+
+// What a write puts into the copy.
+struct Plan
+{
+    AudioTagFields fields;
+    unsigned int year = 0;
+    unsigned int track = 0;
+    Changes changes;
+    AsfDescription description; // the file's, before the write
+};
+
+// Reads the changed fields back from the written copy, once the empty
+// texts TagLib added to a WMA file's description are out again.
+Result checkCopy(const QString &copyPath, const Plan &plan)
 {
     Result result;
     const auto failed = [&result](AudioTagWriter::Error error, const QString &detail = {}) {
@@ -610,55 +672,94 @@ Result editCopy(const QString &copyPath, const AudioTagFields &fields)
         result.detail = detail;
         return result;
     };
-    const unsigned int year = toNumber(fields.year);
-    const unsigned int track = toNumber(fields.track);
-    const AsfDescription description = asfDescription(copyPath);
-    const QByteArray path = QFile::encodeName(copyPath);
-    StoredFields stored;
-    Changes changes;
-    {
-        TagLib::FileRef file(path.constData(), true);
-        if (!isAudio(file))
-            return failed(AudioTagWriter::NotAudio);
-        // A WMA field's values are saved in the order read: the first in
-        // the description, as before.
-        AudioAnalysis::putAsfValuesInOrder(file.file(), copyPath);
-        stored = storedFields(file.file());
-        changes = changesOf(stored, fields, year, track);
-        if (!changes.any())
-            return result;
-        if (!writeChanges(file, changes, fields, year, track))
-            return failed(AudioTagWriter::SaveFailed);
-    }
-    if (!dropAddedEmptyTexts(copyPath, description))
+    if (!dropAddedEmptyTexts(copyPath, plan.description))
         return failed(AudioTagWriter::SaveFailed);
-    {
-        // The changed fields read back as the entry has them. The others
-        // are TagLib's to keep (a field of several values is not compared
-        // with a text it was joined to).
-        TagLib::FileRef check(path.constData(), false);
-        if (check.isNull() || !check.tag())
-            return failed(AudioTagWriter::CheckFailed);
-        AudioAnalysis::putAsfValuesInOrder(check.file(), copyPath);
-        const StoredFields written = storedFields(check.file());
-        const char *wrong = nullptr;
-        if (changes.title && written.title != fields.title)
-            wrong = "title";
-        else if (changes.artist && written.artist != fields.artist)
-            wrong = "artist";
-        else if (changes.album && written.album != fields.album)
-            wrong = "album";
-        else if (changes.genre && !sameFolded(written.genre, fields.genre))
-            wrong = "genre";
-        else if (changes.year && toNumber(AudioAnalysis::yearOfDate(written.date)) != year)
-            wrong = "year";
-        else if (changes.track && trackNumberOf(written.track) != track)
-            wrong = "track";
-        if (wrong)
-            return failed(AudioTagWriter::CheckFailed, QLatin1String(wrong));
-    }
+    // The changed fields read back as the entry has them. The others are
+    // TagLib's to keep (a field of several values is not compared with a
+    // text it was joined to).
+    const QByteArray path = QFile::encodeName(copyPath);
+    TagLib::FileRef check(path.constData(), false);
+    if (check.isNull() || !check.tag())
+        return failed(AudioTagWriter::CheckFailed);
+    AudioAnalysis::putAsfValuesInOrder(check.file(), copyPath);
+    const StoredFields written = storedFields(check.file());
+    const Changes &changes = plan.changes;
+    const AudioTagFields &fields = plan.fields;
+    const char *wrong = nullptr;
+    if (changes.title && written.title != fields.title)
+        wrong = "title";
+    else if (changes.artist && written.artist != fields.artist)
+        wrong = "artist";
+    else if (changes.album && written.album != fields.album)
+        wrong = "album";
+    else if (changes.genre && !sameFolded(written.genre, fields.genre))
+        wrong = "genre";
+    else if (changes.year && toNumber(AudioAnalysis::yearOfDate(written.date)) != plan.year)
+        wrong = "year";
+    else if (changes.track && trackNumberOf(written.track) != plan.track)
+        wrong = "track";
+    if (wrong)
+        return failed(AudioTagWriter::CheckFailed, QLatin1String(wrong));
     result.changed = true;
     return result;
+}
+
+} // namespace
+
+// The stream goes before the parse of it, which does not own it.
+struct Edit::Parsed
+{
+    explicit Parsed(const QString &filePath) : stream(filePath), ref(&stream, true) {}
+    MovableStream stream;
+    TagLib::FileRef ref;
+    Plan plan;
+};
+
+Edit::Edit() = default;
+Edit::~Edit() = default;
+
+Result Edit::open(const QString &filePath, const AudioTagFields &fields)
+{
+    close();
+    Result result;
+    auto parsed = std::make_unique<Parsed>(filePath);
+    if (!isAudio(parsed->ref)) {
+        result.error = AudioTagWriter::NotAudio;
+        return result;
+    }
+    Plan &plan = parsed->plan;
+    plan.fields = fields;
+    plan.year = toNumber(fields.year);
+    plan.track = toNumber(fields.track);
+    plan.description = asfDescription(filePath);
+    // A WMA field's values are saved in the order read: the first in the
+    // description, as before.
+    AudioAnalysis::putAsfValuesInOrder(parsed->ref.file(), filePath);
+    plan.changes = changesOf(storedFields(parsed->ref.file()), fields, plan.year, plan.track);
+    result.changed = plan.changes.any();
+    if (result.changed)
+        m_parsed = std::move(parsed);
+    return result;
+}
+
+Result Edit::writeCopy(const QString &copyPath)
+{
+    std::unique_ptr<Parsed> parsed = std::move(m_parsed);
+    Result result;
+    result.error = AudioTagWriter::SaveFailed;
+    if (!parsed || !parsed->stream.moveTo(copyPath))
+        return result;
+    const Plan plan = parsed->plan;
+    if (!writeChanges(parsed->ref, plan.changes, plan.fields, plan.year, plan.track))
+        return result;
+    // The copy is closed, all its bytes written, before it is read again.
+    parsed.reset();
+    return checkCopy(copyPath, plan);
+}
+
+void Edit::close()
+{
+    m_parsed.reset();
 }
 
 namespace {
@@ -675,11 +776,10 @@ QString decodeText(const QByteArray &text)
 
 } // namespace
 
-QByteArray request(const QString &filePath, const QString &copyPath, const AudioTagFields &fields)
+QByteArray request(const QString &filePath, const AudioTagFields &fields)
 {
     return QByteArrayList{"W",
                           MediaInfoProbe::request(filePath),
-                          MediaInfoProbe::request(copyPath),
                           encodeText(fields.title),
                           encodeText(fields.artist),
                           encodeText(fields.album),
@@ -694,21 +794,34 @@ bool isRequest(const QByteArray &line)
     return line.startsWith("W\t");
 }
 
-bool parseRequest(const QByteArray &line, QString &filePath, QString &copyPath,
-                  AudioTagFields &fields)
+bool parseRequest(const QByteArray &line, QString &filePath, AudioTagFields &fields)
 {
     const QByteArrayList parts = line.split('\t');
-    if (parts.size() != 9 || parts.at(0) != "W")
+    if (parts.size() != 8 || parts.at(0) != "W")
         return false;
     filePath = MediaInfoProbe::requestedFile(parts.at(1));
-    copyPath = MediaInfoProbe::requestedFile(parts.at(2));
-    fields.title = decodeText(parts.at(3));
-    fields.artist = decodeText(parts.at(4));
-    fields.album = decodeText(parts.at(5));
-    fields.genre = decodeText(parts.at(6));
-    fields.year = decodeText(parts.at(7));
-    fields.track = decodeText(parts.at(8));
-    return !copyPath.isEmpty();
+    fields.title = decodeText(parts.at(2));
+    fields.artist = decodeText(parts.at(3));
+    fields.album = decodeText(parts.at(4));
+    fields.genre = decodeText(parts.at(5));
+    fields.year = decodeText(parts.at(6));
+    fields.track = decodeText(parts.at(7));
+    return !filePath.isEmpty();
+}
+
+QByteArray copyRequest(const QString &copyPath)
+{
+    return copyPath.isEmpty() ? QByteArray("C") : "C\t" + MediaInfoProbe::request(copyPath);
+}
+
+bool isCopyRequest(const QByteArray &line)
+{
+    return line == "C" || line.startsWith("C\t");
+}
+
+QString requestedCopy(const QByteArray &line)
+{
+    return line.startsWith("C\t") ? MediaInfoProbe::requestedFile(line.mid(2)) : QString();
 }
 
 QByteArray answer(const Result &result)

@@ -2,16 +2,24 @@
 
 // The tag writes of the media-info helper ("tavlin-mediainfo"): TagLib
 // opens a user's audio file for a write in the helper's process only, under
-// its limits. The program makes a copy of the file beside it and sends the
-// fields; the helper writes the changed fields into the copy and reads them
-// back; the program puts the copy in the file's place (see AudioTagWriter).
+// its limits. A write goes in two steps. The helper opens the file itself,
+// read-only, and finds which fields the entry changes; only when there are
+// any does the program copy the file beside it, and the helper writes the
+// changes into the copy, going on from its parse of the file, and reads
+// them back; the program puts the copy in the file's place (see
+// AudioTagWriter).
 //
-// A request is one line: "W", then tab-separated the file's path and its
-// copy's path (encoded as for MediaInfoProbe::request) and the six fields
+// A request is one line. The first step: "W", then tab-separated the
+// file's path (encoded as for MediaInfoProbe::request) and the six fields
 // (percent-encoded UTF-8; a percent-encoded text never holds a tab). The
-// answer is "O" and a line "changed" or "unchanged", or "E", a tab, the
-// number of an AudioTagWriter::Error and a tab and a detail (the field that
-// did not read back), and ends like every answer with a line holding ".".
+// answer is "O" and a line "unchanged" (the file holds every field) or
+// "changed" (the entry changes its tag), or "E", a tab, the number of an
+// AudioTagWriter::Error and a tab and a detail (the field that did not read
+// back), and ends like every answer with a line holding ".". After
+// "changed" the helper holds the file open and waits for the second step:
+// "C", a tab and the path of the copy (encoded as the file's), answered as
+// the first step ("changed": the copy holds the new tag); "C" alone lets
+// the file go without a write, and has no answer.
 
 #include "media/audiotagwriter.h"
 
@@ -19,29 +27,56 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+
 namespace AudioTagEdit {
 
-// How the write into a copy ended.
+// How a step of a write ended.
 struct Result
 {
     AudioTagWriter::Error error = AudioTagWriter::NoError;
-    QString detail;       // the field that did not read back
-    bool changed = false; // the copy holds a new tag; false: the file holds every field
+    QString detail; // the field that did not read back
+    // The entry changes the file's tag (the first step), the copy holds the
+    // new tag (the second); false: the file holds every field.
+    bool changed = false;
 };
 
-// Writes the fields the entry changes into the copy of a file (the copy's
-// suffix names the format) and reads them back. The copy is left as it is
-// when the file holds every field already.
-Result editCopy(const QString &copyPath, const AudioTagFields &fields);
+// One write in the helper, in its two steps. Used from one thread.
+class Edit
+{
+public:
+    Edit();
+    ~Edit();
+    Edit(const Edit &) = delete;
+    Edit &operator=(const Edit &) = delete;
+
+    // Opens the file read-only (its suffix names the format) and finds
+    // which fields the entry changes: changed, the file held open for
+    // writeCopy(); not changed, the file holds every field already.
+    Result open(const QString &filePath, const AudioTagFields &fields);
+    // Writes the changes open() found into the copy of the file, which
+    // holds the file's bytes, and reads them back; the file is let go.
+    Result writeCopy(const QString &copyPath);
+    // Lets the file go without a write.
+    void close();
+
+private:
+    struct Parsed;
+    std::unique_ptr<Parsed> m_parsed;
+};
 
 // An answer this large is none of ours.
 constexpr qint64 MaxAnswerBytes = 4096;
 
-QByteArray request(const QString &filePath, const QString &copyPath, const AudioTagFields &fields);
+QByteArray request(const QString &filePath, const AudioTagFields &fields);
 bool isRequest(const QByteArray &line);
-// false when the line is no write request of ours.
-bool parseRequest(const QByteArray &line, QString &filePath, QString &copyPath,
-                  AudioTagFields &fields);
+// false when the line is no first step of ours.
+bool parseRequest(const QByteArray &line, QString &filePath, AudioTagFields &fields);
+
+// The second step; no copy (an empty path): the write ends.
+QByteArray copyRequest(const QString &copyPath);
+bool isCopyRequest(const QByteArray &line);
+QString requestedCopy(const QByteArray &line);
 
 // The answer's lines, each ending in a line break, without the end line.
 QByteArray answer(const Result &result);

@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <optional>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -142,8 +143,9 @@ bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields
     if (!helper)
         return fail(NotRead,
                     reasonText(filePath, helperFailure(MediaInfoHelper::Outcome::NotStarted)));
-    // The stamp before the copy is the one the file must keep up to its
-    // replacement.
+    // The stamp before the helper reads the file is the one the file must
+    // keep up to its replacement: the helper's parse, the copy and the file
+    // then hold the same bytes.
     const FileStamp read = FileStamp::of(filePath);
     const auto notReadable = [&](const QString &detail) {
         return fail(
@@ -168,9 +170,12 @@ bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields
     QTemporaryFile copy(original.absolutePath() + QStringLiteral("/.") +
                         original.completeBaseName() + QStringLiteral(".XXXXXX.") +
                         original.suffix());
-    if (!copy.open())
-        return notReadable(copy.errorString());
-    {
+    std::optional<CopyLock> held;
+    // The copy is made once the helper found a field to change: the same
+    // bytes as the file, then held against other writers.
+    const auto makeCopy = [&] {
+        if (!copy.open())
+            return notReadable(copy.errorString());
         QFile source(filePath);
         if (!source.open(QIODevice::ReadOnly))
             return notReadable(source.errorString());
@@ -181,27 +186,29 @@ bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields
             if (copy.write(chunk) != chunk.size())
                 return notReadable(copy.errorString());
         }
-    }
-    if (!copy.flush())
-        return notReadable(copy.errorString());
-    if (copy.size() != read.size || !(FileStamp::of(filePath) == read))
-        return changed();
-    copy.close();
-    const CopyLock held(copy.fileName());
-    held.take(true);
+        if (!copy.flush())
+            return notReadable(copy.errorString());
+        if (copy.size() != read.size || !(FileStamp::of(filePath) == read))
+            return changed();
+        copy.close();
+        held.emplace(copy.fileName());
+        held->take(true);
+        return true;
+    };
 
-    // The helper writes the copy: the same bytes as the file, now held
-    // against other writers. A helper that dies or runs out of time leaves
-    // a copy that is thrown away.
+    // A file whose tag already holds every field is left alone, its bytes
+    // and its time of change, and gets no copy. A helper that dies or runs
+    // out of time leaves a copy that is thrown away.
     AudioTagEdit::Result edit;
-    const MediaInfoHelper::Outcome outcome =
-        helper->writeTags(filePath, copy.fileName(), fields, edit);
+    const MediaInfoHelper::Outcome outcome = helper->writeTags(
+        filePath, fields, [&] { return makeCopy() ? copy.fileName() : QString(); }, edit);
+    // The copy could not be made: the reason is set.
+    if (m_error != NoError)
+        return false;
     if (outcome != MediaInfoHelper::Outcome::Answered)
         return fail(NotRead, reasonText(filePath, helperFailure(outcome)));
     if (edit.error != NoError)
         return fail(edit.error, reasonText(filePath, editFailure(edit)));
-    // A file whose tag already holds every field is left alone, its bytes
-    // and its time of change.
     if (!edit.changed)
         return true;
     QFile::setPermissions(copy.fileName(), QFile::permissions(filePath));

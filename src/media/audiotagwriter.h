@@ -25,10 +25,12 @@ struct AudioTagFields
 // A write fills no tag from another, adds no empty field and keeps the
 // form of the tags: an ID3v2 tag its version, APE keys their spelling.
 // TagLib opens the file only in the media-info helper, under its limits
-// (see audiotagedit.h): the helper writes the copy, and the copy replaces
-// the file only when that write succeeded and the file stayed as it was
-// when it was copied (size and times of change). A file that would crash
-// TagLib, stall it or fill its memory is left as it is.
+// (see audiotagedit.h), read-only, and the copy is made only when the entry
+// changes the tag (a file the entry does not change is written in a folder
+// that takes no copy, too): the helper writes the copy, and the copy
+// replaces the file only when that write succeeded and the file stayed as
+// it was when the helper read it (size and times of change). A file that
+// would crash TagLib, stall it or fill its memory is left as it is.
 // A new track number keeps the total the file had ("5/12" becomes "6/12").
 // The error texts name the file and the reason, in the user's language.
 class AudioTagWriter

@@ -72,9 +72,9 @@ void answerTags(const QString &fileName)
     std::fwrite(lines.constData(), 1, size_t(lines.size()), stdout);
 }
 
-void answerWrite(const QString &copyPath, const AudioTagFields &fields)
+void answerWrite(const AudioTagEdit::Result &result)
 {
-    const QByteArray lines = AudioTagEdit::answer(AudioTagEdit::editCopy(copyPath, fields));
+    const QByteArray lines = AudioTagEdit::answer(result);
     std::fwrite(lines.constData(), 1, size_t(lines.size()), stdout);
 }
 
@@ -140,19 +140,28 @@ int main(int argc, char **argv)
     const rlim_t perFile = ::getrlimit(RLIMIT_CPU, &cpu) == 0 ? cpu.rlim_cur : RLIM_INFINITY;
     widenAnswerPipe();
     std::ios::sync_with_stdio(false);
+    // A tag write between its two steps: the file parsed, the copy awaited.
+    AudioTagEdit::Edit edit;
     std::string line;
     while (std::getline(std::cin, line)) {
         const QByteArray request = QByteArray::fromStdString(line);
         const bool tags = AudioTagProbe::isRequest(request);
         const bool write = AudioTagEdit::isRequest(request);
+        const bool copy = AudioTagEdit::isCopyRequest(request);
         QString fileName;
         QString copyPath;
         AudioTagFields fields;
         if (write)
-            AudioTagEdit::parseRequest(request, fileName, copyPath, fields);
+            AudioTagEdit::parseRequest(request, fileName, fields);
+        else if (copy)
+            copyPath = AudioTagEdit::requestedCopy(request);
         else
             fileName = tags ? AudioTagProbe::requestedFile(request)
                             : MediaInfoProbe::requestedFile(request);
+        if (copy && copyPath.isEmpty()) {
+            edit.close();
+            continue;
+        }
         if (!stallOn.isEmpty() && fileName == stallOn)
             std::this_thread::sleep_for(std::chrono::minutes(1));
         if (!crashOn.isEmpty() && fileName == crashOn)
@@ -160,7 +169,9 @@ int main(int argc, char **argv)
         grantProcessorTime(perFile);
         try {
             if (write)
-                answerWrite(copyPath, fields);
+                answerWrite(edit.open(fileName, fields));
+            else if (copy)
+                answerWrite(edit.writeCopy(copyPath));
             else if (tags)
                 answerTags(fileName);
             else

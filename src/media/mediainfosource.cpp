@@ -471,8 +471,8 @@ MediaInfoHelper::Outcome MediaInfoHelper::readTags(const QString &fileName,
 }
 
 MediaInfoHelper::Outcome MediaInfoHelper::writeTags(const QString &fileName,
-                                                    const QString &copyPath,
                                                     const AudioTagFields &fields,
+                                                    const std::function<QString()> &copyFile,
                                                     AudioTagEdit::Result &result)
 {
     result = AudioTagEdit::Result();
@@ -480,10 +480,26 @@ MediaInfoHelper::Outcome MediaInfoHelper::writeTags(const QString &fileName,
     if (!m_ahead.isEmpty())
         stop();
     QList<QByteArray> lines;
-    const Outcome outcome = exchange(AudioTagEdit::request(fileName, copyPath, fields),
-                                     AudioTagEdit::MaxAnswerBytes, lines);
+    const Outcome outcome =
+        exchange(AudioTagEdit::request(fileName, fields), AudioTagEdit::MaxAnswerBytes, lines);
     if (outcome != Outcome::Answered)
         return outcome;
+    if (!AudioTagEdit::parseAnswer(lines, result))
+        return Outcome::TooLong;
+    if (result.error != AudioTagWriter::NoError || !result.changed)
+        return Outcome::Answered;
+    // The helper holds the file open and waits for the copy, made now: a
+    // file the entry does not change is never copied.
+    const QString copyPath = copyFile();
+    m_process->write(AudioTagEdit::copyRequest(copyPath) + '\n');
+    if (copyPath.isEmpty()) {
+        m_process->waitForBytesWritten(0);
+        return Outcome::Answered;
+    }
+    // The answer due is the copy's, from the helper that holds the file.
+    const Outcome written = exchange(QByteArray(), AudioTagEdit::MaxAnswerBytes, lines);
+    if (written != Outcome::Answered)
+        return written;
     return AudioTagEdit::parseAnswer(lines, result) ? Outcome::Answered : Outcome::TooLong;
 }
 

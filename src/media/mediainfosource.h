@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class QProcess;
@@ -122,12 +123,17 @@ public:
     // one changed since it was asked for, starts a new helper.
     void readTagsAhead(const QStringList &fileNames);
 
-    // Writes the fields an entry changes into the copy of a file with
-    // TagLib in the helper (see audiotagedit.h), under the same limits and
-    // wait as a read: result as AudioTagEdit::editCopy gives it when
-    // Answered. Over a limit the copy may be half written.
-    Outcome writeTags(const QString &fileName, const QString &copyPath,
-                      const AudioTagFields &fields, AudioTagEdit::Result &result);
+    // Writes the fields an entry changes into a copy of a file with TagLib
+    // in the helper (see audiotagedit.h), each step under the same limits
+    // and wait as a read. The helper opens the file read-only first; only
+    // when the entry changes its tag is copyFile called, to make the copy
+    // and give its path (empty: no copy could be made, and the write ends
+    // there, the helper letting the file go), and the helper writes the
+    // copy. result as AudioTagEdit::Edit gives it when Answered: not
+    // changed, the file holds every field and no copy was asked for. Over
+    // a limit the copy may be half written.
+    Outcome writeTags(const QString &fileName, const AudioTagFields &fields,
+                      const std::function<QString()> &copyFile, AudioTagEdit::Result &result);
 
     // Called by the helper itself (and by a benchmark comparing with the
     // read in the program's own process): analyses in this process read

@@ -1,12 +1,14 @@
 #include "hostileaudio.h"
 #include "mediafixture.h"
 #include "support/peakmemory.h"
+#include "support/smalldisk.h"
 
 #include "common/audiogenres.h"
 #include "media/audioanalyser.h"
 #include "media/audiotagedit.h"
 #include "media/audiotagprobe.h"
 #include "media/audiotagwriter.h"
+#include "media/filestamp.h"
 #include "media/mediainfosource.h"
 #include "media/playerlayer.h"
 #include "media/playlistwriter.h"
@@ -38,6 +40,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -56,25 +59,26 @@ int runChild(const QString &path)
     return 1;
 }
 
-// A helper that takes every write and changes the file while it writes
-// (appends a byte), as another program writing the file meanwhile would.
+// A helper that takes every write and changes the file while it writes the
+// copy (appends a byte), as another program writing the file meanwhile
+// would.
 const char *const ChangingHelperFlag = "--changing-helper";
 
 int changingHelper()
 {
     char line[4096];
+    QString filePath;
     while (std::fgets(line, sizeof line, stdin)) {
-        QString filePath;
-        QString copyPath;
-        AudioTagFields fields;
         QByteArray request(line);
         request.chop(request.endsWith('\n') ? 1 : 0);
-        if (!AudioTagEdit::parseRequest(request, filePath, copyPath, fields))
+        AudioTagFields fields;
+        if (AudioTagEdit::isCopyRequest(request)) {
+            QFile file(filePath);
+            if (file.open(QIODevice::Append))
+                file.write("x", 1);
+        } else if (!AudioTagEdit::parseRequest(request, filePath, fields)) {
             return 1;
-        QFile file(filePath);
-        if (file.open(QIODevice::Append))
-            file.write("x", 1);
-        file.close();
+        }
         AudioTagEdit::Result written;
         written.changed = true;
         const QByteArray answer = AudioTagEdit::answer(written) + ".\n";
@@ -897,6 +901,75 @@ private Q_SLOTS:
         QVERIFY2(writer.write(path, fields), qPrintable(writer.lastErrorText()));
         QCOMPARE(probe(path).value(QStringLiteral("album")), fields.album);
         QVERIFY(QFileInfo(path).lastModified() != changed);
+    }
+
+    // A file whose tag holds every field gets no copy: it is written, with
+    // nothing to write, in a folder that takes no copy (read-only, or on a
+    // full disk), and neither it nor the folder changes.
+    void nothingToChangeNeedsNoRoomForACopy_data()
+    {
+        QTest::addColumn<bool>("fullDisk");
+        QTest::newRow("read-only folder") << false;
+        QTest::newRow("folder on a full disk") << true;
+    }
+    void nothingToChangeNeedsNoRoomForACopy()
+    {
+        QFETCH(bool, fullDisk);
+        MediaFixture world;
+        const SmallDisk disk(4 * 1024 * 1024);
+        QString folder = world.dir.filePath(QStringLiteral("music"));
+        if (fullDisk) {
+            QVERIFY(disk.mounted());
+            folder = disk.path();
+        } else {
+            QVERIFY(QDir().mkpath(folder));
+        }
+        const QString path = folder + QStringLiteral("/song.mp3");
+        QVERIFY(QFile::copy(MediaFixture::fixture(QStringLiteral("mp3_id3v23.mp3")), path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        AudioTagFields fields = entryOf(path);
+        QVERIFY(!fields.title.isEmpty());
+        if (fullDisk)
+            QVERIFY(disk.fillUpTo(4096));
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5)),
+                                  QFileDevice::FileModificationTime));
+        }
+        const QByteArray folderName = QFile::encodeName(folder);
+        const auto restore = qScopeGuard([&] { ::chmod(folderName.constData(), 0755); });
+        if (!fullDisk)
+            QCOMPARE(::chmod(folderName.constData(), 0555), 0);
+        // A copy made and removed again would change the folder's time.
+        const timespec longAgo[2] = {{1577934245, 0}, {1577934245, 0}};
+        QCOMPARE(::utimensat(AT_FDCWD, folderName.constData(), longAgo, 0), 0);
+        const QByteArray before = digest(path);
+        const FileStamp stamp = FileStamp::of(path);
+        QVERIFY(stamp.valid);
+
+        AudioTagWriter writer;
+        QVERIFY2(writer.write(path, fields), qPrintable(writer.lastErrorText()));
+        QCOMPARE(writer.lastErrorNumber(), AudioTagWriter::NoError);
+        QCOMPARE(writer.lastErrorText(), QString());
+        QCOMPARE(digest(path), before);
+        QVERIFY(FileStamp::of(path) == stamp);
+        struct stat st;
+        QCOMPARE(::stat(folderName.constData(), &st), 0);
+        QCOMPARE(qint64(st.st_mtim.tv_sec), qint64(1577934245));
+        QCOMPARE(qint64(st.st_mtim.tv_nsec), qint64(0));
+
+        if (fullDisk) {
+            // A title to change needs the copy, which the disk does not take.
+            fields.title = QStringLiteral("Neu");
+            QVERIFY(!writer.write(path, fields));
+            QCOMPARE(writer.lastErrorNumber(), AudioTagWriter::CopyFailed);
+            QVERIFY2(writer.lastErrorText().startsWith(path + QStringLiteral(": ")),
+                     qPrintable(writer.lastErrorText()));
+            QCOMPARE(digest(path), before);
+            QCOMPARE(QDir(folder).entryList({QStringLiteral("*.mp3")}, QDir::Files | QDir::Hidden),
+                     QStringList{QStringLiteral("song.mp3")});
+        }
     }
 
     // The date as taggers write it, read into the catalogue and written back
