@@ -199,12 +199,29 @@ private:
     QList<QPair<TagLib::APE::Tag *, QList<TagLib::String>>> m_keys;
 };
 
+// The total a track text holds after its number ("12" of "5/12"); empty
+// for none.
+QString totalOfTrackText(const TagLib::String &text)
+{
+    const QString total = fromTagString(text).section(QLatin1Char('/'), 1, 1).trimmed();
+    return toNumber(total) > 0 ? total : QString();
+}
+
+// The total of a WMA track attribute, held in its first value as text.
+QString totalOfAsfTrack(const TagLib::ASF::AttributeList &values)
+{
+    return values.isEmpty() || values.front().type() != TagLib::ASF::Attribute::UnicodeType
+               ? QString()
+               : totalOfTrackText(values.front().toString());
+}
+
 // The attributes of a WMA tag beside its content description. TagLib
 // sets a cleared field's standard attribute (WM/AlbumTitle and the like)
 // to an empty text or 0, where it should be gone. Other writers leave
 // plain-named copies of the fields ("title", "date"), which readers prefer
 // over the standard ones: a changed field's copies get its new value, so
-// none shows the old one, and a cleared field's copies go.
+// none shows the old one (a track's copy keeps its own total: "5/12"
+// becomes "6/12"), and a cleared field's copies go.
 void tidyAsfAttributes(TagLib::File *file, const Changes &changes, const AudioTagFields &fields,
                        unsigned int year, unsigned int track)
 {
@@ -233,10 +250,17 @@ void tidyAsfAttributes(TagLib::File *file, const Changes &changes, const AudioTa
     const TagLib::ASF::AttributeListMap &map = asf->tag()->attributeListMap();
     for (auto it = map.begin(); it != map.end(); ++it) {
         const QString key = fromTagString(it->first).toLower();
-        for (const auto &attribute : attributes)
-            if (attribute.changed && key == QLatin1String(attribute.name) &&
-                (attribute.copy || attribute.value.isEmpty()))
-                found << qMakePair(it->first, attribute.value);
+        for (const auto &attribute : attributes) {
+            if (!attribute.changed || key != QLatin1String(attribute.name) ||
+                !(attribute.copy || attribute.value.isEmpty()))
+                continue;
+            QString value = attribute.value;
+            const QString total =
+                key == QLatin1String("track") ? totalOfAsfTrack(it->second) : QString();
+            if (!value.isEmpty() && !total.isEmpty())
+                value += QLatin1Char('/') + total;
+            found << qMakePair(it->first, value);
+        }
     }
     for (const auto &[name, value] : found) {
         if (value.isEmpty())
@@ -269,33 +293,25 @@ QList<TagLib::Tag *> tagsWithTotals(TagLib::File *file)
 // of an MP4 track pair (5, 12)); empty for none.
 QString trackTotalOf(TagLib::Tag *tag)
 {
-    const auto totalOf = [](const TagLib::String &text) {
-        const QString total = fromTagString(text).section(QLatin1Char('/'), 1, 1).trimmed();
-        return toNumber(total) > 0 ? total : QString();
-    };
     if (auto *id3v2 = dynamic_cast<TagLib::ID3v2::Tag *>(tag)) {
         const TagLib::ID3v2::FrameList frames = id3v2->frameList("TRCK");
-        return frames.isEmpty() ? QString() : totalOf(frames.front()->toString());
+        return frames.isEmpty() ? QString() : totalOfTrackText(frames.front()->toString());
     }
     if (auto *ape = dynamic_cast<TagLib::APE::Tag *>(tag)) {
         const auto it = ape->itemListMap().find("TRACK");
-        return it == ape->itemListMap().end() ? QString() : totalOf(it->second.toString());
+        return it == ape->itemListMap().end() ? QString() : totalOfTrackText(it->second.toString());
     }
     if (auto *mp4 = dynamic_cast<TagLib::MP4::Tag *>(tag)) {
         const int total = mp4->contains("trkn") ? mp4->item("trkn").toIntPair().second : 0;
         return total > 0 ? QString::number(total) : QString();
     }
     if (auto *info = dynamic_cast<TagLib::RIFF::Info::Tag *>(tag))
-        return totalOf(info->fieldText("IPRT"));
-    if (auto *asf = dynamic_cast<TagLib::ASF::Tag *>(tag)) {
-        const TagLib::ASF::AttributeList numbers = asf->attribute("WM/TrackNumber");
-        return numbers.isEmpty() || numbers.front().type() != TagLib::ASF::Attribute::UnicodeType
-                   ? QString()
-                   : totalOf(numbers.front().toString());
-    }
+        return totalOfTrackText(info->fieldText("IPRT"));
+    if (auto *asf = dynamic_cast<TagLib::ASF::Tag *>(tag))
+        return totalOfAsfTrack(asf->attribute("WM/TrackNumber"));
     if (auto *xiph = dynamic_cast<TagLib::Ogg::XiphComment *>(tag)) {
         const TagLib::StringList numbers = xiph->fieldListMap()["TRACKNUMBER"];
-        return numbers.isEmpty() ? QString() : totalOf(numbers.front());
+        return numbers.isEmpty() ? QString() : totalOfTrackText(numbers.front());
     }
     return {};
 }

@@ -367,7 +367,7 @@ private:
             source = QStringLiteral("ogg_tags.ogg");
         else if (kind == QLatin1String("m4a"))
             source = QStringLiteral("mp4_aac.m4a");
-        else if (kind == QLatin1String("wma"))
+        else if (kind.startsWith(QLatin1String("wma")))
             source = QStringLiteral("wma_tags.wma");
         else if (kind.startsWith(QLatin1String("wav")))
             source = QStringLiteral("wav_tags.wav");
@@ -389,9 +389,10 @@ private:
         const bool byTagLib = kind == QLatin1String("v1") || kind == QLatin1String("wav+id3");
         for (auto it = fields.begin(); !byTagLib && it != fields.end(); ++it) {
             // Windows Media taggers name the year WM/Year.
-            const QString key = kind == QLatin1String("wma") && it.key() == QLatin1String("date")
-                                    ? QStringLiteral("WM/Year")
-                                    : it.key();
+            const QString key =
+                kind.startsWith(QLatin1String("wma")) && it.key() == QLatin1String("date")
+                    ? QStringLiteral("WM/Year")
+                    : it.key();
             args << QStringLiteral("-metadata") << key + QLatin1Char('=') + it.value();
         }
         args << path;
@@ -447,6 +448,14 @@ private:
             return mpeg.save(TagLib::MPEG::File::ID3v1, TagLib::File::StripNone,
                              TagLib::ID3v2::v3, TagLib::File::DoNotDuplicate);
         }
+        if (kind == QLatin1String("wma+track")) {
+            // A plain-named copy of the track beside WM/TrackNumber, as
+            // other taggers leave it.
+            TagLib::ASF::File asf(name.constData());
+            asf.tag()->setAttribute(
+                "track", TagLib::ASF::Attribute(tagString(fields.value(QStringLiteral("track")))));
+            return asf.save();
+        }
         if (kind == QLatin1String("v2.4+ape")) {
             TagLib::MPEG::File mpeg(name.constData());
             TagLib::APE::Tag *ape = mpeg.APETag(true);
@@ -469,10 +478,10 @@ private:
                                   const QString &genre, const QString &date)
     {
         const QString path = world.dir.filePath(
-            QStringLiteral("song.") +
-            (kind.startsWith(QLatin1String("wav")) ? QStringLiteral("wav")
-             : kind.startsWith(QLatin1String("v"))  ? QStringLiteral("mp3")
-                                                    : kind));
+            QStringLiteral("song.") + (kind.startsWith(QLatin1String("wav")) ? QStringLiteral("wav")
+                                       : kind.startsWith(QLatin1String("v"))
+                                           ? QStringLiteral("mp3")
+                                           : kind.section(QLatin1Char('+'), 0, 0)));
         QString longTitle;
         while (longTitle.size() < 300)
             longTitle += QStringLiteral("Überlänge ");
@@ -698,8 +707,17 @@ private Q_SLOTS:
     }
 
     // A new track number keeps the total the file's field had beside the
-    // old one, in every tag of every format; nothing else changes.
-    void newTrackKeepsTheTotal_data() { collectionFiles(); }
+    // old one, in every tag of every format, and in a WMA file's plain-named
+    // copy of the track; nothing else changes.
+    void newTrackKeepsTheTotal_data()
+    {
+        collectionFiles();
+        QTest::newRow("WMA, a plain-named track beside WM/TrackNumber") << "wma+track"
+                                                                        << "Pop (Live)"
+                                                                        << "2010"
+                                                                        << "Pop (Live)"
+                                                                        << "2010";
+    }
     void newTrackKeepsTheTotal()
     {
         QFETCH(QString, kind);
