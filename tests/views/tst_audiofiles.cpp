@@ -1121,6 +1121,71 @@ private Q_SLOTS:
         QVERIFY(fixture->messages->shown.isEmpty());
     }
 
+    // A tag write over several files whose helper crashes or stalls on
+    // the middle one: that file keeps its tag and is named with the reason,
+    // and the run goes on, a new helper writing the file after it. So for
+    // the menu's write-back and for the write after a multi-change.
+    void tagWritesGoOnPastAFileTheHelperFailsOn_data()
+    {
+        QTest::addColumn<QString>("helperFlag");
+        QTest::addColumn<bool>("multiChange");
+        QTest::addColumn<QString>("reason");
+        const QString crashed = QStringLiteral("mehr Speicher oder Zeit");
+        const QString stalled = QStringLiteral("dauerte zu lange");
+        QTest::newRow("crash, write back") << "--crash-on" << false << crashed;
+        QTest::newRow("crash, multi-change") << "--crash-on" << true << crashed;
+        QTest::newRow("stall, write back") << "--stall-on" << false << stalled;
+        QTest::newRow("stall, multi-change") << "--stall-on" << true << stalled;
+    }
+    void tagWritesGoOnPastAFileTheHelperFailsOn()
+    {
+        QFETCH(QString, helperFlag);
+        QFETCH(bool, multiChange);
+        QFETCH(QString, reason);
+        const QString first = copyFixture(QStringLiteral("mp3_id3v23.mp3"));
+        const QString middle = fixture->dir.filePath(QStringLiteral("middle.mp3"));
+        const QString last = fixture->dir.filePath(QStringLiteral("last.mp3"));
+        for (const QString &path : {middle, last}) {
+            QVERIFY(QFile::copy(first, path));
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        }
+        attachFile(QStringLiteral("1"), first, QStringLiteral("MP3"));
+        attachFile(QStringLiteral("2"), middle, QStringLiteral("MP3"));
+        attachFile(QStringLiteral("4"), last, QStringLiteral("MP3"));
+        const QByteArray middleBefore = digest(middle);
+        // A wait that the stall outlasts and an ordinary file does not.
+        MediaInfoLimits limits;
+        limits.timeMs = 3000;
+        const auto helper = std::make_shared<MediaInfoHelper>(
+            MediaInfoHelper::helperProgram(), QStringList{helperFlag, middle}, limits);
+        MediaInfoHelper::setShared(helper);
+        const auto restore = qScopeGuard([] { MediaInfoHelper::setShared(nullptr); });
+        g_objUser->setAutoTagWrite(multiChange);
+        open();
+        if (multiChange) {
+            selectRowOf(QStringLiteral("1"));
+            selectRows({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("4")});
+            view->MultiChange();
+            view->cboAlbum->setEditText(QStringLiteral("Gold"));
+            view->SaveChanges();
+            QCOMPARE(probeAlbum(first), QStringLiteral("Gold"));
+            QCOMPARE(probeAlbum(last), QStringLiteral("Gold"));
+        } else {
+            selectRows({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("4")});
+            view->mnuAudioTagWriteBack_Click();
+            QCOMPARE(probeTitle(first), QStringLiteral("Dancing Queen"));
+            QCOMPARE(probeTitle(last), QStringLiteral("Help!"));
+        }
+        QCOMPARE(digest(middle), middleBefore);
+        QCOMPARE(helper->starts(), 2);
+        QCOMPARE(fixture->messages->shown.size(), 1);
+        const QString told = fixture->messages->shown.first().text;
+        QCOMPARE(fixture->messages->shown.first().icon, MessageService::Icon::Warning);
+        QVERIFY2(told.contains(middle + QStringLiteral(": ")), qPrintable(told));
+        QVERIFY2(told.contains(reason), qPrintable(told));
+        QVERIFY2(!told.contains(first) && !told.contains(last), qPrintable(told));
+    }
+
     void gridMenuOffersWhatTheEntryAllows_data()
     {
         QTest::addColumn<QString>("medium");
