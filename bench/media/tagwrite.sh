@@ -4,12 +4,12 @@
 # M4A, Ogg Vorbis, WMA and WAV in turn, ten seconds each, every third with a
 # front cover of about 300 KB), through the media-info helper beside the
 # write in the program's own process as it was before the helper wrote
-# tags. Both ways run in every round, turn about, each with a title of its
-# own, so their ratio holds on a busy machine. Prints the median of the
-# rounds' ratios (helper / in process) with their spread (lowest and
-# highest), and the program's resident memory: its growth from the first
-# tenth of the files to the last (flat when near 0) and from the start to
-# the peak, the medians of the rounds.
+# tags. Both ways run in every round, each with a title of its own, the
+# one to start by turns, so their ratio holds on a busy machine. Prints the
+# median of the rounds' ratios (helper / in process) with their spread
+# (lowest and highest), and the program's resident memory: its growth from
+# the first tenth of the files to the last (flat when near 0) and from the
+# start to the peak, the medians of the rounds.
 #
 #   bench/media/tagwrite.sh [files]
 #
@@ -54,7 +54,10 @@ sync
 
 declare -A rate flat peak
 for round in $(seq "$repeat"); do
-  for way in helper inprocess; do
+  # Turn about: odd rounds start with the helper, even ones with the write
+  # in process, so neither way always meets the caches the other left.
+  if (( round % 2 )); then ways=(helper inprocess); else ways=(inprocess helper); fi
+  for way in "${ways[@]}"; do
     out=$(QT_QPA_PLATFORM=offscreen "$build/bin/tavlin_bench_tagwrite" "$work/files" "$way" \
       "Titel $round $way")
     grep -q "^failed: 0" <<<"$out" || { echo "files failed: $out" >&2; exit 1; }
