@@ -785,6 +785,31 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(QDir(folder()).filePath(fileName(Kind::Audio, 2))));
     }
 
+    // Something put in the list's place after the opening read it is never
+    // opened so that the open waits (a FIFO): adding to the list and
+    // bringing it to the disk fail at once, naming it, and it stays.
+    void listThatBecameAFifoFailsTheDeleteAtOnce()
+    {
+        prepare(Kind::Audio, 1);
+        QSqlDatabase db = QSqlDatabase::database(g_conMainDB);
+        const QString list = PendingTrash::listFile(db);
+        FifoFile fifo(list);
+        QVERIFY(fifo.made());
+        QString error;
+        QVERIFY(!PendingTrash::add(
+            db, QStringLiteral("tblAudioMain"),
+            {QStringLiteral("1"), QDir(folder()).filePath(fileName(Kind::Audio, 1)), QString()},
+            error));
+        QVERIFY2(error.startsWith(list + QStringLiteral(": not a regular file")),
+                 qPrintable(error));
+        error.clear();
+        QVERIFY(!PendingTrash::sync(db, error));
+        QVERIFY2(error.startsWith(list + QStringLiteral(": not a regular file")),
+                 qPrintable(error));
+        QVERIFY(!fifo.readerFound());
+        QVERIFY(fifo.stillThere());
+    }
+
     // The list's lock file is empty (cut off by a crash) or names another
     // machine: the opening leaves the list and its files alone, a delete
     // with files fails at once instead of waiting, and the user hears once,
