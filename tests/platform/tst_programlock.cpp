@@ -8,6 +8,7 @@
 #include "support/fifo.h"
 #include "support/permissionbits.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSysInfo>
@@ -191,37 +192,69 @@ private slots:
     void holderDecidesWhetherTheLockIsTaken_data()
     {
         QTest::addColumn<bool>("holderRuns");
-        QTest::addColumn<bool>("sameHostName"); // else no host name, as older files have
-        QTest::newRow("holder gone") << false << true;
-        QTest::newRow("holder gone, no host name") << false << false;
-        QTest::newRow("holder runs") << true << true;
+        QTest::addColumn<QString>("hostName"); // empty: none, as older files have
+        // The file records this machine's id and boot, as QLockFile writes
+        // them.
+        QTest::addColumn<bool>("machineId");
+        // Else a QLockFile of this process holds it and wrote the file.
+        QTest::addColumn<bool>("writtenByHand");
+        const QString here = QSysInfo::machineHostName();
+        QTest::newRow("holder gone") << false << here << false << true;
+        QTest::newRow("holder gone, no host name") << false << QString() << false << true;
+        QTest::newRow("holder runs") << true << here << true << false;
+        // The computer was renamed since: its machine id says it is this one.
+        QTest::newRow("this machine under another host name, holder gone")
+            << false << "vorher.example" << true << true;
+        QTest::newRow("this machine under another host name, holder runs")
+            << true << "vorher.example" << true << true;
     }
     void holderDecidesWhetherTheLockIsTaken()
     {
         QFETCH(bool, holderRuns);
-        QFETCH(bool, sameHostName);
+        QFETCH(QString, hostName);
+        QFETCH(bool, machineId);
+        QFETCH(bool, writtenByHand);
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("folder.lock"));
         std::unique_ptr<QLockFile> running;
-        if (holderRuns) {
-            running = std::make_unique<QLockFile>(file);
-            QVERIFY(running->tryLock(0));
-        } else {
+        QProcess holder;
+        if (writtenByHand) {
+            // The holder: a process of this machine, gone or running.
+            holder.start(QStringLiteral("sleep"), {QStringLiteral("600")});
+            QVERIFY(holder.waitForStarted());
+            const qint64 pid = holder.processId();
+            if (!holderRuns) {
+                holder.kill();
+                QVERIFY(holder.waitForFinished());
+            }
             QFile f(file);
             QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(QByteArray::number(goneProcess()) + "\ntavlin\n" +
-                    (sameHostName ? QSysInfo::machineHostName().toUtf8() : QByteArray()) + "\n");
+            QByteArray content = QByteArray::number(pid) + "\nsleep\n" + hostName.toUtf8() + "\n";
+            if (machineId)
+                content += QSysInfo::machineUniqueId() + "\n" + QSysInfo::bootUniqueId() + "\n";
+            f.write(content);
+        } else {
+            running = std::make_unique<QLockFile>(file);
+            QVERIFY(running->tryLock(0));
         }
         ProgramLock lock(file, Blocked);
-        QCOMPARE(lock.tryLock(0), !holderRuns);
+        QElapsedTimer waited;
+        waited.start();
+        QCOMPARE(lock.tryLock(holderRuns ? 300 : 0), !holderRuns);
         QCOMPARE(lock.state(), holderRuns ? ProgramLock::State::Busy : ProgramLock::State::Taken);
+        if (holderRuns)
+            QVERIFY(waited.elapsed() >= 300);
         QVERIFY(m_messages->shown.isEmpty());
         if (holderRuns) {
             running.reset();
+            holder.kill();
+            holder.waitForFinished();
             QVERIFY(lock.tryLock(0));
         }
         lock.unlock();
-        QVERIFY(!QFileInfo::exists(file));
+        // Nothing of the lock is left, nor of the way it was taken over.
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList());
     }
 
 private:
