@@ -153,6 +153,23 @@ class tst_AutoAddingRun : public QObject
         return paths;
     }
 
+    // Entries (id, file name) for files in the folder, which a run with
+    // setting 1 refreshes.
+    bool addKnown(std::initializer_list<std::pair<const char *, const char *>> entries) const
+    {
+        QSqlQuery q(QSqlDatabase::database(g_conMainDB));
+        q.prepare(QStringLiteral("INSERT INTO tblAudioMain (ID, Dateiname, Dateipfad, IsCD, "
+                                 "Schreibgeschützt) VALUES (?, ?, ?, 0, 0)"));
+        for (const auto &[id, name] : entries) {
+            q.addBindValue(QString::fromLatin1(id));
+            q.addBindValue(QString::fromLatin1(name));
+            q.addBindValue(folder + QLatin1Char('/') + QString::fromLatin1(name));
+            if (!q.exec())
+                return false;
+        }
+        return true;
+    }
+
     AutoAddSummary run()
     {
         AutoAddHost host;
@@ -697,17 +714,7 @@ private Q_SLOTS:
         for (const char *name : {"new.mp3", "known.mp3", "badknown.mp3", "filtered.mp3"})
             touch(folder + QLatin1Char('/') + QString::fromLatin1(name));
         g_objUser->setAutoImportSetting(1);
-        QSqlQuery q(QSqlDatabase::database(g_conMainDB));
-        q.prepare(QStringLiteral("INSERT INTO tblAudioMain (ID, Dateiname, Dateipfad, IsCD, "
-                                 "Schreibgeschützt) VALUES (?, ?, ?, 0, 0)"));
-        for (const auto &[id, name] :
-             {std::pair{"11", "known.mp3"}, std::pair{"12", "badknown.mp3"},
-              std::pair{"77", "filtered.mp3"}}) {
-            q.addBindValue(QString::fromLatin1(id));
-            q.addBindValue(QString::fromLatin1(name));
-            q.addBindValue(folder + QLatin1Char('/') + QString::fromLatin1(name));
-            QVERIFY(q.exec());
-        }
+        QVERIFY(addKnown({{"11", "known.mp3"}, {"12", "badknown.mp3"}, {"77", "filtered.mp3"}}));
         f->messages->queueAnswer(MessageService::Answer::No); // the list question
         const AutoAddSummary s = run();
         QCOMPARE(s.added, 1);
@@ -730,16 +737,7 @@ private Q_SLOTS:
         for (const char *name : {"badknown.mp3", "unsavedknown.mp3"})
             touch(folder + QLatin1Char('/') + QString::fromLatin1(name));
         g_objUser->setAutoImportSetting(1);
-        QSqlQuery q(QSqlDatabase::database(g_conMainDB));
-        q.prepare(QStringLiteral("INSERT INTO tblAudioMain (ID, Dateiname, Dateipfad, IsCD, "
-                                 "Schreibgeschützt) VALUES (?, ?, ?, 0, 0)"));
-        for (const auto &[id, name] :
-             {std::pair{"11", "badknown.mp3"}, std::pair{"12", "unsavedknown.mp3"}}) {
-            q.addBindValue(QString::fromLatin1(id));
-            q.addBindValue(QString::fromLatin1(name));
-            q.addBindValue(folder + QLatin1Char('/') + QString::fromLatin1(name));
-            QVERIFY(q.exec());
-        }
+        QVERIFY(addKnown({{"11", "badknown.mp3"}, {"12", "unsavedknown.mp3"}}));
         f->messages->queueAnswer(MessageService::Answer::Yes); // show the list
         const AutoAddSummary s = run();
         QCOMPARE(s.updated, 0);
