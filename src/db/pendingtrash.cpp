@@ -305,9 +305,16 @@ bool add(const QSqlDatabase &db, const QString &table, const Item &item, QString
     o.insert(QStringLiteral("path"), item.path);
     o.insert(QStringLiteral("note"), item.note);
     QByteArray text = itemLine(o);
-    QFile out(file);
-    if (!out.open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered)) {
-        error = file + QStringLiteral(": ") + out.errorString();
+    // Opened as the opening reads it: a FIFO put in its place never holds
+    // the delete up.
+    QString why;
+    const int fd = BoundedRead::openOwnFile(file, O_RDWR | O_APPEND | O_CREAT, why);
+    QFile out;
+    if (fd < 0 || !out.open(fd, QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered,
+                            QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            ::close(fd);
+        error = file + QStringLiteral(": ") + (fd < 0 ? why : out.errorString());
         return false;
     }
     if (out.size() == 0) {
@@ -332,10 +339,12 @@ bool add(const QSqlDatabase &db, const QString &table, const Item &item, QString
 bool sync(const QSqlDatabase &db, QString &error)
 {
     const QString file = listFile(db);
-    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+    QString why;
+    const int fd = BoundedRead::openOwnFile(file, O_RDONLY, why);
     const bool ok = fd >= 0 && ::fsync(fd) == 0;
     if (!ok)
-        error = file + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+        error = file + QStringLiteral(": ") +
+                (fd < 0 ? why : QString::fromLocal8Bit(std::strerror(errno)));
     if (fd >= 0)
         ::close(fd);
     // The list's name in its folder reaches the disk too.

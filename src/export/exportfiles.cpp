@@ -87,15 +87,16 @@ QString listKey(const QString &target)
 // program's.
 constexpr qint64 PendingListBytes = BoundedRead::MiB;
 
-// The listed targets; unreadable tells a list that lies there and cannot be
-// read (it is then taken for an empty one, and the next change replaces it).
-QStringList readPending(bool *unreadable = nullptr)
+// The listed targets; read, when given, says how the list was read: NotOwn
+// or NotReadable tell a list that lies there and cannot be read (it is then
+// taken for an empty one, and the next change replaces it).
+QStringList readPending(BoundedRead::OwnFile *read = nullptr)
 {
     QByteArray text;
-    const BoundedRead::OwnFile read =
+    const BoundedRead::OwnFile state =
         BoundedRead::readOwnFile(pendingListPath(), PendingListBytes, text);
-    if (unreadable)
-        *unreadable = read == BoundedRead::OwnFile::NotReadable;
+    if (read)
+        *read = state;
     QStringList targets;
     const QJsonArray list =
         QJsonDocument::fromJson(text).object().value(QStringLiteral("targets")).toArray();
@@ -406,12 +407,10 @@ bool removeLeftoverBuilds(const QString &target)
     return allGone;
 }
 
-// finish() under the list's lock; the target stays listed. Only what a
-// journal of ours names, and our own build folders, are touched.
 // A list that cannot be read names no target: it is put aside beside
-// itself, and the user hears where it lies and that an interrupted export
-// is completed by the next export into its folder.
-void tellUnreadableList()
+// itself, and the user hears why, where it lies and that an interrupted
+// export is completed by the next export into its folder.
+void tellUnreadableList(BoundedRead::OwnFile read)
 {
     const QString list = pendingListPath();
     QString aside;
@@ -421,15 +420,23 @@ void tellUnreadableList()
             aside = name;
     }
     const bool kept = !aside.isEmpty() && ExportFiles::moveOver(list, aside);
-    Services::messages().show(
-        GetString(23292, QStringLiteral("Die Liste der unterbrochenen Website-Exporte kann "
-                                        "nicht gelesen werden (keine gewöhnliche Datei, oder "
-                                        "viel zu groß): %1. Ein unterbrochener Export wird "
-                                        "beim nächsten Export in seinen Ordner abgeschlossen."))
-            .arg(QDir::toNativeSeparators(kept ? aside : list)),
-        MessageService::Icon::Warning);
+    const QString text =
+        read == BoundedRead::OwnFile::NotOwn
+            ? GetString(23292, QStringLiteral("Die Liste der unterbrochenen Website-Exporte kann "
+                                              "nicht gelesen werden (keine gewöhnliche Datei, "
+                                              "oder viel zu groß): %1. Ein unterbrochener Export "
+                                              "wird beim nächsten Export in seinen Ordner "
+                                              "abgeschlossen."))
+            : GetString(23294, QStringLiteral("Die Liste der unterbrochenen Website-Exporte kann "
+                                              "nicht geöffnet oder gelesen werden: %1. Ein "
+                                              "unterbrochener Export wird beim nächsten Export "
+                                              "in seinen Ordner abgeschlossen."));
+    Services::messages().show(text.arg(QDir::toNativeSeparators(kept ? aside : list)),
+                              MessageService::Icon::Warning);
 }
 
+// finish() under the list's lock; the target stays listed. Only what a
+// journal of ours names, and our own build folders, are touched.
 bool finishHere(const QString &target)
 {
     if (target.isEmpty() || !QFileInfo(target).isDir())
@@ -539,10 +546,10 @@ bool finishPending()
     const ListLock lock(0);
     if (!lock.locked())
         return false;
-    bool unreadable = false;
-    const QStringList targets = readPending(&unreadable);
-    if (unreadable)
-        tellUnreadableList();
+    BoundedRead::OwnFile read = BoundedRead::OwnFile::Missing;
+    const QStringList targets = readPending(&read);
+    if (read == BoundedRead::OwnFile::NotOwn || read == BoundedRead::OwnFile::NotReadable)
+        tellUnreadableList(read);
     QStringList left;
     for (const QString &target : targets) {
         // A folder that cannot be reached now may be on a drive that is not

@@ -205,7 +205,7 @@ AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host)
                 // roll it back with its own entry. A pending edit that cannot
                 // be stored (the view has said why) keeps the run from
                 // starting.
-                bool stop = !view->SaveChanges();
+                bool stop = !view->SaveChanges(nullptr);
                 PaintLimiter painting(PaintIntervalMs);
                 // The entries kept in the open group. Every commit of the
                 // group, the run's own and the one the group makes by itself
@@ -253,22 +253,30 @@ AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host)
                 };
                 // One file: its entry made, filled and stored, or nothing of
                 // it. False with stored false: the view could not store it,
-                // which ends the run (the view has said why). A refused
-                // commit ends the run too, and so does a catalogue that
-                // refuses the entry's writes: its file is named as not
-                // stored, never listed as unreadable.
+                // which ends the run. A refused commit ends the run too, and
+                // so does a catalogue that refuses the entry's writes, as it
+                // makes the entry or as it stores it: its file is named as
+                // not stored, never listed as unreadable.
                 bool stored = true;
-                QString readFailure; // the reason of the last file not read
+                // Why the last file was not read, or its entry not stored.
+                QString failure;
+                // The engine's reason; the places are the log's.
+                const auto withoutPlaces = [](QString reason) {
+                    while (Krondel::hasErrorPlace(reason))
+                        reason = Krondel::withoutErrorPlace(reason);
+                    return reason;
+                };
                 const auto readFile = [&](const QString &path, bool isNew) {
                     stored = true;
                     bool read = false;
                     bool done = false;
                     ErrPair err;
+                    ErrPair saveErr;
                     const int commitsBefore = commitsSeen;
                     const bool kept = writes.entry([&] {
                         read = view->GetANDSetFileInfos(path, isNew, err);
                         if (read)
-                            stored = view->SaveChanges();
+                            stored = view->SaveChanges(&saveErr);
                         done = read && stored;
                         if (done)
                             group.append({path, isNew});
@@ -278,27 +286,33 @@ AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host)
                     // stays, and no commit took it.
                     if (done && !kept && commitsSeen == commitsBefore)
                         group.removeLast();
+                    const ErrPair &refusal = read ? saveErr : err;
+                    const bool refused = !done && DbError::isConnectionLoss(refusal.lngErrNo);
                     // An entry the view could not store because the engine
                     // dropped the whole group is lost with it.
-                    if (read && !done && commitRefused && commitsSeen != commitsBefore)
+                    if (refused || (read && !done && commitRefused && commitsSeen != commitsBefore))
                         notStored << path;
                     if (sinceCommit.elapsed() >= commitInterval())
                         commitGroup();
                     StopPoint::reach("autoadding.file");
-                    if (!read && DbError::isConnectionLoss(err.lngErrNo)) {
-                        notStored << path;
-                        // The engine's reason; the places are the log's.
-                        storeRefusal = err.strErrDescr;
-                        while (Krondel::hasErrorPlace(storeRefusal))
-                            storeRefusal = Krondel::withoutErrorPlace(storeRefusal);
-                        stop = true;
-                        return false;
-                    }
-                    if (!read)
-                        readFailure = err.strErrDescr;
                     if (read && !kept) {
                         stored = false;
                         view->UndoChanges();
+                    }
+                    if (refused) {
+                        storeRefusal = withoutPlaces(refusal.strErrDescr);
+                        stop = true;
+                        return false;
+                    }
+                    if (!read) {
+                        failure = err.strErrDescr;
+                    } else if (!stored) {
+                        const QString why = withoutPlaces(saveErr.strErrDescr);
+                        failure = GetString(23001, QStringLiteral("Der Eintrag konnte nicht "
+                                                                  "gespeichert werden.")) +
+                                  (why.isEmpty() ? QString() : QLatin1Char(' ') + why);
+                    } else {
+                        failure.clear();
                     }
                     if (commitRefused)
                         stop = true;
@@ -324,10 +338,10 @@ AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host)
                     if (readFile(path, true))
                         continue;
                     if (!stored || stop) {
-                        // A file whose entry a refused commit took is not
-                        // unreadable: the refusal message names it.
-                        if (!stored && !commitRefused)
-                            unread.listFiles({path});
+                        // A file whose entry a refused commit or write took
+                        // is not unreadable: the refusal message names it.
+                        if (!stored && !commitRefused && storeRefusal.isEmpty())
+                            unread.listFile(path, UnreadFiles::reasonText(failure, path));
                         stop = true;
                         break;
                     }
@@ -338,8 +352,7 @@ AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host)
                     // helper could not read says why.
                     const QString helperReason =
                         audio ? udtAudioHeaderAndTag.strReadFailure : QString();
-                    if (!unread.readFailed(path,
-                                           readFailure.isEmpty() ? helperReason : readFailure,
+                    if (!unread.readFailed(path, failure.isEmpty() ? helperReason : failure,
                                            commitGroup, helperReason)) {
                         stop = true;
                         break;
@@ -375,9 +388,8 @@ AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host)
                         }
                         if (!readFile(updates.at(i).path, false) && !commitRefused &&
                             storeRefusal.isEmpty()) {
-                            unread.listFile(
-                                updates.at(i).path,
-                                UnreadFiles::reasonText(readFailure, updates.at(i).path));
+                            unread.listFile(updates.at(i).path,
+                                            UnreadFiles::reasonText(failure, updates.at(i).path));
                             if (!stored)
                                 stop = true;
                         }

@@ -21,9 +21,12 @@ public:
     // the file's otherwise.
     virtual bool GetANDSetFileInfos(const QString &strFileName, bool blnIsNewEntry,
                                     ErrPair &err) = 0;
-    // Stores the entry that the last call filled; false when it could not
-    // be stored (the view has told the user).
-    virtual bool SaveChanges() = 0;
+    // Stores the entry that the last call filled, or the user's pending
+    // edit; false when it could not be stored (the view has told the user).
+    // Given why, it holds the failure (empty when there is none to give),
+    // and a write the catalogue refuses (see DbError::isConnectionLoss) is
+    // not told: the run tells that.
+    virtual bool SaveChanges(ErrPair *why) = 0;
     // The entry that the last call filled was rolled back (it could not be
     // stored): the view drops its edits instead of storing them later.
     virtual void UndoChanges() = 0;

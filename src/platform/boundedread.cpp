@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -41,39 +42,85 @@ bool readAll(QFile &file, qint64 maxBytes, QByteArray &bytes)
     return true;
 }
 
+namespace {
+
+// The open of a file of the program's own: something that is no regular
+// file is never opened (a device's open may act), nor is a link followed,
+// and the open never blocks (a FIFO put there after the look). A descriptor
+// of a regular file, st its status; else -1, state and errno saying why.
+int openOwn(const QByteArray &name, int flags, OwnFile &state, struct stat &st)
+{
+    if (::lstat(name.constData(), &st) == 0) {
+        if (!S_ISREG(st.st_mode)) {
+            state = OwnFile::NotOwn;
+            return -1;
+        }
+    } else if (errno != ENOENT || !(flags & O_CREAT)) {
+        state = errno == ENOENT ? OwnFile::Missing : OwnFile::NotReadable;
+        return -1;
+    }
+    const int fd = ::open(name.constData(), flags | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        state = errno == ENOENT  ? OwnFile::Missing
+                : errno == ELOOP ? OwnFile::NotOwn
+                                 : OwnFile::NotReadable;
+        return -1;
+    }
+    const bool known = ::fstat(fd, &st) == 0;
+    if (!known || !S_ISREG(st.st_mode)) {
+        const int error = errno;
+        state = known ? OwnFile::NotOwn : OwnFile::NotReadable;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    state = OwnFile::Read;
+    return fd;
+}
+
+} // namespace
+
 OwnFile readOwnFile(const QString &path, qint64 maxBytes, QByteArray &bytes)
 {
     bytes.clear();
-    const QByteArray name = QFile::encodeName(path);
+    OwnFile result = OwnFile::Read;
     struct stat st;
-    if (::lstat(name.constData(), &st) != 0)
-        return errno == ENOENT ? OwnFile::Missing : OwnFile::NotReadable;
-    if (!S_ISREG(st.st_mode) || st.st_size > maxBytes)
-        return OwnFile::NotReadable;
-    // Whatever took the name since the look is not waited for either.
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = openOwn(QFile::encodeName(path), O_RDONLY, result, st);
     if (fd < 0)
-        return errno == ENOENT ? OwnFile::Missing : OwnFile::NotReadable;
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= maxBytes;
-    if (ok) {
-        bytes.resize(qsizetype(st.st_size) + 1);
-        qsizetype got = 0;
-        while (got < bytes.size()) {
-            const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                ok = n == 0;
-                break;
-            }
-            got += n;
-        }
-        // One byte more than the file held tells one that grew meanwhile.
-        ok = ok && got <= maxBytes;
-        bytes.resize(ok ? got : 0);
+        return result;
+    if (st.st_size > maxBytes) {
+        ::close(fd);
+        return OwnFile::NotOwn;
+    }
+    bytes.resize(qsizetype(st.st_size) + 1);
+    qsizetype got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            result = OwnFile::NotReadable;
+        if (n <= 0)
+            break;
+        got += n;
     }
     ::close(fd);
-    return ok ? OwnFile::Read : OwnFile::NotReadable;
+    // One byte more than the file held tells one that grew meanwhile.
+    if (result == OwnFile::Read && got > maxBytes)
+        result = OwnFile::NotOwn;
+    bytes.resize(result == OwnFile::Read ? got : 0);
+    return result;
+}
+
+int openOwnFile(const QString &path, int flags, QString &why)
+{
+    OwnFile state = OwnFile::Read;
+    struct stat st;
+    const int fd = openOwn(QFile::encodeName(path), flags, state, st);
+    if (fd < 0)
+        why = state == OwnFile::NotOwn ? QStringLiteral("not a regular file")
+                                       : QString::fromLocal8Bit(std::strerror(errno));
+    return fd;
 }
 
 QString tooLargeText(const QString &path, qint64 maxBytes)

@@ -36,9 +36,14 @@ bool isTooLarge(const QFile &file, qint64 maxBytes);
 enum class OwnFile {
     Missing,    // no file of that name
     Read,       // bytes hold it whole
-    NotReadable // something else lies there, or it cannot be read
+    NotOwn,     // something else lies there: no regular file, or one far larger
+    NotReadable // a regular file of its size that cannot be opened or read
 };
 OwnFile readOwnFile(const QString &path, qint64 maxBytes, QByteArray &bytes);
+// Opens such a file with these open(2) flags (O_RDONLY; O_RDWR | O_APPEND |
+// O_CREAT to add to it, made when missing) in the same way: a descriptor of
+// a regular file, else -1 with why (in English, for the log) set.
+int openOwnFile(const QString &path, int flags, QString &why);
 
 // "Die Datei … ist größer als … MB und wird nicht gelesen."
 QString tooLargeText(const QString &path, qint64 maxBytes);

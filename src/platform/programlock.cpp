@@ -85,9 +85,9 @@ bool ProgramLock::tryLock(int waitMs)
 ProgramLock::State ProgramLock::attempt()
 {
     QByteArray content;
-    if (BoundedRead::readOwnFile(fileName(), LockBytes, content) ==
-        BoundedRead::OwnFile::NotReadable) {
-        m_noFile = true;
+    const BoundedRead::OwnFile read = BoundedRead::readOwnFile(fileName(), LockBytes, content);
+    if (read == BoundedRead::OwnFile::NotOwn || read == BoundedRead::OwnFile::NotReadable) {
+        m_noFile = read == BoundedRead::OwnFile::NotOwn;
         return State::Unreadable;
     }
     // Missing or a file that can be read: a holder that is gone is taken
@@ -125,8 +125,10 @@ ProgramLock::State ProgramLock::holderState()
     m_noFile = false;
     QByteArray content;
     switch (BoundedRead::readOwnFile(fileName(), LockBytes, content)) {
-    case BoundedRead::OwnFile::NotReadable:
+    case BoundedRead::OwnFile::NotOwn:
         m_noFile = true;
+        return State::Unreadable;
+    case BoundedRead::OwnFile::NotReadable:
         return State::Unreadable;
     case BoundedRead::OwnFile::Missing:
         return State::Busy; // given back this instant: tried again when waited for

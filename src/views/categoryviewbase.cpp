@@ -1,10 +1,11 @@
 #include "views/categoryviewbase.h"
 
+#include "app/windows/progresswindow.h"
 #include "common/columnabstractionlayer.h"
 #include "common/directreads.h"
 #include "common/treenodes.h"
 #include "db/dbconnection.h"
-#include "app/windows/progresswindow.h"
+#include "db/dberror.h"
 #include "platform/services.h"
 #include "platform/trash.h"
 #include "views/categorysearch.h"
@@ -384,6 +385,23 @@ GridRecordSet *CategoryViewBase::GridData()
         SelSpezificRow(1);
     mblnShowOnlyFilterState = false;
     return &m_recordSet;
+}
+
+bool CategoryViewBase::savePendingBeforeRun(ErrPair &why)
+{
+    why.clear();
+    m_saveFailure = &why;
+    const bool saved = savePendingEdit();
+    m_saveFailure = nullptr;
+    return saved;
+}
+
+bool CategoryViewBase::saveFailureTaken(const ErrPair &err)
+{
+    if (!m_saveFailure)
+        return false;
+    *m_saveFailure = err;
+    return DbError::isConnectionLoss(err.lngErrNo);
 }
 
 void CategoryViewBase::setDoNotRestoreSort(bool value)

@@ -92,6 +92,13 @@ public:
     // False: the edit could not be stored and the run must not start.
     // The automatic adding stores each file's entry through it as well.
     bool savePendingBeforeRun() { return savePendingEdit(); }
+    // The same for a run that tells the catalogue's refusal itself (the
+    // automatic adding): a save the catalogue refuses (held by another
+    // program, or lost: DbError::isConnectionLoss) is neither told nor
+    // restarts the connection under the run. why holds the failure, told
+    // or not (empty when the view told a failure of its own, such as a
+    // date it cannot take).
+    bool savePendingBeforeRun(ErrPair &why);
 
 protected:
     // The filter editor and the quick search over this view's rows, the
@@ -223,6 +230,10 @@ protected:
     void requeryAndSelect(const QString &strID);
     // Writes the panel's pending edit, if any; false when it stays pending.
     virtual bool savePendingEdit() { return true; }
+    // A save of the panel's entry failed with err: true when the run that
+    // stores it takes the failure (a refusal of the catalogue, see
+    // savePendingBeforeRun(ErrPair &)); the view then says nothing.
+    bool saveFailureTaken(const ErrPair &err);
     // After the entry savedID was saved: the grid shows what a re-query
     // would, reading only that entry's row where its place can be told
     // (sorted in, or dropped when it left the filter), and selects the
@@ -267,6 +278,7 @@ private:
     void onHeaderClicked(int section);
 
     bool m_settingCursor = false;
+    ErrPair *m_saveFailure = nullptr; // set while savePendingBeforeRun(ErrPair &) runs
     QList<int> m_selectionOrder;
     // The lookup lists to read again when the run of many entries ends.
     QList<int> m_staleLookups;

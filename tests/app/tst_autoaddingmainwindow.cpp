@@ -490,33 +490,43 @@ private Q_SLOTS:
                  qPrintable(opened));
         QFile list(opened);
         QVERIFY(list.open(QIODevice::ReadOnly));
-        QCOMPARE(QString::fromUtf8(list.readAll()), listHead + QStringLiteral("\r\n") + folder +
-                                                        QLatin1Char('/') + names.at(1) +
-                                                        QStringLiteral("\r\n"));
+        // The file, and why: its entry was not stored, with the catalogue's
+        // reason (the engine's text follows the trigger's).
+        const QStringList lines = QString::fromUtf8(list.readAll()).split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.size(), 4);
+        QCOMPARE(lines.mid(0, 2), (QStringList{listHead, folder + QLatin1Char('/') + names.at(1)}));
+        QVERIFY2(lines.at(2).startsWith(
+                     QStringLiteral("    Der Eintrag konnte nicht gespeichert werden. refused")),
+                 qPrintable(lines.at(2)));
+        QCOMPARE(lines.at(3), QString());
         list.remove();
         w.close();
     }
 
     // Another program holds the catalogue for writing while the files are
-    // added: a refused store, like a full disk. The run ends with the
-    // refusal message naming the file not stored, asks nothing about the
-    // file and lists none as unreadable.
+    // added or refreshed: a refused store, like a full disk. The run ends
+    // with the refusal message naming the file not stored, asks nothing
+    // about the file and lists none as unreadable.
     void catalogueHeldByAnotherWriterRefusesTheStore_data()
     {
         QTest::addColumn<int>("modul");
         QTest::addColumn<QString>("table");
         QTest::addColumn<QStringList>("files");
-        QTest::newRow("audio") << 1 << "tblAudioMain"
-                               << QStringList{"mp3_id3v23.mp3", "flac_tags.flac", "ogg_tags.ogg"};
-        QTest::newRow("video") << 2 << "tblVideoMain"
-                               << QStringList{"video_h264_aac.mkv", "video_mpeg1.mpg",
-                                              "video_xvid_mp3.avi"};
+        // 1: the files have entries, which the run refreshes.
+        QTest::addColumn<int>("setting");
+        const QStringList audio{"mp3_id3v23.mp3", "flac_tags.flac", "ogg_tags.ogg"};
+        const QStringList video{"video_h264_aac.mkv", "video_mpeg1.mpg", "video_xvid_mp3.avi"};
+        QTest::newRow("audio") << 1 << "tblAudioMain" << audio << 0;
+        QTest::newRow("video") << 2 << "tblVideoMain" << video << 0;
+        QTest::newRow("audio, refreshed") << 1 << "tblAudioMain" << audio << 1;
+        QTest::newRow("video, refreshed") << 2 << "tblVideoMain" << video << 1;
     }
     void catalogueHeldByAnotherWriterRefusesTheStore()
     {
         QFETCH(int, modul);
         QFETCH(QString, table);
         QFETCH(QStringList, files);
+        QFETCH(int, setting);
         AppWorld world;
         ErrPair err;
         QVERIFY2(world.openCatalogue(err), qPrintable(err.strErrDescr));
@@ -528,12 +538,29 @@ private Q_SLOTS:
             QVERIFY(QFile::copy(QStringLiteral(TAVLIN_TEST_DATA "/media/") + files.at(i),
                                 folder + QLatin1Char('/') + names.last()));
         }
+        const bool audio = modul == 1;
+        const QString title = audio ? QStringLiteral("Liedtitel") : QStringLiteral("Filmtitel");
+        QStringList entries; // the entries' names and titles before the run
+        if (setting == 1) {
+            QSqlQuery q(QSqlDatabase::database(g_conMainDB));
+            QVERIFY(q.prepare(
+                QStringLiteral("INSERT INTO %1 (ID, %2, Dateiname, Dateipfad, %3, "
+                               "Schreibgeschützt) VALUES (?, 'Old', ?, ?, 0, 0)")
+                    .arg(table, title, audio ? QStringLiteral("IsCD") : QStringLiteral("IsDVD"))));
+            for (int i = 0; i < names.size(); ++i) {
+                q.addBindValue(50 + i);
+                q.addBindValue(names.at(i));
+                q.addBindValue(folder + QLatin1Char('/') + names.at(i));
+                QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+                entries << names.at(i) + QStringLiteral(" Old");
+            }
+        }
         QVERIFY(AppWorld::loadUser(err));
         g_objUser->setAudioModuleIsActive(true);
         g_objUser->setVideoModuleIsActive(true);
         g_objUser->setStartupModule(modul);
         g_objUser->setDVDArchivIsActive(false);
-        g_objUser->setAutoImportSetting(0);
+        g_objUser->setAutoImportSetting(quint8(setting));
         g_objUser->setAutoFilterAudioAutoSync(false);
         ProgramParts::registerAll();
         frmTavlin w;
@@ -592,7 +619,9 @@ private Q_SLOTS:
         QCOMPARE(cells, QStringList{QStringLiteral("0")});
         QVERIFY(opened.isEmpty());
         QCOMPARE(listsWritten(), listsBefore);
-        QCOMPARE(column(QStringLiteral("SELECT Dateiname FROM %1").arg(table)), QStringList());
+        QCOMPARE(column(QStringLiteral("SELECT Dateiname || ' ' || %1 FROM %2 ORDER BY ID")
+                            .arg(title, table)),
+                 entries);
         w.close();
     }
 

@@ -6,6 +6,7 @@
 #include "platform/services.h"
 #include "support/fifo.h"
 #include "support/filesbelow.h"
+#include "support/permissionbits.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,6 +21,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -267,31 +269,53 @@ private slots:
         QCOMPARE(SiteSwap::pendingTargets(), QStringList());
     }
 
-    // A FIFO where the list of swaps under way should be is never opened to
-    // be read (the open would wait for ever): the start goes on, puts it
-    // aside and says so; the swap it no longer names is completed by the
-    // next export into its folder.
-    void listThatIsNoFileIsPutAsideAndTold()
+    // A list of swaps under way that cannot be read names no target: the
+    // start goes on, puts it aside and says why; the swap it no longer
+    // names is completed by the next export into its folder. A FIFO there
+    // is never opened to be read (the open would wait for ever).
+    void listThatCannotBeReadIsPutAsideAndTold_data()
     {
+        QTest::addColumn<bool>("fifo"); // else a list whose permission bits keep everyone out
+        QTest::addColumn<QString>("said");
+        QTest::newRow("a FIFO") << true << "kann nicht gelesen werden (keine gewöhnliche Datei";
+        QTest::newRow("cannot be opened (mode 000)")
+            << false << "kann nicht geöffnet oder gelesen werden: ";
+    }
+    void listThatCannotBeReadIsPutAsideAndTold()
+    {
+        QFETCH(bool, fifo);
+        QFETCH(QString, said);
         QTemporaryDir dir;
         const QString target = dir.filePath(QStringLiteral("site"));
         killedHalfway(target, m_data->path());
         const QString list =
             m_data->filePath(QStringLiteral("Tavlin V2/") + SiteSwap::PendingListName);
-        QVERIFY(QFile::remove(list));
-        FifoFile fifo(list);
-        QVERIFY(fifo.made());
+        std::unique_ptr<FifoFile> made;
+        std::optional<PermissionBitsScope> bits;
+        if (fifo) {
+            QVERIFY(QFile::remove(list));
+            made = std::make_unique<FifoFile>(list);
+            QVERIFY(made->made());
+        } else {
+            // Root passes permission bits: it gives that right up meanwhile.
+            QVERIFY(QFile::setPermissions(list, QFileDevice::Permissions()));
+            bits.emplace();
+            QVERIFY(bits->ok());
+        }
 
         QVERIFY(SiteSwap::finishPending());
-        QVERIFY(!fifo.readerFound());
+        bits.reset();
+        if (made)
+            QVERIFY(!made->readerFound());
         QVERIFY(!QFileInfo::exists(list));
         const QString kept = list + QStringLiteral(".kept-1");
-        QVERIFY(!QFileInfo(kept).isFile() && QFileInfo(kept).exists());
+        QVERIFY(QFileInfo(kept).exists());
+        QCOMPARE(QFileInfo(kept).isFile(), !fifo);
         QCOMPARE(m_messages->shown.size(), 1);
         const QString text = m_messages->shown.first().text;
-        QVERIFY2(text.startsWith(QStringLiteral("Die Liste der unterbrochenen Website-Exporte "
-                                                "kann nicht gelesen werden")),
-                 qPrintable(text));
+        QVERIFY2(
+            text.startsWith(QStringLiteral("Die Liste der unterbrochenen Website-Exporte ") + said),
+            qPrintable(text));
         QVERIFY2(text.contains(kept), qPrintable(text));
 
         QVERIFY(SiteSwap::finish(target));

@@ -69,12 +69,20 @@ public:
         }
         return true;
     }
-    bool SaveChanges() override
+    bool SaveChanges(ErrPair *why) override
     {
         calls << QStringLiteral("save");
         storePendingEdit();
-        // A view that cannot write its entry says so.
-        return written && !lastFile.startsWith(QLatin1String("unsaved"));
+        if (why)
+            why->clear();
+        // A view that cannot write its entry says so, and why.
+        if (lastFile.startsWith(QLatin1String("unsaved"))) {
+            if (why)
+                *why = {19, QStringLiteral("Die Regel des Katalogs lehnt den Eintrag ab "
+                                           "(Modul ctlAudio - Sub SaveCurrentData)")};
+            return false;
+        }
+        return written;
     }
     void storePendingEdit()
     {
@@ -143,6 +151,23 @@ class tst_AutoAddingRun : public QObject
              dir.entryList({UnreadFiles::fileNamePrefix() + QLatin1Char('*')}, QDir::Files))
             paths << dir.filePath(name);
         return paths;
+    }
+
+    // Entries (id, file name) for files in the folder, which a run with
+    // setting 1 refreshes.
+    bool addKnown(std::initializer_list<std::pair<const char *, const char *>> entries) const
+    {
+        QSqlQuery q(QSqlDatabase::database(g_conMainDB));
+        q.prepare(QStringLiteral("INSERT INTO tblAudioMain (ID, Dateiname, Dateipfad, IsCD, "
+                                 "Schreibgeschützt) VALUES (?, ?, ?, 0, 0)"));
+        for (const auto &[id, name] : entries) {
+            q.addBindValue(QString::fromLatin1(id));
+            q.addBindValue(QString::fromLatin1(name));
+            q.addBindValue(folder + QLatin1Char('/') + QString::fromLatin1(name));
+            if (!q.exec())
+                return false;
+        }
+        return true;
     }
 
     AutoAddSummary run()
@@ -689,17 +714,7 @@ private Q_SLOTS:
         for (const char *name : {"new.mp3", "known.mp3", "badknown.mp3", "filtered.mp3"})
             touch(folder + QLatin1Char('/') + QString::fromLatin1(name));
         g_objUser->setAutoImportSetting(1);
-        QSqlQuery q(QSqlDatabase::database(g_conMainDB));
-        q.prepare(QStringLiteral("INSERT INTO tblAudioMain (ID, Dateiname, Dateipfad, IsCD, "
-                                 "Schreibgeschützt) VALUES (?, ?, ?, 0, 0)"));
-        for (const auto &[id, name] :
-             {std::pair{"11", "known.mp3"}, std::pair{"12", "badknown.mp3"},
-              std::pair{"77", "filtered.mp3"}}) {
-            q.addBindValue(QString::fromLatin1(id));
-            q.addBindValue(QString::fromLatin1(name));
-            q.addBindValue(folder + QLatin1Char('/') + QString::fromLatin1(name));
-            QVERIFY(q.exec());
-        }
+        QVERIFY(addKnown({{"11", "known.mp3"}, {"12", "badknown.mp3"}, {"77", "filtered.mp3"}}));
         f->messages->queueAnswer(MessageService::Answer::No); // the list question
         const AutoAddSummary s = run();
         QCOMPARE(s.added, 1);
@@ -712,6 +727,35 @@ private Q_SLOTS:
         QVERIFY(f->messages->shown.first().text.startsWith(
             QStringLiteral("Es wurden Fehler beim Einlesen")));
         QCOMPARE(lists(), QStringList());
+    }
+
+    // A refreshed entry that cannot be stored ends the run; its file is
+    // listed with that reason, not with the reason of a file read before
+    // it.
+    void refreshNotStoredIsListedWithItsOwnReason()
+    {
+        for (const char *name : {"badknown.mp3", "unsavedknown.mp3"})
+            touch(folder + QLatin1Char('/') + QString::fromLatin1(name));
+        g_objUser->setAutoImportSetting(1);
+        QVERIFY(addKnown({{"11", "badknown.mp3"}, {"12", "unsavedknown.mp3"}}));
+        f->messages->queueAnswer(MessageService::Answer::Yes); // show the list
+        const AutoAddSummary s = run();
+        QCOMPARE(s.updated, 0);
+        QCOMPARE(s.failed, 2);
+        QCOMPARE(view.calls.filter(QStringLiteral("refresh ")),
+                 (QStringList{"refresh badknown.mp3", "refresh unsavedknown.mp3"}));
+        QFile list(s.errorList);
+        QVERIFY(list.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(list.readAll()),
+                 QStringLiteral("Folgende Audio-Dateien konnten nicht durch AutoAdding "
+                                "eingelesen werden:\r\n") +
+                     folder +
+                     QStringLiteral("/badknown.mp3\r\n"
+                                    "    Die Datei enthält keine lesbaren Audiodaten.\r\n") +
+                     folder +
+                     QStringLiteral("/unsavedknown.mp3\r\n"
+                                    "    Der Eintrag konnte nicht gespeichert werden. Die Regel "
+                                    "des Katalogs lehnt den Eintrag ab.\r\n"));
     }
 
     // The start folder chosen is where the next automatic adding opens, also

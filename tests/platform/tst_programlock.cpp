@@ -6,12 +6,16 @@
 #include "platform/programlock.h"
 #include "platform/services.h"
 #include "support/fifo.h"
+#include "support/permissionbits.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <optional>
 
 namespace {
 
@@ -46,30 +50,40 @@ private slots:
     void fileThatProvesNothingIsToldOnceAndNotTaken_data()
     {
         QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("unopenable"); // its permission bits keep everyone out
         QTest::addColumn<int>("state");
         QTest::addColumn<QString>("said");
         const QByteArray running = QByteArray::number(QCoreApplication::applicationPid());
+        const QByteArray host = QSysInfo::machineHostName().toUtf8();
         QTest::newRow("empty, cut off by a crash")
-            << QByteArray() << int(ProgramLock::State::Unreadable) << "ist leer oder kann nicht";
-        QTest::newRow("garbled") << QByteArray("\x01\x02zz\n")
+            << QByteArray() << false << int(ProgramLock::State::Unreadable)
+            << "ist leer oder kann nicht";
+        QTest::newRow("garbled") << QByteArray("\x01\x02zz\n") << false
                                  << int(ProgramLock::State::Unreadable)
                                  << "ist leer oder kann nicht";
+        // A regular file of a lock's size that cannot be opened: it is told
+        // as one that cannot be read, not as something else lying there. Read,
+        // it would name a holder that is gone.
+        QTest::newRow("cannot be opened (mode 000)")
+            << QByteArray::number(goneProcess()) + "\ntavlin\n" + host + "\n"
+            << true << int(ProgramLock::State::Unreadable)
+            << "ist leer oder kann nicht gelesen werden";
         // The id of a process that runs here: on the other machine it proves
         // nothing.
-        QTest::newRow("another machine")
-            << running + "\ntavlin\nnas-kueche.example\n"
-            << int(ProgramLock::State::OtherMachine) << "auf dem Rechner nas-kueche.example";
+        QTest::newRow("another machine") << running + "\ntavlin\nnas-kueche.example\n"
+                                         << false << int(ProgramLock::State::OtherMachine)
+                                         << "auf dem Rechner nas-kueche.example";
         // Two computers of one default name share the folder: the machine
         // id that the file records tells them apart.
-        const QByteArray host = QSysInfo::machineHostName().toUtf8();
         QTest::newRow("another machine of this host name")
             << running + "\ntavlin\n" + host + "\n0123456789abcdef0123456789abcdef\n"
-            << int(ProgramLock::State::OtherMachine)
+            << false << int(ProgramLock::State::OtherMachine)
             << "auf einem anderen Rechner, der ebenfalls " + QString::fromUtf8(host) + " heißt";
     }
     void fileThatProvesNothingIsToldOnceAndNotTaken()
     {
         QFETCH(QByteArray, content);
+        QFETCH(bool, unopenable);
         QFETCH(int, state);
         QFETCH(QString, said);
         QTemporaryDir dir;
@@ -78,6 +92,13 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(content);
         f.close();
+        // Root passes permission bits: it gives that right up meanwhile.
+        std::optional<PermissionBitsScope> bits;
+        if (unopenable) {
+            QVERIFY(f.setPermissions(QFileDevice::Permissions()));
+            bits.emplace();
+            QVERIFY(bits->ok());
+        }
 
         // Not waited for: the long wait would be spent on a running holder
         // only.
@@ -94,9 +115,6 @@ private slots:
         QVERIFY2(text.contains(Blocked), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("löschen Sie die Sperrdatei")), qPrintable(text));
         QCOMPARE(m_messages->shown.first().icon, MessageService::Icon::Warning);
-        // Left as it was, for the user to look at.
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll(), content);
 
         // Work the user asked for is answered every time.
         ProgramLock asked(file, Blocked);
@@ -104,6 +122,12 @@ private slots:
         asked.tell();
         asked.tell();
         QCOMPARE(m_messages->shown.size(), 2);
+
+        // Left as it was, for the user to look at.
+        bits.reset();
+        QVERIFY(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), content);
     }
 
     // Where a lock file should be lies something that is no lock file: it
@@ -168,37 +192,69 @@ private slots:
     void holderDecidesWhetherTheLockIsTaken_data()
     {
         QTest::addColumn<bool>("holderRuns");
-        QTest::addColumn<bool>("sameHostName"); // else no host name, as older files have
-        QTest::newRow("holder gone") << false << true;
-        QTest::newRow("holder gone, no host name") << false << false;
-        QTest::newRow("holder runs") << true << true;
+        QTest::addColumn<QString>("hostName"); // empty: none, as older files have
+        // The file records this machine's id and boot, as QLockFile writes
+        // them.
+        QTest::addColumn<bool>("machineId");
+        // Else a QLockFile of this process holds it and wrote the file.
+        QTest::addColumn<bool>("writtenByHand");
+        const QString here = QSysInfo::machineHostName();
+        QTest::newRow("holder gone") << false << here << false << true;
+        QTest::newRow("holder gone, no host name") << false << QString() << false << true;
+        QTest::newRow("holder runs") << true << here << true << false;
+        // The computer was renamed since: its machine id says it is this one.
+        QTest::newRow("this machine under another host name, holder gone")
+            << false << "vorher.example" << true << true;
+        QTest::newRow("this machine under another host name, holder runs")
+            << true << "vorher.example" << true << true;
     }
     void holderDecidesWhetherTheLockIsTaken()
     {
         QFETCH(bool, holderRuns);
-        QFETCH(bool, sameHostName);
+        QFETCH(QString, hostName);
+        QFETCH(bool, machineId);
+        QFETCH(bool, writtenByHand);
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("folder.lock"));
         std::unique_ptr<QLockFile> running;
-        if (holderRuns) {
-            running = std::make_unique<QLockFile>(file);
-            QVERIFY(running->tryLock(0));
-        } else {
+        QProcess holder;
+        if (writtenByHand) {
+            // The holder: a process of this machine, gone or running.
+            holder.start(QStringLiteral("sleep"), {QStringLiteral("600")});
+            QVERIFY(holder.waitForStarted());
+            const qint64 pid = holder.processId();
+            if (!holderRuns) {
+                holder.kill();
+                QVERIFY(holder.waitForFinished());
+            }
             QFile f(file);
             QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(QByteArray::number(goneProcess()) + "\ntavlin\n" +
-                    (sameHostName ? QSysInfo::machineHostName().toUtf8() : QByteArray()) + "\n");
+            QByteArray content = QByteArray::number(pid) + "\nsleep\n" + hostName.toUtf8() + "\n";
+            if (machineId)
+                content += QSysInfo::machineUniqueId() + "\n" + QSysInfo::bootUniqueId() + "\n";
+            f.write(content);
+        } else {
+            running = std::make_unique<QLockFile>(file);
+            QVERIFY(running->tryLock(0));
         }
         ProgramLock lock(file, Blocked);
-        QCOMPARE(lock.tryLock(0), !holderRuns);
+        QElapsedTimer waited;
+        waited.start();
+        QCOMPARE(lock.tryLock(holderRuns ? 300 : 0), !holderRuns);
         QCOMPARE(lock.state(), holderRuns ? ProgramLock::State::Busy : ProgramLock::State::Taken);
+        if (holderRuns)
+            QVERIFY(waited.elapsed() >= 300);
         QVERIFY(m_messages->shown.isEmpty());
         if (holderRuns) {
             running.reset();
+            holder.kill();
+            holder.waitForFinished();
             QVERIFY(lock.tryLock(0));
         }
         lock.unlock();
-        QVERIFY(!QFileInfo::exists(file));
+        // Nothing of the lock is left, nor of the way it was taken over.
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList());
     }
 
 private:

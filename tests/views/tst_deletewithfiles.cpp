@@ -246,14 +246,17 @@ private:
         return out;
     }
 
-    // Notes in the trash whose file is not there.
-    QStringList notesWithoutFiles() const
+    // Notes in the trash (the home trash unless given) whose file is not
+    // there.
+    QStringList notesWithoutFiles(const QString &trash = QString()) const
     {
+        const QString top = trash.isEmpty() ? data() + QStringLiteral("/Trash") : trash;
         QStringList left;
-        const QString info = data() + QStringLiteral("/Trash/info");
+        const QDir files(top + QStringLiteral("/files"));
         for (const QString &note :
-             QDir(info).entryList({QStringLiteral("*.trashinfo")}, QDir::Files | QDir::Hidden)) {
-            if (!QFileInfo::exists(QDir(trashFiles()).filePath(note.chopped(10))))
+             QDir(top + QStringLiteral("/info"))
+                 .entryList({QStringLiteral("*.trashinfo")}, QDir::Files | QDir::Hidden)) {
+            if (!QFileInfo::exists(files.filePath(note.chopped(10))))
                 left << note;
         }
         return left;
@@ -675,6 +678,11 @@ private Q_SLOTS:
             QVERIFY(QFileInfo::exists(list));
             // The opening's message and the question before the delete.
             QCOMPARE(fixture->messages->shown.size(), 2);
+            QCOMPARE(notesWithoutFiles(), QStringList());
+            if (disk)
+                QCOMPARE(notesWithoutFiles(disk->path() + QStringLiteral("/.Trash-") +
+                                           QString::number(::getuid())),
+                         QStringList());
         }
 
         switch (away) {
@@ -693,15 +701,22 @@ private Q_SLOTS:
         QVERIFY(DBConnect(err, mainFile(), userFile()));
         QVERIFY(!QFileInfo::exists(list));
         // The trash of the drive's own file system lies at its top.
-        const QString trash = away == Away::Unmounted
-                                  ? drive + QStringLiteral("/.Trash-") +
-                                        QString::number(::getuid()) + QStringLiteral("/files")
-                                  : trashFiles();
+        const QString driveTrash = drive + QStringLiteral("/.Trash-") + QString::number(::getuid());
+        const QString trash =
+            away == Away::Unmounted ? driveTrash + QStringLiteral("/files") : trashFiles();
         for (int i = 1; i <= listed; ++i) {
             QVERIFY(!QFileInfo::exists(QDir(drive).filePath(fileName(Kind::Audio, i))));
             QVERIFY(QFileInfo::exists(QDir(trash).filePath(fileName(Kind::Audio, i))));
         }
         QCOMPARE(notesWithoutFiles(), QStringList());
+        if (away == Away::Unmounted) {
+            // Each file there with its note, and no note without its file.
+            QCOMPARE(QDir(driveTrash + QStringLiteral("/info"))
+                         .entryList({QStringLiteral("*.trashinfo")}, QDir::Files)
+                         .size(),
+                     listed);
+            QCOMPARE(notesWithoutFiles(driveTrash), QStringList());
+        }
         QCOMPARE(fixture->messages->shown.size(), 2);
     }
 
@@ -783,6 +798,31 @@ private Q_SLOTS:
         for (const int i : {1, 3})
             QVERIFY(QFileInfo::exists(QDir(trashFiles()).filePath(fileName(Kind::Audio, i))));
         QVERIFY(QFileInfo::exists(QDir(folder()).filePath(fileName(Kind::Audio, 2))));
+    }
+
+    // Something put in the list's place after the opening read it is never
+    // opened so that the open waits (a FIFO): adding to the list and
+    // bringing it to the disk fail at once, naming it, and it stays.
+    void listThatBecameAFifoFailsTheDeleteAtOnce()
+    {
+        prepare(Kind::Audio, 1);
+        QSqlDatabase db = QSqlDatabase::database(g_conMainDB);
+        const QString list = PendingTrash::listFile(db);
+        FifoFile fifo(list);
+        QVERIFY(fifo.made());
+        QString error;
+        QVERIFY(!PendingTrash::add(
+            db, QStringLiteral("tblAudioMain"),
+            {QStringLiteral("1"), QDir(folder()).filePath(fileName(Kind::Audio, 1)), QString()},
+            error));
+        QVERIFY2(error.startsWith(list + QStringLiteral(": not a regular file")),
+                 qPrintable(error));
+        error.clear();
+        QVERIFY(!PendingTrash::sync(db, error));
+        QVERIFY2(error.startsWith(list + QStringLiteral(": not a regular file")),
+                 qPrintable(error));
+        QVERIFY(!fifo.readerFound());
+        QVERIFY(fifo.stillThere());
     }
 
     // The list's lock file is empty (cut off by a crash) or names another
@@ -891,7 +931,11 @@ private Q_SLOTS:
         prepare(Kind::Audio, n);
         const QString lockFile =
             PendingTrash::listFile(QSqlDatabase::database(g_conMainDB)) + QStringLiteral(".lock");
-        {
+        std::unique_ptr<FifoFile> fifo;
+        if (content == FifoLock) {
+            fifo = std::make_unique<FifoFile>(lockFile);
+            QVERIFY(fifo->made());
+        } else {
             QFile f(lockFile);
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(content);
@@ -917,6 +961,10 @@ private Q_SLOTS:
         QVERIFY2(told.contains(QStringLiteral("Grund: Die Sperrdatei ") + lockFile),
                  qPrintable(told));
         QVERIFY2(told.contains(QStringLiteral("löschen Sie die Sperrdatei")), qPrintable(told));
+        if (fifo) {
+            QVERIFY(!fifo->readerFound());
+            QVERIFY(fifo->stillThere());
+        }
     }
 
     // Another running copy has committed its delete and is about to move

@@ -15,8 +15,6 @@
 
 #include <QDir>
 #include <QFile>
-
-#include <cstdio>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -27,6 +25,8 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSaveFile>
+
+#include <cstdio>
 
 namespace {
 

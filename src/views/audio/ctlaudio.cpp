@@ -1207,6 +1207,9 @@ bool ctlAudio::saveSingle()
         err.strErrDescr = Krondel::errorText(err.strErrDescr, Module, QStringLiteral("Sub"),
                                              QStringLiteral("SaveCurrentData"));
         Krondel::logError(err.lngErrNo, err.strErrDescr);
+        // A run that tells the catalogue's refusal itself takes it.
+        if (saveFailureTaken(err))
+            return false;
         if (DbError::isConnectionLoss(err.lngErrNo))
             emit RestartDBConnection();
         // The user learns that his changes are not stored; they stay in the

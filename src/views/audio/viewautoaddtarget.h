@@ -16,12 +16,14 @@ public:
     {
         return m_view->GetANDSetFileInfos(file, isNew, err);
     }
-    bool SaveChanges() override
+    bool SaveChanges(ErrPair *why) override
     {
         // The views' own save of the pending entry answers whether it was
-        // stored (a failure it has told the user), so the run can end on it.
+        // stored, so the run can end on it.
         if (m_base)
-            return m_base->savePendingBeforeRun();
+            return why ? m_base->savePendingBeforeRun(*why) : m_base->savePendingBeforeRun();
+        if (why)
+            why->clear();
         m_view->SaveChanges();
         return true;
     }

@@ -1403,6 +1403,9 @@ bool ctlVideo::saveCurrentEntry(const QString &selectID)
         err.strErrDescr = Krondel::errorText(err.strErrDescr, Module, QStringLiteral("Sub"),
                                              QStringLiteral("SaveCurrentData"));
         Krondel::logError(err.lngErrNo, err.strErrDescr);
+        // A run that tells the catalogue's refusal itself takes it.
+        if (saveFailureTaken(err))
+            return false;
         if (DbError::isConnectionLoss(err.lngErrNo))
             emit RestartDBConnection();
         Services::messages().show(
