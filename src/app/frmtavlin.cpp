@@ -182,10 +182,9 @@ frmTavlin::frmTavlin(QWidget *parent) : QMainWindow(parent)
     // The views open the filter editor and the quick search through the
     // tree's search class, unless another one was registered.
     if (!hasCategorySearchFactory())
-        setCategorySearchFactory(
-            [](QWidget *owner) -> std::unique_ptr<CategorySearch> {
-                return std::make_unique<Search>(owner);
-            });
+        setCategorySearchFactory([](QWidget *owner) -> std::unique_ptr<CategorySearch> {
+            return std::make_unique<Search>(owner);
+        });
 
     // Category table by ModulNummer; row 0 stays empty.
     const QStringList keys = {QString(), QStringLiteral("Audio"), QStringLiteral("Video"),
@@ -702,8 +701,8 @@ void frmTavlin::Form_Load()
                    storedNumber(programSetting(QStringLiteral("WindowSizeY")), height)) {
             // A size stored on a larger screen, or by the installation,
             // still opens on this one whole.
-            resize(ScreenFit::firstSize(
-                this, QSize(Twips::toPixels(width), Twips::toPixels(height))));
+            resize(
+                ScreenFit::firstSize(this, QSize(Twips::toPixels(width), Twips::toPixels(height))));
             ScreenFit::centre(this);
         }
     }
@@ -1008,17 +1007,29 @@ void frmTavlin::Form_Resize()
         leastView = qMax(leastView, hint.width());
         leastHeight = qMax(leastHeight, hint.height());
     }
+    // Above the views lie the menu and the bands, below them the status
+    // bar. The views get no more height than the tallest window the screen
+    // holds leaves them: a view that needs more keeps the space there is,
+    // and the status bar stays in the window.
+    const bool laidOut = tabTavlin->isVisible();
+    const int above = laidOut ? tabTavlin->mapTo(this, QPoint()).y() : 0;
+    const int below = stbInfo->isVisible() ? stbInfo->sizeHint().height() : 0;
+    if (laidOut)
+        leastHeight =
+            qMax(0, qMin(leastHeight,
+                         ScreenFit::firstSize(this, QSize(width(), QWIDGETSIZE_MAX)).height() -
+                             above - below));
     if (tabTavlin->minimumWidth() != leastView)
         tabTavlin->setMinimumWidth(leastView);
     if (tabTavlin->minimumHeight() != leastHeight)
         tabTavlin->setMinimumHeight(leastHeight);
-    const int tall = leastHeight - tabTavlin->height();
-    if (tall > 0 && tabTavlin->isVisible() &&
+    const int needed = above + leastHeight + below;
+    if (laidOut && needed > height() &&
         !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) &&
-        m_growingHeightTo != height() + tall) {
-        m_growingHeightTo = height() + tall;
-        resize(width(), m_growingHeightTo);
-        return; // the resize event lays the window out again
+        m_growingHeightTo != needed) {
+        m_growingHeightTo = needed;
+        if (ScreenFit::growTowards(this, QSize(width(), needed)))
+            return; // the resize event lays the window out again
     }
     m_growingHeightTo = 0;
     const int room = m_splitter->width() - m_splitter->handleWidth();
@@ -1031,8 +1042,8 @@ void frmTavlin::Form_Resize()
     if (deficit > 0 && canGrow && m_growingTo != width() + deficit) {
         m_pendingTreeWidth = wanted;
         m_growingTo = width() + deficit;
-        resize(m_growingTo, height());
-        if (m_splitter->width() - m_splitter->handleWidth() == room)
+        if (ScreenFit::growTowards(this, QSize(m_growingTo, height())) &&
+            m_splitter->width() - m_splitter->handleWidth() == room)
             return; // the resize event lays the window out again
     }
     const int space = m_splitter->width() - m_splitter->handleWidth();

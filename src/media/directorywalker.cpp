@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -38,36 +40,56 @@ bool readFolder(const QString &folder, QFileInfoList &entries, ErrPair &err)
     return true;
 }
 
-// The files of folder whose names the program cannot carry: such a name
-// decodes with replacement characters, which encode back to other bytes,
-// so the name read from the folder never reaches the file again (Qt's own
-// listing leaves these names out).
-QStringList namesNotCarriedIn(const QString &folder)
+bool isCarried(const QByteArray &raw)
 {
-    QStringList names;
-    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+    return QFile::encodeName(QFile::decodeName(raw)) == raw;
+}
+
+// The entries of the folder at the path raw, in name order: the regular
+// files (or links to them) and the folders (no links to folders); all of
+// them, or only those whose names the program cannot carry. Such a name
+// decodes with replacement characters, which encode back to other bytes,
+// so the name read from the folder never reaches the entry again (Qt's own
+// listing leaves these names out).
+struct RawEntries
+{
+    bool opened = false;
+    QList<QByteArray> files;
+    QList<QByteArray> folders;
+};
+
+RawEntries rawEntriesOf(const QByteArray &raw, bool onlyNotCarried)
+{
+    RawEntries entries;
+    DIR *dir = ::opendir(raw.constData());
     if (!dir)
-        return names;
+        return entries;
+    entries.opened = true;
     while (const dirent *entry = ::readdir(dir)) {
-        const QByteArray raw(entry->d_name);
-        if (raw == "." || raw == ".." || QFile::encodeName(QFile::decodeName(raw)) == raw)
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == ".." || (onlyNotCarried && isCarried(name)))
             continue;
         struct stat info;
-        if (::fstatat(::dirfd(dir), entry->d_name, &info, 0) == 0 && S_ISREG(info.st_mode))
-            names << QFile::decodeName(raw);
+        if (::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISDIR(info.st_mode))
+            entries.folders << name;
+        else if (::fstatat(::dirfd(dir), entry->d_name, &info, 0) == 0 && S_ISREG(info.st_mode))
+            entries.files << name;
     }
     ::closedir(dir);
-    names.sort();
-    return names;
+    std::sort(entries.files.begin(), entries.files.end());
+    std::sort(entries.folders.begin(), entries.folders.end());
+    return entries;
 }
 
 } // namespace
 
 QString DirectoryWalker::nameNotCarriedReason()
 {
-    return GetString(64480, QStringLiteral("Der Dateiname ist in der Zeichenkodierung des Systems "
-                                           "(UTF-8) nicht gültig; benennen Sie die Datei um, damit "
-                                           "sie eingelesen werden kann."));
+    return GetString(64480, QStringLiteral("Der Name der Datei oder eines ihrer Ordner ist in der "
+                                           "Zeichenkodierung des Systems (UTF-8) nicht gültig; "
+                                           "benennen Sie ihn um, damit die Datei eingelesen werden "
+                                           "kann."));
 }
 
 bool DirectoryWalker::walk(const QString &root, const FolderVisitor &visit, ErrPair &err,
@@ -113,21 +135,53 @@ bool DirectoryWalker::walkFolder(const QString &folder, const FolderVisitor &vis
             files << e.fileName();
         }
     }
-    for (const QString &name : namesNotCarriedIn(folder))
-        m_notCarried << QDir(folder).filePath(name);
+    const QByteArray raw = QFile::encodeName(folder);
+    const RawEntries notCarried = rawEntriesOf(raw, true);
+    for (const QByteArray &name : notCarried.files)
+        m_notCarried << QFile::decodeName(raw + '/' + name);
     if (visit(folder, files) == Visit::Stop) {
         m_stopped = true;
         return true;
     }
     for (const QString &sub : folders) {
-        Services::events().processEvents();
-        if (m_cancelled && m_cancelled()) {
-            m_wasCancelled = true;
+        if (!goOn())
             return true;
-        }
         walkFolder(sub, visit, err, module);
         if (m_stopped || m_wasCancelled)
             return true;
+    }
+    // The folders whose names cannot be carried come last: nothing below
+    // them is visited, but every file there is reported.
+    for (const QByteArray &name : notCarried.folders) {
+        const QByteArray sub = raw + '/' + name;
+        if (m_take && !m_take(QFile::decodeName(sub)))
+            continue;
+        if (!goOn() || !reportFilesBelow(sub))
+            return true;
+    }
+    return true;
+}
+
+bool DirectoryWalker::goOn()
+{
+    Services::events().processEvents();
+    if (m_cancelled && m_cancelled()) {
+        m_wasCancelled = true;
+        return false;
+    }
+    return true;
+}
+
+bool DirectoryWalker::reportFilesBelow(const QByteArray &raw)
+{
+    const RawEntries entries = rawEntriesOf(raw, false);
+    if (!entries.opened)
+        m_notOpened << QFile::decodeName(raw);
+    for (const QByteArray &name : entries.files)
+        m_notCarried << QFile::decodeName(raw + '/' + name);
+    for (const QByteArray &name : entries.folders) {
+        if (!goOn() || !reportFilesBelow(raw + '/' + name))
+            return false;
     }
     return true;
 }

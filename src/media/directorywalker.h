@@ -2,6 +2,7 @@
 
 #include "errlog/krondel.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -40,11 +41,13 @@ public:
     bool cancelled() const { return m_wasCancelled; }
     // Subfolders of the last walk that could not be read.
     QStringList foldersNotOpened() const { return m_notOpened; }
-    // Files of the folders walked whose names are not valid in the system's
-    // encoding (UTF-8): no file operation of the program can reach them, so
-    // they are not among the names visited. Their paths as shown, a
-    // replacement character for each byte that is not valid, in the order
-    // the folders were walked.
+    // Files of the folders walked whose names, or the name of a folder
+    // above them, are not valid in the system's encoding (UTF-8): no file
+    // operation of the program can reach them, so they are not among the
+    // names visited, and a folder so named is not visited at all (it comes
+    // after the other subfolders of its parent, every file below it
+    // reported). Their paths as shown, a replacement character for each
+    // byte that is not valid, in the order the folders were walked.
     QStringList namesNotCarried() const { return m_notCarried; }
     // Why such a file is not read, in the user's words.
     static QString nameNotCarriedReason();
@@ -56,6 +59,11 @@ public:
 private:
     bool walkFolder(const QString &folder, const FolderVisitor &visit, ErrPair &err,
                     const QString &module);
+    // Lets window events run; false when the walk is cancelled.
+    bool goOn();
+    // Reports every file below the folder at the path raw (a folder whose
+    // name cannot be carried); false when the walk is cancelled.
+    bool reportFilesBelow(const QByteArray &raw);
 
     std::function<bool()> m_cancelled;
     std::function<bool(const QString &)> m_take;

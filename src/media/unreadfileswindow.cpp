@@ -8,13 +8,38 @@
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
+
+namespace {
+
+// A line that wraps goes on indented: a file's reason (the list indents it
+// by four spaces) under its own first letter, any other line (a path)
+// deeper, so that neither looks like the next file.
+void indentWrappedLines(QTextDocument *document)
+{
+    const QString indent(4, QLatin1Char(' '));
+    const qreal step = QFontMetricsF(document->defaultFont()).horizontalAdvance(indent);
+    QTextCursor cursor(document);
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        const qreal hang = block.text().startsWith(indent) ? step : 2 * step;
+        QTextBlockFormat format = block.blockFormat();
+        format.setLeftMargin(hang);
+        format.setTextIndent(-hang);
+        cursor.setPosition(block.position());
+        cursor.setBlockFormat(format);
+    }
+}
+
+} // namespace
 
 UnreadFilesWindow::UnreadFilesWindow(const QString &listPath, QWidget *owner)
     : QDialog(owner), m_listPath(listPath)
@@ -30,10 +55,13 @@ UnreadFilesWindow::UnreadFilesWindow(const QString &listPath, QWidget *owner)
     where->setText(GetString(64482, QStringLiteral("Die Liste ist gespeichert in:")) +
                    QLatin1Char('\n') + QDir::toNativeSeparators(listPath));
 
-    txtList = new QPlainTextEdit(this);
+    txtList = new QTextEdit(this);
     txtList->setObjectName(QStringLiteral("txtList"));
     txtList->setReadOnly(true);
-    txtList->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    txtList->setAcceptRichText(false);
+    txtList->setLineWrapMode(QTextEdit::WidgetWidth);
+    // Paths have no spaces to wrap at.
+    txtList->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     // The program wrote the list; a bound keeps a file put in its place from
     // filling the memory.
     constexpr qint64 MaxListBytes = 16 * BoundedRead::MiB;
@@ -47,6 +75,7 @@ UnreadFilesWindow::UnreadFilesWindow(const QString &listPath, QWidget *owner)
             GetString(64483, QStringLiteral("Die Liste konnte nicht gelesen werden:")) +
             QLatin1Char('\n') +
             (file.error() != QFileDevice::NoError ? file.errorString() : QString()));
+    indentWrappedLines(txtList->document());
 
     cmdClose = new QPushButton(GetString(64484, QStringLiteral("&Schließen")), this);
     cmdClose->setObjectName(QStringLiteral("cmdClose"));

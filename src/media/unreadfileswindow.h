@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QDialog>
+#include <QTextEdit>
 
-class QPlainTextEdit;
 class QPushButton;
 
 // The list of files a run could not read, shown read-only inside the
@@ -22,7 +22,7 @@ public:
 
     QString listPath() const { return m_listPath; }
 
-    QPlainTextEdit *txtList = nullptr;
+    QTextEdit *txtList = nullptr;
     QPushButton *cmdClose = nullptr;
 
 protected:

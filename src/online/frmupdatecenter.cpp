@@ -345,32 +345,33 @@ QString frmUpdateCenter::GetServerData(const QString &address)
         return {};
     }
     const HttpClient::Result r = m_http->get(QUrl(address));
-    const auto tell = [this](const QString &reason) {
-        QString text =
-            GetString(576, QStringLiteral("Es konnten keine Daten vom Server empfangen werden.")) +
-            QLatin1Char('\n') +
-            GetString(577, QStringLiteral("Stellen Sie sicher, das Sie mit dem Internet "
-                                          "verbunden sind und versuchen Sie es erneut."));
-        if (!reason.isEmpty())
-            text += QStringLiteral("\n\n") + reason;
-        Services::messages().show(text, MessageService::Icon::Critical, MessageService::Buttons::Ok,
-                                  MessageService::defaultTitle(), this);
-    };
+    qint32 number = 0;
+    QString reason;
     if (!r.ok()) {
-        Krondel::logError(r.noConnection() ? 35761 : 1234, r.errorText, FormName,
-                          QStringLiteral("Function"), QStringLiteral("GetServerData"));
+        number = r.noConnection() ? 35761 : 1234;
         // The address in the reason holds no key: the client leaves the
         // query out of its texts.
-        if (m_userAsked)
-            tell(r.errorText);
-        return {};
+        reason = r.errorText;
+    } else if (r.text().trimmed().isEmpty()) {
+        number = ErrXml;
+        reason = GetString(64479, QStringLiteral("Die Antwort von %1 ist leer."))
+                     .arg(HttpClient::loggableAddress(QUrl(address)));
+    } else {
+        return r.text();
     }
-    const QString text = r.text();
-    if (text.trimmed().isEmpty()) {
-        tell(QString());
-        return {};
+    Krondel::logError(number, reason, FormName, QStringLiteral("Function"),
+                      QStringLiteral("GetServerData"));
+    if (m_userAsked) {
+        Services::messages().show(
+            GetString(576, QStringLiteral("Es konnten keine Daten vom Server empfangen werden.")) +
+                QLatin1Char('\n') +
+                GetString(577, QStringLiteral("Stellen Sie sicher, das Sie mit dem Internet "
+                                              "verbunden sind und versuchen Sie es erneut.")) +
+                QStringLiteral("\n\n") + reason,
+            MessageService::Icon::Critical, MessageService::Buttons::Ok,
+            MessageService::defaultTitle(), this);
     }
-    return text;
+    return {};
 }
 
 void frmUpdateCenter::initFailed(qint32 number, const QString &reason)

@@ -33,8 +33,7 @@ QMargins frameOf(const QWidget *window)
 
 } // namespace
 
-QSize fitted(const QSize &designed, const QSize &minimum, const QRect &area,
-             const QMargins &frame)
+QSize fitted(const QSize &designed, const QSize &minimum, const QRect &area, const QMargins &frame)
 {
     if (area.isEmpty())
         return designed.expandedTo(minimum);
@@ -58,6 +57,24 @@ void centre(QWidget *window)
     // A window larger than the area keeps its title bar on the screen.
     window->move(area.left() + qMax(0, (area.width() - outer.width()) / 2),
                  area.top() + qMax(0, (area.height() - outer.height()) / 2));
+}
+
+bool growTowards(QWidget *window, const QSize &wanted)
+{
+    const QSize size = firstSize(window, wanted.expandedTo(window->size()));
+    if (size.width() <= window->width() && size.height() <= window->height())
+        return false;
+    window->resize(size.expandedTo(window->size()));
+    const QRect area = availableArea(window);
+    if (area.isEmpty())
+        return true;
+    const QRect outer(window->pos(), window->size().grownBy(frameOf(window)));
+    const QPoint over(qMax(0, outer.right() - area.right()),
+                      qMax(0, outer.bottom() - area.bottom()));
+    if (!over.isNull())
+        window->move(qMax(area.left(), outer.left() - over.x()),
+                     qMax(area.top(), outer.top() - over.y()));
+    return true;
 }
 
 } // namespace ScreenFit

@@ -213,8 +213,8 @@ HttpClient::Result HttpClient::run(QNetworkReply *reply, const QUrl &address, QI
             // Only what has arrived: a read of the whole room would make a
             // buffer of that size for every piece that comes in.
             const qint64 room = m_maxBytes + 1 - result.received;
-            const qint64 want = qMin(qMin(room, reply->bytesAvailable()),
-                                     sink ? SinkChunkBytes : room);
+            const qint64 want =
+                qMin(qMin(room, reply->bytesAvailable()), sink ? SinkChunkBytes : room);
             if (want <= 0)
                 break;
             const QByteArray chunk = reply->read(want);
@@ -361,8 +361,7 @@ HttpClient::Result HttpClient::run(QNetworkReply *reply, const QUrl &address, QI
         } else if (isNoConnection(error)) {
             result.failure = Failure::NoConnection;
             result.errorText =
-                GetString(64473, QStringLiteral("Keine Verbindung zu %1 (Fehler %2)."))
-                    .arg(where, QString::number(int(error)));
+                GetString(64473, QStringLiteral("Keine Verbindung zu %1.")).arg(where);
         } else if (error == QNetworkReply::ProtocolUnknownError) {
             result.failure = Failure::BadAddress;
             result.errorText = badAddressText(where);
@@ -375,9 +374,8 @@ HttpClient::Result HttpClient::run(QNetworkReply *reply, const QUrl &address, QI
         } else if (error != QNetworkReply::NoError) {
             result.failure = Failure::Other;
             result.errorText =
-                GetString(64475,
-                          QStringLiteral("Die Anfrage an %1 ist fehlgeschlagen (Fehler %2)."))
-                    .arg(where, QString::number(int(error)));
+                GetString(64475, QStringLiteral("Die Anfrage an %1 ist fehlgeschlagen."))
+                    .arg(where);
         }
     }
     if (result.failure != Failure::None)

@@ -257,10 +257,9 @@ private Q_SLOTS:
         HalvaneWorld w;
         w.cddb([](const QString &) { return QByteArray("202 No match."); });
         auto c = w.control(WorkedToc);
-        QTcpServer closed;
-        QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
-        dialogs.target = QStringLiteral("127.0.0.1:%1").arg(closed.serverPort());
-        closed.close();
+        const quint16 port = FakeHttpServer::closedPort();
+        QVERIFY(port != 0);
+        dialogs.target = QStringLiteral("127.0.0.1:%1").arg(port);
         dialogs.actions = {0};
         dialogs.sendOption = 0;
         dialogs.control = c.get();

@@ -24,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableWidget>
 
 namespace {
@@ -636,16 +637,37 @@ private Q_SLOTS:
         QVERIFY(!shown->isVisible());
     }
 
-    // A file whose name is not valid UTF-8 cannot be reached by its name as
-    // the program reads it: it is listed with that reason and counted, so
-    // the files found and the list add up.
+    // A file whose name, or its folder's name, is not valid UTF-8 cannot be
+    // reached by its name as the program reads it: it is listed with that
+    // reason and counted, so the files found and the list add up.
+    void nameThatIsNoUtf8IsListedWithItsReason_data()
+    {
+        QTest::addColumn<QByteArray>("badFolder"); // empty: none
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("listed");
+        QTest::newRow("file name")
+            << QByteArray() << QByteArray("/caf\xe9.mp3") << QStringLiteral("/caf\uFFFD.mp3");
+        QTest::newRow("folder name") << QByteArray("/caf\xe9") << QByteArray("/caf\xe9/b.mp3")
+                                     << QStringLiteral("/caf\uFFFD/b.mp3");
+    }
+
     void nameThatIsNoUtf8IsListedWithItsReason()
     {
+        QFETCH(QByteArray, badFolder);
+        QFETCH(QByteArray, file);
+        QFETCH(QString, listed);
         touch(folder + QStringLiteral("/a.mp3"));
-        const QByteArray raw = QFile::encodeName(folder) + "/caf\xe9.mp3";
-        const int fd = ::open(raw.constData(), O_CREAT | O_WRONLY, 0600);
+        const QByteArray raw = QFile::encodeName(folder);
+        if (!badFolder.isEmpty())
+            QVERIFY(::mkdir((raw + badFolder).constData(), 0700) == 0);
+        const int fd = ::open((raw + file).constData(), O_CREAT | O_WRONLY, 0600);
         QVERIFY(fd >= 0);
         ::close(fd);
+        const auto remove = qScopeGuard([&] {
+            ::unlink((raw + file).constData());
+            if (!badFolder.isEmpty())
+                ::rmdir((raw + badFolder).constData());
+        });
         touch(folder + QStringLiteral("/z.mp3"));
         f->messages->queueAnswer(MessageService::Answer::Yes); // show the list
         const AutoAddSummary s = run();
@@ -657,12 +679,11 @@ private Q_SLOTS:
         QVERIFY(list.open(QIODevice::ReadOnly));
         const QStringList lines = QString::fromUtf8(list.readAll()).split(QStringLiteral("\r\n"));
         QCOMPARE(lines.size(), 4);
-        QCOMPARE(lines.at(1), folder + QStringLiteral("/caf\uFFFD.mp3"));
-        QVERIFY2(lines.at(2).startsWith(QStringLiteral("    Der Dateiname ist in der "
-                                                       "Zeichenkodierung des Systems (UTF-8) "
-                                                       "nicht gültig")),
+        QCOMPARE(lines.at(1), folder + listed);
+        QVERIFY2(lines.at(2).startsWith(QStringLiteral("    Der Name der Datei oder eines ihrer "
+                                                       "Ordner ist in der Zeichenkodierung des "
+                                                       "Systems (UTF-8) nicht gültig")),
                  qPrintable(lines.at(2)));
-        ::unlink(raw.constData());
     }
 
     void firstFailureAnsweredNoStops()

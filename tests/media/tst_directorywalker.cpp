@@ -109,40 +109,60 @@ private slots:
 
     // A name that is not valid UTF-8 cannot be carried as text: it is not
     // among the names visited (no file operation could reach it by them),
-    // but it is reported, with its folder; names in other alphabets and
-    // folders are not.
+    // but it is reported, with its folder; names in other alphabets are
+    // not. A folder so named is not visited, and every file below it is
+    // reported, after the other folders of its parent.
     void namesNotValidUtf8AreReportedNotVisited()
     {
         QTemporaryDir dir;
         const QString top = dir.filePath(QStringLiteral("names"));
         QVERIFY(touch(top + QStringLiteral("/café.mp3")));
         QVERIFY(touch(top + QStringLiteral("/sub/Ωμέγα.mp3")));
+        QVERIFY(touch(top + QStringLiteral("/zeta/z.mp3")));
         const QByteArray raw = QFile::encodeName(top);
+        for (const QByteArray &folder :
+             {QByteArray("/bad\xe9 folder"), QByteArray("/bad\xe9 folder/inner"),
+              QByteArray("/bad\xe9 folder/.hidden"), QByteArray("/empty\xff")})
+            QVERIFY(::mkdir((raw + folder).constData(), 0700) == 0);
         for (const QByteArray &name :
-             {QByteArray("/caf\xe9.mp3"), QByteArray("/sub/\xff\xfe.ogg")}) {
+             {QByteArray("/caf\xe9.mp3"), QByteArray("/sub/\xff\xfe.ogg"),
+              QByteArray("/bad\xe9 folder/b.mp3"), QByteArray("/bad\xe9 folder/a\xe9.mp3"),
+              QByteArray("/bad\xe9 folder/inner/c.mp3"),
+              QByteArray("/bad\xe9 folder/.hidden/d.mp3")}) {
             const int fd = ::open((raw + name).constData(), O_CREAT | O_WRONLY, 0600);
             QVERIFY(fd >= 0);
             ::close(fd);
         }
-        QVERIFY(::mkdir((raw + "/bad\xe9 folder").constData(), 0700) == 0);
+        // A link to a folder is not followed there either.
+        QVERIFY(::symlink(QFile::encodeName(top + QStringLiteral("/sub")).constData(),
+                          (raw + "/bad\xe9 folder/link").constData()) == 0);
         QStringList visited;
+        QStringList folders;
         DirectoryWalker walker;
         ErrPair err;
         QVERIFY(walker.walk(
             top,
             [&](const QString &folder, const QStringList &files) {
+                folders << QDir(top).relativeFilePath(folder);
                 for (const QString &name : files)
                     visited << QDir(top).relativeFilePath(QDir(folder).filePath(name));
                 return DirectoryWalker::Visit::Continue;
             },
             err));
-        QCOMPARE(visited,
-                 (QStringList{QStringLiteral("café.mp3"), QStringLiteral("sub/Ωμέγα.mp3")}));
+        QCOMPARE(folders, (QStringList{".", "sub", "zeta"}));
+        QCOMPARE(visited, (QStringList{QStringLiteral("café.mp3"), QStringLiteral("sub/Ωμέγα.mp3"),
+                                       QStringLiteral("zeta/z.mp3")}));
+        const QString bad = top + QStringLiteral("/bad\uFFFD folder");
         QCOMPARE(walker.namesNotCarried(),
                  (QStringList{top + QStringLiteral("/caf\uFFFD.mp3"),
-                              top + QStringLiteral("/sub/\uFFFD\uFFFD.ogg")}));
+                              top + QStringLiteral("/sub/\uFFFD\uFFFD.ogg"),
+                              bad + QStringLiteral("/a\uFFFD.mp3"), bad + QStringLiteral("/b.mp3"),
+                              bad + QStringLiteral("/.hidden/d.mp3"),
+                              bad + QStringLiteral("/inner/c.mp3")}));
+        QVERIFY(walker.foldersNotOpened().isEmpty());
         // Such a name does not lead back to its file.
         QVERIFY(!QFile::exists(walker.namesNotCarried().first()));
+        QVERIFY(!QFile::exists(bad + QStringLiteral("/b.mp3")));
     }
 
     void cancelStopsBetweenFolders()

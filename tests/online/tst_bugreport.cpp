@@ -19,7 +19,6 @@
 #include <QSpinBox>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QTcpServer>
 
 namespace {
 
@@ -323,10 +322,8 @@ void TestBugReport::boundaryNeverInAPart()
 
 void TestBugReport::retryWithoutConnection()
 {
-    QTcpServer closed;
-    closed.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = closed.serverPort();
-    closed.close();
+    const quint16 port = FakeHttpServer::closedPort();
+    QVERIFY(port != 0);
     ServiceAddress::setBaseAddress(QStringLiteral("http://127.0.0.1:%1/").arg(port));
     m_world->messages->queueAnswer(MessageService::Answer::Yes);
     m_world->messages->queueAnswer(MessageService::Answer::No);

@@ -12,7 +12,6 @@
 #include <QRadioButton>
 
 #include <QApplication>
-#include <QTcpServer>
 #include <QTimer>
 
 // The main window with the real online parts: the first start's daily
@@ -105,12 +104,8 @@ void TestOnlineMainWindow::updateCentreThatCannotBeReachedTellsOnlyTheUser()
     FakeOnlineUser user;
     user.searchUpdates = true;
     user.syncArchive = false;
-    quint16 port = 0;
-    {
-        QTcpServer closed;
-        QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
-        port = closed.serverPort();
-    }
+    const quint16 port = FakeHttpServer::closedPort();
+    QVERIFY(port != 0);
     ServiceAddress::setBaseAddress(QStringLiteral("http://127.0.0.1:%1/").arg(port));
     world.store->setValue(AppNames::Tavlin, AppNames::StartSettings, QStringLiteral("FirstStart"),
                           QStringLiteral("1"));
@@ -141,8 +136,8 @@ void TestOnlineMainWindow::updateCentreThatCannotBeReachedTellsOnlyTheUser()
     const QStringList texts = told();
     QCOMPARE(texts.size(), 1);
     QVERIFY2(
-        texts.first().contains(QStringLiteral("versuchen Sie es erneut.\n\nKeine Verbindung "
-                                              "zu http://127.0.0.1:%1/Services/UpdateCenter.aspx")
+        texts.first().endsWith(QStringLiteral("versuchen Sie es erneut.\n\nKeine Verbindung "
+                                              "zu http://127.0.0.1:%1/Services/UpdateCenter.aspx.")
                                    .arg(port)),
         qPrintable(texts.first()));
     QVERIFY(!texts.first().contains(QStringLiteral("SECRET")));

@@ -12,7 +12,6 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTcpServer>
 #include <QTimer>
 
 #include <cstdio>
@@ -152,8 +151,9 @@ void TestUpdateCenter::answers_data()
     QTest::newRow("empty patch list")
         << 5 << same << FakeHttpServer::text("<UpdatesPatches/>") << QStringList() << true << false
         << 1 << 0 << true << "" << 0;
+    // The check at start only logs an empty answer.
     QTest::newRow("empty answer") << 5 << FakeHttpServer::text("") << two << QStringList() << false
-                                  << false << 0 << 0 << false << "" << 1;
+                                  << false << 0 << 0 << false << "UpdateCenter.aspx ist leer." << 0;
     QTest::newRow("version answer not XML")
         << 5 << FakeHttpServer::text("<html><body>Fehler") << two << QStringList() << false << false
         << 0 << 0 << false << "XML-UpdateCenter_Version-Dokument" << 0;
@@ -252,12 +252,8 @@ void TestUpdateCenter::requestsCarryTheKeys()
 void TestUpdateCenter::noConnectionIsLoggedWithoutTheKey()
 {
     OnlineWorld world;
-    quint16 port = 0;
-    {
-        QTcpServer closed;
-        QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
-        port = closed.serverPort();
-    }
+    const quint16 port = FakeHttpServer::closedPort();
+    QVERIFY(port != 0);
     ServiceAddress::setBaseAddress(QStringLiteral("http://127.0.0.1:%1/").arg(port));
     frmUpdateCenter w;
     bool updates = true;
@@ -282,12 +278,19 @@ void TestUpdateCenter::failedCheckTellsTheUserWhyInHisLanguage_data()
                                           "try again.\n\n");
     const QString unreadable =
         QStringLiteral("The answer of the update service could not be read.\n\n");
-    QTest::newRow("refused, asked") << "refused" << true << noData << "No connection to ";
+    // The reason in words alone, without a number of the network layer.
+    QTest::newRow("refused, asked")
+        << "refused" << true << noData
+        << "No connection to http://127.0.0.1:%1/Services/UpdateCenter.aspx.";
     QTest::newRow("refused, at start") << "refused" << false << QString() << QString();
     QTest::newRow("no answer, asked") << "hang" << true << noData << "timed out";
     QTest::newRow("no answer, at start") << "hang" << false << QString() << QString();
     QTest::newRow("status 500, asked")
         << "500 x" << true << noData << "answered with the status 500.";
+    QTest::newRow("empty answer, asked")
+        << "200  \r\n"
+        << true << noData << "/Services/UpdateCenter.aspx is empty.";
+    QTest::newRow("empty answer, at start") << "200 " << false << QString() << QString();
     QTest::newRow("not XML, asked") << "200 <html>" << true << unreadable
                                     << "The UpdateCenter version XML document could not be loaded.";
     QTest::newRow("no version, asked") << "200 <Version/>" << true << unreadable
@@ -314,13 +317,11 @@ void TestUpdateCenter::failedCheckTellsTheUserWhyInHisLanguage()
         g_objTessaly.reset();
     });
     if (answer == QLatin1String("refused")) {
-        quint16 port = 0;
-        {
-            QTcpServer closed;
-            QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
-            port = closed.serverPort();
-        }
+        const quint16 port = FakeHttpServer::closedPort();
+        QVERIFY(port != 0);
         ServiceAddress::setBaseAddress(QStringLiteral("http://127.0.0.1:%1/").arg(port));
+        if (userAsked)
+            reason = reason.arg(port);
     } else if (answer == QLatin1String("hang")) {
         Answer hang;
         hang.hang = true;

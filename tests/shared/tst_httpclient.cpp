@@ -7,7 +7,6 @@
 #include <QBuffer>
 #include <QNetworkAccessManager>
 #include <QSaveFile>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -77,8 +76,8 @@ void TestHttpClient::answers_data()
     QByteArray made(3 * 1000 * 1000, Qt::Uninitialized);
     for (qsizetype i = 0; i < made.size(); ++i)
         made[i] = FakeHttpServer::generatedByte(i);
-    QTest::newRow("made while sent") << FakeHttpServer::generated(made.size()) << qint64(made.size())
-                                     << Failure::None << made;
+    QTest::newRow("made while sent")
+        << FakeHttpServer::generated(made.size()) << qint64(made.size()) << Failure::None << made;
     QTest::newRow("made while sent, over the cap")
         << FakeHttpServer::generated(made.size()) << qint64(made.size() - 1) << Failure::TooLarge
         << QByteArray();
@@ -107,7 +106,8 @@ void TestHttpClient::answers()
     for (const bool intoSink : {false, true}) {
         QBuffer sink;
         QVERIFY(sink.open(QIODevice::WriteOnly));
-        const HttpClient::Result r = intoSink ? client.download(address, sink) : client.get(address);
+        const HttpClient::Result r =
+            intoSink ? client.download(address, sink) : client.get(address);
         const bool stalled = endless && r.failure == Failure::NoConnection && r.timedOut;
         if (!stalled)
             QCOMPARE(r.failure, failure);
@@ -123,8 +123,7 @@ void TestHttpClient::answers()
             QCOMPARE(r.received, body.size());
         if (failure != Failure::None) {
             QVERIFY(!r.errorText.isEmpty());
-            QVERIFY2(!r.errorText.contains(QStringLiteral("secret-key")),
-                     qPrintable(r.errorText));
+            QVERIFY2(!r.errorText.contains(QStringLiteral("secret-key")), qPrintable(r.errorText));
             QVERIFY(stalled || !r.noConnection());
         }
     }
@@ -323,18 +322,15 @@ void TestHttpClient::endlessAnswerIntoMemoryStaysNearItsCap()
 
 void TestHttpClient::refusedPortIsNoConnection()
 {
-    quint16 port = 0;
-    {
-        QTcpServer closed;
-        QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
-        port = closed.serverPort();
-    }
+    const quint16 port = FakeHttpServer::closedPort();
+    QVERIFY(port != 0);
     HttpClient client;
     const HttpClient::Result r =
         client.get(QUrl(QStringLiteral("http://127.0.0.1:%1/x?ID=secret").arg(port)));
     QCOMPARE(r.failure, Failure::NoConnection);
     QVERIFY(!r.timedOut);
-    QVERIFY(!r.errorText.contains(QStringLiteral("secret")));
+    // In words, without the query and without a number of the network layer.
+    QCOMPARE(r.errorText, QStringLiteral("Keine Verbindung zu http://127.0.0.1:%1/x.").arg(port));
 }
 
 void TestHttpClient::unknownHostIsNoConnection()

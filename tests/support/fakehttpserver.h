@@ -89,6 +89,13 @@ public:
         m_fixed.remove(path);
         m_handlers[path] = std::move(handler);
     }
+    // A port on 127.0.0.1 where nothing listens, so a connection to it is
+    // refused: one a listener had, closed again. 0 when none was had.
+    static quint16 closedPort()
+    {
+        QTcpServer closed;
+        return closed.listen(QHostAddress::LocalHost, 0) ? closed.serverPort() : 0;
+    }
     static Answer text(const QByteArray &body, int status = 200)
     {
         Answer a;

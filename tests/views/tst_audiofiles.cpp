@@ -3,6 +3,7 @@
 #include "viewrows.h"
 
 #include "media/hostileaudio.h"
+#include "support/englishtables.h"
 #include "support/peakmemory.h"
 
 #include "common/general.h"
@@ -939,24 +940,40 @@ private Q_SLOTS:
         QVERIFY(!view->dataChanged());
     }
 
-    // The preview-cover dialog and the audio files' dialogs remember their
-    // folders apart: a picture chosen does not move the music folder, and
     // A file whose name says picture but whose bytes do not is refused with
     // the reason; the entry keeps the cover it had, and nothing is changed.
     void previewCoverRefusesAFileThatIsNoPicture_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("content");
-        QTest::newRow("text named jpg") << "notpic.jpg" << QByteArray("this is not a picture\n");
-        QTest::newRow("text named GIF") << "notpic.GIF" << QByteArray("GIF? no, plain text");
+        QTest::addColumn<bool>("english");
+        QTest::addColumn<QString>("reason");
+        const QString german = QStringLiteral("ist kein Bild im Format JPEG, PNG oder GIF");
+        QTest::newRow("text named jpg")
+            << "notpic.jpg" << QByteArray("this is not a picture\n") << false << german;
+        QTest::newRow("text named GIF")
+            << "notpic.GIF" << QByteArray("GIF? no, plain text") << false << german;
         QTest::newRow("JPEG head, no picture")
-            << "broken.jpg" << QByteArray("\xFF\xD8\xFF\xE0 and then nothing of a picture");
+            << "broken.jpg" << QByteArray("\xFF\xD8\xFF\xE0 and then nothing of a picture") << false
+            << german;
+        QTest::newRow("text named jpg, English")
+            << "notpic.jpg" << QByteArray("this is not a picture\n") << true
+            << "The chosen file is not a JPEG, PNG or GIF picture and was not taken as the preview "
+               "cover.";
     }
 
     void previewCoverRefusesAFileThatIsNoPicture()
     {
         QFETCH(QString, name);
         QFETCH(QByteArray, content);
+        QFETCH(bool, english);
+        QFETCH(QString, reason);
+        EnglishTables tables(QStringLiteral("videofiles"));
+        if (english)
+            Services::setTextProvider([&tables](int number, const QString &text) {
+                return tables.GetString(number, text);
+            });
+        const auto german = qScopeGuard([] { Services::setTextProvider(nullptr); });
         open();
         selectRowOf(QStringLiteral("1"));
         const QString good = fixture->dir.filePath(QStringLiteral("good.jpg"));
@@ -984,7 +1001,7 @@ private Q_SLOTS:
         QCOMPARE(fixture->messages->shown.size(), 1);
         const auto &told = fixture->messages->shown.first();
         QCOMPARE(told.icon, MessageService::Icon::Warning);
-        QVERIFY2(told.text.contains(QStringLiteral("kein Bild")), qPrintable(told.text));
+        QVERIFY2(told.text.contains(reason), qPrintable(told.text));
         QVERIFY2(told.text.contains(bad), qPrintable(told.text));
         QCOMPARE(fixture->cell(
                      QStringLiteral("SELECT hex(Vorschaucover) FROM tblAudioMain WHERE ID = 1")),
@@ -997,6 +1014,8 @@ private Q_SLOTS:
         QCOMPARE(err.lngErrNo, 481);
     }
 
+    // The preview-cover dialog and the audio files' dialogs remember their
+    // folders apart: a picture chosen does not move the music folder, and
     // a remembered music folder is not where pictures are looked for.
     void pictureAndMusicFoldersAreRememberedApart()
     {

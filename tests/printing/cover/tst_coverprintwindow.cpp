@@ -10,6 +10,7 @@
 #include "printing/cover/frmcoverprint.h"
 #include "printing/cover/frmcoverprintassistent.h"
 #include "shared/pdftarget.h"
+#include "support/englishtables.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 
 namespace {
@@ -679,17 +681,28 @@ void TestCoverPrintWindow::pdfNameTypedTooLongIsExplained_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("explained");
-    QTest::newRow("letters, Save greyed") << QString(300, QLatin1Char('a')) << true;
-    QTest::newRow("fits only without .pdf") << QString(252, QLatin1Char('a')) << true;
-    QTest::newRow("umlauts, fewer characters than bytes") << QString(130, QChar(0xE4)) << true;
-    QTest::newRow("fitting name") << QStringLiteral("Cover vorne") << false;
-    QTest::newRow("fitting name with .pdf") << QString(251, QLatin1Char('a')) + ".pdf" << false;
+    QTest::addColumn<bool>("english");
+    QTest::newRow("letters, Save greyed") << QString(300, QLatin1Char('a')) << true << false;
+    QTest::newRow("fits only without .pdf") << QString(252, QLatin1Char('a')) << true << false;
+    QTest::newRow("umlauts, fewer characters than bytes")
+        << QString(130, QChar(0xE4)) << true << false;
+    QTest::newRow("fitting name") << QStringLiteral("Cover vorne") << false << false;
+    QTest::newRow("fitting name with .pdf")
+        << QString(251, QLatin1Char('a')) + ".pdf" << false << false;
+    QTest::newRow("letters, Save greyed, English")
+        << QString(300, QLatin1Char('a')) << true << true;
 }
 
 void TestCoverPrintWindow::pdfNameTypedTooLongIsExplained()
 {
     QFETCH(QString, typed);
     QFETCH(bool, explained);
+    QFETCH(bool, english);
+    EnglishTables tables(QStringLiteral("shared"));
+    if (english)
+        Services::setTextProvider(
+            [&tables](int number, const QString &text) { return tables.GetString(number, text); });
+    const auto german = qScopeGuard([] { Services::setTextProvider(nullptr); });
     CoverPrintWorld world;
     frmCoverPrint window;
     QVERIFY(layOut(window, QStringLiteral("CD"), FixtureCover(1), false, 0, "Cover"));
@@ -728,9 +741,13 @@ void TestCoverPrintWindow::pdfNameTypedTooLongIsExplained()
     QCOMPARE(inField, typed);
     QCOMPARE(shown, explained);
     if (explained)
-        QCOMPARE(reasonText, QStringLiteral("Der Dateiname ist zu lang: hier sind höchstens 255 "
-                                            "Bytes erlaubt (Umlaute und Sonderzeichen zählen "
-                                            "mehrfach)."));
+        QCOMPARE(reasonText,
+                 english ? QStringLiteral("The file name is too long: at most 255 bytes are "
+                                          "allowed here (umlauts and special characters count "
+                                          "more than once).")
+                         : QStringLiteral("Der Dateiname ist zu lang: hier sind höchstens 255 "
+                                          "Bytes erlaubt (Umlaute und Sonderzeichen zählen "
+                                          "mehrfach)."));
     QVERIFY(world.messages->shown.isEmpty());
     QVERIFY(QDir(out.path()).isEmpty());
 }
