@@ -13,7 +13,9 @@
 #include <QSqlResult>
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <numeric>
 #include <string_view>
 #include <unordered_map>
@@ -247,6 +249,8 @@ bool GridModel::readRows(sqlite3 *h, sqlite3_stmt *stmt, const QVariantList &val
     }
     std::vector<int> types(size_t(columns), SQLITE_NULL); // of the row being read
     std::vector<std::vector<quint8>> cellTypes(static_cast<size_t>(columns));
+    std::vector<std::vector<double>> exact(static_cast<size_t>(columns));
+    constexpr double textGivesIt = std::numeric_limits<double>::quiet_NaN();
     int rows = 0;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         offsets.push_back(quint32(pool.size()));
@@ -257,6 +261,7 @@ bool GridModel::readRows(sqlite3 *h, sqlite3_stmt *stmt, const QVariantList &val
             const int type = sqlite3_column_type(stmt, c);
             types[size_t(c)] = type;
             const quint8 before = kinds[size_t(c)];
+            double kept = textGivesIt;
             switch (type) {
             case SQLITE_NULL:
                 kinds[size_t(c)] |= KindNull;
@@ -269,7 +274,8 @@ bool GridModel::readRows(sqlite3 *h, sqlite3_stmt *stmt, const QVariantList &val
                 // written here, the engine need not convert the value.
                 char digits[24];
                 const char *end =
-                    std::to_chars(digits, digits + sizeof digits, sqlite3_column_int64(stmt, c)).ptr;
+                    std::to_chars(digits, digits + sizeof digits, sqlite3_column_int64(stmt, c))
+                        .ptr;
                 pool.append(digits, size_t(end - digits));
                 kinds[size_t(c)] |= KindNumber;
                 break;
@@ -279,8 +285,19 @@ bool GridModel::readRows(sqlite3 *h, sqlite3_stmt *stmt, const QVariantList &val
                 const int n = sqlite3_column_bytes(stmt, c);
                 if (t && n > 0)
                     pool.append(t, size_t(n));
-                kinds[size_t(c)] |= type == SQLITE_TEXT ? (n > 0 ? KindText : KindEmptyText)
-                                                        : KindNumber;
+                kinds[size_t(c)] |=
+                    type == SQLITE_TEXT ? (n > 0 ? KindText : KindEmptyText) : KindNumber;
+                if (type == SQLITE_FLOAT) {
+                    // The engine writes a fraction with 15 digits; where
+                    // they round it, its value is kept for comparing.
+                    const double value = sqlite3_column_double(stmt, c);
+                    double read = 0;
+                    const auto [end, ec] = std::from_chars(t, t + n, read);
+                    if (ec != std::errc() || end != t + n || read != value) {
+                        kinds[size_t(c)] |= KindInexact;
+                        kept = value;
+                    }
+                }
                 break;
             }
             }
@@ -293,6 +310,11 @@ bool GridModel::readRows(sqlite3 *h, sqlite3_stmt *stmt, const QVariantList &val
                     kept = typesOfSlots(pool.data() ? pool.data() : "", offsets, size_t(rows),
                                         size_t(columns) + 1, c, before);
                 kept.push_back(quint8(type));
+            }
+            if (kinds[size_t(c)] & KindInexact) {
+                std::vector<double> &values = exact[size_t(c)];
+                values.resize(size_t(rows), textGivesIt);
+                values.push_back(kept);
             }
         }
         for (size_t t = 0; t < termCount; ++t) {
@@ -437,6 +459,9 @@ bool GridModel::readRows(sqlite3 *h, sqlite3_stmt *stmt, const QVariantList &val
     for (std::vector<quint8> &kept : cellTypes)
         kept.shrink_to_fit();
     m_types = std::move(cellTypes);
+    for (std::vector<double> &values : exact)
+        values.shrink_to_fit();
+    m_exact = std::move(exact);
     m_rows = rows;
     m_slots = size_t(rows);
     m_unusedBytes = 0;
@@ -489,6 +514,8 @@ void GridModel::mergeKinds(const GridModel &other)
         const quint8 merged = m_kinds[c] | other.m_kinds[c];
         if (kindsTellTypes(m_kinds[c]) && !kindsTellTypes(merged))
             m_types[c] = typesOfSlots(poolData(), m_offsets, m_slots, stride(), int(c), m_kinds[c]);
+        if ((merged & KindInexact) && !(m_kinds[c] & KindInexact))
+            m_exact[c].assign(m_slots, std::numeric_limits<double>::quiet_NaN());
         m_kinds[c] = merged;
     }
 }
@@ -498,6 +525,34 @@ bool GridModel::kindsTellTypes(quint8 kinds)
     const int empties = ((kinds & KindNull) ? 1 : 0) + ((kinds & KindEmptyText) ? 1 : 0) +
                         ((kinds & KindBlob) ? 1 : 0);
     return empties <= 1 && !((kinds & KindNumber) && (kinds & KindText));
+}
+
+double GridModel::keptFraction(size_t slot, int c) const
+{
+    if (!(m_kinds[size_t(c)] & KindInexact))
+        return std::numeric_limits<double>::quiet_NaN();
+    return m_exact[size_t(c)][slot];
+}
+
+double GridModel::fraction(int row, int column) const
+{
+    if (row < 0 || row >= m_rows || column < 0 || column >= m_columns.size())
+        return 0;
+    const double kept = keptFraction(slotOf(row), column);
+    if (!std::isnan(kept))
+        return kept;
+    const QByteArrayView v = cell(row, column);
+    double value = 0;
+    std::from_chars(v.data(), v.data() + v.size(), value);
+    return value;
+}
+
+bool GridModel::sameCell(int row, int column, const GridModel &other, int otherRow) const
+{
+    const int type = cellType(row, column);
+    return type == other.cellType(otherRow, column) &&
+           cell(row, column) == other.cell(otherRow, column) &&
+           (type != SQLITE_FLOAT || fraction(row, column) == other.fraction(otherRow, column));
 }
 
 int GridModel::cellType(int row, int column) const
@@ -523,6 +578,8 @@ quint32 GridModel::appendSlot(const GridModel &from, int row)
     for (size_t c = 0; c < m_kinds.size(); ++c) {
         if (!kindsTellTypes(m_kinds[c]))
             m_types[c].push_back(quint8(from.cellType(row, int(c))));
+        if (m_kinds[c] & KindInexact)
+            m_exact[c].push_back(from.keptFraction(from.slotOf(row), int(c)));
     }
     return quint32(m_slots++);
 }
@@ -542,6 +599,8 @@ void GridModel::rewriteRow(int row, const GridModel &one)
     for (size_t c = 0; c < m_kinds.size(); ++c) {
         if (!kindsTellTypes(m_kinds[c]))
             m_types[c][slotOf(row)] = quint8(one.cellType(0, int(c)));
+        if (m_kinds[c] & KindInexact)
+            m_exact[c][slotOf(row)] = one.keptFraction(one.slotOf(0), int(c));
     }
 }
 
@@ -579,12 +638,18 @@ void GridModel::compact()
             offsets.push_back(base + (m_offsets[first + c] - start));
     }
     for (size_t c = 0; c < m_kinds.size(); ++c) {
-        if (kindsTellTypes(m_kinds[c]))
-            continue;
-        std::vector<quint8> kept(static_cast<size_t>(m_rows));
-        for (int r = 0; r < m_rows; ++r)
-            kept[size_t(r)] = m_types[c][slotOf(r)];
-        m_types[c] = std::move(kept);
+        if (!kindsTellTypes(m_kinds[c])) {
+            std::vector<quint8> kept(static_cast<size_t>(m_rows));
+            for (int r = 0; r < m_rows; ++r)
+                kept[size_t(r)] = m_types[c][slotOf(r)];
+            m_types[c] = std::move(kept);
+        }
+        if (m_kinds[c] & KindInexact) {
+            std::vector<double> kept(static_cast<size_t>(m_rows));
+            for (int r = 0; r < m_rows; ++r)
+                kept[size_t(r)] = m_exact[c][slotOf(r)];
+            m_exact[c] = std::move(kept);
+        }
     }
     m_pool = std::move(pool);
     m_offsets = std::move(offsets);
@@ -681,6 +746,8 @@ void GridModel::clearRows()
         kinds &= KindYesNo;
     for (std::vector<quint8> &kept : m_types)
         kept = std::vector<quint8>();
+    for (std::vector<double> &kept : m_exact)
+        kept = std::vector<double>();
     m_rows = 0;
     m_slots = 0;
     m_unusedBytes = 0;
@@ -792,6 +859,8 @@ qsizetype GridModel::memoryUse() const
     size_t types = 0;
     for (const std::vector<quint8> &kept : m_types)
         types += kept.capacity();
+    for (const std::vector<double> &kept : m_exact)
+        types += kept.capacity() * sizeof(double);
     return qsizetype(m_pool.mappedBytes() + m_offsets.mappedBytes() + m_order.mappedBytes() +
                      types);
 }

@@ -107,7 +107,10 @@ public:
         KindEmptyText = 8,
         KindBlob = 16,
         // A yes/no column of the catalogue (-1/0), shown as a word.
-        KindYesNo = 32
+        KindYesNo = 32,
+        // A fraction whose stored text (the engine's, 15 digits) does not
+        // give its value back: each such cell's value is kept beside it.
+        KindInexact = 64
     };
     quint8 columnKinds(int column) const
     {
@@ -118,6 +121,12 @@ public:
     // may be NULL, the empty text or a blob (whose bytes are not kept), a
     // number's digits may be a text.
     int cellType(int row, int column) const;
+    // A fraction cell's value as the engine holds it, where the stored text
+    // (which the grid shows) may round it: 0.1 + 0.2 comes after 0.3.
+    double fraction(int row, int column) const;
+    // Whether a cell holds what row otherRow of other holds in the same
+    // column: the same bytes, storage type and value.
+    bool sameCell(int row, int column, const GridModel &other, int otherRow) const;
     QString id(int row) const { return text(row, 0); }
     // The first row whose key equals strID (letter case ignored), or -1.
     int rowOfId(const QString &strID) const;
@@ -164,6 +173,9 @@ private:
     // Whether a column of these kinds has one storage type for its empty
     // cells and one for the others, so that a cell's text tells its type.
     static bool kindsTellTypes(quint8 kinds);
+    // The value kept for a slot's cell of column c; NaN where its text
+    // gives it.
+    double keptFraction(size_t slot, int c) const;
 
     QStringList m_columns;
     PagedBuffer<char> m_pool;
@@ -173,6 +185,9 @@ private:
     // Per column whose kinds do not tell a cell's type (NULL beside the
     // empty text, numbers beside texts): each slot's type; else empty.
     std::vector<std::vector<quint8>> m_types;
+    // Per column of KindInexact: each slot's value, NaN where the text
+    // gives it; else empty.
+    std::vector<std::vector<double>> m_exact;
     size_t m_slots = 0;
     size_t m_unusedBytes = 0; // pool bytes of no row
     size_t m_unusedSlots = 0; // slots of no row

@@ -604,18 +604,18 @@ int comparedBy(sqlite3_stmt *stmt)
     return result;
 }
 
-// Binds a grid cell with the storage type it was read with (a blob's bytes
-// are not kept: never bound). The bytes must stay valid until the next
-// binding.
-void bindCell(sqlite3_stmt *stmt, int i, QByteArrayView v, int type)
+// Binds a grid cell with the storage type and value it was read with (a
+// blob's bytes are not kept: never bound). The rows must stay as they are
+// until the next binding.
+void bindCell(sqlite3_stmt *stmt, int i, const GridModel &m, int row, int column)
 {
-    const QByteArray bytes = QByteArray::fromRawData(v.data(), v.size());
-    switch (type) {
+    const QByteArrayView v = m.cell(row, column);
+    switch (m.cellType(row, column)) {
     case SQLITE_INTEGER:
-        sqlite3_bind_int64(stmt, i, bytes.toLongLong());
+        sqlite3_bind_int64(stmt, i, QByteArray::fromRawData(v.data(), v.size()).toLongLong());
         break;
     case SQLITE_FLOAT:
-        sqlite3_bind_double(stmt, i, bytes.toDouble());
+        sqlite3_bind_double(stmt, i, m.fraction(row, column));
         break;
     case SQLITE_TEXT:
         // Never a null pointer: that would bind NULL for the empty text.
@@ -668,10 +668,12 @@ public:
 
     bool usable() const { return m_stmt != nullptr; }
 
-    int compare(QByteArrayView a, int typeA, QByteArrayView b, int typeB, bool &unknown) const
+    // Cell (ra, column) of ma against cell (rb, column) of mb.
+    int compare(const GridModel &ma, int ra, const GridModel &mb, int rb, int column,
+                bool &unknown) const
     {
-        const int rankA = typeRank(typeA);
-        const int rankB = typeRank(typeB);
+        const int rankA = typeRank(ma.cellType(ra, column));
+        const int rankB = typeRank(mb.cellType(rb, column));
         if (rankA != rankB)
             return rankA < rankB ? -1 : 1;
         if (rankA == 0)
@@ -680,8 +682,8 @@ public:
             unknown = true;
             return 0;
         }
-        bindCell(m_stmt, 1, a, typeA);
-        bindCell(m_stmt, 2, b, typeB);
+        bindCell(m_stmt, 1, ma, ra, column);
+        bindCell(m_stmt, 2, mb, rb, column);
         return comparedBy(m_stmt);
     }
 
@@ -739,8 +741,8 @@ public:
         const int n = int(m_columns.size());
         for (int i = 0; i < n; ++i) {
             const int c = m_columns.at(i);
-            bindCell(m_stmt, i + 1, ma.cell(ra, c), ma.cellType(ra, c));
-            bindCell(m_stmt, i + 1 + n, mb.cell(rb, c), mb.cellType(rb, c));
+            bindCell(m_stmt, i + 1, ma, ra, c);
+            bindCell(m_stmt, i + 1 + n, mb, rb, c);
         }
         return comparedBy(m_stmt);
     }
@@ -789,10 +791,8 @@ bool SqlRecordSet::refreshEntry(const QString &strID, int &row, ErrPair &err)
         return false;
     const bool stays =
         old >= 0 && std::all_of(o.levels.cbegin(), o.levels.cend(), [&](const Level &level) {
-            return std::all_of(level.columns.cbegin(), level.columns.cend(), [&](int c) {
-                return one.cell(0, c) == m_model->cell(old, c) &&
-                       one.cellType(0, c) == m_model->cellType(old, c);
-            });
+            return std::all_of(level.columns.cbegin(), level.columns.cend(),
+                               [&](int c) { return one.sameCell(0, c, *m_model, old); });
         });
     if (stays) {
         // Where it was: nothing it is sorted by changed.
@@ -818,9 +818,7 @@ bool SqlRecordSet::refreshEntry(const QString &strID, int &row, ErrPair &err)
                 return false;
             const int column = level.column;
             levels.push_back([&, order, column](int r) {
-                return order->compare(one.cell(0, column), one.cellType(0, column),
-                                      m_model->cell(r, column), m_model->cellType(r, column),
-                                      unknown);
+                return order->compare(one, 0, *m_model, r, column, unknown);
             });
         } else {
             expressionOrders.push_back(std::make_unique<ExpressionOrder>(
@@ -841,9 +839,7 @@ bool SqlRecordSet::refreshEntry(const QString &strID, int &row, ErrPair &err)
             if (c != 0)
                 return o.levels.at(i).descending ? -c : c;
         }
-        return o.keyBreaksTies ? key.compare(one.cell(0, 0), one.cellType(0, 0),
-                                             m_model->cell(r, 0), m_model->cellType(r, 0), unknown)
-                               : 0;
+        return o.keyBreaksTies ? key.compare(one, 0, *m_model, r, 0, unknown) : 0;
     };
     // Binary search over the other rows (the saved one left out).
     const int others = old >= 0 ? m_model->rowCount() - 1 : m_model->rowCount();

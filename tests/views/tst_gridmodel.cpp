@@ -69,7 +69,7 @@ private Q_SLOTS:
         QCOMPARE(model.data(model.index(0, 3)).toString(), model.text(0, 3));
 
         Services::setTextProvider([](int number, const QString &german) {
-            return number == 64110 ? QStringLiteral("Yes")
+            return number == 64110   ? QStringLiteral("Yes")
                    : number == 64111 ? QStringLiteral("No")
                                      : german;
         });
@@ -318,7 +318,8 @@ private Q_SLOTS:
                                    << ""
                                    << "";
         QTest::newRow("own order descending, two terms")
-            << base + " ORDER BY [Name] DESC, \"Mixed\"" << ""
+            << base + " ORDER BY [Name] DESC, \"Mixed\""
+            << ""
             << ""
             << "";
         QTest::newRow("own order on numbers and texts") << base + " ORDER BY Mixed DESC;"
@@ -344,13 +345,16 @@ private Q_SLOTS:
                                           << "ID"
                                           << "DESC";
         // Left to the engine: an expression, a column number, a limit.
-        QTest::newRow("expression") << base + " ORDER BY lower(Name), ID" << ""
+        QTest::newRow("expression") << base + " ORDER BY lower(Name), ID"
+                                    << ""
                                     << ""
                                     << "";
-        QTest::newRow("column number") << base + " ORDER BY 2" << ""
+        QTest::newRow("column number") << base + " ORDER BY 2"
+                                       << ""
                                        << ""
                                        << "";
-        QTest::newRow("limit") << base + " ORDER BY Name LIMIT 30" << ""
+        QTest::newRow("limit") << base + " ORDER BY Name LIMIT 30"
+                               << ""
                                << "Mixed"
                                << "DESC";
     }
@@ -384,15 +388,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("terms");
         QTest::addColumn<QString>("orderBy");
         QTest::addColumn<bool>("done");
-        QTest::newRow("text") << "Name,ID" << "Name COLLATE UNOCASE, +ID" << true;
-        QTest::newRow("text descending") << "-Name,ID" << "Name COLLATE UNOCASE DESC, +ID"
-                                         << true;
-        QTest::newRow("numbers, texts and NULL")
-            << "Mixed,ID" << "Mixed COLLATE UNOCASE, +ID" << true;
-        QTest::newRow("two terms, ties as read") << "Grp,-Name" << "Grp COLLATE UNOCASE, Name COLLATE UNOCASE DESC" << true;
-        QTest::newRow("key alone, descending") << "-ID" << "ID COLLATE UNOCASE DESC" << true;
-        QTest::newRow("no such column") << "Nothing" << "" << false;
-        QTest::newRow("a blob") << "Bin,ID" << "" << false;
+        QTest::newRow("text") << "Name,ID"
+                              << "Name COLLATE UNOCASE, +ID" << true;
+        QTest::newRow("text descending") << "-Name,ID"
+                                         << "Name COLLATE UNOCASE DESC, +ID" << true;
+        QTest::newRow("numbers, texts and NULL") << "Mixed,ID"
+                                                 << "Mixed COLLATE UNOCASE, +ID" << true;
+        QTest::newRow("two terms, ties as read")
+            << "Grp,-Name"
+            << "Grp COLLATE UNOCASE, Name COLLATE UNOCASE DESC" << true;
+        QTest::newRow("key alone, descending") << "-ID"
+                                               << "ID COLLATE UNOCASE DESC" << true;
+        QTest::newRow("no such column") << "Nothing"
+                                        << "" << false;
+        QTest::newRow("a blob") << "Bin,ID"
+                                << "" << false;
     }
     void loadSortedSortsAsTheEngine()
     {
@@ -542,7 +552,8 @@ private Q_SLOTS:
             }
             QVERIFY2(w.exec(), qPrintable(w.lastError().text()));
             // The row the caller knows, a wrong one, or none.
-            int row = step % 3 == 0 ? -1 : (step % 3 == 1 ? picked : (picked + 1) % model.rowCount());
+            int row =
+                step % 3 == 0 ? -1 : (step % 3 == 1 ? picked : (picked + 1) % model.rowCount());
             if (rs.refreshEntry(id, row, err))
                 ++inPlace;
             else
@@ -566,9 +577,10 @@ private Q_SLOTS:
 
     // Each cell keeps the storage type the engine gave it, also in a column
     // whose texts cannot tell the types apart (NULL beside the empty text,
-    // the number 10 beside the text '10'): after the load, after a row that
-    // first mixes a column joins the grid or replaces a row, and after the
-    // rows were gathered up.
+    // the number 10 beside the text '10'), and each fraction its value where
+    // the engine's text rounds it (0.1 + 0.2 is written as 0.3, and shown
+    // so): after the load, after a row that first mixes a column joins the
+    // grid or replaces a row, and after the rows were gathered up.
     void keepsEachCellsType()
     {
         QSqlDatabase db = QSqlDatabase::database(g_conMainDB);
@@ -586,8 +598,8 @@ private Q_SLOTS:
                                                    {"text", SQLITE_TEXT},
                                                    {"blob", SQLITE_BLOB}};
             QSqlQuery t(db);
-            t.prepare(QStringLiteral(
-                "SELECT typeof(ID), typeof(Told), typeof(Mixed) FROM tblTypes WHERE ID = ?"));
+            t.prepare(QStringLiteral("SELECT typeof(ID), typeof(Told), typeof(Mixed), Mixed, "
+                                     "CAST(Mixed AS TEXT) FROM tblTypes WHERE ID = ?"));
             for (int r = 0; r < model.rowCount(); ++r) {
                 t.addBindValue(model.id(r));
                 if (!t.exec() || !t.next())
@@ -598,6 +610,14 @@ private Q_SLOTS:
                                  model.cellType(r, c), qPrintable(t.value(c).toString()));
                         return false;
                     }
+                }
+                if (model.cellType(r, 2) == SQLITE_FLOAT &&
+                    (model.fraction(r, 2) != t.value(3).toDouble() ||
+                     model.text(r, 2) != t.value(4).toString())) {
+                    qWarning("%s: row %d: %.17g (%s), the engine has %.17g", stage, r,
+                             model.fraction(r, 2), qPrintable(model.text(r, 2)),
+                             t.value(3).toDouble());
+                    return false;
                 }
             }
             return true;
@@ -613,15 +633,17 @@ private Q_SLOTS:
         };
         QVERIFY(save(QStringLiteral("INSERT INTO tblTypes VALUES (6, '', 'x')"), 6, -1, 1));
         QVERIFY(check("a row with the empty text joined"));
+        QVERIFY(save(QStringLiteral("INSERT INTO tblTypes VALUES (7, 'd', 0.1 + 0.2)"), 7, -1, 2));
+        QVERIFY(check("a fraction the text rounds joined"));
         QVERIFY(save(QStringLiteral("UPDATE tblTypes SET Told = '', Mixed = '10' WHERE ID = 1"), 1,
                      0, 3));
         QVERIFY(check("a row replaced and moved"));
         // Long texts written over one row: the unused ones take more than
         // a quarter of the pool from the second on and are gathered up.
         for (int i = 0; i < 8; ++i) {
+            static const QStringList values{"NULL", "''", "0.7 * 3", "2.1"};
             QVERIFY(save(QStringLiteral("UPDATE tblTypes SET Told = '%1', Mixed = %2 WHERE ID = 4")
-                             .arg(QString(400, QChar(u'a' + i)))
-                             .arg(i % 2 ? QStringLiteral("NULL") : QStringLiteral("''")),
+                             .arg(QString(400, QChar(u'a' + i)), values.at(i % values.size())),
                          4, model.rowOfId("4"), 0));
             QVERIFY(check("rows gathered up"));
         }
@@ -649,15 +671,45 @@ private:
                                    "Mixed, Grp INTEGER, Bin BLOB)")) ||
             !q.exec(QStringLiteral("CREATE INDEX tblOrder_Grp ON tblOrder(Grp)")))
             return false;
-        const QVariantList names{
-            "Ärzte",  "Zebra",  "Ærø",        "Öl",     "öl",     "OL",     "ol",
-            "Arzte",  "arzte",  "ARZTE",      QVariant(), "",     "ß",      "ss",
-            "SS",     "Straße", "strasse",    "Ölig",   "Éclair", "eclair", "zebra",
-            "Zebra",  "Aerø",   "aero",       "Œuvre",  "oeuvre", "Ärzte",  "ärzte",
-            QString::fromUtf8("A\u0308rzte"), QString::fromUtf8("\U0001D538bc"), "Z", "z",
-            "10",     "9",      "Zebras",     QVariant(), ""};
-        const QVariantList mixed{10,    9.5,  "10", "abc", QVariant(), -3,  10.0, "Abc", "",
-                                 2,     "Öl", 2.5,  "ol",  -3.5,       "9", 1e15, QVariant()};
+        const QVariantList names{"Ärzte",
+                                 "Zebra",
+                                 "Ærø",
+                                 "Öl",
+                                 "öl",
+                                 "OL",
+                                 "ol",
+                                 "Arzte",
+                                 "arzte",
+                                 "ARZTE",
+                                 QVariant(),
+                                 "",
+                                 "ß",
+                                 "ss",
+                                 "SS",
+                                 "Straße",
+                                 "strasse",
+                                 "Ölig",
+                                 "Éclair",
+                                 "eclair",
+                                 "zebra",
+                                 "Zebra",
+                                 "Aerø",
+                                 "aero",
+                                 "Œuvre",
+                                 "oeuvre",
+                                 "Ärzte",
+                                 "ärzte",
+                                 QString::fromUtf8("A\u0308rzte"),
+                                 QString::fromUtf8("\U0001D538bc"),
+                                 "Z",
+                                 "z",
+                                 "10",
+                                 "9",
+                                 "Zebras",
+                                 QVariant(),
+                                 ""};
+        const QVariantList mixed{10, 9.5,  "10", "abc", QVariant(), -3,  10.0, "Abc",     "",
+                                 2,  "Öl", 2.5,  "ol",  -3.5,       "9", 1e15, QVariant()};
         if (!db.transaction())
             return false;
         QSqlQuery insert(db);

@@ -537,13 +537,15 @@ private slots:
 
     // Columns as a user's catalogue fills them: a place that is NULL, the
     // empty text (cleared once) or a text; a value that holds integers,
-    // fractions, texts, NULL, the empty text and a blob side by side. Sorted on
-    // them by a click on the header, by the sort dialog on several levels,
-    // or by the statement's own order with another collation, each way
-    // round: every save reads only its row (no reset, no layout change) and
-    // puts it where the engine's fresh query of the grid's statement puts
-    // it, also where only the cell's type changed (NULL to '', the text
-    // '10' to the number 10).
+    // fractions (0.3 beside 0.1 + 0.2, which the engine writes alike),
+    // texts, NULL and the empty text side by side; a picture that is a blob
+    // in one row. Sorted on them by a click on the header, by the sort
+    // dialog on several levels, or by the statement's own order with
+    // another collation, each way round: every save reads only its row (no
+    // reset, no layout change) and puts it where the engine's fresh query of
+    // the grid's statement puts it, also where only the cell's type or the
+    // digits past the written ones changed (NULL to '', the text '10' to the
+    // number 10, 0.3 to 0.1 + 0.2).
     void mixedColumnsPlaceTheRow_data()
     {
         QTest::addColumn<QString>("order"); // the statement's own ORDER BY
@@ -576,6 +578,12 @@ private slots:
         QTest::newRow("letter case ignored, descending") << "Wert COLLATE NOCASE DESC"
                                                          << ""
                                                          << "";
+        QTest::newRow("picture, header, descending") << ""
+                                                     << "Bild"
+                                                     << "DESC";
+        QTest::newRow("picture, then value descending")
+            << ColumnSql::orderByOf("Bild, Wert DESC", false) << ""
+            << "";
     }
 
     void mixedColumnsPlaceTheRow()
@@ -588,20 +596,40 @@ private slots:
         QVERIFY(q.exec(QStringLiteral("DROP TABLE IF EXISTS tblM")));
         // Wert has no type of its own: each value keeps the one it was
         // written with.
-        QVERIFY(
-            q.exec(QStringLiteral("CREATE TABLE tblM (ID INTEGER, Titel TEXT, Ort TEXT, Wert)")));
+        QVERIFY(q.exec(
+            QStringLiteral("CREATE TABLE tblM (ID INTEGER, Titel TEXT, Ort TEXT, Wert, Bild)")));
         QVERIFY(q.exec(QStringLiteral(
-            "INSERT INTO tblM VALUES (9, 'Ida', NULL, 'Abc'), (1, 'Anna', NULL, 3), "
-            "(2, 'bert', '', 2.5), (3, 'Cäsar', 'Bonn', '10'), (4, 'dora', NULL, 10), "
-            "(5, 'Emil', 'berlin', 'abc'), (6, 'Fritz', '', NULL), (7, 'gustav', 'Ärzte', ''), "
-            "(8, 'Hans', 'bonn', -1), (10, 'Jan', 'Köln', 10.0), (11, 'Karl', 'Ulm', x'00ff')")));
-        // In turn: "id:Column=value"; NULL, '' (the empty text), #number.
-        const QStringList steps{"4:Ort=''",    "2:Ort=NULL",  "6:Ort=aachen", "5:Ort=''",
-                                "1:Wert=10",   "3:Wert=#10",  "8:Wert=''",    "6:Wert=#2.5",
-                                "7:Wert=NULL", "9:Wert=#-7",  "2:Titel=Zeno", "4:Ort=Bonn",
-                                "10:Ort=NULL", "5:Wert=#3.0", "1:Ort=''",     "3:Ort=NULL"};
+            "INSERT INTO tblM VALUES (9, 'Ida', NULL, 'Abc', NULL), (1, 'Anna', NULL, 3, NULL), "
+            "(2, 'bert', '', 0.1 + 0.2, NULL), (3, 'Cäsar', 'Bonn', '10', NULL), "
+            "(4, 'dora', NULL, 10, NULL), (5, 'Emil', 'berlin', 'abc', NULL), "
+            "(6, 'Fritz', '', NULL, NULL), (7, 'gustav', 'Ärzte', '', NULL), "
+            "(8, 'Hans', 'bonn', -1, NULL), (10, 'Jan', 'Köln', 10.0, NULL), "
+            "(11, 'Karl', 'Ulm', 0.3, x'00ff')")));
+        // In turn: "id:Column=value"; NULL, '' (the empty text), #number,
+        // x (a blob).
+        const QStringList steps{"4:Ort=''",
+                                "2:Ort=NULL",
+                                "6:Ort=aachen",
+                                "5:Ort=''",
+                                "1:Wert=10",
+                                "3:Wert=#10",
+                                "8:Wert=''",
+                                "6:Wert=#2.5",
+                                "7:Wert=NULL",
+                                "1:Wert=#0.30000000000000004",
+                                "11:Wert=#0.30000000000000004",
+                                "2:Wert=#0.3",
+                                "9:Wert=#-7",
+                                "2:Titel=Zeno",
+                                "11:Bild=NULL",
+                                "4:Ort=Bonn",
+                                "3:Bild=x",
+                                "10:Ort=NULL",
+                                "5:Wert=#3.0",
+                                "1:Ort=''",
+                                "3:Ort=NULL"};
         const QString statement =
-            QStringLiteral("SELECT ID, Titel, Ort, Wert FROM tblM") +
+            QStringLiteral("SELECT ID, Titel, Ort, Wert, Bild FROM tblM") +
             (order.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + order);
         FakeView view;
         QVERIFY(view.open(statement, {}, sortColumn, sortOrder));
@@ -640,6 +668,8 @@ private slots:
                 w.addBindValue(QVariant());
             else if (value == QLatin1String("''"))
                 w.addBindValue(QString(""));
+            else if (value == QLatin1String("x"))
+                w.addBindValue(QByteArray("\x01\x02", 2));
             else if (value.startsWith(QLatin1Char('#')) && value.contains(QLatin1Char('.')))
                 w.addBindValue(value.mid(1).toDouble());
             else if (value.startsWith(QLatin1Char('#')))
