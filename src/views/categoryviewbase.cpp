@@ -108,13 +108,12 @@ void CategoryViewBase::openFilterEditor(const QString &module, const QString &co
                                         const QString &strFilterInXML, bool blnCreateFilter)
 {
     ViewSearch::openFilterEditor(*this, {module, connection, Rows() > 1, true},
-                                 QString::fromLatin1(metaObject()->className()),
-                                 strNodeFilterName, strFilterInXML, blnCreateFilter);
+                                 QString::fromLatin1(metaObject()->className()), strNodeFilterName,
+                                 strFilterInXML, blnCreateFilter);
 }
 
 bool CategoryViewBase::openQuickSearch(const QString &module, const QString &connection,
-                                       QString &strUserNodeTag, bool &blnSelectNode,
-                                       ErrPair &err)
+                                       QString &strUserNodeTag, bool &blnSelectNode, ErrPair &err)
 {
     // The quick search offers the column the user is in first and steps
     // through the rows in the grid's remembered sort (the key column while
@@ -122,8 +121,7 @@ bool CategoryViewBase::openQuickSearch(const QString &module, const QString &con
     const QStringList headers = m_model ? m_model->columns() : QStringList();
     return ViewSearch::quickSearch(*this, {module, connection, Rows() > 1, true},
                                    headers.value(mlngSortCol), mstrSortOrder,
-                                   headers.value(currentCol()), strUserNodeTag, blnSelectNode,
-                                   err);
+                                   headers.value(currentCol()), strUserNodeTag, blnSelectNode, err);
 }
 
 bool CategoryViewBase::openGrid(const QString &connection, const QString &statement,
@@ -513,6 +511,37 @@ void CategoryViewBase::requeryAndSelect(const QString &strID)
     SelSpezificRow(row);
 }
 
+bool CategoryViewBase::refreshRowsOf(const QStringList &ids)
+{
+    if (!m_recordSet.isOpen())
+        return false;
+    // The selection of the run's rows goes without a word, as a re-query
+    // drops it: told of each row, the handlers would walk all the others.
+    m_grid->selectionModel()->reset();
+    m_selectionOrder.clear();
+    m_grid->viewport()->update();
+    ErrPair err;
+    if (m_recordSet.refreshEntries(ids, err) || m_recordSet.Requery(err))
+        return true;
+    Krondel::logError(err.lngErrNo,
+                      Krondel::errorText(err.strErrDescr, objectName(), QStringLiteral("Sub"),
+                                         QStringLiteral("Requery")));
+    return false;
+}
+
+void CategoryViewBase::refreshAndSelect(const QStringList &ids, const QString &strID)
+{
+    if (!refreshRowsOf(ids))
+        return;
+    pump();
+    RestoreGridSort();
+    pump();
+    qint32 row = 1;
+    if (!strID.isEmpty())
+        GetRowFromID(row, strID);
+    SelSpezificRow(row);
+}
+
 void CategoryViewBase::afterSave(const QString &savedID, const QString &selectID)
 {
     const QString wanted = selectID.isEmpty() ? savedID : selectID;
@@ -591,12 +620,9 @@ void CategoryViewBase::runWithProgress(qint32 count, const QString &caption, con
     progress->deleteLater();
 }
 
-SelectedRowsRun::Result CategoryViewBase::runMultiChange(MultiChangeLog &log,
-                                                         const QString &statusText,
-                                                         const QString &title,
-                                                         const QString &ofWord,
-                                                         const SelectedRowsRun::Step &step,
-                                                         const std::function<void()> &ended)
+SelectedRowsRun::Result CategoryViewBase::runMultiChange(
+    MultiChangeLog &log, const QString &statusText, const QString &title, const QString &ofWord,
+    const SelectedRowsRun::Step &step, const std::function<void()> &ended)
 {
     QString status = statusText;
     emit SetCurrentStatusInfo(status);
@@ -615,15 +641,13 @@ SelectedRowsRun::Result CategoryViewBase::runMultiChange(MultiChangeLog &log,
         ended();
     QString empty;
     emit SetCurrentStatusInfo(empty);
-    requeryAndSelect(remembered);
+    refreshAndSelect(ids, remembered);
     return result;
 }
 
-CategoryViewBase::DeleteOutcome CategoryViewBase::deleteEntries(const QStringList &ids,
-                                                                bool withFile,
-                                                                const DeleteParts &parts,
-                                                                const QString &module,
-                                                                const QString &procedure)
+CategoryViewBase::DeleteOutcome
+CategoryViewBase::deleteEntries(const QStringList &ids, bool withFile, const DeleteParts &parts,
+                                const QString &module, const QString &procedure)
 {
     DeleteOutcome outcome;
     // Entries that stay because their file cannot go to the trash now.
@@ -676,18 +700,17 @@ CategoryViewBase::DeleteOutcome CategoryViewBase::deleteEntries(const QStringLis
     });
     const SelectedRowsRun::Result &run = outcome.run;
     if (!run.ok())
-        Krondel::logError(run.err.lngErrNo,
-                          Krondel::errorText(run.err.strErrDescr, module, QStringLiteral("Sub"),
-                                             procedure));
+        Krondel::logError(run.err.lngErrNo, Krondel::errorText(run.err.strErrDescr, module,
+                                                               QStringLiteral("Sub"), procedure));
     for (const QString &file : filesKept)
         Krondel::logError(75, Krondel::errorText(file, module, QStringLiteral("Sub"), procedure));
     for (qsizetype i = 0; i < run.notMoved.size(); ++i) {
         const QString where = run.leftAt.value(i);
-        Krondel::logError(75, Krondel::errorText(where.isEmpty() ? run.notMoved.at(i)
-                                                                 : run.notMoved.at(i) +
-                                                                       QStringLiteral(" -> ") +
-                                                                       where,
-                                                 module, QStringLiteral("Sub"), procedure));
+        Krondel::logError(
+            75, Krondel::errorText(where.isEmpty()
+                                       ? run.notMoved.at(i)
+                                       : run.notMoved.at(i) + QStringLiteral(" -> ") + where,
+                                   module, QStringLiteral("Sub"), procedure));
     }
 
     const QStringList notDeleted = keptWithFile + run.notDone;
@@ -712,28 +735,28 @@ CategoryViewBase::DeleteOutcome CategoryViewBase::deleteEntries(const QStringLis
     if (!notDeleted.isEmpty()) {
         // Only the names shown are read.
         message << GetString(23040, QStringLiteral("Diese Einträge wurden nicht gelöscht:"))
-               << MessageService::list(notDeleted.size(), [&](qsizetype i) {
-                      return parts.caption ? parts.caption(notDeleted.at(i)) : notDeleted.at(i);
-                  });
+                << MessageService::list(notDeleted.size(), [&](qsizetype i) {
+                       return parts.caption ? parts.caption(notDeleted.at(i)) : notDeleted.at(i);
+                   });
         if (!run.ok() && !run.err.strErrDescr.isEmpty())
             message << GetString(23045, QStringLiteral("Grund:")) + QLatin1Char(' ') +
-                          run.err.strErrDescr;
+                           run.err.strErrDescr;
     }
     if (!files.isEmpty()) {
         if (!message.isEmpty())
             message << QString();
         message << GetString(23041, QStringLiteral("Diese Dateien wurden nicht in den Papierkorb "
-                                                  "verschoben:"))
-               << MessageService::list(files.size(), [&](qsizetype i) { return files.at(i); });
+                                                   "verschoben:"))
+                << MessageService::list(files.size(), [&](qsizetype i) { return files.at(i); });
     }
     if (!keptBySource.isEmpty()) {
         if (!message.isEmpty())
             message << QString();
         message << GetString(23060, QStringLiteral("Diese Einträge wurden gelöscht, ihre Dateien "
-                                                  "blieben wegen der Quelle des Eintrags an "
-                                                  "ihrem Platz:"))
-               << MessageService::list(keptBySourceNames.size(),
-                                       [&](qsizetype i) { return keptBySourceNames.at(i); });
+                                                   "blieben wegen der Quelle des Eintrags an "
+                                                   "ihrem Platz:"))
+                << MessageService::list(keptBySourceNames.size(),
+                                        [&](qsizetype i) { return keptBySourceNames.at(i); });
     }
     Services::messages().show(MessageService::join(message), MessageService::Icon::Warning,
                               MessageService::Buttons::Ok);
@@ -779,9 +802,9 @@ QString CategoryViewBase::gridStatement(const QString &statement, const QString 
 {
     if (!statement.trimmed().isEmpty())
         return statement;
-    const QString stored = GetDBValueDirect(
-        QStringLiteral("SELECT NodeFilter FROM tblTreeMedien WHERE NodeName = '") + rootNodeName +
-            QStringLiteral("'"),
-        QString(), DB_USER);
+    const QString stored =
+        GetDBValueDirect(QStringLiteral("SELECT NodeFilter FROM tblTreeMedien WHERE NodeName = '") +
+                             rootNodeName + QStringLiteral("'"),
+                         QString(), DB_USER);
     return stored.trimmed().isEmpty() ? baseStatement : stored;
 }

@@ -100,6 +100,12 @@ public:
     // date it cannot take).
     bool savePendingBeforeRun(ErrPair &why);
 
+    // After a run over the entries ids: the grid shows what a re-query
+    // would, reading only their rows where the place of each can be told
+    // (the rows of entries that went leave together), else all rows. False
+    // when the grid could not be read (logged).
+    bool refreshRowsOf(const QStringList &ids);
+
 protected:
     // The filter editor and the quick search over this view's rows, the
     // same for every category: module is "Audio", "Video", "Cover" or
@@ -107,8 +113,8 @@ protected:
     void openFilterEditor(const QString &module, const QString &connection,
                           const QString &strNodeFilterName, const QString &strFilterInXML,
                           bool blnCreateFilter);
-    bool openQuickSearch(const QString &module, const QString &connection,
-                         QString &strUserNodeTag, bool &blnSelectNode, ErrPair &err);
+    bool openQuickSearch(const QString &module, const QString &connection, QString &strUserNodeTag,
+                         bool &blnSelectNode, ErrPair &err);
 
     // Holds the view's painting back while its grid is opened and arranged
     // (Init): the window events let through between the steps would paint
@@ -159,8 +165,8 @@ protected:
     // and a pause before the first entry, then step per entry (the steps'
     // writes grouped on the grid's connection). Every exit, a Cancel or
     // a failure included, closes the window, empties the log, runs ended
-    // (the view's flags), clears the status text and reads the grid again,
-    // selecting the entry that was current.
+    // (the view's flags), clears the status text and reads the entries'
+    // rows again (refreshAndSelect), selecting the entry that was current.
     SelectedRowsRun::Result runMultiChange(MultiChangeLog &log, const QString &statusText,
                                            const QString &title, const QString &ofWord,
                                            const SelectedRowsRun::Step &step,
@@ -228,6 +234,9 @@ protected:
     // Reads the grid again in its sort and selects the entry (row 1 when it
     // is gone), which loads it anew into the panel.
     void requeryAndSelect(const QString &strID);
+    // refreshRowsOf, then the grid's sort and the entry selected as
+    // requeryAndSelect does.
+    void refreshAndSelect(const QStringList &ids, const QString &strID);
     // Writes the panel's pending edit, if any; false when it stays pending.
     virtual bool savePendingEdit() { return true; }
     // A save of the panel's entry failed with err: true when the run that

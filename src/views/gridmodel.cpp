@@ -736,6 +736,35 @@ void GridModel::removeRowAt(int row)
     endRemoveRows();
 }
 
+void GridModel::dropRows(QList<int> rows)
+{
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    while (!rows.isEmpty() && rows.first() < 0)
+        rows.removeFirst();
+    while (!rows.isEmpty() && rows.last() >= m_rows)
+        rows.removeLast();
+    if (rows.isEmpty())
+        return;
+    beginResetModel();
+    PagedBuffer<quint32> order;
+    order.reserve(size_t(m_rows) - size_t(rows.size()));
+    qsizetype next = 0;
+    for (int r = 0; r < m_rows; ++r) {
+        if (next < rows.size() && rows.at(next) == r) {
+            m_unusedBytes += rowBytes(r);
+            ++m_unusedSlots;
+            ++next;
+        } else {
+            order.push_back(quint32(slotOf(r)));
+        }
+    }
+    m_order = std::move(order);
+    m_rows -= int(rows.size());
+    compactIfWasteful();
+    endResetModel();
+}
+
 void GridModel::clearRows()
 {
     beginResetModel();

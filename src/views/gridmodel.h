@@ -80,6 +80,9 @@ public:
     bool putRow(int from, int to, const GridModel &one);
     // Drops one row (0-based).
     void removeRowAt(int row);
+    // Drops the rows (0-based, any order) in one go: the views read the
+    // model anew, as after a load.
+    void dropRows(QList<int> rows);
     // Empties the model; with columns the header stays.
     void clearRows();
 

@@ -114,7 +114,7 @@ SelectedRowsRun::Result SelectedRowsRun::run(const QStringList &ids, const Optio
                 result.err.strErrDescr = why;
                 result.failedID = ids.value(0);
                 result.notDone = ids;
-                finish(remembered, options.requery);
+                finish(remembered, options.requery, {});
                 m_running = false;
                 m_abort = false;
                 return result;
@@ -131,8 +131,9 @@ SelectedRowsRun::Result SelectedRowsRun::run(const QStringList &ids, const Optio
                 if (!PendingTrash::sync(db, error))
                     return false;
                 if (!Trash::sync(groupPlaces)) {
-                    error = GetString(23282, QStringLiteral("Die Vermerke im Papierkorb können nicht "
-                                                             "geschrieben werden."));
+                    error =
+                        GetString(23282, QStringLiteral("Die Vermerke im Papierkorb können nicht "
+                                                        "geschrieben werden."));
                     return false;
                 }
                 StopPoint::reach("selectedrowsrun.listed");
@@ -177,12 +178,15 @@ SelectedRowsRun::Result SelectedRowsRun::run(const QStringList &ids, const Optio
         sinceDrawn.restart();
     };
     qsizetype stoppedAt = -1;
+    // The entries whose step began.
+    qsizetype reached = 0;
     for (qsizetype j = 0; j < ids.size(); ++j) {
         events.step();
         if (m_abort) {
             result.cancelled = true;
             break;
         }
+        reached = j + 1;
         ErrPair err;
         bool ok = false;
         m_entryFiles.clear();
@@ -250,7 +254,7 @@ SelectedRowsRun::Result SelectedRowsRun::run(const QStringList &ids, const Optio
                 result.notDone << ids.at(j);
         }
     }
-    finish(remembered, options.requery);
+    finish(remembered, options.requery, ids.mid(0, reached));
     m_listing = {};
     m_listed.clear();
     m_running = false;
@@ -274,19 +278,14 @@ Trash::Place SelectedRowsRun::reserveInTrash(const QString &id, const QString &f
     });
 }
 
-void SelectedRowsRun::finish(const QString &rememberedID, bool requery)
+void SelectedRowsRun::finish(const QString &rememberedID, bool requery, const QStringList &reached)
 {
     if (m_progress) {
         m_progress->unload();
         m_progress = nullptr;
     }
-    if (!m_view || !requery)
+    if (!m_view || !requery || !m_view->refreshRowsOf(reached))
         return;
-    ErrPair err;
-    if (!m_view->recordSet()->Requery(err)) {
-        Krondel::logError(err.lngErrNo, err.strErrDescr);
-        return;
-    }
     pump();
     m_view->RestoreGridSort();
     qint32 row = 0;

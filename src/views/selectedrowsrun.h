@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/windows/progresswindow.h"
-#include "errlog/krondel.h"
 #include "db/pendingtrash.h"
+#include "errlog/krondel.h"
 #include "platform/trash.h"
 
 #include <QObject>
@@ -24,8 +24,9 @@ class CategoryViewBase;
 // at the end, each step in a savepoint of its own, so the entries done
 // before a failure or a Cancel stay written, the failing one leaves nothing,
 // and a killed process loses at most the entries of the last interval. Every exit
-// closes the progress window; when a view is given, its grid is read again,
-// sorted as before and the entry that was current is selected again.
+// closes the progress window; when a view is given, its grid shows what a
+// re-query would (the rows of the entries reached read again), sorted as
+// before, and the entry that was current is selected again.
 class SelectedRowsRun : public QObject
 {
     Q_OBJECT
@@ -45,7 +46,8 @@ public:
         int commitInterval = 1000;
         // The counter's word between the two numbers (" von ").
         QString ofWord = QStringLiteral(" von ");
-        // Read the view's grid again after the run.
+        // Show the run's entries in the view's grid as they are now (their
+        // rows read again) after the run.
         bool requery = true;
         // Milliseconds between showing the progress window and the first
         // entry, so the user sees what starts.
@@ -100,7 +102,9 @@ Q_SIGNALS:
     void entryDone(qsizetype k, qsizetype n);
 
 private:
-    void finish(const QString &rememberedID, bool requery);
+    // Closes the progress window; with requery the view's grid shows the
+    // rows of the entries reached as a re-query would.
+    void finish(const QString &rememberedID, bool requery, const QStringList &reached);
 
     QList<Trash::Place> m_entryFiles;
     // The list of the run's files (a delete with files).

@@ -6,7 +6,9 @@
 #include "db/sqlitelayer.h"
 #include "db/statementcache.h"
 
+#include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -756,6 +758,53 @@ private:
 
 bool SqlRecordSet::refreshEntry(const QString &strID, int &row, ErrPair &err)
 {
+    return placeEntry(strID, row, err, nullptr);
+}
+
+bool SqlRecordSet::refreshEntries(const QStringList &ids, ErrPair &err)
+{
+    err.clear();
+    if (!m_open || m_model->columns().isEmpty())
+        return false;
+    // Each entry's row from one pass over the keys (a search per entry would
+    // read all of them every time), the rows from the bottom up: an entry
+    // that leaves the grid or moves leaves the rows above it where they are.
+    QHash<QString, int> rowOf;
+    rowOf.reserve(ids.size());
+    for (const QString &id : ids)
+        rowOf.insert(id, -1);
+    for (int r = m_model->rowCount() - 1; r >= 0; --r) {
+        const auto found = rowOf.find(m_model->id(r));
+        if (found != rowOf.end())
+            *found = r;
+    }
+    QList<std::pair<int, QString>> order;
+    order.reserve(rowOf.size());
+    for (auto it = rowOf.cbegin(); it != rowOf.cend(); ++it)
+        order.append({it.value(), it.key()});
+    std::sort(order.begin(), order.end(), [](const auto &a, const auto &b) { return a > b; });
+    // The rows of entries that left the grid stay until all others are
+    // placed, then go together.
+    QStringList gone;
+    for (const auto &[hint, id] : std::as_const(order)) {
+        int row = hint;
+        if (!placeEntry(id, row, err, &gone))
+            return false;
+    }
+    if (gone.isEmpty())
+        return true;
+    const QSet<QString> goneIDs(gone.cbegin(), gone.cend());
+    QList<int> rows;
+    for (int r = 0; r < m_model->rowCount(); ++r) {
+        if (goneIDs.contains(m_model->id(r)))
+            rows << r;
+    }
+    m_model->dropRows(rows);
+    return true;
+}
+
+bool SqlRecordSet::placeEntry(const QString &strID, int &row, ErrPair &err, QStringList *gone)
+{
     err.clear();
     const int hint = row;
     row = -1;
@@ -783,7 +832,10 @@ bool SqlRecordSet::refreshEntry(const QString &strID, int &row, ErrPair &err)
                         : m_model->rowOfId(strID);
     if (one.rowCount() == 0) {
         // It left the filter (or is gone).
-        m_model->removeRowAt(old);
+        if (gone && old >= 0)
+            *gone << strID;
+        else
+            m_model->removeRowAt(old);
         return true;
     }
     const Order o = order();

@@ -4,6 +4,7 @@
 #include "views/gridrecordset.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 class GridModel;
@@ -40,6 +41,11 @@ public:
     // or the read failed (err set). A row given in `row` that shows the
     // entry spares the search for it.
     bool refreshEntry(const QString &strID, int &row, ErrPair &err);
+    // After a run over many entries: each entry's row as refreshEntry puts
+    // it, the rows of entries that left the filter taken out together. False
+    // when the place of one cannot be told or a read failed (err set): the
+    // grid is then to be read again as a whole.
+    bool refreshEntries(const QStringList &ids, ErrPair &err);
 
     // Sorts by the named result column, "ASC" or "DESC" ("" keeps the
     // order of the statement). Re-queries.
@@ -86,6 +92,9 @@ private:
     // The rows as the engine orders them (the grid cannot sort them itself).
     bool loadAsEngineOrders(const QSqlDatabase &db, const QString &sql, const QVariantList &values,
                             ErrPair &err);
+    // refreshEntry, where the row of an entry that left the filter goes to
+    // gone (when given) instead of leaving the grid at once.
+    bool placeEntry(const QString &strID, int &row, ErrPair &err, QStringList *gone);
     // The statement that reads one entry's row (kept prepared by the
     // statement cache: adding many entries reads one row each).
     QString rowStatement() const;

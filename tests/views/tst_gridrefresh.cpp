@@ -5,6 +5,8 @@
 #include "db/sqlitelayer.h"
 #include "maintenance/columnsql.h"
 #include "views/categoryviewbase.h"
+#include "views/multichangelog.h"
+#include "views/selectedrowsrun.h"
 
 #include <QSignalSpy>
 #include <QSqlDatabase>
@@ -49,6 +51,13 @@ public:
     }
     void saved(const QString &id, const QString &select) { afterSave(id, select); }
     void requery(const QString &id) { requeryAndSelect(id); }
+    // The multi-change write over the entries, step per entry.
+    SelectedRowsRun::Result multiChange(const QStringList &ids, const SelectedRowsRun::Step &step)
+    {
+        MultiChangeLog log;
+        log.setIDs(ids);
+        return runMultiChange(log, QString(), QString(), QStringLiteral(" von "), step, {});
+    }
     bool filterBy(const QString &criteria)
     {
         ErrPair err;
@@ -692,6 +701,157 @@ private slots:
             whole.requery(id);
             QCOMPARE(snapshot(view), snapshot(whole));
         }
+    }
+
+    // A run over many entries (a multi-change, a lending, a delete) ends
+    // with the grid as a full re-query shows it, reading only the rows of
+    // its entries: an entry changed behind the grid's back, not in the run,
+    // still shows what the grid read before. Rows stay, move in the sort,
+    // leave the filter or go with their entries; the entry that was
+    // current is current again.
+    void runReadsOnlyItsEntriesRows_data()
+    {
+        QTest::addColumn<QString>("order"); // the statement's own ORDER BY
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("sortColumn");
+        QTest::addColumn<QString>("sortOrder");
+        QTest::addColumn<QString>("write"); // each entry's write, ? its key
+        QTest::addColumn<QStringList>("ids");
+        QTest::addColumn<bool>("leave");       // entries leave the grid
+        QTest::addColumn<bool>("multiChange"); // the multi-change's run, else a plain one
+
+        const QStringList spread{"3", "8", "13", "21", "30", "17"};
+        QTest::newRow("statement's order, values change")
+            << ""
+            << ""
+            << ""
+            << ""
+            << "UPDATE tblR SET Genre = 'Western' WHERE ID = ?" << spread << false << false;
+        QTest::newRow("header sort, the rows move")
+            << ""
+            << ""
+            << "Jahr"
+            << "ASC"
+            << "UPDATE tblR SET Jahr = 2100 - Jahr - ID WHERE ID = ?" << spread << false << false;
+        QTest::newRow("titles descending, the rows move")
+            << ""
+            << ""
+            << "Titel"
+            << "DESC"
+            << "UPDATE tblR SET Titel = 'Ärger ' || (ID % 4) WHERE ID = ?" << spread << false
+            << false;
+        QTest::newRow("two levels of the statement's order")
+            << ColumnSql::orderByOf("Genre, Jahr DESC", false) << ""
+            << ""
+            << ""
+            << "UPDATE tblR SET Genre = NULL, Jahr = Jahr + 1 WHERE ID = ?" << spread << false
+            << false;
+        QTest::newRow("entries leave the filter") << ""
+                                                  << "Genre = 'Drama'"
+                                                  << "Titel"
+                                                  << "ASC"
+                                                  << "UPDATE tblR SET Genre = 'Krimi' WHERE ID = ?"
+                                                  << QStringList{"12", "4", "28"} << true << false;
+        QTest::newRow("entries deleted, header sort")
+            << ""
+            << ""
+            << "Titel"
+            << "ASC"
+            << "DELETE FROM tblR WHERE ID = ?" << spread << true << false;
+        QTest::newRow("entries deleted, statement's order")
+            << ""
+            << ""
+            << ""
+            << ""
+            << "DELETE FROM tblR WHERE ID = ?" << spread << true << false;
+        QTest::newRow("multi-change, header sort, the rows move")
+            << ""
+            << ""
+            << "Jahr"
+            << "DESC"
+            << "UPDATE tblR SET Jahr = 1979 + ID % 3 WHERE ID = ?" << spread << false << true;
+        QTest::newRow("multi-change, entries leave the filter")
+            << ""
+            << "Genre = 'Drama'"
+            << ""
+            << ""
+            << "UPDATE tblR SET Genre = NULL WHERE ID = ?" << QStringList{"20", "8"} << true
+            << true;
+    }
+
+    void runReadsOnlyItsEntriesRows()
+    {
+        QFETCH(QString, order);
+        QFETCH(QString, filter);
+        QFETCH(QString, sortColumn);
+        QFETCH(QString, sortOrder);
+        QFETCH(QString, write);
+        QFETCH(QStringList, ids);
+        QFETCH(bool, leave);
+        QFETCH(bool, multiChange);
+        QSqlDatabase db = QSqlDatabase::database(Conn);
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("DROP TABLE IF EXISTS tblR")));
+        QVERIFY(q.exec(QStringLiteral(
+            "CREATE TABLE tblR (ID INTEGER PRIMARY KEY, Titel TEXT, Jahr INTEGER, Genre TEXT, "
+            "Bem TEXT)")));
+        // Titles and years that repeat, a genre now and then missing.
+        QVERIFY(q.exec(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30) "
+            "INSERT INTO tblR SELECT i, CASE i % 3 WHEN 0 THEN 'alpha' WHEN 1 THEN 'Beta' "
+            "ELSE 'gamma' END || ' ' || (i % 7), 1980 + i % 5, CASE i % 4 WHEN 0 THEN 'Drama' "
+            "WHEN 1 THEN 'Krimi' WHEN 2 THEN NULL ELSE 'Komödie' END, 'b' || i FROM n")));
+        const QString statement =
+            QStringLiteral("SELECT ID, Titel, Jahr, Genre, Bem FROM tblR") +
+            (order.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + order);
+        FakeView view;
+        QVERIFY(view.open(statement, filter, sortColumn, sortOrder));
+        qint32 row = 0;
+        QVERIFY(view.GetRowFromID(row, ids.first()));
+        view.SelSpezificRow(row);
+        // The entry changed behind the grid: the first row not in the run.
+        QString behind;
+        for (int r = 0; r < view.model()->rowCount() && behind.isEmpty(); ++r) {
+            if (!ids.contains(view.model()->id(r)))
+                behind = view.model()->id(r);
+        }
+        QVERIFY(q.exec(QStringLiteral("UPDATE tblR SET Bem = 'changed' WHERE ID = ") + behind));
+
+        const SelectedRowsRun::Step step = [&](const QString &id, ErrPair &) {
+            QSqlQuery w(QSqlDatabase::database(Conn));
+            return w.prepare(write) && (w.addBindValue(id.toInt()), w.exec());
+        };
+        QSignalSpy resets(view.model(), &QAbstractItemModel::modelReset);
+        SelectedRowsRun::Result result;
+        if (multiChange) {
+            result = view.multiChange(ids, step);
+        } else {
+            SelectedRowsRun::Options options;
+            options.connection = Conn;
+            SelectedRowsRun runner(&view);
+            result = runner.run(ids, options, step);
+        }
+        QVERIFY(result.ok());
+        QCOMPARE(int(result.done), int(ids.size()));
+
+        QVERIFY(view.GetRowFromID(row, behind));
+        QCOMPARE(view.model()->text(row - 1, 4), QStringLiteral("b") + behind);
+        if (!leave)
+            QVERIFY(resets.isEmpty());
+        // The first row where the entry that was current went.
+        if (view.GetRowFromID(row, ids.first()))
+            QCOMPARE(view.currentRow(), row);
+        else
+            QCOMPARE(view.currentRow(), 1);
+        // Apart from that entry the grid is what a fresh query gives.
+        QVERIFY(q.exec(QStringLiteral("UPDATE tblR SET Bem = 'b' || ID WHERE ID = ") + behind));
+        FakeView whole;
+        QVERIFY(whole.open(statement, filter, sortColumn, sortOrder));
+        QStringList shown = snapshot(view);
+        QStringList fresh = snapshot(whole);
+        shown.removeLast();
+        fresh.removeLast();
+        QCOMPARE(shown, fresh);
     }
 };
 

@@ -1357,9 +1357,10 @@ bool ctlAudio::saveMulti()
     // A lending or return made in the panel goes to every taken row with
     // its history row, also to write-protected ones.
     if (mobjNewVerleihManager)
-        m_multiLog[SlotVerliehen] = mobjNewVerleihManager->Zurück()
-                                        ? ClearField
-                                        : TextCut::left(mobjNewVerleihManager->VerliehenAn().trimmed(), 50);
+        m_multiLog[SlotVerliehen] =
+            mobjNewVerleihManager->Zurück()
+                ? ClearField
+                : TextCut::left(mobjNewVerleihManager->VerliehenAn().trimmed(), 50);
     // The preview picture chosen for the entry in the panel: read once, the
     // picture stored there stands in when its file is gone meanwhile.
     const QString previewSlot = m_multiLog[SlotVorschaucover];
@@ -1743,8 +1744,7 @@ void ctlAudio::DeleteSelected(bool blnWithFile)
     const int protectedCount =
         deleteEntries(ids, blnWithFile, parts, Module, QStringLiteral("mnuAudioDelete_Click"))
             .protectedCount;
-    ErrPair err;
-    m_recordSet.Requery(err);
+    refreshRowsOf(ids);
     pump();
     RestoreGridSort();
     SelSpezificRow(1);

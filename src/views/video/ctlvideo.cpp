@@ -1,6 +1,6 @@
 #include "views/video/ctlvideo.h"
-#include "common/textcut.h"
 #include "common/boundedtext.h"
+#include "common/textcut.h"
 
 #include "app/windows/progresswindow.h"
 #include "common/columnabstractionlayer.h"
@@ -105,8 +105,7 @@ QLabel *label(const QString &text, QWidget *parent)
     return l;
 }
 
-template<typename W>
-W *named(W *w, const char *name)
+template <typename W> W *named(W *w, const char *name)
 {
     w->setObjectName(QString::fromUtf8(name));
     return w;
@@ -141,23 +140,23 @@ void setText(QPlainTextEdit *e, const QString &text)
 }
 
 const char *const ListLabels[VideoListCount] = {
-    "Bildformat:", "Tonformat:", "Sprache:", "Untertitel:",   "Schauspieler:",
-    "Land:",       "Firma/Verleih:", "Regie:", "Drehbuch:"};
+    "Bildformat:", "Tonformat:",     "Sprache:", "Untertitel:", "Schauspieler:",
+    "Land:",       "Firma/Verleih:", "Regie:",   "Drehbuch:"};
 const char *const ListTips[VideoListCount] = {
-    "Bildformat hinzufügen",        "Tonformat hinzufügen",   "Sprache hinzufügen",
-    "Untertitel hinzufügen",        "Schauspieler hinzufügen", "Land hinzufügen",
-    "Firma/Verleih hinzufügen",     "Regisseur hinzufügen",   "Drehbuchautor hinzufügen"};
+    "Bildformat hinzufügen",    "Tonformat hinzufügen",    "Sprache hinzufügen",
+    "Untertitel hinzufügen",    "Schauspieler hinzufügen", "Land hinzufügen",
+    "Firma/Verleih hinzufügen", "Regisseur hinzufügen",    "Drehbuchautor hinzufügen"};
 const char *const ListCombos[VideoListCount] = {
-    "cboBildformatAuswahl",   "cboTonformatAuswahl", "cboSpracheAuswahl",
-    "cboUntertitelAuswahl",   "cboSchauspielerAuswahl", "cboLandAuswahl",
-    "cboFirmaAuswahl",        "cboRegieAuswahl",     "cboDrehbuchAuswahl"};
+    "cboBildformatAuswahl", "cboTonformatAuswahl",    "cboSpracheAuswahl",
+    "cboUntertitelAuswahl", "cboSchauspielerAuswahl", "cboLandAuswahl",
+    "cboFirmaAuswahl",      "cboRegieAuswahl",        "cboDrehbuchAuswahl"};
 const char *const ListButtons[VideoListCount] = {
-    "cmdAddBildformat",      "cmdAddTonformat", "cmdAddNewSprache",
-    "cmdAddNewUntertitel",   "cmdAddNewSchauspieler", "cmdAddNewLand",
-    "cmdAddNewFirma",        "cmdAddNewRegie",  "cmdAddNewDrehbuch"};
-const char *const ListBoxes[VideoListCount] = {
-    "lstBildformat", "lstTonformat", "lstSprache", "lstUntertitel", "lstSchauspieler",
-    "lstLand",       "lstFirma",     "lstRegie",   "lstDrehbuch"};
+    "cmdAddBildformat",    "cmdAddTonformat",       "cmdAddNewSprache",
+    "cmdAddNewUntertitel", "cmdAddNewSchauspieler", "cmdAddNewLand",
+    "cmdAddNewFirma",      "cmdAddNewRegie",        "cmdAddNewDrehbuch"};
+const char *const ListBoxes[VideoListCount] = {"lstBildformat", "lstTonformat",    "lstSprache",
+                                               "lstUntertitel", "lstSchauspieler", "lstLand",
+                                               "lstFirma",      "lstRegie",        "lstDrehbuch"};
 
 } // namespace
 
@@ -240,8 +239,8 @@ void ctlVideo::buildPanel()
     headerLayout->addLayout(buttons);
     outer->addWidget(headerRow);
 
-    chkSchreibschutz = named(new QCheckBox(QStringLiteral("Schreibgeschützt"), this),
-                             "chkSchreibschutz");
+    chkSchreibschutz =
+        named(new QCheckBox(QStringLiteral("Schreibgeschützt"), this), "chkSchreibschutz");
     tabDetails = named(new QTabWidget(this), "tabDetails");
     tabDetails->setCornerWidget(chkSchreibschutz, Qt::TopRightCorner);
     tabDetails->addTab(buildPage1(), QStringLiteral("Filmeigenschaften"));
@@ -428,8 +427,8 @@ QWidget *ctlVideo::buildPage3()
     fd->addWidget(txtDateiPfad, 1, 1, 1, 2);
     fd->addWidget(label(QStringLiteral("Dateigröße:"), fraDateiEigenschaften), 2, 0);
     fd->addWidget(txtDateigrösse, 2, 1);
-    fd->addWidget(named(label(QStringLiteral("MB"), fraDateiEigenschaften), "lblDateigrösseEinheit"),
-                  2, 2);
+    fd->addWidget(
+        named(label(QStringLiteral("MB"), fraDateiEigenschaften), "lblDateigrösseEinheit"), 2, 2);
     left->addWidget(fraDateiEigenschaften);
 
     fraDVDEigenschaften =
@@ -633,11 +632,11 @@ void ctlVideo::buildMenus()
     imgQuelle->setMenu(mnuQuelle);
 
     mnuListe = named(new QMenu(QStringLiteral("Liste"), this), "mnuListe");
-    mnuListeRemoveEntry = named(mnuListe->addAction(QStringLiteral("Eintrag entfernen")),
-                                "mnuListeRemoveEntry");
+    mnuListeRemoveEntry =
+        named(mnuListe->addAction(QStringLiteral("Eintrag entfernen")), "mnuListeRemoveEntry");
     mnuListe->addSeparator();
-    mnuListeRemoveAllEntries = named(
-        mnuListe->addAction(QStringLiteral("Alle Einträge entfernen")), "mnuListeRemoveAllEntries");
+    mnuListeRemoveAllEntries = named(mnuListe->addAction(QStringLiteral("Alle Einträge entfernen")),
+                                     "mnuListeRemoveAllEntries");
 
     mnuVideo = named(new QMenu(QStringLiteral("Video"), this), "mnuVideo");
     mnuVideoNeu = named(mnuVideo->addAction(QStringLiteral("Neuer Eintrag")), "mnuVideoNeu");
@@ -646,8 +645,9 @@ void ctlVideo::buildMenus()
         named(mnuVideo->addAction(QStringLiteral("Eintrag löschen")), "mnuVideoDelete");
     mnuVideoLine06 = mnuVideo->addSeparator();
     mnuVideoLine06->setObjectName(QStringLiteral("mnuVideoLine06"));
-    mnuVideoDeleteEntryAndFile = named(
-        mnuVideo->addAction(QStringLiteral("Eintrag und Datei löschen")), "mnuVideoDeleteEntryAndFile");
+    mnuVideoDeleteEntryAndFile =
+        named(mnuVideo->addAction(QStringLiteral("Eintrag und Datei löschen")),
+              "mnuVideoDeleteEntryAndFile");
     mnuVideoLine06->setVisible(false);
     mnuVideoDeleteEntryAndFile->setVisible(false);
     buildLookupMenus();
@@ -701,9 +701,9 @@ void ctlVideo::connectHandlers()
         QPlainTextEdit *box;
         QString VideoRecord::*field;
     };
-    for (const Memo &m : {Memo{txtInhalt, &VideoRecord::Filminhalt},
-                          Memo{txtExtras, &VideoRecord::Extras},
-                          Memo{txtBemerkung, &VideoRecord::Bemerkung}}) {
+    for (const Memo &m :
+         {Memo{txtInhalt, &VideoRecord::Filminhalt}, Memo{txtExtras, &VideoRecord::Extras},
+          Memo{txtBemerkung, &VideoRecord::Bemerkung}}) {
         QPlainTextEdit *box = m.box;
         auto field = m.field;
         connect(box, &QPlainTextEdit::textChanged, this, [this, box, field, changed] {
@@ -912,23 +912,40 @@ void ctlVideo::setDetailsVisible(bool visible)
 QComboBox *ctlVideo::comboOf(VideoLookup kind) const
 {
     switch (kind) {
-    case VideoLookup::Jahr: return cboJahr;
-    case VideoLookup::VideoCodec: return cboVideoCodec;
-    case VideoLookup::Aufloesung: return cboAuflösung;
-    case VideoLookup::TVNorm: return cboTVNorm;
-    case VideoLookup::FrameRate: return cboFrameRate;
-    case VideoLookup::AudioCodec: return cboAudioCodec;
-    case VideoLookup::Frequenz: return cboFrequenz;
-    case VideoLookup::AudioBitrate: return cboAudioBitrate;
-    case VideoLookup::RegionalCode: return cboRegionalCode;
-    case VideoLookup::DVDTyp: return cboDVDTyp;
-    case VideoLookup::FSK: return cboFSK;
-    case VideoLookup::Genre: return cboGenre;
-    case VideoLookup::Verpackung: return cboVerpackung;
-    case VideoLookup::Status: return cboStatus;
-    case VideoLookup::Verliehen: return cboVerliehen;
-    case VideoLookup::Standort: return cboStandort;
-    default: return nullptr;
+    case VideoLookup::Jahr:
+        return cboJahr;
+    case VideoLookup::VideoCodec:
+        return cboVideoCodec;
+    case VideoLookup::Aufloesung:
+        return cboAuflösung;
+    case VideoLookup::TVNorm:
+        return cboTVNorm;
+    case VideoLookup::FrameRate:
+        return cboFrameRate;
+    case VideoLookup::AudioCodec:
+        return cboAudioCodec;
+    case VideoLookup::Frequenz:
+        return cboFrequenz;
+    case VideoLookup::AudioBitrate:
+        return cboAudioBitrate;
+    case VideoLookup::RegionalCode:
+        return cboRegionalCode;
+    case VideoLookup::DVDTyp:
+        return cboDVDTyp;
+    case VideoLookup::FSK:
+        return cboFSK;
+    case VideoLookup::Genre:
+        return cboGenre;
+    case VideoLookup::Verpackung:
+        return cboVerpackung;
+    case VideoLookup::Status:
+        return cboStatus;
+    case VideoLookup::Verliehen:
+        return cboVerliehen;
+    case VideoLookup::Standort:
+        return cboStandort;
+    default:
+        return nullptr;
     }
 }
 
@@ -1038,8 +1055,8 @@ bool ctlVideo::loadLookupLists(ErrPair &err)
     for (int l = 0; l < VideoListCount; ++l) {
         const QSignalBlocker block(cboAuswahl[l]);
         cboAuswahl[l]->clear();
-        if (!LoadComboOrMenueData(ma2_strListe[l], true, videoListSql(VideoList(l)),
-                                  cboAuswahl[l], nullptr, err))
+        if (!LoadComboOrMenueData(ma2_strListe[l], true, videoListSql(VideoList(l)), cboAuswahl[l],
+                                  nullptr, err))
             return false;
         m_unfilled[l] = true;
     }
@@ -1077,8 +1094,8 @@ void ctlVideo::reloadList(VideoList list)
     m_unfilled[int(list)] = false;
     const QSignalBlocker block(cboAuswahl[int(list)]);
     ErrPair err;
-    LoadComboOrMenueData(ma2_strListe[int(list)], false, videoListSql(list),
-                         cboAuswahl[int(list)], nullptr, err);
+    LoadComboOrMenueData(ma2_strListe[int(list)], false, videoListSql(list), cboAuswahl[int(list)],
+                         nullptr, err);
     cboAuswahl[int(list)]->setCurrentIndex(-1);
 }
 
@@ -1290,10 +1307,10 @@ void ctlVideo::SetValues()
             c->setEditText(value);
     }
     lblVerliehenAn->setText(cboVerliehen->currentText());
-    lblVerliehenAm->setText(mobjVerleihManager ? LendingDates::toShortText(mobjVerleihManager->vomDate())
-                                               : QString());
-    lblVerliehenBis->setText(mobjVerleihManager ? LendingDates::toShortText(mobjVerleihManager->bisDate())
-                                                : QString());
+    lblVerliehenAm->setText(
+        mobjVerleihManager ? LendingDates::toShortText(mobjVerleihManager->vomDate()) : QString());
+    lblVerliehenBis->setText(
+        mobjVerleihManager ? LendingDates::toShortText(mobjVerleihManager->bisDate()) : QString());
     lblCovereintrag->setText(r.CoverName);
     imgCoverVorschau->setPicture(r.MiniCover);
     for (int l = 0; l < VideoListCount; ++l)
@@ -1470,10 +1487,10 @@ void ctlVideo::addToList(VideoList list)
     }
     QList<LookupLinks::LinkValue> &values = m_rec.links[l];
     for (const LookupLinks::LinkValue &v : std::as_const(values)) {
-        const bool same = id.isEmpty()
-                              ? v.id.isEmpty() && QString::compare(v.text, text,
-                                                                   Qt::CaseInsensitive) == 0
-                              : v.id == id;
+        const bool same =
+            id.isEmpty()
+                ? v.id.isEmpty() && QString::compare(v.text, text, Qt::CaseInsensitive) == 0
+                : v.id == id;
         if (same) {
             SetListSelections(list);
             return;
@@ -1574,8 +1591,7 @@ void ctlVideo::DeleteSelected(bool blnWithFile)
     parts.caption = &ctlVideo::captionOf;
     deleteEntries(ids, blnWithFile, parts, QStringLiteral("ctlVideo"),
                   QStringLiteral("mnuVideoDelete_Click"));
-    ErrPair err;
-    m_recordSet.Requery(err);
+    refreshRowsOf(ids);
     mblnDataChanged = false;
     RestoreGridSort();
     SelSpezificRow(1);
@@ -1801,7 +1817,8 @@ void ctlVideo::numberBoxChanged(QLineEdit *box)
         return;
     }
     const bool whole = box == txtBitrate;
-    if (!number || (whole && (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('.')))) ||
+    if (!number ||
+        (whole && (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('.')))) ||
         value < 0) {
         if (box == txtAnzahlCDs)
             info(1127, WrongNumber);
@@ -1856,9 +1873,9 @@ void ctlVideo::fileSizeChanged()
     const double maxMb = double(std::numeric_limits<qint32>::max()) / 1024.0;
     if (mb > maxMb) {
         SystemBeep();
-        Services::messages().show(
-            GetString(49004, QStringLiteral("Der maximale Wert ist %1.")).arg(QLocale().toString(maxMb, 'f', 2)),
-            Icon::Information, Buttons::Ok);
+        Services::messages().show(GetString(49004, QStringLiteral("Der maximale Wert ist %1."))
+                                      .arg(QLocale().toString(maxMb, 'f', 2)),
+                                  Icon::Information, Buttons::Ok);
         mb = std::floor(maxMb);
         setText(txtDateigrösse, QString::number(qint64(mb)));
     }
