@@ -502,13 +502,7 @@ void CategoryViewBase::requeryAndSelect(const QString &strID)
                                              QStringLiteral("Requery")));
         return;
     }
-    pump();
-    RestoreGridSort();
-    pump();
-    qint32 row = 1;
-    if (!strID.isEmpty())
-        GetRowFromID(row, strID);
-    SelSpezificRow(row);
+    sortAndSelect(strID);
 }
 
 bool CategoryViewBase::refreshRowsOf(const QStringList &ids)
@@ -533,6 +527,11 @@ void CategoryViewBase::refreshAndSelect(const QStringList &ids, const QString &s
 {
     if (!refreshRowsOf(ids))
         return;
+    sortAndSelect(strID);
+}
+
+void CategoryViewBase::sortAndSelect(const QString &strID)
+{
     pump();
     RestoreGridSort();
     pump();

@@ -237,6 +237,9 @@ protected:
     // refreshRowsOf, then the grid's sort and the entry selected as
     // requeryAndSelect does.
     void refreshAndSelect(const QStringList &ids, const QString &strID);
+    // After the grid was read again: its sort, and the entry selected (the
+    // first row when it is gone or none is named).
+    void sortAndSelect(const QString &strID);
     // Writes the panel's pending edit, if any; false when it stays pending.
     virtual bool savePendingEdit() { return true; }
     // A save of the panel's entry failed with err: true when the run that
