@@ -5,6 +5,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace StoreSupport {
 
@@ -84,6 +85,26 @@ bool sameStoredValue(const QVariant &stored, const QVariant &bound)
     if (kind == QMetaType::Double && bound.typeId() == QMetaType::Double)
         return stored.toDouble() == bound.toDouble();
     return false;
+}
+
+FieldIndex::FieldIndex(const QSqlRecord &record)
+{
+    m_names.reserve(record.count());
+    for (int i = 0; i < record.count(); ++i)
+        m_names << record.fieldName(i);
+}
+
+int FieldIndex::operator()(const QString &name) const
+{
+    const qsizetype count = m_names.size();
+    for (qsizetype k = 0; k < count; ++k) {
+        const qsizetype i = (m_next + k) % count;
+        if (m_names.at(i).compare(name, Qt::CaseInsensitive) == 0) {
+            m_next = i + 1;
+            return int(i);
+        }
+    }
+    return -1;
 }
 
 bool readEntry(QSqlQuery &q, const QString &strID, const QString &module, ErrPair &err)

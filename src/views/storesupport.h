@@ -5,10 +5,12 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 class QSqlError;
 class QSqlQuery;
+class QSqlRecord;
 
 // What the views' data objects share around their queries on the main
 // catalogue.
@@ -30,6 +32,23 @@ CachedStatement entryStatement(const QString &table);
 // row; a failed query or a missing entry fills err (procedure "load") and
 // returns false.
 bool readEntry(QSqlQuery &q, const QString &strID, const QString &module, ErrPair &err);
+
+// The positions of a record's fields by name, letter case ignored, as
+// QSqlRecord::indexOf finds them, without comparing the name with every
+// field before it: each search starts after the field found last, so that
+// names asked in the record's order are found at the first comparison.
+// Two fields of one name are not told apart.
+class FieldIndex
+{
+public:
+    explicit FieldIndex(const QSqlRecord &record);
+    // -1 when the record has no such field.
+    int operator()(const QString &name) const;
+
+private:
+    QStringList m_names;
+    mutable qsizetype m_next = 0;
+};
 
 // Whether a value the engine gave for a column is the value a statement
 // binding `bound` would store there: both NULL (a null text or picture

@@ -547,7 +547,7 @@ private Q_SLOTS:
     }
 
     // Picture formats are added once per entry however often they were
-    // logged, and the entries keep their own.
+    // logged, also one an entry has already, and the entries keep their own.
     void multiChangeAddsFormats()
     {
         QVERIFY(exec(QStringLiteral("INSERT INTO tblVideoBildformat (IDVideo, IDBildformat) "
@@ -560,21 +560,21 @@ private Q_SLOTS:
         open();
         selectRows({"1", "2"});
         view->MultiChange();
-        for (int i = 0; i < 2; ++i) {
-            view->cboAuswahl[int(VideoList::Bildformat)]->setEditText(QStringLiteral("21:9"));
+        for (const QString &format : {QStringLiteral("21:9"), QStringLiteral("21:9"), own}) {
+            view->cboAuswahl[int(VideoList::Bildformat)]->setEditText(format);
             view->cmdAdd[int(VideoList::Bildformat)]->click();
         }
         QCOMPARE(view->multiChangeLog().listValues(int(VideoList::Bildformat)),
-                 (QStringList{"21:9", "21:9"}));
+                 (QStringList{"21:9", "21:9", own}));
         view->SaveChanges();
         const QString formats = QStringLiteral(
             "SELECT group_concat(Bildformat, '|') FROM (SELECT Bildformat FROM tblVideoBildformat "
             "JOIN tblBildformat ON tblBildformat.ID = IDBildformat WHERE IDVideo = %1 ORDER BY "
             "Bildformat)");
-        QCOMPARE(cell(formats.arg(1)), QStringLiteral("21:9"));
-        QStringList brazil{own, QStringLiteral("21:9")};
-        brazil.sort();
-        QCOMPARE(cell(formats.arg(2)), brazil.join(u'|'));
+        QStringList both{own, QStringLiteral("21:9")};
+        both.sort();
+        QCOMPARE(cell(formats.arg(1)), both.join(u'|'));
+        QCOMPARE(cell(formats.arg(2)), both.join(u'|'));
     }
 
     // Which selections mix medium kinds, and what a mixed one locks.

@@ -2,6 +2,8 @@
 
 #include "views/video/videostore.h"
 
+#include <QSqlRecord>
+
 // The video view's data object on a real catalogue file: loading a row with
 // its links, saving every column, new lookup values, link changes and the
 // rollback of a failed save, deleting.
@@ -410,19 +412,28 @@ private Q_SLOTS:
 
     // A save writes the columns whose values changed and no other: a
     // change of the genre leaves the picture and the other indexed columns
-    // alone, and an entry that did not change is not written.
+    // alone, and an entry that did not change is not written. A save that
+    // compares with the row as a multi-change read it in the same
+    // transaction, without its lists, writes the same and leaves the links.
     void saveWritesOnlyChangedColumns_data()
     {
         QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("asRead");
         QTest::addColumn<QStringList>("written");
-        QTest::newRow("genre") << "genre" << QStringList{"nVideoGenre", "row"};
-        QTest::newRow("picture") << "picture" << QStringList{"MiniCover", "row"};
-        QTest::newRow("remark emptied") << "remark" << QStringList{"Bemerkung", "row"};
-        QTest::newRow("nothing") << "nothing" << QStringList{};
+        for (const bool asRead : {false, true}) {
+            const QByteArray how = asRead ? ", row as read" : "";
+            QTest::newRow("genre" + how) << "genre" << asRead << QStringList{"nVideoGenre", "row"};
+            QTest::newRow("picture" + how)
+                << "picture" << asRead << QStringList{"MiniCover", "row"};
+            QTest::newRow("remark emptied" + how)
+                << "remark" << asRead << QStringList{"Bemerkung", "row"};
+            QTest::newRow("nothing" + how) << "nothing" << asRead << QStringList{};
+        }
     }
     void saveWritesOnlyChangedColumns()
     {
         QFETCH(QString, change);
+        QFETCH(bool, asRead);
         QFETCH(QStringList, written);
         QVERIFY(VideoFixture::exec(
             g_conMainDB, {"UPDATE tblVideoMain SET MiniCover = zeroblob(70000), Bemerkung = "
@@ -442,7 +453,16 @@ private Q_SLOTS:
                                     "BEGIN INSERT INTO written VALUES ('%1'); END")
                          .arg(QString::fromUtf8(column));
         QVERIFY(VideoFixture::exec(g_conMainDB, setup));
-        QVERIFY(VideoStore::load(QStringLiteral("1"), rec, err));
+        QSqlDatabase db = QSqlDatabase::database(g_conMainDB);
+        QSqlRecord stored;
+        if (asRead) {
+            QVERIFY(db.transaction());
+            QVERIFY2(VideoStore::loadForChange(QStringLiteral("1"), {}, rec, stored, err),
+                     qPrintable(err.strErrDescr));
+            QVERIFY(rec.links[int(VideoList::Schauspieler)].isEmpty());
+        } else {
+            QVERIFY(VideoStore::load(QStringLiteral("1"), rec, err));
+        }
         VideoStore::PendingLookups lookups;
         if (change == QLatin1String("genre")) {
             lookups.used[int(VideoLookup::Genre)] = true;
@@ -452,9 +472,18 @@ private Q_SLOTS:
         } else if (change == QLatin1String("remark")) {
             rec.Bemerkung = QLatin1String("");
         }
-        QVERIFY2(saveAs(rec, lookups, inserted, err), qPrintable(err.strErrDescr));
+        if (asRead) {
+            const QStringList none[VideoListCount];
+            QVERIFY2(VideoStore::save(rec, lookups, none, inserted, err, {}, &stored),
+                     qPrintable(err.strErrDescr));
+            QVERIFY(db.commit());
+        } else {
+            QVERIFY2(saveAs(rec, lookups, inserted, err), qPrintable(err.strErrDescr));
+        }
         QCOMPARE(fixture->rows(g_conMainDB, "SELECT DISTINCT what FROM written ORDER BY what"),
                  written);
+        QCOMPARE(fixture->cell("SELECT COUNT(*) FROM tblVideoSchauspieler WHERE IDVideo = 1"),
+                 QStringLiteral("2"));
         // The row holds what the save was given.
         VideoRecord back;
         QVERIFY(VideoStore::load(QStringLiteral("1"), back, err));

@@ -19,6 +19,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QSqlRecord>
 #include <QToolButton>
 
 #include <algorithm>
@@ -392,9 +393,17 @@ bool ctlVideo::saveMultiChange()
     // The names of the entries as the run read them: a catalogue that
     // refused the run's commit may not be readable any more.
     QHash<QString, QString> captions;
+    // Of the many-valued fields only the formats take values in a
+    // multi-change: only those given are read with each entry.
+    QList<VideoList> lists;
+    for (VideoList l : {VideoList::Bildformat, VideoList::Tonformat}) {
+        if (!m_mcLog.listValues(int(l)).isEmpty())
+            lists << l;
+    }
     const SelectedRowsRun::Step step = [&](const QString &id, ErrPair &err) {
         VideoRecord rec;
-        if (!VideoStore::load(id, rec, err))
+        QSqlRecord stored;
+        if (!VideoStore::loadForChange(id, lists, rec, stored, err))
             return false; // a load that fails ends the run
         captions.insert(id, entryCaption(id, rec.Filmtitel, rec.Dateiname, rec.Dateipfad));
         QStringList loaded[VideoListCount];
@@ -415,7 +424,7 @@ bool ctlVideo::saveMultiChange()
         }
         VideoStore::Inserted inserted;
         ErrPair saveErr;
-        if (!VideoStore::save(rec, lookups, loaded, inserted, saveErr, also)) {
+        if (!VideoStore::save(rec, lookups, loaded, inserted, saveErr, also, &stored)) {
             // One entry that cannot be saved does not stop the others.
             failedIDs << id;
             failedReason = saveErr.strErrDescr;

@@ -105,7 +105,7 @@ QString prepared(VideoLookup kind, const QString &typed)
 
 bool write(VideoRecord &rec, const VideoStore::PendingLookups &lookups,
            const QStringList (&loadedLinks)[VideoListCount], VideoStore::Inserted &inserted,
-           ErrPair &err)
+           const QSqlRecord *asRead, ErrPair &err)
 {
     for (int k = 0; k < VideoLookupCount; ++k) {
         if (!lookups.used[k])
@@ -132,12 +132,15 @@ bool write(VideoRecord &rec, const VideoStore::PendingLookups &lookups,
             inserted.lookups << VideoLookup(k);
     }
 
-    QStringList columns;
+    QStringList names;
     QVariantList values;
+    names.reserve(64);
+    values.reserve(64);
     auto set = [&](const char *column, const QVariant &value) {
-        columns << QStringLiteral("[%1]").arg(QString::fromUtf8(column));
+        names << QString::fromUtf8(column);
         values << value;
     };
+    auto quoted = [&](qsizetype c) { return QLatin1Char('[') + names.at(c) + QLatin1Char(']'); };
     set("Dateiname", rec.Dateiname);
     set("Dateipfad", rec.Dateipfad);
     set("Dateigrösse", rec.Dateigrösse);
@@ -177,7 +180,21 @@ bool write(VideoRecord &rec, const VideoStore::PendingLookups &lookups,
     const qint64 id = rec.ID.toLongLong();
     QStringList sets;
     QVariantList changed;
-    {
+    auto compare = [&](qsizetype c, const QVariant &stored) {
+        if (StoreSupport::sameStoredValue(stored, values.at(c)))
+            return;
+        sets << quoted(c) + QStringLiteral(" = ?");
+        changed << values.at(c);
+    };
+    if (asRead) {
+        // The row as read in this transaction: it is what is stored.
+        const StoreSupport::FieldIndex position(*asRead);
+        for (qsizetype c = 0; c < names.size(); ++c)
+            compare(c, asRead->value(position(names.at(c))));
+    } else {
+        QStringList columns;
+        for (qsizetype c = 0; c < names.size(); ++c)
+            columns << quoted(c);
         CachedStatement stored = StatementCache::prepare(
             mainDb(),
             QStringLiteral("SELECT %1 FROM tblVideoMain WHERE ID = ?").arg(columns.join(u", ")));
@@ -192,12 +209,8 @@ bool write(VideoRecord &rec, const VideoStore::PendingLookups &lookups,
                 QStringLiteral("VideoStore"), QStringLiteral("Function"), QStringLiteral("save"));
             return false;
         }
-        for (int c = 0; c < columns.size(); ++c) {
-            if (StoreSupport::sameStoredValue(stored->value(c), values.at(c)))
-                continue;
-            sets << columns.at(c) + QStringLiteral(" = ?");
-            changed << values.at(c);
-        }
+        for (qsizetype c = 0; c < names.size(); ++c)
+            compare(c, stored->value(int(c)));
     }
     if (!sets.isEmpty()) {
         CachedStatement q = StatementCache::prepare(
@@ -219,36 +232,14 @@ bool write(VideoRecord &rec, const VideoStore::PendingLookups &lookups,
     return true;
 }
 
-} // namespace
-
-const VideoLookupDef &videoLookupDef(VideoLookup kind)
+// The entry's row as the query stands on it, its cover's name when the
+// query reads it, and the links of the lists wanted.
+bool readRecord(QSqlQuery &q, bool coverName, const bool (&lists)[VideoListCount], VideoRecord &rec,
+                QSqlRecord *asRead, ErrPair &err)
 {
-    return LookupDefs[int(kind)];
-}
-
-const LookupLinks::LinkTable &videoListDef(VideoList list)
-{
-    return ListDefs[int(list)];
-}
-
-QString videoListSql(VideoList list)
-{
-    const LookupLinks::LinkTable &def = videoListDef(list);
-    return QStringLiteral("SELECT ID, %1 FROM %2 ORDER BY %1")
-        .arg(QString::fromUtf8(def.valueColumn), QString::fromUtf8(def.valueTable));
-}
-
-namespace VideoStore {
-
-bool load(const QString &strID, VideoRecord &rec, ErrPair &err)
-{
-    err.clear();
-    CachedStatement st = StoreSupport::entryStatement(QStringLiteral("tblVideoMain"));
-    QSqlQuery &q = *st;
-    if (!StoreSupport::readEntry(q, strID, QStringLiteral("VideoStore"), err))
-        return false;
-    const QSqlRecord r = q.record();
-    auto v = [&](const char *name) { return q.value(r.indexOf(QString::fromUtf8(name))); };
+    const QSqlRecord row = q.record();
+    const StoreSupport::FieldIndex position(row);
+    auto v = [&](const char *name) { return row.value(position(QString::fromUtf8(name))); };
     VideoRecord out;
     out.ID = v("ID").toString();
     out.Dateiname = v("Dateiname").toString();
@@ -281,8 +272,11 @@ bool load(const QString &strID, VideoRecord &rec, ErrPair &err)
     out.Trailer = v("Trailer").toString();
     for (int k = 0; k < VideoLookupCount; ++k)
         out.lookup[k] = keyText(v(LookupDefs[k].column));
-    out.CoverName = v("CoverName").toString();
+    if (coverName)
+        out.CoverName = v("CoverName").toString();
     for (int l = 0; l < VideoListCount; ++l) {
+        if (!lists[l])
+            continue;
         QStringList ids;
         if (!LookupLinks::readLinks(ListDefs[l], out.ID, ids, err))
             return false;
@@ -291,12 +285,62 @@ bool load(const QString &strID, VideoRecord &rec, ErrPair &err)
     }
     // Only a complete read replaces the caller's record.
     rec = out;
+    if (asRead)
+        *asRead = row;
     return true;
+}
+
+} // namespace
+
+const VideoLookupDef &videoLookupDef(VideoLookup kind)
+{
+    return LookupDefs[int(kind)];
+}
+
+const LookupLinks::LinkTable &videoListDef(VideoList list)
+{
+    return ListDefs[int(list)];
+}
+
+QString videoListSql(VideoList list)
+{
+    const LookupLinks::LinkTable &def = videoListDef(list);
+    return QStringLiteral("SELECT ID, %1 FROM %2 ORDER BY %1")
+        .arg(QString::fromUtf8(def.valueColumn), QString::fromUtf8(def.valueTable));
+}
+
+namespace VideoStore {
+
+bool load(const QString &strID, VideoRecord &rec, ErrPair &err)
+{
+    err.clear();
+    CachedStatement st = StoreSupport::entryStatement(QStringLiteral("tblVideoMain"));
+    QSqlQuery &q = *st;
+    if (!StoreSupport::readEntry(q, strID, QStringLiteral("VideoStore"), err))
+        return false;
+    bool lists[VideoListCount];
+    std::fill(std::begin(lists), std::end(lists), true);
+    return readRecord(q, true, lists, rec, nullptr, err);
+}
+
+bool loadForChange(const QString &strID, const QList<VideoList> &lists, VideoRecord &rec,
+                   QSqlRecord &stored, ErrPair &err)
+{
+    err.clear();
+    CachedStatement st = StatementCache::prepare(
+        mainDb(), QStringLiteral("SELECT * FROM tblVideoMain WHERE ID = ?"));
+    QSqlQuery &q = *st;
+    if (!StoreSupport::readEntry(q, strID, QStringLiteral("VideoStore"), err))
+        return false;
+    bool wanted[VideoListCount] = {};
+    for (const VideoList l : lists)
+        wanted[int(l)] = true;
+    return readRecord(q, false, wanted, rec, &stored, err);
 }
 
 bool save(VideoRecord &rec, const PendingLookups &lookups,
           const QStringList (&loadedLinks)[VideoListCount], Inserted &inserted, ErrPair &err,
-          const AlsoInTransaction &also)
+          const AlsoInTransaction &also, const QSqlRecord *stored)
 {
     err.clear();
     inserted = Inserted();
@@ -305,7 +349,7 @@ bool save(VideoRecord &rec, const PendingLookups &lookups,
     if (!scope.isOpen())
         return fail(err, db.lastError(), "save");
     VideoRecord work = rec;
-    if (!write(work, lookups, loadedLinks, inserted, err) || (also && !also(work, err))) {
+    if (!write(work, lookups, loadedLinks, inserted, stored, err) || (also && !also(work, err))) {
         scope.rollback();
         inserted = Inserted();
         return false;

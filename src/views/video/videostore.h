@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <functional>
 
+class QSqlRecord;
+
 // The video view's data object: every statement of the view's entry
 // editing runs here, on the main catalogue, with user text bound.
 namespace VideoStore {
@@ -36,15 +38,26 @@ struct Inserted
 // Reads the row and the links of its nine many-valued fields. Nothing of
 // the record changes unless everything was read.
 bool load(const QString &strID, VideoRecord &rec, ErrPair &err);
+// What a change of many entries reads of each (a multi-change): the row
+// and the links of the lists given, without the cover's name; the other
+// lists stay empty, and a save of the record leaves their links as they
+// are. stored takes the row's values as read, for a save in the same
+// transaction to compare with. Nothing of the record changes unless
+// everything was read.
+bool loadForChange(const QString &strID, const QList<VideoList> &lists, VideoRecord &rec,
+                   QSqlRecord &stored, ErrPair &err);
 
 // Writes the row, the new lookup values and the changed links in one
 // transaction; loadedLinks are the IDs each list was loaded with. also runs
 // last inside the same transaction (the pending lending). A failed step
-// rolls everything back. The record's lookup and link keys are set.
+// rolls everything back. The record's lookup and link keys are set. Only
+// the columns whose stored values differ are written: stored, when given,
+// are the row's values as read in the transaction the save runs in
+// (loadForChange), else the save reads them.
 using AlsoInTransaction = std::function<bool(const VideoRecord &rec, ErrPair &err)>;
 bool save(VideoRecord &rec, const PendingLookups &lookups,
           const QStringList (&loadedLinks)[VideoListCount], Inserted &inserted, ErrPair &err,
-          const AlsoInTransaction &also = {});
+          const AlsoInTransaction &also = {}, const QSqlRecord *stored = nullptr);
 
 // Deletes the entry, its links and its lending history in one transaction
 // unless it is write-protected; deleted tells whether the row went.
