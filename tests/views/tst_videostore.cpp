@@ -495,6 +495,38 @@ private Q_SLOTS:
                                                    : QStringLiteral("'mine'"));
     }
 
+    // A delete with files reads the entry's file and source alone.
+    void fileOfReadsPathAndSource_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<bool>("found");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("source");
+        QTest::newRow("file on the hard disk") << "2" << true << "/nowhere/brazil.avi"
+                                               << "Festplatte";
+        QTest::newRow("no file") << "4" << true << ""
+                                 << "";
+        QTest::newRow("entry gone") << "99" << false << ""
+                                    << "";
+    }
+    void fileOfReadsPathAndSource()
+    {
+        QFETCH(QString, id);
+        QFETCH(bool, found);
+        QFETCH(QString, path);
+        QFETCH(QString, source);
+        QString file = QStringLiteral("before");
+        QString sourceID = QStringLiteral("before");
+        ErrPair err;
+        QCOMPARE(VideoStore::fileOf(id, file, sourceID, err), found);
+        QCOMPARE(err.isSet(), !found);
+        if (!found)
+            return;
+        QCOMPARE(file, path);
+        QCOMPARE(sourceID,
+                 source.isEmpty() ? QString() : idOf("tblQuelle", "Quelle", "Festplatte"));
+    }
+
     void removeKeepsProtectedAndOtherCategories()
     {
         bool deleted = true;

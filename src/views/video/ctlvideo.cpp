@@ -1569,24 +1569,24 @@ void ctlVideo::DeleteSelected(bool blnWithFile)
         return VideoStore::remove(id, deleted, err);
     };
     parts.fileOf = [this](const QString &id, bool &keptBySource) {
-        VideoRecord rec;
+        QString path;
+        QString sourceID;
         ErrPair err;
-        if (!VideoStore::load(id, rec, err) || rec.Dateipfad.isEmpty())
+        if (!VideoStore::fileOf(id, path, sourceID, err) || path.isEmpty())
             return QString();
         QString source;
         const LookupList &q = ma2_strLookup[int(VideoLookup::Quelle)];
         for (qsizetype i = 0; i < q.rowCount(); ++i) {
-            if (!rec.lookup[int(VideoLookup::Quelle)].isEmpty() &&
-                q.row(i).id == rec.lookup[int(VideoLookup::Quelle)])
+            if (!sourceID.isEmpty() && q.row(i).id == sourceID)
                 source = q.row(i).value;
         }
         const bool fileSource =
             !source.isEmpty() &&
             (source.compare(g_strDeviceTypNetzlaufwerk, Qt::CaseInsensitive) == 0 ||
              source.compare(g_strDeviceTypFestplatte, Qt::CaseInsensitive) == 0);
-        const bool isFile = QFileInfo(rec.Dateipfad).isFile();
+        const bool isFile = QFileInfo(path).isFile();
         keptBySource = isFile && !fileSource;
-        return fileSource && isFile ? rec.Dateipfad : QString();
+        return fileSource && isFile ? path : QString();
     };
     parts.caption = &ctlVideo::captionOf;
     deleteEntries(ids, blnWithFile, parts, QStringLiteral("ctlVideo"),

@@ -338,6 +338,19 @@ bool loadForChange(const QString &strID, const QList<VideoList> &lists, VideoRec
     return readRecord(q, false, wanted, rec, &stored, err);
 }
 
+bool fileOf(const QString &strID, QString &strPath, QString &strSourceID, ErrPair &err)
+{
+    err.clear();
+    CachedStatement st = StatementCache::prepare(
+        mainDb(), QStringLiteral("SELECT Dateipfad, nQuelle FROM tblVideoMain WHERE ID = ?"));
+    QSqlQuery &q = *st;
+    if (!StoreSupport::readEntry(q, strID, QStringLiteral("VideoStore"), err))
+        return false;
+    strPath = q.value(0).toString();
+    strSourceID = keyText(q.value(1));
+    return true;
+}
+
 bool save(VideoRecord &rec, const PendingLookups &lookups,
           const QStringList (&loadedLinks)[VideoListCount], Inserted &inserted, ErrPair &err,
           const AlsoInTransaction &also, const QSqlRecord *stored)

@@ -46,6 +46,9 @@ bool load(const QString &strID, VideoRecord &rec, ErrPair &err);
 // everything was read.
 bool loadForChange(const QString &strID, const QList<VideoList> &lists, VideoRecord &rec,
                    QSqlRecord &stored, ErrPair &err);
+// The entry's file and the key of its source (a delete with files reads
+// no more of it).
+bool fileOf(const QString &strID, QString &strPath, QString &strSourceID, ErrPair &err);
 
 // Writes the row, the new lookup values and the changed links in one
 // transaction; loadedLinks are the IDs each list was loaded with. also runs
