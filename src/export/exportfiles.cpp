@@ -20,6 +20,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace ExportFiles {
 
@@ -371,17 +373,49 @@ bool isBuildName(const QString &name)
     return pattern.match(name).hasMatch();
 }
 
+// Whether a build folder holds nothing an export built: nothing at all, or
+// its marker alone (whole or, killed as it was written, empty).
+bool holdsNothingBuilt(const QString &build)
+{
+    const QDir dir(build);
+    const QStringList entries =
+        dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    if (entries.isEmpty())
+        return true;
+    if (entries != QStringList{MarkerName})
+        return false;
+    const QFileInfo marker(dir.filePath(MarkerName));
+    return marker.isFile() && !marker.isSymLink() &&
+           (marker.size() == 0 || isMarkedBuild(build));
+}
+
 // Build folders of exports that are gone: their name is an export's, they
 // hold the marker made with them, and their lock is free or missing (an
 // export killed before it took its lock). False when a running export
-// still holds one. A folder without the marker is nobody's build folder.
+// still holds one. A folder without the marker is nobody's build folder,
+// unless it holds nothing: an export killed before its marker was written
+// left it (its lock, taken before the folder was made, is free).
 bool removeLeftoverBuilds(const QString &target)
 {
     bool allGone = true;
     const QDir dir(target);
     for (const QString &name : dir.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
-        if (!isBuildName(name) || !isMarkedBuild(dir.filePath(name)))
+        if (!isBuildName(name) || QFileInfo(dir.filePath(name)).isSymLink())
             continue;
+        if (!isMarkedBuild(dir.filePath(name))) {
+            if (!holdsNothingBuilt(dir.filePath(name)))
+                continue;
+            const std::unique_ptr<ProgramLock> lock = holdBuild(dir.filePath(name));
+            if (!lock) {
+                allGone = false;
+                continue;
+            }
+            // rmdir(2) alone: a folder that something was put into since
+            // stays.
+            QFile::remove(dir.filePath(name) + QLatin1Char('/') + MarkerName);
+            ::rmdir(QFile::encodeName(dir.filePath(name)).constData());
+            continue;
+        }
         const QString lockName = dir.filePath(name + QStringLiteral(".lock"));
         if (!QFileInfo::exists(lockName)) {
             // Killed before it took its lock, it holds nothing but its
@@ -599,28 +633,56 @@ bool markBuild(const QString &build)
            FileSync::syncPath(f.fileName(), false, why);
 }
 
-BuildFolder::BuildFolder(const QString &target)
-    : m_target(target), m_dir(target + QLatin1Char('/') + BuildPrefix + QStringLiteral("XXXXXX"))
+BuildFolder::BuildFolder(const QString &target) : m_target(target)
 {
-    if (!m_dir.isValid())
+    // Listed before anything is made in the target, and locked before the
+    // folder is made: a kill at any moment leaves nothing that the start
+    // does not find, and the start never takes the folder of an export
+    // that runs for a leftover.
+    {
+        const ListLock lock(0);
+        QString why;
+        if (lock.locked())
+            listTarget(m_target, why);
+    }
+    static const QString letters =
+        QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
+    for (int attempt = 0; attempt < 100 && m_path.isEmpty(); ++attempt) {
+        QString name = BuildPrefix;
+        for (int i = 0; i < 6; ++i)
+            name += letters.at(QRandomGenerator::system()->bounded(int(letters.size())));
+        const QString path = QDir(target).filePath(name);
+        if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
+            continue;
+        std::unique_ptr<ProgramLock> lock = holdBuild(path);
+        if (!lock)
+            continue;
+        if (::mkdir(QFile::encodeName(path).constData(), 0700) != 0) {
+            const int code = errno;
+            m_error = WriteFailure::reason(path, code);
+            if (code != EEXIST)
+                break;
+            continue;
+        }
+        m_path = path;
+        m_lock = std::move(lock);
+    }
+    if (m_path.isEmpty()) {
+        if (m_error.isEmpty())
+            m_error = QStringLiteral("Cannot create a folder in ") + target;
         return;
-    m_marked = markBuild(m_dir.path());
-    m_lock = holdBuild(m_dir.path());
-    // Listed, so that the start finds this folder should the export be
-    // killed; while another program swaps a site it stays unlisted and the
-    // next export into the target removes it.
-    const ListLock lock(0);
-    QString why;
-    if (lock.locked())
-        listTarget(m_target, why);
+    }
+    StopPoint::reach("export-build-made");
+    m_marked = markBuild(m_path);
+    StopPoint::reach("export-build-marked");
 }
 
 BuildFolder::~BuildFolder()
 {
     // The folder goes before its lock, so that nobody takes it for a
     // leftover on the way.
-    if (m_dir.autoRemove())
-        m_dir.remove();
+    if (m_autoRemove && !m_path.isEmpty())
+        removeFolder(m_path);
     m_lock.reset();
     // A swap that could not be completed keeps its target listed.
     if (QFileInfo::exists(QDir(m_target).filePath(JournalName)))

@@ -95,16 +95,18 @@ public:
     BuildFolder(const BuildFolder &) = delete;
     BuildFolder &operator=(const BuildFolder &) = delete;
 
-    bool isValid() const { return m_dir.isValid() && m_marked && m_lock; }
-    QString path() const { return m_dir.path(); }
-    QString errorString() const { return m_dir.errorString(); }
+    bool isValid() const { return !m_path.isEmpty() && m_marked && m_lock; }
+    QString path() const { return m_path; }
+    QString errorString() const { return m_error; }
     // False: the folder stays when this goes (a swap that stops halfway
     // needs it).
-    void setAutoRemove(bool remove) { m_dir.setAutoRemove(remove); }
+    void setAutoRemove(bool remove) { m_autoRemove = remove; }
 
 private:
     QString m_target;
-    QTemporaryDir m_dir;
+    QString m_path;
+    QString m_error;
+    bool m_autoRemove = true;
     bool m_marked = false;
     std::unique_ptr<ProgramLock> m_lock;
 };

@@ -497,6 +497,46 @@ private slots:
         }
     }
 
+    // An export killed in its first moments, as its build folder is made:
+    // the next start finds the target through the list and leaves nothing
+    // of the export's in it.
+    void exportKilledAsItsFolderIsMadeLeavesNothing_data()
+    {
+        QTest::addColumn<QString>("stopAt");
+        QTest::newRow("folder made, marker not written") << "export-build-made";
+        QTest::newRow("marker written") << "export-build-marked";
+    }
+    void exportKilledAsItsFolderIsMadeLeavesNothing()
+    {
+        QFETCH(QString, stopAt);
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("site"));
+        for (auto it = oldSite().cbegin(); it != oldSite().cend(); ++it)
+            put(target + QLatin1Char('/') + it.key(), it.value());
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TAVLIN_STOP_AT"), stopAt);
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QString::fromLatin1(BuildFlag), target, m_data->path(),
+                     QStringLiteral("kill")});
+        QVERIFY(child.waitForFinished(30000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(QDir(target)
+                     .entryList({SiteSwap::BuildPrefix + QLatin1Char('*')},
+                                QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)
+                     .size(),
+                 1);
+
+        // The start, through the list alone.
+        QVERIFY(SiteSwap::finishPending());
+        QCOMPARE(QDir(target).entryList({SiteSwap::BuildPrefix + QLatin1Char('*')},
+                                        QDir::AllEntries | QDir::Hidden | QDir::System),
+                 QStringList());
+        QCOMPARE(filesBelow(target), oldSite());
+        QCOMPARE(SiteSwap::pendingTargets(), QStringList());
+    }
+
     // A lock file that cannot be read (cut off by a crash) or that names
     // another machine (a shared folder) proves nothing: the swap list or
     // the build folder it guards is left alone, not waited for, and the
