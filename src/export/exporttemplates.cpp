@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QXmlStreamReader>
 
 namespace ExportTemplates {
 
@@ -110,33 +111,74 @@ bool Config::load(const QString &path, QString &error)
                     .arg(XmlGuard::MaxDepth);
         return false;
     }
-    QString message;
-    int line = 0;
-    if (!m_doc.setContent(bytes, &message, &line)) {
-        error = message + QStringLiteral(" (line %1)").arg(line);
+    // One streaming pass proves the file well formed with its root; the
+    // values are looked up in the bytes when asked for. A tree of the
+    // document costs some seventy times its size (an 8 MiB file of empty
+    // elements: 600 MB).
+    QXmlStreamReader xml(bytes);
+    bool rootSeen = false;
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && !rootSeen) {
+            rootSeen = true;
+            if (xml.name() != QLatin1String("Config")) {
+                error = QStringLiteral("No root element Config in ") + path;
+                return false;
+            }
+        }
+    }
+    if (xml.hasError()) {
+        error = xml.errorString() + QStringLiteral(" (line %1)").arg(xml.lineNumber());
         return false;
     }
-    if (m_doc.documentElement().tagName() != QLatin1String("Config")) {
+    if (!rootSeen) {
         error = QStringLiteral("No root element Config in ") + path;
         return false;
     }
+    m_bytes = bytes;
     return true;
 }
 
 bool Config::flag(const QString &german, const QString &english, bool isGerman, bool &value,
                   QString &error, const QString &parentGerman, const QString &parentEnglish) const
 {
-    QDomElement e = m_doc.documentElement();
     const QString parent = isGerman ? parentGerman : parentEnglish;
-    if (!parent.isEmpty())
-        e = e.firstChildElement(parent);
     const QString name = isGerman ? german : english;
-    e = e.firstChildElement(name);
-    if (e.isNull()) {
+    // The first element of that name below the root (below the root's
+    // first element named parent, when given), as the document's tree
+    // would find it.
+    QXmlStreamReader xml(m_bytes);
+    const int depth = parent.isEmpty() ? 2 : 3;
+    int level = 0;
+    bool inParent = parent.isEmpty();
+    bool parentDone = false;
+    QString text;
+    bool found = false;
+    while (!found && !xml.atEnd() && !parentDone) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::StartElement:
+            ++level;
+            if (!parent.isEmpty() && level == 2 && !inParent && xml.name() == parent) {
+                inParent = true;
+            } else if (inParent && level == depth && xml.name() == name) {
+                text = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+                found = !xml.hasError();
+                --level;
+            }
+            break;
+        case QXmlStreamReader::EndElement:
+            if (!parent.isEmpty() && inParent && level == 2)
+                parentDone = true; // only the first parent counts
+            --level;
+            break;
+        default:
+            break;
+        }
+    }
+    if (!found) {
         error = QStringLiteral("The configuration has no element ") + name;
         return false;
     }
-    if (!readBool(e.text(), value)) {
+    if (!readBool(text, value)) {
         error = QStringLiteral("The element ") + name + QStringLiteral(" holds no Boolean");
         return false;
     }

@@ -2,7 +2,7 @@
 
 #include "errlog/krondel.h"
 
-#include <QDomDocument>
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -39,7 +39,7 @@ public:
               const QString &parentEnglish = QString()) const;
 
 private:
-    QDomDocument m_doc;
+    QByteArray m_bytes;
 };
 
 // Copies the shipped sets of the installation's language into the user's

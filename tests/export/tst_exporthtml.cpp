@@ -12,6 +12,7 @@
 #include "platform/boundedread.h"
 #include "settings/user.h"
 #include "shared/xmlguard.h"
+#include "support/peakmemory.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -541,6 +542,50 @@ private slots:
         QVERIFY(!config.load(path, error));
         QVERIFY2(error.contains(QDir::toNativeSeparators(path)), qPrintable(error));
         QVERIFY2(error.contains(says), qPrintable(error));
+    }
+
+    // A configuration as large as a template may be, thousands of empty
+    // elements before its values, is read in memory near its size (a tree
+    // of it took 600 MB), and its values are found as in a small one.
+    void largeConfigurationIsReadInBoundedMemory_data()
+    {
+        QTest::addColumn<bool>("german");
+        QTest::addColumn<QString>("parent");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("German, top level") << true << QString() << "DynamischeSpalten";
+        QTest::newRow("English, in Details") << false << "Details" << "Supported";
+    }
+    void largeConfigurationIsReadInBoundedMemory()
+    {
+        QFETCH(bool, german);
+        QFETCH(QString, parent);
+        QFETCH(QString, name);
+        const QString path = ExportTemplates::configFile(QStringLiteral("Video"),
+                                                         QStringLiteral("Gross"));
+        {
+            QByteArray bytes("<?xml version=\"1.0\"?><Config>");
+            const QByteArray tail =
+                "<DynamischeSpalten>true</DynamischeSpalten><Details><e/>"
+                "<Supported>1</Supported></Details></Config>";
+            const QByteArray empty("<e/>");
+            bytes += empty.repeated(
+                (BoundedRead::TemplateBytes - bytes.size() - tail.size()) / empty.size());
+            bytes += tail;
+            writeFile(path, bytes);
+        }
+        PeakMemory::Growth growth;
+        QVERIFY(growth.isValid());
+        ExportTemplates::Config config;
+        QString error;
+        QVERIFY2(config.load(path, error), qPrintable(error));
+        bool value = false;
+        QVERIFY2(config.flag(name, name, german, value, error, parent, parent), qPrintable(error));
+        QVERIFY(value);
+        // A name the file does not hold where it is looked for.
+        QVERIFY(!config.flag(QStringLiteral("e"), QStringLiteral("e"), german, value, error,
+                             QStringLiteral("Schnellsprungleiste"),
+                             QStringLiteral("QuickAccessBar")));
+        QVERIFY2(growth.mib() < 64, qPrintable(QStringLiteral("%1 MiB").arg(growth.mib())));
     }
 
     void cancelKeepsThePagesWrittenSoFar()
