@@ -34,7 +34,9 @@
 #include <QSaveFile>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <QXmlStreamReader>
 #include <cerrno>
+#include <deque>
 
 using Icon = MessageService::Icon;
 
@@ -110,7 +112,97 @@ QByteArray singleByte(const QString &text)
     return bytes;
 }
 
+// What of one value of a log entry the report carries: the log's own cut.
+constexpr qsizetype MaxLogValueChars = 64 * 1024;
+
+// An element name of the log as ASCII; empty for one the report does not
+// carry.
+QByteArray asciiName(QStringView name)
+{
+    QByteArray out;
+    for (const QChar c : name) {
+        if (c.unicode() >= 0x80)
+            return QByteArray();
+        out += char(c.unicode());
+    }
+    return out;
+}
+
 } // namespace
+
+QByteArray frmBugReport::logExcerpt(QIODevice &log, qint64 maxBytes)
+{
+    // The entries are read one by one, each value cut at the log's own
+    // limit; only the newest ones that fit in maxBytes are kept, so a log
+    // of any size costs no more than that. What the reader cannot read (a
+    // log cut short, bytes that are no XML) ends the entries.
+    QXmlStreamReader xml(&log);
+    std::deque<QByteArray> entries;
+    qint64 kept = 0;
+    qint64 left = 0;
+    int depth = 0;
+    QByteArray entry;
+    QByteArray entryName;
+    QByteArray valueName;
+    QString value;
+    bool valueCut = false;
+    while (!xml.atEnd()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::StartElement:
+            ++depth;
+            if (depth == 2) {
+                entryName = asciiName(xml.name());
+                entry = "<" + entryName + ">\r\n";
+            } else if (depth == 3) {
+                valueName = asciiName(xml.name());
+                value.clear();
+                valueCut = false;
+            }
+            break;
+        case QXmlStreamReader::Characters:
+            if (depth >= 3 && !valueCut) {
+                const QStringView text = xml.text();
+                if (value.size() + text.size() > MaxLogValueChars) {
+                    value += text.left(MaxLogValueChars - value.size());
+                    valueCut = true;
+                } else {
+                    value += text;
+                }
+            }
+            break;
+        case QXmlStreamReader::EndElement:
+            if (depth == 3 && !valueName.isEmpty()) {
+                entry += "<" + valueName + ">" + xmlText(value) + (valueCut ? "[...]" : "") +
+                         "</" + valueName + ">";
+                value.clear();
+            } else if (depth == 2 && !entryName.isEmpty()) {
+                entry += "\r\n</" + entryName + ">\r\n";
+                entries.push_back(entry);
+                kept += entry.size();
+                while (kept > maxBytes && !entries.empty()) {
+                    kept -= entries.front().size();
+                    entries.pop_front();
+                    ++left;
+                }
+            }
+            --depth;
+            break;
+        default:
+            break;
+        }
+    }
+    QByteArray out = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n";
+    if (left > 0)
+        out += "<!-- " + QByteArray::number(left) + " older entries left out -->\r\n";
+    if (xml.hasError())
+        out += "<!-- " + xmlComment(xml.errorString()) + " (line " +
+               QByteArray::number(xml.lineNumber()) + ") -->\r\n";
+    out += "<LOG>\r\n";
+    for (const QByteArray &e : entries)
+        out += e;
+    out += "</LOG>\r\n";
+    return out;
+}
 
 frmBugReport::frmBugReport(QWidget *parent) : QDialog(parent)
 {
@@ -446,7 +538,9 @@ void frmBugReport::cmdSenden_Click()
                 fail(75, in.errorString());
                 return;
             }
-            f.bytes = in.readAll();
+            // The error log may be of any size: the report takes its
+            // newest entries. The other two files are the report's own.
+            f.bytes = name == LogFile ? logExcerpt(in, ReportLogBytes) : in.readAll();
         }
         files.append(f);
     }

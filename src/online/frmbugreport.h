@@ -10,6 +10,7 @@ class ctlMirelle;
 class ctlOrvane;
 class HttpClient;
 class QCheckBox;
+class QIODevice;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -59,6 +60,13 @@ public:
     // part, then a longer one that does not.
     static QByteArray uploadBody(const QList<FilePart> &files, const QString &submittedBy,
                                  const QString &bugText, QByteArray *boundary = nullptr);
+
+    // What the report carries of the error log: its newest entries, at
+    // most maxBytes of them, as a log of their own ("LogFile.xml" keeps
+    // its layout, ISO-8859-1, CR LF); a comment says how many older
+    // entries were left out, and where the log could not be read on.
+    static constexpr qint64 ReportLogBytes = 2 * 1024 * 1024;
+    static QByteArray logExcerpt(QIODevice &log, qint64 maxBytes);
 
     // "ö" -> "oe", "ü" -> "ue", "ä" -> "ae", case ignored.
     static QString ReplaceUmlaute(const QString &text);

@@ -8,6 +8,7 @@
 #include "online/frmbugreport.h"
 #include "settings/user.h"
 #include "shared/httpclient.h"
+#include "support/peakmemory.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -104,6 +105,8 @@ private slots:
     void umlauts_data();
     void umlauts();
     void helpPage();
+    void largeLogIsCarriedInBoundedMemory_data();
+    void largeLogIsCarriedInBoundedMemory();
 
 private:
     frmBugReport *fill();
@@ -416,4 +419,58 @@ void TestBugReport::helpPage()
 }
 
 QTEST_MAIN(TestBugReport)
+// The error log comes from outside (any program may write it): one of any
+// size costs the report no more than what it carries, its newest entries,
+// and one the reader cannot read to its end gives the entries before.
+void TestBugReport::largeLogIsCarriedInBoundedMemory_data()
+{
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<qint64>("padTo"); // zeros up to this size after the entries (0: none)
+    QTest::newRow("48 MiB of entries") << 48 * 1024 << qint64(0);
+    QTest::newRow("1 GiB, unreadable after its entries") << 10 << qint64(1024) * 1024 * 1024;
+}
+
+void TestBugReport::largeLogIsCarriedInBoundedMemory()
+{
+    QFETCH(int, entries);
+    QFETCH(qint64, padTo);
+    {
+        QFile log(logFile(QStringLiteral("LogFile.xml")));
+        QVERIFY(log.open(QIODevice::WriteOnly));
+        log.write("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<LOG>\r\n");
+        const QByteArray filler(1000, 'x');
+        for (int i = 1; i <= entries; ++i) {
+            const QByteArray n = QByteArray::number(i).rightJustified(6, '0');
+            log.write("<Err" + n + ">\r\n<ErrNum>5</ErrNum><ErrDescr>Eintrag " + n + " " +
+                      filler + " B\xe4r &amp; Co</ErrDescr>\r\n</Err" + n + ">\r\n");
+        }
+        if (padTo > 0)
+            QVERIFY(log.resize(padTo)); // a hole: no disk space
+        else
+            log.write("</LOG>\r\n");
+    }
+    fill();
+    PeakMemory::Growth growth;
+    QVERIFY(growth.isValid());
+    m_report->cmdSenden_Click();
+    const qint64 grown = growth.mib();
+
+    const auto requests = m_world->server.requestsTo("/Services/BugReport.aspx");
+    QCOMPARE(requests.size(), 1);
+    const QList<Part> sent = partsOf(requests[0]);
+    QCOMPARE(names(sent), QByteArray("BugReport,Analyser,LogFile,SubmittedBy,BugText"));
+    const QByteArray log = sent[2].content;
+    QVERIFY2(log.size() <= frmBugReport::ReportLogBytes + 1024, qPrintable(QString::number(log.size())));
+    // The newest entry, whole, in the log's own form.
+    const QByteArray last = QByteArray::number(entries).rightJustified(6, '0');
+    QVERIFY2(log.contains("<Err" + last + ">\r\n<ErrNum>5</ErrNum><ErrDescr>Eintrag " + last),
+             log.right(300).constData());
+    QVERIFY(log.contains(" B\xe4r &amp; Co</ErrDescr>\r\n</Err" + last + ">\r\n</LOG>"));
+    if (padTo == 0)
+        QVERIFY(!log.contains("<Err000001>"));
+    else
+        QVERIFY(log.contains("<Err000001>"));
+    QVERIFY2(grown < 40, qPrintable(QStringLiteral("%1 MiB").arg(grown)));
+}
+
 #include "tst_bugreport.moc"
