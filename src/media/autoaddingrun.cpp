@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTableWidget>
+#include <QUrl>
 
 #include <limits>
 #include <stdexcept>
@@ -72,6 +73,46 @@ void showStatus(const AutoAddHost &host, const QString &text)
 {
     if (host.setStatus)
         host.setStatus(text);
+}
+
+// Whether this process may write the catalogue's file and make files
+// beside it (its journal).
+bool catalogueWritable()
+{
+    QString file = QSqlDatabase::database(g_conMainDB, false).databaseName();
+    if (file.startsWith(QLatin1String("file:")))
+        file = QUrl(file).toLocalFile();
+    if (file.isEmpty())
+        return true;
+    const QFileInfo info(file);
+    return ::euidaccess(QFile::encodeName(info.absolutePath()).constData(), W_OK) == 0 &&
+           (!info.exists() || ::euidaccess(QFile::encodeName(file).constData(), W_OK) == 0);
+}
+
+// What a refusal of the catalogue means to the user; the engine says it in
+// its own words (English, as SQLite and the driver write them).
+QString refusalReason(const QString &engineSaid)
+{
+    const auto said = [&engineSaid](const char *words) {
+        return engineSaid.contains(QLatin1String(words), Qt::CaseInsensitive);
+    };
+    // A journal that cannot be made beside the file is an I/O error to the
+    // engine.
+    if (said("readonly database") || said("unable to open database") ||
+        (said("disk I/O error") && !catalogueWritable()))
+        return GetString(61075, QStringLiteral("Der Katalog kann nicht geschrieben werden (kein "
+                                               "Schreibrecht, oder sein Datenträger ist "
+                                               "schreibgeschützt)."));
+    if (said("is locked") || said("database is busy"))
+        return GetString(61073, QStringLiteral("Der Katalog wird gerade von einem anderen "
+                                               "Programm benutzt."));
+    if (said("disk is full") || said("database or disk is full"))
+        return GetString(61074, QStringLiteral("Auf dem Datenträger des Katalogs ist kein "
+                                               "Platz mehr frei."));
+    if (said("disk I/O error"))
+        return GetString(61077, QStringLiteral("Der Datenträger des Katalogs hat einen Fehler "
+                                               "beim Lesen oder Schreiben gemeldet."));
+    return GetString(61076, QStringLiteral("Der genaue Grund steht im Fehlerprotokoll."));
 }
 
 } // namespace
@@ -206,6 +247,10 @@ AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host)
                 // be stored (the view has said why) keeps the run from
                 // starting.
                 bool stop = !view->SaveChanges(nullptr);
+                // The files whose reading began, new and to refresh: the
+                // rest were not tried when a refusal ended the run.
+                qsizetype triedNew = 0;
+                qsizetype triedUpdates = 0;
                 PaintLimiter painting(PaintIntervalMs);
                 // The entries kept in the open group. Every commit of the
                 // group, the run's own and the one the group makes by itself
@@ -326,6 +371,7 @@ AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host)
                         break;
                     }
                     const QString &path = files.at(i);
+                    ++triedNew;
                     if (window) {
                         window->prgFortschritt->setValue(i + 1);
                         window->lblFortschritt->setText(QString::number(i + 1) + von +
@@ -376,6 +422,7 @@ AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host)
                             stop = true;
                             break;
                         }
+                        ++triedUpdates;
                         qint32 row = 0;
                         if (!view->GetRowFromID(row, updates.at(i).id))
                             continue;
@@ -400,11 +447,18 @@ AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host)
                 if (commitRefused || !storeRefusal.isEmpty()) {
                     view->RequeryGrid();
                     painting.release();
+                    // The engine's own words go to the log; the user reads
+                    // what they mean.
+                    const QString engineSaid = commitRefused ? writes.errorText() : storeRefusal;
+                    if (!commitRefused)
+                        Krondel::logError(3001, engineSaid + logSuffix);
+                    const qsizetype notTried =
+                        (n - triedNew) + (setting == 1 ? updates.size() - triedUpdates : 0);
                     Services::messages().show(
                         GetString(61070, QStringLiteral("Der Katalog hat das Speichern der "
                                                         "eingelesenen Einträge abgelehnt; "
                                                         "AutoAdding wurde beendet.")) +
-                            QLatin1Char('\n') +
+                            QLatin1Char(' ') + refusalReason(engineSaid) + QLatin1Char('\n') +
                             GetString(61071, QStringLiteral("Nicht gespeicherte Einträge: ")) +
                             QString::number(notStored.size()) + QLatin1Char('\n') +
                             MessageService::list(notStored.size(),
@@ -412,8 +466,14 @@ AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host)
                                                      return QDir::toNativeSeparators(
                                                          notStored.at(i));
                                                  }) +
-                            QStringLiteral("\n\n") +
-                            (commitRefused ? writes.errorText() : storeRefusal),
+                            (notTried > 0
+                                 ? QStringLiteral("\n\n") +
+                                       GetString(61072,
+                                                 QStringLiteral("Dateien, die nach dem Abbruch "
+                                                                "nicht mehr eingelesen wurden: "
+                                                                "%1"))
+                                           .arg(notTried)
+                                 : QString()),
                         Icon::Critical);
                 }
                 summary.failed = unread.files();

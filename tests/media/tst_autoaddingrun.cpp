@@ -326,12 +326,13 @@ private Q_SLOTS:
         QTest::addColumn<int>("interval");
         QTest::addColumn<int>("stored");
         QTest::addColumn<int>("notStored");
+        QTest::addColumn<int>("notTried");
         // One group for the whole run: its final commit is refused.
         QTest::newRow("final commit") << QStringList{"a.mp3", "b.mp3", "refused.mp3"} << 3600000
-                                      << 0 << 3;
+                                      << 0 << 3 << 0;
         // A commit per file: the second is refused, the run ends there.
         QTest::newRow("commit during the run")
-            << QStringList{"a.mp3", "refused.mp3", "z.mp3"} << 0 << 1 << 1;
+            << QStringList{"a.mp3", "refused.mp3", "z.mp3"} << 0 << 1 << 1 << 1;
     }
     void refusedCommitIsToldAndNotCounted()
     {
@@ -339,6 +340,7 @@ private Q_SLOTS:
         QFETCH(int, interval);
         QFETCH(int, stored);
         QFETCH(int, notStored);
+        QFETCH(int, notTried);
         // A deferred key: the engine checks it at the commit, not at the
         // insert.
         QVERIFY(CommonFixture::exec(
@@ -367,6 +369,15 @@ private Q_SLOTS:
                      QStringLiteral("Nicht gespeicherte Einträge: %1\n").arg(notStored)),
                  qPrintable(shown.text));
         QCOMPARE(shown.icon, MessageService::Icon::Critical);
+        // The engine's words are the log's; the user reads where they are.
+        QVERIFY2(!shown.text.contains(QStringLiteral("constraint"), Qt::CaseInsensitive),
+                 qPrintable(shown.text));
+        QVERIFY2(shown.text.contains(QStringLiteral("Der genaue Grund steht im Fehlerprotokoll.")),
+                 qPrintable(shown.text));
+        QCOMPARE(shown.text.contains(
+                     QStringLiteral("nicht mehr eingelesen wurden: %1").arg(notTried)),
+                 notTried > 0);
+        QVERIFY(!shown.text.contains(QStringLiteral("nicht mehr eingelesen wurden: 0")));
         QVERIFY(f->lastLogText().contains(QStringLiteral("CreateNewAutoAddEntry")));
     }
 
@@ -377,13 +388,18 @@ private Q_SLOTS:
     void refusedSelfMadeCommitIsToldAndNotCounted_data()
     {
         QTest::addColumn<QString>("refusal");
-        QTest::newRow("catalogue held by another program") << QStringLiteral("held");
-        QTest::newRow("disk fills") << QStringLiteral("full");
-        QTest::newRow("folder made read-only") << QStringLiteral("read-only");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("catalogue held by another program")
+            << QStringLiteral("held") << QStringLiteral("von einem anderen Programm benutzt");
+        QTest::newRow("disk fills") << QStringLiteral("full")
+                                    << QStringLiteral("kein Platz mehr frei");
+        QTest::newRow("folder made read-only")
+            << QStringLiteral("read-only") << QStringLiteral("kann nicht geschrieben werden");
     }
     void refusedSelfMadeCommitIsToldAndNotCounted()
     {
         QFETCH(QString, refusal);
+        QFETCH(QString, reason);
         // Enough covers for several groups: the run commits none itself.
         constexpr int Files = 45;
         constexpr int RefusedFrom = 25;
@@ -474,6 +490,16 @@ private Q_SLOTS:
         QVERIFY2(shown.text.contains(folder + QStringLiteral("/%1.mp3").arg(stored + 1)),
                  qPrintable(shown.text));
         QCOMPARE(view.calls.count(QStringLiteral("requery")), 1);
+        // Said in the user's words, the engine's are the log's; and the
+        // files the run did not come to are counted.
+        QVERIFY2(shown.text.contains(reason), qPrintable(shown.text));
+        for (const char *english : {"database", "Unable to", "disk I/O"})
+            QVERIFY2(!shown.text.contains(QLatin1String(english), Qt::CaseInsensitive),
+                     qPrintable(shown.text));
+        QVERIFY2(shown.text.contains(QStringLiteral("nicht mehr eingelesen wurden: %1")
+                                         .arg(Files - view.files)),
+                 qPrintable(shown.text));
+        QVERIFY(f->lastLogText().contains(QStringLiteral("CreateNewAutoAddEntry")));
     }
 
     // The question after an unreadable file waits with every entry read
