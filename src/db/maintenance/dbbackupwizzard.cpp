@@ -400,7 +400,7 @@ bool DBBackupWizzard::restoreSetsMovedAside() const
         if (!setFile.isEmpty())
             byDate[setFile.left(10)] << setFile;
     }
-    bool restored = false;
+    QStringList restored;
     for (auto it = byDate.cbegin(); it != byDate.cend(); ++it) {
         const QString main = folder.filePath(it.key() + MainSuffix);
         const QString user = folder.filePath(it.key() + UserSuffix);
@@ -415,14 +415,31 @@ bool DBBackupWizzard::restoreSetsMovedAside() const
             ErrPair err;
             if (DbMaintenance::replaceFile(folder.filePath(AsidePrefix + setFile),
                                            folder.filePath(setFile), err))
-                restored = true;
+                restored << QDir::toNativeSeparators(folder.filePath(setFile));
             else
                 Krondel::logError(err.lngErrNo, Krondel::errorText(err.strErrDescr, ModuleName,
                                                                    QStringLiteral("Function"),
                                                                    QStringLiteral("StartBackup")));
         }
     }
-    return restored;
+    if (restored.isEmpty())
+        return false;
+    // The user and the log hear of it once, here: the next start finds
+    // nothing aside.
+    const QString text =
+        GetString(23340, QStringLiteral("Ein Backup wurde beim Erstellen unterbrochen. Die "
+                                        "Dateien des Backups, das es ersetzen sollte, wurden "
+                                        "wiederhergestellt:"));
+    Krondel::logError(0, Krondel::errorText(text + QLatin1Char(' ') + restored.join(u' '),
+                                            ModuleName, QStringLiteral("Function"),
+                                            QStringLiteral("StartBackup")));
+    Services::messages().show(text + QLatin1Char('\n') +
+                                  MessageService::list(restored.size(),
+                                                       [&restored](qsizetype i) {
+                                                           return restored.at(i);
+                                                       }),
+                              MessageService::Icon::Information);
+    return true;
 }
 
 bool DBBackupWizzard::StartBackup(bool blnRaiseBackup, ErrPair &err)

@@ -712,9 +712,27 @@ void TestBackup::killWhileASetOfTheDayIsAsideKeepsEverySet()
     ErrPair err;
     const QDate next = day.addDays(nextRunAfter);
     QVERIFY2(runOn(next, false, err), qPrintable(err.strErrDescr));
-    QVERIFY(m_folder->messageTexts().isEmpty());
-    QMap<QString, QByteArray> found = contents();
     const QString dayPrefix = day.toString(QStringLiteral("yyyy.MM.dd"));
+    // A set put back is told once, with its files, and logged; the next
+    // run finds nothing to tell.
+    const QStringList told = m_folder->messageTexts();
+    if (newSetOfTheDay) {
+        QCOMPARE(told, QStringList());
+    } else {
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().startsWith(QStringLiteral("Ein Backup wurde beim Erstellen "
+                                                        "unterbrochen")),
+                 qPrintable(told.first()));
+        QVERIFY2(told.first().contains(QDir::toNativeSeparators(
+                     QDir(backupFolder()).filePath(dayPrefix + "_Tavlin.db"))),
+                 qPrintable(told.first()));
+        QVERIFY2(m_folder->logText().contains(dayPrefix + "_Tavlin.db"),
+                 qPrintable(m_folder->logText()));
+        ErrPair again;
+        QVERIFY(runOn(next, false, again));
+        QCOMPARE(m_folder->messageTexts().size(), 1);
+    }
+    QMap<QString, QByteArray> found = contents();
     for (const QString &suffix :
          {QStringLiteral("_Tavlin.db"), QStringLiteral("_UserSettings.db")}) {
         // The killed run's set, whole, replaced the set of its day (its
