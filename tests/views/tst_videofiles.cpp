@@ -11,6 +11,7 @@
 #include "media/frmanimationautoadding.h"
 #include "media/playerlayer.h"
 #include "media/unreadfiles.h"
+#include "platform/boundedread.h"
 #include "settings/user.h"
 #include "shared/serviceaddress.h"
 #include "views/audio/viewautoaddtarget.h"
@@ -533,6 +534,32 @@ private Q_SLOTS:
         QCOMPARE(cell("SELECT MiniCover IS NULL FROM tblVideoMain WHERE ID = 3"),
                  QStringLiteral("1"));
         QVERIFY(view->imgCoverVorschau->pixmap().isNull());
+    }
+
+    // A picture file larger than a picture may be is refused with a word to
+    // the user that names it and the limit; the entry keeps its cover.
+    void previewCoverTooLargeIsTold()
+    {
+        open();
+        select(QStringLiteral("1"));
+        const QString picture = fixture->dir.filePath(QStringLiteral("huge.jpg"));
+        {
+            QFile big(picture);
+            QVERIFY(big.open(QIODevice::WriteOnly));
+            QVERIFY(big.write("\xFF\xD8\xFF") == 3);
+            QVERIFY(big.resize(BoundedRead::PictureBytes + 1));
+        }
+        fixture->messages->shown.clear();
+        ErrPair err;
+        QVERIFY(!view->AddVorschaucover(picture, err));
+        QCOMPARE(fixture->messages->shown.size(), 1);
+        const QString told = fixture->messages->shown.first().text;
+        QVERIFY2(told.contains(picture) && told.contains(QStringLiteral("größer als %1 MB")
+                                                              .arg(BoundedRead::PictureBytes /
+                                                                   BoundedRead::MiB)),
+                 qPrintable(told));
+        QCOMPARE(cell("SELECT MiniCover IS NULL FROM tblVideoMain WHERE ID = 1"),
+                 QStringLiteral("1"));
     }
 
     // A preview cover is stored as its file's bytes and shown at the

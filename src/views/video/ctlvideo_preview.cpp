@@ -62,6 +62,10 @@ bool ctlVideo::AddVorschaucover(const QString &strFilePath, ErrPair &err)
             Icon::Information, Buttons::Ok);
         return true;
     case PreviewCoverStore::Read::Failed:
+        // A file too large is the user's to know (the text names it and
+        // the limit); one that cannot be opened is logged only.
+        if (err.lngErrNo == 7)
+            Services::messages().show(err.strErrDescr, Icon::Warning, Buttons::Ok);
         err.strErrDescr = Krondel::errorText(err.strErrDescr, Module, QStringLiteral("Function"),
                                              QStringLiteral("AddVorschaucover"));
         Krondel::logError(err.lngErrNo, err.strErrDescr);
