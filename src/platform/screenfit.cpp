@@ -65,16 +65,21 @@ bool growTowards(QWidget *window, const QSize &wanted)
     if (size.width() <= window->width() && size.height() <= window->height())
         return false;
     window->resize(size.expandedTo(window->size()));
+    keepOnScreen(window);
+    return true;
+}
+
+void keepOnScreen(QWidget *window)
+{
     const QRect area = availableArea(window);
     if (area.isEmpty())
-        return true;
+        return;
     const QRect outer(window->pos(), window->size().grownBy(frameOf(window)));
     const QPoint over(qMax(0, outer.right() - area.right()),
                       qMax(0, outer.bottom() - area.bottom()));
     if (!over.isNull())
         window->move(qMax(area.left(), outer.left() - over.x()),
                      qMax(area.top(), outer.top() - over.y()));
-    return true;
 }
 
 } // namespace ScreenFit

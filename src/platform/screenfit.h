@@ -27,4 +27,9 @@ void centre(QWidget *window);
 // grow at all.
 bool growTowards(QWidget *window, const QSize &wanted);
 
+// Moves window as far as it needs to lie inside the available area of its
+// screen, frame included (a window that grew, say with a wizard's next
+// page, past the screen's edge).
+void keepOnScreen(QWidget *window);
+
 } // namespace ScreenFit

@@ -10,6 +10,7 @@
 #include "maintenance/columnsql.h"
 #include "maintenance/frmspaltenauswahl.h"
 #include "maintenance/frmspaltensortierung.h"
+#include "platform/screenfit.h"
 #include "platform/services.h"
 #include "printing/report/printout.h"
 #include "printing/report/reporttemplates.h"
@@ -492,6 +493,10 @@ void frmDruckAssistent::showStep(QWidget *frame)
                        static_cast<QWidget *>(fraStep2_Excel), static_cast<QWidget *>(fraStep3)})
         w->setVisible(w == frame);
     adjustSize();
+    // A page taller than the last grows the window downwards, past the
+    // bottom of a small screen.
+    if (isVisible())
+        ScreenFit::keepOnScreen(this);
 }
 
 void frmDruckAssistent::cmdStep1_Weiter_Click()
