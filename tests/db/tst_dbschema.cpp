@@ -30,6 +30,7 @@ private slots:
     void stockShellReadsEveryTableAndView_data();
     void stockShellReadsEveryTableAndView();
     void newSettingsRowGetsItsOwnIdentifier();
+    void sampleArchiveRowsAreValid_data();
     void sampleArchiveRowsAreValid();
     void generatorIsDeterministic();
     void everyIconColumnIsFilled_data();
@@ -504,10 +505,21 @@ void TestDbSchema::newSettingsRowGetsItsOwnIdentifier()
     DbFiles::closeConnection(QStringLiteral("settings"));
 }
 
+// Each archive speaks its language: the rating without an age limit too.
+void TestDbSchema::sampleArchiveRowsAreValid_data()
+{
+    QTest::addColumn<QString>("archive");
+    QTest::addColumn<QStringList>("ratings");
+    QTest::newRow("German") << ArchivDE << QStringList{"o. A.", "06", "12", "16", "18"};
+    QTest::newRow("English") << ArchivEN << QStringList{"All ages", "06", "12", "16", "18"};
+}
+
 void TestDbSchema::sampleArchiveRowsAreValid()
 {
+    QFETCH(QString, archive);
+    QFETCH(QStringList, ratings);
     ErrPair err;
-    QVERIFY(DbFiles::openConnection(QStringLiteral("archive"), file(ArchivDE),
+    QVERIFY(DbFiles::openConnection(QStringLiteral("archive"), file(archive),
                                     DbFiles::Kind::DVDArchiv, err, true));
     {
         QSqlQuery q(QSqlDatabase::database(QStringLiteral("archive"), false));
@@ -524,8 +536,8 @@ void TestDbSchema::sampleArchiveRowsAreValid()
             for (int i = 0; i < 13; ++i)
                 sum += (ean[i].unicode() - '0') * (i % 2 ? 3 : 1);
             QCOMPARE(sum % 10, 0);
-            QVERIFY(QStringList({"o. A.", "06", "12", "16", "18"})
-                        .contains(q.value(QStringLiteral("FSK")).toString()));
+            QVERIFY2(ratings.contains(q.value(QStringLiteral("FSK")).toString()),
+                     qPrintable(q.value(QStringLiteral("FSK")).toString()));
             const QString medium = q.value(QStringLiteral("Medium")).toString();
             const QString region = q.value(QStringLiteral("Regionalcode")).toString();
             QCOMPARE(region, medium == QLatin1String("HD DVD")         ? QStringLiteral("0")

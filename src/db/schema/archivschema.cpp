@@ -191,7 +191,8 @@ bool fillSampleArchive(QSqlDatabase &db, Language lang, int discCount, ErrPair &
     const QList<QString> studios = {"Nordlicht Film", "Aurora Pictures",
                                     "Kestrel Media",  "Brightwater Home Video",
                                     "Polar Verleih",  "Meridian Classics"};
-    const QList<QString> ratings = {"o. A.", "06", "12", "16", "18"};
+    // "o. A." (ohne Altersbeschränkung) is the German archive's word.
+    const QList<QString> ratings = {de ? "o. A." : "All ages", "06", "12", "16", "18"};
     const QList<QString> languages =
         de ? QList<QString>{"Deutsch", "Englisch", "Französisch", "Italienisch", "Spanisch"}
            : QList<QString>{"German", "English", "French", "Italian", "Spanish"};
