@@ -237,27 +237,54 @@ void release(const Place &place)
 
 bool sync(const QList<Place> &places)
 {
+    // Only what the places wrote reaches the disk: each note, then the
+    // folders that list them up to the trash's own folder (either may be
+    // new). A sync of the whole file system would wait for every other
+    // program's writes on it too.
     QSet<QString> folders;
-    QSet<dev_t> devices;
+    // The folder that holds the trash, synced where it can be read.
+    QSet<QString> above;
+    QList<QByteArray> notes;
     for (const Place &place : places) {
-        if (place.isValid())
-            folders.insert(QFileInfo(place.info).absolutePath());
+        if (!place.isValid())
+            continue;
+        notes << QFile::encodeName(place.info);
+        const QString info = QFileInfo(place.info).absolutePath();
+        const QString trash = QFileInfo(info).absolutePath();
+        folders << info << trash;
+        above << QFileInfo(trash).absolutePath();
+    }
+    // The writing of all notes starts before the first wait, so that the
+    // file system writes them in one go, not one journal commit per note;
+    // a file each is open at a time (a group may hold thousands).
+    for (const QByteArray &note : std::as_const(notes)) {
+        const int fd = ::open(note.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+            ::close(fd);
+        }
     }
     bool ok = true;
+    for (const QByteArray &note : std::as_const(notes)) {
+        const int fd = ::open(note.constData(), O_RDONLY | O_CLOEXEC);
+        ok = fd >= 0 && ::fsync(fd) == 0 && ok;
+        if (fd >= 0)
+            ::close(fd);
+    }
     for (const QString &folder : std::as_const(folders)) {
         const int fd = ::open(QFile::encodeName(folder).constData(),
                               O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        struct stat st
-        {
-        };
-        if (fd < 0 || ::fstat(fd, &st) != 0) {
-            ok = false;
-        } else if (!devices.contains(st.st_dev)) {
-            devices.insert(st.st_dev);
-            ok = ::syncfs(fd) == 0 && ok;
-        }
+        ok = fd >= 0 && ::fsync(fd) == 0 && ok;
         if (fd >= 0)
             ::close(fd);
+    }
+    for (const QString &folder : std::as_const(above)) {
+        const int fd = ::open(QFile::encodeName(folder).constData(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0) {
+            ::fsync(fd);
+            ::close(fd);
+        }
     }
     return ok;
 }

@@ -37,9 +37,9 @@ struct Place
 Place reserve(const QString &path,
               const std::function<bool(const Place &)> &beforeNote = nullptr);
 
-// Sees the notes of the places reach the disk (once per file system), so
-// that no file lies in the trash after a power cut with a note that was
-// lost. False when the system reports a failure.
+// Sees the notes of the places and the folders that list them reach the
+// disk, so that no file lies in the trash after a power cut with a note
+// that was lost. False when the system reports a failure.
 bool sync(const QList<Place> &places);
 
 // Removes a note that a place taken for the file left without its file:

@@ -530,6 +530,13 @@ void CategoryViewBase::refreshAndSelect(const QStringList &ids, const QString &s
     sortAndSelect(strID);
 }
 
+bool CategoryViewBase::placeNewEntry(const QString &strID, ErrPair &err)
+{
+    int row = -1;
+    return (m_recordSet.isOpen() && m_recordSet.refreshEntry(strID, row, err)) ||
+           m_recordSet.Requery(err);
+}
+
 void CategoryViewBase::sortAndSelect(const QString &strID)
 {
     pump();

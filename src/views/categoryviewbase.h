@@ -237,6 +237,10 @@ protected:
     // refreshRowsOf, then the grid's sort and the entry selected as
     // requeryAndSelect does.
     void refreshAndSelect(const QStringList &ids, const QString &strID);
+    // A new entry's row read alone and put where the grid's sort places it
+    // (the whole grid read again only where its place cannot be told).
+    // False when neither read worked (err set).
+    bool placeNewEntry(const QString &strID, ErrPair &err);
     // After the grid was read again: its sort, and the entry selected (the
     // first row when it is gone or none is named).
     void sortAndSelect(const QString &strID);

@@ -9,6 +9,7 @@
 #include "views/viewhelpers.h"
 
 #include <QColor>
+#include <QHash>
 #include <QSqlQuery>
 #include <QSqlResult>
 #include <algorithm>
@@ -586,21 +587,27 @@ quint32 GridModel::appendSlot(const GridModel &from, int row)
 
 void GridModel::rewriteRow(int row, const GridModel &one)
 {
+    rewriteSlot(slotOf(row), one, 0);
+}
+
+void GridModel::rewriteSlot(size_t slot, const GridModel &from, int fromRow)
+{
     // The old range stays where it is, unused, until the pool is gathered
     // up: no other row's cells move.
-    m_unusedBytes += rowBytes(row);
     const size_t n = stride();
-    const size_t first = firstOffset(row);
+    const size_t first = slot * n;
+    m_unusedBytes += m_offsets[first + n - 1] - m_offsets[first];
     const quint32 base = quint32(m_pool.size());
-    const quint32 start = one.m_offsets[one.firstOffset(0)];
-    m_pool.append(one.poolData() + start, one.rowBytes(0));
+    const size_t fromFirst = from.firstOffset(fromRow);
+    const quint32 start = from.m_offsets[fromFirst];
+    m_pool.append(from.poolData() + start, from.rowBytes(fromRow));
     for (size_t c = 0; c < n; ++c)
-        m_offsets[first + c] = base + (one.m_offsets[one.firstOffset(0) + c] - start);
+        m_offsets[first + c] = base + (from.m_offsets[fromFirst + c] - start);
     for (size_t c = 0; c < m_kinds.size(); ++c) {
         if (!kindsTellTypes(m_kinds[c]))
-            m_types[c][slotOf(row)] = quint8(one.cellType(0, int(c)));
+            m_types[c][slot] = quint8(from.cellType(fromRow, int(c)));
         if (m_kinds[c] & KindInexact)
-            m_exact[c][slotOf(row)] = one.keptFraction(one.slotOf(0), int(c));
+            m_exact[c][slot] = from.keptFraction(from.slotOf(fromRow), int(c));
     }
 }
 
@@ -765,6 +772,91 @@ void GridModel::dropRows(QList<int> rows)
     endResetModel();
 }
 
+bool GridModel::rearrange(const std::vector<Placed> &rows, const GridModel &fresh)
+{
+    if (rows.size() > size_t(std::numeric_limits<int>::max()))
+        return false;
+    // Every old row at most once, every fresh row one of the same columns.
+    std::vector<int> newRowOf(size_t(m_rows), -1);
+    bool added = false;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const Placed &p = rows[i];
+        if (p.row >= m_rows || (p.row >= 0 && newRowOf[size_t(p.row)] >= 0) ||
+            p.fresh >= fresh.m_rows || (p.row < 0 && p.fresh < 0))
+            return false;
+        if (p.row >= 0)
+            newRowOf[size_t(p.row)] = int(i);
+        else
+            added = true;
+    }
+    const bool anyFresh =
+        std::any_of(rows.cbegin(), rows.cend(), [](const Placed &p) { return p.fresh >= 0; });
+    if (anyFresh && fresh.m_columns.size() != m_columns.size())
+        return false;
+    // The same rows in another order keep what the views hold of them (the
+    // current cell, a selection); rows that come or go read all anew.
+    const bool sameRows = !added && rows.size() == size_t(m_rows);
+    QModelIndexList before;
+    if (sameRows) {
+        Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+        before = persistentIndexList();
+    } else {
+        beginResetModel();
+    }
+    if (anyFresh)
+        mergeKinds(fresh);
+    spellOutOrder();
+    for (int r = 0; r < m_rows; ++r) {
+        if (newRowOf[size_t(r)] < 0) {
+            m_unusedBytes += rowBytes(r);
+            ++m_unusedSlots;
+        }
+    }
+    PagedBuffer<quint32> order;
+    order.reserve(rows.size());
+    for (const Placed &p : rows) {
+        quint32 slot = 0;
+        if (p.row >= 0) {
+            slot = m_order[size_t(p.row)];
+            if (p.fresh >= 0)
+                rewriteSlot(slot, fresh, p.fresh);
+        } else {
+            slot = appendSlot(fresh, p.fresh);
+        }
+        order.push_back(slot);
+    }
+    m_order = std::move(order);
+    m_rows = int(rows.size());
+    compactIfWasteful();
+    if (sameRows) {
+        QModelIndexList after;
+        after.reserve(before.size());
+        for (const QModelIndex &i : std::as_const(before))
+            after << index(newRowOf[size_t(i.row())], i.column());
+        changePersistentIndexList(before, after);
+        Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    } else {
+        endResetModel();
+    }
+    return true;
+}
+
+QHash<QString, int> GridModel::rowsOfIds(const QStringList &ids) const
+{
+    ++m_keyScans;
+    QHash<QString, int> rows;
+    rows.reserve(ids.size());
+    for (const QString &id : ids)
+        rows.insert(id, -1);
+    // From the bottom up, so that a key found twice gives its first row.
+    for (int r = m_rows - 1; r >= 0; --r) {
+        const auto found = rows.find(id(r));
+        if (found != rows.end())
+            *found = r;
+    }
+    return rows;
+}
+
 void GridModel::clearRows()
 {
     beginResetModel();
@@ -858,6 +950,7 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
 
 int GridModel::rowOfId(const QString &strID) const
 {
+    ++m_keyScans;
     // Compared as bytes: a QString per row costs more than the whole scan.
     const QByteArray wanted = strID.toUtf8();
     const bool ascii =

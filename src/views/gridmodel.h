@@ -6,6 +6,7 @@
 #include <QAbstractTableModel>
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QHash>
 #include <QSqlDatabase>
 #include <QStringList>
 #include <QVariantList>
@@ -78,6 +79,19 @@ public:
     // a new row when `from` is -1, else row `from` replaced and moved there.
     // `to` counts the rows without `from`.
     bool putRow(int from, int to, const GridModel &one);
+    // A row of the grid after a run over many entries: an old row
+    // (0-based) kept as it is (fresh -1) or given the cells of row `fresh`
+    // of the fresh rows, or a new row from them (row -1).
+    struct Placed
+    {
+        int row = -1;
+        int fresh = -1;
+    };
+    // The rows in a new order in one go: old rows not listed leave. The
+    // views are told once, by a layout change where the same rows only
+    // change places or cells, else by a reset. False, nothing changed, when
+    // an old row comes twice or a fresh row does not fit.
+    bool rearrange(const std::vector<Placed> &rows, const GridModel &fresh);
     // Drops one row (0-based).
     void removeRowAt(int row);
     // Drops the rows (0-based, any order) in one go: the views read the
@@ -133,6 +147,12 @@ public:
     QString id(int row) const { return text(row, 0); }
     // The first row whose key equals strID (letter case ignored), or -1.
     int rowOfId(const QString &strID) const;
+    // The first row of each key (exactly as given; -1 where none), from one
+    // pass over the keys.
+    QHash<QString, int> rowsOfIds(const QStringList &ids) const;
+    // How often all rows' keys were read to find rows (rowOfId, rowsOfIds):
+    // what a run over many entries costs beyond its own rows.
+    int keyScans() const { return m_keyScans; }
     const QStringList &columns() const { return m_columns; }
 
     // The column shaded as the sort column (-1: none).
@@ -161,6 +181,8 @@ private:
     quint32 appendSlot(const GridModel &from, int row);
     // Gives row `row` the cells of row 0 of `one`, at the pool's end.
     void rewriteRow(int row, const GridModel &one);
+    // Gives a slot the cells of row fromRow of `from`, at the pool's end.
+    void rewriteSlot(size_t slot, const GridModel &from, int fromRow);
     // Gathers the pool and offsets up in row order when unused ranges take
     // a good share of them.
     void compactIfWasteful();
@@ -196,4 +218,5 @@ private:
     size_t m_unusedSlots = 0; // slots of no row
     int m_rows = 0;
     int m_shaded = -1;
+    mutable int m_keyScans = 0;
 };

@@ -756,54 +756,70 @@ private:
 
 } // namespace
 
+// Compares two rows (of the grid or of fresh rows with its columns) in
+// the order the grid's rows are in, level by level, the key last where it
+// breaks ties: < 0 when the first comes first.
+class SqlRecordSet::RowOrder
+{
+public:
+    RowOrder(sqlite3 *h, const Order &o, const GridModel &grid, const GridModel &fresh)
+        : m_order(o), m_key(h, QStringLiteral("BINARY"))
+    {
+        auto kinds = [&](int c) -> quint8 { return grid.columnKinds(c) | fresh.columnKinds(c); };
+        m_usable = !o.keyBreaksTies || m_key.usable();
+        for (const Level &level : o.levels) {
+            if (level.expression.isEmpty()) {
+                m_cells.push_back(std::make_unique<CellOrder>(h, level.collation));
+                m_expressions.push_back(nullptr);
+                m_usable = m_usable && m_cells.back()->usable();
+            } else {
+                m_cells.push_back(nullptr);
+                m_expressions.push_back(std::make_unique<ExpressionOrder>(
+                    h, grid.columns(), level.columns, kinds, level.expression, level.collation));
+                m_usable = m_usable && m_expressions.back()->usable();
+            }
+        }
+    }
+
+    bool usable() const { return m_usable; }
+    // Set once two cells could not be compared (two blobs).
+    bool unknown() const { return m_unknown; }
+
+    int operator()(const GridModel &ma, int ra, const GridModel &mb, int rb)
+    {
+        for (qsizetype i = 0; i < m_order.levels.size(); ++i) {
+            const Level &level = m_order.levels.at(i);
+            const size_t k = size_t(i);
+            const int c = m_cells[k] ? m_cells[k]->compare(ma, ra, mb, rb, level.column, m_unknown)
+                                     : m_expressions[k]->compare(ma, ra, mb, rb);
+            if (c != 0)
+                return level.descending ? -c : c;
+        }
+        return m_order.keyBreaksTies ? m_key.compare(ma, ra, mb, rb, 0, m_unknown) : 0;
+    }
+
+private:
+    const Order &m_order;
+    CellOrder m_key;
+    std::vector<std::unique_ptr<CellOrder>> m_cells;
+    std::vector<std::unique_ptr<ExpressionOrder>> m_expressions;
+    bool m_usable = true;
+    bool m_unknown = false;
+};
+
+QString SqlRecordSet::entryStatement(QVariantList &values) const
+{
+    QString sql = QStringLiteral("SELECT * FROM (") + m_statement + QStringLiteral(") WHERE ");
+    values = m_values;
+    if (!m_condition.sql.isEmpty()) {
+        sql += QLatin1Char('(') + m_condition.sql + QStringLiteral(") AND ");
+        values += m_condition.values;
+    }
+    values << QVariant();
+    return sql + quotedName(keyColumn()) + QStringLiteral(" = ?");
+}
+
 bool SqlRecordSet::refreshEntry(const QString &strID, int &row, ErrPair &err)
-{
-    return placeEntry(strID, row, err, nullptr);
-}
-
-bool SqlRecordSet::refreshEntries(const QStringList &ids, ErrPair &err)
-{
-    err.clear();
-    if (!m_open || m_model->columns().isEmpty())
-        return false;
-    // Each entry's row from one pass over the keys (a search per entry would
-    // read all of them every time), the rows from the bottom up: an entry
-    // that leaves the grid or moves leaves the rows above it where they are.
-    QHash<QString, int> rowOf;
-    rowOf.reserve(ids.size());
-    for (const QString &id : ids)
-        rowOf.insert(id, -1);
-    for (int r = m_model->rowCount() - 1; r >= 0; --r) {
-        const auto found = rowOf.find(m_model->id(r));
-        if (found != rowOf.end())
-            *found = r;
-    }
-    QList<std::pair<int, QString>> order;
-    order.reserve(rowOf.size());
-    for (auto it = rowOf.cbegin(); it != rowOf.cend(); ++it)
-        order.append({it.value(), it.key()});
-    std::sort(order.begin(), order.end(), [](const auto &a, const auto &b) { return a > b; });
-    // The rows of entries that left the grid stay until all others are
-    // placed, then go together.
-    QStringList gone;
-    for (const auto &[hint, id] : std::as_const(order)) {
-        int row = hint;
-        if (!placeEntry(id, row, err, &gone))
-            return false;
-    }
-    if (gone.isEmpty())
-        return true;
-    const QSet<QString> goneIDs(gone.cbegin(), gone.cend());
-    QList<int> rows;
-    for (int r = 0; r < m_model->rowCount(); ++r) {
-        if (goneIDs.contains(m_model->id(r)))
-            rows << r;
-    }
-    m_model->dropRows(rows);
-    return true;
-}
-
-bool SqlRecordSet::placeEntry(const QString &strID, int &row, ErrPair &err, QStringList *gone)
 {
     err.clear();
     const int hint = row;
@@ -811,18 +827,12 @@ bool SqlRecordSet::placeEntry(const QString &strID, int &row, ErrPair &err, QStr
     if (!m_open || m_model->columns().isEmpty())
         return false;
     const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    QString sql = QStringLiteral("SELECT * FROM (") + m_statement + QStringLiteral(") WHERE ");
-    QVariantList values = m_values;
-    if (!m_condition.sql.isEmpty()) {
-        sql += QLatin1Char('(') + m_condition.sql + QStringLiteral(") AND ");
-        values += m_condition.values;
-    }
-    sql += quotedName(keyColumn()) + QStringLiteral(" = ?");
-    values << strID;
+    QVariantList values;
     // Kept prepared: every save of the grid reads its row with it.
-    CachedStatement q = StatementCache::prepare(db, sql);
+    CachedStatement q = StatementCache::prepare(db, entryStatement(values));
     if (!q.isPrepared())
         return failedToPrepare(q.query(), err);
+    values.last() = strID;
     GridModel one;
     if (!one.load(*q, values, err) || one.columns() != m_model->columns() || one.rowCount() > 1)
         return false;
@@ -832,10 +842,7 @@ bool SqlRecordSet::placeEntry(const QString &strID, int &row, ErrPair &err, QStr
                         : m_model->rowOfId(strID);
     if (one.rowCount() == 0) {
         // It left the filter (or is gone).
-        if (gone && old >= 0)
-            *gone << strID;
-        else
-            m_model->removeRowAt(old);
+        m_model->removeRowAt(old);
         return true;
     }
     const Order o = order();
@@ -853,63 +860,145 @@ bool SqlRecordSet::placeEntry(const QString &strID, int &row, ErrPair &err, QStr
     }
     if (o.kind == Order::None)
         return false;
-
-    sqlite3 *h = SqliteLayer::handle(db);
-    // Each level compares the saved row with row r of the grid.
-    std::vector<std::unique_ptr<CellOrder>> cellOrders;
-    std::vector<std::unique_ptr<ExpressionOrder>> expressionOrders;
-    std::vector<std::function<int(int)>> levels;
-    // Set when two cells cannot be compared (two blobs).
-    bool unknown = false;
-    auto kinds = [&](int c) -> quint8 { return m_model->columnKinds(c) | one.columnKinds(c); };
-    for (const Level &level : o.levels) {
-        if (level.expression.isEmpty()) {
-            cellOrders.push_back(std::make_unique<CellOrder>(h, level.collation));
-            const CellOrder *order = cellOrders.back().get();
-            if (!order->usable())
-                return false;
-            const int column = level.column;
-            levels.push_back([&, order, column](int r) {
-                return order->compare(one, 0, *m_model, r, column, unknown);
-            });
-        } else {
-            expressionOrders.push_back(std::make_unique<ExpressionOrder>(
-                h, m_model->columns(), level.columns, kinds, level.expression, level.collation));
-            const ExpressionOrder *order = expressionOrders.back().get();
-            if (!order->usable())
-                return false;
-            levels.push_back([&, order](int r) { return order->compare(one, 0, *m_model, r); });
-        }
-    }
-    const CellOrder key(h, QStringLiteral("BINARY"));
-    if (o.keyBreaksTies && !key.usable())
+    RowOrder compare(SqliteLayer::handle(db), o, *m_model, one);
+    if (!compare.usable())
         return false;
-    // The saved row against row r of the grid: < 0 when it comes first.
-    auto compare = [&](int r) {
-        for (qsizetype i = 0; i < o.levels.size(); ++i) {
-            const int c = levels[size_t(i)](r);
-            if (c != 0)
-                return o.levels.at(i).descending ? -c : c;
-        }
-        return o.keyBreaksTies ? key.compare(one, 0, *m_model, r, 0, unknown) : 0;
-    };
     // Binary search over the other rows (the saved one left out).
     const int others = old >= 0 ? m_model->rowCount() - 1 : m_model->rowCount();
     auto at = [&](int i) { return old >= 0 && i >= old ? i + 1 : i; };
+    auto against = [&](int i) { return compare(one, 0, *m_model, at(i)); };
     int lo = 0;
     int hi = others;
     while (lo < hi) {
         const int mid = lo + (hi - lo) / 2;
-        if (compare(at(mid)) < 0)
+        if (against(mid) < 0)
             hi = mid;
         else
             lo = mid + 1;
     }
     // Equal values the engine ordered: its choice among them is not ours
     // to guess; nor is a place among cells the grid cannot compare.
-    const bool tie = (lo > 0 && compare(at(lo - 1)) == 0) || (lo < others && compare(at(lo)) == 0);
-    if (tie || unknown)
+    const bool tie = (lo > 0 && against(lo - 1) == 0) || (lo < others && against(lo) == 0);
+    if (tie || compare.unknown())
         return false;
     row = lo;
     return m_model->putRow(old, lo, one);
 }
+
+bool SqlRecordSet::refreshEntries(const QStringList &ids, ErrPair &err)
+{
+    err.clear();
+    if (!m_open || m_model->columns().isEmpty())
+        return false;
+    // Each entry's row from one pass over the keys: a search per entry
+    // would read all of them every time.
+    const QHash<QString, int> rowOf = m_model->rowsOfIds(ids);
+    const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QVariantList values;
+    CachedStatement q = StatementCache::prepare(db, entryStatement(values));
+    if (!q.isPrepared())
+        return failedToPrepare(q.query(), err);
+    // The entries' rows as they read now, one after the other (an entry
+    // that left the filter or is gone reads none), and the grid's row of
+    // each.
+    GridModel fresh;
+    std::vector<int> oldOf;
+    oldOf.reserve(size_t(rowOf.size()));
+    std::vector<char> leaves(size_t(m_model->rowCount()), 0);
+    for (auto it = rowOf.cbegin(); it != rowOf.cend(); ++it) {
+        values.last() = it.key();
+        const int before = fresh.rowCount();
+        const bool read = fresh.columns().isEmpty() ? fresh.load(*q, values, err)
+                                                    : fresh.appendRows(*q, values, err);
+        if (!read || fresh.columns() != m_model->columns() || fresh.rowCount() > before + 1)
+            return false;
+        if (fresh.rowCount() > before)
+            oldOf.push_back(it.value());
+        else if (it.value() >= 0)
+            leaves[size_t(it.value())] = 1;
+    }
+    const Order o = order();
+    if (o.kind == Order::Unknown)
+        return false;
+    // A row whose sort cells read as before keeps its place with its new
+    // cells; the others leave their places and are placed anew.
+    std::vector<int> cellsOf(size_t(m_model->rowCount()), -1);
+    std::vector<int> moving;
+    for (int f = 0; f < fresh.rowCount(); ++f) {
+        const int old = oldOf[size_t(f)];
+        const bool stays =
+            old >= 0 && std::all_of(o.levels.cbegin(), o.levels.cend(), [&](const Level &level) {
+                return std::all_of(level.columns.cbegin(), level.columns.cend(),
+                                   [&](int c) { return fresh.sameCell(f, c, *m_model, old); });
+            });
+        if (stays) {
+            cellsOf[size_t(old)] = f;
+        } else {
+            if (old >= 0)
+                leaves[size_t(old)] = 1;
+            moving.push_back(f);
+        }
+    }
+    if (!moving.empty() && o.kind == Order::None)
+        return false;
+    std::vector<int> kept;
+    kept.reserve(size_t(m_model->rowCount()));
+    for (int r = 0; r < m_model->rowCount(); ++r) {
+        if (!leaves[size_t(r)])
+            kept.push_back(r);
+    }
+    // Where each moving row goes among the rows that keep their places,
+    // which are in the grid's order still: a binary search each, then the
+    // moving rows in their own order among themselves.
+    std::vector<int> placeOf(size_t(fresh.rowCount()), 0);
+    if (!moving.empty()) {
+        RowOrder compare(SqliteLayer::handle(db), o, *m_model, fresh);
+        if (!compare.usable())
+            return false;
+        const int others = int(kept.size());
+        for (const int f : moving) {
+            auto against = [&](int i) { return compare(fresh, f, *m_model, kept[size_t(i)]); };
+            int lo = 0;
+            int hi = others;
+            while (lo < hi) {
+                const int mid = lo + (hi - lo) / 2;
+                if (against(mid) < 0)
+                    hi = mid;
+                else
+                    lo = mid + 1;
+            }
+            // Equal values the engine ordered: its choice among them is
+            // not ours to guess.
+            if ((lo > 0 && against(lo - 1) == 0) || (lo < others && against(lo) == 0))
+                return false;
+            placeOf[size_t(f)] = lo;
+        }
+        std::stable_sort(moving.begin(), moving.end(), [&](int a, int b) {
+            if (placeOf[size_t(a)] != placeOf[size_t(b)])
+                return placeOf[size_t(a)] < placeOf[size_t(b)];
+            return compare(fresh, a, fresh, b) < 0;
+        });
+        for (size_t i = 1; i < moving.size(); ++i) {
+            if (placeOf[size_t(moving[i - 1])] == placeOf[size_t(moving[i])] &&
+                compare(fresh, moving[i - 1], fresh, moving[i]) >= 0)
+                return false;
+        }
+        if (compare.unknown())
+            return false;
+    }
+    // The new order: the rows that keep their places, with the moving ones
+    // merged in.
+    std::vector<GridModel::Placed> rows;
+    rows.reserve(kept.size() + moving.size());
+    size_t next = 0;
+    for (size_t i = 0; i <= kept.size(); ++i) {
+        while (next < moving.size() && size_t(placeOf[size_t(moving[next])]) == i) {
+            const int f = moving[next++];
+            rows.push_back({oldOf[size_t(f)], f});
+        }
+        if (i < kept.size())
+            rows.push_back({kept[i], cellsOf[size_t(kept[i])]});
+    }
+    return m_model->rearrange(rows, fresh);
+}
+

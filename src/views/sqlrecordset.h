@@ -92,9 +92,10 @@ private:
     // The rows as the engine orders them (the grid cannot sort them itself).
     bool loadAsEngineOrders(const QSqlDatabase &db, const QString &sql, const QVariantList &values,
                             ErrPair &err);
-    // refreshEntry, where the row of an entry that left the filter goes to
-    // gone (when given) instead of leaving the grid at once.
-    bool placeEntry(const QString &strID, int &row, ErrPair &err, QStringList *gone);
+    class RowOrder;
+    // The statement that reads one entry's row with the filter, its values
+    // with the key's last (left null).
+    QString entryStatement(QVariantList &values) const;
     // The statement that reads one entry's row (kept prepared by the
     // statement cache: adding many entries reads one row each).
     QString rowStatement() const;

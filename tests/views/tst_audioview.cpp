@@ -480,6 +480,24 @@ private Q_SLOTS:
         QCOMPARE(view->currentID(), id);
     }
 
+    // A new entry's row is read alone and takes its place in the grid's
+    // sort, where a fresh query of the whole grid shows it.
+    void newEntryTakesItsPlaceWithoutReadingTheGridAgain()
+    {
+        open(QStringLiteral("SELECT ID, Songtitel, Interpret FROM AudioMain ORDER BY Songtitel"));
+        QSignalSpy reread(view->model(), &QAbstractItemModel::modelReset);
+        QVERIFY(view->CreateNew(1));
+        QCOMPARE(reread.size(), 0);
+        const QString id = view->currentID();
+        const qint32 placed = view->currentRow();
+        QCOMPARE(view->rowID(placed), id);
+        ErrPair err;
+        QVERIFY(view->recordSet()->Requery(err));
+        qint32 row = 0;
+        QVERIFY(view->GetRowFromID(row, id));
+        QCOMPARE(row, placed);
+    }
+
     void multiChangeAppliesOnlyChangedFields()
     {
         open();
@@ -491,8 +509,11 @@ private Q_SLOTS:
         view->cboAlbum->setEditText(QStringLiteral("Gold"));
         view->txtBemerkung->setPlainText(QString());
         view->chkSchreibschutz->setEnabled(true);
+        QSignalSpy reread(view->model(), &QAbstractItemModel::modelReset);
         view->SaveChanges();
         QVERIFY(!view->multiChangeActive());
+        // Only the rows of the run were read again, not the grid.
+        QCOMPARE(reread.size(), 0);
         const QString album = QStringLiteral(
             "SELECT IFNULL((SELECT Album FROM tblAlbum WHERE ID = nAlbum), 'NULL') || '|' || "
             "IFNULL(Bemerkung, 'NULL') || '|' || Liedtitel FROM tblAudioMain WHERE ID = ");

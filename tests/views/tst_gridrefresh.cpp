@@ -853,6 +853,111 @@ private slots:
         fresh.removeLast();
         QCOMPARE(shown, fresh);
     }
+
+    // A run costs its own rows and no more: however many of its rows move
+    // in the sort, the grid's keys are read as often as for a run of two
+    // entries, the grid is not read again, and it ends as a fresh query
+    // shows it (rows moved next to one another among equal values too).
+    void runReadsTheKeysAsOftenForManyEntriesAsForTwo_data()
+    {
+        QTest::addColumn<QString>("order"); // the statement's own ORDER BY
+        QTest::addColumn<QString>("sortColumn");
+        QTest::addColumn<QString>("sortOrder");
+        QTest::addColumn<QString>("write"); // each entry's write, ? its key
+        QTest::addColumn<bool>("multiChange");
+        QTest::newRow("multi-change, sorted on the changed column")
+            << ""
+            << "Genre"
+            << "ASC"
+            << "UPDATE tblR SET Genre = 'G' || (ID % 5) WHERE ID = ?" << true;
+        QTest::newRow("run, sorted descending on the changed column")
+            << ""
+            << "Jahr"
+            << "DESC"
+            << "UPDATE tblR SET Jahr = 2000 - ID % 7 WHERE ID = ?" << false;
+        QTest::newRow("multi-change, the statement's order on the changed column")
+            << ColumnSql::orderByOf("Genre, Titel", false) << ""
+            << ""
+            << "UPDATE tblR SET Genre = 'Z' || (ID % 3), Titel = 'T' WHERE ID = ?" << true;
+        QTest::newRow("run, sorted on another column")
+            << ""
+            << "Titel"
+            << "ASC"
+            << "UPDATE tblR SET Genre = 'anders' WHERE ID = ?" << false;
+    }
+
+    void runReadsTheKeysAsOftenForManyEntriesAsForTwo()
+    {
+        QFETCH(QString, order);
+        QFETCH(QString, sortColumn);
+        QFETCH(QString, sortOrder);
+        QFETCH(QString, write);
+        QFETCH(bool, multiChange);
+        QSqlDatabase db = QSqlDatabase::database(Conn);
+        QSqlQuery q(db);
+        const QString statement =
+            QStringLiteral("SELECT ID, Titel, Jahr, Genre FROM tblR") +
+            (order.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + order);
+        // The keys read in a run over the entries, on a fresh table.
+        auto scansOf = [&](const QStringList &ids, int &resets) {
+            q.exec(QStringLiteral("DROP TABLE IF EXISTS tblR"));
+            q.exec(QStringLiteral("CREATE TABLE tblR (ID INTEGER PRIMARY KEY, Titel TEXT, "
+                                  "Jahr INTEGER, Genre TEXT)"));
+            q.exec(QStringLiteral(
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60) "
+                "INSERT INTO tblR SELECT i, 'Titel ' || (i % 9), 1980 + i % 11, CASE i % 3 "
+                "WHEN 0 THEN 'Drama' WHEN 1 THEN NULL ELSE 'Krimi' END FROM n"));
+            FakeView view;
+            if (!view.open(statement, QString(), sortColumn, sortOrder))
+                return -1;
+            qint32 row = 0;
+            view.GetRowFromID(row, ids.first());
+            view.SelSpezificRow(row);
+            const SelectedRowsRun::Step step = [&](const QString &id, ErrPair &) {
+                QSqlQuery w(QSqlDatabase::database(Conn));
+                return w.prepare(write) && (w.addBindValue(id.toInt()), w.exec());
+            };
+            QSignalSpy reset(view.model(), &QAbstractItemModel::modelReset);
+            const int before = view.model()->keyScans();
+            SelectedRowsRun::Result result;
+            if (multiChange) {
+                result = view.multiChange(ids, step);
+            } else {
+                SelectedRowsRun::Options options;
+                options.connection = Conn;
+                SelectedRowsRun runner(&view);
+                result = runner.run(ids, options, step);
+            }
+            const int scans = view.model()->keyScans() - before;
+            resets = int(reset.size());
+            if (!result.ok() || result.done != ids.size())
+                return -1;
+            FakeView whole;
+            if (!whole.open(statement, QString(), sortColumn, sortOrder))
+                return -1;
+            QStringList shown = snapshot(view);
+            QStringList fresh = snapshot(whole);
+            shown.removeLast();
+            fresh.removeLast();
+            if (shown != fresh) {
+                qWarning("grid: %s\nfresh: %s", qPrintable(shown.join(QLatin1Char(' '))),
+                         qPrintable(fresh.join(QLatin1Char(' '))));
+                return -1;
+            }
+            return scans;
+        };
+        QStringList many;
+        for (int i = 1; i <= 60; i += 2)
+            many << QString::number(i);
+        int resets = 0;
+        const int forTwo = scansOf({"1", "3"}, resets);
+        QVERIFY(forTwo >= 0);
+        QCOMPARE(resets, 0);
+        const int forMany = scansOf(many, resets);
+        QVERIFY(forMany >= 0);
+        QCOMPARE(resets, 0);
+        QCOMPARE(forMany, forTwo);
+    }
 };
 
 QTEST_MAIN(tst_GridRefresh)

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QToolButton>
 
@@ -277,6 +278,25 @@ private Q_SLOTS:
                  QStringLiteral("0"));
     }
 
+    // A new entry's row is read alone and takes its place in the grid's
+    // sort, where a fresh query of the whole grid shows it.
+    void newEntryTakesItsPlaceWithoutReadingTheGridAgain()
+    {
+        open(QStringLiteral("SELECT ID, Filmtitel, Medium FROM VideoMain ORDER BY Filmtitel"));
+        QSignalSpy reread(view->model(), &QAbstractItemModel::modelReset);
+        QVERIFY(view->CreateNew(0));
+        QCOMPARE(reread.size(), 0);
+        const QString id = view->currentID();
+        QCOMPARE(id, cell(QStringLiteral("SELECT MAX(ID) FROM tblVideoMain")));
+        const qint32 placed = view->currentRow();
+        QCOMPARE(view->rowID(placed), id);
+        ErrPair err;
+        QVERIFY(view->recordSet()->Requery(err));
+        qint32 row = 0;
+        QVERIFY(view->GetRowFromID(row, id));
+        QCOMPARE(row, placed);
+    }
+
     // Cancelling the wizard creates nothing and still counts; option 3 hands
     // over to the main window's reading of files.
     void createNewWithoutARow_data()
@@ -426,6 +446,31 @@ private Q_SLOTS:
                                      << "-1"
                                      << "0";
     }
+    // Opening a multi-change finds the selected rows with one pass over
+    // the grid's keys, however many are selected.
+    void multiChangeOpensWithOnePassOverTheKeys()
+    {
+        QVERIFY(exec(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 10 UNION ALL SELECT i + 1 FROM n WHERE i < 60) "
+            "INSERT INTO tblVideoMain (ID, Filmtitel) SELECT i, 'Film ' || i FROM n")));
+        auto scansOpening = [&](const QStringList &ids) {
+            open();
+            selectRows(ids);
+            const int before = view->model()->keyScans();
+            view->MultiChange();
+            const int scans = view->model()->keyScans() - before;
+            return view->multiChangeActive() && view->multiChangeLog().ids().size() == ids.size()
+                       ? scans
+                       : -1;
+        };
+        QStringList many;
+        for (int i = 10; i <= 60; i += 2)
+            many << QString::number(i);
+        const int forTwo = scansOpening({"1", "2"});
+        QVERIFY(forTwo >= 0);
+        QCOMPARE(scansOpening(many), forTwo);
+    }
+
     void multiChangeFields()
     {
         QFETCH(QString, field);

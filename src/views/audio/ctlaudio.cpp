@@ -1243,8 +1243,9 @@ void ctlAudio::afterLookupsInserted(const QList<AudioLookup> &inserted)
     }
 }
 
-void ctlAudio::saveCommonEnd(bool manyRows)
+void ctlAudio::saveCommonEnd(const QStringList &runIDs)
 {
+    const bool manyRows = !runIDs.isEmpty();
     if (!manyRows && !m_rowToAppend.isEmpty() && m_rowToAppend == m_rec.ID) {
         // A new entry of many added in one go: its row, read once as
         // stored, goes to the end of the grid (sorted once at the end) and
@@ -1286,7 +1287,7 @@ void ctlAudio::saveCommonEnd(bool manyRows)
         }
     }
     if (manyRows)
-        requeryAndSelect(id);
+        refreshAndSelect(runIDs, id);
     else
         afterSave(m_rec.ID.isEmpty() ? id : m_rec.ID, id);
 }
@@ -1485,7 +1486,7 @@ bool ctlAudio::saveMulti()
                            const auto known = captions.constFind(id);
                            return known != captions.cend() ? *known : captionOf(id);
                        });
-    saveCommonEnd(true);
+    saveCommonEnd(ids);
     return ok;
 }
 
@@ -1612,7 +1613,7 @@ bool ctlAudio::CreateNewEntry(ErrPair &err)
         return true;
     }
     qint32 row = 0;
-    m_recordSet.Requery(err);
+    placeNewEntry(newID, err);
     pump();
     RestoreGridSort();
     if (!GetRowFromID(row, newID)) {
@@ -2033,8 +2034,10 @@ bool ctlAudio::MakeMultiChangeSettings(bool blnMultiChange, ErrPair &err)
     }
     QString previous;
     bool lpOrCD = false;
+    // The rows of all from one pass over the keys.
+    const QHash<QString, int> rowOf = m_model->rowsOfIds(ids);
     for (int i = 0; i < ids.size(); ++i) {
-        const int row = m_model->rowOfId(ids.at(i));
+        const int row = rowOf.value(ids.at(i), -1);
         const QString medium = m_model->text(row, mediumCol);
         const auto isCD = [](const QString &m) {
             return m.compare(QLatin1String("Audio-CD"), Qt::CaseInsensitive) == 0;

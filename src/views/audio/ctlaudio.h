@@ -417,9 +417,10 @@ private:
     // The tags of the rows a multi-change wrote; the files that kept their
     // old tag are named.
     void writeTagsOf(const QList<AudioRecord> &rows);
-    // The grid after a save: manyRows after a multi-change, which wrote
-    // other rows than the current one.
-    void saveCommonEnd(bool manyRows = false);
+    // The grid after a save; after a multi-change, which wrote other rows
+    // than the current one, runIDs are the entries of its run (their rows
+    // are read again and placed, not the whole grid).
+    void saveCommonEnd(const QStringList &runIDs = {});
     void afterLookupsInserted(const QList<AudioLookup> &inserted);
     bool CreateNewEntry(ErrPair &err);
     // A new audio CD with the automatic cover: its tracks shown and taken

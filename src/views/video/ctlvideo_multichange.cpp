@@ -177,10 +177,13 @@ bool ctlVideo::MakeMultiChangeSettings(ErrPair &err)
     const QStringList selected = selectedIDs();
     if (mblnDataChanged && !saveCurrentEntry())
         return false;
-    // Top to bottom, as the grid lists them.
+    // Top to bottom, as the grid lists them; the rows of all from one pass
+    // over the keys (the save may have moved them).
+    const QHash<QString, int> rowOf = m_model->rowsOfIds(selected);
     QList<int> rows;
-    for (const QString &id : selected)
-        rows << m_model->rowOfId(id);
+    rows.reserve(rowOf.size());
+    for (const int row : rowOf)
+        rows << row;
     std::sort(rows.begin(), rows.end());
     if (m_rec.Schreibgeschützt) {
         mnuCoverAdd->setEnabled(false);

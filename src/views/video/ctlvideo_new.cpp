@@ -210,7 +210,7 @@ bool ctlVideo::CreateNewEntry(qint32 intMedium, qint32 intBesitzstatus, ErrPair 
         m_model->id(m_model->rowCount() - 1) == newID) {
         row = m_model->rowCount();
     } else {
-        m_recordSet.Requery(err);
+        placeNewEntry(newID, err);
         Services::events().processEvents();
         RestoreGridSort();
     }
