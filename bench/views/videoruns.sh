@@ -14,10 +14,10 @@
 # in one transaction on a fresh copy of the catalogue as it stood before the
 # run (a return's copy first gets its lending). Both sides start cold: the
 # catalogue's pages are dropped from the system's file cache before each
-# run. The shell runs once with its defaults and once with the settings the
-# program gives its connections (secure_delete FAST). Each line gives the
-# median with its spread and the ratio to the shell round by round; a
-# delete runs once.
+# run. The shell runs with its defaults, which the program's connections
+# keep (secure_delete as the engine is built). Each line gives the median
+# with its spread and the ratio to the shell round by round; a delete runs
+# once.
 #
 #   bench/views/videoruns.sh [video entries] [selected entries] [rounds]
 set -euo pipefail
@@ -65,7 +65,7 @@ shell_run() {
 # The program's figures of a run, one line a round, in milliseconds.
 program_ms() { grep "^$1 round" "$work/program.txt" | awk '{ print $(NF - 1) }'; }
 
-for pragmas in "" "PRAGMA secure_delete = FAST;"; do
+for pragmas in ""; do
   echo "the sqlite3 shell doing the same writes${pragmas:+ with $pragmas}:"
   for run in multi lend return; do
     : > "$work/shell-$run"

@@ -559,20 +559,16 @@ bool prepare(QSqlDatabase &db, QString *errorText)
     sqlite3_extended_result_codes(h, 1);
     RowWatch::install(h);
     QSqlQuery q(db);
-    // The engine may be built to zero every page it frees: a deleted entry
-    // or a replaced picture would then write each page its picture held
-    // once more (17 pages for a cover of 70 KB). FAST zeroes deleted
-    // content only on the pages that are written anyway.
-    for (const char *pragma : {"PRAGMA foreign_keys=ON", "PRAGMA secure_delete=FAST"}) {
-        if (!q.exec(QString::fromLatin1(pragma))) {
-            if (errorText)
-                *errorText = q.lastError().text();
-            return false;
-        }
-        // The pragma answers with a row: the statement is closed before
-        // functions are registered.
-        q.finish();
+    // secure_delete stays as the engine is built (Debian's zeroes what is
+    // deleted): a deleted entry, its remark or its cover, is gone from the
+    // file the user may pass on, not only after a compaction.
+    if (!q.exec(QStringLiteral("PRAGMA foreign_keys=ON"))) {
+        if (errorText)
+            *errorText = q.lastError().text();
+        return false;
     }
+    // The statement is closed before functions are registered.
+    q.finish();
     return registerFunctions(h, errorText);
 }
 

@@ -81,10 +81,9 @@ inline const QString CollationName = QStringLiteral("UNOCASE");
 // The connection's sqlite3 handle; null when it is not an open QSQLITE one.
 sqlite3 *handle(const QSqlDatabase &db);
 
-// Switches foreign keys on, lets deleted content be overwritten only where
-// that costs no extra writes (secure_delete FAST), and registers the
-// collation, like() and the Jet functions on an open connection. On failure
-// returns false and fills errorText when given.
+// Switches foreign keys on and registers the collation, like() and the Jet
+// functions on an open connection; secure_delete keeps the engine's
+// default. On failure returns false and fills errorText when given.
 bool prepare(QSqlDatabase &db, QString *errorText = nullptr);
 
 // Registers the same on a raw handle (used by prepare()).

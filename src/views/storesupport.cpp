@@ -2,6 +2,7 @@
 
 #include "db/dbconnection.h"
 #include "db/dberror.h"
+#include "platform/services.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -112,14 +113,19 @@ bool readEntry(QSqlQuery &q, const QString &strID, const QString &module, ErrPai
     q.addBindValue(strID.toLongLong());
     if (!q.exec())
         return fail(err, q.lastError(), module, "load");
-    if (!q.next()) {
-        err.lngErrNo = 3021;
-        err.strErrDescr = Krondel::errorText(
-            QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."),
-            module, QStringLiteral("Function"), QStringLiteral("load"));
-        return false;
-    }
+    if (!q.next())
+        return entryGone(err, module, "load");
     return true;
+}
+
+bool entryGone(ErrPair &err, const QString &module, const char *procedure)
+{
+    err.lngErrNo = EntryGone;
+    err.strErrDescr = Krondel::errorText(
+        GetString(23062, QStringLiteral("Der Eintrag ist nicht mehr im Katalog; ein anderes "
+                                        "Programm hat ihn gelöscht.")),
+        module, QStringLiteral("Function"), QString::fromLatin1(procedure));
+    return false;
 }
 
 } // namespace StoreSupport

@@ -33,6 +33,13 @@ CachedStatement entryStatement(const QString &table);
 // returns false.
 bool readEntry(QSqlQuery &q, const QString &strID, const QString &module, ErrPair &err);
 
+// The number err takes for an entry that is no longer in the catalogue
+// (another program deleted it): a run over many entries passes over it.
+constexpr qint32 EntryGone = 3021;
+// Fills err for an entry that is gone, in the user's language, and returns
+// false.
+bool entryGone(ErrPair &err, const QString &module, const char *procedure);
+
 // The positions of a record's fields by name, letter case ignored, as
 // QSqlRecord::indexOf finds them, without comparing the name with every
 // field before it: each search starts after the field found last, so that

@@ -4,6 +4,7 @@
 #include "db/schema/tabledef.h"
 #include "db/sqlitelayer.h"
 
+#include <QFile>
 #include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -39,8 +40,8 @@ private slots:
     void rowReaderKeepsTypesAndBindsValues();
     void topWithTiesKeepsRowsTiedAtTheCut_data();
     void topWithTiesKeepsRowsTiedAtTheCut();
-    void freedPicturePagesAreNotWrittenAgain_data();
-    void freedPicturePagesAreNotWrittenAgain();
+    void deletedContentLeavesTheFile_data();
+    void deletedContentLeavesTheFile();
 
 private:
     QVariant scalar(const QString &expression);
@@ -513,57 +514,117 @@ void TestSqliteLayer::topWithTiesKeepsRowsTiedAtTheCut()
     QCOMPARE(got, expected);
 }
 
-void TestSqliteLayer::freedPicturePagesAreNotWrittenAgain_data()
+void TestSqliteLayer::deletedContentLeavesTheFile_data()
 {
     QTest::addColumn<QString>("statement");
-    QTest::newRow("entry deleted") << QStringLiteral("DELETE FROM t WHERE ID = 2");
-    QTest::newRow("picture removed") << QStringLiteral("UPDATE t SET pic = NULL WHERE ID = 2");
+    QTest::addColumn<bool>("manyGone"); // the 200 short entries
+    QTest::newRow("entry with a picture deleted")
+        << QStringLiteral("DELETE FROM t WHERE ID = 2") << false;
+    QTest::newRow("picture and remark removed")
+        << QStringLiteral("UPDATE t SET pic = NULL, remark = NULL WHERE ID = 2") << false;
+    // Whole pages of entries go to the free list.
+    QTest::newRow("many entries deleted")
+        << QStringLiteral("DELETE FROM t WHERE ID = 2 OR ID >= 100") << true;
 }
 
-// A picture of 70 KB fills 18 overflow pages of a file. Deleting its entry
-// or the picture gives them to the free list; zeroing each of them would
-// write all 18 pages again, where the change itself touches a few: the
-// entry's page, the free list's pages and the header.
-void TestSqliteLayer::freedPicturePagesAreNotWrittenAgain()
+// What a user deletes is gone from the file he may pass on right after the
+// delete, without a compaction: the connections keep the engine's
+// secure_delete (Debian's engine zeroes deleted content), as a connection
+// of the engine's own shell has it.
+void TestSqliteLayer::deletedContentLeavesTheFile()
 {
     QFETCH(QString, statement);
+    QFETCH(bool, manyGone);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("pictures.db"));
+    auto shortRemark = [](int id) {
+        return QStringLiteral("remark of entry %1, which goes").arg(id).toLatin1();
+    };
+    // A marker that a picture's random bytes cannot hold by chance.
+    const QByteArray remark = QByteArrayLiteral("remark-that-must-go-").repeated(20);
+    const QByteArray pictureMark = QByteArrayLiteral("PICTURE-MARK-").repeated(300);
     {
         QSqlDatabase db =
             QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("pictures"));
-        db.setDatabaseName(dir.filePath(QStringLiteral("pictures.db")));
+        db.setDatabaseName(path);
         QVERIFY(db.open());
         QString why;
         QVERIFY2(SqliteLayer::prepare(db, &why), qPrintable(why));
         QSqlQuery q(db);
+        sqlite3 *fresh = nullptr;
+        QCOMPARE(sqlite3_open(":memory:", &fresh), SQLITE_OK);
+        sqlite3_stmt *st = nullptr;
+        QCOMPARE(sqlite3_prepare_v2(fresh, "PRAGMA secure_delete", -1, &st, nullptr), SQLITE_OK);
+        QCOMPARE(sqlite3_step(st), SQLITE_ROW);
+        const int engineDefault = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+        sqlite3_close(fresh);
+        QVERIFY(q.exec(QStringLiteral("PRAGMA secure_delete")) && q.next());
+        QCOMPARE(q.value(0).toInt(), engineDefault);
+        q.finish();
+
         QVERIFY(q.exec(QStringLiteral("PRAGMA page_size = 4096")));
-        QVERIFY(
-            q.exec(QStringLiteral("CREATE TABLE t (ID INTEGER PRIMARY KEY, name TEXT, pic BLOB)")));
-        QVERIFY(q.prepare(QStringLiteral("INSERT INTO t (ID, name, pic) VALUES (?, 'x', ?)")));
+        QVERIFY(q.exec(
+            QStringLiteral("CREATE TABLE t (ID INTEGER PRIMARY KEY, remark TEXT, pic BLOB)")));
+        QVERIFY(db.transaction());
+        QVERIFY(q.prepare(QStringLiteral("INSERT INTO t (ID, remark, pic) VALUES (?, ?, ?)")));
         QRandomGenerator random(84);
         for (int id = 1; id <= 3; ++id) {
+            // 70 KB: a picture on overflow pages of its own.
             QByteArray picture(70 * 1024, Qt::Uninitialized);
             random.fillRange(reinterpret_cast<quint32 *>(picture.data()), picture.size() / 4);
+            if (id == 2)
+                picture.replace(1000, pictureMark.size(), pictureMark);
             q.bindValue(0, id);
-            q.bindValue(1, picture);
+            q.bindValue(1, id == 2 ? QString::fromLatin1(remark) : QStringLiteral("kept"));
+            q.bindValue(2, picture);
             QVERIFY(q.exec());
         }
-        sqlite3 *h = SqliteLayer::handle(db);
-        int written = 0, highest = 0;
-        QCOMPARE(sqlite3_db_status(h, SQLITE_DBSTATUS_CACHE_WRITE, &written, &highest, 1),
-                 SQLITE_OK);
+        for (int id = 100; id < 300; ++id) {
+            q.bindValue(0, id);
+            q.bindValue(1, QString::fromLatin1(shortRemark(id)));
+            q.bindValue(2, QVariant(QMetaType(QMetaType::QByteArray)));
+            QVERIFY(q.exec());
+        }
+        QVERIFY(db.commit());
+        db.close();
+    }
+    auto fileBytes = [&] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    // The marks are long: a window of them lies whole on a page.
+    const QByteArray remarkWindow = remark.left(40), pictureWindow = pictureMark.left(26);
+    QVERIFY(fileBytes().contains(remarkWindow));
+    QVERIFY(fileBytes().contains(pictureWindow));
+    QVERIFY(fileBytes().contains(shortRemark(150)));
+    {
+        QSqlDatabase db = QSqlDatabase::database(QStringLiteral("pictures"));
+        QString why;
+        QVERIFY2(SqliteLayer::prepare(db, &why), qPrintable(why));
+        QSqlQuery q(db);
         QVERIFY(q.exec(statement));
-        QCOMPARE(q.numRowsAffected(), 1);
-        QCOMPARE(sqlite3_db_status(h, SQLITE_DBSTATUS_CACHE_WRITE, &written, &highest, 0),
-                 SQLITE_OK);
-        QVERIFY2(written < 8, qPrintable(QStringLiteral("%1 pages written").arg(written)));
-        // The other pictures are whole.
-        QVERIFY(q.exec(QStringLiteral("SELECT sum(length(pic)) FROM t")) && q.next());
-        QCOMPARE(q.value(0).toLongLong(), 2 * 70 * 1024);
+        QCOMPARE(q.numRowsAffected(), manyGone ? 201 : 1);
+        // The other entries are whole.
+        QVERIFY(q.exec(QStringLiteral("SELECT count(*), sum(length(pic)) FROM t WHERE remark = "
+                                      "'kept'")) &&
+                q.next());
+        QCOMPARE(q.value(0).toInt(), 2);
+        QCOMPARE(q.value(1).toLongLong(), 2 * 70 * 1024);
+        q.finish();
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("pictures"));
+    const QByteArray after = fileBytes();
+    QVERIFY(!after.isEmpty());
+    QVERIFY(!after.contains(remarkWindow));
+    QVERIFY(!after.contains(pictureWindow));
+    QStringList left;
+    for (int id = 100; id < 300; ++id)
+        if (after.contains(shortRemark(id)))
+            left << QString::number(id);
+    QCOMPARE(left.size(), manyGone ? 0 : 200);
 }
 
 QTEST_GUILESS_MAIN(TestSqliteLayer)

@@ -1,4 +1,5 @@
 #include "audiofixture.h"
+#include "storedrow.h"
 #include "viewrows.h"
 
 #include "common/systembeep.h"
@@ -531,6 +532,57 @@ private Q_SLOTS:
         QCOMPARE(view->rowID(1), QStringLiteral("3"));
         QCOMPARE(view->rowID(4), QStringLiteral("2"));
         QVERIFY(!view->currentID().isEmpty());
+    }
+
+    // A save writes only what the user changed: the columns he did not
+    // change keep their stored values exactly, NULLs (no size, channels or
+    // sound quality) and a rating with a fraction; in a save of the title
+    // and in a multi-change of the album and the remark.
+    void unchangedColumnsKeepTheirStoredValues_data()
+    {
+        QTest::addColumn<bool>("multi");
+        QTest::newRow("title saved") << false;
+        QTest::newRow("album and remark multi-change") << true;
+    }
+    void unchangedColumnsKeepTheirStoredValues()
+    {
+        QFETCH(bool, multi);
+        QVERIFY(AudioFixture::exec(
+            g_conMainDB, {"UPDATE tblAudioMain SET Bewertung = 7.5 WHERE ID IN (1, 2)"}));
+        const QStringList changed = multi ? QStringList{"nAlbum", "Bemerkung"}
+                                          : QStringList{"Liedtitel"};
+        auto stored = [&](const char *id) {
+            return StoredRow::of(g_conMainDB, QStringLiteral("tblAudioMain"),
+                                 QString::fromLatin1(id), changed);
+        };
+        const QStringList first = stored("1"), second = stored("2");
+        QVERIFY(first.contains(QStringLiteral("Dateigrösse: null NULL")));
+        QVERIFY(first.contains(QStringLiteral("Bewertung: real 7.5")));
+        open();
+        if (multi) {
+            selectRows({"1", "2"});
+            view->MultiChange();
+            QVERIFY(view->multiChangeActive());
+            view->cboAlbum->setEditText(QStringLiteral("Gold"));
+            view->txtBemerkung->setPlainText(QStringLiteral("neu"));
+        } else {
+            for (const char *id : {"1", "2"}) {
+                // Loading the second entry saves the first.
+                selectRowOf(QString::fromLatin1(id));
+                typeInto(view->txtTitel, view->txtTitel->text() + QStringLiteral(" II"));
+            }
+        }
+        view->SaveChanges();
+        QVERIFY(!view->dataChanged());
+        const QString album = QStringLiteral(
+            "SELECT IFNULL((SELECT Album FROM tblAlbum WHERE ID = nAlbum), 'NULL') || '|' || "
+            "IFNULL(Bemerkung, 'NULL') || '|' || Liedtitel FROM tblAudioMain WHERE ID = ");
+        QCOMPARE(fixture->cell(album + "1"), multi ? QStringLiteral("Gold|neu|Dancing Queen")
+                                                   : QStringLiteral("Arrival|eins|Dancing Queen II"));
+        QCOMPARE(fixture->cell(album + "2"), multi ? QStringLiteral("Gold|neu|Yesterday")
+                                                   : QStringLiteral("Help|zwei|Yesterday II"));
+        QCOMPARE(stored("1"), first);
+        QCOMPARE(stored("2"), second);
     }
 
     // The rows are written one by one: a row the catalogue refuses is

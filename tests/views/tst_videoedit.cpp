@@ -5,6 +5,7 @@
 #include "common/systembeep.h"
 #include "lending/verleihmanager.h"
 #include "runwatch.h"
+#include "storedrow.h"
 #include "settings/user.h"
 #include "views/categorysearch.h"
 #include "views/video/ctlvideo.h"
@@ -712,6 +713,65 @@ private Q_SLOTS:
         QVERIFY(view->multiChangeLog().isEmpty());
         QVERIFY(noProgressWindow());
         QVERIFY(!view->dataChanged());
+    }
+
+    // A save writes only what the user changed: the columns he did not
+    // change keep their stored values exactly, NULLs (Alien and Dune have
+    // no size, data rate, qualities or channels), a release date stored
+    // with its time or in another form, and a rating with a fraction; in a
+    // save of the title and in a multi-change of the genre.
+    void unchangedColumnsKeepTheirStoredValues_data()
+    {
+        QTest::addColumn<QString>("releaseDate");
+        QTest::addColumn<bool>("multi");
+        for (const char *date : {"2014-05-13 00:00:00", "13.05.2014"}) {
+            QTest::newRow(QByteArray("title saved, date ") + date) << date << false;
+            QTest::newRow(QByteArray("genre multi-change, date ") + date) << date << true;
+        }
+    }
+    void unchangedColumnsKeepTheirStoredValues()
+    {
+        QFETCH(QString, releaseDate);
+        QFETCH(bool, multi);
+        QVERIFY(exec(QStringLiteral("UPDATE tblVideoMain SET DVDVÖ = '%1', Bewertung = 7.5 "
+                                    "WHERE ID IN (1, 4)")
+                         .arg(releaseDate)));
+        // Another row of Alien's genre: Alien keeps its own.
+        QVERIFY(exec(
+            QStringLiteral("INSERT INTO tblVideoGenre (ID, VideoGenre) VALUES (800, 'Weltraumhorror')")));
+        const QString changed = multi ? QStringLiteral("nVideoGenre") : QStringLiteral("Filmtitel");
+        auto stored = [&](const char *id) {
+            return StoredRow::of(g_conMainDB, QStringLiteral("tblVideoMain"),
+                                 QString::fromLatin1(id), {changed});
+        };
+        const QStringList alien = stored("1"), dune = stored("4");
+        QVERIFY(dune.contains(QStringLiteral("Dateigrösse: null NULL")));
+        QVERIFY(dune.contains(QStringLiteral("Bewertung: real 7.5")));
+        open();
+        if (multi) {
+            selectRows({"1", "4"});
+            view->MultiChange();
+            QVERIFY(view->multiChangeActive());
+            view->cboGenre->setEditText(QStringLiteral("Western"));
+        } else {
+            for (const char *id : {"1", "4"}) {
+                // Loading the second entry saves the first.
+                selectRowOf(QString::fromLatin1(id));
+                view->txtTitel->setText(view->txtTitel->text() + QStringLiteral(" II"));
+                emit view->txtTitel->textEdited(view->txtTitel->text());
+            }
+        }
+        view->SaveChanges();
+        QVERIFY(!view->dataChanged());
+        const QString genre = QStringLiteral(
+            "SELECT IFNULL((SELECT VideoGenre FROM tblVideoGenre WHERE ID = nVideoGenre), '-') || "
+            "'|' || Filmtitel FROM tblVideoMain WHERE ID = %1");
+        QCOMPARE(cell(genre.arg(1)), multi ? QStringLiteral("Western|Alien")
+                                           : QStringLiteral("Weltraumhorror|Alien II"));
+        QCOMPARE(cell(genre.arg(4)), multi ? QStringLiteral("Western|Dune")
+                                           : QStringLiteral("-|Dune II"));
+        QCOMPARE(stored("1"), alien);
+        QCOMPARE(stored("4"), dune);
     }
 
     // An entry that cannot be loaded ends the run: the entries before it

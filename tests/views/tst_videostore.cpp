@@ -441,9 +441,6 @@ private Q_SLOTS:
         VideoRecord rec;
         ErrPair err;
         VideoStore::Inserted inserted;
-        // Saved once: the empty numbers the entry was given are written as 0.
-        QVERIFY(VideoStore::load(QStringLiteral("1"), rec, err));
-        QVERIFY2(saveAs(rec, {}, inserted, err), qPrintable(err.strErrDescr));
         QStringList setup = {"CREATE TABLE written (what TEXT)",
                              "CREATE TRIGGER w_row AFTER UPDATE ON tblVideoMain BEGIN "
                              "INSERT INTO written VALUES ('row'); END"};

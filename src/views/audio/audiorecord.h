@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSqlRecord>
 #include <QString>
 #include <QtGlobal>
 
@@ -46,6 +47,13 @@ struct AudioRecord
 
     // Name of the linked cover ("" when none or when the cover is gone).
     QString CoverName;
+
+    // The row as the load read it (empty for a record that was not read).
+    // A save writes only the columns whose values differ from what this row
+    // reads as, so that a column the user did not change keeps its stored
+    // value, a NULL or a value of another form included; a record that was
+    // not read writes every column.
+    QSqlRecord asRead;
 };
 
 // The editable lookup fields whose typed text becomes a row of their

@@ -240,23 +240,13 @@ bool resolve(AudioLookup kind, const AudioStore::LookupText &value, QString &id,
 
 } // namespace
 
-const AudioLookupDef &audioLookupDef(AudioLookup kind)
-{
-    return LookupDefs[int(kind)];
-}
+namespace {
 
-namespace AudioStore {
-
-bool load(const QString &strID, AudioRecord &rec, ErrPair &err)
+// The columns of the row as the record holds them, NULL read as 0 or "".
+void readFields(const QSqlRecord &row, AudioRecord &out)
 {
-    err.clear();
-    CachedStatement st = StoreSupport::entryStatement(QStringLiteral("tblAudioMain"));
-    QSqlQuery &q = *st;
-    if (!StoreSupport::readEntry(q, strID, QStringLiteral("AudioStore"), err))
-        return false;
-    const QSqlRecord r = q.record();
-    auto v = [&](const char *name) { return q.value(r.indexOf(QString::fromUtf8(name))); };
-    AudioRecord out;
+    const StoreSupport::FieldIndex position(row);
+    auto v = [&](const char *name) { return row.value(position(QString::fromUtf8(name))); };
     out.ID = v("ID").toString();
     out.Dateiname = v("Dateiname").toString();
     out.Dateipfad = v("Dateipfad").toString();
@@ -288,7 +278,72 @@ bool load(const QString &strID, AudioRecord &rec, ErrPair &err)
     out.EAN = v("EAN").toString();
     out.nStandort = keyText(v("nStandort"));
     out.Vorschaucover = v("Vorschaucover").toByteArray();
-    out.CoverName = v("CoverName").toString();
+}
+
+// The columns a save writes, in the order of columnValues; the preview
+// picture only with a save that takes it.
+const QStringList &columnNames()
+{
+    static const QStringList names = [] {
+        QStringList out;
+        for (const char *column :
+             {"Dateiname", "Dateipfad", "Dateigrösse", "Liedtitel", "Liedlänge", "SongNr",
+              "Kanäle", "Bewertung", "Tonqualität", "Bemerkung", "Schreibgeschützt", "IsCD",
+              "AudioCDToc", "MediumName", "EAN", "nCodec", "nFrequenz", "nMedium", "nQuelle",
+              "nCover", "nBitDatenrate", "nAlbum", "nInterpret", "nGenre", "nJahr", "nCDNr",
+              "nStandort", "nVerliehen", "Vorschaucover"})
+            out << QString::fromUtf8(column);
+        return out;
+    }();
+    return names;
+}
+
+// The values a save binds for the record's columns (columnNames).
+QVariantList columnValues(const AudioRecord &rec)
+{
+    auto clean = [](QString text, int len) {
+        return CleanInput4DB(text, qint16(len), false, true);
+    };
+    auto textOrNull = [](const QString &t) { return t.isEmpty() ? QVariant() : QVariant(t); };
+    QVariantList values;
+    values.reserve(columnNames().size());
+    values << textOrNull(clean(rec.Dateiname, 255)) << textOrNull(clean(rec.Dateipfad, 255))
+           << rec.Dateigrösse << textOrNull(clean(rec.Liedtitel, 255)) << rec.Liedlänge
+           << (rec.SongNr == 0 ? QVariant() : QVariant(int(rec.SongNr))) << int(rec.Kanäle)
+           << int(rec.Bewertung) << int(rec.Tonqualität) << textOrNull(clean(rec.Bemerkung, 255))
+           << SqliteLayer::toDbBool(rec.Schreibgeschützt) << SqliteLayer::toDbBool(rec.IsCD)
+           << textOrNull(clean(rec.AudioCDToc, 255)) << textOrNull(clean(rec.MediumName, 255))
+           << textOrNull(clean(rec.EAN, 13));
+    for (const QString *key : {&rec.nCodec, &rec.nFrequenz, &rec.nMedium, &rec.nQuelle, &rec.nCover,
+                               &rec.nBitDatenrate, &rec.nAlbum, &rec.nInterpret, &rec.nGenre,
+                               &rec.nJahr, &rec.nCDNr, &rec.nStandort, &rec.nVerliehen})
+        values << keyOrNull(*key);
+    values << (rec.Vorschaucover.isNull() ? QVariant(QMetaType(QMetaType::QByteArray))
+                                          : QVariant(rec.Vorschaucover));
+    return values;
+}
+
+} // namespace
+
+const AudioLookupDef &audioLookupDef(AudioLookup kind)
+{
+    return LookupDefs[int(kind)];
+}
+
+namespace AudioStore {
+
+bool load(const QString &strID, AudioRecord &rec, ErrPair &err)
+{
+    err.clear();
+    CachedStatement st = StoreSupport::entryStatement(QStringLiteral("tblAudioMain"));
+    QSqlQuery &q = *st;
+    if (!StoreSupport::readEntry(q, strID, QStringLiteral("AudioStore"), err))
+        return false;
+    const QSqlRecord row = q.record();
+    AudioRecord out;
+    readFields(row, out);
+    out.CoverName = row.value(QStringLiteral("CoverName")).toString();
+    out.asRead = row;
     // Only a complete read replaces the caller's record.
     rec = out;
     return true;
@@ -327,53 +382,46 @@ bool write(AudioRecord &rec, const PendingLookups &lookups, QList<AudioLookup> &
         if (added)
             inserted << AudioLookup(k);
     }
-    auto clean = [](QString text, int len) {
-        return CleanInput4DB(text, qint16(len), false, true);
-    };
+    const QStringList &names = columnNames();
+    const QVariantList now = columnValues(rec);
+    // The columns whose values differ from what the row as read holds:
+    // comparing with the stored value itself would take a NULL read as 0 or
+    // a rating with a fraction for a change and write over it. A record that
+    // was not read writes every column.
+    QVariantList then;
+    if (!rec.asRead.isEmpty()) {
+        AudioRecord before;
+        readFields(rec.asRead, before);
+        then = columnValues(before);
+    }
+    QStringList sets;
+    QList<qsizetype> changed;
+    const qsizetype picture = names.size() - 1;
+    for (qsizetype c = 0; c < names.size(); ++c) {
+        if (c == picture && !rec.VorschaucoverWithSave)
+            continue;
+        if (!then.isEmpty() && StoreSupport::sameStoredValue(then.at(c), now.at(c)))
+            continue;
+        sets << QLatin1Char('[') + names.at(c) + QStringLiteral("] = ?");
+        changed << c;
+    }
+    if (sets.isEmpty())
+        return true;
     CachedStatement st = StatementCache::prepare(
         mainDb(),
-        QStringLiteral(
-            "UPDATE tblAudioMain SET Dateiname = ?, Dateipfad = ?, Dateigrösse = ?, Liedtitel = ?, "
-            "Liedlänge = ?, SongNr = ?, Kanäle = ?, Bewertung = ?, Tonqualität = ?, Bemerkung = ?, "
-            "Schreibgeschützt = ?, IsCD = ?, AudioCDToc = ?, MediumName = ?, EAN = ?, nCodec = ?, "
-            "nFrequenz = ?, nMedium = ?, nQuelle = ?, nCover = ?, nBitDatenrate = ?, nAlbum = ?, "
-            "nInterpret = ?, nGenre = ?, nJahr = ?, nCDNr = ?, nStandort = ?, nVerliehen = ?") +
-            (rec.VorschaucoverWithSave ? QStringLiteral(", Vorschaucover = ?") : QString()) +
-            QStringLiteral(" WHERE ID = ?"));
+        QStringLiteral("UPDATE tblAudioMain SET %1 WHERE ID = ?").arg(sets.join(u", ")));
     QSqlQuery &q = *st;
-    auto textOrNull = [](const QString &t) { return t.isEmpty() ? QVariant() : QVariant(t); };
-    q.addBindValue(textOrNull(clean(rec.Dateiname, 255)));
-    q.addBindValue(textOrNull(clean(rec.Dateipfad, 255)));
-    q.addBindValue(rec.Dateigrösse);
-    q.addBindValue(textOrNull(clean(rec.Liedtitel, 255)));
-    q.addBindValue(rec.Liedlänge);
-    q.addBindValue(rec.SongNr == 0 ? QVariant() : QVariant(int(rec.SongNr)));
-    q.addBindValue(int(rec.Kanäle));
-    q.addBindValue(int(rec.Bewertung));
-    q.addBindValue(int(rec.Tonqualität));
-    q.addBindValue(textOrNull(clean(rec.Bemerkung, 255)));
-    q.addBindValue(SqliteLayer::toDbBool(rec.Schreibgeschützt));
-    q.addBindValue(SqliteLayer::toDbBool(rec.IsCD));
-    q.addBindValue(textOrNull(clean(rec.AudioCDToc, 255)));
-    q.addBindValue(textOrNull(clean(rec.MediumName, 255)));
-    q.addBindValue(textOrNull(clean(rec.EAN, 13)));
-    for (const QString *key : {&rec.nCodec, &rec.nFrequenz, &rec.nMedium, &rec.nQuelle, &rec.nCover,
-                               &rec.nBitDatenrate, &rec.nAlbum, &rec.nInterpret, &rec.nGenre,
-                               &rec.nJahr, &rec.nCDNr, &rec.nStandort, &rec.nVerliehen})
-        q.addBindValue(keyOrNull(*key));
-    if (rec.VorschaucoverWithSave)
-        q.addBindValue(rec.Vorschaucover.isNull() ? QVariant(QMetaType(QMetaType::QByteArray))
-                                                  : QVariant(rec.Vorschaucover));
+    for (const qsizetype c : std::as_const(changed))
+        q.addBindValue(now.at(c));
     q.addBindValue(rec.ID.toLongLong());
     if (!q.exec())
         return fail(err, q.lastError(), "write");
-    if (q.numRowsAffected() != 1) {
-        err.lngErrNo = 3021;
-        err.strErrDescr = Krondel::errorText(QStringLiteral("The entry no longer exists."),
-                                             QStringLiteral("AudioStore"),
-                                             QStringLiteral("Function"), QStringLiteral("write"));
-        return false;
-    }
+    if (q.numRowsAffected() != 1)
+        return StoreSupport::entryGone(err, QStringLiteral("AudioStore"), "write");
+    // What is stored now, for the next save of the record.
+    if (!rec.asRead.isEmpty())
+        for (const qsizetype c : std::as_const(changed))
+            rec.asRead.setValue(names.at(c), now.at(c));
     return true;
 }
 

@@ -1173,9 +1173,17 @@ bool ctlAudio::saveSingle()
     rec.nMedium = GetSelection(ma2_strMedium, index, true);
     rec.nQuelle = GetSelection(ma2_strQuelle, index, true);
     AudioStore::PendingLookups lookups;
+    const QString *keys[8] = {&rec.nBitDatenrate, &rec.nAlbum, &rec.nInterpret, &rec.nGenre,
+                              &rec.nJahr,         &rec.nCDNr,  &rec.nStandort,  &rec.nVerliehen};
     for (int k = 0; k < 8; ++k) {
         lookups.used[k] = true;
         lookups.values[k].text = lookupText(comboOf(AudioLookup(k)));
+        // The entry's own value, shown as it is, keeps its key: another row
+        // of the same text is not the user's choice.
+        const LookupList &list = listOf(AudioLookup(k));
+        const qsizetype own = keys[k]->isEmpty() ? -1 : list.indexOfId(*keys[k]);
+        if (own >= 0 && list.row(own).value == lookups.values[k].text)
+            lookups.values[k].id = *keys[k];
     }
     QList<AudioLookup> inserted;
     ErrPair err;

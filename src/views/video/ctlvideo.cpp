@@ -1380,7 +1380,10 @@ bool ctlVideo::saveCurrentEntry(const QString &selectID)
         emit txtLänge->editingFinished();
     VideoRecord rec = m_rec;
     rec.ID = mstrCurrentID;
-    if (!textToDate(txtDVDVö->displayText(), rec.DVDVÖ)) {
+    // A date the box shows as it was loaded stays as stored (with its time,
+    // or in a form the box cannot show).
+    if (txtDVDVö->displayText() != dateToText(m_rec.DVDVÖ) &&
+        !textToDate(txtDVDVö->displayText(), rec.DVDVÖ)) {
         Services::messages().show(
             GetString(49001, QStringLiteral("Das Veröffentlichungsdatum ist kein gültiges Datum. "
                                             "Der Eintrag wurde nicht gespeichert.")),
@@ -1395,8 +1398,14 @@ bool ctlVideo::saveCurrentEntry(const QString &selectID)
         if (!c) {
             lookups.values[k].id = GetSelection(ma2_strLookup[k], index, true);
         } else if (c->isEditable()) {
-            // The typed text decides, matched against the table on saving.
+            // The typed text decides, matched against the table on saving;
+            // the entry's own value, shown as it is, keeps its key (another
+            // row of the same text is not the user's choice).
             lookups.values[k].text = c->currentText();
+            const LookupList &list = ma2_strLookup[k];
+            const qsizetype own = rec.lookup[k].isEmpty() ? -1 : list.indexOfId(rec.lookup[k]);
+            if (own >= 0 && list.row(own).value == lookups.values[k].text)
+                lookups.values[k].id = rec.lookup[k];
         } else {
             const int row = c->currentIndex() >= 0 ? c->itemData(c->currentIndex()).toInt() : -1;
             if (row >= 0 && row < ma2_strLookup[k].rowCount()) {

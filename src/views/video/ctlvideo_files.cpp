@@ -264,7 +264,10 @@ bool ctlVideo::GetANDSetFileInfos(const QString &strFileName, bool blnIsNewEntry
         m_rec.Kanäle = header.bytAudioChannels;
         if (header.lngPlayTime != 0)
             m_rec.Filmlänge = header.lngPlayTime;
+        // Found values: a 0 is known, not a NULL left alone.
+        VideoStore::markFound(m_rec, {QStringLiteral("Datenrate"), QStringLiteral("Kanäle")});
     }
+    VideoStore::markFound(m_rec, {QStringLiteral("Dateigrösse")});
     m_showing = false;
     // The panel shows what was read, the editable boxes their lists' marks.
     SetValues();

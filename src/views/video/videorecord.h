@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSqlRecord>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -101,4 +102,10 @@ struct VideoRecord
 
     // Name of the linked cover ("" when none or when the cover is gone).
     QString CoverName;
+
+    // The row as the load read it (empty for a record that was not read).
+    // A save writes only the columns whose values differ from what this row
+    // reads as, so that a column the user did not change keeps its stored
+    // value, a NULL or a value of another form included.
+    QSqlRecord asRead;
 };

@@ -10,6 +10,7 @@
 
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -103,144 +104,51 @@ QString prepared(VideoLookup kind, const QString &typed)
     return text;
 }
 
-bool write(VideoRecord &rec, const VideoStore::PendingLookups &lookups,
-           const QStringList (&loadedLinks)[VideoListCount], VideoStore::Inserted &inserted,
-           const QSqlRecord *asRead, ErrPair &err)
+// The columns a save writes, in the order of columnValues.
+const QStringList &columnNames()
 {
-    for (int k = 0; k < VideoLookupCount; ++k) {
-        if (!lookups.used[k])
-            continue;
-        const VideoStore::LookupText &value = lookups.values[k];
-        if (!value.id.isEmpty()) {
-            rec.lookup[k] = value.id;
-            continue;
-        }
-        const VideoLookupDef &def = LookupDefs[k];
-        // Fixed lists take a new value only as a look-up or a file hands it over.
-        const QString text = def.editable ? prepared(VideoLookup(k), value.text)
-                                          : TextCut::left(value.text.trimmed(), 50);
-        if (text.isEmpty()) {
-            rec.lookup[k].clear();
-            continue;
-        }
-        bool added = false;
-        if (!LookupLinks::resolveValue(QString::fromUtf8(def.table),
-                                       QString::fromUtf8(def.valueColumn), text, rec.lookup[k],
-                                       added, err))
-            return false;
-        if (added)
-            inserted.lookups << VideoLookup(k);
-    }
-
-    QStringList names;
-    QVariantList values;
-    names.reserve(64);
-    values.reserve(64);
-    auto set = [&](const char *column, const QVariant &value) {
-        names << QString::fromUtf8(column);
-        values << value;
-    };
-    auto quoted = [&](qsizetype c) { return QLatin1Char('[') + names.at(c) + QLatin1Char(']'); };
-    set("Dateiname", rec.Dateiname);
-    set("Dateipfad", rec.Dateipfad);
-    set("Dateigrösse", rec.Dateigrösse);
-    set("Filmtitel", rec.Filmtitel);
-    set("Originaltitel", rec.Originaltitel);
-    set("Filmlänge", rec.Filmlänge);
-    set("Datenrate", rec.Datenrate);
-    set("Filminhalt", rec.Filminhalt);
-    set("Extras", rec.Extras);
-    set("Bewertung", rec.Bewertung);
-    set("Bemerkung", rec.Bemerkung);
-    set("IsDVD", rec.IsDVD ? -1 : 0);
-    set("Bildqualität", rec.Bildqualität);
-    set("Tonqualität", rec.Tonqualität);
-    set("CDAnzahl", rec.CDAnzahl);
-    set("MediumName", rec.MediumName);
-    set("MiniCover", rec.MiniCover.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray))
-                                             : QVariant(rec.MiniCover));
-    set("Kanäle", rec.Kanäle);
-    set("nCover", keyOrNull(rec.nCover));
-    // No number is NULL, so that a numbering run finds the entry unnumbered.
-    set("FilmNr", rec.FilmNr == 0 ? QVariant(QMetaType(QMetaType::Int)) : QVariant(rec.FilmNr));
-    set("InfoLink", rec.InfoLink);
-    set("BewertungExtras", rec.BewertungExtras);
-    set("Indiziert", rec.Indiziert ? -1 : 0);
-    set("Schreibgeschützt", rec.Schreibgeschützt ? -1 : 0);
-    set("EAN", rec.EAN);
-    set("DVDVÖ", textOrNull(rec.DVDVÖ));
-    set("Trailer", rec.Trailer);
-    for (int k = 0; k < VideoLookupCount; ++k)
-        set(LookupDefs[k].column, keyOrNull(rec.lookup[k]));
-    // Only the columns whose values differ are written. The engine writes
-    // the whole row again for any change, but a row whose size stays is
-    // written in place, its picture's pages left as they are; and an index
-    // is only updated when one of its columns is set. A row with no change
-    // is not written at all.
-    const qint64 id = rec.ID.toLongLong();
-    QStringList sets;
-    QVariantList changed;
-    auto compare = [&](qsizetype c, const QVariant &stored) {
-        if (StoreSupport::sameStoredValue(stored, values.at(c)))
-            return;
-        sets << quoted(c) + QStringLiteral(" = ?");
-        changed << values.at(c);
-    };
-    if (asRead) {
-        // The row as read in this transaction: it is what is stored.
-        const StoreSupport::FieldIndex position(*asRead);
-        for (qsizetype c = 0; c < names.size(); ++c)
-            compare(c, asRead->value(position(names.at(c))));
-    } else {
-        QStringList columns;
-        for (qsizetype c = 0; c < names.size(); ++c)
-            columns << quoted(c);
-        CachedStatement stored = StatementCache::prepare(
-            mainDb(),
-            QStringLiteral("SELECT %1 FROM tblVideoMain WHERE ID = ?").arg(columns.join(u", ")));
-        stored->addBindValue(id);
-        if (!stored->exec())
-            return fail(err, stored->lastError(), "save");
-        if (!stored->next()) {
-            err.lngErrNo = 3021;
-            err.strErrDescr = Krondel::errorText(
-                QStringLiteral(
-                    "Either BOF or EOF is True, or the current record has been deleted."),
-                QStringLiteral("VideoStore"), QStringLiteral("Function"), QStringLiteral("save"));
-            return false;
-        }
-        for (qsizetype c = 0; c < names.size(); ++c)
-            compare(c, stored->value(int(c)));
-    }
-    if (!sets.isEmpty()) {
-        CachedStatement q = StatementCache::prepare(
-            mainDb(),
-            QStringLiteral("UPDATE tblVideoMain SET %1 WHERE ID = ?").arg(sets.join(u", ")));
-        for (const QVariant &v : std::as_const(changed))
-            q->addBindValue(v);
-        q->addBindValue(id);
-        if (!q->exec())
-            return fail(err, q->lastError(), "save");
-    }
-    for (int l = 0; l < VideoListCount; ++l) {
-        bool added = false;
-        if (!LookupLinks::writeLinks(ListDefs[l], rec.ID, loadedLinks[l], rec.links[l], added, err))
-            return false;
-        if (added)
-            inserted.lists << VideoList(l);
-    }
-    return true;
+    static const QStringList names = [] {
+        QStringList out;
+        for (const char *column :
+             {"Dateiname", "Dateipfad", "Dateigrösse", "Filmtitel", "Originaltitel", "Filmlänge",
+              "Datenrate", "Filminhalt", "Extras", "Bewertung", "Bemerkung", "IsDVD",
+              "Bildqualität", "Tonqualität", "CDAnzahl", "MediumName", "MiniCover", "Kanäle",
+              "nCover", "FilmNr", "InfoLink", "BewertungExtras", "Indiziert", "Schreibgeschützt",
+              "EAN", "DVDVÖ", "Trailer"})
+            out << QString::fromUtf8(column);
+        for (const VideoLookupDef &def : LookupDefs)
+            out << QString::fromUtf8(def.column);
+        return out;
+    }();
+    return names;
 }
 
-// The entry's row as the query stands on it, its cover's name when the
-// query reads it, and the links of the lists wanted.
-bool readRecord(QSqlQuery &q, bool coverName, const bool (&lists)[VideoListCount], VideoRecord &rec,
-                QSqlRecord *asRead, ErrPair &err)
+// The values a save binds for the record's columns (columnNames).
+QVariantList columnValues(const VideoRecord &rec)
 {
-    const QSqlRecord row = q.record();
+    QVariantList values;
+    values.reserve(columnNames().size());
+    values << rec.Dateiname << rec.Dateipfad << rec.Dateigrösse << rec.Filmtitel
+           << rec.Originaltitel << rec.Filmlänge << rec.Datenrate << rec.Filminhalt << rec.Extras
+           << rec.Bewertung << rec.Bemerkung << (rec.IsDVD ? -1 : 0) << rec.Bildqualität
+           << rec.Tonqualität << rec.CDAnzahl << rec.MediumName
+           << (rec.MiniCover.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray))
+                                       : QVariant(rec.MiniCover))
+           << rec.Kanäle << keyOrNull(rec.nCover)
+           // No number is NULL, so that a numbering run finds the entry unnumbered.
+           << (rec.FilmNr == 0 ? QVariant(QMetaType(QMetaType::Int)) : QVariant(rec.FilmNr))
+           << rec.InfoLink << rec.BewertungExtras << (rec.Indiziert ? -1 : 0)
+           << (rec.Schreibgeschützt ? -1 : 0) << rec.EAN << textOrNull(rec.DVDVÖ) << rec.Trailer;
+    for (int k = 0; k < VideoLookupCount; ++k)
+        values << keyOrNull(rec.lookup[k]);
+    return values;
+}
+
+// The columns of the row as the record holds them, NULL read as 0 or "".
+void readFields(const QSqlRecord &row, VideoRecord &out)
+{
     const StoreSupport::FieldIndex position(row);
     auto v = [&](const char *name) { return row.value(position(QString::fromUtf8(name))); };
-    VideoRecord out;
     out.ID = v("ID").toString();
     out.Dateiname = v("Dateiname").toString();
     out.Dateipfad = v("Dateipfad").toString();
@@ -272,8 +180,110 @@ bool readRecord(QSqlQuery &q, bool coverName, const bool (&lists)[VideoListCount
     out.Trailer = v("Trailer").toString();
     for (int k = 0; k < VideoLookupCount; ++k)
         out.lookup[k] = keyText(v(LookupDefs[k].column));
+}
+
+bool write(VideoRecord &rec, const VideoStore::PendingLookups &lookups,
+           const QStringList (&loadedLinks)[VideoListCount], VideoStore::Inserted &inserted,
+           const QSqlRecord *asRead, ErrPair &err)
+{
+    for (int k = 0; k < VideoLookupCount; ++k) {
+        if (!lookups.used[k])
+            continue;
+        const VideoStore::LookupText &value = lookups.values[k];
+        if (!value.id.isEmpty()) {
+            rec.lookup[k] = value.id;
+            continue;
+        }
+        const VideoLookupDef &def = LookupDefs[k];
+        // Fixed lists take a new value only as a look-up or a file hands it over.
+        const QString text = def.editable ? prepared(VideoLookup(k), value.text)
+                                          : TextCut::left(value.text.trimmed(), 50);
+        if (text.isEmpty()) {
+            rec.lookup[k].clear();
+            continue;
+        }
+        bool added = false;
+        if (!LookupLinks::resolveValue(QString::fromUtf8(def.table),
+                                       QString::fromUtf8(def.valueColumn), text, rec.lookup[k],
+                                       added, err))
+            return false;
+        if (added)
+            inserted.lookups << VideoLookup(k);
+    }
+
+    const qint64 id = rec.ID.toLongLong();
+    // The row the record was read from: a column is the user's change when
+    // the record's value differs from what the row reads as. Comparing with
+    // the stored value itself would take a NULL read as 0, a date stored
+    // with its time or a rating with a fraction for a change and write over
+    // it. A record that was not read compares with the row as it stands.
+    QSqlRecord row = asRead ? *asRead : rec.asRead;
+    if (row.isEmpty()) {
+        CachedStatement stored = StatementCache::prepare(
+            mainDb(), QStringLiteral("SELECT * FROM tblVideoMain WHERE ID = ?"));
+        if (!StoreSupport::readEntry(*stored, rec.ID, QStringLiteral("VideoStore"), err))
+            return false;
+        row = stored->record();
+    }
+    VideoRecord before;
+    readFields(row, before);
+    const QStringList &names = columnNames();
+    const QVariantList now = columnValues(rec);
+    const QVariantList then = columnValues(before);
+    // Only the columns whose values differ are written. The engine writes
+    // the whole row again for any change, but a row whose size stays is
+    // written in place, its picture's pages left as they are; and an index
+    // is only updated when one of its columns is set. A row with no change
+    // is not written at all.
+    QStringList sets;
+    QList<qsizetype> changed;
+    const StoreSupport::FieldIndex position(row);
+    for (qsizetype c = 0; c < names.size(); ++c) {
+        // A column markFound took out of the row is written as it is.
+        if (StoreSupport::sameStoredValue(then.at(c), now.at(c)) && position(names.at(c)) >= 0)
+            continue;
+        sets << QLatin1Char('[') + names.at(c) + QStringLiteral("] = ?");
+        changed << c;
+    }
+    if (!sets.isEmpty()) {
+        CachedStatement q = StatementCache::prepare(
+            mainDb(),
+            QStringLiteral("UPDATE tblVideoMain SET %1 WHERE ID = ?").arg(sets.join(u", ")));
+        for (const qsizetype c : std::as_const(changed))
+            q->addBindValue(now.at(c));
+        q->addBindValue(id);
+        if (!q->exec())
+            return fail(err, q->lastError(), "save");
+        if (q->numRowsAffected() != 1)
+            return StoreSupport::entryGone(err, QStringLiteral("VideoStore"), "save");
+    }
+    for (int l = 0; l < VideoListCount; ++l) {
+        bool added = false;
+        if (!LookupLinks::writeLinks(ListDefs[l], rec.ID, loadedLinks[l], rec.links[l], added, err))
+            return false;
+        if (added)
+            inserted.lists << VideoList(l);
+    }
+    // What is stored now, for the next save of the record.
+    for (const qsizetype c : std::as_const(changed)) {
+        if (!row.contains(names.at(c)))
+            row.append(QSqlField(names.at(c)));
+        row.setValue(names.at(c), now.at(c));
+    }
+    rec.asRead = row;
+    return true;
+}
+
+// The entry's row as the query stands on it, its cover's name when the
+// query reads it, and the links of the lists wanted.
+bool readRecord(QSqlQuery &q, bool coverName, const bool (&lists)[VideoListCount], VideoRecord &rec,
+                QSqlRecord *asRead, ErrPair &err)
+{
+    const QSqlRecord row = q.record();
+    VideoRecord out;
+    readFields(row, out);
     if (coverName)
-        out.CoverName = v("CoverName").toString();
+        out.CoverName = row.value(QStringLiteral("CoverName")).toString();
     for (int l = 0; l < VideoListCount; ++l) {
         if (!lists[l])
             continue;
@@ -283,6 +293,7 @@ bool readRecord(QSqlQuery &q, bool coverName, const bool (&lists)[VideoListCount
         for (const QString &id : std::as_const(ids))
             out.links[l] << LookupLinks::LinkValue{id, QString()};
     }
+    out.asRead = row;
     // Only a complete read replaces the caller's record.
     rec = out;
     if (asRead)
@@ -336,6 +347,15 @@ bool loadForChange(const QString &strID, const QList<VideoList> &lists, VideoRec
     for (const VideoList l : lists)
         wanted[int(l)] = true;
     return readRecord(q, false, wanted, rec, &stored, err);
+}
+
+void markFound(VideoRecord &rec, const QStringList &columns)
+{
+    for (const QString &column : columns) {
+        const int i = rec.asRead.indexOf(column);
+        if (i >= 0)
+            rec.asRead.remove(i);
+    }
 }
 
 bool fileOf(const QString &strID, QString &strPath, QString &strSourceID, ErrPair &err)

@@ -46,6 +46,10 @@ bool load(const QString &strID, VideoRecord &rec, ErrPair &err);
 // everything was read.
 bool loadForChange(const QString &strID, const QList<VideoList> &lists, VideoRecord &rec,
                    QSqlRecord &stored, ErrPair &err);
+// Marks columns of the record as found (by a file's analysis): the next
+// save writes them even where their values read as the stored ones, so that
+// a 0 found (no sound track) replaces a NULL.
+void markFound(VideoRecord &rec, const QStringList &columns);
 // The entry's file and the key of its source (a delete with files reads
 // no more of it).
 bool fileOf(const QString &strID, QString &strPath, QString &strSourceID, ErrPair &err);
@@ -54,9 +58,11 @@ bool fileOf(const QString &strID, QString &strPath, QString &strSourceID, ErrPai
 // transaction; loadedLinks are the IDs each list was loaded with. also runs
 // last inside the same transaction (the pending lending). A failed step
 // rolls everything back. The record's lookup and link keys are set. Only
-// the columns whose stored values differ are written: stored, when given,
-// are the row's values as read in the transaction the save runs in
-// (loadForChange), else the save reads them.
+// the columns the record changed are written: those whose values differ
+// from what the row as read reads as (a NULL that reads as 0 stays NULL).
+// That row is stored when given (the row as read in the transaction the
+// save runs in, loadForChange), else the record's asRead, else the save
+// reads it; the record's asRead then holds what is stored.
 using AlsoInTransaction = std::function<bool(const VideoRecord &rec, ErrPair &err)>;
 bool save(VideoRecord &rec, const PendingLookups &lookups,
           const QStringList (&loadedLinks)[VideoListCount], Inserted &inserted, ErrPair &err,
