@@ -189,6 +189,9 @@ void frmSplashScreen::Form_Load()
         QApplication::restoreOverrideCursor();
         m_waitCursor = false;
     }
+    // The wait shows this window only: the catalogue is read meanwhile, once
+    // the window's events have run.
+    QTimer::singleShot(0, this, &frmSplashScreen::readDuringWait);
 }
 
 frmSplashScreen::Flow frmSplashScreen::runSequence(StartError &error)
@@ -764,11 +767,47 @@ void frmSplashScreen::tmrSplash_Timer()
         tmrSplash->setInterval(500);
         return;
     }
+    m_waitOver = true;
+    // The grids' reading lets events run: the start goes on when it ends.
+    if (m_reading == Reading::Running) {
+        tmrSplash->setInterval(500);
+        return;
+    }
+    finishStart();
+}
+
+void frmSplashScreen::readDuringWait()
+{
+    if (m_mainWindowLoading || m_reading != Reading::NotYet)
+        return;
+    readMainWindow();
+    if (m_waitOver)
+        finishStart();
+}
+
+void frmSplashScreen::readMainWindow()
+{
+    m_reading = Reading::Running;
+    if (m_ownLoader) {
+        if (m_mainWindowReader)
+            m_mainWindowReader();
+    } else {
+        m_mainWindow = new frmTavlin();
+        m_mainWindow->setAttribute(Qt::WA_DeleteOnClose);
+        m_mainWindow->LoadUpToTheGrids();
+    }
+    m_reading = Reading::Done;
+}
+
+void frmSplashScreen::finishStart()
+{
     // The main window's load lets events run while this window and its
     // timers still exist: load it once only.
     if (m_mainWindowLoading)
         return;
     m_mainWindowLoading = true;
+    if (m_reading == Reading::NotYet)
+        readMainWindow();
     loadMainWindow();
     tmrLadestatus->stop();
     tmrSplash->stop();
@@ -778,12 +817,16 @@ void frmSplashScreen::tmrSplash_Timer()
 
 void frmSplashScreen::loadMainWindow()
 {
-    if (m_mainWindowLoader) {
-        m_mainWindowLoader();
+    if (m_ownLoader) {
+        if (m_mainWindowLoader)
+            m_mainWindowLoader();
         return;
     }
-    auto *main = new frmTavlin();
-    main->setAttribute(Qt::WA_DeleteOnClose);
+    frmTavlin *main = m_mainWindow;
+    if (!main) {
+        main = new frmTavlin();
+        main->setAttribute(Qt::WA_DeleteOnClose);
+    }
     main->Form_Load();
     Services::events().processEvents();
     main->show();

@@ -666,8 +666,11 @@ void frmTavlin::setBusy(bool busy)
 
 // ---------------------------------------------------------------- life cycle
 
-void frmTavlin::Form_Load()
+void frmTavlin::LoadUpToTheGrids()
 {
+    if (m_gridsLoaded)
+        return;
+    m_gridsLoaded = true;
     modTessaly::LoadForm(this);
 
     if (g_strDBLanguage.compare(QStringLiteral("DE"), Qt::CaseInsensitive) == 0)
@@ -724,6 +727,11 @@ void frmTavlin::Form_Load()
 
     Init(false);
     pump();
+}
+
+void frmTavlin::Form_Load()
+{
+    LoadUpToTheGrids();
 
     // The first start builds the archive's automatic filters and always
     // makes the service contact; later starts as the user settings say.

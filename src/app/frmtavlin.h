@@ -59,6 +59,11 @@ public:
     ~frmTavlin() override;
 
     void Form_Load();
+    // The first part of Form_Load, up to Init with the grids filled, which
+    // the start window runs while it waits; Form_Load then goes on from
+    // there. It shows nothing and asks nothing but what Init reports.
+    void LoadUpToTheGrids();
+    bool gridsLoaded() const { return m_gridsLoaded; }
     void Init(bool blnReInit);
     void CloseConnections(bool blnIsUnexpectedTerminate);
     void Form_Unload();
@@ -300,6 +305,7 @@ private:
     bool m_archivUpdateChecked = false;
     bool m_unloaded = false;
     bool m_loaded = false;
+    bool m_gridsLoaded = false;
     // Window state captured before the window hides at unload.
     Qt::WindowStates m_closingState;
     QSize m_closingSize;

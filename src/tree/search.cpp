@@ -175,6 +175,23 @@ bool runQuery(QSqlQuery &q, const Narrowed &n, ErrPair &err)
     return true;
 }
 
+// Whether a statement gives a row, reading no more of them than the first:
+// an ordered statement hands out its first row only after it read and sorted
+// all of them, while inside EXISTS the engine drops the order and stops at
+// the first row it finds.
+bool hasRow(QSqlQuery &q, const Narrowed &n, bool &found, ErrPair &err)
+{
+    QString inner = n.sql.trimmed();
+    while (inner.endsWith(QLatin1Char(';')))
+        inner = inner.chopped(1).trimmed();
+    if (!runQuery(
+            q, Narrowed{QStringLiteral("SELECT EXISTS (") + inner + QStringLiteral(")"), n.values},
+            err))
+        return false;
+    found = q.next() && q.value(0).toInt() != 0;
+    return true;
+}
+
 // A column name as the criteria write it: bare when it is one word,
 // bracketed otherwise.
 QString criteriaName(const QString &column)
@@ -426,9 +443,8 @@ bool Search::OpenSearch(const QString &conDBConnection, const QString &strMainSQ
     {
         QSqlQuery q(QSqlDatabase::database(mconDB, false));
         q.setForwardOnly(true);
-        if (!runQuery(q, Narrowed{strMainSQLStatement, {}}, err))
+        if (!hasRow(q, Narrowed{strMainSQLStatement, {}}, m_hasRows, err))
             return fail();
-        m_hasRows = q.next();
     }
     if (!m_hasRows) {
         pump();
@@ -768,9 +784,8 @@ bool Search::OpenFastSearch(const QString &conDBConnection, const QString &strMa
         const SqlCondition current = mstrCurrentSQLFilter.isEmpty()
                                          ? SqlCondition{}
                                          : FixFilterSQL4DQE(mstrCurrentSQLFilter);
-        if (!runQuery(q, narrow(strMainSQLStatement, current), err))
+        if (!hasRow(q, narrow(strMainSQLStatement, current), m_hasRows, err))
             return fail();
-        m_hasRows = q.next();
     }
     if (!m_hasRows) {
         Services::messages().show(GetString(733, QStringLiteral("Für den ausgeführten Filter sind "

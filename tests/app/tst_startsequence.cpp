@@ -2,10 +2,12 @@
 
 #include "app/folderglobals.h"
 #include "app/frmsplashscreen.h"
+#include "app/frmtavlin.h"
 #include "app/programparts.h"
 #include "app/versioncheck.h"
 #include "db/filediagnosis.h"
 #include "db/maintenance/dbbackupwizzard.h"
+#include "db/sqlitelayer.h"
 #include "export/exportfiles.h"
 #include "support/filesbelow.h"
 #include "support/unprivileged.h"
@@ -19,6 +21,7 @@
 #include <QTimer>
 
 #include <cstring>
+#include <sqlite3.h>
 
 namespace {
 
@@ -133,6 +136,7 @@ private slots:
     void differentLanguagesEnd();
     void firstStartShowsTheWizardWithTimersOff();
     void normalStartLoadsTheMainWindowOnce();
+    void gridsAreReadWhileTheSplashWaits();
     void statusTimerStops_data();
     void statusTimerStops();
     void carriedOverSettings_data();
@@ -449,6 +453,74 @@ void TestStartSequence::normalStartLoadsTheMainWindowOnce()
     QTRY_VERIFY(splash.isNull()); // unloaded
 }
 
+namespace {
+
+// Every statement on the video list the engine runs, in order, between the
+// test's own marks.
+int recordVideoStatement(unsigned, void *events, void *stmt, void *)
+{
+    const QString sql = QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt *>(stmt)));
+    if (sql.contains(QLatin1String("VideoMain"), Qt::CaseInsensitive))
+        static_cast<QStringList *>(events)->append(QStringLiteral("read: ") + sql);
+    return 0;
+}
+
+} // namespace
+
+void TestStartSequence::gridsAreReadWhileTheSplashWaits()
+{
+    AppWorld world;
+    world.install();
+    QVERIFY(world.makeDatabases());
+    QVERIFY(world.setNickName(QStringLiteral("Anna")));
+    QVERIFY(AppWorld::exec(world.dbFolder() + QStringLiteral("/Tavlin.db"),
+                           QStringLiteral("INSERT INTO tblVideoMain (Filmtitel) VALUES "
+                                          "('Metropolis')")));
+    ShippedParts parts(world);
+    QPointer<frmSplashScreen> splash = new frmSplashScreen();
+    splash->Form_Load();
+    QVERIFY(splash->startupFinished());
+    g_objUser->setVideoModuleIsActive(true);
+    g_objUser->setDVDArchivIsActive(false);
+    // The wait ends when the test says so.
+    splash->tmrSplash->stop();
+
+    QStringList events;
+    sqlite3 *h = SqliteLayer::handle(QSqlDatabase::database(g_conMainDB));
+    QVERIFY(h);
+    sqlite3_trace_v2(h, SQLITE_TRACE_STMT, recordVideoStatement, &events);
+    QCoreApplication::processEvents(); // the splash is up and waits
+    QVERIFY(splash->isVisible());
+    QPointer<frmTavlin> w;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *main = qobject_cast<frmTavlin *>(top)) {
+            w = main;
+            QVERIFY(!main->isVisible());
+        }
+    }
+    events << QStringLiteral("wait over");
+    splash->tmrSplash_Timer();
+    events << QStringLiteral("main window shown");
+    sqlite3_trace_v2(h, 0, nullptr, nullptr);
+
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *main = qobject_cast<frmTavlin *>(top))
+            w = main;
+    }
+    QVERIFY(w);
+    QVERIFY(w->isVisible());
+    QTRY_VERIFY(splash.isNull());
+    // The video grid read its rows while the splash waited (the list gives
+    // the first whole match), and nothing on the list was read afterwards.
+    const qsizetype waitOver = events.indexOf(QStringLiteral("wait over"));
+    const qsizetype firstRead =
+        events.indexOf(QRegularExpression(QStringLiteral("read: SELECT .* FROM VideoMain\\b.*")));
+    QVERIFY2(firstRead >= 0 && firstRead < waitOver, qPrintable(events.join(QLatin1Char('\n'))));
+    QCOMPARE(events.mid(waitOver),
+             (QStringList{QStringLiteral("wait over"), QStringLiteral("main window shown")}));
+    w->close();
+}
+
 void TestStartSequence::statusTimerStops_data()
 {
     QTest::addColumn<bool>("autoSearch");
@@ -756,12 +828,12 @@ void TestStartSequence::startMakesGoodWhatKilledRunsLeft()
                  left);
     // The killed backup's lone catalogue copy is kept; it counts as no set,
     // so the backup of the day is made.
-    QCOMPARE(QDir(backups).entryList(QDir::Files | QDir::Hidden, QDir::Name),
-             (QStringList{QStringLiteral("2026.11.30_Tavlin.db"),
-                          QStringLiteral("2026.11.30_UserSettings.db"),
-                          QStringLiteral("2026.12.09_Tavlin.db"),
-                          QStringLiteral("2026.12.10_Tavlin.db"),
-                          QStringLiteral("2026.12.10_UserSettings.db")}));
+    QCOMPARE(
+        QDir(backups).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+        (QStringList{QStringLiteral("2026.11.30_Tavlin.db"),
+                     QStringLiteral("2026.11.30_UserSettings.db"),
+                     QStringLiteral("2026.12.09_Tavlin.db"), QStringLiteral("2026.12.10_Tavlin.db"),
+                     QStringLiteral("2026.12.10_UserSettings.db")}));
     QVERIFY(run.splash->startupFinished());
 }
 

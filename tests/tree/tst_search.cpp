@@ -1,6 +1,7 @@
 // The Search class: criteria and saved-filter XML of the filter grid, the
 // reading of saved filters, column data types, extended columns, the quick
 // search's conditions and jumps, and interactive placeholders.
+#include "db/sqlitelayer.h"
 #include "searchfixture.h"
 #include "shared/xmlguard.h"
 #include "tree/filtergrid.h"
@@ -11,7 +12,32 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include <sqlite3.h>
+
 namespace {
+
+// The most rows a statement on the video list stepped through in a full
+// scan, taken from the engine's own counter as each statement ends.
+struct ScanCounter
+{
+    int mostRows = 0;
+    QString statement;
+
+    static int onStatementEnd(unsigned, void *self, void *p, void *)
+    {
+        auto *counter = static_cast<ScanCounter *>(self);
+        auto *stmt = static_cast<sqlite3_stmt *>(p);
+        const QString sql = QString::fromUtf8(sqlite3_sql(stmt));
+        if (!sql.contains(QLatin1String("VideoMain")))
+            return 0;
+        const int rows = sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_FULLSCAN_STEP, 0);
+        if (rows > counter->mostRows) {
+            counter->mostRows = rows;
+            counter->statement = sql;
+        }
+        return 0;
+    }
+};
 
 // Rows as "KlammerAuf|Spalte|Operator|Vergleichswert|KlammerZu|Verknüpfung|IsNumeric",
 // one per line.
@@ -50,6 +76,8 @@ private slots:
     void quickSearchConditions();
     void quickSearchJumpsThroughTheMatches();
     void quickSearchOnAnExtendedColumnKeepsTheNodeFilter();
+    void openingReadsOnlyTheFirstRow_data();
+    void openingReadsOnlyTheFirstRow();
     void placeholdersAreAskedOneByOne();
     void placeholderAnswersStayValues_data();
     void placeholderAnswersStayValues();
@@ -302,8 +330,9 @@ void tst_Search::readingSavedFilters()
                 QString(XmlGuard::MaxSize, QLatin1Char(' ')));
     QVERIFY(!search.LoadFilterFromXML(huge, rows, err));
     QCOMPARE(err.lngErrNo, FilterXml::TooLarge);
-    QVERIFY2(err.strErrDescr.startsWith(QStringLiteral("Der gespeicherte Filter ist größer als 16 MB")),
-             qPrintable(err.strErrDescr));
+    QVERIFY2(
+        err.strErrDescr.startsWith(QStringLiteral("Der gespeicherte Filter ist größer als 16 MB")),
+        qPrintable(err.strErrDescr));
 }
 
 void tst_Search::hostileValuesNeverChangeTheStatement_data()
@@ -598,6 +627,57 @@ void tst_Search::quickSearchOnAnExtendedColumnKeepsTheNodeFilter()
              qPrintable(err.strErrDescr));
     QCOMPARE(jumped, (QStringList{"1", "3"}));
     QVERIFY(last.startsWith(QLatin1String("ID IN(SELECT ID FROM tblVideoMain WHERE ID IN(")));
+}
+
+void tst_Search::openingReadsOnlyTheFirstRow_data()
+{
+    QTest::addColumn<bool>("quick");
+    QTest::addColumn<QString>("criteria");
+    QTest::newRow("quick search") << true << QString();
+    QTest::newRow("quick search in a node's filter") << true << "Filmtitel LIKE 'Film*'";
+    QTest::newRow("filter editor") << false << QString();
+}
+
+void tst_Search::openingReadsOnlyTheFirstRow()
+{
+    QFETCH(bool, quick);
+    QFETCH(QString, criteria);
+    SearchFixture f;
+    QVERIFY(f.open());
+    QVERIFY(f.exec(g_conMainDB,
+                   {QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                                   "FROM n WHERE i < 200) INSERT INTO tblVideoMain (ID, "
+                                   "Filmtitel) SELECT i, printf('Film %03d', 201 - i) FROM n")}));
+    const QString statement = QStringLiteral("SELECT * FROM VideoMain Order By [Filmtitel]");
+    Search search;
+    bool dialogShown = false;
+    QTimer::singleShot(0, [&] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            dialogShown = true;
+            dialog->reject();
+        }
+    });
+    ScanCounter counter;
+    sqlite3 *h = SqliteLayer::handle(QSqlDatabase::database(g_conMainDB));
+    QVERIFY(h);
+    sqlite3_trace_v2(h, SQLITE_TRACE_PROFILE, ScanCounter::onStatementEnd, &counter);
+    ErrPair err;
+    bool opened = false;
+    if (quick) {
+        quint8 mode = 0;
+        QString last;
+        opened = search.OpenFastSearch(g_conMainDB, statement, criteria, QStringLiteral("Video"),
+                                       QStringLiteral("Filmtitel"), mode, last, err);
+    } else {
+        opened = search.OpenSearch(g_conMainDB, statement, QStringLiteral("Video"), QString(),
+                                   QString(), false, false, err);
+    }
+    sqlite3_trace_v2(h, 0, nullptr, nullptr);
+    QVERIFY2(opened, qPrintable(err.strErrDescr));
+    QVERIFY(dialogShown);
+    // Whether there is a row to search in is told by the first row alone.
+    QVERIFY2(counter.mostRows <= 1,
+             qPrintable(QString::number(counter.mostRows) + QLatin1Char(' ') + counter.statement));
 }
 
 void tst_Search::placeholdersAreAskedOneByOne()
