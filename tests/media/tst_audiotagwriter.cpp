@@ -139,6 +139,23 @@ int badCopyHelper(const char *mode, const QString &other)
     return 0;
 }
 
+// A helper that answers every write with the error number and detail given.
+const char *const RefusingHelperFlag = "--refusing-helper";
+
+int refusingHelper(int error, const QString &detail)
+{
+    char line[8192];
+    while (std::fgets(line, sizeof line, stdin)) {
+        AudioTagEdit::Result refused;
+        refused.error = AudioTagWriter::Error(error);
+        refused.detail = detail;
+        const QByteArray answer = AudioTagEdit::answer(refused) + ".\n";
+        std::fwrite(answer.constData(), 1, size_t(answer.size()), stdout);
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
 } // namespace
 
 // Tag writing checked by an independent reader (ffprobe), the file left
@@ -1475,6 +1492,49 @@ private Q_SLOTS:
                  otherLeft ? 2 : 1);
     }
 
+    // What the helper answers is told in the user's language only: the
+    // field that did not read back by its name there, no colon without
+    // one, a file changed meanwhile as such.
+    void helpersRefusalIsToldInTheUsersLanguage_data()
+    {
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("detail");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("no field named")
+            << int(AudioTagWriter::CheckFailed) << QString()
+            << QStringLiteral("Der geschriebene Tag liest sich nicht so zurück, wie er "
+                              "geschrieben wurde.");
+        QTest::newRow("the year") << int(AudioTagWriter::CheckFailed) << QStringLiteral("year")
+                                  << QStringLiteral("Der geschriebene Tag liest sich nicht so "
+                                                    "zurück, wie er geschrieben wurde: Jahr");
+        QTest::newRow("changed meanwhile")
+            << int(AudioTagWriter::NotRead) << QString()
+            << QStringLiteral("Die Datei wurde verändert, während ihr Tag geschrieben wurde; sie "
+                              "bleibt, wie sie ist.");
+        QTest::newRow("no copy") << int(AudioTagWriter::CopyFailed) << QString()
+                                 << QStringLiteral("Die Datei kann nicht gelesen oder ihre Kopie "
+                                                   "nicht geschrieben werden.");
+    }
+    void helpersRefusalIsToldInTheUsersLanguage()
+    {
+        QFETCH(int, error);
+        QFETCH(QString, detail);
+        QFETCH(QString, told);
+        MediaFixture world;
+        const QString path = world.dir.filePath(QStringLiteral("song.mp3"));
+        QVERIFY(QFile::copy(MediaFixture::fixture(QStringLiteral("mp3_id3v23.mp3")), path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        MediaInfoHelper::setShared(std::make_shared<MediaInfoHelper>(
+            QCoreApplication::applicationFilePath(),
+            QStringList{QString::fromLatin1(RefusingHelperFlag), QString::number(error), detail}));
+        const auto restore = qScopeGuard([] { MediaInfoHelper::setShared(nullptr); });
+        AudioTagFields fields;
+        fields.title = QStringLiteral("Neu");
+        AudioTagWriter writer;
+        QVERIFY(!writer.write(path, fields));
+        QCOMPARE(writer.lastErrorText(), path + QStringLiteral(": ") + told);
+    }
+
     // The user's hidden files named as a copy would be and a FIFO of that
     // name (put there by anyone sharing the folder) are not the program's:
     // all stay after a write and after the start's tidy, and the FIFO
@@ -1571,6 +1631,7 @@ private Q_SLOTS:
         struct stat folderStat;
         QCOMPARE(::stat(QFile::encodeName(folder.path()).constData(), &folderStat), 0);
         const QString record = dataRoot + QStringLiteral("/Tavlin V2/TagWrites/tagcopies-held.list");
+        QVERIFY(QDir().mkpath(QFileInfo(record).absolutePath()));
         {
             QFile f(record);
             QVERIFY(f.open(QIODevice::WriteOnly));
@@ -1809,6 +1870,8 @@ int main(int argc, char **argv)
 {
     if (argc == 2 && std::strcmp(argv[1], ChangingHelperFlag) == 0)
         return changingHelper();
+    if (argc == 4 && std::strcmp(argv[1], RefusingHelperFlag) == 0)
+        return refusingHelper(std::atoi(argv[2]), QString::fromUtf8(argv[3]));
     if (argc == 4 && std::strcmp(argv[1], BadCopyHelperFlag) == 0)
         return badCopyHelper(argv[2], QFile::decodeName(argv[3]));
     if ((argc == 3 || argc == 4) && std::strcmp(argv[1], ChildFlag) == 0) {
