@@ -13,6 +13,7 @@
 #include "db/maintenance/newestbackup.h"
 #include "db/writecheck.h"
 #include "export/exportfiles.h"
+#include "media/audiotagwriter.h"
 #include "online/updatedownload.h"
 #include "platform/appfolders.h"
 #include "platform/services.h"
@@ -306,8 +307,10 @@ frmSplashScreen::Flow frmSplashScreen::runSequence(StartError &error)
     SiteSwap::finish(AppFolders::rememberedFolder(AppFolders::FileKind::WebExport));
     if (g_objUser)
         SiteSwap::finish(g_objUser->LastOpenPathAudio());
-    // Downloads that a killed program left half written.
+    // Downloads that a killed program left half written, and the copies of
+    // tag writes it left beside the music files.
     UpdateDownload::removeLeftovers(AppFolders::updatesFolder());
+    AudioTagWriter::removeLeftoverCopies();
 
     EnableTimers(false);
     lblLadestatus->setText(GetString(521, QStringLiteral("Backupassistent starten")));

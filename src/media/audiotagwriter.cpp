@@ -3,82 +3,433 @@
 #include "media/audiotagedit.h"
 #include "media/filestamp.h"
 #include "media/mediainfosource.h"
+#include "platform/appfolders.h"
+#include "platform/boundedread.h"
+#include "platform/filesync.h"
 #include "platform/services.h"
 #include "platform/stoppoint.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
-#include <QSet>
+#include <QMap>
+#include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QStringList>
-#include <QTemporaryFile>
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
-#include <optional>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
-// The copy of a write in progress: ".<base name>.<six letters or digits>.
-// <suffix>" beside "<base name>.<suffix>".
-const QRegularExpression &copyPattern()
+// ------------------------------------------------------------------ the record of copies
+
+// Each process that writes tags keeps one record file in the private data
+// folder, locked for as long as the process lives: "P <path>" before a
+// copy is made, "I <folder device> <device> <inode> <path>" once it is
+// made (before any byte is in it), emptied again when no copy is
+// outstanding. A record whose lock is free belongs to a process that is
+// gone, however it ended.
+const QString RecordPrefix = QStringLiteral("tagcopies-");
+const QString RecordSuffix = QStringLiteral(".list");
+// A record holds a few lines; a larger file is no record of ours.
+constexpr qint64 RecordBytes = BoundedRead::MiB;
+
+QString recordFolder()
 {
-    static const QRegularExpression pattern(QStringLiteral("^\\.(.+)\\.[A-Za-z0-9]{6}\\.([^.]+)$"));
-    return pattern;
+    return QDir(AppFolders::commonDataFolder()).filePath(QStringLiteral("TagWrites"));
 }
 
-// An exclusive lock on a file for as long as the object lives. A writer
-// holds it on its copy; the system drops it when the process ends, however
-// it ends, so a copy nobody holds is a leftover of a write that was killed.
-class CopyLock
+QByteArray hexPath(const QString &path)
+{
+    return QFile::encodeName(path).toHex();
+}
+
+bool lockedHere(int fd)
+{
+    return fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+}
+
+class CopyRecord
 {
 public:
-    explicit CopyLock(const QString &path)
-        : m_fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC))
+    static CopyRecord &instance()
     {
+        static CopyRecord record;
+        return record;
     }
-    ~CopyLock()
+    ~CopyRecord()
     {
-        if (m_fd >= 0)
-            ::close(m_fd);
+        if (m_fd < 0)
+            return;
+        // Nothing outstanding: the record of a run that ended goes with it.
+        if (m_outstanding == 0)
+            ::unlink(QFile::encodeName(m_file).constData());
+        ::close(m_fd);
     }
-    CopyLock(const CopyLock &) = delete;
-    CopyLock &operator=(const CopyLock &) = delete;
 
-    bool take(bool wait) const
+    // Before the copy is made; false when it cannot be recorded (no copy
+    // is made then).
+    bool planned(const QString &copyPath, QString &why)
     {
-        return m_fd >= 0 && ::flock(m_fd, LOCK_EX | (wait ? 0 : LOCK_NB)) == 0;
+        if (!open(why))
+            return false;
+        ++m_outstanding;
+        return add("P\t" + hexPath(copyPath) + '\n', why);
+    }
+    bool made(const QString &copyPath, dev_t folderDevice, const struct stat &copy, QString &why)
+    {
+        return add("I\t" + QByteArray::number(qulonglong(folderDevice)) + '\t' +
+                       QByteArray::number(qulonglong(copy.st_dev)) + '\t' +
+                       QByteArray::number(qulonglong(copy.st_ino)) + '\t' + hexPath(copyPath) +
+                       '\n',
+                   why);
+    }
+    // The copy is gone (renamed into the file's place, or removed).
+    void done()
+    {
+        if (m_outstanding > 0 && --m_outstanding == 0 && m_fd >= 0)
+            (void)::ftruncate(m_fd, 0);
     }
 
 private:
-    int m_fd;
+    CopyRecord() = default;
+
+    bool open(QString &why)
+    {
+        if (m_fd >= 0)
+            return true;
+        const QString folder = recordFolder();
+        if (!AppFolders::makePrivateFolder(folder)) {
+            why = QStringLiteral("cannot make ") + folder;
+            return false;
+        }
+        for (int attempt = 0; attempt < 16; ++attempt) {
+            const QString file = QDir(folder).filePath(
+                RecordPrefix +
+                QString::number(QRandomGenerator::system()->generate64(), 36) + RecordSuffix);
+            const int fd = ::open(QFile::encodeName(file).constData(),
+                                  O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                  0600);
+            if (fd < 0) {
+                if (errno == EEXIST)
+                    continue;
+                why = file + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+                return false;
+            }
+            // A start's tidy that took the new file for a dead one between
+            // its making and its lock has removed it: a new one is made.
+            struct stat st;
+            if (lockedHere(fd) && ::fstat(fd, &st) == 0 && st.st_nlink > 0) {
+                m_fd = fd;
+                m_file = file;
+                return true;
+            }
+            ::close(fd);
+        }
+        why = QStringLiteral("no record file can be made in ") + folder;
+        return false;
+    }
+
+    bool add(const QByteArray &line, QString &why)
+    {
+        // One write of a line opened for appending: lines of one record
+        // never mix.
+        if (::write(m_fd, line.constData(), size_t(line.size())) == line.size())
+            return true;
+        why = m_file + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+
+    int m_fd = -1;
+    QString m_file;
+    int m_outstanding = 0;
 };
 
-// Removes the copies that killed writes left in a folder: only names of the
-// copy pattern beside their audio file, and only those no process holds.
-// Such copies come from earlier processes only, so each folder is looked
-// at once per run: a run over thousands of files in one folder reads it once.
-void removeStaleCopies(const QString &folderPath)
+// What a leftover's look found.
+enum class Leftover {
+    Settled, // removed, or gone already, or nothing of ours lies there
+    Unknown, // cannot be looked at now (its folder missing or on another device)
+};
+
+// A recorded copy: removed when it is still the file the record names.
+// Anything else at that name (a file of another kind, another file) is
+// left alone and forgotten.
+Leftover settle(const QByteArray &path, bool identified, qulonglong folderDevice,
+                qulonglong device, qulonglong inode)
 {
-    static QSet<QString> cleaned;
-    if (cleaned.contains(folderPath))
-        return;
-    cleaned.insert(folderPath);
-    const QDir folder(folderPath);
-    const QStringList hidden =
-        folder.entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString &name : hidden) {
-        const QRegularExpressionMatch m = copyPattern().match(name);
-        if (!m.hasMatch() ||
-            !QFileInfo::exists(folder.filePath(m.captured(1) + QLatin1Char('.') + m.captured(2))))
-            continue;
-        const CopyLock lock(folder.filePath(name));
-        if (lock.take(false))
-            QFile::remove(folder.filePath(name));
+    const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(path)).absolutePath());
+    struct stat dir;
+    if (::stat(folder.constData(), &dir) != 0 || !S_ISDIR(dir.st_mode) ||
+        (identified && qulonglong(dir.st_dev) != folderDevice))
+        return Leftover::Unknown;
+    struct stat st;
+    if (::lstat(path.constData(), &st) != 0)
+        return errno == ENOENT ? Leftover::Settled : Leftover::Unknown;
+    if (!S_ISREG(st.st_mode) || st.st_nlink != 1)
+        return Leftover::Settled;
+    // Killed between making the copy and recording its identity: the copy
+    // holds no byte yet.
+    const bool ours = identified
+                          ? qulonglong(st.st_dev) == device && qulonglong(st.st_ino) == inode
+                          : st.st_size == 0;
+    if (ours)
+        ::unlink(path.constData());
+    return Leftover::Settled;
+}
+
+// Settles the copies of one record whose lock this process holds; false
+// while one of them cannot be looked at (the record then keeps those).
+bool settleRecord(int fd)
+{
+    QByteArray text;
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle) ||
+        !BoundedRead::readAll(file, RecordBytes, text))
+        return true; // no record of ours: nothing it names is touched
+    file.close();
+    struct Entry
+    {
+        bool identified = false;
+        qulonglong folderDevice = 0, device = 0, inode = 0;
+    };
+    QMap<QByteArray, Entry> entries;
+    QList<QByteArray> lines = text.split('\n');
+    lines.removeLast(); // a line a kill cut short names nothing
+    for (const QByteArray &line : std::as_const(lines)) {
+        const QList<QByteArray> parts = line.split('\t');
+        const QByteArray path = QByteArray::fromHex(parts.last());
+        if (parts.size() == 2 && parts.at(0) == "P" && !path.isEmpty()) {
+            entries.insert(path, Entry());
+        } else if (parts.size() == 5 && parts.at(0) == "I" && !path.isEmpty()) {
+            Entry e;
+            bool ok[3] = {};
+            e.identified = true;
+            e.folderDevice = parts.at(1).toULongLong(&ok[0]);
+            e.device = parts.at(2).toULongLong(&ok[1]);
+            e.inode = parts.at(3).toULongLong(&ok[2]);
+            if (ok[0] && ok[1] && ok[2])
+                entries.insert(path, e);
+        }
     }
+    QByteArray kept;
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
+        const Entry &e = it.value();
+        if (settle(it.key(), e.identified, e.folderDevice, e.device, e.inode) ==
+            Leftover::Unknown)
+            kept += e.identified ? "I\t" + QByteArray::number(e.folderDevice) + '\t' +
+                                       QByteArray::number(e.device) + '\t' +
+                                       QByteArray::number(e.inode) + '\t' + it.key().toHex() +
+                                       '\n'
+                                 : "P\t" + it.key().toHex() + '\n';
+    }
+    if (kept.isEmpty())
+        return true;
+    if (::ftruncate(fd, 0) == 0 && ::lseek(fd, 0, SEEK_SET) == 0)
+        (void)::write(fd, kept.constData(), size_t(kept.size()));
+    return false;
+}
+
+// ------------------------------------------------------------------ the copy
+
+// The copy's name beside the file: ".<the base name, cut short>.<six
+// letters or digits>.<suffix>", within the length a name may have; the
+// suffix stays, as TagLib picks the format by it. Empty when no such name
+// fits.
+QString copyNameFor(const QFileInfo &file)
+{
+    static const char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray base = QFile::encodeName(file.completeBaseName());
+    constexpr qsizetype BaseBytes = 40;
+    if (base.size() > BaseBytes) {
+        qsizetype cut = BaseBytes;
+        // Never inside a character of several bytes.
+        while (cut > 0 && (uchar(base.at(cut)) & 0xC0) == 0x80)
+            --cut;
+        base.truncate(cut);
+    }
+    QByteArray name = '.' + base + '.';
+    for (int i = 0; i < 6; ++i)
+        name += Letters[QRandomGenerator::global()->bounded(int(sizeof Letters - 1))];
+    const QByteArray suffix = QFile::encodeName(file.suffix());
+    if (!suffix.isEmpty())
+        name += '.' + suffix;
+    if (name.size() > NAME_MAX)
+        return QString();
+    return QDir(file.absolutePath()).filePath(QFile::decodeName(name));
+}
+
+QString systemError(int number)
+{
+    return QString::fromLocal8Bit(std::strerror(number));
+}
+
+// The bytes of the open file src into the open, empty file dst.
+bool copyBytes(int src, int dst, qint64 size, QString &why)
+{
+    qint64 done = 0;
+    bool kernel = true;
+    QByteArray buffer;
+    while (done < size) {
+        ssize_t n = -1;
+        if (kernel) {
+            n = ::copy_file_range(src, nullptr, dst, nullptr, size_t(size - done), 0);
+            if (n < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS ||
+                          errno == EOPNOTSUPP || errno == EPERM)) {
+                kernel = false;
+                continue;
+            }
+        } else {
+            if (buffer.isEmpty())
+                buffer.resize(1 << 20);
+            n = ::read(src, buffer.data(), size_t(qMin<qint64>(buffer.size(), size - done)));
+            if (n > 0) {
+                for (ssize_t written = 0; written < n;) {
+                    const ssize_t w = ::write(dst, buffer.constData() + written, size_t(n - written));
+                    if (w <= 0) {
+                        why = systemError(errno);
+                        return false;
+                    }
+                    written += w;
+                }
+            }
+        }
+        if (n < 0) {
+            why = systemError(errno);
+            return false;
+        }
+        if (n == 0) {
+            why = QStringLiteral("the file ended early");
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
+// The names of the extended attributes of an open file; false when they
+// cannot be listed (a file system without them has none).
+bool attributeNames(int fd, QList<QByteArray> &names)
+{
+    names.clear();
+    for (;;) {
+        const ssize_t size = ::flistxattr(fd, nullptr, 0);
+        if (size < 0)
+            return errno == ENOTSUP;
+        QByteArray list(size, '\0');
+        const ssize_t got = ::flistxattr(fd, list.data(), size_t(list.size()));
+        if (got < 0 && errno == ERANGE)
+            continue; // grew meanwhile
+        if (got < 0)
+            return false;
+        list.truncate(got);
+        for (const QByteArray &name : list.split('\0'))
+            if (!name.isEmpty())
+                names << name;
+        return true;
+    }
+}
+
+// Gives the copy the file's extended attributes (the ones of its folder's
+// defaults that the file has not go, too); false when they cannot all be
+// carried over.
+bool copyAttributes(int src, int dst, QString &why)
+{
+    QList<QByteArray> names, copyNames;
+    if (!attributeNames(src, names) || !attributeNames(dst, copyNames)) {
+        why = systemError(errno);
+        return false;
+    }
+    for (const QByteArray &name : std::as_const(copyNames)) {
+        if (!names.contains(name) && ::fremovexattr(dst, name.constData()) != 0 &&
+            !name.startsWith("security.")) {
+            why = QString::fromLatin1(name) + QStringLiteral(": ") + systemError(errno);
+            return false;
+        }
+    }
+    for (const QByteArray &name : std::as_const(names)) {
+        QByteArray value;
+        for (;;) {
+            const ssize_t size = ::fgetxattr(src, name.constData(), nullptr, 0);
+            if (size < 0)
+                break;
+            value.resize(size);
+            const ssize_t got = ::fgetxattr(src, name.constData(), value.data(), size_t(size));
+            if (got >= 0) {
+                value.truncate(got);
+                break;
+            }
+            if (errno != ERANGE)
+                break;
+        }
+        if (::fsetxattr(dst, name.constData(), value.constData(), size_t(value.size()), 0) != 0) {
+            why = QString::fromLatin1(name) + QStringLiteral(": ") + systemError(errno);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether a copy's size fits a tag write into a file of that size: the
+// six fields the entry holds (each in up to three tags, UTF-16 in some),
+// padding the tag library adds, and texts a cleared field took with it.
+// A copy cut short, left empty or another file is not.
+bool plausibleSize(qint64 copy, qint64 original, const AudioTagFields &fields)
+{
+    const qint64 texts = QStringList{fields.title, fields.artist, fields.album, fields.genre,
+                                     fields.year, fields.track}
+                             .join(QString())
+                             .toUtf8()
+                             .size();
+    const qint64 grown = 64 * 1024 + 16 * texts;
+    const qint64 shrunk = original / 4 + 4 * 1024;
+    return copy > 0 && copy <= original + grown && copy >= original - shrunk;
+}
+
+// Puts the copy in the file's place. Where the file system can swap two
+// names in one step, the file taken out is looked at once more: a write
+// into it after the last look is not lost, the two names are swapped back.
+enum class Replaced {
+    Done,
+    Changed, // swapped back: the file as it was changed, the copy at its own name
+    Failed,  // nothing moved
+    Stuck,   // the swap back failed: the changed file lies at the copy's name
+};
+
+Replaced replaceWith(const QByteArray &copy, const QByteArray &file, const FileStamp &read)
+{
+    if (::renameat2(AT_FDCWD, copy.constData(), AT_FDCWD, file.constData(), RENAME_EXCHANGE) !=
+        0) {
+        if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+            return Replaced::Failed;
+        // No swap here (FAT, exFAT, some network file systems): one rename.
+        return ::rename(copy.constData(), file.constData()) == 0 ? Replaced::Done
+                                                                 : Replaced::Failed;
+    }
+    // The rename changed the old file's time of change; its size and time
+    // of modification tell a write.
+    struct stat st;
+    const bool same = ::lstat(copy.constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+                      st.st_dev == read.device && st.st_ino == read.inode &&
+                      qint64(st.st_size) == read.size &&
+                      st.st_mtim.tv_sec == read.modified.tv_sec &&
+                      st.st_mtim.tv_nsec == read.modified.tv_nsec;
+    if (same) {
+        ::unlink(copy.constData());
+        return Replaced::Done;
+    }
+    return ::renameat2(AT_FDCWD, copy.constData(), AT_FDCWD, file.constData(), RENAME_EXCHANGE) ==
+                   0
+               ? Replaced::Changed
+               : Replaced::Stuck;
 }
 
 // Why a file's tag was not written, for the user: the file's path, then
@@ -105,27 +456,108 @@ QString helperFailure(MediaInfoHelper::Outcome outcome)
     }
 }
 
+QString fieldName(const QString &field)
+{
+    if (field == QLatin1String("title"))
+        return GetString(61200, QStringLiteral("Titel"));
+    if (field == QLatin1String("artist"))
+        return GetString(61201, QStringLiteral("Interpret"));
+    if (field == QLatin1String("album"))
+        return GetString(61202, QStringLiteral("Album"));
+    if (field == QLatin1String("genre"))
+        return GetString(61203, QStringLiteral("Genre"));
+    if (field == QLatin1String("year"))
+        return GetString(61204, QStringLiteral("Jahr"));
+    if (field == QLatin1String("track"))
+        return GetString(61205, QStringLiteral("Titelnummer"));
+    return QString();
+}
+
+QString changedText()
+{
+    return GetString(61187, QStringLiteral("Die Datei wurde verändert, während ihr Tag "
+                                           "geschrieben wurde; sie bleibt, wie sie ist."));
+}
+
+QString copyFailedText()
+{
+    return GetString(61186, QStringLiteral("Die Datei kann nicht gelesen oder ihre Kopie nicht "
+                                           "geschrieben werden."));
+}
+
 QString editFailure(const AudioTagEdit::Result &result)
 {
     switch (result.error) {
     case AudioTagWriter::NotAudio:
         return GetString(61183, QStringLiteral("Die Datei ist keine Audiodatei, deren Tag "
                                                "geschrieben werden kann."));
-    case AudioTagWriter::CheckFailed:
+    case AudioTagWriter::CheckFailed: {
+        // The helper names the field in English, or none.
+        const QString field = fieldName(result.detail);
+        if (field.isEmpty())
+            return GetString(61206, QStringLiteral("Der geschriebene Tag liest sich nicht so "
+                                                   "zurück, wie er geschrieben wurde."));
         return GetString(61184, QStringLiteral("Der geschriebene Tag liest sich nicht so "
                                                "zurück, wie er geschrieben wurde:")) +
-               QLatin1Char(' ') + result.detail;
+               QLatin1Char(' ') + field;
+    }
+    case AudioTagWriter::NotRead:
+        return changedText();
+    case AudioTagWriter::CopyFailed:
+        return copyFailedText();
     default:
         return GetString(61185, QStringLiteral("Der Tag konnte nicht gespeichert werden."));
     }
 }
 
+// An open descriptor that is closed with its scope.
+struct Descriptor
+{
+    int fd = -1;
+    Descriptor() = default;
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+void removeLeftoversOnce()
+{
+    static bool done = false;
+    if (!std::exchange(done, true))
+        AudioTagWriter::removeLeftoverCopies();
+}
+
 } // namespace
 
-bool AudioTagWriter::fail(Error error, const QString &text)
+void AudioTagWriter::removeLeftoverCopies()
+{
+    const QDir folder(recordFolder());
+    const QStringList names = folder.entryList({RecordPrefix + QLatin1Char('*') + RecordSuffix},
+                                               QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
+        const QString file = folder.filePath(name);
+        QString why;
+        // Never a FIFO or a link put there, never waited for: a record
+        // whose process still runs is held.
+        const int fd = BoundedRead::openOwnFile(file, O_RDWR, why);
+        if (fd < 0)
+            continue;
+        struct stat st;
+        if (lockedHere(fd) && ::fstat(fd, &st) == 0 && st.st_nlink > 0 && settleRecord(fd))
+            ::unlink(QFile::encodeName(file).constData());
+        ::close(fd);
+    }
+}
+
+bool AudioTagWriter::fail(Error error, const QString &text, const QString &detail)
 {
     m_error = error;
     m_errorText = text;
+    m_errorDetail = detail;
     return false;
 }
 
@@ -133,66 +565,115 @@ bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields
 {
     m_error = NoError;
     m_errorText.clear();
-    const QFileInfo original(filePath);
-    // Whether or not this file needs a write: a killed write of another
-    // file may have left its copy in the folder.
-    removeStaleCopies(original.absolutePath());
+    m_errorDetail.clear();
+    removeLeftoversOnce();
     // TagLib opens the file in the helper only, under its limits: without
     // the helper no tag is written.
     const std::shared_ptr<MediaInfoHelper> helper = MediaInfoHelper::shared();
     if (!helper)
         return fail(NotRead,
                     reasonText(filePath, helperFailure(MediaInfoHelper::Outcome::NotStarted)));
+    const auto notReadable = [&](const QString &detail) {
+        return fail(CopyFailed, reasonText(filePath, copyFailedText()), detail);
+    };
+    const auto changed = [&] { return fail(NotRead, reasonText(filePath, changedText())); };
+    // A link is followed: the file it names takes the tag, the link stays.
+    const QString target = QFileInfo(filePath).canonicalFilePath();
+    if (target.isEmpty())
+        return notReadable(QStringLiteral("the file or its link's target is missing"));
+    const QByteArray targetName = QFile::encodeName(target);
     // The stamp before the helper reads the file is the one the file must
     // keep up to its replacement: the helper's parse, the copy and the file
     // then hold the same bytes.
-    const FileStamp read = FileStamp::of(filePath);
-    const auto notReadable = [&](const QString &detail) {
-        return fail(
-            CopyFailed,
-            reasonText(filePath, GetString(61186, QStringLiteral("Die Datei kann nicht "
-                                                                 "gelesen oder ihre Kopie "
-                                                                 "nicht geschrieben "
-                                                                 "werden.")) +
-                                     (detail.isEmpty() ? QString() : QLatin1Char(' ') + detail)));
-    };
-    if (!read.valid)
+    const FileStamp read = FileStamp::of(target);
+    struct stat original;
+    if (!read.valid || ::lstat(targetName.constData(), &original) != 0)
         return notReadable(QString());
-    const auto changed = [&] {
-        return fail(NotRead,
-                    reasonText(filePath, GetString(61187, QStringLiteral("Die Datei wurde "
-                                                                         "verändert, während ihr "
-                                                                         "Tag geschrieben wurde; "
-                                                                         "sie bleibt, wie sie "
-                                                                         "ist."))));
-    };
-    // The copy keeps the extension: TagLib picks the format by it.
-    QTemporaryFile copy(original.absolutePath() + QStringLiteral("/.") +
-                        original.completeBaseName() + QStringLiteral(".XXXXXX.") +
-                        original.suffix());
-    std::optional<CopyLock> held;
-    // The copy is made once the helper found a field to change: the same
-    // bytes as the file, then held against other writers.
-    const auto makeCopy = [&] {
-        if (!copy.open())
-            return notReadable(copy.errorString());
-        QFile source(filePath);
-        if (!source.open(QIODevice::ReadOnly))
-            return notReadable(source.errorString());
-        while (!source.atEnd()) {
-            const QByteArray chunk = source.read(1 << 20);
-            if (chunk.isEmpty() && source.error() != QFile::NoError)
-                return notReadable(source.errorString());
-            if (copy.write(chunk) != chunk.size())
-                return notReadable(copy.errorString());
+    // A rename gives one name the new file; the others would keep the old.
+    if (original.st_nlink > 1)
+        return fail(NotKept,
+                    reasonText(filePath,
+                               GetString(61207, QStringLiteral("Die Datei hat weitere Namen "
+                                                               "(harte Verknüpfungen), die den "
+                                                               "alten Tag behielten; sie bleibt, "
+                                                               "wie sie ist."))));
+    const QFileInfo targetInfo(target);
+    QString copyPath;
+    QByteArray copyName;
+    Descriptor copy;
+    struct stat made = {};
+    bool recorded = false;
+    // Whatever happens, the copy goes unless it took the file's place, and
+    // only when it is still the file made here (or a link put in its
+    // place); another file moved to its name is not the program's.
+    const auto dropCopy = qScopeGuard([&] {
+        if (copy.fd >= 0) {
+            struct stat st;
+            if (::lstat(copyName.constData(), &st) == 0 &&
+                (S_ISLNK(st.st_mode) || (st.st_dev == made.st_dev && st.st_ino == made.st_ino)))
+                ::unlink(copyName.constData());
         }
-        if (!copy.flush())
-            return notReadable(copy.errorString());
-        if (copy.size() != read.size || !(FileStamp::of(filePath) == read))
+        if (recorded)
+            CopyRecord::instance().done();
+    });
+    // The copy is made once the helper found a field to change: the same
+    // bytes as the file, its owner and attributes, recorded before it is
+    // made.
+    const auto makeCopy = [&] {
+        Descriptor source;
+        source.fd = ::open(targetName.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        struct stat st;
+        if (source.fd < 0 || ::fstat(source.fd, &st) != 0)
+            return notReadable(systemError(errno));
+        if (st.st_dev != read.device || st.st_ino != read.inode)
             return changed();
-        copy.close();
-        held.emplace(copy.fileName());
-        held->take(true);
+        QString why;
+        for (int attempt = 0; attempt < 16 && copy.fd < 0; ++attempt) {
+            copyPath = copyNameFor(targetInfo);
+            if (copyPath.isEmpty())
+                return notReadable(QStringLiteral("no name for the copy fits"));
+            copyName = QFile::encodeName(copyPath);
+            if (!recorded && !CopyRecord::instance().planned(copyPath, why))
+                return notReadable(why);
+            recorded = true;
+            copy.fd = ::open(copyName.constData(),
+                             O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (copy.fd < 0 && errno != EEXIST)
+                return notReadable(systemError(errno));
+            if (copy.fd < 0 && !CopyRecord::instance().planned(copyPath, why))
+                return notReadable(why);
+        }
+        struct stat dir;
+        if (copy.fd < 0 || ::fstat(copy.fd, &made) != 0 ||
+            ::stat(QFile::encodeName(targetInfo.absolutePath()).constData(), &dir) != 0)
+            return notReadable(systemError(errno));
+        if (!CopyRecord::instance().made(copyPath, dir.st_dev, made, why))
+            return notReadable(why);
+        // Owner and group, then the attributes: where they cannot be kept,
+        // the file is left as it is.
+        if ((made.st_uid != original.st_uid || made.st_gid != original.st_gid) &&
+            ::fchown(copy.fd, original.st_uid, original.st_gid) != 0)
+            return fail(NotKept,
+                        reasonText(filePath,
+                                   GetString(61208, QStringLiteral("Eigentümer oder Gruppe der "
+                                                                   "Datei können nicht "
+                                                                   "beibehalten werden; sie "
+                                                                   "bleibt, wie sie ist."))),
+                        systemError(errno));
+        if (!copyAttributes(source.fd, copy.fd, why))
+            return fail(NotKept,
+                        reasonText(filePath,
+                                   GetString(61209, QStringLiteral("Die erweiterten Attribute "
+                                                                   "der Datei können nicht "
+                                                                   "beibehalten werden; sie "
+                                                                   "bleibt, wie sie ist."))),
+                        why);
+        if (!copyBytes(source.fd, copy.fd, read.size, why))
+            return notReadable(why);
+        struct stat copied;
+        if (::fstat(copy.fd, &copied) != 0 || qint64(copied.st_size) != read.size ||
+            !(FileStamp::of(target) == read))
+            return changed();
         return true;
     };
 
@@ -201,7 +682,7 @@ bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields
     // out of time leaves a copy that is thrown away.
     AudioTagEdit::Result edit;
     const MediaInfoHelper::Outcome outcome = helper->writeTags(
-        filePath, fields, [&] { return makeCopy() ? copy.fileName() : QString(); }, edit);
+        target, fields, [&] { return makeCopy() ? copyPath : QString(); }, edit);
     // The copy could not be made: the reason is set.
     if (m_error != NoError)
         return false;
@@ -211,17 +692,72 @@ bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields
         return fail(edit.error, reasonText(filePath, editFailure(edit)));
     if (!edit.changed)
         return true;
-    QFile::setPermissions(copy.fileName(), QFile::permissions(filePath));
     StopPoint::reach("tagwrite.copied");
+    // The copy at its name is still the file made here, a regular file of
+    // a size that fits the write: a helper that wrote half of it, emptied
+    // it, or put another file or a link in its place vouches for nothing.
+    struct stat atName, held;
+    if (::lstat(copyName.constData(), &atName) != 0 || !S_ISREG(atName.st_mode) ||
+        atName.st_dev != made.st_dev || atName.st_ino != made.st_ino || atName.st_nlink != 1 ||
+        ::fstat(copy.fd, &held) != 0 || !plausibleSize(held.st_size, read.size, fields))
+        return fail(CopyRefused,
+                    reasonText(filePath,
+                               GetString(61210, QStringLiteral("Die Kopie mit dem neuen Tag ist "
+                                                               "nicht mehr die Datei, die Tavlin "
+                                                               "angelegt hat, oder sie ist "
+                                                               "unvollständig; die Datei bleibt, "
+                                                               "wie sie ist."))));
+    // The mode last: a change of owner drops some of its bits.
+    if (::fchmod(copy.fd, original.st_mode & 07777) != 0)
+        return fail(NotKept,
+                    reasonText(filePath,
+                               GetString(61211, QStringLiteral("Die Zugriffsrechte der Datei "
+                                                               "können nicht beibehalten werden; "
+                                                               "sie bleibt, wie sie ist."))),
+                    systemError(errno));
+    // On the disk before it takes the file's name: after a power cut the
+    // file holds the old bytes or the new, never none.
+    if (::fsync(copy.fd) != 0)
+        return fail(ReplaceFailed,
+                    reasonText(filePath,
+                               GetString(61212, QStringLiteral("Die Kopie mit dem neuen Tag kann "
+                                                               "nicht auf den Datenträger "
+                                                               "geschrieben werden; die Datei "
+                                                               "bleibt, wie sie ist."))),
+                    systemError(errno));
     // A change made to the file meanwhile is not overwritten by the copy.
-    if (!(FileStamp::of(filePath) == read))
+    if (!(FileStamp::of(target) == read))
         return changed();
-    // rename() replaces the original in one step.
-    if (std::rename(QFile::encodeName(copy.fileName()).constData(),
-                    QFile::encodeName(filePath).constData()) != 0)
+    StopPoint::reach("tagwrite.proven");
+    switch (replaceWith(copyName, targetName, read)) {
+    case Replaced::Done:
+        break;
+    case Replaced::Changed:
+        return changed();
+    case Replaced::Failed:
         return fail(ReplaceFailed,
                     reasonText(filePath, GetString(61188, QStringLiteral("Die Datei kann nicht "
-                                                                         "ersetzt werden."))));
-    copy.setAutoRemove(false);
+                                                                         "ersetzt werden."))),
+                    systemError(errno));
+    case Replaced::Stuck:
+        // Neither name is touched again: the user finds both.
+        ::close(std::exchange(copy.fd, -1));
+        return fail(ReplaceFailed,
+                    reasonText(filePath, GetString(61213, QStringLiteral("Die Datei wurde "
+                                                                         "verändert, während "
+                                                                         "ihr Tag geschrieben "
+                                                                         "wurde, und bekam "
+                                                                         "doch den neuen Tag; "
+                                                                         "die veränderte "
+                                                                         "Fassung liegt unter "
+                                                                         "%1."))
+                                             .arg(QDir::toNativeSeparators(copyPath))),
+                    systemError(errno));
+    }
+    // The copy took the file's name: nothing is left to remove.
+    ::close(std::exchange(copy.fd, -1));
+    QString why;
+    if (!FileSync::syncPath(targetInfo.absolutePath(), true, why))
+        m_errorDetail = QStringLiteral("the folder did not reach the disk: ") + why;
     return true;
 }

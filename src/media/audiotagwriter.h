@@ -28,11 +28,22 @@ struct AudioTagFields
 // (see audiotagedit.h), read-only, and the copy is made only when the entry
 // changes the tag (a file the entry does not change is written in a folder
 // that takes no copy, too): the helper writes the copy, and the copy
-// replaces the file only when that write succeeded and the file stayed as
-// it was when the helper read it (size and times of change). A file that
-// would crash TagLib, stall it or fill its memory is left as it is.
+// replaces the file only when that write succeeded, the file stayed as it
+// was when the helper read it (size and times of change), and the copy is
+// still the file the program made (the same file, a regular file of a
+// plausible size). The copy reaches the disk before the rename, and the
+// folder after it. A file that would crash TagLib, stall it or fill its
+// memory is left as it is.
+// A link is followed: the file it names takes the tag, and the link stays.
+// The new file keeps the owner, group, mode and extended attributes of the
+// old one; a file with further names (hard links), or one whose owner or
+// attributes cannot be kept, is refused before anything changes.
+// Each copy is recorded (in the private data folder) before it is made and
+// with its identity once made; removeLeftoverCopies() removes at start what
+// killed writes left, and only what the record proves to be their copy.
 // A new track number keeps the total the file had ("5/12" becomes "6/12").
-// The error texts name the file and the reason, in the user's language.
+// The error texts name the file and the reason, in the user's language;
+// what the system said goes into lastErrorDetail(), for the log.
 class AudioTagWriter
 {
 public:
@@ -44,15 +55,28 @@ public:
         CheckFailed = 4, // the copy did not read back what was written
         ReplaceFailed = 5,
         NotRead = 6, // the helper could not write the copy, or the file changed meanwhile
+        // Found by the program itself, never told by the helper:
+        NotKept = 7,     // the file's other names, owner or attributes cannot be kept
+        CopyRefused = 8, // the copy the helper gave back is not the one made, or implausible
     };
 
     bool write(const QString &filePath, const AudioTagFields &fields);
 
     Error lastErrorNumber() const { return m_error; }
     QString lastErrorText() const { return m_errorText; }
+    // What the system said about the failure (in English), empty when
+    // nothing; for the error log only.
+    QString lastErrorDetail() const { return m_errorDetail; }
+
+    // Removes the copies of writes that were killed (their process is
+    // gone): only a file at a recorded name that is still the file the
+    // record names (device and inode), a regular file, looked at without
+    // being opened. Called at start; a write calls it once per run, too.
+    static void removeLeftoverCopies();
 
 private:
-    bool fail(Error error, const QString &text);
+    bool fail(Error error, const QString &text, const QString &detail = QString());
     Error m_error = NoError;
     QString m_errorText;
+    QString m_errorDetail;
 };

@@ -4,6 +4,7 @@
 #include <QtGlobal>
 
 #include <atomic>
+#include <utility>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -42,12 +43,32 @@ Target &target()
     return *t;
 }
 
+struct Action
+{
+    QByteArray name;
+    std::function<void()> run;
+};
+
+std::atomic<Action *> &action()
+{
+    static std::atomic<Action *> a{nullptr};
+    return a;
+}
+
 } // namespace
 
 namespace StopPoint {
 
+void setAction(const char *name, std::function<void()> run)
+{
+    Action *next = run ? new Action{QByteArray(name), std::move(run)} : nullptr;
+    delete action().exchange(next);
+}
+
 void reach(const char *name)
 {
+    if (Action *a = action().load(); a && a->name == name)
+        a->run();
     Target &t = target();
     if (!t.active || std::strcmp(t.name.constData(), name) != 0)
         return;

@@ -7,8 +7,14 @@
 // variable TAVLIN_STOP_AT holds "name" the process kills itself there the
 // first time; "name:N" kills it on the N-th time the point is reached. Without
 // the variable a point costs one comparison of a cached pointer.
+#include <functional>
+
 namespace StopPoint {
 
 void reach(const char *name);
+
+// Tests: runs action in this process each time the point is reached (an
+// empty action: none), to change a file at that moment.
+void setAction(const char *name, std::function<void()> action);
 
 } // namespace StopPoint

@@ -12,6 +12,9 @@
 #include "media/mediainfosource.h"
 #include "media/playerlayer.h"
 #include "media/playlistwriter.h"
+#include "platform/appfolders.h"
+#include "platform/stoppoint.h"
+#include "support/fifo.h"
 
 #include <QCryptographicHash>
 #include <QJsonArray>
@@ -41,15 +44,19 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
 
 const char *const ChildFlag = "--tag-write-child";
 
-// The writing child: one tag write, in a process a stop point may kill.
-int runChild(const QString &path)
+// The writing child: one tag write, in a process a stop point may kill;
+// dataRoot, when given, holds its private data folder.
+int runChild(const QString &path, const QString &dataRoot)
 {
+    if (!dataRoot.isEmpty())
+        AppFolders::setCommonDataRoot(dataRoot);
     AudioTagFields fields;
     fields.title = QStringLiteral("Neu");
     AudioTagWriter writer;
@@ -82,6 +89,67 @@ int changingHelper()
         AudioTagEdit::Result written;
         written.changed = true;
         const QByteArray answer = AudioTagEdit::answer(written) + ".\n";
+        std::fwrite(answer.constData(), 1, size_t(answer.size()), stdout);
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+// A helper that takes every write and hands back a copy that is not the
+// one the program made, as a helper gone wrong on a hostile file might:
+// "half" cuts it to half its size, "empty" empties it, "other" renames the
+// file other over it, "link" puts a link to other in its place.
+const char *const BadCopyHelperFlag = "--bad-copy-helper";
+
+int badCopyHelper(const char *mode, const QString &other)
+{
+    char line[8192];
+    while (std::fgets(line, sizeof line, stdin)) {
+        QByteArray request(line);
+        request.chop(request.endsWith('\n') ? 1 : 0);
+        QString filePath;
+        AudioTagFields fields;
+        if (AudioTagEdit::isCopyRequest(request)) {
+            const QByteArray copy = QFile::encodeName(AudioTagEdit::requestedCopy(request));
+            struct stat st;
+            if (::stat(copy.constData(), &st) != 0)
+                return 1;
+            if (std::strcmp(mode, "half") == 0) {
+                if (::truncate(copy.constData(), st.st_size / 2) != 0)
+                    return 1;
+            } else if (std::strcmp(mode, "empty") == 0) {
+                if (::truncate(copy.constData(), 0) != 0)
+                    return 1;
+            } else if (std::strcmp(mode, "other") == 0) {
+                if (::rename(QFile::encodeName(other).constData(), copy.constData()) != 0)
+                    return 1;
+            } else if (::unlink(copy.constData()) != 0 ||
+                       ::symlink(QFile::encodeName(other).constData(), copy.constData()) != 0) {
+                return 1;
+            }
+        } else if (!AudioTagEdit::parseRequest(request, filePath, fields)) {
+            return 1;
+        }
+        AudioTagEdit::Result written;
+        written.changed = true;
+        const QByteArray answer = AudioTagEdit::answer(written) + ".\n";
+        std::fwrite(answer.constData(), 1, size_t(answer.size()), stdout);
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+// A helper that answers every write with the error number and detail given.
+const char *const RefusingHelperFlag = "--refusing-helper";
+
+int refusingHelper(int error, const QString &detail)
+{
+    char line[8192];
+    while (std::fgets(line, sizeof line, stdin)) {
+        AudioTagEdit::Result refused;
+        refused.error = AudioTagWriter::Error(error);
+        refused.detail = detail;
+        const QByteArray answer = AudioTagEdit::answer(refused) + ".\n";
         std::fwrite(answer.constData(), 1, size_t(answer.size()), stdout);
         std::fflush(stdout);
     }
@@ -1369,72 +1437,372 @@ private Q_SLOTS:
         QCOMPARE(QDir(world.dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
     }
 
-    // The next write in the folder removes the copy, whether it changes its
-    // file or finds the file's tag holding every field already.
-    void copiesOfKilledWritesAreRemovedByTheNextWrite_data()
+    // A helper that hands back a copy cut short, emptied, replaced by
+    // another file or by a link: the file stays byte for byte, and the
+    // program says which file and why.
+    void badCopyFromTheHelperLeavesTheFile_data()
     {
-        QTest::addColumn<QString>("title");
-        QTest::addColumn<bool>("fileChanges");
-        QTest::newRow("next write changes its file") << QStringLiteral("Anders") << true;
-        QTest::newRow("next file holds its tag already") << QStringLiteral("Second Title") << false;
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("otherLeft"); // the other file lies at the copy's name
+        QTest::newRow("half a copy") << QStringLiteral("half") << false;
+        QTest::newRow("an empty copy") << QStringLiteral("empty") << false;
+        QTest::newRow("another file's bytes") << QStringLiteral("other") << true;
+        QTest::newRow("a link in its place") << QStringLiteral("link") << false;
     }
-    void copiesOfKilledWritesAreRemovedByTheNextWrite()
+    void badCopyFromTheHelperLeavesTheFile()
     {
-        QFETCH(QString, title);
-        QFETCH(bool, fileChanges);
+        QFETCH(QString, mode);
+        QFETCH(bool, otherLeft);
         MediaFixture world;
-        const QDir folder(world.dir.path());
+        AppFolders::setCommonDataRoot(world.dir.filePath(QStringLiteral("data")));
+        const auto rootBack = qScopeGuard([] { AppFolders::setCommonDataRoot(QString()); });
+        const QDir music(world.dir.filePath(QStringLiteral("music")));
+        QVERIFY(QDir().mkpath(music.path()));
+        const QString path = music.filePath(QStringLiteral("song.mp3"));
+        QVERIFY(QFile::copy(MediaFixture::fixture(QStringLiteral("mp3_id3v23.mp3")), path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        // Another file of the user, of the same size.
+        const QString other = world.dir.filePath(QStringLiteral("other.mp3"));
+        QVERIFY(QFile::copy(path, other));
+        {
+            QFile f(other);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.seek(f.size() / 2));
+            QVERIFY(f.write(QByteArray(64, 'x')) == 64);
+        }
+        const QByteArray before = digest(path);
+        MediaInfoHelper::setShared(std::make_shared<MediaInfoHelper>(
+            QCoreApplication::applicationFilePath(),
+            QStringList{QString::fromLatin1(BadCopyHelperFlag), mode, other}));
+        const auto restore = qScopeGuard([] { MediaInfoHelper::setShared(nullptr); });
+        AudioTagFields fields;
+        fields.title = QStringLiteral("Neu");
+        AudioTagWriter writer;
+        QVERIFY(!writer.write(path, fields));
+        QCOMPARE(writer.lastErrorNumber(), AudioTagWriter::CopyRefused);
+        QVERIFY2(writer.lastErrorText().startsWith(path + QStringLiteral(": ")),
+                 qPrintable(writer.lastErrorText()));
+        QVERIFY2(writer.lastErrorText().contains(QStringLiteral("nicht mehr die Datei")),
+                 qPrintable(writer.lastErrorText()));
+        QCOMPARE(digest(path), before);
+        QVERIFY(!QFileInfo(path).isSymLink());
+        // Only the file that the program made goes; another file put at the
+        // copy's name is not the program's to remove.
+        QCOMPARE(music.entryList(QDir::Files | QDir::Hidden | QDir::System).size(),
+                 otherLeft ? 2 : 1);
+    }
+
+    // What the helper answers is told in the user's language only: the
+    // field that did not read back by its name there, no colon without
+    // one, a file changed meanwhile as such.
+    void helpersRefusalIsToldInTheUsersLanguage_data()
+    {
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("detail");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("no field named")
+            << int(AudioTagWriter::CheckFailed) << QString()
+            << QStringLiteral("Der geschriebene Tag liest sich nicht so zurück, wie er "
+                              "geschrieben wurde.");
+        QTest::newRow("the year") << int(AudioTagWriter::CheckFailed) << QStringLiteral("year")
+                                  << QStringLiteral("Der geschriebene Tag liest sich nicht so "
+                                                    "zurück, wie er geschrieben wurde: Jahr");
+        QTest::newRow("changed meanwhile")
+            << int(AudioTagWriter::NotRead) << QString()
+            << QStringLiteral("Die Datei wurde verändert, während ihr Tag geschrieben wurde; sie "
+                              "bleibt, wie sie ist.");
+        QTest::newRow("no copy") << int(AudioTagWriter::CopyFailed) << QString()
+                                 << QStringLiteral("Die Datei kann nicht gelesen oder ihre Kopie "
+                                                   "nicht geschrieben werden.");
+    }
+    void helpersRefusalIsToldInTheUsersLanguage()
+    {
+        QFETCH(int, error);
+        QFETCH(QString, detail);
+        QFETCH(QString, told);
+        MediaFixture world;
+        const QString path = world.dir.filePath(QStringLiteral("song.mp3"));
+        QVERIFY(QFile::copy(MediaFixture::fixture(QStringLiteral("mp3_id3v23.mp3")), path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        MediaInfoHelper::setShared(std::make_shared<MediaInfoHelper>(
+            QCoreApplication::applicationFilePath(),
+            QStringList{QString::fromLatin1(RefusingHelperFlag), QString::number(error), detail}));
+        const auto restore = qScopeGuard([] { MediaInfoHelper::setShared(nullptr); });
+        AudioTagFields fields;
+        fields.title = QStringLiteral("Neu");
+        AudioTagWriter writer;
+        QVERIFY(!writer.write(path, fields));
+        QCOMPARE(writer.lastErrorText(), path + QStringLiteral(": ") + told);
+    }
+
+    // The user's hidden files named as a copy would be and a FIFO of that
+    // name (put there by anyone sharing the folder) are not the program's:
+    // all stay after a write and after the start's tidy, and the FIFO
+    // never holds either up. The write gives the file its new title.
+    void userFilesNamedLikeCopiesStay()
+    {
+        MediaFixture world;
+        AppFolders::setCommonDataRoot(world.dir.filePath(QStringLiteral("data")));
+        const auto rootBack = qScopeGuard([] { AppFolders::setCommonDataRoot(QString()); });
+        const QDir folder(world.dir.filePath(QStringLiteral("music")));
+        QVERIFY(QDir().mkpath(folder.path()));
         const QString song = folder.filePath(QStringLiteral("song.mp3"));
-        const QString other = folder.filePath(QStringLiteral("other.mp3"));
         QVERIFY(QFile::copy(MediaFixture::fixture(QStringLiteral("mp3_id3v23.mp3")), song));
-        QVERIFY(QFile::copy(MediaFixture::fixture(QStringLiteral("mp3_id3v23.mp3")), other));
         QFile::setPermissions(song, QFile::ReadOwner | QFile::WriteOwner);
-        QFile::setPermissions(other, QFile::ReadOwner | QFile::WriteOwner);
+        const QStringList own = {QStringLiteral(".song.backup.mp3"),
+                                 QStringLiteral(".notes.draft1.txt"), QStringLiteral("notes.txt"),
+                                 QStringLiteral(".mix.Ab12Cd.mp3"), QStringLiteral("mix.mp3")};
+        for (const QString &name : own) {
+            QFile f(folder.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(name.toUtf8());
+        }
+        const FifoFile fifo(folder.filePath(QStringLiteral(".song.Xy34Zw.mp3")));
+        QVERIFY(fifo.made());
+        AudioTagFields fields;
+        fields.title = QStringLiteral("Neu");
+        AudioTagWriter writer;
+        QVERIFY2(writer.write(song, fields), qPrintable(writer.lastErrorText()));
+        AudioTagWriter::removeLeftoverCopies();
+        QVERIFY(!fifo.readerFound());
+        QVERIFY(fifo.stillThere());
+        for (const QString &name : own) {
+            QFile f(folder.filePath(name));
+            QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(name));
+            QCOMPARE(f.readAll(), name.toUtf8());
+        }
+        QCOMPARE(folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                  QDir::NoDotAndDotDot)
+                     .size(),
+                 own.size() + 2);
+        TagLib::MPEG::File file(QFile::encodeName(song).constData());
+        QCOMPARE(text(file.ID3v2Tag()->title()), fields.title);
+    }
+
+    // A write killed once its copy was complete leaves the file as it was;
+    // the next start removes the copy, which the record proves is that
+    // write's, and nothing else: not a file of another kind put at its
+    // name, not the copy of a write whose process still runs.
+    void copyOfAKilledWriteIsTidiedAtTheNextStart_data()
+    {
+        QTest::addColumn<bool>("fifoInItsPlace");
+        QTest::newRow("the copy as the write left it") << false;
+        QTest::newRow("a FIFO put at its name") << true;
+    }
+    void copyOfAKilledWriteIsTidiedAtTheNextStart()
+    {
+        QFETCH(bool, fifoInItsPlace);
+        MediaFixture world;
+        const QString dataRoot = world.dir.filePath(QStringLiteral("data"));
+        AppFolders::setCommonDataRoot(dataRoot);
+        const auto rootBack = qScopeGuard([] { AppFolders::setCommonDataRoot(QString()); });
+        const QDir folder(world.dir.filePath(QStringLiteral("music")));
+        QVERIFY(QDir().mkpath(folder.path()));
+        const QString song = folder.filePath(QStringLiteral("song.mp3"));
+        QVERIFY(QFile::copy(MediaFixture::fixture(QStringLiteral("mp3_id3v23.mp3")), song));
+        QFile::setPermissions(song, QFile::ReadOwner | QFile::WriteOwner);
         const QByteArray before = digest(song);
 
-        // A write killed after its copy was complete.
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("TAVLIN_STOP_AT"), QStringLiteral("tagwrite.copied"));
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(),
-                    {QString::fromLatin1(ChildFlag), song});
+                    {QString::fromLatin1(ChildFlag), song, dataRoot});
         QVERIFY(child.waitForFinished(60000));
         QCOMPARE(child.exitStatus(), QProcess::CrashExit);
         QCOMPARE(digest(song), before);
-        const QStringList left =
-            folder.entryList({QStringLiteral(".song.*.mp3")}, QDir::Files | QDir::Hidden);
+        QStringList left = folder.entryList(QDir::Files | QDir::Hidden);
+        left.removeOne(QStringLiteral("song.mp3"));
         QCOMPARE(left.size(), 1);
+        const QString copy = folder.filePath(left.first());
+        std::unique_ptr<FifoFile> fifo;
+        if (fifoInItsPlace) {
+            QVERIFY(QFile::remove(copy));
+            fifo = std::make_unique<FifoFile>(copy);
+            QVERIFY(fifo->made());
+        }
 
-        // A copy a running write still holds, and hidden files of the user
-        // that only look alike (no audio file of that name beside them).
+        // A write that runs in another process: its record is held.
         const QString running = folder.filePath(QStringLiteral(".other.Ab12Cd.mp3"));
-        QVERIFY(QFile::copy(other, running));
-        const int held = ::open(QFile::encodeName(running).constData(), O_RDONLY);
+        QVERIFY(QFile::copy(song, running));
+        struct stat runningStat;
+        QCOMPARE(::stat(QFile::encodeName(running).constData(), &runningStat), 0);
+        struct stat folderStat;
+        QCOMPARE(::stat(QFile::encodeName(folder.path()).constData(), &folderStat), 0);
+        const QString record = dataRoot + QStringLiteral("/Tavlin V2/TagWrites/tagcopies-held.list");
+        QVERIFY(QDir().mkpath(QFileInfo(record).absolutePath()));
+        {
+            QFile f(record);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("I\t" + QByteArray::number(qulonglong(folderStat.st_dev)) + '\t' +
+                    QByteArray::number(qulonglong(runningStat.st_dev)) + '\t' +
+                    QByteArray::number(qulonglong(runningStat.st_ino)) + '\t' +
+                    QFile::encodeName(running).toHex() + '\n');
+        }
+        const int held = ::open(QFile::encodeName(record).constData(), O_RDONLY | O_CLOEXEC);
         QVERIFY(held >= 0);
+        const auto release = qScopeGuard([held] { ::close(held); });
         QCOMPARE(::flock(held, LOCK_EX), 0);
-        const QString own = folder.filePath(QStringLiteral(".mix.Ab12Cd.mp3"));
-        QVERIFY(QFile::copy(other, own));
 
-        // The next write in that folder, of another file.
-        const QByteArray otherBefore = digest(other);
-        AudioTagFields fields;
-        fields.title = title;
-        fields.artist = QStringLiteral("Fixture Artist");
-        fields.album = QStringLiteral("Fixture Album");
-        fields.genre = QStringLiteral("Rock");
-        fields.year = QStringLiteral("1999");
-        fields.track = QStringLiteral("3");
-        AudioTagWriter writer;
-        QVERIFY2(writer.write(other, fields), qPrintable(writer.lastErrorText()));
-        ::close(held);
-        QCOMPARE(digest(other) != otherBefore, fileChanges);
-
-        QStringList expected = {QStringLiteral(".mix.Ab12Cd.mp3"),
-                                QStringLiteral(".other.Ab12Cd.mp3"), QStringLiteral("other.mp3"),
-                                QStringLiteral("song.mp3")};
-        QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+        // The next start.
+        AudioTagWriter::removeLeftoverCopies();
+        QStringList expected = {QStringLiteral(".other.Ab12Cd.mp3"), QStringLiteral("song.mp3")};
+        if (fifoInItsPlace) {
+            QVERIFY(!fifo->readerFound());
+            QVERIFY(fifo->stillThere());
+            expected << left.first();
+            expected.sort();
+        }
+        QCOMPARE(folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                      QDir::NoDotAndDotDot,
+                                  QDir::Name),
+                 expected);
         QCOMPARE(digest(song), before);
+        // The killed write's record went with its copy; the running one's stays.
+        QCOMPARE(QDir(QFileInfo(record).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("tagcopies-held.list")});
+    }
+
+    // A link in the catalogue: the file it names takes the tag and the link
+    // stays. A file with a second name (a hard link) is refused before
+    // anything changes: a rename would leave the other name the old tag.
+    void linkedFiles_data()
+    {
+        QTest::addColumn<bool>("hardLink");
+        QTest::newRow("a symbolic link") << false;
+        QTest::newRow("a hard link") << true;
+    }
+    void linkedFiles()
+    {
+        QFETCH(bool, hardLink);
+        MediaFixture world;
+        AppFolders::setCommonDataRoot(world.dir.filePath(QStringLiteral("data")));
+        const auto rootBack = qScopeGuard([] { AppFolders::setCommonDataRoot(QString()); });
+        const QString real = world.dir.filePath(QStringLiteral("song.mp3"));
+        QVERIFY(QFile::copy(MediaFixture::fixture(QStringLiteral("mp3_id3v23.mp3")), real));
+        QFile::setPermissions(real, QFile::ReadOwner | QFile::WriteOwner);
+        QVERIFY(QDir().mkpath(world.dir.filePath(QStringLiteral("library"))));
+        const QString link = world.dir.filePath(QStringLiteral("library/song.mp3"));
+        const QByteArray realName = QFile::encodeName(real), linkName = QFile::encodeName(link);
+        QCOMPARE(hardLink ? ::link(realName.constData(), linkName.constData())
+                          : ::symlink(realName.constData(), linkName.constData()),
+                 0);
+        const QByteArray before = digest(real);
+        AudioTagFields fields;
+        fields.title = QStringLiteral("Neu");
+        AudioTagWriter writer;
+        const bool written = writer.write(link, fields);
+        if (hardLink) {
+            QVERIFY(!written);
+            QCOMPARE(writer.lastErrorNumber(), AudioTagWriter::NotKept);
+            QVERIFY2(writer.lastErrorText().startsWith(link + QStringLiteral(": ")),
+                     qPrintable(writer.lastErrorText()));
+            QVERIFY2(writer.lastErrorText().contains(QStringLiteral("weitere Namen")),
+                     qPrintable(writer.lastErrorText()));
+            QCOMPARE(digest(real), before);
+            QCOMPARE(digest(link), before);
+            return;
+        }
+        QVERIFY2(written, qPrintable(writer.lastErrorText()));
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(QFileInfo(link).symLinkTarget(), real);
+        TagLib::MPEG::File file(realName.constData());
+        QCOMPARE(text(file.ID3v2Tag()->title()), fields.title);
+        QCOMPARE(QDir(world.dir.path()).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden),
+                 QStringList());
+    }
+
+    // After a write the file keeps its owner and group (where the test may
+    // give it others), its mode and its extended attributes.
+    void ownerModeAndAttributesStay()
+    {
+        MediaFixture world;
+        AppFolders::setCommonDataRoot(world.dir.filePath(QStringLiteral("data")));
+        const auto rootBack = qScopeGuard([] { AppFolders::setCommonDataRoot(QString()); });
+        const QString path = world.dir.filePath(QStringLiteral("song.mp3"));
+        QVERIFY(QFile::copy(MediaFixture::fixture(QStringLiteral("mp3_id3v23.mp3")), path));
+        const QByteArray name = QFile::encodeName(path);
+        QCOMPARE(::chmod(name.constData(), 0640), 0);
+        QCOMPARE(::setxattr(name.constData(), "user.rating", "5", 1, 0), 0);
+        // Only root may give a file away; for anyone else it stays the
+        // user's, which the write must keep as well.
+        (void)::chown(name.constData(), 12345, 12345);
+        struct stat before;
+        QCOMPARE(::stat(name.constData(), &before), 0);
+        AudioTagFields fields;
+        fields.title = QStringLiteral("Neu");
+        AudioTagWriter writer;
+        QVERIFY2(writer.write(path, fields), qPrintable(writer.lastErrorText()));
+        struct stat after;
+        QCOMPARE(::stat(name.constData(), &after), 0);
+        QVERIFY(after.st_ino != before.st_ino); // replaced through its copy
+        QCOMPARE(after.st_uid, before.st_uid);
+        QCOMPARE(after.st_gid, before.st_gid);
+        QCOMPARE(after.st_mode, before.st_mode);
+        char value[8] = {};
+        QCOMPARE(int(::getxattr(name.constData(), "user.rating", value, sizeof value)), 1);
+        QCOMPARE(value[0], '5');
+        TagLib::MPEG::File file(name.constData());
+        QCOMPARE(text(file.ID3v2Tag()->title()), fields.title);
+    }
+
+    // A file whose name takes up nearly all a name may hold gets its new
+    // title: the copy has a short name of its own.
+    void longNameIsWritten()
+    {
+        MediaFixture world;
+        AppFolders::setCommonDataRoot(world.dir.filePath(QStringLiteral("data")));
+        const auto rootBack = qScopeGuard([] { AppFolders::setCommonDataRoot(QString()); });
+        // 250 bytes, with letters of two bytes across the place a cut
+        // would fall.
+        const QString name = QString(123, QChar(0x00e4)) + QStringLiteral(".mp3");
+        QCOMPARE(QFile::encodeName(name).size(), 250);
+        const QString path = world.dir.filePath(name);
+        QVERIFY(QFile::copy(MediaFixture::fixture(QStringLiteral("mp3_id3v23.mp3")), path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        AudioTagFields fields;
+        fields.title = QStringLiteral("Neu");
+        AudioTagWriter writer;
+        QVERIFY2(writer.write(path, fields), qPrintable(writer.lastErrorText()));
+        TagLib::MPEG::File file(QFile::encodeName(path).constData());
+        QCOMPARE(text(file.ID3v2Tag()->title()), fields.title);
+        QCOMPARE(QDir(world.dir.path()).entryList({QStringLiteral("*.mp3")},
+                                                  QDir::Files | QDir::Hidden),
+                 QStringList{name});
+    }
+
+    // Another program that writes the file after the last look before the
+    // rename keeps its change: the file is not replaced, and the user
+    // hears why.
+    void writeJustBeforeTheRenameIsKept()
+    {
+        MediaFixture world;
+        AppFolders::setCommonDataRoot(world.dir.filePath(QStringLiteral("data")));
+        const auto rootBack = qScopeGuard([] { AppFolders::setCommonDataRoot(QString()); });
+        const QString path = world.dir.filePath(QStringLiteral("song.mp3"));
+        QVERIFY(QFile::copy(MediaFixture::fixture(QStringLiteral("mp3_id3v23.mp3")), path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        bool appended = false;
+        StopPoint::setAction("tagwrite.proven", [&] {
+            QFile f(path);
+            appended = f.open(QIODevice::Append) && f.write("x", 1) == 1;
+        });
+        const auto noAction = qScopeGuard([] { StopPoint::setAction("tagwrite.proven", {}); });
+        AudioTagFields fields;
+        fields.title = QStringLiteral("Neu");
+        AudioTagWriter writer;
+        const bool written = writer.write(path, fields);
+        QVERIFY(appended);
+        QVERIFY(!written);
+        QCOMPARE(writer.lastErrorNumber(), AudioTagWriter::NotRead);
+        QVERIFY2(writer.lastErrorText().contains(QStringLiteral("verändert")),
+                 qPrintable(writer.lastErrorText()));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.readAll().endsWith('x'));
+        QCOMPARE(QDir(world.dir.path()).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden),
+                 QStringList());
     }
 
     void playlistLinesWithCrLf()
@@ -1502,9 +1870,14 @@ int main(int argc, char **argv)
 {
     if (argc == 2 && std::strcmp(argv[1], ChangingHelperFlag) == 0)
         return changingHelper();
-    if (argc == 3 && std::strcmp(argv[1], ChildFlag) == 0) {
+    if (argc == 4 && std::strcmp(argv[1], RefusingHelperFlag) == 0)
+        return refusingHelper(std::atoi(argv[2]), QString::fromUtf8(argv[3]));
+    if (argc == 4 && std::strcmp(argv[1], BadCopyHelperFlag) == 0)
+        return badCopyHelper(argv[2], QFile::decodeName(argv[3]));
+    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], ChildFlag) == 0) {
         QCoreApplication app(argc, argv);
-        return runChild(QString::fromLocal8Bit(argv[2]));
+        return runChild(QString::fromLocal8Bit(argv[2]),
+                        argc == 4 ? QString::fromLocal8Bit(argv[3]) : QString());
     }
     QCoreApplication app(argc, argv);
     tst_AudioTagWriter test;

@@ -1072,13 +1072,17 @@ private Q_SLOTS:
                      broken + QStringLiteral(": Die Datei ist keine Audiodatei")),
                  qPrintable(fixture->messages->shown.first().text));
         QVERIFY(!fixture->messages->shown.first().text.contains(good));
+        // The place in the code goes to the log, not to the user.
         QVERIFY(fixture->lastLogText().contains(QLatin1String("WriteMediaTag")));
+        QVERIFY2(!fixture->messages->shown.first().text.contains(QLatin1String("WriteMediaTag")),
+                 qPrintable(fixture->messages->shown.first().text));
     }
 
     // A tag write over several files shows its progress, and a Cancel
     // stops it between two files: the file before it is written, the one
     // after it keeps its tag. So for the menu's write-back and for the
-    // write after a multi-change.
+    // write after a multi-change, where the catalogue holds the new values
+    // already: the user is told which files kept their old tag.
     void tagWritesStopBetweenFilesOnCancel_data()
     {
         QTest::addColumn<bool>("multiChange");
@@ -1137,7 +1141,15 @@ private Q_SLOTS:
         pump->hook = {};
         QCOMPARE(pressed, 1);
         QCOMPARE(digest(second), secondBefore);
-        QVERIFY(fixture->messages->shown.isEmpty());
+        if (!multiChange) {
+            QVERIFY(fixture->messages->shown.isEmpty());
+            return;
+        }
+        QCOMPARE(fixture->messages->shown.size(), 1);
+        const QString told = fixture->messages->shown.first().text;
+        QVERIFY2(told.contains(QStringLiteral("Abgebrochen")) && told.contains(second) &&
+                     !told.contains(first),
+                 qPrintable(told));
     }
 
     // A tag write over several files whose helper crashes or stalls on

@@ -772,26 +772,45 @@ bool ctlAudio::WriteMediaTag(bool blnOnlyWhenChanged, ErrPair &err)
                       fields, err);
 }
 
+namespace {
+
+// Whether the file of an entry takes its tag: a file on a disk, of a
+// medium with tags (not WAV, LP or audio CD), that can be written.
+bool takesTag(const QString &path, const QString &medium, const QString &source)
+{
+    if (!isTagMedium(medium))
+        return false;
+    if (!sameText(source, g_strDeviceTypFestplatte) &&
+        !sameText(source, g_strDeviceTypNetzlaufwerk))
+        return false;
+    const QFileInfo file(path);
+    return !path.isEmpty() && file.isFile() && file.isWritable();
+}
+
+} // namespace
+
 bool ctlAudio::writeTagOf(const QString &path, const QString &medium, const QString &source,
                           const AudioTagFields &fields, ErrPair &err)
 {
     err.clear();
-    if (!isTagMedium(medium))
-        return true;
-    if (!sameText(source, g_strDeviceTypFestplatte) &&
-        !sameText(source, g_strDeviceTypNetzlaufwerk))
-        return true;
-    const QFileInfo file(path);
-    if (path.isEmpty() || !file.isFile())
-        return true;
-    if (!file.isWritable())
+    if (!takesTag(path, medium, source))
         return true;
     AudioTagWriter writer;
     if (!writer.write(path, fields)) {
-        // The text names the file and why it kept its tag.
+        // The text names the file and why it kept its tag, in the user's
+        // language; the log takes the place in the code and what the
+        // system said as well.
         err.lngErrNo = 54321;
         err.strErrDescr = writer.lastErrorText();
-        logError(err, QStringLiteral("Function"), QStringLiteral("WriteMediaTag"));
+        const QString detail = writer.lastErrorDetail();
+        Krondel::logError(err.lngErrNo,
+                          Krondel::errorText(err.strErrDescr +
+                                                 (detail.isEmpty() ? QString()
+                                                                   : QStringLiteral(" (") +
+                                                                         detail +
+                                                                         QLatin1Char(')')),
+                                             Module, QStringLiteral("Function"),
+                                             QStringLiteral("WriteMediaTag")));
         return false;
     }
     return true;
@@ -811,8 +830,10 @@ void ctlAudio::writeTagsOf(const QList<AudioRecord> &rows)
     // keeps its tag is named with the reason and the run goes on; a Cancel
     // stops it between two files.
     QStringList failed;
+    qint32 reached = 0;
     runWithProgress(qint32(rows.size()), GetString(48001, QStringLiteral("Tags schreiben")),
                     GetString(48002, QStringLiteral(" von ")), mblnAbort, [&](qint32 step) {
+                        reached = step;
                         const AudioRecord &rec = rows.at(step - 1);
                         AudioTagFields fields;
                         fields.title = rec.Liedtitel;
@@ -827,12 +848,32 @@ void ctlAudio::writeTagsOf(const QList<AudioRecord> &rows)
                             failed << err.strErrDescr;
                         return true;
                     });
+    // After a Cancel the catalogue holds the new values of every row, and
+    // the files not reached their old tags: the user learns which.
+    QStringList notReached;
+    for (qsizetype i = reached; i < rows.size(); ++i) {
+        const AudioRecord &rec = rows.at(i);
+        if (takesTag(rec.Dateipfad, valueOf(ma2_strMedium, rec.nMedium),
+                     valueOf(ma2_strQuelle, rec.nQuelle)))
+            notReached << QDir::toNativeSeparators(rec.Dateipfad);
+    }
+    QStringList parts;
     if (!failed.isEmpty())
-        message(GetString(48003, QStringLiteral("Der Tag folgender Dateien konnte nicht "
-                                                "geschrieben werden; die Dateien sind "
-                                                "unverändert:")) +
-                    QStringLiteral("\n\n") + failed.join(QLatin1Char('\n')),
-                Icon::Warning);
+        parts << GetString(48003, QStringLiteral("Der Tag folgender Dateien konnte nicht "
+                                                 "geschrieben werden; die Dateien sind "
+                                                 "unverändert:")) +
+                     QStringLiteral("\n\n") + failed.join(QLatin1Char('\n'));
+    if (!notReached.isEmpty())
+        parts << GetString(48005, QStringLiteral("Abgebrochen: Der Tag dieser %1 Dateien wurde "
+                                                 "nicht geschrieben; sie behalten ihren alten "
+                                                 "Tag, der Katalog enthält schon die neuen "
+                                                 "Werte:"))
+                         .arg(notReached.size()) +
+                     QStringLiteral("\n\n") +
+                     MessageService::list(notReached.size(),
+                                          [&notReached](qsizetype i) { return notReached.at(i); });
+    if (!parts.isEmpty())
+        message(parts.join(QStringLiteral("\n\n")), Icon::Warning);
 }
 
 void ctlAudio::mnuAudioTagWriteBack_Click()
