@@ -25,8 +25,8 @@
 #include <taglib/popularimeterframe.h>
 #include <taglib/privateframe.h>
 #include <taglib/textidentificationframe.h>
-#include <taglib/trueaudiofile.h>
 #include <taglib/tpropertymap.h>
+#include <taglib/trueaudiofile.h>
 #include <taglib/uniquefileidentifierframe.h>
 #include <taglib/unknownframe.h>
 #include <taglib/unsynchronizedlyricsframe.h>
@@ -273,8 +273,8 @@ QString id3v2Problem(const QByteArray &tag)
             if (frameFlags & 0x80) {
                 const qsizetype start = 4 + ((frameFlags & 0x20) ? 1 : 0);
                 if (content.size() <= start || !inflates(content.mid(start), be32(fields)))
-                    return problem(QStringLiteral("compressed frame %1 that does not inflate")
-                                       .arg(id));
+                    return problem(
+                        QStringLiteral("compressed frame %1 that does not inflate").arg(id));
             }
         } else if (version == 4) {
             const uchar frameFlags = frame[9];
@@ -283,14 +283,14 @@ QString id3v2Problem(const QByteArray &tag)
             if (frameFlags & 0x08) {
                 const qsizetype lengthAt = (frameFlags & 0x40) ? 1 : 0;
                 if (!(frameFlags & 0x01) || content.size() <= lengthAt + 4)
-                    return problem(QStringLiteral("compressed frame %1 without its length")
-                                       .arg(id));
+                    return problem(
+                        QStringLiteral("compressed frame %1 without its length").arg(id));
                 QByteArray zlib = content.mid(lengthAt + 4);
                 if (frameFlags & 0x02)
                     zlib = resynchronised(zlib);
                 if (!inflates(zlib, syncSafe(fields + lengthAt)))
-                    return problem(QStringLiteral("compressed frame %1 that does not inflate")
-                                       .arg(id));
+                    return problem(
+                        QStringLiteral("compressed frame %1 that does not inflate").arg(id));
             }
         }
         pos += headerSize + qsizetype(size);
@@ -678,8 +678,8 @@ QString mp4ItemProblem(Source &source, qint64 start, qint64 end, bool freeform);
 // its parent's end, items of the tag holding other than data.
 QString mp4BoxesProblem(Source &source, qint64 start, qint64 end, int depth, bool items)
 {
-    static const QByteArray containers[] = {"moov", "udta", "meta", "ilst", "trak", "mdia",
-                                            "minf", "stbl"};
+    static const QByteArray containers[] = {"moov", "udta", "meta", "ilst",
+                                            "trak", "mdia", "minf", "stbl"};
     if (depth > 8)
         return {};
     for (qint64 pos = start; pos < end;) {
@@ -738,8 +738,9 @@ QString mp4ItemProblem(Source &source, qint64 start, qint64 end, bool freeform)
         if (!h)
             return QStringLiteral("MP4: bytes beside an item's data");
         const qint64 size = be32(h);
-        const bool named = freeform && n < 2 &&
-                           (std::memcmp(h + 4, "mean", 4) == 0 || std::memcmp(h + 4, "name", 4) == 0);
+        const bool named =
+            freeform && n < 2 &&
+            (std::memcmp(h + 4, "mean", 4) == 0 || std::memcmp(h + 4, "name", 4) == 0);
         if (size < (named ? 12 : 16) || pos + size > end)
             return QStringLiteral("MP4: an item's data reaches past the item");
         if (!named && std::memcmp(h + 4, "data", 4) != 0)
@@ -825,7 +826,8 @@ OggKind oggKindOf(const QByteArray &firstPacket)
         return OggKind::Opus;
     if (firstPacket.startsWith("Speex   "))
         return OggKind::Speex;
-    if (firstPacket.startsWith("\x7f" "FLAC"))
+    if (firstPacket.startsWith("\x7f"
+                               "FLAC"))
         return OggKind::Flac;
     return OggKind::Other;
 }
@@ -1019,7 +1021,7 @@ qint64 mpegFrameLength(const uchar *h, int &kind)
     if (h[0] != 0xff || (h[1] & 0xe0) != 0xe0)
         return 0;
     const int version = (h[1] >> 3) & 3; // 0: 2.5, 1: reserved, 2: 2, 3: 1
-    const int layer = (h[1] >> 1) & 3;  // 0: ADTS (with version bits 2 or 3), 1: III, 2: II, 3: I
+    const int layer = (h[1] >> 1) & 3;   // 0: ADTS (with version bits 2 or 3), 1: III, 2: II, 3: I
     if (layer == 0) {
         if ((h[1] & 0xf6) != 0xf0 || ((h[2] >> 2) & 0x0f) > 12)
             return 0;
@@ -1039,8 +1041,8 @@ qint64 mpegFrameLength(const uchar *h, int &kind)
         {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320},
         {0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
         {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}};
-    static const int rates[3][3] = {{11025, 12000, 8000}, {22050, 24000, 16000},
-                                    {44100, 48000, 32000}};
+    static const int rates[3][3] = {
+        {11025, 12000, 8000}, {22050, 24000, 16000}, {44100, 48000, 32000}};
     const bool mpeg1 = version == 3;
     const int table = mpeg1 ? 3 - layer : (layer == 3 ? 3 : 4);
     const qint64 bitrate = qint64(bitrates[table][bitrateIndex]) * 1000;
@@ -1310,33 +1312,69 @@ int fieldOfKey(const char *tag, const QString &key)
         const char *key;
         int field;
     } keys[] = {
-        {"ID3v2", "TIT2", Title},          {"ID3v2", "TPE1", Artist},
-        {"ID3v2", "TALB", Album},          {"ID3v2", "TCON", Genre},
-        {"ID3v2", "TDRC", Year},           {"ID3v2", "TYER", Year},
-        {"ID3v2", "TDAT", Year},           {"ID3v2", "TRCK", Track},
-        {"ID3v1", "title", Title},         {"ID3v1", "artist", Artist},
-        {"ID3v1", "album", Album},         {"ID3v1", "genre", Genre},
-        {"ID3v1", "year", Year},           {"ID3v1", "track", Track},
-        {"APE", "TITLE", Title},           {"APE", "ARTIST", Artist},
-        {"APE", "ALBUM", Album},           {"APE", "GENRE", Genre},
-        {"APE", "YEAR", Year},             {"APE", "TRACK", Track},
-        {"Vorbis", "TITLE", Title},        {"Vorbis", "ARTIST", Artist},
-        {"Vorbis", "ALBUM", Album},        {"Vorbis", "GENRE", Genre},
-        {"Vorbis", "DATE", Year},          {"Vorbis", "TRACKNUMBER", Track},
-        {"MP4", "\xc2\xa9nam", Title},     {"MP4", "\xc2\xa9" "ART", Artist},
-        {"MP4", "\xc2\xa9" "alb", Album},  {"MP4", "\xc2\xa9gen", Genre},
-        {"MP4", "gnre", Genre},            {"MP4", "\xc2\xa9" "day", Year},
-        {"MP4", "trkn", Track},            {"WMA", "Title", Title},
-        {"WMA", "Author", Artist},         {"WMA", "WM/AlbumTitle", Album},
-        {"WMA", "WM/Genre", Genre},        {"WMA", "WM/Year", Year},
-        {"WMA", "WM/TrackNumber", Track},  {"WMA", "title", Title},
-        {"WMA", "author", Artist},         {"WMA", "artist", Artist},
-        {"WMA", "album", Album},           {"WMA", "genre", Genre},
-        {"WMA", "date", Year},             {"WMA", "year", Year},
-        {"WMA", "track", Track},           {"INFO", "INAM", Title},
-        {"INFO", "IART", Artist},          {"INFO", "IPRD", Album},
-        {"INFO", "IGNR", Genre},           {"INFO", "ICRD", Year},
-        {"INFO", "IPRT", Track},           {"INFO", "ITRK", Track},
+        {"ID3v2", "TIT2", Title},
+        {"ID3v2", "TPE1", Artist},
+        {"ID3v2", "TALB", Album},
+        {"ID3v2", "TCON", Genre},
+        {"ID3v2", "TDRC", Year},
+        {"ID3v2", "TYER", Year},
+        {"ID3v2", "TDAT", Year},
+        {"ID3v2", "TRCK", Track},
+        {"ID3v1", "title", Title},
+        {"ID3v1", "artist", Artist},
+        {"ID3v1", "album", Album},
+        {"ID3v1", "genre", Genre},
+        {"ID3v1", "year", Year},
+        {"ID3v1", "track", Track},
+        {"APE", "TITLE", Title},
+        {"APE", "ARTIST", Artist},
+        {"APE", "ALBUM", Album},
+        {"APE", "GENRE", Genre},
+        {"APE", "YEAR", Year},
+        {"APE", "TRACK", Track},
+        {"Vorbis", "TITLE", Title},
+        {"Vorbis", "ARTIST", Artist},
+        {"Vorbis", "ALBUM", Album},
+        {"Vorbis", "GENRE", Genre},
+        {"Vorbis", "DATE", Year},
+        {"Vorbis", "TRACKNUMBER", Track},
+        {"MP4", "\xc2\xa9nam", Title},
+        {"MP4",
+         "\xc2\xa9"
+         "ART",
+         Artist},
+        {"MP4",
+         "\xc2\xa9"
+         "alb",
+         Album},
+        {"MP4", "\xc2\xa9gen", Genre},
+        {"MP4", "gnre", Genre},
+        {"MP4",
+         "\xc2\xa9"
+         "day",
+         Year},
+        {"MP4", "trkn", Track},
+        {"WMA", "Title", Title},
+        {"WMA", "Author", Artist},
+        {"WMA", "WM/AlbumTitle", Album},
+        {"WMA", "WM/Genre", Genre},
+        {"WMA", "WM/Year", Year},
+        {"WMA", "WM/TrackNumber", Track},
+        {"WMA", "title", Title},
+        {"WMA", "author", Artist},
+        {"WMA", "artist", Artist},
+        {"WMA", "album", Album},
+        {"WMA", "genre", Genre},
+        {"WMA", "date", Year},
+        {"WMA", "year", Year},
+        {"WMA", "track", Track},
+        {"INFO", "INAM", Title},
+        {"INFO", "IART", Artist},
+        {"INFO", "IPRD", Album},
+        {"INFO", "IGNR", Genre},
+        {"INFO", "ICRD", Year},
+        {"INFO", "IPRT", Track},
+        {"INFO", "ITRK", Track},
     };
     // Keys that tags hold in any letter case.
     const bool folded = std::strcmp(tag, "APE") == 0 || std::strcmp(tag, "Vorbis") == 0 ||
@@ -1355,8 +1393,8 @@ class Contents
 public:
     void add(const char *tag, const QString &key, const QByteArray &value)
     {
-        m_entries.append({QString::fromLatin1(tag) + QLatin1Char(' ') + key, fieldOfKey(tag, key),
-                          value});
+        m_entries.append(
+            {QString::fromLatin1(tag) + QLatin1Char(' ') + key, fieldOfKey(tag, key), value});
     }
     QList<Entry> take() { return std::move(m_entries); }
 
@@ -1407,7 +1445,8 @@ void addId3v2(Contents &contents, TagLib::ID3v2::Tag *tag)
     const bool dateRead = !tag->frameList("TDRC").isEmpty();
     for (TagLib::ID3v2::Frame *frame : tag->frameList())
         if (!(dateRead && (frame->frameID() == "TDAT" || frame->frameID() == "TIME")))
-            contents.add("ID3v2", QString::fromLatin1(bytesOf(frame->frameID())), id3v2Value(frame));
+            contents.add("ID3v2", QString::fromLatin1(bytesOf(frame->frameID())),
+                         id3v2Value(frame));
 }
 
 void addId3v1(Contents &contents, TagLib::ID3v1::Tag *tag)
@@ -1571,7 +1610,8 @@ QList<Entry> tagContents(TagLib::File *file)
     } else if (auto *tta = dynamic_cast<TagLib::TrueAudio::File *>(file)) {
         addId3v2(contents, tta->hasID3v2Tag() ? tta->ID3v2Tag() : nullptr);
         addId3v1(contents, tta->hasID3v1Tag() ? tta->ID3v1Tag() : nullptr);
-    } else if (auto *comment = dynamic_cast<TagLib::Ogg::XiphComment *>(file ? file->tag() : nullptr)) {
+    } else if (auto *comment =
+                   dynamic_cast<TagLib::Ogg::XiphComment *>(file ? file->tag() : nullptr)) {
         addXiph(contents, comment);
     } else if (auto *id3v2 = dynamic_cast<TagLib::ID3v2::Tag *>(file ? file->tag() : nullptr)) {
         addId3v2(contents, id3v2); // AIFF
@@ -1593,7 +1633,8 @@ QString firstChangedField(const QList<Entry> &file, const QList<Entry> &copy, in
     const auto kept = [&](const QList<Entry> &entries) {
         QList<QPair<QString, QByteArray>> list;
         for (const Entry &entry : entries)
-            if (!(entry.field & written) && tags.contains(entry.name.section(QLatin1Char(' '), 0, 0)))
+            if (!(entry.field & written) &&
+                tags.contains(entry.name.section(QLatin1Char(' '), 0, 0)))
                 list.append(qMakePair(entry.name, entry.value));
         std::sort(list.begin(), list.end());
         return list;

@@ -56,7 +56,7 @@ enum Field { Title = 1, Artist = 2, Album = 4, Genre = 8, Year = 16, Track = 32 
 // holds, a picture with its bytes), as TagLib read them.
 struct Entry
 {
-    QString name; // the tag and the field's key, e.g. "ID3v2 TPE1"
+    QString name;  // the tag and the field's key, e.g. "ID3v2 TPE1"
     int field = 0; // the Field it is of the six, 0: none of them
     QByteArray value;
 };

@@ -687,7 +687,8 @@ struct Plan
 // The fields of the six a write changes, as a set.
 int writtenFields(const Changes &changes)
 {
-    return (changes.title ? AudioTagCheck::Title : 0) | (changes.artist ? AudioTagCheck::Artist : 0) |
+    return (changes.title ? AudioTagCheck::Title : 0) |
+           (changes.artist ? AudioTagCheck::Artist : 0) |
            (changes.album ? AudioTagCheck::Album : 0) | (changes.genre ? AudioTagCheck::Genre : 0) |
            (changes.year ? AudioTagCheck::Year : 0) | (changes.track ? AudioTagCheck::Track : 0);
 }
