@@ -29,7 +29,10 @@ struct AudioTagFields
 // changes the tag (a file the entry does not change is written in a folder
 // that takes no copy, too): the helper writes the copy, and the copy
 // replaces the file only when that write succeeded and the file stayed as
-// it was when the helper read it (size and times of change). A file that
+// it was when the helper read it (size and times of change), its audio is
+// byte for byte the file's and a fresh read of it shows every other field
+// as the file had it (see audiotagcheck.h). A file whose tags hold more
+// than TagLib reads is not written: the save would drop it. A file that
 // would crash TagLib, stall it or fill its memory is left as it is.
 // A new track number keeps the total the file had ("5/12" becomes "6/12").
 // The error texts name the file and the reason, in the user's language.
