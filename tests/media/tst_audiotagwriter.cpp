@@ -1487,6 +1487,46 @@ private Q_SLOTS:
         QCOMPARE(QDir(world.dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
     }
 
+    // Tags that hold together in the ways writers vary: ID3v2.4 frames of
+    // plain sizes (as iTunes wrote them), an ID3v2.2 tag. They are written,
+    // every other field kept as an independent reader (ffprobe) reads it.
+    void wholeTagsOfOtherWritersAreWritten_data()
+    {
+        using namespace DamagedTags;
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray audio = mpegFrames(MediaFixture::fixture(QStringLiteral("mp3_id3v1.mp3")));
+        const QByteArray longComment(300, 'k');
+        QByteArray plain = textFrame(4, "TIT2", "Alter Titel") + textFrame(4, "TPE1", "Fixture Artist") +
+                           QByteArray("COMM") + be32(quint32(5 + longComment.size())) +
+                           QByteArray(2, '\0') + QByteArray("\0eng", 4) + '\0' + longComment +
+                           textFrame(4, "TALB", "Fixture Album");
+        QTest::newRow("ID3v2.4, frames of plain sizes") << id3Tag(4, plain) + audio;
+        const auto v22 = [](const QByteArray &id, const QByteArray &text) {
+            const QByteArray content = QByteArray(1, '\0') + text;
+            return id + be32(quint32(content.size())).mid(1) + content;
+        };
+        QTest::newRow("ID3v2.2")
+            << id3Tag(2, v22("TT2", "Alter Titel") + v22("TP1", "Fixture Artist") +
+                             v22("TAL", "Fixture Album") + v22("TRK", "3/12")) +
+                   audio;
+    }
+    void wholeTagsOfOtherWritersAreWritten()
+    {
+        QFETCH(QByteArray, bytes);
+        MediaFixture world;
+        const QString path = world.dir.filePath(QStringLiteral("song.mp3"));
+        QVERIFY(HostileAudio::writeAll(path, bytes));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        QMap<QString, QString> expected = probe(path);
+        QCOMPARE(expected.value(QStringLiteral("title")), QStringLiteral("Alter Titel"));
+        AudioTagFields fields = entryOf(path);
+        fields.title = QStringLiteral("Neuer Titel");
+        AudioTagWriter writer;
+        QVERIFY2(writer.write(path, fields), qPrintable(writer.lastErrorText()));
+        expected.insert(QStringLiteral("title"), fields.title);
+        QCOMPARE(probe(path), expected);
+    }
+
     // Ordinary files of the formats no other test writes, made by ffmpeg:
     // a new title, every other field as an independent reader (ffprobe)
     // read it, the decoded audio as it was.
