@@ -1,5 +1,7 @@
 #include "media/audiotagedit.h"
 
+#include "media/audiotagcheck.h"
+
 #include "common/audiogenres.h"
 #include "media/audiotagreader_p.h"
 #include "media/mediaerrors_p.h"
@@ -676,7 +678,64 @@ struct Plan
     unsigned int track = 0;
     Changes changes;
     AsfDescription description; // the file's, before the write
+    // The file as read before the write: every field of its tags, its
+    // audio.
+    QList<AudioTagCheck::Entry> contents;
+    AudioTagCheck::Payload audio;
 };
+
+// The fields of the six a write changes, as a set.
+int writtenFields(const Changes &changes)
+{
+    return (changes.title ? AudioTagCheck::Title : 0) |
+           (changes.artist ? AudioTagCheck::Artist : 0) |
+           (changes.album ? AudioTagCheck::Album : 0) | (changes.genre ? AudioTagCheck::Genre : 0) |
+           (changes.year ? AudioTagCheck::Year : 0) | (changes.track ? AudioTagCheck::Track : 0);
+}
+
+// What a write may go on from: the file's tags hold nothing TagLib's parse
+// left unread (its save would drop that), and its audio is found, to be
+// compared with the copy's. Taken from the file as it is before the write.
+Result provePlan(const QString &filePath, TagLib::File *file, Plan &plan)
+{
+    Result result;
+    const QString unread = AudioTagCheck::unreadTagData(filePath);
+    if (!unread.isEmpty()) {
+        result.error = AudioTagWriter::TagNotWhole;
+        result.detail = unread;
+        return result;
+    }
+    plan.audio = AudioTagCheck::audioPayload(filePath);
+    if (!plan.audio.found) {
+        result.error = AudioTagWriter::AudioNotKept;
+        result.detail = QStringLiteral("no audio found in the file");
+        return result;
+    }
+    plan.contents = AudioTagCheck::tagContents(file);
+    result.changed = true;
+    return result;
+}
+
+// The copy, read afresh, holds the file's audio byte for byte, and every
+// field of the file's tags but the written ones as the file held it.
+Result proveCopy(const QString &copyPath, TagLib::File *copy, const Plan &plan)
+{
+    Result result;
+    if (AudioTagCheck::audioPayload(copyPath) != plan.audio) {
+        result.error = AudioTagWriter::AudioNotKept;
+        result.detail = QStringLiteral("the copy's audio differs from the file's");
+        return result;
+    }
+    const QString changed = AudioTagCheck::firstChangedField(
+        plan.contents, AudioTagCheck::tagContents(copy), writtenFields(plan.changes));
+    if (!changed.isEmpty()) {
+        result.error = AudioTagWriter::FieldNotKept;
+        result.detail = changed;
+        return result;
+    }
+    result.changed = true;
+    return result;
+}
 
 // Reads the changed fields back from the written copy, once the empty
 // texts TagLib added to a WMA file's description are out again.
@@ -716,8 +775,7 @@ Result checkCopy(const QString &copyPath, const Plan &plan)
         wrong = "track";
     if (wrong)
         return failed(AudioTagWriter::CheckFailed, QLatin1String(wrong));
-    result.changed = true;
-    return result;
+    return proveCopy(copyPath, check.file(), plan);
 }
 
 } // namespace
@@ -752,7 +810,9 @@ Result Edit::open(const QString &filePath, const AudioTagFields &fields)
     // description, as before.
     AudioAnalysis::putAsfValuesInOrder(parsed->ref.file(), filePath);
     plan.changes = changesOf(storedFields(parsed->ref.file()), fields, plan.year, plan.track);
-    result.changed = plan.changes.any();
+    if (!plan.changes.any())
+        return result;
+    result = provePlan(filePath, parsed->ref.file(), plan);
     if (result.changed)
         m_parsed = std::move(parsed);
     return result;
@@ -860,7 +920,7 @@ bool parseAnswer(const QList<QByteArray> &lines, Result &result)
     bool ok = false;
     const int error = parts.value(1).toInt(&ok);
     if (lines.size() != 1 || parts.size() != 3 || parts.at(0) != "E" || !ok ||
-        error <= AudioTagWriter::NoError || error > AudioTagWriter::NotRead)
+        error <= AudioTagWriter::NoError || error > AudioTagWriter::FieldNotKept)
         return false;
     result.error = AudioTagWriter::Error(error);
     result.detail = decodeText(parts.at(2));

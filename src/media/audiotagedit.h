@@ -15,7 +15,7 @@
 // answer is "O" and a line "unchanged" (the file holds every field) or
 // "changed" (the entry changes its tag), or "E", a tab, the number of an
 // AudioTagWriter::Error and a tab and a detail (the field that did not read
-// back), and ends like every answer with a line holding ".". After
+// back, what of the tags TagLib does not read), and ends like every answer with a line holding ".". After
 // "changed" the helper holds the file open and waits for the second step:
 // "C", a tab and the path of the copy (encoded as the file's), answered as
 // the first step ("changed": the copy holds the new tag); "C" alone lets
@@ -35,7 +35,7 @@ namespace AudioTagEdit {
 struct Result
 {
     AudioTagWriter::Error error = AudioTagWriter::NoError;
-    QString detail; // the field that did not read back
+    QString detail; // the field that did not read back, what is wrong with the tags
     // The entry changes the file's tag (the first step), the copy holds the
     // new tag (the second); false: the file holds every field.
     bool changed = false;

@@ -505,6 +505,22 @@ QString editFailure(const AudioTagEdit::Result &result)
         return changedText();
     case AudioTagWriter::CopyFailed:
         return copyFailedText();
+    case AudioTagWriter::TagNotWhole:
+        return GetString(61270, QStringLiteral("Der Tag wurde nicht geschrieben; die Datei bleibt, "
+                                               "wie sie ist. Ihre Tags enthalten mehr, als sich "
+                                               "lesen lässt, und das Schreiben hätte es "
+                                               "verloren:")) +
+               QLatin1Char(' ') + result.detail;
+    case AudioTagWriter::AudioNotKept:
+        return GetString(61271, QStringLiteral("Der Tag wurde nicht geschrieben; die Datei bleibt, "
+                                               "wie sie ist. Die Audiodaten der Kopie wären nicht "
+                                               "Byte für Byte die der Datei gewesen:")) +
+               QLatin1Char(' ') + result.detail;
+    case AudioTagWriter::FieldNotKept:
+        return GetString(61272, QStringLiteral("Der Tag wurde nicht geschrieben; die Datei bleibt, "
+                                               "wie sie ist. Ein anderes Feld der Datei hätte in "
+                                               "der Kopie gefehlt oder sich geändert:")) +
+               QLatin1Char(' ') + result.detail;
     default:
         return GetString(61185, QStringLiteral("Der Tag konnte nicht gespeichert werden."));
     }

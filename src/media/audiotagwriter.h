@@ -29,9 +29,12 @@ struct AudioTagFields
 // changes the tag (a file the entry does not change is written in a folder
 // that takes no copy, too): the helper writes the copy, and the copy
 // replaces the file only when that write succeeded, the file stayed as it
-// was when the helper read it (size and times of change), and the copy is
+// was when the helper read it (size and times of change), the copy is
 // still the file the program made (the same file, a regular file of a
-// plausible size). The copy reaches the disk before the rename, and the
+// plausible size), its audio is byte for byte the file's and a fresh read
+// of it shows every other field as the file had it (see audiotagcheck.h).
+// A file whose tags hold more than TagLib reads is not written: the save
+// would drop it. The copy reaches the disk before the rename, and the
 // folder after it. A file that would crash TagLib, stall it or fill its
 // memory is left as it is.
 // A link is followed: the file it names takes the tag, and the link stays.
@@ -55,9 +58,12 @@ public:
         CheckFailed = 4, // the copy did not read back what was written
         ReplaceFailed = 5,
         NotRead = 6, // the helper could not write the copy, or the file changed meanwhile
+        TagNotWhole = 7,  // the file's tags hold more than TagLib reads: a save would drop it
+        AudioNotKept = 8, // the copy's audio would not be the file's, byte for byte
+        FieldNotKept = 9, // a field the write was not to change read back otherwise from the copy
         // Found by the program itself, never told by the helper:
-        NotKept = 7,     // the file's other names, owner or attributes cannot be kept
-        CopyRefused = 8, // the copy the helper gave back is not the one made, or implausible
+        NotKept = 10,     // the file's other names, owner or attributes cannot be kept
+        CopyRefused = 11, // the copy the helper gave back is not the one made, or implausible
     };
 
     bool write(const QString &filePath, const AudioTagFields &fields);

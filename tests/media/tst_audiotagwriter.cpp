@@ -1,10 +1,13 @@
+#include "damagedtags.h"
 #include "hostileaudio.h"
 #include "mediafixture.h"
+#include "support/englishtables.h"
 #include "support/peakmemory.h"
 #include "support/smalldisk.h"
 
 #include "common/audiogenres.h"
 #include "media/audioanalyser.h"
+#include "media/audiotagcheck.h"
 #include "media/audiotagedit.h"
 #include "media/audiotagprobe.h"
 #include "media/audiotagwriter.h"
@@ -15,6 +18,7 @@
 #include "platform/appfolders.h"
 #include "platform/stoppoint.h"
 #include "support/fifo.h"
+#include "platform/services.h"
 
 #include <QCryptographicHash>
 #include <QJsonArray>
@@ -198,6 +202,19 @@ private:
         return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1);
     }
 
+
+    // The MD5 of a file's decoded audio, as ffmpeg decodes it.
+    static QByteArray decodedAudio(const QString &path)
+    {
+        QProcess p;
+        p.start(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"),
+                                          QStringLiteral("-i"), path, QStringLiteral("-map"),
+                                          QStringLiteral("0:a"), QStringLiteral("-f"),
+                                          QStringLiteral("md5"), QStringLiteral("-")});
+        if (!p.waitForFinished(60000) || p.exitCode() != 0)
+            return {};
+        return p.readAllStandardOutput().trimmed();
+    }
 
     static QString text(const TagLib::String &value)
     {
@@ -1394,6 +1411,306 @@ private Q_SLOTS:
             QVERIFY2(told.contains(QStringLiteral("mehr Speicher oder Zeit")), qPrintable(told));
         }
         QCOMPARE(QDir(world.dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    }
+
+    // Files whose tags hold more than TagLib's parse takes in, or whose
+    // size fields point past their tags, as damaged files of a collection
+    // have them: TagLib's save would drop the fields it did not read or
+    // overwrite audio. Each is left byte for byte as it was, no copy beside
+    // it, and the user is told which file and why, in his language.
+    void damagedTagLeavesTheFileAsItWas_data()
+    {
+        using namespace DamagedTags;
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<bool>("english");
+        const QByteArray audio = mpegFrames(MediaFixture::fixture(QStringLiteral("mp3_id3v1.mp3")));
+        const QByteArray title3 = textFrame(3, "TIT2", "Alter Titel");
+        const QByteArray title4 = textFrame(4, "TIT2", "Alter Titel");
+        const int notWhole = AudioTagWriter::TagNotWhole;
+        QTest::newRow("ID3v2.4, POPM said shorter than it is")
+            << "mp3" << id3Tag(4, title4 + popm(4, -3) + commonFrames(4)) + audio << notWhole
+            << false;
+        QTest::newRow("ID3v2.4, POPM said longer than it is")
+            << "mp3" << id3Tag(4, title4 + popm(4, 12) + commonFrames(4)) + audio << notWhole
+            << true;
+        QTest::newRow("ID3v2.3, a wrong byte in the first frame's id")
+            << "mp3" << id3Tag(3, textFrame(3, "TiT2", "Alter Titel") + commonFrames(3)) + audio
+            << notWhole << false;
+        QTest::newRow("ID3v2.3, TENC said longer than it is")
+            << "mp3"
+            << id3Tag(3, title3 + id3Frame(3, "TENC", QByteArray(1, '\0') + "LAME", 5) +
+                             commonFrames(3)) +
+                   audio
+            << notWhole << false;
+        QTest::newRow("ID3v2.3, a compressed frame that does not inflate")
+            << "mp3"
+            << id3Tag(3, title3 + commonFrames(3) +
+                             id3Frame(3, "TXXX", be32(40) + "no zlib data", 0, char(0x80))) +
+                   audio
+            << notWhole << false;
+        QTest::newRow("ID3v2.4, an extended header")
+            << "mp3"
+            << id3Tag(4,
+                      syncSafe(6) + "\x01" + QByteArray(1, '\0') + textFrame(4, "TRCK", "3/12") +
+                          title4 + textFrame(4, "TPE1", "Fixture Artist"),
+                      0, 0x40) +
+                   audio
+            << notWhole << false;
+        QTest::newRow("ID3v2.3, the tag said 2,000 bytes longer")
+            << "mp3" << id3Tag(3, title3 + commonFrames(3), 2000) + audio << notWhole << true;
+        QTest::newRow("MP3, a second ID3v2 tag behind the first")
+            << "mp3"
+            << id3Tag(3, title3 + textFrame(3, "TPE1", "Fixture Artist")) +
+                   id3Tag(3, textFrame(3, "TALB", "Fixture Album") +
+                                 textFrame(3, "TCOM", "Ein Komponist") +
+                                 id3Frame(3, "APIC",
+                                          QByteArray(1, '\0') + "image/jpeg" + '\0' + '\x03' +
+                                              '\0' + QByteArray::fromHex("ffd8ffe000104a464946"))) +
+                   audio
+            << notWhole << false;
+        // A frame TagLib reads but does not write again: the fresh read of
+        // the copy misses it.
+        QTest::newRow("ID3v2.3, RVAD that TagLib's save drops")
+            << "mp3"
+            << id3Tag(3, title3 + commonFrames(3) +
+                             id3Frame(3, "RVAD", QByteArray::fromHex("03100100010000000000"))) +
+                   audio
+            << int(AudioTagWriter::FieldNotKept) << false;
+        QByteArray ape = HostileAudio::readAll(MediaFixture::fixture(QStringLiteral("mp3_ape_id3v1.mp3")));
+        const qsizetype footer = ape.lastIndexOf("APETAGEX");
+        qToLittleEndian<quint32>(qFromLittleEndian<quint32>(ape.constData() + footer + 12) + 600,
+                                 ape.data() + footer + 12);
+        QTest::newRow("MP3, the APE tag said 600 bytes longer") << "mp3" << ape << notWhole << true;
+
+        const FlacBlocks flac =
+            flacBlocks(HostileAudio::readAll(MediaFixture::fixture(QStringLiteral("flac_tags.flac"))));
+        const QList<QByteArray> comment = {"TITLE=Alter Titel", "ARTIST=Fixture Artist",
+                                           "ALBUM=Fixture Album", "GENRE=Rock", "DATE=2010",
+                                           "TRACKNUMBER=3"};
+        FlacBlocks shortComment = flac;
+        FlacBlocks twoComments = flac;
+        for (qsizetype n = 0; n < flac.blocks.size(); ++n) {
+            if (flac.blocks.at(n).first != 4)
+                continue;
+            shortComment.blocks[n].second = vorbisComment(comment, -4);
+            twoComments.blocks.insert(
+                n + 1, {4, vorbisComment({"ARTIST=Zweiter Interpret", "ALBUM=Zweites Album"})});
+        }
+        QTest::newRow("FLAC, a Vorbis comment of too short lengths")
+            << "flac" << flacFile(shortComment) << notWhole << false;
+        QTest::newRow("FLAC, a second Vorbis comment")
+            << "flac" << flacFile(twoComments) << notWhole << false;
+        QTest::newRow("FLAC, padding said longer than its room")
+            << "flac" << flacFile(flac, 100) << notWhole << true;
+        QTest::newRow("Ogg Vorbis, a comment of too short lengths")
+            << "ogg"
+            << oggWithCommentLength(
+                   HostileAudio::readAll(MediaFixture::fixture(QStringLiteral("ogg_tags.ogg"))), -3)
+            << notWhole << false;
+        QTest::newRow("WAV, two INFO lists")
+            << "wav"
+            << wavWith(HostileAudio::readAll(MediaFixture::fixture(QStringLiteral("wav_tags.wav"))),
+                       infoList({{"IART", "Zweiter Interpret"},
+                                 {"IPRD", "Zweites Album"},
+                                 {"ICMT", "Ein Kommentar"}}))
+            << notWhole << true;
+        QByteArray wma = HostileAudio::readAll(MediaFixture::fixture(QStringLiteral("wma_tags.wma")));
+        qToLittleEndian<qint64>(wma.size() + 5000, wma.data() + 16);
+        QTest::newRow("WMA, the header said longer than the file") << "wma" << wma << notWhole
+                                                                   << false;
+    }
+    void damagedTagLeavesTheFileAsItWas()
+    {
+        QFETCH(QString, suffix);
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, error);
+        QFETCH(bool, english);
+        QVERIFY(!bytes.isEmpty());
+        MediaFixture world;
+        const QString path = world.dir.filePath(QStringLiteral("damaged.") + suffix);
+        QVERIFY(HostileAudio::writeAll(path, bytes));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        EnglishTables tables(QStringLiteral("media"));
+        if (english)
+            Services::setTextProvider(
+                [&tables](int number, const QString &german) { return tables.GetString(number, german); });
+        const auto german = qScopeGuard([] { Services::setTextProvider(nullptr); });
+
+        AudioTagFields fields = entryOf(path);
+        fields.title = QStringLiteral("Neuer Titel");
+        AudioTagWriter writer;
+        QVERIFY2(!writer.write(path, fields), "written");
+        QCOMPARE(int(writer.lastErrorNumber()), error);
+        const QString text = writer.lastErrorText();
+        QVERIFY2(text.startsWith(path + QStringLiteral(": ")), qPrintable(text));
+        QVERIFY2(text.contains(english ? QStringLiteral("The tag was not written")
+                                       : QStringLiteral("Der Tag wurde nicht geschrieben")),
+                 qPrintable(text));
+        QVERIFY2(text.contains(english ? QStringLiteral("the file is left as it is")
+                                       : QStringLiteral("die Datei bleibt, wie sie ist")),
+                 qPrintable(text));
+        QCOMPARE(HostileAudio::readAll(path), bytes);
+        QCOMPARE(QDir(world.dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    }
+
+    // Tags that hold together in the ways writers vary: ID3v2.4 frames of
+    // plain sizes (as iTunes wrote them), an ID3v2.2 tag. They are written,
+    // every other field kept as an independent reader (ffprobe) reads it.
+    void wholeTagsOfOtherWritersAreWritten_data()
+    {
+        using namespace DamagedTags;
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray audio = mpegFrames(MediaFixture::fixture(QStringLiteral("mp3_id3v1.mp3")));
+        const QByteArray longComment(300, 'k');
+        QByteArray plain = textFrame(4, "TIT2", "Alter Titel") + textFrame(4, "TPE1", "Fixture Artist") +
+                           QByteArray("COMM") + be32(quint32(5 + longComment.size())) +
+                           QByteArray(2, '\0') + QByteArray("\0eng", 4) + '\0' + longComment +
+                           textFrame(4, "TALB", "Fixture Album");
+        QTest::newRow("ID3v2.4, frames of plain sizes") << id3Tag(4, plain) + audio;
+        const auto v22 = [](const QByteArray &id, const QByteArray &text) {
+            const QByteArray content = QByteArray(1, '\0') + text;
+            return id + be32(quint32(content.size())).mid(1) + content;
+        };
+        QTest::newRow("ID3v2.2")
+            << id3Tag(2, v22("TT2", "Alter Titel") + v22("TP1", "Fixture Artist") +
+                             v22("TAL", "Fixture Album") + v22("TRK", "3/12")) +
+                   audio;
+    }
+    void wholeTagsOfOtherWritersAreWritten()
+    {
+        QFETCH(QByteArray, bytes);
+        MediaFixture world;
+        const QString path = world.dir.filePath(QStringLiteral("song.mp3"));
+        QVERIFY(HostileAudio::writeAll(path, bytes));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        QMap<QString, QString> expected = probe(path);
+        QCOMPARE(expected.value(QStringLiteral("title")), QStringLiteral("Alter Titel"));
+        AudioTagFields fields = entryOf(path);
+        fields.title = QStringLiteral("Neuer Titel");
+        AudioTagWriter writer;
+        QVERIFY2(writer.write(path, fields), qPrintable(writer.lastErrorText()));
+        expected.insert(QStringLiteral("title"), fields.title);
+        QCOMPARE(probe(path), expected);
+    }
+
+    // Ordinary files of the formats no other test writes, made by ffmpeg:
+    // a new title, every other field as an independent reader (ffprobe)
+    // read it, the decoded audio as it was.
+    void otherFormatsKeepEveryOtherField_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QStringList>("options");
+        QTest::newRow("Opus") << "opus" << QStringList{QStringLiteral("-c:a"), QStringLiteral("libopus")};
+        QTest::newRow("WavPack") << "wv" << QStringList{QStringLiteral("-c:a"), QStringLiteral("wavpack")};
+        QTest::newRow("AIFF, ID3 chunk")
+            << "aiff" << QStringList{QStringLiteral("-write_id3v2"), QStringLiteral("1")};
+        QTest::newRow("MP3 ID3v2.4 with a picture")
+            << "mp3" << QStringList{QStringLiteral("-id3v2_version"), QStringLiteral("4")};
+    }
+    void otherFormatsKeepEveryOtherField()
+    {
+        QFETCH(QString, suffix);
+        QFETCH(QStringList, options);
+        MediaFixture world;
+        const QString path = world.dir.filePath(QStringLiteral("song.") + suffix);
+        QStringList args = {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"),
+                            MediaFixture::fixture(QStringLiteral("flac_tags.flac"))};
+        if (suffix == QLatin1String("mp3"))
+            args << QStringLiteral("-i") << MediaFixture::fixture(QStringLiteral("mp4_aac.m4a"))
+                 << QStringLiteral("-map") << QStringLiteral("0:a") << QStringLiteral("-map")
+                 << QStringLiteral("1:v") << QStringLiteral("-c:v") << QStringLiteral("copy");
+        args << QStringLiteral("-map_metadata") << QStringLiteral("-1") << options;
+        const QStringList tags = {QStringLiteral("title=Alter Titel"),
+                                  QStringLiteral("artist=Fixture Artist"),
+                                  QStringLiteral("album=Fixture Album"),
+                                  QStringLiteral("genre=Rock"),
+                                  QStringLiteral("date=2010"),
+                                  QStringLiteral("track=3/12"),
+                                  QStringLiteral("composer=Ein Komponist"),
+                                  QStringLiteral("comment=Ein Kommentar")};
+        for (const QString &tag : tags)
+            args << QStringLiteral("-metadata") << tag;
+        args << path;
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"), args);
+        QVERIFY(ffmpeg.waitForFinished(60000));
+        QVERIFY2(ffmpeg.exitCode() == 0, ffmpeg.readAllStandardError().constData());
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        QMap<QString, QString> expected = probe(path);
+        QCOMPARE(expected.value(QStringLiteral("title")), QStringLiteral("Alter Titel"));
+        const QByteArray audio = decodedAudio(path);
+        QVERIFY(!audio.isEmpty());
+
+        AudioTagFields fields = entryOf(path);
+        fields.title = QStringLiteral("Neuer Titel");
+        AudioTagWriter writer;
+        QVERIFY2(writer.write(path, fields), qPrintable(writer.lastErrorText()));
+        expected.insert(QStringLiteral("title"), fields.title);
+        QCOMPARE(probe(path), expected);
+        QCOMPARE(decodedAudio(path), audio);
+    }
+
+    // The audio a write compares is found by its own structure: a copy
+    // whose tags grew (the audio moved) holds the same audio, one byte of
+    // the audio changed does not; an ID3v2 size that claims audio does not
+    // hide it.
+    void audioIsFoundByItsOwnStructure_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::newRow("MP3 ID3v2.3") << QStringLiteral("mp3_id3v23.mp3");
+        QTest::newRow("MP3 APE and ID3v1") << QStringLiteral("mp3_ape_id3v1.mp3");
+        QTest::newRow("FLAC") << QStringLiteral("flac_tags.flac");
+        QTest::newRow("Ogg Vorbis") << QStringLiteral("ogg_tags.ogg");
+        QTest::newRow("M4A") << QStringLiteral("mp4_aac.m4a");
+        QTest::newRow("WMA") << QStringLiteral("wma_tags.wma");
+        QTest::newRow("WAV") << QStringLiteral("wav_tags.wav");
+    }
+    void audioIsFoundByItsOwnStructure()
+    {
+        QFETCH(QString, fixture);
+        MediaFixture world;
+        const QString original = MediaFixture::fixture(fixture);
+        const AudioTagCheck::Payload audio = AudioTagCheck::audioPayload(original);
+        QVERIFY(audio.found);
+        QVERIFY(audio.bytes > 0);
+
+        const QString grown = world.dir.filePath(QStringLiteral("grown.") + QFileInfo(fixture).suffix());
+        QVERIFY(QFile::copy(original, grown));
+        QFile::setPermissions(grown, QFile::ReadOwner | QFile::WriteOwner);
+        {
+            const QByteArray name = QFile::encodeName(grown);
+            TagLib::FileRef ref(name.constData());
+            QVERIFY(!ref.isNull());
+            ref.tag()->setComment(TagLib::String(std::string(20000, 'k')));
+            QVERIFY(ref.save());
+        }
+        QVERIFY(HostileAudio::readAll(grown).size() > HostileAudio::readAll(original).size());
+        QVERIFY(AudioTagCheck::audioPayload(grown) == audio);
+
+        // One byte in the middle of the audio (of the "mdat" box of an M4A
+        // file), changed.
+        QByteArray bytes = HostileAudio::readAll(original);
+        qsizetype at = bytes.size() * 3 / 4;
+        if (fixture.endsWith(QLatin1String(".m4a"))) {
+            const qsizetype mdat = bytes.indexOf("mdat") - 4;
+            at = mdat + qsizetype(qFromBigEndian<quint32>(bytes.constData() + mdat)) / 2;
+        }
+        bytes[at] = char(bytes.at(at) ^ 0x10);
+        const QString changed = world.dir.filePath(QStringLiteral("changed.") + QFileInfo(fixture).suffix());
+        QVERIFY(HostileAudio::writeAll(changed, bytes));
+        QVERIFY(AudioTagCheck::audioPayload(changed) != audio);
+
+        if (bytes.startsWith("ID3")) {
+            // The tag's size claims 2,000 bytes of the audio.
+            QByteArray claimed = HostileAudio::readAll(original);
+            const quint32 size = (quint32(claimed.at(6)) << 21) | (quint32(claimed.at(7)) << 14) |
+                                 (quint32(claimed.at(8)) << 7) | quint32(claimed.at(9));
+            claimed.replace(6, 4, DamagedTags::syncSafe(size + 2000));
+            QVERIFY(HostileAudio::writeAll(changed, claimed));
+            QVERIFY(AudioTagCheck::audioPayload(changed) == audio);
+        }
     }
 
     void emptyTrackAndYearAreRemoved()
