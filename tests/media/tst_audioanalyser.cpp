@@ -671,6 +671,12 @@ void TestAudioAnalyser::fixtures_data()
                               << "8000" << 1 << 2 << "Rf64 Title"
                               << "Fixture Album"
                               << "" << 0 << "" << 0 << false;
+    QTest::newRow("WAV, data chunk empty") << "wav_empty_data.wav"
+                                           << "WAV"
+                                           << "128"
+                                           << "8000" << 1 << 0 << "Empty Title"
+                                           << "Fixture Album"
+                                           << "" << 0 << "" << 0 << false;
     // TagLib's parse of the ID3v2 tag stops at the first frame ("tIT2"):
     // the fields of the frames after it as the media-info library reads
     // them; the damaged frame's title is lost.

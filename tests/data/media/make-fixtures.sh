@@ -132,6 +132,10 @@ ffmpeg "${q[@]}" -f lavfi -i "testsrc=size=64x48:rate=5:duration=2" \
 ffmpeg "${q[@]}" -f lavfi -i "sine=frequency=440:sample_rate=8000:duration=2" -ac 1 \
   -c:a pcm_s16le -rf64 always -metadata title="Rf64 Title" -metadata artist="Fixture Artist" \
   -metadata album="Fixture Album" wav_rf64.wav
+# A WAV whose data chunk is empty: the format chunk and the tag only.
+ffmpeg "${q[@]}" -f lavfi -i "sine=frequency=440:sample_rate=8000:duration=1" -ac 1 \
+  -c:a pcm_s16le -frames:a 0 -metadata title="Empty Title" -metadata artist="Fixture Artist" \
+  -metadata album="Fixture Album" wav_empty_data.wav
 
 # Video: Matroska H.264 320x240 25 fps 3 s with AAC 44.1 kHz stereo 128k.
 ffmpeg "${q[@]}" -f lavfi -i "testsrc=size=320x240:rate=25:duration=3" \
