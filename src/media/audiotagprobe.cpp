@@ -29,6 +29,7 @@ template <typename Visit> void eachField(KitValues &v, Visit &&visit)
     visit("year", v.year);
     visit("track", v.track);
     visit("picture", v.picture);
+    visit("codec", v.codec);
 }
 
 QByteArray encode(const QString &text)

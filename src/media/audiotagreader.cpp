@@ -21,6 +21,10 @@
 #include <taglib/fileref.h>
 #include <taglib/flacfile.h>
 #include <taglib/id3v1tag.h>
+#include <taglib/id3v2extendedheader.h>
+#include <taglib/id3v2footer.h>
+#include <taglib/id3v2header.h>
+#include <taglib/id3v2synchdata.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/infotag.h>
 #include <taglib/mp4atom.h>
@@ -360,14 +364,9 @@ AdtsWalk walkAdtsFrames(const QString &fileName)
     return walk;
 }
 
-// TagLib has no reader for raw AAC (ADTS) streams. MediaInfo tells the
-// format, the stream's header values and the tag; the length and the mean
-// bit rate come from the frame headers (MediaInfo would have to parse the
-// whole file for them). A damaged file can stall MediaInfo or make it eat
-// memory, so it reads in the helper process under its limits, as for
-// videos; a file over them is not recognised.
-// The file opened in the helper process, under its limits; null when the
-// helper could not read it.
+// The file opened with the media-info library, under the helper's limits
+// (the program reads audio files in the helper; see audiotagprobe.h); null
+// when the library could not read it.
 std::unique_ptr<MediaInfoSource> openInHelper(const QString &fileName)
 {
     std::unique_ptr<MediaInfoSource> source = ProbedMediaInfoSource::guarded();
@@ -383,32 +382,202 @@ double helperNumber(MediaInfoSource &source, const char *parameter,
     return source.Get(QLatin1String(parameter), kind).toDouble();
 }
 
-KitValues readAdts(const QString &fileName)
+// The tag fields the media-info library reads, each only where values has
+// none.
+void addMissingTags(MediaInfoSource &source, KitValues &values)
+{
+    using Kind = MediaInfoSource::StreamKind;
+    const auto fill = [&source](QString &field, const char *parameter) {
+        if (field.isEmpty())
+            field = source.Get(QLatin1String(parameter), Kind::General).trimmed();
+    };
+    fill(values.title, "Title");
+    fill(values.artist, "Performer");
+    fill(values.album, "Album");
+    fill(values.genre, "Genre");
+    fill(values.year, "Recorded_Date");
+    fill(values.track, "Track/Position");
+}
+
+// The name of the codec table for the media-info library's audio format;
+// the format's own name for one the table does not hold.
+QString mediaInfoCodec(MediaInfoSource &source)
+{
+    using Kind = MediaInfoSource::StreamKind;
+    const QString format = source.Get(QStringLiteral("Format"), Kind::Audio);
+    if (format == QLatin1String("AC-3"))
+        return QStringLiteral("AC3");
+    if (format == QLatin1String("Vorbis"))
+        return QStringLiteral("OGG Vorbis");
+    if (format == QLatin1String("MPEG Audio"))
+        return source.Get(QStringLiteral("Format_Profile"), Kind::Audio) ==
+                       QLatin1String("Layer 3")
+                   ? QStringLiteral("MP3")
+                   : QStringLiteral("MP2");
+    if (format == QLatin1String("PCM")) {
+        const QString container = source.Get(QStringLiteral("Format"), Kind::General);
+        return container == QLatin1String("Wave") || container == QLatin1String("RF64")
+                   ? QStringLiteral("WAV")
+                   : QStringLiteral("PCM");
+    }
+    return format;
+}
+
+// TagLib has no reader for raw AAC (ADTS) streams. The media-info library
+// tells the format, the stream's header values and the tag; the length and
+// the mean bit rate come from the frame headers (the library would have to
+// parse the whole file for them).
+KitValues readAdts(MediaInfoSource &source, const QString &fileName)
 {
     KitValues values;
-    const std::unique_ptr<MediaInfoSource> opened = openInHelper(fileName);
-    if (!opened)
-        return values;
-    MediaInfoSource &source = *opened;
     using Kind = MediaInfoSource::StreamKind;
-    if (source.Get(QStringLiteral("Format"), Kind::General) != QLatin1String("ADTS"))
-        return values;
     values.sampleRate = qint32(helperNumber(source, "SamplingRate", Kind::Audio));
     values.channels = qint32(helperNumber(source, "Channel(s)", Kind::Audio));
     const AdtsWalk walk = walkAdtsFrames(fileName);
     if (values.sampleRate <= 0 || values.channels <= 0 || walk.samples == 0)
-        return values;
+        return KitValues();
     values.formatNumber = Aac;
     const double seconds = double(walk.samples) / values.sampleRate;
     values.durationMs = qint64(Jet::roundHalfEven(seconds * 1000.0));
     values.bitrate = qint32(Jet::roundHalfEven(walk.bytes * 8 / seconds / 1000.0));
-    values.title = source.Get(QStringLiteral("Title"), Kind::General);
-    values.artist = source.Get(QStringLiteral("Performer"), Kind::General);
-    values.album = source.Get(QStringLiteral("Album"), Kind::General);
-    values.genre = source.Get(QStringLiteral("Genre"), Kind::General);
-    values.year = source.Get(QStringLiteral("Recorded_Date"), Kind::General);
-    values.track = source.Get(QStringLiteral("Track/Position"), Kind::General);
+    addMissingTags(source, values);
     return values;
+}
+
+// The audio of a file TagLib does not describe, as the media-info library
+// reads it: its first audio stream (an Ogg file may hold a video stream
+// before it). NotRecognised without an audio stream of a known rate and
+// channels.
+KitValues readByMediaInfo(const QString &fileName)
+{
+    const std::unique_ptr<MediaInfoSource> opened = openInHelper(fileName);
+    if (!opened)
+        return KitValues();
+    MediaInfoSource &source = *opened;
+    using Kind = MediaInfoSource::StreamKind;
+    if (source.Get(QStringLiteral("Format"), Kind::General) == QLatin1String("ADTS"))
+        return readAdts(source, fileName);
+    KitValues values;
+    values.sampleRate = qint32(helperNumber(source, "SamplingRate", Kind::Audio));
+    values.channels = qint32(helperNumber(source, "Channel(s)", Kind::Audio));
+    if (values.sampleRate <= 0 || values.channels <= 0)
+        return KitValues();
+    values.formatNumber = OtherFormat;
+    values.codec = mediaInfoCodec(source);
+    double ms = helperNumber(source, "Duration", Kind::Audio);
+    if (ms <= 0)
+        ms = helperNumber(source, "Duration", Kind::General);
+    values.durationMs = qint64(Jet::roundHalfEven(ms));
+    double bitrate = helperNumber(source, "BitRate", Kind::Audio);
+    if (bitrate <= 0)
+        bitrate = helperNumber(source, "BitRate_Nominal", Kind::Audio);
+    values.bitrate = qint32(Jet::roundHalfEven(bitrate / 1000.0));
+    addMissingTags(source, values);
+    return values;
+}
+
+// A frame id as TagLib's frame factory takes it: capital letters and
+// digits.
+bool frameIdValid(const TagLib::ByteVector &id)
+{
+    for (const char c : id) {
+        if ((c < 'A' || c > 'Z') && (c < '0' || c > '9'))
+            return false;
+    }
+    return true;
+}
+
+// Whether TagLib's parse of the ID3v2 tag at the start of an MPEG file
+// stopped at a frame it refused (a wrong identifier or size), leaving the
+// frames after it unread. The walk goes over the frame headers as TagLib's
+// parse does (its sizes, its tolerance of v2.4 sizes written the v2.3 way,
+// its checks of a frame): frame after frame until the padding or the end,
+// or until a frame TagLib would not create.
+bool id3v2ParseStopped(TagLib::MPEG::File &file)
+{
+    TagLib::ID3v2::Tag *tag = file.ID3v2Tag(false);
+    if (!tag)
+        return false;
+    file.seek(0);
+    if (file.readBlock(3) != TagLib::ByteVector("ID3", 3))
+        return false;
+    const TagLib::ID3v2::Header *header = tag->header();
+    const unsigned int version = header->majorVersion();
+    if (version < 2 || version > 4)
+        return false;
+    file.seek(TagLib::ID3v2::Header::size());
+    TagLib::ByteVector data = file.readBlock(header->tagSize());
+    if (data.size() != header->tagSize())
+        return false; // cut: not a stop in the frames
+    if (header->unsynchronisation() && version <= 3)
+        data = TagLib::ID3v2::SynchData::decode(data);
+    unsigned int pos = 0;
+    unsigned int end = data.size();
+    if (header->extendedHeader() && tag->extendedHeader() &&
+        tag->extendedHeader()->size() <= data.size())
+        pos += tag->extendedHeader()->size();
+    if (header->footerPresent() && TagLib::ID3v2::Footer::size() <= end)
+        end -= TagLib::ID3v2::Footer::size();
+    const unsigned int headerSize = version < 3 ? 6 : 10;
+    while (end > headerSize && pos < end - headerSize) {
+        if (data[int(pos)] == 0)
+            return false; // padding
+        const TagLib::ByteVector rest = data.mid(pos);
+        TagLib::ByteVector id = rest.mid(0, version < 3 ? 3 : 4);
+        unsigned int size = 0;
+        bool lengthIndicator = false;
+        if (version < 3) {
+            size = rest.toUInt(3, 3, true);
+        } else if (version == 3) {
+            size = rest.toUInt(4U, true);
+            if (id.size() == 4 && id[3] == 0)
+                id = id.mid(0, 3); // v2.2 frames in a v2.3 tag, as one tagger writes them
+        } else {
+            size = TagLib::ID3v2::SynchData::toUInt(rest.mid(4, 4));
+            // Sizes written the v2.3 way, as TagLib reads them.
+            if (size > 127) {
+                const TagLib::ByteVector next = rest.mid(size + 10, 4);
+                if (next.size() != 4 || !frameIdValid(next)) {
+                    const unsigned int plain = rest.toUInt(4U, true);
+                    const TagLib::ByteVector other = rest.mid(plain + 10, 4);
+                    if (other.size() == 4 && frameIdValid(other))
+                        size = plain;
+                }
+            }
+            lengthIndicator = rest.size() > 9 && (rest[9] & 0x01);
+        }
+        const unsigned int expected = version < 3 || id.size() == 3 ? 3 : 4;
+        if (id.size() != expected || size <= (lengthIndicator ? 4u : 0u) ||
+            size > rest.size() || !frameIdValid(id))
+            return true;
+        pos += size + headerSize;
+    }
+    return false;
+}
+
+// Values a file's bytes cannot hold are not the file's: a length longer
+// than its bytes could carry at the lowest rate audio is coded with, a bit
+// rate of 0 or below. Where the media-info library read the audio, such a
+// length means it read a header and no audio: the file is not recognised.
+void dropImpossible(KitValues &values, qint64 fileBytes)
+{
+    // Below 1 kbit/s no codec of the formats read here keeps audio.
+    constexpr double LowestBitsPerSecond = 1000.0;
+    if (values.durationMs > 0 &&
+        values.durationMs / 1000.0 * LowestBitsPerSecond > double(fileBytes) * 8.0) {
+        if (!values.codec.isEmpty() || values.formatNumber == Aac) {
+            values = KitValues();
+            return;
+        }
+        values.durationMs = 0;
+        values.bitrate = 0;
+    }
+    if (values.durationMs < 0)
+        values.durationMs = 0;
+    if (values.bitrate < 0)
+        values.bitrate = 0;
+    if (values.nominalBitrate < 0)
+        values.nominalBitrate = 0;
 }
 
 } // namespace
@@ -427,15 +596,35 @@ KitValues readFile(const QString &fileName)
         return values;
     TagLib::FileRef ref(&stream, true, TagLib::AudioProperties::Average);
     if (ref.isNull() || !ref.file()->isValid()) {
-        if (info.suffix().compare(QLatin1String("aac"), Qt::CaseInsensitive) == 0)
-            values = readAdts(fileName);
+        values = readByMediaInfo(fileName);
+        dropImpossible(values, info.size());
         return values;
     }
     const TagLib::AudioProperties *properties = ref.audioProperties();
-    // A file in which no audio frame was found (TagLib accepts an MPEG
-    // file of random bytes and reports zeros) is not audio.
-    if (!properties || properties->sampleRate() <= 0 || properties->channels() <= 0)
+    // TagLib opens a file whose audio it does not know (AC-3 or FLAC in
+    // MP4, an Ogg file whose first stream is video, RF64) or in which it
+    // found no audio frame (it accepts an MPEG file of random bytes and
+    // reports zeros): the media-info library reads its audio, and the tag
+    // TagLib read keeps its fields.
+    if (!properties || properties->sampleRate() <= 0 || properties->channels() <= 0) {
+        values = readByMediaInfo(fileName);
+        if (values.formatNumber == NotRecognised)
+            return values;
+        const QList<TagLib::PropertyMap> tags = tagsInOrder(ref.file());
+        const auto keep = [&tags](QString &field, const char *key) {
+            const QString text = property(tags, key);
+            if (!text.isEmpty())
+                field = text;
+        };
+        keep(values.title, "TITLE");
+        keep(values.artist, "ARTIST");
+        keep(values.album, "ALBUM");
+        keep(values.genre, "GENRE");
+        keep(values.year, "DATE");
+        keep(values.track, "TRACKNUMBER");
+        dropImpossible(values, info.size());
         return values;
+    }
 
     TagLib::File *file = ref.file();
     putAsfValuesInOrder(file, fileName);
@@ -487,6 +676,13 @@ KitValues readFile(const QString &fileName)
     values.genre = property(tags, "GENRE");
     values.year = dateText(file);
     values.track = property(tags, "TRACKNUMBER");
+    // The fields after a frame TagLib refused are lost to it; the media-info
+    // library reads past such a frame.
+    if (auto *mpeg = dynamic_cast<TagLib::MPEG::File *>(file); mpeg && id3v2ParseStopped(*mpeg)) {
+        if (const std::unique_ptr<MediaInfoSource> source = openInHelper(fileName))
+            addMissingTags(*source, values);
+    }
+    dropImpossible(values, info.size());
     return values;
 }
 
@@ -668,6 +864,8 @@ template <typename T> T checkedRange(qint64 value)
 
 QString codecName(const KitValues &values)
 {
+    if (!values.codec.isEmpty())
+        return values.codec;
     switch (values.formatNumber) {
     case Mpeg:
         return GetTavlinMatchCodec(values.versionAndLayer);
@@ -701,7 +899,9 @@ bool deliversPicture(qint16 formatNumber)
 
 void fillRecord(const KitValues &values, AudioHeaderAndTag &rec)
 {
-    rec.strBitrate = QString::number(values.bitrate);
+    // A rate of 0 or below is no rate the file has: none is given.
+    const auto rate = [](qint32 kbits) { return kbits > 0 ? QString::number(kbits) : QString(); };
+    rec.strBitrate = rate(values.bitrate);
     rec.strSampleRate = QString::number(values.sampleRate);
     rec.bytChannels = checkedRange<quint8>(GetNumericValue(QString::number(values.channels)));
     // Whole seconds, halves to the even neighbour.
@@ -721,7 +921,7 @@ void fillRecord(const KitValues &values, AudioHeaderAndTag &rec)
 
     rec.strCodec = codecName(values);
     if (values.formatNumber == OggVorbis)
-        rec.strBitrate = QString::number(values.nominalBitrate);
+        rec.strBitrate = rate(values.nominalBitrate);
     if (deliversPicture(values.formatNumber) && !values.picture.isEmpty()) {
         // Handed on as bytes: the caller stores them as they are and
         // decodes only what it shows.

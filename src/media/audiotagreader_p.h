@@ -52,12 +52,19 @@ struct KitValues
     QString year;       // the tag's date text as it stands (see yearOfDate)
     QString track;      // "3" or "3/12" as it stands
     QByteArray picture; // the first picture of an ID3v2, WMA or MP4 tag, if small enough
+    // The codec's name where MediaInfo, not TagLib, described the audio
+    // ("AC3", "FLAC", ...); empty otherwise.
+    QString codec;
 };
 
-// Reads a file with TagLib (raw AAC streams with the media-info library).
-// NotRecognised for a file TagLib does not know, one it cannot parse, one
-// without an audio stream, and anything that is not a regular file (a pipe
-// would block the read). It meets the file's bytes as they are: the program
+// Reads a file with TagLib. What TagLib does not describe is taken from the
+// media-info library: the audio of a file TagLib cannot open or whose
+// stream it does not know (raw AAC, AC-3 or FLAC in MP4, an Ogg file whose
+// first stream is video, RF64), and the tag fields TagLib left empty where
+// its parse of an ID3v2 tag stopped at a damaged frame. A length the file's
+// bytes cannot hold and a bit rate below 1 are not given (0). NotRecognised
+// for a file neither library reads audio of, and anything that is not a
+// regular file (a pipe would block the read). It meets the file's bytes as they are: the program
 // calls it in the media-info helper, under the helper's limits (see
 // audiotagprobe.h).
 KitValues readFile(const QString &fileName);

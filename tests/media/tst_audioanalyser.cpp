@@ -1,4 +1,5 @@
 #include "hostileaudio.h"
+#include "longwav.h"
 #include "media/audioanalyser.h"
 #include "media/audiotagprobe.h"
 #include "media/audiotagreader_p.h"
@@ -498,6 +499,8 @@ private slots:
     void severalValuesOfAFieldAreJoined();
     void unreadableFiles_data();
     void unreadableFiles();
+    void impossibleValuesAreNotGiven_data();
+    void impossibleValuesAreNotGiven();
     void pictureOfEarlierFileIsGone();
     void coverIsHandedOnWithoutAFile();
     void rawAacReadUnderTheHelpersLimit();
@@ -641,6 +644,48 @@ void TestAudioAnalyser::fixtures_data()
                                         << "8000" << 1 << 3 << "Wav Title"
                                         << "Fixture Album"
                                         << "Ambient" << 0 << "2007" << 0 << false;
+    // Audio TagLib opens but does not describe (or, the Ogg file, does not
+    // open): its values as the media-info library reads them, the codec by
+    // the name of the codec table.
+    QTest::newRow("AC-3 in MP4") << "mp4_ac3.m4a"
+                                 << "AC3"
+                                 << "96"
+                                 << "48000" << 2 << 2 << "Ac3 Title"
+                                 << "Fixture Album"
+                                 << "" << 0 << "" << 0 << false;
+    QTest::newRow("FLAC in MP4") << "mp4_flac.m4a"
+                                 << "FLAC"
+                                 << "97"
+                                 << "44100" << 1 << 2 << "Flac Mp4 Title"
+                                 << "Fixture Album"
+                                 << "" << 0 << "" << 0 << false;
+    QTest::newRow("Ogg, Theora before Vorbis") << "ogg_theora_vorbis.ogg"
+                                               << "OGG Vorbis"
+                                               << "48"
+                                               << "22050" << 1 << 2 << "Theora Title"
+                                               << "Fixture Album"
+                                               << "" << 0 << "" << 0 << false;
+    QTest::newRow("RF64 WAV") << "wav_rf64.wav"
+                              << "WAV"
+                              << "128"
+                              << "8000" << 1 << 2 << "Rf64 Title"
+                              << "Fixture Album"
+                              << "" << 0 << "" << 0 << false;
+    QTest::newRow("WAV, data chunk empty") << "wav_empty_data.wav"
+                                           << "WAV"
+                                           << "128"
+                                           << "8000" << 1 << 0 << "Empty Title"
+                                           << "Fixture Album"
+                                           << "" << 0 << "" << 0 << false;
+    // TagLib's parse of the ID3v2 tag stops at the first frame ("tIT2"):
+    // the fields of the frames after it as the media-info library reads
+    // them; the damaged frame's title is lost.
+    QTest::newRow("MP3, first frame id damaged") << "mp3_bad_first_frame_id.mp3"
+                                                 << "MP3"
+                                                 << "192"
+                                                 << "48000" << 2 << 2 << ""
+                                                 << "Fixture Album"
+                                                 << "Rock" << 0 << "1999" << 3 << false;
 }
 
 void TestAudioAnalyser::fixtures()
@@ -738,6 +783,55 @@ void TestAudioAnalyser::unreadableFiles()
     QVERIFY(udtAudioHeaderAndTag.strTitle.isEmpty());
     QVERIFY(udtAudioHeaderAndTag.strCodec.isEmpty());
     QCOMPARE(fx->logEntries(), 0);
+}
+
+// Values a damaged file's header states but its bytes cannot hold are not
+// handed on: a length of 27 hours in 3 KB, a bit rate below 0; a file of ten
+// hours and more keeps its length.
+void TestAudioAnalyser::impossibleValuesAreNotGiven_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("codec");
+    QTest::addColumn<QString>("bitrate");
+    QTest::addColumn<int>("duration");
+    QTest::newRow("Musepack, 27 h in 3 KB, rate below 0")
+        << MediaFixture::fixture("damaged_negative_rate.mpc") << "MPC"
+        << "" << 0;
+    QTest::newRow("WAV of 10:00:05") << "long:36005"
+                                     << "WAV"
+                                     << "64" << 36005;
+    QTest::newRow("WAV of 46:57:03") << "long:169023"
+                                     << "WAV"
+                                     << "64" << 169023;
+}
+
+void TestAudioAnalyser::impossibleValuesAreNotGiven()
+{
+    QFETCH(QString, path);
+    if (path.startsWith(QLatin1String("long:"))) {
+        const qint64 seconds = path.mid(5).toLongLong();
+        path = fx->dir.filePath(QStringLiteral("long.wav"));
+        QVERIFY(LongWav::write(path, seconds));
+    }
+    AudioAnalyser analyser;
+    ErrPair err;
+    QVERIFY(analyser.GetHeaderAndTag(path, err));
+    const AudioHeaderAndTag &rec = udtAudioHeaderAndTag;
+    QTEST(rec.strCodec, "codec");
+    QTEST(rec.strBitrate, "bitrate");
+    QTEST(int(rec.lngDuration), "duration");
+    QVERIFY(rec.strSampleRate.toInt() > 0);
+    QVERIFY(rec.bytChannels > 0);
+
+    // A rate of 0 or below from any reader is no rate.
+    for (const qint32 rate : {0, -17}) {
+        KitValues v;
+        v.formatNumber = AudioAnalysis::Musepack;
+        v.bitrate = rate;
+        AudioHeaderAndTag filled;
+        AudioAnalysis::fillRecord(v, filled);
+        QVERIFY2(filled.strBitrate.isEmpty(), qPrintable(filled.strBitrate));
+    }
 }
 
 void TestAudioAnalyser::pictureOfEarlierFileIsGone()

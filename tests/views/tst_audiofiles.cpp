@@ -3,6 +3,7 @@
 #include "viewrows.h"
 
 #include "media/hostileaudio.h"
+#include "media/longwav.h"
 #include "support/englishtables.h"
 #include "support/peakmemory.h"
 
@@ -696,6 +697,43 @@ private Q_SLOTS:
         }
     }
 
+    // Files of ten hours and more, an audio book in one file: the automatic
+    // adding stores the length each file has and ends without a question;
+    // the panel shows it with all its hours. Beside them files whose audio
+    // only the media-info library describes become entries with it.
+    void autoAddingStoresLongAndOtherAudioAsRead()
+    {
+        open();
+        const QString folder = fixture->dir.filePath(QStringLiteral("long"));
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(LongWav::write(folder + QStringLiteral("/1 recording.wav"), 36005));
+        QVERIFY(LongWav::write(folder + QStringLiteral("/2 audio book.wav"), 169023));
+        for (const char *name : {"mp4_ac3.m4a", "mp4_flac.m4a", "ogg_theora_vorbis.ogg",
+                                 "wav_rf64.wav"})
+            QVERIFY(QFile::copy(fixtureFile(QString::fromLatin1(name)),
+                                folder + QStringLiteral("/3 ") + QString::fromLatin1(name)));
+        fixture->messages->shown.clear();
+        QStringList statements;
+        const AutoAddSummary summary = AutoAddingTrace::run(view.get(), 3, folder, statements);
+        QCOMPARE(summary.added, 6);
+        QCOMPARE(summary.failed, 0);
+        QVERIFY2(fixture->messages->shown.isEmpty(),
+                 qPrintable(fixture->messages->shown.value(0).text));
+        QCOMPARE(fixture->cell(QStringLiteral(
+                     "SELECT GROUP_CONCAT(Dateiname || '=' || Liedlänge || '/' || "
+                     "IFNULL(Frequenz, '-') || '/' || Kanäle, ', ') FROM (SELECT m.Dateiname, "
+                     "m.Liedlänge, f.Frequenz, m.Kanäle FROM tblAudioMain m LEFT JOIN "
+                     "tblFrequenz f ON f.ID = m.nFrequenz WHERE m.ID > 4 ORDER BY m.Dateiname)")),
+                 QStringLiteral("1 recording.wav=36005/-/1, 2 audio book.wav=169023/-/1, "
+                                "3 mp4_ac3.m4a=2/48000/2, 3 mp4_flac.m4a=2/44100/1, "
+                                "3 ogg_theora_vorbis.ogg=2/22050/1, 3 wav_rf64.wav=2/-/1"));
+        const QString book = fixture->cell(
+            QStringLiteral("SELECT ID FROM tblAudioMain WHERE Dateiname = '2 audio book.wav'"));
+        selectRowOf(book);
+        QCOMPARE(view->txtLänge->text(), QStringLiteral("46:57:03"));
+        QCOMPARE(view->currentEntry().Liedlänge, 169023);
+    }
+
     // A raw AAC file on which the media library stalls (the helper is
     // made to) is read by the helper under its time limit: the run goes on
     // and lists the file as not read.
@@ -953,6 +991,8 @@ private Q_SLOTS:
             << "notpic.jpg" << QByteArray("this is not a picture\n") << false << german;
         QTest::newRow("text named GIF")
             << "notpic.GIF" << QByteArray("GIF? no, plain text") << false << german;
+        QTest::newRow("text named png")
+            << "notpic.png" << QByteArray("this is not a picture either\n") << false << german;
         QTest::newRow("JPEG head, no picture")
             << "broken.jpg" << QByteArray("\xFF\xD8\xFF\xE0 and then nothing of a picture") << false
             << german;
@@ -1012,6 +1052,55 @@ private Q_SLOTS:
         // Called directly, it says so too.
         QVERIFY(!view->AddVorschaucover(bad, true, err));
         QCOMPARE(err.lngErrNo, 481);
+    }
+
+    // A picture is taken by its content, whatever its name ends in: the
+    // formats the refusal names, PNG and JPEG under any of its names.
+    void previewCoverTakenByItsContent_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("format");
+        QTest::newRow("PNG") << "mini.png" << QByteArray("PNG");
+        QTest::newRow("JPEG named .jpeg") << "mini.jpeg" << QByteArray("JPEG");
+        QTest::newRow("PNG named .JPG") << "mini.JPG" << QByteArray("PNG");
+        QTest::newRow("GIF without an ending") << "mini" << QByteArray("GIF");
+    }
+
+    void previewCoverTakenByItsContent()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, format);
+        open();
+        selectRowOf(QStringLiteral("1"));
+        const QString path = fixture->dir.filePath(name);
+        QImage image(40, 40, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        if (format == "GIF") {
+            // Qt writes no GIF: the smallest one, 1x1.
+            QFile gif(path);
+            QVERIFY(gif.open(QIODevice::WriteOnly));
+            gif.write(QByteArray::fromBase64(
+                "R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7"));
+        } else {
+            QVERIFY(image.save(path, format.constData()));
+        }
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        fixture->messages->shown.clear();
+        ctlAudio::setFileDialog(
+            [&](bool, const QString &, const QString &, const QString &) { return path; });
+        view->mnuVorschaucoverAdd->trigger();
+        ctlAudio::setFileDialog({});
+        QVERIFY2(fixture->messages->shown.isEmpty(),
+                 qPrintable(fixture->messages->shown.value(0).text));
+        QCOMPARE(view->currentEntry().Vorschaucover, bytes);
+        QVERIFY(!view->imgCoverVorschau->pixmap().isNull());
+        QVERIFY(view->dataChanged());
+        view->SaveChanges();
+        QCOMPARE(fixture->cell(
+                     QStringLiteral("SELECT hex(Vorschaucover) FROM tblAudioMain WHERE ID = 1")),
+                 QString::fromLatin1(bytes.toHex().toUpper()));
     }
 
     // The preview-cover dialog and the audio files' dialogs remember their
@@ -1535,7 +1624,7 @@ private Q_SLOTS:
         ctlAudio::setCoverLinkWizard({});
     }
 
-    void previewCoverTakesJpgAndGifOnly()
+    void previewCoverWarnsOfALargeOneAndIsDeleted()
     {
         open();
         selectRowOf(QStringLiteral("1"));
@@ -1546,8 +1635,9 @@ private Q_SLOTS:
         ErrPair err;
         QVERIFY(view->AddVorschaucover(png, false, err));
         QCOMPARE(fixture->cell(
-                     QStringLiteral("SELECT Vorschaucover IS NULL FROM tblAudioMain WHERE ID = 1")),
-                 QStringLiteral("1"));
+                     QStringLiteral("SELECT length(Vorschaucover) FROM tblAudioMain WHERE ID = 1")),
+                 QString::number(QFileInfo(png).size()));
+        QVERIFY(fixture->messages->shown.isEmpty());
         QVERIFY(view->AddVorschaucover(big, false, err));
         QCOMPARE(fixture->messages->shown.size(), 1);
         QCOMPARE(fixture->cell(

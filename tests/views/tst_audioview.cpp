@@ -21,6 +21,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <limits>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -269,6 +270,16 @@ private Q_SLOTS:
                                 << "Liedlänge"
                                 << "3725"
                                 << "1:02:05";
+        QTest::newRow("length of 46 hours") << "txtLänge"
+                                            << "46:57:03"
+                                            << "Liedlänge"
+                                            << "169023"
+                                            << "46:57:03";
+        QTest::newRow("length, parts left out") << "txtLänge"
+                                                << "12:5"
+                                                << "Liedlänge"
+                                                << "43500"
+                                                << "12:05:00";
         QTest::newRow("medium name") << "txtMediumName"
                                      << "Best of"
                                      << "MediumName"
@@ -1066,6 +1077,13 @@ private Q_SLOTS:
         QCOMPARE(view->GetSeconds(QStringLiteral("1:02:05")), 3725);
         QCOMPARE(view->GetSeconds(QStringLiteral("9:59:59")), 35999);
         QCOMPARE(view->GetSeconds(QStringLiteral("1:75:75")), 7199);
+        QCOMPARE(fixture->messages->shown.size(), 2);
+        // Any number of hours, read and made back alike.
+        QCOMPARE(view->GetSeconds(QStringLiteral("10:00:05")), 36005);
+        QCOMPARE(view->GetSeconds(QStringLiteral("46:57:03")), 169023);
+        QCOMPARE(ctlAudio::GetTime(169023), QStringLiteral("46:57:03"));
+        QCOMPARE(view->GetSeconds(ctlAudio::GetTime(std::numeric_limits<qint32>::max())),
+                 std::numeric_limits<qint32>::max());
         QCOMPARE(fixture->messages->shown.size(), 2);
         QCOMPARE(ctlAudio::GetTime(59), QStringLiteral("0:00:59"));
         QCOMPARE(ctlAudio::GetTime(3600), QStringLiteral("1:00:00"));

@@ -46,6 +46,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSqlDatabase>
@@ -58,6 +60,7 @@
 #include <QVBoxLayout>
 #include <cfenv>
 #include <cmath>
+#include <limits>
 
 using Icon = MessageService::Icon;
 using Buttons = MessageService::Buttons;
@@ -201,7 +204,11 @@ void ctlAudio::buildPanel()
     BoundedText::limit(txtSongNr, 3);
     txtLänge = new QLineEdit(page1);
     txtLänge->setObjectName(QStringLiteral("txtLänge"));
-    txtLänge->setInputMask(QStringLiteral("0:00:00;_"));
+    // Any number of hours: an audio book or a long recording in one file is
+    // forty hours and more. Typing keeps to digits and two colons; the box
+    // puts what was typed into the form h:mm:ss when it is left.
+    txtLänge->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("\\d{0,6}(:\\d{0,2}){0,2}")), txtLänge));
     txtLänge->setToolTip(QStringLiteral("h:mm:ss"));
     cboGenre = new QComboBox(page1);
     cboGenre->setObjectName(QStringLiteral("cboGenre"));
@@ -2226,11 +2233,13 @@ void ctlAudio::channelsChanged()
 
 void ctlAudio::lengthLostFocus()
 {
-    QString text = txtLänge->displayText();
-    text.replace(QLatin1Char('_'), QLatin1Char('0'));
-    if (text.isEmpty())
-        text = QStringLiteral("0:00:00");
-    {
+    // Hours, minutes and seconds from the left; a part left out or empty
+    // counts as 0, minutes and seconds get two digits.
+    const QStringList typed = txtLänge->text().split(QLatin1Char(':'));
+    QString text = typed.value(0).isEmpty() ? QStringLiteral("0") : typed.value(0);
+    for (int i = 1; i <= 2; ++i)
+        text += QLatin1Char(':') + typed.value(i).rightJustified(2, QLatin1Char('0'));
+    if (txtLänge->text() != text) {
         const QSignalBlocker block(txtLänge);
         txtLänge->setText(text);
     }
@@ -2244,10 +2253,10 @@ qint32 ctlAudio::GetSeconds(const QString &strTime)
 {
     const QStringList parts = strTime.split(QLatin1Char(':'));
     bool okH = false, okM = false, okS = false;
-    const int hours = parts.value(0).left(1).toInt(&okH);
+    const qint64 hours = parts.value(0).toLongLong(&okH);
     int minutes = parts.value(1).toInt(&okM);
-    int seconds = strTime.right(2).toInt(&okS);
-    if (parts.size() < 3 || !okH || !okM || !okS) {
+    int seconds = parts.value(2).toInt(&okS);
+    if (parts.size() != 3 || !okH || !okM || !okS || hours < 0 || minutes < 0 || seconds < 0) {
         Krondel::logError(13, Krondel::errorText(QStringLiteral("Type mismatch"), Module,
                                                  QStringLiteral("Function"),
                                                  QStringLiteral("GetSeconds")));
@@ -2267,7 +2276,14 @@ qint32 ctlAudio::GetSeconds(const QString &strTime)
             Icon::Critical, Buttons::Ok);
         seconds = 59;
     }
-    return hours * 3600 + minutes * 60 + seconds;
+    const qint64 total = hours * 3600 + minutes * 60 + seconds;
+    if (total > std::numeric_limits<qint32>::max()) {
+        Krondel::logError(6, Krondel::errorText(QStringLiteral("Overflow"), Module,
+                                                QStringLiteral("Function"),
+                                                QStringLiteral("GetSeconds")));
+        return 0;
+    }
+    return qint32(total);
 }
 
 QString ctlAudio::GetTime(qint32 lngSeconds)

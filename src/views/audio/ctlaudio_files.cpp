@@ -1269,10 +1269,8 @@ bool ctlAudio::AddVorschaucover(const QString &strFilePath, bool blnSkipSizeWarn
     err.clear();
     if (strFilePath.isEmpty() || !QFileInfo(strFilePath).isFile())
         return true;
-    const QString ending = strFilePath.right(3);
-    if (!sameText(ending, QStringLiteral("jpg")) && !sameText(ending, QStringLiteral("gif")))
-        return true;
-    // The name alone proves nothing: the file must hold a picture.
+    // The content tells the format (JPEG, PNG or GIF, as the refusal says),
+    // whatever the name ends in.
     PreviewCoverStore::Picture picture;
     switch (PreviewCoverStore::read(strFilePath, picture, err)) {
     case PreviewCoverStore::Read::NoFile:
@@ -1340,7 +1338,7 @@ void ctlAudio::mnuVorschaucoverAdd_Click()
         false,
         GetString(838, QStringLiteral("Bitte wählen Sie ein Vorschaucover aus (ca. 90x90 Pixel).")),
         GetString(839, QStringLiteral("Vorschaucover")) +
-            QStringLiteral(" (*.jpg *.gif)|*.jpg;*.gif"),
+            QStringLiteral(" (*.jpg,*.gif,*.png)|*.jpg;*.jpeg;*.gif;*.png"),
         AppFolders::FileKind::Pictures);
     if (path.isEmpty())
         return;

@@ -116,6 +116,27 @@ ffmpeg "${q[@]}" -f lavfi -i "sine=frequency=440:sample_rate=8000:duration=3" -a
   -c:a pcm_s16le -metadata title="Wav Title" -metadata artist="Fixture Artist" \
   -metadata album="Fixture Album" -metadata genre="Ambient" -metadata date="2007" wav_tags.wav
 
+# Audio TagLib opens but does not describe, 2 s each: AC-3 and FLAC in MP4,
+# an Ogg file whose first stream is video (Theora) and its second Vorbis,
+# and a WAV in the RF64 form.
+ffmpeg "${q[@]}" -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=2" -ac 2 \
+  -c:a ac3 -b:a 96k -metadata title="Ac3 Title" -metadata artist="Fixture Artist" \
+  -metadata album="Fixture Album" -f mp4 mp4_ac3.m4a
+ffmpeg "${q[@]}" -f lavfi -i "sine=frequency=440:sample_rate=44100:duration=2" -ac 1 \
+  -c:a flac -strict -2 -metadata title="Flac Mp4 Title" -metadata artist="Fixture Artist" \
+  -metadata album="Fixture Album" -f mp4 mp4_flac.m4a
+ffmpeg "${q[@]}" -f lavfi -i "testsrc=size=64x48:rate=5:duration=2" \
+  -f lavfi -i "sine=frequency=440:sample_rate=22050:duration=2" -map 0:v -map 1:a \
+  -c:v libtheora -q:v 1 -c:a libvorbis -b:a 48k -ac 1 -metadata title="Theora Title" \
+  -metadata artist="Fixture Artist" -metadata album="Fixture Album" ogg_theora_vorbis.ogg
+ffmpeg "${q[@]}" -f lavfi -i "sine=frequency=440:sample_rate=8000:duration=2" -ac 1 \
+  -c:a pcm_s16le -rf64 always -metadata title="Rf64 Title" -metadata artist="Fixture Artist" \
+  -metadata album="Fixture Album" wav_rf64.wav
+# A WAV whose data chunk is empty: the format chunk and the tag only.
+ffmpeg "${q[@]}" -f lavfi -i "sine=frequency=440:sample_rate=8000:duration=1" -ac 1 \
+  -c:a pcm_s16le -frames:a 0 -metadata title="Empty Title" -metadata artist="Fixture Artist" \
+  -metadata album="Fixture Album" wav_empty_data.wav
+
 # Video: Matroska H.264 320x240 25 fps 3 s with AAC 44.1 kHz stereo 128k.
 ffmpeg "${q[@]}" -f lavfi -i "testsrc=size=320x240:rate=25:duration=3" \
   -f lavfi -i "sine=frequency=440:sample_rate=44100:duration=3" -c:v libx264 -preset veryfast \
@@ -149,6 +170,23 @@ head -c 600 mp4_aac.m4a > damaged_truncated.m4a
 head -c 200 video_h264_aac.mkv > damaged_truncated.mkv
 # Cut in the middle of its audio: header and tag still read.
 head -c 25600 mp3_id3v23.mp3 > truncated_audio.mp3
+# The ID3v2.3 MP3 with one wrong byte in its first frame's id ("tIT2"):
+# TagLib's parse stops there, other readers take the frames after it.
+python3 - <<'PY'
+data = bytearray(open("mp3_id3v23.mp3", "rb").read())
+assert data[10:14] == b"TIT2"
+data[10] = ord("t")
+open("mp3_bad_first_frame_id.mp3", "wb").write(data)
+PY
+# A Musepack (SV7) header of 27 hours in 3 KB behind an ID3v2 header that
+# claims 22 MB: TagLib gives that length and a bit rate below 0.
+python3 - <<'PY'
+import struct
+def synchsafe(n): return bytes([(n >> 21) & 0x7f, (n >> 14) & 0x7f, (n >> 7) & 0x7f, n & 0x7f])
+id3 = b"ID3\x04\x00\x00" + synchsafe(22000000) + bytes(90)
+sv7 = b"MP+\x07" + struct.pack("<II", 411257, 0) + bytes(44)
+open("damaged_negative_rate.mpc", "wb").write(id3 + sv7 + bytes((i * 37) % 251 for i in range(3000)))
+PY
 # An MP4 file under an audio extension that holds only a video stream.
 ffmpeg "${q[@]}" -f lavfi -i "testsrc=size=160x120:rate=15:duration=1" -c:v libx264 \
   -preset veryfast -pix_fmt yuv420p -metadata title="No Audio" damaged_noaudio.m4a
