@@ -3,6 +3,7 @@
 #include "db/sqlitelayer.h"
 #include "platform/appfolders.h"
 #include "platform/boundedread.h"
+#include "platform/driveidentity.h"
 #include "platform/programlock.h"
 #include "platform/services.h"
 #include "platform/settingsstore.h"
@@ -84,19 +85,48 @@ QString folderDevice(const QString &path)
     return QString::number(qulonglong(st.st_dev));
 }
 
+// The identity of the file system of a file's folder that survives a
+// replug (DriveIdentity), looked up once per device in a run: cache holds
+// what was found, by device.
+using Drives = std::map<QString, QString>;
+
+QString folderDrive(const QString &path, const QString &device, Drives *cache)
+{
+    if (device.isEmpty())
+        return QString();
+    if (cache) {
+        const auto it = cache->find(device);
+        if (it != cache->end())
+            return it->second;
+    }
+    const QString drive = DriveIdentity::of(QFileInfo(path).absolutePath());
+    if (cache)
+        cache->emplace(device, drive);
+    return drive;
+}
+
 // Where a listed file is as far as can be seen now. Its folder must answer
-// from the device it was listed on: one that answers from another device
-// (the empty mount point of a drive that is not mounted) or not at all
-// (missing) proves nothing, nor does a look into it that is refused (no
-// right to read it).
+// from the file system it was listed on: known by its identity where it
+// had one when listed (a drive plugged in again answers from another
+// device number), else by its device. One that answers from another (the
+// empty mount point of a drive that is not mounted, another drive mounted
+// there) or not at all (missing) proves nothing, nor does a look into it
+// that is refused (no right to read it).
 enum class Presence { There, Gone, Unknown };
 
-Presence presenceOf(const QString &path, const QString &listedDevice)
+Presence presenceOf(const QString &path, const QString &listedDevice, const QString &listedDrive,
+                    Drives &drives)
 {
     const QString device = folderDevice(path);
-    // Lists of earlier versions name no device.
-    if (device.isEmpty() || (!listedDevice.isEmpty() && device != listedDevice))
+    if (device.isEmpty())
         return Presence::Unknown;
+    if (!listedDrive.isEmpty()) {
+        if (folderDrive(path, device, &drives) != listedDrive)
+            return Presence::Unknown;
+    } else if (!listedDevice.isEmpty() && device != listedDevice) {
+        // Lists of earlier versions name no device.
+        return Presence::Unknown;
+    }
     struct stat st;
     if (::lstat(QFile::encodeName(path).constData(), &st) == 0)
         return Presence::There;
@@ -234,6 +264,9 @@ struct Held
 {
     std::unique_ptr<ProgramLock> lock;
     int count = 0;
+    // The identities of the drives of the files listed while the lock is
+    // held, by device: a run lists many files of one folder.
+    Drives drives;
 };
 
 std::map<QString, Held> &held()
@@ -300,6 +333,11 @@ bool add(const QSqlDatabase &db, const QString &table, const Item &item, QString
     const QString device = folderDevice(item.path);
     if (!device.isEmpty())
         o.insert(QStringLiteral("device"), device);
+    const auto holder = held().find(file);
+    const QString drive = folderDrive(
+        item.path, device, holder != held().end() ? &holder->second.drives : nullptr);
+    if (!drive.isEmpty())
+        o.insert(QStringLiteral("drive"), drive);
     o.insert(QStringLiteral("table"), table);
     o.insert(QStringLiteral("id"), item.id);
     o.insert(QStringLiteral("path"), item.path);
@@ -415,6 +453,7 @@ Outcome complete(const QSqlDatabase &db)
     }
     // The files to move, each with the note it had taken.
     QStringList toMove;
+    Drives drives;
     for (const QJsonObject &o : std::as_const(items)) {
         const Item item{o.value(QStringLiteral("id")).toString(),
                         o.value(QStringLiteral("path")).toString(),
@@ -430,7 +469,8 @@ Outcome complete(const QSqlDatabase &db)
         const bool rowThere = row.value(0).toLongLong() > 0;
         row.finish();
         const Presence presence =
-            presenceOf(item.path, o.value(QStringLiteral("device")).toString());
+            presenceOf(item.path, o.value(QStringLiteral("device")).toString(),
+                       o.value(QStringLiteral("drive")).toString(), drives);
         // Unreachable now, the item stays listed, with the note it took,
         // for the time its file can be moved or its note dropped.
         if (presence == Presence::Unknown) {

@@ -17,7 +17,8 @@
 // it drops the items with the notes they had taken in the trash.
 //
 // The list names the catalogue it was written for, and each file with the
-// identity (inode, size and change time) it had when it was listed: a list
+// identity (inode, size and change time) it had when it was listed, and
+// with the device and the identity of the file system of its folder: a list
 // copied along with its folder, set beside another catalogue or edited by
 // hand moves no file that it cannot vouch for, nor does a listed file that
 // was deleted and written again.
@@ -82,10 +83,14 @@ struct Outcome
 // Moves the listed files whose entries are gone and removes the list; the
 // notes that items of entries still there had taken are removed. An item
 // is done only when its file is moved, or proven gone from its folder on
-// the device it was listed on. Items whose row cannot be looked up, or
-// whose file cannot be reached now (its folder is missing, answers from
-// another device, the empty mount point of a drive that is not mounted, or
-// cannot be read), stay listed for the next time.
+// the file system it was listed on: known by the identity that survives a
+// replug (DriveIdentity: a USB disk plugged in again under another device
+// number, a share mounted again) where it had one, else by its device
+// number (as the items of earlier versions are). Items whose row cannot be
+// looked up, or whose file cannot be reached now (its folder is missing,
+// answers from another file system, the empty mount point of a drive that
+// is not mounted or another drive mounted in its place, or cannot be
+// read), stay listed for the next time.
 // While another running copy holds the list's lock nothing is done.
 Outcome complete(const QSqlDatabase &db);
 

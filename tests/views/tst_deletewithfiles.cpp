@@ -5,6 +5,7 @@
 
 #include "common/commonfixture.h"
 #include "db/pendingtrash.h"
+#include "platform/driveidentity.h"
 #include "platform/trash.h"
 #include "support/fifo.h"
 #include "support/permissionbits.h"
@@ -28,6 +29,7 @@
 #include <cstring>
 #include <memory>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -193,11 +195,18 @@ enum class Listed { HomeFile, Folder, Catalogue, OtherTable, OtherCatalogue, Unr
 // How the folder of listed files is out of reach.
 enum class Away { FolderMissing, Unmounted, Unreadable };
 
+// How a drive whose files were listed is mounted at the next start: the
+// same drive under another device number, another drive in its place, or
+// as it was; itemsOfOld: the items name only the device, as those of
+// earlier versions do.
+enum class Back { NewNumber, OtherDrive, AsItWas };
+
 } // namespace
 
 Q_DECLARE_METATYPE(Kind)
 Q_DECLARE_METATYPE(Listed)
 Q_DECLARE_METATYPE(Away)
+Q_DECLARE_METATYPE(Back)
 
 class tst_DeleteWithFiles : public QObject
 {
@@ -718,6 +727,179 @@ private Q_SLOTS:
             QCOMPARE(notesWithoutFiles(driveTrash), QStringList());
         }
         QCOMPARE(fixture->messages->shown.size(), 2);
+    }
+
+    // A drive that comes back under another device number (a USB disk
+    // plugged in again in another order, a share mounted again) is known
+    // again by its file system's identity: the next opening moves its
+    // listed files into its trash and drops the note a killed move had
+    // left there. Another drive mounted in its place is never taken for
+    // it: its files stay listed, and the user hears they cannot be
+    // reached. Items of earlier versions, which name only the device, are
+    // followed on that device.
+    //
+    // The drive is an overlay of a small file system of its own: each
+    // mount of it answers from a device number of its own while its files
+    // stay the same files; its source names a file that a folder of links
+    // named after UUIDs points to, as /dev/disk/by-uuid points to disks.
+    void driveBackUnderAnotherNumberIsKnownAgain_data()
+    {
+        QTest::addColumn<Back>("back");
+        QTest::addColumn<bool>("itemsOfOld");
+        QTest::addColumn<bool>("moved");
+        QTest::newRow("same drive, another device number") << Back::NewNumber << false << true;
+        QTest::newRow("another drive in its place") << Back::OtherDrive << false << false;
+        QTest::newRow("as it was") << Back::AsItWas << false << true;
+        QTest::newRow("items of old, as it was") << Back::AsItWas << true << true;
+        QTest::newRow("items of old, another device number") << Back::NewNumber << true << false;
+    }
+
+    void driveBackUnderAnotherNumberIsKnownAgain()
+    {
+        QFETCH(Back, back);
+        QFETCH(bool, itemsOfOld);
+        QFETCH(bool, moved);
+        const int n = 4;
+        const int listed = 3; // entries 1..3 lie on the drive
+        prepare(Kind::Audio, n);
+        QSqlDatabase db = QSqlDatabase::database(g_conMainDB);
+
+        SmallDisk lower(1024 * 1024);
+        SmallDisk upper(1024 * 1024);
+        QVERIFY(lower.mounted() && upper.mounted());
+        for (const char *sub : {"up1", "work1", "up2", "work2"})
+            QVERIFY(QDir(upper.path()).mkdir(QString::fromLatin1(sub)));
+        for (int i = 1; i <= listed; ++i)
+            QVERIFY(QFile::rename(QDir(folder()).filePath(fileName(Kind::Audio, i)),
+                                  QDir(lower.path()).filePath(fileName(Kind::Audio, i))));
+        const QString devices = home->filePath(QStringLiteral("dev"));
+        const QString links = home->filePath(QStringLiteral("by-uuid"));
+        QVERIFY(QDir().mkpath(devices) && QDir().mkpath(links));
+        for (const char *disk : {"disk-1", "disk-2"}) {
+            QFile f(QDir(devices).filePath(QString::fromLatin1(disk)));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        const auto link = [&](const QString &uuid, const char *disk) {
+            QFile::remove(QDir(links).filePath(uuid));
+            return QFile::link(QDir(devices).filePath(QString::fromLatin1(disk)),
+                               QDir(links).filePath(uuid));
+        };
+        QVERIFY(link(QStringLiteral("CAFE-0001"), "disk-1"));
+        DriveIdentity::setUuidLinks(links);
+        const auto realLinks = qScopeGuard([] { DriveIdentity::setUuidLinks(QString()); });
+
+        const QString drive = folder() + QStringLiteral("/drive");
+        QVERIFY(QDir().mkpath(drive));
+        const QByteArray driveName = QFile::encodeName(drive);
+        int mounts = 0;
+        const auto unmount = qScopeGuard([&] {
+            while (mounts-- > 0)
+                ::umount2(driveName.constData(), MNT_DETACH);
+        });
+        // Each mount on top of the last, which so keeps its device number
+        // from being given to the next; the second sees what the first
+        // wrote (its notes) below its own changes.
+        const auto mountDrive = [&](const char *disk, const QString &layers, const char *up) {
+            QByteArray options = "lowerdir=" + QFile::encodeName(layers) + ",upperdir=" +
+                                 QFile::encodeName(upper.path()) + "/up" + up + ",workdir=" +
+                                 QFile::encodeName(upper.path()) + "/work" + up + ",xino=off";
+            if (::geteuid() != 0)
+                options += ",userxattr";
+            const bool ok =
+                ::mount(QFile::encodeName(QDir(devices).filePath(QString::fromLatin1(disk)))
+                            .constData(),
+                        driveName.constData(), "overlay", 0, options.constData()) == 0;
+            mounts += ok ? 1 : 0;
+            return ok;
+        };
+        QVERIFY2(mountDrive("disk-1", lower.path(), "1"), std::strerror(errno));
+
+        // The trash of the drive's own file system lies at its top.
+        const QString driveTrash = drive + QStringLiteral("/.Trash-") + QString::number(::getuid());
+        QString error;
+        QStringList paths;
+        for (int i = 1; i <= listed; ++i) {
+            const QString path = QDir(drive).filePath(fileName(Kind::Audio, i));
+            paths << path;
+            QSqlQuery q(db);
+            QVERIFY(
+                q.prepare(QStringLiteral("UPDATE tblAudioMain SET Dateipfad = ? WHERE ID = ?")));
+            q.addBindValue(path);
+            q.addBindValue(i);
+            QVERIFY(q.exec());
+            // The first took its note in the drive's trash before the kill,
+            // which left it empty.
+            QString note;
+            if (i == 1) {
+                note = driveTrash + QStringLiteral("/info/") + fileName(Kind::Audio, i) +
+                       QStringLiteral(".trashinfo");
+                QVERIFY(QDir().mkpath(driveTrash + QStringLiteral("/files")));
+                QVERIFY(QDir().mkpath(QFileInfo(note).absolutePath()));
+                QFile f(note);
+                QVERIFY(f.open(QIODevice::WriteOnly));
+            }
+            QVERIFY(PendingTrash::add(db, QStringLiteral("tblAudioMain"),
+                                      {QString::number(i), path, note}, error));
+        }
+        const QString list = PendingTrash::listFile(db);
+        if (itemsOfOld) {
+            QByteArray text = fileBytes(list);
+            QList<QByteArray> lines = text.split('\n');
+            for (QByteArray &line : lines) {
+                QJsonObject o = QJsonDocument::fromJson(line).object();
+                if (o.remove(QStringLiteral("drive")), o.contains(QStringLiteral("table")))
+                    line = QJsonDocument(o).toJson(QJsonDocument::Compact);
+            }
+            QFile f(list);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(lines.join('\n'));
+        } else {
+            QVERIFY2(fileBytes(list).contains("CAFE-0001"), fileBytes(list).constData());
+        }
+        QVERIFY(QSqlQuery(db).exec(
+            QStringLiteral("DELETE FROM tblAudioMain WHERE ID <= %1").arg(listed)));
+        QCOMPARE(notesWithoutFiles(driveTrash).size(), 1);
+
+        // The program is killed here; the drive is unplugged and plugged in
+        // again, or another one takes its place.
+        struct stat before;
+        QCOMPARE(::stat(driveName.constData(), &before), 0);
+        const QString layers = upper.path() + QStringLiteral("/up1:") + lower.path();
+        if (back == Back::NewNumber) {
+            QVERIFY(link(QStringLiteral("CAFE-0001"), "disk-2"));
+            QVERIFY2(mountDrive("disk-2", layers, "2"), std::strerror(errno));
+        } else if (back == Back::OtherDrive) {
+            QVERIFY(link(QStringLiteral("BEEF-0002"), "disk-2"));
+            QVERIFY2(mountDrive("disk-2", layers, "2"), std::strerror(errno));
+        }
+        struct stat after;
+        QCOMPARE(::stat(driveName.constData(), &after), 0);
+        QCOMPARE(after.st_dev == before.st_dev, back == Back::AsItWas);
+        for (const QString &path : std::as_const(paths))
+            QVERIFY2(QFileInfo::exists(path), qPrintable(path));
+        fixture->messages->shown.clear();
+
+        ErrPair err;
+        QVERIFY(DBConnect(err, mainFile(), userFile()));
+        for (int i = 1; i <= listed; ++i) {
+            QCOMPARE(QFileInfo::exists(paths.at(i - 1)), !moved);
+            QCOMPARE(QFileInfo::exists(QDir(driveTrash + QStringLiteral("/files"))
+                                           .filePath(fileName(Kind::Audio, i))),
+                     moved);
+        }
+        QCOMPARE(QFileInfo::exists(list), !moved);
+        if (moved) {
+            QCOMPARE(notesWithoutFiles(driveTrash), QStringList());
+            QCOMPARE(fixture->messages->shown.size(), 0);
+        } else {
+            QCOMPARE(fixture->messages->shown.size(), 1);
+            const QString told = fixture->messages->shown.first().text;
+            QVERIFY2(told.startsWith(QStringLiteral("Diese Dateien gelöschter Einträge sind "
+                                                    "jetzt nicht zu erreichen")),
+                     qPrintable(told));
+            for (const QString &path : std::as_const(paths))
+                QVERIFY2(told.contains(path), qPrintable(told));
+        }
     }
 
     // A listed file whose entry is gone was deleted since and written again
