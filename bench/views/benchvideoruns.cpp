@@ -1,25 +1,31 @@
 // Times the video view's runs over many selected entries on a catalogue,
 // offscreen, in the grid the category's root gives (the columns stored
-// with it in the user settings): a multi-change of genre and ownership
-// status, a lending from the grid and the return, each from the command
-// to the painted grid; then a delete of as many entries with their files
-// (each a small file on the hard disk, going to a trash below a temporary
-// folder) and one of as many without files beside it, each also up to the
-// painted grid. The multi-change, the lending and the return run in rounds
-// (medians with their spread); a delete runs once. Every figure holds the
+// with it in the user settings), each from the user's command to the
+// painted grid: a multi-change of genre and ownership status (its opening
+// over the selection and its save, each timed too) once with the grid
+// sorted on each column named by --sorts (the changed column and another
+// one), a lending from the grid and the return; then a delete of as many
+// entries with their files (each a small file on the hard disk, going to a
+// trash below a temporary folder) and one of as many without files beside
+// it. The multi-change, the lending and the return run in rounds (medians
+// with their spread); a delete runs once. A new entry and a single save of
+// one entry's title are timed in rounds too. Every run figure holds the
 // runs' pause before the first entry (1.5 s, for the user to see what
 // starts), which the user waits through too; its share is printed.
 //
 // The selected entries are spread over the grid (every n-th row), as a
 // user's selection of many entries in a sorted grid is spread over the file.
 // Before each timed run the system is told to drop the catalogue's pages
-// from its file cache, so the run reads what it needs from the disk. With a
-// trace folder, the writes each run makes (its INSERT, UPDATE and DELETE
-// statements with their values) go to <folder>/<run>.sql, for the sqlite3
-// shell to do the same writes beside it (bench/views/videoruns.sh).
+// from its file cache, so the run reads what it needs from the disk (not
+// with --warm). With a trace folder, the writes each run makes (its INSERT,
+// UPDATE and DELETE statements with their values) go to <folder>/<run>.sql,
+// and --after names a command run (untimed) after each run with the run's
+// name and that file: bench/views/videoruns.sh lets the sqlite3 shell do the
+// same writes there, so that the rounds of both sides interleave.
 //
 //   tavlin_bench_videoruns <catalogue> <settings database> [selected entries] [rounds]
-//                          [trace folder]
+//                          [trace folder] [--sorts=<column>,<column>] [--warm]
+//                          [--after=<command>]
 
 #include "db/dbconnection.h"
 #include "db/dbfiles.h"
@@ -37,7 +43,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHeaderView>
 #include <QItemSelection>
+#include <QLineEdit>
+#include <QProcess>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -90,6 +99,8 @@ int traceWrites(unsigned type, void *, void *statement, void *text)
 
 // Records the writes of the next run into <folder>/<name>.sql (nothing
 // without a folder); the catalogue's pages leave the system's file cache.
+bool s_warm = false;
+
 void beforeRun(const QString &catalogue, const QString &folder, const QString &name)
 {
     delete s_trace;
@@ -101,15 +112,24 @@ void beforeRun(const QString &catalogue, const QString &folder, const QString &n
     const int fd = ::open(QFile::encodeName(catalogue).constData(), O_RDONLY);
     if (fd >= 0) {
         ::fdatasync(fd);
-        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        if (!s_warm)
+            ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
         ::close(fd);
     }
 }
 
-void afterRun()
+// The command run after each run (untimed), with the run's name and its
+// trace file.
+QString s_after;
+QString s_traceFolder;
+
+void afterRun(const QString &name)
 {
     delete s_trace;
     s_trace = nullptr;
+    if (!s_after.isEmpty() && !s_traceFolder.isEmpty())
+        QProcess::execute(s_after,
+                          {name, QDir(s_traceFolder).filePath(name + QStringLiteral(".sql"))});
 }
 
 long long count(const QString &where)
@@ -124,15 +144,30 @@ long long count(const QString &where)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    if (argc < 3) {
+    QStringList args = app.arguments().mid(1);
+    QStringList sorts{QStringLiteral("Genre"), QStringLiteral("Filmtitel")};
+    for (qsizetype i = args.size() - 1; i >= 0; --i) {
+        const QString a = args.at(i);
+        if (a == QLatin1String("--warm"))
+            s_warm = true;
+        else if (a.startsWith(QLatin1String("--sorts=")))
+            sorts = a.mid(8).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        else if (a.startsWith(QLatin1String("--after=")))
+            s_after = a.mid(8);
+        else
+            continue;
+        args.removeAt(i);
+    }
+    if (args.size() < 2) {
         std::fprintf(stderr, "usage: tavlin_bench_videoruns <catalogue> <settings database> "
-                             "[selected entries]\n");
+                             "[selected entries] [rounds] [trace folder] [--sorts=a,b] [--warm] "
+                             "[--after=command]\n");
         return 2;
     }
-    const QString path = QString::fromLocal8Bit(argv[1]);
-    const int wanted = argc > 3 ? std::max(2, std::atoi(argv[3])) : 10000;
-    const int rounds = argc > 4 ? std::max(1, std::atoi(argv[4])) : 3;
-    const QString traceFolder = argc > 5 ? QString::fromLocal8Bit(argv[5]) : QString();
+    const QString path = args.at(0);
+    const int wanted = args.size() > 2 ? std::max(2, args.at(2).toInt()) : 10000;
+    const int rounds = args.size() > 3 ? std::max(1, args.at(3).toInt()) : 3;
+    s_traceFolder = args.value(4);
     Services::setSettings(new IniSettingsStore(QDir::temp().filePath(
         QStringLiteral("tavlin-bench-videoruns-%1").arg(QCoreApplication::applicationPid()))));
     Services::setMessages(new PrintingMessages(MessageService::Answer::Yes));
@@ -142,8 +177,7 @@ int main(int argc, char **argv)
                                   QStringLiteral("LogPath"), QDir::tempPath());
     ErrPair err;
     if (!DbFiles::openConnection(g_conMainDB, path, DbFiles::Kind::Main, err) ||
-        !DbFiles::openConnection(g_conUserDB, QString::fromLocal8Bit(argv[2]), DbFiles::Kind::User,
-                                 err)) {
+        !DbFiles::openConnection(g_conUserDB, args.at(1), DbFiles::Kind::User, err)) {
         std::fprintf(stderr, "cannot open: %s\n", qPrintable(err.strErrDescr));
         return 1;
     }
@@ -181,9 +215,31 @@ int main(int argc, char **argv)
         view.grid()->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect |
                                                              QItemSelectionModel::Rows);
     };
+    // The grid sorted ascending on a column, as a click on its header sorts
+    // it (untimed); false when the grid shows no such column.
+    auto sortOn = [&](const QString &name) {
+        const int column = int(view.model()->columns().indexOf(name));
+        if (column <= 0)
+            return false;
+        for (int click = 0; click < 3; ++click) {
+            if (view.recordSet()->sortColumn() == name &&
+                view.recordSet()->sortOrder() == QLatin1String("ASC"))
+                return true;
+            emit view.grid()->horizontalHeader()->sectionClicked(column);
+        }
+        return view.recordSet()->sortColumn() == name;
+    };
     view.grab();
-    std::printf("catalogue: %d entries, %d selected, %d columns; resident %.1f MB\n",
-                view.Rows() - 1, selected, view.model()->columnCount(), residentMB());
+    std::printf("catalogue: %d entries, %d selected, %d columns, %s; resident %.1f MB\n",
+                view.Rows() - 1, selected, view.model()->columnCount(),
+                s_warm ? "warm" : "cold", residentMB());
+    for (const QString &name : std::as_const(sorts)) {
+        if (!view.model()->columns().contains(name)) {
+            std::fprintf(stderr, "the grid shows no column %s (it shows %s)\n", qPrintable(name),
+                         qPrintable(view.model()->columns().join(QLatin1String(", "))));
+            return 1;
+        }
+    }
 
     ctlVideo::setLendingDialogs(
         [](std::unique_ptr<VerleihManager> &lending) {
@@ -196,63 +252,115 @@ int main(int argc, char **argv)
             giveBack->setZurück(true);
             return true;
         });
-    std::vector<double> multis, lends, giveBacks;
+    QList<std::vector<double>> opens(sorts.size()), saves(sorts.size()), multis(sorts.size());
+    std::vector<double> lends, giveBacks;
     long long changed = 0, lent = 0, stillLent = 0;
     const long long pausedBefore = pump->paused;
+    int runs = 0;
+    QElapsedTimer t;
     for (int round = 1; round <= rounds; ++round) {
         // Multi-change: genre and ownership status of every selected entry
-        // (another genre each round, so that every round writes).
-        const QString genre = QStringLiteral("Benchmark-Genre %1").arg(round);
-        selectPicked();
-        view.MultiChange();
-        if (!view.multiChangeActive())
-            return 1;
-        view.cboGenre->setEditText(genre);
-        const int status = view.cboStatus->findText(QStringLiteral("Bestellt"));
-        view.cboStatus->setCurrentIndex(std::max(0, status));
-        emit view.cboStatus->activated(std::max(0, status));
-        beforeRun(path, traceFolder, QStringLiteral("multi-%1").arg(round));
-        QElapsedTimer t;
-        t.start();
-        view.SaveChanges();
-        view.grab();
-        multis.push_back(t.nsecsElapsed() / 1e6);
-        afterRun();
-        std::printf("multi round %d: %.1f ms\n", round, multis.back());
-        changed = count(QStringLiteral("nVideoGenre = (SELECT ID FROM tblVideoGenre WHERE "
-                                       "VideoGenre = '%1')")
-                            .arg(genre));
+        // (another genre each run, so that every run writes), in each sort.
+        for (qsizetype k = 0; k < sorts.size(); ++k) {
+            if (!sortOn(sorts.at(k)))
+                return 1;
+            const QString genre = QStringLiteral("Benchmark-Genre %1-%2").arg(round).arg(k);
+            const QString name = QStringLiteral("multi-%1-%2").arg(sorts.at(k)).arg(round);
+            selectPicked();
+            beforeRun(path, s_traceFolder, name);
+            t.start();
+            view.MultiChange();
+            view.grab();
+            const double opened = t.nsecsElapsed() / 1e6;
+            if (!view.multiChangeActive())
+                return 1;
+            // The user's edits in the panel (not timed: the user's own pace).
+            view.cboGenre->setEditText(genre);
+            const int status = view.cboStatus->findText(QStringLiteral("Bestellt"));
+            view.cboStatus->setCurrentIndex(std::max(0, status));
+            emit view.cboStatus->activated(std::max(0, status));
+            t.restart();
+            view.SaveChanges();
+            view.grab();
+            const double saved = t.nsecsElapsed() / 1e6;
+            afterRun(name);
+            ++runs;
+            opens[k].push_back(opened);
+            saves[k].push_back(saved);
+            multis[k].push_back(opened + saved);
+            std::printf("%s round %d: %.1f ms (opening %.1f ms, save %.1f ms)\n",
+                        qPrintable(QStringLiteral("multi-") + sorts.at(k)), round, opened + saved,
+                        opened, saved);
+            changed = count(QStringLiteral("nVideoGenre = (SELECT ID FROM tblVideoGenre WHERE "
+                                           "VideoGenre = '%1')")
+                                .arg(genre));
+        }
 
         selectPicked();
-        beforeRun(path, traceFolder, QStringLiteral("lend-%1").arg(round));
+        beforeRun(path, s_traceFolder, QStringLiteral("lend-%1").arg(round));
         t.restart();
         view.ShowVerleihManager(false);
         view.grab();
         lends.push_back(t.nsecsElapsed() / 1e6);
-        afterRun();
+        afterRun(QStringLiteral("lend-%1").arg(round));
+        ++runs;
         std::printf("lend round %d: %.1f ms\n", round, lends.back());
         lent = count(QStringLiteral("nVerliehen = (SELECT ID FROM tblLeiher WHERE Person = "
                                     "'Benchmark-Leiher')"));
         selectPicked();
-        beforeRun(path, traceFolder, QStringLiteral("return-%1").arg(round));
+        beforeRun(path, s_traceFolder, QStringLiteral("return-%1").arg(round));
         t.restart();
         view.ShowVerleihManagerZurück(false);
         view.grab();
         giveBacks.push_back(t.nsecsElapsed() / 1e6);
-        afterRun();
+        afterRun(QStringLiteral("return-%1").arg(round));
+        ++runs;
         std::printf("return round %d: %.1f ms\n", round, giveBacks.back());
         stillLent = count(QStringLiteral("nVerliehen IS NOT NULL"));
     }
     std::printf("(the figures below hold the pauses before the first entry: %lld ms in %d runs)\n",
-                pump->paused - pausedBefore, 3 * rounds);
-    std::printf("%-46s %s  (%.3f ms per entry; %lld entries took it)\n",
-                "multi-change of genre and status", qPrintable(withSpread(multis)),
-                median(multis) / selected, changed);
+                pump->paused - pausedBefore, runs);
+    for (qsizetype k = 0; k < sorts.size(); ++k) {
+        const QString what = QStringLiteral("multi-change, grid sorted on ") + sorts.at(k);
+        std::printf("%-46s %s  (%.3f ms per entry; %lld entries took it)\n", qPrintable(what),
+                    qPrintable(withSpread(multis[k])), median(multis[k]) / selected, changed);
+        std::printf("%-46s %s\n", "  its opening", qPrintable(withSpread(opens[k])));
+        std::printf("%-46s %s\n", "  its save", qPrintable(withSpread(saves[k])));
+    }
     std::printf("%-46s %s  (%.3f ms per entry; %lld entries lent)\n", "lending from the grid",
                 qPrintable(withSpread(lends)), median(lends) / selected, lent);
     std::printf("%-46s %s  (%.3f ms per entry; %lld entries still lent)\n",
                 "returning from the grid", qPrintable(withSpread(giveBacks)),
                 median(giveBacks) / selected, stillLent);
+
+    // A single save of one entry's title and a new entry, in the grid
+    // sorted on the title: both place one row.
+    if (!sortOn(sorts.value(1, sorts.value(0))))
+        return 1;
+    std::vector<double> singles, news;
+    for (int round = 1; round <= std::max(3, rounds); ++round) {
+        qint32 row = (view.Rows() - 1) / 2 + round;
+        view.SelSpezificRow(row);
+        view.txtTitel->setText(QStringLiteral("Benchmark-Titel %1").arg(round));
+        beforeRun(path, QString(), QString());
+        t.restart();
+        view.SaveChanges();
+        view.grab();
+        singles.push_back(t.nsecsElapsed() / 1e6);
+        std::printf("single-save round %d: %.1f ms\n", round, singles.back());
+        beforeRun(path, QString(), QString());
+        t.restart();
+        if (!view.CreateNew(0))
+            return 1;
+        view.grab();
+        news.push_back(t.nsecsElapsed() / 1e6);
+        std::printf("new-entry round %d: %.1f ms\n", round, news.back());
+        view.txtTitel->setText(QStringLiteral("Benchmark-Neu %1").arg(round));
+        view.SaveChanges();
+    }
+    std::printf("%-46s %s\n", "single save of a title", qPrintable(withSpread(singles)));
+    std::printf("%-46s %s  (%.2fx the single save)\n", "new entry", qPrintable(withSpread(news)),
+                median(news) / median(singles));
 
     // Deleting with files: the selected entries get a file each on the hard
     // disk; the trash is a fresh one of the home's file system.
@@ -280,13 +388,12 @@ int main(int argc, char **argv)
     }
     const long long before = count(QStringLiteral("1 = 1"));
     selectPicked();
-    beforeRun(path, traceFolder, QStringLiteral("delete-files"));
-    QElapsedTimer t;
-    t.start();
+    beforeRun(path, s_traceFolder, QStringLiteral("delete-files"));
+    t.restart();
     view.DeleteSelected(true);
     view.grab();
     const double withFiles = t.nsecsElapsed() / 1e6;
-    afterRun();
+    afterRun(QStringLiteral("delete-files"));
     std::printf("delete-files round 1: %.1f ms\n", withFiles);
     const long long inTrash =
         QDir(data + QStringLiteral("/Trash/files")).entryList(QDir::Files).size();
@@ -295,12 +402,12 @@ int main(int argc, char **argv)
                 before - count(QStringLiteral("1 = 1")), inTrash);
     const long long left = count(QStringLiteral("1 = 1"));
     selectPicked();
-    beforeRun(path, traceFolder, QStringLiteral("delete"));
+    beforeRun(path, s_traceFolder, QStringLiteral("delete"));
     t.restart();
     view.DeleteSelected(false);
     view.grab();
     const double withoutFiles = t.nsecsElapsed() / 1e6;
-    afterRun();
+    afterRun(QStringLiteral("delete"));
     std::printf("delete round 1: %.1f ms\n", withoutFiles);
     std::printf("%-46s %9.1f ms  (%.3f ms per entry; %lld entries gone)\n",
                 "deleting without files (beside it)", withoutFiles, withoutFiles / selected,

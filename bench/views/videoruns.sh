@@ -4,27 +4,35 @@
 # columns filled, a 70 KB cover on every third: about 2.5 GB) and the user
 # settings as the program ships them, and times, in the grid of the
 # category's root, offscreen, over entries spread across the grid (every
-# n-th row): a multi-change, a lending and a return, each from the command
-# to the painted grid with the 1.5 s pause the user waits through before the
-# first entry, in rounds; then a delete of the entries with their files and
-# one of as many others without.
+# n-th row): a multi-change with the grid sorted on the changed column
+# (genre) and on another one (the title), a lending and a return, each from
+# the command to the painted grid with the 1.5 s pause the user waits
+# through before the first entry, in rounds; then a delete of the entries
+# with their files and one of as many others without; a new entry against a
+# single save.
 #
-# Beside each run the sqlite3 shell does the same writes: the run's INSERT,
-# UPDATE and DELETE statements with their values, as the program ran them,
-# in one transaction on a fresh copy of the catalogue as it stood before the
-# run (a return's copy first gets its lending). Both sides start cold: the
-# catalogue's pages are dropped from the system's file cache before each
-# run. The shell runs with its defaults, which the program's connections
-# keep (secure_delete as the engine is built). Each line gives the median
-# with its spread and the ratio to the shell round by round; a delete runs
-# once.
+# Right after each run of the program (interleaved, so that the disk's
+# drift lands on both sides) the sqlite3 shell does the same writes: the
+# run's INSERT, UPDATE and DELETE statements with their values, as the
+# program ran them, in one transaction on a fresh copy of the catalogue as
+# generated (a return's copy first gets its lending, the delete's the
+# delete with files), once with the engine's default settings and once with
+# the settings the program gives its connection for a run (foreign_keys,
+# temp_store MEMORY, its cache size; secure_delete stays the engine's). Cold: the pages
+# of both sides' catalogues are dropped from the system's file cache before
+# each run; warm: they stay. Each line gives the median with its spread and
+# the ratios to both shells taken round by round; a delete runs once.
 #
-#   bench/views/videoruns.sh [video entries] [selected entries] [rounds]
+#   bench/views/videoruns.sh [video entries] [selected entries] [rounds] [cold|warm]
+#
+# A catalogue once generated is kept in $TAVLIN_BENCH_CACHE (when set) and
+# taken again.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 video=${1:-100000}
 selected=${2:-10000}
 rounds=${3:-3}
+temperature=${4:-cold}
 build=build-bench
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -33,61 +41,91 @@ trap 'rm -rf "$work"' EXIT
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build" --target tavlin_gen_catalogue tavlin_bench_videoruns tavlin_makedb -j3 >/dev/null
 
-# Writes what is pending of a file and drops its pages from the file cache.
-uncache() { dd of="$1" oflag=nocache conv=notrunc,fdatasync count=0 status=none; }
-
-pristine="$work/pristine.db"
-"$build/bin/tavlin_gen_catalogue" --user-like "$pristine" 0 "$video" 0 >/dev/null
+if [ -n "${TAVLIN_BENCH_CACHE:-}" ]; then
+  mkdir -p "$TAVLIN_BENCH_CACHE"
+  pristine="$TAVLIN_BENCH_CACHE/videoruns-$video.db"
+else
+  pristine="$work/pristine.db"
+fi
+[ -s "$pristine" ] || "$build/bin/tavlin_gen_catalogue" --user-like "$pristine" 0 "$video" 0 >/dev/null
 # The user settings file as the program ships it (the root's grid columns).
 "$build/bin/tavlin_makedb" "$work/program" 1 >/dev/null
 cp "$(find "$work/program" -name UserSettings.db -path '*Datenbank*' | head -n1)" "$work/UserSettings.db"
-printf 'catalogue: %s video entries, user-like (%s bytes)\n' "$video" "$(stat -c %s "$pristine")"
+printf 'catalogue: %s video entries, user-like (%s bytes), %s\n' "$video" \
+  "$(stat -c %s "$pristine")" "$temperature"
 cp "$pristine" "$work/Tavlin.db"
 mkdir "$work/trace"
+
+# The settings the program gives its connection for a run over many
+# entries: its own and the run's (the catalogue whole in the page cache
+# with room beside it, at most 64 MB).
+kib=$(( $(stat -c %s "$pristine") / 1024 + 16384 ))
+[ "$kib" -gt 65536 ] && kib=65536
+same="PRAGMA foreign_keys = ON; PRAGMA temp_store = MEMORY; PRAGMA cache_size = -$kib;"
+
+# Run after each of the program's runs: the shell's writes of that run on a
+# fresh copy, with the engine's defaults and with the program's settings,
+# each appended to shell-<settings>.txt as "<run> <ms>".
+cat > "$work/after.sh" <<HOOK
+#!/usr/bin/env bash
+set -euo pipefail
+. "$PWD/bench/timing.sh"
+run=\$1 trace=\$2 copy="$work/shell.db"
+before=
+case "\$run" in
+  return-*) before="$work/trace/lend-\${run#return-}.sql" ;;
+  delete) before="$work/trace/delete-files.sql" ;;
+esac
+for settings in default same; do
+  pragmas=
+  [ "\$settings" = same ] && pragmas="$same"
+  cp "$pristine" "\$copy"
+  if [ -n "\$before" ]; then
+    { echo "BEGIN;"; cat "\$before"; echo "COMMIT;"; } | sqlite3 -bail "\$copy" >/dev/null
+  fi
+  if [ "$temperature" = cold ]; then
+    dd of="\$copy" oflag=nocache conv=notrunc,fdatasync count=0 status=none
+  else
+    dd of="\$copy" conv=notrunc,fdatasync count=0 status=none
+    cat "\$copy" > /dev/null
+  fi
+  ms=\$(elapsed sh -c "{ echo \"\$pragmas\"; echo 'BEGIN;'; cat '\$trace'; echo 'COMMIT;'; } |
+    sqlite3 -bail '\$copy'")
+  echo "\$run \$ms" >> "$work/shell-\$settings.txt"
+  rm -f "\$copy"
+done
+HOOK
+chmod +x "$work/after.sh"
+
+warm=
+[ "$temperature" = warm ] && warm=--warm
 QT_QPA_PLATFORM=offscreen "$build/bin/tavlin_bench_videoruns" "$work/Tavlin.db" \
-  "$work/UserSettings.db" "$selected" "$rounds" "$work/trace" | tee "$work/program.txt"
+  "$work/UserSettings.db" "$selected" "$rounds" "$work/trace" $warm \
+  --after="$work/after.sh" | tee "$work/program.txt"
 rm -f "$work/Tavlin.db"
 
-# The shell's writes of one run on a fresh cold copy, in milliseconds;
-# $2 are statements run first, untimed, $3 the shell's own settings.
-shell_run() {
-  local run=$1 before=$2 pragmas=$3 copy="$work/shell.db"
-  cp "$pristine" "$copy"
-  if [ -n "$before" ]; then
-    { echo "BEGIN;"; cat "$before"; echo "COMMIT;"; } | sqlite3 -bail "$copy" >/dev/null
-  fi
-  uncache "$copy"
-  elapsed sh -c "{ echo \"$pragmas\"; echo 'BEGIN;'; cat '$run'; echo 'COMMIT;'; } |
-    sqlite3 -bail '$copy'"
-  rm -f "$copy"
+# The program's figures of a run, one line a round: "<run>-<round> <ms>"
+# ("delete-files", "delete" without a round).
+program_ms() {
+  sed -n "s/^$1 round \([0-9]*\): \([0-9.]*\) ms.*/$1-\1 \2/p" "$work/program.txt" |
+    sed 's/^\(delete[a-z-]*\)-1 /\1 /'
 }
+# The shell's figure of each of those runs, with the settings given.
+shell_ms() { awk -v f="$work/shell-$2.txt" 'BEGIN { while ((getline l < f) > 0) { split(l, a, " "); ms[a[1]] = a[2] } }
+  { print (($1 in ms) ? ms[$1] : 0) }' "$1"; }
 
-# The program's figures of a run, one line a round, in milliseconds.
-program_ms() { grep "^$1 round" "$work/program.txt" | awk '{ print $(NF - 1) }'; }
-
-for pragmas in ""; do
-  echo "the sqlite3 shell doing the same writes${pragmas:+ with $pragmas}:"
-  for run in multi lend return; do
-    : > "$work/shell-$run"
-    for ((r = 1; r <= rounds; r++)); do
-      before=
-      [ "$run" = return ] && before="$work/trace/lend-$r.sql"
-      shell_run "$work/trace/$run-$r.sql" "$before" "$pragmas" >> "$work/shell-$run"
-    done
-    program_ms "$run" > "$work/program-$run"
-    printf '  %-14s shell %s, program %s, program/shell %s\n' "$run" \
-      "$(spread ms < "$work/shell-$run")" "$(spread ms < "$work/program-$run")" \
-      "$(ratios "$work/program-$run" "$work/shell-$run")"
-  done
-  for run in delete-files delete; do
-    before=
-    # The delete without files runs on the catalogue without the entries
-    # deleted with their files.
-    [ "$run" = delete ] && before="$work/trace/delete-files.sql"
-    shell_run "$work/trace/$run.sql" "$before" "$pragmas" > "$work/shell-$run"
-    program_ms "$run" > "$work/program-$run"
-    printf '  %-14s shell %s ms, program %s ms, program/shell %s\n' "$run" \
-      "$(cat "$work/shell-$run")" "$(cat "$work/program-$run")" \
-      "$(ratios "$work/program-$run" "$work/shell-$run" | cut -d' ' -f1)"
-  done
+echo "the program against the sqlite3 shell doing the same writes, round by round:"
+for run in $(sed -n 's/^\([a-z][A-Za-z-]*\) round 1:.*/\1/p' "$work/program.txt"); do
+  case "$run" in single-save|new-entry) continue ;; esac
+  program_ms "$run" > "$work/p-$run"
+  awk '{ print $2 }' "$work/p-$run" > "$work/pms-$run"
+  shell_ms "$work/p-$run" default > "$work/sd-$run"
+  shell_ms "$work/p-$run" same > "$work/ss-$run"
+  per=$(awk -v n="$selected" '{ printf "%.3f\n", $1 / n }' "$work/pms-$run" | spread ms)
+  printf '  %-18s program %s\n' "$run" "$(spread ms < "$work/pms-$run")"
+  printf '  %-18s   per entry %s\n' "" "$per"
+  printf '  %-18s   shell, defaults %s: program/shell %s\n' "" \
+    "$(spread ms < "$work/sd-$run")" "$(ratios "$work/pms-$run" "$work/sd-$run")"
+  printf '  %-18s   shell, same settings %s: program/shell %s\n' "" \
+    "$(spread ms < "$work/ss-$run")" "$(ratios "$work/pms-$run" "$work/ss-$run")"
 done
