@@ -779,7 +779,8 @@ QString CategoryViewBase::entryCaption(const QString &id, const QString &title,
 }
 
 void CategoryViewBase::tellNotChanged(const QStringList &given, const QString &reason,
-                                      const std::function<QString(const QString &id)> &caption)
+                                      const std::function<QString(const QString &id)> &caption,
+                                      const QStringList &goneNames)
 {
     QStringList ids;
     QSet<QString> seen;
@@ -789,16 +790,28 @@ void CategoryViewBase::tellNotChanged(const QStringList &given, const QString &r
             ids << id;
         }
     }
-    if (ids.isEmpty())
+    if (ids.isEmpty() && goneNames.isEmpty())
         return;
     QStringList message;
-    message << GetString(23061, QStringLiteral("Einträge, die nicht geändert wurden: ")) +
-                   QString::number(ids.size())
-            << MessageService::list(ids.size(), [&](qsizetype i) {
-                   return caption ? caption(ids.at(i)) : ids.at(i);
-               });
-    if (!reason.isEmpty())
-        message << GetString(23045, QStringLiteral("Grund:")) + QLatin1Char(' ') + reason;
+    if (!ids.isEmpty()) {
+        message << GetString(23061, QStringLiteral("Einträge, die nicht geändert wurden: ")) +
+                       QString::number(ids.size())
+                << MessageService::list(ids.size(), [&](qsizetype i) {
+                       return caption ? caption(ids.at(i)) : ids.at(i);
+                   });
+        if (!reason.isEmpty())
+            message << GetString(23045, QStringLiteral("Grund:")) + QLatin1Char(' ') + reason;
+    }
+    if (!goneNames.isEmpty()) {
+        if (!message.isEmpty())
+            message << QString();
+        message << GetString(23063, QStringLiteral("Diese Einträge wurden übergangen, weil ein "
+                                                   "anderes Programm sie inzwischen gelöscht "
+                                                   "hat: ")) +
+                       QString::number(goneNames.size())
+                << MessageService::list(goneNames.size(),
+                                        [&](qsizetype i) { return goneNames.at(i); });
+    }
     Services::messages().show(MessageService::join(message), MessageService::Icon::Warning,
                               MessageService::Buttons::Ok);
 }

@@ -207,9 +207,12 @@ protected:
     // Tells the user after a run that changes entries how many of them were
     // not changed, names them (a long list cut after the first few; a key
     // given twice counts once) and gives the engine's reason when there is
-    // one. Nothing when ids is empty.
+    // one; then the names of the entries the run passed over because
+    // another program deleted them (SelectedRowsRun::Result::goneNames).
+    // Nothing when both are empty.
     static void tellNotChanged(const QStringList &ids, const QString &reason,
-                               const std::function<QString(const QString &id)> &caption);
+                               const std::function<QString(const QString &id)> &caption,
+                               const QStringList &goneNames = {});
 
     // How a run's message names an entry: its title (or its file name when
     // it has none) with its file in brackets; the key when both are empty.

@@ -8,6 +8,8 @@
 #include "platform/stoppoint.h"
 #include "platform/trash.h"
 #include "views/categoryviewbase.h"
+#include "views/gridmodel.h"
+#include "views/storesupport.h"
 #include "views/viewhelpers.h"
 
 #include <QElapsedTimer>
@@ -26,6 +28,23 @@ using ViewHelpers::pump;
 // The progress window is drawn at most this often: drawing it for every
 // entry cost more than writing the entry.
 constexpr int DrawIntervalMs = 50;
+
+// How the grid names an entry that cannot be read any more: the texts its
+// row shows after the key; the key when the grid lacks the row.
+QString shownName(const CategoryViewBase *view, const QString &id)
+{
+    const GridModel *model = view ? view->model() : nullptr;
+    const int row = model ? model->rowOfId(id) : -1;
+    if (row < 0)
+        return id;
+    QStringList texts;
+    for (int c = 1; c < model->columnCount(); ++c) {
+        const QString text = model->index(row, c).data().toString().trimmed();
+        if (!text.isEmpty())
+            texts << text;
+    }
+    return texts.isEmpty() ? id : texts.join(QStringLiteral(" – "));
+}
 
 } // namespace
 
@@ -222,6 +241,13 @@ SelectedRowsRun::Result SelectedRowsRun::run(const QStringList &ids, const Optio
                 releaseAll(m_entryFiles);
         }
         m_entryFiles.clear();
+        if (!ok && err.lngErrNo == StoreSupport::EntryGone) {
+            // Another program deleted the entry meanwhile: nothing of it is
+            // left to change, and the others still are.
+            result.gone << ids.at(j);
+            result.goneNames << shownName(m_view, ids.at(j));
+            continue;
+        }
         if (!ok) {
             if (!err.isSet())
                 err.lngErrNo = -1;

@@ -66,6 +66,12 @@ public:
         // Entries whose step did not reach the catalogue: those of a refused
         // commit, the failing one and, after a failure, those not reached.
         QStringList notDone;
+        // Entries another program deleted meanwhile: a step that finds its
+        // entry gone (err StoreSupport::EntryGone) leaves nothing, and the
+        // run goes on with the next.
+        QStringList gone;
+        // Their names as the grid showed them (the texts of their rows).
+        QStringList goneNames;
         // Files handed to trashAfterCommit whose entries went but which did
         // not go to the trash; leftAt (same order) names where one lies when
         // its move went half-way, else it is empty and the file is in place.

@@ -1,4 +1,5 @@
 #include "audiofixture.h"
+#include "otherprogram.h"
 #include "storedrow.h"
 #include "viewrows.h"
 
@@ -594,6 +595,34 @@ private Q_SLOTS:
                                                    : QStringLiteral("Help|zwei|Yesterday II"));
         QCOMPARE(stored("1"), first);
         QCOMPARE(stored("2"), second);
+    }
+
+    // Entries another program deleted after the user chose them are passed
+    // over: the others take the change, and the gone ones are named.
+    void multiChangePassesOverGoneEntries()
+    {
+        open();
+        selectRows({"1", "2", "4"});
+        view->MultiChange();
+        QVERIFY(view->multiChangeActive());
+        QVERIFY(OtherProgram::deleteEntries(QStringLiteral("tblAudioMain"), {"2"}));
+        view->cboAlbum->setEditText(QStringLiteral("Gold"));
+        const qsizetype shown = fixture->messages->shown.size();
+        view->SaveChanges();
+        QVERIFY(!view->multiChangeActive());
+        const QString album =
+            QStringLiteral("SELECT IFNULL((SELECT Album FROM tblAlbum WHERE ID = nAlbum), 'NULL') "
+                           "FROM tblAudioMain WHERE ID = ");
+        QCOMPARE(fixture->cell(album + "1"), QStringLiteral("Gold"));
+        QCOMPARE(fixture->cell(album + "2"), QStringLiteral("<none>"));
+        QCOMPARE(fixture->cell(album + "4"), QStringLiteral("Gold"));
+        QCOMPARE(fixture->messages->shown.size(), shown + 1);
+        const QString told = fixture->messages->shown.last().text;
+        QVERIFY2(told.startsWith(QStringLiteral("Diese Einträge wurden übergangen, weil ein "
+                                                "anderes Programm sie inzwischen gelöscht hat: "
+                                                "1\nYesterday")),
+                 qPrintable(told));
+        QCOMPARE(view->Rows(), 4);
     }
 
     // The rows are written one by one: a row the catalogue refuses is

@@ -6,6 +6,7 @@
 #include "views/selectedrowsrun.h"
 
 #include "views/batchrunner.h"
+#include "views/storesupport.h"
 
 #include "db/sqlitelayer.h"
 #include "db/writegroup.h"
@@ -43,7 +44,8 @@ private:
 public:
     static SelectedRowsRun::Step writer()
     {
-        // Two writes per entry; an entry named "bad" fails after the first.
+        // Two writes per entry; an entry named "bad" fails after the first,
+        // one named "gone" finds after it that another program deleted it.
         return [](const QString &id, ErrPair &err) {
             QSqlQuery q(QSqlDatabase::database(Conn));
             q.prepare(QStringLiteral("INSERT INTO t (id, part) VALUES (?, 1)"));
@@ -55,6 +57,8 @@ public:
                 err.strErrDescr = QStringLiteral("refused");
                 return false;
             }
+            if (id.startsWith(QLatin1String("gone")))
+                return StoreSupport::entryGone(err, QStringLiteral("Test"), "step");
             q.prepare(QStringLiteral("INSERT INTO t (id, part) VALUES (?, 2)"));
             q.addBindValue(id);
             return q.exec();
@@ -106,13 +110,19 @@ private slots:
         QTest::addColumn<int>("rows");
         QTest::addColumn<bool>("cancelled");
         QTest::addColumn<QString>("failedID");
+        QTest::addColumn<QStringList>("gone");
 
         const QStringList five{"1", "2", "3", "4", "5"};
-        QTest::newRow("all") << five << 0 << 5 << 10 << false << QString();
-        QTest::newRow("cancel after three") << five << 3 << 3 << 6 << true << QString();
-        QTest::newRow("failure in the middle")
-            << QStringList{"1", "2", "bad", "4"} << 0 << 2 << 4 << false << QStringLiteral("bad");
-        QTest::newRow("nothing selected") << QStringList() << 0 << 0 << 0 << false << QString();
+        QTest::newRow("all") << five << 0 << 5 << 10 << false << QString() << QStringList();
+        QTest::newRow("cancel after three")
+            << five << 3 << 3 << 6 << true << QString() << QStringList();
+        QTest::newRow("failure in the middle") << QStringList{"1", "2", "bad", "4"} << 0 << 2 << 4
+                                               << false << QStringLiteral("bad") << QStringList();
+        QTest::newRow("gone entries passed over")
+            << QStringList{"gone1", "2", "gone3", "4"} << 0 << 2 << 4 << false << QString()
+            << QStringList{"gone1", "gone3"};
+        QTest::newRow("nothing selected")
+            << QStringList() << 0 << 0 << 0 << false << QString() << QStringList();
     }
 
     void keepsTheEntriesDoneBeforeCancelOrFailure()
@@ -123,6 +133,7 @@ private slots:
         QFETCH(int, rows);
         QFETCH(bool, cancelled);
         QFETCH(QString, failedID);
+        QFETCH(QStringList, gone);
 
         SelectedRowsRun runner(nullptr);
         connect(&runner, &SelectedRowsRun::entryDone, &runner, [&](qsizetype k, qsizetype) {
@@ -142,8 +153,14 @@ private slots:
         if (!failedID.isEmpty())
             QCOMPARE(result.err.lngErrNo, 7);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM t")), rows);
-        // Nothing of the failing entry stays, and no transaction is left open.
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM t WHERE id = 'bad'")), 0);
+        QCOMPARE(result.gone, gone);
+        QCOMPARE(result.goneNames, gone); // no grid to name them
+        QVERIFY(result.notDone.isEmpty() || !failedID.isEmpty());
+        // Nothing of the failing or gone entries stays, and no transaction
+        // is left open.
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM t WHERE id = 'bad' OR id LIKE "
+                                      "'gone%'")),
+                 0);
         QVERIFY(QSqlDatabase::database(Conn).transaction());
         QVERIFY(QSqlDatabase::database(Conn).rollback());
         QVERIFY(!runner.progressWindow());

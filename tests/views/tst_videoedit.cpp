@@ -5,6 +5,8 @@
 #include "common/systembeep.h"
 #include "lending/verleihmanager.h"
 #include "runwatch.h"
+#include "englishtexts.h"
+#include "otherprogram.h"
 #include "storedrow.h"
 #include "settings/user.h"
 #include "views/categorysearch.h"
@@ -142,6 +144,19 @@ private:
     // One row after the other, as the user picks them.
     void selectRows(const QStringList &ids) { ViewRows::pickRows(*view, ids); }
 
+    // Texts in English from the language storage, until cleanup.
+    void useEnglish()
+    {
+        QVERIFY(EnglishTexts::use(QFINDTESTDATA("../../resources/language/views.strings.tsv")));
+    }
+
+    // Deletes entries through a connection of its own, as another program
+    // does.
+    bool deleteElsewhere(const QStringList &ids) const
+    {
+        return OtherProgram::deleteEntries(QStringLiteral("tblVideoMain"), ids);
+    }
+
     QString cell(const QString &sql) const { return fixture->cell(sql); }
     QString mediumID(const QString &name) const
     {
@@ -189,6 +204,7 @@ private Q_SLOTS:
         ctlVideo::setCoverLinkWizard({});
         ctlVideo::setLendingDialogs({}, {});
         setCategorySearchFactory({});
+        Services::setTextProvider({});
     }
 
     // ---------------------------------------------------------------- new entries
@@ -774,28 +790,60 @@ private Q_SLOTS:
         QCOMPARE(stored("4"), dune);
     }
 
-    // An entry that cannot be loaded ends the run: the entries before it
-    // stay written, the run's end steps still happen, and a later save of
-    // one entry works as before.
-    void multiChangeLoadFailsMidRun()
+    // Entries another program deleted after the user chose them are passed
+    // over: the run changes all the others, the entries before and after
+    // them, and names the gone ones as the grid showed them, in the user's
+    // language; its end steps still happen, and a later save of one entry
+    // works as before.
+    void multiChangePassesOverGoneEntries_data()
     {
-        auto *pump = new DeletingPump(1, QStringLiteral("2"));
-        Services::setEvents(pump);
+        QTest::addColumn<bool>("english");
+        QTest::addColumn<bool>("midRun"); // deleted while the run writes, else before
+        QTest::newRow("deleted before the run, German") << false << false;
+        QTest::newRow("deleted while the run writes, English") << true << true;
+    }
+    void multiChangePassesOverGoneEntries()
+    {
+        QFETCH(bool, english);
+        QFETCH(bool, midRun);
+        if (english)
+            useEnglish();
+        DeletingPump *pump = nullptr;
+        if (midRun) {
+            pump = new DeletingPump(1, QStringLiteral("2"));
+            Services::setEvents(pump);
+        }
         open();
-        selectRows({"1", "2", "4"});
+        selectRows({"1", "2", "3", "4"});
         view->MultiChange();
+        QVERIFY(view->multiChangeActive());
+        if (!midRun)
+            QVERIFY(deleteElsewhere({"2", "3"}));
         view->cboGenre->setEditText(QStringLiteral("Western"));
+        const qsizetype shown = fixture->messages->shown.size();
         view->SaveChanges();
-        QVERIFY(pump->done);
+        if (pump)
+            QVERIFY(pump->done);
         const QString genre = QStringLiteral(
             "SELECT IFNULL((SELECT VideoGenre FROM tblVideoGenre WHERE ID = nVideoGenre), '-') "
             "FROM tblVideoMain WHERE ID = %1");
         QCOMPARE(cell(genre.arg(1)), QStringLiteral("Western"));
-        QCOMPARE(cell(genre.arg(4)), QStringLiteral("-"));
+        QCOMPARE(cell(genre.arg(2)), QStringLiteral("<none>"));
+        // Casablanca is write-protected, when it is still there.
+        QCOMPARE(cell(genre.arg(3)), midRun ? QStringLiteral("Ärztedrama") : QStringLiteral("<none>"));
+        QCOMPARE(cell(genre.arg(4)), QStringLiteral("Western"));
+        QCOMPARE(fixture->messages->shown.size(), shown + 1);
+        const QString gone = midRun ? QStringLiteral("1\nBrazil – AVI")
+                                    : QStringLiteral("2\nBrazil – AVI\nCasablanca – Video");
+        QCOMPARE(fixture->messages->shown.last().text,
+                 english ? QStringLiteral("These entries were passed over because another "
+                                          "program deleted them meanwhile: ") + gone
+                         : QStringLiteral("Diese Einträge wurden übergangen, weil ein anderes "
+                                          "Programm sie inzwischen gelöscht hat: ") + gone);
         QVERIFY(!view->multiChangeActive());
         QVERIFY(view->multiChangeLog().isEmpty());
         QVERIFY(noProgressWindow());
-        QCOMPARE(view->Rows(), 4); // the grid was read again
+        QCOMPARE(view->Rows(), midRun ? 4 : 3); // the grid was read again
         QCOMPARE(statusTexts.last(), QString());
         selectRowOf(QStringLiteral("4"));
         view->txtTitel->setText(QStringLiteral("Dune II"));
@@ -852,6 +900,35 @@ private Q_SLOTS:
         QCOMPARE(cell(QStringLiteral("SELECT COUNT(*) FROM tblLeihhistorie WHERE Kategorie = "
                                      "'Video' AND nGeliehen IN (1, 3) AND Zurück = 0")),
                  QStringLiteral("0"));
+    }
+
+    // A lending over entries of which another program deleted one lends the
+    // others and records no lending for the gone one.
+    void lendingPassesOverGoneEntries()
+    {
+        ctlVideo::setLendingDialogs(
+            [](std::unique_ptr<VerleihManager> &lending) {
+                lending = lendingTo(QStringLiteral("Bert"));
+                return true;
+            },
+            {});
+        open();
+        selectRows({"1", "2", "4"});
+        QVERIFY(deleteElsewhere({"2"}));
+        const qsizetype shown = fixture->messages->shown.size();
+        view->ShowVerleihManager(false);
+        const QString lent = QStringLiteral(
+            "SELECT COUNT(*) FROM tblLeihhistorie h JOIN tblLeiher l ON l.ID = h.nLeiher WHERE "
+            "l.Person = 'Bert' AND h.Kategorie = 'Video' AND h.nGeliehen = %1");
+        QCOMPARE(cell(lent.arg(1)) + cell(lent.arg(2)) + cell(lent.arg(4)), QStringLiteral("101"));
+        QCOMPARE(cell(QStringLiteral("SELECT COUNT(*) FROM tblVideoMain v JOIN tblLeiher l ON "
+                                     "l.ID = v.nVerliehen WHERE l.Person = 'Bert'")),
+                 QStringLiteral("2"));
+        QCOMPARE(fixture->messages->shown.size(), shown + 1);
+        QCOMPARE(fixture->messages->shown.last().text,
+                 QStringLiteral("Diese Einträge wurden übergangen, weil ein anderes Programm sie "
+                                "inzwischen gelöscht hat: 1\nBrazil – AVI"));
+        QVERIFY(noProgressWindow());
     }
 
     // The return dialog gets the borrower and due date of one selected row,

@@ -1,5 +1,7 @@
+#include "otherprogram.h"
 #include "videofixture.h"
 
+#include "views/storesupport.h"
 #include "views/video/videostore.h"
 
 #include <QSqlRecord>
@@ -490,6 +492,48 @@ private Q_SLOTS:
         QCOMPARE(fixture->cell("SELECT quote(Bemerkung) FROM tblVideoMain WHERE ID = 1"),
                  change == QLatin1String("remark") ? QStringLiteral("''")
                                                    : QStringLiteral("'mine'"));
+    }
+
+    // An entry another program deleted is told as gone, in the user's
+    // language, by every step a run over entries takes, and nothing is
+    // written for it (no lending of an entry that is not there).
+    void goneEntryIsToldAsGone_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::newRow("load") << "load";
+        QTest::newRow("save of a changed title") << "save";
+        QTest::newRow("borrower") << "borrower";
+        QTest::newRow("delete") << "delete";
+    }
+    void goneEntryIsToldAsGone()
+    {
+        QFETCH(QString, step);
+        VideoRecord rec;
+        ErrPair err;
+        QVERIFY(VideoStore::load(QStringLiteral("2"), rec, err));
+        QVERIFY(OtherProgram::deleteEntries(QStringLiteral("tblVideoMain"), {"2"}));
+        bool ok = true;
+        if (step == QLatin1String("load")) {
+            ok = VideoStore::load(QStringLiteral("2"), rec, err);
+        } else if (step == QLatin1String("save")) {
+            rec.Filmtitel = QStringLiteral("Brazil II");
+            VideoStore::Inserted inserted;
+            const QStringList none[VideoListCount];
+            ok = VideoStore::save(rec, {}, none, inserted, err);
+        } else if (step == QLatin1String("borrower")) {
+            ok = VideoStore::setBorrower(QStringLiteral("2"), QStringLiteral("901"), err);
+        } else {
+            bool deleted = true;
+            ok = VideoStore::remove(QStringLiteral("2"), deleted, err);
+            QVERIFY(!deleted);
+        }
+        QVERIFY(!ok);
+        QCOMPARE(err.lngErrNo, StoreSupport::EntryGone);
+        QVERIFY2(err.strErrDescr.startsWith(QStringLiteral(
+                     "Der Eintrag ist nicht mehr im Katalog; ein anderes Programm hat ihn gelöscht.")),
+                 qPrintable(err.strErrDescr));
+        QCOMPARE(fixture->cell("SELECT COUNT(*) FROM tblVideoMain WHERE ID = 2"),
+                 QStringLiteral("0"));
     }
 
     // A delete with files reads the entry's file and source alone.

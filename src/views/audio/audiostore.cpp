@@ -555,6 +555,20 @@ bool remove(const QString &strID, bool &blnDeleted, ErrPair &err)
         return false;
     }
     const bool gone = q.numRowsAffected() == 1;
+    if (!gone) {
+        // Write-protected, or deleted by another program meanwhile.
+        q.prepare(QStringLiteral("SELECT 1 FROM tblAudioMain WHERE ID = ?"));
+        q.addBindValue(strID.toLongLong());
+        if (!q.exec()) {
+            fail(err, q.lastError(), "remove");
+            rollback();
+            return false;
+        }
+        if (!q.next()) {
+            rollback();
+            return StoreSupport::entryGone(err, QStringLiteral("AudioStore"), "remove");
+        }
+    }
     if (!commit(err))
         return false;
     blnDeleted = gone;
@@ -563,7 +577,8 @@ bool remove(const QString &strID, bool &blnDeleted, ErrPair &err)
 
 namespace {
 
-bool runBound(const QString &sql, const QVariantList &values, ErrPair &err, const char *procedure)
+bool runBound(const QString &sql, const QVariantList &values, ErrPair &err, const char *procedure,
+              int *affected = nullptr)
 {
     err.clear();
     CachedStatement q = StatementCache::prepare(mainDb(), sql);
@@ -573,6 +588,8 @@ bool runBound(const QString &sql, const QVariantList &values, ErrPair &err, cons
         q->addBindValue(v);
     if (!q->exec())
         return fail(err, q->lastError(), procedure);
+    if (affected)
+        *affected = q->numRowsAffected();
     return true;
 }
 
@@ -610,8 +627,13 @@ bool setCoverLink(const QString &strID, const QString &strCoverID, ErrPair &err)
 
 bool setBorrower(const QString &strID, const QString &strBorrowerID, ErrPair &err)
 {
-    return runBound(QStringLiteral("UPDATE tblAudioMain SET nVerliehen = ? WHERE ID = ?"),
-                    {keyOrNull(strBorrowerID), keyOrNull(strID)}, err, "setBorrower");
+    int affected = 0;
+    if (!runBound(QStringLiteral("UPDATE tblAudioMain SET nVerliehen = ? WHERE ID = ?"),
+                  {keyOrNull(strBorrowerID), keyOrNull(strID)}, err, "setBorrower", &affected))
+        return false;
+    // No lending is recorded for an entry that is gone.
+    return affected == 1 || StoreSupport::entryGone(err, QStringLiteral("AudioStore"),
+                                                    "setBorrower");
 }
 
 bool resetCDNumbers(const QString &strIDFilterSql, const QVariantList &values, ErrPair &err)

@@ -64,7 +64,8 @@ private:
 };
 
 // Deletes the row and its audio lending history unless it is write-
-// protected. blnDeleted tells whether the row went.
+// protected. blnDeleted tells whether the row went; a row that is gone
+// fails with StoreSupport::EntryGone.
 bool remove(const QString &strID, bool &blnDeleted, ErrPair &err);
 
 // The key of the lookup row for the text (letter case ignored), added when
@@ -84,7 +85,8 @@ bool clearPreviewCover(const QString &strID, ErrPair &err);
 // The cover link of a row that is not write-protected; "" removes it.
 bool setCoverLink(const QString &strID, const QString &strCoverID, ErrPair &err);
 
-// The borrower of a row ("" none); write-protected rows too.
+// The borrower of a row ("" none); write-protected rows too. A row that is
+// gone fails with StoreSupport::EntryGone.
 bool setBorrower(const QString &strID, const QString &strBorrowerID, ErrPair &err);
 
 // Empties the CD numbers of all entries, or of those that

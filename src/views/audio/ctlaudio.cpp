@@ -1,4 +1,5 @@
 #include "views/audio/ctlaudio.h"
+#include "views/storesupport.h"
 #include "platform/boundedread.h"
 
 #include "db/dberror.h"
@@ -1421,9 +1422,11 @@ bool ctlAudio::saveMulti()
             ErrPair err;
             if (!AudioStore::load(id, rec, err)) {
                 // A row that cannot be loaded ends the run; the rows before
-                // it keep their change.
+                // it keep their change. One another program deleted is
+                // passed over (the runner names it).
                 stopErr = err;
-                loadStopped = true;
+                if (err.lngErrNo != StoreSupport::EntryGone)
+                    loadStopped = true;
                 return false;
             }
             captions.insert(id, entryCaption(id, rec.Liedtitel, rec.Dateiname, rec.Dateipfad));
@@ -1494,13 +1497,15 @@ bool ctlAudio::saveMulti()
     mblnTagDataChanged = false;
     QString empty;
     emit SetCurrentStatusInfo(empty);
-    if (!ok)
-        tellNotChanged(failedIDs + result.notDone,
-                       result.ok() ? failedReason : result.err.strErrDescr,
-                       [&captions](const QString &id) {
-                           const auto known = captions.constFind(id);
-                           return known != captions.cend() ? *known : captionOf(id);
-                       });
+    if (!ok || !result.gone.isEmpty())
+        tellNotChanged(
+            ok ? QStringList() : failedIDs + result.notDone,
+            result.ok() ? failedReason : result.err.strErrDescr,
+            [&captions](const QString &id) {
+                const auto known = captions.constFind(id);
+                return known != captions.cend() ? *known : captionOf(id);
+            },
+            result.goneNames);
     saveCommonEnd(ids);
     return ok;
 }

@@ -174,7 +174,7 @@ void ctlAudio::SetOrDeleteVerleihStatus(std::unique_ptr<VerleihManager> &objVerl
         ErrPair runErr = result.err;
         logError(runErr, QStringLiteral("SetOrDeleteVerleihStatus"));
     }
-    tellNotChanged(result.notDone, result.err.strErrDescr, &ctlAudio::captionOf);
+    tellNotChanged(result.notDone, result.err.strErrDescr, &ctlAudio::captionOf, result.goneNames);
 }
 
 void ctlAudio::showLendingOfEntry()

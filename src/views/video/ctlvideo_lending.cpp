@@ -188,7 +188,7 @@ void ctlVideo::SetOrDeleteVerleihStatus(std::unique_ptr<VerleihManager> &objNewV
         ErrPair err = result.err;
         logError(err, QStringLiteral("Sub"), QStringLiteral("SetOrDeleteVerleihStatus"));
     }
-    tellNotChanged(result.notDone, result.err.strErrDescr, &ctlVideo::captionOf);
+    tellNotChanged(result.notDone, result.err.strErrDescr, &ctlVideo::captionOf, result.goneNames);
 }
 
 // ------------------------------------------------------------------ cover links

@@ -406,8 +406,10 @@ bool ctlVideo::saveMultiChange()
     const SelectedRowsRun::Step step = [&](const QString &id, ErrPair &err) {
         VideoRecord rec;
         QSqlRecord stored;
+        // A load that fails ends the run; an entry another program deleted
+        // is passed over (the runner names it).
         if (!VideoStore::loadForChange(id, lists, rec, stored, err))
-            return false; // a load that fails ends the run
+            return false;
         captions.insert(id, entryCaption(id, rec.Filmtitel, rec.Dateiname, rec.Dateipfad));
         QStringList loaded[VideoListCount];
         for (int l = 0; l < VideoListCount; ++l)
@@ -469,10 +471,12 @@ bool ctlVideo::saveMultiChange()
         ErrPair err = result.err;
         logError(err, QStringLiteral("Sub"), QStringLiteral("SaveCurrentData"));
     }
-    tellNotChanged(failedIDs + result.notDone, result.ok() ? failedReason : result.err.strErrDescr,
-                   [&captions](const QString &id) {
-                       const auto known = captions.constFind(id);
-                       return known != captions.cend() ? *known : captionOf(id);
-                   });
+    tellNotChanged(
+        failedIDs + result.notDone, result.ok() ? failedReason : result.err.strErrDescr,
+        [&captions](const QString &id) {
+            const auto known = captions.constFind(id);
+            return known != captions.cend() ? *known : captionOf(id);
+        },
+        result.goneNames);
     return true;
 }

@@ -415,7 +415,11 @@ bool remove(const QString &strID, bool &deleted, ErrPair &err)
             scope.rollback();
             return false;
         }
-        if (!q->next() || q->value(0).toInt() != 0) {
+        if (!q->next()) {
+            scope.rollback();
+            return StoreSupport::entryGone(err, QStringLiteral("VideoStore"), "remove");
+        }
+        if (q->value(0).toInt() != 0) {
             scope.rollback();
             return true;
         }

@@ -69,7 +69,8 @@ bool save(VideoRecord &rec, const PendingLookups &lookups,
           const AlsoInTransaction &also = {}, const QSqlRecord *stored = nullptr);
 
 // Deletes the entry, its links and its lending history in one transaction
-// unless it is write-protected; deleted tells whether the row went.
+// unless it is write-protected; deleted tells whether the row went. An
+// entry that is gone fails with StoreSupport::EntryGone.
 bool remove(const QString &strID, bool &deleted, ErrPair &err);
 
 // --- new entries and the runs over selected entries
@@ -85,7 +86,8 @@ qint32 archiveDiscMedium(const QString &archiveFile, qint32 archiveID);
 bool nextFilmNumber(qint32 &lngNumber, ErrPair &err);
 // The key of the borrower of that name, added when new.
 bool ensureBorrower(const QString &strPerson, QString &strID, bool &blnAdded, ErrPair &err);
-// Sets (or with "" clears) the entry's borrower; write-protected entries too.
+// Sets (or with "" clears) the entry's borrower; write-protected entries
+// too. An entry that is gone fails with StoreSupport::EntryGone.
 bool setBorrower(const QString &strID, const QString &strBorrowerID, ErrPair &err);
 // Sets (or with "" clears) the entry's cover link unless it is
 // write-protected; changed tells whether the row took it.

@@ -135,8 +135,12 @@ bool ensureBorrower(const QString &strPerson, QString &strID, bool &blnAdded, Er
 
 bool setBorrower(const QString &strID, const QString &strBorrowerID, ErrPair &err)
 {
-    return runBound(QStringLiteral("UPDATE tblVideoMain SET nVerliehen = ? WHERE ID = ?"),
-                    {keyOrNull(strBorrowerID), keyOrNull(strID)}, nullptr, err, "setBorrower");
+    int affected = 0;
+    if (!runBound(QStringLiteral("UPDATE tblVideoMain SET nVerliehen = ? WHERE ID = ?"),
+                  {keyOrNull(strBorrowerID), keyOrNull(strID)}, &affected, err, "setBorrower"))
+        return false;
+    // No lending is recorded for an entry that is gone.
+    return affected == 1 || StoreSupport::entryGone(err, QStringLiteral("VideoStore"), "setBorrower");
 }
 
 bool setCoverLink(const QString &strID, const QString &strCoverID, bool &blnChanged, ErrPair &err)

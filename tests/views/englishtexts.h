@@ -1,0 +1,33 @@
+#pragma once
+
+// The program's English texts of a language storage file, handed to
+// GetString as the installation's language would: a test of a message in
+// English reads what users read.
+
+#include "platform/services.h"
+
+#include <QFile>
+#include <QHash>
+#include <QStringList>
+
+namespace EnglishTexts {
+
+// From a "number<TAB>German<TAB>English" file; false when it cannot be read.
+// Numbers the file lacks keep their German text.
+inline bool use(const QString &file)
+{
+    QFile f(file);
+    if (file.isEmpty() || !f.open(QIODevice::ReadOnly))
+        return false;
+    QHash<int, QString> texts;
+    for (const QString &line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
+        const QStringList parts = line.split(QLatin1Char('\t'));
+        if (parts.size() >= 3 && !line.startsWith(QLatin1Char('#')))
+            texts.insert(parts.at(0).toInt(), parts.at(2));
+    }
+    Services::setTextProvider(
+        [texts](int n, const QString &german) { return texts.value(n, german); });
+    return !texts.isEmpty();
+}
+
+} // namespace EnglishTexts
