@@ -1,8 +1,9 @@
 // Starts the program as main() does (start window, databases, main window)
-// and ends the process as soon as the main window has been painted once:
-// timed from outside, the whole process is what the user waits for from
-// the start to a usable window. Prints the time from main() to the painted
-// window too. A window that asks something on the way (a first start, a
+// and ends the process as soon as the main window has been painted with its
+// grids showing their rows: timed from outside, the whole process is what
+// the user waits for from the start to a usable window. Prints the time
+// from main() to the painted window and to the grids shown with their rows
+// too. A window that asks something on the way (a first start, a
 // question) ends the run with a message instead of a figure.
 //
 // With TAVLIN_BENCH_STATEMENTS naming a file, every statement the start
@@ -26,6 +27,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
+#include <QTableView>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -101,11 +103,26 @@ int main(int argc, char *argv[])
     // Looks for the shown main window between the start's own steps.
     QTimer watch;
     watch.setInterval(2);
+    bool painted = false;
     QObject::connect(&watch, &QTimer::timeout, [&] {
         for (QWidget *top : QApplication::topLevelWidgets()) {
             if (qobject_cast<frmTavlin *>(top) && top->isVisible()) {
+                if (!painted) {
+                    top->grab();
+                    painted = true;
+                    std::printf("main() to the painted main window: %.1f ms\n",
+                                sinceMain.nsecsElapsed() / 1e6);
+                }
+                // The load is over when the shown grids hold their rows.
+                bool rows = false;
+                for (QAbstractItemView *grid : top->findChildren<QTableView *>()) {
+                    if (grid->isVisible() && grid->model() && grid->model()->rowCount() > 0)
+                        rows = true;
+                }
+                if (!rows)
+                    return;
                 top->grab();
-                std::printf("main() to the painted main window: %.1f ms\n",
+                std::printf("main() to the grids shown with their rows: %.1f ms\n",
                             sinceMain.nsecsElapsed() / 1e6);
                 std::fflush(stdout);
                 if (statementLog) {

@@ -7,14 +7,17 @@
 # video entry, a remark on every audio entry and a preview cover on every
 # third; "plain" gives the generator's mostly empty catalogue), and times
 # the start of the program in a fresh process up to its painted main
-# window, as a whole process, round by round beside the sqlite3 shell
+# window with its grids showing their rows (the load of the catalogue; the
+# painted window on its own is given beside it, from inside the process),
+# as a whole process, round by round beside the sqlite3 shell
 # running the statements that start ran (caught from an untimed start
 # before the rounds, with their bound values, on the same database files
 # in the same order, with the program's collation, like() and Jet functions
 # loaded): both with the page
 # cache dropped before them (as after a start of the machine; needs root,
-# else the script says so) and both warm. Every figure is a median with
-# its spread.
+# else the script says so) and both warm, the rounds of both states in
+# turn. Every figure is a median with its spread; the machine's load is
+# printed beside each state's figures.
 #
 #   bench/app/start.sh [user-like|plain] [audio entries] [video entries] [runs]
 set -euo pipefail
@@ -79,21 +82,30 @@ head -n 5 "$work/slowest" | cut -f2- | cut -c1-160
 failed=$(shell 2>&1 >/dev/null | grep -c . || true)
 echo "statements the shell could not run: $failed"
 
-for state in "$cold" warm; do
-  : > "$work/ours"; : > "$work/inner"; : > "$work/shell"
-  for _ in $(seq "$runs"); do
+states=("$cold" warm)
+for state in "${states[@]}"; do
+  : > "$work/ours-$state"; : > "$work/inner-$state"; : > "$work/rows-$state"
+  : > "$work/shell-$state"; : > "$work/load-$state"
+done
+for _ in $(seq "$runs"); do
+  for state in "${states[@]}"; do
+    cut -d' ' -f1 /proc/loadavg >> "$work/load-$state"
     [ "$state" = warm ] || drop_cache
     s=$(date +%s%N)
-    start | awk '/^main\(\) to the painted/ { print $(NF - 1) }' >> "$work/inner"
+    start > "$work/out"
     e=$(date +%s%N)
-    echo $(( (e - s) / 1000000 )) >> "$work/ours"
+    echo $(( (e - s) / 1000000 )) >> "$work/ours-$state"
+    awk '/^main\(\) to the painted/ { print $(NF - 1) }' "$work/out" >> "$work/inner-$state"
+    awk '/^main\(\) to the grids/ { print $(NF - 1) }' "$work/out" >> "$work/rows-$state"
     [ "$state" = warm ] || drop_cache
     s=$(date +%s%N)
     shell 2>/dev/null
     e=$(date +%s%N)
-    echo $(( (e - s) / 1000000 )) >> "$work/shell"
+    echo $(( (e - s) / 1000000 )) >> "$work/shell-$state"
   done
-  echo "$state: start to the painted main window, whole process: $(spread ms < "$work/ours") (main() to the painted window: $(spread ms < "$work/inner"))"
-  echo "$state: sqlite3 shell running the start's statements, whole processes: $(spread ms < "$work/shell")"
-  echo "$state: ours / shell, by round: $(ratios "$work/ours" "$work/shell")"
+done
+for state in "${states[@]}"; do
+  echo "$state: start to the grids shown with their rows, whole process: $(spread ms < "$work/ours-$state") (main() to the painted window: $(spread ms < "$work/inner-$state"); to the grids with their rows: $(spread ms < "$work/rows-$state"))"
+  echo "$state: sqlite3 shell running the start's statements, whole processes: $(spread ms < "$work/shell-$state")"
+  echo "$state: ours / shell, by round: $(ratios "$work/ours-$state" "$work/shell-$state"); load $(spread '' < "$work/load-$state")"
 done

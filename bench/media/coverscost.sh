@@ -13,19 +13,32 @@
 # Every run starts cold: the page cache is dropped before it (as after a
 # start of the machine; needs root, else the script says so and the runs
 # are warm).
+# The catalogue the runs add to is the generator's (bench/db) with the
+# audio entries given, as a user's is (its --user-like mode: a remark on
+# every audio entry and a preview cover on every third) and its mostly empty
+# plain one; a table for each kind named.
 # Each round gives (covers run - real run) / bare loop: the covers' extra
 # time against what writing their bytes costs the engine by itself. The
 # table gives every round's figures and the median of the ratios with their
 # spread (lowest-highest); all figures of a round come minutes apart at most,
 # so their ratio holds on a busy machine where the seconds do not.
 #
-#   bench/media/coverscost.sh [files] [audio entries]
+#   bench/media/coverscost.sh [files] [audio entries] [user-like|plain ...]
 #
 # BENCH_REPEAT (default 5) sets the rounds.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 files=${1:-2000}
 audio=${2:-100000}
+shift 2 || shift $#
+kinds=("$@")
+[ ${#kinds[@]} -gt 0 ] || kinds=(user-like plain)
+for kind in "${kinds[@]}"; do
+  case $kind in
+    user-like|plain) ;;
+    *) echo "the catalogue is user-like or plain, not $kind" >&2; exit 2 ;;
+  esac
+done
 repeat=${BENCH_REPEAT:-5}
 build=build-bench
 work=$(mktemp -d)
@@ -44,7 +57,13 @@ drop_cache || echo "the page cache cannot be dropped here (needs root): the runs
 make_audio_originals "$work/src"
 "$bench" --make-real "$work/src" "$work/files-real" "$files" plain
 "$bench" --make-real "$work/src" "$work/files-covers" "$files" covers
-"$build/bin/tavlin_gen_catalogue" "$work/Tavlin-$audio.db" "$audio" 0 0 >/dev/null
+
+for kind in "${kinds[@]}"; do
+generate=()
+[ "$kind" = plain ] || generate=(--user-like)
+"$build/bin/tavlin_gen_catalogue" "${generate[@]}" "$work/Tavlin-$audio.db" "$audio" 0 0 \
+  >/dev/null
+echo "== catalogue ($kind): $audio audio entries ($(stat -c %s "$work/Tavlin-$audio.db") bytes)"
 
 # Seconds of a whole run of one set into a fresh copy of the catalogue.
 runSet() {
@@ -59,7 +78,7 @@ runSet() {
   awk '/^seconds:/ { print $2 }' <<<"$out"
 }
 
-declare -a ratios
+ratios=()
 printf '%-6s %10s %10s %10s %10s %8s\n' round real covers extra loop ratio
 for round in $(seq "$repeat"); do
   real=$(runSet real)
@@ -75,10 +94,13 @@ for round in $(seq "$repeat"); do
     "$(cut -d' ' -f1 /proc/loadavg)"
 done
 echo
-echo "covers: $count, $((bytes / 1024 / 1024)) MiB; catalogue: $audio audio entries; files: $files"
+echo "covers: $count, $((bytes / 1024 / 1024)) MiB; catalogue ($kind): $audio audio entries; files: $files"
 printf '%s\n' "${ratios[@]}" | sort -g | awk '{ r[n++] = $1 }
   END {
     m = n % 2 ? r[int(n / 2)] : (r[n / 2 - 1] + r[n / 2]) / 2
     printf "extra time of the covers / bare loop: median %.2fx (%.2f-%.2fx over %d rounds)\n",
       m, r[0], r[n - 1], n
   }'
+rm -f "$work/Tavlin-$audio.db"
+echo
+done

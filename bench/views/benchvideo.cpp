@@ -11,7 +11,10 @@
 // set beside those of the statement round by round.
 //
 // With runs 0 only the opening is timed (for a first opening from a cold
-// page cache beside the shell's, see video.sh).
+// page cache beside the shell's, see video.sh). TAVLIN_BENCH_BEFORE_OPENING
+// names a shell command run before each opening of the rounds (video.sh
+// drops the page cache with it, so that the saves of those rounds run
+// cold).
 //
 //   tavlin_bench_video <catalogue> <statement> [runs] [saved rows] [peer statement ...]
 
@@ -33,6 +36,7 @@
 #include <QTest>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -157,6 +161,9 @@ int main(int argc, char **argv)
         for (int r = 0; r < runs; ++r) {
             std::vector<double> roundMedians;
             for (int s = 0; s < statements.size(); ++s) {
+                const char *before = std::getenv("TAVLIN_BENCH_BEFORE_OPENING");
+                if (before && *before && std::system(before) != 0)
+                    std::fprintf(stderr, "the command before the opening failed\n");
                 t.restart();
                 if (!fresh.Init(statements.at(s), err)) {
                     std::fprintf(stderr, "Init failed: %s\n", qPrintable(err.strErrDescr));

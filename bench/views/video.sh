@@ -19,7 +19,8 @@
 #   in turn in each round: one save in each of 20 rows picked at random,
 #   the title, the original title and the remark changed, the first save
 #   after the opening on its own; each save beside the one-column save
-#   round by round;
+#   round by round; all of it with the page cache dropped before each
+#   opening of a round (cold) and again warm;
 # - Init to painted grid, reading and showing one entry, resident memory.
 # Dropping the page cache needs root; without it the script says so and the
 # "cold" rounds run warm.
@@ -124,13 +125,18 @@ for statement in "SELECT * FROM VideoMain" "$one" "$two"; do
     echo "$state: ours / shell, by round: $(ratios "$work/ours" "$work/shell")"
   done
 done
-echo "== saves, grid sorted on one column, on two, on a half-filled one ($one / $two / $half)"
-QT_QPA_PLATFORM=offscreen "$build/bin/tavlin_bench_video" "$catalogue" "$one" "$runs" 20 "$two" \
-  "$half"
-: > "$work/shell"
-for _ in $(seq "$runs"); do
-  elapsed sqlite3 -cmd ".load $collation" "$catalogue" "$one" >> "$work/shell"
+for state in "$cold" warm; do
+  echo "== $state saves, grid sorted on one column, on two, on a half-filled one ($one / $two / $half)"
+  before=
+  [ "$state" = warm ] || before="bash -c '. bench/timing.sh; drop_cache'"
+  TAVLIN_BENCH_BEFORE_OPENING=$before QT_QPA_PLATFORM=offscreen \
+    "$build/bin/tavlin_bench_video" "$catalogue" "$one" "$runs" 20 "$two" "$half"
+  : > "$work/shell"
+  for _ in $(seq "$runs"); do
+    [ "$state" = warm ] || drop_cache
+    elapsed sqlite3 -cmd ".load $collation" "$catalogue" "$one" >> "$work/shell"
+  done
+  echo "$state sqlite3 shell with the collation, whole process, one column: $(spread ms < "$work/shell")"
 done
-echo "warm sqlite3 shell with the collation, whole process, one column: $(spread ms < "$work/shell")"
 rm -f "$catalogue"
 done
