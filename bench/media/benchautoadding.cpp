@@ -10,6 +10,8 @@
 //   tavlin_bench_autoadding --make <originals> <folder> <files>
 //   tavlin_bench_autoadding --make-real <originals> <folder> <files> <kind>
 //   tavlin_bench_autoadding --covers-loop <catalogue> <folder>
+//   tavlin_bench_autoadding <catalogue> <folder> <settings database> writeback <title>
+//   tavlin_bench_autoadding --bare-write <folder> <title>
 // The first form times both, or only the bare loop or only the run (each
 // then in a process of its own, so that each can read the files cold).
 // The files of the other forms are copies of originals of four formats and
@@ -33,6 +35,19 @@
 // settings, as the sqlite3 shell would run them: one prepared insert, a
 // commit after every 100 entries and at the end.
 // It prints "loop: <seconds> <covers> <bytes>".
+// Kind "writeback" of the third form makes the set of the tag-write
+// benchmark: 60-second MP3s (each with the front cover), FLACs and M4As in
+// turn, tagged as the real set.
+// The "writeback" form gives every entry of the folder's files the title
+// <title> and its ID in the catalogue (not timed), then times the audio
+// view's "write tags back" over a selection of those entries, from the
+// command to its end; it prints "rates: <files per second> -" and
+// "memory: <resident before> <peak during> <resident after>" (KiB).
+// The fifth form is the bare loop the write is measured against: the same
+// safe work for every file of the folder, written with TagLib alone: a
+// hidden copy beside the file, the new title "<title> <n>" saved into it,
+// the copy synced, renamed over the file, the folder synced. It prints
+// "rates: - <files per second>".
 
 #include "common/general.h"
 #include "db/dbconnection.h"
@@ -46,13 +61,18 @@
 #include "tree/ctl_treeview.h"
 #include "views/audio/ctlaudio.h"
 #include "views/audio/viewautoaddtarget.h"
+#include "views/gridmodel.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QItemSelection>
+#include <QItemSelectionModel>
 #include <QSqlQuery>
+#include <QTableView>
+#include <QTemporaryFile>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -195,7 +215,8 @@ int makeRealFiles(const QString &originals, const QString &folder, int count, co
                                          "Country",   "Metal", "Folk",    "Electronic", "Soul",
                                          "Reggae",    "Punk",  "Chanson", "Schlager",   "Ambient",
                                          "Weltmusik", "Indie", "Funk",    "Gospel",     "Trance"};
-    const bool covers = kind == QLatin1String("covers");
+    const bool writeBack = kind == QLatin1String("writeback");
+    const bool covers = kind == QLatin1String("covers") || writeBack;
     const bool oneAlbum = kind == QLatin1String("onealbum");
     if (!covers && !oneAlbum && kind != QLatin1String("plain")) {
         std::fprintf(stderr, "unknown kind %s\n", qPrintable(kind));
@@ -227,7 +248,11 @@ int makeRealFiles(const QString &originals, const QString &folder, int count, co
                                          .arg(folderAlbum / 3, 4, 10, QLatin1Char('0'))
                                          .arg(folderAlbum, 5, 10, QLatin1Char('0'));
         QDir().mkpath(dir);
-        const QString original = originalFor(originals, i);
+        static const char *const writeBackFormats[] = {"mp3", "flac", "m4a"};
+        const QString original =
+            writeBack ? originals + QStringLiteral("/a-60.") +
+                            QString::fromLatin1(writeBackFormats[i % 3])
+                      : originalFor(originals, i);
         const QString target =
             dir + QStringLiteral("/%1 %2.").arg(i, 5, 10, QLatin1Char('0')).arg(phrase(i, 2)) +
             QFileInfo(original).suffix();
@@ -350,20 +375,138 @@ int coversLoop(const QString &catalogue, const QString &folder)
     return 0;
 }
 
+// The bare loop of the tag-write benchmark (see the usage above).
+int bareWrite(const QString &folder, const QString &title)
+{
+    const QStringList files = filesIn(folder);
+    QElapsedTimer t;
+    t.start();
+    int n = 0;
+    for (const QString &path : files) {
+        const QFileInfo info(path);
+        QTemporaryFile copy(info.absolutePath() + QStringLiteral("/.bare.XXXXXX.") +
+                            info.suffix());
+        QFile source(path);
+        if (!copy.open() || !source.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "cannot copy %s\n", qPrintable(path));
+            return 1;
+        }
+        while (!source.atEnd())
+            copy.write(source.read(1 << 20));
+        copy.flush();
+        {
+            TagLib::FileRef ref(QFile::encodeName(copy.fileName()).constData(), false);
+            if (ref.isNull() || !ref.tag()) {
+                std::fprintf(stderr, "cannot open the copy of %s\n", qPrintable(path));
+                return 1;
+            }
+            ref.tag()->setTitle(tagText(title + QStringLiteral(" %1").arg(++n)));
+            if (!ref.save()) {
+                std::fprintf(stderr, "cannot save the copy of %s\n", qPrintable(path));
+                return 1;
+            }
+        }
+        if (::fsync(copy.handle()) != 0 ||
+            std::rename(QFile::encodeName(copy.fileName()).constData(),
+                        QFile::encodeName(path).constData()) != 0) {
+            std::fprintf(stderr, "cannot replace %s\n", qPrintable(path));
+            return 1;
+        }
+        copy.setAutoRemove(false);
+        const int dir = ::open(QFile::encodeName(info.absolutePath()).constData(),
+                               O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) {
+            ::fsync(dir);
+            ::close(dir);
+        }
+    }
+    const double seconds = t.nsecsElapsed() / 1e9;
+    std::printf("%-48s %8.2f s  %8.0f files/s\n", "bare safe TagLib write (copy, sync, rename)",
+                seconds, files.size() / seconds);
+    std::printf("rates: - %.0f\n", files.size() / seconds);
+    return 0;
+}
+
 class PrintingMessages : public MessageService
 {
 public:
     Answer show(const QString &text, Icon, Buttons, const QString &, QWidget *) override
     {
+        ++shown;
         std::fprintf(stderr, "message: %s\n", qPrintable(text));
         return Answer::No;
     }
+    int shown = 0;
 };
 
 qint64 count(const QString &sql)
 {
     QSqlQuery q(QSqlDatabase::database(g_conMainDB));
     return q.exec(sql) && q.next() ? q.value(0).toLongLong() : -1;
+}
+
+// The "writeback" form (see the usage above), once the connections and the
+// settings are set up.
+int writeBack(const QString &folder, const QString &title, const PrintingMessages &messages)
+{
+    QSqlDatabase db = QSqlDatabase::database(g_conMainDB);
+    QSqlQuery q(db);
+    const QString pattern = QDir(folder).absolutePath() + QStringLiteral("/%");
+    q.prepare(QStringLiteral("UPDATE tblAudioMain SET Liedtitel = ? || ' ' || ID WHERE Dateipfad "
+                             "LIKE ?"));
+    q.addBindValue(title);
+    q.addBindValue(pattern);
+    if (!q.exec()) {
+        std::fprintf(stderr, "cannot set the titles\n");
+        return 1;
+    }
+    QStringList ids;
+    q.prepare(QStringLiteral("SELECT ID FROM tblAudioMain WHERE Dateipfad LIKE ?"));
+    q.addBindValue(pattern);
+    q.exec();
+    while (q.next())
+        ids << q.value(0).toString();
+    ctlAudio view;
+    view.resize(1400, 900);
+    view.show();
+    ErrPair err;
+    if (!view.Init(QStringLiteral("SELECT ID, Interpret, Album, Songtitel, Songlänge, Genre, Jahr, "
+                                  "CDNr, SongNr, Bewertung, Medium, Verliehen FROM AudioMain ORDER "
+                                  "BY Interpret"),
+                   err)) {
+        std::fprintf(stderr, "Init failed: %s\n", qPrintable(err.strErrDescr));
+        return 1;
+    }
+    QItemSelection selection;
+    for (const QString &id : ids) {
+        const int r = view.model()->rowOfId(id);
+        selection.select(view.model()->index(r, 0),
+                         view.model()->index(r, view.model()->columnCount() - 1));
+    }
+    view.grid()->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    if (ids.size() != filesIn(folder).size() || view.selectedIDs().size() != ids.size()) {
+        std::fprintf(stderr, "%lld entries of the folder's files, %lld selected\n",
+                     qlonglong(ids.size()), qlonglong(view.selectedIDs().size()));
+        return 1;
+    }
+    resetPeak();
+    const qint64 residentBefore = statusKiB("VmRSS");
+    QElapsedTimer t;
+    t.start();
+    view.mnuAudioTagWriteBack_Click();
+    const double seconds = t.nsecsElapsed() / 1e9;
+    const qint64 residentPeak = statusKiB("VmHWM");
+    const qint64 residentAfter = statusKiB("VmRSS");
+    std::printf("%-48s %8.2f s  %8.0f files/s\n", "the audio view's write tags back", seconds,
+                ids.size() / seconds);
+    std::printf("rates: %.0f -\n", ids.size() / seconds);
+    std::printf("memory: %lld %lld %lld\n", residentBefore, residentPeak, residentAfter);
+    // A file not written is no rate: the script stops.
+    if (messages.shown != 0) {
+        std::fprintf(stderr, "the write told %d messages\n", messages.shown);
+        return 3;
+    }
+    return 0;
 }
 
 } // namespace
@@ -376,6 +519,8 @@ int main(int argc, char **argv)
     if (argc == 6 && qstrcmp(argv[1], "--make-real") == 0)
         return makeRealFiles(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
                              std::atoi(argv[4]), QString::fromLocal8Bit(argv[5]));
+    if (argc == 4 && qstrcmp(argv[1], "--bare-write") == 0)
+        return bareWrite(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     if (argc == 4 && qstrcmp(argv[1], "--covers-loop") == 0)
         return coversLoop(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     // The heap as the program sets it up at its start.
@@ -395,7 +540,8 @@ int main(int argc, char **argv)
         MediaInfoHelper::readInThisProcess();
     Services::setSettings(new IniSettingsStore(QDir::temp().filePath(
         QStringLiteral("tavlin-bench-autoadding-%1").arg(QCoreApplication::applicationPid()))));
-    Services::setMessages(new PrintingMessages);
+    auto *messages = new PrintingMessages;
+    Services::setMessages(messages);
     Services::settings().setValue(AppNames::Krondel, QStringLiteral("Tavlin V2"),
                                   QStringLiteral("LogPath"), QDir::tempPath());
     ErrPair err;
@@ -419,6 +565,9 @@ int main(int argc, char **argv)
 
     const QStringList files = filesIn(folder);
     const QString part = argc > 4 ? QString::fromLocal8Bit(argv[4]) : QString();
+    if (part == QLatin1String("writeback"))
+        return writeBack(folder, argc > 5 ? QString::fromLocal8Bit(argv[5]) : QString(),
+                         *messages);
 
     // The bare library: tag and properties of every file.
     QElapsedTimer t;
