@@ -24,6 +24,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #include <utility>
@@ -35,8 +36,8 @@ namespace {
 // Each process that writes tags keeps one record file in the private data
 // folder, locked for as long as the process lives: "P <path>" before a
 // copy is made, "I <folder device> <device> <inode> <path>" once it is
-// made (before any byte is in it), emptied again when no copy is
-// outstanding. A record whose lock is free belongs to a process that is
+// made (before any byte is in it), "X <path>" when the name was taken
+// already, and it is emptied again when no copy is outstanding. A record whose lock is free belongs to a process that is
 // gone, however it ended.
 const QString RecordPrefix = QStringLiteral("tagcopies-");
 const QString RecordSuffix = QStringLiteral(".list");
@@ -58,6 +59,27 @@ bool lockedHere(int fd)
     return fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
 }
 
+// What tells a file from any other, also from one made later under the
+// same name that got the same inode: device, inode and, where the file
+// system keeps it, the time the file was made ("-" where not). Empty when
+// nothing can be looked at, or for anything but a regular file with one
+// name. name: a path, or empty for the open file fd.
+QByteArray identityOf(int fd, const QByteArray &name)
+{
+    struct statx st;
+    if (::statx(name.isEmpty() ? fd : AT_FDCWD, name.isEmpty() ? "" : name.constData(),
+                name.isEmpty() ? AT_EMPTY_PATH : AT_SYMLINK_NOFOLLOW,
+                STATX_TYPE | STATX_NLINK | STATX_INO | STATX_BTIME, &st) != 0 ||
+        !S_ISREG(st.stx_mode) || st.stx_nlink != 1)
+        return QByteArray();
+    const QByteArray born = (st.stx_mask & STATX_BTIME)
+                                ? QByteArray::number(qlonglong(st.stx_btime.tv_sec)) + '.' +
+                                      QByteArray::number(st.stx_btime.tv_nsec)
+                                : QByteArray("-");
+    return QByteArray::number(qulonglong(makedev(st.stx_dev_major, st.stx_dev_minor))) + '\t' +
+           QByteArray::number(qulonglong(st.stx_ino)) + '\t' + born;
+}
+
 class CopyRecord
 {
 public:
@@ -72,25 +94,35 @@ public:
             return;
         // Nothing outstanding: the record of a run that ended goes with it.
         if (m_outstanding == 0)
-            ::unlink(QFile::encodeName(m_file).constData());
+            ::unlink(m_file.constData());
         ::close(m_fd);
     }
 
-    // Before the copy is made; false when it cannot be recorded (no copy
-    // is made then).
-    bool planned(const QString &copyPath, QString &why)
+    // A copy is under way from here until done().
+    bool begin(QString &why)
     {
         if (!open(why))
             return false;
         ++m_outstanding;
+        return true;
+    }
+    // Before the copy is made; false when it cannot be recorded (no copy
+    // is made then).
+    bool planned(const QString &copyPath, QString &why)
+    {
         return add("P\t" + hexPath(copyPath) + '\n', why);
     }
-    bool made(const QString &copyPath, dev_t folderDevice, const struct stat &copy, QString &why)
+    // The name was taken already: what lies there is not ours.
+    void taken(const QString &copyPath)
     {
-        return add("I\t" + QByteArray::number(qulonglong(folderDevice)) + '\t' +
-                       QByteArray::number(qulonglong(copy.st_dev)) + '\t' +
-                       QByteArray::number(qulonglong(copy.st_ino)) + '\t' + hexPath(copyPath) +
-                       '\n',
+        QString ignored;
+        add("X\t" + hexPath(copyPath) + '\n', ignored);
+    }
+    bool made(const QString &copyPath, dev_t folderDevice, const QByteArray &identity,
+              QString &why)
+    {
+        return add("I\t" + QByteArray::number(qulonglong(folderDevice)) + '\t' + identity +
+                       '\t' + hexPath(copyPath) + '\n',
                    why);
     }
     // The copy is gone (renamed into the file's place, or removed).
@@ -130,7 +162,7 @@ private:
             struct stat st;
             if (lockedHere(fd) && ::fstat(fd, &st) == 0 && st.st_nlink > 0) {
                 m_fd = fd;
-                m_file = file;
+                m_file = QFile::encodeName(file);
                 return true;
             }
             ::close(fd);
@@ -145,12 +177,13 @@ private:
         // never mix.
         if (::write(m_fd, line.constData(), size_t(line.size())) == line.size())
             return true;
-        why = m_file + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+        why = QFile::decodeName(m_file) + QStringLiteral(": ") +
+              QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
 
     int m_fd = -1;
-    QString m_file;
+    QByteArray m_file; // encoded: removed at the very end of the process
     int m_outstanding = 0;
 };
 
@@ -162,25 +195,21 @@ enum class Leftover {
 
 // A recorded copy: removed when it is still the file the record names.
 // Anything else at that name (a file of another kind, another file) is
-// left alone and forgotten.
-Leftover settle(const QByteArray &path, bool identified, qulonglong folderDevice,
-                qulonglong device, qulonglong inode)
+// left alone and forgotten. identity empty: killed between making the copy
+// and recording its identity, when the copy held no byte yet.
+Leftover settle(const QByteArray &path, qulonglong folderDevice, const QByteArray &identity)
 {
     const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(path)).absolutePath());
     struct stat dir;
     if (::stat(folder.constData(), &dir) != 0 || !S_ISDIR(dir.st_mode) ||
-        (identified && qulonglong(dir.st_dev) != folderDevice))
+        (!identity.isEmpty() && qulonglong(dir.st_dev) != folderDevice))
         return Leftover::Unknown;
     struct stat st;
     if (::lstat(path.constData(), &st) != 0)
         return errno == ENOENT ? Leftover::Settled : Leftover::Unknown;
-    if (!S_ISREG(st.st_mode) || st.st_nlink != 1)
-        return Leftover::Settled;
-    // Killed between making the copy and recording its identity: the copy
-    // holds no byte yet.
-    const bool ours = identified
-                          ? qulonglong(st.st_dev) == device && qulonglong(st.st_ino) == inode
-                          : st.st_size == 0;
+    const bool ours = identity.isEmpty()
+                          ? S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_size == 0
+                          : identityOf(-1, path) == identity;
     if (ours)
         ::unlink(path.constData());
     return Leftover::Settled;
@@ -198,8 +227,9 @@ bool settleRecord(int fd)
     file.close();
     struct Entry
     {
-        bool identified = false;
-        qulonglong folderDevice = 0, device = 0, inode = 0;
+        QByteArray line; // as recorded
+        qulonglong folderDevice = 0;
+        QByteArray identity;
     };
     QMap<QByteArray, Entry> entries;
     QList<QByteArray> lines = text.split('\n');
@@ -207,29 +237,23 @@ bool settleRecord(int fd)
     for (const QByteArray &line : std::as_const(lines)) {
         const QList<QByteArray> parts = line.split('\t');
         const QByteArray path = QByteArray::fromHex(parts.last());
-        if (parts.size() == 2 && parts.at(0) == "P" && !path.isEmpty()) {
-            entries.insert(path, Entry());
-        } else if (parts.size() == 5 && parts.at(0) == "I" && !path.isEmpty()) {
-            Entry e;
-            bool ok[3] = {};
-            e.identified = true;
-            e.folderDevice = parts.at(1).toULongLong(&ok[0]);
-            e.device = parts.at(2).toULongLong(&ok[1]);
-            e.inode = parts.at(3).toULongLong(&ok[2]);
-            if (ok[0] && ok[1] && ok[2])
-                entries.insert(path, e);
+        if (path.isEmpty())
+            continue;
+        if (parts.size() == 2 && parts.at(0) == "P") {
+            entries.insert(path, Entry{line, 0, QByteArray()});
+        } else if (parts.size() == 2 && parts.at(0) == "X") {
+            entries.remove(path);
+        } else if (parts.size() == 6 && parts.at(0) == "I") {
+            bool ok = false;
+            const qulonglong folderDevice = parts.at(1).toULongLong(&ok);
+            if (ok)
+                entries.insert(path, Entry{line, folderDevice, parts.mid(2, 3).join('\t')});
         }
     }
     QByteArray kept;
     for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
-        const Entry &e = it.value();
-        if (settle(it.key(), e.identified, e.folderDevice, e.device, e.inode) ==
-            Leftover::Unknown)
-            kept += e.identified ? "I\t" + QByteArray::number(e.folderDevice) + '\t' +
-                                       QByteArray::number(e.device) + '\t' +
-                                       QByteArray::number(e.inode) + '\t' + it.key().toHex() +
-                                       '\n'
-                                 : "P\t" + it.key().toHex() + '\n';
+        if (settle(it.key(), it->folderDevice, it->identity) == Leftover::Unknown)
+            kept += it->line + '\n';
     }
     if (kept.isEmpty())
         return true;
@@ -628,26 +652,30 @@ bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields
         if (st.st_dev != read.device || st.st_ino != read.inode)
             return changed();
         QString why;
+        if (!CopyRecord::instance().begin(why))
+            return notReadable(why);
+        recorded = true;
         for (int attempt = 0; attempt < 16 && copy.fd < 0; ++attempt) {
             copyPath = copyNameFor(targetInfo);
             if (copyPath.isEmpty())
                 return notReadable(QStringLiteral("no name for the copy fits"));
             copyName = QFile::encodeName(copyPath);
-            if (!recorded && !CopyRecord::instance().planned(copyPath, why))
+            if (!CopyRecord::instance().planned(copyPath, why))
                 return notReadable(why);
-            recorded = true;
             copy.fd = ::open(copyName.constData(),
                              O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
             if (copy.fd < 0 && errno != EEXIST)
                 return notReadable(systemError(errno));
-            if (copy.fd < 0 && !CopyRecord::instance().planned(copyPath, why))
-                return notReadable(why);
+            if (copy.fd < 0)
+                CopyRecord::instance().taken(copyPath);
         }
+        StopPoint::reach("tagwrite.made");
         struct stat dir;
         if (copy.fd < 0 || ::fstat(copy.fd, &made) != 0 ||
             ::stat(QFile::encodeName(targetInfo.absolutePath()).constData(), &dir) != 0)
             return notReadable(systemError(errno));
-        if (!CopyRecord::instance().made(copyPath, dir.st_dev, made, why))
+        const QByteArray identity = identityOf(copy.fd, QByteArray());
+        if (identity.isEmpty() || !CopyRecord::instance().made(copyPath, dir.st_dev, identity, why))
             return notReadable(why);
         // Owner and group, then the attributes: where they cannot be kept,
         // the file is left as it is.

@@ -1585,13 +1585,17 @@ private Q_SLOTS:
     // name, not the copy of a write whose process still runs.
     void copyOfAKilledWriteIsTidiedAtTheNextStart_data()
     {
-        QTest::addColumn<bool>("fifoInItsPlace");
-        QTest::newRow("the copy as the write left it") << false;
-        QTest::newRow("a FIFO put at its name") << true;
+        QTest::addColumn<QString>("stopAt");
+        QTest::addColumn<QString>("inItsPlace"); // put at the copy's name after the kill
+        QTest::newRow("the copy as the write left it") << "tagwrite.copied" << QString();
+        QTest::newRow("killed as the copy was made") << "tagwrite.made" << QString();
+        QTest::newRow("a FIFO put at its name") << "tagwrite.copied" << "fifo";
+        QTest::newRow("another file put at its name") << "tagwrite.copied" << "file";
     }
     void copyOfAKilledWriteIsTidiedAtTheNextStart()
     {
-        QFETCH(bool, fifoInItsPlace);
+        QFETCH(QString, stopAt);
+        QFETCH(QString, inItsPlace);
         MediaFixture world;
         const QString dataRoot = world.dir.filePath(QStringLiteral("data"));
         AppFolders::setCommonDataRoot(dataRoot);
@@ -1605,7 +1609,7 @@ private Q_SLOTS:
 
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TAVLIN_STOP_AT"), QStringLiteral("tagwrite.copied"));
+        env.insert(QStringLiteral("TAVLIN_STOP_AT"), stopAt);
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(),
                     {QString::fromLatin1(ChildFlag), song, dataRoot});
@@ -1617,10 +1621,15 @@ private Q_SLOTS:
         QCOMPARE(left.size(), 1);
         const QString copy = folder.filePath(left.first());
         std::unique_ptr<FifoFile> fifo;
-        if (fifoInItsPlace) {
+        if (inItsPlace == QLatin1String("fifo")) {
             QVERIFY(QFile::remove(copy));
             fifo = std::make_unique<FifoFile>(copy);
             QVERIFY(fifo->made());
+        } else if (inItsPlace == QLatin1String("file")) {
+                // Made anew where the copy was: it may get the copy's inode.
+            QVERIFY(QFile::remove(copy));
+            QFile f(copy);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write("the user's") == 10);
         }
 
         // A write that runs in another process: its record is held.
@@ -1637,7 +1646,7 @@ private Q_SLOTS:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("I\t" + QByteArray::number(qulonglong(folderStat.st_dev)) + '\t' +
                     QByteArray::number(qulonglong(runningStat.st_dev)) + '\t' +
-                    QByteArray::number(qulonglong(runningStat.st_ino)) + '\t' +
+                    QByteArray::number(qulonglong(runningStat.st_ino)) + "\t-\t" +
                     QFile::encodeName(running).toHex() + '\n');
         }
         const int held = ::open(QFile::encodeName(record).constData(), O_RDONLY | O_CLOEXEC);
@@ -1648,9 +1657,11 @@ private Q_SLOTS:
         // The next start.
         AudioTagWriter::removeLeftoverCopies();
         QStringList expected = {QStringLiteral(".other.Ab12Cd.mp3"), QStringLiteral("song.mp3")};
-        if (fifoInItsPlace) {
+        if (fifo) {
             QVERIFY(!fifo->readerFound());
             QVERIFY(fifo->stillThere());
+        }
+        if (!inItsPlace.isEmpty()) {
             expected << left.first();
             expected.sort();
         }
