@@ -35,10 +35,10 @@ namespace {
 
 // Each process that writes tags keeps one record file in the private data
 // folder, locked for as long as the process lives: "P <path>" before a
-// copy is made, "I <folder device> <device> <inode> <path>" once it is
-// made (before any byte is in it), "X <path>" when the name was taken
-// already, and it is emptied again when no copy is outstanding. A record whose lock is free belongs to a process that is
-// gone, however it ended.
+// copy is made, "I <folder device> <identity> <path>" once it is made
+// (before any byte is in it), "X <path>" when the name was taken already;
+// it is emptied again when no copy is outstanding. A record whose lock is
+// free belongs to a process that is gone, however it ended.
 const QString RecordPrefix = QStringLiteral("tagcopies-");
 const QString RecordSuffix = QStringLiteral(".list");
 // A record holds a few lines; a larger file is no record of ours.
@@ -118,11 +118,10 @@ public:
         QString ignored;
         add("X\t" + hexPath(copyPath) + '\n', ignored);
     }
-    bool made(const QString &copyPath, dev_t folderDevice, const QByteArray &identity,
-              QString &why)
+    bool made(const QString &copyPath, dev_t folderDevice, const QByteArray &identity, QString &why)
     {
-        return add("I\t" + QByteArray::number(qulonglong(folderDevice)) + '\t' + identity +
-                       '\t' + hexPath(copyPath) + '\n',
+        return add("I\t" + QByteArray::number(qulonglong(folderDevice)) + '\t' + identity + '\t' +
+                       hexPath(copyPath) + '\n',
                    why);
     }
     // The copy is gone (renamed into the file's place, or removed).
@@ -146,11 +145,11 @@ private:
         }
         for (int attempt = 0; attempt < 16; ++attempt) {
             const QString file = QDir(folder).filePath(
-                RecordPrefix +
-                QString::number(QRandomGenerator::system()->generate64(), 36) + RecordSuffix);
-            const int fd = ::open(QFile::encodeName(file).constData(),
-                                  O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                                  0600);
+                RecordPrefix + QString::number(QRandomGenerator::system()->generate64(), 36) +
+                RecordSuffix);
+            const int fd =
+                ::open(QFile::encodeName(file).constData(),
+                       O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
             if (fd < 0) {
                 if (errno == EEXIST)
                     continue;
@@ -317,7 +316,8 @@ bool copyBytes(int src, int dst, qint64 size, QString &why)
             n = ::read(src, buffer.data(), size_t(qMin<qint64>(buffer.size(), size - done)));
             if (n > 0) {
                 for (ssize_t written = 0; written < n;) {
-                    const ssize_t w = ::write(dst, buffer.constData() + written, size_t(n - written));
+                    const ssize_t w =
+                        ::write(dst, buffer.constData() + written, size_t(n - written));
                     if (w <= 0) {
                         why = systemError(errno);
                         return false;
@@ -408,8 +408,8 @@ bool copyAttributes(int src, int dst, QString &why)
 // A copy cut short, left empty or another file is not.
 bool plausibleSize(qint64 copy, qint64 original, const AudioTagFields &fields)
 {
-    const qint64 texts = QStringList{fields.title, fields.artist, fields.album, fields.genre,
-                                     fields.year, fields.track}
+    const qint64 texts = QStringList{fields.title, fields.artist, fields.album,
+                                     fields.genre, fields.year,   fields.track}
                              .join(QString())
                              .toUtf8()
                              .size();
@@ -430,8 +430,7 @@ enum class Replaced {
 
 Replaced replaceWith(const QByteArray &copy, const QByteArray &file, const FileStamp &read)
 {
-    if (::renameat2(AT_FDCWD, copy.constData(), AT_FDCWD, file.constData(), RENAME_EXCHANGE) !=
-        0) {
+    if (::renameat2(AT_FDCWD, copy.constData(), AT_FDCWD, file.constData(), RENAME_EXCHANGE) != 0) {
         if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
             return Replaced::Failed;
         // No swap here (FAT, exFAT, some network file systems): one rename.
@@ -441,17 +440,15 @@ Replaced replaceWith(const QByteArray &copy, const QByteArray &file, const FileS
     // The rename changed the old file's time of change; its size and time
     // of modification tell a write.
     struct stat st;
-    const bool same = ::lstat(copy.constData(), &st) == 0 && S_ISREG(st.st_mode) &&
-                      st.st_dev == read.device && st.st_ino == read.inode &&
-                      qint64(st.st_size) == read.size &&
-                      st.st_mtim.tv_sec == read.modified.tv_sec &&
-                      st.st_mtim.tv_nsec == read.modified.tv_nsec;
+    const bool same =
+        ::lstat(copy.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == read.device &&
+        st.st_ino == read.inode && qint64(st.st_size) == read.size &&
+        st.st_mtim.tv_sec == read.modified.tv_sec && st.st_mtim.tv_nsec == read.modified.tv_nsec;
     if (same) {
         ::unlink(copy.constData());
         return Replaced::Done;
     }
-    return ::renameat2(AT_FDCWD, copy.constData(), AT_FDCWD, file.constData(), RENAME_EXCHANGE) ==
-                   0
+    return ::renameat2(AT_FDCWD, copy.constData(), AT_FDCWD, file.constData(), RENAME_EXCHANGE) == 0
                ? Replaced::Changed
                : Replaced::Stuck;
 }
@@ -613,14 +610,6 @@ bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields
     struct stat original;
     if (!read.valid || ::lstat(targetName.constData(), &original) != 0)
         return notReadable(QString());
-    // A rename gives one name the new file; the others would keep the old.
-    if (original.st_nlink > 1)
-        return fail(NotKept,
-                    reasonText(filePath,
-                               GetString(61207, QStringLiteral("Die Datei hat weitere Namen "
-                                                               "(harte Verknüpfungen), die den "
-                                                               "alten Tag behielten; sie bleibt, "
-                                                               "wie sie ist."))));
     const QFileInfo targetInfo(target);
     QString copyPath;
     QByteArray copyName;
@@ -644,6 +633,15 @@ bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields
     // bytes as the file, its owner and attributes, recorded before it is
     // made.
     const auto makeCopy = [&] {
+        // A rename gives one name the new file; the others would keep the
+        // old one.
+        if (original.st_nlink > 1)
+            return fail(
+                NotKept,
+                reasonText(filePath, GetString(61207, QStringLiteral("Die Datei hat weitere Namen "
+                                                                     "(harte Verknüpfungen), die "
+                                                                     "den alten Tag behielten; sie "
+                                                                     "bleibt, wie sie ist."))));
         Descriptor source;
         source.fd = ::open(targetName.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         struct stat st;
@@ -681,21 +679,21 @@ bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields
         // the file is left as it is.
         if ((made.st_uid != original.st_uid || made.st_gid != original.st_gid) &&
             ::fchown(copy.fd, original.st_uid, original.st_gid) != 0)
-            return fail(NotKept,
-                        reasonText(filePath,
-                                   GetString(61208, QStringLiteral("Eigentümer oder Gruppe der "
-                                                                   "Datei können nicht "
-                                                                   "beibehalten werden; sie "
-                                                                   "bleibt, wie sie ist."))),
-                        systemError(errno));
+            return fail(
+                NotKept,
+                reasonText(filePath, GetString(61208, QStringLiteral("Eigentümer oder Gruppe der "
+                                                                     "Datei können nicht "
+                                                                     "beibehalten werden; sie "
+                                                                     "bleibt, wie sie ist."))),
+                systemError(errno));
         if (!copyAttributes(source.fd, copy.fd, why))
-            return fail(NotKept,
-                        reasonText(filePath,
-                                   GetString(61209, QStringLiteral("Die erweiterten Attribute "
-                                                                   "der Datei können nicht "
-                                                                   "beibehalten werden; sie "
-                                                                   "bleibt, wie sie ist."))),
-                        why);
+            return fail(
+                NotKept,
+                reasonText(filePath, GetString(61209, QStringLiteral("Die erweiterten Attribute "
+                                                                     "der Datei können nicht "
+                                                                     "beibehalten werden; sie "
+                                                                     "bleibt, wie sie ist."))),
+                why);
         if (!copyBytes(source.fd, copy.fd, read.size, why))
             return notReadable(why);
         struct stat copied;
@@ -728,31 +726,31 @@ bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields
     if (::lstat(copyName.constData(), &atName) != 0 || !S_ISREG(atName.st_mode) ||
         atName.st_dev != made.st_dev || atName.st_ino != made.st_ino || atName.st_nlink != 1 ||
         ::fstat(copy.fd, &held) != 0 || !plausibleSize(held.st_size, read.size, fields))
-        return fail(CopyRefused,
-                    reasonText(filePath,
-                               GetString(61210, QStringLiteral("Die Kopie mit dem neuen Tag ist "
-                                                               "nicht mehr die Datei, die Tavlin "
-                                                               "angelegt hat, oder sie ist "
-                                                               "unvollständig; die Datei bleibt, "
-                                                               "wie sie ist."))));
+        return fail(
+            CopyRefused,
+            reasonText(filePath, GetString(61210, QStringLiteral("Die Kopie mit dem neuen Tag ist "
+                                                                 "nicht mehr die Datei, die Tavlin "
+                                                                 "angelegt hat, oder sie ist "
+                                                                 "unvollständig; die Datei bleibt, "
+                                                                 "wie sie ist."))));
     // The mode last: a change of owner drops some of its bits.
     if (::fchmod(copy.fd, original.st_mode & 07777) != 0)
-        return fail(NotKept,
-                    reasonText(filePath,
-                               GetString(61211, QStringLiteral("Die Zugriffsrechte der Datei "
-                                                               "können nicht beibehalten werden; "
-                                                               "sie bleibt, wie sie ist."))),
-                    systemError(errno));
+        return fail(
+            NotKept,
+            reasonText(filePath, GetString(61211, QStringLiteral("Die Zugriffsrechte der Datei "
+                                                                 "können nicht beibehalten werden; "
+                                                                 "sie bleibt, wie sie ist."))),
+            systemError(errno));
     // On the disk before it takes the file's name: after a power cut the
     // file holds the old bytes or the new, never none.
     if (::fsync(copy.fd) != 0)
-        return fail(ReplaceFailed,
-                    reasonText(filePath,
-                               GetString(61212, QStringLiteral("Die Kopie mit dem neuen Tag kann "
-                                                               "nicht auf den Datenträger "
-                                                               "geschrieben werden; die Datei "
-                                                               "bleibt, wie sie ist."))),
-                    systemError(errno));
+        return fail(
+            ReplaceFailed,
+            reasonText(filePath, GetString(61212, QStringLiteral("Die Kopie mit dem neuen Tag kann "
+                                                                 "nicht auf den Datenträger "
+                                                                 "geschrieben werden; die Datei "
+                                                                 "bleibt, wie sie ist."))),
+            systemError(errno));
     // A change made to the file meanwhile is not overwritten by the copy.
     if (!(FileStamp::of(target) == read))
         return changed();

@@ -1571,10 +1571,10 @@ private Q_SLOTS:
             QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(name));
             QCOMPARE(f.readAll(), name.toUtf8());
         }
-        QCOMPARE(folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                  QDir::NoDotAndDotDot)
-                     .size(),
-                 own.size() + 2);
+        QCOMPARE(
+            folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+                .size(),
+            own.size() + 2);
         TagLib::MPEG::File file(QFile::encodeName(song).constData());
         QCOMPARE(text(file.ID3v2Tag()->title()), fields.title);
     }
@@ -1589,8 +1589,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("inItsPlace"); // put at the copy's name after the kill
         QTest::newRow("the copy as the write left it") << "tagwrite.copied" << QString();
         QTest::newRow("killed as the copy was made") << "tagwrite.made" << QString();
-        QTest::newRow("a FIFO put at its name") << "tagwrite.copied" << "fifo";
-        QTest::newRow("another file put at its name") << "tagwrite.copied" << "file";
+        QTest::newRow("a FIFO put at its name") << "tagwrite.copied"
+                                                << "fifo";
+        QTest::newRow("another file put at its name") << "tagwrite.copied"
+                                                      << "file";
     }
     void copyOfAKilledWriteIsTidiedAtTheNextStart()
     {
@@ -1626,7 +1628,7 @@ private Q_SLOTS:
             fifo = std::make_unique<FifoFile>(copy);
             QVERIFY(fifo->made());
         } else if (inItsPlace == QLatin1String("file")) {
-                // Made anew where the copy was: it may get the copy's inode.
+            // Made anew where the copy was: it may get the copy's inode.
             QVERIFY(QFile::remove(copy));
             QFile f(copy);
             QVERIFY(f.open(QIODevice::WriteOnly) && f.write("the user's") == 10);
@@ -1639,7 +1641,8 @@ private Q_SLOTS:
         QCOMPARE(::stat(QFile::encodeName(running).constData(), &runningStat), 0);
         struct stat folderStat;
         QCOMPARE(::stat(QFile::encodeName(folder.path()).constData(), &folderStat), 0);
-        const QString record = dataRoot + QStringLiteral("/Tavlin V2/TagWrites/tagcopies-held.list");
+        const QString record =
+            dataRoot + QStringLiteral("/Tavlin V2/TagWrites/tagcopies-held.list");
         QVERIFY(QDir().mkpath(QFileInfo(record).absolutePath()));
         {
             QFile f(record);
@@ -1665,10 +1668,10 @@ private Q_SLOTS:
             expected << left.first();
             expected.sort();
         }
-        QCOMPARE(folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                      QDir::NoDotAndDotDot,
-                                  QDir::Name),
-                 expected);
+        QCOMPARE(
+            folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                             QDir::Name),
+            expected);
         QCOMPARE(digest(song), before);
         // The killed write's record went with its copy; the running one's stays.
         QCOMPARE(QDir(QFileInfo(record).absolutePath()).entryList(QDir::Files | QDir::Hidden),
@@ -1720,8 +1723,9 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(link).symLinkTarget(), real);
         TagLib::MPEG::File file(realName.constData());
         QCOMPARE(text(file.ID3v2Tag()->title()), fields.title);
-        QCOMPARE(QDir(world.dir.path()).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden),
-                 QStringList());
+        QCOMPARE(
+            QDir(world.dir.path()).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden),
+            QStringList());
     }
 
     // After a write the file keeps its owner and group (where the test may
@@ -1778,9 +1782,9 @@ private Q_SLOTS:
         QVERIFY2(writer.write(path, fields), qPrintable(writer.lastErrorText()));
         TagLib::MPEG::File file(QFile::encodeName(path).constData());
         QCOMPARE(text(file.ID3v2Tag()->title()), fields.title);
-        QCOMPARE(QDir(world.dir.path()).entryList({QStringLiteral("*.mp3")},
-                                                  QDir::Files | QDir::Hidden),
-                 QStringList{name});
+        QCOMPARE(
+            QDir(world.dir.path()).entryList({QStringLiteral("*.mp3")}, QDir::Files | QDir::Hidden),
+            QStringList{name});
     }
 
     // Another program that writes the file after the last look before the
@@ -1812,8 +1816,9 @@ private Q_SLOTS:
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QVERIFY(f.readAll().endsWith('x'));
-        QCOMPARE(QDir(world.dir.path()).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden),
-                 QStringList());
+        QCOMPARE(
+            QDir(world.dir.path()).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden),
+            QStringList());
     }
 
     void playlistLinesWithCrLf()
