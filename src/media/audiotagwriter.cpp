@@ -24,6 +24,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #include <utility>
@@ -34,10 +35,10 @@ namespace {
 
 // Each process that writes tags keeps one record file in the private data
 // folder, locked for as long as the process lives: "P <path>" before a
-// copy is made, "I <folder device> <device> <inode> <path>" once it is
-// made (before any byte is in it), emptied again when no copy is
-// outstanding. A record whose lock is free belongs to a process that is
-// gone, however it ended.
+// copy is made, "I <folder device> <identity> <path>" once it is made
+// (before any byte is in it), "X <path>" when the name was taken already;
+// it is emptied again when no copy is outstanding. A record whose lock is
+// free belongs to a process that is gone, however it ended.
 const QString RecordPrefix = QStringLiteral("tagcopies-");
 const QString RecordSuffix = QStringLiteral(".list");
 // A record holds a few lines; a larger file is no record of ours.
@@ -58,6 +59,27 @@ bool lockedHere(int fd)
     return fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
 }
 
+// What tells a file from any other, also from one made later under the
+// same name that got the same inode: device, inode and, where the file
+// system keeps it, the time the file was made ("-" where not). Empty when
+// nothing can be looked at, or for anything but a regular file with one
+// name. name: a path, or empty for the open file fd.
+QByteArray identityOf(int fd, const QByteArray &name)
+{
+    struct statx st;
+    if (::statx(name.isEmpty() ? fd : AT_FDCWD, name.isEmpty() ? "" : name.constData(),
+                name.isEmpty() ? AT_EMPTY_PATH : AT_SYMLINK_NOFOLLOW,
+                STATX_TYPE | STATX_NLINK | STATX_INO | STATX_BTIME, &st) != 0 ||
+        !S_ISREG(st.stx_mode) || st.stx_nlink != 1)
+        return QByteArray();
+    const QByteArray born = (st.stx_mask & STATX_BTIME)
+                                ? QByteArray::number(qlonglong(st.stx_btime.tv_sec)) + '.' +
+                                      QByteArray::number(st.stx_btime.tv_nsec)
+                                : QByteArray("-");
+    return QByteArray::number(qulonglong(makedev(st.stx_dev_major, st.stx_dev_minor))) + '\t' +
+           QByteArray::number(qulonglong(st.stx_ino)) + '\t' + born;
+}
+
 class CopyRecord
 {
 public:
@@ -72,25 +94,34 @@ public:
             return;
         // Nothing outstanding: the record of a run that ended goes with it.
         if (m_outstanding == 0)
-            ::unlink(QFile::encodeName(m_file).constData());
+            ::unlink(m_file.constData());
         ::close(m_fd);
     }
 
-    // Before the copy is made; false when it cannot be recorded (no copy
-    // is made then).
-    bool planned(const QString &copyPath, QString &why)
+    // A copy is under way from here until done().
+    bool begin(QString &why)
     {
         if (!open(why))
             return false;
         ++m_outstanding;
+        return true;
+    }
+    // Before the copy is made; false when it cannot be recorded (no copy
+    // is made then).
+    bool planned(const QString &copyPath, QString &why)
+    {
         return add("P\t" + hexPath(copyPath) + '\n', why);
     }
-    bool made(const QString &copyPath, dev_t folderDevice, const struct stat &copy, QString &why)
+    // The name was taken already: what lies there is not ours.
+    void taken(const QString &copyPath)
     {
-        return add("I\t" + QByteArray::number(qulonglong(folderDevice)) + '\t' +
-                       QByteArray::number(qulonglong(copy.st_dev)) + '\t' +
-                       QByteArray::number(qulonglong(copy.st_ino)) + '\t' + hexPath(copyPath) +
-                       '\n',
+        QString ignored;
+        add("X\t" + hexPath(copyPath) + '\n', ignored);
+    }
+    bool made(const QString &copyPath, dev_t folderDevice, const QByteArray &identity, QString &why)
+    {
+        return add("I\t" + QByteArray::number(qulonglong(folderDevice)) + '\t' + identity + '\t' +
+                       hexPath(copyPath) + '\n',
                    why);
     }
     // The copy is gone (renamed into the file's place, or removed).
@@ -114,11 +145,11 @@ private:
         }
         for (int attempt = 0; attempt < 16; ++attempt) {
             const QString file = QDir(folder).filePath(
-                RecordPrefix +
-                QString::number(QRandomGenerator::system()->generate64(), 36) + RecordSuffix);
-            const int fd = ::open(QFile::encodeName(file).constData(),
-                                  O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                                  0600);
+                RecordPrefix + QString::number(QRandomGenerator::system()->generate64(), 36) +
+                RecordSuffix);
+            const int fd =
+                ::open(QFile::encodeName(file).constData(),
+                       O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
             if (fd < 0) {
                 if (errno == EEXIST)
                     continue;
@@ -130,7 +161,7 @@ private:
             struct stat st;
             if (lockedHere(fd) && ::fstat(fd, &st) == 0 && st.st_nlink > 0) {
                 m_fd = fd;
-                m_file = file;
+                m_file = QFile::encodeName(file);
                 return true;
             }
             ::close(fd);
@@ -145,12 +176,13 @@ private:
         // never mix.
         if (::write(m_fd, line.constData(), size_t(line.size())) == line.size())
             return true;
-        why = m_file + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+        why = QFile::decodeName(m_file) + QStringLiteral(": ") +
+              QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
 
     int m_fd = -1;
-    QString m_file;
+    QByteArray m_file; // encoded: removed at the very end of the process
     int m_outstanding = 0;
 };
 
@@ -162,25 +194,21 @@ enum class Leftover {
 
 // A recorded copy: removed when it is still the file the record names.
 // Anything else at that name (a file of another kind, another file) is
-// left alone and forgotten.
-Leftover settle(const QByteArray &path, bool identified, qulonglong folderDevice,
-                qulonglong device, qulonglong inode)
+// left alone and forgotten. identity empty: killed between making the copy
+// and recording its identity, when the copy held no byte yet.
+Leftover settle(const QByteArray &path, qulonglong folderDevice, const QByteArray &identity)
 {
     const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(path)).absolutePath());
     struct stat dir;
     if (::stat(folder.constData(), &dir) != 0 || !S_ISDIR(dir.st_mode) ||
-        (identified && qulonglong(dir.st_dev) != folderDevice))
+        (!identity.isEmpty() && qulonglong(dir.st_dev) != folderDevice))
         return Leftover::Unknown;
     struct stat st;
     if (::lstat(path.constData(), &st) != 0)
         return errno == ENOENT ? Leftover::Settled : Leftover::Unknown;
-    if (!S_ISREG(st.st_mode) || st.st_nlink != 1)
-        return Leftover::Settled;
-    // Killed between making the copy and recording its identity: the copy
-    // holds no byte yet.
-    const bool ours = identified
-                          ? qulonglong(st.st_dev) == device && qulonglong(st.st_ino) == inode
-                          : st.st_size == 0;
+    const bool ours = identity.isEmpty()
+                          ? S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_size == 0
+                          : identityOf(-1, path) == identity;
     if (ours)
         ::unlink(path.constData());
     return Leftover::Settled;
@@ -198,8 +226,9 @@ bool settleRecord(int fd)
     file.close();
     struct Entry
     {
-        bool identified = false;
-        qulonglong folderDevice = 0, device = 0, inode = 0;
+        QByteArray line; // as recorded
+        qulonglong folderDevice = 0;
+        QByteArray identity;
     };
     QMap<QByteArray, Entry> entries;
     QList<QByteArray> lines = text.split('\n');
@@ -207,29 +236,23 @@ bool settleRecord(int fd)
     for (const QByteArray &line : std::as_const(lines)) {
         const QList<QByteArray> parts = line.split('\t');
         const QByteArray path = QByteArray::fromHex(parts.last());
-        if (parts.size() == 2 && parts.at(0) == "P" && !path.isEmpty()) {
-            entries.insert(path, Entry());
-        } else if (parts.size() == 5 && parts.at(0) == "I" && !path.isEmpty()) {
-            Entry e;
-            bool ok[3] = {};
-            e.identified = true;
-            e.folderDevice = parts.at(1).toULongLong(&ok[0]);
-            e.device = parts.at(2).toULongLong(&ok[1]);
-            e.inode = parts.at(3).toULongLong(&ok[2]);
-            if (ok[0] && ok[1] && ok[2])
-                entries.insert(path, e);
+        if (path.isEmpty())
+            continue;
+        if (parts.size() == 2 && parts.at(0) == "P") {
+            entries.insert(path, Entry{line, 0, QByteArray()});
+        } else if (parts.size() == 2 && parts.at(0) == "X") {
+            entries.remove(path);
+        } else if (parts.size() == 6 && parts.at(0) == "I") {
+            bool ok = false;
+            const qulonglong folderDevice = parts.at(1).toULongLong(&ok);
+            if (ok)
+                entries.insert(path, Entry{line, folderDevice, parts.mid(2, 3).join('\t')});
         }
     }
     QByteArray kept;
     for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
-        const Entry &e = it.value();
-        if (settle(it.key(), e.identified, e.folderDevice, e.device, e.inode) ==
-            Leftover::Unknown)
-            kept += e.identified ? "I\t" + QByteArray::number(e.folderDevice) + '\t' +
-                                       QByteArray::number(e.device) + '\t' +
-                                       QByteArray::number(e.inode) + '\t' + it.key().toHex() +
-                                       '\n'
-                                 : "P\t" + it.key().toHex() + '\n';
+        if (settle(it.key(), it->folderDevice, it->identity) == Leftover::Unknown)
+            kept += it->line + '\n';
     }
     if (kept.isEmpty())
         return true;
@@ -293,7 +316,8 @@ bool copyBytes(int src, int dst, qint64 size, QString &why)
             n = ::read(src, buffer.data(), size_t(qMin<qint64>(buffer.size(), size - done)));
             if (n > 0) {
                 for (ssize_t written = 0; written < n;) {
-                    const ssize_t w = ::write(dst, buffer.constData() + written, size_t(n - written));
+                    const ssize_t w =
+                        ::write(dst, buffer.constData() + written, size_t(n - written));
                     if (w <= 0) {
                         why = systemError(errno);
                         return false;
@@ -384,8 +408,8 @@ bool copyAttributes(int src, int dst, QString &why)
 // A copy cut short, left empty or another file is not.
 bool plausibleSize(qint64 copy, qint64 original, const AudioTagFields &fields)
 {
-    const qint64 texts = QStringList{fields.title, fields.artist, fields.album, fields.genre,
-                                     fields.year, fields.track}
+    const qint64 texts = QStringList{fields.title, fields.artist, fields.album,
+                                     fields.genre, fields.year,   fields.track}
                              .join(QString())
                              .toUtf8()
                              .size();
@@ -406,8 +430,7 @@ enum class Replaced {
 
 Replaced replaceWith(const QByteArray &copy, const QByteArray &file, const FileStamp &read)
 {
-    if (::renameat2(AT_FDCWD, copy.constData(), AT_FDCWD, file.constData(), RENAME_EXCHANGE) !=
-        0) {
+    if (::renameat2(AT_FDCWD, copy.constData(), AT_FDCWD, file.constData(), RENAME_EXCHANGE) != 0) {
         if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
             return Replaced::Failed;
         // No swap here (FAT, exFAT, some network file systems): one rename.
@@ -417,17 +440,15 @@ Replaced replaceWith(const QByteArray &copy, const QByteArray &file, const FileS
     // The rename changed the old file's time of change; its size and time
     // of modification tell a write.
     struct stat st;
-    const bool same = ::lstat(copy.constData(), &st) == 0 && S_ISREG(st.st_mode) &&
-                      st.st_dev == read.device && st.st_ino == read.inode &&
-                      qint64(st.st_size) == read.size &&
-                      st.st_mtim.tv_sec == read.modified.tv_sec &&
-                      st.st_mtim.tv_nsec == read.modified.tv_nsec;
+    const bool same =
+        ::lstat(copy.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == read.device &&
+        st.st_ino == read.inode && qint64(st.st_size) == read.size &&
+        st.st_mtim.tv_sec == read.modified.tv_sec && st.st_mtim.tv_nsec == read.modified.tv_nsec;
     if (same) {
         ::unlink(copy.constData());
         return Replaced::Done;
     }
-    return ::renameat2(AT_FDCWD, copy.constData(), AT_FDCWD, file.constData(), RENAME_EXCHANGE) ==
-                   0
+    return ::renameat2(AT_FDCWD, copy.constData(), AT_FDCWD, file.constData(), RENAME_EXCHANGE) == 0
                ? Replaced::Changed
                : Replaced::Stuck;
 }
@@ -605,14 +626,6 @@ bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields
     struct stat original;
     if (!read.valid || ::lstat(targetName.constData(), &original) != 0)
         return notReadable(QString());
-    // A rename gives one name the new file; the others would keep the old.
-    if (original.st_nlink > 1)
-        return fail(NotKept,
-                    reasonText(filePath,
-                               GetString(61207, QStringLiteral("Die Datei hat weitere Namen "
-                                                               "(harte Verknüpfungen), die den "
-                                                               "alten Tag behielten; sie bleibt, "
-                                                               "wie sie ist."))));
     const QFileInfo targetInfo(target);
     QString copyPath;
     QByteArray copyName;
@@ -636,6 +649,15 @@ bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields
     // bytes as the file, its owner and attributes, recorded before it is
     // made.
     const auto makeCopy = [&] {
+        // A rename gives one name the new file; the others would keep the
+        // old one.
+        if (original.st_nlink > 1)
+            return fail(
+                NotKept,
+                reasonText(filePath, GetString(61207, QStringLiteral("Die Datei hat weitere Namen "
+                                                                     "(harte Verknüpfungen), die "
+                                                                     "den alten Tag behielten; sie "
+                                                                     "bleibt, wie sie ist."))));
         Descriptor source;
         source.fd = ::open(targetName.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         struct stat st;
@@ -644,46 +666,50 @@ bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields
         if (st.st_dev != read.device || st.st_ino != read.inode)
             return changed();
         QString why;
+        if (!CopyRecord::instance().begin(why))
+            return notReadable(why);
+        recorded = true;
         for (int attempt = 0; attempt < 16 && copy.fd < 0; ++attempt) {
             copyPath = copyNameFor(targetInfo);
             if (copyPath.isEmpty())
                 return notReadable(QStringLiteral("no name for the copy fits"));
             copyName = QFile::encodeName(copyPath);
-            if (!recorded && !CopyRecord::instance().planned(copyPath, why))
+            if (!CopyRecord::instance().planned(copyPath, why))
                 return notReadable(why);
-            recorded = true;
             copy.fd = ::open(copyName.constData(),
                              O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
             if (copy.fd < 0 && errno != EEXIST)
                 return notReadable(systemError(errno));
-            if (copy.fd < 0 && !CopyRecord::instance().planned(copyPath, why))
-                return notReadable(why);
+            if (copy.fd < 0)
+                CopyRecord::instance().taken(copyPath);
         }
+        StopPoint::reach("tagwrite.made");
         struct stat dir;
         if (copy.fd < 0 || ::fstat(copy.fd, &made) != 0 ||
             ::stat(QFile::encodeName(targetInfo.absolutePath()).constData(), &dir) != 0)
             return notReadable(systemError(errno));
-        if (!CopyRecord::instance().made(copyPath, dir.st_dev, made, why))
+        const QByteArray identity = identityOf(copy.fd, QByteArray());
+        if (identity.isEmpty() || !CopyRecord::instance().made(copyPath, dir.st_dev, identity, why))
             return notReadable(why);
         // Owner and group, then the attributes: where they cannot be kept,
         // the file is left as it is.
         if ((made.st_uid != original.st_uid || made.st_gid != original.st_gid) &&
             ::fchown(copy.fd, original.st_uid, original.st_gid) != 0)
-            return fail(NotKept,
-                        reasonText(filePath,
-                                   GetString(61208, QStringLiteral("Eigentümer oder Gruppe der "
-                                                                   "Datei können nicht "
-                                                                   "beibehalten werden; sie "
-                                                                   "bleibt, wie sie ist."))),
-                        systemError(errno));
+            return fail(
+                NotKept,
+                reasonText(filePath, GetString(61208, QStringLiteral("Eigentümer oder Gruppe der "
+                                                                     "Datei können nicht "
+                                                                     "beibehalten werden; sie "
+                                                                     "bleibt, wie sie ist."))),
+                systemError(errno));
         if (!copyAttributes(source.fd, copy.fd, why))
-            return fail(NotKept,
-                        reasonText(filePath,
-                                   GetString(61209, QStringLiteral("Die erweiterten Attribute "
-                                                                   "der Datei können nicht "
-                                                                   "beibehalten werden; sie "
-                                                                   "bleibt, wie sie ist."))),
-                        why);
+            return fail(
+                NotKept,
+                reasonText(filePath, GetString(61209, QStringLiteral("Die erweiterten Attribute "
+                                                                     "der Datei können nicht "
+                                                                     "beibehalten werden; sie "
+                                                                     "bleibt, wie sie ist."))),
+                why);
         if (!copyBytes(source.fd, copy.fd, read.size, why))
             return notReadable(why);
         struct stat copied;
@@ -716,31 +742,31 @@ bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields
     if (::lstat(copyName.constData(), &atName) != 0 || !S_ISREG(atName.st_mode) ||
         atName.st_dev != made.st_dev || atName.st_ino != made.st_ino || atName.st_nlink != 1 ||
         ::fstat(copy.fd, &held) != 0 || !plausibleSize(held.st_size, read.size, fields))
-        return fail(CopyRefused,
-                    reasonText(filePath,
-                               GetString(61210, QStringLiteral("Die Kopie mit dem neuen Tag ist "
-                                                               "nicht mehr die Datei, die Tavlin "
-                                                               "angelegt hat, oder sie ist "
-                                                               "unvollständig; die Datei bleibt, "
-                                                               "wie sie ist."))));
+        return fail(
+            CopyRefused,
+            reasonText(filePath, GetString(61210, QStringLiteral("Die Kopie mit dem neuen Tag ist "
+                                                                 "nicht mehr die Datei, die Tavlin "
+                                                                 "angelegt hat, oder sie ist "
+                                                                 "unvollständig; die Datei bleibt, "
+                                                                 "wie sie ist."))));
     // The mode last: a change of owner drops some of its bits.
     if (::fchmod(copy.fd, original.st_mode & 07777) != 0)
-        return fail(NotKept,
-                    reasonText(filePath,
-                               GetString(61211, QStringLiteral("Die Zugriffsrechte der Datei "
-                                                               "können nicht beibehalten werden; "
-                                                               "sie bleibt, wie sie ist."))),
-                    systemError(errno));
+        return fail(
+            NotKept,
+            reasonText(filePath, GetString(61211, QStringLiteral("Die Zugriffsrechte der Datei "
+                                                                 "können nicht beibehalten werden; "
+                                                                 "sie bleibt, wie sie ist."))),
+            systemError(errno));
     // On the disk before it takes the file's name: after a power cut the
     // file holds the old bytes or the new, never none.
     if (::fsync(copy.fd) != 0)
-        return fail(ReplaceFailed,
-                    reasonText(filePath,
-                               GetString(61212, QStringLiteral("Die Kopie mit dem neuen Tag kann "
-                                                               "nicht auf den Datenträger "
-                                                               "geschrieben werden; die Datei "
-                                                               "bleibt, wie sie ist."))),
-                    systemError(errno));
+        return fail(
+            ReplaceFailed,
+            reasonText(filePath, GetString(61212, QStringLiteral("Die Kopie mit dem neuen Tag kann "
+                                                                 "nicht auf den Datenträger "
+                                                                 "geschrieben werden; die Datei "
+                                                                 "bleibt, wie sie ist."))),
+            systemError(errno));
     // A change made to the file meanwhile is not overwritten by the copy.
     if (!(FileStamp::of(target) == read))
         return changed();

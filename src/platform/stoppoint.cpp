@@ -4,10 +4,10 @@
 #include <QtGlobal>
 
 #include <atomic>
-#include <utility>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace {
 

@@ -1888,10 +1888,10 @@ private Q_SLOTS:
             QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(name));
             QCOMPARE(f.readAll(), name.toUtf8());
         }
-        QCOMPARE(folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                  QDir::NoDotAndDotDot)
-                     .size(),
-                 own.size() + 2);
+        QCOMPARE(
+            folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+                .size(),
+            own.size() + 2);
         TagLib::MPEG::File file(QFile::encodeName(song).constData());
         QCOMPARE(text(file.ID3v2Tag()->title()), fields.title);
     }
@@ -1902,13 +1902,19 @@ private Q_SLOTS:
     // name, not the copy of a write whose process still runs.
     void copyOfAKilledWriteIsTidiedAtTheNextStart_data()
     {
-        QTest::addColumn<bool>("fifoInItsPlace");
-        QTest::newRow("the copy as the write left it") << false;
-        QTest::newRow("a FIFO put at its name") << true;
+        QTest::addColumn<QString>("stopAt");
+        QTest::addColumn<QString>("inItsPlace"); // put at the copy's name after the kill
+        QTest::newRow("the copy as the write left it") << "tagwrite.copied" << QString();
+        QTest::newRow("killed as the copy was made") << "tagwrite.made" << QString();
+        QTest::newRow("a FIFO put at its name") << "tagwrite.copied"
+                                                << "fifo";
+        QTest::newRow("another file put at its name") << "tagwrite.copied"
+                                                      << "file";
     }
     void copyOfAKilledWriteIsTidiedAtTheNextStart()
     {
-        QFETCH(bool, fifoInItsPlace);
+        QFETCH(QString, stopAt);
+        QFETCH(QString, inItsPlace);
         MediaFixture world;
         const QString dataRoot = world.dir.filePath(QStringLiteral("data"));
         AppFolders::setCommonDataRoot(dataRoot);
@@ -1922,7 +1928,7 @@ private Q_SLOTS:
 
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TAVLIN_STOP_AT"), QStringLiteral("tagwrite.copied"));
+        env.insert(QStringLiteral("TAVLIN_STOP_AT"), stopAt);
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(),
                     {QString::fromLatin1(ChildFlag), song, dataRoot});
@@ -1934,10 +1940,15 @@ private Q_SLOTS:
         QCOMPARE(left.size(), 1);
         const QString copy = folder.filePath(left.first());
         std::unique_ptr<FifoFile> fifo;
-        if (fifoInItsPlace) {
+        if (inItsPlace == QLatin1String("fifo")) {
             QVERIFY(QFile::remove(copy));
             fifo = std::make_unique<FifoFile>(copy);
             QVERIFY(fifo->made());
+        } else if (inItsPlace == QLatin1String("file")) {
+            // Made anew where the copy was: it may get the copy's inode.
+            QVERIFY(QFile::remove(copy));
+            QFile f(copy);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write("the user's") == 10);
         }
 
         // A write that runs in another process: its record is held.
@@ -1947,14 +1958,15 @@ private Q_SLOTS:
         QCOMPARE(::stat(QFile::encodeName(running).constData(), &runningStat), 0);
         struct stat folderStat;
         QCOMPARE(::stat(QFile::encodeName(folder.path()).constData(), &folderStat), 0);
-        const QString record = dataRoot + QStringLiteral("/Tavlin V2/TagWrites/tagcopies-held.list");
+        const QString record =
+            dataRoot + QStringLiteral("/Tavlin V2/TagWrites/tagcopies-held.list");
         QVERIFY(QDir().mkpath(QFileInfo(record).absolutePath()));
         {
             QFile f(record);
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("I\t" + QByteArray::number(qulonglong(folderStat.st_dev)) + '\t' +
                     QByteArray::number(qulonglong(runningStat.st_dev)) + '\t' +
-                    QByteArray::number(qulonglong(runningStat.st_ino)) + '\t' +
+                    QByteArray::number(qulonglong(runningStat.st_ino)) + "\t-\t" +
                     QFile::encodeName(running).toHex() + '\n');
         }
         const int held = ::open(QFile::encodeName(record).constData(), O_RDONLY | O_CLOEXEC);
@@ -1965,16 +1977,18 @@ private Q_SLOTS:
         // The next start.
         AudioTagWriter::removeLeftoverCopies();
         QStringList expected = {QStringLiteral(".other.Ab12Cd.mp3"), QStringLiteral("song.mp3")};
-        if (fifoInItsPlace) {
+        if (fifo) {
             QVERIFY(!fifo->readerFound());
             QVERIFY(fifo->stillThere());
+        }
+        if (!inItsPlace.isEmpty()) {
             expected << left.first();
             expected.sort();
         }
-        QCOMPARE(folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                      QDir::NoDotAndDotDot,
-                                  QDir::Name),
-                 expected);
+        QCOMPARE(
+            folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                             QDir::Name),
+            expected);
         QCOMPARE(digest(song), before);
         // The killed write's record went with its copy; the running one's stays.
         QCOMPARE(QDir(QFileInfo(record).absolutePath()).entryList(QDir::Files | QDir::Hidden),
@@ -2026,8 +2040,9 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(link).symLinkTarget(), real);
         TagLib::MPEG::File file(realName.constData());
         QCOMPARE(text(file.ID3v2Tag()->title()), fields.title);
-        QCOMPARE(QDir(world.dir.path()).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden),
-                 QStringList());
+        QCOMPARE(
+            QDir(world.dir.path()).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden),
+            QStringList());
     }
 
     // After a write the file keeps its owner and group (where the test may
@@ -2084,9 +2099,9 @@ private Q_SLOTS:
         QVERIFY2(writer.write(path, fields), qPrintable(writer.lastErrorText()));
         TagLib::MPEG::File file(QFile::encodeName(path).constData());
         QCOMPARE(text(file.ID3v2Tag()->title()), fields.title);
-        QCOMPARE(QDir(world.dir.path()).entryList({QStringLiteral("*.mp3")},
-                                                  QDir::Files | QDir::Hidden),
-                 QStringList{name});
+        QCOMPARE(
+            QDir(world.dir.path()).entryList({QStringLiteral("*.mp3")}, QDir::Files | QDir::Hidden),
+            QStringList{name});
     }
 
     // Another program that writes the file after the last look before the
@@ -2118,8 +2133,9 @@ private Q_SLOTS:
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QVERIFY(f.readAll().endsWith('x'));
-        QCOMPARE(QDir(world.dir.path()).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden),
-                 QStringList());
+        QCOMPARE(
+            QDir(world.dir.path()).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden),
+            QStringList());
     }
 
     void playlistLinesWithCrLf()

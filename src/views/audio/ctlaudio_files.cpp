@@ -804,13 +804,11 @@ bool ctlAudio::writeTagOf(const QString &path, const QString &medium, const QStr
         err.strErrDescr = writer.lastErrorText();
         const QString detail = writer.lastErrorDetail();
         Krondel::logError(err.lngErrNo,
-                          Krondel::errorText(err.strErrDescr +
-                                                 (detail.isEmpty() ? QString()
-                                                                   : QStringLiteral(" (") +
-                                                                         detail +
-                                                                         QLatin1Char(')')),
-                                             Module, QStringLiteral("Function"),
-                                             QStringLiteral("WriteMediaTag")));
+                          Krondel::errorText(
+                              err.strErrDescr + (detail.isEmpty() ? QString()
+                                                                  : QStringLiteral(" (") + detail +
+                                                                        QLatin1Char(')')),
+                              Module, QStringLiteral("Function"), QStringLiteral("WriteMediaTag")));
         return false;
     }
     return true;
