@@ -185,8 +185,9 @@ QByteArray resynchronised(const QByteArray &data)
     return out;
 }
 
-// Whether the zlib data of a compressed ID3v2 frame inflates to its stated
-// size. A frame that does not would be saved empty.
+// Whether the zlib data of a compressed ID3v2 frame inflates (as TagLib
+// inflates it, whatever size the frame states). A frame that does not
+// would be saved empty.
 bool inflates(const QByteArray &zlib, quint32 size)
 {
     // A frame of more than this is none we keep in memory for a check.
@@ -194,7 +195,7 @@ bool inflates(const QByteArray &zlib, quint32 size)
         return false;
     QByteArray withSize(4, '\0');
     qToBigEndian<quint32>(size, withSize.data());
-    return qUncompress(withSize + zlib).size() == qsizetype(size);
+    return !qUncompress(withSize + zlib).isEmpty();
 }
 
 // The ID3v2 tag's size with its header and footer; 0 where bytes hold no
@@ -548,17 +549,20 @@ struct Chunk
 };
 
 // Walks the chunks; false where they do not hold together (a chunk id of
-// no letters, a chunk past the file's end but for the last).
+// no letters, a chunk past the file's end but for the audio's) before the
+// audio's chunk: bytes of no chunk behind it (some writers leave them) are
+// left out, as TagLib leaves them.
 bool chunksOf(Source &source, bool bigEndian, QList<Chunk> &chunks)
 {
     const qint64 end = source.size();
+    bool audio = false;
     for (qint64 pos = 12; pos + 8 <= end;) {
         const uchar *h = source.peek(pos, 8);
         if (!h)
-            return false;
+            return audio;
         for (int i = 0; i < 4; ++i)
             if (h[i] < 0x20 || h[i] > 0x7e)
-                return false;
+                return audio;
         Chunk chunk;
         chunk.id = QByteArray(reinterpret_cast<const char *>(h), 4);
         const qint64 size = bigEndian ? be32(h + 4) : le32(h + 4);
@@ -567,8 +571,11 @@ bool chunksOf(Source &source, bool bigEndian, QList<Chunk> &chunks)
         if (chunk.id == "LIST" && chunk.size >= 4)
             chunk.form = source.read(chunk.offset, 4);
         chunks << chunk;
+        audio = audio || chunk.id == "data" || chunk.id == "SSND";
+        // A recording cut short; a tag's chunk past the end is one TagLib
+        // reads in part.
         if (chunk.size < size)
-            return chunk.id == "data" || chunk.id == "SSND"; // a recording cut short
+            return audio && chunk.id != "LIST" && chunk.id != "ID3 " && chunk.id != "id3 ";
         pos = chunk.offset + size + (size & 1);
     }
     return true;
@@ -683,8 +690,14 @@ QString mp4BoxesProblem(Source &source, qint64 start, qint64 end, int depth, boo
     if (depth > 8)
         return {};
     for (qint64 pos = start; pos < end;) {
-        if (pos + 8 > end)
+        // A few bytes at the end of a box: a terminator of zeros some
+        // writers put there; at the file's end, what TagLib leaves alone.
+        if (pos + 8 > end) {
+            const QByteArray rest = source.read(pos, end - pos);
+            if (depth == 0 || allZero(rest.constData(), rest.size()))
+                break;
             return QStringLiteral("MP4: bytes beside the boxes at byte %1").arg(pos);
+        }
         const uchar *h = source.peek(pos, 16);
         if (!h && pos + 8 <= source.size())
             h = source.peek(pos, 8);
@@ -701,6 +714,10 @@ QString mp4BoxesProblem(Source &source, qint64 start, qint64 end, int depth, boo
             size = end - pos;
         }
         const QByteArray type(reinterpret_cast<const char *>(h + 4), 4);
+        // The last box of a file cut short: its audio, which no tag write
+        // touches.
+        if (depth == 0 && type == "mdat" && size >= headerSize && pos + size > end)
+            break;
         if (size < headerSize || pos + size > end)
             return QStringLiteral("MP4: box %1 reaches past its parent")
                 .arg(QString::fromLatin1(type));

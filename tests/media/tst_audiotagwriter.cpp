@@ -1556,11 +1556,13 @@ private Q_SLOTS:
     }
 
     // Tags that hold together in the ways writers vary: ID3v2.4 frames of
-    // plain sizes (as iTunes wrote them), an ID3v2.2 tag. They are written,
-    // every other field kept as an independent reader (ffprobe) reads it.
+    // plain sizes (as iTunes wrote them), an ID3v2.2 tag, bytes of no chunk
+    // behind a WAV file's audio. They are written, every other field kept
+    // as an independent reader (ffprobe) reads it.
     void wholeTagsOfOtherWritersAreWritten_data()
     {
         using namespace DamagedTags;
+        QTest::addColumn<QString>("suffix");
         QTest::addColumn<QByteArray>("bytes");
         const QByteArray audio = mpegFrames(MediaFixture::fixture(QStringLiteral("mp3_id3v1.mp3")));
         const QByteArray longComment(300, 'k');
@@ -1568,25 +1570,31 @@ private Q_SLOTS:
                            QByteArray("COMM") + be32(quint32(5 + longComment.size())) +
                            QByteArray(2, '\0') + QByteArray("\0eng", 4) + '\0' + longComment +
                            textFrame(4, "TALB", "Fixture Album");
-        QTest::newRow("ID3v2.4, frames of plain sizes") << id3Tag(4, plain) + audio;
+        QTest::newRow("ID3v2.4, frames of plain sizes") << "mp3" << id3Tag(4, plain) + audio;
         const auto v22 = [](const QByteArray &id, const QByteArray &text) {
             const QByteArray content = QByteArray(1, '\0') + text;
             return id + be32(quint32(content.size())).mid(1) + content;
         };
         QTest::newRow("ID3v2.2")
+            << "mp3"
             << id3Tag(2, v22("TT2", "Alter Titel") + v22("TP1", "Fixture Artist") +
                              v22("TAL", "Fixture Album") + v22("TRK", "3/12")) +
                    audio;
+        QTest::newRow("WAV, bytes of no chunk behind the audio")
+            << "wav"
+            << HostileAudio::readAll(MediaFixture::fixture(QStringLiteral("wav_tags.wav"))) +
+                   QByteArray(16, char(0xff));
     }
     void wholeTagsOfOtherWritersAreWritten()
     {
+        QFETCH(QString, suffix);
         QFETCH(QByteArray, bytes);
         MediaFixture world;
-        const QString path = world.dir.filePath(QStringLiteral("song.mp3"));
+        const QString path = world.dir.filePath(QStringLiteral("song.") + suffix);
         QVERIFY(HostileAudio::writeAll(path, bytes));
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         QMap<QString, QString> expected = probe(path);
-        QCOMPARE(expected.value(QStringLiteral("title")), QStringLiteral("Alter Titel"));
+        QVERIFY(!expected.value(QStringLiteral("title")).isEmpty());
         AudioTagFields fields = entryOf(path);
         fields.title = QStringLiteral("Neuer Titel");
         AudioTagWriter writer;
