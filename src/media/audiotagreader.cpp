@@ -410,8 +410,7 @@ QString mediaInfoCodec(MediaInfoSource &source)
     if (format == QLatin1String("Vorbis"))
         return QStringLiteral("OGG Vorbis");
     if (format == QLatin1String("MPEG Audio"))
-        return source.Get(QStringLiteral("Format_Profile"), Kind::Audio) ==
-                       QLatin1String("Layer 3")
+        return source.Get(QStringLiteral("Format_Profile"), Kind::Audio) == QLatin1String("Layer 3")
                    ? QStringLiteral("MP3")
                    : QStringLiteral("MP2");
     if (format == QLatin1String("PCM")) {
@@ -547,8 +546,8 @@ bool id3v2ParseStopped(TagLib::MPEG::File &file)
             lengthIndicator = rest.size() > 9 && (rest[9] & 0x01);
         }
         const unsigned int expected = version < 3 || id.size() == 3 ? 3 : 4;
-        if (id.size() != expected || size <= (lengthIndicator ? 4u : 0u) ||
-            size > rest.size() || !frameIdValid(id))
+        if (id.size() != expected || size <= (lengthIndicator ? 4u : 0u) || size > rest.size() ||
+            !frameIdValid(id))
             return true;
         pos += size + headerSize;
     }

@@ -708,8 +708,8 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(folder));
         QVERIFY(LongWav::write(folder + QStringLiteral("/1 recording.wav"), 36005));
         QVERIFY(LongWav::write(folder + QStringLiteral("/2 audio book.wav"), 169023));
-        for (const char *name : {"mp4_ac3.m4a", "mp4_flac.m4a", "ogg_theora_vorbis.ogg",
-                                 "wav_rf64.wav"})
+        for (const char *name :
+             {"mp4_ac3.m4a", "mp4_flac.m4a", "ogg_theora_vorbis.ogg", "wav_rf64.wav"})
             QVERIFY(QFile::copy(fixtureFile(QString::fromLatin1(name)),
                                 folder + QStringLiteral("/3 ") + QString::fromLatin1(name)));
         // A damaged file whose header states 27 hours in 3 KB and whose rate
@@ -1092,8 +1092,8 @@ private Q_SLOTS:
             // Qt writes no GIF: the smallest one, 1x1.
             QFile gif(path);
             QVERIFY(gif.open(QIODevice::WriteOnly));
-            gif.write(QByteArray::fromBase64(
-                "R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7"));
+            gif.write(
+                QByteArray::fromBase64("R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7"));
         } else {
             QVERIFY(image.save(path, format.constData()));
         }
