@@ -410,8 +410,7 @@ QString mediaInfoCodec(MediaInfoSource &source)
     if (format == QLatin1String("Vorbis"))
         return QStringLiteral("OGG Vorbis");
     if (format == QLatin1String("MPEG Audio"))
-        return source.Get(QStringLiteral("Format_Profile"), Kind::Audio) ==
-                       QLatin1String("Layer 3")
+        return source.Get(QStringLiteral("Format_Profile"), Kind::Audio) == QLatin1String("Layer 3")
                    ? QStringLiteral("MP3")
                    : QStringLiteral("MP2");
     if (format == QLatin1String("PCM")) {
@@ -547,10 +546,87 @@ bool id3v2ParseStopped(TagLib::MPEG::File &file)
             lengthIndicator = rest.size() > 9 && (rest[9] & 0x01);
         }
         const unsigned int expected = version < 3 || id.size() == 3 ? 3 : 4;
-        if (id.size() != expected || size <= (lengthIndicator ? 4u : 0u) ||
-            size > rest.size() || !frameIdValid(id))
+        if (id.size() != expected || size <= (lengthIndicator ? 4u : 0u) || size > rest.size() ||
+            !frameIdValid(id))
             return true;
         pos += size + headerSize;
+    }
+    return false;
+}
+
+// Whether TagLib's parse of a Vorbis comment (its bytes after the packet
+// type) stopped before its last comment, as its parse goes: it reads none
+// when the count of comments is more than the bytes can hold, and stops at
+// a comment that runs past the end.
+bool xiphParseStopped(const TagLib::ByteVector &data)
+{
+    const qint64 size = data.size();
+    if (size < 8)
+        return false;
+    qint64 pos = 4 + qint64(data.toUInt(0U, false));
+    if (pos + 4 > size)
+        return true;
+    const qint64 count = data.toUInt(unsigned(pos), false);
+    pos += 4;
+    if (count > (size - 8) / 4)
+        return true;
+    for (qint64 i = 0; i < count; ++i) {
+        if (pos + 4 > size)
+            return true;
+        pos += 4 + qint64(data.toUInt(unsigned(pos), false));
+        if (pos > size)
+            return true;
+    }
+    return false;
+}
+
+// The Vorbis comment block of a FLAC file as TagLib takes it (the first
+// one), found by walking the metadata block headers; empty when there is
+// none or the stream does not start where expected.
+TagLib::ByteVector flacCommentBlock(TagLib::FLAC::File &file)
+{
+    file.seek(0);
+    const TagLib::ByteVector head = file.readBlock(10);
+    long pos = 0;
+    if (head.size() == 10 && head.startsWith("ID3")) {
+        pos = 10 + long(TagLib::ID3v2::SynchData::toUInt(head.mid(6, 4)));
+        if (head[5] & 0x10)
+            pos += 10; // footer
+    }
+    file.seek(pos);
+    if (file.readBlock(4) != TagLib::ByteVector("fLaC", 4))
+        return TagLib::ByteVector();
+    pos += 4;
+    // A stream has a handful of blocks; a walk over hundreds is no stream.
+    for (int n = 0; n < 256; ++n) {
+        file.seek(pos);
+        const TagLib::ByteVector header = file.readBlock(4);
+        if (header.size() != 4)
+            break;
+        const unsigned int length = header.toUInt(1U, 3U, true);
+        if ((header[0] & 0x7f) == 4)
+            return file.readBlock(length);
+        if (header[0] & 0x80)
+            break; // the last block
+        pos += 4 + long(length);
+    }
+    return TagLib::ByteVector();
+}
+
+// Whether TagLib's parse of the file's own tag stopped early, leaving
+// fields it holds unread: an ID3v2 tag of an MPEG file, the Vorbis comment
+// of a FLAC or Ogg Vorbis file.
+bool tagParseStopped(TagLib::File *file)
+{
+    if (auto *mpeg = dynamic_cast<TagLib::MPEG::File *>(file))
+        return id3v2ParseStopped(*mpeg);
+    if (auto *flac = dynamic_cast<TagLib::FLAC::File *>(file)) {
+        const TagLib::ByteVector block = flacCommentBlock(*flac);
+        return !block.isEmpty() && xiphParseStopped(block);
+    }
+    if (auto *vorbis = dynamic_cast<TagLib::Ogg::Vorbis::File *>(file)) {
+        const TagLib::ByteVector packet = vorbis->packet(1);
+        return packet.size() > 7 && xiphParseStopped(packet.mid(7));
     }
     return false;
 }
@@ -676,9 +752,9 @@ KitValues readFile(const QString &fileName)
     values.genre = property(tags, "GENRE");
     values.year = dateText(file);
     values.track = property(tags, "TRACKNUMBER");
-    // The fields after a frame TagLib refused are lost to it; the media-info
-    // library reads past such a frame.
-    if (auto *mpeg = dynamic_cast<TagLib::MPEG::File *>(file); mpeg && id3v2ParseStopped(*mpeg)) {
+    // The fields after a frame or comment TagLib refused are lost to it; the
+    // media-info library reads past such a place.
+    if (tagParseStopped(file)) {
         if (const std::unique_ptr<MediaInfoSource> source = openInHelper(fileName))
             addMissingTags(*source, values);
     }

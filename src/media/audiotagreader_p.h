@@ -61,12 +61,12 @@ struct KitValues
 // media-info library: the audio of a file TagLib cannot open or whose
 // stream it does not know (raw AAC, AC-3 or FLAC in MP4, an Ogg file whose
 // first stream is video, RF64), and the tag fields TagLib left empty where
-// its parse of an ID3v2 tag stopped at a damaged frame. A length the file's
-// bytes cannot hold and a bit rate below 1 are not given (0). NotRecognised
-// for a file neither library reads audio of, and anything that is not a
-// regular file (a pipe would block the read). It meets the file's bytes as they are: the program
-// calls it in the media-info helper, under the helper's limits (see
-// audiotagprobe.h).
+// its parse of an ID3v2 tag or a Vorbis comment stopped at a damaged frame
+// or comment. A length the file's bytes cannot hold and a bit rate below 1
+// are not given (0). NotRecognised for a file neither library reads audio
+// of, and anything that is not a regular file (a pipe would block the
+// read). It meets the file's bytes as they are: the program calls it in the
+// media-info helper, under the helper's limits (see audiotagprobe.h).
 KitValues readFile(const QString &fileName);
 
 // Steps of the analysis after the kit has read the file: fills rec from

@@ -686,6 +686,20 @@ void TestAudioAnalyser::fixtures_data()
                                                  << "48000" << 2 << 2 << ""
                                                  << "Fixture Album"
                                                  << "Rock" << 0 << "1999" << 3 << false;
+    // A Vorbis comment that counts more comments than its bytes hold:
+    // TagLib reads none of it, the media-info library the ones it holds.
+    QTest::newRow("FLAC, comment count too high") << "flac_short_comment.flac"
+                                                  << "FLAC"
+                                                  << "111"
+                                                  << "44100" << 2 << 3 << "Flac Title"
+                                                  << "Fixture Album"
+                                                  << "Blues" << 0 << "1985" << 7 << false;
+    QTest::newRow("Ogg Vorbis, comment count too high") << "ogg_short_comment.ogg"
+                                                        << "OGG Vorbis"
+                                                        << "128"
+                                                        << "44100" << 2 << 3 << "Ogg Title"
+                                                        << "Fixture Album"
+                                                        << "" << 17 << "2021" << 0 << false;
 }
 
 void TestAudioAnalyser::fixtures()

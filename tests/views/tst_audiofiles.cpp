@@ -708,14 +708,18 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(folder));
         QVERIFY(LongWav::write(folder + QStringLiteral("/1 recording.wav"), 36005));
         QVERIFY(LongWav::write(folder + QStringLiteral("/2 audio book.wav"), 169023));
-        for (const char *name : {"mp4_ac3.m4a", "mp4_flac.m4a", "ogg_theora_vorbis.ogg",
-                                 "wav_rf64.wav"})
+        for (const char *name :
+             {"mp4_ac3.m4a", "mp4_flac.m4a", "ogg_theora_vorbis.ogg", "wav_rf64.wav"})
             QVERIFY(QFile::copy(fixtureFile(QString::fromLatin1(name)),
                                 folder + QStringLiteral("/3 ") + QString::fromLatin1(name)));
+        // A damaged file whose header states 27 hours in 3 KB and whose rate
+        // comes out below 0: neither is stored.
+        QVERIFY(QFile::copy(fixtureFile(QStringLiteral("damaged_negative_rate.mpc")),
+                            folder + QStringLiteral("/4 damaged.mpc")));
         fixture->messages->shown.clear();
         QStringList statements;
         const AutoAddSummary summary = AutoAddingTrace::run(view.get(), 3, folder, statements);
-        QCOMPARE(summary.added, 6);
+        QCOMPARE(summary.added, 7);
         QCOMPARE(summary.failed, 0);
         QVERIFY2(fixture->messages->shown.isEmpty(),
                  qPrintable(fixture->messages->shown.value(0).text));
@@ -726,7 +730,16 @@ private Q_SLOTS:
                      "tblFrequenz f ON f.ID = m.nFrequenz WHERE m.ID > 4 ORDER BY m.Dateiname)")),
                  QStringLiteral("1 recording.wav=36005/-/1, 2 audio book.wav=169023/-/1, "
                                 "3 mp4_ac3.m4a=2/48000/2, 3 mp4_flac.m4a=2/44100/1, "
-                                "3 ogg_theora_vorbis.ogg=2/22050/1, 3 wav_rf64.wav=2/-/1"));
+                                "3 ogg_theora_vorbis.ogg=2/22050/1, 3 wav_rf64.wav=2/-/1, "
+                                "4 damaged.mpc=0/44100/2"));
+        QCOMPARE(fixture->cell(QStringLiteral(
+                     "SELECT IFNULL(m.Liedlänge, '-') || '/' || IFNULL(r.Datenrate, '-') FROM "
+                     "tblAudioMain m LEFT JOIN tblAudioDatenrate r ON r.ID = m.nBitDatenrate "
+                     "WHERE m.Dateiname = '4 damaged.mpc'")),
+                 QStringLiteral("0/-"));
+        QCOMPARE(fixture->cell(QStringLiteral("SELECT COUNT(*) FROM tblAudioDatenrate WHERE "
+                                              "Datenrate <= 0")),
+                 QStringLiteral("0"));
         const QString book = fixture->cell(
             QStringLiteral("SELECT ID FROM tblAudioMain WHERE Dateiname = '2 audio book.wav'"));
         selectRowOf(book);
@@ -1079,8 +1092,8 @@ private Q_SLOTS:
             // Qt writes no GIF: the smallest one, 1x1.
             QFile gif(path);
             QVERIFY(gif.open(QIODevice::WriteOnly));
-            gif.write(QByteArray::fromBase64(
-                "R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7"));
+            gif.write(
+                QByteArray::fromBase64("R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7"));
         } else {
             QVERIFY(image.save(path, format.constData()));
         }

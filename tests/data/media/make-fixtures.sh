@@ -178,6 +178,50 @@ assert data[10:14] == b"TIT2"
 data[10] = ord("t")
 open("mp3_bad_first_frame_id.mp3", "wb").write(data)
 PY
+# The FLAC and Ogg Vorbis files with a Vorbis comment that counts 1000
+# comments in its few bytes: TagLib reads none of it, other readers the
+# comments it holds.
+python3 - <<'PY'
+import struct
+
+def crc32_ogg(data):
+    crc = 0
+    for b in data:
+        crc ^= b << 24
+        for _ in range(8):
+            crc = ((crc << 1) ^ 0x04C11DB7) & 0xFFFFFFFF if crc & 0x80000000 else (crc << 1) & 0xFFFFFFFF
+    return crc
+
+def comment_count_at(block, start):
+    vendor = struct.unpack("<I", block[start:start + 4])[0]
+    return start + 4 + vendor
+
+# FLAC: the count of the Vorbis comment block raised to 1000.
+d = bytearray(open("flac_tags.flac", "rb").read())
+pos = 4
+while True:
+    kind, length = d[pos] & 0x7F, int.from_bytes(d[pos + 1:pos + 4], "big")
+    if kind == 4:
+        at = comment_count_at(d, pos + 4)
+        d[at:at + 4] = struct.pack("<I", 1000)
+        break
+    pos += 4 + length
+open("flac_short_comment.flac", "wb").write(d)
+
+# Ogg Vorbis: the same in the comment packet, which starts the second page;
+# the page's checksum made anew.
+d = bytearray(open("ogg_tags.ogg", "rb").read())
+first = 27 + d[26] + sum(d[27:27 + d[26]])
+segments = d[first + 26]
+body = first + 27 + segments
+assert d[body:body + 7] == b"\x03vorbis"
+at = comment_count_at(d, body + 7)
+d[at:at + 4] = struct.pack("<I", 1000)
+size = 27 + segments + sum(d[first + 27:first + 27 + segments])
+d[first + 22:first + 26] = bytes(4)
+d[first + 22:first + 26] = struct.pack("<I", crc32_ogg(bytes(d[first:first + size])))
+open("ogg_short_comment.ogg", "wb").write(d)
+PY
 # A Musepack (SV7) header of 27 hours in 3 KB behind an ID3v2 header that
 # claims 22 MB: TagLib gives that length and a bit rate below 0.
 python3 - <<'PY'
