@@ -44,6 +44,9 @@ public:
         CheckFailed = 4, // the copy did not read back what was written
         ReplaceFailed = 5,
         NotRead = 6, // the helper could not write the copy, or the file changed meanwhile
+        // The file holds the tag in a form a write would lose part of (or
+        // none that can be written at all): it is left as it is.
+        Unwritable = 7,
     };
 
     bool write(const QString &filePath, const AudioTagFields &fields);
