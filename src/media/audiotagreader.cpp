@@ -133,6 +133,35 @@ long trailingId3v2Offset(TagLib::File &file)
 
 namespace {
 
+// An ID3v2 tag parsed from its bytes. TagLib takes a footer out of the
+// frames' bytes as well (the size it states leaves the footer out
+// already), so the tag is parsed as one without.
+class AppendedId3v2Tag : public TagLib::ID3v2::Tag
+{
+public:
+    AppendedId3v2Tag(TagLib::ByteVector header, const TagLib::ByteVector &frames)
+    {
+        header[5] = char(header[5] & ~0x10);
+        this->header()->setData(header);
+        parse(frames);
+    }
+};
+
+TagLib::PropertyMap appendedId3v2Properties(TagLib::File &file, long offset)
+{
+    file.seek(offset);
+    const TagLib::ByteVector header = file.readBlock(10);
+    if (header.size() != 10)
+        return {};
+    long size = 0;
+    for (int i = 6; i < 10; ++i)
+        size = (size << 7) | (static_cast<unsigned char>(header[i]) & 0x7f);
+    const TagLib::ByteVector frames = file.readBlock(size);
+    if (long(frames.size()) != size)
+        return {};
+    return AppendedId3v2Tag(header, frames).properties();
+}
+
 // The tags of a file in the order a field is looked for: the format's own
 // tag first, then ID3v2, APE and ID3v1. A file may carry several (an
 // encoder's ID3v2 tag naming only itself in front of a full ID3v1 tag), and
@@ -145,10 +174,8 @@ QList<TagLib::PropertyMap> tagsInOrder(TagLib::File *file)
         // TagLib reads only the ID3v2 tag at the start; one appended at the
         // end is the file's tag as well.
         const long trailing = trailingId3v2Offset(*mpeg);
-        if (trailing > 0) {
-            TagLib::ID3v2::Tag tag(mpeg, trailing);
-            maps << tag.properties();
-        }
+        if (trailing > 0)
+            maps << appendedId3v2Properties(*mpeg, trailing);
         addTag(maps, mpeg->APETag(false));
         addTag(maps, mpeg->ID3v1Tag(false));
     } else if (auto *flac = dynamic_cast<TagLib::FLAC::File *>(file)) {
