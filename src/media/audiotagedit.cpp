@@ -522,7 +522,9 @@ void keepId3v22Date(TagLib::MPEG::File *mpeg, bool yearChanged)
 
 // The frames of an ID3v2.2 tag that TagLib could not carry over into a
 // later version (their names keep three letters) and would leave out of
-// the written tag; TDA and TIM go into the date (see keepId3v22Date).
+// the written tag; TDA and TIM go into the date (see keepId3v22Date), and
+// TSI (the audio's size in bytes, which later versions dropped) tells
+// nothing once the tag is written.
 QStringList lostId3v22Frames(TagLib::File *file)
 {
     auto *mpeg = dynamic_cast<TagLib::MPEG::File *>(file);
@@ -532,11 +534,26 @@ QStringList lostId3v22Frames(TagLib::File *file)
         return lost;
     for (TagLib::ID3v2::Frame *frame : tag->frameList()) {
         const TagLib::ByteVector id = frame->frameID();
-        if (id.size() != 4 && id != "TDA" && id != "TIM")
+        if (id.size() != 4 && id != "TDA" && id != "TIM" && id != "TSI")
             lost << QString::fromLatin1(id.data(), int(id.size()));
     }
     lost.removeDuplicates();
     return lost;
+}
+
+// The detail of a refusal for items a write would lose: the kind, then the
+// first few names (an answer has room for a few hundred characters).
+QString lostItemsDetail(const QStringList &names)
+{
+    constexpr int Shown = 8;
+    QStringList shown;
+    for (const QString &name : names.mid(0, Shown))
+        shown << TextCut::left(name, 60);
+    QString detail =
+        QLatin1String(UnwritableItems) + QLatin1Char(' ') + shown.join(QStringLiteral(", "));
+    if (names.size() > Shown)
+        detail += QStringLiteral(", …");
+    return detail;
 }
 
 // Whether a WAV file has two "ID3 " chunks or two INFO lists: TagLib reads
@@ -591,10 +608,10 @@ QStringList mp4ItemNames(TagLib::File *file)
             continue;
         QString name = QString::fromLatin1(item->name.data(), int(item->name.size()));
         if (item->name == "----") {
-            // Its "mean" and "name" atoms name it.
+            // Its "mean" and "name" atoms name it; its data atoms follow.
             mp4->seek(item->offset + 8);
             const TagLib::ByteVector data =
-                mp4->readBlock(item->length > 8 ? item->length - 8 : 0);
+                mp4->readBlock(qBound(0L, item->length - 8, 64L * 1024));
             for (unsigned int pos = 0, n = 0; n < 2 && pos + 12 <= data.size(); ++n) {
                 const unsigned int size = data.toUInt(pos, true);
                 if (size < 12 || pos + size > data.size())
@@ -927,9 +944,7 @@ Result checkCopy(const QString &copyPath, const Plan &plan)
             lost.removeOne(name);
         lost.removeDuplicates();
         if (!lost.isEmpty())
-            return failed(AudioTagWriter::Unwritable, QLatin1String(UnwritableItems) +
-                                                          QLatin1Char(' ') +
-                                                          lost.join(QStringLiteral(", ")));
+            return failed(AudioTagWriter::Unwritable, lostItemsDetail(lost));
     }
     result.changed = true;
     return result;
@@ -1002,8 +1017,7 @@ Result Edit::open(const QString &filePath, const AudioTagFields &fields)
     else if (dynamic_cast<TagLib::RIFF::WAV::File *>(file) && hasTwoTagChunks(filePath))
         unwritable = QLatin1String(UnwritableTwoChunks);
     else if (!lostFrames.isEmpty())
-        unwritable = QLatin1String(UnwritableItems) + QLatin1Char(' ') +
-                     lostFrames.join(QStringLiteral(", "));
+        unwritable = lostItemsDetail(lostFrames);
     if (!unwritable.isEmpty()) {
         result.changed = false;
         result.error = AudioTagWriter::Unwritable;

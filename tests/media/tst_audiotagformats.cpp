@@ -291,6 +291,24 @@ private Q_SLOTS:
         QCOMPARE(mpegFrames(readAll(path)), audio);
     }
 
+    // A frame of an ID3v2.2 tag that TagLib does not carry into the tag it
+    // writes (an experimental "XCM" frame here) makes the write refused.
+    void id3v22FrameTagLibWouldDropIsRefused()
+    {
+        MediaFixture world;
+        const QString path = world.dir.filePath(QStringLiteral("v22.mp3"));
+        QVERIFY(writeAll(path, id3v22Tag({{"TT2", "Alter Titel"},
+                                          {"TSI", "123456"},
+                                          {"XCM", "Eigenes Feld"}}) +
+                                   plainMp3()));
+        AudioTagFields fields = entryOf(path);
+        QCOMPARE(fields.title, QStringLiteral("Alter Titel"));
+        fields.title = QStringLiteral("Neuer Titel");
+        checkRefused(path, fields, QStringLiteral("verloren gingen; die Datei bleibt, wie sie "
+                                                  "ist: XCM"),
+                     QStringLiteral("a write would lose; the file is left as it is: XCM"));
+    }
+
     // An ID3v2 tag appended to an MP3 (found by its footer, at the end or
     // before an ID3v1 tag) is the file's tag: it is read, a write of what
     // it holds changes nothing, and a new title is refused rather than put
