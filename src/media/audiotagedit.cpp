@@ -3,11 +3,15 @@
 #include "media/audiotagcheck.h"
 
 #include "common/audiogenres.h"
+#include "common/textcut.h"
+#include "db/schema/schema.h"
 #include "media/audiotagreader_p.h"
 #include "media/mediaerrors_p.h"
 #include "media/mediainfoprobe.h"
 
+#include <QDate>
 #include <QFile>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QtEndian>
 
@@ -22,11 +26,14 @@
 #include <taglib/id3v2frame.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/infotag.h>
+#include <taglib/mp4atom.h>
+#include <taglib/mp4file.h>
 #include <taglib/mp4tag.h>
 #include <taglib/mpcfile.h>
 #include <taglib/mpegfile.h>
 #include <taglib/tag.h>
 #include <taglib/tfilestream.h>
+#include <taglib/unknownframe.h>
 #include <taglib/wavfile.h>
 #include <taglib/wavpackfile.h>
 #include <taglib/xiphcomment.h>
@@ -106,20 +113,66 @@ struct Changes
     bool any() const { return title || artist || album || genre || year || track; }
 };
 
+// The spaces at both ends of a text gone, as the catalogue stores a title.
+QString withoutEndSpaces(const QString &text)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && text.at(start) == QLatin1Char(' '))
+        ++start;
+    while (end > start && text.at(end - 1) == QLatin1Char(' '))
+        --end;
+    return text.mid(start, end - start);
+}
+
+// Whether an entry's text is what the catalogue made of a file's text on
+// its way in: cut to a column or to the width of the panel's box, the
+// white space at its ends trimmed (the catalogue stores its texts so), in
+// any order. Such a text keeps the file's whole text: a write never cuts
+// or trims a field the catalogue holds shorter than the file.
+bool isCatalogueForm(const QString &wanted, const QString &own, const QList<int> &widths,
+                     Qt::CaseSensitivity cs)
+{
+    if (wanted.compare(own, cs) == 0)
+        return true;
+    // Nothing the catalogue makes of a text is longer than it.
+    if (wanted.size() > own.size())
+        return false;
+    QStringList forms{own};
+    // Read (the column's cut), shown (the box's cut), stored (trimmed and
+    // cut to the list's width): three steps reach every form.
+    for (int step = 0; step < 3; ++step) {
+        const QStringList previous = forms;
+        for (const QString &form : previous) {
+            forms << form.trimmed() << withoutEndSpaces(form);
+            for (int width : widths)
+                forms << TextCut::left(form, width);
+        }
+        forms.removeDuplicates();
+    }
+    return std::any_of(forms.begin(), forms.end(),
+                       [&](const QString &form) { return wanted.compare(form, cs) == 0; });
+}
+
+// The widths a field passes through on its way into the catalogue: its
+// column's, and the panel's box (artist and album 100 characters, as their
+// lookup lists take them).
+QList<int> catalogueWidths(const char *table, const char *column, int boxWidth)
+{
+    return {Schema::textWidth(QLatin1String(table), QLatin1String(column)), boxWidth};
+}
+
 // Which fields the entry changes. The entry came from reading the file, so
 // a field is the file's where the entry holds the file's own text or what
-// the catalogue made of it: cut to its column, a genre number by its name,
-// and the lookup lists' values (artist, album, genre) in any letter case,
-// as the lists match them. The year is the date's year (a full date or a
-// date text that is no year came in as that), the track the number the
-// catalogue shows (1 to 999).
+// the catalogue made of it: cut or trimmed (see isCatalogueForm), a genre
+// number by its name, and the lookup lists' values (artist, album, genre)
+// in any letter case, as the lists match them. The year is the date's year
+// (a full date or a date text that is no year came in as that), the track
+// the number the catalogue shows (1 to 999).
 Changes changesOf(const StoredFields &stored, const AudioTagFields &fields, unsigned int year,
                   unsigned int track)
 {
     AudioAnalysis::KitValues values;
-    values.title = stored.title;
-    values.artist = stored.artist;
-    values.album = stored.album;
     values.genre = stored.genre;
     AudioHeaderAndTag read;
     try {
@@ -130,14 +183,17 @@ Changes changesOf(const StoredFields &stored, const AudioTagFields &fields, unsi
     QString readGenre = read.strGenre;
     if (readGenre.isEmpty() && read.bytGenreID > 0)
         readGenre = AudioGenres::name(read.bytGenreID);
-    auto lookupChanged = [](const QString &wanted, const QString &own, const QString &read) {
-        return !sameFolded(wanted, own) && !sameFolded(wanted, read);
-    };
+    const QList<int> titleWidths = catalogueWidths("tblAudioMain", "Liedtitel", 255);
+    const QList<int> artistWidths = catalogueWidths("tblInterpret", "Interpret", 100);
+    const QList<int> albumWidths = catalogueWidths("tblAlbum", "Album", 100);
+    const QList<int> genreWidths = catalogueWidths("tblAudioGenre", "AudioGenre", 50);
     Changes changes;
-    changes.title = fields.title != stored.title && fields.title != read.strTitle;
-    changes.artist = lookupChanged(fields.artist, stored.artist, read.strArtist);
-    changes.album = lookupChanged(fields.album, stored.album, read.strAlbum);
-    changes.genre = lookupChanged(fields.genre, stored.genre, readGenre);
+    changes.title = !isCatalogueForm(fields.title, stored.title, titleWidths, Qt::CaseSensitive);
+    changes.artist =
+        !isCatalogueForm(fields.artist, stored.artist, artistWidths, Qt::CaseInsensitive);
+    changes.album = !isCatalogueForm(fields.album, stored.album, albumWidths, Qt::CaseInsensitive);
+    changes.genre = !isCatalogueForm(fields.genre, stored.genre, genreWidths, Qt::CaseInsensitive) &&
+                    !sameFolded(fields.genre, readGenre);
     changes.year = year != toNumber(AudioAnalysis::yearOfDate(stored.date));
     const unsigned int storedTrack = trackNumberOf(stored.track);
     changes.track = track != storedTrack && !(track == 0 && storedTrack > 999);
@@ -365,8 +421,16 @@ void putChanges(TagLib::File *file, const QList<TagLib::Tag *> &tags, const Chan
         if (changes.track)
             tag->setTrack(track);
     }
+    // A WAV file's INFO list takes the total of the file's other tag where
+    // it has none of its own: both then state the same track.
+    QString fileTotal;
     for (const auto &[tag, total] : totals)
-        putTrackWithTotal(tag, track, total);
+        if (fileTotal.isEmpty())
+            fileTotal = total;
+    for (const auto &[tag, total] : totals) {
+        const bool info = dynamic_cast<TagLib::RIFF::Info::Tag *>(tag) != nullptr;
+        putTrackWithTotal(tag, track, total.isEmpty() && info ? fileTotal : total);
+    }
     spelling.restore();
     tidyAsfAttributes(file, changes, fields, year, track);
 }
@@ -411,6 +475,160 @@ TagLib::ID3v2::Version id3v2VersionOf(TagLib::ID3v2::Tag *tag, bool present)
                                                                 : TagLib::ID3v2::v4;
 }
 
+// The text of an ID3v2.2 frame TagLib does not know (TDA, TIM): an
+// encoding byte, then the text.
+QString unknownFrameText(TagLib::ID3v2::Frame *frame)
+{
+    auto *unknown = dynamic_cast<TagLib::ID3v2::UnknownFrame *>(frame);
+    if (!unknown || unknown->data().isEmpty())
+        return {};
+    const TagLib::ByteVector data = unknown->data();
+    const auto encoding = TagLib::String::Type(static_cast<unsigned char>(data[0]));
+    if (encoding != TagLib::String::Latin1 && encoding != TagLib::String::UTF16)
+        return {};
+    return fromTagString(TagLib::String(data.mid(1), encoding)).remove(QChar(0)).trimmed();
+}
+
+// An ID3v2.2 tag keeps a date's day and month in TDA ("DDMM") and its
+// time in TIM ("HHMM") beside the year; TagLib knows neither frame and
+// leaves them out when it writes the tag (as ID3v2.4). While the year
+// stays, they go into the year's frame as one date ("2010-04-03"), as
+// ID3v2.4 holds it; a new year drops them with the old date.
+void keepId3v22Date(TagLib::MPEG::File *mpeg, bool yearChanged)
+{
+    TagLib::ID3v2::Tag *tag = mpeg->hasID3v2Tag() ? mpeg->ID3v2Tag() : nullptr;
+    if (!tag || tag->header()->majorVersion() != 2)
+        return;
+    const TagLib::ID3v2::FrameList dayFrames = tag->frameList("TDA");
+    const TagLib::ID3v2::FrameList timeFrames = tag->frameList("TIM");
+    const TagLib::ID3v2::FrameList years = tag->frameList("TDRC");
+    static const QRegularExpression fourDigits(QStringLiteral("^\\d{4}$"));
+    const QString year = years.isEmpty() ? QString() : fromTagString(years.front()->toString());
+    const QString day = dayFrames.isEmpty() ? QString() : unknownFrameText(dayFrames.front());
+    const QString time = timeFrames.isEmpty() ? QString() : unknownFrameText(timeFrames.front());
+    if (!yearChanged && fourDigits.match(year).hasMatch() && fourDigits.match(day).hasMatch()) {
+        const QDate date(year.toInt(), day.mid(2, 2).toInt(), day.left(2).toInt());
+        if (date.isValid()) {
+            QString text = date.toString(QStringLiteral("yyyy-MM-dd"));
+            const QTime clock(time.left(2).toInt(), time.mid(2, 2).toInt());
+            if (fourDigits.match(time).hasMatch() && clock.isValid())
+                text += clock.toString(QStringLiteral("'T'HH:mm"));
+            years.front()->setText(toTagString(text));
+        }
+    }
+    for (TagLib::ID3v2::Frame *frame : dayFrames)
+        tag->removeFrame(frame);
+    for (TagLib::ID3v2::Frame *frame : timeFrames)
+        tag->removeFrame(frame);
+}
+
+// The frames of an ID3v2.2 tag that TagLib could not carry over into a
+// later version (their names keep three letters) and would leave out of
+// the written tag; TDA and TIM go into the date (see keepId3v22Date), and
+// TSI (the audio's size in bytes, which later versions dropped) tells
+// nothing once the tag is written.
+QStringList lostId3v22Frames(TagLib::File *file)
+{
+    auto *mpeg = dynamic_cast<TagLib::MPEG::File *>(file);
+    TagLib::ID3v2::Tag *tag = mpeg && mpeg->hasID3v2Tag() ? mpeg->ID3v2Tag() : nullptr;
+    QStringList lost;
+    if (!tag || tag->header()->majorVersion() != 2)
+        return lost;
+    for (TagLib::ID3v2::Frame *frame : tag->frameList()) {
+        const TagLib::ByteVector id = frame->frameID();
+        if (id.size() != 4 && id != "TDA" && id != "TIM" && id != "TSI")
+            lost << QString::fromLatin1(id.data(), int(id.size()));
+    }
+    lost.removeDuplicates();
+    return lost;
+}
+
+// The detail of a refusal for items a write would lose: the kind, then the
+// first few names (an answer has room for a few hundred characters).
+QString lostItemsDetail(const QStringList &names)
+{
+    constexpr int Shown = 8;
+    QStringList shown;
+    for (const QString &name : names.mid(0, Shown))
+        shown << TextCut::left(name, 60);
+    QString detail =
+        QLatin1String(UnwritableItems) + QLatin1Char(' ') + shown.join(QStringLiteral(", "));
+    if (names.size() > Shown)
+        detail += QStringLiteral(", …");
+    return detail;
+}
+
+// Whether a WAV file has two "ID3 " chunks or two INFO lists: TagLib reads
+// the first of each, and a save removes them all and writes the first one
+// back, so the other would be lost.
+bool hasTwoTagChunks(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(12);
+    if (head.size() != 12 || !head.startsWith("RIFF"))
+        return false;
+    int id3 = 0;
+    int info = 0;
+    for (qint64 pos = 12; pos + 8 <= file.size();) {
+        if (!file.seek(pos))
+            break;
+        const QByteArray chunk = file.read(12);
+        if (chunk.size() < 8)
+            break;
+        const quint32 size = qFromLittleEndian<quint32>(chunk.constData() + 4);
+        const QByteArray name = chunk.left(4);
+        if (name == "ID3 " || name == "id3 ")
+            ++id3;
+        else if (name == "LIST" && chunk.mid(8, 4) == "INFO")
+            ++info;
+        pos += 8 + qint64(size) + (size & 1);
+    }
+    return id3 > 1 || info > 1;
+}
+
+// The items of an MP4 file's tag (the atoms of its "ilst" box) other than
+// the six fields, a free-form item by its full name
+// ("----:com.apple.iTunes:..."), one name for each atom: what a write must
+// keep. TagLib writes the box anew from what it understood of it.
+QStringList mp4ItemNames(TagLib::File *file)
+{
+    QStringList names;
+    auto *mp4 = dynamic_cast<TagLib::MP4::File *>(file);
+    if (!mp4)
+        return names;
+    TagLib::MP4::Atoms atoms(mp4);
+    TagLib::MP4::Atom *ilst = atoms.find("moov", "udta", "meta", "ilst");
+    if (!ilst)
+        return names;
+    static const char *const fields[] = {"\xa9nam", "\xa9" "ART", "\xa9" "alb", "\xa9gen",
+                                         "gnre",    "\xa9" "day", "trkn"};
+    for (TagLib::MP4::Atom *item : ilst->children) {
+        if (std::any_of(std::begin(fields), std::end(fields),
+                        [&](const char *field) { return item->name == field; }))
+            continue;
+        QString name = QString::fromLatin1(item->name.data(), int(item->name.size()));
+        if (item->name == "----") {
+            // Its "mean" and "name" atoms name it; its data atoms follow.
+            mp4->seek(item->offset + 8);
+            const TagLib::ByteVector data =
+                mp4->readBlock(qBound(0L, item->length - 8, 64L * 1024));
+            for (unsigned int pos = 0, n = 0; n < 2 && pos + 12 <= data.size(); ++n) {
+                const unsigned int size = data.toUInt(pos, true);
+                if (size < 12 || pos + size > data.size())
+                    break;
+                name += QLatin1Char(':') +
+                        QString::fromUtf8(data.mid(pos + 12, size - 12).data(), size - 12);
+                pos += size;
+            }
+        }
+        names << name;
+    }
+    names.sort();
+    return names;
+}
+
 // Puts the changes into the tags the file has and saves them; no tag is
 // filled from another. Where the file's only tag cannot hold a changed
 // value (an ID3v1 tag a long title, a RIFF INFO chunk a text beyond
@@ -428,6 +646,7 @@ bool writeChanges(TagLib::FileRef &ref, const Changes &changes, const AudioTagFi
             hadId3v2 || (!hadApe && !(hadId3v1 && fitsId3v1(changes, fields, year, track)));
         if (id3v2 && !hadId3v2 && hadId3v1)
             TagLib::Tag::duplicate(mpeg->ID3v1Tag(), mpeg->ID3v2Tag(true), false);
+        keepId3v22Date(mpeg, changes.year);
         putChanges(file, {mpeg->tag()}, changes, fields, year, track);
         const int tags = (id3v2 ? TagLib::MPEG::File::ID3v2 : 0) |
                          (hadApe ? TagLib::MPEG::File::APE : 0) |
@@ -682,6 +901,7 @@ struct Plan
     // audio.
     QList<AudioTagCheck::Entry> contents;
     AudioTagCheck::Payload audio;
+    QStringList mp4Items;       // the file's, before the write (see mp4ItemNames)
 };
 
 // The fields of the six a write changes, as a set.
@@ -775,7 +995,38 @@ Result checkCopy(const QString &copyPath, const Plan &plan)
         wrong = "track";
     if (wrong)
         return failed(AudioTagWriter::CheckFailed, QLatin1String(wrong));
+    // An item of an MP4 tag that TagLib did not write back is refused
+    // rather than lost.
+    if (!plan.mp4Items.isEmpty()) {
+        QStringList lost = plan.mp4Items;
+        for (const QString &name : mp4ItemNames(check.file()))
+            lost.removeOne(name);
+        lost.removeDuplicates();
+        if (!lost.isEmpty())
+            return failed(AudioTagWriter::Unwritable, lostItemsDetail(lost));
+    }
     return proveCopy(copyPath, check.file(), plan);
+}
+
+// A raw AAC stream (ADTS), which TagLib does not open: the media-info
+// library reads its tag (an ID3v2 tag in front of the stream) for the
+// catalogue, but nothing writes one. An entry that holds what the file
+// gave changes nothing and succeeds; any other is refused with the reason.
+Result openAdts(const QString &filePath, const AudioTagFields &fields)
+{
+    Result result;
+    const AudioAnalysis::KitValues values = AudioAnalysis::readFile(filePath);
+    if (values.formatNumber != AudioAnalysis::Aac) {
+        result.error = AudioTagWriter::NotAudio;
+        return result;
+    }
+    const StoredFields stored{values.title, values.artist, values.album,
+                              values.genre, values.year,   values.track};
+    if (changesOf(stored, fields, toNumber(fields.year), toNumber(fields.track)).any()) {
+        result.error = AudioTagWriter::Unwritable;
+        result.detail = QLatin1String(UnwritableAdts);
+    }
+    return result;
 }
 
 } // namespace
@@ -798,7 +1049,7 @@ Result Edit::open(const QString &filePath, const AudioTagFields &fields)
     Result result;
     auto parsed = std::make_unique<Parsed>(filePath);
     if (!isAudio(parsed->ref)) {
-        result.error = AudioTagWriter::NotAudio;
+        result = openAdts(filePath, fields);
         return result;
     }
     Plan &plan = parsed->plan;
@@ -810,9 +1061,29 @@ Result Edit::open(const QString &filePath, const AudioTagFields &fields)
     // description, as before.
     AudioAnalysis::putAsfValuesInOrder(parsed->ref.file(), filePath);
     plan.changes = changesOf(storedFields(parsed->ref.file()), fields, plan.year, plan.track);
-    if (!plan.changes.any())
+    result.changed = plan.changes.any();
+    if (!result.changed)
         return result;
-    result = provePlan(filePath, parsed->ref.file(), plan);
+    // What a write would lose or leave beside the new tag: the file stays
+    // as it is.
+    TagLib::File *file = parsed->ref.file();
+    QString unwritable;
+    auto *mpeg = dynamic_cast<TagLib::MPEG::File *>(file);
+    const QStringList lostFrames = lostId3v22Frames(file);
+    if (mpeg && AudioAnalysis::trailingId3v2Offset(*mpeg) > 0)
+        unwritable = QLatin1String(UnwritableTrailingId3v2);
+    else if (dynamic_cast<TagLib::RIFF::WAV::File *>(file) && hasTwoTagChunks(filePath))
+        unwritable = QLatin1String(UnwritableTwoChunks);
+    else if (!lostFrames.isEmpty())
+        unwritable = lostItemsDetail(lostFrames);
+    if (!unwritable.isEmpty()) {
+        result.changed = false;
+        result.error = AudioTagWriter::Unwritable;
+        result.detail = unwritable;
+        return result;
+    }
+    plan.mp4Items = mp4ItemNames(file);
+    result = provePlan(filePath, file, plan);
     if (result.changed)
         m_parsed = std::move(parsed);
     return result;
@@ -920,7 +1191,7 @@ bool parseAnswer(const QList<QByteArray> &lines, Result &result)
     bool ok = false;
     const int error = parts.value(1).toInt(&ok);
     if (lines.size() != 1 || parts.size() != 3 || parts.at(0) != "E" || !ok ||
-        error <= AudioTagWriter::NoError || error > AudioTagWriter::FieldNotKept)
+        error <= AudioTagWriter::NoError || error > AudioTagWriter::Unwritable)
         return false;
     result.error = AudioTagWriter::Error(error);
     result.detail = decodeText(parts.at(2));

@@ -31,6 +31,14 @@
 
 namespace AudioTagEdit {
 
+// The detail of an AudioTagWriter::Unwritable answer starts with one of
+// these kinds; the names of what a write would lose may follow after a
+// space.
+inline constexpr char UnwritableAdts[] = "adts";
+inline constexpr char UnwritableTrailingId3v2[] = "id3v2-at-end";
+inline constexpr char UnwritableTwoChunks[] = "two-chunks";
+inline constexpr char UnwritableItems[] = "items";
+
 // How a step of a write ended.
 struct Result
 {

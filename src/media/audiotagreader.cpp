@@ -92,6 +92,80 @@ template <typename TagType> void addTag(QList<TagLib::PropertyMap> &maps, TagTyp
         maps << tag->properties();
 }
 
+} // namespace
+
+long trailingId3v2Offset(TagLib::File &file)
+{
+    const long length = file.length();
+    QList<long> ends{length};
+    file.seek(length - 128);
+    if (length >= 128 && file.readBlock(3) == TagLib::ByteVector("TAG", 3))
+        ends << length - 128;
+    // An APE tag may stand between the ID3v2 tag and the end (or the
+    // ID3v1 tag): its footer states its size, and a flag its header.
+    for (const long end : QList<long>(ends)) {
+        if (end < 32)
+            continue;
+        file.seek(end - 32);
+        const TagLib::ByteVector footer = file.readBlock(32);
+        if (footer.size() == 32 && footer.startsWith("APETAGEX")) {
+            const long size = long(footer.toUInt(12, false));
+            const bool header = footer.toUInt(20, false) & 0x80000000u;
+            if (size >= 32 && size <= end)
+                ends << end - size - (header ? 32 : 0);
+        }
+    }
+    for (const long end : ends) {
+        if (end < 20)
+            continue;
+        file.seek(end - 10);
+        const TagLib::ByteVector footer = file.readBlock(10);
+        if (footer.size() != 10 || !footer.startsWith("3DI") || footer[3] != 4)
+            continue;
+        long size = 0;
+        for (int i = 6; i < 10; ++i)
+            size = (size << 7) | (static_cast<unsigned char>(footer[i]) & 0x7f);
+        const long start = end - 10 - size - 10;
+        if (start <= 0)
+            continue; // the tag at the start of the file
+        file.seek(start);
+        if (file.readBlock(3) == TagLib::ByteVector("ID3", 3))
+            return start;
+    }
+    return -1;
+}
+
+namespace {
+
+// An ID3v2 tag parsed from its bytes. TagLib takes a footer out of the
+// frames' bytes as well (the size it states leaves the footer out
+// already), so the tag is parsed as one without.
+class AppendedId3v2Tag : public TagLib::ID3v2::Tag
+{
+public:
+    AppendedId3v2Tag(TagLib::ByteVector header, const TagLib::ByteVector &frames)
+    {
+        header[5] = char(header[5] & ~0x10);
+        this->header()->setData(header);
+        parse(frames);
+    }
+};
+
+TagLib::PropertyMap appendedId3v2Properties(TagLib::File &file, long offset)
+{
+    file.seek(offset);
+    const TagLib::ByteVector header = file.readBlock(10);
+    if (header.size() != 10)
+        return {};
+    long size = 0;
+    for (int i = 6; i < 10; ++i)
+        size = (size << 7) | (static_cast<unsigned char>(header[i]) & 0x7f);
+    const TagLib::ByteVector frames = file.readBlock(size);
+    if (long(frames.size()) != size)
+        return {};
+    return AppendedId3v2Tag(header, frames).properties();
+}
+
 // The tags of a file in the order a field is looked for: the format's own
 // tag first, then ID3v2, APE and ID3v1. A file may carry several (an
 // encoder's ID3v2 tag naming only itself in front of a full ID3v1 tag), and
@@ -101,6 +175,11 @@ QList<TagLib::PropertyMap> tagsInOrder(TagLib::File *file)
     QList<TagLib::PropertyMap> maps;
     if (auto *mpeg = dynamic_cast<TagLib::MPEG::File *>(file)) {
         addTag(maps, mpeg->ID3v2Tag(false));
+        // TagLib reads only the ID3v2 tag at the start; one appended at the
+        // end is the file's tag as well.
+        const long trailing = trailingId3v2Offset(*mpeg);
+        if (trailing > 0)
+            maps << appendedId3v2Properties(*mpeg, trailing);
         addTag(maps, mpeg->APETag(false));
         addTag(maps, mpeg->ID3v1Tag(false));
     } else if (auto *flac = dynamic_cast<TagLib::FLAC::File *>(file)) {

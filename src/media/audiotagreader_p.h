@@ -91,6 +91,11 @@ bool isNumeric(const QString &text);
 // TYER and TDAT to one), none for any other text.
 QString yearOfDate(const QString &date);
 
+// Where an ID3v2 tag appended to an MPEG file starts: found by its footer
+// at the end, before an ID3v1 tag or an APE tag; -1 for none. TagLib reads
+// (and writes) only the tag at the start.
+long trailingId3v2Offset(TagLib::File &file);
+
 // A file's date text as readFile takes it, from the first of its tags that
 // holds one.
 QString dateText(TagLib::File *file);

@@ -504,6 +504,28 @@ QString copyFailedText()
 {
     return GetString(61186, QStringLiteral("Die Datei kann nicht gelesen oder ihre Kopie nicht "
                                            "geschrieben werden."));
+// Why the helper left a file's tag as it was (the kinds of
+// AudioTagEdit::Unwritable, with the names of what a write would lose).
+QString unwritableReason(const QString &detail)
+{
+    const QString kind = detail.section(QLatin1Char(' '), 0, 0);
+    const QString names = detail.section(QLatin1Char(' '), 1);
+    if (kind == QLatin1String(AudioTagEdit::UnwritableAdts))
+        return GetString(61240, QStringLiteral("Ein AAC-Datenstrom (ADTS) hat keinen Tag, den "
+                                               "das Programm schreiben kann; die Datei bleibt, wie sie "
+                                               "ist."));
+    if (kind == QLatin1String(AudioTagEdit::UnwritableTrailingId3v2))
+        return GetString(61241, QStringLiteral("Die Datei trägt einen ID3v2-Tag an ihrem Ende; "
+                                               "das Programm schreibt nur den Tag am Anfang einer "
+                                               "Datei, und zwei Tags widersprächen sich. Die "
+                                               "Datei bleibt, wie sie ist."));
+    if (kind == QLatin1String(AudioTagEdit::UnwritableTwoChunks))
+        return GetString(61242, QStringLiteral("Die Datei hat mehr als einen ID3- oder "
+                                               "INFO-Block; beim Schreiben ginge einer davon "
+                                               "verloren. Die Datei bleibt, wie sie ist."));
+    return GetString(61243, QStringLiteral("Der Tag der Datei hat Einträge, die beim Schreiben "
+                                           "verloren gingen; die Datei bleibt, wie sie ist:")) +
+           QLatin1Char(' ') + names;
 }
 
 QString editFailure(const AudioTagEdit::Result &result)
@@ -542,6 +564,8 @@ QString editFailure(const AudioTagEdit::Result &result)
                                                "wie sie ist. Ein anderes Feld der Datei hätte in "
                                                "der Kopie gefehlt oder sich geändert:")) +
                QLatin1Char(' ') + result.detail;
+    case AudioTagWriter::Unwritable:
+        return unwritableReason(result.detail);
     default:
         return GetString(61185, QStringLiteral("Der Tag konnte nicht gespeichert werden."));
     }

@@ -19,9 +19,11 @@ struct AudioTagFields
 // Any failure leaves the original untouched and removes the copy.
 // Only the fields the entry changes are written. A field keeps the file's
 // own text where the entry holds that text or what the catalogue made of
-// it on reading (cut to its column, a genre number by its name, a lookup
-// value in another letter case; the year of a full date, the number of a
-// track "3/12"); a file the entry does not change is not touched at all.
+// it on reading (cut to its column or the panel's box, trimmed, a genre
+// number by its name, a lookup value in another letter case; the year of a
+// full date, the number of a track "3/12"); a file the entry does not
+// change is not touched at all. A file whose tag a write would spoil (see
+// Unwritable) is left as it is.
 // A write fills no tag from another, adds no empty field and keeps the
 // form of the tags: an ID3v2 tag its version, APE keys their spelling.
 // TagLib opens the file only in the media-info helper, under its limits
@@ -61,9 +63,12 @@ public:
         TagNotWhole = 7,  // the file's tags hold more than TagLib reads: a save would drop it
         AudioNotKept = 8, // the copy's audio would not be the file's, byte for byte
         FieldNotKept = 9, // a field the write was not to change read back otherwise from the copy
+        // The file holds the tag in a form a write would lose part of (or
+        // none that can be written at all): it is left as it is.
+        Unwritable = 10,
         // Found by the program itself, never told by the helper:
-        NotKept = 10,     // the file's other names, owner or attributes cannot be kept
-        CopyRefused = 11, // the copy the helper gave back is not the one made, or implausible
+        NotKept = 11,     // the file's other names, owner or attributes cannot be kept
+        CopyRefused = 12, // the copy the helper gave back is not the one made, or implausible
     };
 
     bool write(const QString &filePath, const AudioTagFields &fields);

@@ -820,9 +820,10 @@ private Q_SLOTS:
         QVERIFY2(writer.write(path, fields), qPrintable(writer.lastErrorText()));
         QStringList expected = withTrack(dumped, 6);
         // A changed field goes into every tag of the file: the INFO chunk
-        // beside the ID3 chunk had no track and takes the new number.
+        // beside the ID3 chunk had no track and takes the new number with
+        // the total the ID3 chunk states.
         if (kind == QLatin1String("wav+id3"))
-            expected << QStringLiteral("INFO|IPRT|6");
+            expected << QStringLiteral("INFO|IPRT|6/12");
         expected.sort();
         QCOMPARE(tagDump(path), expected);
         QCOMPARE(entryOf(path).track, fields.track);

@@ -46,6 +46,7 @@
 #include <QTimer>
 
 #include <sqlite3.h>
+#include <taglib/apetag.h>
 #include <taglib/attachedpictureframe.h>
 #include <taglib/fileref.h>
 #include <taglib/id3v2tag.h>
@@ -850,6 +851,68 @@ private Q_SLOTS:
         // The files cost the program nothing: what TagLib built of them
         // (gigabytes for the NUL item) filled the helper only.
         QVERIFY2(grownMiB < 64, qPrintable(QString::number(grownMiB)));
+    }
+
+    // With tag write-back on, the automatic adding writes nothing into the
+    // files it reads, though the catalogue holds an artist and an album of
+    // 2,050 characters as their first 100 and a title without its end
+    // spaces; nor does the menu's write-back of those entries afterwards.
+    void autoAddingWritesNothingBackIntoItsFiles()
+    {
+        const QString folder = fixture->dir.filePath(QStringLiteral("run"));
+        QVERIFY(QDir().mkpath(folder));
+        QString artist;
+        while (artist.size() < 2050)
+            artist += QStringLiteral("Künstler ");
+        artist = artist.left(2050);
+        const QStringList files{folder + QStringLiteral("/1 id3v2.mp3"),
+                                folder + QStringLiteral("/2 ape.mp3")};
+        QVERIFY(QFile::copy(fixtureFile(QStringLiteral("mp3_id3v23.mp3")), files.at(0)));
+        QVERIFY(QFile::copy(fixtureFile(QStringLiteral("mp3_ape_id3v1.mp3")), files.at(1)));
+        QList<QByteArray> before;
+        for (const QString &path : files) {
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+            const QByteArray name = QFile::encodeName(path);
+            auto mpeg = std::make_unique<TagLib::MPEG::File>(name.constData());
+            const bool ape = path.endsWith(QLatin1String("ape.mp3"));
+            TagLib::Tag *tag = ape ? static_cast<TagLib::Tag *>(mpeg->APETag(true))
+                                   : static_cast<TagLib::Tag *>(mpeg->ID3v2Tag(true));
+            tag->setTitle(TagLib::String("Titel mit Leerzeichen   ", TagLib::String::UTF8));
+            tag->setArtist(TagLib::String(artist.toStdString(), TagLib::String::UTF8));
+            tag->setAlbum(TagLib::String(("Album " + artist).toStdString(), TagLib::String::UTF8));
+            QVERIFY(mpeg->save(ape ? TagLib::MPEG::File::APE : TagLib::MPEG::File::ID3v2,
+                               TagLib::File::StripNone, TagLib::ID3v2::v3,
+                               TagLib::File::DoNotDuplicate));
+            mpeg.reset(); // its bytes are all written once it is closed
+            before << digest(path);
+        }
+        g_objUser->setAutoTagWrite(true);
+        open();
+        QStringList statements;
+        const AutoAddSummary summary = AutoAddingTrace::run(view.get(), 3, folder, statements);
+        QCOMPARE(summary.added, 2);
+        QCOMPARE(summary.failed, 0);
+        QCOMPARE(fixture->cell(QStringLiteral("SELECT LENGTH(i.Interpret) || '|' || "
+                                              "m.Liedtitel FROM tblAudioMain m JOIN tblInterpret "
+                                              "i ON i.ID = m.nInterpret WHERE m.Dateiname = "
+                                              "'1 id3v2.mp3'")),
+                 QStringLiteral("100|Titel mit Leerzeichen"));
+        for (int i = 0; i < files.size(); ++i)
+            QVERIFY2(digest(files.at(i)) == before.at(i), qPrintable(files.at(i)));
+        QVERIFY(fixture->messages->shown.isEmpty());
+
+        QStringList ids;
+        for (const QString &path : files) {
+            ids << fixture->cell(QStringLiteral("SELECT ID FROM tblAudioMain WHERE Dateipfad = '%1'")
+                                     .arg(path));
+            attachFile(ids.last(), path, QStringLiteral("MP3"));
+        }
+        selectRowOf(ids.first());
+        selectRows(ids);
+        view->mnuAudioTagWriteBack_Click();
+        for (int i = 0; i < files.size(); ++i)
+            QVERIFY2(digest(files.at(i)) == before.at(i), qPrintable(files.at(i)));
+        QVERIFY(fixture->messages->shown.isEmpty());
     }
 
     void truncatedFileWithReadableHeaderIsAnEntry()

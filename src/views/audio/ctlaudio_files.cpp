@@ -634,6 +634,9 @@ bool ctlAudio::GetANDSetFileInfos(const QString &strFileName, bool blnIsNewEntry
         m_rec.VorschaucoverWithSave = true;
         imgCoverVorschau->setPicture(tag.bytPicture);
     }
+    // The tag fields now hold what the file gave: the save has nothing to
+    // write back into the file just read (the automatic adding least of all).
+    mblnTagDataChanged = false;
     return true;
 }
 
