@@ -504,6 +504,8 @@ QString copyFailedText()
 {
     return GetString(61186, QStringLiteral("Die Datei kann nicht gelesen oder ihre Kopie nicht "
                                            "geschrieben werden."));
+}
+
 // Why the helper left a file's tag as it was (the kinds of
 // AudioTagEdit::Unwritable, with the names of what a write would lose).
 QString unwritableReason(const QString &detail)
@@ -526,6 +528,13 @@ QString unwritableReason(const QString &detail)
     return GetString(61243, QStringLiteral("Der Tag der Datei hat Einträge, die beim Schreiben "
                                            "verloren gingen; die Datei bleibt, wie sie ist:")) +
            QLatin1Char(' ') + names;
+}
+
+// Failures of the helper's proofs, whose detail is the helper's finding.
+bool isProofFailure(AudioTagWriter::Error error)
+{
+    return error == AudioTagWriter::TagNotWhole || error == AudioTagWriter::AudioNotKept ||
+           error == AudioTagWriter::FieldNotKept;
 }
 
 QString editFailure(const AudioTagEdit::Result &result)
@@ -552,18 +561,15 @@ QString editFailure(const AudioTagEdit::Result &result)
         return GetString(61270, QStringLiteral("Der Tag wurde nicht geschrieben; die Datei bleibt, "
                                                "wie sie ist. Ihre Tags enthalten mehr, als sich "
                                                "lesen lässt, und das Schreiben hätte es "
-                                               "verloren:")) +
-               QLatin1Char(' ') + result.detail;
+                                               "verloren."));
     case AudioTagWriter::AudioNotKept:
         return GetString(61271, QStringLiteral("Der Tag wurde nicht geschrieben; die Datei bleibt, "
                                                "wie sie ist. Die Audiodaten der Kopie wären nicht "
-                                               "Byte für Byte die der Datei gewesen:")) +
-               QLatin1Char(' ') + result.detail;
+                                               "Byte für Byte die der Datei gewesen."));
     case AudioTagWriter::FieldNotKept:
         return GetString(61272, QStringLiteral("Der Tag wurde nicht geschrieben; die Datei bleibt, "
                                                "wie sie ist. Ein anderes Feld der Datei hätte in "
-                                               "der Kopie gefehlt oder sich geändert:")) +
-               QLatin1Char(' ') + result.detail;
+                                               "der Kopie gefehlt oder sich geändert."));
     case AudioTagWriter::Unwritable:
         return unwritableReason(result.detail);
     default:
@@ -755,7 +761,10 @@ bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields
     if (outcome != MediaInfoHelper::Outcome::Answered)
         return fail(NotRead, reasonText(filePath, helperFailure(outcome)));
     if (edit.error != NoError)
-        return fail(edit.error, reasonText(filePath, editFailure(edit)));
+        // What the helper found in the file is told in its own words in
+        // the log; the user reads the reason in his language.
+        return fail(edit.error, reasonText(filePath, editFailure(edit)),
+                    isProofFailure(edit.error) ? edit.detail : QString());
     if (!edit.changed)
         return true;
     StopPoint::reach("tagwrite.copied");

@@ -1516,7 +1516,7 @@ private Q_SLOTS:
                        infoList({{"IART", "Zweiter Interpret"},
                                  {"IPRD", "Zweites Album"},
                                  {"ICMT", "Ein Kommentar"}}))
-            << notWhole << true;
+            << int(AudioTagWriter::Unwritable) << true;
         QByteArray wma = HostileAudio::readAll(MediaFixture::fixture(QStringLiteral("wma_tags.wma")));
         qToLittleEndian<qint64>(wma.size() + 5000, wma.data() + 16);
         QTest::newRow("WMA, the header said longer than the file") << "wma" << wma << notWhole
@@ -1546,11 +1546,13 @@ private Q_SLOTS:
         QCOMPARE(int(writer.lastErrorNumber()), error);
         const QString text = writer.lastErrorText();
         QVERIFY2(text.startsWith(path + QStringLiteral(": ")), qPrintable(text));
-        QVERIFY2(text.contains(english ? QStringLiteral("The tag was not written")
-                                       : QStringLiteral("Der Tag wurde nicht geschrieben")),
-                 qPrintable(text));
-        QVERIFY2(text.contains(english ? QStringLiteral("the file is left as it is")
-                                       : QStringLiteral("die Datei bleibt, wie sie ist")),
+        // Refusals of a kind of their own name it; all say the file stays.
+        if (error != int(AudioTagWriter::Unwritable))
+            QVERIFY2(text.contains(english ? QStringLiteral("The tag was not written")
+                                           : QStringLiteral("Der Tag wurde nicht geschrieben")),
+                     qPrintable(text));
+        QVERIFY2(text.contains(english ? QStringLiteral("file is left as it is")
+                                       : QStringLiteral("Datei bleibt, wie sie ist")),
                  qPrintable(text));
         QCOMPARE(HostileAudio::readAll(path), bytes);
         QCOMPARE(QDir(world.dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
