@@ -192,8 +192,9 @@ Changes changesOf(const StoredFields &stored, const AudioTagFields &fields, unsi
     changes.artist =
         !isCatalogueForm(fields.artist, stored.artist, artistWidths, Qt::CaseInsensitive);
     changes.album = !isCatalogueForm(fields.album, stored.album, albumWidths, Qt::CaseInsensitive);
-    changes.genre = !isCatalogueForm(fields.genre, stored.genre, genreWidths, Qt::CaseInsensitive) &&
-                    !sameFolded(fields.genre, readGenre);
+    changes.genre =
+        !isCatalogueForm(fields.genre, stored.genre, genreWidths, Qt::CaseInsensitive) &&
+        !sameFolded(fields.genre, readGenre);
     changes.year = year != toNumber(AudioAnalysis::yearOfDate(stored.date));
     const unsigned int storedTrack = trackNumberOf(stored.track);
     changes.track = track != storedTrack && !(track == 0 && storedTrack > 999);
@@ -602,8 +603,9 @@ QStringList mp4ItemNames(TagLib::File *file)
     TagLib::MP4::Atom *ilst = atoms.find("moov", "udta", "meta", "ilst");
     if (!ilst)
         return names;
-    static const char *const fields[] = {"\xa9nam", "\xa9" "ART", "\xa9" "alb", "\xa9gen",
-                                         "gnre",    "\xa9" "day", "trkn"};
+    // "\251" is the copyright sign that starts the names of the texts.
+    static const char *const fields[] = {"\251nam", "\251ART", "\251alb", "\251gen",
+                                         "gnre",    "\251day", "trkn"};
     for (TagLib::MP4::Atom *item : ilst->children) {
         if (std::any_of(std::begin(fields), std::end(fields),
                         [&](const char *field) { return item->name == field; }))

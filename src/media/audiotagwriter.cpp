@@ -513,9 +513,10 @@ QString unwritableReason(const QString &detail)
     const QString kind = detail.section(QLatin1Char(' '), 0, 0);
     const QString names = detail.section(QLatin1Char(' '), 1);
     if (kind == QLatin1String(AudioTagEdit::UnwritableAdts))
-        return GetString(61240, QStringLiteral("Ein AAC-Datenstrom (ADTS) hat keinen Tag, den "
-                                               "das Programm schreiben kann; die Datei bleibt, wie sie "
-                                               "ist."));
+        return GetString(61240,
+                         QStringLiteral("Ein AAC-Datenstrom (ADTS) hat keinen Tag, den "
+                                        "das Programm schreiben kann; die Datei bleibt, wie sie "
+                                        "ist."));
     if (kind == QLatin1String(AudioTagEdit::UnwritableTrailingId3v2))
         return GetString(61241, QStringLiteral("Die Datei trägt einen ID3v2-Tag an ihrem Ende; "
                                                "das Programm schreibt nur den Tag am Anfang einer "

@@ -183,9 +183,9 @@ private Q_SLOTS:
     {
         QFETCH(QString, kind);
         MediaFixture world;
-        const QString path = world.dir.filePath(kind == QLatin1String("flac")
-                                                    ? QStringLiteral("song.flac")
-                                                    : QStringLiteral("song.mp3"));
+        const QString path =
+            world.dir.filePath(kind == QLatin1String("flac") ? QStringLiteral("song.flac")
+                                                             : QStringLiteral("song.mp3"));
         const QString source = kind == QLatin1String("flac")  ? QStringLiteral("flac_tags.flac")
                                : kind == QLatin1String("ape") ? QStringLiteral("mp3_ape_id3v1.mp3")
                                                               : QStringLiteral("mp3_id3v23.mp3");
@@ -212,10 +212,9 @@ private Q_SLOTS:
             tag->setTitle(tagString(title));
             tag->setArtist(tagString(artist));
             tag->setAlbum(tagString(album));
-            QVERIFY(mpeg.save(kind == QLatin1String("ape") ? TagLib::MPEG::File::APE
-                                                           : TagLib::MPEG::File::ID3v2,
-                              TagLib::File::StripNone, TagLib::ID3v2::v3,
-                              TagLib::File::DoNotDuplicate));
+            QVERIFY(mpeg.save(
+                kind == QLatin1String("ape") ? TagLib::MPEG::File::APE : TagLib::MPEG::File::ID3v2,
+                TagLib::File::StripNone, TagLib::ID3v2::v3, TagLib::File::DoNotDuplicate));
         }
         AudioTagFields fields = entryOf(path);
         QCOMPARE(fields.artist.size(), 255); // the column's cut
@@ -244,12 +243,12 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("time"); // TIM; empty: none
         QTest::addColumn<QString>("year");    // the entry's
         QTest::addColumn<QString>("date");    // the written file's
-        QTest::newRow("a title written") << QByteArray() << QStringLiteral("2010")
-                                         << QStringLiteral("2010-04-03");
+        QTest::newRow("a title written")
+            << QByteArray() << QStringLiteral("2010") << QStringLiteral("2010-04-03");
         QTest::newRow("a title written, a time")
             << QByteArray("1530") << QStringLiteral("2010") << QStringLiteral("2010-04-03T15:30");
-        QTest::newRow("a new year") << QByteArray() << QStringLiteral("1999")
-                                    << QStringLiteral("1999");
+        QTest::newRow("a new year")
+            << QByteArray() << QStringLiteral("1999") << QStringLiteral("1999");
     }
     void id3v22DateKeepsItsDay()
     {
@@ -297,15 +296,15 @@ private Q_SLOTS:
     {
         MediaFixture world;
         const QString path = world.dir.filePath(QStringLiteral("v22.mp3"));
-        QVERIFY(writeAll(path, id3v22Tag({{"TT2", "Alter Titel"},
-                                          {"TSI", "123456"},
-                                          {"XCM", "Eigenes Feld"}}) +
-                                   plainMp3()));
+        QVERIFY(writeAll(
+            path, id3v22Tag({{"TT2", "Alter Titel"}, {"TSI", "123456"}, {"XCM", "Eigenes Feld"}}) +
+                      plainMp3()));
         AudioTagFields fields = entryOf(path);
         QCOMPARE(fields.title, QStringLiteral("Alter Titel"));
         fields.title = QStringLiteral("Neuer Titel");
-        checkRefused(path, fields, QStringLiteral("verloren gingen; die Datei bleibt, wie sie "
-                                                  "ist: XCM"),
+        checkRefused(path, fields,
+                     QStringLiteral("verloren gingen; die Datei bleibt, wie sie "
+                                    "ist: XCM"),
                      QStringLiteral("a write would lose; the file is left as it is: XCM"));
     }
 
@@ -377,7 +376,8 @@ private Q_SLOTS:
         QVERIFY(at > 0);
         data.replace(at, 6, itemName);
         QVERIFY(writeAll(path, data));
-        const QString key = QStringLiteral("----:com.apple.iTunes:") + QString::fromLatin1(itemName);
+        const QString key =
+            QStringLiteral("----:com.apple.iTunes:") + QString::fromLatin1(itemName);
         const auto items = [&] {
             TagLib::MP4::File mp4(name.constData());
             QMap<QString, QString> found;

@@ -903,8 +903,8 @@ private Q_SLOTS:
 
         QStringList ids;
         for (const QString &path : files) {
-            ids << fixture->cell(QStringLiteral("SELECT ID FROM tblAudioMain WHERE Dateipfad = '%1'")
-                                     .arg(path));
+            ids << fixture->cell(
+                QStringLiteral("SELECT ID FROM tblAudioMain WHERE Dateipfad = '%1'").arg(path));
             attachFile(ids.last(), path, QStringLiteral("MP3"));
         }
         selectRowOf(ids.first());
