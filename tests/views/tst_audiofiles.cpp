@@ -2307,11 +2307,10 @@ private Q_SLOTS:
         QVERIFY(fixture->messages->shown.isEmpty());
     }
 
-    // A row that cannot be loaded when its turn comes (deleted meanwhile)
-    // ends the multi-change with a message: the rows before it keep the
-    // change, in the catalogue and in their files' tags; the rows after it
-    // are left alone.
-    void multiChangeEndsAtARowThatCannotBeLoaded()
+    // A row deleted meanwhile is passed over when its turn comes: the rows
+    // before and after it take the change, in the catalogue and in their
+    // files' tags, and a message names the gone row.
+    void multiChangePassesOverARowDeletedMeanwhile()
     {
         const QString path = copyFixture(QStringLiteral("flac_tags.flac"));
         attachFile(QStringLiteral("1"), path, QStringLiteral("FLAC"));
@@ -2329,14 +2328,13 @@ private Q_SLOTS:
         QCOMPARE(fixture->cell(QStringLiteral(
                      "SELECT GROUP_CONCAT(ID || ':' || IFNULL(Album, '-'), ',') FROM (SELECT ID, "
                      "Album FROM AudioMain ORDER BY ID)")),
-                 QStringLiteral("1:Gold,3:-,4:Help"));
+                 QStringLiteral("1:Gold,3:-,4:Gold"));
         QCOMPARE(fixture->messages->shown.size(), shown + 1);
-        // The gone row is named by its key, the row not reached by its title.
         QVERIFY2(fixture->messages->shown.last().text.startsWith(
-                     QStringLiteral("Einträge, die nicht geändert wurden: 2\n2\nHelp!\nGrund: ")),
+                     QStringLiteral("Diese Einträge wurden übergangen, weil ein anderes Programm "
+                                    "sie inzwischen gelöscht hat: 1\n")),
                  qPrintable(fixture->messages->shown.last().text));
         QCOMPARE(fixture->messages->shown.last().icon, MessageService::Icon::Warning);
-        QVERIFY(fixture->lastLogText().contains(QStringLiteral("SaveCurrentData")));
         QCOMPARE(probeAlbum(path), QStringLiteral("Gold"));
     }
 
