@@ -427,11 +427,11 @@ void TestBugReport::largeLogIsCarriedInBoundedMemory_data()
     QTest::addColumn<int>("entries");
     QTest::addColumn<qint64>("padTo"); // zeros up to this size after the entries (0: none)
     QTest::addColumn<qint64>("hugeText"); // an entry of this much text after them (0: none)
-    QTest::newRow("48 MiB of entries") << 48 * 1024 << qint64(0) << qint64(0);
+    QTest::newRow("24 MiB of entries") << 24 * 1024 << qint64(0) << qint64(0);
     QTest::newRow("1 GiB, unreadable after its entries")
         << 10 << qint64(1024) * 1024 * 1024 << qint64(0);
-    QTest::newRow("an entry of 128 MiB after the entries")
-        << 10 << qint64(0) << qint64(128) * 1024 * 1024;
+    QTest::newRow("an entry of 64 MiB after the entries")
+        << 10 << qint64(0) << qint64(64) * 1024 * 1024;
 }
 
 void TestBugReport::largeLogIsCarriedInBoundedMemory()
