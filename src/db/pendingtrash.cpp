@@ -337,8 +337,8 @@ bool add(const QSqlDatabase &db, const QString &table, const Item &item, QString
     if (!device.isEmpty())
         o.insert(QStringLiteral("device"), device);
     const auto holder = held().find(file);
-    const QString drive = folderDrive(
-        item.path, device, holder != held().end() ? &holder->second.drives : nullptr);
+    const QString drive =
+        folderDrive(item.path, device, holder != held().end() ? &holder->second.drives : nullptr);
     if (!drive.isEmpty())
         o.insert(QStringLiteral("drive"), drive);
     o.insert(QStringLiteral("table"), table);

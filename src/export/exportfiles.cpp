@@ -385,8 +385,7 @@ bool holdsNothingBuilt(const QString &build)
     if (entries != QStringList{MarkerName})
         return false;
     const QFileInfo marker(dir.filePath(MarkerName));
-    return marker.isFile() && !marker.isSymLink() &&
-           (marker.size() == 0 || isMarkedBuild(build));
+    return marker.isFile() && !marker.isSymLink() && (marker.size() == 0 || isMarkedBuild(build));
 }
 
 // Build folders of exports that are gone: their name is an export's, they

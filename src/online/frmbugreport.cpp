@@ -23,8 +23,8 @@
 #include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QIODevice>
 #include <QHBoxLayout>
+#include <QIODevice>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -218,8 +218,8 @@ QByteArray frmBugReport::logExcerpt(QIODevice &log, qint64 maxBytes)
             break;
         case QXmlStreamReader::EndElement:
             if (depth == 3 && !valueName.isEmpty()) {
-                entry += "<" + valueName + ">" + xmlText(value) + (valueCut ? "[...]" : "") +
-                         "</" + valueName + ">";
+                entry += "<" + valueName + ">" + xmlText(value) + (valueCut ? "[...]" : "") + "</" +
+                         valueName + ">";
                 value.clear();
             } else if (depth == 2 && !entryName.isEmpty()) {
                 entry += "\r\n</" + entryName + ">\r\n";

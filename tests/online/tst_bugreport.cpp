@@ -425,7 +425,7 @@ QTEST_MAIN(TestBugReport)
 void TestBugReport::largeLogIsCarriedInBoundedMemory_data()
 {
     QTest::addColumn<int>("entries");
-    QTest::addColumn<qint64>("padTo"); // zeros up to this size after the entries (0: none)
+    QTest::addColumn<qint64>("padTo");    // zeros up to this size after the entries (0: none)
     QTest::addColumn<qint64>("hugeText"); // an entry of this much text after them (0: none)
     QTest::newRow("24 MiB of entries") << 24 * 1024 << qint64(0) << qint64(0);
     QTest::newRow("1 GiB, unreadable after its entries")
@@ -446,8 +446,8 @@ void TestBugReport::largeLogIsCarriedInBoundedMemory()
         const QByteArray filler(1000, 'x');
         for (int i = 1; i <= entries; ++i) {
             const QByteArray n = QByteArray::number(i).rightJustified(6, '0');
-            log.write("<Err" + n + ">\r\n<ErrNum>5</ErrNum><ErrDescr>Eintrag " + n + " " +
-                      filler + " B\xe4r &amp; Co</ErrDescr>\r\n</Err" + n + ">\r\n");
+            log.write("<Err" + n + ">\r\n<ErrNum>5</ErrNum><ErrDescr>Eintrag " + n + " " + filler +
+                      " B\xe4r &amp; Co</ErrDescr>\r\n</Err" + n + ">\r\n");
         }
         if (hugeText > 0) {
             log.write("<Err999999>\r\n<ErrNum>5</ErrNum><ErrDescr>");
@@ -472,7 +472,8 @@ void TestBugReport::largeLogIsCarriedInBoundedMemory()
     const QList<Part> sent = partsOf(requests[0]);
     QCOMPARE(names(sent), QByteArray("BugReport,Analyser,LogFile,SubmittedBy,BugText"));
     const QByteArray log = sent[2].content;
-    QVERIFY2(log.size() <= frmBugReport::ReportLogBytes + 1024, qPrintable(QString::number(log.size())));
+    QVERIFY2(log.size() <= frmBugReport::ReportLogBytes + 1024,
+             qPrintable(QString::number(log.size())));
     // The newest entry, whole, in the log's own form.
     const QByteArray last = QByteArray::number(entries).rightJustified(6, '0');
     QVERIFY2(log.contains("<Err" + last + ">\r\n<ErrNum>5</ErrNum><ErrDescr>Eintrag " + last),
