@@ -86,22 +86,25 @@ QString folderDevice(const QString &path)
 }
 
 // The identity of the file system of a file's folder that survives a
-// replug (DriveIdentity), looked up once per device in a run: cache holds
-// what was found, by device.
+// replug (DriveIdentity), looked up once per folder in a run: cache holds
+// what was found, by device and folder (a mount of a subfolder is known
+// apart from the file system it shows).
 using Drives = std::map<QString, QString>;
 
 QString folderDrive(const QString &path, const QString &device, Drives *cache)
 {
     if (device.isEmpty())
         return QString();
+    const QString folder = QFileInfo(path).absolutePath();
+    const QString key = device + QChar(0) + folder;
     if (cache) {
-        const auto it = cache->find(device);
+        const auto it = cache->find(key);
         if (it != cache->end())
             return it->second;
     }
-    const QString drive = DriveIdentity::of(QFileInfo(path).absolutePath());
+    const QString drive = DriveIdentity::of(folder);
     if (cache)
-        cache->emplace(device, drive);
+        cache->emplace(key, drive);
     return drive;
 }
 
@@ -265,7 +268,7 @@ struct Held
     std::unique_ptr<ProgramLock> lock;
     int count = 0;
     // The identities of the drives of the files listed while the lock is
-    // held, by device: a run lists many files of one folder.
+    // held, by folder: a run lists many files of one folder.
     Drives drives;
 };
 
@@ -334,8 +337,8 @@ bool add(const QSqlDatabase &db, const QString &table, const Item &item, QString
     if (!device.isEmpty())
         o.insert(QStringLiteral("device"), device);
     const auto holder = held().find(file);
-    const QString drive = folderDrive(
-        item.path, device, holder != held().end() ? &holder->second.drives : nullptr);
+    const QString drive =
+        folderDrive(item.path, device, holder != held().end() ? &holder->second.drives : nullptr);
     if (!drive.isEmpty())
         o.insert(QStringLiteral("drive"), drive);
     o.insert(QStringLiteral("table"), table);

@@ -385,8 +385,7 @@ bool holdsNothingBuilt(const QString &build)
     if (entries != QStringList{MarkerName})
         return false;
     const QFileInfo marker(dir.filePath(MarkerName));
-    return marker.isFile() && !marker.isSymLink() &&
-           (marker.size() == 0 || isMarkedBuild(build));
+    return marker.isFile() && !marker.isSymLink() && (marker.size() == 0 || isMarkedBuild(build));
 }
 
 // Build folders of exports that are gone: their name is an export's, they
@@ -638,7 +637,8 @@ BuildFolder::BuildFolder(const QString &target) : m_target(target)
     // Listed before anything is made in the target, and locked before the
     // folder is made: a kill at any moment leaves nothing that the start
     // does not find, and the start never takes the folder of an export
-    // that runs for a leftover.
+    // that runs for a leftover. (While another program swaps a site the
+    // target stays unlisted; the next export into it removes the folder.)
     {
         const ListLock lock(0);
         QString why;
@@ -655,8 +655,18 @@ BuildFolder::BuildFolder(const QString &target) : m_target(target)
         if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
             continue;
         std::unique_ptr<ProgramLock> lock = holdBuild(path);
-        if (!lock)
+        if (!lock) {
+            // Where no lock file can be made, no folder can be either.
+            QFile probe(path + QStringLiteral(".lock"));
+            if (!probe.exists()) {
+                if (!probe.open(QIODevice::NewOnly)) {
+                    m_error = WriteFailure::reason(probe, errno);
+                    break;
+                }
+                probe.remove();
+            }
             continue;
+        }
         if (::mkdir(QFile::encodeName(path).constData(), 0700) != 0) {
             const int code = errno;
             m_error = WriteFailure::reason(path, code);
@@ -674,6 +684,8 @@ BuildFolder::BuildFolder(const QString &target) : m_target(target)
     }
     StopPoint::reach("export-build-made");
     m_marked = markBuild(m_path);
+    if (!m_marked)
+        m_error = QStringLiteral("Cannot write ") + QDir(m_path).filePath(MarkerName);
     StopPoint::reach("export-build-marked");
 }
 

@@ -24,6 +24,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QIODevice>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -128,6 +129,49 @@ QByteArray asciiName(QStringView name)
     return out;
 }
 
+// The bytes of a device up to the first run between two marks of markup
+// ('<', '>') longer than limit: the XML reader holds a text, a tag or a
+// comment whole, so one that is larger than anything the log writes ends
+// what is read of it.
+class RunLimit : public QIODevice
+{
+public:
+    RunLimit(QIODevice &source, qint64 limit) : m_source(source), m_limit(limit)
+    {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+    bool atEnd() const override { return QIODevice::atEnd() && (m_cut || m_source.atEnd()); }
+    qint64 bytesAvailable() const override
+    {
+        return QIODevice::bytesAvailable() + (m_cut ? 0 : m_source.bytesAvailable());
+    }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        if (m_cut)
+            return 0;
+        const qint64 n = m_source.read(data, maxSize);
+        for (qint64 i = 0; i < n; ++i) {
+            if (data[i] == '<' || data[i] == '>') {
+                m_run = 0;
+            } else if (++m_run > m_limit) {
+                m_cut = true;
+                return i;
+            }
+        }
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QIODevice &m_source;
+    qint64 m_limit;
+    qint64 m_run = 0;
+    bool m_cut = false;
+};
+
 } // namespace
 
 QByteArray frmBugReport::logExcerpt(QIODevice &log, qint64 maxBytes)
@@ -135,8 +179,10 @@ QByteArray frmBugReport::logExcerpt(QIODevice &log, qint64 maxBytes)
     // The entries are read one by one, each value cut at the log's own
     // limit; only the newest ones that fit in maxBytes are kept, so a log
     // of any size costs no more than that. What the reader cannot read (a
-    // log cut short, bytes that are no XML) ends the entries.
-    QXmlStreamReader xml(&log);
+    // log cut short, bytes that are no XML, a run of text far longer than
+    // the log writes) ends the entries.
+    RunLimit limited(log, 8 * MaxLogValueChars);
+    QXmlStreamReader xml(&limited);
     std::deque<QByteArray> entries;
     qint64 kept = 0;
     qint64 left = 0;
@@ -146,7 +192,7 @@ QByteArray frmBugReport::logExcerpt(QIODevice &log, qint64 maxBytes)
     QByteArray valueName;
     QString value;
     bool valueCut = false;
-    while (!xml.atEnd()) {
+    while (!xml.atEnd() && !xml.hasError()) {
         switch (xml.readNext()) {
         case QXmlStreamReader::StartElement:
             ++depth;
@@ -172,8 +218,8 @@ QByteArray frmBugReport::logExcerpt(QIODevice &log, qint64 maxBytes)
             break;
         case QXmlStreamReader::EndElement:
             if (depth == 3 && !valueName.isEmpty()) {
-                entry += "<" + valueName + ">" + xmlText(value) + (valueCut ? "[...]" : "") +
-                         "</" + valueName + ">";
+                entry += "<" + valueName + ">" + xmlText(value) + (valueCut ? "[...]" : "") + "</" +
+                         valueName + ">";
                 value.clear();
             } else if (depth == 2 && !entryName.isEmpty()) {
                 entry += "\r\n</" + entryName + ">\r\n";

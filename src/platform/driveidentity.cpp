@@ -84,8 +84,8 @@ QString uuidOf(const QString &source, dev_t device)
         uuidLinks().isEmpty() ? QStringLiteral("/dev/disk/by-uuid") : uuidLinks();
     const QString target = QFileInfo(source).canonicalFilePath();
     const QDir dir(folder);
-    for (const QString &name : dir.entryList(QDir::AllEntries | QDir::System | QDir::Hidden |
-                                             QDir::NoDotAndDotDot)) {
+    for (const QString &name :
+         dir.entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)) {
         const QString link = dir.filePath(name);
         struct stat st;
         const bool sameDevice = ::stat(QFile::encodeName(link).constData(), &st) == 0 &&
@@ -98,11 +98,11 @@ QString uuidOf(const QString &source, dev_t device)
 
 bool isShare(const QString &type)
 {
-    static const QStringList types = {
-        QStringLiteral("nfs"),        QStringLiteral("nfs4"),       QStringLiteral("cifs"),
-        QStringLiteral("smb3"),       QStringLiteral("smbfs"),      QStringLiteral("ceph"),
-        QStringLiteral("9p"),         QStringLiteral("fuse.sshfs"), QStringLiteral("davfs"),
-        QStringLiteral("fuse.rclone")};
+    static const QStringList types = {QStringLiteral("nfs"),   QStringLiteral("nfs4"),
+                                      QStringLiteral("cifs"),  QStringLiteral("smb3"),
+                                      QStringLiteral("smbfs"), QStringLiteral("ceph"),
+                                      QStringLiteral("9p"),    QStringLiteral("fuse.sshfs"),
+                                      QStringLiteral("davfs"), QStringLiteral("fuse.rclone")};
     return types.contains(type);
 }
 

@@ -553,23 +553,23 @@ private slots:
         QTest::addColumn<QString>("parent");
         QTest::addColumn<QString>("name");
         QTest::newRow("German, top level") << true << QString() << "DynamischeSpalten";
-        QTest::newRow("English, in Details") << false << "Details" << "Supported";
+        QTest::newRow("English, in Details") << false << "Details"
+                                             << "Supported";
     }
     void largeConfigurationIsReadInBoundedMemory()
     {
         QFETCH(bool, german);
         QFETCH(QString, parent);
         QFETCH(QString, name);
-        const QString path = ExportTemplates::configFile(QStringLiteral("Video"),
-                                                         QStringLiteral("Gross"));
+        const QString path =
+            ExportTemplates::configFile(QStringLiteral("Video"), QStringLiteral("Gross"));
         {
             QByteArray bytes("<?xml version=\"1.0\"?><Config>");
-            const QByteArray tail =
-                "<DynamischeSpalten>true</DynamischeSpalten><Details><e/>"
-                "<Supported>1</Supported></Details></Config>";
+            const QByteArray tail = "<DynamischeSpalten>true</DynamischeSpalten><Details><e/>"
+                                    "<Supported>1</Supported></Details></Config>";
             const QByteArray empty("<e/>");
-            bytes += empty.repeated(
-                (BoundedRead::TemplateBytes - bytes.size() - tail.size()) / empty.size());
+            bytes += empty.repeated((BoundedRead::TemplateBytes - bytes.size() - tail.size()) /
+                                    empty.size());
             bytes += tail;
             writeFile(path, bytes);
         }

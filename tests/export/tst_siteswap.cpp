@@ -517,9 +517,9 @@ private slots:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("TAVLIN_STOP_AT"), stopAt);
         child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QString::fromLatin1(BuildFlag), target, m_data->path(),
-                     QStringLiteral("kill")});
+        child.start(
+            QCoreApplication::applicationFilePath(),
+            {QString::fromLatin1(BuildFlag), target, m_data->path(), QStringLiteral("kill")});
         QVERIFY(child.waitForFinished(30000));
         QCOMPARE(child.exitStatus(), QProcess::CrashExit);
         QCOMPARE(QDir(target)

@@ -328,8 +328,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("notStored");
         QTest::addColumn<int>("notTried");
         // One group for the whole run: its final commit is refused.
-        QTest::newRow("final commit") << QStringList{"a.mp3", "b.mp3", "refused.mp3"} << 3600000
-                                      << 0 << 3 << 0;
+        QTest::newRow("final commit")
+            << QStringList{"a.mp3", "b.mp3", "refused.mp3"} << 3600000 << 0 << 3 << 0;
         // A commit per file: the second is refused, the run ends there.
         QTest::newRow("commit during the run")
             << QStringList{"a.mp3", "refused.mp3", "z.mp3"} << 0 << 1 << 1 << 1;
@@ -374,9 +374,9 @@ private Q_SLOTS:
                  qPrintable(shown.text));
         QVERIFY2(shown.text.contains(QStringLiteral("Der genaue Grund steht im Fehlerprotokoll.")),
                  qPrintable(shown.text));
-        QCOMPARE(shown.text.contains(
-                     QStringLiteral("nicht mehr eingelesen wurden: %1").arg(notTried)),
-                 notTried > 0);
+        QCOMPARE(
+            shown.text.contains(QStringLiteral("nicht mehr eingelesen wurden: %1").arg(notTried)),
+            notTried > 0);
         QVERIFY(!shown.text.contains(QStringLiteral("nicht mehr eingelesen wurden: 0")));
         QVERIFY(f->lastLogText().contains(QStringLiteral("CreateNewAutoAddEntry")));
     }
@@ -391,8 +391,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("reason");
         QTest::newRow("catalogue held by another program")
             << QStringLiteral("held") << QStringLiteral("von einem anderen Programm benutzt");
-        QTest::newRow("disk fills") << QStringLiteral("full")
-                                    << QStringLiteral("kein Platz mehr frei");
+        QTest::newRow("disk fills")
+            << QStringLiteral("full") << QStringLiteral("kein Platz mehr frei");
         QTest::newRow("folder made read-only")
             << QStringLiteral("read-only") << QStringLiteral("kann nicht geschrieben werden");
     }
@@ -496,8 +496,8 @@ private Q_SLOTS:
         for (const char *english : {"database", "Unable to", "disk I/O"})
             QVERIFY2(!shown.text.contains(QLatin1String(english), Qt::CaseInsensitive),
                      qPrintable(shown.text));
-        QVERIFY2(shown.text.contains(QStringLiteral("nicht mehr eingelesen wurden: %1")
-                                         .arg(Files - view.files)),
+        QVERIFY2(shown.text.contains(
+                     QStringLiteral("nicht mehr eingelesen wurden: %1").arg(Files - view.files)),
                  qPrintable(shown.text));
         QVERIFY(f->lastLogText().contains(QStringLiteral("CreateNewAutoAddEntry")));
     }

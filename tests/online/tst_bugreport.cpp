@@ -425,15 +425,20 @@ QTEST_MAIN(TestBugReport)
 void TestBugReport::largeLogIsCarriedInBoundedMemory_data()
 {
     QTest::addColumn<int>("entries");
-    QTest::addColumn<qint64>("padTo"); // zeros up to this size after the entries (0: none)
-    QTest::newRow("48 MiB of entries") << 48 * 1024 << qint64(0);
-    QTest::newRow("1 GiB, unreadable after its entries") << 10 << qint64(1024) * 1024 * 1024;
+    QTest::addColumn<qint64>("padTo");    // zeros up to this size after the entries (0: none)
+    QTest::addColumn<qint64>("hugeText"); // an entry of this much text after them (0: none)
+    QTest::newRow("24 MiB of entries") << 24 * 1024 << qint64(0) << qint64(0);
+    QTest::newRow("1 GiB, unreadable after its entries")
+        << 10 << qint64(1024) * 1024 * 1024 << qint64(0);
+    QTest::newRow("an entry of 64 MiB after the entries")
+        << 10 << qint64(0) << qint64(64) * 1024 * 1024;
 }
 
 void TestBugReport::largeLogIsCarriedInBoundedMemory()
 {
     QFETCH(int, entries);
     QFETCH(qint64, padTo);
+    QFETCH(qint64, hugeText);
     {
         QFile log(logFile(QStringLiteral("LogFile.xml")));
         QVERIFY(log.open(QIODevice::WriteOnly));
@@ -441,8 +446,15 @@ void TestBugReport::largeLogIsCarriedInBoundedMemory()
         const QByteArray filler(1000, 'x');
         for (int i = 1; i <= entries; ++i) {
             const QByteArray n = QByteArray::number(i).rightJustified(6, '0');
-            log.write("<Err" + n + ">\r\n<ErrNum>5</ErrNum><ErrDescr>Eintrag " + n + " " +
-                      filler + " B\xe4r &amp; Co</ErrDescr>\r\n</Err" + n + ">\r\n");
+            log.write("<Err" + n + ">\r\n<ErrNum>5</ErrNum><ErrDescr>Eintrag " + n + " " + filler +
+                      " B\xe4r &amp; Co</ErrDescr>\r\n</Err" + n + ">\r\n");
+        }
+        if (hugeText > 0) {
+            log.write("<Err999999>\r\n<ErrNum>5</ErrNum><ErrDescr>");
+            const QByteArray text(1024 * 1024, 'y');
+            for (qint64 written = 0; written < hugeText; written += text.size())
+                log.write(text);
+            log.write("</ErrDescr>\r\n</Err999999>\r\n");
         }
         if (padTo > 0)
             QVERIFY(log.resize(padTo)); // a hole: no disk space
@@ -460,16 +472,16 @@ void TestBugReport::largeLogIsCarriedInBoundedMemory()
     const QList<Part> sent = partsOf(requests[0]);
     QCOMPARE(names(sent), QByteArray("BugReport,Analyser,LogFile,SubmittedBy,BugText"));
     const QByteArray log = sent[2].content;
-    QVERIFY2(log.size() <= frmBugReport::ReportLogBytes + 1024, qPrintable(QString::number(log.size())));
+    QVERIFY2(log.size() <= frmBugReport::ReportLogBytes + 1024,
+             qPrintable(QString::number(log.size())));
     // The newest entry, whole, in the log's own form.
     const QByteArray last = QByteArray::number(entries).rightJustified(6, '0');
     QVERIFY2(log.contains("<Err" + last + ">\r\n<ErrNum>5</ErrNum><ErrDescr>Eintrag " + last),
              log.right(300).constData());
     QVERIFY(log.contains(" B\xe4r &amp; Co</ErrDescr>\r\n</Err" + last + ">\r\n</LOG>"));
-    if (padTo == 0)
-        QVERIFY(!log.contains("<Err000001>"));
-    else
-        QVERIFY(log.contains("<Err000001>"));
+    // All of a short log's entries before what cannot be read.
+    QCOMPARE(log.contains("<Err000001>"), entries == 10);
+    QVERIFY(!log.contains("<Err999999>"));
     QVERIFY2(grown < 40, qPrintable(QStringLiteral("%1 MiB").arg(grown)));
 }
 

@@ -50,14 +50,12 @@ private Q_SLOTS:
         });
         QVERIFY(QDir().mkpath(QFile::decodeName(first) + QStringLiteral("/music")));
         QCOMPARE(::mount(first.constData(), second.constData(), nullptr, MS_BIND, nullptr), 0);
-        QCOMPARE(::mount((first + "/music").constData(), sub.constData(), nullptr, MS_BIND,
-                         nullptr),
-                 0);
+        QCOMPARE(
+            ::mount((first + "/music").constData(), sub.constData(), nullptr, MS_BIND, nullptr), 0);
 
         const QString identity = DriveIdentity::of(QFile::decodeName(first));
         QVERIFY2(identity.contains(QStringLiteral("CAFE-0001")), qPrintable(identity));
-        QCOMPARE(DriveIdentity::of(QFile::decodeName(first) + QStringLiteral("/music")),
-                 identity);
+        QCOMPARE(DriveIdentity::of(QFile::decodeName(first) + QStringLiteral("/music")), identity);
         QCOMPARE(DriveIdentity::of(QFile::decodeName(second)), identity);
         const QString alone = DriveIdentity::of(QFile::decodeName(sub));
         QVERIFY2(alone.contains(QStringLiteral("CAFE-0001")) && alone != identity,

@@ -800,9 +800,10 @@ private Q_SLOTS:
         // from being given to the next; the second sees what the first
         // wrote (its notes) below its own changes.
         const auto mountDrive = [&](const char *disk, const QString &layers, const char *up) {
-            QByteArray options = "lowerdir=" + QFile::encodeName(layers) + ",upperdir=" +
-                                 QFile::encodeName(upper.path()) + "/up" + up + ",workdir=" +
-                                 QFile::encodeName(upper.path()) + "/work" + up + ",xino=off";
+            QByteArray options = "lowerdir=" + QFile::encodeName(layers) +
+                                 ",upperdir=" + QFile::encodeName(upper.path()) + "/up" + up +
+                                 ",workdir=" + QFile::encodeName(upper.path()) + "/work" + up +
+                                 ",xino=off";
             if (::geteuid() != 0)
                 options += ",userxattr";
             const bool ok =
@@ -883,9 +884,10 @@ private Q_SLOTS:
         QVERIFY(DBConnect(err, mainFile(), userFile()));
         for (int i = 1; i <= listed; ++i) {
             QCOMPARE(QFileInfo::exists(paths.at(i - 1)), !moved);
-            QCOMPARE(QFileInfo::exists(QDir(driveTrash + QStringLiteral("/files"))
-                                           .filePath(fileName(Kind::Audio, i))),
-                     moved);
+            QCOMPARE(
+                QFileInfo::exists(
+                    QDir(driveTrash + QStringLiteral("/files")).filePath(fileName(Kind::Audio, i))),
+                moved);
         }
         QCOMPARE(QFileInfo::exists(list), !moved);
         if (moved) {

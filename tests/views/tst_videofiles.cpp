@@ -554,9 +554,9 @@ private Q_SLOTS:
         QVERIFY(!view->AddVorschaucover(picture, err));
         QCOMPARE(fixture->messages->shown.size(), 1);
         const QString told = fixture->messages->shown.first().text;
-        QVERIFY2(told.contains(picture) && told.contains(QStringLiteral("größer als %1 MB")
-                                                              .arg(BoundedRead::PictureBytes /
-                                                                   BoundedRead::MiB)),
+        QVERIFY2(told.contains(picture) &&
+                     told.contains(QStringLiteral("größer als %1 MB")
+                                       .arg(BoundedRead::PictureBytes / BoundedRead::MiB)),
                  qPrintable(told));
         QCOMPARE(cell("SELECT MiniCover IS NULL FROM tblVideoMain WHERE ID = 1"),
                  QStringLiteral("1"));

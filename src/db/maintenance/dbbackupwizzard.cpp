@@ -433,12 +433,11 @@ bool DBBackupWizzard::restoreSetsMovedAside() const
     Krondel::logError(0, Krondel::errorText(text + QLatin1Char(' ') + restored.join(u' '),
                                             ModuleName, QStringLiteral("Function"),
                                             QStringLiteral("StartBackup")));
-    Services::messages().show(text + QLatin1Char('\n') +
-                                  MessageService::list(restored.size(),
-                                                       [&restored](qsizetype i) {
-                                                           return restored.at(i);
-                                                       }),
-                              MessageService::Icon::Information);
+    Services::messages().show(
+        text + QLatin1Char('\n') +
+            MessageService::list(restored.size(),
+                                 [&restored](qsizetype i) { return restored.at(i); }),
+        MessageService::Icon::Information);
     return true;
 }
 

@@ -40,8 +40,8 @@ private Q_SLOTS:
             if (f.position != UserSettingsRecord::GuidPosition)
                 g_objUser->setValue(f.position, UserSettingsRecord::defaultValue(f));
         for (const char *m : {"Audio", "Video", "DVDArchiv"})
-            QVERIFY(AppFolders::makePrivateFolder(
-                PrintOut::templateFolder(QString::fromLatin1(m))));
+            QVERIFY(
+                AppFolders::makePrivateFolder(PrintOut::templateFolder(QString::fromLatin1(m))));
         g_strDBLanguage = QStringLiteral("DE");
     }
     void cleanupTestCase() { g_objUser.reset(); }
@@ -92,8 +92,8 @@ private Q_SLOTS:
             else if (page == 3)
                 wizard.cmdStep2_Weiter_Click(format == 1 ? 1 : 0);
             QCoreApplication::processEvents();
-            QGroupBox *shown = page == 1   ? wizard.fraStep1
-                               : page == 3 ? wizard.fraStep3
+            QGroupBox *shown = page == 1     ? wizard.fraStep1
+                               : page == 3   ? wizard.fraStep3
                                : format == 1 ? wizard.fraStep2_LL
                                              : wizard.fraStep2_Excel;
             QVERIFY2(shown->isVisible(), qPrintable(QString::number(page)));
