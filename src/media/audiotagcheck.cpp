@@ -77,16 +77,19 @@ public:
         return reinterpret_cast<const uchar *>(m_window.constData() + (pos - m_start));
     }
 
-    // The first place at or after from where byte stands; -1: none.
+    // The first place at or after from where byte stands; -1: none. Goes
+    // on in the window loaded, which a search that starts over and over
+    // near the last one finds in place.
     qint64 find(uchar byte, qint64 from)
     {
         for (qint64 pos = std::max<qint64>(from, 0); pos < m_size;) {
-            const qint64 length = std::min<qint64>(Window, m_size - pos);
-            const uchar *data = peek(pos, length);
-            if (!data)
+            if (!(pos >= m_start && pos < m_start + m_window.size()) &&
+                !load(pos, std::min<qint64>(Window, m_size - pos)))
                 return -1;
+            const char *data = m_window.constData() + (pos - m_start);
+            const qint64 length = m_start + m_window.size() - pos;
             if (const void *hit = std::memchr(data, byte, size_t(length)))
-                return pos + (static_cast<const uchar *>(hit) - data);
+                return pos + (static_cast<const char *>(hit) - data);
             pos += length;
         }
         return -1;
