@@ -77,19 +77,34 @@ public:
         return reinterpret_cast<const uchar *>(m_window.constData() + (pos - m_start));
     }
 
-    // The first place at or after from where byte stands; -1: none.
+    // The first place at or after from where byte stands; -1: none. Goes
+    // on in the window loaded, which a search that starts over and over
+    // near the last one finds in place.
     qint64 find(uchar byte, qint64 from)
     {
         for (qint64 pos = std::max<qint64>(from, 0); pos < m_size;) {
-            const qint64 length = std::min<qint64>(Window, m_size - pos);
-            const uchar *data = peek(pos, length);
-            if (!data)
+            if (!(pos >= m_start && pos < m_start + m_window.size()) &&
+                !load(pos, std::min<qint64>(Window, m_size - pos)))
                 return -1;
+            const char *data = m_window.constData() + (pos - m_start);
+            const qint64 length = m_start + m_window.size() - pos;
             if (const void *hit = std::memchr(data, byte, size_t(length)))
-                return pos + (static_cast<const uchar *>(hit) - data);
+                return pos + (static_cast<const char *>(hit) - data);
             pos += length;
         }
         return -1;
+    }
+
+    // Up to length bytes at pos into buffer, without the window; the
+    // number read.
+    qint64 readInto(qint64 pos, qint64 length, QByteArray &buffer)
+    {
+        length = std::min(length, m_size - pos);
+        if (pos < 0 || length <= 0 || !m_file.seek(pos))
+            return 0;
+        buffer.resize(length);
+        const qint64 got = m_file.read(buffer.data(), length);
+        return std::max<qint64>(got, 0);
     }
 
     // The first place at or after from where pattern stands; -1: none.
@@ -109,7 +124,9 @@ public:
     }
 
 private:
-    static constexpr qint64 Window = 1 << 20;
+    // Headers are read in small windows; the audio passes in large reads
+    // of its own (readInto()).
+    static constexpr qint64 Window = 1 << 16;
 
     bool load(qint64 pos, qint64 length)
     {
@@ -980,6 +997,11 @@ public:
     void add(const char *data, qsizetype length)
     {
         m_bytes += length;
+        // Whole blocks are hashed where they stand.
+        if (m_block.isEmpty()) {
+            for (; length >= Block; data += Block, length -= Block)
+                hash(data, Block);
+        }
         while (length > 0) {
             const qsizetype take = std::min(length, Block - m_block.size());
             m_block.append(data, take);
@@ -992,13 +1014,14 @@ public:
 
     void add(Source &source, qint64 pos, qint64 length)
     {
+        // The audio passes in reads of a megabyte.
         while (length > 0) {
-            const QByteArray chunk = source.read(pos, std::min<qint64>(length, 1 << 20));
-            if (chunk.isEmpty())
+            const qint64 got = source.readInto(pos, std::min<qint64>(length, 1 << 20), m_read);
+            if (got <= 0)
                 return;
-            add(chunk.constData(), chunk.size());
-            pos += chunk.size();
-            length -= chunk.size();
+            add(m_read.constData(), qsizetype(got));
+            pos += got;
+            length -= got;
         }
     }
 
@@ -1016,16 +1039,22 @@ public:
 private:
     static constexpr qsizetype Block = 1 << 16;
 
+    void hash(const char *data, qsizetype length)
+    {
+        m_first = qHashBits(data, size_t(length), m_first);
+        m_second = qHashBits(data, size_t(length), m_second ^ 0x5bd1e995);
+    }
+
     void flush()
     {
         if (m_block.isEmpty())
             return;
-        m_first = qHashBits(m_block.constData(), size_t(m_block.size()), m_first);
-        m_second = qHashBits(m_block.constData(), size_t(m_block.size()), m_second ^ 0x5bd1e995);
+        hash(m_block.constData(), m_block.size());
         m_block.clear();
     }
 
     QByteArray m_block;
+    QByteArray m_read;
     size_t m_first = 0;
     size_t m_second = 1;
     qint64 m_bytes = 0;
@@ -1155,7 +1184,8 @@ Payload oggPayload(Source &source)
             // A packet's bounds count: the segment's length goes with it.
             const char lace = char(length);
             digest.add(&lace, 1);
-            digest.add(source, at, length);
+            if (const uchar *segment = source.peek(at, length))
+                digest.add(reinterpret_cast<const char *>(segment), qsizetype(length));
         }
         return true;
     });
