@@ -144,6 +144,8 @@ long long count(const QString &where)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    // Each figure shows as its run ends, also through a pipe.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QStringList args = app.arguments().mid(1);
     QStringList sorts{QStringLiteral("Genre"), QStringLiteral("Filmtitel")};
     for (qsizetype i = args.size() - 1; i >= 0; --i) {
