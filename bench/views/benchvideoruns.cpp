@@ -144,6 +144,8 @@ long long count(const QString &where)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    // Each figure shows as its run ends, also through a pipe.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QStringList args = app.arguments().mid(1);
     QStringList sorts{QStringLiteral("Genre"), QStringLiteral("Filmtitel")};
     for (qsizetype i = args.size() - 1; i >= 0; --i) {
@@ -231,8 +233,8 @@ int main(int argc, char **argv)
     };
     view.grab();
     std::printf("catalogue: %d entries, %d selected, %d columns, %s; resident %.1f MB\n",
-                view.Rows() - 1, selected, view.model()->columnCount(),
-                s_warm ? "warm" : "cold", residentMB());
+                view.Rows() - 1, selected, view.model()->columnCount(), s_warm ? "warm" : "cold",
+                residentMB());
     for (const QString &name : std::as_const(sorts)) {
         if (!view.model()->columns().contains(name)) {
             std::fprintf(stderr, "the grid shows no column %s (it shows %s)\n", qPrintable(name),

@@ -272,15 +272,15 @@ bool sync(const QList<Place> &places)
             ::close(fd);
     }
     for (const QString &folder : std::as_const(folders)) {
-        const int fd = ::open(QFile::encodeName(folder).constData(),
-                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int fd =
+            ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         ok = fd >= 0 && ::fsync(fd) == 0 && ok;
         if (fd >= 0)
             ::close(fd);
     }
     for (const QString &folder : std::as_const(above)) {
-        const int fd = ::open(QFile::encodeName(folder).constData(),
-                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int fd =
+            ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd >= 0) {
             ::fsync(fd);
             ::close(fd);

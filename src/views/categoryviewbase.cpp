@@ -99,6 +99,9 @@ CategoryViewBase::CategoryViewBase(QWidget *parent) : CategoryView(parent)
     connect(m_model, &QAbstractItemModel::rowsMoved, this, [this] { m_selectionOrder.clear(); });
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this] { m_selectionOrder.clear(); });
     connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] { m_selectionOrder.clear(); });
+    // The rows of a run over many entries take their new places at once.
+    connect(m_model, &QAbstractItemModel::layoutChanged, this,
+            [this] { m_selectionOrder.clear(); });
     connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this,
             &CategoryViewBase::onHeaderClicked);
 }

@@ -1001,4 +1001,3 @@ bool SqlRecordSet::refreshEntries(const QStringList &ids, ErrPair &err)
     }
     return m_model->rearrange(rows, fresh);
 }
-
