@@ -1068,8 +1068,12 @@ private Q_SLOTS:
             fields.title = QStringLiteral("Neu");
             QVERIFY(!writer.write(path, fields));
             QCOMPARE(writer.lastErrorNumber(), AudioTagWriter::CopyFailed);
-            QVERIFY2(writer.lastErrorText().startsWith(path + QStringLiteral(": ")),
-                     qPrintable(writer.lastErrorText()));
+            // In the user's language only; what the system said is for
+            // the log.
+            QCOMPARE(writer.lastErrorText(),
+                     path + QStringLiteral(": Die Datei kann nicht gelesen oder ihre Kopie nicht "
+                                           "geschrieben werden."));
+            QVERIFY2(!writer.lastErrorDetail().isEmpty(), qPrintable(writer.lastErrorDetail()));
             QCOMPARE(digest(path), before);
             QCOMPARE(QDir(folder).entryList({QStringLiteral("*.mp3")}, QDir::Files | QDir::Hidden),
                      QStringList{QStringLiteral("song.mp3")});
