@@ -1085,6 +1085,11 @@ Result Edit::open(const QString &filePath, const AudioTagFields &fields)
         return result;
     }
     plan.mp4Items = mp4ItemNames(file);
+    // An ID3v2.2 date's day and time go into its date frame as the write
+    // puts them there, before the file's fields are taken to compare the
+    // copy with: the date moves, its value stays.
+    if (mpeg)
+        keepId3v22Date(mpeg, plan.changes.year);
     result = provePlan(filePath, file, plan);
     if (result.changed)
         m_parsed = std::move(parsed);

@@ -1,4 +1,5 @@
 #include "mediafixture.h"
+#include "tagentry.h"
 #include "support/englishtables.h"
 
 #include "common/audiogenres.h"
@@ -121,24 +122,6 @@ private:
         return mpegFrames(readAll(MediaFixture::fixture(QStringLiteral("mp3_id3v1.mp3"))));
     }
 
-    // The entry reading a file makes, as the fields a write takes.
-    static AudioTagFields entryOf(const QString &path)
-    {
-        ErrPair err;
-        if (!AudioAnalyser().GetHeaderAndTag(path, err))
-            return {};
-        const AudioHeaderAndTag &read = udtAudioHeaderAndTag;
-        AudioTagFields fields;
-        fields.title = read.strTitle;
-        fields.artist = read.strArtist;
-        fields.album = read.strAlbum;
-        fields.genre = read.strGenre.isEmpty() && read.bytGenreID > 0
-                           ? AudioGenres::name(read.bytGenreID)
-                           : read.strGenre;
-        fields.year = read.strYear;
-        fields.track = read.intTrack > 0 ? QString::number(read.intTrack) : QString();
-        return fields;
-    }
 
     // A write the file must refuse: false, the file byte for byte, and the
     // reason after the file's name, in German or English.
