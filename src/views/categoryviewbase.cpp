@@ -11,6 +11,7 @@
 #include "views/categorysearch.h"
 #include "views/viewhelpers.h"
 
+#include <QBitArray>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -180,7 +181,26 @@ QStringList CategoryViewBase::selectedIDs() const
 
 qint32 CategoryViewBase::selectedRowCount() const
 {
-    return qint32(m_grid->selectionModel()->selectedRows().size());
+    // Counted from the selection's ranges, each row once: Qt's
+    // selectedRows() tests every row of every range against all ranges,
+    // which takes seconds for thousands of rows picked one by one.
+    const QItemSelection selection = m_grid->selectionModel()->selection();
+    const int lastColumn = m_model->columnCount() - 1;
+    QBitArray counted(m_model->rowCount());
+    qint32 count = 0;
+    for (const QItemSelectionRange &range : selection) {
+        // A range of some cells only (never made by the grid's row
+        // selection): a row counts only where all its cells are selected.
+        if (range.left() != 0 || range.right() != lastColumn)
+            return qint32(m_grid->selectionModel()->selectedRows().size());
+        for (int r = range.top(); r <= range.bottom(); ++r) {
+            if (r < 0 || r >= counted.size() || counted.testBit(r))
+                continue;
+            counted.setBit(r);
+            ++count;
+        }
+    }
+    return count;
 }
 
 qint32 CategoryViewBase::currentRow() const

@@ -110,6 +110,47 @@ private Q_SLOTS:
         QCOMPARE(view->Rows(), 5);
     }
 
+    // The count of selected rows, as the runs and the panels take it, in the
+    // ways a selection is made: row by row, in blocks that overlap, with a
+    // row taken out again, and cells of a row only (which make no row).
+    void selectedRowsAreCountedOnce_data()
+    {
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<int>("rows");
+        // A step: "+" selects, "-" deselects rows top..bottom; "cells"
+        // takes the first two columns only.
+        QTest::newRow("rows picked one by one") << "+0-0 +2-2 +3-3" << 3;
+        QTest::newRow("overlapping blocks") << "+0-2 +1-3" << 4;
+        QTest::newRow("a row taken out again") << "+0-3 -1-1" << 3;
+        QTest::newRow("the same row twice") << "+1-1 +1-1" << 1;
+        QTest::newRow("cells of a row only") << "+0-1 cells+3-3" << 2;
+        QTest::newRow("nothing") << "" << 0;
+    }
+    void selectedRowsAreCountedOnce()
+    {
+        QFETCH(QString, steps);
+        QFETCH(int, rows);
+        open();
+        QItemSelectionModel *selection = view->grid()->selectionModel();
+        selection->clearSelection();
+        const int lastColumn = view->model()->columnCount() - 1;
+        for (QString step : steps.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const bool cells = step.startsWith(QLatin1String("cells"));
+            if (cells)
+                step = step.mid(5);
+            const auto flag = step.at(0) == QLatin1Char('+') ? QItemSelectionModel::Select
+                                                             : QItemSelectionModel::Deselect;
+            const QStringList range = step.mid(1).split(QLatin1Char('-'));
+            selection->select(QItemSelection(view->model()->index(range.at(0).toInt(), 0),
+                                             view->model()->index(range.at(1).toInt(),
+                                                                  cells ? 1 : lastColumn)),
+                              flag);
+        }
+        QCOMPARE(view->selectedRowCount(), rows);
+        // The same as Qt's own count of rows whose cells are all selected.
+        QCOMPARE(view->selectedRowCount(), qint32(selection->selectedRows().size()));
+    }
+
     void entryLentTwiceIsOneRowOfARun()
     {
         // Entry 3 has a second open lending, newer than the first.
