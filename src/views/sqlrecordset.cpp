@@ -754,6 +754,26 @@ private:
     sqlite3_stmt *m_stmt = nullptr;
 };
 
+// The place among `count` rows in the grid's order before which a row
+// goes, by against(i), its order against row i (below 0: before it); -1
+// where it equals a neighbour: the engine's choice among equal values is
+// not ours to guess.
+template <class Against> int placeAmong(int count, const Against &against)
+{
+    int lo = 0;
+    int hi = count;
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (against(mid) < 0)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    if ((lo > 0 && against(lo - 1) == 0) || (lo < count && against(lo) == 0))
+        return -1;
+    return lo;
+}
+
 } // namespace
 
 // Compares two rows (of the grid or of fresh rows with its columns) in
@@ -867,19 +887,9 @@ bool SqlRecordSet::refreshEntry(const QString &strID, int &row, ErrPair &err)
     const int others = old >= 0 ? m_model->rowCount() - 1 : m_model->rowCount();
     auto at = [&](int i) { return old >= 0 && i >= old ? i + 1 : i; };
     auto against = [&](int i) { return compare(one, 0, *m_model, at(i)); };
-    int lo = 0;
-    int hi = others;
-    while (lo < hi) {
-        const int mid = lo + (hi - lo) / 2;
-        if (against(mid) < 0)
-            hi = mid;
-        else
-            lo = mid + 1;
-    }
-    // Equal values the engine ordered: its choice among them is not ours
-    // to guess; nor is a place among cells the grid cannot compare.
-    const bool tie = (lo > 0 && against(lo - 1) == 0) || (lo < others && against(lo) == 0);
-    if (tie || compare.unknown())
+    const int lo = placeAmong(others, against);
+    // Nor is a place among cells the grid cannot compare ours to guess.
+    if (lo < 0 || compare.unknown())
         return false;
     row = lo;
     return m_model->putRow(old, lo, one);
@@ -958,18 +968,8 @@ bool SqlRecordSet::refreshEntries(const QStringList &ids, ErrPair &err)
         const int others = int(kept.size());
         for (const int f : moving) {
             auto against = [&](int i) { return compare(fresh, f, *m_model, kept[size_t(i)]); };
-            int lo = 0;
-            int hi = others;
-            while (lo < hi) {
-                const int mid = lo + (hi - lo) / 2;
-                if (against(mid) < 0)
-                    hi = mid;
-                else
-                    lo = mid + 1;
-            }
-            // Equal values the engine ordered: its choice among them is
-            // not ours to guess.
-            if ((lo > 0 && against(lo - 1) == 0) || (lo < others && against(lo) == 0))
+            const int lo = placeAmong(others, against);
+            if (lo < 0)
                 return false;
             placeOf[size_t(f)] = lo;
         }

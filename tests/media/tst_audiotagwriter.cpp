@@ -1,6 +1,7 @@
 #include "damagedtags.h"
 #include "hostileaudio.h"
 #include "mediafixture.h"
+#include "tagentry.h"
 #include "support/englishtables.h"
 #include "support/peakmemory.h"
 #include "support/smalldisk.h"
@@ -419,24 +420,6 @@ private:
         return lines;
     }
 
-    // The entry reading a file makes, as the fields a write takes.
-    static AudioTagFields entryOf(const QString &path)
-    {
-        ErrPair err;
-        if (!AudioAnalyser().GetHeaderAndTag(path, err))
-            return {};
-        const AudioHeaderAndTag &read = udtAudioHeaderAndTag;
-        AudioTagFields fields;
-        fields.title = read.strTitle;
-        fields.artist = read.strArtist;
-        fields.album = read.strAlbum;
-        fields.genre = read.strGenre.isEmpty() && read.bytGenreID > 0
-                           ? AudioGenres::name(read.bytGenreID)
-                           : read.strGenre;
-        fields.year = read.strYear;
-        fields.track = read.intTrack > 0 ? QString::number(read.intTrack) : QString();
-        return fields;
-    }
 
     // An audio fixture tagged as a collection holds it: by ffmpeg, the
     // tags ffmpeg cannot write (an ID3v1 tag without a comment beside an
