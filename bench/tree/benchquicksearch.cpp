@@ -96,11 +96,7 @@ int main(int argc, char **argv)
     const QByteArray functions(argv[2]);
     const QString statement = QString::fromUtf8(argv[3]);
     const int runs = argc > 4 ? std::max(1, std::atoi(argv[4])) : 5;
-    Services::setSettings(new IniSettingsStore(QDir::temp().filePath(
-        QStringLiteral("tavlin-bench-quicksearch-%1").arg(QCoreApplication::applicationPid()))));
-    Services::setMessages(new PrintingMessages);
-    Services::settings().setValue(AppNames::Krondel, QStringLiteral("Tavlin V2"),
-                                  QStringLiteral("LogPath"), QDir::tempPath());
+    setUpRunServices("quicksearch");
     ErrPair err;
     if (!DbFiles::openConnection(g_conMainDB, path, DbFiles::Kind::Main, err)) {
         std::fprintf(stderr, "cannot open %s: %s\n", argv[1], qPrintable(err.strErrDescr));

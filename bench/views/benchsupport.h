@@ -8,6 +8,8 @@
 #include "platform/settingsstore.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QString>
 #include <algorithm>
@@ -39,6 +41,21 @@ inline void setUpBenchServices(const QString &folder, const QString &logFolder)
     Services::setMessages(new PrintingMessages);
     Services::settings().setValue(AppNames::Krondel, QStringLiteral("Tavlin V2"),
                                   QStringLiteral("LogPath"), logFolder);
+}
+
+// Settings of this run only (a file "tavlin-bench-<name>-<process id>" in
+// the temporary folder), messages printed and answered with `answer`, the
+// error log in the temporary folder.
+inline void setUpRunServices(const char *name,
+                             MessageService::Answer answer = MessageService::Answer::Ok)
+{
+    Services::setSettings(new IniSettingsStore(QDir::temp().filePath(
+        QStringLiteral("tavlin-bench-%1-%2")
+            .arg(QString::fromLatin1(name))
+            .arg(QCoreApplication::applicationPid()))));
+    Services::setMessages(new PrintingMessages(answer));
+    Services::settings().setValue(AppNames::Krondel, QStringLiteral("Tavlin V2"),
+                                  QStringLiteral("LogPath"), QDir::tempPath());
 }
 
 inline double median(std::vector<double> v)

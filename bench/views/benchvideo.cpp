@@ -123,11 +123,7 @@ int main(int argc, char **argv)
     QStringList statements{statement};
     for (int a = 5; a < argc; ++a)
         statements << QString::fromUtf8(argv[a]);
-    Services::setSettings(new IniSettingsStore(QDir::temp().filePath(
-        QStringLiteral("tavlin-bench-video-%1").arg(QCoreApplication::applicationPid()))));
-    Services::setMessages(new PrintingMessages);
-    Services::settings().setValue(AppNames::Krondel, QStringLiteral("Tavlin V2"),
-                                  QStringLiteral("LogPath"), QDir::tempPath());
+    setUpRunServices("video");
     ErrPair err;
     if (!DbFiles::openConnection(g_conMainDB, path, DbFiles::Kind::Main, err)) {
         std::fprintf(stderr, "cannot open %s: %s\n", argv[1], qPrintable(err.strErrDescr));

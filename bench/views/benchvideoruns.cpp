@@ -170,13 +170,9 @@ int main(int argc, char **argv)
     const int wanted = args.size() > 2 ? std::max(2, args.at(2).toInt()) : 10000;
     const int rounds = args.size() > 3 ? std::max(1, args.at(3).toInt()) : 3;
     s_traceFolder = args.value(4);
-    Services::setSettings(new IniSettingsStore(QDir::temp().filePath(
-        QStringLiteral("tavlin-bench-videoruns-%1").arg(QCoreApplication::applicationPid()))));
-    Services::setMessages(new PrintingMessages(MessageService::Answer::Yes));
+    setUpRunServices("videoruns", MessageService::Answer::Yes);
     auto *pump = new CountingPausePump;
     Services::setEvents(pump);
-    Services::settings().setValue(AppNames::Krondel, QStringLiteral("Tavlin V2"),
-                                  QStringLiteral("LogPath"), QDir::tempPath());
     ErrPair err;
     if (!DbFiles::openConnection(g_conMainDB, path, DbFiles::Kind::Main, err) ||
         !DbFiles::openConnection(g_conUserDB, args.at(1), DbFiles::Kind::User, err)) {

@@ -33,12 +33,7 @@ int main(int argc, char **argv)
     const QString path = QString::fromLocal8Bit(argv[1]);
     const QString statement = QString::fromUtf8(argv[2]);
     const int runs = argc > 3 ? std::max(0, std::atoi(argv[3])) : 5;
-    // Settings of this run only.
-    Services::setSettings(new IniSettingsStore(QDir::temp().filePath(
-        QStringLiteral("tavlin-bench-views-%1").arg(QCoreApplication::applicationPid()))));
-    Services::setMessages(new PrintingMessages);
-    Services::settings().setValue(AppNames::Krondel, QStringLiteral("Tavlin V2"),
-                                  QStringLiteral("LogPath"), QDir::tempPath());
+    setUpRunServices("views");
     ErrPair err;
     if (!DbFiles::openConnection(g_conMainDB, path, DbFiles::Kind::Main, err)) {
         std::fprintf(stderr, "cannot open %s: %s\n", argv[1], qPrintable(err.strErrDescr));
