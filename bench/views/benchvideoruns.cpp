@@ -148,6 +148,9 @@ int main(int argc, char **argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QStringList args = app.arguments().mid(1);
     QStringList sorts{QStringLiteral("Genre"), QStringLiteral("Filmtitel")};
+    // The groups of runs to time (all by default): multi, lend (with the
+    // return), new (a single save and a new entry), delete.
+    QStringList only;
     for (qsizetype i = args.size() - 1; i >= 0; --i) {
         const QString a = args.at(i);
         if (a == QLatin1String("--warm"))
@@ -156,6 +159,8 @@ int main(int argc, char **argv)
             sorts = a.mid(8).split(QLatin1Char(','), Qt::SkipEmptyParts);
         else if (a.startsWith(QLatin1String("--after=")))
             s_after = a.mid(8);
+        else if (a.startsWith(QLatin1String("--runs=")))
+            only = a.mid(7).split(QLatin1Char(','), Qt::SkipEmptyParts);
         else
             continue;
         args.removeAt(i);
@@ -163,9 +168,12 @@ int main(int argc, char **argv)
     if (args.size() < 2) {
         std::fprintf(stderr, "usage: tavlin_bench_videoruns <catalogue> <settings database> "
                              "[selected entries] [rounds] [trace folder] [--sorts=a,b] [--warm] "
-                             "[--after=command]\n");
+                             "[--after=command] [--runs=multi,lend,new,delete]\n");
         return 2;
     }
+    const auto wants = [&only](const char *group) {
+        return only.isEmpty() || only.contains(QLatin1String(group));
+    };
     const QString path = args.at(0);
     const int wanted = args.size() > 2 ? std::max(2, args.at(2).toInt()) : 10000;
     const int rounds = args.size() > 3 ? std::max(1, args.at(3).toInt()) : 3;
@@ -259,7 +267,7 @@ int main(int argc, char **argv)
     for (int round = 1; round <= rounds; ++round) {
         // Multi-change: genre and ownership status of every selected entry
         // (another genre each run, so that every run writes), in each sort.
-        for (qsizetype k = 0; k < sorts.size(); ++k) {
+        for (qsizetype k = 0; k < sorts.size() && wants("multi"); ++k) {
             if (!sortOn(sorts.at(k)))
                 return 1;
             const QString genre = QStringLiteral("Benchmark-Genre %1-%2").arg(round).arg(k);
@@ -294,6 +302,8 @@ int main(int argc, char **argv)
                                 .arg(genre));
         }
 
+        if (!wants("lend"))
+            continue;
         selectPicked();
         beforeRun(path, s_traceFolder, QStringLiteral("lend-%1").arg(round));
         t.restart();
@@ -318,25 +328,27 @@ int main(int argc, char **argv)
     }
     std::printf("(the figures below hold the pauses before the first entry: %lld ms in %d runs)\n",
                 pump->paused - pausedBefore, runs);
-    for (qsizetype k = 0; k < sorts.size(); ++k) {
+    for (qsizetype k = 0; k < sorts.size() && wants("multi"); ++k) {
         const QString what = QStringLiteral("multi-change, grid sorted on ") + sorts.at(k);
         std::printf("%-46s %s  (%.3f ms per entry; %lld entries took it)\n", qPrintable(what),
                     qPrintable(withSpread(multis[k])), median(multis[k]) / selected, changed);
         std::printf("%-46s %s\n", "  its opening", qPrintable(withSpread(opens[k])));
         std::printf("%-46s %s\n", "  its save", qPrintable(withSpread(saves[k])));
     }
-    std::printf("%-46s %s  (%.3f ms per entry; %lld entries lent)\n", "lending from the grid",
-                qPrintable(withSpread(lends)), median(lends) / selected, lent);
-    std::printf("%-46s %s  (%.3f ms per entry; %lld entries still lent)\n",
-                "returning from the grid", qPrintable(withSpread(giveBacks)),
-                median(giveBacks) / selected, stillLent);
+    if (wants("lend")) {
+        std::printf("%-46s %s  (%.3f ms per entry; %lld entries lent)\n", "lending from the grid",
+                    qPrintable(withSpread(lends)), median(lends) / selected, lent);
+        std::printf("%-46s %s  (%.3f ms per entry; %lld entries still lent)\n",
+                    "returning from the grid", qPrintable(withSpread(giveBacks)),
+                    median(giveBacks) / selected, stillLent);
+    }
 
     // A single save of one entry's title and a new entry, in the grid
     // sorted on the title: both place one row.
     if (!sortOn(sorts.value(1, sorts.value(0))))
         return 1;
     std::vector<double> singles, news;
-    for (int round = 1; round <= std::max(3, rounds); ++round) {
+    for (int round = 1; wants("new") && round <= std::max(3, rounds); ++round) {
         qint32 row = (view.Rows() - 1) / 2 + round;
         view.SelSpezificRow(row);
         view.txtTitel->setText(QStringLiteral("Benchmark-Titel %1").arg(round));
@@ -356,9 +368,18 @@ int main(int argc, char **argv)
         view.txtTitel->setText(QStringLiteral("Benchmark-Neu %1").arg(round));
         view.SaveChanges();
     }
-    std::printf("%-46s %s\n", "single save of a title", qPrintable(withSpread(singles)));
-    std::printf("%-46s %s  (%.2fx the single save)\n", "new entry", qPrintable(withSpread(news)),
-                median(news) / median(singles));
+    if (wants("new")) {
+        std::printf("%-46s %s\n", "single save of a title", qPrintable(withSpread(singles)));
+        std::printf("%-46s %s  (%.2fx the single save)\n", "new entry",
+                    qPrintable(withSpread(news)), median(news) / median(singles));
+    }
+    if (!wants("delete")) {
+        ctlVideo::setLendingDialogs({}, {});
+        g_objUser.reset();
+        DbFiles::closeConnection(g_conUserDB);
+        DbFiles::closeConnection(g_conMainDB);
+        return 0;
+    }
 
     // Deleting with files: the selected entries get a file each on the hard
     // disk; the trash is a fresh one of the home's file system.

@@ -25,6 +25,8 @@
 #
 #   bench/views/videoruns.sh [video entries] [selected entries] [rounds] [cold|warm]
 #
+# BENCH_RUNS=multi,lend,new,delete (a comma list) times only those groups.
+#
 # A catalogue once generated is kept in $TAVLIN_BENCH_CACHE (when set) and
 # taken again.
 set -euo pipefail
@@ -101,7 +103,7 @@ warm=
 [ "$temperature" = warm ] && warm=--warm
 QT_QPA_PLATFORM=offscreen "$build/bin/tavlin_bench_videoruns" "$work/Tavlin.db" \
   "$work/UserSettings.db" "$selected" "$rounds" "$work/trace" $warm \
-  --after="$work/after.sh" | tee "$work/program.txt"
+  --after="$work/after.sh" ${BENCH_RUNS:+--runs=$BENCH_RUNS} | tee "$work/program.txt"
 rm -f "$work/Tavlin.db"
 
 # The program's figures of a run, one line a round: "<run>-<round> <ms>"
