@@ -308,6 +308,14 @@ void CategoryViewBase::RestoreGridSort()
 {
     if (mblnDoNotRestoreSort)
         return;
+    restoreSortOrder();
+    SelSpezificRow(1);
+}
+
+bool CategoryViewBase::restoreSortOrder()
+{
+    if (mblnDoNotRestoreSort)
+        return false;
     qint32 order = 0;
     if (mstrSortOrder.compare(QLatin1String("ASC"), Qt::CaseInsensitive) == 0)
         order = 1;
@@ -324,15 +332,23 @@ void CategoryViewBase::RestoreGridSort()
                          m_recordSet.sortOrder().compare(direction, Qt::CaseInsensitive) != 0;
     m_recordSet.setSortOnly(column, direction);
     ErrPair err;
-    if (changed && m_recordSet.isOpen() && !m_recordSet.Requery(err)) {
+    const bool reread = changed && m_recordSet.isOpen();
+    if (reread && !m_recordSet.Requery(err)) {
         Krondel::logError(err.lngErrNo,
                           Krondel::errorText(err.strErrDescr, objectName(), QStringLiteral("Sub"),
                                              QStringLiteral("RestoreGridSort")));
     }
-    afterSort(mlngSortCol, order);
+    rememberSort(mlngSortCol, order);
+    return reread;
 }
 
 void CategoryViewBase::afterSort(qint32 lngCol, qint32 intOrder)
+{
+    rememberSort(lngCol, intOrder);
+    SelSpezificRow(1);
+}
+
+void CategoryViewBase::rememberSort(qint32 lngCol, qint32 intOrder)
 {
     if (intOrder == 1)
         mstrSortOrder = QStringLiteral("ASC");
@@ -343,7 +359,6 @@ void CategoryViewBase::afterSort(qint32 lngCol, qint32 intOrder)
         mlngSortColSel = lngCol;
         m_model->setShadedColumn(lngCol > 0 ? lngCol : -1);
     }
-    SelSpezificRow(1);
 }
 
 void CategoryViewBase::Sort()
@@ -553,11 +568,24 @@ void CategoryViewBase::refreshAndSelect(const QStringList &ids, const QString &s
     sortAndSelect(strID);
 }
 
-bool CategoryViewBase::placeNewEntry(const QString &strID, ErrPair &err)
+qint32 CategoryViewBase::placeNewEntry(const QString &strID, ErrPair &err)
 {
-    int row = -1;
-    return (m_recordSet.isOpen() && m_recordSet.refreshEntry(strID, row, err)) ||
-           m_recordSet.Requery(err);
+    int placed = -1;
+    if (!m_recordSet.isOpen() || !m_recordSet.placeNewEntry(strID, placed, err)) {
+        placed = -1;
+        m_recordSet.Requery(err);
+    }
+    pump();
+    // Row 1 is not selected on the way: its entry would be loaded into the
+    // panel only to make room for the new one.
+    if (restoreSortOrder())
+        placed = -1;
+    // The row it was put in, unless the grid was read again since; the
+    // search reads every row's key.
+    if (placed >= 0 && placed < m_model->rowCount() && m_model->id(placed) == strID)
+        return placed + 1;
+    qint32 row = 0;
+    return GetRowFromID(row, strID) ? row : 0;
 }
 
 void CategoryViewBase::sortAndSelect(const QString &strID)

@@ -156,6 +156,9 @@ protected:
     // The remembered sort column after the sort of order 1 (ASC), 2 (DESC)
     // or 0 (none): shades it and selects row 1.
     void afterSort(qint32 lngCol, qint32 intOrder);
+    // RestoreGridSort without selecting row 1: true when the grid was read
+    // again in the remembered order.
+    bool restoreSortOrder();
     // The grid's row-change handling: loads the entry of the current row
     // when exactly one row is selected and it is not the row loaded last.
     void rowColChange();
@@ -241,9 +244,12 @@ protected:
     // requeryAndSelect does.
     void refreshAndSelect(const QStringList &ids, const QString &strID);
     // A new entry's row read alone and put where the grid's sort places it
-    // (the whole grid read again only where its place cannot be told).
-    // False when neither read worked (err set).
-    bool placeNewEntry(const QString &strID, ErrPair &err);
+    // (the whole grid read again only where its place cannot be told), the
+    // window events let through, then the grid's sort restored as
+    // RestoreGridSort does, without selecting row 1: the caller selects the
+    // new row. Its row (1-based), 0 when the grid does not show it (err set
+    // when no read worked).
+    qint32 placeNewEntry(const QString &strID, ErrPair &err);
     // After the grid was read again: its sort, and the entry selected (the
     // first row when it is gone or none is named).
     void sortAndSelect(const QString &strID);
@@ -293,6 +299,8 @@ protected:
 
 private:
     void sortBy(qint32 lngCol, const QString &order);
+    // The sort column and order remembered, its column shaded.
+    void rememberSort(qint32 lngCol, qint32 intOrder);
     void onCurrentChanged();
     void onHeaderClicked(int section);
 

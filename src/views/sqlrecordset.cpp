@@ -841,6 +841,16 @@ QString SqlRecordSet::entryStatement(QVariantList &values) const
 
 bool SqlRecordSet::refreshEntry(const QString &strID, int &row, ErrPair &err)
 {
+    return putEntry(strID, row, false, err);
+}
+
+bool SqlRecordSet::placeNewEntry(const QString &strID, int &row, ErrPair &err)
+{
+    return putEntry(strID, row, true, err);
+}
+
+bool SqlRecordSet::putEntry(const QString &strID, int &row, bool isNew, ErrPair &err)
+{
     err.clear();
     const int hint = row;
     row = -1;
@@ -856,8 +866,10 @@ bool SqlRecordSet::refreshEntry(const QString &strID, int &row, ErrPair &err)
     GridModel one;
     if (!one.load(*q, values, err) || one.columns() != m_model->columns() || one.rowCount() > 1)
         return false;
-    // The search reads every row's key: the row the caller knows first.
-    const int old = hint >= 0 && hint < m_model->rowCount() && m_model->id(hint) == strID
+    // The search reads every row's key: the row the caller knows first,
+    // and none for a key the grid cannot hold.
+    const int old = isNew ? -1
+                    : hint >= 0 && hint < m_model->rowCount() && m_model->id(hint) == strID
                         ? hint
                         : m_model->rowOfId(strID);
     if (one.rowCount() == 0) {

@@ -41,6 +41,9 @@ public:
     // or the read failed (err set). A row given in `row` that shows the
     // entry spares the search for it.
     bool refreshEntry(const QString &strID, int &row, ErrPair &err);
+    // The same for a new entry, whose key the grid cannot hold yet: its
+    // row is placed without searching the grid for it.
+    bool placeNewEntry(const QString &strID, int &row, ErrPair &err);
     // After a run over many entries: each entry's row as refreshEntry puts
     // it, the rows of entries that left the filter taken out together. False
     // when the place of one cannot be told or a read failed (err set): the
@@ -96,6 +99,8 @@ private:
     // The statement that reads one entry's row with the filter, its values
     // with the key's last (left null).
     QString entryStatement(QVariantList &values) const;
+    // refreshEntry, and placeNewEntry with isNew.
+    bool putEntry(const QString &strID, int &row, bool isNew, ErrPair &err);
     // The statement that reads one entry's row (kept prepared by the
     // statement cache: adding many entries reads one row each).
     QString rowStatement() const;

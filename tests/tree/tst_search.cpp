@@ -1,9 +1,9 @@
 // The Search class: criteria and saved-filter XML of the filter grid, the
 // reading of saved filters, column data types, extended columns, the quick
 // search's conditions and jumps, and interactive placeholders.
-#include "db/sqlitelayer.h"
 #include "searchfixture.h"
 #include "shared/xmlguard.h"
+#include "support/fullscancounter.h"
 #include "tree/filtergrid.h"
 
 #include <QApplication>
@@ -12,32 +12,7 @@
 #include <QTableWidget>
 #include <QTimer>
 
-#include <sqlite3.h>
-
 namespace {
-
-// The most rows a statement on the video list stepped through in a full
-// scan, taken from the engine's own counter as each statement ends.
-struct ScanCounter
-{
-    int mostRows = 0;
-    QString statement;
-
-    static int onStatementEnd(unsigned, void *self, void *p, void *)
-    {
-        auto *counter = static_cast<ScanCounter *>(self);
-        auto *stmt = static_cast<sqlite3_stmt *>(p);
-        const QString sql = QString::fromUtf8(sqlite3_sql(stmt));
-        if (!sql.contains(QLatin1String("VideoMain")))
-            return 0;
-        const int rows = sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_FULLSCAN_STEP, 0);
-        if (rows > counter->mostRows) {
-            counter->mostRows = rows;
-            counter->statement = sql;
-        }
-        return 0;
-    }
-};
 
 // Rows as "KlammerAuf|Spalte|Operator|Vergleichswert|KlammerZu|Verknüpfung|IsNumeric",
 // one per line.
@@ -657,10 +632,8 @@ void tst_Search::openingReadsOnlyTheFirstRow()
             dialog->reject();
         }
     });
-    ScanCounter counter;
-    sqlite3 *h = SqliteLayer::handle(QSqlDatabase::database(g_conMainDB));
-    QVERIFY(h);
-    sqlite3_trace_v2(h, SQLITE_TRACE_PROFILE, ScanCounter::onStatementEnd, &counter);
+    FullScanCounter counter(g_conMainDB, QStringLiteral("VideoMain"));
+    QVERIFY(counter.watching());
     ErrPair err;
     bool opened = false;
     if (quick) {
@@ -672,12 +645,11 @@ void tst_Search::openingReadsOnlyTheFirstRow()
         opened = search.OpenSearch(g_conMainDB, statement, QStringLiteral("Video"), QString(),
                                    QString(), false, false, err);
     }
-    sqlite3_trace_v2(h, 0, nullptr, nullptr);
+    counter.stop();
     QVERIFY2(opened, qPrintable(err.strErrDescr));
     QVERIFY(dialogShown);
     // Whether there is a row to search in is told by the first row alone.
-    QVERIFY2(counter.mostRows <= 1,
-             qPrintable(QString::number(counter.mostRows) + QLatin1Char(' ') + counter.statement));
+    QVERIFY2(counter.mostRows <= 1, qPrintable(counter.worst()));
 }
 
 void tst_Search::placeholdersAreAskedOneByOne()

@@ -1,6 +1,7 @@
 #include "audiofixture.h"
 #include "otherprogram.h"
 #include "storedrow.h"
+#include "support/fullscancounter.h"
 #include "viewrows.h"
 
 #include "common/systembeep.h"
@@ -535,13 +536,30 @@ private Q_SLOTS:
     }
 
     // A new entry's row is read alone and takes its place in the grid's
-    // sort, where a fresh query of the whole grid shows it.
+    // sort, where a fresh query of the whole grid shows it. Neither is the
+    // grid searched for it (the placing tells its row) nor are the entries
+    // counted row by row, and the cursor goes straight to it: the first
+    // row's entry is not loaded on the way.
     void newEntryTakesItsPlaceWithoutReadingTheGridAgain()
     {
-        open(QStringLiteral("SELECT ID, Songtitel, Interpret FROM AudioMain ORDER BY Songtitel"));
+        // Descending: the new entry's empty title comes last.
+        open(QStringLiteral(
+            "SELECT ID, Songtitel, Interpret FROM AudioMain ORDER BY Songtitel DESC"));
+        selectRowOf(QStringLiteral("3"));
+        const QString first = view->rowID(1);
+        QStringList visited;
+        connect(view->grid()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                [&](const QModelIndex &current) { visited << view->rowID(current.row() + 1); });
         QSignalSpy reread(view->model(), &QAbstractItemModel::modelReset);
+        const int scans = view->model()->keyScans();
+        FullScanCounter counter(g_conMainDB, QStringLiteral("tblAudioMain"));
+        QVERIFY(counter.watching());
         QVERIFY(view->CreateNew(1));
+        counter.stop();
         QCOMPARE(reread.size(), 0);
+        QCOMPARE(view->model()->keyScans(), scans);
+        QVERIFY2(counter.mostRows <= 1, qPrintable(counter.worst()));
+        QVERIFY2(!visited.contains(first), qPrintable(visited.join(QLatin1Char(' '))));
         const QString id = view->currentID();
         const qint32 placed = view->currentRow();
         QCOMPARE(view->rowID(placed), id);
@@ -550,6 +568,26 @@ private Q_SLOTS:
         qint32 row = 0;
         QVERIFY(view->GetRowFromID(row, id));
         QCOMPARE(row, placed);
+    }
+
+    // An edit still pending when a new entry is made is stored, and the
+    // cursor stays on the new entry, which the panel shows.
+    void newEntryKeepsThePendingEdit()
+    {
+        open(QStringLiteral(
+            "SELECT ID, Songtitel, Interpret FROM AudioMain ORDER BY Songtitel DESC"));
+        selectRowOf(QStringLiteral("1"));
+        view->txtTitel->setText(QStringLiteral("Zuletzt"));
+        QVERIFY(view->dataChanged());
+        QVERIFY(view->CreateNew(1));
+        QCOMPARE(fixture->cell(QStringLiteral("SELECT Liedtitel FROM tblAudioMain WHERE ID = 1")),
+                 QStringLiteral("Zuletzt"));
+        const QString id = fixture->cell(QStringLiteral("SELECT MAX(ID) FROM tblAudioMain"));
+        QCOMPARE(view->currentID(), id);
+        QCOMPARE(view->rowID(view->currentRow()), id);
+        QCOMPARE(view->txtTitel->text(), QString());
+        // The edited entry moved to the top of the descending titles.
+        QCOMPARE(view->rowID(1), QStringLiteral("1"));
     }
 
     void multiChangeAppliesOnlyChangedFields()

@@ -8,6 +8,7 @@
 #include "englishtexts.h"
 #include "otherprogram.h"
 #include "storedrow.h"
+#include "support/fullscancounter.h"
 #include "settings/user.h"
 #include "views/categorysearch.h"
 #include "views/video/ctlvideo.h"
@@ -296,13 +297,31 @@ private Q_SLOTS:
     }
 
     // A new entry's row is read alone and takes its place in the grid's
-    // sort, where a fresh query of the whole grid shows it.
+    // sort, where a fresh query of the whole grid shows it. Neither is the
+    // grid searched for it (the placing tells its row) nor are the entries
+    // counted row by row, and the cursor goes straight to it: the first
+    // row's entry is not loaded on the way.
     void newEntryTakesItsPlaceWithoutReadingTheGridAgain()
     {
-        open(QStringLiteral("SELECT ID, Filmtitel, Medium FROM VideoMain ORDER BY Filmtitel"));
+        // Descending: the new entry's empty title comes last.
+        open(QStringLiteral("SELECT ID, Filmtitel, Medium FROM VideoMain ORDER BY Filmtitel DESC"));
+        qint32 from = 0;
+        QVERIFY(view->GetRowFromID(from, QStringLiteral("3")));
+        view->SelSpezificRow(from);
+        const QString first = view->rowID(1);
+        QStringList visited;
+        connect(view->grid()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                [&](const QModelIndex &current) { visited << view->rowID(current.row() + 1); });
         QSignalSpy reread(view->model(), &QAbstractItemModel::modelReset);
+        const int scans = view->model()->keyScans();
+        FullScanCounter counter(g_conMainDB, QStringLiteral("tblVideoMain"));
+        QVERIFY(counter.watching());
         QVERIFY(view->CreateNew(0));
+        counter.stop();
         QCOMPARE(reread.size(), 0);
+        QCOMPARE(view->model()->keyScans(), scans);
+        QVERIFY2(counter.mostRows <= 1, qPrintable(counter.worst()));
+        QVERIFY2(!visited.contains(first), qPrintable(visited.join(QLatin1Char(' '))));
         const QString id = view->currentID();
         QCOMPARE(id, cell(QStringLiteral("SELECT MAX(ID) FROM tblVideoMain")));
         const qint32 placed = view->currentRow();

@@ -710,7 +710,9 @@ bool ctlAudio::moduleIsActive() const
 
 QString ctlAudio::countStatement() const
 {
-    return QStringLiteral("SELECT COUNT(ID) AS [Counted] FROM tblAudioMain");
+    // COUNT(*) counts the rows from the index pages; COUNT(ID) would read
+    // every row's key to test it for NULL, which a key never is.
+    return QStringLiteral("SELECT COUNT(*) AS [Counted] FROM tblAudioMain");
 }
 
 bool ctlAudio::InitWithValues(const QString &strSQLStatement, const QVariantList &values,
@@ -1632,11 +1634,8 @@ bool ctlAudio::CreateNewEntry(ErrPair &err)
         mblnDataChanged = true;
         return true;
     }
-    qint32 row = 0;
-    placeNewEntry(newID, err);
-    pump();
-    RestoreGridSort();
-    if (!GetRowFromID(row, newID)) {
+    const qint32 row = placeNewEntry(newID, err);
+    if (row == 0) {
         Services::messages().show(
             GetString(851,
                       QStringLiteral(

@@ -958,7 +958,9 @@ bool ctlVideo::moduleIsActive() const
 
 QString ctlVideo::countStatement() const
 {
-    return QStringLiteral("SELECT COUNT(ID) AS [Counted] FROM tblVideoMain");
+    // COUNT(*) counts the rows from the index pages; COUNT(ID) would read
+    // every row's key to test it for NULL, which a key never is.
+    return QStringLiteral("SELECT COUNT(*) AS [Counted] FROM tblVideoMain");
 }
 
 bool ctlVideo::InitWithValues(const QString &strSQLStatement, const QVariantList &values,

@@ -210,11 +210,9 @@ bool ctlVideo::CreateNewEntry(qint32 intMedium, qint32 intBesitzstatus, ErrPair 
         m_model->id(m_model->rowCount() - 1) == newID) {
         row = m_model->rowCount();
     } else {
-        placeNewEntry(newID, err);
-        Services::events().processEvents();
-        RestoreGridSort();
+        row = placeNewEntry(newID, err);
     }
-    if (row == 0 && !GetRowFromID(row, newID)) {
+    if (row == 0) {
         Services::messages().show(
             GetString(55002,
                       QStringLiteral(
