@@ -10,6 +10,10 @@
 # with its spread.
 #
 #   bench/tree/quicksearch.sh [runs] [video entries ...]
+#
+# With $TAVLIN_BENCH_CACHE set, a catalogue of that size the video-run
+# benchmark keeps there (videoruns-<entries>.db, made by the same generator
+# call) is copied instead of generating one.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 runs=${1:-5}
@@ -30,7 +34,12 @@ statement="SELECT * FROM VideoMain Order By [Filmtitel]"
 
 for video in "${sizes[@]}"; do
   catalogue="$work/Tavlin-$video.db"
-  "$build/bin/tavlin_gen_catalogue" --user-like "$catalogue" 0 "$video" 0 >/dev/null
+  cached="${TAVLIN_BENCH_CACHE:-}/videoruns-$video.db"
+  if [ -n "${TAVLIN_BENCH_CACHE:-}" ] && [ -s "$cached" ]; then
+    cp "$cached" "$catalogue"
+  else
+    "$build/bin/tavlin_gen_catalogue" --user-like "$catalogue" 0 "$video" 0 >/dev/null
+  fi
   printf 'catalogue (user-like): %s video entries (%s bytes); load: %s\n' "$video" \
     "$(stat -c %s "$catalogue")" "$(cut -d' ' -f1-3 /proc/loadavg)"
   for state in "$cold" warm; do

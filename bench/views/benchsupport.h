@@ -2,7 +2,8 @@
 
 // What the view benchmarks share: messages printed to the terminal, the
 // set-up of settings, messages and log, the median of the timed runs and
-// the resident memory of the process.
+// the resident memory of the process, a catalogue's pages dropped from the
+// system's file cache.
 
 #include "platform/services.h"
 #include "platform/settingsstore.h"
@@ -14,6 +15,8 @@
 #include <QString>
 #include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 #include <vector>
 
 // Messages go to the terminal; nothing waits for an answer, the given one
@@ -89,4 +92,17 @@ inline double residentMB()
             return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
     }
     return 0;
+}
+
+// The file's pages written out, then, when cold, dropped from the system's
+// file cache, so that the next run reads what it needs from the disk.
+inline void settleFile(const QString &path, bool cold)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd < 0)
+        return;
+    ::fdatasync(fd);
+    if (cold)
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
 }

@@ -52,9 +52,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 namespace {
 
@@ -109,13 +107,7 @@ void beforeRun(const QString &catalogue, const QString &folder, const QString &n
         s_trace = new QFile(QDir(folder).filePath(name + QStringLiteral(".sql")));
         s_trace->open(QIODevice::WriteOnly | QIODevice::Truncate);
     }
-    const int fd = ::open(QFile::encodeName(catalogue).constData(), O_RDONLY);
-    if (fd >= 0) {
-        ::fdatasync(fd);
-        if (!s_warm)
-            ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-        ::close(fd);
-    }
+    settleFile(catalogue, !s_warm);
 }
 
 // The command run after each run (untimed), with the run's name and its

@@ -1,7 +1,8 @@
 // Opens the audio view on a catalogue, offscreen, and times what the user
-// waits for: Init up to the painted grid, and a sort by each shown column
-// (again up to the painted grid). Prints medians with their spread and the
-// resident memory. With runs 0 only the first opening of the view is timed
+// waits for: Init up to the painted grid, a sort by each shown column
+// (again up to the painted grid), and a new entry beside a single save of a
+// title in the grid sorted on the title, warm and cold. Prints medians with
+// their spread and the resident memory. With runs 0 only the first opening of the view is timed
 // (run.sh times the whole process beside the shell's).
 //
 //   tavlin_bench_views <catalogue> <statement> [runs]
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QTableView>
 #include <algorithm>
 #include <cstdio>
@@ -134,6 +136,55 @@ int main(int argc, char **argv)
                     qPrintable(withSpread(sorts)));
     }
     std::printf("resident after the sorts: %.1f MB\n", residentMB());
+
+    // A single save of one entry's title and a new entry, in the grid
+    // sorted on the title (both place one row), each from the command to
+    // the painted grid, in rounds: warm, and cold with the catalogue's pages
+    // dropped from the system's file cache before each. The new entry's
+    // title is saved after it, untimed.
+    const int title = int(view->model()->columns().indexOf(QStringLiteral("Songtitel")));
+    for (int click = 0; title > 0 && click < 3; ++click) {
+        if (view->sortCol() == title && view->sortOrder() == QLatin1String("ASC"))
+            break;
+        view->setCurrentCell(1, title);
+        view->Sort();
+    }
+    if (title > 0 && view->sortCol() == title) {
+        std::vector<double> singles[2], news[2], ratios[2];
+        for (int round = 1; round <= std::max(3, runs); ++round) {
+            for (int cold = 0; cold < 2; ++cold) {
+                view->SelSpezificRow((view->Rows() - 1) / 2 + round);
+                view->txtTitel->setText(
+                    QStringLiteral("Benchmark-Titel %1-%2").arg(round).arg(cold));
+                settleFile(path, cold);
+                QElapsedTimer t;
+                t.start();
+                view->SaveChanges();
+                view->grab();
+                singles[cold].push_back(t.nsecsElapsed() / 1e6);
+                settleFile(path, cold);
+                t.restart();
+                if (!view->CreateNew(0)) {
+                    std::fprintf(stderr, "the new entry failed\n");
+                    return 1;
+                }
+                view->grab();
+                news[cold].push_back(t.nsecsElapsed() / 1e6);
+                ratios[cold].push_back(news[cold].back() / singles[cold].back());
+                view->txtTitel->setText(QStringLiteral("Benchmark-Neu %1-%2").arg(round).arg(cold));
+                view->SaveChanges();
+            }
+        }
+        for (int cold = 0; cold < 2; ++cold) {
+            const char *state = cold ? "cold" : "warm";
+            std::printf("%s: %-34s %s\n", state, "single save of a title",
+                        qPrintable(withSpread(singles[cold])));
+            std::printf("%s: %-34s %s  (%.2fx the single save; by round %s)\n", state, "new entry",
+                        qPrintable(withSpread(news[cold])),
+                        median(news[cold]) / median(singles[cold]),
+                        qPrintable(withSpread(ratios[cold], "x", 2)));
+        }
+    }
     view.reset();
     DbFiles::closeConnection(g_conMainDB);
     return 0;

@@ -10,8 +10,10 @@
 # byte by byte), and the shell with the grid's collation loaded running the
 # statement as the grid runs it (its ORDER BY with "COLLATE UNOCASE"),
 # which does the same work. Then, inside one process: Init to painted grid,
-# a sort by each shown column, resident memory. Every figure is a median
-# with its spread.
+# a sort by each shown column, resident memory, and a new entry beside a
+# single save of a title in the grid sorted on the title (warm, and cold
+# with the catalogue's pages dropped before each; the ratio of the medians
+# and the ratios round by round). Every figure is a median with its spread.
 #
 #   bench/views/run.sh [audio entries] [runs]
 set -euo pipefail
