@@ -519,21 +519,25 @@ Replaced replaceWith(const QByteArray &copy, const QByteArray &file, const FileS
                                                                  : Replaced::Failed;
     }
     // The rename changed the old file's time of change; its size and time
-    // of modification tell a write. The old file is held open while its
-    // name goes, so that freeing it is left to the closing thread.
-    const int old = ::open(copy.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    // of modification tell a write.
     struct stat st;
-    const bool same = (old >= 0 ? ::fstat(old, &st) : ::lstat(copy.constData(), &st)) == 0 &&
-                      S_ISREG(st.st_mode) && st.st_dev == read.device && st.st_ino == read.inode &&
-                      qint64(st.st_size) == read.size &&
-                      st.st_mtim.tv_sec == read.modified.tv_sec &&
-                      st.st_mtim.tv_nsec == read.modified.tv_nsec;
-    if (same)
+    const bool same =
+        ::lstat(copy.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == read.device &&
+        st.st_ino == read.inode && qint64(st.st_size) == read.size &&
+        st.st_mtim.tv_sec == read.modified.tv_sec && st.st_mtim.tv_nsec == read.modified.tv_nsec;
+    if (same) {
+        // Held open while its name goes (when it is still the file looked
+        // at), so that freeing it is left to the closing thread.
+        const int old = ::open(copy.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        struct stat held;
         ::unlink(copy.constData());
-    if (old >= 0)
-        Closer::instance().close(old);
-    if (same)
+        if (old >= 0 && ::fstat(old, &held) == 0 && held.st_dev == st.st_dev &&
+            held.st_ino == st.st_ino)
+            Closer::instance().close(old);
+        else if (old >= 0)
+            ::close(old);
         return Replaced::Done;
+    }
     return ::renameat2(AT_FDCWD, copy.constData(), AT_FDCWD, file.constData(), RENAME_EXCHANGE) == 0
                ? Replaced::Changed
                : Replaced::Stuck;

@@ -10,9 +10,11 @@
 #include "settings/user.h"
 #include "views/audio/ctlaudio.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QScopeGuard>
 
 #include <sys/syscall.h>
@@ -71,8 +73,17 @@ class tst_AudioTagSync : public QObject
     Q_OBJECT
 
 private slots:
+    // The menu's write-back, and the write of the files after a
+    // multi-change.
+    void runSyncsEachFolderOnceBeforeItsEnd_data()
+    {
+        QTest::addColumn<bool>("multiChange");
+        QTest::newRow("write back") << false;
+        QTest::newRow("after a multi-change") << true;
+    }
     void runSyncsEachFolderOnceBeforeItsEnd()
     {
+        QFETCH(bool, multiChange);
         AudioFixture fixture;
         QVERIFY(fixture.seed());
         // The services own it from here, in the place of the fixture's.
@@ -83,6 +94,7 @@ private slots:
         setSystemBeepHandler([] {});
         g_objUser.reset(new User);
         g_objUser->setAudioModuleIsActive(true);
+        g_objUser->setAutoTagWrite(multiChange);
         const auto back = qScopeGuard([] {
             g_objUser.reset();
             DriveProbe::setInstance(nullptr);
@@ -129,11 +141,32 @@ private slots:
                                           "ORDER BY ID"),
                            err),
                  qPrintable(err.strErrDescr));
-        ViewRows::selectRows(view, all);
         s_synced.clear();
-        view.mnuAudioTagWriteBack_Click();
+        if (multiChange) {
+            ViewRows::selectRowOf(view, all.first());
+            ViewRows::selectRows(view, all);
+            view.MultiChange();
+            view.cboAlbum->setEditText(QStringLiteral("Gold"));
+            view.SaveChanges();
+        } else {
+            ViewRows::selectRows(view, all);
+            view.mnuAudioTagWriteBack_Click();
+        }
 
-        // Every file took its tag, the broken one kept its own and is told.
+        // The files took their tags (in a multi-change not the
+        // write-protected entry's), the broken one kept its own and is told.
+        QFile original(QStringLiteral(TAVLIN_TEST_DATA "/media/mp3_id3v23.mp3"));
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        const QByteArray originalBytes = original.readAll();
+        QHash<QString, int> written; // by folder
+        for (int i = 0; i < files.size(); ++i) {
+            QFile f(files.at(i));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const bool changed = f.readAll() != originalBytes;
+            QCOMPARE(changed, !(multiChange && all.at(i) == QLatin1String("3")));
+            if (changed)
+                ++written[QFileInfo(files.at(i)).canonicalPath()];
+        }
         QCOMPARE(watch->shown.size(), 1);
         QVERIFY2(watch->shown.first().text.contains(broken), qPrintable(watch->shown.first().text));
         for (const QString &file : files)
@@ -157,7 +190,7 @@ private slots:
                     lastCopy = std::max(lastCopy, i);
                 }
             }
-            QCOMPARE(copies, qsizetype(2));
+            QCOMPARE(copies, qsizetype(written.value(folder)));
         }
         for (const QString &folder : folders)
             QVERIFY(synced.indexOf(folder) > lastCopy);
