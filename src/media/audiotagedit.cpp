@@ -903,7 +903,8 @@ struct Plan
     // audio.
     QList<AudioTagCheck::Entry> contents;
     AudioTagCheck::Payload audio;
-    QStringList mp4Items;       // the file's, before the write (see mp4ItemNames)
+    bool audioTaken = false; // audio holds the file's
+    QStringList mp4Items;    // the file's, before the write (see mp4ItemNames)
 };
 
 // The fields of the six a write changes, as a set.
@@ -927,14 +928,27 @@ Result provePlan(const QString &filePath, TagLib::File *file, Plan &plan)
         result.detail = unread;
         return result;
     }
-    plan.audio = AudioTagCheck::audioPayload(filePath);
-    if (!plan.audio.found) {
-        result.error = AudioTagWriter::AudioNotKept;
-        result.detail = QStringLiteral("no audio found in the file");
-        return result;
-    }
     plan.contents = AudioTagCheck::tagContents(file);
     result.changed = true;
+    return result;
+}
+
+// The file's audio, to be compared with the copy's; false when none is
+// found.
+bool takeAudio(const QString &filePath, Plan &plan)
+{
+    if (!plan.audioTaken) {
+        plan.audio = AudioTagCheck::audioPayload(filePath);
+        plan.audioTaken = true;
+    }
+    return plan.audio.found;
+}
+
+Result noAudio()
+{
+    Result result;
+    result.error = AudioTagWriter::AudioNotKept;
+    result.detail = QStringLiteral("no audio found in the file");
     return result;
 }
 
@@ -1036,7 +1050,11 @@ Result openAdts(const QString &filePath, const AudioTagFields &fields)
 // The stream goes before the parse of it, which does not own it.
 struct Edit::Parsed
 {
-    explicit Parsed(const QString &filePath) : stream(filePath), ref(&stream, true) {}
+    explicit Parsed(const QString &filePath)
+        : filePath(filePath), stream(filePath), ref(&stream, true)
+    {
+    }
+    QString filePath;
     MovableStream stream;
     TagLib::FileRef ref;
     Plan plan;
@@ -1096,12 +1114,24 @@ Result Edit::open(const QString &filePath, const AudioTagFields &fields)
     return result;
 }
 
+void Edit::takeAudio()
+{
+    if (m_parsed)
+        AudioTagEdit::takeAudio(m_parsed->filePath, m_parsed->plan);
+}
+
 Result Edit::writeCopy(const QString &copyPath)
 {
     std::unique_ptr<Parsed> parsed = std::move(m_parsed);
     Result result;
     result.error = AudioTagWriter::SaveFailed;
-    if (!parsed || !parsed->stream.moveTo(copyPath))
+    if (!parsed)
+        return result;
+    // The file's audio, unless taken while the copy was made; it is read
+    // before the file is let go.
+    if (!AudioTagEdit::takeAudio(parsed->filePath, parsed->plan))
+        return noAudio();
+    if (!parsed->stream.moveTo(copyPath))
         return result;
     const Plan plan = parsed->plan;
     if (!writeChanges(parsed->ref, plan.changes, plan.fields, plan.year, plan.track))

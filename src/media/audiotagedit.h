@@ -62,8 +62,14 @@ public:
     // which fields the entry changes: changed, the file held open for
     // writeCopy(); not changed, the file holds every field already.
     Result open(const QString &filePath, const AudioTagFields &fields);
+    // After open() answered "changed": reads the file's audio, to be
+    // compared with the copy's, while the program copies the file (the
+    // file holds still until its copy replaces it, or the write is refused).
+    // writeCopy() reads it itself when it was not taken here.
+    void takeAudio();
     // Writes the changes open() found into the copy of the file, which
     // holds the file's bytes, and reads them back; the file is let go.
+    // A file in which no audio is found is refused here.
     Result writeCopy(const QString &copyPath);
     // Lets the file go without a write.
     void close();

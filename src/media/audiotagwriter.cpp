@@ -19,13 +19,17 @@
 
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/xattr.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -418,6 +422,83 @@ bool plausibleSize(qint64 copy, qint64 original, const AudioTagFields &fields)
     return copy > 0 && copy <= original + grown && copy >= original - shrunk;
 }
 
+// Asks the disk for the places of a file where its tags stand (its start
+// and its end) in one go, before the helper's parse reads them piece by
+// piece. The rest is read only once the write needs it (a file that holds
+// every field already is not read through).
+void prefetchTagPlaces(const QByteArray &name, const struct stat &st)
+{
+    constexpr off_t Head = 1 << 20;
+    constexpr off_t Tail = 256 << 10;
+    if (!S_ISREG(st.st_mode))
+        return;
+    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    if (st.st_size > Head + Tail) {
+        (void)::posix_fadvise(fd, 0, Head, POSIX_FADV_WILLNEED);
+        (void)::posix_fadvise(fd, st.st_size - Tail, Tail, POSIX_FADV_WILLNEED);
+    } else {
+        (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_WILLNEED);
+    }
+    ::close(fd);
+}
+
+// Closes descriptors on a thread of its own. The last close of a file
+// whose name is gone frees its blocks and its cached pages, which takes a
+// file of some megabytes a few milliseconds the next file need not wait for.
+class Closer
+{
+public:
+    static Closer &instance()
+    {
+        // Never destroyed: its thread may still wait when the process ends.
+        static Closer *closer = new Closer;
+        return *closer;
+    }
+    void close(int fd)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            if (!m_thread.joinable())
+                m_thread = std::thread([this] { run(); });
+            m_fds.push_back(fd);
+        }
+        m_wake.notify_all();
+    }
+    // Returns once every descriptor handed over is closed: before a copy
+    // takes room the old files' room is free again.
+    void drain()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_idle.wait(lock, [this] { return m_fds.empty() && !m_closing; });
+    }
+
+private:
+    Closer() = default;
+    void run()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return !m_fds.empty(); });
+            const int fd = m_fds.front();
+            m_fds.pop_front();
+            m_closing = true;
+            lock.unlock();
+            ::close(fd);
+            lock.lock();
+            m_closing = false;
+            if (m_fds.empty())
+                m_idle.notify_all();
+        }
+    }
+    std::mutex m_mutex;
+    std::condition_variable m_wake, m_idle;
+    std::deque<int> m_fds;
+    bool m_closing = false;
+    std::thread m_thread;
+};
+
 // Puts the copy in the file's place. Where the file system can swap two
 // names in one step, the file taken out is looked at once more: a write
 // into it after the last look is not lost, the two names are swapped back.
@@ -445,7 +526,16 @@ Replaced replaceWith(const QByteArray &copy, const QByteArray &file, const FileS
         st.st_ino == read.inode && qint64(st.st_size) == read.size &&
         st.st_mtim.tv_sec == read.modified.tv_sec && st.st_mtim.tv_nsec == read.modified.tv_nsec;
     if (same) {
+        // Held open while its name goes (when it is still the file looked
+        // at), so that freeing it is left to the closing thread.
+        const int old = ::open(copy.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        struct stat held;
         ::unlink(copy.constData());
+        if (old >= 0 && ::fstat(old, &held) == 0 && held.st_dev == st.st_dev &&
+            held.st_ino == st.st_ino)
+            Closer::instance().close(old);
+        else if (old >= 0)
+            ::close(old);
         return Replaced::Done;
     }
     return ::renameat2(AT_FDCWD, copy.constData(), AT_FDCWD, file.constData(), RENAME_EXCHANGE) == 0
@@ -592,6 +682,10 @@ struct Descriptor
     }
 };
 
+// The folders the writes of the thread's open run renamed files in, in
+// the order of their first rename; null while no run is open.
+thread_local QStringList *t_runFolders = nullptr;
+
 void removeLeftoversOnce()
 {
     static bool done = false;
@@ -619,6 +713,40 @@ void AudioTagWriter::removeLeftoverCopies()
             ::unlink(QFile::encodeName(file).constData());
         ::close(fd);
     }
+}
+
+AudioTagWriter::Run::Run()
+{
+    if (!t_runFolders) {
+        t_runFolders = new QStringList;
+        m_owner = true;
+    }
+}
+
+AudioTagWriter::Run::~Run()
+{
+    if (!m_owner)
+        return;
+    finish();
+    delete std::exchange(t_runFolders, nullptr);
+}
+
+bool AudioTagWriter::Run::finish(QString *why)
+{
+    if (!m_owner)
+        return true;
+    Closer::instance().drain();
+    const QStringList folders = std::exchange(*t_runFolders, QStringList());
+    bool ok = true;
+    for (const QString &folder : folders) {
+        QString reason;
+        if (!FileSync::syncPath(folder, true, reason)) {
+            if (why && ok)
+                *why = folder + QStringLiteral(": ") + reason;
+            ok = false;
+        }
+    }
+    return ok;
 }
 
 bool AudioTagWriter::fail(Error error, const QString &text, const QString &detail)
@@ -657,6 +785,7 @@ bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields
     struct stat original;
     if (!read.valid || ::lstat(targetName.constData(), &original) != 0)
         return notReadable(QString());
+    prefetchTagPlaces(targetName, original);
     const QFileInfo targetInfo(target);
     QString copyPath;
     QByteArray copyName;
@@ -696,6 +825,7 @@ bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields
             return notReadable(systemError(errno));
         if (st.st_dev != read.device || st.st_ino != read.inode)
             return changed();
+        Closer::instance().drain();
         QString why;
         if (!CopyRecord::instance().begin(why))
             return notReadable(why);
@@ -743,6 +873,10 @@ bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields
                 why);
         if (!copyBytes(source.fd, copy.fd, read.size, why))
             return notReadable(why);
+        // The disk starts on the copy's bytes while the helper writes and
+        // proves the tag; the sync before the rename then waits for little
+        // more than the tag. Only a start: the sync is what counts.
+        (void)::sync_file_range(copy.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
         struct stat copied;
         if (::fstat(copy.fd, &copied) != 0 || qint64(copied.st_size) != read.size ||
             !(FileStamp::of(target) == read))
@@ -832,8 +966,15 @@ bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields
     }
     // The copy took the file's name: nothing is left to remove.
     ::close(std::exchange(copy.fd, -1));
+    StopPoint::reach("tagwrite.renamed");
+    const QString folder = targetInfo.absolutePath();
+    if (t_runFolders) {
+        if (!t_runFolders->contains(folder))
+            t_runFolders->append(folder);
+        return true;
+    }
     QString why;
-    if (!FileSync::syncPath(targetInfo.absolutePath(), true, why))
+    if (!FileSync::syncPath(folder, true, why))
         m_errorDetail = QStringLiteral("the folder did not reach the disk: ") + why;
     return true;
 }

@@ -37,8 +37,8 @@ struct AudioTagFields
 // of it shows every other field as the file had it (see audiotagcheck.h).
 // A file whose tags hold more than TagLib reads is not written: the save
 // would drop it. The copy reaches the disk before the rename, and the
-// folder after it. A file that would crash TagLib, stall it or fill its
-// memory is left as it is.
+// folder after it (in a Run, once at the run's end). A file that would
+// crash TagLib, stall it or fill its memory is left as it is.
 // A link is followed: the file it names takes the tag, and the link stays.
 // The new file keeps the owner, group, mode and extended attributes of the
 // old one; a file with further names (hard links), or one whose owner or
@@ -84,6 +84,28 @@ public:
     // record names (device and inode), a regular file, looked at without
     // being opened. Called at start; a write calls it once per run, too.
     static void removeLeftoverCopies();
+
+    // The writes of a run over several files: while a run is open on a
+    // thread, the writes there sync each folder they renamed a file in
+    // once, when the run finishes, instead of after every file. Each copy
+    // still reaches the disk before it takes the file's name, so after a
+    // power cut a file holds its old bytes or its new ones either way; the
+    // end of the run waits until the new names are on the disk, too. A run
+    // opened while another is open on the thread belongs to that one.
+    class Run
+    {
+    public:
+        Run();
+        ~Run(); // finishes the run
+        Run(const Run &) = delete;
+        Run &operator=(const Run &) = delete;
+        // Syncs the folders the run's writes renamed files in; false when
+        // one of them did not reach the disk (why names it and the reason).
+        bool finish(QString *why = nullptr);
+
+    private:
+        bool m_owner = false;
+    };
 
 private:
     bool fail(Error error, const QString &text, const QString &detail = QString());

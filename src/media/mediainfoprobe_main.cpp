@@ -185,6 +185,15 @@ int main(int argc, char **argv)
         std::fwrite(MediaInfoProbe::answerEnd().constData(), 1, 1, stdout);
         std::fputc('\n', stdout);
         std::fflush(stdout);
+        // While the program copies a file whose tag changes, the file's
+        // audio is read here.
+        if (write) {
+            try {
+                edit.takeAudio();
+            } catch (const std::exception &) {
+                return 3;
+            }
+        }
     }
     return 0;
 }

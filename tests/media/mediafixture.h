@@ -1,8 +1,10 @@
 #pragma once
 
-// A private world for the analyser tests: settings store, the error log in
-// a temporary folder, the media fixtures.
+// A private world for the analyser tests: settings store, the error log
+// and the program's private data folder (where tag writes keep the record
+// of their copies) in a temporary folder, the media fixtures.
 
+#include "platform/appfolders.h"
 #include "platform/services.h"
 
 #include <QDir>
@@ -20,8 +22,13 @@ public:
         store->setValue(AppNames::Krondel, QStringLiteral("Tavlin V2"), QStringLiteral("LogPath"),
                         logFolder());
         Services::setSettings(store);
+        AppFolders::setCommonDataRoot(dataRoot());
     }
-    ~MediaFixture() { Services::setSettings(nullptr); }
+    ~MediaFixture()
+    {
+        AppFolders::setCommonDataRoot(QString());
+        Services::setSettings(nullptr);
+    }
 
     MediaFixture(const MediaFixture &) = delete;
     MediaFixture &operator=(const MediaFixture &) = delete;
@@ -32,6 +39,7 @@ public:
     }
 
     QString logFolder() const { return dir.filePath(QStringLiteral("log")); }
+    QString dataRoot() const { return dir.filePath(QStringLiteral("data")); }
 
     int logEntries() const
     {

@@ -71,6 +71,26 @@ int runChild(const QString &path, const QString &dataRoot)
     return 1;
 }
 
+// The writing child of a run: one tag write for each file, in one run, in
+// a process a stop point may kill; its private data folder in dataRoot.
+const char *const RunChildFlag = "--tag-run-child";
+
+int runChildOfRun(const QString &dataRoot, const QStringList &paths)
+{
+    AppFolders::setCommonDataRoot(dataRoot);
+    AudioTagFields fields;
+    fields.title = QStringLiteral("Neu");
+    AudioTagWriter::Run run;
+    for (const QString &path : paths) {
+        AudioTagWriter writer;
+        if (!writer.write(path, fields)) {
+            std::fputs(writer.lastErrorText().toUtf8().constData(), stdout);
+            return 1;
+        }
+    }
+    return run.finish() ? 0 : 1;
+}
+
 // A helper that takes every write and changes the file while it writes the
 // copy (appends a byte), as another program writing the file meanwhile
 // would.
@@ -1993,6 +2013,83 @@ private Q_SLOTS:
                  QStringList{QStringLiteral("tagcopies-held.list")});
     }
 
+    // The records of the tests' tag writes go into the fixture's folder,
+    // never into the user's private data folder.
+    void writesOfTheTestsKeepTheirRecordsInTheFixture()
+    {
+        MediaFixture world;
+        const QString data = AppFolders::commonDataFolder();
+        QVERIFY2(data.startsWith(world.dir.path() + QLatin1Char('/')), qPrintable(data));
+    }
+
+    // A run over several files killed anywhere leaves each file as it was
+    // or with its new tag, whole, the files before the kill written (their
+    // folders' sync waits for the run's end), and the next start removes
+    // the copy the kill left, so that only the files remain.
+    void killedRunLeavesEveryFileOldOrNew_data()
+    {
+        QTest::addColumn<QString>("stopAt");
+        QTest::addColumn<int>("written"); // the files written before the kill
+        QTest::newRow("after a rename, before the run's end") << "tagwrite.renamed:2" << 2;
+        QTest::newRow("a copy whole, not yet in place") << "tagwrite.copied:2" << 1;
+        QTest::newRow("a copy synced, not yet in place") << "tagwrite.proven:3" << 2;
+        QTest::newRow("a copy just made") << "tagwrite.made:2" << 1;
+    }
+    void killedRunLeavesEveryFileOldOrNew()
+    {
+        QFETCH(QString, stopAt);
+        QFETCH(int, written);
+        MediaFixture world;
+        const QString dataRoot = world.dir.filePath(QStringLiteral("data"));
+        AppFolders::setCommonDataRoot(dataRoot);
+        const auto rootBack = qScopeGuard([] { AppFolders::setCommonDataRoot(QString()); });
+        const QDir base(world.dir.filePath(QStringLiteral("music")));
+        QVERIFY(base.mkpath(QStringLiteral("one")) && base.mkpath(QStringLiteral("two")));
+        const QStringList songs{base.filePath(QStringLiteral("one/a.mp3")),
+                                base.filePath(QStringLiteral("one/b.mp3")),
+                                base.filePath(QStringLiteral("two/c.mp3"))};
+        QList<QByteArray> before;
+        for (const QString &song : songs) {
+            QVERIFY(QFile::copy(MediaFixture::fixture(QStringLiteral("mp3_id3v23.mp3")), song));
+            QFile::setPermissions(song, QFile::ReadOwner | QFile::WriteOwner);
+            before << digest(song);
+        }
+
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TAVLIN_STOP_AT"), stopAt);
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(),
+                    QStringList{QString::fromLatin1(RunChildFlag), dataRoot} + songs);
+        QVERIFY(child.waitForFinished(60000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+
+        // The next start.
+        AudioTagWriter::removeLeftoverCopies();
+        for (int i = 0; i < songs.size(); ++i) {
+            const QString &song = songs.at(i);
+            if (i >= written) {
+                QVERIFY2(digest(song) == before.at(i), qPrintable(song));
+                continue;
+            }
+            TagLib::MPEG::File file(QFile::encodeName(song).constData());
+            QVERIFY2(file.isValid() && file.ID3v2Tag(), qPrintable(song));
+            QCOMPARE(text(file.ID3v2Tag()->title()), QStringLiteral("Neu"));
+            QVERIFY(file.audioProperties() && file.audioProperties()->lengthInMilliseconds() > 0);
+        }
+        for (const QString &folder : {QStringLiteral("one"), QStringLiteral("two")}) {
+            QStringList expected;
+            for (const QString &song : songs)
+                if (QFileInfo(song).absolutePath() == base.filePath(folder))
+                    expected << QFileInfo(song).fileName();
+            QCOMPARE(QDir(base.filePath(folder))
+                         .entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                        QDir::NoDotAndDotDot,
+                                    QDir::Name),
+                     expected);
+        }
+    }
+
     // A link in the catalogue: the file it names takes the tag and the link
     // stays. A file with a second name (a hard link) is refused before
     // anything changes: a rename would leave the other name the old tag.
@@ -2205,6 +2302,13 @@ int main(int argc, char **argv)
         return refusingHelper(std::atoi(argv[2]), QString::fromUtf8(argv[3]));
     if (argc == 4 && std::strcmp(argv[1], BadCopyHelperFlag) == 0)
         return badCopyHelper(argv[2], QFile::decodeName(argv[3]));
+    if (argc >= 4 && std::strcmp(argv[1], RunChildFlag) == 0) {
+        QCoreApplication app(argc, argv);
+        QStringList paths;
+        for (int i = 3; i < argc; ++i)
+            paths << QString::fromLocal8Bit(argv[i]);
+        return runChildOfRun(QString::fromLocal8Bit(argv[2]), paths);
+    }
     if ((argc == 3 || argc == 4) && std::strcmp(argv[1], ChildFlag) == 0) {
         QCoreApplication app(argc, argv);
         return runChild(QString::fromLocal8Bit(argv[2]),

@@ -2,13 +2,18 @@
 
 // A main catalogue of the real layout with a handful of audio entries and
 // their lookups, opened as the program's connections, for the grid and the
-// audio view.
+// audio view; the program's private data folder (where tag writes keep the
+// record of their copies) in the fixture's temporary folder.
 
 #include "common/commonfixture.h"
+#include "platform/appfolders.h"
 
 class AudioFixture : public CommonFixture
 {
 public:
+    AudioFixture() { AppFolders::setCommonDataRoot(dir.filePath(QStringLiteral("data"))); }
+    ~AudioFixture() { AppFolders::setCommonDataRoot(QString()); }
+
     bool seed()
     {
         if (!openCatalogue())

@@ -817,6 +817,23 @@ bool ctlAudio::writeTagOf(const QString &path, const QString &medium, const QStr
     return true;
 }
 
+namespace {
+
+// Ends a run of tag writes before it reports: the folders its renames went
+// into reach the disk. One that does not is logged; its files are written.
+void finishTagRun(AudioTagWriter::Run &run)
+{
+    QString why;
+    if (!run.finish(&why))
+        Krondel::logError(54321, Krondel::errorText(QStringLiteral("A folder of written files did "
+                                                                   "not reach the disk: ") +
+                                                        why,
+                                                    Module, QStringLiteral("Function"),
+                                                    QStringLiteral("WriteMediaTag")));
+}
+
+} // namespace
+
 void ctlAudio::writeTagsOf(const QList<AudioRecord> &rows)
 {
     if (rows.isEmpty())
@@ -832,6 +849,7 @@ void ctlAudio::writeTagsOf(const QList<AudioRecord> &rows)
     // stops it between two files.
     QStringList failed;
     qint32 reached = 0;
+    AudioTagWriter::Run run;
     runWithProgress(qint32(rows.size()), GetString(48001, QStringLiteral("Tags schreiben")),
                     GetString(48002, QStringLiteral(" von ")), mblnAbort, [&](qint32 step) {
                         reached = step;
@@ -849,6 +867,7 @@ void ctlAudio::writeTagsOf(const QList<AudioRecord> &rows)
                             failed << err.strErrDescr;
                         return true;
                     });
+    finishTagRun(run);
     // After a Cancel the catalogue holds the new values of every row, and
     // the files not reached their old tags: the user learns which.
     QStringList notReached;
@@ -880,6 +899,7 @@ void ctlAudio::writeTagsOf(const QList<AudioRecord> &rows)
 void ctlAudio::mnuAudioTagWriteBack_Click()
 {
     QStringList failed;
+    AudioTagWriter::Run run;
     runOverSelectedRows(GetString(48001, QStringLiteral("Tags schreiben")),
                         GetString(48002, QStringLiteral(" von ")), [&] {
                             if (m_rec.Dateipfad.isEmpty())
@@ -888,6 +908,7 @@ void ctlAudio::mnuAudioTagWriteBack_Click()
                             if (!WriteMediaTag(false, err))
                                 failed << err.strErrDescr;
                         });
+    finishTagRun(run);
     // Every file that kept its old tag is named with the reason; the
     // others are written.
     if (!failed.isEmpty())
