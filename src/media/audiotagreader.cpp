@@ -68,8 +68,7 @@ class ExactReadStream : public TagLib::FileStream
 {
 public:
     explicit ExactReadStream(const QByteArray &encodedName)
-        : TagLib::FileStream(encodedName.constData(), true),
-          m_hints(::open(encodedName.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK))
+        : TagLib::FileStream(encodedName.constData(), true), m_name(encodedName)
     {
     }
     ~ExactReadStream() override
@@ -82,16 +81,21 @@ public:
 
     TagLib::ByteVector readBlock(unsigned long length) override
     {
-        if (m_hints >= 0 && length >= LargeReadBytes) {
+        if (length >= LargeReadBytes) {
+            if (m_hints < 0)
+                m_hints = ::open(m_name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
             const long at = tell();
-            if (at >= 0)
+            if (m_hints >= 0 && at >= 0)
                 ::posix_fadvise(m_hints, off_t(at), off_t(length), POSIX_FADV_WILLNEED);
         }
         return TagLib::FileStream::readBlock(length);
     }
 
 private:
-    int m_hints; // the file once more, for the hints (they apply to the file, not the descriptor)
+    QByteArray m_name;
+    // The file once more, opened at the first large read: the hints apply
+    // to the file, not to the descriptor TagLib reads with.
+    int m_hints = -1;
 };
 
 QString toQString(const TagLib::String &s)
