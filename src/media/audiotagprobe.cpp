@@ -4,6 +4,7 @@
 
 #include <limits>
 #include <type_traits>
+#include <utility>
 
 namespace AudioTagProbe {
 
@@ -51,24 +52,29 @@ std::enable_if_t<std::is_integral_v<Number>, QByteArray> encode(Number number)
     return QByteArray::number(qint64(number));
 }
 
-bool decode(const QByteArray &text, QString &value)
+// Each decode takes the line and where its value begins; the line is its
+// own (see parse).
+bool decode(QByteArray &line, qsizetype from, QString &value)
 {
-    value = QString::fromUtf8(QByteArray::fromPercentEncoding(text));
+    value = QString::fromUtf8(QByteArray::fromPercentEncoding(line.sliced(from)));
     return true;
 }
 
-bool decode(const QByteArray &bytes, QByteArray &value)
+bool decode(QByteArray &line, qsizetype from, QByteArray &value)
 {
-    // The bytes came as they are (see MediaInfoProbe::bytesLine).
-    value = bytes;
+    // The bytes came as they are (see MediaInfoProbe::appendBytesLine);
+    // taking off the name in front of them moves no bytes.
+    line.remove(0, from);
+    value = std::move(line);
     return true;
 }
 
 template <typename Number>
-std::enable_if_t<std::is_integral_v<Number>, bool> decode(const QByteArray &text, Number &value)
+std::enable_if_t<std::is_integral_v<Number>, bool> decode(QByteArray &line, qsizetype from,
+                                                          Number &value)
 {
     bool ok = false;
-    const qint64 number = text.toLongLong(&ok);
+    const qint64 number = QByteArrayView(line).sliced(from).toLongLong(&ok);
     if (!ok || number < qint64(std::numeric_limits<Number>::min()) ||
         number > qint64(std::numeric_limits<Number>::max()))
         return false;
@@ -95,11 +101,15 @@ QString requestedFile(const QByteArray &line)
 
 QByteArray answer(const KitValues &values)
 {
-    QByteArray out = "O\n";
+    QByteArray out;
+    // Room for the picture and the texts as they usually are: the picture
+    // is copied once, straight into the answer.
+    out.reserve(values.picture.size() + 4096);
+    out += "O\n";
     KitValues copy = values;
     eachField(copy, [&out](const char *name, const auto &value) {
         if constexpr (std::is_same_v<std::decay_t<decltype(value)>, QByteArray>) {
-            out += MediaInfoProbe::bytesLine(name, value);
+            MediaInfoProbe::appendBytesLine(out, name, value);
         } else {
             out += name;
             out += '\t';
@@ -112,19 +122,23 @@ QByteArray answer(const KitValues &values)
 
 bool parse(const QList<QByteArray> &lines, KitValues &values)
 {
+    return parse(QList<QByteArray>(lines), values);
+}
+
+bool parse(QList<QByteArray> &&lines, KitValues &values)
+{
     values = KitValues();
-    for (const QByteArray &line : lines) {
+    for (QByteArray &line : lines) {
         const qsizetype tab = line.indexOf('\t');
         if (tab < 0)
             return false;
-        const QByteArray name = line.left(tab);
-        const QByteArray text = line.mid(tab + 1);
+        const QByteArrayView name = QByteArrayView(line).first(tab);
         bool known = false;
         bool ok = true;
         eachField(values, [&](const char *field, auto &value) {
             if (!known && name == field) {
                 known = true;
-                ok = decode(text, value);
+                ok = decode(line, tab + 1, value);
             }
         });
         // A field this side does not know is passed over.

@@ -41,5 +41,8 @@ QByteArray answer(const AudioAnalysis::KitValues &values);
 // The values of an answer's lines as MediaInfoProbe::AnswerScanner gives
 // them (its first line "O" taken off); false when a line is not one of ours.
 bool parse(const QList<QByteArray> &lines, AudioAnalysis::KitValues &values);
+// The same, taking the lines: a picture's bytes become the value without a
+// copy where its line has no other holder.
+bool parse(QList<QByteArray> &&lines, AudioAnalysis::KitValues &values);
 
 } // namespace AudioTagProbe

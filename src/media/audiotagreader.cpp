@@ -48,9 +48,55 @@
 #include <cmath>
 #include <limits>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace AudioAnalysis {
 
 namespace {
+
+// A read this large is a picture (or another large tag item).
+constexpr unsigned long LargeReadBytes = 64 * 1024;
+
+// TagLib reads a tag's picture in one large read. Met cold, the system's
+// read-ahead answers a read by reading on past it, the more the larger the
+// read (up to the device's read-ahead size, megabytes on some systems): a
+// cover of 300 KB brought a megabyte of audio that nothing reads into
+// memory. The bytes of a large read are asked for beforehand as they are,
+// so the read finds them and reads nothing beyond.
+class ExactReadStream : public TagLib::FileStream
+{
+public:
+    explicit ExactReadStream(const QByteArray &encodedName)
+        : TagLib::FileStream(encodedName.constData(), true), m_name(encodedName)
+    {
+    }
+    ~ExactReadStream() override
+    {
+        if (m_hints >= 0)
+            ::close(m_hints);
+    }
+    ExactReadStream(const ExactReadStream &) = delete;
+    ExactReadStream &operator=(const ExactReadStream &) = delete;
+
+    TagLib::ByteVector readBlock(unsigned long length) override
+    {
+        if (length >= LargeReadBytes) {
+            if (m_hints < 0)
+                m_hints = ::open(m_name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+            const long at = tell();
+            if (m_hints >= 0 && at >= 0)
+                ::posix_fadvise(m_hints, off_t(at), off_t(length), POSIX_FADV_WILLNEED);
+        }
+        return TagLib::FileStream::readBlock(length);
+    }
+
+private:
+    QByteArray m_name;
+    // The file once more, opened at the first large read: the hints apply
+    // to the file, not to the descriptor TagLib reads with.
+    int m_hints = -1;
+};
 
 QString toQString(const TagLib::String &s)
 {
@@ -746,7 +792,7 @@ KitValues readFile(const QString &fileName)
         return values;
 
     const QByteArray encoded = QFile::encodeName(fileName);
-    TagLib::FileStream stream(encoded.constData(), true);
+    ExactReadStream stream(encoded);
     if (!stream.isOpen())
         return values;
     TagLib::FileRef ref(&stream, true, TagLib::AudioProperties::Average);

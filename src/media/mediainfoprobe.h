@@ -29,6 +29,7 @@
 #include <QString>
 
 #include <limits>
+#include <utility>
 
 namespace MediaInfoProbe {
 
@@ -65,9 +66,9 @@ inline QByteArray answerEnd()
     return QByteArrayLiteral(".");
 }
 
-// The line of a value of bytes, the bytes with it, without the last line
-// break.
-QByteArray bytesLine(QByteArrayView name, const QByteArray &bytes);
+// Appends the line of a value of bytes and the bytes to out, without the
+// last line break (the bytes are copied once, into out).
+void appendBytesLine(QByteArray &out, QByteArrayView name, const QByteArray &bytes);
 
 // Finds an answer's lines in the bytes the helper has sent so far, which
 // may hold answers that follow it as well. Given the same buffer, grown, at
@@ -103,6 +104,8 @@ public:
     // tab and the bytes.
     qsizetype size() const { return m_size; }
     const QList<QByteArray> &lines() const { return m_lines; }
+    // The lines handed over, each the only holder of its bytes.
+    QList<QByteArray> takeLines() { return std::exchange(m_lines, {}); }
 
 private:
     qsizetype m_next = 0;     // start of the first line not taken

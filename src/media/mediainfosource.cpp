@@ -127,9 +127,10 @@ QList<Parameter> parameters()
     return list;
 }
 
-QByteArray bytesLine(QByteArrayView name, const QByteArray &bytes)
+void appendBytesLine(QByteArray &out, QByteArrayView name, const QByteArray &bytes)
 {
-    return name.toByteArray() + "\t#" + QByteArray::number(bytes.size()) + '\n' + bytes;
+    out.append(name).append("\t#").append(QByteArray::number(bytes.size())).append('\n');
+    out.append(bytes);
 }
 
 AnswerScanner::State AnswerScanner::scan(const QByteArray &received)
@@ -174,7 +175,12 @@ AnswerScanner::State AnswerScanner::scan(const QByteArray &received)
             return State::Incomplete;
         if (received.at(bytesEnd) != '\n')
             return State::Malformed;
-        m_lines.append(line.first(tab + 1).toByteArray() + received.mid(lineEnd + 1, count));
+        // The name and the bytes in one allocation, copied once: a cover is
+        // hundreds of kilobytes.
+        QByteArray kept;
+        kept.reserve(tab + 1 + count);
+        kept.append(line.first(tab + 1)).append(received.constData() + lineEnd + 1, count);
+        m_lines.append(std::move(kept));
         m_next = bytesEnd + 1;
         m_searched = m_next;
     }
@@ -365,7 +371,15 @@ MediaInfoHelper::Outcome MediaInfoHelper::exchange(const QByteArray &request, qi
     clock.start();
     MediaInfoProbe::AnswerScanner::State state = MediaInfoProbe::AnswerScanner::State::Incomplete;
     for (;;) {
-        answer += helper.readAllStandardOutput();
+        // Read straight into the answer, with room for as much of it as is
+        // announced: a picture's bytes are not copied again as they come.
+        if (const qint64 available = helper.bytesAvailable(); available > 0) {
+            const qsizetype had = answer.size();
+            answer.reserve(qMax(scanner.leastSize(), had + qsizetype(available)));
+            answer.resize(had + qsizetype(available));
+            const qint64 got = helper.read(answer.data() + had, available);
+            answer.resize(had + qsizetype(qMax<qint64>(0, got)));
+        }
         state = scanner.scan(answer);
         // The size first: an answer over the bound is refused however its
         // bytes arrived, even when its end came in the same read, and as
@@ -395,8 +409,11 @@ MediaInfoHelper::Outcome MediaInfoHelper::exchange(const QByteArray &request, qi
             return Outcome::TooLong;
         return Outcome::TimedOut;
     }
-    m_received = answer.mid(scanner.size());
-    lines = scanner.lines();
+    // What follows the answer is kept without a copy (taking off the front
+    // of a buffer of its own moves no bytes).
+    answer.remove(0, scanner.size());
+    m_received = std::move(answer);
+    lines = scanner.takeLines();
     return Outcome::Answered;
 }
 
@@ -463,7 +480,12 @@ MediaInfoHelper::Outcome MediaInfoHelper::readTags(const QString &fileName,
                                      AudioTagProbe::MaxAnswerBytes, lines);
     if (outcome != Outcome::Answered)
         return outcome;
-    if (lines.value(0) != "O" || !AudioTagProbe::parse(lines.mid(1), values)) {
+    if (lines.value(0) != "O")
+        return Outcome::Refused;
+    // The lines are handed over, so that a picture's bytes become the value
+    // where they lie.
+    lines.removeFirst();
+    if (!AudioTagProbe::parse(std::move(lines), values)) {
         values = AudioAnalysis::KitValues();
         return Outcome::Refused;
     }

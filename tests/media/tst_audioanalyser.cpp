@@ -22,8 +22,12 @@
 #include <QtTest>
 
 #include <array>
+#include <vector>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <taglib/fileref.h>
 #include <taglib/tpropertymap.h>
 
@@ -521,6 +525,7 @@ private slots:
     void longTagTextsCutToTheirColumns();
     void largeEmbeddedPictureSkipped_data();
     void largeEmbeddedPictureSkipped();
+    void coverIsReadWithoutTheAudioBehindIt();
     void hostileFilesEndOnlyTheHelper_data();
     void hostileFilesEndOnlyTheHelper();
     void helperCrashEndsOnlyItsFile();
@@ -1198,6 +1203,78 @@ void TestAudioAnalyser::longTagTextsCutToTheirColumns()
     QVERIFY(read.value(field).size() <= width);
     // Stored as UTF-8, the text reads back as it is: no half character.
     QCOMPARE(QString::fromUtf8(read.value(field).toUtf8()), read.value(field));
+}
+
+namespace {
+
+// The bytes of a file the system holds in memory (-1: not known).
+qint64 residentBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() == 0)
+        return -1;
+    const long page = ::sysconf(_SC_PAGESIZE);
+    void *map = ::mmap(nullptr, size_t(file.size()), PROT_READ, MAP_SHARED, file.handle(), 0);
+    if (map == MAP_FAILED)
+        return -1;
+    std::vector<unsigned char> pages(size_t((file.size() + page - 1) / page));
+    const bool known = ::mincore(map, size_t(file.size()), pages.data()) == 0;
+    ::munmap(map, size_t(file.size()));
+    if (!known)
+        return -1;
+    qint64 resident = 0;
+    for (const unsigned char p : pages)
+        resident += (p & 1) ? page : 0;
+    return resident;
+}
+
+} // namespace
+
+// Reading a file with a large cover brings the cover into memory, not the
+// audio behind it: met cold with one large read, the system's read-ahead
+// read on far past the cover (a megabyte and more where the device's
+// read-ahead is large), bytes a collection of covers has to wait for.
+void TestAudioAnalyser::coverIsReadWithoutTheAudioBehindIt()
+{
+    const QByteArray mp3 = fixtureBytes("mp3_id3v1.mp3");
+    QVERIFY(mp3.size() > 128);
+    const QByteArray picture = QByteArray("\xff\xd8\xff\xe0", 4) + QByteArray(300 * 1024, 'p');
+    const QByteArray apic = QByteArray("\x03image/jpeg\x00\x03\x00", 14) + picture;
+    QByteArray bytes = QByteArray("ID3\x04\x00\x00", 6) + syncSafe(10 + apic.size()) + "APIC" +
+                       syncSafe(apic.size()) + QByteArray(2, '\0') + apic;
+    const qsizetype tagBytes = bytes.size();
+    // Megabytes of audio behind the tag (its frames over and over), then
+    // the ID3v1 tag.
+    while (bytes.size() < tagBytes + 8 * 1024 * 1024)
+        bytes += mp3.left(mp3.size() - 128);
+    bytes += mp3.right(128);
+    // Beside the test program, on a file system that keeps files on disk:
+    // one that holds them in memory only has them all there always.
+    QTemporaryDir dir(QCoreApplication::applicationDirPath() + QStringLiteral("/coverread-XXXXXX"));
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("cover.mp3"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), qint64(bytes.size()));
+        QVERIFY(file.flush());
+        QCOMPARE(::fsync(file.handle()), 0);
+        // Cold, as after a start of the machine.
+        QCOMPARE(::posix_fadvise(file.handle(), 0, 0, POSIX_FADV_DONTNEED), 0);
+    }
+    QVERIFY2(residentBytes(path) == 0,
+             "the file stays in memory after it was written out: its file system keeps files "
+             "in memory");
+
+    const KitValues values = AudioAnalysis::readFile(path);
+    QCOMPARE(values.formatNumber, AudioAnalysis::Mpeg);
+    QCOMPARE(values.picture, picture);
+    // The tag and the little the system reads around the other reads.
+    const qint64 resident = residentBytes(path);
+    QVERIFY2(resident <= tagBytes + 256 * 1024,
+             qPrintable(QStringLiteral("%1 KB in memory for a tag of %2 KB")
+                            .arg(resident / 1024)
+                            .arg(tagBytes / 1024)));
 }
 
 void TestAudioAnalyser::largeEmbeddedPictureSkipped_data()
