@@ -6,6 +6,8 @@
 #include "views/selectedrowsrun.h"
 #include "views/sqlrecordset.h"
 
+#include <QItemSelection>
+#include <QSet>
 #include <QStringList>
 
 #include <functional>
@@ -295,10 +297,14 @@ private:
     void sortBy(qint32 lngCol, const QString &order);
     void onCurrentChanged();
     void onHeaderClicked(int section);
+    void notePicks(const QItemSelection &selected, const QItemSelection &deselected);
+    void forgetPicks();
 
     bool m_settingCursor = false;
     ErrPair *m_saveFailure = nullptr; // set while savePendingBeforeRun(ErrPair &) runs
+    // The rows in the order they were picked, and the same rows as a set.
     QList<int> m_selectionOrder;
+    QSet<int> m_picked;
     // The lookup lists to read again when the run of many entries ends.
     QList<int> m_staleLookups;
     // While many entries are added in one go, the cursor follows the

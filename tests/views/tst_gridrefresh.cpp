@@ -958,6 +958,52 @@ private slots:
         QCOMPARE(resets, 0);
         QCOMPARE(forMany, forTwo);
     }
+
+    // The run over selected entries takes them in the order they were
+    // picked: rows added one by one or as a range go to the end, a row
+    // taken out of the selection leaves the order and goes to its end when
+    // it is picked again, a new selection starts the order anew.
+    void picksKeepTheirOrder_data()
+    {
+        QTest::addColumn<QString>("picks"); // +r adds row r, -r takes it out, r-s a range, =r alone
+        QTest::addColumn<QStringList>("ids");
+        QTest::newRow("one by one") << "+5 +1 +3" << QStringList{"6", "2", "4"};
+        QTest::newRow("one taken out and picked again")
+            << "+2 +0 +4 -0 +6 +0" << QStringList{"3", "5", "7", "1"};
+        QTest::newRow("a range after single rows")
+            << "+6 2-4 +0" << QStringList{"7", "3", "4", "5", "1"};
+        QTest::newRow("a range overlapping the rows picked")
+            << "+3 +1 2-4" << QStringList{"4", "2", "3", "5"};
+        QTest::newRow("a new selection starts anew") << "+1 +2 =5 +0" << QStringList{"6", "1"};
+        QTest::newRow("a range taken out")
+            << "0-5 -2 -3 +3" << QStringList{"1", "2", "5", "6", "4"};
+    }
+
+    void picksKeepTheirOrder()
+    {
+        QFETCH(QString, picks);
+        QFETCH(QStringList, ids);
+        FakeView view;
+        QVERIFY(view.open(QStringLiteral("SELECT ID, Titel, Jahr, Genre FROM tblT ORDER BY ID"),
+                          QString(), QString(), QString()));
+        QItemSelectionModel *selection = view.grid()->selectionModel();
+        // The grid opens with its first row picked.
+        selection->clearSelection();
+        const int last = view.model()->columnCount() - 1;
+        for (const QString &pick : picks.split(QLatin1Char(' '))) {
+            const QChar how = pick.at(0);
+            const QStringList rows = (how.isDigit() ? pick : pick.mid(1)).split(QLatin1Char('-'));
+            const QItemSelection range(view.model()->index(rows.first().toInt(), 0),
+                                       view.model()->index(rows.last().toInt(), last));
+            if (how == QLatin1Char('-'))
+                selection->select(range, QItemSelectionModel::Deselect);
+            else if (how == QLatin1Char('='))
+                selection->select(range, QItemSelectionModel::ClearAndSelect);
+            else
+                selection->select(range, QItemSelectionModel::Select);
+        }
+        QCOMPARE(view.selectedIDs(), ids);
+    }
 };
 
 QTEST_MAIN(tst_GridRefresh)
