@@ -555,7 +555,7 @@ void CategoryViewBase::requeryAndSelect(const QString &strID)
     sortAndSelect(strID);
 }
 
-bool CategoryViewBase::refreshRowsOf(const QStringList &ids)
+bool CategoryViewBase::refreshRowsOf(const QStringList &ids, EntryRows *read)
 {
     if (!m_recordSet.isOpen())
         return false;
@@ -565,7 +565,7 @@ bool CategoryViewBase::refreshRowsOf(const QStringList &ids)
     forgetPicks();
     m_grid->viewport()->update();
     ErrPair err;
-    if (m_recordSet.refreshEntries(ids, err) || m_recordSet.Requery(err))
+    if (m_recordSet.refreshEntries(ids, err, read) || m_recordSet.Requery(err))
         return true;
     Krondel::logError(err.lngErrNo,
                       Krondel::errorText(err.strErrDescr, objectName(), QStringLiteral("Sub"),
@@ -573,9 +573,10 @@ bool CategoryViewBase::refreshRowsOf(const QStringList &ids)
     return false;
 }
 
-void CategoryViewBase::refreshAndSelect(const QStringList &ids, const QString &strID)
+void CategoryViewBase::refreshAndSelect(const QStringList &ids, const QString &strID,
+                                        EntryRows *read)
 {
-    if (!refreshRowsOf(ids))
+    if (!refreshRowsOf(ids, read))
         return;
     sortAndSelect(strID);
 }
@@ -689,6 +690,7 @@ SelectedRowsRun::Result CategoryViewBase::runMultiChange(
     options.requery = false;
     options.firstWait = 1500;
     options.connection = m_recordSet.connection();
+    options.keepRows = true;
     SelectedRowsRun runner(this);
     const QStringList ids = log.ids();
     const SelectedRowsRun::Result result = runner.run(ids, options, step);
@@ -697,7 +699,7 @@ SelectedRowsRun::Result CategoryViewBase::runMultiChange(
         ended();
     QString empty;
     emit SetCurrentStatusInfo(empty);
-    refreshAndSelect(ids, remembered);
+    refreshAndSelect(ids, remembered, result.rows.get());
     return result;
 }
 

@@ -106,7 +106,11 @@ public:
     // would, reading only their rows where the place of each can be told
     // (the rows of entries that went leave together), else all rows. False
     // when the grid could not be read (logged).
-    bool refreshRowsOf(const QStringList &ids);
+    // Rows the run read already (readRowOf) are taken as read.
+    bool refreshRowsOf(const QStringList &ids, EntryRows *read = nullptr);
+    // Reads the grid row of the entry, as refreshRowsOf would, into rows
+    // (right after a run wrote the entry).
+    void readRowOf(const QString &id, EntryRows &rows) const { m_recordSet.readEntryRow(id, rows); }
 
 protected:
     // The filter editor and the quick search over this view's rows, the
@@ -241,7 +245,7 @@ protected:
     void requeryAndSelect(const QString &strID);
     // refreshRowsOf, then the grid's sort and the entry selected as
     // requeryAndSelect does.
-    void refreshAndSelect(const QStringList &ids, const QString &strID);
+    void refreshAndSelect(const QStringList &ids, const QString &strID, EntryRows *read = nullptr);
     // A new entry's row read alone and put where the grid's sort places it
     // (the whole grid read again only where its place cannot be told).
     // False when neither read worked (err set).
