@@ -1,17 +1,15 @@
 #include "db/writegroup.h"
 
 #include "db/sqlitelayer.h"
+#include "db/statementcache.h"
 #include "platform/stoppoint.h"
 
-#include <QAtomicInteger>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <limits>
 #include <sqlite3.h>
 
 namespace {
-
-QAtomicInteger<quint64> s_savepoints;
 
 bool inTransaction(const QSqlDatabase &db)
 {
@@ -28,10 +26,23 @@ bool execOn(const QSqlDatabase &db, const QString &sql, QString &error)
     return false;
 }
 
-QString newSavepointName()
+// The statements that open and close the savepoints of entries and
+// nested scopes, prepared once per connection: parsed anew for every
+// entry they cost a run over many entries as much as a small write. One
+// name serves all savepoints of a kind, since they nest strictly: RELEASE
+// and ROLLBACK TO reach the innermost of that name, which is always the
+// one being closed.
+bool execCached(const QSqlDatabase &db, const QString &sql, QString &error)
 {
-    return QStringLiteral("tavlin_w%1").arg(s_savepoints.fetchAndAddRelaxed(1));
+    CachedStatement q = StatementCache::prepare(db, sql);
+    if (q->exec())
+        return true;
+    error = q->lastError().text();
+    return false;
 }
+
+const QString EntrySavepoint = QStringLiteral("tavlin_entry");
+const QString ScopeSavepoint = QStringLiteral("tavlin_scope");
 
 int intOf(const QSqlDatabase &db, const QString &sql)
 {
@@ -82,8 +93,8 @@ bool cacheOverflowed(const QSqlDatabase &db)
     sqlite3 *h = SqliteLayer::handle(db);
     int spilled = 0;
     int highest = 0;
-    return h && sqlite3_db_status(h, SQLITE_DBSTATUS_CACHE_SPILL, &spilled, &highest, 1) ==
-                    SQLITE_OK &&
+    return h &&
+           sqlite3_db_status(h, SQLITE_DBSTATUS_CACHE_SPILL, &spilled, &highest, 1) == SQLITE_OK &&
            spilled > 0;
 }
 
@@ -99,8 +110,7 @@ WriteScope::WriteScope(const QSqlDatabase &db) : m_db(db)
     }
     m_nested = inTransaction(m_db);
     if (m_nested) {
-        m_name = newSavepointName();
-        m_open = exec(QStringLiteral("SAVEPOINT ") + m_name);
+        m_open = execCached(m_db, QStringLiteral("SAVEPOINT ") + ScopeSavepoint, m_error);
     } else {
         m_open = exec(QStringLiteral("BEGIN"));
     }
@@ -121,8 +131,9 @@ bool WriteScope::commit()
 {
     if (!m_open)
         return false;
-    const bool ok =
-        m_nested ? exec(QStringLiteral("RELEASE ") + m_name) : exec(QStringLiteral("COMMIT"));
+    const bool ok = m_nested
+                        ? execCached(m_db, QStringLiteral("RELEASE ") + ScopeSavepoint, m_error)
+                        : exec(QStringLiteral("COMMIT"));
     if (!ok) {
         rollback();
         return false;
@@ -138,8 +149,8 @@ void WriteScope::rollback()
     m_open = false;
     QString ignored;
     if (m_nested) {
-        execOn(m_db, QStringLiteral("ROLLBACK TO ") + m_name, ignored);
-        execOn(m_db, QStringLiteral("RELEASE ") + m_name, ignored);
+        execCached(m_db, QStringLiteral("ROLLBACK TO ") + ScopeSavepoint, ignored);
+        execCached(m_db, QStringLiteral("RELEASE ") + ScopeSavepoint, ignored);
     } else if (inTransaction(m_db)) {
         execOn(m_db, QStringLiteral("ROLLBACK"), ignored);
     }
@@ -211,18 +222,18 @@ bool GroupedWrites::entry(const std::function<bool()> &work)
 {
     if (!begin())
         return false;
-    const QString name = newSavepointName();
-    if (!exec(QStringLiteral("SAVEPOINT ") + name))
+    if (!execCached(m_db, QStringLiteral("SAVEPOINT ") + EntrySavepoint, m_error))
         return false;
     const bool ok = work();
     // What the engine said last, before the savepoint's end speaks over it.
     sqlite3 *h = SqliteLayer::handle(m_db);
     const QString engineSaid = h ? QString::fromUtf8(sqlite3_errmsg(h)) : QString();
     QString ignored;
-    const bool released = ok && exec(QStringLiteral("RELEASE ") + name);
+    const bool released =
+        ok && execCached(m_db, QStringLiteral("RELEASE ") + EntrySavepoint, m_error);
     if (!released) {
-        execOn(m_db, QStringLiteral("ROLLBACK TO ") + name, ignored);
-        execOn(m_db, QStringLiteral("RELEASE ") + name, ignored);
+        execCached(m_db, QStringLiteral("ROLLBACK TO ") + EntrySavepoint, ignored);
+        execCached(m_db, QStringLiteral("RELEASE ") + EntrySavepoint, ignored);
     }
     if (m_open && !inTransaction(m_db)) {
         // The engine rolled the whole group back by itself (a full disk or

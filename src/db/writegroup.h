@@ -45,7 +45,6 @@ private:
     bool exec(const QString &sql);
 
     QSqlDatabase m_db;
-    QString m_name;
     QString m_error;
     bool m_open = false;
     bool m_nested = false;

@@ -69,13 +69,14 @@ bool run(CachedStatement &st, const QVariantList &values, QString &failure)
     return true;
 }
 
-// A savepoint nests inside a caller's transaction.
+// A savepoint nests inside a caller's transaction. Its statements are
+// prepared once: a lending of many entries opens one for each.
 class Savepoint
 {
 public:
-    explicit Savepoint(const QString &name) : m_name(name), m_query(mainDb())
+    explicit Savepoint(const QString &name) : m_name(name)
     {
-        m_open = m_query.exec(QStringLiteral("SAVEPOINT ") + m_name);
+        m_open = exec(QStringLiteral("SAVEPOINT ") + m_name);
     }
     ~Savepoint()
     {
@@ -86,19 +87,30 @@ public:
     bool release()
     {
         m_open = false;
-        return m_query.exec(QStringLiteral("RELEASE ") + m_name);
+        return exec(QStringLiteral("RELEASE ") + m_name);
     }
     void rollback()
     {
         m_open = false;
-        m_query.exec(QStringLiteral("ROLLBACK TO ") + m_name);
-        m_query.exec(QStringLiteral("RELEASE ") + m_name);
+        const QString error = m_error;
+        exec(QStringLiteral("ROLLBACK TO ") + m_name);
+        exec(QStringLiteral("RELEASE ") + m_name);
+        m_error = error;
     }
-    QString error() const { return m_query.lastError().text(); }
+    QString error() const { return m_error; }
 
 private:
+    bool exec(const QString &sql)
+    {
+        CachedStatement q = StatementCache::prepare(mainDb(), sql);
+        if (q->exec())
+            return true;
+        m_error = q->lastError().text();
+        return false;
+    }
+
     QString m_name;
-    QSqlQuery m_query;
+    QString m_error;
     bool m_open = false;
 };
 
@@ -282,9 +294,9 @@ QString columnCaption(const QString &field)
     {
         int number;
         const char *name;
-    } captions[] = {{64100, "Kategorie"}, {64101, "Medium"}, {64102, "Titel"},
-                    {64103, "Verliehen an"}, {64104, "Von"}, {64105, "Bis"},
-                    {64106, "Am"}, {64107, "Bemerkung"}};
+    } captions[] = {{64100, "Kategorie"},    {64101, "Medium"},   {64102, "Titel"},
+                    {64103, "Verliehen an"}, {64104, "Von"},      {64105, "Bis"},
+                    {64106, "Am"},           {64107, "Bemerkung"}};
     for (const auto &c : captions) {
         const QString name = QString::fromUtf8(c.name);
         if (field.compare(name, Qt::CaseInsensitive) == 0)

@@ -85,24 +85,18 @@ CategoryViewBase::CategoryViewBase(QWidget *parent) : CategoryView(parent)
             [this] { onCurrentChanged(); });
     connect(m_grid->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this](const QItemSelection &selected, const QItemSelection &deselected) {
-                for (const QModelIndex &i : deselected.indexes())
-                    m_selectionOrder.removeAll(i.row());
-                for (const QModelIndex &i : selected.indexes()) {
-                    if (i.column() == 0 && !m_selectionOrder.contains(i.row()))
-                        m_selectionOrder << i.row();
-                }
+                notePicks(selected, deselected);
                 // A click moves the cursor before it changes the selection.
                 if (!m_settingCursor)
                     rowColChange();
             });
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { m_selectionOrder.clear(); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { forgetPicks(); });
     // A saved row that moves or leaves shifts the rows after it.
-    connect(m_model, &QAbstractItemModel::rowsMoved, this, [this] { m_selectionOrder.clear(); });
-    connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this] { m_selectionOrder.clear(); });
-    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] { m_selectionOrder.clear(); });
+    connect(m_model, &QAbstractItemModel::rowsMoved, this, [this] { forgetPicks(); });
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this] { forgetPicks(); });
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] { forgetPicks(); });
     // The rows of a run over many entries take their new places at once.
-    connect(m_model, &QAbstractItemModel::layoutChanged, this,
-            [this] { m_selectionOrder.clear(); });
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, [this] { forgetPicks(); });
     connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this,
             &CategoryViewBase::onHeaderClicked);
 }
@@ -164,6 +158,39 @@ qint32 CategoryViewBase::Rows() const
 QString CategoryViewBase::rowID(qint32 lngRow) const
 {
     return m_model->id(lngRow - 1);
+}
+
+void CategoryViewBase::notePicks(const QItemSelection &selected, const QItemSelection &deselected)
+{
+    // Taken range by range, each row once, with the picked rows in a set:
+    // a search of the list for every row of every event made picking many
+    // rows one by one quadratic.
+    QSet<int> dropped;
+    for (const QItemSelectionRange &range : deselected) {
+        for (int r = range.top(); r <= range.bottom(); ++r) {
+            if (m_picked.remove(r))
+                dropped.insert(r);
+        }
+    }
+    if (!dropped.isEmpty())
+        m_selectionOrder.removeIf([&dropped](int r) { return dropped.contains(r); });
+    for (const QItemSelectionRange &range : selected) {
+        // A row counts as picked once its first cell is.
+        if (range.left() > 0 || range.right() < 0)
+            continue;
+        for (int r = range.top(); r <= range.bottom(); ++r) {
+            if (!m_picked.contains(r)) {
+                m_picked.insert(r);
+                m_selectionOrder << r;
+            }
+        }
+    }
+}
+
+void CategoryViewBase::forgetPicks()
+{
+    m_selectionOrder.clear();
+    m_picked.clear();
 }
 
 QStringList CategoryViewBase::selectedIDs() const
@@ -543,17 +570,17 @@ void CategoryViewBase::requeryAndSelect(const QString &strID)
     sortAndSelect(strID);
 }
 
-bool CategoryViewBase::refreshRowsOf(const QStringList &ids)
+bool CategoryViewBase::refreshRowsOf(const QStringList &ids, EntryRows *read)
 {
     if (!m_recordSet.isOpen())
         return false;
     // The selection of the run's rows goes without a word, as a re-query
     // drops it: told of each row, the handlers would walk all the others.
     m_grid->selectionModel()->reset();
-    m_selectionOrder.clear();
+    forgetPicks();
     m_grid->viewport()->update();
     ErrPair err;
-    if (m_recordSet.refreshEntries(ids, err) || m_recordSet.Requery(err))
+    if (m_recordSet.refreshEntries(ids, err, read) || m_recordSet.Requery(err))
         return true;
     Krondel::logError(err.lngErrNo,
                       Krondel::errorText(err.strErrDescr, objectName(), QStringLiteral("Sub"),
@@ -561,9 +588,10 @@ bool CategoryViewBase::refreshRowsOf(const QStringList &ids)
     return false;
 }
 
-void CategoryViewBase::refreshAndSelect(const QStringList &ids, const QString &strID)
+void CategoryViewBase::refreshAndSelect(const QStringList &ids, const QString &strID,
+                                        EntryRows *read)
 {
-    if (!refreshRowsOf(ids))
+    if (!refreshRowsOf(ids, read))
         return;
     sortAndSelect(strID);
 }
@@ -690,6 +718,7 @@ SelectedRowsRun::Result CategoryViewBase::runMultiChange(
     options.requery = false;
     options.firstWait = 1500;
     options.connection = m_recordSet.connection();
+    options.keepRows = true;
     SelectedRowsRun runner(this);
     const QStringList ids = log.ids();
     const SelectedRowsRun::Result result = runner.run(ids, options, step);
@@ -698,7 +727,7 @@ SelectedRowsRun::Result CategoryViewBase::runMultiChange(
         ended();
     QString empty;
     emit SetCurrentStatusInfo(empty);
-    refreshAndSelect(ids, remembered);
+    refreshAndSelect(ids, remembered, result.rows.get());
     return result;
 }
 

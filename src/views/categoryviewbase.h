@@ -6,6 +6,8 @@
 #include "views/selectedrowsrun.h"
 #include "views/sqlrecordset.h"
 
+#include <QItemSelection>
+#include <QSet>
 #include <QStringList>
 
 #include <functional>
@@ -104,7 +106,11 @@ public:
     // would, reading only their rows where the place of each can be told
     // (the rows of entries that went leave together), else all rows. False
     // when the grid could not be read (logged).
-    bool refreshRowsOf(const QStringList &ids);
+    // Rows the run read already (readRowOf) are taken as read.
+    bool refreshRowsOf(const QStringList &ids, EntryRows *read = nullptr);
+    // Reads the grid row of the entry, as refreshRowsOf would, into rows
+    // (right after a run wrote the entry).
+    void readRowOf(const QString &id, EntryRows &rows) const { m_recordSet.readEntryRow(id, rows); }
 
 protected:
     // The filter editor and the quick search over this view's rows, the
@@ -242,7 +248,7 @@ protected:
     void requeryAndSelect(const QString &strID);
     // refreshRowsOf, then the grid's sort and the entry selected as
     // requeryAndSelect does.
-    void refreshAndSelect(const QStringList &ids, const QString &strID);
+    void refreshAndSelect(const QStringList &ids, const QString &strID, EntryRows *read = nullptr);
     // A new entry's row read alone and put where the grid's sort places it
     // (the whole grid read again only where its place cannot be told), the
     // window events let through, then the grid's sort restored as
@@ -303,10 +309,14 @@ private:
     void rememberSort(qint32 lngCol, qint32 intOrder);
     void onCurrentChanged();
     void onHeaderClicked(int section);
+    void notePicks(const QItemSelection &selected, const QItemSelection &deselected);
+    void forgetPicks();
 
     bool m_settingCursor = false;
     ErrPair *m_saveFailure = nullptr; // set while savePendingBeforeRun(ErrPair &) runs
+    // The rows in the order they were picked, and the same rows as a set.
     QList<int> m_selectionOrder;
+    QSet<int> m_picked;
     // The lookup lists to read again when the run of many entries ends.
     QList<int> m_staleLookups;
     // While many entries are added in one go, the cursor follows the

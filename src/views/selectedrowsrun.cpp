@@ -9,6 +9,7 @@
 #include "platform/trash.h"
 #include "views/categoryviewbase.h"
 #include "views/gridmodel.h"
+#include "views/sqlrecordset.h"
 #include "views/storesupport.h"
 #include "views/viewhelpers.h"
 
@@ -84,6 +85,11 @@ SelectedRowsRun::Result SelectedRowsRun::run(const QStringList &ids, const Optio
     if (options.firstWait > 0)
         Services::events().wait(options.firstWait);
 
+    // The grid rows of the entries, each read right after its entry was
+    // written: its pages are in the engine's cache then.
+    std::shared_ptr<EntryRows> rows;
+    if (m_view && (options.requery || options.keepRows))
+        rows = std::make_shared<EntryRows>();
     // The entries share one transaction that is committed at least every
     // interval: a commit per entry would wait for the disk every time.
     std::unique_ptr<GroupedWrites> group;
@@ -133,7 +139,7 @@ SelectedRowsRun::Result SelectedRowsRun::run(const QStringList &ids, const Optio
                 result.err.strErrDescr = why;
                 result.failedID = ids.value(0);
                 result.notDone = ids;
-                finish(remembered, options.requery, {});
+                finish(remembered, options.requery, {}, nullptr);
                 m_running = false;
                 m_abort = false;
                 return result;
@@ -166,6 +172,10 @@ SelectedRowsRun::Result SelectedRowsRun::run(const QStringList &ids, const Optio
                         PendingTrash::done(db, options.trashTable, m_listed);
                 } else {
                     result.notDone << groupIDs;
+                    // Rows read of entries whose writes are gone show
+                    // nothing that is stored.
+                    if (rows)
+                        rows->usable = false;
                     // The rows are there: their places in the trash and
                     // their items are dropped, and should the engine have
                     // refused after all rows went, their files follow them.
@@ -256,6 +266,8 @@ SelectedRowsRun::Result SelectedRowsRun::run(const QStringList &ids, const Optio
             stoppedAt = j;
             break;
         }
+        if (rows)
+            m_view->readRowOf(ids.at(j), *rows);
         ++result.done;
         if (!drawnFirst || sinceDrawn.elapsed() >= DrawIntervalMs) {
             draw(j + 1);
@@ -280,7 +292,9 @@ SelectedRowsRun::Result SelectedRowsRun::run(const QStringList &ids, const Optio
                 result.notDone << ids.at(j);
         }
     }
-    finish(remembered, options.requery, ids.mid(0, reached));
+    finish(remembered, options.requery, ids.mid(0, reached), rows.get());
+    if (options.keepRows)
+        result.rows = rows;
     m_listing = {};
     m_listed.clear();
     m_running = false;
@@ -304,13 +318,14 @@ Trash::Place SelectedRowsRun::reserveInTrash(const QString &id, const QString &f
     });
 }
 
-void SelectedRowsRun::finish(const QString &rememberedID, bool requery, const QStringList &reached)
+void SelectedRowsRun::finish(const QString &rememberedID, bool requery, const QStringList &reached,
+                             EntryRows *read)
 {
     if (m_progress) {
         m_progress->unload();
         m_progress = nullptr;
     }
-    if (!m_view || !requery || !m_view->refreshRowsOf(reached))
+    if (!m_view || !requery || !m_view->refreshRowsOf(reached, read))
         return;
     pump();
     m_view->RestoreGridSort();

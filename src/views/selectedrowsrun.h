@@ -11,8 +11,10 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class CategoryViewBase;
+struct EntryRows;
 
 // One step per entry over a list of entries (the selected rows of a view),
 // shared by the views' lending, cover-link and delete runs.
@@ -49,6 +51,10 @@ public:
         // Show the run's entries in the view's grid as they are now (their
         // rows read again) after the run.
         bool requery = true;
+        // Without requery: the grid rows of the entries are read as they
+        // are written and handed back (Result::rows), for the caller's
+        // refresh of the grid.
+        bool keepRows = false;
         // Milliseconds between showing the progress window and the first
         // entry, so the user sees what starts.
         int firstWait = 0;
@@ -77,6 +83,8 @@ public:
         // its move went half-way, else it is empty and the file is in place.
         QStringList notMoved;
         QStringList leftAt;
+        // With keepRows: the grid rows of the entries written.
+        std::shared_ptr<EntryRows> rows;
         bool ok() const { return !err.isSet(); }
     };
 
@@ -110,7 +118,8 @@ Q_SIGNALS:
 private:
     // Closes the progress window; with requery the view's grid shows the
     // rows of the entries reached as a re-query would.
-    void finish(const QString &rememberedID, bool requery, const QStringList &reached);
+    void finish(const QString &rememberedID, bool requery, const QStringList &reached,
+                EntryRows *read);
 
     QList<Trash::Place> m_entryFiles;
     // The list of the run's files (a delete with files).

@@ -907,7 +907,41 @@ bool SqlRecordSet::putEntry(const QString &strID, int &row, bool isNew, ErrPair 
     return m_model->putRow(old, lo, one);
 }
 
-bool SqlRecordSet::refreshEntries(const QStringList &ids, ErrPair &err)
+EntryRows::EntryRows() : rows(std::make_unique<GridModel>()) {}
+
+EntryRows::~EntryRows() = default;
+
+void SqlRecordSet::readEntryRow(const QString &strID, EntryRows &rows) const
+{
+    if (!rows.usable)
+        return;
+    rows.usable = false;
+    if (!m_open || m_model->columns().isEmpty() || rows.at.contains(strID))
+        return;
+    QVariantList values;
+    const QString sql = entryStatement(values);
+    if (rows.at.isEmpty()) {
+        rows.statement = sql;
+        rows.values = values;
+    } else if (sql != rows.statement || values != rows.values) {
+        return;
+    }
+    CachedStatement q = StatementCache::prepare(QSqlDatabase::database(m_connection, false), sql);
+    if (!q.isPrepared())
+        return;
+    values.last() = strID;
+    GridModel &into = *rows.rows;
+    const int before = into.rowCount();
+    ErrPair err;
+    const bool read =
+        into.columns().isEmpty() ? into.load(*q, values, err) : into.appendRows(*q, values, err);
+    if (!read || into.columns() != m_model->columns() || into.rowCount() > before + 1)
+        return;
+    rows.at.insert(strID, into.rowCount() > before ? before : -1);
+    rows.usable = true;
+}
+
+bool SqlRecordSet::refreshEntries(const QStringList &ids, ErrPair &err, EntryRows *read)
 {
     err.clear();
     if (!m_open || m_model->columns().isEmpty())
@@ -917,17 +951,36 @@ bool SqlRecordSet::refreshEntries(const QStringList &ids, ErrPair &err)
     const QHash<QString, int> rowOf = m_model->rowsOfIds(ids);
     const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     QVariantList values;
-    CachedStatement q = StatementCache::prepare(db, entryStatement(values));
+    const QString sql = entryStatement(values);
+    CachedStatement q = StatementCache::prepare(db, sql);
     if (!q.isPrepared())
         return failedToPrepare(q.query(), err);
+    // The rows read in the run count where they were all read with the
+    // grid's statement as it stands, and only for entries of this refresh.
+    if (read && (!read->usable || read->at.isEmpty() || read->statement != sql ||
+                 read->values != values || read->rows->columns() != m_model->columns() ||
+                 std::any_of(read->at.keyBegin(), read->at.keyEnd(),
+                             [&](const QString &id) { return !rowOf.contains(id); })))
+        read = nullptr;
     // The entries' rows as they read now, one after the other (an entry
     // that left the filter or is gone reads none), and the grid's row of
-    // each.
-    GridModel fresh;
-    std::vector<int> oldOf;
+    // each; first those the run read.
+    GridModel own;
+    GridModel &fresh = read ? *read->rows : own;
+    std::vector<int> oldOf(size_t(fresh.rowCount()), -1);
     oldOf.reserve(size_t(rowOf.size()));
     std::vector<char> leaves(size_t(m_model->rowCount()), 0);
     for (auto it = rowOf.cbegin(); it != rowOf.cend(); ++it) {
+        if (read) {
+            const auto done = read->at.constFind(it.key());
+            if (done != read->at.cend()) {
+                if (*done >= 0)
+                    oldOf[size_t(*done)] = it.value();
+                else if (it.value() >= 0)
+                    leaves[size_t(it.value())] = 1;
+                continue;
+            }
+        }
         values.last() = it.key();
         const int before = fresh.rowCount();
         const bool read = fresh.columns().isEmpty() ? fresh.load(*q, values, err)

@@ -7,8 +7,34 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <QHash>
+
+#include <memory>
+
 class GridModel;
 class QSqlDatabase;
+
+// The grid rows of a run's entries, each read right after its entry was
+// written, while the pages it touched are still in the engine's cache:
+// read after the run they come from the file again, the pictures' pages
+// too, which cost as much as the writes themselves.
+struct EntryRows
+{
+    EntryRows();
+    ~EntryRows();
+    // The rows read, at most one for each entry.
+    std::unique_ptr<GridModel> rows;
+    // Each entry read: its row in rows, -1 when it read none (it left the
+    // filter or is gone).
+    QHash<QString, int> at;
+    // The statement and values they were read with.
+    QString statement;
+    QVariantList values;
+    // False once one of them may not show what the catalogue holds (a write
+    // rolled back after its read, a read that failed): the run's rows are
+    // then read after it.
+    bool usable = true;
+};
 
 // The record set behind a category grid: the statement the view was opened
 // on, the filter criteria of the tree (translated to a bound WHERE clause)
@@ -48,7 +74,10 @@ public:
     // it, the rows of entries that left the filter taken out together. False
     // when the place of one cannot be told or a read failed (err set): the
     // grid is then to be read again as a whole.
-    bool refreshEntries(const QStringList &ids, ErrPair &err);
+    // Rows the run read already (readEntryRow) are taken as read.
+    bool refreshEntries(const QStringList &ids, ErrPair &err, EntryRows *read = nullptr);
+    // Reads the entry's row as refreshEntries would, into rows.
+    void readEntryRow(const QString &strID, EntryRows &rows) const;
 
     // Sorts by the named result column, "ASC" or "DESC" ("" keeps the
     // order of the statement). Re-queries.

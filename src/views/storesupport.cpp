@@ -4,9 +4,13 @@
 #include "db/dberror.h"
 #include "platform/services.h"
 
+#include <QHash>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
+#include <sqlite3.h>
 
 namespace StoreSupport {
 
@@ -115,6 +119,101 @@ bool readEntry(QSqlQuery &q, const QString &strID, const QString &module, ErrPai
         return fail(err, q.lastError(), module, "load");
     if (!q.next())
         return entryGone(err, module, "load");
+    return true;
+}
+
+namespace {
+
+sqlite3_stmt *statementOf(const QSqlQuery &q)
+{
+    const QVariant v = q.result() ? q.result()->handle() : QVariant();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3_stmt*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3_stmt *const *>(v.constData());
+}
+
+// The fields of a statement's rows, made once: the names as the engine
+// gives them, to see that the statement still reads the same columns.
+struct RowShape
+{
+    QList<QByteArray> names;
+    QSqlRecord record;
+};
+
+const QSqlRecord &shapeOf(sqlite3_stmt *stmt)
+{
+    thread_local QHash<sqlite3_stmt *, RowShape> shapes;
+    RowShape &shape = shapes[stmt];
+    const int columns = sqlite3_column_count(stmt);
+    bool same = shape.names.size() == columns;
+    for (int c = 0; same && c < columns; ++c)
+        same = shape.names.at(c) == sqlite3_column_name(stmt, c);
+    if (!same) {
+        shape = RowShape();
+        for (int c = 0; c < columns; ++c) {
+            const char *name = sqlite3_column_name(stmt, c);
+            shape.names << QByteArray(name);
+            shape.record.append(QSqlField(QString::fromUtf8(name)));
+        }
+    }
+    return shape.record;
+}
+
+} // namespace
+
+bool readEntryRow(CachedStatement &q, const QString &strID, const QString &module, QSqlRecord &row,
+                  ErrPair &err)
+{
+    sqlite3_stmt *stmt = q.isPrepared() ? statementOf(*q) : nullptr;
+    if (!stmt) {
+        if (!readEntry(*q, strID, module, err))
+            return false;
+        row = q->record();
+        return true;
+    }
+    sqlite3 *h = sqlite3_db_handle(stmt);
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    int rc = sqlite3_bind_int64(stmt, 1, strID.toLongLong());
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(stmt);
+    if (rc != SQLITE_ROW) {
+        sqlite3_reset(stmt);
+        if (rc == SQLITE_DONE)
+            return entryGone(err, module, "load");
+        const QString text = QString::fromUtf8(sqlite3_errmsg(h));
+        err.lngErrNo = DbError::fromSqlite(rc, text);
+        if (err.lngErrNo == 0)
+            err.lngErrNo = DbError::GeneralFailure;
+        err.strErrDescr =
+            Krondel::errorText(text, module, QStringLiteral("Function"), QStringLiteral("load"));
+        return false;
+    }
+    row = shapeOf(stmt);
+    for (int c = 0; c < row.count(); ++c) {
+        switch (sqlite3_column_type(stmt, c)) {
+        case SQLITE_INTEGER:
+            row.setValue(c, qlonglong(sqlite3_column_int64(stmt, c)));
+            break;
+        case SQLITE_FLOAT:
+            row.setValue(c, sqlite3_column_double(stmt, c));
+            break;
+        case SQLITE_BLOB:
+            row.setValue(c, QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, c)),
+                                       sqlite3_column_bytes(stmt, c)));
+            break;
+        case SQLITE_NULL:
+            row.setValue(c, QVariant(QMetaType::fromType<QString>()));
+            break;
+        default:
+            row.setValue(
+                c, QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)),
+                                     sqlite3_column_bytes(stmt, c)));
+            break;
+        }
+    }
+    // No read stays open between two entries.
+    sqlite3_reset(stmt);
     return true;
 }
 

@@ -33,6 +33,16 @@ CachedStatement entryStatement(const QString &table);
 // returns false.
 bool readEntry(QSqlQuery &q, const QString &strID, const QString &module, ErrPair &err);
 
+// Reads the entry of that key with q, a cached statement that selects one
+// table's row by its key, into row: one field a column, the values as the
+// engine holds them (NULL as a null value, whole numbers as qlonglong,
+// fractions as double, text as QString, a picture as QByteArray). Straight
+// from the engine: the driver describes every column anew for each row,
+// which cost a run over many entries more than the read. A failed query or
+// a missing entry fills err (procedure "load") and returns false.
+bool readEntryRow(CachedStatement &q, const QString &strID, const QString &module, QSqlRecord &row,
+                  ErrPair &err);
+
 // The number err takes for an entry that is no longer in the catalogue
 // (another program deleted it): a run over many entries passes over it.
 constexpr qint32 EntryGone = 3021;

@@ -1,5 +1,7 @@
 #include "db/sqlitelayer.h"
+#include "db/statementcache.h"
 #include "db/writegroup.h"
+#include "support/savepointtrace.h"
 
 #include <QProcess>
 #include <QSqlDatabase>
@@ -34,6 +36,7 @@ private slots:
     void largeGroupStaysOutOfTheFileUntilItsCommit_data();
     void largeGroupStaysOutOfTheFileUntilItsCommit();
     void runOfCoversKeepsTheCacheNearTheCatalogue();
+    void savepointsArePreparedOnceForARun();
 
 private:
     QTemporaryDir m_dir;
@@ -263,7 +266,8 @@ void TestWriteGroup::commitHooksSeeWhatTheCommitDid_data()
     QTest::addColumn<bool>("readerHolds"); // another connection keeps reading
     QTest::addColumn<QString>("seen");     // the hooks' calls, in order
     QTest::addColumn<qint64>("stored");
-    QTest::newRow("commit goes through") << false << false << "before|after:1|before|after:1" << 3ll;
+    QTest::newRow("commit goes through")
+        << false << false << "before|after:1|before|after:1" << 3ll;
     QTest::newRow("hook refuses") << true << false << "before|after:0" << 0ll;
     QTest::newRow("engine refuses") << false << true << "before|after:0" << 0ll;
 }
@@ -467,6 +471,44 @@ void TestWriteGroup::runOfCoversKeepsTheCacheNearTheCatalogue()
     QCOMPARE(count(m_db, QStringLiteral("SELECT count(*) FROM cover WHERE length(bytes) = %1")
                              .arg(bytes.size())),
              300);
+}
+
+// A run over many entries opens a savepoint for each entry and each of
+// its nested scopes (one of them rolled back here): the statements that
+// open and close them are prepared for the first entries and reused, so
+// a run of many entries prepares no more of them than a run of two.
+void TestWriteGroup::savepointsArePreparedOnceForARun()
+{
+    sqlite3 *h = SqliteLayer::handle(m_db);
+    QVERIFY(h);
+    auto traced = [&](int entries, int from) {
+        // Each run starts with no statement prepared.
+        StatementCache::clear();
+        SavepointTrace trace;
+        trace.install(h);
+        GroupedWrites group(m_db, 60 * 1000);
+        for (int id = from; id < from + entries; ++id) {
+            group.entry([&] {
+                WriteScope scope(m_db);
+                if (!writeEntry(m_db, id))
+                    return false;
+                WriteScope dropped(m_db);
+                writeEntry(m_db, id + 1000000);
+                dropped.rollback();
+                return scope.commit();
+            });
+        }
+        const bool finished = group.finish();
+        SavepointTrace::remove(h);
+        return finished ? trace : SavepointTrace{-1, -1};
+    };
+    const SavepointTrace two = traced(2, 1);
+    const SavepointTrace many = traced(40, 100);
+    QVERIFY(two.runs > 0);
+    QCOMPARE(many.runs, two.runs * 20);
+    QCOMPARE(many.fresh, two.fresh);
+    QCOMPARE(count(m_db, QStringLiteral("SELECT COUNT(*) FROM entry")), 42);
+    QCOMPARE(count(m_db, QStringLiteral("SELECT COUNT(*) FROM part")), 84);
 }
 
 int main(int argc, char **argv)

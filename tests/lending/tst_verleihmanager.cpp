@@ -3,6 +3,11 @@
 #include "lendingfixture.h"
 
 #include "common/localehelpers.h"
+#include "db/sqlitelayer.h"
+#include "db/statementcache.h"
+#include "support/savepointtrace.h"
+
+#include <QRegularExpression>
 
 using namespace LendingData;
 
@@ -107,6 +112,36 @@ private slots:
                               "1|2024-05-15|2024-05-29|0|NULL"}));
         // The audio entry with the same ID keeps its own lending.
         QVERIFY(openRows().contains(QStringLiteral("Audio:1")));
+    }
+
+    // Lending many entries (a run over the grid's selection) opens a
+    // savepoint for each: its statements are prepared for the first entry
+    // and reused, so many entries prepare no more of them than two.
+    void lendingManyEntriesPreparesItsSavepointOnce()
+    {
+        sqlite3 *h = SqliteLayer::handle(QSqlDatabase::database(g_conMainDB));
+        QVERIFY(h);
+        auto traced = [&](int entries, int from) {
+            StatementCache::clear();
+            SavepointTrace trace;
+            trace.install(h);
+            for (int id = from; id < from + entries; ++id) {
+                VerleihManager v;
+                v.setVomDate(Today);
+                ErrPair err;
+                if (!v.Save(QStringLiteral("1"), QString::number(id), QStringLiteral("Video"), err))
+                    trace.runs = -1;
+            }
+            SavepointTrace::remove(h);
+            return trace;
+        };
+        const SavepointTrace two = traced(2, 100);
+        const SavepointTrace many = traced(30, 200);
+        QVERIFY(two.runs > 0);
+        QCOMPARE(many.runs, two.runs * 15);
+        QCOMPARE(many.fresh, two.fresh);
+        QCOMPARE(openRows().filter(QRegularExpression(QStringLiteral("^Video:[12]\\d\\d$"))).size(),
+                 32);
     }
 
     void saveWithoutBorrowerWritesNothing()

@@ -14,6 +14,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sqlite3.h>
 
 namespace {
 
@@ -957,6 +958,153 @@ private slots:
         QVERIFY(forMany >= 0);
         QCOMPARE(resets, 0);
         QCOMPARE(forMany, forTwo);
+    }
+
+    // A run reads the grid row of each entry right after it wrote it,
+    // while the entry's pages are still in the engine's cache, once for
+    // each entry, and none of them after its last commit; the grid then
+    // shows what a fresh query shows. Where a commit is refused (a
+    // reference the catalogue does not hold) the rows read show nothing
+    // stored: the grid shows the entries as they stayed.
+    void runReadsEachRowAsItsEntryIsWritten_data()
+    {
+        QTest::addColumn<bool>("multiChange");
+        QTest::addColumn<QString>("sortColumn");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("run, sorted on the changed column") << false << "Genre" << false;
+        QTest::newRow("multi-change, sorted on another column") << true << "Titel" << false;
+        QTest::newRow("multi-change, sorted on the changed column") << true << "Genre" << false;
+        QTest::newRow("run, its commit refused") << false << "Genre" << true;
+        QTest::newRow("multi-change, its commit refused") << true << "Titel" << true;
+    }
+
+    void runReadsEachRowAsItsEntryIsWritten()
+    {
+        QFETCH(bool, multiChange);
+        QFETCH(QString, sortColumn);
+        QFETCH(bool, refused);
+        QSqlDatabase db = QSqlDatabase::database(Conn);
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("DROP TABLE IF EXISTS tblF")));
+        QVERIFY(q.exec(QStringLiteral("DROP TABLE IF EXISTS tblP")));
+        QVERIFY(q.exec(QStringLiteral("CREATE TABLE tblP (ID INTEGER PRIMARY KEY)")));
+        QVERIFY(q.exec(QStringLiteral(
+            "CREATE TABLE tblF (ID INTEGER PRIMARY KEY, Titel TEXT, Genre TEXT, Ref INTEGER "
+            "REFERENCES tblP(ID) DEFERRABLE INITIALLY DEFERRED)")));
+        QVERIFY(q.exec(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40) "
+            "INSERT INTO tblF SELECT i, 'Titel ' || (i % 7), CASE i % 3 WHEN 0 THEN 'Drama' "
+            "WHEN 1 THEN NULL ELSE 'Krimi' END, NULL FROM n")));
+        const QString statement = QStringLiteral("SELECT ID, Titel, Genre FROM tblF");
+        FakeView view;
+        QVERIFY(view.open(statement, QString(), sortColumn, QStringLiteral("ASC")));
+        QStringList ids;
+        for (int i = 2; i <= 40; i += 3)
+            ids << QString::number(i);
+        // The last entry refers to a row that is not there: the commit at
+        // the end of the run is refused.
+        const SelectedRowsRun::Step step = [&](const QString &id, ErrPair &) {
+            QSqlQuery w(QSqlDatabase::database(Conn));
+            return w.prepare(QStringLiteral("UPDATE tblF SET Genre = 'G' || (ID % 4), Ref = ? "
+                                            "WHERE ID = ?")) &&
+                   (w.addBindValue(refused && id == ids.last() ? QVariant(999) : QVariant()),
+                    w.addBindValue(id.toInt()), w.exec());
+        };
+        struct Trace
+        {
+            int reads = 0;
+            int readsAfterCommit = 0;
+        } trace;
+        sqlite3 *h = SqliteLayer::handle(db);
+        sqlite3_trace_v2(
+            h, SQLITE_TRACE_STMT,
+            [](unsigned, void *context, void *, void *text) {
+                auto *t = static_cast<Trace *>(context);
+                const QByteArray sql(static_cast<const char *>(text));
+                if (sql.startsWith("COMMIT")) {
+                    t->readsAfterCommit = 0;
+                } else if (sql.startsWith("SELECT * FROM (SELECT ID, Titel, Genre FROM tblF")) {
+                    ++t->reads;
+                    ++t->readsAfterCommit;
+                }
+                return 0;
+            },
+            &trace);
+        SelectedRowsRun::Result result;
+        if (multiChange) {
+            result = view.multiChange(ids, step);
+        } else {
+            SelectedRowsRun::Options options;
+            options.connection = Conn;
+            options.commitInterval = 60 * 1000;
+            SelectedRowsRun runner(&view);
+            result = runner.run(ids, options, step);
+        }
+        sqlite3_trace_v2(h, 0, nullptr, nullptr);
+        QCOMPARE(result.ok(), !refused);
+        QCOMPARE(int(result.done), refused ? 0 : int(ids.size()));
+        if (!refused) {
+            QCOMPARE(trace.reads, int(ids.size()));
+            QCOMPARE(trace.readsAfterCommit, 0);
+        }
+        QCOMPARE(q.exec(QStringLiteral("SELECT COUNT(*) FROM tblF WHERE Genre LIKE 'G_'")) &&
+                         q.next()
+                     ? q.value(0).toInt()
+                     : -1,
+                 refused ? 0 : int(ids.size()));
+        FakeView whole;
+        QVERIFY(whole.open(statement, QString(), sortColumn, QStringLiteral("ASC")));
+        QStringList shown = snapshot(view);
+        QStringList fresh = snapshot(whole);
+        shown.removeLast();
+        fresh.removeLast();
+        QCOMPARE(shown, fresh);
+    }
+
+    // The run over selected entries takes them in the order they were
+    // picked: rows added one by one or as a range go to the end, a row
+    // taken out of the selection leaves the order and goes to its end when
+    // it is picked again, a new selection starts the order anew.
+    void picksKeepTheirOrder_data()
+    {
+        QTest::addColumn<QString>("picks"); // +r adds row r, -r takes it out, r-s a range, =r alone
+        QTest::addColumn<QStringList>("ids");
+        QTest::newRow("one by one") << "+5 +1 +3" << QStringList{"6", "2", "4"};
+        QTest::newRow("one taken out and picked again")
+            << "+2 +0 +4 -0 +6 +0" << QStringList{"3", "5", "7", "1"};
+        QTest::newRow("a range after single rows")
+            << "+6 2-4 +0" << QStringList{"7", "3", "4", "5", "1"};
+        QTest::newRow("a range overlapping the rows picked")
+            << "+3 +1 2-4" << QStringList{"4", "2", "3", "5"};
+        QTest::newRow("a new selection starts anew") << "+1 +2 =5 +0" << QStringList{"6", "1"};
+        QTest::newRow("a range taken out")
+            << "0-5 -2 -3 +3" << QStringList{"1", "2", "5", "6", "4"};
+    }
+
+    void picksKeepTheirOrder()
+    {
+        QFETCH(QString, picks);
+        QFETCH(QStringList, ids);
+        FakeView view;
+        QVERIFY(view.open(QStringLiteral("SELECT ID, Titel, Jahr, Genre FROM tblT ORDER BY ID"),
+                          QString(), QString(), QString()));
+        QItemSelectionModel *selection = view.grid()->selectionModel();
+        // The grid opens with its first row picked.
+        selection->clearSelection();
+        const int last = view.model()->columnCount() - 1;
+        for (const QString &pick : picks.split(QLatin1Char(' '))) {
+            const QChar how = pick.at(0);
+            const QStringList rows = (how.isDigit() ? pick : pick.mid(1)).split(QLatin1Char('-'));
+            const QItemSelection range(view.model()->index(rows.first().toInt(), 0),
+                                       view.model()->index(rows.last().toInt(), last));
+            if (how == QLatin1Char('-'))
+                selection->select(range, QItemSelectionModel::Deselect);
+            else if (how == QLatin1Char('='))
+                selection->select(range, QItemSelectionModel::ClearAndSelect);
+            else
+                selection->select(range, QItemSelectionModel::Select);
+        }
+        QCOMPARE(view.selectedIDs(), ids);
     }
 };
 

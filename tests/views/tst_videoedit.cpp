@@ -3,13 +3,14 @@
 
 #include "app/windows/progresswindow.h"
 #include "common/systembeep.h"
-#include "lending/verleihmanager.h"
-#include "runwatch.h"
+#include "db/sqlitelayer.h"
 #include "englishtexts.h"
+#include "lending/verleihmanager.h"
 #include "otherprogram.h"
+#include "runwatch.h"
+#include "settings/user.h"
 #include "storedrow.h"
 #include "support/fullscancounter.h"
-#include "settings/user.h"
 #include "views/categorysearch.h"
 #include "views/video/ctlvideo.h"
 
@@ -25,6 +26,8 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QToolButton>
+#include <cstring>
+#include <sqlite3.h>
 
 using Answer = MessageService::Answer;
 
@@ -507,6 +510,66 @@ private Q_SLOTS:
         QCOMPARE(scansOpening(many), forTwo);
     }
 
+    // A genre typed for a multi-change is looked up (and added when new)
+    // once for the run, not once for each entry: every entry gets its key.
+    void multiChangeLooksUpATypedGenreOnce_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("new genre") << "Spätwestern"
+                                   << "Spätwestern";
+        QTest::newRow("known genre, other letter case") << "ärztedrama"
+                                                        << "Ärztedrama";
+    }
+    void multiChangeLooksUpATypedGenreOnce()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        QVERIFY(exec(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 10 UNION ALL SELECT i + 1 FROM n WHERE i < 60) "
+            "INSERT INTO tblVideoMain (ID, Filmtitel) SELECT i, 'Film ' || i FROM n")));
+        sqlite3 *h = SqliteLayer::handle(QSqlDatabase::database(g_conMainDB));
+        QVERIFY(h);
+        auto lookupsIn = [&](const QStringList &ids) {
+            open();
+            selectRows(ids);
+            view->MultiChange();
+            if (!view->multiChangeActive())
+                return -1;
+            // The panel may show the genre of the run before.
+            view->cboGenre->setEditText(QString());
+            view->cboGenre->setEditText(typed);
+            int lookups = 0;
+            sqlite3_trace_v2(
+                h, SQLITE_TRACE_STMT,
+                [](unsigned, void *context, void *, void *text) {
+                    if (std::strstr(static_cast<const char *>(text), "FROM tblVideoGenre WHERE"))
+                        ++*static_cast<int *>(context);
+                    return 0;
+                },
+                &lookups);
+            view->SaveChanges();
+            sqlite3_trace_v2(h, 0, nullptr, nullptr);
+            for (const QString &id : ids) {
+                if (cell(QStringLiteral("SELECT IFNULL((SELECT VideoGenre FROM tblVideoGenre "
+                                        "WHERE ID = nVideoGenre), '-') FROM tblVideoMain WHERE "
+                                        "ID = ") +
+                         id) != stored)
+                    return -1;
+            }
+            return lookups;
+        };
+        QStringList many;
+        for (int i = 10; i <= 60; i += 2)
+            many << QString::number(i);
+        const int forTwo = lookupsIn({"1", "2"});
+        QVERIFY(forTwo > 0);
+        QCOMPARE(lookupsIn(many), forTwo);
+        QCOMPARE(cell(QStringLiteral("SELECT COUNT(*) FROM tblVideoGenre WHERE VideoGenre = '%1'")
+                          .arg(stored)),
+                 QStringLiteral("1"));
+    }
+
     void multiChangeFields()
     {
         QFETCH(QString, field);
@@ -772,8 +835,8 @@ private Q_SLOTS:
                                     "WHERE ID IN (1, 4)")
                          .arg(releaseDate)));
         // Another row of Alien's genre: Alien keeps its own.
-        QVERIFY(exec(
-            QStringLiteral("INSERT INTO tblVideoGenre (ID, VideoGenre) VALUES (800, 'Weltraumhorror')")));
+        QVERIFY(exec(QStringLiteral(
+            "INSERT INTO tblVideoGenre (ID, VideoGenre) VALUES (800, 'Weltraumhorror')")));
         const QString changed = multi ? QStringLiteral("nVideoGenre") : QStringLiteral("Filmtitel");
         auto stored = [&](const char *id) {
             return StoredRow::of(g_conMainDB, QStringLiteral("tblVideoMain"),
@@ -803,8 +866,8 @@ private Q_SLOTS:
             "'|' || Filmtitel FROM tblVideoMain WHERE ID = %1");
         QCOMPARE(cell(genre.arg(1)), multi ? QStringLiteral("Western|Alien")
                                            : QStringLiteral("Weltraumhorror|Alien II"));
-        QCOMPARE(cell(genre.arg(4)), multi ? QStringLiteral("Western|Dune")
-                                           : QStringLiteral("-|Dune II"));
+        QCOMPARE(cell(genre.arg(4)),
+                 multi ? QStringLiteral("Western|Dune") : QStringLiteral("-|Dune II"));
         QCOMPARE(stored("1"), alien);
         QCOMPARE(stored("4"), dune);
     }
@@ -849,16 +912,19 @@ private Q_SLOTS:
         QCOMPARE(cell(genre.arg(1)), QStringLiteral("Western"));
         QCOMPARE(cell(genre.arg(2)), QStringLiteral("<none>"));
         // Casablanca is write-protected, when it is still there.
-        QCOMPARE(cell(genre.arg(3)), midRun ? QStringLiteral("Ärztedrama") : QStringLiteral("<none>"));
+        QCOMPARE(cell(genre.arg(3)),
+                 midRun ? QStringLiteral("Ärztedrama") : QStringLiteral("<none>"));
         QCOMPARE(cell(genre.arg(4)), QStringLiteral("Western"));
         QCOMPARE(fixture->messages->shown.size(), shown + 1);
         const QString gone = midRun ? QStringLiteral("1\nBrazil – AVI")
                                     : QStringLiteral("2\nBrazil – AVI\nCasablanca – Video");
         QCOMPARE(fixture->messages->shown.last().text,
                  english ? QStringLiteral("These entries were passed over because another "
-                                          "program deleted them meanwhile: ") + gone
+                                          "program deleted them meanwhile: ") +
+                               gone
                          : QStringLiteral("Diese Einträge wurden übergangen, weil ein anderes "
-                                          "Programm sie inzwischen gelöscht hat: ") + gone);
+                                          "Programm sie inzwischen gelöscht hat: ") +
+                               gone);
         QVERIFY(!view->multiChangeActive());
         QVERIFY(view->multiChangeLog().isEmpty());
         QVERIFY(noProgressWindow());

@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHash>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -403,6 +404,10 @@ bool ctlVideo::saveMultiChange()
         if (!m_mcLog.listValues(int(l)).isEmpty())
             lists << l;
     }
+    // The keys the first save found or added for typed lookup values: every
+    // entry gets the same text, so the others take the key instead of
+    // looking the text up again.
+    QHash<int, QString> typedKeys;
     const SelectedRowsRun::Step step = [&](const QString &id, ErrPair &err) {
         VideoRecord rec;
         QSqlRecord stored;
@@ -421,6 +426,16 @@ bool ctlVideo::saveMultiChange()
         applyMultiChange(rec, lookups, changed);
         if (writeProtected && !changed)
             return true;
+        bool typed[VideoLookupCount] = {};
+        for (int k = 0; k < VideoLookupCount; ++k) {
+            VideoStore::LookupText &value = lookups.values[k];
+            if (!lookups.used[k] || !value.id.isEmpty() || value.text.isEmpty())
+                continue;
+            typed[k] = true;
+            const auto known = typedKeys.constFind(k);
+            if (known != typedKeys.cend())
+                value.id = *known;
+        }
         VideoStore::AlsoInTransaction also;
         if (lending) {
             also = [lending](const VideoRecord &saved, ErrPair &e) {
@@ -435,6 +450,10 @@ bool ctlVideo::saveMultiChange()
             failedReason = saveErr.strErrDescr;
             logError(saveErr, QStringLiteral("Sub"), QStringLiteral("SaveCurrentData"));
             return true;
+        }
+        for (int k = 0; k < VideoLookupCount; ++k) {
+            if (typed[k] && !rec.lookup[k].isEmpty())
+                typedKeys.insert(k, rec.lookup[k]);
         }
         for (VideoLookup k : std::as_const(inserted.lookups))
             if (!insertedLookups.contains(k))

@@ -110,11 +110,12 @@ const QStringList &columnNames()
     static const QStringList names = [] {
         QStringList out;
         for (const char *column :
-             {"Dateiname", "Dateipfad", "Dateigrösse", "Filmtitel", "Originaltitel", "Filmlänge",
-              "Datenrate", "Filminhalt", "Extras", "Bewertung", "Bemerkung", "IsDVD",
-              "Bildqualität", "Tonqualität", "CDAnzahl", "MediumName", "MiniCover", "Kanäle",
-              "nCover", "FilmNr", "InfoLink", "BewertungExtras", "Indiziert", "Schreibgeschützt",
-              "EAN", "DVDVÖ", "Trailer"})
+             {"Dateiname",  "Dateipfad",       "Dateigrösse",  "Filmtitel",        "Originaltitel",
+              "Filmlänge",  "Datenrate",       "Filminhalt",   "Extras",           "Bewertung",
+              "Bemerkung",  "IsDVD",           "Bildqualität", "Tonqualität",      "CDAnzahl",
+              "MediumName", "MiniCover",       "Kanäle",       "nCover",           "FilmNr",
+              "InfoLink",   "BewertungExtras", "Indiziert",    "Schreibgeschützt", "EAN",
+              "DVDVÖ",      "Trailer"})
             out << QString::fromUtf8(column);
         for (const VideoLookupDef &def : LookupDefs)
             out << QString::fromUtf8(def.column);
@@ -134,7 +135,8 @@ QVariantList columnValues(const VideoRecord &rec)
            << rec.Tonqualität << rec.CDAnzahl << rec.MediumName
            << (rec.MiniCover.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray))
                                        : QVariant(rec.MiniCover))
-           << rec.Kanäle << keyOrNull(rec.nCover)
+           << rec.Kanäle
+           << keyOrNull(rec.nCover)
            // No number is NULL, so that a numbering run finds the entry unnumbered.
            << (rec.FilmNr == 0 ? QVariant(QMetaType(QMetaType::Int)) : QVariant(rec.FilmNr))
            << rec.InfoLink << rec.BewertungExtras << (rec.Indiziert ? -1 : 0)
@@ -276,10 +278,9 @@ bool write(VideoRecord &rec, const VideoStore::PendingLookups &lookups,
 
 // The entry's row as the query stands on it, its cover's name when the
 // query reads it, and the links of the lists wanted.
-bool readRecord(QSqlQuery &q, bool coverName, const bool (&lists)[VideoListCount], VideoRecord &rec,
-                QSqlRecord *asRead, ErrPair &err)
+bool readRecord(const QSqlRecord &row, bool coverName, const bool (&lists)[VideoListCount],
+                VideoRecord &rec, QSqlRecord *asRead, ErrPair &err)
 {
-    const QSqlRecord row = q.record();
     VideoRecord out;
     readFields(row, out);
     if (coverName)
@@ -331,22 +332,24 @@ bool load(const QString &strID, VideoRecord &rec, ErrPair &err)
         return false;
     bool lists[VideoListCount];
     std::fill(std::begin(lists), std::end(lists), true);
-    return readRecord(q, true, lists, rec, nullptr, err);
+    return readRecord(q.record(), true, lists, rec, nullptr, err);
 }
 
 bool loadForChange(const QString &strID, const QList<VideoList> &lists, VideoRecord &rec,
                    QSqlRecord &stored, ErrPair &err)
 {
     err.clear();
-    CachedStatement st = StatementCache::prepare(
-        mainDb(), QStringLiteral("SELECT * FROM tblVideoMain WHERE ID = ?"));
-    QSqlQuery &q = *st;
-    if (!StoreSupport::readEntry(q, strID, QStringLiteral("VideoStore"), err))
-        return false;
+    QSqlRecord row;
+    {
+        CachedStatement st = StatementCache::prepare(
+            mainDb(), QStringLiteral("SELECT * FROM tblVideoMain WHERE ID = ?"));
+        if (!StoreSupport::readEntryRow(st, strID, QStringLiteral("VideoStore"), row, err))
+            return false;
+    }
     bool wanted[VideoListCount] = {};
     for (const VideoList l : lists)
         wanted[int(l)] = true;
-    return readRecord(q, false, wanted, rec, &stored, err);
+    return readRecord(row, false, wanted, rec, &stored, err);
 }
 
 void markFound(VideoRecord &rec, const QStringList &columns)
