@@ -113,6 +113,8 @@ private:
     void finish(const QString &rememberedID, bool requery, const QStringList &reached);
 
     QList<Trash::Place> m_entryFiles;
+    // What the run's places learned of the files' folders.
+    Trash::FolderChecks m_folders;
     // The list of the run's files (a delete with files).
     struct Listing
     {
