@@ -528,7 +528,7 @@ void CategoryViewBase::requeryAndSelect(const QString &strID)
     sortAndSelect(strID);
 }
 
-bool CategoryViewBase::refreshRowsOf(const QStringList &ids)
+bool CategoryViewBase::refreshRowsOf(const QStringList &ids, const QSet<QString> &gone)
 {
     if (!m_recordSet.isOpen())
         return false;
@@ -538,7 +538,7 @@ bool CategoryViewBase::refreshRowsOf(const QStringList &ids)
     m_selectionOrder.clear();
     m_grid->viewport()->update();
     ErrPair err;
-    if (m_recordSet.refreshEntries(ids, err) || m_recordSet.Requery(err))
+    if (m_recordSet.refreshEntries(ids, err, gone) || m_recordSet.Requery(err))
         return true;
     Krondel::logError(err.lngErrNo,
                       Krondel::errorText(err.strErrDescr, objectName(), QStringLiteral("Sub"),
@@ -719,7 +719,10 @@ CategoryViewBase::deleteEntries(const QStringList &ids, bool withFile, const Del
         if (!deleted) {
             Trash::release(place);
             ++outcome.protectedCount;
-        } else if (place.isValid()) {
+            return true;
+        }
+        outcome.gone.insert(id);
+        if (place.isValid()) {
             runner.trashAfterCommit(place);
         } else if (sourceKeeps) {
             keptBySource << id;
@@ -728,6 +731,11 @@ CategoryViewBase::deleteEntries(const QStringList &ids, bool withFile, const Del
         return true;
     });
     const SelectedRowsRun::Result &run = outcome.run;
+    // What a refused commit left is there still.
+    for (const QString &id : run.notDone)
+        outcome.gone.remove(id);
+    for (const QString &id : run.gone)
+        outcome.gone.insert(id);
     if (!run.ok())
         Krondel::logError(run.err.lngErrNo, Krondel::errorText(run.err.strErrDescr, module,
                                                                QStringLiteral("Sub"), procedure));

@@ -103,8 +103,9 @@ public:
     // After a run over the entries ids: the grid shows what a re-query
     // would, reading only their rows where the place of each can be told
     // (the rows of entries that went leave together), else all rows. False
-    // when the grid could not be read (logged).
-    bool refreshRowsOf(const QStringList &ids);
+    // when the grid could not be read (logged). The rows of the entries in
+    // gone (a delete's) leave without a read.
+    bool refreshRowsOf(const QStringList &ids, const QSet<QString> &gone = {});
 
 protected:
     // The filter editor and the quick search over this view's rows, the
@@ -191,6 +192,9 @@ protected:
     {
         SelectedRowsRun::Result run;
         int protectedCount = 0; // write-protected entries that stayed
+        // The entries that are gone: deleted by the run (committed) or
+        // by another program meanwhile.
+        QSet<QString> gone;
     };
     // Deletes the entries in a grouped run on the grid's connection. With
     // files, an entry whose file's place in the trash cannot be taken now (no

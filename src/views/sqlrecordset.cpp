@@ -895,7 +895,7 @@ bool SqlRecordSet::refreshEntry(const QString &strID, int &row, ErrPair &err)
     return m_model->putRow(old, lo, one);
 }
 
-bool SqlRecordSet::refreshEntries(const QStringList &ids, ErrPair &err)
+bool SqlRecordSet::refreshEntries(const QStringList &ids, ErrPair &err, const QSet<QString> &gone)
 {
     err.clear();
     if (!m_open || m_model->columns().isEmpty())
@@ -916,6 +916,11 @@ bool SqlRecordSet::refreshEntries(const QStringList &ids, ErrPair &err)
     oldOf.reserve(size_t(rowOf.size()));
     std::vector<char> leaves(size_t(m_model->rowCount()), 0);
     for (auto it = rowOf.cbegin(); it != rowOf.cend(); ++it) {
+        if (gone.contains(it.key())) {
+            if (it.value() >= 0)
+                leaves[size_t(it.value())] = 1;
+            continue;
+        }
         values.last() = it.key();
         const int before = fresh.rowCount();
         const bool read = fresh.columns().isEmpty() ? fresh.load(*q, values, err)

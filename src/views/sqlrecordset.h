@@ -3,6 +3,7 @@
 #include "common/filtertranslator.h"
 #include "views/gridrecordset.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -44,8 +45,9 @@ public:
     // After a run over many entries: each entry's row as refreshEntry puts
     // it, the rows of entries that left the filter taken out together. False
     // when the place of one cannot be told or a read failed (err set): the
-    // grid is then to be read again as a whole.
-    bool refreshEntries(const QStringList &ids, ErrPair &err);
+    // grid is then to be read again as a whole. The rows of the entries in
+    // gone (known to be deleted) leave without a read.
+    bool refreshEntries(const QStringList &ids, ErrPair &err, const QSet<QString> &gone = {});
 
     // Sorts by the named result column, "ASC" or "DESC" ("" keeps the
     // order of the statement). Re-queries.

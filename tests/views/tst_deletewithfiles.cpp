@@ -5,6 +5,7 @@
 
 #include "common/commonfixture.h"
 #include "db/pendingtrash.h"
+#include "db/sqlitelayer.h"
 #include "platform/driveidentity.h"
 #include "platform/trash.h"
 #include "support/fifo.h"
@@ -31,6 +32,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <sqlite3.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -54,6 +56,16 @@ void watch(bool on)
     s_synced.clear();
     s_syncThreads.clear();
     s_watching = on;
+}
+
+// Counts the statements run on a connection that read a grid's row of one
+// entry (SqlRecordSet's reading of an entry again).
+int countEntryReads(unsigned type, void *count, void *, void *text)
+{
+    const char *sql = static_cast<const char *>(text);
+    if (type == SQLITE_TRACE_STMT && sql && std::strncmp(sql, "SELECT * FROM (", 15) == 0)
+        ++*static_cast<int *>(count);
+    return 0;
 }
 
 QString pathOfFd(int fd)
@@ -1434,6 +1446,50 @@ private Q_SLOTS:
                             .arg(QDir(folder()).filePath(fileName(kind, i)));
         expected << QStringLiteral("… und 3 weitere");
         QCOMPARE(told.text.split(QLatin1Char('\n')), expected);
+        view.reset();
+    }
+
+    // After a delete the grid shows the entries that stayed (one write-
+    // protected) and no row of those that went; the rows of the deleted
+    // entries leave without being read again, with or without their files.
+    void gridDropsDeletedRowsUnread_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<bool>("withFiles");
+        QTest::newRow("audio, with files") << Kind::Audio << true;
+        QTest::newRow("audio, entries only") << Kind::Audio << false;
+        QTest::newRow("video, with files") << Kind::Video << true;
+        QTest::newRow("video, entries only") << Kind::Video << false;
+    }
+
+    void gridDropsDeletedRowsUnread()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(bool, withFiles);
+        const int n = 12;
+        prepare(kind, n);
+        QSqlQuery q(QSqlDatabase::database(g_conMainDB));
+        QVERIFY(q.exec(
+            QStringLiteral("UPDATE %1 SET Schreibgeschützt = -1 WHERE ID = 5").arg(table(kind))));
+        std::unique_ptr<CategoryViewBase> view = openView(kind);
+        QVERIFY(view);
+        int reads = 0;
+        sqlite3 *h = SqliteLayer::handle(QSqlDatabase::database(g_conMainDB));
+        QVERIFY(h);
+        sqlite3_trace_v2(h, SQLITE_TRACE_STMT, countEntryReads, &reads);
+        view->SelectAllEntrys();
+        if (kind == Kind::Audio)
+            static_cast<ctlAudio *>(view.get())->DeleteSelected(withFiles);
+        else
+            static_cast<ctlVideo *>(view.get())->DeleteSelected(withFiles);
+        sqlite3_trace_v2(h, 0, nullptr, nullptr);
+
+        QCOMPARE(gone(kind, n), n - 1);
+        QCOMPARE(view->model()->rowCount(), 1);
+        QCOMPARE(view->model()->id(0), QStringLiteral("5"));
+        QCOMPARE(QFileInfo::exists(QDir(folder()).filePath(fileName(kind, 1))), !withFiles);
+        // Only the entry that stayed is read again.
+        QCOMPARE(reads, 1);
         view.reset();
     }
 
