@@ -135,7 +135,7 @@ bool writeNote(const QString &info, const QByteArray &text, bool reuse)
 // synced.
 bool syncFiles(const QList<QByteArray> &files)
 {
-    constexpr qsizetype Waiters = 4;
+    constexpr qsizetype Waiters = 8;
     constexpr qsizetype FilesPerWaiter = 8;
     std::atomic<qsizetype> next{0};
     std::atomic<bool> ok{true};
