@@ -102,7 +102,14 @@ inline void settleFile(const QString &path, bool cold)
     if (fd < 0)
         return;
     ::fdatasync(fd);
-    if (cold)
+    if (cold) {
         ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    } else {
+        // Read through, as the shell's copy is before its run: the system
+        // may have dropped pages of a file read long ago.
+        static char buffer[1 << 20];
+        while (::read(fd, buffer, sizeof buffer) > 0) {
+        }
+    }
     ::close(fd);
 }

@@ -16,8 +16,9 @@
 // The selected entries are spread over the grid (every n-th row), as a
 // user's selection of many entries in a sorted grid is spread over the file.
 // Before each timed run the system is told to drop the catalogue's pages
-// from its file cache, so the run reads what it needs from the disk (not
-// with --warm). With a trace folder, the writes each run makes (its INSERT,
+// from its file cache, so the run reads what it needs from the disk (with
+// --warm it is read through instead, as the shell's copy is before its
+// run). With a trace folder, the writes each run makes (its INSERT,
 // UPDATE and DELETE statements with their values) go to <folder>/<run>.sql,
 // and --after names a command run (untimed) after each run with the run's
 // name and that file: bench/views/videoruns.sh lets the sqlite3 shell do the

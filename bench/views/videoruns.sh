@@ -20,7 +20,8 @@
 # the settings the program gives its connection for a run (foreign_keys,
 # temp_store MEMORY, its cache size; secure_delete stays the engine's). Cold: the pages
 # of both sides' catalogues are dropped from the system's file cache before
-# each run; warm: they stay. Each line gives the median with its spread and
+# each run; warm: both are read through before each run (the system drops
+# pages of files read long ago). Each line gives the median with its spread and
 # the ratios to both shells taken round by round; a delete runs once.
 #
 #   bench/views/videoruns.sh [video entries] [selected entries] [rounds] [cold|warm]

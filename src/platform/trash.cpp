@@ -10,8 +10,12 @@
 #include <QStorageInfo>
 #include <QUrl>
 
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,17 +54,17 @@ bool deviceOf(const QString &path, dev_t &device)
     return true;
 }
 
-// The trash QFile::moveToTrash picks for the file, by the same rules. A
-// file on the home's device is spared the look at the mounts (that is what
-// costs most).
-QString trashFolderFor(const QString &absolutePath)
+// The trash QFile::moveToTrash picks for a file of the folder (absolute),
+// by the same rules. A folder on the home's device is spared the look at
+// the mounts (that is what costs most).
+QString trashFolderFor(const QString &folder)
 {
     dev_t file = 0;
     dev_t home = 0;
-    const bool onHomeDevice = deviceOf(QFileInfo(absolutePath).absolutePath(), file) &&
-                              deviceOf(QDir::homePath(), home) && file == home;
+    const bool onHomeDevice =
+        deviceOf(folder, file) && deviceOf(QDir::homePath(), home) && file == home;
     if (!onHomeDevice) {
-        const QStorageInfo source(absolutePath);
+        const QStorageInfo source(folder);
         if (source.isValid() && source != QStorageInfo(QDir::home())) {
             const QString uid = QString::number(::getuid());
             const QString shared = QDir(source.rootPath()).filePath(QStringLiteral(".Trash"));
@@ -114,12 +118,50 @@ bool writeNote(const QString &info, const QByteArray &text, bool reuse)
             break;
         done += n;
     }
+    // The note starts on its way to the disk now: the sync before the
+    // commit then only waits for it.
+    if (done == text.size())
+        ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
     // Some file systems report a full disk only when the file is closed.
     const bool closed = ::close(fd) == 0;
     if (done == text.size() && closed)
         return true;
     ::unlink(name.constData());
     return false;
+}
+
+// Waits for the files to reach the disk, a few waiters side by side (none
+// beside the caller for a handful). False when one could not be opened or
+// synced.
+bool syncFiles(const QList<QByteArray> &files)
+{
+    constexpr qsizetype Waiters = 8;
+    constexpr qsizetype FilesPerWaiter = 8;
+    std::atomic<qsizetype> next{0};
+    std::atomic<bool> ok{true};
+    const auto wait = [&] {
+        for (qsizetype i = next++; i < files.size(); i = next++) {
+            const int fd = ::open(files.at(i).constData(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0 || ::fsync(fd) != 0)
+                ok = false;
+            if (fd >= 0)
+                ::close(fd);
+        }
+    };
+    std::vector<std::thread> others;
+    const qsizetype extra = qMin(Waiters - 1, files.size() / FilesPerWaiter);
+    for (qsizetype k = 0; k < extra; ++k) {
+        try {
+            others.emplace_back(wait);
+        } catch (const std::system_error &) {
+            // No thread to be had: the others and the caller wait for all.
+            break;
+        }
+    }
+    wait();
+    for (std::thread &t : others)
+        t.join();
+    return ok;
 }
 
 // The notes of places taken and not yet moved to or given back: two
@@ -153,28 +195,57 @@ bool leftByThisFile(const QString &info, const QString &inFiles, const QByteArra
     return lines.contains(pathLine);
 }
 
+// Whether anything is there under the name, a link that leads nowhere
+// included.
+bool present(const QString &path)
+{
+    struct stat st
+    {
+    };
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+// The trash for files of the folder (absolute) when canMove's checks of
+// the folder pass, else empty.
+QString checkedTrashFor(const QString &folder)
+{
+    const QString trash = trashFolderFor(folder);
+    if (trash.isEmpty())
+        return QString();
+    const QString files = folderIn(trash, QStringLiteral("files"));
+    const bool usable = writableFolder(files) &&
+                        writableFolder(folderIn(trash, QStringLiteral("info"))) &&
+                        writableFolder(folder) && sameDevice(folder, files);
+    return usable ? trash : QString();
+}
+
 } // namespace
+
+QString FolderChecks::trashFor(const QString &folder)
+{
+    auto it = m_trashOf.constFind(folder);
+    if (it == m_trashOf.constEnd())
+        it = m_trashOf.insert(folder, checkedTrashFor(folder));
+    return *it;
+}
 
 bool canMove(const QString &path)
 {
     const QFileInfo file(path);
-    if (!file.exists() && !file.isSymLink())
-        return false;
-    const QString trash = trashFolderFor(file.absoluteFilePath());
-    if (trash.isEmpty())
-        return false;
-    const QString files = folderIn(trash, QStringLiteral("files"));
-    return writableFolder(files) && writableFolder(folderIn(trash, QStringLiteral("info"))) &&
-           writableFolder(file.absolutePath()) && sameDevice(file.absolutePath(), files);
+    return present(path) && !checkedTrashFor(file.absolutePath()).isEmpty();
 }
 
-Place reserve(const QString &path, const std::function<bool(const Place &)> &beforeNote)
+Place reserve(const QString &path, const std::function<bool(const Place &)> &beforeNote,
+              FolderChecks *checks)
 {
     const QFileInfo file(path);
-    if (!canMove(path))
+    if (!present(path))
+        return {};
+    const QString folder = file.absolutePath();
+    const QString trash = checks ? checks->trashFor(folder) : checkedTrashFor(folder);
+    if (trash.isEmpty())
         return {};
     const QString absolute = file.absoluteFilePath();
-    const QString trash = trashFolderFor(absolute);
     const QString files = QDir(trash).filePath(QStringLiteral("files"));
     const QString infoFolder = QDir(trash).filePath(QStringLiteral("info"));
     const QByteArray pathLine = "Path=" + QUrl::toPercentEncoding(absolute, "/");
@@ -194,9 +265,12 @@ Place reserve(const QString &path, const std::function<bool(const Place &)> &bef
         }
         const QString inFiles = QDir(files).filePath(name);
         const QString info = QDir(infoFolder).filePath(name + QStringLiteral(".trashinfo"));
-        const bool reuse = leftByThisFile(info, inFiles, pathLine);
-        if (!reuse && (QFileInfo::exists(info) || QFileInfo(info).isSymLink() ||
-                       QFileInfo::exists(inFiles) || QFileInfo(inFiles).isSymLink()))
+        // A name is free when neither its note nor its file is there; the
+        // note of a killed move of this file is taken again.
+        if (present(inFiles))
+            continue;
+        const bool reuse = present(info);
+        if (reuse && !leftByThisFile(info, inFiles, pathLine))
             continue;
         if (beforeNote && !beforeNote(Place{absolute, inFiles, info}))
             return {};
@@ -254,23 +328,11 @@ bool sync(const QList<Place> &places)
         folders << info << trash;
         above << QFileInfo(trash).absolutePath();
     }
-    // The writing of all notes starts before the first wait, so that the
-    // file system writes them in one go, not one journal commit per note;
-    // a file each is open at a time (a group may hold thousands).
-    for (const QByteArray &note : std::as_const(notes)) {
-        const int fd = ::open(note.constData(), O_RDONLY | O_CLOEXEC);
-        if (fd >= 0) {
-            ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-            ::close(fd);
-        }
-    }
-    bool ok = true;
-    for (const QByteArray &note : std::as_const(notes)) {
-        const int fd = ::open(note.constData(), O_RDONLY | O_CLOEXEC);
-        ok = fd >= 0 && ::fsync(fd) == 0 && ok;
-        if (fd >= 0)
-            ::close(fd);
-    }
+    // Each note started on its way to the disk when it was written; the
+    // waits for them run side by side, so that the disk takes several in
+    // one go (one after the other, each would wait for the disk alone). A
+    // file each waiter is open at a time (a group may hold thousands).
+    bool ok = syncFiles(notes);
     for (const QString &folder : std::as_const(folders)) {
         const int fd =
             ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

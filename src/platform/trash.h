@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -26,6 +27,22 @@ struct Place
     bool isValid() const { return !info.isEmpty(); }
 };
 
+// What a run that takes places for many files learns of their folders:
+// the trash each folder's files go to, with canMove's checks of the folder
+// done once (a delete of thousands of files in a few folders would look at
+// the mounts and the rights for every file). It holds while the run lasts;
+// a folder changed meanwhile shows when the file is moved.
+class FolderChecks
+{
+public:
+    // The trash for files of the folder (absolute), empty when they
+    // cannot go to one; looked at on the first call for the folder only.
+    QString trashFor(const QString &folder);
+
+private:
+    QHash<QString, QString> m_trashOf;
+};
+
 // Takes a place in the trash for the file (checks canMove first): writes
 // its note and sees it reach the file system. An invalid place when that
 // fails (a full disk, no rights); nothing is left in the trash then. A note
@@ -34,12 +51,16 @@ struct Place
 // beforeNote, when given, learns the place just before its note is
 // written, so that whoever must clean up after a kill knows the note's
 // name first; false from it takes no place.
-Place reserve(const QString &path,
-              const std::function<bool(const Place &)> &beforeNote = nullptr);
+// checks, when given, holds what earlier calls of the run learned of the
+// file's folder.
+Place reserve(const QString &path, const std::function<bool(const Place &)> &beforeNote = nullptr,
+              FolderChecks *checks = nullptr);
 
 // Sees the notes of the places and the folders that list them reach the
 // disk, so that no file lies in the trash after a power cut with a note
-// that was lost. False when the system reports a failure.
+// that was lost. The notes are waited for a few at a time (the disk takes
+// the waits of several files together). False when the system reports a
+// failure.
 bool sync(const QList<Place> &places);
 
 // Removes a note that a place taken for the file left without its file:

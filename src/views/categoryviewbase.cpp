@@ -570,7 +570,8 @@ void CategoryViewBase::requeryAndSelect(const QString &strID)
     sortAndSelect(strID);
 }
 
-bool CategoryViewBase::refreshRowsOf(const QStringList &ids, EntryRows *read)
+bool CategoryViewBase::refreshRowsOf(const QStringList &ids, EntryRows *read,
+                                     const QSet<QString> &gone)
 {
     if (!m_recordSet.isOpen())
         return false;
@@ -580,7 +581,7 @@ bool CategoryViewBase::refreshRowsOf(const QStringList &ids, EntryRows *read)
     forgetPicks();
     m_grid->viewport()->update();
     ErrPair err;
-    if (m_recordSet.refreshEntries(ids, err, read) || m_recordSet.Requery(err))
+    if (m_recordSet.refreshEntries(ids, err, read, gone) || m_recordSet.Requery(err))
         return true;
     Krondel::logError(err.lngErrNo,
                       Krondel::errorText(err.strErrDescr, objectName(), QStringLiteral("Sub"),
@@ -776,7 +777,10 @@ CategoryViewBase::deleteEntries(const QStringList &ids, bool withFile, const Del
         if (!deleted) {
             Trash::release(place);
             ++outcome.protectedCount;
-        } else if (place.isValid()) {
+            return true;
+        }
+        outcome.gone.insert(id);
+        if (place.isValid()) {
             runner.trashAfterCommit(place);
         } else if (sourceKeeps) {
             keptBySource << id;
@@ -785,6 +789,11 @@ CategoryViewBase::deleteEntries(const QStringList &ids, bool withFile, const Del
         return true;
     });
     const SelectedRowsRun::Result &run = outcome.run;
+    // What a refused commit left is there still.
+    for (const QString &id : run.notDone)
+        outcome.gone.remove(id);
+    for (const QString &id : run.gone)
+        outcome.gone.insert(id);
     if (!run.ok())
         Krondel::logError(run.err.lngErrNo, Krondel::errorText(run.err.strErrDescr, module,
                                                                QStringLiteral("Sub"), procedure));

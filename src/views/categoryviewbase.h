@@ -106,8 +106,10 @@ public:
     // would, reading only their rows where the place of each can be told
     // (the rows of entries that went leave together), else all rows. False
     // when the grid could not be read (logged).
-    // Rows the run read already (readRowOf) are taken as read.
-    bool refreshRowsOf(const QStringList &ids, EntryRows *read = nullptr);
+    // Rows the run read already (readRowOf) are taken as read; the rows of
+    // the entries in gone (a delete's) leave without a read.
+    bool refreshRowsOf(const QStringList &ids, EntryRows *read = nullptr,
+                       const QSet<QString> &gone = {});
     // Reads the grid row of the entry, as refreshRowsOf would, into rows
     // (right after a run wrote the entry).
     void readRowOf(const QString &id, EntryRows &rows) const { m_recordSet.readEntryRow(id, rows); }
@@ -200,6 +202,9 @@ protected:
     {
         SelectedRowsRun::Result run;
         int protectedCount = 0; // write-protected entries that stayed
+        // The entries that are gone: deleted by the run (committed) or
+        // by another program meanwhile.
+        QSet<QString> gone;
     };
     // Deletes the entries in a grouped run on the grid's connection. With
     // files, an entry whose file's place in the trash cannot be taken now (no

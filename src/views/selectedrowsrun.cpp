@@ -66,6 +66,7 @@ SelectedRowsRun::Result SelectedRowsRun::run(const QStringList &ids, const Optio
     Result result;
     m_abort = false;
     m_running = true;
+    m_folders = {};
     const QString remembered = m_view ? m_view->rowID(m_view->currentRow()) : QString();
     const QString total = QString::number(ids.size());
 
@@ -305,17 +306,20 @@ SelectedRowsRun::Result SelectedRowsRun::run(const QStringList &ids, const Optio
 Trash::Place SelectedRowsRun::reserveInTrash(const QString &id, const QString &file)
 {
     if (!m_listing.db.isValid())
-        return Trash::reserve(file);
-    return Trash::reserve(file, [&](const Trash::Place &place) {
-        QString error;
-        const PendingTrash::Item item{id, place.path, place.info};
-        if (PendingTrash::add(m_listing.db, m_listing.table, item, error)) {
-            m_listed << item;
-            return true;
-        }
-        Krondel::logError(-1, error);
-        return false;
-    });
+        return Trash::reserve(file, nullptr, &m_folders);
+    return Trash::reserve(
+        file,
+        [&](const Trash::Place &place) {
+            QString error;
+            const PendingTrash::Item item{id, place.path, place.info};
+            if (PendingTrash::add(m_listing.db, m_listing.table, item, error)) {
+                m_listed << item;
+                return true;
+            }
+            Krondel::logError(-1, error);
+            return false;
+        },
+        &m_folders);
 }
 
 void SelectedRowsRun::finish(const QString &rememberedID, bool requery, const QStringList &reached,

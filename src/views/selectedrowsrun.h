@@ -122,6 +122,8 @@ private:
                 EntryRows *read);
 
     QList<Trash::Place> m_entryFiles;
+    // What the run's places learned of the files' folders.
+    Trash::FolderChecks m_folders;
     // The list of the run's files (a delete with files).
     struct Listing
     {

@@ -941,7 +941,8 @@ void SqlRecordSet::readEntryRow(const QString &strID, EntryRows &rows) const
     rows.usable = true;
 }
 
-bool SqlRecordSet::refreshEntries(const QStringList &ids, ErrPair &err, EntryRows *read)
+bool SqlRecordSet::refreshEntries(const QStringList &ids, ErrPair &err, EntryRows *read,
+                                  const QSet<QString> &gone)
 {
     err.clear();
     if (!m_open || m_model->columns().isEmpty())
@@ -956,8 +957,9 @@ bool SqlRecordSet::refreshEntries(const QStringList &ids, ErrPair &err, EntryRow
     if (!q.isPrepared())
         return failedToPrepare(q.query(), err);
     // The rows read in the run count where they were all read with the
-    // grid's statement as it stands, and only for entries of this refresh.
-    if (read && (!read->usable || read->at.isEmpty() || read->statement != sql ||
+    // grid's statement as it stands, only for entries of this refresh, and
+    // never beside rows known to be gone.
+    if (read && (!gone.isEmpty() || !read->usable || read->at.isEmpty() || read->statement != sql ||
                  read->values != values || read->rows->columns() != m_model->columns() ||
                  std::any_of(read->at.keyBegin(), read->at.keyEnd(),
                              [&](const QString &id) { return !rowOf.contains(id); })))
@@ -971,6 +973,11 @@ bool SqlRecordSet::refreshEntries(const QStringList &ids, ErrPair &err, EntryRow
     oldOf.reserve(size_t(rowOf.size()));
     std::vector<char> leaves(size_t(m_model->rowCount()), 0);
     for (auto it = rowOf.cbegin(); it != rowOf.cend(); ++it) {
+        if (gone.contains(it.key())) {
+            if (it.value() >= 0)
+                leaves[size_t(it.value())] = 1;
+            continue;
+        }
         if (read) {
             const auto done = read->at.constFind(it.key());
             if (done != read->at.cend()) {

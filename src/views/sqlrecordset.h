@@ -3,6 +3,7 @@
 #include "common/filtertranslator.h"
 #include "views/gridrecordset.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -74,8 +75,10 @@ public:
     // it, the rows of entries that left the filter taken out together. False
     // when the place of one cannot be told or a read failed (err set): the
     // grid is then to be read again as a whole.
-    // Rows the run read already (readEntryRow) are taken as read.
-    bool refreshEntries(const QStringList &ids, ErrPair &err, EntryRows *read = nullptr);
+    // Rows the run read already (readEntryRow) are taken as read; the rows
+    // of the entries in gone (known to be deleted) leave without a read.
+    bool refreshEntries(const QStringList &ids, ErrPair &err, EntryRows *read = nullptr,
+                        const QSet<QString> &gone = {});
     // Reads the entry's row as refreshEntries would, into rows.
     void readEntryRow(const QString &strID, EntryRows &rows) const;
 

@@ -5,6 +5,7 @@
 
 #include "common/commonfixture.h"
 #include "db/pendingtrash.h"
+#include "db/sqlitelayer.h"
 #include "platform/driveidentity.h"
 #include "platform/trash.h"
 #include "support/fifo.h"
@@ -16,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMutex>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QScopeGuard>
@@ -24,13 +26,76 @@
 #include <QThread>
 #include <QUrl>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <sqlite3.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+
+namespace {
+
+// The checks of folders for writing and the syncs of files the program
+// makes while s_watching is set: the path of each, and the threads the
+// syncs came from.
+std::atomic<bool> s_watching{false};
+QMutex s_watchedLock;
+QList<QString> s_accessed;
+QList<QString> s_synced;
+QSet<Qt::HANDLE> s_syncThreads;
+
+void watch(bool on)
+{
+    const QMutexLocker locked(&s_watchedLock);
+    s_accessed.clear();
+    s_synced.clear();
+    s_syncThreads.clear();
+    s_watching = on;
+}
+
+// Counts the statements run on a connection that read a grid's row of one
+// entry (SqlRecordSet's reading of an entry again).
+int countEntryReads(unsigned type, void *count, void *, void *text)
+{
+    const char *sql = static_cast<const char *>(text);
+    if (type == SQLITE_TRACE_STMT && sql && std::strncmp(sql, "SELECT * FROM (", 15) == 0)
+        ++*static_cast<int *>(count);
+    return 0;
+}
+
+QString pathOfFd(int fd)
+{
+    return QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(fd)).symLinkTarget();
+}
+
+} // namespace
+
+// The program's calls land here (the test binary's own definitions come
+// before the C library's); each is done as the library would.
+extern "C" int access(const char *path, int mode)
+{
+    if (s_watching) {
+        const QMutexLocker locked(&s_watchedLock);
+        s_accessed << QFileInfo(QFile::decodeName(path)).absoluteFilePath();
+    }
+    return int(::syscall(SYS_faccessat, AT_FDCWD, path, mode));
+}
+
+extern "C" int fsync(int fd)
+{
+    if (s_watching) {
+        const QString path = pathOfFd(fd);
+        const QMutexLocker locked(&s_watchedLock);
+        s_synced << path;
+        s_syncThreads << QThread::currentThreadId();
+    }
+    return int(::syscall(SYS_fsync, fd));
+}
 
 namespace {
 
@@ -1381,6 +1446,89 @@ private Q_SLOTS:
                             .arg(QDir(folder()).filePath(fileName(kind, i)));
         expected << QStringLiteral("… und 3 weitere");
         QCOMPARE(told.text.split(QLatin1Char('\n')), expected);
+        view.reset();
+    }
+
+    // After a delete the grid shows the entries that stayed (one write-
+    // protected) and no row of those that went; the rows of the deleted
+    // entries leave without being read again, with or without their files.
+    void gridDropsDeletedRowsUnread_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<bool>("withFiles");
+        QTest::newRow("audio, with files") << Kind::Audio << true;
+        QTest::newRow("audio, entries only") << Kind::Audio << false;
+        QTest::newRow("video, with files") << Kind::Video << true;
+        QTest::newRow("video, entries only") << Kind::Video << false;
+    }
+
+    void gridDropsDeletedRowsUnread()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(bool, withFiles);
+        const int n = 12;
+        prepare(kind, n);
+        QSqlQuery q(QSqlDatabase::database(g_conMainDB));
+        QVERIFY(q.exec(
+            QStringLiteral("UPDATE %1 SET Schreibgeschützt = -1 WHERE ID = 5").arg(table(kind))));
+        std::unique_ptr<CategoryViewBase> view = openView(kind);
+        QVERIFY(view);
+        int reads = 0;
+        sqlite3 *h = SqliteLayer::handle(QSqlDatabase::database(g_conMainDB));
+        QVERIFY(h);
+        sqlite3_trace_v2(h, SQLITE_TRACE_STMT, countEntryReads, &reads);
+        view->SelectAllEntrys();
+        if (kind == Kind::Audio)
+            static_cast<ctlAudio *>(view.get())->DeleteSelected(withFiles);
+        else
+            static_cast<ctlVideo *>(view.get())->DeleteSelected(withFiles);
+        sqlite3_trace_v2(h, 0, nullptr, nullptr);
+
+        QCOMPARE(gone(kind, n), n - 1);
+        QCOMPARE(view->model()->rowCount(), 1);
+        QCOMPARE(view->model()->id(0), QStringLiteral("5"));
+        QCOMPARE(QFileInfo::exists(QDir(folder()).filePath(fileName(kind, 1))), !withFiles);
+        // Only the entry that stayed is read again.
+        QCOMPARE(reads, 1);
+        view.reset();
+    }
+
+    // A delete of many files from one folder looks at that folder and its
+    // trash once, not for every file, and waits for the files' notes side
+    // by side: each note is synced once, by more than one waiter.
+    void trashWorkOfManyFilesIsShared_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::newRow("audio") << Kind::Audio;
+        QTest::newRow("video") << Kind::Video;
+    }
+
+    void trashWorkOfManyFilesIsShared()
+    {
+        QFETCH(Kind, kind);
+        const int n = 40;
+        prepare(kind, n);
+        std::unique_ptr<CategoryViewBase> view = openView(kind);
+        QVERIFY(view);
+        watch(true);
+        deleteAllWithFiles(view.get(), kind);
+        const QMutexLocker locked(&s_watchedLock);
+        s_watching = false;
+
+        QCOMPARE(gone(kind, n), n);
+        QCOMPARE(QDir(trashFiles()).entryList(QDir::Files).size(), n);
+        const QString files = QFileInfo(trashFiles()).absoluteFilePath();
+        const QString info = data() + QStringLiteral("/Trash/info");
+        QCOMPARE(s_accessed.count(files), 1);
+        QCOMPARE(s_accessed.count(QFileInfo(info).absoluteFilePath()), 1);
+        QCOMPARE(s_accessed.count(QFileInfo(folder()).absoluteFilePath()), 1);
+        for (int i = 1; i <= n; ++i) {
+            const QString note =
+                QFileInfo(QDir(info).filePath(fileName(kind, i) + QStringLiteral(".trashinfo")))
+                    .canonicalFilePath();
+            QVERIFY2(s_synced.count(note) == 1, qPrintable(note));
+        }
+        QVERIFY2(s_syncThreads.size() > 1, "the notes were synced one after the other");
         view.reset();
     }
 };

@@ -1761,10 +1761,10 @@ void ctlAudio::DeleteSelected(bool blnWithFile)
         return QString();
     };
     parts.caption = &ctlAudio::captionOf;
-    const int protectedCount =
-        deleteEntries(ids, blnWithFile, parts, Module, QStringLiteral("mnuAudioDelete_Click"))
-            .protectedCount;
-    refreshRowsOf(ids);
+    const DeleteOutcome outcome =
+        deleteEntries(ids, blnWithFile, parts, Module, QStringLiteral("mnuAudioDelete_Click"));
+    const int protectedCount = outcome.protectedCount;
+    refreshRowsOf(ids, nullptr, outcome.gone);
     pump();
     RestoreGridSort();
     SelSpezificRow(1);

@@ -1600,9 +1600,9 @@ void ctlVideo::DeleteSelected(bool blnWithFile)
         return fileSource && isFile ? path : QString();
     };
     parts.caption = &ctlVideo::captionOf;
-    deleteEntries(ids, blnWithFile, parts, QStringLiteral("ctlVideo"),
-                  QStringLiteral("mnuVideoDelete_Click"));
-    refreshRowsOf(ids);
+    const DeleteOutcome outcome = deleteEntries(ids, blnWithFile, parts, QStringLiteral("ctlVideo"),
+                                                QStringLiteral("mnuVideoDelete_Click"));
+    refreshRowsOf(ids, nullptr, outcome.gone);
     mblnDataChanged = false;
     RestoreGridSort();
     SelSpezificRow(1);
