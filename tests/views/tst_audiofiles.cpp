@@ -5,6 +5,7 @@
 #include "media/hostileaudio.h"
 #include "media/longwav.h"
 #include "support/englishtables.h"
+#include "support/fixeddiskprobe.h"
 #include "support/peakmemory.h"
 
 #include "common/general.h"
@@ -56,21 +57,6 @@
 using Answer = MessageService::Answer;
 
 namespace {
-
-// Every path lies on a fixed disk.
-class FixedDiskProbe : public DriveProbe
-{
-public:
-    DriveInfo driveOf(const QString &) const override
-    {
-        DriveInfo d;
-        d.root = QStringLiteral("/");
-        d.device = QStringLiteral("/dev/sda1");
-        d.kind = DriveInfo::Kind::Fixed;
-        return d;
-    }
-    QList<DriveInfo> drives() const override { return {driveOf(QString())}; }
-};
 
 QString fixtureFile(const QString &name)
 {

@@ -5,6 +5,8 @@
 #include "audiofixture.h"
 #include "viewrows.h"
 
+#include "support/fixeddiskprobe.h"
+
 #include "common/general.h"
 #include "common/systembeep.h"
 #include "settings/user.h"
@@ -29,21 +31,6 @@ QString pathOf(int fd)
 {
     return QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(fd)).symLinkTarget();
 }
-
-// Every path lies on a fixed disk.
-class FixedDiskProbe : public DriveProbe
-{
-public:
-    DriveInfo driveOf(const QString &) const override
-    {
-        DriveInfo d;
-        d.root = QStringLiteral("/");
-        d.device = QStringLiteral("/dev/sda1");
-        d.kind = DriveInfo::Kind::Fixed;
-        return d;
-    }
-    QList<DriveInfo> drives() const override { return {driveOf(QString())}; }
-};
 
 // Takes what was synced when the run tells its end.
 class ReportWatch : public RecordingMessageService

@@ -102,6 +102,14 @@ QStringList snapshot(FakeView &view)
     return lines;
 }
 
+// The grid's rows alone, without the line of its current and selected rows.
+QStringList rowsOf(FakeView &view)
+{
+    QStringList lines = snapshot(view);
+    lines.removeLast();
+    return lines;
+}
+
 } // namespace
 
 class tst_GridRefresh : public QObject
@@ -848,11 +856,7 @@ private slots:
         QVERIFY(q.exec(QStringLiteral("UPDATE tblR SET Bem = 'b' || ID WHERE ID = ") + behind));
         FakeView whole;
         QVERIFY(whole.open(statement, filter, sortColumn, sortOrder));
-        QStringList shown = snapshot(view);
-        QStringList fresh = snapshot(whole);
-        shown.removeLast();
-        fresh.removeLast();
-        QCOMPARE(shown, fresh);
+        QCOMPARE(rowsOf(view), rowsOf(whole));
     }
 
     // A run costs its own rows and no more: however many of its rows move
@@ -936,10 +940,8 @@ private slots:
             FakeView whole;
             if (!whole.open(statement, QString(), sortColumn, sortOrder))
                 return -1;
-            QStringList shown = snapshot(view);
-            QStringList fresh = snapshot(whole);
-            shown.removeLast();
-            fresh.removeLast();
+            const QStringList shown = rowsOf(view);
+            const QStringList fresh = rowsOf(whole);
             if (shown != fresh) {
                 qWarning("grid: %s\nfresh: %s", qPrintable(shown.join(QLatin1Char(' '))),
                          qPrintable(fresh.join(QLatin1Char(' '))));
@@ -1054,11 +1056,7 @@ private slots:
                  refused ? 0 : int(ids.size()));
         FakeView whole;
         QVERIFY(whole.open(statement, QString(), sortColumn, QStringLiteral("ASC")));
-        QStringList shown = snapshot(view);
-        QStringList fresh = snapshot(whole);
-        shown.removeLast();
-        fresh.removeLast();
-        QCOMPARE(shown, fresh);
+        QCOMPARE(rowsOf(view), rowsOf(whole));
     }
 
     // The run over selected entries takes them in the order they were
