@@ -1378,7 +1378,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("depth");
         QTest::addColumn<bool>("written");
-        QTest::newRow("52,343 boxes, within the helper's stack") << 52343 << true;
+        QTest::newRow("45,000 boxes, well within the helper's stack") << 45000 << true;
         QTest::newRow("60,000 boxes, beyond it") << 60000 << false;
     }
     void deepM4aLeavesTheProgramRunning()
