@@ -1,7 +1,7 @@
 #include "audiofixture.h"
 #include "otherprogram.h"
 #include "storedrow.h"
-#include "support/fullscancounter.h"
+#include "support/newentryplacing.h"
 #include "viewrows.h"
 
 #include "common/systembeep.h"
@@ -546,28 +546,8 @@ private Q_SLOTS:
         open(QStringLiteral(
             "SELECT ID, Songtitel, Interpret FROM AudioMain ORDER BY Songtitel DESC"));
         selectRowOf(QStringLiteral("3"));
-        const QString first = view->rowID(1);
-        QStringList visited;
-        connect(view->grid()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-                [&](const QModelIndex &current) { visited << view->rowID(current.row() + 1); });
-        QSignalSpy reread(view->model(), &QAbstractItemModel::modelReset);
-        const int scans = view->model()->keyScans();
-        FullScanCounter counter(g_conMainDB, QStringLiteral("tblAudioMain"));
-        QVERIFY(counter.watching());
-        QVERIFY(view->CreateNew(1));
-        counter.stop();
-        QCOMPARE(reread.size(), 0);
-        QCOMPARE(view->model()->keyScans(), scans);
-        QVERIFY2(counter.mostRows <= 1, qPrintable(counter.worst()));
-        QVERIFY2(!visited.contains(first), qPrintable(visited.join(QLatin1Char(' '))));
-        const QString id = view->currentID();
-        const qint32 placed = view->currentRow();
-        QCOMPARE(view->rowID(placed), id);
-        ErrPair err;
-        QVERIFY(view->recordSet()->Requery(err));
-        qint32 row = 0;
-        QVERIFY(view->GetRowFromID(row, id));
-        QCOMPARE(row, placed);
+        QString id;
+        makeNewEntryPlacedAlone(*view, g_conMainDB, QStringLiteral("tblAudioMain"), 1, id);
     }
 
     // An edit still pending when a new entry is made is stored, and the

@@ -10,7 +10,7 @@
 #include "runwatch.h"
 #include "settings/user.h"
 #include "storedrow.h"
-#include "support/fullscancounter.h"
+#include "support/newentryplacing.h"
 #include "views/categorysearch.h"
 #include "views/video/ctlvideo.h"
 
@@ -311,29 +311,11 @@ private Q_SLOTS:
         qint32 from = 0;
         QVERIFY(view->GetRowFromID(from, QStringLiteral("3")));
         view->SelSpezificRow(from);
-        const QString first = view->rowID(1);
-        QStringList visited;
-        connect(view->grid()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-                [&](const QModelIndex &current) { visited << view->rowID(current.row() + 1); });
-        QSignalSpy reread(view->model(), &QAbstractItemModel::modelReset);
-        const int scans = view->model()->keyScans();
-        FullScanCounter counter(g_conMainDB, QStringLiteral("tblVideoMain"));
-        QVERIFY(counter.watching());
-        QVERIFY(view->CreateNew(0));
-        counter.stop();
-        QCOMPARE(reread.size(), 0);
-        QCOMPARE(view->model()->keyScans(), scans);
-        QVERIFY2(counter.mostRows <= 1, qPrintable(counter.worst()));
-        QVERIFY2(!visited.contains(first), qPrintable(visited.join(QLatin1Char(' '))));
-        const QString id = view->currentID();
+        QString id;
+        makeNewEntryPlacedAlone(*view, g_conMainDB, QStringLiteral("tblVideoMain"), 0, id);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(id, cell(QStringLiteral("SELECT MAX(ID) FROM tblVideoMain")));
-        const qint32 placed = view->currentRow();
-        QCOMPARE(view->rowID(placed), id);
-        ErrPair err;
-        QVERIFY(view->recordSet()->Requery(err));
-        qint32 row = 0;
-        QVERIFY(view->GetRowFromID(row, id));
-        QCOMPARE(row, placed);
     }
 
     // Cancelling the wizard creates nothing and still counts; option 3 hands
