@@ -11,7 +11,8 @@
 // with their spread); a delete runs once. A new entry and a single save of
 // one entry's title are timed in rounds too. Every run figure holds the
 // runs' pause before the first entry (1.5 s, for the user to see what
-// starts), which the user waits through too; its share is printed.
+// starts), which the user waits through too and the runs fill with their
+// work; its share and its idle part are printed.
 //
 // The selected entries are spread over the grid (every n-th row), as a
 // user's selection of many entries in a sorted grid is spread over the file.
@@ -57,17 +58,33 @@
 
 namespace {
 
-// The program's own pump (window events, the runs' fixed pause waited
-// through); the pauses are counted as well.
+// The program's own pump (window events, the runs' fixed pause, which the
+// runs fill with their work); the pauses are counted, and the part of them
+// left idle, waited out with nothing left to do.
 class CountingPausePump : public QtEventPump
 {
 public:
-    void wait(int ms) override
+    void beginWait(int ms) override
     {
         paused += ms;
+        filling = true;
+        QtEventPump::beginWait(ms);
+    }
+    void endWait() override
+    {
+        QtEventPump::endWait();
+        filling = false;
+    }
+    void wait(int ms) override
+    {
+        if (!filling)
+            paused += ms;
+        idle += ms;
         QtEventPump::wait(ms);
     }
     long long paused = 0;
+    long long idle = 0;
+    bool filling = false;
 };
 
 // The writes of the statements run while it is set, with their values.
@@ -254,7 +271,7 @@ int main(int argc, char **argv)
     QList<std::vector<double>> opens(sorts.size()), saves(sorts.size()), multis(sorts.size());
     std::vector<double> lends, giveBacks;
     long long changed = 0, lent = 0, stillLent = 0;
-    const long long pausedBefore = pump->paused;
+    const long long pausedBefore = pump->paused, idleBefore = pump->idle;
     int runs = 0;
     QElapsedTimer t;
     for (int round = 1; round <= rounds; ++round) {
@@ -319,8 +336,9 @@ int main(int argc, char **argv)
         std::printf("return round %d: %.1f ms\n", round, giveBacks.back());
         stillLent = count(QStringLiteral("nVerliehen IS NOT NULL"));
     }
-    std::printf("(the figures below hold the pauses before the first entry: %lld ms in %d runs)\n",
-                pump->paused - pausedBefore, runs);
+    std::printf("(the figures below hold the pauses before the first entry: %lld ms in %d runs, "
+                "%lld ms of them idle, the rest filled with the runs' work)\n",
+                pump->paused - pausedBefore, runs, pump->idle - idleBefore);
     for (qsizetype k = 0; k < sorts.size() && wants("multi"); ++k) {
         const QString what = QStringLiteral("multi-change, grid sorted on ") + sorts.at(k);
         std::printf("%-46s %s  (%.3f ms per entry; %lld entries took it)\n", qPrintable(what),

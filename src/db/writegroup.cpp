@@ -256,9 +256,25 @@ bool GroupedWrites::entry(const std::function<bool()> &work)
         ++m_pending;
         StopPoint::reach("groupedwrites.entry");
     }
-    if (m_open && (m_sinceCommit.elapsed() >= m_interval || cacheOverflowed(m_db)) && !commit())
+    if (m_open && !m_held && (m_sinceCommit.elapsed() >= m_interval || cacheOverflowed(m_db)) &&
+        !commit())
         return false;
     return ok;
+}
+
+bool GroupedWrites::discard()
+{
+    if (m_outer)
+        return m_pending == 0;
+    if (m_open) {
+        m_open = false;
+        QString ignored;
+        if (inTransaction(m_db))
+            execOn(m_db, QStringLiteral("ROLLBACK"), ignored);
+    }
+    m_kept -= m_pending;
+    m_pending = 0;
+    return true;
 }
 
 void GroupedWrites::setCommitHooks(BeforeCommit before, AfterCommit after)

@@ -81,6 +81,16 @@ public:
 
     // Whether the run owns an open transaction right now.
     bool isOpen() const { return m_open; }
+    // Whether the group runs its own transactions (false inside a caller's).
+    bool ownsTransaction() const { return !m_outer; }
+
+    // While held, the group is committed only when asked (commit(),
+    // finish()): neither the interval nor a full page cache commits it.
+    void hold(bool held) { m_held = held; }
+    // Drops the entries not committed yet and the open transaction with
+    // them, without the commit hooks, as if they had not run. Inside a
+    // caller's transaction nothing can be dropped: false.
+    bool discard();
 
     // Work tied to the group's commits. before runs just ahead of each
     // commit of kept entries; false (with its error text) refuses the
@@ -110,6 +120,7 @@ private:
     qsizetype m_committed = 0;
     qsizetype m_pending = 0;
     bool m_open = false;
+    bool m_held = false;
     // Set when the connection was already inside a transaction that a caller
     // owns: the run then only adds savepoints and never commits.
     bool m_outer = false;

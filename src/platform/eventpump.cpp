@@ -23,6 +23,25 @@ void QtEventPump::wait(int ms)
     loop.exec();
 }
 
+void QtEventPump::beginWait(int ms)
+{
+    m_waitMs = qMax(0, ms);
+    m_waitClock.start();
+}
+
+bool QtEventPump::waiting() const
+{
+    return m_waitMs > 0 && m_waitClock.elapsed() < m_waitMs;
+}
+
+void QtEventPump::endWait()
+{
+    const qint64 left = m_waitMs > 0 ? m_waitMs - m_waitClock.elapsed() : 0;
+    m_waitMs = 0;
+    if (left > 0)
+        wait(int(left));
+}
+
 PumpThrottle::PumpThrottle(int intervalMs) : m_interval(intervalMs) {}
 
 void PumpThrottle::step()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QtGlobal>
 
 // "Let pending window events run" and the fixed waits of long work go
@@ -15,6 +16,16 @@ public:
     // every step. Test pumps see every step, so a test can act at row k;
     // the real pump is reached a few dozen times a second.
     virtual bool seesEveryStep() const { return true; }
+
+    // A fixed wait that the caller fills with work done in small steps:
+    // beginWait, then steps while waiting() holds (window events running
+    // between them through processEvents or a PumpThrottle), then endWait,
+    // which waits for what is left of it. A pump that cannot tell time
+    // waits at beginWait and is never waiting(), so the caller's work all
+    // comes after the wait. One such wait at a time.
+    virtual void beginWait(int ms) { wait(ms); }
+    virtual bool waiting() const { return false; }
+    virtual void endWait() {}
 };
 
 class QtEventPump : public EventPump
@@ -23,6 +34,13 @@ public:
     void processEvents() override;
     void wait(int ms) override;
     bool seesEveryStep() const override { return false; }
+    void beginWait(int ms) override;
+    bool waiting() const override;
+    void endWait() override;
+
+private:
+    QElapsedTimer m_waitClock;
+    int m_waitMs = 0;
 };
 
 // Lets window events run at the steps of a long loop (rows, files), but

@@ -708,7 +708,8 @@ void CategoryViewBase::runWithProgress(qint32 count, const QString &caption, con
 
 SelectedRowsRun::Result CategoryViewBase::runMultiChange(
     MultiChangeLog &log, const QString &statusText, const QString &title, const QString &ofWord,
-    const SelectedRowsRun::Step &step, const std::function<void()> &ended)
+    const SelectedRowsRun::Step &step, const std::function<void()> &ended,
+    const std::function<void()> &dropped)
 {
     QString status = statusText;
     emit SetCurrentStatusInfo(status);
@@ -720,6 +721,7 @@ SelectedRowsRun::Result CategoryViewBase::runMultiChange(
     options.firstWait = 1500;
     options.connection = m_recordSet.connection();
     options.keepRows = true;
+    options.dropped = dropped;
     SelectedRowsRun runner(this);
     const QStringList ids = log.ids();
     const SelectedRowsRun::Result result = runner.run(ids, options, step);

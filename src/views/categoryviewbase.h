@@ -178,10 +178,13 @@ protected:
     // a failure included, closes the window, empties the log, runs ended
     // (the view's flags), clears the status text and reads the entries'
     // rows again (refreshAndSelect), selecting the entry that was current.
+    // The steps run through the pause; dropped is told when a Cancel
+    // within it dropped what they did (SelectedRowsRun::Options::dropped).
     SelectedRowsRun::Result runMultiChange(MultiChangeLog &log, const QString &statusText,
                                            const QString &title, const QString &ofWord,
                                            const SelectedRowsRun::Step &step,
-                                           const std::function<void()> &ended);
+                                           const std::function<void()> &ended,
+                                           const std::function<void()> &dropped = {});
     // What a delete over selected rows needs of the view.
     struct DeleteParts
     {

@@ -83,8 +83,10 @@ SelectedRowsRun::Result SelectedRowsRun::run(const QStringList &ids, const Optio
             });
     m_progress->show();
     pump();
-    if (options.firstWait > 0)
-        Services::events().wait(options.firstWait);
+    EventPump &pauses = Services::events();
+    bool pausing = options.firstWait > 0;
+    if (pausing)
+        pauses.beginWait(options.firstWait);
 
     // The grid rows of the entries, each read right after its entry was
     // written: its pages are in the engine's cache then.
@@ -135,6 +137,10 @@ SelectedRowsRun::Result SelectedRowsRun::run(const QStringList &ids, const Optio
             // Another copy that completes this catalogue's list moves a
             // few files; it is waited for that long.
             QString why;
+            if (pausing) {
+                pauses.endWait();
+                pausing = false;
+            }
             if (!PendingTrash::lock(db, 10 * 1000, &why)) {
                 result.err.lngErrNo = -1;
                 result.err.strErrDescr = why;
@@ -210,8 +216,45 @@ SelectedRowsRun::Result SelectedRowsRun::run(const QStringList &ids, const Optio
     qsizetype stoppedAt = -1;
     // The entries whose step began.
     qsizetype reached = 0;
+    // The pause is filled where the group can hold its writes back until
+    // it is over and drop them all; a run whose files move at its commits
+    // (a delete) waits it out first.
+    if (pausing && (!group || !group->ownsTransaction() || !options.trashTable.isEmpty())) {
+        pauses.endWait();
+        pausing = false;
+    }
+    if (pausing)
+        group->hold(true);
+    // Ends the pause, waiting for what is left of it. A Cancel within it
+    // drops what the run did meanwhile.
+    auto endPause = [&] {
+        pauses.endWait();
+        pausing = false;
+        group->hold(false);
+        if (!m_abort)
+            return;
+        group->discard();
+        groupIDs.clear();
+        result = Result();
+        result.cancelled = true;
+        if (rows)
+            rows = std::make_shared<EntryRows>();
+        reached = 0;
+        stoppedAt = -1;
+        if (options.dropped)
+            options.dropped();
+    };
     for (qsizetype j = 0; j < ids.size(); ++j) {
         events.step();
+        if (pausing && (m_abort || !pauses.waiting())) {
+            endPause();
+            if (result.cancelled)
+                break;
+            if (j > 0) {
+                draw(j);
+                drawnFirst = true;
+            }
+        }
         if (m_abort) {
             result.cancelled = true;
             break;
@@ -270,13 +313,17 @@ SelectedRowsRun::Result SelectedRowsRun::run(const QStringList &ids, const Optio
         if (rows)
             m_view->readRowOf(ids.at(j), *rows);
         ++result.done;
-        if (!drawnFirst || sinceDrawn.elapsed() >= DrawIntervalMs) {
+        if (!pausing && (!drawnFirst || sinceDrawn.elapsed() >= DrawIntervalMs)) {
             draw(j + 1);
             drawnFirst = true;
         }
         emit entryDone(j + 1, ids.size());
     }
     m_entryFiles.clear();
+    // A run that ended within the pause keeps its writes back until the
+    // pause is over.
+    if (pausing)
+        endPause();
     if (group) {
         if (!group->finish() && result.ok()) {
             result.err.lngErrNo = -1;

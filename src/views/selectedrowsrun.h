@@ -56,8 +56,15 @@ public:
         // refresh of the grid.
         bool keepRows = false;
         // Milliseconds between showing the progress window and the first
-        // entry, so the user sees what starts.
+        // entry, so the user sees what starts. With a connection of its own
+        // the run works through that pause: what it writes meanwhile stays
+        // in its open transaction, uncommitted and not shown, until the
+        // pause is over; a Cancel within the pause drops it all, as if the
+        // run had stopped before its first entry.
         int firstWait = 0;
+        // Called when a Cancel within the pause dropped the entries the
+        // steps had done: what the steps noted of them is void.
+        std::function<void()> dropped;
         // The table whose rows the steps delete when they hand files to
         // trashAfterCommit (named in the list of pending moves).
         QString trashTable;

@@ -10,6 +10,11 @@
 
 #include "db/sqlitelayer.h"
 #include "db/writegroup.h"
+#include "platform/eventpump.h"
+#include "platform/services.h"
+
+#include <QLabel>
+#include <QScopeGuard>
 
 #include <QProcess>
 #include <QPushButton>
@@ -31,6 +36,29 @@ int count(const QString &sql)
     q.exec(sql);
     return q.next() ? q.value(0).toInt() : -1;
 }
+
+// A pump whose fixed wait lasts until the test ends it (pauseOver), so the
+// run fills it with entries; at its end it notes what another connection
+// sees of the run's writes.
+class PausePump : public EventPump
+{
+public:
+    void processEvents() override { QCoreApplication::processEvents(); }
+    void wait(int) override {}
+    void beginWait(int ms) override { begun = ms; }
+    bool waiting() const override { return !pauseOver; }
+    void endWait() override
+    {
+        ++ended;
+        if (seen)
+            seenAtEnd = seen();
+    }
+    bool pauseOver = false;
+    int begun = 0;
+    int ended = 0;
+    std::function<int()> seen;
+    int seenAtEnd = -1;
+};
 
 } // namespace
 
@@ -255,6 +283,94 @@ private slots:
         QCOMPARE(selected, QStringList({"1", "2", "3"}));
         QCOMPARE(seenThen, seenDuringThird);
         QCOMPARE(seen(), 6);
+        reader.close();
+        reader = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("reader"));
+    }
+
+    // The pause before the first entry is filled with the run's work: the
+    // entries go into the open transaction, nothing of them is committed
+    // or counted on screen before the pause is over, and a Cancel within
+    // it drops them all, as a Cancel before the first entry did.
+    void pauseIsFilledButHoldsTheWritesBack_data()
+    {
+        QTest::addColumn<QStringList>("ids");
+        QTest::addColumn<int>("pauseEndsAfter"); // entries done when the pause is over
+        QTest::addColumn<int>("cancelAfter");
+        QTest::addColumn<int>("done");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("dropped");
+        QTest::addColumn<QString>("failedID");
+
+        const QStringList five{"1", "2", "3", "4", "5"};
+        QTest::newRow("run outlasts the pause") << five << 3 << 0 << 5 << 10 << false << QString();
+        QTest::newRow("run ends within the pause")
+            << QStringList{"1", "2", "3"} << 99 << 0 << 3 << 6 << false << QString();
+        QTest::newRow("cancel within the pause drops everything")
+            << five << 3 << 2 << 0 << 0 << true << QString();
+        QTest::newRow("cancel after the pause keeps what is done")
+            << five << 3 << 4 << 4 << 8 << false << QString();
+        QTest::newRow("failure within the pause keeps the entries before it")
+            << QStringList{"1", "2", "bad", "4"} << 99 << 0 << 2 << 4 << false
+            << QStringLiteral("bad");
+    }
+
+    void pauseIsFilledButHoldsTheWritesBack()
+    {
+        QFETCH(QStringList, ids);
+        QFETCH(int, pauseEndsAfter);
+        QFETCH(int, cancelAfter);
+        QFETCH(int, done);
+        QFETCH(int, rows);
+        QFETCH(bool, dropped);
+        QFETCH(QString, failedID);
+        QSqlDatabase reader =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reader"));
+        reader.setDatabaseName(QSqlDatabase::database(Conn).databaseName());
+        QVERIFY(reader.open());
+        auto *pump = new PausePump;
+        pump->seen = [&reader] {
+            QSqlQuery q(reader);
+            return q.exec(QStringLiteral("SELECT COUNT(*) FROM t")) && q.next() ? q.value(0).toInt()
+                                                                                : -1;
+        };
+        Services::setEvents(pump);
+        const auto restore = qScopeGuard([] { Services::setEvents(new QtEventPump); });
+        int droppedCalls = 0;
+        QStringList shownInPause;
+        {
+            SelectedRowsRun runner(nullptr);
+            connect(&runner, &SelectedRowsRun::entryDone, &runner, [&](qsizetype k, qsizetype) {
+                if (!pump->pauseOver)
+                    shownInPause << runner.progressWindow()->lblFortschritt->text();
+                if (k == pauseEndsAfter)
+                    pump->pauseOver = true;
+                if (k == cancelAfter)
+                    runner.progressWindow()->cmdAbbrechen->click();
+            });
+            SelectedRowsRun::Options options;
+            options.connection = Conn;
+            options.firstWait = 1500;
+            // One group for the run: only the pause's end may commit.
+            options.commitInterval = 0;
+            options.dropped = [&] { ++droppedCalls; };
+            const SelectedRowsRun::Result result = runner.run(ids, options, writer());
+            QCOMPARE(int(result.done), done);
+            QCOMPARE(result.failedID, failedID);
+            QCOMPARE(result.cancelled, cancelAfter > 0);
+        }
+        QCOMPARE(pump->begun, 1500);
+        QCOMPARE(pump->ended, 1);
+        // Nothing reached the file while the pause lasted, and the counter
+        // stood at nought.
+        QCOMPARE(pump->seenAtEnd, 0);
+        QVERIFY(!shownInPause.isEmpty());
+        for (const QString &text : std::as_const(shownInPause))
+            QCOMPARE(text, QStringLiteral("0 von %1").arg(ids.size()));
+        QCOMPARE(droppedCalls, dropped ? 1 : 0);
+        QCOMPARE(pump->seen(), rows);
+        QVERIFY(QSqlDatabase::database(Conn).transaction());
+        QVERIFY(QSqlDatabase::database(Conn).rollback());
         reader.close();
         reader = QSqlDatabase();
         QSqlDatabase::removeDatabase(QStringLiteral("reader"));

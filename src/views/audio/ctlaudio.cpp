@@ -1412,6 +1412,19 @@ bool ctlAudio::saveMulti()
     options.connection = m_recordSet.connection();
     options.requery = false;
     options.firstWait = 1500;
+    // The lookup values the rows added, for their lists to be read again
+    // should a Cancel within the pause drop them.
+    QList<AudioLookup> addedLookups;
+    options.dropped = [&] {
+        tagRows.clear();
+        failedIDs.clear();
+        failedReason.clear();
+        ok = true;
+        loadStopped = false;
+        for (AudioLookup kind : std::as_const(addedLookups))
+            lookupValuesAdded(int(kind));
+        addedLookups.clear();
+    };
     SelectedRowsRun runner(this);
     // The names of the entries as the run read them: a catalogue that
     // refused the run's commit may not be readable any more.
@@ -1478,6 +1491,9 @@ bool ctlAudio::saveMulti()
             if (!entry.commit())
                 return failed(ErrPair{-1, entry.errorText()});
             afterLookupsInserted(inserted);
+            for (AudioLookup kind : std::as_const(inserted))
+                if (!addedLookups.contains(kind))
+                    addedLookups << kind;
             if (tagsTouched && !writeProtected && !rec.Dateipfad.isEmpty())
                 tagRows << rec;
             return true;

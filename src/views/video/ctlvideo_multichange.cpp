@@ -485,6 +485,12 @@ bool ctlVideo::saveMultiChange()
                 else if (l == VideoList::Untertitel)
                     reloadList(VideoList::Sprache);
             }
+        },
+        [&] {
+            // A Cancel within the pause dropped the entries saved so far.
+            failedIDs.clear();
+            failedReason.clear();
+            typedKeys.clear();
         });
     if (!result.ok()) {
         ErrPair err = result.err;
