@@ -1,5 +1,6 @@
 #include "audiofixture.h"
 #include "autoaddingtrace.h"
+#include "runwatch.h"
 #include "viewrows.h"
 
 #include "media/hostileaudio.h"
@@ -1301,6 +1302,64 @@ private Q_SLOTS:
         QVERIFY2(told.contains(QStringLiteral("Abgebrochen")) && told.contains(second) &&
                      !told.contains(first),
                  qPrintable(told));
+    }
+
+    // The multi-change works through its pause before the first entry; a
+    // Cancel pressed within the pause, after the rows were written in the
+    // open transaction, leaves the catalogue and the files as they were:
+    // the rows are dropped, and no file takes a tag.
+    void cancelWithinThePauseLeavesRowsAndFiles()
+    {
+        const QString first = copyFixture(QStringLiteral("mp3_id3v23.mp3"));
+        const QString second = fixture->dir.filePath(QStringLiteral("second.mp3"));
+        QVERIFY(QFile::copy(first, second));
+        QFile::setPermissions(second, QFile::ReadOwner | QFile::WriteOwner);
+        attachFile(QStringLiteral("1"), first, QStringLiteral("MP3"));
+        attachFile(QStringLiteral("4"), second, QStringLiteral("MP3"));
+        const QByteArray firstBefore = digest(first), secondBefore = digest(second);
+        const QString albums = QStringLiteral(
+            "SELECT GROUP_CONCAT(ID || ':' || IFNULL(Album, '-'), ',') FROM (SELECT ID, "
+            "Album FROM AudioMain ORDER BY ID)");
+        g_objUser->setAutoTagWrite(true);
+        open();
+        const QString albumsBefore = fixture->cell(albums);
+        // A pause that lasts until Cancel; the user presses it once both
+        // rows are written, in what is left of the pause.
+        struct Pump : CountingEventPump
+        {
+            RunWatch watch;
+            bool cancelled = false;
+            void processEvents() override
+            {
+                CountingEventPump::processEvents();
+                if (!cancelled && watch.done() == 2) {
+                    for (QWidget *w : QApplication::topLevelWidgets())
+                        if (auto *p = qobject_cast<frmAnimationFortschritt *>(w))
+                            if (p->isVisible() && p->windowTitle() == QLatin1String("MultiChange")) {
+                                cancelled = true;
+                                p->cmdAbbrechen->click();
+                            }
+                }
+            }
+            void beginWait(int) override {}
+            bool waiting() const override { return !cancelled; }
+            void endWait() override { processEvents(); }
+        };
+        auto *pump = new Pump;
+        fixture->events = pump;
+        Services::setEvents(pump);
+        selectRowOf(QStringLiteral("1"));
+        selectRows({QStringLiteral("1"), QStringLiteral("4")});
+        view->MultiChange();
+        view->cboAlbum->setEditText(QStringLiteral("Gold"));
+        view->SaveChanges();
+
+        QVERIFY(pump->cancelled);
+        QVERIFY(!view->multiChangeActive());
+        QCOMPARE(fixture->cell(albums), albumsBefore);
+        QCOMPARE(digest(first), firstBefore);
+        QCOMPARE(digest(second), secondBefore);
+        QVERIFY(fixture->messages->shown.isEmpty());
     }
 
     // A tag write over several files whose helper crashes or stalls on
