@@ -215,6 +215,7 @@ bool GroupedWrites::begin()
     m_sinceCommit.start();
     // Pages written before the group began are not its own.
     cacheOverflowed(m_db);
+    m_spilled = false;
     return true;
 }
 
@@ -256,8 +257,9 @@ bool GroupedWrites::entry(const std::function<bool()> &work)
         ++m_pending;
         StopPoint::reach("groupedwrites.entry");
     }
-    if (m_open && !m_held && (m_sinceCommit.elapsed() >= m_interval || cacheOverflowed(m_db)) &&
-        !commit())
+    if (m_open && cacheOverflowed(m_db))
+        m_spilled = true;
+    if (m_open && !m_held && (m_spilled || m_sinceCommit.elapsed() >= m_interval) && !commit())
         return false;
     return ok;
 }

@@ -87,6 +87,10 @@ public:
     // While held, the group is committed only when asked (commit(),
     // finish()): neither the interval nor a full page cache commits it.
     void hold(bool held) { m_held = held; }
+    // Whether the open transaction's changes outgrew the page cache, so
+    // that the engine began writing them into the file: a held group is
+    // best committed soon then.
+    bool outgrewCache() const { return m_spilled; }
     // Drops the entries not committed yet and the open transaction with
     // them, without the commit hooks, as if they had not run. Inside a
     // caller's transaction nothing can be dropped: false.
@@ -121,6 +125,7 @@ private:
     qsizetype m_pending = 0;
     bool m_open = false;
     bool m_held = false;
+    bool m_spilled = false;
     // Set when the connection was already inside a transaction that a caller
     // owns: the run then only adds savepoints and never commits.
     bool m_outer = false;

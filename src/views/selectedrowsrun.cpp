@@ -246,7 +246,9 @@ SelectedRowsRun::Result SelectedRowsRun::run(const QStringList &ids, const Optio
     };
     for (qsizetype j = 0; j < ids.size(); ++j) {
         events.step();
-        if (pausing && (m_abort || !pauses.waiting())) {
+        // A pause whose writes outgrew the engine's page cache is waited
+        // out idle, so that they are committed right after it.
+        if (pausing && (m_abort || !pauses.waiting() || group->outgrewCache())) {
             endPause();
             if (result.cancelled)
                 break;

@@ -37,6 +37,8 @@ private slots:
     void largeGroupStaysOutOfTheFileUntilItsCommit();
     void runOfCoversKeepsTheCacheNearTheCatalogue();
     void savepointsArePreparedOnceForARun();
+    void heldGroupCommitsOnlyWhenReleasedOrIsDropped_data();
+    void heldGroupCommitsOnlyWhenReleasedOrIsDropped();
 
 private:
     QTemporaryDir m_dir;
@@ -520,6 +522,69 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     TestWriteGroup test;
     return QTest::qExec(&test, argc, argv);
+}
+
+// A held group (a run working through its pause) is committed neither at
+// its interval nor when its changes outgrow the page cache, which it tells
+// instead; once released it commits as before, and dropped it leaves
+// nothing of its entries.
+void TestWriteGroup::heldGroupCommitsOnlyWhenReleasedOrIsDropped_data()
+{
+    QTest::addColumn<bool>("covers"); // entries big enough to outgrow the cache
+    QTest::addColumn<bool>("drop");
+    QTest::newRow("released") << false << false;
+    QTest::newRow("dropped") << false << true;
+    QTest::newRow("outgrowing the cache, released") << true << false;
+    QTest::newRow("outgrowing the cache, dropped") << true << true;
+}
+
+void TestWriteGroup::heldGroupCommitsOnlyWhenReleasedOrIsDropped()
+{
+    QFETCH(bool, covers);
+    QFETCH(bool, drop);
+    QSqlQuery q(m_db);
+    QVERIFY(q.exec(QStringLiteral("CREATE TABLE cover(id INTEGER PRIMARY KEY, bytes BLOB)")));
+    const QByteArray bytes(300 * 1024, 'c');
+    auto write = [&](int id) {
+        if (!covers)
+            return writeEntry(m_db, id);
+        QSqlQuery i(m_db);
+        i.prepare(QStringLiteral("INSERT INTO cover(id, bytes) VALUES(?, ?)"));
+        i.addBindValue(id);
+        i.addBindValue(bytes);
+        return i.exec();
+    };
+    const int entries = covers ? 60 : 3;
+    int commits = 0;
+    {
+        // The interval has passed after every entry.
+        GroupedWrites group(m_db, 0);
+        group.setCommitHooks({}, [&](bool committed) { commits += committed ? 1 : 0; });
+        group.hold(true);
+        for (int id = 1; id <= entries; ++id)
+            QVERIFY(group.entry([&] { return write(id); }));
+        QCOMPARE(commits, 0);
+        QCOMPARE(group.committed(), qsizetype(0));
+        QVERIFY(group.isOpen());
+        QCOMPARE(group.outgrewCache(), covers);
+        if (drop) {
+            QVERIFY(group.discard());
+            QVERIFY(!group.isOpen());
+            QCOMPARE(group.kept(), qsizetype(0));
+        }
+        group.hold(false);
+        QVERIFY(group.entry([&] { return write(entries + 1); }));
+        QCOMPARE(commits, 1);
+        QCOMPARE(group.committed(), qsizetype(drop ? 1 : entries + 1));
+    }
+    QSqlDatabase reader;
+    QVERIFY(openDb(QStringLiteral("reader"), m_file, reader));
+    QCOMPARE(count(reader, covers ? QStringLiteral("SELECT count(*) FROM cover")
+                                  : QStringLiteral("SELECT count(*) FROM entry")),
+             qint64(drop ? 1 : entries + 1));
+    reader.close();
+    reader = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("reader"));
 }
 
 #include "tst_writegroup.moc"
