@@ -844,16 +844,23 @@ bool GridModel::rearrange(const std::vector<Placed> &rows, const GridModel &fres
 QHash<QString, int> GridModel::rowsOfIds(const QStringList &ids) const
 {
     ++m_keyScans;
+    // The keys are compared as the rows store them: turning each row's key
+    // into a string cost more than the whole search.
+    QHash<QByteArray, int> stored;
+    stored.reserve(ids.size());
+    for (const QString &id : ids)
+        stored.insert(id.toUtf8(), -1);
+    // From the bottom up, so that a key found twice gives its first row.
+    for (int r = m_rows - 1; r >= 0; --r) {
+        const QByteArrayView key = cell(r, 0);
+        const auto found = stored.find(QByteArray::fromRawData(key.data(), key.size()));
+        if (found != stored.end())
+            *found = r;
+    }
     QHash<QString, int> rows;
     rows.reserve(ids.size());
     for (const QString &id : ids)
-        rows.insert(id, -1);
-    // From the bottom up, so that a key found twice gives its first row.
-    for (int r = m_rows - 1; r >= 0; --r) {
-        const auto found = rows.find(id(r));
-        if (found != rows.end())
-            *found = r;
-    }
+        rows.insert(id, stored.value(id.toUtf8(), -1));
     return rows;
 }
 
