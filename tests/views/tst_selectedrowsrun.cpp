@@ -382,10 +382,16 @@ private slots:
         QTest::addColumn<int>("interval");
         QTest::addColumn<int>("atLeast"); // entries that must have reached the disk
         QTest::addColumn<int>("atMost");
-        QTest::newRow("interval passed after every entry") << false << 0 << 36 << 37;
-        QTest::newRow("killed within the first interval") << false << 600000 << 0 << 0;
-        QTest::newRow("deleting, interval passed after every entry") << true << 0 << 36 << 37;
-        QTest::newRow("deleting, killed within the first interval") << true << 600000 << 0 << 0;
+        QTest::addColumn<int>("pause"); // before the first entry, in ms
+        QTest::newRow("interval passed after every entry") << false << 0 << 36 << 37 << 0;
+        QTest::newRow("killed within the first interval") << false << 600000 << 0 << 0 << 0;
+        QTest::newRow("deleting, interval passed after every entry")
+            << true << 0 << 36 << 37 << 0;
+        QTest::newRow("deleting, killed within the first interval")
+            << true << 600000 << 0 << 0 << 0;
+        // The run works through its pause but commits nothing before it is
+        // over, whatever its interval.
+        QTest::newRow("killed within the pause") << false << 0 << 0 << 0 << 600000;
     }
 
     void killLeavesWholeEntriesAndASoundFile()
@@ -394,6 +400,7 @@ private slots:
         QFETCH(int, interval);
         QFETCH(int, atLeast);
         QFETCH(int, atMost);
+        QFETCH(int, pause);
         if (deleting) {
             // Entries "1" to "200", two rows each, for the run to delete.
             QSqlQuery fill(QSqlDatabase::database(Conn));
@@ -412,7 +419,8 @@ private slots:
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(),
                     {QString::fromLatin1(ChildFlag), file, QString::number(interval),
-                     deleting ? QStringLiteral("delete") : QStringLiteral("write")});
+                     deleting ? QStringLiteral("delete") : QStringLiteral("write"),
+                     QString::number(pause)});
         QVERIFY(child.waitForFinished(60000));
         QCOMPARE(child.exitStatus(), QProcess::CrashExit);
 
@@ -439,7 +447,7 @@ namespace {
 
 // The run that is killed: entries "1" to "200" written into the file, or
 // deleted from it.
-int runChild(const QString &file, int interval, bool deleting)
+int runChild(const QString &file, int interval, bool deleting, int pause)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), Conn);
     db.setDatabaseName(file);
@@ -452,6 +460,7 @@ int runChild(const QString &file, int interval, bool deleting)
     SelectedRowsRun::Options options;
     options.connection = Conn;
     options.commitInterval = interval;
+    options.firstWait = pause;
     const SelectedRowsRun::Step step =
         deleting ? tst_SelectedRowsRun::deleter() : tst_SelectedRowsRun::writer();
     return runner.run(ids, options, step).ok() ? 0 : 3;
@@ -462,9 +471,9 @@ int runChild(const QString &file, int interval, bool deleting)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    if (argc == 5 && std::strcmp(argv[1], ChildFlag) == 0)
+    if (argc == 6 && std::strcmp(argv[1], ChildFlag) == 0)
         return runChild(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]),
-                        std::strcmp(argv[4], "delete") == 0);
+                        std::strcmp(argv[4], "delete") == 0, std::atoi(argv[5]));
     tst_SelectedRowsRun test;
     return QTest::qExec(&test, argc, argv);
 }
