@@ -141,6 +141,54 @@ void bytePrefix(const char *t, int n, quint64 (&key)[2])
 
 } // namespace
 
+namespace {
+
+// The result columns of a statement as a load takes them: their names and
+// the kinds their origin gives (a yes/no column). Kept for the statement
+// read last, as long as the engine names its columns and their origins
+// alike: a run reads one entry's row after the other with one statement,
+// and working them out for every row cost as much as reading it.
+struct ColumnShape
+{
+    QList<QByteArray> engine; // name, table and origin of each column
+    QStringList names;
+    std::vector<quint8> kinds;
+};
+
+bool sameName(const QByteArray &kept, const char *now)
+{
+    return now ? !kept.isNull() && kept == now : kept.isNull();
+}
+
+const ColumnShape &columnShape(sqlite3_stmt *stmt)
+{
+    thread_local ColumnShape shape;
+    const int columns = sqlite3_column_count(stmt);
+    bool same = shape.names.size() == columns;
+    for (int c = 0; same && c < columns; ++c) {
+        same = sameName(shape.engine.at(3 * c), sqlite3_column_name(stmt, c)) &&
+               sameName(shape.engine.at(3 * c + 1), sqlite3_column_table_name(stmt, c)) &&
+               sameName(shape.engine.at(3 * c + 2), sqlite3_column_origin_name(stmt, c));
+    }
+    if (same)
+        return shape;
+    shape = ColumnShape();
+    shape.kinds.assign(size_t(columns), 0);
+    for (int c = 0; c < columns; ++c) {
+        const char *name = sqlite3_column_name(stmt, c);
+        const char *table = sqlite3_column_table_name(stmt, c);
+        const char *origin = sqlite3_column_origin_name(stmt, c);
+        shape.engine << QByteArray(name) << QByteArray(table) << QByteArray(origin);
+        shape.names << QString::fromUtf8(name);
+        if (table && origin &&
+            Schema::isYesNoColumn(QString::fromUtf8(table), QString::fromUtf8(origin)))
+            shape.kinds[size_t(c)] |= GridModel::KindYesNo;
+    }
+    return shape;
+}
+
+} // namespace
+
 bool GridModel::load(const QSqlDatabase &db, const QString &statement, const QVariantList &values,
                      ErrPair &err)
 {
@@ -205,10 +253,9 @@ bool GridModel::readRows(sqlite3 *h, sqlite3_stmt *stmt, const QVariantList &val
         if (!bindValue(stmt, i + 1, values.at(i)))
             return fail(sqlite3_errcode(h));
     }
-    const int columns = sqlite3_column_count(stmt);
-    QStringList names;
-    for (int c = 0; c < columns; ++c)
-        names << QString::fromUtf8(sqlite3_column_name(stmt, c));
+    const ColumnShape &shape = columnShape(stmt);
+    const int columns = int(shape.names.size());
+    const QStringList names = shape.names;
     // The columns of the sort terms, each named by exactly one result
     // column.
     auto refuse = [&] {
@@ -240,14 +287,11 @@ bool GridModel::readRows(sqlite3 *h, sqlite3_stmt *stmt, const QVariantList &val
 
     PagedBuffer<char> pool;
     PagedBuffer<quint32> offsets;
-    std::vector<quint8> kinds(size_t(columns), 0);
-    for (int c = 0; c < columns; ++c) {
-        const char *table = sqlite3_column_table_name(stmt, c);
-        const char *origin = sqlite3_column_origin_name(stmt, c);
-        if (table && origin &&
-            Schema::isYesNoColumn(QString::fromUtf8(table), QString::fromUtf8(origin)))
-            kinds[size_t(c)] |= KindYesNo;
-    }
+    // A row's room at once: a run reads one entry's row after the other,
+    // and growing from nothing took several steps for each.
+    pool.reserve(512);
+    offsets.reserve(size_t(columns) + 1);
+    std::vector<quint8> kinds = shape.kinds;
     std::vector<int> types(size_t(columns), SQLITE_NULL); // of the row being read
     std::vector<std::vector<quint8>> cellTypes(static_cast<size_t>(columns));
     std::vector<std::vector<double>> exact(static_cast<size_t>(columns));

@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlResult>
+#include <atomic>
 #include <sqlite3.h>
 
 namespace StoreSupport {
@@ -77,6 +78,22 @@ bool isIntegral(const QVariant &v)
 
 bool sameStoredValue(const QVariant &stored, const QVariant &bound)
 {
+    // The common case first, without copying the values: two texts or two
+    // byte arrays (a picture left as read shares its bytes with the read).
+    const int kinds = stored.typeId();
+    if (kinds == bound.typeId() && !stored.isNull() && !bound.isNull()) {
+        if (kinds == QMetaType::QString) {
+            const QString &a = *static_cast<const QString *>(stored.constData());
+            const QString &b = *static_cast<const QString *>(bound.constData());
+            if (!a.isNull() && !b.isNull())
+                return a == b;
+        } else if (kinds == QMetaType::QByteArray) {
+            const QByteArray &a = *static_cast<const QByteArray *>(stored.constData());
+            const QByteArray &b = *static_cast<const QByteArray *>(bound.constData());
+            if (!a.isNull() && !b.isNull())
+                return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+        }
+    }
     const bool storedNull = bindsNull(stored), boundNull = bindsNull(bound);
     if (storedNull || boundNull)
         return storedNull && boundNull;
@@ -112,6 +129,33 @@ int FieldIndex::operator()(const QString &name) const
     return -1;
 }
 
+ColumnPositions::ColumnPositions(const QStringList &names) : m_names(names) {}
+
+const QList<int> &ColumnPositions::in(const QSqlRecord &row, quint64 shape) const
+{
+    if (m_found && shape != 0 && shape == m_shape)
+        return m_positions;
+    const int count = row.count();
+    bool same = m_found && m_fields.size() == count;
+    // Each name costs the record a copy of its field.
+    for (int i = 0; same && i < count; ++i)
+        same = row.fieldName(i) == m_fields.at(i);
+    m_shape = shape;
+    if (same)
+        return m_positions;
+    m_fields.clear();
+    m_fields.reserve(count);
+    for (int i = 0; i < count; ++i)
+        m_fields << row.fieldName(i);
+    const FieldIndex position(row);
+    m_positions.clear();
+    m_positions.reserve(m_names.size());
+    for (const QString &name : std::as_const(m_names))
+        m_positions << position(name);
+    m_found = true;
+    return m_positions;
+}
+
 bool readEntry(QSqlQuery &q, const QString &strID, const QString &module, ErrPair &err)
 {
     q.addBindValue(strID.toLongLong());
@@ -138,10 +182,12 @@ struct RowShape
 {
     QList<QByteArray> names;
     QSqlRecord record;
+    quint64 number = 0;
 };
 
-const QSqlRecord &shapeOf(sqlite3_stmt *stmt)
+const RowShape &shapeOf(sqlite3_stmt *stmt)
 {
+    static std::atomic<quint64> made{0};
     thread_local QHash<sqlite3_stmt *, RowShape> shapes;
     RowShape &shape = shapes[stmt];
     const int columns = sqlite3_column_count(stmt);
@@ -155,15 +201,18 @@ const QSqlRecord &shapeOf(sqlite3_stmt *stmt)
             shape.names << QByteArray(name);
             shape.record.append(QSqlField(QString::fromUtf8(name)));
         }
+        shape.number = ++made;
     }
-    return shape.record;
+    return shape;
 }
 
 } // namespace
 
 bool readEntryRow(CachedStatement &q, const QString &strID, const QString &module, QSqlRecord &row,
-                  ErrPair &err)
+                  ErrPair &err, quint64 *shape)
 {
+    if (shape)
+        *shape = 0;
     sqlite3_stmt *stmt = q.isPrepared() ? statementOf(*q) : nullptr;
     if (!stmt) {
         if (!readEntry(*q, strID, module, err))
@@ -189,7 +238,10 @@ bool readEntryRow(CachedStatement &q, const QString &strID, const QString &modul
             Krondel::errorText(text, module, QStringLiteral("Function"), QStringLiteral("load"));
         return false;
     }
-    row = shapeOf(stmt);
+    const RowShape &fields = shapeOf(stmt);
+    row = fields.record;
+    if (shape)
+        *shape = fields.number;
     for (int c = 0; c < row.count(); ++c) {
         switch (sqlite3_column_type(stmt, c)) {
         case SQLITE_INTEGER:

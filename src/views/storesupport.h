@@ -39,9 +39,11 @@ bool readEntry(QSqlQuery &q, const QString &strID, const QString &module, ErrPai
 // fractions as double, text as QString, a picture as QByteArray). Straight
 // from the engine: the driver describes every column anew for each row,
 // which cost a run over many entries more than the read. A failed query or
-// a missing entry fills err (procedure "load") and returns false.
+// a missing entry fills err (procedure "load") and returns false. shape,
+// when given, takes the number of the row's fields (not 0): rows of one
+// number have fields of the same names in the same order.
 bool readEntryRow(CachedStatement &q, const QString &strID, const QString &module, QSqlRecord &row,
-                  ErrPair &err);
+                  ErrPair &err, quint64 *shape = nullptr);
 
 // The number err takes for an entry that is no longer in the catalogue
 // (another program deleted it): a run over many entries passes over it.
@@ -65,6 +67,28 @@ public:
 private:
     QStringList m_names;
     mutable qsizetype m_next = 0;
+};
+
+// The positions of named columns in rows, found as FieldIndex finds them
+// when asked in the order given (-1 for a column the row has none of). They
+// are found again only for a row whose fields are named otherwise than
+// those of the row before: the rows of a run come from one statement, and
+// searching each row's fields by name cost a run over many entries as much
+// as the engine's read.
+class ColumnPositions
+{
+public:
+    explicit ColumnPositions(const QStringList &names);
+    // shape: readEntryRow's number of the row's fields, 0 when not known
+    // (the row's fields are then compared by name).
+    const QList<int> &in(const QSqlRecord &row, quint64 shape = 0) const;
+
+private:
+    QStringList m_names;
+    mutable QStringList m_fields; // of the row the positions were found for
+    mutable quint64 m_shape = 0;  // and its number, when known
+    mutable QList<int> m_positions;
+    mutable bool m_found = false;
 };
 
 // Whether a value the engine gave for a column is the value a statement

@@ -78,6 +78,36 @@ private Q_SLOTS:
         QCOMPARE(english, QStringLiteral("Yes"));
     }
 
+    // Statements read one after the other whose result columns are named
+    // alike show a column as yes/no by where it comes from, each time: a
+    // number column under the name a yes/no column had before stays digits,
+    // prepared anew or kept prepared.
+    void yesNoFollowsTheColumnsOrigin()
+    {
+        const QSqlDatabase db = QSqlDatabase::database(g_conMainDB);
+        const QString yesNo =
+            QStringLiteral("SELECT ID, Schreibgeschützt AS Flag FROM tblAudioMain ORDER BY ID");
+        const QString number =
+            QStringLiteral("SELECT ID, Bewertung AS Flag FROM tblAudioMain ORDER BY ID");
+        const QString expression =
+            QStringLiteral("SELECT ID, -1 AS Flag FROM tblAudioMain ORDER BY ID");
+        QSqlQuery kept(db);
+        QVERIFY(kept.prepare(yesNo));
+        for (int round = 0; round < 2; ++round) {
+            for (const QString &sql : {yesNo, number, expression, yesNo, yesNo, number}) {
+                GridModel model;
+                ErrPair err;
+                QVERIFY2(model.load(db, sql, {}, err), qPrintable(err.strErrDescr));
+                QCOMPARE(model.columns(), QStringList({"ID", "Flag"}));
+                QCOMPARE(bool(model.columnKinds(1) & GridModel::KindYesNo), sql == yesNo);
+            }
+            GridModel model;
+            ErrPair err;
+            QVERIFY2(model.load(kept, {}, err), qPrintable(err.strErrDescr));
+            QVERIFY(model.columnKinds(1) & GridModel::KindYesNo);
+        }
+    }
+
     // Integers are written as digits by the grid itself: the same text the
     // engine gives, at both ends of their range too.
     void integersReadAsTheEngineWritesThem()

@@ -4,6 +4,7 @@
 #include "views/storesupport.h"
 #include "views/video/videostore.h"
 
+#include <QSqlField>
 #include <QSqlRecord>
 
 // The video view's data object on a real catalogue file: loading a row with
@@ -417,6 +418,43 @@ private Q_SLOTS:
     // alone, and an entry that did not change is not written. A save that
     // compares with the row as a multi-change read it in the same
     // transaction, without its lists, writes the same and leaves the links.
+    // The positions of columns found once serve rows of the same fields
+    // only: rows whose fields differ in order, number, name or letter case
+    // have them found anew, as a search by name finds them.
+    void columnPositionsFollowTheRowsFields_data()
+    {
+        QTest::addColumn<QList<QStringList>>("rows");
+        auto rows = [](std::initializer_list<const char *> fields) {
+            QList<QStringList> out;
+            for (const char *f : fields)
+                out << QString::fromLatin1(f).split(u' ', Qt::SkipEmptyParts);
+            return out;
+        };
+        QTest::newRow("same fields") << rows({"ID Filmtitel nCover", "ID Filmtitel nCover"});
+        QTest::newRow("other order") << rows({"ID Filmtitel nCover", "nCover ID Filmtitel"});
+        QTest::newRow("one missing, then back")
+            << rows({"ID Filmtitel nCover", "ID nCover", "ID Filmtitel nCover"});
+        QTest::newRow("one more") << rows({"ID nCover", "ID nCover Filmtitel CoverName"});
+        QTest::newRow("letter case") << rows({"id FILMTITEL nCover", "ID Filmtitel NCOVER"});
+        QTest::newRow("a name changed") << rows({"ID Filmtitel nCover", "ID Titel nCover"});
+        QTest::newRow("no fields") << rows({"ID Filmtitel", "", "Filmtitel ID"});
+    }
+    void columnPositionsFollowTheRowsFields()
+    {
+        QFETCH(QList<QStringList>, rows);
+        const QStringList names = {"nCover", "ID", "Filmtitel"};
+        const StoreSupport::ColumnPositions positions(names);
+        for (const QStringList &fields : std::as_const(rows)) {
+            QSqlRecord row;
+            for (const QString &f : fields)
+                row.append(QSqlField(f));
+            QList<int> expected;
+            for (const QString &name : names)
+                expected << row.indexOf(name);
+            QCOMPARE(positions.in(row), expected);
+        }
+    }
+
     void saveWritesOnlyChangedColumns_data()
     {
         QTest::addColumn<QString>("change");
@@ -453,7 +491,7 @@ private Q_SLOTS:
                          .arg(QString::fromUtf8(column));
         QVERIFY(VideoFixture::exec(g_conMainDB, setup));
         QSqlDatabase db = QSqlDatabase::database(g_conMainDB);
-        QSqlRecord stored;
+        VideoStore::StoredRow stored;
         if (asRead) {
             QVERIFY(db.transaction());
             QVERIFY2(VideoStore::loadForChange(QStringLiteral("1"), {}, rec, stored, err),

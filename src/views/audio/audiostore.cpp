@@ -245,8 +245,22 @@ namespace {
 // The columns of the row as the record holds them, NULL read as 0 or "".
 void readFields(const QSqlRecord &row, AudioRecord &out)
 {
-    const StoreSupport::FieldIndex position(row);
-    auto v = [&](const char *name) { return row.value(position(QString::fromUtf8(name))); };
+    // The columns in the order they are read below.
+    static const QStringList names =
+        QString::fromUtf8("ID Dateiname Dateipfad Dateigrösse Liedtitel Liedlänge Kanäle "
+                          "nVerliehen Bewertung IsCD AudioCDToc MediumName nInterpret nAlbum "
+                          "nGenre nJahr nCodec nFrequenz nBitDatenrate nMedium nQuelle nCover "
+                          "nCDNr SongNr Tonqualität Bemerkung Schreibgeschützt ErfasstAm EAN "
+                          "nStandort Vorschaucover")
+            .split(u' ');
+    thread_local const StoreSupport::ColumnPositions positions(names);
+    const QList<int> &at = positions.in(row);
+    qsizetype next = 0;
+    auto v = [&](const char *name) {
+        Q_ASSERT(names.at(next) == QString::fromUtf8(name));
+        Q_UNUSED(name);
+        return row.value(at.at(next++));
+    };
     out.ID = v("ID").toString();
     out.Dateiname = v("Dateiname").toString();
     out.Dateipfad = v("Dateipfad").toString();

@@ -410,7 +410,7 @@ bool ctlVideo::saveMultiChange()
     QHash<int, QString> typedKeys;
     const SelectedRowsRun::Step step = [&](const QString &id, ErrPair &err) {
         VideoRecord rec;
-        QSqlRecord stored;
+        VideoStore::StoredRow stored;
         // A load that fails ends the run; an entry another program deleted
         // is passed over (the runner names it).
         if (!VideoStore::loadForChange(id, lists, rec, stored, err))

@@ -147,10 +147,29 @@ QVariantList columnValues(const VideoRecord &rec)
 }
 
 // The columns of the row as the record holds them, NULL read as 0 or "".
-void readFields(const QSqlRecord &row, VideoRecord &out)
+void readFields(const QSqlRecord &row, VideoRecord &out, quint64 shape = 0)
 {
-    const StoreSupport::FieldIndex position(row);
-    auto v = [&](const char *name) { return row.value(position(QString::fromUtf8(name))); };
+    // The columns in the order they are read below.
+    static const QStringList names = [] {
+        QStringList out =
+            QString::fromUtf8("ID Dateiname Dateipfad Dateigrösse Filmtitel Originaltitel "
+                              "Filmlänge Datenrate Filminhalt Extras Bewertung Bemerkung IsDVD "
+                              "Bildqualität Tonqualität CDAnzahl MediumName Kanäle MiniCover "
+                              "nCover FilmNr InfoLink BewertungExtras Indiziert Schreibgeschützt "
+                              "ErfasstAm EAN DVDVÖ Trailer")
+                .split(u' ');
+        for (const VideoLookupDef &def : LookupDefs)
+            out << QString::fromUtf8(def.column);
+        return out;
+    }();
+    thread_local const StoreSupport::ColumnPositions positions(names);
+    const QList<int> &at = positions.in(row, shape);
+    qsizetype next = 0;
+    auto v = [&](const char *name) {
+        Q_ASSERT(names.at(next) == QString::fromUtf8(name));
+        Q_UNUSED(name);
+        return row.value(at.at(next++));
+    };
     out.ID = v("ID").toString();
     out.Dateiname = v("Dateiname").toString();
     out.Dateipfad = v("Dateipfad").toString();
@@ -186,7 +205,7 @@ void readFields(const QSqlRecord &row, VideoRecord &out)
 
 bool write(VideoRecord &rec, const VideoStore::PendingLookups &lookups,
            const QStringList (&loadedLinks)[VideoListCount], VideoStore::Inserted &inserted,
-           const QSqlRecord *asRead, ErrPair &err)
+           const VideoStore::StoredRow *asRead, ErrPair &err)
 {
     for (int k = 0; k < VideoLookupCount; ++k) {
         if (!lookups.used[k])
@@ -219,7 +238,8 @@ bool write(VideoRecord &rec, const VideoStore::PendingLookups &lookups,
     // the stored value itself would take a NULL read as 0, a date stored
     // with its time or a rating with a fraction for a change and write over
     // it. A record that was not read compares with the row as it stands.
-    QSqlRecord row = asRead ? *asRead : rec.asRead;
+    QSqlRecord row = asRead ? asRead->row : rec.asRead;
+    const quint64 shape = asRead && !row.isEmpty() ? asRead->shape : 0;
     if (row.isEmpty()) {
         CachedStatement stored = StatementCache::prepare(
             mainDb(), QStringLiteral("SELECT * FROM tblVideoMain WHERE ID = ?"));
@@ -227,11 +247,16 @@ bool write(VideoRecord &rec, const VideoStore::PendingLookups &lookups,
             return false;
         row = stored->record();
     }
-    VideoRecord before;
-    readFields(row, before);
     const QStringList &names = columnNames();
     const QVariantList now = columnValues(rec);
-    const QVariantList then = columnValues(before);
+    QVariantList then;
+    if (asRead && asRead->values.size() == names.size()) {
+        then = asRead->values;
+    } else {
+        VideoRecord before;
+        readFields(row, before);
+        then = columnValues(before);
+    }
     // Only the columns whose values differ are written. The engine writes
     // the whole row again for any change, but a row whose size stays is
     // written in place, its picture's pages left as they are; and an index
@@ -239,10 +264,11 @@ bool write(VideoRecord &rec, const VideoStore::PendingLookups &lookups,
     // is not written at all.
     QStringList sets;
     QList<qsizetype> changed;
-    const StoreSupport::FieldIndex position(row);
+    thread_local const StoreSupport::ColumnPositions positions(names);
+    const QList<int> at = positions.in(row, shape);
     for (qsizetype c = 0; c < names.size(); ++c) {
         // A column markFound took out of the row is written as it is.
-        if (StoreSupport::sameStoredValue(then.at(c), now.at(c)) && position(names.at(c)) >= 0)
+        if (StoreSupport::sameStoredValue(then.at(c), now.at(c)) && at.at(c) >= 0)
             continue;
         sets << QLatin1Char('[') + names.at(c) + QStringLiteral("] = ?");
         changed << c;
@@ -267,10 +293,15 @@ bool write(VideoRecord &rec, const VideoStore::PendingLookups &lookups,
             inserted.lists << VideoList(l);
     }
     // What is stored now, for the next save of the record.
+    // (The columns of a table's row have names of their own, letter case
+    // ignored: the position found is the field of that name.)
     for (const qsizetype c : std::as_const(changed)) {
-        if (!row.contains(names.at(c)))
+        int i = at.at(c);
+        if (i < 0) {
             row.append(QSqlField(names.at(c)));
-        row.setValue(names.at(c), now.at(c));
+            i = row.count() - 1;
+        }
+        row.setValue(i, now.at(c));
     }
     rec.asRead = row;
     return true;
@@ -279,10 +310,10 @@ bool write(VideoRecord &rec, const VideoStore::PendingLookups &lookups,
 // The entry's row as the query stands on it, its cover's name when the
 // query reads it, and the links of the lists wanted.
 bool readRecord(const QSqlRecord &row, bool coverName, const bool (&lists)[VideoListCount],
-                VideoRecord &rec, QSqlRecord *asRead, ErrPair &err)
+                VideoRecord &rec, VideoStore::StoredRow *asRead, ErrPair &err, quint64 shape = 0)
 {
     VideoRecord out;
-    readFields(row, out);
+    readFields(row, out, shape);
     if (coverName)
         out.CoverName = row.value(QStringLiteral("CoverName")).toString();
     for (int l = 0; l < VideoListCount; ++l) {
@@ -297,8 +328,11 @@ bool readRecord(const QSqlRecord &row, bool coverName, const bool (&lists)[Video
     out.asRead = row;
     // Only a complete read replaces the caller's record.
     rec = out;
-    if (asRead)
-        *asRead = row;
+    if (asRead) {
+        asRead->row = row;
+        asRead->values = columnValues(out);
+        asRead->shape = shape;
+    }
     return true;
 }
 
@@ -336,20 +370,21 @@ bool load(const QString &strID, VideoRecord &rec, ErrPair &err)
 }
 
 bool loadForChange(const QString &strID, const QList<VideoList> &lists, VideoRecord &rec,
-                   QSqlRecord &stored, ErrPair &err)
+                   StoredRow &stored, ErrPair &err)
 {
     err.clear();
     QSqlRecord row;
+    quint64 shape = 0;
     {
         CachedStatement st = StatementCache::prepare(
             mainDb(), QStringLiteral("SELECT * FROM tblVideoMain WHERE ID = ?"));
-        if (!StoreSupport::readEntryRow(st, strID, QStringLiteral("VideoStore"), row, err))
+        if (!StoreSupport::readEntryRow(st, strID, QStringLiteral("VideoStore"), row, err, &shape))
             return false;
     }
     bool wanted[VideoListCount] = {};
     for (const VideoList l : lists)
         wanted[int(l)] = true;
-    return readRecord(row, false, wanted, rec, &stored, err);
+    return readRecord(row, false, wanted, rec, &stored, err, shape);
 }
 
 void markFound(VideoRecord &rec, const QStringList &columns)
@@ -376,7 +411,7 @@ bool fileOf(const QString &strID, QString &strPath, QString &strSourceID, ErrPai
 
 bool save(VideoRecord &rec, const PendingLookups &lookups,
           const QStringList (&loadedLinks)[VideoListCount], Inserted &inserted, ErrPair &err,
-          const AlsoInTransaction &also, const QSqlRecord *stored)
+          const AlsoInTransaction &also, const StoredRow *stored)
 {
     err.clear();
     inserted = Inserted();

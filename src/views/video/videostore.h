@@ -4,10 +4,10 @@
 #include "views/video/videorecord.h"
 
 #include <QList>
+#include <QSqlRecord>
 #include <QStringList>
+#include <QVariantList>
 #include <functional>
-
-class QSqlRecord;
 
 // The video view's data object: every statement of the view's entry
 // editing runs here, on the main catalogue, with user text bound.
@@ -38,6 +38,17 @@ struct Inserted
 // Reads the row and the links of its nine many-valued fields. Nothing of
 // the record changes unless everything was read.
 bool load(const QString &strID, VideoRecord &rec, ErrPair &err);
+// A row as loadForChange read it, for a save in the same transaction to
+// compare with: the row, and the values a save would bind for the record
+// read from it (so that the save need not read the record from the row
+// again).
+struct StoredRow
+{
+    QSqlRecord row;
+    QVariantList values;
+    quint64 shape = 0; // StoreSupport::readEntryRow's number of the row's fields
+};
+
 // What a change of many entries reads of each (a multi-change): the row
 // and the links of the lists given, without the cover's name; the other
 // lists stay empty, and a save of the record leaves their links as they
@@ -45,7 +56,7 @@ bool load(const QString &strID, VideoRecord &rec, ErrPair &err);
 // transaction to compare with. Nothing of the record changes unless
 // everything was read.
 bool loadForChange(const QString &strID, const QList<VideoList> &lists, VideoRecord &rec,
-                   QSqlRecord &stored, ErrPair &err);
+                   StoredRow &stored, ErrPair &err);
 // Marks columns of the record as found (by a file's analysis): the next
 // save writes them even where their values read as the stored ones, so that
 // a 0 found (no sound track) replaces a NULL.
@@ -66,7 +77,7 @@ bool fileOf(const QString &strID, QString &strPath, QString &strSourceID, ErrPai
 using AlsoInTransaction = std::function<bool(const VideoRecord &rec, ErrPair &err)>;
 bool save(VideoRecord &rec, const PendingLookups &lookups,
           const QStringList (&loadedLinks)[VideoListCount], Inserted &inserted, ErrPair &err,
-          const AlsoInTransaction &also = {}, const QSqlRecord *stored = nullptr);
+          const AlsoInTransaction &also = {}, const StoredRow *stored = nullptr);
 
 // Deletes the entry, its links and its lending history in one transaction
 // unless it is write-protected; deleted tells whether the row went. An
