@@ -86,11 +86,10 @@ public:
 
     // While held, the group is committed only when asked (commit(),
     // finish()): neither the interval nor a full page cache commits it.
+    // Changes that outgrow the page cache meanwhile go into the file (the
+    // journal keeps them undoable) and are committed with the first entry
+    // after the hold.
     void hold(bool held) { m_held = held; }
-    // Whether the open transaction's changes outgrew the page cache, so
-    // that the engine began writing them into the file: a held group is
-    // best committed soon then.
-    bool outgrewCache() const { return m_spilled; }
     // Drops the entries not committed yet and the open transaction with
     // them, without the commit hooks, as if they had not run. Inside a
     // caller's transaction nothing can be dropped: false.

@@ -246,9 +246,7 @@ SelectedRowsRun::Result SelectedRowsRun::run(const QStringList &ids, const Optio
     };
     for (qsizetype j = 0; j < ids.size(); ++j) {
         events.step();
-        // A pause whose writes outgrew the engine's page cache is waited
-        // out idle, so that they are committed right after it.
-        if (pausing && (m_abort || !pauses.waiting() || group->outgrewCache())) {
+        if (pausing && (m_abort || !pauses.waiting())) {
             endPause();
             if (result.cancelled)
                 break;

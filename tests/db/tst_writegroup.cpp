@@ -525,9 +525,9 @@ int main(int argc, char **argv)
 }
 
 // A held group (a run working through its pause) is committed neither at
-// its interval nor when its changes outgrow the page cache, which it tells
-// instead; once released it commits as before, and dropped it leaves
-// nothing of its entries.
+// its interval nor when its changes outgrow the page cache; once released
+// it commits at its next entry for either reason, and dropped it leaves
+// nothing of its entries, those already written into the file included.
 void TestWriteGroup::heldGroupCommitsOnlyWhenReleasedOrIsDropped_data()
 {
     QTest::addColumn<bool>("covers"); // entries big enough to outgrow the cache
@@ -557,8 +557,9 @@ void TestWriteGroup::heldGroupCommitsOnlyWhenReleasedOrIsDropped()
     const int entries = covers ? 60 : 3;
     int commits = 0;
     {
-        // The interval has passed after every entry.
-        GroupedWrites group(m_db, 0);
+        // Plain entries: the interval has passed after every one. Covers:
+        // only their outgrowing the cache calls for a commit.
+        GroupedWrites group(m_db, covers ? 600000 : 0);
         group.setCommitHooks({}, [&](bool committed) { commits += committed ? 1 : 0; });
         group.hold(true);
         for (int id = 1; id <= entries; ++id)
@@ -566,7 +567,6 @@ void TestWriteGroup::heldGroupCommitsOnlyWhenReleasedOrIsDropped()
         QCOMPARE(commits, 0);
         QCOMPARE(group.committed(), qsizetype(0));
         QVERIFY(group.isOpen());
-        QCOMPARE(group.outgrewCache(), covers);
         if (drop) {
             QVERIFY(group.discard());
             QVERIFY(!group.isOpen());
@@ -574,8 +574,11 @@ void TestWriteGroup::heldGroupCommitsOnlyWhenReleasedOrIsDropped()
         }
         group.hold(false);
         QVERIFY(group.entry([&] { return write(entries + 1); }));
-        QCOMPARE(commits, 1);
-        QCOMPARE(group.committed(), qsizetype(drop ? 1 : entries + 1));
+        // A dropped group's spill is gone with it: one more cover alone
+        // waits for the end of the run.
+        const bool due = !(covers && drop);
+        QCOMPARE(commits, due ? 1 : 0);
+        QCOMPARE(group.committed(), qsizetype(due ? (drop ? 1 : entries + 1) : 0));
     }
     QSqlDatabase reader;
     QVERIFY(openDb(QStringLiteral("reader"), m_file, reader));
