@@ -9,6 +9,9 @@
 #include <limits>
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 bool inTransaction(const QSqlDatabase &db)
@@ -262,6 +265,26 @@ bool GroupedWrites::entry(const std::function<bool()> &work)
     if (m_open && !m_held && (m_spilled || m_sinceCommit.elapsed() >= m_interval) && !commit())
         return false;
     return ok;
+}
+
+void GroupedWrites::writeOut()
+{
+    if (!m_open || m_pending == 0)
+        return;
+    sqlite3 *h = SqliteLayer::handle(m_db);
+    if (!h || sqlite3_db_cacheflush(h) != SQLITE_OK)
+        return;
+    // The pages are in the file now, the journal synced before them, so a
+    // crash still rolls them back; their way to the disk starts here.
+    const char *file = sqlite3_db_filename(h, "main");
+    if (!file || !*file)
+        return;
+    const int fd = ::open(file, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fdatasync(fd);
+    ::close(fd);
+    StopPoint::reach("groupedwrites.writtenout");
 }
 
 bool GroupedWrites::discard()

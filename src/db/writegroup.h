@@ -90,6 +90,11 @@ public:
     // journal keeps them undoable) and are committed with the first entry
     // after the hold.
     void hold(bool held) { m_held = held; }
+    // Writes the open transaction's changes into the file and onto the
+    // disk ahead of its commit (the journal keeps them undoable), so that
+    // the commit has little left to wait for: for a held group whose run
+    // has time to spare.
+    void writeOut();
     // Drops the entries not committed yet and the open transaction with
     // them, without the commit hooks, as if they had not run. Inside a
     // caller's transaction nothing can be dropped: false.

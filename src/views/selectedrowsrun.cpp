@@ -321,9 +321,13 @@ SelectedRowsRun::Result SelectedRowsRun::run(const QStringList &ids, const Optio
     }
     m_entryFiles.clear();
     // A run that ended within the pause keeps its writes back until the
-    // pause is over.
-    if (pausing)
+    // pause is over; meanwhile they go onto the disk, so that the commit
+    // after the pause is quick.
+    if (pausing) {
+        if (!m_abort && pauses.waiting())
+            group->writeOut();
         endPause();
+    }
     if (group) {
         if (!group->finish() && result.ok()) {
             result.err.lngErrNo = -1;

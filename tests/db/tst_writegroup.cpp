@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
@@ -532,16 +533,20 @@ void TestWriteGroup::heldGroupCommitsOnlyWhenReleasedOrIsDropped_data()
 {
     QTest::addColumn<bool>("covers"); // entries big enough to outgrow the cache
     QTest::addColumn<bool>("drop");
-    QTest::newRow("released") << false << false;
-    QTest::newRow("dropped") << false << true;
-    QTest::newRow("outgrowing the cache, released") << true << false;
-    QTest::newRow("outgrowing the cache, dropped") << true << true;
+    QTest::addColumn<bool>("writeOut"); // its changes into the file ahead of the commit
+    QTest::newRow("released") << false << false << false;
+    QTest::newRow("dropped") << false << true << false;
+    QTest::newRow("outgrowing the cache, released") << true << false << false;
+    QTest::newRow("outgrowing the cache, dropped") << true << true << false;
+    QTest::newRow("written out, released") << false << false << true;
+    QTest::newRow("written out, dropped") << false << true << true;
 }
 
 void TestWriteGroup::heldGroupCommitsOnlyWhenReleasedOrIsDropped()
 {
     QFETCH(bool, covers);
     QFETCH(bool, drop);
+    QFETCH(bool, writeOut);
     QSqlQuery q(m_db);
     QVERIFY(q.exec(QStringLiteral("CREATE TABLE cover(id INTEGER PRIMARY KEY, bytes BLOB)")));
     const QByteArray bytes(300 * 1024, 'c');
@@ -567,6 +572,18 @@ void TestWriteGroup::heldGroupCommitsOnlyWhenReleasedOrIsDropped()
         QCOMPARE(commits, 0);
         QCOMPARE(group.committed(), qsizetype(0));
         QVERIFY(group.isOpen());
+        if (writeOut) {
+            auto bytes = [this] {
+                QFile f(m_file);
+                return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+            };
+            const QByteArray before = bytes();
+            group.writeOut();
+            // The entries' pages are in the file, yet not committed.
+            QVERIFY(bytes() != before);
+            QVERIFY(group.isOpen());
+            QCOMPARE(commits, 0);
+        }
         if (drop) {
             QVERIFY(group.discard());
             QVERIFY(!group.isOpen());

@@ -327,6 +327,8 @@ private slots:
         QSqlDatabase reader =
             QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reader"));
         reader.setDatabaseName(QSqlDatabase::database(Conn).databaseName());
+        // It looks without waiting for a lock.
+        reader.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
         QVERIFY(reader.open());
         auto *pump = new PausePump;
         pump->seen = [&reader] {
@@ -361,9 +363,12 @@ private slots:
         }
         QCOMPARE(pump->begun, 1500);
         QCOMPARE(pump->ended, 1);
-        // Nothing reached the file while the pause lasted, and the counter
+        // Nothing of the run was committed while the pause lasted (another
+        // connection sees none of its rows, or finds the file locked while
+        // the rows of a run done early go onto the disk), and the counter
         // stood at nought.
-        QCOMPARE(pump->seenAtEnd, 0);
+        QVERIFY2(pump->seenAtEnd == 0 || pump->seenAtEnd == -1,
+                 qPrintable(QString::number(pump->seenAtEnd)));
         QVERIFY(!shownInPause.isEmpty());
         for (const QString &text : std::as_const(shownInPause))
             QCOMPARE(text, QStringLiteral("0 von %1").arg(ids.size()));
@@ -383,15 +388,22 @@ private slots:
         QTest::addColumn<int>("atLeast"); // entries that must have reached the disk
         QTest::addColumn<int>("atMost");
         QTest::addColumn<int>("pause"); // before the first entry, in ms
-        QTest::newRow("interval passed after every entry") << false << 0 << 36 << 37 << 0;
-        QTest::newRow("killed within the first interval") << false << 600000 << 0 << 0 << 0;
+        QTest::addColumn<QString>("killAt");
+        const QString entry37 = QStringLiteral("groupedwrites.entry:37");
+        QTest::newRow("interval passed after every entry")
+            << false << 0 << 36 << 37 << 0 << entry37;
+        QTest::newRow("killed within the first interval")
+            << false << 600000 << 0 << 0 << 0 << entry37;
         QTest::newRow("deleting, interval passed after every entry")
-            << true << 0 << 36 << 37 << 0;
+            << true << 0 << 36 << 37 << 0 << entry37;
         QTest::newRow("deleting, killed within the first interval")
-            << true << 600000 << 0 << 0 << 0;
+            << true << 600000 << 0 << 0 << 0 << entry37;
         // The run works through its pause but commits nothing before it is
-        // over, whatever its interval.
-        QTest::newRow("killed within the pause") << false << 0 << 0 << 0 << 600000;
+        // over, whatever its interval, not even once all its entries went
+        // into the file ahead of the commit.
+        QTest::newRow("killed within the pause") << false << 0 << 0 << 0 << 600000 << entry37;
+        QTest::newRow("killed within the pause, its entries written out")
+            << false << 0 << 0 << 0 << 600000 << QStringLiteral("groupedwrites.writtenout:1");
     }
 
     void killLeavesWholeEntriesAndASoundFile()
@@ -401,6 +413,7 @@ private slots:
         QFETCH(int, atLeast);
         QFETCH(int, atMost);
         QFETCH(int, pause);
+        QFETCH(QString, killAt);
         if (deleting) {
             // Entries "1" to "200", two rows each, for the run to delete.
             QSqlQuery fill(QSqlDatabase::database(Conn));
@@ -414,7 +427,7 @@ private slots:
 
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TAVLIN_STOP_AT"), QStringLiteral("groupedwrites.entry:37"));
+        env.insert(QStringLiteral("TAVLIN_STOP_AT"), killAt);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(),
