@@ -287,10 +287,8 @@ void GroupedWrites::writeOut()
     StopPoint::reach("groupedwrites.writtenout");
 }
 
-bool GroupedWrites::discard()
+void GroupedWrites::dropPending()
 {
-    if (m_outer)
-        return m_pending == 0;
     if (m_open) {
         m_open = false;
         QString ignored;
@@ -299,6 +297,13 @@ bool GroupedWrites::discard()
     }
     m_kept -= m_pending;
     m_pending = 0;
+}
+
+bool GroupedWrites::discard()
+{
+    if (m_outer)
+        return m_pending == 0;
+    dropPending();
     return true;
 }
 
@@ -320,14 +325,7 @@ bool GroupedWrites::commit()
     QString refusal;
     if (pending && (m_open || m_outer) && m_before && !m_before(refusal)) {
         m_error = refusal;
-        if (m_open) {
-            m_open = false;
-            QString ignored;
-            if (inTransaction(m_db))
-                execOn(m_db, QStringLiteral("ROLLBACK"), ignored);
-        }
-        m_kept -= m_pending;
-        m_pending = 0;
+        dropPending();
         afterCommit(false);
         return false;
     }

@@ -115,6 +115,8 @@ private:
     bool begin();
     bool exec(const QString &sql);
     bool commitPending();
+    // Rolls the open transaction back; its entries are no longer kept.
+    void dropPending();
     void afterCommit(bool committed);
 
     BeforeCommit m_before;

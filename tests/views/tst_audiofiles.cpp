@@ -189,6 +189,20 @@ private:
         return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1);
     }
 
+    // Two MP3 files, the second a copy of the first, for entries 1 and 4;
+    // empty when the copy fails.
+    QStringList attachTwoMp3s()
+    {
+        const QString first = copyFixture(QStringLiteral("mp3_id3v23.mp3"));
+        const QString second = fixture->dir.filePath(QStringLiteral("second.mp3"));
+        if (!QFile::copy(first, second))
+            return {};
+        QFile::setPermissions(second, QFile::ReadOwner | QFile::WriteOwner);
+        attachFile(QStringLiteral("1"), first, QStringLiteral("MP3"));
+        attachFile(QStringLiteral("4"), second, QStringLiteral("MP3"));
+        return {first, second};
+    }
+
     // Gives the entry a file on the fixed disk with the medium of that name.
     void attachFile(const QString &id, const QString &path, const QString &medium)
     {
@@ -1244,12 +1258,9 @@ private Q_SLOTS:
     void tagWritesStopBetweenFilesOnCancel()
     {
         QFETCH(bool, multiChange);
-        const QString first = copyFixture(QStringLiteral("mp3_id3v23.mp3"));
-        const QString second = fixture->dir.filePath(QStringLiteral("second.mp3"));
-        QVERIFY(QFile::copy(first, second));
-        QFile::setPermissions(second, QFile::ReadOwner | QFile::WriteOwner);
-        attachFile(QStringLiteral("1"), first, QStringLiteral("MP3"));
-        attachFile(QStringLiteral("4"), second, QStringLiteral("MP3"));
+        const QStringList files = attachTwoMp3s();
+        QCOMPARE(files.size(), 2);
+        const QString first = files.at(0), second = files.at(1);
         const QByteArray secondBefore = digest(second);
         g_objUser->setAutoTagWrite(multiChange);
         open();
@@ -1310,12 +1321,9 @@ private Q_SLOTS:
     // the rows are dropped, and no file takes a tag.
     void cancelWithinThePauseLeavesRowsAndFiles()
     {
-        const QString first = copyFixture(QStringLiteral("mp3_id3v23.mp3"));
-        const QString second = fixture->dir.filePath(QStringLiteral("second.mp3"));
-        QVERIFY(QFile::copy(first, second));
-        QFile::setPermissions(second, QFile::ReadOwner | QFile::WriteOwner);
-        attachFile(QStringLiteral("1"), first, QStringLiteral("MP3"));
-        attachFile(QStringLiteral("4"), second, QStringLiteral("MP3"));
+        const QStringList files = attachTwoMp3s();
+        QCOMPARE(files.size(), 2);
+        const QString first = files.at(0), second = files.at(1);
         const QByteArray firstBefore = digest(first), secondBefore = digest(second);
         const QString albums = QStringLiteral(
             "SELECT GROUP_CONCAT(ID || ':' || IFNULL(Album, '-'), ',') FROM (SELECT ID, "
