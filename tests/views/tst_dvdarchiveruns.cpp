@@ -42,7 +42,8 @@ namespace {
 const char *const MyDVDs = "SELECT * FROM DVDArchivMain";
 
 // An event pump that presses Cancel of the progress window once the run
-// has written `after` entries.
+// has written `after` entries, and notes the pauses waited for and how
+// many entries were written when each began.
 class CancellingPump : public EventPump
 {
 public:
@@ -54,7 +55,8 @@ public:
         if (m_watch.done() == m_after && RunWatch::pressCancel())
             m_after = 0;
     }
-    void wait(int) override {}
+    void wait(int ms) override { waits << QStringLiteral("%1 after %2").arg(ms).arg(m_watch.done()); }
+    QStringList waits;
 
 private:
     qsizetype m_after;
@@ -379,12 +381,15 @@ void TestDVDArchivRuns::lendingRun()
             out->setBisDate(QDate(2011, 4, 1));
             return true;
         });
-    Services::setEvents(new CancellingPump(cancelAfter));
+    auto *pump = new CancellingPump(cancelAfter);
+    Services::setEvents(pump);
     w.selectRows(selected);
     if (giveBack)
         w.view->ShowVerleihManagerZurück(false);
     else
         w.view->ShowVerleihManager(false);
+    // The user sees the window for a moment before the first row.
+    QCOMPARE(pump->waits, QStringList{QStringLiteral("1500 after 0")});
 
     QCOMPARE(w.cell(QStringLiteral("SELECT nVerliehen FROM tblDVDArchivMain WHERE ID IN (4711, "
                                    "1000000, 1000001) ORDER BY ID = 4711 DESC, ID")),
@@ -524,8 +529,12 @@ void TestDVDArchivRuns::coverLinkRun()
         return true;
     });
     w.selectRows({QStringLiteral("4711"), QStringLiteral("1000001")});
+    auto *pump = new CancellingPump(0);
+    Services::setEvents(pump);
     w.view->ShowCoverVerknüpfung(false);
     QCOMPARE(w.cell(links), QStringLiteral("4711|77;1000000|77;1000001|78;1000002|NULL"));
+    // The user sees the window for a moment before the first row.
+    QCOMPARE(pump->waits, QStringList{QStringLiteral("1500 after 0")});
     QCOMPARE(w.view->currentID(), QStringLiteral("1000002"));
     QVERIFY(w.view->currentEntry().strCoverID.isEmpty());
 
@@ -537,7 +546,9 @@ void TestDVDArchivRuns::coverLinkRun()
     QCOMPARE(w.cell(links), QStringLiteral("4711|77;1000000|77;1000001|78;1000002|NULL"));
     w.selectRows({QStringLiteral("4711"), QStringLiteral("1000000"), QStringLiteral("1000001")});
     w.messages->queueAnswer(MessageService::Answer::Yes);
+    pump->waits.clear();
     w.view->SetOrDeleteCoverLink(false, QString());
+    QCOMPARE(pump->waits, QStringList{QStringLiteral("1500 after 0")});
     QCOMPARE(w.messages->shown.last().text,
              QStringLiteral("Wollen Sie die Verknüpfung zu den Covern wirklich löschen?"));
     QCOMPARE(w.cell(links), QStringLiteral("4711|NULL;1000000|NULL;1000001|78;1000002|NULL"));

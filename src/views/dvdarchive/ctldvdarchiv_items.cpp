@@ -716,6 +716,7 @@ void ctlDVDArchiv::SetOrDeleteVerleihStatus(std::unique_ptr<VerleihManager> &obj
     options.ofWord = GetString(1084, QStringLiteral(" von "));
     options.connection = g_conMainDB;
     options.requery = false;
+    options.firstWait = 1500;
     SelectedRowsRun runner(this);
     VerleihManager &lending = *objVerleihManager;
     const SelectedRowsRun::Result result =
@@ -840,6 +841,7 @@ void ctlDVDArchiv::SetOrDeleteCoverLink(bool blnSetLink, const QString &strCover
     options.ofWord = GetString(1089, QStringLiteral(" von "));
     options.connection = g_conMainDB;
     options.requery = false;
+    options.firstWait = 1500;
     SelectedRowsRun runner(this);
     const QString cover = blnSetLink ? strCoverID : QString();
     const SelectedRowsRun::Result result =
