@@ -19,6 +19,7 @@
 #include <QHash>
 #include <QScopeGuard>
 
+#include <cerrno>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -26,6 +27,8 @@ namespace {
 
 // The paths synced, in order, as the descriptors named them then.
 QStringList s_synced;
+// A folder whose sync fails as a failing disk's would.
+QString s_failing;
 
 QString pathOf(int fd)
 {
@@ -51,7 +54,12 @@ public:
 // before the C library's); each is done as the library would.
 extern "C" int fsync(int fd)
 {
-    s_synced << pathOf(fd);
+    const QString path = pathOf(fd);
+    s_synced << path;
+    if (!s_failing.isEmpty() && path == s_failing) {
+        errno = EIO;
+        return -1;
+    }
     return int(::syscall(SYS_fsync, fd));
 }
 
@@ -61,16 +69,20 @@ class tst_AudioTagSync : public QObject
 
 private slots:
     // The menu's write-back, and the write of the files after a
-    // multi-change.
+    // multi-change; a folder whose sync fails is told with the end.
     void runSyncsEachFolderOnceBeforeItsEnd_data()
     {
         QTest::addColumn<bool>("multiChange");
-        QTest::newRow("write back") << false;
-        QTest::newRow("after a multi-change") << true;
+        QTest::addColumn<bool>("folderFails");
+        QTest::newRow("write back") << false << false;
+        QTest::newRow("after a multi-change") << true << false;
+        QTest::newRow("write back, a folder not synced") << false << true;
+        QTest::newRow("after a multi-change, a folder not synced") << true << true;
     }
     void runSyncsEachFolderOnceBeforeItsEnd()
     {
         QFETCH(bool, multiChange);
+        QFETCH(bool, folderFails);
         AudioFixture fixture;
         QVERIFY(fixture.seed());
         // The services own it from here, in the place of the fixture's.
@@ -129,6 +141,11 @@ private slots:
                            err),
                  qPrintable(err.strErrDescr));
         s_synced.clear();
+        const QString failing =
+            folderFails ? QFileInfo(base.filePath(QStringLiteral("two"))).canonicalFilePath()
+                        : QString();
+        s_failing = failing;
+        const auto healed = qScopeGuard([] { s_failing.clear(); });
         if (multiChange) {
             ViewRows::selectRowOf(view, all.first());
             ViewRows::selectRows(view, all);
@@ -158,6 +175,12 @@ private slots:
         QVERIFY2(watch->shown.first().text.contains(broken), qPrintable(watch->shown.first().text));
         for (const QString &file : files)
             QVERIFY2(!watch->shown.first().text.contains(file), qPrintable(file));
+        // The files of a folder that did not reach the disk are written,
+        // but the user learns that a power cut may undo that.
+        const QString told = watch->shown.first().text;
+        QCOMPARE(told.contains(QStringLiteral("nach einem Stromausfall")), folderFails);
+        if (folderFails)
+            QVERIFY2(told.contains(failing + QStringLiteral(": ")), qPrintable(told));
         QCOMPARE(watch->syncedAtReport.size(), 1);
         const QStringList synced = watch->syncedAtReport.first();
         const QStringList folders{

@@ -820,16 +820,24 @@ bool ctlAudio::writeTagOf(const QString &path, const QString &medium, const QStr
 namespace {
 
 // Ends a run of tag writes before it reports: the folders its renames went
-// into reach the disk. One that does not is logged; its files are written.
-void finishTagRun(AudioTagWriter::Run &run)
+// into reach the disk. For one that does not, the files are written, but a
+// power cut may still give them their old tag: the user is told so (the
+// text returned), and the log keeps the reason.
+QString finishTagRun(AudioTagWriter::Run &run)
 {
     QString why;
-    if (!run.finish(&why))
-        Krondel::logError(54321, Krondel::errorText(QStringLiteral("A folder of written files did "
-                                                                   "not reach the disk: ") +
-                                                        why,
-                                                    Module, QStringLiteral("Function"),
-                                                    QStringLiteral("WriteMediaTag")));
+    if (run.finish(&why))
+        return QString();
+    Krondel::logError(54321, Krondel::errorText(QStringLiteral("A folder of written files did "
+                                                               "not reach the disk: ") +
+                                                    why,
+                                                Module, QStringLiteral("Function"),
+                                                QStringLiteral("WriteMediaTag")));
+    return GetString(48006, QStringLiteral("Die Tags wurden geschrieben, doch ein Ordner der "
+                                           "Dateien ließ sich nicht sicher auf den Datenträger "
+                                           "schreiben; nach einem Stromausfall könnten seine "
+                                           "Dateien wieder ihren alten Tag haben:")) +
+           QStringLiteral("\n\n") + QDir::toNativeSeparators(why);
 }
 
 } // namespace
@@ -867,7 +875,7 @@ void ctlAudio::writeTagsOf(const QList<AudioRecord> &rows)
                             failed << err.strErrDescr;
                         return true;
                     });
-    finishTagRun(run);
+    const QString unsynced = finishTagRun(run);
     // After a Cancel the catalogue holds the new values of every row, and
     // the files not reached their old tags: the user learns which.
     QStringList notReached;
@@ -892,6 +900,8 @@ void ctlAudio::writeTagsOf(const QList<AudioRecord> &rows)
                      QStringLiteral("\n\n") +
                      MessageService::list(notReached.size(),
                                           [&notReached](qsizetype i) { return notReached.at(i); });
+    if (!unsynced.isEmpty())
+        parts << unsynced;
     if (!parts.isEmpty())
         message(parts.join(QStringLiteral("\n\n")), Icon::Warning);
 }
@@ -908,15 +918,19 @@ void ctlAudio::mnuAudioTagWriteBack_Click()
                             if (!WriteMediaTag(false, err))
                                 failed << err.strErrDescr;
                         });
-    finishTagRun(run);
+    const QString unsynced = finishTagRun(run);
     // Every file that kept its old tag is named with the reason; the
     // others are written.
+    QStringList parts;
     if (!failed.isEmpty())
-        message(GetString(48003, QStringLiteral("Der Tag folgender Dateien konnte nicht "
-                                                "geschrieben werden; die Dateien sind "
-                                                "unverändert:")) +
-                    QStringLiteral("\n\n") + failed.join(QLatin1Char('\n')),
-                Icon::Warning);
+        parts << GetString(48003, QStringLiteral("Der Tag folgender Dateien konnte nicht "
+                                                 "geschrieben werden; die Dateien sind "
+                                                 "unverändert:")) +
+                     QStringLiteral("\n\n") + failed.join(QLatin1Char('\n'));
+    if (!unsynced.isEmpty())
+        parts << unsynced;
+    if (!parts.isEmpty())
+        message(parts.join(QStringLiteral("\n\n")), Icon::Warning);
 }
 
 // ------------------------------------------------------------------ runs over rows
