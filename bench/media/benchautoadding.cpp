@@ -55,6 +55,7 @@
 #include "media/autoaddingrun.h"
 #include "media/frmanimationautoadding.h"
 #include "media/mediainfosource.h"
+#include "mediahelper/audiotagreader.h"
 #include "platform/heaptuning.h"
 #include "platform/services.h"
 #include "settings/user.h"
@@ -537,7 +538,7 @@ int main(int argc, char **argv)
     // process, as before the helper read them, for the comparison.
     const bool inProcess = qEnvironmentVariableIsSet("TAVLIN_BENCH_READ_IN_PROCESS");
     if (inProcess)
-        MediaInfoHelper::readInThisProcess();
+        MediaInfoHelper::readInThisProcess(&AudioAnalysis::readFile);
     Services::setSettings(new IniSettingsStore(QDir::temp().filePath(
         QStringLiteral("tavlin-bench-autoadding-%1").arg(QCoreApplication::applicationPid()))));
     auto *messages = new PrintingMessages;

@@ -17,11 +17,12 @@
 //   "memory: <resident at the start> <peak> <resident after each tenth of
 //   the files ...>" (KiB).
 
-#include "media/audiotagedit.h"
 #include "media/audiotagreader_p.h"
 #include "media/audiotagwriter.h"
 #include "media/filestamp.h"
 #include "media/mediainfosource.h"
+#include "mediahelper/audiotagedit.h"
+#include "mediahelper/audiotagreader.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -59,7 +59,7 @@ QString AudioAnalyser::AudioFileFilter() const
 
 void AudioAnalyser::ReadAhead(const QStringList &files)
 {
-    if (MediaInfoHelper::readsInThisProcess())
+    if (MediaInfoHelper::inProcessReader())
         return;
     if (const std::shared_ptr<MediaInfoHelper> helper = MediaInfoHelper::shared())
         helper->readTagsAhead(files);
@@ -73,12 +73,12 @@ bool AudioAnalyser::GetHeaderAndTag(const QString &strFileName, ErrPair &err)
 
         // TagLib meets the user's file in the helper, not in the program:
         // a file that crashes it, stalls it or fills its memory ends that
-        // helper only, and the next file gets a new one. (Only the helper
-        // itself, and a benchmark's comparison, read here.)
+        // helper only, and the next file gets a new one. (Only
+        // a benchmark's comparison reads here.)
         AudioAnalysis::KitValues values;
         MediaInfoHelper::Outcome outcome = MediaInfoHelper::Outcome::Answered;
-        if (MediaInfoHelper::readsInThisProcess()) {
-            values = AudioAnalysis::readFile(strFileName);
+        if (const MediaInfoHelper::TagReader reader = MediaInfoHelper::inProcessReader()) {
+            values = reader(strFileName);
         } else {
             const std::shared_ptr<MediaInfoHelper> helper = MediaInfoHelper::shared();
             outcome = helper ? helper->readTags(strFileName, values)

@@ -1,8 +1,8 @@
 #include "media/audiotagwriter.h"
 
-#include "media/audiotagedit.h"
 #include "media/filestamp.h"
 #include "media/mediainfosource.h"
+#include "mediahelper/protocol.h"
 #include "platform/appfolders.h"
 #include "platform/boundedread.h"
 #include "platform/filesync.h"

@@ -27,14 +27,14 @@ struct AudioTagFields
 // A write fills no tag from another, adds no empty field and keeps the
 // form of the tags: an ID3v2 tag its version, APE keys their spelling.
 // TagLib opens the file only in the media-info helper, under its limits
-// (see audiotagedit.h), read-only, and the copy is made only when the entry
+// (see mediahelper/protocol.h), read-only, and the copy is made only when the entry
 // changes the tag (a file the entry does not change is written in a folder
 // that takes no copy, too): the helper writes the copy, and the copy
 // replaces the file only when that write succeeded, the file stayed as it
 // was when the helper read it (size and times of change), the copy is
 // still the file the program made (the same file, a regular file of a
 // plausible size), its audio is byte for byte the file's and a fresh read
-// of it shows every other field as the file had it (see audiotagcheck.h).
+// of it shows every other field as the file had it (see mediahelper/audiotagcheck.h).
 // A file whose tags hold more than TagLib reads is not written: the save
 // would drop it. The copy reaches the disk before the rename, and the
 // folder after it (in a Run, once at the run's end). A file that would

@@ -1,9 +1,7 @@
 #include "media/mediainfosource.h"
 
-#include "media/audiotagedit.h"
-#include "media/audiotagprobe.h"
 #include "media/mediaerrors_p.h"
-#include "media/mediainfoprobe.h"
+#include "mediahelper/protocol.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -17,176 +15,6 @@
 
 #include <sys/prctl.h>
 #include <sys/resource.h>
-
-#include <MediaInfo/MediaInfo.h>
-
-namespace {
-
-const QString Module = QStringLiteral("VideoAnalyser");
-
-MediaInfoLib::String toMi(const QString &text)
-{
-    return text.toStdWString();
-}
-
-} // namespace
-
-struct MediaInfoLibSource::Private
-{
-    MediaInfoLib::MediaInfo info;
-    bool open = false;
-};
-
-MediaInfoLibSource::MediaInfoLibSource(double parseSpeed) : d(std::make_unique<Private>())
-{
-    // Set here so that another library default cannot make large files
-    // slow. No guessing at numbered sibling files either.
-    d->info.Option(toMi(QStringLiteral("ParseSpeed")), toMi(QString::number(parseSpeed)));
-    d->info.Option(toMi(QStringLiteral("File_TestContinuousFileNames")), toMi(QStringLiteral("0")));
-}
-
-MediaInfoLibSource::~MediaInfoLibSource()
-{
-    Close();
-}
-
-bool MediaInfoLibSource::Open(const QString &strFileName, ErrPair &err)
-{
-    Close();
-    const QFileInfo fileInfo(strFileName);
-    QFile file(strFileName);
-    // Only regular files: a pipe or a device would never end.
-    if (!fileInfo.exists()) {
-        err.lngErrNo = MediaErrors::FileNotFound;
-        err.strErrDescr = MediaErrors::description(MediaErrors::FileNotFound);
-        return false;
-    }
-    if (!fileInfo.isFile() || !file.open(QIODevice::ReadOnly)) {
-        err.lngErrNo = MediaErrors::PathFileAccess;
-        err.strErrDescr = MediaErrors::description(MediaErrors::PathFileAccess);
-        return false;
-    }
-
-    file.close();
-    if (d->info.Open(toMi(strFileName)) == 0) {
-        err.lngErrNo = MediaErrors::InvalidFileFormat;
-        err.strErrDescr = MediaErrors::description(MediaErrors::InvalidFileFormat);
-        return false;
-    }
-    d->open = true;
-
-    // A file of random bytes, or one cut before its first stream header,
-    // "opens" but holds nothing the library recognised.
-    if (d->info.Count_Get(MediaInfoLib::Stream_Video) == 0 &&
-        d->info.Count_Get(MediaInfoLib::Stream_Audio) == 0) {
-        err.lngErrNo = MediaErrors::InvalidFileFormat;
-        err.strErrDescr = MediaErrors::description(MediaErrors::InvalidFileFormat);
-        Close();
-        return false;
-    }
-    return true;
-}
-
-QString MediaInfoLibSource::Get(const QString &strParameter, StreamKind kind, qint32 streamNumber)
-{
-    if (!d->open || streamNumber < 0)
-        return QString();
-    const auto streamKind = kind == Video   ? MediaInfoLib::Stream_Video
-                            : kind == Audio ? MediaInfoLib::Stream_Audio
-                                            : MediaInfoLib::Stream_General;
-    return QString::fromStdWString(
-        d->info.Get(streamKind, size_t(streamNumber), toMi(strParameter)));
-}
-
-void MediaInfoLibSource::Close()
-{
-    if (d->open) {
-        d->info.Close();
-        d->open = false;
-    }
-}
-
-namespace MediaInfoProbe {
-
-QList<Parameter> parameters()
-{
-    QList<Parameter> list{{MediaInfoSource::General, QStringLiteral("Duration")}};
-    for (const auto kind : {MediaInfoSource::Video, MediaInfoSource::Audio}) {
-        for (const char *name :
-             {"CodecID", "Format", "Format_Version", "Format_Profile", "BitRate"})
-            list.append({kind, QString::fromLatin1(name)});
-    }
-    for (const char *name : {"FrameRate", "Width", "Height"})
-        list.append({MediaInfoSource::Video, QString::fromLatin1(name)});
-    for (const char *name : {"SamplingRate", "Channel(s)"})
-        list.append({MediaInfoSource::Audio, QString::fromLatin1(name)});
-    // A raw AAC stream: its container format and its tag.
-    for (const char *name :
-         {"Format", "Title", "Performer", "Album", "Genre", "Recorded_Date", "Track/Position"})
-        list.append({MediaInfoSource::General, QString::fromLatin1(name)});
-    return list;
-}
-
-void appendBytesLine(QByteArray &out, QByteArrayView name, const QByteArray &bytes)
-{
-    out.append(name).append("\t#").append(QByteArray::number(bytes.size())).append('\n');
-    out.append(bytes);
-}
-
-AnswerScanner::State AnswerScanner::scan(const QByteArray &received)
-{
-    // More digits would announce more bytes than any bound allows.
-    constexpr qsizetype MaxDigits = 12;
-    for (;;) {
-        // Past the bound the answer is refused: its lines are not kept.
-        if (cost() > m_bound)
-            return State::Incomplete;
-        const qsizetype lineEnd = received.indexOf('\n', qMax(m_next, m_searched));
-        if (lineEnd < 0) {
-            m_searched = received.size();
-            m_least = received.size();
-            return State::Incomplete;
-        }
-        const QByteArrayView line(received.constData() + m_next, lineEnd - m_next);
-        if (line == answerEnd()) {
-            m_size = lineEnd + 1;
-            m_least = m_size;
-            return State::Complete;
-        }
-        const qsizetype tab = line.indexOf('\t');
-        const bool announces = tab >= 0 && line.indexOf('\t', tab + 1) < 0 &&
-                               line.size() > tab + 1 && line.at(tab + 1) == '#';
-        if (!announces) {
-            m_lines.append(line.toByteArray());
-            m_next = lineEnd + 1;
-            continue;
-        }
-        const QByteArrayView digits = line.sliced(tab + 2);
-        bool ok = !digits.isEmpty() && digits.size() <= MaxDigits;
-        for (const char c : digits)
-            ok = ok && c >= '0' && c <= '9';
-        if (!ok)
-            return State::Malformed;
-        const qsizetype count = digits.toLongLong();
-        // The bytes' own line break stands here.
-        const qsizetype bytesEnd = lineEnd + 1 + count;
-        m_least = qMax(received.size(), bytesEnd + 1);
-        if (received.size() <= bytesEnd)
-            return State::Incomplete;
-        if (received.at(bytesEnd) != '\n')
-            return State::Malformed;
-        // The name and the bytes in one allocation, copied once: a cover is
-        // hundreds of kilobytes.
-        QByteArray kept;
-        kept.reserve(tab + 1 + count);
-        kept.append(line.first(tab + 1)).append(received.constData() + lineEnd + 1, count);
-        m_lines.append(std::move(kept));
-        m_next = bytesEnd + 1;
-        m_searched = m_next;
-    }
-}
-
-} // namespace MediaInfoProbe
 
 namespace {
 
@@ -226,7 +54,7 @@ struct SharedHelper
     std::shared_ptr<MediaInfoHelper> helper;
     bool set = false;
     bool dropRegistered = false;
-    bool inThisProcess = false;
+    MediaInfoHelper::TagReader inThisProcess = nullptr;
 };
 
 SharedHelper &sharedHelper()
@@ -255,12 +83,12 @@ void setSharedHelper(std::shared_ptr<MediaInfoHelper> helper)
 
 } // namespace
 
-void MediaInfoHelper::readInThisProcess()
+void MediaInfoHelper::readInThisProcess(TagReader reader)
 {
-    sharedHelper().inThisProcess = true;
+    sharedHelper().inThisProcess = reader;
 }
 
-bool MediaInfoHelper::readsInThisProcess()
+MediaInfoHelper::TagReader MediaInfoHelper::inProcessReader()
 {
     return sharedHelper().inThisProcess;
 }
@@ -553,7 +381,7 @@ std::unique_ptr<MediaInfoSource> ProbedMediaInfoSource::guarded()
 {
     if (std::shared_ptr<MediaInfoHelper> helper = MediaInfoHelper::shared())
         return std::make_unique<ProbedMediaInfoSource>(std::move(helper));
-    return std::make_unique<MediaInfoLibSource>();
+    return std::make_unique<ProbedMediaInfoSource>(nullptr);
 }
 
 bool ProbedMediaInfoSource::Open(const QString &strFileName, ErrPair &err)

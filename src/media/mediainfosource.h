@@ -35,25 +35,6 @@ public:
     virtual void Close() = 0;
 };
 
-// The component over libmediainfo, with a bounded parse: only regular
-// files, and only as much of each as the library needs for its headers.
-class MediaInfoLibSource : public MediaInfoSource
-{
-public:
-    // parseSpeed: the library's share of a file to read, 0 to 1; 0.5
-    // reads the headers and samples of the streams.
-    explicit MediaInfoLibSource(double parseSpeed = 0.5);
-    ~MediaInfoLibSource() override;
-
-    bool Open(const QString &strFileName, ErrPair &err) override;
-    QString Get(const QString &strParameter, StreamKind kind, qint32 streamNumber = 0) override;
-    void Close() override;
-
-private:
-    struct Private;
-    std::unique_ptr<Private> d;
-};
-
 // The helper process ("tavlin-mediainfo") that reads files for the
 // program: a file whose reading stalls, crashes or eats memory ends that
 // process, never the program. One helper reads many files in turn; it gets
@@ -112,7 +93,7 @@ public:
     };
 
     // Reads one audio file's tag and audio properties with TagLib in the
-    // helper (see audiotagprobe.h): values as AudioAnalysis::readFile gives
+    // helper (see mediahelper/protocol.h): values as AudioAnalysis::readFile gives
     // them when Answered.
     Outcome readTags(const QString &fileName, AudioAnalysis::KitValues &values);
 
@@ -124,7 +105,7 @@ public:
     void readTagsAhead(const QStringList &fileNames);
 
     // Writes the fields an entry changes into a copy of a file with TagLib
-    // in the helper (see audiotagedit.h), each step under the same limits
+    // in the helper (see mediahelper/protocol.h), each step under the same limits
     // and wait as a read. The helper opens the file read-only first; only
     // when the entry changes its tag is copyFile called, to make the copy
     // and give its path (empty: no copy could be made, and the write ends
@@ -135,11 +116,13 @@ public:
     Outcome writeTags(const QString &fileName, const AudioTagFields &fields,
                       const std::function<QString()> &copyFile, AudioTagEdit::Result &result);
 
-    // Called by the helper itself (and by a benchmark comparing with the
-    // read in the program's own process): analyses in this process read
-    // with the libraries here, shared() gives no helper.
-    static void readInThisProcess();
-    static bool readsInThisProcess();
+    // A benchmark comparing with the read in its own process (it links the
+    // helper's code; the program does not): audio analyses in this process
+    // read with reader, shared() gives no helper.
+    using TagReader = AudioAnalysis::KitValues (*)(const QString &fileName);
+    static void readInThisProcess(TagReader reader);
+    // The reader set so; null: files are read in the helper.
+    static TagReader inProcessReader();
 
     // How many helper processes were started so far.
     int starts() const { return m_starts; }
@@ -181,9 +164,9 @@ public:
     QString Get(const QString &strParameter, StreamKind kind, qint32 streamNumber = 0) override;
     void Close() override;
 
-    // The component the analysers read with: the shared helper, or the
-    // library in the program's own process when the helper is missing (a
-    // broken installation).
+    // The component the analysers read with: the shared helper. Without one
+    // (a broken installation) every file is unreadable: the program never
+    // parses a file itself.
     static std::unique_ptr<MediaInfoSource> guarded();
 
 private:

@@ -1,4 +1,4 @@
-#include "media/audiotagcheck.h"
+#include "mediahelper/audiotagcheck.h"
 
 #include <QFile>
 #include <QHash>

@@ -1,13 +1,13 @@
-#include "media/audiotagedit.h"
+#include "mediahelper/audiotagedit.h"
 
-#include "media/audiotagcheck.h"
+#include "mediahelper/audiotagcheck.h"
+#include "mediahelper/audiotagreader.h"
 
 #include "common/audiogenres.h"
 #include "common/textcut.h"
 #include "db/schema/schema.h"
 #include "media/audiotagreader_p.h"
 #include "media/mediaerrors_p.h"
-#include "media/mediainfoprobe.h"
 
 #include <QDate>
 #include <QFile>
@@ -1144,95 +1144,6 @@ Result Edit::writeCopy(const QString &copyPath)
 void Edit::close()
 {
     m_parsed.reset();
-}
-
-namespace {
-
-QByteArray encodeText(const QString &text)
-{
-    return text.toUtf8().toPercentEncoding();
-}
-
-QString decodeText(const QByteArray &text)
-{
-    return QString::fromUtf8(QByteArray::fromPercentEncoding(text));
-}
-
-} // namespace
-
-QByteArray request(const QString &filePath, const AudioTagFields &fields)
-{
-    return QByteArrayList{"W",
-                          MediaInfoProbe::request(filePath),
-                          encodeText(fields.title),
-                          encodeText(fields.artist),
-                          encodeText(fields.album),
-                          encodeText(fields.genre),
-                          encodeText(fields.year),
-                          encodeText(fields.track)}
-        .join('\t');
-}
-
-bool isRequest(const QByteArray &line)
-{
-    return line.startsWith("W\t");
-}
-
-bool parseRequest(const QByteArray &line, QString &filePath, AudioTagFields &fields)
-{
-    const QByteArrayList parts = line.split('\t');
-    if (parts.size() != 8 || parts.at(0) != "W")
-        return false;
-    filePath = MediaInfoProbe::requestedFile(parts.at(1));
-    fields.title = decodeText(parts.at(2));
-    fields.artist = decodeText(parts.at(3));
-    fields.album = decodeText(parts.at(4));
-    fields.genre = decodeText(parts.at(5));
-    fields.year = decodeText(parts.at(6));
-    fields.track = decodeText(parts.at(7));
-    return !filePath.isEmpty();
-}
-
-QByteArray copyRequest(const QString &copyPath)
-{
-    return copyPath.isEmpty() ? QByteArray("C") : "C\t" + MediaInfoProbe::request(copyPath);
-}
-
-bool isCopyRequest(const QByteArray &line)
-{
-    return line == "C" || line.startsWith("C\t");
-}
-
-QString requestedCopy(const QByteArray &line)
-{
-    return line.startsWith("C\t") ? MediaInfoProbe::requestedFile(line.mid(2)) : QString();
-}
-
-QByteArray answer(const Result &result)
-{
-    if (result.error != AudioTagWriter::NoError)
-        return "E\t" + QByteArray::number(int(result.error)) + '\t' + encodeText(result.detail) +
-               '\n';
-    return result.changed ? QByteArray("O\nchanged\n") : QByteArray("O\nunchanged\n");
-}
-
-bool parseAnswer(const QList<QByteArray> &lines, Result &result)
-{
-    result = Result();
-    if (lines.size() == 2 && lines.at(0) == "O" &&
-        (lines.at(1) == "changed" || lines.at(1) == "unchanged")) {
-        result.changed = lines.at(1) == "changed";
-        return true;
-    }
-    const QByteArrayList parts = lines.value(0).split('\t');
-    bool ok = false;
-    const int error = parts.value(1).toInt(&ok);
-    if (lines.size() != 1 || parts.size() != 3 || parts.at(0) != "E" || !ok ||
-        error <= AudioTagWriter::NoError || error > AudioTagWriter::Unwritable)
-        return false;
-    result.error = AudioTagWriter::Error(error);
-    result.detail = decodeText(parts.at(2));
-    return true;
 }
 
 } // namespace AudioTagEdit

@@ -1,19 +1,17 @@
 // The media-info helper: reads the headers of the files it is asked for,
 // one after the other, and prints what the analyses need (see
-// mediainfoprobe.h); reads audio files' tags with TagLib when asked so
-// (see audiotagprobe.h) and writes them into a copy of the file (see
-// audiotagedit.h). Its limits of time and memory are set by the
-// program that starts it.
+// protocol.h); reads audio files' tags with TagLib when asked so and
+// writes them into a copy of the file (see audiotagedit.h). Its limits of
+// time and memory are set by the program that starts it.
 //
 // "--stall-on <file>" and "--crash-on <file>" are for tests of those
 // limits: the helper gives no answer for that file for a minute, as a file
 // that stalls a library does, or dies at it, as a file that overflows a
 // library's stack makes it, whatever the speed of the machine.
-#include "media/audiotagedit.h"
-#include "media/audiotagprobe.h"
-#include "media/audiotagreader_p.h"
-#include "media/mediainfoprobe.h"
-#include "media/mediainfosource.h"
+#include "mediahelper/audiotagedit.h"
+#include "mediahelper/audiotagreader.h"
+#include "mediahelper/mediainfolibsource.h"
+#include "mediahelper/protocol.h"
 #include "platform/heaptuning.h"
 
 #include <QCoreApplication>
@@ -127,13 +125,10 @@ int main(int argc, char **argv)
         crashOn = QFile::decodeName(argv[2]);
     } else if (argc != 1) {
         std::fputs("usage: tavlin-mediainfo [--stall-on file | --crash-on file] (requests on "
-                   "standard input, see mediainfoprobe.h and audiotagprobe.h)\n",
+                   "standard input, see protocol.h)\n",
                    stderr);
         return 2;
     }
-    // A raw AAC stream's values are read by the library here, not by a
-    // helper of the helper.
-    MediaInfoHelper::readInThisProcess();
     struct rlimit cpu
     {
     };

@@ -1,6 +1,6 @@
-#include "media/audiotagprobe.h"
+#include "mediahelper/protocol.h"
 
-#include "media/mediainfoprobe.h"
+#include "media/mediainfosource.h"
 
 #include <limits>
 #include <type_traits>
@@ -149,3 +149,178 @@ bool parse(QList<QByteArray> &&lines, KitValues &values)
 }
 
 } // namespace AudioTagProbe
+
+namespace MediaInfoProbe {
+
+QList<Parameter> parameters()
+{
+    QList<Parameter> list{{MediaInfoSource::General, QStringLiteral("Duration")}};
+    for (const auto kind : {MediaInfoSource::Video, MediaInfoSource::Audio}) {
+        for (const char *name :
+             {"CodecID", "Format", "Format_Version", "Format_Profile", "BitRate"})
+            list.append({kind, QString::fromLatin1(name)});
+    }
+    for (const char *name : {"FrameRate", "Width", "Height"})
+        list.append({MediaInfoSource::Video, QString::fromLatin1(name)});
+    for (const char *name : {"SamplingRate", "Channel(s)"})
+        list.append({MediaInfoSource::Audio, QString::fromLatin1(name)});
+    // A raw AAC stream: its container format and its tag.
+    for (const char *name :
+         {"Format", "Title", "Performer", "Album", "Genre", "Recorded_Date", "Track/Position"})
+        list.append({MediaInfoSource::General, QString::fromLatin1(name)});
+    return list;
+}
+
+void appendBytesLine(QByteArray &out, QByteArrayView name, const QByteArray &bytes)
+{
+    out.append(name).append("\t#").append(QByteArray::number(bytes.size())).append('\n');
+    out.append(bytes);
+}
+
+AnswerScanner::State AnswerScanner::scan(const QByteArray &received)
+{
+    // More digits would announce more bytes than any bound allows.
+    constexpr qsizetype MaxDigits = 12;
+    for (;;) {
+        // Past the bound the answer is refused: its lines are not kept.
+        if (cost() > m_bound)
+            return State::Incomplete;
+        const qsizetype lineEnd = received.indexOf('\n', qMax(m_next, m_searched));
+        if (lineEnd < 0) {
+            m_searched = received.size();
+            m_least = received.size();
+            return State::Incomplete;
+        }
+        const QByteArrayView line(received.constData() + m_next, lineEnd - m_next);
+        if (line == answerEnd()) {
+            m_size = lineEnd + 1;
+            m_least = m_size;
+            return State::Complete;
+        }
+        const qsizetype tab = line.indexOf('\t');
+        const bool announces = tab >= 0 && line.indexOf('\t', tab + 1) < 0 &&
+                               line.size() > tab + 1 && line.at(tab + 1) == '#';
+        if (!announces) {
+            m_lines.append(line.toByteArray());
+            m_next = lineEnd + 1;
+            continue;
+        }
+        const QByteArrayView digits = line.sliced(tab + 2);
+        bool ok = !digits.isEmpty() && digits.size() <= MaxDigits;
+        for (const char c : digits)
+            ok = ok && c >= '0' && c <= '9';
+        if (!ok)
+            return State::Malformed;
+        const qsizetype count = digits.toLongLong();
+        // The bytes' own line break stands here.
+        const qsizetype bytesEnd = lineEnd + 1 + count;
+        m_least = qMax(received.size(), bytesEnd + 1);
+        if (received.size() <= bytesEnd)
+            return State::Incomplete;
+        if (received.at(bytesEnd) != '\n')
+            return State::Malformed;
+        // The name and the bytes in one allocation, copied once: a cover is
+        // hundreds of kilobytes.
+        QByteArray kept;
+        kept.reserve(tab + 1 + count);
+        kept.append(line.first(tab + 1)).append(received.constData() + lineEnd + 1, count);
+        m_lines.append(std::move(kept));
+        m_next = bytesEnd + 1;
+        m_searched = m_next;
+    }
+}
+
+} // namespace MediaInfoProbe
+
+namespace AudioTagEdit {
+
+namespace {
+
+QByteArray encodeText(const QString &text)
+{
+    return text.toUtf8().toPercentEncoding();
+}
+
+QString decodeText(const QByteArray &text)
+{
+    return QString::fromUtf8(QByteArray::fromPercentEncoding(text));
+}
+
+} // namespace
+
+QByteArray request(const QString &filePath, const AudioTagFields &fields)
+{
+    return QByteArrayList{"W",
+                          MediaInfoProbe::request(filePath),
+                          encodeText(fields.title),
+                          encodeText(fields.artist),
+                          encodeText(fields.album),
+                          encodeText(fields.genre),
+                          encodeText(fields.year),
+                          encodeText(fields.track)}
+        .join('\t');
+}
+
+bool isRequest(const QByteArray &line)
+{
+    return line.startsWith("W\t");
+}
+
+bool parseRequest(const QByteArray &line, QString &filePath, AudioTagFields &fields)
+{
+    const QByteArrayList parts = line.split('\t');
+    if (parts.size() != 8 || parts.at(0) != "W")
+        return false;
+    filePath = MediaInfoProbe::requestedFile(parts.at(1));
+    fields.title = decodeText(parts.at(2));
+    fields.artist = decodeText(parts.at(3));
+    fields.album = decodeText(parts.at(4));
+    fields.genre = decodeText(parts.at(5));
+    fields.year = decodeText(parts.at(6));
+    fields.track = decodeText(parts.at(7));
+    return !filePath.isEmpty();
+}
+
+QByteArray copyRequest(const QString &copyPath)
+{
+    return copyPath.isEmpty() ? QByteArray("C") : "C\t" + MediaInfoProbe::request(copyPath);
+}
+
+bool isCopyRequest(const QByteArray &line)
+{
+    return line == "C" || line.startsWith("C\t");
+}
+
+QString requestedCopy(const QByteArray &line)
+{
+    return line.startsWith("C\t") ? MediaInfoProbe::requestedFile(line.mid(2)) : QString();
+}
+
+QByteArray answer(const Result &result)
+{
+    if (result.error != AudioTagWriter::NoError)
+        return "E\t" + QByteArray::number(int(result.error)) + '\t' + encodeText(result.detail) +
+               '\n';
+    return result.changed ? QByteArray("O\nchanged\n") : QByteArray("O\nunchanged\n");
+}
+
+bool parseAnswer(const QList<QByteArray> &lines, Result &result)
+{
+    result = Result();
+    if (lines.size() == 2 && lines.at(0) == "O" &&
+        (lines.at(1) == "changed" || lines.at(1) == "unchanged")) {
+        result.changed = lines.at(1) == "changed";
+        return true;
+    }
+    const QByteArrayList parts = lines.value(0).split('\t');
+    bool ok = false;
+    const int error = parts.value(1).toInt(&ok);
+    if (lines.size() != 1 || parts.size() != 3 || parts.at(0) != "E" || !ok ||
+        error <= AudioTagWriter::NoError || error > AudioTagWriter::Unwritable)
+        return false;
+    result.error = AudioTagWriter::Error(error);
+    result.detail = decodeText(parts.at(2));
+    return true;
+}
+
+} // namespace AudioTagEdit

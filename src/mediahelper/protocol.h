@@ -1,14 +1,16 @@
 #pragma once
 
-// The exchange between the program and its media-info helper
-// ("tavlin-mediainfo"), which reads files' headers in a process of its own
-// so that a damaged file that stalls the library or eats memory costs that
-// process only.
+// What the program and its media helper ("tavlin-mediainfo") say to each
+// other: the one header both sides share. The helper meets the user's files
+// (MediaInfo, TagLib) in a process of its own, so that a damaged file that
+// stalls a library, crashes it or eats memory costs that process only; the
+// program itself links neither library and parses no outside file.
 //
 // The helper reads one file after the other for as long as it runs. Each
-// request is one line on its standard input: the file's path (the bytes of
-// its name, percent-encoded, so that any name fits one line). The answer
-// comes on its standard output in UTF-8, one line each:
+// request is one line on its standard input. A header read (MediaInfo) is
+// the file's path (the bytes of its name, percent-encoded, so that any name
+// fits one line). The answer comes on its standard output in UTF-8, one
+// line each:
 //   "E" TAB number TAB description    the file could not be read
 //   "O"                               the file was read; then
 //   kind TAB name TAB value           for each parameter of parameters()
@@ -21,6 +23,9 @@
 // and the bytes follow that line's break, ending in a line break of their
 // own. No other line has that form: a parameter line has two tabs, and a
 // text value never begins with "#".
+
+#include "media/audiotagreader_p.h"
+#include "media/audiotagwriter.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -117,3 +122,106 @@ private:
 };
 
 } // namespace MediaInfoProbe
+
+// The tag reads of the media-info helper ("tavlin-mediainfo"): TagLib reads
+// a user's audio file in the helper's process, under its limits, and the
+// values come back over its channel.
+//
+// A request is one line: "T", a tab and the file's path encoded as for
+// MediaInfoProbe::request (a percent-encoded path never holds a tab, so the
+// helper tells the two kinds of request apart). The answer is "O" and one
+// line per field of AudioAnalysis::KitValues, name TAB value, the value
+// encoded so that it holds no tab or line break (numbers in decimal, texts
+// percent-encoded UTF-8), bytes as they are (see above), and
+// ends like every answer of the helper with a line holding a single ".".
+
+namespace AudioTagProbe {
+
+// Longest text of a field that travels, in UTF-16 units: far wider than
+// any catalogue column, so that a tag's huge text cannot swell the answer.
+constexpr qsizetype MaxTextUnits = 64 * 1024;
+
+// Bound of a whole answer: the largest picture taken and every text field
+// at its longest (a UTF-16 unit is at most 9 bytes once percent-encoded).
+constexpr qint64 MaxAnswerBytes = AudioAnalysis::MaxPictureBytes + 16 * MaxTextUnits * 9 + 4096;
+
+QByteArray request(const QString &fileName);
+
+// Whether a request line asks for a tag read; the file it names.
+bool isRequest(const QByteArray &line);
+QString requestedFile(const QByteArray &line);
+
+// The answer's lines for the values, each ending in a line break, without
+// the end line.
+QByteArray answer(const AudioAnalysis::KitValues &values);
+
+// The values of an answer's lines as MediaInfoProbe::AnswerScanner gives
+// them (its first line "O" taken off); false when a line is not one of ours.
+bool parse(const QList<QByteArray> &lines, AudioAnalysis::KitValues &values);
+// The same, taking the lines: a picture's bytes become the value without a
+// copy where its line has no other holder.
+bool parse(QList<QByteArray> &&lines, AudioAnalysis::KitValues &values);
+
+} // namespace AudioTagProbe
+
+// The tag writes of the media-info helper ("tavlin-mediainfo"): TagLib
+// opens a user's audio file for a write in the helper's process only, under
+// its limits. A write goes in two steps. The helper opens the file itself,
+// read-only, and finds which fields the entry changes; only when there are
+// any does the program copy the file beside it, and the helper writes the
+// changes into the copy, going on from its parse of the file, and reads
+// them back; the program puts the copy in the file's place (see
+// AudioTagWriter).
+//
+// A request is one line. The first step: "W", then tab-separated the
+// file's path (encoded as for MediaInfoProbe::request) and the six fields
+// (percent-encoded UTF-8; a percent-encoded text never holds a tab). The
+// answer is "O" and a line "unchanged" (the file holds every field) or
+// "changed" (the entry changes its tag), or "E", a tab, the number of an
+// AudioTagWriter::Error and a tab and a detail (the field that did not read
+// back, what of the tags TagLib does not read), and ends like every answer with a line holding ".". After
+// "changed" the helper holds the file open and waits for the second step:
+// "C", a tab and the path of the copy (encoded as the file's), answered as
+// the first step ("changed": the copy holds the new tag); "C" alone lets
+// the file go without a write, and has no answer.
+
+namespace AudioTagEdit {
+
+// The detail of an AudioTagWriter::Unwritable answer starts with one of
+// these kinds; the names of what a write would lose may follow after a
+// space.
+inline constexpr char UnwritableAdts[] = "adts";
+inline constexpr char UnwritableTrailingId3v2[] = "id3v2-at-end";
+inline constexpr char UnwritableTwoChunks[] = "two-chunks";
+inline constexpr char UnwritableItems[] = "items";
+
+// How a step of a write ended.
+struct Result
+{
+    AudioTagWriter::Error error = AudioTagWriter::NoError;
+    QString detail; // the field that did not read back, what is wrong with the tags
+    // The entry changes the file's tag (the first step), the copy holds the
+    // new tag (the second); false: the file holds every field.
+    bool changed = false;
+};
+
+// An answer this large is none of ours.
+constexpr qint64 MaxAnswerBytes = 4096;
+
+QByteArray request(const QString &filePath, const AudioTagFields &fields);
+bool isRequest(const QByteArray &line);
+// false when the line is no first step of ours.
+bool parseRequest(const QByteArray &line, QString &filePath, AudioTagFields &fields);
+
+// The second step; no copy (an empty path): the write ends.
+QByteArray copyRequest(const QString &copyPath);
+bool isCopyRequest(const QByteArray &line);
+QString requestedCopy(const QByteArray &line);
+
+// The answer's lines, each ending in a line break, without the end line.
+QByteArray answer(const Result &result);
+// The result of an answer's lines as MediaInfoProbe::AnswerScanner gives
+// them; false when they are not one of ours.
+bool parseAnswer(const QList<QByteArray> &lines, Result &result);
+
+} // namespace AudioTagEdit

@@ -6,6 +6,7 @@
 #include "media/audioanalyser.h"
 #include "media/audiotagreader_p.h"
 #include "media/audiotagwriter.h"
+#include "mediahelper/audiotagreader.h"
 
 #include <QCryptographicHash>
 #include <QtEndian>

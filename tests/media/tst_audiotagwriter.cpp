@@ -8,9 +8,9 @@
 
 #include "common/audiogenres.h"
 #include "media/audioanalyser.h"
-#include "media/audiotagcheck.h"
-#include "media/audiotagedit.h"
-#include "media/audiotagprobe.h"
+#include "mediahelper/audiotagcheck.h"
+#include "mediahelper/audiotagedit.h"
+#include "mediahelper/protocol.h"
 #include "media/audiotagwriter.h"
 #include "media/filestamp.h"
 #include "media/mediainfosource.h"

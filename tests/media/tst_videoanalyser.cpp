@@ -1,6 +1,7 @@
 #include "media/mediaerrors_p.h"
-#include "media/mediainfoprobe.h"
+#include "mediahelper/protocol.h"
 #include "media/videoanalyser.h"
+#include "mediahelper/mediainfolibsource.h"
 #include "mediafixture.h"
 
 #include <QHash>
