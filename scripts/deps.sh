@@ -13,12 +13,12 @@ TAVLIN_PACKAGES=(
   libxml2-utils ffmpeg poppler-utils fonts-dejavu-core fonts-dejavu-extra
   qt6-translations-l10n
   xvfb xauth
-  binutils
+  binutils strace
 )
 
 # Commands the tests run; scripts/check-deps.sh checks that each comes from a
 # listed package.
-TAVLIN_TEST_COMMANDS=(xmllint sqlite3 pdfinfo pdftotext vsftpd ffprobe /usr/bin/python3 chromium readelf)
+TAVLIN_TEST_COMMANDS=(xmllint sqlite3 pdfinfo pdftotext vsftpd ffprobe /usr/bin/python3 chromium readelf strace)
 
 tavlin_install_deps() {
   local missing=()

@@ -40,9 +40,14 @@ namespace {
 // Each process that writes tags keeps one record file in the private data
 // folder, locked for as long as the process lives: "P <path>" before a
 // copy is made, "I <folder device> <identity> <path>" once it is made
-// (before any byte is in it), "X <path>" when the name was taken already;
-// it is emptied again when no copy is outstanding. A record whose lock is
-// free belongs to a process that is gone, however it ended.
+// (before any byte is in it), "S <folder device> <identity> <path>" before
+// the file and its copy swap names (the file, of that identity, then lies
+// at the copy's name until it is removed), "X <path>" when the name was
+// taken already or what lies there is left to the user; it is emptied
+// again when no copy is outstanding. Each line is on the disk before what
+// it names happens, so that after a kill or a power cut the next start
+// finds every copy and every file put aside. A record whose lock is free
+// belongs to a process that is gone, however it ended.
 const QString RecordPrefix = QStringLiteral("tagcopies-");
 const QString RecordSuffix = QStringLiteral(".list");
 // A record holds a few lines; a larger file is no record of ours.
@@ -128,6 +133,15 @@ public:
                        hexPath(copyPath) + '\n',
                    why);
     }
+    // Before the swap of names puts the file (of that identity) at the
+    // copy's name.
+    bool putAside(const QString &copyPath, dev_t folderDevice, const QByteArray &identity,
+                  QString &why)
+    {
+        return add("S\t" + QByteArray::number(qulonglong(folderDevice)) + '\t' + identity + '\t' +
+                       hexPath(copyPath) + '\n',
+                   why);
+    }
     // The copy is gone (renamed into the file's place, or removed).
     void done()
     {
@@ -143,6 +157,7 @@ private:
         if (m_fd >= 0)
             return true;
         const QString folder = recordFolder();
+        const bool folderThere = QFileInfo(folder).isDir();
         if (!AppFolders::makePrivateFolder(folder)) {
             why = QStringLiteral("cannot make ") + folder;
             return false;
@@ -164,6 +179,16 @@ private:
             // its making and its lock has removed it: a new one is made.
             struct stat st;
             if (lockedHere(fd) && ::fstat(fd, &st) == 0 && st.st_nlink > 0) {
+                // The record's name on the disk before its first line
+                // counts, and the folder's where it was made now.
+                if (!FileSync::syncPath(folder, true, why) ||
+                    (!folderThere &&
+                     !FileSync::syncPath(QFileInfo(folder).absolutePath(), true, why))) {
+                    why = folder + QStringLiteral(": ") + why;
+                    ::unlink(QFile::encodeName(file).constData());
+                    ::close(fd);
+                    return false;
+                }
                 m_fd = fd;
                 m_file = QFile::encodeName(file);
                 return true;
@@ -177,8 +202,9 @@ private:
     bool add(const QByteArray &line, QString &why)
     {
         // One write of a line opened for appending: lines of one record
-        // never mix.
-        if (::write(m_fd, line.constData(), size_t(line.size())) == line.size())
+        // never mix. On the disk before what it names is done.
+        if (::write(m_fd, line.constData(), size_t(line.size())) == line.size() &&
+            ::fdatasync(m_fd) == 0)
             return true;
         why = QFile::decodeName(m_file) + QStringLiteral(": ") +
               QString::fromLocal8Bit(std::strerror(errno));
@@ -196,23 +222,26 @@ enum class Leftover {
     Unknown, // cannot be looked at now (its folder missing or on another device)
 };
 
-// A recorded copy: removed when it is still the file the record names.
-// Anything else at that name (a file of another kind, another file) is
-// left alone and forgotten. identity empty: killed between making the copy
-// and recording its identity, when the copy held no byte yet.
-Leftover settle(const QByteArray &path, qulonglong folderDevice, const QByteArray &identity)
+// A recorded copy: removed when it is still a file the record names (the
+// copy, or the file the swap of names put aside at its name). Anything
+// else at that name (a file of another kind, another file) is left alone
+// and forgotten. No identity: killed between making the copy and recording
+// its identity, when the copy held no byte yet.
+Leftover settle(const QByteArray &path, qulonglong folderDevice,
+                const QList<QByteArray> &identities)
 {
+    const bool made = !identities.isEmpty();
     const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(path)).absolutePath());
     struct stat dir;
     if (::stat(folder.constData(), &dir) != 0 || !S_ISDIR(dir.st_mode) ||
-        (!identity.isEmpty() && qulonglong(dir.st_dev) != folderDevice))
+        (made && qulonglong(dir.st_dev) != folderDevice))
         return Leftover::Unknown;
     struct stat st;
     if (::lstat(path.constData(), &st) != 0)
         return errno == ENOENT ? Leftover::Settled : Leftover::Unknown;
-    const bool ours = identity.isEmpty()
-                          ? S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_size == 0
-                          : identityOf(-1, path) == identity;
+    // The copy, or the file its swap put aside there.
+    const bool ours = !made ? S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_size == 0
+                            : identities.contains(identityOf(-1, path));
     if (ours)
         ::unlink(path.constData());
     return Leftover::Settled;
@@ -230,9 +259,9 @@ bool settleRecord(int fd)
     file.close();
     struct Entry
     {
-        QByteArray line; // as recorded
+        QByteArray lines; // as recorded
         qulonglong folderDevice = 0;
-        QByteArray identity;
+        QList<QByteArray> identities; // the copy's, then the file put aside
     };
     QMap<QByteArray, Entry> entries;
     QList<QByteArray> lines = text.split('\n');
@@ -243,20 +272,30 @@ bool settleRecord(int fd)
         if (path.isEmpty())
             continue;
         if (parts.size() == 2 && parts.at(0) == "P") {
-            entries.insert(path, Entry{line, 0, QByteArray()});
+            entries.insert(path, Entry{line + '\n', 0, {}});
         } else if (parts.size() == 2 && parts.at(0) == "X") {
             entries.remove(path);
-        } else if (parts.size() == 6 && parts.at(0) == "I") {
+        } else if (parts.size() == 6 && (parts.at(0) == "I" || parts.at(0) == "S")) {
             bool ok = false;
             const qulonglong folderDevice = parts.at(1).toULongLong(&ok);
-            if (ok)
-                entries.insert(path, Entry{line, folderDevice, parts.mid(2, 3).join('\t')});
+            if (!ok)
+                continue;
+            const QByteArray identity = parts.mid(2, 3).join('\t');
+            // The copy made replaces the plan of it; the file put aside
+            // joins the copy it swapped names with.
+            if (parts.at(0) == "I" || !entries.contains(path))
+                entries.insert(path, Entry{line + '\n', folderDevice, {identity}});
+            else {
+                Entry &entry = entries[path];
+                entry.lines += line + '\n';
+                entry.identities.append(identity);
+            }
         }
     }
     QByteArray kept;
     for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
-        if (settle(it.key(), it->folderDevice, it->identity) == Leftover::Unknown)
-            kept += it->line + '\n';
+        if (settle(it.key(), it->folderDevice, it->identities) == Leftover::Unknown)
+            kept += it->lines;
     }
     if (kept.isEmpty())
         return true;
@@ -500,16 +539,23 @@ private:
 };
 
 // Puts the copy in the file's place. Where the file system can swap two
-// names in one step, the file taken out is looked at once more: a write
-// into it after the last look is not lost, the two names are swapped back.
+// names in one step, what the swap brought to the file's name must be the
+// copy held open (copyFd): anything put at the copy's name after the last
+// look (a link another user of the folder swapped in) is swapped back out
+// of the file's name. And the file taken out is looked at once more: a
+// write into it after the last look is not lost, the two names are
+// swapped back.
 enum class Replaced {
     Done,
     Changed, // swapped back: the file as it was changed, the copy at its own name
+    NotCopy, // swapped back: another file than the copy stood at the copy's name
     Failed,  // nothing moved
     Stuck,   // the swap back failed: the changed file lies at the copy's name
+    Swapped, // the swap back failed: the file lies at the copy's name, another in its place
 };
 
-Replaced replaceWith(const QByteArray &copy, const QByteArray &file, const FileStamp &read)
+Replaced replaceWith(const QByteArray &copy, const QByteArray &file, const FileStamp &read,
+                     int copyFd)
 {
     if (::renameat2(AT_FDCWD, copy.constData(), AT_FDCWD, file.constData(), RENAME_EXCHANGE) != 0) {
         if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
@@ -518,6 +564,15 @@ Replaced replaceWith(const QByteArray &copy, const QByteArray &file, const FileS
         return ::rename(copy.constData(), file.constData()) == 0 ? Replaced::Done
                                                                  : Replaced::Failed;
     }
+    StopPoint::reach("tagwrite.swapped");
+    const auto swapBack = [&] {
+        return ::renameat2(AT_FDCWD, copy.constData(), AT_FDCWD, file.constData(),
+                           RENAME_EXCHANGE) == 0;
+    };
+    struct stat held, placed;
+    if (::fstat(copyFd, &held) != 0 || ::lstat(file.constData(), &placed) != 0 ||
+        held.st_dev != placed.st_dev || held.st_ino != placed.st_ino)
+        return swapBack() ? Replaced::NotCopy : Replaced::Swapped;
     // The rename changed the old file's time of change; its size and time
     // of modification tell a write.
     struct stat st;
@@ -538,9 +593,7 @@ Replaced replaceWith(const QByteArray &copy, const QByteArray &file, const FileS
             ::close(old);
         return Replaced::Done;
     }
-    return ::renameat2(AT_FDCWD, copy.constData(), AT_FDCWD, file.constData(), RENAME_EXCHANGE) == 0
-               ? Replaced::Changed
-               : Replaced::Stuck;
+    return swapBack() ? Replaced::Changed : Replaced::Stuck;
 }
 
 // Why a file's tag was not written, for the user: the file's path, then
@@ -588,6 +641,13 @@ QString changedText()
 {
     return GetString(61187, QStringLiteral("Die Datei wurde verändert, während ihr Tag "
                                            "geschrieben wurde; sie bleibt, wie sie ist."));
+}
+
+QString copyRefusedText()
+{
+    return GetString(61210, QStringLiteral("Die Kopie mit dem neuen Tag ist nicht mehr die Datei, "
+                                           "die Tavlin angelegt hat, oder sie ist unvollständig; "
+                                           "die Datei bleibt, wie sie ist."));
 }
 
 QString copyFailedText()
@@ -663,6 +723,8 @@ QString editFailure(const AudioTagEdit::Result &result)
                                                "der Kopie gefehlt oder sich geändert."));
     case AudioTagWriter::Unwritable:
         return unwritableReason(result.detail);
+    case AudioTagWriter::CopyRefused:
+        return copyRefusedText();
     default:
         return GetString(61185, QStringLiteral("Der Tag konnte nicht gespeichert werden."));
     }
@@ -791,6 +853,7 @@ bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields
     QByteArray copyName;
     Descriptor copy;
     struct stat made = {};
+    dev_t folderDevice = 0;
     bool recorded = false;
     // Whatever happens, the copy goes unless it took the file's place, and
     // only when it is still the file made here (or a link put in its
@@ -849,6 +912,7 @@ bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields
         if (copy.fd < 0 || ::fstat(copy.fd, &made) != 0 ||
             ::stat(QFile::encodeName(targetInfo.absolutePath()).constData(), &dir) != 0)
             return notReadable(systemError(errno));
+        folderDevice = dir.st_dev;
         const QByteArray identity = identityOf(copy.fd, QByteArray());
         if (identity.isEmpty() || !CopyRecord::instance().made(copyPath, dir.st_dev, identity, why))
             return notReadable(why);
@@ -881,6 +945,7 @@ bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields
         if (::fstat(copy.fd, &copied) != 0 || qint64(copied.st_size) != read.size ||
             !(FileStamp::of(target) == read))
             return changed();
+        StopPoint::reach("tagwrite.handed");
         return true;
     };
 
@@ -889,7 +954,13 @@ bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields
     // out of time leaves a copy that is thrown away.
     AudioTagEdit::Result edit;
     const MediaInfoHelper::Outcome outcome = helper->writeTags(
-        target, fields, [&] { return makeCopy() ? copyPath : QString(); }, edit);
+        target, fields,
+        [&] {
+            return makeCopy() ? AudioTagEdit::CopyFile{copyPath, quint64(made.st_dev),
+                                                       quint64(made.st_ino)}
+                              : AudioTagEdit::CopyFile();
+        },
+        edit);
     // The copy could not be made: the reason is set.
     if (m_error != NoError)
         return false;
@@ -910,13 +981,7 @@ bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields
     if (::lstat(copyName.constData(), &atName) != 0 || !S_ISREG(atName.st_mode) ||
         atName.st_dev != made.st_dev || atName.st_ino != made.st_ino || atName.st_nlink != 1 ||
         ::fstat(copy.fd, &held) != 0 || !plausibleSize(held.st_size, read.size, fields))
-        return fail(
-            CopyRefused,
-            reasonText(filePath, GetString(61210, QStringLiteral("Die Kopie mit dem neuen Tag ist "
-                                                                 "nicht mehr die Datei, die Tavlin "
-                                                                 "angelegt hat, oder sie ist "
-                                                                 "unvollständig; die Datei bleibt, "
-                                                                 "wie sie ist."))));
+        return fail(CopyRefused, reasonText(filePath, copyRefusedText()));
     // The mode last: a change of owner drops some of its bits.
     if (::fchmod(copy.fd, original.st_mode & 07777) != 0)
         return fail(
@@ -939,18 +1004,53 @@ bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields
     if (!(FileStamp::of(target) == read))
         return changed();
     StopPoint::reach("tagwrite.proven");
-    switch (replaceWith(copyName, targetName, read)) {
+    const auto replaceFailed = [&](const QString &detail) {
+        return fail(ReplaceFailed,
+                    reasonText(filePath, GetString(61188, QStringLiteral("Die Datei kann nicht "
+                                                                         "ersetzt werden."))),
+                    detail);
+    };
+    // The file the swap puts at the copy's name is recorded first: a kill
+    // right after the swap leaves it to the next start to remove.
+    {
+        const QByteArray aside = identityOf(-1, targetName);
+        QString why;
+        if (aside.isEmpty())
+            return replaceFailed(
+                QStringLiteral("the file is no longer a regular file of one name"));
+        if (!CopyRecord::instance().putAside(copyPath, folderDevice, aside, why))
+            return replaceFailed(why);
+    }
+    switch (replaceWith(copyName, targetName, read, copy.fd)) {
     case Replaced::Done:
         break;
     case Replaced::Changed:
         return changed();
-    case Replaced::Failed:
+    case Replaced::NotCopy:
+        return fail(CopyRefused, reasonText(filePath, copyRefusedText()));
+    case Replaced::Swapped: {
+        // What lies at either name is left to the user.
+        const int cause = errno;
+        CopyRecord::instance().taken(copyPath);
+        ::close(std::exchange(copy.fd, -1));
         return fail(ReplaceFailed,
-                    reasonText(filePath, GetString(61188, QStringLiteral("Die Datei kann nicht "
-                                                                         "ersetzt werden."))),
-                    systemError(errno));
-    case Replaced::Stuck:
-        // Neither name is touched again: the user finds both.
+                    reasonText(filePath, GetString(61220, QStringLiteral("An die Stelle der Kopie "
+                                                                         "mit dem neuen Tag wurde "
+                                                                         "eine andere Datei "
+                                                                         "gesetzt, und die Datei "
+                                                                         "konnte nicht "
+                                                                         "zurückgetauscht werden; "
+                                                                         "sie liegt unter %1."))
+                                             .arg(QDir::toNativeSeparators(copyPath))),
+                    systemError(cause));
+    }
+    case Replaced::Failed:
+        return replaceFailed(systemError(errno));
+    case Replaced::Stuck: {
+        // Neither name is touched again: the user finds both, and the next
+        // start leaves the changed file at the copy's name alone.
+        const int cause = errno;
+        CopyRecord::instance().taken(copyPath);
         ::close(std::exchange(copy.fd, -1));
         return fail(ReplaceFailed,
                     reasonText(filePath, GetString(61213, QStringLiteral("Die Datei wurde "
@@ -962,7 +1062,8 @@ bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields
                                                                          "Fassung liegt unter "
                                                                          "%1."))
                                              .arg(QDir::toNativeSeparators(copyPath))),
-                    systemError(errno));
+                    systemError(cause));
+    }
     }
     // The copy took the file's name: nothing is left to remove.
     ::close(std::exchange(copy.fd, -1));

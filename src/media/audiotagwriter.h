@@ -67,8 +67,11 @@ public:
         // none that can be written at all): it is left as it is.
         Unwritable = 10,
         // Found by the program itself, never told by the helper:
-        NotKept = 11,     // the file's other names, owner or attributes cannot be kept
-        CopyRefused = 12, // the copy the helper gave back is not the one made, or implausible
+        NotKept = 11, // the file's other names, owner or attributes cannot be kept
+        // The copy the helper gave back is not the one made, or implausible;
+        // told by the helper, too, when what stands at the copy's name is
+        // not the file the program made.
+        CopyRefused = 12,
     };
 
     bool write(const QString &filePath, const AudioTagFields &fields);

@@ -320,10 +320,10 @@ MediaInfoHelper::Outcome MediaInfoHelper::readTags(const QString &fileName,
     return Outcome::Answered;
 }
 
-MediaInfoHelper::Outcome MediaInfoHelper::writeTags(const QString &fileName,
-                                                    const AudioTagFields &fields,
-                                                    const std::function<QString()> &copyFile,
-                                                    AudioTagEdit::Result &result)
+MediaInfoHelper::Outcome
+MediaInfoHelper::writeTags(const QString &fileName, const AudioTagFields &fields,
+                           const std::function<AudioTagEdit::CopyFile()> &copyFile,
+                           AudioTagEdit::Result &result)
 {
     result = AudioTagEdit::Result();
     // Answers of tag reads asked for ahead would come first.
@@ -340,9 +340,9 @@ MediaInfoHelper::Outcome MediaInfoHelper::writeTags(const QString &fileName,
         return Outcome::Answered;
     // The helper holds the file open and waits for the copy, made now: a
     // file the entry does not change is never copied.
-    const QString copyPath = copyFile();
-    m_process->write(AudioTagEdit::copyRequest(copyPath) + '\n');
-    if (copyPath.isEmpty()) {
+    const AudioTagEdit::CopyFile copy = copyFile();
+    m_process->write(AudioTagEdit::copyRequest(copy) + '\n');
+    if (copy.path.isEmpty()) {
         m_process->waitForBytesWritten(0);
         return Outcome::Answered;
     }

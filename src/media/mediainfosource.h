@@ -16,6 +16,7 @@ namespace AudioAnalysis {
 struct KitValues;
 }
 namespace AudioTagEdit {
+struct CopyFile;
 struct Result;
 }
 struct AudioTagFields;
@@ -105,16 +106,18 @@ public:
     void readTagsAhead(const QStringList &fileNames);
 
     // Writes the fields an entry changes into a copy of a file with TagLib
-    // in the helper (see mediahelper/protocol.h), each step under the same limits
-    // and wait as a read. The helper opens the file read-only first; only
-    // when the entry changes its tag is copyFile called, to make the copy
-    // and give its path (empty: no copy could be made, and the write ends
-    // there, the helper letting the file go), and the helper writes the
-    // copy. result as AudioTagEdit::Edit gives it when Answered: not
-    // changed, the file holds every field and no copy was asked for. Over
-    // a limit the copy may be half written.
+    // in the helper (see mediahelper/protocol.h), each step under the same
+    // limits and wait as a read. The helper opens the file read-only first;
+    // only when the entry changes its tag is copyFile called, to make the
+    // copy and give its path and identity (an empty path: no copy could be
+    // made, and the write ends there, the helper letting the file go), and
+    // the helper writes the copy, that file only. result as
+    // AudioTagEdit::Edit gives it when Answered: not changed, the file holds
+    // every field and no copy was asked for. Over a limit the copy may be
+    // half written.
     Outcome writeTags(const QString &fileName, const AudioTagFields &fields,
-                      const std::function<QString()> &copyFile, AudioTagEdit::Result &result);
+                      const std::function<AudioTagEdit::CopyFile()> &copyFile,
+                      AudioTagEdit::Result &result);
 
     // A benchmark comparing with the read in its own process (it links the
     // helper's code; the program does not): audio analyses in this process

@@ -42,6 +42,10 @@
 #include <array>
 #include <memory>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace AudioTagEdit {
 
 namespace {
@@ -843,12 +847,14 @@ bool dropAddedEmptyTexts(const QString &copyPath, const AsfDescription &before)
 
 // A file's stream that can go over to a copy of the file: TagLib parses
 // the file opened read-only, and saves what it parsed into the copy, which
-// holds the same bytes.
+// holds the same bytes. Its name stays the one it was made with (name:
+// the path opened, unless given), whose suffix tells TagLib the format.
 class MovableStream : public TagLib::IOStream
 {
 public:
-    explicit MovableStream(const QString &path)
-        : m_stream(std::make_unique<TagLib::FileStream>(QFile::encodeName(path).constData(), true))
+    explicit MovableStream(const QString &path, const QString &name = QString())
+        : m_name(QFile::encodeName(name.isEmpty() ? path : name)),
+          m_stream(std::make_unique<TagLib::FileStream>(QFile::encodeName(path).constData(), true))
     {
     }
 
@@ -865,7 +871,7 @@ public:
         return true;
     }
 
-    TagLib::FileName name() const override { return m_stream->name(); }
+    TagLib::FileName name() const override { return m_name.constData(); }
     TagLib::ByteVector readBlock(unsigned long length) override
     {
         return m_stream->readBlock(length);
@@ -888,12 +894,49 @@ public:
     void truncate(long length) override { m_stream->truncate(length); }
 
 private:
+    QByteArray m_name;
     std::unique_ptr<TagLib::FileStream> m_stream;
+};
+
+// The copy the program made, held open by the identity it named: opened
+// at its name without following a link, and only when that is the file
+// made (a regular file of that device and inode). Every later open goes
+// through the descriptor ("/proc/self/fd/<n>"), which no name swapped in
+// can redirect. Invalid when what stands at the name is anything else.
+class HeldCopy
+{
+public:
+    explicit HeldCopy(const CopyFile &copy)
+    {
+        m_fd = ::open(QFile::encodeName(copy.path).constData(),
+                      O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        struct stat st;
+        if (m_fd >= 0 && (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+                          quint64(st.st_dev) != copy.device || quint64(st.st_ino) != copy.inode)) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~HeldCopy()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    HeldCopy(const HeldCopy &) = delete;
+    HeldCopy &operator=(const HeldCopy &) = delete;
+
+    bool valid() const { return m_fd >= 0; }
+    // A path that opens the held file itself.
+    QString path() const { return QStringLiteral("/proc/self/fd/") + QString::number(m_fd); }
+
+private:
+    int m_fd = -1;
 };
 
 // What a write puts into the copy.
 struct Plan
 {
+    QString filePath; // the file's: its suffix names the format of the copy
     AudioTagFields fields;
     unsigned int year = 0;
     unsigned int track = 0;
@@ -988,8 +1031,8 @@ Result checkCopy(const QString &copyPath, const Plan &plan)
     // The changed fields read back as the entry has them. The others are
     // TagLib's to keep (a field of several values is not compared with a
     // text it was joined to).
-    const QByteArray path = QFile::encodeName(copyPath);
-    TagLib::FileRef check(path.constData(), false);
+    MovableStream checked(copyPath, plan.filePath);
+    TagLib::FileRef check(&checked, false);
     if (check.isNull() || !check.tag())
         return failed(AudioTagWriter::CheckFailed);
     AudioAnalysis::putAsfValuesInOrder(check.file(), copyPath);
@@ -1073,6 +1116,7 @@ Result Edit::open(const QString &filePath, const AudioTagFields &fields)
         return result;
     }
     Plan &plan = parsed->plan;
+    plan.filePath = filePath;
     plan.fields = fields;
     plan.year = toNumber(fields.year);
     plan.track = toNumber(fields.track);
@@ -1120,13 +1164,22 @@ void Edit::takeAudio()
         AudioTagEdit::takeAudio(m_parsed->filePath, m_parsed->plan);
 }
 
-Result Edit::writeCopy(const QString &copyPath)
+Result Edit::writeCopy(const CopyFile &copy)
 {
     std::unique_ptr<Parsed> parsed = std::move(m_parsed);
     Result result;
     result.error = AudioTagWriter::SaveFailed;
     if (!parsed)
         return result;
+    // What a link or another file put at the copy's name would get is
+    // never written: only the file the program made, by its descriptor.
+    const HeldCopy held(copy);
+    if (!held.valid()) {
+        result.error = AudioTagWriter::CopyRefused;
+        result.detail = QStringLiteral("the copy's name holds another file");
+        return result;
+    }
+    const QString copyPath = held.path();
     // The file's audio, unless taken while the copy was made; it is read
     // before the file is let go.
     if (!AudioTagEdit::takeAudio(parsed->filePath, parsed->plan))

@@ -31,8 +31,11 @@ public:
     void takeAudio();
     // Writes the changes open() found into the copy of the file, which
     // holds the file's bytes, and reads them back; the file is let go.
-    // A file in which no audio is found is refused here.
-    Result writeCopy(const QString &copyPath);
+    // A file in which no audio is found is refused here. Only the file of
+    // the copy's identity is written: what stands at its name is opened
+    // without following a link, and anything but that file is refused
+    // (CopyRefused) before a byte is written.
+    Result writeCopy(const CopyFile &copy);
     // Lets the file go without a write.
     void close();
 

@@ -144,16 +144,16 @@ int main(int argc, char **argv)
         const bool write = AudioTagEdit::isRequest(request);
         const bool copy = AudioTagEdit::isCopyRequest(request);
         QString fileName;
-        QString copyPath;
+        AudioTagEdit::CopyFile copyFile;
         AudioTagFields fields;
         if (write)
             AudioTagEdit::parseRequest(request, fileName, fields);
         else if (copy)
-            copyPath = AudioTagEdit::requestedCopy(request);
+            copyFile = AudioTagEdit::requestedCopy(request);
         else
             fileName = tags ? AudioTagProbe::requestedFile(request)
                             : MediaInfoProbe::requestedFile(request);
-        if (copy && copyPath.isEmpty()) {
+        if (copy && copyFile.path.isEmpty()) {
             edit.close();
             continue;
         }
@@ -166,7 +166,7 @@ int main(int argc, char **argv)
             if (write)
                 answerWrite(edit.open(fileName, fields));
             else if (copy)
-                answerWrite(edit.writeCopy(copyPath));
+                answerWrite(edit.writeCopy(copyFile));
             else if (tags)
                 answerTags(fileName);
             else

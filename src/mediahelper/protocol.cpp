@@ -281,9 +281,12 @@ bool parseRequest(const QByteArray &line, QString &filePath, AudioTagFields &fie
     return !filePath.isEmpty();
 }
 
-QByteArray copyRequest(const QString &copyPath)
+QByteArray copyRequest(const CopyFile &copy)
 {
-    return copyPath.isEmpty() ? QByteArray("C") : "C\t" + MediaInfoProbe::request(copyPath);
+    if (copy.path.isEmpty())
+        return QByteArray("C");
+    return "C\t" + MediaInfoProbe::request(copy.path) + '\t' + QByteArray::number(copy.device) +
+           '\t' + QByteArray::number(copy.inode);
 }
 
 bool isCopyRequest(const QByteArray &line)
@@ -291,9 +294,19 @@ bool isCopyRequest(const QByteArray &line)
     return line == "C" || line.startsWith("C\t");
 }
 
-QString requestedCopy(const QByteArray &line)
+CopyFile requestedCopy(const QByteArray &line)
 {
-    return line.startsWith("C\t") ? MediaInfoProbe::requestedFile(line.mid(2)) : QString();
+    CopyFile copy;
+    const QByteArrayList parts = line.split('\t');
+    bool device = false;
+    bool inode = false;
+    if (parts.size() != 4 || parts.at(0) != "C")
+        return copy;
+    copy.device = parts.at(2).toULongLong(&device);
+    copy.inode = parts.at(3).toULongLong(&inode);
+    if (device && inode)
+        copy.path = MediaInfoProbe::requestedFile(parts.at(1));
+    return copy;
 }
 
 QByteArray answer(const Result &result)
@@ -316,7 +329,8 @@ bool parseAnswer(const QList<QByteArray> &lines, Result &result)
     bool ok = false;
     const int error = parts.value(1).toInt(&ok);
     if (lines.size() != 1 || parts.size() != 3 || parts.at(0) != "E" || !ok ||
-        error <= AudioTagWriter::NoError || error > AudioTagWriter::Unwritable)
+        error <= AudioTagWriter::NoError ||
+        (error > AudioTagWriter::Unwritable && error != AudioTagWriter::CopyRefused))
         return false;
     result.error = AudioTagWriter::Error(error);
     result.detail = decodeText(parts.at(2));

@@ -179,11 +179,16 @@ bool parse(QList<QByteArray> &&lines, AudioAnalysis::KitValues &values);
 // answer is "O" and a line "unchanged" (the file holds every field) or
 // "changed" (the entry changes its tag), or "E", a tab, the number of an
 // AudioTagWriter::Error and a tab and a detail (the field that did not read
-// back, what of the tags TagLib does not read), and ends like every answer with a line holding ".". After
-// "changed" the helper holds the file open and waits for the second step:
-// "C", a tab and the path of the copy (encoded as the file's), answered as
-// the first step ("changed": the copy holds the new tag); "C" alone lets
-// the file go without a write, and has no answer.
+// back, what of the tags TagLib does not read), and ends like every answer
+// with a line holding ".". After "changed" the helper holds the file open
+// and waits for the second step: "C", a tab and the path of the copy
+// (encoded as the file's), a tab and the copy's device and inode in
+// decimal, tab-separated, answered as the first step ("changed": the copy
+// holds the new tag); "C" alone lets the file go without a write, and has
+// no answer. The helper writes only into the file of that identity: what
+// stands at the copy's name is opened without following a link and written
+// only when it is the file the program made (anything else is answered
+// AudioTagWriter::CopyRefused).
 
 namespace AudioTagEdit {
 
@@ -213,10 +218,21 @@ bool isRequest(const QByteArray &line);
 // false when the line is no first step of ours.
 bool parseRequest(const QByteArray &line, QString &filePath, AudioTagFields &fields);
 
+// The copy the program made for the second step: its path and the
+// identity of the file it made there.
+struct CopyFile
+{
+    QString path; // empty: no copy, the write ends
+    quint64 device = 0;
+    quint64 inode = 0;
+};
+
 // The second step; no copy (an empty path): the write ends.
-QByteArray copyRequest(const QString &copyPath);
+QByteArray copyRequest(const CopyFile &copy);
 bool isCopyRequest(const QByteArray &line);
-QString requestedCopy(const QByteArray &line);
+// The copy a second step names; an empty path for "C" alone or a line
+// that is not one of ours.
+CopyFile requestedCopy(const QByteArray &line);
 
 // The answer's lines, each ending in a line break, without the end line.
 QByteArray answer(const Result &result);

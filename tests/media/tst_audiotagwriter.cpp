@@ -26,6 +26,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QtEndian>
 #include <QScopeGuard>
 
@@ -44,6 +45,7 @@
 #include <taglib/wavfile.h>
 #include <taglib/xiphcomment.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -135,7 +137,7 @@ int badCopyHelper(const char *mode, const QString &other)
         QString filePath;
         AudioTagFields fields;
         if (AudioTagEdit::isCopyRequest(request)) {
-            const QByteArray copy = QFile::encodeName(AudioTagEdit::requestedCopy(request));
+            const QByteArray copy = QFile::encodeName(AudioTagEdit::requestedCopy(request).path);
             struct stat st;
             if (::stat(copy.constData(), &st) != 0)
                 return 1;
@@ -2034,6 +2036,7 @@ private Q_SLOTS:
         QTest::newRow("a copy whole, not yet in place") << "tagwrite.copied:2" << 1;
         QTest::newRow("a copy synced, not yet in place") << "tagwrite.proven:3" << 2;
         QTest::newRow("a copy just made") << "tagwrite.made:2" << 1;
+        QTest::newRow("the names swapped, the old file aside") << "tagwrite.swapped:2" << 2;
     }
     void killedRunLeavesEveryFileOldOrNew()
     {
@@ -2231,6 +2234,187 @@ private Q_SLOTS:
         QCOMPARE(
             QDir(world.dir.path()).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden),
             QStringList());
+    }
+
+    // In a folder that other users may write to, one of them puts a link
+    // to the user's private file, or a file of his own, at the copy's name:
+    // before the helper saves the tag, or after the program's last look at
+    // the copy before the rename. Nothing is ever written outside the copy:
+    // the private file and the other user's file keep every byte, the song
+    // stays as it was, and no link or other file takes its name.
+    void fileSwappedInAtTheCopysNameGetsNothing_data()
+    {
+        QTest::addColumn<QString>("at"); // the stop point where it is swapped in
+        QTest::addColumn<bool>("link");  // a link to the private file, else a file of its own
+        QTest::newRow("a link before the save") << "tagwrite.handed" << true;
+        QTest::newRow("another file before the save") << "tagwrite.handed" << false;
+        QTest::newRow("a link after the last look") << "tagwrite.proven" << true;
+        QTest::newRow("another file after the last look") << "tagwrite.proven" << false;
+    }
+    void fileSwappedInAtTheCopysNameGetsNothing()
+    {
+        QFETCH(QString, at);
+        QFETCH(bool, link);
+        MediaFixture world;
+        AppFolders::setCommonDataRoot(world.dir.filePath(QStringLiteral("data")));
+        const auto rootBack = qScopeGuard([] { AppFolders::setCommonDataRoot(QString()); });
+        const QDir music(world.dir.filePath(QStringLiteral("music")));
+        QVERIFY(QDir().mkpath(music.path()));
+        const QString song = music.filePath(QStringLiteral("song.mp3"));
+        QVERIFY(QFile::copy(MediaFixture::fixture(QStringLiteral("mp3_id3v23.mp3")), song));
+        QFile::setPermissions(song, QFile::ReadOwner | QFile::WriteOwner);
+        // Both of the song's size and format: a save would go through them.
+        const QString privateFile = world.dir.filePath(QStringLiteral("private.mp3"));
+        const QString foreign = music.filePath(QStringLiteral("foreign.tmp"));
+        QVERIFY(QFile::copy(song, privateFile));
+        QVERIFY(link || QFile::copy(song, foreign));
+        const QByteArray before = digest(song);
+        const QByteArray privateBefore = digest(privateFile);
+
+        QString swappedIn; // the copy's name, once swapped
+        const QByteArray at8 = at.toLatin1();
+        StopPoint::setAction(at8.constData(), [&] {
+            const QStringList copies = music.entryList({QStringLiteral(".song.*")},
+                                                       QDir::Files | QDir::Hidden | QDir::System);
+            if (copies.size() != 1)
+                return;
+            const QString copy = music.filePath(copies.first());
+            if (link) {
+                const QString made = music.filePath(QStringLiteral("link.tmp"));
+                if (::symlink(QFile::encodeName(privateFile).constData(),
+                              QFile::encodeName(made).constData()) != 0)
+                    return;
+                if (::rename(QFile::encodeName(made).constData(),
+                             QFile::encodeName(copy).constData()) == 0)
+                    swappedIn = copy;
+            } else if (::rename(QFile::encodeName(foreign).constData(),
+                                QFile::encodeName(copy).constData()) == 0) {
+                swappedIn = copy;
+            }
+        });
+        const auto noAction = qScopeGuard([&at8] { StopPoint::setAction(at8.constData(), {}); });
+
+        AudioTagFields fields;
+        fields.title = QStringLiteral("Neu");
+        AudioTagWriter writer;
+        const bool written = writer.write(song, fields);
+        QVERIFY(!swappedIn.isEmpty());
+        QVERIFY(!written);
+        QCOMPARE(writer.lastErrorNumber(), AudioTagWriter::CopyRefused);
+        QVERIFY2(writer.lastErrorText().contains(QStringLiteral("nicht mehr die Datei")),
+                 qPrintable(writer.lastErrorText()));
+        QVERIFY(!QFileInfo(song).isSymLink());
+        QCOMPARE(digest(song), before);
+        QCOMPARE(digest(privateFile), privateBefore);
+        // The link the program removes with its copy; the other user's file
+        // is not the program's to remove, and keeps its bytes.
+        QStringList expected{QStringLiteral("song.mp3")};
+        if (!link) {
+            QVERIFY(!QFileInfo(swappedIn).isSymLink());
+            QCOMPARE(digest(swappedIn), before);
+            expected << QFileInfo(swappedIn).fileName();
+            expected.sort();
+        }
+        QCOMPARE(
+            music.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                            QDir::Name),
+            expected);
+    }
+
+    // Each line of the record of copies is on the disk before what it names
+    // happens, so that after a power cut the next start finds every copy:
+    // the record's name in its folder before its first line, the plan of a
+    // copy before the copy is made, the copy's identity before a byte is in
+    // it, the file the swap of names puts aside before the swap. Watched in
+    // the order of a writing child's system calls.
+    void recordLinesReachTheDiskBeforeWhatTheyName()
+    {
+        MediaFixture world;
+        const QString dataRoot = world.dir.filePath(QStringLiteral("data"));
+        const QDir music(world.dir.filePath(QStringLiteral("music")));
+        QVERIFY(QDir().mkpath(music.path()));
+        const QString song = music.filePath(QStringLiteral("song.mp3"));
+        QVERIFY(QFile::copy(MediaFixture::fixture(QStringLiteral("mp3_id3v23.mp3")), song));
+        QFile::setPermissions(song, QFile::ReadOwner | QFile::WriteOwner);
+        const QString trace = world.dir.filePath(QStringLiteral("calls.txt"));
+        QProcess child;
+        child.start(QStringLiteral("strace"),
+                    {QStringLiteral("-o"), trace, QStringLiteral("-s"), QStringLiteral("4096"),
+                     QStringLiteral("-e"),
+                     QStringLiteral("trace=openat,write,fdatasync,fsync,copy_file_range,renameat2"),
+                     QCoreApplication::applicationFilePath(), QString::fromLatin1(ChildFlag), song,
+                     dataRoot});
+        QVERIFY(child.waitForFinished(120000));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(child.exitCode() == 0, child.readAllStandardOutput().constData());
+        QFile file(trace);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> calls = file.readAll().split('\n');
+
+        // Where each call of interest stands.
+        static const QRegularExpression opened(QStringLiteral("^openat\\([^\"]*\"([^\"]*)\", "
+                                                              "([A-Z_|]+).*\\) = (\\d+)$"));
+        const QByteArray folder = QFile::encodeName(dataRoot) + "/Tavlin V2/TagWrites";
+        int record = -1, folderFd = -1, copy = -1;
+        qsizetype recordMade = -1, copyMade = -1, firstByte = -1, swap = -1, folderSynced = -1;
+        QMap<char, qsizetype> lineAt; // the record's lines by their kind
+        QList<qsizetype> recordSyncs;
+        for (qsizetype i = 0; i < calls.size(); ++i) {
+            const QString call = QString::fromUtf8(calls.at(i));
+            const QRegularExpressionMatch m = opened.match(call);
+            if (m.hasMatch()) {
+                const QByteArray path = m.captured(1).toUtf8();
+                const bool creates = m.captured(2).contains(QLatin1String("O_CREAT"));
+                if (creates && path.startsWith(folder + "/tagcopies-")) {
+                    record = m.captured(3).toInt();
+                    recordMade = i;
+                } else if (path == folder && record >= 0) {
+                    folderFd = m.captured(3).toInt();
+                } else if (creates &&
+                           path.startsWith(QFile::encodeName(music.path()) + "/.song.")) {
+                    copy = m.captured(3).toInt();
+                    copyMade = i;
+                }
+                continue;
+            }
+            const auto on = [&call](const char *name, int fd) {
+                return fd >= 0 && call.startsWith(QLatin1String(name) + QLatin1Char('(') +
+                                                  QString::number(fd) + QLatin1Char(','));
+            };
+            const auto syncs = [&call](const char *name, int fd) {
+                return fd >= 0 &&
+                       call.startsWith(QLatin1String(name) + QLatin1Char('(') +
+                                       QString::number(fd) + QLatin1Char(')')) &&
+                       call.endsWith(QLatin1String(" = 0"));
+            };
+            if (on("write", record) && call.size() > 12)
+                lineAt.insert(call.at(call.indexOf(QLatin1Char('"')) + 1).toLatin1(), i);
+            else if (syncs("fdatasync", record) || syncs("fsync", record))
+                recordSyncs << i;
+            else if (syncs("fsync", folderFd) && folderSynced < 0)
+                folderSynced = i;
+            else if (firstByte < 0 && (on("write", copy) ||
+                                       (call.startsWith(QLatin1String("copy_file_range(")) &&
+                                        call.contains(QStringLiteral(", NULL, %1, ").arg(copy)))))
+                firstByte = i;
+            else if (call.startsWith(QLatin1String("renameat2(")) &&
+                     call.contains(QLatin1String("RENAME_EXCHANGE")) && swap < 0)
+                swap = i;
+        }
+        const QByteArray seen = QByteArray::number(calls.size()) + " calls";
+        QVERIFY2(recordMade >= 0 && copyMade > recordMade && firstByte > copyMade &&
+                     swap > firstByte,
+                 seen.constData());
+        QVERIFY2(lineAt.contains('P') && lineAt.contains('I') && lineAt.contains('S'),
+                 seen.constData());
+        const auto syncedBetween = [&recordSyncs](qsizetype from, qsizetype to) {
+            return std::any_of(recordSyncs.cbegin(), recordSyncs.cend(),
+                               [&](qsizetype at) { return at > from && at < to; });
+        };
+        QVERIFY(folderSynced > recordMade && folderSynced < lineAt.value('P'));
+        QVERIFY(lineAt.value('P') < copyMade && syncedBetween(lineAt.value('P'), copyMade));
+        QVERIFY(lineAt.value('I') > copyMade && syncedBetween(lineAt.value('I'), firstByte));
+        QVERIFY(lineAt.value('S') < swap && syncedBetween(lineAt.value('S'), swap));
     }
 
     void playlistLinesWithCrLf()
