@@ -40,11 +40,11 @@ namespace {
 // Each process that writes tags keeps one record file in the private data
 // folder, locked for as long as the process lives: "P <path>" before a
 // copy is made, "I <folder device> <identity> <path>" once it is made
-// (before any byte is in it), "S <folder device> <identity> <path>" before
-// the file and its copy swap names (the file, of that identity, then lies
-// at the copy's name until it is removed), "X <path>" when the name was
-// taken already or what lies there is left to the user; it is emptied
-// again when no copy is outstanding. Each line is on the disk before what
+// (before any byte is in it), "S <folder device> <identity> <file> <path>"
+// before the file and its copy swap names (the file, of that identity,
+// then lies at the copy's name until it is removed), "X <path>" when the
+// name was taken already or what lies there is left to the user; it is
+// emptied again when no copy is outstanding. Each line is on the disk before what
 // it names happens, so that after a kill or a power cut the next start
 // finds every copy and every file put aside. A record whose lock is free
 // belongs to a process that is gone, however it ended.
@@ -133,13 +133,13 @@ public:
                        hexPath(copyPath) + '\n',
                    why);
     }
-    // Before the swap of names puts the file (of that identity) at the
-    // copy's name.
+    // Before the swap of names puts the file at filePath (of that
+    // identity) at the copy's name.
     bool putAside(const QString &copyPath, dev_t folderDevice, const QByteArray &identity,
-                  QString &why)
+                  const QString &filePath, QString &why)
     {
         return add("S\t" + QByteArray::number(qulonglong(folderDevice)) + '\t' + identity + '\t' +
-                       hexPath(copyPath) + '\n',
+                       hexPath(filePath) + '\t' + hexPath(copyPath) + '\n',
                    why);
     }
     // The copy is gone (renamed into the file's place, or removed).
@@ -222,15 +222,26 @@ enum class Leftover {
     Unknown, // cannot be looked at now (its folder missing or on another device)
 };
 
-// A recorded copy: removed when it is still a file the record names (the
-// copy, or the file the swap of names put aside at its name). Anything
-// else at that name (a file of another kind, another file) is left alone
-// and forgotten. No identity: killed between making the copy and recording
-// its identity, when the copy held no byte yet.
-Leftover settle(const QByteArray &path, qulonglong folderDevice,
-                const QList<QByteArray> &identities)
+// A recorded copy: removed when it is still the file the record names.
+// The file a swap of names put aside at its name goes too, but only while
+// the copy stands at the file's own name: had something else been swapped
+// in there, the file stays where it lies. Anything else at the copy's name
+// (a file of another kind, another file) is left alone and forgotten. No
+// identity: killed between making the copy and recording its identity,
+// when the copy held no byte yet.
+struct Recorded
 {
-    const bool made = !identities.isEmpty();
+    QByteArray lines; // as recorded
+    qulonglong folderDevice = 0;
+    QByteArray identity; // the copy's
+    QByteArray asideIdentity;
+    QByteArray asideFrom; // the name the file put aside had
+};
+
+Leftover settle(const QByteArray &path, const Recorded &recorded)
+{
+    const bool made = !recorded.identity.isEmpty();
+    const qulonglong folderDevice = recorded.folderDevice;
     const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(path)).absolutePath());
     struct stat dir;
     if (::stat(folder.constData(), &dir) != 0 || !S_ISDIR(dir.st_mode) ||
@@ -239,9 +250,11 @@ Leftover settle(const QByteArray &path, qulonglong folderDevice,
     struct stat st;
     if (::lstat(path.constData(), &st) != 0)
         return errno == ENOENT ? Leftover::Settled : Leftover::Unknown;
-    // The copy, or the file its swap put aside there.
-    const bool ours = !made ? S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_size == 0
-                            : identities.contains(identityOf(-1, path));
+    bool ours = !made ? S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_size == 0
+                      : identityOf(-1, path) == recorded.identity;
+    if (!ours && made && !recorded.asideIdentity.isEmpty())
+        ours = identityOf(-1, path) == recorded.asideIdentity &&
+               identityOf(-1, recorded.asideFrom) == recorded.identity;
     if (ours)
         ::unlink(path.constData());
     return Leftover::Settled;
@@ -257,13 +270,7 @@ bool settleRecord(int fd)
         !BoundedRead::readAll(file, RecordBytes, text))
         return true; // no record of ours: nothing it names is touched
     file.close();
-    struct Entry
-    {
-        QByteArray lines; // as recorded
-        qulonglong folderDevice = 0;
-        QList<QByteArray> identities; // the copy's, then the file put aside
-    };
-    QMap<QByteArray, Entry> entries;
+    QMap<QByteArray, Recorded> entries;
     QList<QByteArray> lines = text.split('\n');
     lines.removeLast(); // a line a kill cut short names nothing
     for (const QByteArray &line : std::as_const(lines)) {
@@ -272,29 +279,26 @@ bool settleRecord(int fd)
         if (path.isEmpty())
             continue;
         if (parts.size() == 2 && parts.at(0) == "P") {
-            entries.insert(path, Entry{line + '\n', 0, {}});
+            entries.insert(path, Recorded{line + '\n', 0, {}, {}, {}});
         } else if (parts.size() == 2 && parts.at(0) == "X") {
             entries.remove(path);
-        } else if (parts.size() == 6 && (parts.at(0) == "I" || parts.at(0) == "S")) {
+        } else if (parts.size() == 6 && parts.at(0) == "I") {
             bool ok = false;
             const qulonglong folderDevice = parts.at(1).toULongLong(&ok);
-            if (!ok)
-                continue;
-            const QByteArray identity = parts.mid(2, 3).join('\t');
-            // The copy made replaces the plan of it; the file put aside
-            // joins the copy it swapped names with.
-            if (parts.at(0) == "I" || !entries.contains(path))
-                entries.insert(path, Entry{line + '\n', folderDevice, {identity}});
-            else {
-                Entry &entry = entries[path];
-                entry.lines += line + '\n';
-                entry.identities.append(identity);
-            }
+            if (ok)
+                entries.insert(
+                    path, Recorded{line + '\n', folderDevice, parts.mid(2, 3).join('\t'), {}, {}});
+        } else if (parts.size() == 7 && parts.at(0) == "S" && entries.contains(path)) {
+            // The file put aside joins the copy it swapped names with.
+            Recorded &entry = entries[path];
+            entry.lines += line + '\n';
+            entry.asideIdentity = parts.mid(2, 3).join('\t');
+            entry.asideFrom = QByteArray::fromHex(parts.at(5));
         }
     }
     QByteArray kept;
     for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
-        if (settle(it.key(), it->folderDevice, it->identities) == Leftover::Unknown)
+        if (settle(it.key(), *it) == Leftover::Unknown)
             kept += it->lines;
     }
     if (kept.isEmpty())
@@ -1018,7 +1022,7 @@ bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields
         if (aside.isEmpty())
             return replaceFailed(
                 QStringLiteral("the file is no longer a regular file of one name"));
-        if (!CopyRecord::instance().putAside(copyPath, folderDevice, aside, why))
+        if (!CopyRecord::instance().putAside(copyPath, folderDevice, aside, target, why))
             return replaceFailed(why);
     }
     switch (replaceWith(copyName, targetName, read, copy.fd)) {

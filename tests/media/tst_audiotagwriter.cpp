@@ -60,10 +60,30 @@ const char *const ChildFlag = "--tag-write-child";
 
 // The writing child: one tag write, in a process a stop point may kill;
 // dataRoot, when given, holds its private data folder.
+// TAVLIN_TEST_LINK_AT_COPY names a file: after the last look at the copy,
+// a link to it is swapped in at the copy's name, as another user of the
+// folder could.
+void swapLinkInAtTheCopy(const QString &path, const QByteArray &linkTarget)
+{
+    StopPoint::setAction("tagwrite.proven", [path, linkTarget] {
+        const QFileInfo file(path);
+        const QDir folder = file.absoluteDir();
+        const QStringList copies =
+            folder.entryList({QLatin1Char('.') + file.completeBaseName() + QStringLiteral(".*")},
+                             QDir::Files | QDir::Hidden | QDir::System);
+        const QByteArray made = QFile::encodeName(folder.filePath(QStringLiteral("link.tmp")));
+        if (copies.size() == 1 && ::symlink(linkTarget.constData(), made.constData()) == 0)
+            (void)::rename(made.constData(),
+                           QFile::encodeName(folder.filePath(copies.first())).constData());
+    });
+}
+
 int runChild(const QString &path, const QString &dataRoot)
 {
     if (!dataRoot.isEmpty())
         AppFolders::setCommonDataRoot(dataRoot);
+    if (qEnvironmentVariableIsSet("TAVLIN_TEST_LINK_AT_COPY"))
+        swapLinkInAtTheCopy(path, qgetenv("TAVLIN_TEST_LINK_AT_COPY"));
     AudioTagFields fields;
     fields.title = QStringLiteral("Neu");
     AudioTagWriter writer;
@@ -2319,6 +2339,44 @@ private Q_SLOTS:
             music.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                             QDir::Name),
             expected);
+    }
+
+    // A write killed right after the swap of names that brought a link
+    // swapped in by another user to the song's name: the next start removes
+    // no file that the swap put aside unless the copy took the song's name,
+    // so the song is not lost; it lies at the copy's name, whole.
+    void songPutAsideByAKilledSwapStays()
+    {
+        MediaFixture world;
+        const QString dataRoot = world.dir.filePath(QStringLiteral("data"));
+        AppFolders::setCommonDataRoot(dataRoot);
+        const auto rootBack = qScopeGuard([] { AppFolders::setCommonDataRoot(QString()); });
+        const QDir music(world.dir.filePath(QStringLiteral("music")));
+        QVERIFY(QDir().mkpath(music.path()));
+        const QString song = music.filePath(QStringLiteral("song.mp3"));
+        QVERIFY(QFile::copy(MediaFixture::fixture(QStringLiteral("mp3_id3v23.mp3")), song));
+        QFile::setPermissions(song, QFile::ReadOwner | QFile::WriteOwner);
+        const QString privateFile = world.dir.filePath(QStringLiteral("private.mp3"));
+        QVERIFY(QFile::copy(song, privateFile));
+        const QByteArray before = digest(song);
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TAVLIN_STOP_AT"), QStringLiteral("tagwrite.swapped"));
+        env.insert(QStringLiteral("TAVLIN_TEST_LINK_AT_COPY"), privateFile);
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QString::fromLatin1(ChildFlag), song, dataRoot});
+        QVERIFY(child.waitForFinished(60000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        QVERIFY(QFileInfo(song).isSymLink());
+
+        // The next start.
+        AudioTagWriter::removeLeftoverCopies();
+        QStringList aside = music.entryList(QDir::Files | QDir::Hidden | QDir::System);
+        aside.removeOne(QStringLiteral("song.mp3"));
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(digest(music.filePath(aside.first())), before);
+        QCOMPARE(digest(privateFile), before);
     }
 
     // Each line of the record of copies is on the disk before what it names
