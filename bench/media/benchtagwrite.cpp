@@ -175,8 +175,9 @@ bool writeInProcess(const QString &path, const AudioTagFields &fields)
     // Opening, saving and checking, in this process.
     AudioTagEdit::Edit edit;
     AudioTagEdit::Result result = edit.open(copy.fileName(), fields);
+    const FileStamp made = FileStamp::of(copy.fileName());
     if (result.changed)
-        result = edit.writeCopy(copy.fileName());
+        result = edit.writeCopy({copy.fileName(), quint64(made.device), quint64(made.inode)});
     if (result.error != AudioTagWriter::NoError || !result.changed ||
         !(FileStamp::of(path) == read))
         return false;
