@@ -101,6 +101,29 @@ StoredFields storedFields(TagLib::File *file)
             AudioAnalysis::dateText(file),           AudioAnalysis::fieldText(file, "TRACKNUMBER")};
 }
 
+// A file's texts of the six fields as the catalogue read them: TagLib's,
+// and where its parse of a tag stopped early, the media-info library's in
+// the fields TagLib left empty, as the analysis takes them. A value the
+// catalogue took from that second reader is no change the user made.
+StoredFields fileFields(const QString &filePath, TagLib::File *file)
+{
+    StoredFields stored = storedFields(file);
+    if (!AudioAnalysis::tagParseStopped(file))
+        return stored;
+    const AudioAnalysis::KitValues read = AudioAnalysis::readFile(filePath);
+    const auto fill = [](QString &field, const QString &value) {
+        if (field.isEmpty())
+            field = value;
+    };
+    fill(stored.title, read.title);
+    fill(stored.artist, read.artist);
+    fill(stored.album, read.album);
+    fill(stored.genre, read.genre);
+    fill(stored.date, read.year);
+    fill(stored.track, read.track);
+    return stored;
+}
+
 // Which of the six fields an entry changes in a file.
 struct Changes
 {
@@ -399,11 +422,34 @@ void putTrackWithTotal(TagLib::Tag *tag, unsigned int track, const QString &tota
     }
 }
 
+// The year frames of the older ID3v2 versions (TYER, and TDAT for the
+// day), which some writers put into an ID3v2.4 tag: TagLib reads them
+// beside the TDRC frame it writes a year to, so a new year leaves none of
+// them with the old date.
+void dropOldYearFrames(TagLib::File *file)
+{
+    QList<TagLib::ID3v2::Tag *> tags;
+    if (auto *mpeg = dynamic_cast<TagLib::MPEG::File *>(file))
+        tags << mpeg->ID3v2Tag(false);
+    else if (auto *wav = dynamic_cast<TagLib::RIFF::WAV::File *>(file))
+        tags << (wav->hasID3v2Tag() ? wav->ID3v2Tag() : nullptr);
+    else if (auto *flac = dynamic_cast<TagLib::FLAC::File *>(file))
+        tags << flac->ID3v2Tag(false);
+    else
+        tags << dynamic_cast<TagLib::ID3v2::Tag *>(file->tag()); // AIFF
+    for (TagLib::ID3v2::Tag *tag : tags)
+        if (tag)
+            for (const char *id : {"TYER", "TDAT"})
+                tag->removeFrames(id);
+}
+
 // Puts the changed fields, and only those, into the given tags.
 void putChanges(TagLib::File *file, const QList<TagLib::Tag *> &tags, const Changes &changes,
                 const AudioTagFields &fields, unsigned int year, unsigned int track)
 {
     const ApeKeySpelling spelling(file);
+    if (changes.year)
+        dropOldYearFrames(file);
     QList<QPair<TagLib::Tag *, QString>> totals;
     if (changes.track)
         for (TagLib::Tag *tag : tagsWithTotals(file))
@@ -1024,15 +1070,16 @@ Result checkCopy(const QString &copyPath, const Plan &plan)
     return proveCopy(copyPath, check.file(), plan);
 }
 
-// A raw AAC stream (ADTS), which TagLib does not open: the media-info
-// library reads its tag (an ID3v2 tag in front of the stream) for the
-// catalogue, but nothing writes one. An entry that holds what the file
-// gave changes nothing and succeeds; any other is refused with the reason.
-Result openAdts(const QString &filePath, const AudioTagFields &fields)
+// A file TagLib does not open, whose audio and tag the catalogue read with
+// the media-info library (a raw AAC stream, RF64, a WAV file of a pipe, an
+// Ogg file of video and sound, an MP4 file whose boxes do not hold
+// together): nothing writes its tag. An entry that holds what the file gave
+// changes nothing and succeeds; any other is refused with the reason.
+Result openUnopened(const QString &filePath, const AudioTagFields &fields)
 {
     Result result;
     const AudioAnalysis::KitValues values = AudioAnalysis::readFile(filePath);
-    if (values.formatNumber != AudioAnalysis::Aac) {
+    if (values.formatNumber == AudioAnalysis::NotRecognised) {
         result.error = AudioTagWriter::NotAudio;
         return result;
     }
@@ -1040,9 +1087,30 @@ Result openAdts(const QString &filePath, const AudioTagFields &fields)
                               values.genre, values.year,   values.track};
     if (changesOf(stored, fields, toNumber(fields.year), toNumber(fields.track)).any()) {
         result.error = AudioTagWriter::Unwritable;
-        result.detail = QLatin1String(UnwritableAdts);
+        result.detail = QLatin1String(
+            values.formatNumber == AudioAnalysis::Aac ? UnwritableAdts : UnwritableUnopened);
     }
     return result;
+}
+
+// Whether an ID3v2 tag TagLib neither reads nor writes stands in front of
+// a file whose own tag is an APE tag (Monkey's Audio, Musepack, WavPack),
+// holding a field the write changes: a reader that takes the field from it
+// would show the old value beside the new one.
+bool id3v2InFrontHolds(TagLib::File *file, const QString &filePath, const Changes &changes)
+{
+    if (!dynamic_cast<TagLib::APE::File *>(file) && !dynamic_cast<TagLib::MPC::File *>(file) &&
+        !dynamic_cast<TagLib::WavPack::File *>(file))
+        return false;
+    QFile bytes(filePath);
+    if (!bytes.open(QIODevice::ReadOnly) || !bytes.read(3).startsWith("ID3"))
+        return false;
+    const TagLib::ID3v2::Tag front(file, 0);
+    return (changes.title && !front.title().isEmpty()) ||
+           (changes.artist && !front.artist().isEmpty()) ||
+           (changes.album && !front.album().isEmpty()) ||
+           (changes.genre && !front.genre().isEmpty()) || (changes.year && front.year() > 0) ||
+           (changes.track && front.track() > 0);
 }
 
 } // namespace
@@ -1068,10 +1136,8 @@ Result Edit::open(const QString &filePath, const AudioTagFields &fields)
     close();
     Result result;
     auto parsed = std::make_unique<Parsed>(filePath);
-    if (!isAudio(parsed->ref)) {
-        result = openAdts(filePath, fields);
-        return result;
-    }
+    if (!isAudio(parsed->ref))
+        return openUnopened(filePath, fields);
     Plan &plan = parsed->plan;
     plan.fields = fields;
     plan.year = toNumber(fields.year);
@@ -1080,7 +1146,8 @@ Result Edit::open(const QString &filePath, const AudioTagFields &fields)
     // A WMA field's values are saved in the order read: the first in the
     // description, as before.
     AudioAnalysis::putAsfValuesInOrder(parsed->ref.file(), filePath);
-    plan.changes = changesOf(storedFields(parsed->ref.file()), fields, plan.year, plan.track);
+    plan.changes =
+        changesOf(fileFields(filePath, parsed->ref.file()), fields, plan.year, plan.track);
     result.changed = plan.changes.any();
     if (!result.changed)
         return result;
@@ -1090,8 +1157,11 @@ Result Edit::open(const QString &filePath, const AudioTagFields &fields)
     QString unwritable;
     auto *mpeg = dynamic_cast<TagLib::MPEG::File *>(file);
     const QStringList lostFrames = lostId3v22Frames(file);
-    if (mpeg && AudioAnalysis::trailingId3v2Offset(*mpeg) > 0)
+    if (mpeg && (AudioAnalysis::trailingId3v2Offset(*mpeg) > 0 ||
+                 AudioTagCheck::hasAppendedId3v2(filePath)))
         unwritable = QLatin1String(UnwritableTrailingId3v2);
+    else if (id3v2InFrontHolds(file, filePath, plan.changes))
+        unwritable = QLatin1String(UnwritableId3v2InFront);
     else if (dynamic_cast<TagLib::RIFF::WAV::File *>(file) && hasTwoTagChunks(filePath))
         unwritable = QLatin1String(UnwritableTwoChunks);
     else if (!lostFrames.isEmpty())

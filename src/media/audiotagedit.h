@@ -38,6 +38,8 @@ inline constexpr char UnwritableAdts[] = "adts";
 inline constexpr char UnwritableTrailingId3v2[] = "id3v2-at-end";
 inline constexpr char UnwritableTwoChunks[] = "two-chunks";
 inline constexpr char UnwritableItems[] = "items";
+inline constexpr char UnwritableUnopened[] = "unopened";
+inline constexpr char UnwritableId3v2InFront[] = "id3v2-in-front";
 
 // How a step of a write ended.
 struct Result

@@ -616,6 +616,17 @@ QString unwritableReason(const QString &detail)
         return GetString(61242, QStringLiteral("Die Datei hat mehr als einen ID3- oder "
                                                "INFO-Block; beim Schreiben ginge einer davon "
                                                "verloren. Die Datei bleibt, wie sie ist."));
+    if (kind == QLatin1String(AudioTagEdit::UnwritableUnopened))
+        return GetString(61244, QStringLiteral("Das Programm kann den Tag dieser Audiodatei nicht "
+                                               "schreiben: die Bibliothek, die Tags schreibt, "
+                                               "kann die Datei nicht öffnen. Die Datei bleibt, "
+                                               "wie sie ist."));
+    if (kind == QLatin1String(AudioTagEdit::UnwritableId3v2InFront))
+        return GetString(61245, QStringLiteral("Die Datei trägt einen ID3v2-Tag vor ihren "
+                                               "Audiodaten, den das Programm in diesem Format "
+                                               "nicht schreibt; er behielte den alten Wert, und "
+                                               "zwei Tags widersprächen sich. Die Datei bleibt, "
+                                               "wie sie ist."));
     return GetString(61243, QStringLiteral("Der Tag der Datei hat Einträge, die beim Schreiben "
                                            "verloren gingen; die Datei bleibt, wie sie ist:")) +
            QLatin1Char(' ') + names;
