@@ -994,7 +994,7 @@ Result noAudio()
 {
     Result result;
     result.error = AudioTagWriter::AudioNotKept;
-    result.detail = QStringLiteral("no audio found in the file");
+    result.detail = QLatin1String(NoAudioFound);
     return result;
 }
 

@@ -41,6 +41,10 @@ inline constexpr char UnwritableItems[] = "items";
 inline constexpr char UnwritableUnopened[] = "unopened";
 inline constexpr char UnwritableId3v2InFront[] = "id3v2-in-front";
 
+// The detail of an AudioTagWriter::AudioNotKept answer for a file in which
+// no audio is found (there is none to compare the copy's with).
+inline constexpr char NoAudioFound[] = "no audio found in the file";
+
 // How a step of a write ended.
 struct Result
 {
