@@ -773,7 +773,7 @@ AudioTagWriter::Run::~Run()
     delete std::exchange(t_runFolders, nullptr);
 }
 
-bool AudioTagWriter::Run::finish(QString *why)
+bool AudioTagWriter::Run::finish(QString *why, QString *failedFolder, int *error)
 {
     if (!m_owner)
         return true;
@@ -783,8 +783,13 @@ bool AudioTagWriter::Run::finish(QString *why)
     for (const QString &folder : folders) {
         QString reason;
         if (!FileSync::syncPath(folder, true, reason)) {
+            const int cause = errno;
             if (why && ok)
                 *why = folder + QStringLiteral(": ") + reason;
+            if (failedFolder && ok)
+                *failedFolder = folder;
+            if (error && ok)
+                *error = cause;
             ok = false;
         }
     }
@@ -804,6 +809,7 @@ bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields
     m_error = NoError;
     m_errorText.clear();
     m_errorDetail.clear();
+    m_written = false;
     removeLeftoversOnce();
     // TagLib opens the file in the helper only, under its limits: without
     // the helper no tag is written.
@@ -994,6 +1000,7 @@ bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields
     case Replaced::Stuck:
         // Neither name is touched again: the user finds both.
         ::close(std::exchange(copy.fd, -1));
+        m_written = true;
         return fail(ReplaceFailed,
                     reasonText(filePath, GetString(61213, QStringLiteral("Die Datei wurde "
                                                                          "verändert, während "

@@ -20,6 +20,7 @@
 #include <QScopeGuard>
 
 #include <cerrno>
+#include <cstring>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -179,8 +180,12 @@ private slots:
         // but the user learns that a power cut may undo that.
         const QString told = watch->shown.first().text;
         QCOMPARE(told.contains(QStringLiteral("nach einem Stromausfall")), folderFails);
+        // The folder with why in the user's words, not the system's.
         if (folderFails)
-            QVERIFY2(told.contains(failing + QStringLiteral(": ")), qPrintable(told));
+            QVERIFY2(told.contains(failing + QStringLiteral(": der Datenträger meldete einen "
+                                                            "Lese- oder Schreibfehler")) &&
+                         !told.contains(QString::fromLocal8Bit(std::strerror(EIO))),
+                     qPrintable(told));
         QCOMPARE(watch->syncedAtReport.size(), 1);
         const QStringList synced = watch->syncedAtReport.first();
         const QStringList folders{
