@@ -677,6 +677,65 @@ QStringList mp4ItemNames(TagLib::File *file)
     return names;
 }
 
+// TagLib reads an MP4 text item only up to its first NUL byte and writes
+// it back so: the texts an item holds with NUL bytes at their end (some
+// writers end every text so) get them back before the save, so that the
+// items the write does not change keep their bytes.
+void keepMp4TextEnds(TagLib::MP4::File *mp4)
+{
+    TagLib::MP4::Atoms atoms(mp4);
+    TagLib::MP4::Atom *ilst = atoms.find("moov", "udta", "meta", "ilst");
+    if (!ilst)
+        return;
+    TagLib::MP4::Tag *tag = mp4->tag();
+    for (TagLib::MP4::Atom *atom : ilst->children) {
+        // An item's own box holds its data boxes (a free-form one its
+        // names first); a small one is read whole.
+        if (atom->length < 8 || atom->length > 64L * 1024)
+            continue;
+        mp4->seek(atom->offset + 8);
+        const TagLib::ByteVector data = mp4->readBlock(atom->length - 8);
+        TagLib::String key(atom->name, TagLib::String::Latin1);
+        QList<TagLib::ByteVector> texts;
+        for (unsigned int pos = 0; pos + 8 <= data.size();) {
+            const unsigned int size = data.toUInt(pos, true);
+            if (size < 8 || pos + size > data.size())
+                break;
+            const TagLib::ByteVector type = data.mid(pos + 4, 4);
+            if ((type == "mean" || type == "name") && size >= 12)
+                key += TagLib::String(":") +
+                       TagLib::String(data.mid(pos + 12, size - 12), TagLib::String::UTF8);
+            else if (type == "data" && size >= 16 && data.toUInt(pos + 8, true) == 1)
+                texts << data.mid(pos + 16, size - 16);
+            pos += size;
+        }
+        if (!tag->contains(key))
+            continue;
+        const TagLib::StringList read = tag->item(key).toStringList();
+        if (read.size() != unsigned(texts.size()))
+            continue;
+        TagLib::StringList kept;
+        bool same = true;
+        bool ended = false; // a text of them ends in NUL bytes
+        auto value = read.begin();
+        for (const TagLib::ByteVector &text : texts) {
+            const TagLib::ByteVector own = value->data(TagLib::String::UTF8);
+            const unsigned int nuls = text.size() >= own.size() ? text.size() - own.size() : 0;
+            if (!text.startsWith(own) || text.mid(own.size()) != TagLib::ByteVector(nuls, '\0')) {
+                same = false;
+                break;
+            }
+            std::wstring wide = value->toWString();
+            wide.append(nuls, L'\0');
+            kept.append(TagLib::String(wide));
+            ended = ended || nuls > 0;
+            ++value;
+        }
+        if (same && ended)
+            tag->setItem(key, TagLib::MP4::Item(kept));
+    }
+}
+
 // Puts the changes into the tags the file has and saves them; no tag is
 // filled from another. Where the file's only tag cannot hold a changed
 // value (an ID3v1 tag a long title, a RIFF INFO chunk a text beyond
@@ -720,6 +779,8 @@ bool writeChanges(TagLib::FileRef &ref, const Changes &changes, const AudioTagFi
         return wav->save(TagLib::RIFF::WAV::File::TagTypes(tags), TagLib::File::StripOthers,
                          id3v2VersionOf(wav->ID3v2Tag(), hadId3v2));
     }
+    if (auto *mp4 = dynamic_cast<TagLib::MP4::File *>(file))
+        keepMp4TextEnds(mp4);
     putChanges(file, {ref.tag()}, changes, fields, year, track);
     return file->save();
 }

@@ -18,6 +18,8 @@
 #include <taglib/apetag.h>
 #include <taglib/id3v1tag.h>
 #include <taglib/id3v2tag.h>
+#include <taglib/mp4file.h>
+#include <taglib/mp4tag.h>
 #include <taglib/mpegfile.h>
 
 using namespace DamagedTags;
@@ -502,6 +504,42 @@ private Q_SLOTS:
         QVERIFY(readAll(path) == bytes);
         fields.title = QStringLiteral("Neuer Titel");
         checkRefused(path, fields, AudioTagWriter::Unwritable, german, english);
+    }
+
+    // Text items of an M4A file that end in NUL bytes, as some writers end
+    // every text: a new title leaves the other items' bytes as they were.
+    void mp4TextsKeepTheirEndingNuls()
+    {
+        MediaFixture world;
+        const QString path = place(world, QStringLiteral("m4v"),
+                                   readAll(MediaFixture::fixture(QStringLiteral("mp4_aac.m4a"))));
+        const QByteArray name = QFile::encodeName(path);
+        const auto ending = [](const char *text) {
+            std::wstring wide = TagLib::String(text).toWString();
+            wide.append(2, L'\0');
+            return TagLib::String(wide);
+        };
+        {
+            TagLib::MP4::File mp4(name.constData());
+            mp4.tag()->setItem("\251cmt",
+                               TagLib::MP4::Item(TagLib::StringList(ending("Ein Kommentar"))));
+            mp4.tag()->setItem("\251too", TagLib::MP4::Item(TagLib::StringList(ending("Lavf"))));
+            QVERIFY(mp4.save());
+        }
+        // Each text's data box whole: its size counts the NUL bytes.
+        const auto dataBox = [](const QByteArray &text) {
+            return be32(quint32(16 + text.size())) + "data" + be32(1) + be32(0) + text;
+        };
+        const QByteArray comment = dataBox(QByteArray("Ein Kommentar") + QByteArray(2, '\0'));
+        const QByteArray tool = dataBox(QByteArray("Lavf") + QByteArray(2, '\0'));
+        QVERIFY(readAll(path).contains(comment) && readAll(path).contains(tool));
+        AudioTagFields fields = entryOf(path);
+        fields.title = QStringLiteral("Neuer Titel");
+        AudioTagWriter writer;
+        QVERIFY2(writer.write(path, fields), qPrintable(writer.lastErrorText()));
+        QCOMPARE(entryOf(path).title, fields.title);
+        QVERIFY(readAll(path).contains(comment));
+        QVERIFY(readAll(path).contains(tool));
     }
 };
 
