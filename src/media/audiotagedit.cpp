@@ -33,6 +33,7 @@
 #include <taglib/mpegfile.h>
 #include <taglib/tag.h>
 #include <taglib/tfilestream.h>
+#include <taglib/trueaudiofile.h>
 #include <taglib/unknownframe.h>
 #include <taglib/wavfile.h>
 #include <taglib/wavpackfile.h>
@@ -1154,6 +1155,15 @@ Result openUnopened(const QString &filePath, const AudioTagFields &fields)
     return result;
 }
 
+// Whether a tag holds a field the write changes.
+bool holdsChanged(const TagLib::Tag &tag, const Changes &changes)
+{
+    return (changes.title && !tag.title().isEmpty()) ||
+           (changes.artist && !tag.artist().isEmpty()) ||
+           (changes.album && !tag.album().isEmpty()) || (changes.genre && !tag.genre().isEmpty()) ||
+           (changes.year && tag.year() > 0) || (changes.track && tag.track() > 0);
+}
+
 // Whether an ID3v2 tag TagLib neither reads nor writes stands in front of
 // a file whose own tag is an APE tag (Monkey's Audio, Musepack, WavPack),
 // holding a field the write changes: a reader that takes the field from it
@@ -1166,12 +1176,25 @@ bool id3v2InFrontHolds(TagLib::File *file, const QString &filePath, const Change
     QFile bytes(filePath);
     if (!bytes.open(QIODevice::ReadOnly) || !bytes.read(3).startsWith("ID3"))
         return false;
-    const TagLib::ID3v2::Tag front(file, 0);
-    return (changes.title && !front.title().isEmpty()) ||
-           (changes.artist && !front.artist().isEmpty()) ||
-           (changes.album && !front.album().isEmpty()) ||
-           (changes.genre && !front.genre().isEmpty()) || (changes.year && front.year() > 0) ||
-           (changes.track && front.track() > 0);
+    return holdsChanged(TagLib::ID3v2::Tag(file, 0), changes);
+}
+
+// Whether an APE tag TagLib neither reads nor writes stands at the end of
+// a True Audio file (in front of an ID3v1 tag), holding a field the write
+// changes: ffmpeg tags the files it makes so.
+bool apeTagAtTheEndHolds(TagLib::File *file, const QString &filePath, const Changes &changes)
+{
+    if (!dynamic_cast<TagLib::TrueAudio::File *>(file))
+        return false;
+    QFile bytes(filePath);
+    if (!bytes.open(QIODevice::ReadOnly))
+        return false;
+    qint64 end = bytes.size();
+    if (end >= 128 && bytes.seek(end - 128) && bytes.read(3) == "TAG")
+        end -= 128;
+    if (end < 32 || !bytes.seek(end - 32) || bytes.read(8) != "APETAGEX")
+        return false;
+    return holdsChanged(TagLib::APE::Tag(file, long(end - 32)), changes);
 }
 
 } // namespace
@@ -1223,6 +1246,8 @@ Result Edit::open(const QString &filePath, const AudioTagFields &fields)
         unwritable = QLatin1String(UnwritableTrailingId3v2);
     else if (id3v2InFrontHolds(file, filePath, plan.changes))
         unwritable = QLatin1String(UnwritableId3v2InFront);
+    else if (apeTagAtTheEndHolds(file, filePath, plan.changes))
+        unwritable = QLatin1String(UnwritableApeAtTheEnd);
     else if (dynamic_cast<TagLib::RIFF::WAV::File *>(file) && hasTwoTagChunks(filePath))
         unwritable = QLatin1String(UnwritableTwoChunks);
     else if (!lostFrames.isEmpty())

@@ -40,6 +40,7 @@ inline constexpr char UnwritableTwoChunks[] = "two-chunks";
 inline constexpr char UnwritableItems[] = "items";
 inline constexpr char UnwritableUnopened[] = "unopened";
 inline constexpr char UnwritableId3v2InFront[] = "id3v2-in-front";
+inline constexpr char UnwritableApeAtTheEnd[] = "ape-at-end";
 
 // The detail of an AudioTagWriter::AudioNotKept answer for a file in which
 // no audio is found (there is none to compare the copy's with).

@@ -652,6 +652,12 @@ QString unwritableReason(const QString &detail)
                                                "nicht schreibt; er behielte den alten Wert, und "
                                                "zwei Tags widersprächen sich. Die Datei bleibt, "
                                                "wie sie ist."));
+    if (kind == QLatin1String(AudioTagEdit::UnwritableApeAtTheEnd))
+        return GetString(61311, QStringLiteral("Die Datei trägt an ihrem Ende einen APE-Tag, den "
+                                               "das Programm in diesem Format nicht schreibt; er "
+                                               "behielte den alten Wert, und zwei Tags "
+                                               "widersprächen sich. Die Datei bleibt, wie sie "
+                                               "ist."));
     return GetString(61243, QStringLiteral("Der Tag der Datei hat Einträge, die beim Schreiben "
                                            "verloren gingen; die Datei bleibt, wie sie ist:")) +
            QLatin1Char(' ') + names.join(QStringLiteral(", "));

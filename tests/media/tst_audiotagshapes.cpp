@@ -148,6 +148,23 @@ QByteArray monkeysAudio()
     return out + header + data;
 }
 
+// A True Audio file as ffmpeg makes it, with an APE tag at its end that
+// holds the title; empty when ffmpeg fails.
+QByteArray trueAudioOfFfmpeg(const QString &folder)
+{
+    const QString path = QDir(folder).filePath(QStringLiteral("made.tta"));
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"),
+                  MediaFixture::fixture(QStringLiteral("flac_tags.flac")),
+                  QStringLiteral("-map_metadata"), QStringLiteral("-1"), QStringLiteral("-c:a"),
+                  QStringLiteral("tta"), QStringLiteral("-metadata"),
+                  QStringLiteral("title=Alter Titel"), path});
+    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0)
+        return {};
+    return readAll(path);
+}
+
 // A WAV file as a program writing to a pipe leaves it: the RIFF and data
 // sizes 0xFFFFFFFF, as it could not go back to fill them in.
 QByteArray wavOfAPipe()
@@ -489,6 +506,10 @@ private Q_SLOTS:
                    id3v1Tag("Alter Titel", "Fixture Artist", "2010")
             << "ID3v2-Tag an ihrem Ende"
             << "ID3v2 tag at its end";
+        const QTemporaryDir made;
+        QTest::newRow("True Audio, an APE tag at its end")
+            << "tta" << trueAudioOfFfmpeg(made.path()) << "an ihrem Ende einen APE-Tag"
+            << "an APE tag at its end";
     }
     void tagsThatWouldDisagree()
     {
@@ -496,6 +517,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, bytes);
         QFETCH(QString, german);
         QFETCH(QString, english);
+        QVERIFY(!bytes.isEmpty());
         MediaFixture world;
         const QString path = place(world, suffix, bytes);
         AudioTagFields fields = entryOf(path);
