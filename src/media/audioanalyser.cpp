@@ -90,6 +90,17 @@ bool AudioAnalyser::GetHeaderAndTag(const QString &strFileName, ErrPair &err)
         }
         if (values.formatNumber == AudioAnalysis::NotRecognised)
             return false;
+        // The catalogue keeps a file's channels in a byte: a file of more
+        // is told by its number, not as an overflow.
+        if (values.channels > 255) {
+            MediaErrors::fill(err,
+                              {MediaErrors::Overflow,
+                               GetString(61310, QStringLiteral("Die Datei hat %1 Kanäle; der "
+                                                               "Katalog nimmt höchstens 255 auf."))
+                                   .arg(values.channels)},
+                              Module, QStringLiteral("GetHeaderAndTag"), true);
+            return false;
+        }
         AudioAnalysis::fillRecord(values, rec);
         return true;
     } catch (const MediaErrors::Failure &failure) {

@@ -660,12 +660,37 @@ QString copyFailedText()
                                            "geschrieben werden."));
 }
 
+// What an item a write would lose is, in the user's words: the frames of
+// an ID3v2.2 tag that later versions dropped, an MP4 item by its name (a
+// free-form one by the name after its owner's), the frame id of another
+// kind.
+QString itemInWords(const QString &name)
+{
+    if (name == QLatin1String("RVA"))
+        return GetString(61302, QStringLiteral("die Lautstärkeanpassung (RVA)"));
+    if (name == QLatin1String("EQU"))
+        return GetString(61303, QStringLiteral("die Klangregelung (EQU)"));
+    if (name == QLatin1String("CRM"))
+        return GetString(61304, QStringLiteral("ein verschlüsselter Eintrag (CRM)"));
+    if (name == QLatin1String("LNK"))
+        return GetString(61305, QStringLiteral("ein Verweis auf Tag-Daten anderswo (LNK)"));
+    if (name.startsWith(QLatin1String("----:")))
+        return GetString(61306, QStringLiteral("der eigene Eintrag „%1“"))
+            .arg(name.section(QLatin1Char(':'), 2));
+    if (name.size() == 4)
+        return GetString(61307, QStringLiteral("der Eintrag „%1“")).arg(name);
+    return GetString(61308, QStringLiteral("ein Eintrag eigener Art (%1)")).arg(name);
+}
+
 // Why the helper left a file's tag as it was (the kinds of
 // AudioTagEdit::Unwritable, with the names of what a write would lose).
 QString unwritableReason(const QString &detail)
 {
     const QString kind = detail.section(QLatin1Char(' '), 0, 0);
-    const QString names = detail.section(QLatin1Char(' '), 1);
+    // The names follow the kind, ", " between them; "…" for more.
+    QStringList names;
+    for (const QString &name : detail.section(QLatin1Char(' '), 1).split(QStringLiteral(", ")))
+        names << (name == QStringLiteral("…") ? name : itemInWords(name));
     if (kind == QLatin1String(AudioTagEdit::UnwritableAdts))
         return GetString(61240,
                          QStringLiteral("Ein AAC-Datenstrom (ADTS) hat keinen Tag, den "
@@ -680,9 +705,26 @@ QString unwritableReason(const QString &detail)
         return GetString(61242, QStringLiteral("Die Datei hat mehr als einen ID3- oder "
                                                "INFO-Block; beim Schreiben ginge einer davon "
                                                "verloren. Die Datei bleibt, wie sie ist."));
+    if (kind == QLatin1String(AudioTagEdit::UnwritableUnopened))
+        return GetString(61300, QStringLiteral("Das Programm kann den Tag dieser Audiodatei nicht "
+                                               "schreiben: die Bibliothek, die Tags schreibt, "
+                                               "kann die Datei nicht öffnen. Die Datei bleibt, "
+                                               "wie sie ist."));
+    if (kind == QLatin1String(AudioTagEdit::UnwritableId3v2InFront))
+        return GetString(61301, QStringLiteral("Die Datei trägt einen ID3v2-Tag vor ihren "
+                                               "Audiodaten, den das Programm in diesem Format "
+                                               "nicht schreibt; er behielte den alten Wert, und "
+                                               "zwei Tags widersprächen sich. Die Datei bleibt, "
+                                               "wie sie ist."));
+    if (kind == QLatin1String(AudioTagEdit::UnwritableApeAtTheEnd))
+        return GetString(61311, QStringLiteral("Die Datei trägt an ihrem Ende einen APE-Tag, den "
+                                               "das Programm in diesem Format nicht schreibt; er "
+                                               "behielte den alten Wert, und zwei Tags "
+                                               "widersprächen sich. Die Datei bleibt, wie sie "
+                                               "ist."));
     return GetString(61243, QStringLiteral("Der Tag der Datei hat Einträge, die beim Schreiben "
                                            "verloren gingen; die Datei bleibt, wie sie ist:")) +
-           QLatin1Char(' ') + names;
+           QLatin1Char(' ') + names.join(QStringLiteral(", "));
 }
 
 // Failures of the helper's proofs, whose detail is the helper's finding.
@@ -718,6 +760,12 @@ QString editFailure(const AudioTagEdit::Result &result)
                                                "lesen lässt, und das Schreiben hätte es "
                                                "verloren."));
     case AudioTagWriter::AudioNotKept:
+        if (result.detail == QLatin1String(AudioTagEdit::NoAudioFound))
+            return GetString(61309, QStringLiteral("Der Tag wurde nicht geschrieben; die Datei "
+                                                   "bleibt, wie sie ist. In ihr sind keine "
+                                                   "Audiodaten zu finden, an denen sich prüfen "
+                                                   "ließe, dass das Schreiben sie unverändert "
+                                                   "lässt."));
         return GetString(61271, QStringLiteral("Der Tag wurde nicht geschrieben; die Datei bleibt, "
                                                "wie sie ist. Die Audiodaten der Kopie wären nicht "
                                                "Byte für Byte die der Datei gewesen."));
@@ -797,7 +845,7 @@ AudioTagWriter::Run::~Run()
     delete std::exchange(t_runFolders, nullptr);
 }
 
-bool AudioTagWriter::Run::finish(QString *why)
+bool AudioTagWriter::Run::finish(QString *why, QString *failedFolder, int *error)
 {
     if (!m_owner)
         return true;
@@ -807,8 +855,13 @@ bool AudioTagWriter::Run::finish(QString *why)
     for (const QString &folder : folders) {
         QString reason;
         if (!FileSync::syncPath(folder, true, reason)) {
+            const int cause = errno;
             if (why && ok)
                 *why = folder + QStringLiteral(": ") + reason;
+            if (failedFolder && ok)
+                *failedFolder = folder;
+            if (error && ok)
+                *error = cause;
             ok = false;
         }
     }
@@ -828,6 +881,7 @@ bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields
     m_error = NoError;
     m_errorText.clear();
     m_errorDetail.clear();
+    m_written = false;
     removeLeftoversOnce();
     // TagLib opens the file in the helper only, under its limits: without
     // the helper no tag is written.
@@ -1056,6 +1110,7 @@ bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields
         const int cause = errno;
         CopyRecord::instance().taken(copyPath);
         ::close(std::exchange(copy.fd, -1));
+        m_written = true;
         return fail(ReplaceFailed,
                     reasonText(filePath, GetString(61213, QStringLiteral("Die Datei wurde "
                                                                          "verändert, während "

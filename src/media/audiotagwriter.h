@@ -81,6 +81,10 @@ public:
     // What the system said about the failure (in English), empty when
     // nothing; for the error log only.
     QString lastErrorDetail() const { return m_errorDetail; }
+    // Whether the file holds the new tag though write() failed: it was
+    // changed while the tag was written, and its changed version lies
+    // beside it under the copy's name (the error text names it).
+    bool tagWritten() const { return m_written; }
 
     // Removes the copies of writes that were killed (their process is
     // gone): only a file at a recorded name that is still the file the
@@ -103,8 +107,9 @@ public:
         Run(const Run &) = delete;
         Run &operator=(const Run &) = delete;
         // Syncs the folders the run's writes renamed files in; false when
-        // one of them did not reach the disk (why names it and the reason).
-        bool finish(QString *why = nullptr);
+        // one of them did not reach the disk (why names it and the reason;
+        // folder and error take the first one and the system's error number).
+        bool finish(QString *why = nullptr, QString *folder = nullptr, int *error = nullptr);
 
     private:
         bool m_owner = false;
@@ -115,4 +120,5 @@ private:
     Error m_error = NoError;
     QString m_errorText;
     QString m_errorDetail;
+    bool m_written = false;
 };

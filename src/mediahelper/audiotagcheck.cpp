@@ -225,10 +225,31 @@ qint64 id3v2TagSize(const uchar *header)
     return 10 + qint64(syncSafe(header + 6)) + (header[3] == 4 && (header[5] & 0x10) ? 10 : 0);
 }
 
+// Where a frame stands in the padding of an ID3v2 tag's body that starts
+// at from: a frame id (a capital first), a size that fits the tag; -1 for
+// none.
+qsizetype frameInPadding(const QByteArray &body, qsizetype from, int version)
+{
+    const int idLength = version == 2 ? 3 : 4;
+    const int headerSize = version == 2 ? 6 : 10;
+    const auto *data = reinterpret_cast<const uchar *>(body.constData());
+    for (qsizetype pos = from; pos + headerSize <= body.size(); ++pos) {
+        if (data[pos] < 'A' || data[pos] > 'Z' || !isFrameId(body.constData() + pos, idLength))
+            continue;
+        const uchar *size = data + pos + idLength;
+        const qint64 length = version == 2   ? (qint64(size[0]) << 16) | (size[1] << 8) | size[2]
+                              : version == 3 ? qint64(be32(size))
+                                             : qint64(id3v24Size(size));
+        if (length > 0 && pos + headerSize + length <= body.size())
+            return pos;
+    }
+    return -1;
+}
+
 // What in an ID3v2 tag (its bytes from its header on, as many as the file
 // has) TagLib's parse does not take in. Its save writes the frames it read
 // and nothing more, and writes no extended header.
-QString id3v2Problem(const QByteArray &tag)
+QString id3v2Problem(const QByteArray &tag, qint64 *paddingAt = nullptr)
 {
     const auto problem = [](const QString &what) { return QStringLiteral("ID3v2: ") + what; };
     const auto *head = reinterpret_cast<const uchar *>(tag.constData());
@@ -252,8 +273,16 @@ QString id3v2Problem(const QByteArray &tag)
     const qsizetype end = body.size();
     for (qsizetype pos = 0; pos < end;) {
         if (data[pos] == 0) {
-            if (!allZero(body.constData() + pos, end - pos))
-                return problem(QStringLiteral("data after the padding at byte %1").arg(pos + 10));
+            // The padding: TagLib's parse ends at its first byte, as other
+            // readers' do, and its save writes it anew. Bytes a writer left
+            // in it are lost to no reader, but for a frame standing there.
+            const qsizetype frame = frameInPadding(body, pos, version);
+            if (frame >= 0)
+                return problem(QStringLiteral("a frame in the padding at byte %1").arg(frame + 10));
+            // Where the padding stands in the tag's bytes (taken out of a
+            // tag of unsynchronised bytes, it stands elsewhere).
+            if (paddingAt && !(version <= 3 && (flags & 0x80)))
+                *paddingAt = 10 + pos;
             break;
         }
         if (pos + headerSize > end)
@@ -285,35 +314,77 @@ QString id3v2Problem(const QByteArray &tag)
         const QByteArray content = body.mid(pos + headerSize, size);
         const auto *fields = reinterpret_cast<const uchar *>(content.constData());
         if (version == 3) {
+            // Its format flags: compression, encryption, grouping.
             const uchar frameFlags = frame[9];
             if (frameFlags & 0x40)
                 return problem(QStringLiteral("encrypted frame %1").arg(id));
+            // TagLib reads a group mark as the frame's first byte of data.
+            if (frameFlags & 0x20)
+                return problem(QStringLiteral("grouped frame %1").arg(id));
             if (frameFlags & 0x80) {
-                const qsizetype start = 4 + ((frameFlags & 0x20) ? 1 : 0);
-                if (content.size() <= start || !inflates(content.mid(start), be32(fields)))
+                if (content.size() <= 4 || !inflates(content.mid(4), be32(fields)))
                     return problem(
                         QStringLiteral("compressed frame %1 that does not inflate").arg(id));
             }
         } else if (version == 4) {
+            // Its format flags: grouping, compression, encryption,
+            // unsynchronisation, data-length indicator.
             const uchar frameFlags = frame[9];
+            const bool unsynchronised = (frameFlags & 0x02) || (flags & 0x80);
             if (frameFlags & 0x04)
                 return problem(QStringLiteral("encrypted frame %1").arg(id));
+            if (frameFlags & 0x40)
+                return problem(QStringLiteral("grouped frame %1").arg(id));
+            // A data length with no room for it ends TagLib's parse there.
+            if ((frameFlags & 0x01) && content.size() <= 4)
+                return problem(QStringLiteral("frame %1 without room for its data length").arg(id));
             if (frameFlags & 0x08) {
-                const qsizetype lengthAt = (frameFlags & 0x40) ? 1 : 0;
-                if (!(frameFlags & 0x01) || content.size() <= lengthAt + 4)
+                if (!(frameFlags & 0x01))
                     return problem(
                         QStringLiteral("compressed frame %1 without its length").arg(id));
-                QByteArray zlib = content.mid(lengthAt + 4);
-                if (frameFlags & 0x02)
+                QByteArray zlib = content.mid(4);
+                if (unsynchronised)
                     zlib = resynchronised(zlib);
-                if (!inflates(zlib, syncSafe(fields + lengthAt)))
+                if (!inflates(zlib, syncSafe(fields)))
                     return problem(
                         QStringLiteral("compressed frame %1 that does not inflate").arg(id));
+            } else if (frameFlags & 0x01) {
+                // TagLib takes as many bytes as the data length says: fewer
+                // cut the frame, more read into the frames behind it (but
+                // for an unsynchronised frame, which is read apart).
+                const QByteArray stored =
+                    unsynchronised ? resynchronised(content.mid(4)) : content.mid(4);
+                const qint64 stated = syncSafe(fields);
+                if (stated < stored.size() || (stated > stored.size() && !unsynchronised))
+                    return problem(QStringLiteral("frame %1 of a wrong data length").arg(id));
             }
         }
         pos += headerSize + qsizetype(size);
     }
     return {};
+}
+
+qint64 mpegFrameLength(const uchar *h, int &kind);
+
+// Whether MPEG frames start in the padding of an ID3v2 tag (from its
+// start up to the tag's end) and go on behind it: a tag said longer than
+// it is, whose save would drop the audio it claims. Two frames in a row
+// tell them from junk a writer left in the padding.
+bool mpegRunCrosses(Source &source, qint64 start, qint64 tagEnd)
+{
+    for (qint64 pos = source.find(uchar(0xff), start); pos >= 0 && pos < tagEnd;
+         pos = source.find(uchar(0xff), pos + 1)) {
+        int kind = 0, next = 0;
+        const uchar *h = source.peek(pos, 6);
+        const qint64 length = h ? mpegFrameLength(h, kind) : 0;
+        if (length == 0)
+            continue;
+        const uchar *second = source.peek(pos + length, 6);
+        const qint64 secondLength = second ? mpegFrameLength(second, next) : 0;
+        if (secondLength > 0 && next == kind && pos + length + secondLength > tagEnd)
+            return true;
+    }
+    return false;
 }
 
 // An ID3v2 tag at pos of the file: its problem, and a second tag right
@@ -324,9 +395,12 @@ QString id3v2ProblemAt(Source &source, qint64 pos, qint64 end)
     const qint64 size = head ? id3v2TagSize(head) : 0;
     if (size == 0)
         return QStringLiteral("ID3v2: invalid header");
-    const QString problem = id3v2Problem(source.read(pos, std::min(size, end - pos)));
+    qint64 padding = -1;
+    const QString problem = id3v2Problem(source.read(pos, std::min(size, end - pos)), &padding);
     if (!problem.isEmpty())
         return problem;
+    if (padding >= 0 && mpegRunCrosses(source, pos + padding, pos + size))
+        return QStringLiteral("ID3v2: its size reaches into the audio");
     const uchar *next = pos + size + 10 <= end ? source.peek(pos + size, 10) : nullptr;
     if (next && id3v2TagSize(next) > 0)
         return QStringLiteral("ID3v2: a second tag follows the first");
@@ -461,6 +535,18 @@ qint64 flacStart(Source &source)
     return magic && std::memcmp(magic, "fLaC", 4) == 0 ? pos : -1;
 }
 
+// Where the first frame of a FLAC stream whose metadata starts at start
+// stands, found by its sync code and its header's CRC wherever the blocks
+// say they end; -1: none.
+qint64 firstFlacFrame(Source &source, qint64 start)
+{
+    for (qint64 pos = source.find(uchar(0xff), start + 4); pos >= 0;
+         pos = source.find(uchar(0xff), pos + 1))
+        if (isFlacFrame(source, pos, true))
+            return pos;
+    return -1;
+}
+
 QString flacProblem(Source &source, qint64 start)
 {
     qint64 pos = start + 4;
@@ -486,10 +572,15 @@ QString flacProblem(Source &source, qint64 start)
         }
         pos += 4 + length;
     }
-    // The audio starts right behind the last block; a block that claims
-    // some of it would have the save cut the first frame.
-    if (pos < source.size() && !isFlacFrame(source, pos, false))
-        return QStringLiteral("FLAC: the audio does not start where the metadata ends");
+    // The audio starts behind the last block: a block that claims some of
+    // it would have the save cut the first frame. Bytes of no block between
+    // the two (a writer of shorter metadata leaves them) stay as they are:
+    // the save rewrites the blocks alone.
+    if (pos < source.size() && !isFlacFrame(source, pos, false)) {
+        const qint64 frame = firstFlacFrame(source, start);
+        if (frame >= 0 && frame < pos)
+            return QStringLiteral("FLAC: a metadata block reaches into the audio");
+    }
     return {};
 }
 
@@ -1102,30 +1193,39 @@ qint64 mpegFrameLength(const uchar *h, int &kind)
     return 144 * bitrate / rate + padding;
 }
 
-// The MPEG (or ADTS) frames of a file: each run of at least three frames
-// of one stream, each following the last, or ending at the file's end;
-// whatever stands between them (tags, whatever they say of their sizes)
-// is left out.
+// The MPEG (or ADTS) frames of a file in front of the tags at its end:
+// each run of at least three frames of one stream, each following the
+// last, or ending where those tags start (its last frame may be cut short
+// there); whatever stands between them (tags, whatever they say of their
+// sizes) is left out.
 Payload mpegPayload(Source &source)
 {
     Digest digest;
     bool found = false;
-    for (qint64 pos = source.find(uchar(0xff), 0); pos >= 0;) {
+    const qint64 limit = trailingTagsStart(source);
+    for (qint64 pos = source.find(uchar(0xff), 0); pos >= 0 && pos < limit;) {
         qint64 end = pos;
         int frames = 0;
         int streamKind = -1;
         for (;;) {
-            const uchar *h = source.peek(end, 6);
+            const uchar *h = end + 6 <= limit ? source.peek(end, 6) : nullptr;
             int kind = 0;
             const qint64 length = h ? mpegFrameLength(h, kind) : 0;
-            if (length == 0 || (streamKind >= 0 && kind != streamKind) ||
-                end + length > source.size())
+            if (length == 0 || (streamKind >= 0 && kind != streamKind))
                 break;
+            if (end + length > limit) {
+                // The last frame, cut short: the tags at the end follow.
+                if (frames > 0) {
+                    end = limit;
+                    ++frames;
+                }
+                break;
+            }
             streamKind = kind;
             end += length;
             ++frames;
         }
-        if (frames >= 3 || (frames >= 1 && end == source.size())) {
+        if (frames >= 3 || (frames >= 1 && end == limit)) {
             digest.add(source, pos, end - pos);
             found = true;
             pos = source.find(uchar(0xff), end);
@@ -1142,15 +1242,7 @@ Payload mpegPayload(Source &source)
 Payload flacPayload(Source &source)
 {
     Digest digest;
-    const qint64 start = flacStart(source);
-    qint64 frame = -1;
-    for (qint64 pos = source.find(uchar(0xff), start + 4); pos >= 0;
-         pos = source.find(uchar(0xff), pos + 1)) {
-        if (isFlacFrame(source, pos, true)) {
-            frame = pos;
-            break;
-        }
-    }
+    const qint64 frame = firstFlacFrame(source, flacStart(source));
     if (frame < 0)
         return digest.result(false);
     const qint64 end = trailingTagsStart(source);
@@ -1204,34 +1296,40 @@ Payload asfPayload(Source &source)
     return digest.result(true);
 }
 
-// The bodies of an MP4 file's "mdat" boxes.
+// The bodies of an MP4 file's "mdat" boxes. A file whose boxes hold
+// together to its end, a "moov" box among them, and none of media data
+// (a file cut to its header and tag) has its audio found, of no bytes: the
+// copy's must be as empty.
 Payload mp4Payload(Source &source)
 {
     Digest digest;
     bool found = false;
-    for (qint64 pos = 0; pos + 8 <= source.size();) {
+    bool header = false;
+    qint64 pos = 0;
+    while (pos + 8 <= source.size()) {
         const uchar *h = source.peek(pos, 16);
         if (!h)
             h = source.peek(pos, 8);
         qint64 size = be32(h);
-        qint64 header = 8;
+        qint64 headerSize = 8;
         if (size == 1 && pos + 16 <= source.size()) {
             size = qint64(qFromBigEndian<quint64>(h + 8) & 0x7fffffffffffffffULL);
-            header = 16;
+            headerSize = 16;
         } else if (size == 0) {
             size = source.size() - pos;
         }
-        if (size < header)
+        if (size < headerSize)
             break;
         const bool mdat = std::memcmp(h + 4, "mdat", 4) == 0;
+        header = header || std::memcmp(h + 4, "moov", 4) == 0;
         const qint64 end = std::min(pos + size, source.size());
         if (mdat) {
-            digest.add(source, pos + header, end - pos - header);
+            digest.add(source, pos + headerSize, end - pos - headerSize);
             found = true;
         }
         pos = end;
     }
-    return digest.result(found);
+    return digest.result(found || (header && pos == source.size()));
 }
 
 // The chunks of a WAV or AIFF file but for its tags, each with its id.
@@ -1300,6 +1398,29 @@ QString unreadTagData(const QString &path)
     QString problem;
     trailingTagsStart(source, &problem);
     return problem;
+}
+
+bool hasAppendedId3v2(const QString &path)
+{
+    Source source(path);
+    if (!source.ok())
+        return false;
+    const qint64 limit = trailingTagsStart(source);
+    constexpr qint64 Window = 1 << 16;
+    // From the end back, in windows that overlap by a header's bytes.
+    for (qint64 top = limit; top > 0;) {
+        const qint64 from = std::max<qint64>(0, top - Window);
+        const QByteArray window = source.read(from, std::min(top - from + 9, limit - from));
+        for (qsizetype hit = window.lastIndexOf("ID3"); hit >= 0;
+             hit = hit > 0 ? window.lastIndexOf("ID3", hit - 1) : -1) {
+            const qint64 at = from + hit;
+            const uchar *head = at > 0 && at < top ? source.peek(at, 10) : nullptr;
+            if (head && id3v2TagSize(head) > 0 && at + id3v2TagSize(head) == limit)
+                return true;
+        }
+        top = from;
+    }
+    return false;
 }
 
 Payload audioPayload(const QString &path)

@@ -30,6 +30,12 @@ namespace AudioTagCheck {
 // matter: each kind of tag is looked for where it stands.
 QString unreadTagData(const QString &path);
 
+// Whether an ID3v2 tag stands behind the audio of an MPEG file, in front
+// of the tags at its end (an APE tag, an ID3v1 tag): a tag header whose
+// size ends the tag where those start, with a footer or without. TagLib
+// reads only the tag at the start.
+bool hasAppendedId3v2(const QString &path);
+
 // The audio of a file as its own structure shows it: the MPEG frames of
 // an MP3 (wherever its tags say they end), the frames of a FLAC stream,
 // the packets of an Ogg stream but for its comment, the data object of a

@@ -33,6 +33,7 @@
 #include <taglib/mpegfile.h>
 #include <taglib/tag.h>
 #include <taglib/tfilestream.h>
+#include <taglib/trueaudiofile.h>
 #include <taglib/unknownframe.h>
 #include <taglib/wavfile.h>
 #include <taglib/wavpackfile.h>
@@ -103,6 +104,29 @@ StoredFields storedFields(TagLib::File *file)
     return {AudioAnalysis::fieldText(file, "TITLE"), AudioAnalysis::fieldText(file, "ARTIST"),
             AudioAnalysis::fieldText(file, "ALBUM"), AudioAnalysis::fieldText(file, "GENRE"),
             AudioAnalysis::dateText(file),           AudioAnalysis::fieldText(file, "TRACKNUMBER")};
+}
+
+// A file's texts of the six fields as the catalogue read them: TagLib's,
+// and where its parse of a tag stopped early, the media-info library's in
+// the fields TagLib left empty, as the analysis takes them. A value the
+// catalogue took from that second reader is no change the user made.
+StoredFields fileFields(const QString &filePath, TagLib::File *file)
+{
+    StoredFields stored = storedFields(file);
+    if (!AudioAnalysis::tagParseStopped(file))
+        return stored;
+    const AudioAnalysis::KitValues read = AudioAnalysis::readFile(filePath);
+    const auto fill = [](QString &field, const QString &value) {
+        if (field.isEmpty())
+            field = value;
+    };
+    fill(stored.title, read.title);
+    fill(stored.artist, read.artist);
+    fill(stored.album, read.album);
+    fill(stored.genre, read.genre);
+    fill(stored.date, read.year);
+    fill(stored.track, read.track);
+    return stored;
 }
 
 // Which of the six fields an entry changes in a file.
@@ -403,11 +427,34 @@ void putTrackWithTotal(TagLib::Tag *tag, unsigned int track, const QString &tota
     }
 }
 
+// The year frames of the older ID3v2 versions (TYER, and TDAT for the
+// day), which some writers put into an ID3v2.4 tag: TagLib reads them
+// beside the TDRC frame it writes a year to, so a new year leaves none of
+// them with the old date.
+void dropOldYearFrames(TagLib::File *file)
+{
+    QList<TagLib::ID3v2::Tag *> tags;
+    if (auto *mpeg = dynamic_cast<TagLib::MPEG::File *>(file))
+        tags << mpeg->ID3v2Tag(false);
+    else if (auto *wav = dynamic_cast<TagLib::RIFF::WAV::File *>(file))
+        tags << (wav->hasID3v2Tag() ? wav->ID3v2Tag() : nullptr);
+    else if (auto *flac = dynamic_cast<TagLib::FLAC::File *>(file))
+        tags << flac->ID3v2Tag(false);
+    else
+        tags << dynamic_cast<TagLib::ID3v2::Tag *>(file->tag()); // AIFF
+    for (TagLib::ID3v2::Tag *tag : tags)
+        if (tag)
+            for (const char *id : {"TYER", "TDAT"})
+                tag->removeFrames(id);
+}
+
 // Puts the changed fields, and only those, into the given tags.
 void putChanges(TagLib::File *file, const QList<TagLib::Tag *> &tags, const Changes &changes,
                 const AudioTagFields &fields, unsigned int year, unsigned int track)
 {
     const ApeKeySpelling spelling(file);
+    if (changes.year)
+        dropOldYearFrames(file);
     QList<QPair<TagLib::Tag *, QString>> totals;
     if (changes.track)
         for (TagLib::Tag *tag : tagsWithTotals(file))
@@ -635,6 +682,65 @@ QStringList mp4ItemNames(TagLib::File *file)
     return names;
 }
 
+// TagLib reads an MP4 text item only up to its first NUL byte and writes
+// it back so: the texts an item holds with NUL bytes at their end (some
+// writers end every text so) get them back before the save, so that the
+// items the write does not change keep their bytes.
+void keepMp4TextEnds(TagLib::MP4::File *mp4)
+{
+    TagLib::MP4::Atoms atoms(mp4);
+    TagLib::MP4::Atom *ilst = atoms.find("moov", "udta", "meta", "ilst");
+    if (!ilst)
+        return;
+    TagLib::MP4::Tag *tag = mp4->tag();
+    for (TagLib::MP4::Atom *atom : ilst->children) {
+        // An item's own box holds its data boxes (a free-form one its
+        // names first); a small one is read whole.
+        if (atom->length < 8 || atom->length > 64L * 1024)
+            continue;
+        mp4->seek(atom->offset + 8);
+        const TagLib::ByteVector data = mp4->readBlock(atom->length - 8);
+        TagLib::String key(atom->name, TagLib::String::Latin1);
+        QList<TagLib::ByteVector> texts;
+        for (unsigned int pos = 0; pos + 8 <= data.size();) {
+            const unsigned int size = data.toUInt(pos, true);
+            if (size < 8 || pos + size > data.size())
+                break;
+            const TagLib::ByteVector type = data.mid(pos + 4, 4);
+            if ((type == "mean" || type == "name") && size >= 12)
+                key += TagLib::String(":") +
+                       TagLib::String(data.mid(pos + 12, size - 12), TagLib::String::UTF8);
+            else if (type == "data" && size >= 16 && data.toUInt(pos + 8, true) == 1)
+                texts << data.mid(pos + 16, size - 16);
+            pos += size;
+        }
+        if (!tag->contains(key))
+            continue;
+        const TagLib::StringList read = tag->item(key).toStringList();
+        if (read.size() != unsigned(texts.size()))
+            continue;
+        TagLib::StringList kept;
+        bool same = true;
+        bool ended = false; // a text of them ends in NUL bytes
+        auto value = read.begin();
+        for (const TagLib::ByteVector &text : texts) {
+            const TagLib::ByteVector own = value->data(TagLib::String::UTF8);
+            const unsigned int nuls = text.size() >= own.size() ? text.size() - own.size() : 0;
+            if (!text.startsWith(own) || text.mid(own.size()) != TagLib::ByteVector(nuls, '\0')) {
+                same = false;
+                break;
+            }
+            std::wstring wide = value->toWString();
+            wide.append(nuls, L'\0');
+            kept.append(TagLib::String(wide));
+            ended = ended || nuls > 0;
+            ++value;
+        }
+        if (same && ended)
+            tag->setItem(key, TagLib::MP4::Item(kept));
+    }
+}
+
 // Puts the changes into the tags the file has and saves them; no tag is
 // filled from another. Where the file's only tag cannot hold a changed
 // value (an ID3v1 tag a long title, a RIFF INFO chunk a text beyond
@@ -678,6 +784,8 @@ bool writeChanges(TagLib::FileRef &ref, const Changes &changes, const AudioTagFi
         return wav->save(TagLib::RIFF::WAV::File::TagTypes(tags), TagLib::File::StripOthers,
                          id3v2VersionOf(wav->ID3v2Tag(), hadId3v2));
     }
+    if (auto *mp4 = dynamic_cast<TagLib::MP4::File *>(file))
+        keepMp4TextEnds(mp4);
     putChanges(file, {ref.tag()}, changes, fields, year, track);
     return file->save();
 }
@@ -991,7 +1099,7 @@ Result noAudio()
 {
     Result result;
     result.error = AudioTagWriter::AudioNotKept;
-    result.detail = QStringLiteral("no audio found in the file");
+    result.detail = QLatin1String(NoAudioFound);
     return result;
 }
 
@@ -1067,15 +1175,16 @@ Result checkCopy(const QString &copyPath, const Plan &plan)
     return proveCopy(copyPath, check.file(), plan);
 }
 
-// A raw AAC stream (ADTS), which TagLib does not open: the media-info
-// library reads its tag (an ID3v2 tag in front of the stream) for the
-// catalogue, but nothing writes one. An entry that holds what the file
-// gave changes nothing and succeeds; any other is refused with the reason.
-Result openAdts(const QString &filePath, const AudioTagFields &fields)
+// A file TagLib does not open, whose audio and tag the catalogue read with
+// the media-info library (a raw AAC stream, RF64, a WAV file of a pipe, an
+// Ogg file of video and sound, an MP4 file whose boxes do not hold
+// together): nothing writes its tag. An entry that holds what the file gave
+// changes nothing and succeeds; any other is refused with the reason.
+Result openUnopened(const QString &filePath, const AudioTagFields &fields)
 {
     Result result;
     const AudioAnalysis::KitValues values = AudioAnalysis::readFile(filePath);
-    if (values.formatNumber != AudioAnalysis::Aac) {
+    if (values.formatNumber == AudioAnalysis::NotRecognised) {
         result.error = AudioTagWriter::NotAudio;
         return result;
     }
@@ -1083,9 +1192,52 @@ Result openAdts(const QString &filePath, const AudioTagFields &fields)
                               values.genre, values.year,   values.track};
     if (changesOf(stored, fields, toNumber(fields.year), toNumber(fields.track)).any()) {
         result.error = AudioTagWriter::Unwritable;
-        result.detail = QLatin1String(UnwritableAdts);
+        result.detail = QLatin1String(
+            values.formatNumber == AudioAnalysis::Aac ? UnwritableAdts : UnwritableUnopened);
     }
     return result;
+}
+
+// Whether a tag holds a field the write changes.
+bool holdsChanged(const TagLib::Tag &tag, const Changes &changes)
+{
+    return (changes.title && !tag.title().isEmpty()) ||
+           (changes.artist && !tag.artist().isEmpty()) ||
+           (changes.album && !tag.album().isEmpty()) || (changes.genre && !tag.genre().isEmpty()) ||
+           (changes.year && tag.year() > 0) || (changes.track && tag.track() > 0);
+}
+
+// Whether an ID3v2 tag TagLib neither reads nor writes stands in front of
+// a file whose own tag is an APE tag (Monkey's Audio, Musepack, WavPack),
+// holding a field the write changes: a reader that takes the field from it
+// would show the old value beside the new one.
+bool id3v2InFrontHolds(TagLib::File *file, const QString &filePath, const Changes &changes)
+{
+    if (!dynamic_cast<TagLib::APE::File *>(file) && !dynamic_cast<TagLib::MPC::File *>(file) &&
+        !dynamic_cast<TagLib::WavPack::File *>(file))
+        return false;
+    QFile bytes(filePath);
+    if (!bytes.open(QIODevice::ReadOnly) || !bytes.read(3).startsWith("ID3"))
+        return false;
+    return holdsChanged(TagLib::ID3v2::Tag(file, 0), changes);
+}
+
+// Whether an APE tag TagLib neither reads nor writes stands at the end of
+// a True Audio file (in front of an ID3v1 tag), holding a field the write
+// changes: ffmpeg tags the files it makes so.
+bool apeTagAtTheEndHolds(TagLib::File *file, const QString &filePath, const Changes &changes)
+{
+    if (!dynamic_cast<TagLib::TrueAudio::File *>(file))
+        return false;
+    QFile bytes(filePath);
+    if (!bytes.open(QIODevice::ReadOnly))
+        return false;
+    qint64 end = bytes.size();
+    if (end >= 128 && bytes.seek(end - 128) && bytes.read(3) == "TAG")
+        end -= 128;
+    if (end < 32 || !bytes.seek(end - 32) || bytes.read(8) != "APETAGEX")
+        return false;
+    return holdsChanged(TagLib::APE::Tag(file, long(end - 32)), changes);
 }
 
 } // namespace
@@ -1111,10 +1263,8 @@ Result Edit::open(const QString &filePath, const AudioTagFields &fields)
     close();
     Result result;
     auto parsed = std::make_unique<Parsed>(filePath);
-    if (!isAudio(parsed->ref)) {
-        result = openAdts(filePath, fields);
-        return result;
-    }
+    if (!isAudio(parsed->ref))
+        return openUnopened(filePath, fields);
     Plan &plan = parsed->plan;
     plan.filePath = filePath;
     plan.fields = fields;
@@ -1124,7 +1274,8 @@ Result Edit::open(const QString &filePath, const AudioTagFields &fields)
     // A WMA field's values are saved in the order read: the first in the
     // description, as before.
     AudioAnalysis::putAsfValuesInOrder(parsed->ref.file(), filePath);
-    plan.changes = changesOf(storedFields(parsed->ref.file()), fields, plan.year, plan.track);
+    plan.changes =
+        changesOf(fileFields(filePath, parsed->ref.file()), fields, plan.year, plan.track);
     result.changed = plan.changes.any();
     if (!result.changed)
         return result;
@@ -1134,8 +1285,13 @@ Result Edit::open(const QString &filePath, const AudioTagFields &fields)
     QString unwritable;
     auto *mpeg = dynamic_cast<TagLib::MPEG::File *>(file);
     const QStringList lostFrames = lostId3v22Frames(file);
-    if (mpeg && AudioAnalysis::trailingId3v2Offset(*mpeg) > 0)
+    if (mpeg && (AudioAnalysis::trailingId3v2Offset(*mpeg) > 0 ||
+                 AudioTagCheck::hasAppendedId3v2(filePath)))
         unwritable = QLatin1String(UnwritableTrailingId3v2);
+    else if (id3v2InFrontHolds(file, filePath, plan.changes))
+        unwritable = QLatin1String(UnwritableId3v2InFront);
+    else if (apeTagAtTheEndHolds(file, filePath, plan.changes))
+        unwritable = QLatin1String(UnwritableApeAtTheEnd);
     else if (dynamic_cast<TagLib::RIFF::WAV::File *>(file) && hasTwoTagChunks(filePath))
         unwritable = QLatin1String(UnwritableTwoChunks);
     else if (!lostFrames.isEmpty())

@@ -737,9 +737,8 @@ TagLib::ByteVector flacCommentBlock(TagLib::FLAC::File &file)
     return TagLib::ByteVector();
 }
 
-// Whether TagLib's parse of the file's own tag stopped early, leaving
-// fields it holds unread: an ID3v2 tag of an MPEG file, the Vorbis comment
-// of a FLAC or Ogg Vorbis file.
+} // namespace
+
 bool tagParseStopped(TagLib::File *file)
 {
     if (auto *mpeg = dynamic_cast<TagLib::MPEG::File *>(file))
@@ -754,6 +753,8 @@ bool tagParseStopped(TagLib::File *file)
     }
     return false;
 }
+
+namespace {
 
 // Values a file's bytes cannot hold are not the file's: a length longer
 // than its bytes could carry at the lowest rate audio is coded with, a bit

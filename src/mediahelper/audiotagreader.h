@@ -32,6 +32,12 @@ KitValues readFile(const QString &fileName);
 // (and writes) only the tag at the start.
 long trailingId3v2Offset(TagLib::File &file);
 
+// Whether TagLib's parse of the file's own tag stopped early, leaving
+// fields it holds unread (readFile takes those from the media-info
+// library): an ID3v2 tag of an MPEG file, the Vorbis comment of a FLAC or
+// Ogg Vorbis file.
+bool tagParseStopped(TagLib::File *file);
+
 // A file's date text as readFile takes it, from the first of its tags that
 // holds one.
 QString dateText(TagLib::File *file);

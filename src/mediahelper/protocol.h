@@ -199,6 +199,13 @@ inline constexpr char UnwritableAdts[] = "adts";
 inline constexpr char UnwritableTrailingId3v2[] = "id3v2-at-end";
 inline constexpr char UnwritableTwoChunks[] = "two-chunks";
 inline constexpr char UnwritableItems[] = "items";
+inline constexpr char UnwritableUnopened[] = "unopened";
+inline constexpr char UnwritableId3v2InFront[] = "id3v2-in-front";
+inline constexpr char UnwritableApeAtTheEnd[] = "ape-at-end";
+
+// The detail of an AudioTagWriter::AudioNotKept answer for a file in which
+// no audio is found (there is none to compare the copy's with).
+inline constexpr char NoAudioFound[] = "no audio found in the file";
 
 // How a step of a write ended.
 struct Result

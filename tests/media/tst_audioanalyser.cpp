@@ -515,6 +515,7 @@ private slots:
     void failuresRaised_data();
     void failuresRaised();
     void failureKeepsEarlierFieldsAndIsLogged();
+    void moreChannelsThanTheCatalogueHoldsAreTold();
     void codecNames_data();
     void codecNames();
     void extensionsAndFilter_data();
@@ -1066,6 +1067,37 @@ void TestAudioAnalyser::failureKeepsEarlierFieldsAndIsLogged()
     QCOMPARE(rec.strBitrate, QStringLiteral("128"));
     QVERIFY(!rec.blnHasPicture);
     QCOMPARE(fx->logEntries(), 1);
+}
+
+// A WAV file of 513 channels (as a multichannel recorder writes one): the
+// catalogue holds up to 255, and the user reads that, not an overflow.
+void TestAudioAnalyser::moreChannelsThanTheCatalogueHoldsAreTold()
+{
+    const int channels = 513;
+    QByteArray format(16, '\0');
+    qToLittleEndian<quint16>(1, format.data()); // PCM
+    qToLittleEndian<quint16>(quint16(channels), format.data() + 2);
+    qToLittleEndian<quint32>(8000, format.data() + 4);
+    qToLittleEndian<quint32>(8000u * 2 * channels, format.data() + 8);
+    qToLittleEndian<quint16>(quint16(2 * channels), format.data() + 12);
+    qToLittleEndian<quint16>(16, format.data() + 14);
+    const QByteArray samples(2 * channels * 800, '\x11');
+    const auto chunk = [](const QByteArray &id, const QByteArray &body) {
+        QByteArray size(4, '\0');
+        qToLittleEndian<quint32>(quint32(body.size()), size.data());
+        return id + size + body;
+    };
+    const QByteArray body = "WAVE" + chunk("fmt ", format) + chunk("data", samples);
+    const QString path = fx->dir.filePath(QStringLiteral("many.wav"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(chunk("RIFF", body));
+    file.close();
+    ErrPair err;
+    QVERIFY(!AudioAnalyser().GetHeaderAndTag(path, err));
+    QVERIFY2(err.strErrDescr.startsWith(QStringLiteral("Die Datei hat 513 Kanäle; der Katalog "
+                                                       "nimmt höchstens 255 auf.")),
+             qPrintable(err.strErrDescr));
 }
 
 void TestAudioAnalyser::codecNames_data()

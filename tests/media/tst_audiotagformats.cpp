@@ -1,6 +1,6 @@
 #include "mediafixture.h"
-#include "tagentry.h"
 #include "support/englishtables.h"
+#include "tagentry.h"
 
 #include "common/audiogenres.h"
 #include "media/audioanalyser.h"
@@ -122,7 +122,6 @@ private:
     {
         return mpegFrames(readAll(MediaFixture::fixture(QStringLiteral("mp3_id3v1.mp3"))));
     }
-
 
     // A write the file must refuse: false, the file byte for byte, and the
     // reason after the file's name, in German or English.
@@ -275,21 +274,46 @@ private Q_SLOTS:
     }
 
     // A frame of an ID3v2.2 tag that TagLib does not carry into the tag it
-    // writes (an experimental "XCM" frame here) makes the write refused.
+    // writes (the volume adjustment, which later versions dropped; an
+    // experimental "XCM" frame) makes the write refused, and the user is
+    // told what the file would lose in words.
+    void id3v22FrameTagLibWouldDropIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("frame");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("german");
+        QTest::addColumn<QString>("english");
+        QTest::newRow("volume adjustment")
+            << QByteArray("RVA") << QByteArray::fromHex("0310ff00ff00")
+            << "wie sie ist: die Lautstärkeanpassung (RVA)"
+            << "left as it is: the volume adjustment (RVA)";
+        QTest::newRow("a frame of its own") << QByteArray("XCM") << QByteArray("Eigenes Feld")
+                                            << "wie sie ist: ein Eintrag eigener Art (XCM)"
+                                            << "left as it is: an item of a kind of its own (XCM)";
+    }
     void id3v22FrameTagLibWouldDropIsRefused()
     {
+        QFETCH(QByteArray, frame);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, german);
+        QFETCH(QString, english);
         MediaFixture world;
         const QString path = world.dir.filePath(QStringLiteral("v22.mp3"));
-        QVERIFY(writeAll(
-            path, id3v22Tag({{"TT2", "Alter Titel"}, {"TSI", "123456"}, {"XCM", "Eigenes Feld"}}) +
-                      plainMp3()));
+        QVERIFY(
+            writeAll(path, id3v22Tag({{"TT2", "Alter Titel"}, {"TSI", "123456"}}) + plainMp3()));
+        // The frame as it stands, not a text: its bytes follow its header.
+        QByteArray data = readAll(path);
+        const QByteArray raw = frame + char(content.size() >> 16) + char(content.size() >> 8) +
+                               char(content.size()) + content;
+        data.insert(10, raw);
+        const quint32 size = (quint32(data.at(6)) << 21) | (quint32(data.at(7)) << 14) |
+                             (quint32(data.at(8)) << 7) | quint32(data.at(9));
+        data.replace(6, 4, syncSafe(size + quint32(raw.size())));
+        QVERIFY(writeAll(path, data));
         AudioTagFields fields = entryOf(path);
         QCOMPARE(fields.title, QStringLiteral("Alter Titel"));
         fields.title = QStringLiteral("Neuer Titel");
-        checkRefused(path, fields,
-                     QStringLiteral("verloren gingen; die Datei bleibt, wie sie "
-                                    "ist: XCM"),
-                     QStringLiteral("a write would lose; the file is left as it is: XCM"));
+        checkRefused(path, fields, german, english);
     }
 
     // An ID3v2 tag appended to an MP3 (found by its footer, at the end or

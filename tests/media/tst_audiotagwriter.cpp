@@ -1644,6 +1644,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("options");
         QTest::newRow("Opus") << "opus" << QStringList{QStringLiteral("-c:a"), QStringLiteral("libopus")};
         QTest::newRow("WavPack") << "wv" << QStringList{QStringLiteral("-c:a"), QStringLiteral("wavpack")};
+        QTest::newRow("Speex") << "spx"
+                               << QStringList{QStringLiteral("-c:a"), QStringLiteral("libspeex")};
         QTest::newRow("AIFF, ID3 chunk")
             << "aiff" << QStringList{QStringLiteral("-write_id3v2"), QStringLiteral("1")};
         QTest::newRow("MP3 ID3v2.4 with a picture")

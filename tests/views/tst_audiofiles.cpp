@@ -1304,10 +1304,6 @@ private Q_SLOTS:
         pump->hook = {};
         QCOMPARE(pressed, 1);
         QCOMPARE(digest(second), secondBefore);
-        if (!multiChange) {
-            QVERIFY(fixture->messages->shown.isEmpty());
-            return;
-        }
         QCOMPARE(fixture->messages->shown.size(), 1);
         const QString told = fixture->messages->shown.first().text;
         QVERIFY2(told.contains(QStringLiteral("Abgebrochen")) && told.contains(second) &&

@@ -20,6 +20,8 @@
 #include <QScopeGuard>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -61,6 +63,29 @@ extern "C" int fsync(int fd)
         return -1;
     }
     return int(::syscall(SYS_fsync, fd));
+}
+
+// A file changed by another program in the instant its copy took its
+// name, whose name then cannot be swapped back: while set, the first swap
+// of two names is done and the file it put aside gets a byte more, and the
+// next swap fails as a failing disk's would.
+bool s_swapSticks = false;
+int s_swaps = 0;
+
+extern "C" int renameat2(int olddirfd, const char *oldpath, int newdirfd, const char *newpath,
+                         unsigned int flags) noexcept
+{
+    if (s_swapSticks && (flags & RENAME_EXCHANGE) && ++s_swaps > 1) {
+        errno = EIO;
+        return -1;
+    }
+    const int done = int(::syscall(SYS_renameat2, olddirfd, oldpath, newdirfd, newpath, flags));
+    if (s_swapSticks && done == 0 && (flags & RENAME_EXCHANGE)) {
+        QFile aside(QFile::decodeName(oldpath));
+        if (aside.open(QIODevice::Append))
+            aside.write("x", 1);
+    }
+    return done;
 }
 
 class tst_AudioTagSync : public QObject
@@ -179,8 +204,12 @@ private slots:
         // but the user learns that a power cut may undo that.
         const QString told = watch->shown.first().text;
         QCOMPARE(told.contains(QStringLiteral("nach einem Stromausfall")), folderFails);
+        // The folder with why in the user's words, not the system's.
         if (folderFails)
-            QVERIFY2(told.contains(failing + QStringLiteral(": ")), qPrintable(told));
+            QVERIFY2(told.contains(failing + QStringLiteral(": der Datenträger meldete einen "
+                                                            "Lese- oder Schreibfehler")) &&
+                         !told.contains(QString::fromLocal8Bit(std::strerror(EIO))),
+                     qPrintable(told));
         QCOMPARE(watch->syncedAtReport.size(), 1);
         const QStringList synced = watch->syncedAtReport.first();
         const QStringList folders{
@@ -204,6 +233,56 @@ private slots:
         }
         for (const QString &folder : folders)
             QVERIFY(synced.indexOf(folder) > lastCopy);
+    }
+    // A file that took its new tag, though changed meanwhile (its changed
+    // version lies beside it): the write-back tells it under a headline of
+    // its own, not as a file left as it was.
+    void fileChangedInTheSwapIsNotToldAsUnchanged()
+    {
+        AudioFixture fixture;
+        QVERIFY(fixture.seed());
+        auto *watch = new ReportWatch;
+        Services::setMessages(watch);
+        FixedDiskProbe probe;
+        DriveProbe::setInstance(&probe);
+        setSystemBeepHandler([] {});
+        g_objUser.reset(new User);
+        g_objUser->setAudioModuleIsActive(true);
+        const auto back = qScopeGuard([] {
+            g_objUser.reset();
+            DriveProbe::setInstance(nullptr);
+            setSystemBeepHandler({});
+            s_swapSticks = false;
+        });
+        const QString file = QDir(fixture.dir.path()).filePath(QStringLiteral("a.mp3"));
+        QVERIFY(QFile::copy(QStringLiteral(TAVLIN_TEST_DATA "/media/mp3_id3v23.mp3"), file));
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        QVERIFY(CommonFixture::exec(
+            g_conMainDB,
+            {QStringLiteral("UPDATE tblAudioMain SET Dateipfad = '%1', nMedium = (SELECT ID FROM "
+                            "tblMedium WHERE Medium = 'MP3'), nQuelle = (SELECT ID FROM tblQuelle "
+                            "WHERE Quelle = 'Festplatte') WHERE ID = 1")
+                 .arg(file)}));
+        ctlAudio view;
+        view.resize(900, 700);
+        ErrPair err;
+        QVERIFY2(view.Init(QStringLiteral("SELECT ID, Songtitel, Interpret, Album FROM AudioMain "
+                                          "ORDER BY ID"),
+                           err),
+                 qPrintable(err.strErrDescr));
+        ViewRows::selectRows(view, {QStringLiteral("1")});
+        s_swaps = 0;
+        s_swapSticks = true;
+        view.mnuAudioTagWriteBack_Click();
+        s_swapSticks = false;
+        QCOMPARE(s_swaps, 2);
+        QCOMPARE(watch->shown.size(), 1);
+        const QString told = watch->shown.first().text;
+        QVERIFY2(told.startsWith(QStringLiteral("Folgende Dateien haben den neuen Tag")) &&
+                     told.contains(file) &&
+                     told.contains(QStringLiteral("bekam doch den neuen Tag")) &&
+                     !told.contains(QStringLiteral("die Dateien sind unverändert")),
+                 qPrintable(told));
     }
 };
 

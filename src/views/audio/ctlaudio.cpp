@@ -1168,10 +1168,14 @@ bool ctlAudio::saveSingle()
         ErrPair tagErr;
         if (!WriteMediaTag(true, tagErr))
             Services::messages().show(
-                GetString(48003, QStringLiteral("Der Tag folgender Dateien konnte nicht "
-                                                "geschrieben werden; die Dateien sind "
-                                                "unverändert:")) +
-                    QStringLiteral("\n\n") + tagErr.strErrDescr,
+                tagErr.lngErrNo == TagWrittenAside
+                    ? GetString(48010, QStringLiteral("Folgende Dateien haben den neuen Tag, doch "
+                                                      "nicht ohne Weiteres:")) +
+                          QStringLiteral("\n\n") + tagErr.strErrDescr
+                    : GetString(48003, QStringLiteral("Der Tag folgender Dateien konnte nicht "
+                                                      "geschrieben werden; die Dateien sind "
+                                                      "unverändert:")) +
+                          QStringLiteral("\n\n") + tagErr.strErrDescr,
                 Icon::Warning, Buttons::Ok);
     }
     AudioRecord rec = m_rec;

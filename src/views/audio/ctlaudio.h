@@ -162,6 +162,11 @@ public:
     void fileNotRead(const QString &path, const QString &reason);
     // Writes the panel's tag fields into the entry's file.
     bool WriteMediaTag(bool blnOnlyWhenChanged, ErrPair &err);
+    // The error numbers of a tag write that failed: the file kept its tag;
+    // the file took it all the same, though not as planned (see
+    // AudioTagWriter::tagWritten()).
+    static constexpr qint32 TagNotWritten = 54321;
+    static constexpr qint32 TagWrittenAside = 54322;
     // Grid commands over the selected rows.
     void mnuAudioTagWriteBack_Click();
     void CreatePlayList();
@@ -368,9 +373,9 @@ private:
                        AppFolders::FileKind kind = AppFolders::FileKind::Music);
     // The run over the selected rows: the rows are collected first, then
     // each is made current and handed to work, with a cancellable progress
-    // window.
-    void runOverSelectedRows(const QString &caption, const QString &von,
-                             const std::function<void()> &work);
+    // window. The entries a Cancel left out are returned.
+    QStringList runOverSelectedRows(const QString &caption, const QString &von,
+                                    const std::function<void()> &work);
     QString markedValue(const LookupList &list) const;
     void setFixedList(QComboBox *combo, LookupList &list, const QString &text);
     void batchNewNumber(const BatchChoices &choices, bool &blnStop);

@@ -58,6 +58,8 @@
 #include <QTableView>
 #include <QUrl>
 
+#include <cerrno>
+
 using Icon = MessageService::Icon;
 using Buttons = MessageService::Buttons;
 using Answer = MessageService::Answer;
@@ -803,7 +805,7 @@ bool ctlAudio::writeTagOf(const QString &path, const QString &medium, const QStr
         // The text names the file and why it kept its tag, in the user's
         // language; the log takes the place in the code and what the
         // system said as well.
-        err.lngErrNo = 54321;
+        err.lngErrNo = writer.tagWritten() ? TagWrittenAside : TagNotWritten;
         err.strErrDescr = writer.lastErrorText();
         const QString detail = writer.lastErrorDetail();
         Krondel::logError(err.lngErrNo,
@@ -819,14 +821,35 @@ bool ctlAudio::writeTagOf(const QString &path, const QString &medium, const QStr
 
 namespace {
 
+// Why a folder did not reach the disk, in the user's words, by the
+// system's error number.
+QString syncFailure(int error)
+{
+    switch (error) {
+    case EIO:
+        return GetString(48012, QStringLiteral("der Datenträger meldete einen Lese- oder "
+                                               "Schreibfehler"));
+    case ENOSPC:
+    case EDQUOT:
+        return GetString(48013, QStringLiteral("der Datenträger ist voll"));
+    case EROFS:
+        return GetString(48014, QStringLiteral("der Datenträger nimmt keine Änderungen an"));
+    default:
+        return GetString(48015, QStringLiteral("der Datenträger meldete einen Fehler (Nummer %1)"))
+            .arg(error);
+    }
+}
+
 // Ends a run of tag writes before it reports: the folders its renames went
 // into reach the disk. For one that does not, the files are written, but a
 // power cut may still give them their old tag: the user is told so (the
-// text returned), and the log keeps the reason.
+// text returned, with the folder and why in his language), and the log
+// keeps the reason as the system gave it.
 QString finishTagRun(AudioTagWriter::Run &run)
 {
-    QString why;
-    if (run.finish(&why))
+    QString why, folder;
+    int error = 0;
+    if (run.finish(&why, &folder, &error))
         return QString();
     Krondel::logError(54321, Krondel::errorText(QStringLiteral("A folder of written files did "
                                                                "not reach the disk: ") +
@@ -837,7 +860,40 @@ QString finishTagRun(AudioTagWriter::Run &run)
                                            "Dateien ließ sich nicht sicher auf den Datenträger "
                                            "schreiben; nach einem Stromausfall könnten seine "
                                            "Dateien wieder ihren alten Tag haben:")) +
-           QStringLiteral("\n\n") + QDir::toNativeSeparators(why);
+           QStringLiteral("\n\n") + QDir::toNativeSeparators(folder) + QStringLiteral(": ") +
+           syncFailure(error);
+}
+
+// The value of a lookup list's entry of the key; empty for none.
+QString listValue(const LookupList &list, const QString &id)
+{
+    for (qsizetype i = 0; !id.isEmpty() && i < list.rowCount(); ++i)
+        if (list.row(i).id == id)
+            return list.row(i).value;
+    return QString();
+}
+
+// The message parts of the files a run of tag writes did not write as
+// planned: those left as they were, and those that took the new tag all
+// the same (changed meanwhile, their changed version beside them), each
+// under a headline of its own.
+QStringList tagFailureParts(const QList<ErrPair> &failures)
+{
+    QStringList kept, writtenAside;
+    for (const ErrPair &failure : failures)
+        (failure.lngErrNo == ctlAudio::TagWrittenAside ? writtenAside : kept)
+            << failure.strErrDescr;
+    QStringList parts;
+    if (!kept.isEmpty())
+        parts << GetString(48003, QStringLiteral("Der Tag folgender Dateien konnte nicht "
+                                                 "geschrieben werden; die Dateien sind "
+                                                 "unverändert:")) +
+                     QStringLiteral("\n\n") + kept.join(QLatin1Char('\n'));
+    if (!writtenAside.isEmpty())
+        parts << GetString(48010, QStringLiteral("Folgende Dateien haben den neuen Tag, doch "
+                                                 "nicht ohne Weiteres:")) +
+                     QStringLiteral("\n\n") + writtenAside.join(QLatin1Char('\n'));
+    return parts;
 }
 
 } // namespace
@@ -846,16 +902,11 @@ void ctlAudio::writeTagsOf(const QList<AudioRecord> &rows)
 {
     if (rows.isEmpty())
         return;
-    const auto valueOf = [](const LookupList &list, const QString &id) {
-        for (qsizetype i = 0; !id.isEmpty() && i < list.rowCount(); ++i)
-            if (list.row(i).id == id)
-                return list.row(i).value;
-        return QString();
-    };
+    const auto valueOf = listValue;
     // One file after the other, with the progress window: a file that
     // keeps its tag is named with the reason and the run goes on; a Cancel
     // stops it between two files.
-    QStringList failed;
+    QList<ErrPair> failed;
     qint32 reached = 0;
     AudioTagWriter::Run run;
     runWithProgress(qint32(rows.size()), GetString(48001, QStringLiteral("Tags schreiben")),
@@ -872,7 +923,7 @@ void ctlAudio::writeTagsOf(const QList<AudioRecord> &rows)
                         ErrPair err;
                         if (!writeTagOf(rec.Dateipfad, valueOf(ma2_strMedium, rec.nMedium),
                                         valueOf(ma2_strQuelle, rec.nQuelle), fields, err))
-                            failed << err.strErrDescr;
+                            failed << err;
                         return true;
                     });
     const QString unsynced = finishTagRun(run);
@@ -885,12 +936,7 @@ void ctlAudio::writeTagsOf(const QList<AudioRecord> &rows)
                      valueOf(ma2_strQuelle, rec.nQuelle)))
             notReached << QDir::toNativeSeparators(rec.Dateipfad);
     }
-    QStringList parts;
-    if (!failed.isEmpty())
-        parts << GetString(48003, QStringLiteral("Der Tag folgender Dateien konnte nicht "
-                                                 "geschrieben werden; die Dateien sind "
-                                                 "unverändert:")) +
-                     QStringLiteral("\n\n") + failed.join(QLatin1Char('\n'));
+    QStringList parts = tagFailureParts(failed);
     if (!notReached.isEmpty())
         parts << GetString(48005, QStringLiteral("Abgebrochen: Der Tag dieser %1 Dateien wurde "
                                                  "nicht geschrieben; sie behalten ihren alten "
@@ -908,25 +954,39 @@ void ctlAudio::writeTagsOf(const QList<AudioRecord> &rows)
 
 void ctlAudio::mnuAudioTagWriteBack_Click()
 {
-    QStringList failed;
+    QList<ErrPair> failed;
     AudioTagWriter::Run run;
-    runOverSelectedRows(GetString(48001, QStringLiteral("Tags schreiben")),
-                        GetString(48002, QStringLiteral(" von ")), [&] {
-                            if (m_rec.Dateipfad.isEmpty())
-                                return;
-                            ErrPair err;
-                            if (!WriteMediaTag(false, err))
-                                failed << err.strErrDescr;
-                        });
+    const QStringList notReachedIDs =
+        runOverSelectedRows(GetString(48001, QStringLiteral("Tags schreiben")),
+                            GetString(48002, QStringLiteral(" von ")), [&] {
+                                if (m_rec.Dateipfad.isEmpty())
+                                    return;
+                                ErrPair err;
+                                if (!WriteMediaTag(false, err))
+                                    failed << err;
+                            });
     const QString unsynced = finishTagRun(run);
     // Every file that kept its old tag is named with the reason; the
-    // others are written.
-    QStringList parts;
-    if (!failed.isEmpty())
-        parts << GetString(48003, QStringLiteral("Der Tag folgender Dateien konnte nicht "
-                                                 "geschrieben werden; die Dateien sind "
-                                                 "unverändert:")) +
-                     QStringLiteral("\n\n") + failed.join(QLatin1Char('\n'));
+    // others are written. After a Cancel, the files of the entries not
+    // reached kept theirs: the user learns which.
+    QStringList notReached;
+    for (const QString &id : notReachedIDs) {
+        AudioRecord rec;
+        ErrPair ignored;
+        if (AudioStore::load(id, rec, ignored) &&
+            takesTag(rec.Dateipfad, listValue(ma2_strMedium, rec.nMedium),
+                     listValue(ma2_strQuelle, rec.nQuelle)))
+            notReached << QDir::toNativeSeparators(rec.Dateipfad);
+    }
+    QStringList parts = tagFailureParts(failed);
+    if (!notReached.isEmpty())
+        parts << GetString(48011, QStringLiteral("Abgebrochen: Der Tag dieser %1 Dateien wurde "
+                                                 "nicht geschrieben; sie behalten ihren alten "
+                                                 "Tag:"))
+                         .arg(notReached.size()) +
+                     QStringLiteral("\n\n") +
+                     MessageService::list(notReached.size(),
+                                          [&notReached](qsizetype i) { return notReached.at(i); });
     if (!unsynced.isEmpty())
         parts << unsynced;
     if (!parts.isEmpty())
@@ -935,8 +995,8 @@ void ctlAudio::mnuAudioTagWriteBack_Click()
 
 // ------------------------------------------------------------------ runs over rows
 
-void ctlAudio::runOverSelectedRows(const QString &caption, const QString &von,
-                                   const std::function<void()> &work)
+QStringList ctlAudio::runOverSelectedRows(const QString &caption, const QString &von,
+                                          const std::function<void()> &work)
 {
     // The rows of the selection, found in one pass over the grid.
     const QStringList ids = selectedIDs();
@@ -950,13 +1010,20 @@ void ctlAudio::runOverSelectedRows(const QString &caption, const QString &von,
             found[*it] = r + 1;
     }
     QList<qint32> rows;
-    for (qint32 row : found)
-        if (row > 0)
-            rows << row;
-    runOverRows(rows, caption, von, mblnAbort, [&work](qint32) {
+    QStringList rowIDs;
+    for (qsizetype i = 0; i < found.size(); ++i) {
+        if (found.at(i) > 0) {
+            rows << found.at(i);
+            rowIDs << ids.at(i);
+        }
+    }
+    qsizetype reached = 0;
+    runOverRows(rows, caption, von, mblnAbort, [&](qint32 count) {
+        reached = count;
         work();
         return true;
     });
+    return rowIDs.mid(reached);
 }
 
 // ------------------------------------------------------------------ playback
