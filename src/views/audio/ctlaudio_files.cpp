@@ -497,11 +497,15 @@ bool ctlAudio::GetANDSetFileInfos(const QString &strFileName, bool blnIsNewEntry
     // A file that cannot be read makes no entry and changes none: checked
     // before the new entry exists, so no placeholder entry is left behind.
     QFile probe(strFileName);
-    if (!QFileInfo(strFileName).isFile() || !probe.open(QIODevice::ReadOnly)) {
-        err.lngErrNo = QFileInfo::exists(strFileName) ? 75 : 53;
+    const QFileInfo info(strFileName);
+    if (!info.isFile() || !probe.open(QIODevice::ReadOnly)) {
+        err.lngErrNo = info.exists() ? 75 : 53;
         err.strErrDescr =
             (err.lngErrNo == 53 ? GetString(48000, QStringLiteral("Datei nicht gefunden: "))
-                                : QStringLiteral("Path/File access error: ")) +
+             : !info.isFile()
+                 ? UnreadFiles::notAFileText()
+                 : GetString(48043,
+                             QStringLiteral("Die Datei lässt sich nicht zum Lesen öffnen: "))) +
             strFileName;
         logError(err, QStringLiteral("Function"), QStringLiteral("GetANDSetFileInfos"));
         return false;
