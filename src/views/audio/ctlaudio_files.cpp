@@ -25,6 +25,7 @@
 #include "settings/user.h"
 #include "shared/serviceaddress.h"
 #include "views/audio/audiostore.h"
+#include "views/audio/tagrefusals.h"
 #include "views/batchrunner.h"
 #include "views/categorysearch.h"
 #include "views/previewcoverstore.h"
@@ -859,7 +860,7 @@ void ctlAudio::writeTagsOf(const QList<AudioRecord> &rows)
     // One file after the other, with the progress window: a file that
     // keeps its tag is named with the reason and the run goes on; a Cancel
     // stops it between two files.
-    QStringList failed;
+    TagRefusals failed;
     qint32 reached = 0;
     AudioTagWriter::Run run;
     runWithProgress(qint32(rows.size()), GetString(48001, QStringLiteral("Tags schreiben")),
@@ -876,7 +877,7 @@ void ctlAudio::writeTagsOf(const QList<AudioRecord> &rows)
                         ErrPair err;
                         if (!writeTagOf(rec.Dateipfad, valueOf(ma2_strMedium, rec.nMedium),
                                         valueOf(ma2_strQuelle, rec.nQuelle), fields, err))
-                            failed << err.strErrDescr;
+                            failed.add(rec.Dateipfad, err.strErrDescr);
                         return true;
                     });
     const QString unsynced = finishTagRun(run);
@@ -891,10 +892,7 @@ void ctlAudio::writeTagsOf(const QList<AudioRecord> &rows)
     }
     QStringList parts;
     if (!failed.isEmpty())
-        parts << GetString(48003, QStringLiteral("Der Tag folgender Dateien konnte nicht "
-                                                 "geschrieben werden; die Dateien sind "
-                                                 "unverändert:")) +
-                     QStringLiteral("\n\n") + failed.join(QLatin1Char('\n'));
+        parts << failed.messagePart();
     if (!notReached.isEmpty())
         parts << GetString(48005, QStringLiteral("Abgebrochen: Der Tag dieser %1 Dateien wurde "
                                                  "nicht geschrieben; sie behalten ihren alten "
@@ -908,11 +906,12 @@ void ctlAudio::writeTagsOf(const QList<AudioRecord> &rows)
         parts << unsynced;
     if (!parts.isEmpty())
         message(parts.join(QStringLiteral("\n\n")), Icon::Warning);
+    failed.showList(window());
 }
 
 void ctlAudio::mnuAudioTagWriteBack_Click()
 {
-    QStringList failed;
+    TagRefusals failed;
     AudioTagWriter::Run run;
     runOverSelectedRows(GetString(48001, QStringLiteral("Tags schreiben")),
                         GetString(48002, QStringLiteral(" von ")), [&] {
@@ -920,21 +919,19 @@ void ctlAudio::mnuAudioTagWriteBack_Click()
                                 return;
                             ErrPair err;
                             if (!WriteMediaTag(false, err))
-                                failed << err.strErrDescr;
+                                failed.add(m_rec.Dateipfad, err.strErrDescr);
                         });
     const QString unsynced = finishTagRun(run);
     // Every file that kept its old tag is named with the reason; the
     // others are written.
     QStringList parts;
     if (!failed.isEmpty())
-        parts << GetString(48003, QStringLiteral("Der Tag folgender Dateien konnte nicht "
-                                                 "geschrieben werden; die Dateien sind "
-                                                 "unverändert:")) +
-                     QStringLiteral("\n\n") + failed.join(QLatin1Char('\n'));
+        parts << failed.messagePart();
     if (!unsynced.isEmpty())
         parts << unsynced;
     if (!parts.isEmpty())
         message(parts.join(QStringLiteral("\n\n")), Icon::Warning);
+    failed.showList(window());
 }
 
 // ------------------------------------------------------------------ runs over rows
