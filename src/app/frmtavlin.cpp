@@ -55,6 +55,22 @@ void logError(const ErrPair &err, const QString &procedure)
     Krondel::logError(err.lngErrNo, err.strErrDescr, Module, QStringLiteral("Sub"), procedure);
 }
 
+// A status bar panel that is never narrower than its text (nor than
+// least): the bar's stretch would otherwise share out the room by the
+// panels' weights alone and cut a long user name.
+class WholeTextPanel : public QLabel
+{
+public:
+    WholeTextPanel(int least, QWidget *parent) : QLabel(parent), m_least(least) {}
+    QSize minimumSizeHint() const override
+    {
+        return QLabel::minimumSizeHint().expandedTo(QSize(m_least, 0));
+    }
+
+private:
+    int m_least;
+};
+
 QString programSetting(const QString &key)
 {
     return Services::settings().text(AppNames::Tavlin, AppNames::ProgrammSettings, key);
@@ -602,11 +618,17 @@ void frmTavlin::buildStatusBar()
         {QStringLiteral("DateTime"), QStringLiteral("Datum - Zeit"), 2},
     };
     for (const PanelDef &p : panels) {
-        auto *label = new QLabel(stbInfo);
+        // The running action's panel takes what room is left, and may cut a
+        // long text; the others (counts, the user's name, the clock) keep
+        // their texts whole.
+        const bool whole = p.key != QLatin1String("Status");
+        QLabel *label =
+            whole ? new WholeTextPanel(Twips::toPixels(900), stbInfo) : new QLabel(stbInfo);
         label->setObjectName(p.key);
         label->setToolTip(p.toolTip);
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        label->setMinimumWidth(Twips::toPixels(900));
+        if (!whole)
+            label->setMinimumWidth(Twips::toPixels(900));
         stbInfo->addPermanentWidget(label, p.stretch);
         m_panels.insert(p.key, label);
     }

@@ -66,6 +66,14 @@ QString replacedNoCase(QString text, const QString &what, const QString &by)
     return text.replace(what, by, Qt::CaseInsensitive);
 }
 
+// The caption and header title while the service in use has no name in
+// the settings: "… @ " and "… bei " with nothing after them would say
+// nothing.
+QString unnamedTitle()
+{
+    return MirelleLocal::text(38, QStringLiteral("Mirelle-Coversuche"));
+}
+
 } // namespace
 
 class PreviewLabel : public QLabel
@@ -311,9 +319,12 @@ void frmSearch::Form_Load()
         for (CoverDropField *f : all)
             f->hide();
         const QString name = CoverServices::serviceName(CoverServices::Service::Exchange);
-        setWindowTitle(replacedNoCase(windowTitle(), QStringLiteral("$Mirelle"), name));
-        ctlOrvane->setFormTitle(
-            replacedNoCase(ctlOrvane->FormTitle(), QStringLiteral("$Mirelle"), name));
+        setWindowTitle(name.isEmpty()
+                           ? unnamedTitle()
+                           : replacedNoCase(windowTitle(), QStringLiteral("$Mirelle"), name));
+        ctlOrvane->setFormTitle(name.isEmpty() ? unnamedTitle()
+                                               : replacedNoCase(ctlOrvane->FormTitle(),
+                                                                QStringLiteral("$Mirelle"), name));
     }
 }
 
@@ -333,12 +344,15 @@ void frmSearch::cboKategorie_Click()
     ctlOrvane->setFormTitle(m_titleDesign);
     if (auto loader = MirelleLocal::acquire())
         loader->GetControl(ctlOrvane, objectName(), true);
-    QString caption = windowTitle();
+    // A caption without a name (the other service had none) starts again
+    // from the design.
+    QString caption = windowTitle() == unnamedTitle() ? m_captionDesign : windowTitle();
     caption = replacedNoCase(caption, other, name);
     caption = replacedNoCase(caption, QStringLiteral("$Mirelle"), name);
-    setWindowTitle(caption);
+    setWindowTitle(name.isEmpty() ? unnamedTitle() : caption);
     ctlOrvane->setFormTitle(
-        replacedNoCase(ctlOrvane->FormTitle(), QStringLiteral("$Mirelle"), name));
+        name.isEmpty() ? unnamedTitle()
+                       : replacedNoCase(ctlOrvane->FormTitle(), QStringLiteral("$Mirelle"), name));
 }
 
 void frmSearch::SetDefaultValues()

@@ -107,8 +107,14 @@ void frmUpload::ensureLoaded()
     cboKategorie->addItems(CoverServices::uploadCategories());
     cboKategorie->setCurrentIndex(0);
     const QString name = CoverServices::serviceName(CoverServices::Service::Exchange);
-    setWindowTitle(windowTitle().replace(QStringLiteral("$Mirelle"), name));
-    ctlOrvane->setFormTitle(ctlOrvane->FormTitle().replace(QStringLiteral("$Mirelle"), name));
+    // Without a name in the settings, "… @ " with nothing after it would
+    // say nothing.
+    const QString unnamed = MirelleLocal::text(39, QStringLiteral("Coverupload"));
+    setWindowTitle(name.isEmpty() ? unnamed
+                                  : windowTitle().replace(QStringLiteral("$Mirelle"), name));
+    ctlOrvane->setFormTitle(name.isEmpty()
+                                ? unnamed
+                                : ctlOrvane->FormTitle().replace(QStringLiteral("$Mirelle"), name));
 }
 
 void frmUpload::SetDefaultValues()

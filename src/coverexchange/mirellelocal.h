@@ -21,7 +21,7 @@ inline const QString FileName = QStringLiteral("mirelle");
 
 std::shared_ptr<Tessaly> acquire();
 
-// A text of Mirelle's own storage (numbers 1 to 36), or the German text.
+// A text of Mirelle's own storage, or the German text.
 QString text(int number, const QString &german);
 // Localises a form by its objectName.
 void load(QWidget *form);

@@ -12,6 +12,7 @@
 #include "maintenance/columnsql.h"
 #include "maintenance/frmspaltenauswahl.h"
 #include "maintenance/frmspaltensortierung.h"
+#include "platform/screenfit.h"
 #include "platform/services.h"
 #include "settings/user.h"
 #include "shared/apphelp.h"
@@ -31,6 +32,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QStyle>
@@ -407,11 +409,25 @@ void frmExportAssistent::showPage(QWidget *page)
     pages->setCurrentWidget(page);
     pages->adjustSize();
     adjustSize();
-    // The window stays in the vertical middle of its screen.
-    if (isVisible()) {
-        if (const QScreen *s = screen())
-            move(x(), s->availableGeometry().center().y() - height() / 2);
-    }
+}
+
+void frmExportAssistent::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    // A page of another size (or a page whose options change its size)
+    // makes the window grow or shrink to both sides alike: its middle stays
+    // where the user saw it, in the vertical middle of its screen, and the
+    // window whole on the screen. Its old left side would leave a wider page
+    // far off the middle.
+    if (!isVisible() || !event->oldSize().isValid())
+        return;
+    const QScreen *s = screen();
+    if (!s)
+        return;
+    const QRect area = s->availableGeometry();
+    move(qMax(area.left(), x() + (event->oldSize().width() - event->size().width()) / 2),
+         qMax(area.top(), area.center().y() - frameGeometry().height() / 2));
+    ScreenFit::keepOnScreen(this);
 }
 
 void frmExportAssistent::open(const QString &strCallingModule, bool blnExportOnlySelection,

@@ -39,6 +39,12 @@ QString UnreadFiles::folder()
     return AppFolders::runTempFolder();
 }
 
+QString UnreadFiles::notAFileText()
+{
+    return GetString(61480, QStringLiteral("Dies ist keine gewöhnliche Datei, sondern eine Pipe, "
+                                           "ein Gerät oder dergleichen; sie wird nicht gelesen: "));
+}
+
 void UnreadFiles::start()
 {
     if (m_lines.isEmpty())

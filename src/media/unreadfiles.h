@@ -48,6 +48,11 @@ public:
     // since the message names the file already.
     static QString reasonText(const QString &description, const QString &path);
 
+    // The reason for a path that is there but names no ordinary file (a
+    // pipe, a device, a folder named like a file), which is never read;
+    // the path follows it.
+    static QString notAFileText();
+
     // Files listed without a question (and counted), and lines that only
     // head or explain them. A file listed with its reason has it on the
     // next line, indented.

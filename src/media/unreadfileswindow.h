@@ -1,14 +1,11 @@
 #pragma once
 
-#include <QDialog>
-#include <QTextEdit>
-
-class QPushButton;
+#include "media/filelistwindow.h"
 
 // The list of files a run could not read, shown read-only inside the
 // program: where no outside program opens text files, the user still sees
 // which files were left out and why.
-class UnreadFilesWindow : public QDialog
+class UnreadFilesWindow : public FileListWindow
 {
     Q_OBJECT
 
@@ -21,12 +18,6 @@ public:
     static UnreadFilesWindow *showList(const QString &listPath);
 
     QString listPath() const { return m_listPath; }
-
-    QTextEdit *txtList = nullptr;
-    QPushButton *cmdClose = nullptr;
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QString m_listPath;

@@ -1,10 +1,11 @@
 // Pictures of the windows that tell the user what went wrong, in both
 // languages of the installation, saved under test-output/grabs for a look:
 // the update centre's message when the service cannot be reached, the
-// audio view's refusal of a preview cover that is no picture, the window
-// with the list of files not read, and the column chooser with the audio
-// grid after OK with nothing changed. Each is checked as well: no text of a
-// label, a button or a grid header is cut, and no icon place stays empty.
+// audio view's refusal of a preview cover that is no picture, the windows
+// with the list of files not read and of tags not written, and the column
+// chooser with the audio grid after OK with nothing changed. Each is
+// checked as well: no text of a label, a button or a grid header is cut,
+// and no icon place stays empty.
 
 #include "mainwindowfakes.h"
 #include "online/onlinefixture.h"
@@ -20,6 +21,7 @@
 #include "media/unreadfiles.h"
 #include "media/unreadfileswindow.h"
 #include "views/audio/ctlaudio.h"
+#include "views/audio/tagrefusals.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -327,6 +329,8 @@ private slots:
     void previewCoverThatIsNoPicture();
     void listOfFilesNotRead_data() { languages(); }
     void listOfFilesNotRead();
+    void listOfTagsNotWritten_data() { languages(); }
+    void listOfTagsNotWritten();
     void columnChooserAfterOkWithNothingChanged_data() { languages(); }
     void columnChooserAfterOkWithNothingChanged();
 };
@@ -464,6 +468,36 @@ void TestGrabs::listOfFilesNotRead()
     }
     QVERIFY(wrapped > 0);
     QVERIFY(window->grab().save(grabPath(QStringLiteral("unread-files"), english)));
+}
+
+// The window that lists the files of a run of tag writes that kept their
+// old tag, with the writer's reasons.
+void TestGrabs::listOfTagsNotWritten()
+{
+    QFETCH(bool, english);
+    AppWorld world;
+    world.useLanguage(english);
+    const QString music = world.path(QStringLiteral("Musik/Sammlung/Neu/Interpret/Album"));
+    const QString notAudio = GetString(61183, QStringLiteral("Die Datei ist keine Audiodatei, "
+                                                             "deren Tag geschrieben werden "
+                                                             "kann."));
+    TagRefusals refusals;
+    for (int i = 1; i <= 3; ++i) {
+        const QString path = music + QStringLiteral("/0%1 Ein Lied mit langem Namen.mp3").arg(i);
+        refusals.add(path, path + QStringLiteral(": ") + notAudio);
+    }
+    FileListWindow *window = refusals.showList(nullptr);
+    QVERIFY(window);
+    const auto close = qScopeGuard([&] { window->close(); });
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QCOMPARE(window->windowTitle(), english ? QStringLiteral("Tags not written")
+                                            : QStringLiteral("Nicht geschriebene Tags"));
+    QVERIFY(window->txtList->toPlainText().contains(QStringLiteral("    ") + notAudio));
+    const QStringList faults = faultsOf(window);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    QVERIFY(!window->txtList->horizontalScrollBar()->isVisible());
+    QVERIFY(window->grab().save(grabPath(QStringLiteral("tags-not-written"), english)));
+    modTessaly::TerminateTessaly();
 }
 
 // OK in the column chooser as it opened, then the audio grid with the

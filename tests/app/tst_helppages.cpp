@@ -30,6 +30,7 @@
 #include "media/unreadfileswindow.h"
 #include "settings/frmeinstellungen.h"
 #include "shared/apphelp.h"
+#include "views/audio/tagrefusals.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -66,6 +67,7 @@ enum class Form {
     CoverViewer,
     AutoAdding,
     UnreadFiles,
+    TagsNotWritten,
     PlayerList,
     PlayerConfiguration,
     PlaybackPrograms,
@@ -254,6 +256,16 @@ class TestHelpPages : public QObject
             pressF1(&w);
             break;
         }
+        case Form::TagsNotWritten: {
+            TagRefusals refusals;
+            refusals.add(QStringLiteral("/music/a.mp3"), QStringLiteral("/music/a.mp3: why"));
+            refusals.add(QStringLiteral("/music/b.mp3"), QStringLiteral("/music/b.mp3: why"));
+            FileListWindow *w = refusals.showList(nullptr);
+            QVERIFY(w);
+            pressF1(w);
+            w->close();
+            break;
+        }
         case Form::PlayerList: {
             frmPlayerÜbersicht w;
             pressF1(&w);
@@ -336,6 +348,8 @@ private slots:
         QTest::newRow("automatic adding") << Form::AutoAdding << 0 << "AutoAdding_Animation.html";
         QTest::newRow("files not read")
             << Form::UnreadFiles << 0 << "AutoAdding_Animation.html#UnreadList";
+        QTest::newRow("tags not written")
+            << Form::TagsNotWritten << 0 << "Audio-Modul.html#TagRefusals";
         QTest::newRow("player list") << Form::PlayerList << 0 << "Player_Übersicht.html";
         QTest::newRow("player configuration")
             << Form::PlayerConfiguration << 0 << "Player_Konfiguration.html";

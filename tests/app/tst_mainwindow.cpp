@@ -4,6 +4,7 @@
 #include "app/frmfirststart.h"
 #include "app/frmtavlin.h"
 #include "app/windows/busycompressionwindow.h"
+#include "shared/qttranslations.h"
 #include "support/screensize.h"
 
 #include <QCheckBox>
@@ -12,6 +13,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QToolBar>
@@ -64,6 +67,8 @@ private slots:
     void futureTabPosition();
     void entryCountsReachTheStatusBar_data();
     void entryCountsReachTheStatusBar();
+    void statusBarShowsItsTextsWhole_data();
+    void statusBarShowsItsTextsWhole();
     void archivePageCommands_data();
     void archivePageCommands();
     void visualStyleSwitchesTheManifest();
@@ -355,6 +360,61 @@ void TestMainWindow::entryCountsReachTheStatusBar()
     QCOMPARE(w.menuItem(QStringLiteral("mnuEditSaveChanges"))->isEnabled(), save);
     QCOMPARE(w.menuItem(QStringLiteral("mnuEditCancelChanges"))->isEnabled(), cancel);
     QCOMPARE(w.statusPanel(QStringLiteral("Benutzer"))->text(), QStringLiteral("Anna"));
+}
+
+void TestMainWindow::statusBarShowsItsTextsWhole_data()
+{
+    QTest::addColumn<bool>("english");
+    QTest::newRow("German") << false;
+    QTest::newRow("English") << true;
+}
+
+// The window as it first opens on the laptop's screen, with a long name and
+// large counts: every panel but the running action's shows its text whole.
+void TestMainWindow::statusBarShowsItsTextsWhole()
+{
+    QFETCH(bool, english);
+    AppWorld world;
+    useFakes();
+    world.useLanguage(english);
+    makeUser();
+    g_objUser->setNickName(QStringLiteral("Jürgen Sammer"));
+    world.store->setValue(AppNames::Tavlin, AppNames::ProgrammSettings,
+                          QStringLiteral("AnsichtStatusleiste"), QStringLiteral("-1"));
+    QtTranslations::applyLocale(english ? QStringLiteral("EN") : QStringLiteral("DE"));
+    const auto cLocale = qScopeGuard([] { QLocale::setDefault(QLocale::c()); });
+    frmTavlin w;
+    auto *view = static_cast<FakeView *>(w.view(Kategorie::Audio));
+    view->all = 123456;
+    view->current = 123456;
+    w.Form_Load();
+    view->GetMyEntryCounts();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    // The clock's first tick.
+    QTRY_VERIFY(!w.statusPanel(QStringLiteral("DateTime"))->text().isEmpty());
+    QCoreApplication::processEvents();
+    QVERIFY(w.stbInfo->isVisible());
+    QVERIFY(w.screen()->availableGeometry().contains(w.frameGeometry()));
+    QCOMPARE(w.statusPanel(QStringLiteral("Benutzer"))->text(), QStringLiteral("Jürgen Sammer"));
+    for (const QString &key : {QStringLiteral("GesamtEinträge"), QStringLiteral("AktuelleEinträge"),
+                               QStringLiteral("Benutzer"), QStringLiteral("DateTime")}) {
+        const QLabel *panel = w.statusPanel(key);
+        QVERIFY(!panel->text().isEmpty());
+        const int needs = panel->fontMetrics().horizontalAdvance(panel->text());
+        QVERIFY2(panel->contentsRect().width() >= needs,
+                 qPrintable(QStringLiteral("%1 needs %2, has %3: %4")
+                                .arg(key)
+                                .arg(needs)
+                                .arg(panel->contentsRect().width())
+                                .arg(panel->text())));
+    }
+    // For a look, beside the other windows' pictures.
+    const QString grabs = QStringLiteral(TAVLIN_BUILD_DIR "/test-output/grabs");
+    QVERIFY(QDir().mkpath(grabs));
+    QVERIFY(w.stbInfo->grab().save(grabs + (english ? QStringLiteral("/statusbar-en.png")
+                                                    : QStringLiteral("/statusbar-de.png"))));
+    modTessaly::TerminateTessaly();
 }
 
 void TestMainWindow::archivePageCommands_data()

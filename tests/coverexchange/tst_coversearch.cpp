@@ -2,6 +2,7 @@
 // fake English services on 127.0.0.1: searching, choosing and saving sides
 // with the side choice on and off, failed side downloads, drops of files,
 // addresses, image data and things that are no picture.
+#include "controls/ctlorvane.h"
 #include "coverexchange/frmsearch.h"
 #include "mirelleworld.h"
 
@@ -58,6 +59,8 @@ private slots:
     void unsetServiceExplainsAndSendsNothing_data();
     void unsetServiceExplainsAndSendsNothing();
     void hostileTitlesShowAsTextAndAreCapped();
+    void titleNamesTheServiceOrNone_data();
+    void titleNamesTheServiceOrNone();
 
 private:
     frmSearch *openDialog(const QString &language, bool extension,
@@ -584,3 +587,75 @@ void TestCoverSearch::hostileTitlesShowAsTextAndAreCapped()
 
 QTEST_MAIN(TestCoverSearch)
 #include "tst_coversearch.moc"
+
+void TestCoverSearch::titleNamesTheServiceOrNone_data()
+{
+    QTest::addColumn<bool>("english");   // the installation's language
+    QTest::addColumn<QString>("search"); // the search's language: its service
+    QTest::addColumn<QString>("name");   // the service's name in the settings
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("German, named") << false << "DE"
+                                   << "Covertausch"
+                                   << "Mirelle @ Covertausch"
+                                   << "Mirelle-Suche bei Covertausch";
+    QTest::newRow("German, no name") << false << "DE"
+                                     << ""
+                                     << "Mirelle-Coversuche"
+                                     << "Mirelle-Coversuche";
+    QTest::newRow("English, named") << true << "EN"
+                                    << "AllCovers"
+                                    << "Mirelle cover search at AllCovers"
+                                    << "Mirelle search at AllCovers";
+    QTest::newRow("English, no name") << true << "EN"
+                                      << ""
+                                      << "Mirelle cover search"
+                                      << "Mirelle cover search";
+    QTest::newRow("English, the exchange without a name") << true << "DE"
+                                                          << ""
+                                                          << "Mirelle cover search"
+                                                          << "Mirelle cover search";
+}
+
+// The window's caption and its header name the service the search asks;
+// where the settings give it no name, they say what the window is instead
+// of ending in "@".
+void TestCoverSearch::titleNamesTheServiceOrNone()
+{
+    QFETCH(bool, english);
+    QFETCH(QString, search);
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    QFETCH(QString, title);
+    if (english) {
+        // The storages the build writes, chosen by an English "Language.ini".
+        QDir(m_world->programFolder()).mkpath(QStringLiteral("Language"));
+        QFile ini(m_world->programFolder() + QStringLiteral("/Language.ini"));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[Language]\r\nLanguage=_EN\r\nPrefix=Control_\r\nExtension=.csv\r\n");
+        ini.close();
+        const QString built = QStringLiteral(TAVLIN_BUILD_DIR "/share/tavlin/Language");
+        for (const QString &kind : {QStringLiteral("Control"), QStringLiteral("String")})
+            QVERIFY(
+                QFile::copy(built + "/" + kind + "_mirelle_EN.csv",
+                            m_world->programFolder() + "/Language/" + kind + "_mirelle_EN.csv"));
+    }
+    // What the host's control holds while its dialogs are open.
+    const std::shared_ptr<Tessaly> texts = MirelleLocal::acquire();
+    // The English search asks the second English service for a DVD.
+    CoverServices::setSetting(search == QLatin1String("DE") ? CoverServices::ExchangeNameKey
+                                                            : CoverServices::English2NameKey,
+                              name);
+    openDialog(search, false);
+    QCOMPARE(m_dialog->windowTitle(), caption);
+    QCOMPARE(m_dialog->ctlOrvane->FormTitle(), title);
+    // For a look, beside the other windows' pictures.
+    m_dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_dialog));
+    const QString grabs = QStringLiteral(TAVLIN_BUILD_DIR "/test-output/grabs");
+    QVERIFY(QDir().mkpath(grabs));
+    QVERIFY(m_dialog->grab().save(
+        grabs + QStringLiteral("/coversearch-%1-%2%3.png")
+                    .arg(english ? QStringLiteral("en") : QStringLiteral("de"), search.toLower(),
+                         name.isEmpty() ? QStringLiteral("-unnamed") : QString())));
+}

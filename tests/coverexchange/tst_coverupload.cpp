@@ -1,6 +1,7 @@
 // The cover upload against Debian's vsftpd, started here on 127.0.0.1 with
 // a private configuration that lets anonymous users store new files (and
 // refuses to overwrite them), and the usage notice against a fake server.
+#include "controls/ctlorvane.h"
 #include "coverexchange/frmupload.h"
 #include "mirelleworld.h"
 
@@ -34,6 +35,7 @@ private slots:
     void cancelDeletesTheFile();
     void presets_data();
     void presets();
+    void titleWithoutAServiceName();
 
 private:
     QString writeCover(const QByteArray &bytes = MirelleWorld::png(Qt::red));
@@ -336,6 +338,16 @@ void TestCoverUpload::presets()
     QCOMPARE(dialog.cboKategorie->currentText(), entry);
     QCOMPARE(dialog.cboKategorie->count(), 9);
     QCOMPARE(dialog.txtCovertitel->text(), QStringLiteral("Titel"));
+}
+
+// Where the settings give the exchange no name, caption and header say what
+// the window is instead of ending in "@".
+void TestCoverUpload::titleWithoutAServiceName()
+{
+    CoverServices::setSetting(CoverServices::ExchangeNameKey, QString());
+    openDialog(writeCover(), QStringLiteral("Ohne Namen"));
+    QCOMPARE(m_dialog->windowTitle(), QStringLiteral("Coverupload"));
+    QCOMPARE(m_dialog->ctlOrvane->FormTitle(), QStringLiteral("Coverupload"));
 }
 
 QTEST_MAIN(TestCoverUpload)

@@ -6,8 +6,10 @@
 #include "media/hostileaudio.h"
 #include "media/longwav.h"
 #include "support/englishtables.h"
+#include "support/fifo.h"
 #include "support/fixeddiskprobe.h"
 #include "support/peakmemory.h"
+#include "support/unprivileged.h"
 
 #include "common/general.h"
 #include "common/systembeep.h"
@@ -19,6 +21,7 @@
 #include "media/mediainfosource.h"
 #include "media/playerlayer.h"
 #include "media/playerwizzard.h"
+#include "media/unreadfiles.h"
 #include "platform/appfolders.h"
 #include "platform/boundedread.h"
 #include "settings/user.h"
@@ -603,6 +606,96 @@ private Q_SLOTS:
         QCOMPARE(count(QStringLiteral("^SELECT tblAudioMain\\.\\*.* WHERE tblAudioMain\\.ID = "
                                       "([5-9]|1[0-3])$")),
                  0);
+    }
+
+    // A pipe named like a sound file in a scanned folder is never opened;
+    // the list of files not read says what it is, in the installation's
+    // language, and the other files are added.
+    void pipeInAScannedFolderIsListedAsNoFile_data()
+    {
+        QTest::addColumn<bool>("english");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("German") << false
+                                << "    Dies ist keine gewöhnliche Datei, sondern eine Pipe, ein "
+                                   "Gerät oder dergleichen; sie wird nicht gelesen.";
+        QTest::newRow("English")
+            << true
+            << "    This is not an ordinary file but a pipe, a device or the like; it is "
+               "not read.";
+    }
+    void pipeInAScannedFolderIsListedAsNoFile()
+    {
+        QFETCH(bool, english);
+        QFETCH(QString, reason);
+        EnglishTables tables(QStringLiteral("media"));
+        if (english)
+            Services::setTextProvider([&tables](int number, const QString &german) {
+                return tables.GetString(number, german);
+            });
+        const auto german = qScopeGuard([] { Services::setTextProvider({}); });
+        open();
+        const QString folder = fixture->dir.filePath(QStringLiteral("run"));
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::copy(fixtureFile(QStringLiteral("mp3_id3v23.mp3")),
+                            folder + QStringLiteral("/a.mp3")));
+        const QString pipe = folder + QStringLiteral("/b.mp3");
+        const FifoFile fifo(pipe);
+        QVERIFY(fifo.made());
+        QString opened;
+        PlayerLayer::setUrlOpener([&opened](const QUrl &url) {
+            opened = url.toLocalFile();
+            return true;
+        });
+        fixture->messages->queueAnswer(Answer::Yes); // go on
+        fixture->messages->queueAnswer(Answer::Yes); // show the list
+        QStringList statements;
+        const AutoAddSummary summary = AutoAddingTrace::run(view.get(), 3, folder, statements);
+
+        QCOMPARE(summary.added, 1);
+        QVERIFY(!fifo.readerFound());
+        QVERIFY(!opened.isEmpty());
+        QFile list(opened);
+        QVERIFY(list.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(list.readAll()).split(QStringLiteral("\r\n"));
+        list.close();
+        QFile::remove(opened);
+        const qsizetype at = lines.indexOf(pipe);
+        QVERIFY2(at > 0, qPrintable(lines.join(QLatin1Char('|'))));
+        QCOMPARE(lines.value(at + 1), reason);
+    }
+
+    // A file the user may not read makes no entry, and the reason says so
+    // in the installation's language.
+    void fileTheUserMayNotReadIsToldSo_data()
+    {
+        QTest::addColumn<bool>("english");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("German") << false << "Die Datei lässt sich nicht zum Lesen öffnen.";
+        QTest::newRow("English") << true << "The file cannot be opened for reading.";
+    }
+    void fileTheUserMayNotReadIsToldSo()
+    {
+        QFETCH(bool, english);
+        QFETCH(QString, reason);
+        EnglishTables tables(QStringLiteral("views"));
+        if (english)
+            Services::setTextProvider([&tables](int number, const QString &german) {
+                return tables.GetString(number, german);
+            });
+        const auto german = qScopeGuard([] { Services::setTextProvider({}); });
+        open();
+        const QString count = QStringLiteral("SELECT COUNT(*) FROM tblAudioMain");
+        const QString before = fixture->cell(count);
+        const QString path = copyFixture(QStringLiteral("mp3_id3v23.mp3"));
+        QVERIFY(QFile::setPermissions(path, QFile::WriteOwner));
+        ErrPair err;
+        {
+            UnprivilegedScope user(QFileInfo(path).absolutePath());
+            QVERIFY(user.ok());
+            QVERIFY(!view->GetANDSetFileInfos(path, true, err));
+        }
+        QCOMPARE(UnreadFiles::reasonText(err.strErrDescr, path), reason);
+        QCOMPARE(fixture->cell(count), before);
     }
 
     // The catalogue refuses the run's commit: the summary counts none of

@@ -1,4 +1,5 @@
 #include "coverfixture.h"
+#include "englishtexts.h"
 
 #include "common/systembeep.h"
 #include "views/cover/coverlogic.h"
@@ -169,6 +170,7 @@ private Q_SLOTS:
     {
         view.reset();
         fixture.reset();
+        Services::setTextProvider({});
     }
 
     // Pictures are taken by their content: JPEG and GIF are stored as they
@@ -397,6 +399,36 @@ private Q_SLOTS:
                                               "tblCoverKategorie k ON k.ID = c.nCoverKategorie "
                                               "WHERE c.ID = 2")),
                  view->coverKategorien().row(0).value);
+    }
+
+    // The disc box's caption in the installation's language, also while the
+    // first cover shown has no type to name its discs.
+    void discCaptionSpeaksTheLanguage_data()
+    {
+        QTest::addColumn<bool>("english");
+        QTest::addColumn<QString>("first"); // the cover the view opens on
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("German, no type") << false << QStringLiteral("4") << "CD's (neu)";
+        QTest::newRow("English, no type") << true << QStringLiteral("4") << "CDs (new)";
+        QTest::newRow("English, a CD") << true << QStringLiteral("1") << "CDs (new)";
+        QTest::newRow("English, a DVD") << true << QStringLiteral("2") << "DVDs (new)";
+    }
+    void discCaptionSpeaksTheLanguage()
+    {
+        QFETCH(bool, english);
+        QFETCH(QString, first);
+        QFETCH(QString, caption);
+        if (english)
+            QVERIFY(EnglishTexts::use(
+                QFINDTESTDATA("../../resources/language/viewscover.strings.tsv")));
+        view.reset(new ctlCover);
+        view->resize(900, 700);
+        ErrPair err;
+        QVERIFY2(
+            view->Init(QStringLiteral("SELECT * FROM CoverMain WHERE ID = %1").arg(first), err),
+            qPrintable(err.strErrDescr));
+        select(first);
+        QCOMPARE(view->lblCDs->text(), caption);
     }
 
     void switchingRowsSavesFirst()

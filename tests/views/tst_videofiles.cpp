@@ -3,6 +3,9 @@
 #include "videofixture.h"
 #include "viewrows.h"
 
+#include "support/englishtables.h"
+#include "support/fifo.h"
+
 #include "app/windows/progresswindow.h"
 #include "common/general.h"
 #include "common/systembeep.h"
@@ -27,6 +30,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QTableView>
@@ -227,6 +231,57 @@ private Q_SLOTS:
         QCOMPARE(statements.count(
                      QStringLiteral("SELECT ID, Filmtitel, Medium FROM VideoMain ORDER BY ID")),
                  0);
+    }
+
+    // A pipe named like a film in a scanned folder is never opened; the
+    // list of files not read says what it is (not that it is missing), in
+    // the installation's language, and the other files are added.
+    void pipeInAScannedFolderIsListedAsNoFile_data()
+    {
+        QTest::addColumn<bool>("english");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("German") << false
+                                << "    Dies ist keine gewöhnliche Datei, sondern eine Pipe, ein "
+                                   "Gerät oder dergleichen; sie wird nicht gelesen.";
+        QTest::newRow("English")
+            << true
+            << "    This is not an ordinary file but a pipe, a device or the like; it is "
+               "not read.";
+    }
+    void pipeInAScannedFolderIsListedAsNoFile()
+    {
+        QFETCH(bool, english);
+        QFETCH(QString, reason);
+        EnglishTables tables(QStringLiteral("media"));
+        if (english)
+            Services::setTextProvider([&tables](int number, const QString &german) {
+                return tables.GetString(number, german);
+            });
+        const auto german = qScopeGuard([] { Services::setTextProvider({}); });
+        open();
+        const QString folder = fixture->dir.filePath(QStringLiteral("run"));
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::copy(fixtureFile(QStringLiteral("video_mpeg1.mpg")),
+                            folder + QStringLiteral("/a.mpg")));
+        const QString pipe = folder + QStringLiteral("/b.mkv");
+        const FifoFile fifo(pipe);
+        QVERIFY(fifo.made());
+        fixture->messages->queueAnswer(Answer::Yes); // go on
+        fixture->messages->queueAnswer(Answer::Yes); // show the list
+        QStringList statements;
+        const AutoAddSummary summary = AutoAddingTrace::run(view.get(), 2, folder, statements);
+
+        QCOMPARE(summary.added, 1);
+        QVERIFY(!fifo.readerFound());
+        QCOMPARE(opened.size(), 1);
+        QFile list(opened.first().toLocalFile());
+        QVERIFY(list.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(list.readAll()).split(QStringLiteral("\r\n"));
+        list.close();
+        QFile::remove(list.fileName());
+        const qsizetype at = lines.indexOf(pipe);
+        QVERIFY2(at > 0, qPrintable(lines.join(QLatin1Char('|'))));
+        QCOMPARE(lines.value(at + 1), reason);
     }
 
     // ------------------------------------------------------------- file details

@@ -25,6 +25,7 @@
 #include "settings/user.h"
 #include "shared/serviceaddress.h"
 #include "views/audio/audiostore.h"
+#include "views/audio/tagrefusals.h"
 #include "views/batchrunner.h"
 #include "views/categorysearch.h"
 #include "views/previewcoverstore.h"
@@ -499,11 +500,15 @@ bool ctlAudio::GetANDSetFileInfos(const QString &strFileName, bool blnIsNewEntry
     // A file that cannot be read makes no entry and changes none: checked
     // before the new entry exists, so no placeholder entry is left behind.
     QFile probe(strFileName);
-    if (!QFileInfo(strFileName).isFile() || !probe.open(QIODevice::ReadOnly)) {
-        err.lngErrNo = QFileInfo::exists(strFileName) ? 75 : 53;
+    const QFileInfo info(strFileName);
+    if (!info.isFile() || !probe.open(QIODevice::ReadOnly)) {
+        err.lngErrNo = info.exists() ? 75 : 53;
         err.strErrDescr =
             (err.lngErrNo == 53 ? GetString(48000, QStringLiteral("Datei nicht gefunden: "))
-                                : QStringLiteral("Path/File access error: ")) +
+             : !info.isFile()
+                 ? UnreadFiles::notAFileText()
+                 : GetString(48043,
+                             QStringLiteral("Die Datei lässt sich nicht zum Lesen öffnen: "))) +
             strFileName;
         logError(err, QStringLiteral("Function"), QStringLiteral("GetANDSetFileInfos"));
         return false;
@@ -873,28 +878,35 @@ QString listValue(const LookupList &list, const QString &id)
     return QString();
 }
 
-// The message parts of the files a run of tag writes did not write as
-// planned: those left as they were, and those that took the new tag all
-// the same (changed meanwhile, their changed version beside them), each
-// under a headline of its own.
-QStringList tagFailureParts(const QList<ErrPair> &failures)
+// The files a run of tag writes did not write as planned: those left as
+// they were (named in the message, or for several in a window of their
+// own), and those that took the new tag all the same (changed meanwhile,
+// their changed version beside them), under a headline of their own.
+struct TagRunFailures
 {
-    QStringList kept, writtenAside;
-    for (const ErrPair &failure : failures)
-        (failure.lngErrNo == ctlAudio::TagWrittenAside ? writtenAside : kept)
-            << failure.strErrDescr;
-    QStringList parts;
-    if (!kept.isEmpty())
-        parts << GetString(48003, QStringLiteral("Der Tag folgender Dateien konnte nicht "
-                                                 "geschrieben werden; die Dateien sind "
-                                                 "unverändert:")) +
-                     QStringLiteral("\n\n") + kept.join(QLatin1Char('\n'));
-    if (!writtenAside.isEmpty())
-        parts << GetString(48010, QStringLiteral("Folgende Dateien haben den neuen Tag, doch "
-                                                 "nicht ohne Weiteres:")) +
-                     QStringLiteral("\n\n") + writtenAside.join(QLatin1Char('\n'));
-    return parts;
-}
+    TagRefusals kept;
+    QStringList writtenAside;
+
+    void add(const QString &path, const ErrPair &err)
+    {
+        if (err.lngErrNo == ctlAudio::TagWrittenAside)
+            writtenAside << err.strErrDescr;
+        else
+            kept.add(path, err.strErrDescr);
+    }
+
+    QStringList messageParts() const
+    {
+        QStringList parts;
+        if (!kept.isEmpty())
+            parts << kept.messagePart();
+        if (!writtenAside.isEmpty())
+            parts << GetString(48010, QStringLiteral("Folgende Dateien haben den neuen Tag, doch "
+                                                     "nicht ohne Weiteres:")) +
+                         QStringLiteral("\n\n") + writtenAside.join(QLatin1Char('\n'));
+        return parts;
+    }
+};
 
 } // namespace
 
@@ -906,7 +918,7 @@ void ctlAudio::writeTagsOf(const QList<AudioRecord> &rows)
     // One file after the other, with the progress window: a file that
     // keeps its tag is named with the reason and the run goes on; a Cancel
     // stops it between two files.
-    QList<ErrPair> failed;
+    TagRunFailures failed;
     qint32 reached = 0;
     AudioTagWriter::Run run;
     runWithProgress(qint32(rows.size()), GetString(48001, QStringLiteral("Tags schreiben")),
@@ -923,7 +935,7 @@ void ctlAudio::writeTagsOf(const QList<AudioRecord> &rows)
                         ErrPair err;
                         if (!writeTagOf(rec.Dateipfad, valueOf(ma2_strMedium, rec.nMedium),
                                         valueOf(ma2_strQuelle, rec.nQuelle), fields, err))
-                            failed << err;
+                            failed.add(rec.Dateipfad, err);
                         return true;
                     });
     const QString unsynced = finishTagRun(run);
@@ -936,7 +948,7 @@ void ctlAudio::writeTagsOf(const QList<AudioRecord> &rows)
                      valueOf(ma2_strQuelle, rec.nQuelle)))
             notReached << QDir::toNativeSeparators(rec.Dateipfad);
     }
-    QStringList parts = tagFailureParts(failed);
+    QStringList parts = failed.messageParts();
     if (!notReached.isEmpty())
         parts << GetString(48005, QStringLiteral("Abgebrochen: Der Tag dieser %1 Dateien wurde "
                                                  "nicht geschrieben; sie behalten ihren alten "
@@ -950,11 +962,12 @@ void ctlAudio::writeTagsOf(const QList<AudioRecord> &rows)
         parts << unsynced;
     if (!parts.isEmpty())
         message(parts.join(QStringLiteral("\n\n")), Icon::Warning);
+    failed.kept.showList(window());
 }
 
 void ctlAudio::mnuAudioTagWriteBack_Click()
 {
-    QList<ErrPair> failed;
+    TagRunFailures failed;
     AudioTagWriter::Run run;
     const QStringList notReachedIDs =
         runOverSelectedRows(GetString(48001, QStringLiteral("Tags schreiben")),
@@ -963,7 +976,7 @@ void ctlAudio::mnuAudioTagWriteBack_Click()
                                     return;
                                 ErrPair err;
                                 if (!WriteMediaTag(false, err))
-                                    failed << err;
+                                    failed.add(m_rec.Dateipfad, err);
                             });
     const QString unsynced = finishTagRun(run);
     // Every file that kept its old tag is named with the reason; the
@@ -978,7 +991,7 @@ void ctlAudio::mnuAudioTagWriteBack_Click()
                      listValue(ma2_strQuelle, rec.nQuelle)))
             notReached << QDir::toNativeSeparators(rec.Dateipfad);
     }
-    QStringList parts = tagFailureParts(failed);
+    QStringList parts = failed.messageParts();
     if (!notReached.isEmpty())
         parts << GetString(48011, QStringLiteral("Abgebrochen: Der Tag dieser %1 Dateien wurde "
                                                  "nicht geschrieben; sie behalten ihren alten "
@@ -991,6 +1004,7 @@ void ctlAudio::mnuAudioTagWriteBack_Click()
         parts << unsynced;
     if (!parts.isEmpty())
         message(parts.join(QStringLiteral("\n\n")), Icon::Warning);
+    failed.kept.showList(window());
 }
 
 // ------------------------------------------------------------------ runs over rows

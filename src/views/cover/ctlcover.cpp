@@ -234,6 +234,7 @@ void ctlCover::setInputBox(CoverInputBox box)
 ctlCover::ctlCover(QWidget *parent) : CategoryViewBase(parent)
 {
     setObjectName(Module);
+    mstrCDCaption = GetString(977, QStringLiteral("CD's"));
     buildPanel();
     buildMenus();
     ClearDetails();

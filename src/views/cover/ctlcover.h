@@ -235,7 +235,9 @@ private:
     CoverEntry m_entry;
     QList<DiscImage> m_discs;
     QString mstrActiveCoverSide = QStringLiteral("Front");
-    QString mstrCDCaption = QStringLiteral("CD's");
+    // The disc box's word until a cover type names another; localised as
+    // the view is made.
+    QString mstrCDCaption;
     LookupList ma2_strCoverTypen;
     LookupList ma2_strCoverKategorien;
     QList<QImage> ma1_picCoverTypIcons;

@@ -170,9 +170,12 @@ bool ctlVideo::GetANDSetFileInfos(const QString &strFileName, bool blnIsNewEntry
     const QFileInfo file(strFileName);
     // Nothing is made of a file that is not there: no empty entry stays.
     if (!file.isFile()) {
-        err.lngErrNo = 53;
+        // A pipe or a device is there, but is no file to read.
+        err.lngErrNo = file.exists() ? 75 : 53;
         err.strErrDescr =
-            GetString(56002, QStringLiteral("Die Datei wurde nicht gefunden: ")) + strFileName;
+            (file.exists() ? UnreadFiles::notAFileText()
+                           : GetString(56002, QStringLiteral("Die Datei wurde nicht gefunden: "))) +
+            strFileName;
         logError(err, QStringLiteral("Function"), QStringLiteral("GetANDSetFileInfos"));
         return false;
     }

@@ -1,0 +1,56 @@
+#include "views/audio/tagrefusals.h"
+
+#include "media/filelistwindow.h"
+#include "platform/services.h"
+
+#include <QDir>
+#include <QStringList>
+
+namespace {
+
+QString heading()
+{
+    return GetString(48003, QStringLiteral("Der Tag folgender Dateien konnte nicht geschrieben "
+                                           "werden; die Dateien sind unverändert:"));
+}
+
+} // namespace
+
+void TagRefusals::add(const QString &path, const QString &description)
+{
+    // The list names the file on a line of its own; its reason follows.
+    const QString named = path + QStringLiteral(": ");
+    QString reason = description.startsWith(named) ? description.mid(named.size()) : description;
+    reason.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    m_files.append({QDir::toNativeSeparators(path), reason, description});
+}
+
+QString TagRefusals::messagePart() const
+{
+    if (m_files.isEmpty())
+        return QString();
+    if (m_files.size() == 1)
+        return heading() + QStringLiteral("\n\n") + m_files.first().description;
+    return GetString(48040, QStringLiteral("Der Tag von %1 Dateien konnte nicht geschrieben "
+                                           "werden; die Dateien sind unverändert. Ein eigenes "
+                                           "Fenster nennt jede mit dem Grund."))
+        .arg(m_files.size());
+}
+
+FileListWindow *TagRefusals::showList(QWidget *owner) const
+{
+    if (m_files.size() < 2)
+        return nullptr;
+    QStringList lines;
+    for (const File &file : m_files)
+        lines << file.path << QStringLiteral("    ") + file.reason;
+    auto *window = new FileListWindow(
+        GetString(48041, QStringLiteral("Nicht geschriebene Tags")),
+        GetString(48042, QStringLiteral("Der Tag dieser %1 Dateien konnte nicht geschrieben "
+                                        "werden; die Dateien sind unverändert:"))
+            .arg(m_files.size()),
+        lines.join(QLatin1Char('\n')), QStringLiteral("Audio-Modul.html#TagRefusals"), owner);
+    window->setObjectName(windowName());
+    FileListWindow::showWindow(window);
+    return window;
+}

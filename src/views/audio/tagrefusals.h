@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class FileListWindow;
+class QWidget;
+
+// The files of a run of tag writes that kept their old tag, each with its
+// reason. One file is named in the run's message; more are only counted
+// there and listed in a window of their own that scrolls, so that the
+// message stays within the screen however many files there are.
+class TagRefusals
+{
+public:
+    // A file that kept its tag, with the write's description of why (the
+    // file's path, ": " and the reason).
+    void add(const QString &path, const QString &description);
+
+    qsizetype size() const { return m_files.size(); }
+    bool isEmpty() const { return m_files.isEmpty(); }
+
+    // Their part of the run's message; empty when no file kept its tag.
+    QString messagePart() const;
+
+    // After the message: the window that lists the files, shown without
+    // blocking, for more than one file; null otherwise.
+    FileListWindow *showList(QWidget *owner) const;
+
+    // The window's name (its help page is found by it).
+    static QString windowName() { return QStringLiteral("frmTagsNotWritten"); }
+
+private:
+    struct File
+    {
+        QString path;
+        QString reason;
+        QString description;
+    };
+    QList<File> m_files;
+};
