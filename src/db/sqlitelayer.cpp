@@ -592,20 +592,29 @@ bool applyFileSettings(sqlite3 *h, QString *errorText)
     return true;
 }
 
-bool beginWrite(const QSqlDatabase &db, QString *errorText)
+bool beginWrite(const QSqlDatabase &db, QSqlError &error)
 {
     sqlite3 *h = handle(db);
     if (!h) {
-        if (errorText)
-            *errorText = QStringLiteral("connection not open");
+        error =
+            QSqlError(QString(), QStringLiteral("connection not open"), QSqlError::ConnectionError);
         return false;
     }
     const bool readOnly = sqlite3_db_readonly(h, "main") == 1;
     QSqlQuery q(db);
     if (q.exec(readOnly ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE")))
         return true;
+    error = q.lastError();
+    return false;
+}
+
+bool beginWrite(const QSqlDatabase &db, QString *errorText)
+{
+    QSqlError error;
+    if (beginWrite(db, error))
+        return true;
     if (errorText)
-        *errorText = q.lastError().text();
+        *errorText = error.text();
     return false;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 
 struct sqlite3;
@@ -109,6 +110,8 @@ bool applyFileSettings(sqlite3 *db, QString *errorText = nullptr);
 // while another connection writes. A read-only connection gets a plain
 // BEGIN. False with the engine's text in errorText when refused.
 bool beginWrite(const QSqlDatabase &db, QString *errorText = nullptr);
+// The same, with the engine's error as QtSql gives it.
+bool beginWrite(const QSqlDatabase &db, QSqlError &error);
 
 // Registers the same on a raw handle (used by prepare()).
 bool registerFunctions(sqlite3 *db, QString *errorText = nullptr);
