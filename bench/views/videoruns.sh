@@ -18,7 +18,8 @@
 # generated (a return's copy first gets its lending, the delete's the
 # delete with files), once with the engine's default settings and once with
 # the settings the program gives its connection for a run (foreign_keys,
-# temp_store MEMORY, its cache size; secure_delete stays the engine's). Cold: the pages
+# synchronous EXTRA, temp_store MEMORY, its cache size; secure_delete stays
+# the engine's). Cold: the pages
 # of both sides' catalogues are dropped from the system's file cache before
 # each run; warm: both are read through before each run (the system drops
 # pages of files read long ago). Each line gives the median with its spread and
@@ -60,11 +61,12 @@ cp "$pristine" "$work/Tavlin.db"
 mkdir "$work/trace"
 
 # The settings the program gives its connection for a run over many
-# entries: its own and the run's (the catalogue whole in the page cache
-# with room beside it, at most 64 MB).
+# entries: its own (a commit syncs the folder after removing its journal)
+# and the run's (the catalogue whole in the page cache with room beside
+# it, at most 64 MB).
 kib=$(( $(stat -c %s "$pristine") / 1024 + 16384 ))
 [ "$kib" -gt 65536 ] && kib=65536
-same="PRAGMA foreign_keys = ON; PRAGMA temp_store = MEMORY; PRAGMA cache_size = -$kib;"
+same="PRAGMA foreign_keys = ON; PRAGMA synchronous = EXTRA; PRAGMA temp_store = MEMORY; PRAGMA cache_size = -$kib;"
 
 # Run after each of the program's runs: the shell's writes of that run on a
 # fresh copy, with the engine's defaults and with the program's settings,

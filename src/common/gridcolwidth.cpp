@@ -3,6 +3,7 @@
 #include "common/commonerrors_p.h"
 #include "common/commonsql_p.h"
 #include "db/dbconnection.h"
+#include "db/sqlitelayer.h"
 
 #include <QHeaderView>
 #include <QSqlError>
@@ -110,7 +111,7 @@ bool GridColWidth::SetColWidth(QAbstractItemView *flgGrid2Config, const QString 
         return true;
     }
 
-    const bool ownTransaction = db.transaction();
+    const bool ownTransaction = SqliteLayer::beginWrite(db);
     const QString update =
         QStringLiteral("UPDATE %1 SET Spaltenbreite = ? WHERE ID = ?").arg(strColTable);
     for (int column = 1; column <= ids.size(); ++column) {

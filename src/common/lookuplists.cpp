@@ -6,6 +6,7 @@
 #include "common/lookuporder.h"
 #include "common/menucontrolarray.h"
 #include "db/dbconnection.h"
+#include "db/sqlitelayer.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -531,7 +532,7 @@ bool SavemSelection(const QString &strSelectSQL, const QString &strInsertPrefix,
 
     QSqlDatabase db = connectionFor(DB_MAIN);
     // Inside a caller's transaction this joins it; otherwise it is our own.
-    const bool ownTransaction = db.transaction();
+    const bool ownTransaction = SqliteLayer::beginWrite(db);
     const auto runFor = [&](const QString &sql, const QString &id) {
         bool ok = false;
         const qint32 key = id.toInt(&ok);

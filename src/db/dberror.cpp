@@ -1,5 +1,8 @@
 #include "db/dberror.h"
 
+#include "db/sqlitelayer.h"
+#include "platform/services.h"
+
 #include <QSqlError>
 #include <sqlite3.h>
 
@@ -57,6 +60,23 @@ void fill(ErrPair &err, const QSqlError &error, const QString &module, const QSt
     if (text.isEmpty())
         text = error.driverText();
     err.strErrDescr = Krondel::errorText(text, module, kind, procedure);
+}
+
+bool isHeldByAnother(const QString &engineText)
+{
+    return engineText.contains(QLatin1String("database is locked"), Qt::CaseInsensitive) ||
+           engineText.contains(QLatin1String("database table is locked"), Qt::CaseInsensitive) ||
+           engineText.contains(QLatin1String("database is busy"), Qt::CaseInsensitive);
+}
+
+QString reasonForUser(const QString &engineText)
+{
+    if (!isHeldByAnother(engineText))
+        return engineText;
+    return GetString(9241, QStringLiteral("Ein anderes Programm hält den Katalog zum Schreiben "
+                                          "fest; Tavlin hat %1 Sekunden darauf gewartet, dass er "
+                                          "wieder frei wird."))
+        .arg(SqliteLayer::BusyWaitMs / 1000);
 }
 
 } // namespace DbError

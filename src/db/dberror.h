@@ -44,6 +44,17 @@ qint32 fromSqlError(const QSqlError &error);
 void fill(ErrPair &err, const QSqlError &error, const QString &module, const QString &kind,
           const QString &procedure);
 
+// Whether the engine's text says that another connection held a lock for
+// longer than the engine waits ("database is locked", "database table is
+// locked").
+bool isHeldByAnother(const QString &engineText);
+
+// The reason of a refused write as the user reads it: for a lock another
+// program held past the wait, that it holds the catalogue and how long the
+// program waited, in the user's language; any other reason as the engine
+// gave it.
+QString reasonForUser(const QString &engineText);
+
 // True for the numbers a lost or closed connection gives.
 inline bool isConnectionLoss(qint32 number)
 {

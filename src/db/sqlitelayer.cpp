@@ -558,6 +558,8 @@ bool prepare(QSqlDatabase &db, QString *errorText)
     }
     sqlite3_extended_result_codes(h, 1);
     RowWatch::install(h);
+    if (!applyFileSettings(h, errorText))
+        return false;
     QSqlQuery q(db);
     // secure_delete stays as the engine is built (Debian's zeroes what is
     // deleted): a deleted entry, its remark or its cover, is gone from the
@@ -570,6 +572,50 @@ bool prepare(QSqlDatabase &db, QString *errorText)
     // The statement is closed before functions are registered.
     q.finish();
     return registerFunctions(h, errorText);
+}
+
+bool applyFileSettings(sqlite3 *h, QString *errorText)
+{
+    if (!h) {
+        if (errorText)
+            *errorText = QStringLiteral("no database handle");
+        return false;
+    }
+    sqlite3_busy_timeout(h, BusyWaitMs);
+    char *message = nullptr;
+    if (sqlite3_exec(h, "PRAGMA synchronous=EXTRA", nullptr, nullptr, &message) != SQLITE_OK) {
+        if (errorText)
+            *errorText = QString::fromUtf8(message ? message : sqlite3_errmsg(h));
+        sqlite3_free(message);
+        return false;
+    }
+    return true;
+}
+
+bool beginWrite(const QSqlDatabase &db, QSqlError &error)
+{
+    sqlite3 *h = handle(db);
+    if (!h) {
+        error =
+            QSqlError(QString(), QStringLiteral("connection not open"), QSqlError::ConnectionError);
+        return false;
+    }
+    const bool readOnly = sqlite3_db_readonly(h, "main") == 1;
+    QSqlQuery q(db);
+    if (q.exec(readOnly ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE")))
+        return true;
+    error = q.lastError();
+    return false;
+}
+
+bool beginWrite(const QSqlDatabase &db, QString *errorText)
+{
+    QSqlError error;
+    if (beginWrite(db, error))
+        return true;
+    if (errorText)
+        *errorText = error.text();
+    return false;
 }
 
 QString selectTopWithTies(const QString &columns, const QString &statement, const QString &orderBy,

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 
 struct sqlite3;
@@ -81,10 +82,36 @@ inline const QString CollationName = QStringLiteral("UNOCASE");
 // The connection's sqlite3 handle; null when it is not an open QSQLITE one.
 sqlite3 *handle(const QSqlDatabase &db);
 
+// The longest a run of this program holds the catalogue's write lock at a
+// stretch: its pause before the first entry, and one commit interval of its
+// grouped writes after it (ms).
+constexpr int LongestRunHoldMs = 1500 + 1000;
+// How long a statement waits for another connection's lock before the
+// engine gives up (ms): such a hold, with room for the commit that ends it
+// on a slow disk or a network share.
+constexpr int BusyWaitMs = LongestRunHoldMs + 2500;
+
 // Switches foreign keys on and registers the collation, like() and the Jet
 // functions on an open connection; secure_delete keeps the engine's
-// default. On failure returns false and fills errorText when given.
+// default. Sets the engine's file settings too (applyFileSettings()). On
+// failure returns false and fills errorText when given.
 bool prepare(QSqlDatabase &db, QString *errorText = nullptr);
+
+// What every connection of the program sets on its handle: it waits
+// BusyWaitMs for another connection's lock, and a commit is on the disk
+// when it returns, the removal of its journal included (synchronous=EXTRA
+// syncs the folder after it; the journal stays in DELETE mode, so that a
+// catalogue on a network share and a copied file keep working).
+bool applyFileSettings(sqlite3 *db, QString *errorText = nullptr);
+
+// Opens a write transaction: BEGIN IMMEDIATE, which takes the write lock
+// at once (waiting for it as any statement does), so that no read of the
+// transaction has to be upgraded later, which the engine refuses at once
+// while another connection writes. A read-only connection gets a plain
+// BEGIN. False with the engine's text in errorText when refused.
+bool beginWrite(const QSqlDatabase &db, QString *errorText = nullptr);
+// The same, with the engine's error as QtSql gives it.
+bool beginWrite(const QSqlDatabase &db, QSqlError &error);
 
 // Registers the same on a raw handle (used by prepare()).
 bool registerFunctions(sqlite3 *db, QString *errorText = nullptr);

@@ -9,9 +9,6 @@
 #include <limits>
 #include <sqlite3.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 namespace {
 
 bool inTransaction(const QSqlDatabase &db)
@@ -115,7 +112,7 @@ WriteScope::WriteScope(const QSqlDatabase &db) : m_db(db)
     if (m_nested) {
         m_open = execCached(m_db, QStringLiteral("SAVEPOINT ") + ScopeSavepoint, m_error);
     } else {
-        m_open = exec(QStringLiteral("BEGIN"));
+        m_open = SqliteLayer::beginWrite(m_db, &m_error);
     }
 }
 
@@ -212,7 +209,7 @@ bool GroupedWrites::begin()
         m_error = QStringLiteral("connection not open");
         return false;
     }
-    if (!exec(QStringLiteral("BEGIN")))
+    if (!SqliteLayer::beginWrite(m_db, &m_error))
         return false;
     m_open = true;
     m_sinceCommit.start();
@@ -275,15 +272,15 @@ void GroupedWrites::writeOut()
     if (!h || sqlite3_db_cacheflush(h) != SQLITE_OK)
         return;
     // The pages are in the file now, the journal synced before them, so a
-    // crash still rolls them back; their way to the disk starts here.
-    const char *file = sqlite3_db_filename(h, "main");
-    if (!file || !*file)
+    // crash still rolls them back; their way to the disk starts here. The
+    // sync goes through the engine's own open file: a descriptor of our
+    // own, once closed, would take the engine's locks on the file with it
+    // (POSIX locks belong to the process), and the next program to open
+    // the catalogue would roll its journal back under the open group.
+    sqlite3_file *file = nullptr;
+    if (sqlite3_file_control(h, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+        !file->pMethods || file->pMethods->xSync(file, SQLITE_SYNC_NORMAL) != SQLITE_OK)
         return;
-    const int fd = ::open(file, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fdatasync(fd);
-    ::close(fd);
     StopPoint::reach("groupedwrites.writtenout");
 }
 

@@ -59,8 +59,8 @@ bool count(const QString &table, qint64 &n, ErrPair &err)
 template <typename F> bool inTransaction(ErrPair &err, const QString &procedure, F work)
 {
     QSqlDatabase db = mainDb();
-    if (!db.transaction()) {
-        DbError::fill(err, db.lastError(), Module, QStringLiteral("Function"), procedure);
+    if (QSqlError begun; !SqliteLayer::beginWrite(db, begun)) {
+        DbError::fill(err, begun, Module, QStringLiteral("Function"), procedure);
         return false;
     }
     if (!work()) {

@@ -6,6 +6,7 @@
 #include "controls/ctlorvane.h"
 #include "db/dbconnection.h"
 #include "db/dberror.h"
+#include "db/sqlitelayer.h"
 #include "maintenance/columnsql.h"
 #include "platform/services.h"
 
@@ -217,8 +218,8 @@ bool frmFindDublettenEntries::search(const QStringList &columns, bool fileOnly,
         // NULL-safe: empty values form a group of their own.
         same << QStringLiteral("r.%1 IS g.%1").arg(c);
     }
-    if (!db.transaction())
-        return fail(db.lastError());
+    if (QSqlError begun; !SqliteLayer::beginWrite(db, begun))
+        return fail(begun);
     dropWorkTables();
     if (!q.exec(QStringLiteral("DELETE FROM ") + work))
         return fail(q.lastError());

@@ -7,6 +7,7 @@
 #include "controls/twips.h"
 #include "db/dbconnection.h"
 #include "db/dberror.h"
+#include "db/sqlitelayer.h"
 #include "media/directorywalker.h"
 #include "platform/services.h"
 #include "shared/apphelp.h"
@@ -560,8 +561,8 @@ bool frmFindNoLinkEntries::deleteEntries(const QList<qint64> &ids, int &deleted,
     deleted = 0;
     const QString proc = QStringLiteral("cmdKillSelectedEntries_Click");
     QSqlDatabase db = mainDb();
-    if (!db.transaction())
-        return fail(err, db.lastError(), proc);
+    if (QSqlError begun; !SqliteLayer::beginWrite(db, begun))
+        return fail(err, begun, proc);
     const QString table =
         blnAudio ? QStringLiteral("tblAudioMain") : QStringLiteral("tblVideoMain");
     const QString kategorie = blnAudio ? QStringLiteral("Audio") : QStringLiteral("Video");

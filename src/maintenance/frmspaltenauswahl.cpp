@@ -6,6 +6,7 @@
 #include "controls/ctlorvane.h"
 #include "db/dbconnection.h"
 #include "db/dberror.h"
+#include "db/sqlitelayer.h"
 #include "maintenance/columnsql.h"
 #include "maintenance/frmspaltensortierung.h"
 #include "platform/services.h"
@@ -611,8 +612,8 @@ bool frmSpaltenauswahl::storeChoice(ErrPair &err)
         DbError::fill(err, e, FormName, QStringLiteral("Sub"), QStringLiteral("cmdOK_Click"));
         return false;
     };
-    if (!db.transaction())
-        return dbFail(db.lastError());
+    if (QSqlError begun; !SqliteLayer::beginWrite(db, begun))
+        return dbFail(begun);
     const auto undo = [&] {
         db.rollback();
         ColumnSql::setSortSetting(mstrActiveTab, mstrActiveUsing, oldSort);

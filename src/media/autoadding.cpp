@@ -1,6 +1,7 @@
 #include "media/autoadding.h"
 
 #include "db/dbconnection.h"
+#include "db/dberror.h"
 #include "errlog/krondel.h"
 #include "media/directorywalker.h"
 #include "media/frmanimationautoadding.h"
@@ -97,7 +98,8 @@ bool AutoAdding::AddFiles(const QString &strStartLocation, const QString &strTab
         if (m_started && !mblnAbort) {
             const quint8 setting = g_objUser ? g_objUser->AutoImportSetting() : 0;
             bool completed = true;
-            for (const QString &file : std::as_const(found)) {
+            for (qsizetype i = 0; i < found.size(); ++i) {
+                const QString &file = found.at(i);
                 if (mblnAbort) {
                     completed = false;
                     break;
@@ -113,10 +115,15 @@ bool AutoAdding::AddFiles(const QString &strStartLocation, const QString &strTab
                 case 1: {
                     const bool known =
                         CheckDBEntry(file, setting == 1 ? &a2_strUpdateFiles : nullptr, checked);
-                    if (!checked)
+                    if (!checked && !m_problems.catalogueHeld.isEmpty()) {
+                        // Every further file would wait as long for the
+                        // same lock: the scan stops below.
+                        m_problems.notCompared = found.size() - i;
+                    } else if (!checked) {
                         m_problems.uncheckedFiles << file;
-                    else if (!known)
+                    } else if (!known) {
                         a1_strFiles << file;
+                    }
                     break;
                 }
                 case 2:
@@ -125,6 +132,8 @@ bool AutoAdding::AddFiles(const QString &strStartLocation, const QString &strTab
                 default:
                     break;
                 }
+                if (m_problems.notCompared > 0)
+                    break;
             }
             result = completed;
         }
@@ -228,6 +237,8 @@ bool AutoAdding::CheckDBEntry(const QString &fullPath, QList<UpdateFile> *update
     q.addBindValue(QFileInfo(fullPath).fileName());
     q.addBindValue(fullPath);
     if (!q.exec()) {
+        if (DbError::isHeldByAnother(q.lastError().text()))
+            m_problems.catalogueHeld = q.lastError().text();
         Krondel::logError(3001, q.lastError().text() +
                                     Krondel::errorPlace(QStringLiteral("AutoAdding"),
                                                         QStringLiteral("Function"),

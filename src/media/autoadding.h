@@ -31,6 +31,11 @@ struct ScanProblems
     // Files of a wanted type whose names the program cannot carry (see
     // DirectoryWalker::namesNotCarried); they are not read.
     QStringList namesNotCarried;
+    // The engine's text when another program held the catalogue past the
+    // wait: the scan stopped there, and notCompared files found were not
+    // compared with the catalogue (the one it stopped at included).
+    QString catalogueHeld;
+    qsizetype notCompared = 0;
 };
 
 // Finds the media files below a start folder whose extensions are wanted

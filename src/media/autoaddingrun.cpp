@@ -197,7 +197,20 @@ AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host)
                               types, files, updates, scanCancelled, scanErr);
                 problems = scan.problems();
             }
-            if (!scanCancelled) {
+            if (!scanCancelled && !problems.catalogueHeld.isEmpty()) {
+                // Told once, before any file is read: the files found after
+                // the first refused look would each wait as long.
+                Services::messages().show(
+                    GetString(61078, QStringLiteral("AutoAdding wurde beendet, bevor die "
+                                                    "gefundenen Dateien mit dem Katalog "
+                                                    "verglichen werden konnten; es wurde keine "
+                                                    "Datei eingelesen.")) +
+                        QLatin1Char(' ') + DbError::reasonForUser(problems.catalogueHeld) +
+                        QLatin1Char('\n') +
+                        GetString(61079, QStringLiteral("Nicht verglichene Dateien: %1"))
+                            .arg(problems.notCompared),
+                    Icon::Warning);
+            } else if (!scanCancelled) {
                 summary.ran = true;
                 const quint8 setting = g_objUser ? g_objUser->AutoImportSetting() : 0;
                 // Files whose names the program cannot carry are not read;
@@ -318,7 +331,9 @@ AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host)
                     ErrPair err;
                     ErrPair saveErr;
                     const int commitsBefore = commitsSeen;
+                    bool ran = false;
                     const bool kept = writes.entry([&] {
+                        ran = true;
                         read = view->GetANDSetFileInfos(path, isNew, err);
                         if (read)
                             stored = view->SaveChanges(&saveErr);
@@ -327,6 +342,15 @@ AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host)
                             group.append({path, isNew});
                         return done;
                     });
+                    if (!ran && !commitRefused) {
+                        // The catalogue refused the group's transaction
+                        // (another program held it past the wait): the file
+                        // was not read, and no other file would be.
+                        notStored << path;
+                        storeRefusal = withoutPlaces(writes.errorText());
+                        stop = true;
+                        return false;
+                    }
                     // The entry's savepoint could not be kept: nothing of it
                     // stays, and no commit took it.
                     if (done && !kept && commitsSeen == commitsBefore)

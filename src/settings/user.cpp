@@ -4,6 +4,7 @@
 #include "db/dbconnection.h"
 #include "db/dberror.h"
 #include "db/dbfiles.h"
+#include "db/sqlitelayer.h"
 #include "platform/services.h"
 
 #include <QLocale>
@@ -398,8 +399,8 @@ bool User::Save(ErrPair &err)
         return false;
     }
 
-    if (!db.transaction()) {
-        failQuery(err, db.lastError(), procedure, __LINE__);
+    if (QSqlError begun; !SqliteLayer::beginWrite(db, begun)) {
+        failQuery(err, begun, procedure, __LINE__);
         return false;
     }
     const auto rollBack = [&](const QSqlError &error, int line) {

@@ -267,8 +267,8 @@ bool inTransaction(QSqlDatabase db, ErrPair &err, const QString &procedure, Work
              QStringLiteral("Operation is not allowed when the object is closed."), procedure);
         return false;
     }
-    if (!db.transaction()) {
-        failSql(err, db.lastError(), procedure);
+    if (QSqlError begun; !SqliteLayer::beginWrite(db, begun)) {
+        failSql(err, begun, procedure);
         return false;
     }
     QSqlError error;

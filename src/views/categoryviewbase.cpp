@@ -837,7 +837,7 @@ CategoryViewBase::deleteEntries(const QStringList &ids, bool withFile, const Del
                    });
         if (!run.ok() && !run.err.strErrDescr.isEmpty())
             message << GetString(23045, QStringLiteral("Grund:")) + QLatin1Char(' ') +
-                           run.err.strErrDescr;
+                           DbError::reasonForUser(run.err.strErrDescr);
     }
     if (!files.isEmpty()) {
         if (!message.isEmpty())
@@ -891,7 +891,8 @@ void CategoryViewBase::tellNotChanged(const QStringList &given, const QString &r
                        return caption ? caption(ids.at(i)) : ids.at(i);
                    });
         if (!reason.isEmpty())
-            message << GetString(23045, QStringLiteral("Grund:")) + QLatin1Char(' ') + reason;
+            message << GetString(23045, QStringLiteral("Grund:")) + QLatin1Char(' ') +
+                           DbError::reasonForUser(reason);
     }
     if (!goneNames.isEmpty()) {
         if (!message.isEmpty())

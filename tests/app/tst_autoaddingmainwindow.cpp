@@ -6,10 +6,12 @@
 #include "app/frmtavlin.h"
 #include "app/programparts.h"
 #include "common/general.h"
+#include "db/sqlitelayer.h"
 #include "media/autoaddingrun.h"
 #include "media/frmanimationautoadding.h"
 #include "media/playerlayer.h"
 #include "media/unreadfiles.h"
+#include "support/otherwriter.h"
 #include "tree/ctl_treeview.h"
 #include "views/audio/audiostore.h"
 #include "views/audio/ctlaudio.h"
@@ -17,6 +19,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -64,6 +67,71 @@ QStringList listRows(const LookupList &list)
         out << list.row(i).id + QLatin1Char('|') + list.row(i).value;
     return out;
 }
+
+// An automatic adding over copies of fixtures in a folder, started from the
+// main window of the given module: what the summary showed as added (and
+// refreshed) lands in cells.
+struct Adding
+{
+    QString folder;
+    QStringList names;
+    QStringList cells;
+    std::unique_ptr<frmTavlin> window;
+
+    // setting 1: the files have entries already, which the adding
+    // refreshes.
+    bool setUp(AppWorld &world, int modul, const QStringList &files, int setting = 0)
+    {
+        ErrPair err;
+        if (!world.openCatalogue(err) || !AppWorld::loadUser(err)) {
+            qWarning("%s", qPrintable(err.strErrDescr));
+            return false;
+        }
+        folder = world.path(QStringLiteral("files"));
+        QDir().mkpath(folder);
+        for (int i = 0; i < files.size(); ++i) {
+            names << QString(QChar(u'a' + i)) + QLatin1Char('_') + files.at(i);
+            if (!QFile::copy(QStringLiteral(TAVLIN_TEST_DATA "/media/") + files.at(i),
+                             folder + QLatin1Char('/') + names.last()))
+                return false;
+        }
+        if (setting == 1) {
+            const bool audio = modul == 1;
+            QSqlQuery q(QSqlDatabase::database(g_conMainDB));
+            q.prepare(
+                QStringLiteral("INSERT INTO %1 (ID, %2, Dateiname, Dateipfad, %3, "
+                               "Schreibgeschützt) VALUES (?, 'Old', ?, ?, 0, 0)")
+                    .arg(audio ? QStringLiteral("tblAudioMain") : QStringLiteral("tblVideoMain"),
+                         audio ? QStringLiteral("Liedtitel") : QStringLiteral("Filmtitel"),
+                         audio ? QStringLiteral("IsCD") : QStringLiteral("IsDVD")));
+            for (int i = 0; i < names.size(); ++i) {
+                q.addBindValue(50 + i);
+                q.addBindValue(names.at(i));
+                q.addBindValue(folder + QLatin1Char('/') + names.at(i));
+                if (!q.exec())
+                    return false;
+            }
+        }
+        g_objUser->setAudioModuleIsActive(true);
+        g_objUser->setVideoModuleIsActive(true);
+        g_objUser->setStartupModule(modul);
+        g_objUser->setDVDArchivIsActive(false);
+        g_objUser->setAutoImportSetting(quint8(setting));
+        g_objUser->setAutoFilterAudioAutoSync(false);
+        ProgramParts::registerAll();
+        window = std::make_unique<frmTavlin>();
+        window->Form_Load();
+        window->show();
+        General::setFolderChooser([this](QWidget *, const QString &) { return folder; });
+        AutoAddingRun::setSummaryWait([this, setting](frmAnimationAutoAdding *summary) {
+            cells << summary->flgDetails->item(1, 1)->text();
+            if (setting == 1)
+                cells << summary->flgDetails->item(1, 2)->text();
+        });
+        PlayerLayer::setUrlOpener([](const QUrl &) { return true; });
+        return true;
+    }
+};
 
 } // namespace
 
@@ -382,7 +450,8 @@ private Q_SLOTS:
                 QStringLiteral("flac_tags.flac|Flac Title|") + by + "Blues|1985|7|FLAC|FLAC",
                 QStringLiteral("mp3_ape_id3v1.mp3|Ape Title|") + by + "Jazz|1994|9|MP3|MP3",
                 QStringLiteral("mp3_id3v23.mp3|Second Title|") + by + "Rock|1999|3|MP3|MP3",
-                QStringLiteral("mp3_id3v24.mp3|Dritter Titel äöü|") + by + "Pop (Live)|2010|12|MP3|MP3",
+                QStringLiteral("mp3_id3v24.mp3|Dritter Titel äöü|") + by +
+                    "Pop (Live)|2010|12|MP3|MP3",
                 QStringLiteral("mp3_tsse_id3v1.mp3|Tsse Title|") + by + "Rock|2004|6|MP3|MP3",
                 QStringLiteral("mp4_aac.m4a|Mp4 Title|") + by + "Jazz|2015|5|MP4|MP4",
                 QStringLiteral("ogg_tags.ogg|Ogg Title|") + by + "Rock|2021||OGG|OGG",
@@ -589,6 +658,9 @@ private Q_SLOTS:
             QVERIFY2(hold.exec(QStringLiteral("BEGIN IMMEDIATE")),
                      qPrintable(hold.lastError().text()));
         }
+        // The engine waits a moment, not the program's seconds.
+        QVERIFY(QSqlQuery(QSqlDatabase::database(g_conMainDB))
+                    .exec(QStringLiteral("PRAGMA busy_timeout = 100")));
         const auto release = qScopeGuard([&holderName] {
             {
                 QSqlDatabase holder = QSqlDatabase::database(holderName, false);
@@ -599,8 +671,7 @@ private Q_SLOTS:
         });
         const QDir lists(AutoAddingRun::errorListFolder());
         const auto listsWritten = [&lists] {
-            return lists.entryList({UnreadFiles::fileNamePrefix() + QLatin1Char('*')},
-                                   QDir::Files);
+            return lists.entryList({UnreadFiles::fileNamePrefix() + QLatin1Char('*')}, QDir::Files);
         };
         const QStringList listsBefore = listsWritten();
         w.CreateNewAutoAddEntry();
@@ -623,6 +694,127 @@ private Q_SLOTS:
                             .arg(title, table)),
                  entries);
         w.close();
+    }
+
+    // Another program writes the catalogue while the files are added: it
+    // holds its write lock as long as a run of this program can hold it at
+    // a stretch. The adding waits for it: every file is added, nothing is
+    // told, and the other program's write stays.
+    void addingWaitsForAnotherProgramsWrite_data()
+    {
+        QTest::addColumn<int>("modul");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<int>("setting");
+        const QStringList audio{"mp3_id3v23.mp3", "flac_tags.flac", "ogg_tags.ogg"};
+        const QStringList video{"video_h264_aac.mkv", "video_mpeg1.mpg"};
+        QTest::newRow("audio") << 1 << "tblAudioMain" << audio << 0;
+        QTest::newRow("video") << 2 << "tblVideoMain" << video << 0;
+        QTest::newRow("audio, refreshed") << 1 << "tblAudioMain" << audio << 1;
+        QTest::newRow("video, refreshed") << 2 << "tblVideoMain" << video << 1;
+    }
+    void addingWaitsForAnotherProgramsWrite()
+    {
+        QFETCH(int, modul);
+        QFETCH(QString, table);
+        QFETCH(QStringList, files);
+        QFETCH(int, setting);
+        AppWorld world;
+        Adding adding;
+        QVERIFY(adding.setUp(world, modul, files, setting));
+        QProcess writer;
+        QVERIFY(OtherWriter::start(
+            writer,
+            QString::fromUtf8(sqlite3_db_filename(
+                SqliteLayer::handle(QSqlDatabase::database(g_conMainDB)), "main")),
+            SqliteLayer::LongestRunHoldMs));
+        adding.window->CreateNewAutoAddEntry();
+        QVERIFY(writer.waitForFinished(60000));
+        QCOMPARE(writer.exitCode(), 0);
+
+        QCOMPARE(world.shownTexts(), QStringList());
+        const QString all = QString::number(files.size());
+        const QStringList shown =
+            setting == 1 ? QStringList{QStringLiteral("0"), all} : QStringList{all};
+        QCOMPARE(adding.cells, shown);
+        QStringList added;
+        for (const QString &name : std::as_const(adding.names))
+            added << adding.folder + QLatin1Char('/') + name;
+        QCOMPARE(column(QStringLiteral("SELECT Dateipfad FROM %1 ORDER BY Dateipfad").arg(table)),
+                 added);
+        QCOMPARE(column(QStringLiteral("SELECT Person FROM tblLeiher WHERE Person = 'Carla'")),
+                 QStringList{QStringLiteral("Carla")});
+        adding.window->close();
+    }
+
+    // Another program holds the catalogue past the wait while the files
+    // found are compared with it: the adding stops at the first file,
+    // reads none, and tells once, in the user's language, what it did not
+    // do and why; no file is listed as unreadable.
+    void addingAgainstAHeldCatalogueTellsOnce_data()
+    {
+        QTest::addColumn<int>("modul");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QStringList>("files");
+        QTest::newRow("audio") << 1 << "tblAudioMain"
+                               << QStringList{"mp3_id3v23.mp3", "flac_tags.flac", "ogg_tags.ogg"};
+        QTest::newRow("video") << 2 << "tblVideoMain"
+                               << QStringList{"video_h264_aac.mkv", "video_mpeg1.mpg"};
+    }
+    void addingAgainstAHeldCatalogueTellsOnce()
+    {
+        QFETCH(int, modul);
+        QFETCH(QString, table);
+        QFETCH(QStringList, files);
+        AppWorld world;
+        Adding adding;
+        QVERIFY(adding.setUp(world, modul, files));
+        const QString holderName = QStringLiteral("holder");
+        {
+            const QSqlDatabase main = QSqlDatabase::database(g_conMainDB);
+            QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), holderName);
+            holder.setConnectOptions(main.connectOptions());
+            holder.setDatabaseName(main.databaseName());
+            QVERIFY(holder.open());
+            QSqlQuery hold(holder);
+            // Nobody may even read.
+            QVERIFY2(hold.exec(QStringLiteral("BEGIN EXCLUSIVE")),
+                     qPrintable(hold.lastError().text()));
+        }
+        const auto release = [&holderName] {
+            {
+                QSqlDatabase holder = QSqlDatabase::database(holderName, false);
+                QSqlQuery(holder).exec(QStringLiteral("ROLLBACK"));
+                holder.close();
+            }
+            QSqlDatabase::removeDatabase(holderName);
+        };
+        auto released = qScopeGuard(release);
+        // The engine waits a moment, not the program's seconds.
+        QVERIFY(QSqlQuery(QSqlDatabase::database(g_conMainDB))
+                    .exec(QStringLiteral("PRAGMA busy_timeout = 100")));
+        const QDir lists(AutoAddingRun::errorListFolder());
+        const auto listsWritten = [&lists] {
+            return lists.entryList({UnreadFiles::fileNamePrefix() + QLatin1Char('*')}, QDir::Files);
+        };
+        const QStringList listsBefore = listsWritten();
+        adding.window->CreateNewAutoAddEntry();
+
+        QCOMPARE(world.shownTexts(),
+                 QStringList{QStringLiteral("AutoAdding wurde beendet, bevor die gefundenen "
+                                            "Dateien mit dem Katalog verglichen werden konnten; "
+                                            "es wurde keine Datei eingelesen. Ein anderes "
+                                            "Programm hält den Katalog zum Schreiben fest; "
+                                            "Tavlin hat 5 Sekunden darauf gewartet, dass er "
+                                            "wieder frei wird.\nNicht verglichene Dateien: ") +
+                             QString::number(files.size())});
+        QCOMPARE(listsWritten(), listsBefore);
+        QCOMPARE(adding.cells, QStringList());
+        released.dismiss();
+        release();
+        QCOMPARE(column(QStringLiteral("SELECT count(*) FROM %1").arg(table)),
+                 QStringList{QStringLiteral("0")});
+        adding.window->close();
     }
 
     void cancelledFolderChoiceChangesNothing()
@@ -650,5 +842,13 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_AutoAddingMainWindow)
+int main(int argc, char **argv)
+{
+    if (const int child = OtherWriter::runIfAsked(argc, argv); child >= 0)
+        return child;
+    QApplication app(argc, argv);
+    tst_AutoAddingMainWindow test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_autoaddingmainwindow.moc"

@@ -15,6 +15,9 @@
 #include <cstring>
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 // Nesting writes and grouped runs on real SQLite files: what a failing entry,
 // a refused commit and a kill of the writing process leave behind.
 class TestWriteGroup : public QObject
@@ -40,6 +43,8 @@ private slots:
     void savepointsArePreparedOnceForARun();
     void heldGroupCommitsOnlyWhenReleasedOrIsDropped_data();
     void heldGroupCommitsOnlyWhenReleasedOrIsDropped();
+    void writtenOutGroupKeepsItsLockAgainstOtherPrograms_data();
+    void writtenOutGroupKeepsItsLockAgainstOtherPrograms();
 
 private:
     QTemporaryDir m_dir;
@@ -50,6 +55,7 @@ private:
 namespace {
 
 const char *const ChildFlag = "--write-child";
+const char *const OtherFlag = "--other-program";
 
 bool openDb(const QString &name, const QString &file, QSqlDatabase &db)
 {
@@ -106,6 +112,50 @@ int runChild(const char *file, int n, int interval)
             return 3;
     }
     return group.finish() ? 0 : 4;
+}
+
+// Another program at the file, as the stock shell is: it does not wait for
+// a lock. "lock" asks the system whether anyone holds the engine's lock
+// bytes, "read" counts the entries, "write" adds one. Prints what it saw.
+int runOther(const char *file, const char *what)
+{
+    if (std::strcmp(what, "lock") == 0) {
+        const int fd = ::open(file, O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return 2;
+        // The engine's lock bytes start at 1 GiB: pending, reserved, shared.
+        struct flock probe = {};
+        probe.l_type = F_WRLCK;
+        probe.l_whence = SEEK_SET;
+        probe.l_start = 0x40000000;
+        probe.l_len = 512;
+        const bool asked = ::fcntl(fd, F_GETLK, &probe) == 0;
+        ::close(fd);
+        if (!asked)
+            return 3;
+        std::printf("%s\n", probe.l_type == F_UNLCK ? "free" : "held");
+        return 0;
+    }
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(file, &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        return 4;
+    const bool read = std::strcmp(what, "read") == 0;
+    sqlite3_stmt *st = nullptr;
+    int rc = sqlite3_prepare_v2(db,
+                                read ? "SELECT count(*) FROM entry"
+                                     : "INSERT INTO entry(id, title) VALUES(1000000, 'other')",
+                                -1, &st, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW)
+        std::printf("%lld\n", sqlite3_column_int64(st, 0));
+    else if (rc == SQLITE_DONE)
+        std::printf("wrote\n");
+    else
+        std::printf("%s\n", (rc & 0xff) == SQLITE_BUSY ? "busy" : sqlite3_errstr(rc));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return 0;
 }
 
 } // namespace
@@ -516,6 +566,8 @@ void TestWriteGroup::savepointsArePreparedOnceForARun()
 
 int main(int argc, char **argv)
 {
+    if (argc == 4 && std::strcmp(argv[1], OtherFlag) == 0)
+        return runOther(argv[2], argv[3]);
     if (argc == 5 && std::strcmp(argv[1], ChildFlag) == 0) {
         QCoreApplication app(argc, argv);
         return runChild(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
@@ -608,3 +660,56 @@ void TestWriteGroup::heldGroupCommitsOnlyWhenReleasedOrIsDropped()
 }
 
 #include "tst_writegroup.moc"
+
+// A run that ends within its pause writes its group into the file ahead of
+// the commit. Until that commit the engine's lock must stay: another
+// program that opens the file meanwhile would take the journal for one left
+// by a crash and roll it back under the open group, and the group's commit
+// would then break the file. Whoever comes finds the catalogue busy, and
+// after the commit it holds the run's entries and nothing else.
+void TestWriteGroup::writtenOutGroupKeepsItsLockAgainstOtherPrograms_data()
+{
+    QTest::addColumn<QStringList>("others"); // what the other programs do, in turn
+    QTest::addColumn<QStringList>("saw");
+    QTest::newRow("a reader") << QStringList{"read"} << QStringList{"busy"};
+    QTest::newRow("a writer") << QStringList{"write"} << QStringList{"busy"};
+    QTest::newRow("a reader, then a writer")
+        << QStringList{"read", "write"} << QStringList{"busy", "busy"};
+    QTest::newRow("a look at the locks, then a reader")
+        << QStringList{"lock", "read"} << QStringList{"held", "busy"};
+}
+
+void TestWriteGroup::writtenOutGroupKeepsItsLockAgainstOtherPrograms()
+{
+    QFETCH(QStringList, others);
+    QFETCH(QStringList, saw);
+    const int entries = 300;
+    QStringList seen;
+    {
+        GroupedWrites group(m_db, 1000);
+        group.hold(true);
+        for (int id = 1; id <= entries; ++id)
+            QVERIFY(group.entry([&] { return writeEntry(m_db, id); }));
+        group.writeOut();
+        QVERIFY(QFileInfo::exists(m_file + QStringLiteral("-journal")));
+        for (const QString &other : std::as_const(others)) {
+            QProcess child;
+            child.start(QCoreApplication::applicationFilePath(),
+                        {QString::fromLatin1(OtherFlag), m_file, other});
+            QVERIFY(child.waitForFinished(60000));
+            QCOMPARE(child.exitCode(), 0);
+            seen << QString::fromUtf8(child.readAllStandardOutput()).trimmed();
+        }
+        group.hold(false);
+        QVERIFY2(group.finish(), qPrintable(group.errorText()));
+        QCOMPARE(group.committed(), qsizetype(entries));
+    }
+    QCOMPARE(seen, saw);
+    m_db.close();
+    QVERIFY(m_db.open());
+    QCOMPARE(count(m_db, QStringLiteral("SELECT count(*) FROM pragma_integrity_check "
+                                        "WHERE integrity_check <> 'ok'")),
+             0);
+    QCOMPARE(count(m_db, QStringLiteral("SELECT count(*) FROM entry")), qint64(entries));
+    QCOMPARE(count(m_db, QStringLiteral("SELECT count(*) FROM part")), qint64(2 * entries));
+}

@@ -1,5 +1,7 @@
 #include "db/migration/safetycopy.h"
 
+#include "db/sqlitelayer.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -65,7 +67,8 @@ bool backupCopy(const QString &from, const QString &to, QString &why)
     bool ok = sqlite3_open_v2(QFile::encodeName(from).constData(), &source, SQLITE_OPEN_READWRITE,
                               nullptr) == SQLITE_OK &&
               sqlite3_open_v2(QFile::encodeName(tempPath).constData(), &target,
-                              SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+                              SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+              SqliteLayer::applyFileSettings(source) && SqliteLayer::applyFileSettings(target);
     if (ok) {
         sqlite3_backup *backup = sqlite3_backup_init(target, "main", source, "main");
         ok = backup && sqlite3_backup_step(backup, -1) == SQLITE_DONE;

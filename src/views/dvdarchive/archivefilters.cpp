@@ -2,6 +2,7 @@
 
 #include "common/textcut.h"
 #include "db/dberror.h"
+#include "db/sqlitelayer.h"
 #include "views/viewnumbers.h"
 
 #include <QHash>
@@ -200,8 +201,8 @@ bool writeFolders(const QString &connection, const QList<Folder> &folders, ErrPa
         db.rollback();
         return false;
     };
-    if (!db.transaction())
-        return fail(db.lastError());
+    if (QSqlError begun; !SqliteLayer::beginWrite(db, begun))
+        return fail(begun);
     QSqlQuery remove(db);
     QSqlQuery insert(db);
     if (!remove.prepare(QStringLiteral("DELETE FROM tblTreeMedien WHERE substr(NodeName, 1, ?) "

@@ -2,6 +2,7 @@
 #include "platform/boundedread.h"
 
 #include "db/dberror.h"
+#include "db/sqlitelayer.h"
 #include "platform/services.h"
 
 #include <QDir>
@@ -291,8 +292,8 @@ bool importPackage(const QString &connection, const QString &folder, const QStri
                                              QStringLiteral("Sub"), Procedure);
         return false;
     }
-    if (!db.transaction()) {
-        dbFailure(err, db.lastError());
+    if (QSqlError begun; !SqliteLayer::beginWrite(db, begun)) {
+        dbFailure(err, begun);
         return false;
     }
     // The discs go into the transaction in batches while the file is read,
