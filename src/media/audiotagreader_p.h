@@ -86,6 +86,11 @@ qint32 GetNumericValue(const QString &strValue);
 
 bool isNumeric(const QString &text);
 
+// A number the media-info library answers; of several values joined with
+// " / " (the library gives one for each part of a stream it met, as
+// "44100 / 300164"), the first; 0 for no number.
+double mediaInfoNumber(const QString &answer);
+
 // The year a tag's date text gives: the text itself where it is a number,
 // the year of a full date ("2010-05-01"; TagLib joins an ID3v2.3 tag's
 // TYER and TDAT to one), none for any other text.
