@@ -199,6 +199,31 @@ public:
     }
 };
 
+// The fields of the ID3v2 tag at the start of an MPEG file whose header
+// is followed by an extended header: TagLib's walk over its frames stops
+// short of their end by the extended header's size (a last frame there is
+// lost to it), so they are parsed as the frames of a tag without one.
+TagLib::PropertyMap id3v2PropertiesPastExtendedHeader(TagLib::MPEG::File &file,
+                                                      TagLib::ID3v2::Tag &tag)
+{
+    const TagLib::ID3v2::Header *header = tag.header();
+    file.seek(0);
+    TagLib::ByteVector head = file.readBlock(TagLib::ID3v2::Header::size());
+    TagLib::ByteVector data = file.readBlock(header->tagSize());
+    if (head.size() != TagLib::ID3v2::Header::size() || !head.startsWith("ID3") ||
+        data.size() != header->tagSize() || !tag.extendedHeader())
+        return tag.properties();
+    if (header->unsynchronisation() && header->majorVersion() <= 3) {
+        data = TagLib::ID3v2::SynchData::decode(data);
+        head[5] = char(head[5] & ~0x80);
+    }
+    const unsigned int skip = tag.extendedHeader()->size();
+    if (skip > data.size())
+        return tag.properties();
+    head[5] = char(head[5] & ~0x40);
+    return AppendedId3v2Tag(head, data.mid(skip)).properties();
+}
+
 TagLib::PropertyMap appendedId3v2Properties(TagLib::File &file, long offset)
 {
     file.seek(offset);
@@ -222,7 +247,11 @@ QList<TagLib::PropertyMap> tagsInOrder(TagLib::File *file)
 {
     QList<TagLib::PropertyMap> maps;
     if (auto *mpeg = dynamic_cast<TagLib::MPEG::File *>(file)) {
-        addTag(maps, mpeg->ID3v2Tag(false));
+        TagLib::ID3v2::Tag *id3v2 = mpeg->ID3v2Tag(false);
+        if (id3v2 && id3v2->header()->extendedHeader())
+            maps << id3v2PropertiesPastExtendedHeader(*mpeg, *id3v2);
+        else
+            addTag(maps, id3v2);
         // TagLib reads only the ID3v2 tag at the start; one appended at the
         // end is the file's tag as well.
         const long trailing = trailingId3v2Offset(*mpeg);
@@ -645,24 +674,15 @@ bool id3v2ParseStopped(TagLib::MPEG::File &file)
         data = TagLib::ID3v2::SynchData::decode(data);
     unsigned int pos = 0;
     unsigned int end = data.size();
-    // TagLib takes the extended header's size off the end of the frames as
-    // well as off their start: its walk ends that much early.
-    unsigned int walkEnd = end;
+    // To the end of the frames, as the parse without the extended header
+    // goes (see tagsInOrder).
     if (header->extendedHeader() && tag->extendedHeader() &&
-        tag->extendedHeader()->size() <= data.size()) {
+        tag->extendedHeader()->size() <= data.size())
         pos += tag->extendedHeader()->size();
-        walkEnd -= tag->extendedHeader()->size();
-    }
-    if (header->footerPresent() && TagLib::ID3v2::Footer::size() <= end) {
+    if (header->footerPresent() && TagLib::ID3v2::Footer::size() <= end)
         end -= TagLib::ID3v2::Footer::size();
-        walkEnd =
-            walkEnd >= TagLib::ID3v2::Footer::size() ? walkEnd - TagLib::ID3v2::Footer::size() : 0;
-    }
     const unsigned int headerSize = version < 3 ? 6 : 10;
     while (end > headerSize && pos < end - headerSize) {
-        // A frame TagLib's walk no longer reaches.
-        if (walkEnd <= headerSize || pos >= walkEnd - headerSize)
-            return data[int(pos)] != 0;
         if (data[int(pos)] == 0)
             return false; // padding
         const TagLib::ByteVector rest = data.mid(pos);
