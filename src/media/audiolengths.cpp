@@ -159,10 +159,29 @@ MpegWalk walkMpegFrames(const QString &fileName, qint64 offset)
     if (!data)
         return walk;
     int kind = -1;
+    // Whether a frame of the stream stands at pos: a whole one.
+    const auto frameAt = [&](qint64 pos, MpegFrame &frame) {
+        if (pos + 4 > size)
+            return false;
+        frame = mpegFrame(data + pos);
+        return frame.length >= 4 && (kind < 0 || frame.kind == kind) && pos + frame.length <= size;
+    };
     for (qint64 pos = offset; pos + 4 <= size;) {
-        const MpegFrame frame = mpegFrame(data + pos);
-        if (frame.length < 4 || (kind >= 0 && frame.kind != kind) || pos + frame.length > size)
-            break;
+        MpegFrame frame;
+        if (!frameAt(pos, frame)) {
+            // Past a damaged place the stream goes on where a frame stands
+            // that another frame follows (or the end).
+            qint64 next = pos + 1;
+            for (; next + 4 <= size; ++next) {
+                MpegFrame after;
+                if (data[next] == 0xff && frameAt(next, frame) &&
+                    (next + frame.length == size || frameAt(next + frame.length, after)))
+                    break;
+            }
+            if (next + 4 > size)
+                break;
+            pos = next;
+        }
         kind = frame.kind;
         walk.sampleRate = frame.sampleRate;
         ++walk.frames;

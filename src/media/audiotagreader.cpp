@@ -889,8 +889,8 @@ KitValues readFile(const QString &fileName)
         }
     }
     const TagLib::AudioProperties *properties = ref.audioProperties();
-    // TagLib opens a file whose audio it does not know (AC-3 or FLAC in
-    // MP4, an Ogg file whose first stream is video, RF64) or in which it
+    // TagLib opens a file whose audio it does not know (AC-3, FLAC or Opus
+    // in MP4, an Ogg file whose first stream is video) or in which it
     // found no audio frame (it accepts an MPEG file of random bytes and
     // reports zeros): the media-info library reads its audio, and the tag
     // TagLib read keeps its fields.

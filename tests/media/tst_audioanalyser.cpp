@@ -529,6 +529,8 @@ private slots:
 
     void fixtures_data();
     void fixtures();
+    void framesOfAnMp3WithoutVbrHeaderAreCounted_data();
+    void framesOfAnMp3WithoutVbrHeaderAreCounted();
     void wideWaveFormsTakeTheirSizesFromDs64_data();
     void wideWaveFormsTakeTheirSizesFromDs64();
     void extendedHeaderKeepsTheLastFrame_data();
@@ -808,6 +810,48 @@ void TestAudioAnalyser::fixtures()
     else
         QVERIFY(rec.bytPicture.isEmpty());
     QCOMPARE(fx->logEntries(), 0);
+}
+
+void TestAudioAnalyser::framesOfAnMp3WithoutVbrHeaderAreCounted_data()
+{
+    QTest::addColumn<bool>("damaged");
+    QTest::addColumn<bool>("id3v1");
+    QTest::newRow("as encoded") << false << false;
+    QTest::newRow("a frame header damaged halfway") << true << false;
+    QTest::newRow("an ID3v1 tag at the end") << false << true;
+}
+
+// The length of an MP3 without a VBR header is its frames' (231 frames of
+// 1152 samples: 6.03 s): a damaged frame halfway loses that frame only,
+// and a tag after the frames is none.
+void TestAudioAnalyser::framesOfAnMp3WithoutVbrHeaderAreCounted()
+{
+    QFETCH(bool, damaged);
+    QFETCH(bool, id3v1);
+    QByteArray mp3 = fixtureBytes("mp3_vbr_no_xing.mp3");
+    if (damaged) {
+        // The frames (MPEG-1 Layer 3, 44.1 kHz) from the end of the ID3v2
+        // tag; the sync of the frame standing halfway made zero.
+        static const int kbits[] = {0,   32,  40,  48,  56,  64,  80, 96,
+                                    112, 128, 160, 192, 224, 256, 320};
+        qsizetype pos = 10 + ((uchar(mp3[6]) << 21) | (uchar(mp3[7]) << 14) | (uchar(mp3[8]) << 7) |
+                              uchar(mp3[9]));
+        for (int frame = 0; frame < 115; ++frame) {
+            QCOMPARE(uchar(mp3[pos]), uchar(0xff));
+            pos += 144 * kbits[uchar(mp3[pos + 2]) >> 4] * 1000 / 44100 + ((mp3[pos + 2] >> 1) & 1);
+        }
+        mp3[pos] = 0;
+        mp3[pos + 1] = 0;
+    }
+    if (id3v1)
+        mp3 += "TAG" + QByteArray(125, ' ');
+    const QString path = fx->dir.filePath(QStringLiteral("frames.mp3"));
+    QVERIFY(writeSparse(path, {{mp3}}));
+    AudioAnalyser analyser;
+    ErrPair err;
+    QVERIFY(analyser.GetHeaderAndTag(path, err));
+    QCOMPARE(int(udtAudioHeaderAndTag.lngDuration), 6);
+    QCOMPARE(udtAudioHeaderAndTag.strBitrate, QStringLiteral("53"));
 }
 
 void TestAudioAnalyser::wideWaveFormsTakeTheirSizesFromDs64_data()
