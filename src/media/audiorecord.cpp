@@ -114,7 +114,7 @@ void fillRecord(const KitValues &values, AudioHeaderAndTag &rec)
     // A rate of 0 or below is no rate the file has: none is given.
     const auto rate = [](qint32 kbits) { return kbits > 0 ? QString::number(kbits) : QString(); };
     rec.strBitrate = rate(values.bitrate);
-    rec.strSampleRate = QString::number(values.sampleRate);
+    rec.strSampleRate = values.sampleRate > 0 ? QString::number(values.sampleRate) : QString();
     rec.bytChannels = checkedRange<quint8>(GetNumericValue(QString::number(values.channels)));
     // Whole seconds, halves to the even neighbour.
     rec.lngDuration = checkedRange<qint32>(qint64(Jet::roundHalfEven(values.durationMs / 1000.0)));

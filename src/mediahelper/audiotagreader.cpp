@@ -5,6 +5,7 @@
 #include "media/mediaerrors_p.h"
 #include "common/audiogenres.h"
 #include "common/textcut.h"
+#include "mediahelper/audiolengths.h"
 #include "mediahelper/mediainfolibsource.h"
 
 #include <QFile>
@@ -47,6 +48,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -197,6 +199,31 @@ public:
     }
 };
 
+// The fields of the ID3v2 tag at the start of an MPEG file whose header
+// is followed by an extended header: TagLib's walk over its frames stops
+// short of their end by the extended header's size (a last frame there is
+// lost to it), so they are parsed as the frames of a tag without one.
+TagLib::PropertyMap id3v2PropertiesPastExtendedHeader(TagLib::MPEG::File &file,
+                                                      TagLib::ID3v2::Tag &tag)
+{
+    const TagLib::ID3v2::Header *header = tag.header();
+    file.seek(0);
+    TagLib::ByteVector head = file.readBlock(TagLib::ID3v2::Header::size());
+    TagLib::ByteVector data = file.readBlock(header->tagSize());
+    if (head.size() != TagLib::ID3v2::Header::size() || !head.startsWith("ID3") ||
+        data.size() != header->tagSize() || !tag.extendedHeader())
+        return tag.properties();
+    if (header->unsynchronisation() && header->majorVersion() <= 3) {
+        data = TagLib::ID3v2::SynchData::decode(data);
+        head[5] = char(head[5] & ~0x80);
+    }
+    const unsigned int skip = tag.extendedHeader()->size();
+    if (skip > data.size())
+        return tag.properties();
+    head[5] = char(head[5] & ~0x40);
+    return AppendedId3v2Tag(head, data.mid(skip)).properties();
+}
+
 TagLib::PropertyMap appendedId3v2Properties(TagLib::File &file, long offset)
 {
     file.seek(offset);
@@ -220,7 +247,11 @@ QList<TagLib::PropertyMap> tagsInOrder(TagLib::File *file)
 {
     QList<TagLib::PropertyMap> maps;
     if (auto *mpeg = dynamic_cast<TagLib::MPEG::File *>(file)) {
-        addTag(maps, mpeg->ID3v2Tag(false));
+        TagLib::ID3v2::Tag *id3v2 = mpeg->ID3v2Tag(false);
+        if (id3v2 && id3v2->header()->extendedHeader())
+            maps << id3v2PropertiesPastExtendedHeader(*mpeg, *id3v2);
+        else
+            addTag(maps, id3v2);
         // TagLib reads only the ID3v2 tag at the start; one appended at the
         // end is the file's tag as well.
         const long trailing = trailingId3v2Offset(*mpeg);
@@ -271,7 +302,8 @@ QString mpegVersionText(TagLib::MPEG::Header::Version version)
 // TagLib works out an MPEG file's bit rate from the size of the stream
 // whenever a lame header is present, so a 128 kbit/s CBR file reads as 129.
 // A lame header named "Info" (not "Xing") marks a constant bit rate: then
-// the frame header's own rate is the file's.
+// the rate of the frames after it is the file's (the header's own frame
+// may have a higher one, to hold the header at low rates).
 qint32 mpegBitrate(TagLib::MPEG::File &file, qint32 computed)
 {
     const long offset = file.firstFrameOffset();
@@ -286,8 +318,10 @@ qint32 mpegBitrate(TagLib::MPEG::File &file, qint32 computed)
     if (header.protectionEnabled())
         sideInfo += 2;
     file.seek(offset + 4 + sideInfo);
-    if (file.readBlock(4) == TagLib::ByteVector("Info", 4))
-        return header.bitrate();
+    if (file.readBlock(4) == TagLib::ByteVector("Info", 4)) {
+        const qint32 next = nextMpegFrameBitrate(file, offset);
+        return next > 0 ? next : header.bitrate();
+    }
     return computed;
 }
 
@@ -503,7 +537,7 @@ std::unique_ptr<MediaInfoSource> openInHelper(const QString &fileName)
 double helperNumber(MediaInfoSource &source, const char *parameter,
                     MediaInfoSource::StreamKind kind)
 {
-    return source.Get(QLatin1String(parameter), kind).toDouble();
+    return mediaInfoNumber(source.Get(QLatin1String(parameter), kind));
 }
 
 // The tag fields the media-info library reads, each only where values has
@@ -570,8 +604,9 @@ KitValues readAdts(MediaInfoSource &source, const QString &fileName)
 // The audio of a file TagLib does not describe, as the media-info library
 // reads it: its first audio stream (an Ogg file may hold a video stream
 // before it). NotRecognised without an audio stream of a known rate and
-// channels.
-KitValues readByMediaInfo(const QString &fileName)
+// channels; knownChannels stands in for channels the library does not give
+// (it gives none for Opus in MP4).
+KitValues readByMediaInfo(const QString &fileName, qint32 knownChannels = 0)
 {
     const std::unique_ptr<MediaInfoSource> opened = openInHelper(fileName);
     if (!opened)
@@ -583,6 +618,8 @@ KitValues readByMediaInfo(const QString &fileName)
     KitValues values;
     values.sampleRate = qint32(helperNumber(source, "SamplingRate", Kind::Audio));
     values.channels = qint32(helperNumber(source, "Channel(s)", Kind::Audio));
+    if (values.channels <= 0)
+        values.channels = knownChannels;
     if (values.sampleRate <= 0 || values.channels <= 0)
         return KitValues();
     values.formatNumber = OtherFormat;
@@ -636,6 +673,8 @@ bool id3v2ParseStopped(TagLib::MPEG::File &file)
         data = TagLib::ID3v2::SynchData::decode(data);
     unsigned int pos = 0;
     unsigned int end = data.size();
+    // To the end of the frames, as the parse without the extended header
+    // goes (see tagsInOrder).
     if (header->extendedHeader() && tag->extendedHeader() &&
         tag->extendedHeader()->size() <= data.size())
         pos += tag->extendedHeader()->size();
@@ -758,10 +797,23 @@ namespace {
 
 // Values a file's bytes cannot hold are not the file's: a length longer
 // than its bytes could carry at the lowest rate audio is coded with, a bit
-// rate of 0 or below. Where the media-info library read the audio, such a
+// rate of 0 or below, a sample rate above the highest any format states,
+// a bit rate above the one of uncoded samples of 64 bits at its sample
+// rate and channels. Where the media-info library read the audio, such a
 // length means it read a header and no audio: the file is not recognised.
 void dropImpossible(KitValues &values, qint64 fileBytes)
 {
+    // The largest rate a FLAC stream can state (20 bits), above every rate
+    // audio is recorded at.
+    constexpr qint32 HighestSampleRate = 1 << 20;
+    if (values.sampleRate > HighestSampleRate)
+        values.sampleRate = 0;
+    const double highestKbits = (values.sampleRate > 0 ? values.sampleRate : HighestSampleRate) *
+                                double(qMax(values.channels, 1)) * 64.0 / 1000.0;
+    if (values.bitrate > highestKbits)
+        values.bitrate = 0;
+    if (values.nominalBitrate > highestKbits)
+        values.nominalBitrate = 0;
     // Below 1 kbit/s no codec of the formats read here keeps audio.
     constexpr double LowestBitsPerSecond = 1000.0;
     if (values.durationMs > 0 &&
@@ -779,6 +831,34 @@ void dropImpossible(KitValues &values, qint64 fileBytes)
         values.bitrate = 0;
     if (values.nominalBitrate < 0)
         values.nominalBitrate = 0;
+}
+
+// A WAV file of a wide form: its audio as its chunks state it, its tag as
+// TagLib read it, and the fields TagLib found none of as the media-info
+// library reads them.
+KitValues wideWaveValues(const WideWave &wave, TagLib::File &file, const QString &fileName)
+{
+    KitValues values;
+    values.formatNumber = Wav;
+    values.sampleRate = wave.sampleRate;
+    values.channels = wave.channels;
+    if (wave.bytesPerSecond > 0) {
+        values.durationMs =
+            qint64(Jet::roundHalfEven(wave.dataBytes * 1000.0 / double(wave.bytesPerSecond)));
+        values.bitrate = qint32(Jet::roundHalfEven(wave.bytesPerSecond * 8 / 1000.0));
+    }
+    const QList<TagLib::PropertyMap> tags = tagsInOrder(&file);
+    values.title = property(tags, "TITLE");
+    values.artist = property(tags, "ARTIST");
+    values.album = property(tags, "ALBUM");
+    values.genre = property(tags, "GENRE");
+    values.year = property(tags, "DATE");
+    values.track = property(tags, "TRACKNUMBER");
+    if (values.title.isEmpty() && values.artist.isEmpty() && values.album.isEmpty()) {
+        if (const std::unique_ptr<MediaInfoSource> source = openInHelper(fileName))
+            addMissingTags(*source, values);
+    }
+    return values;
 }
 
 } // namespace
@@ -801,14 +881,22 @@ KitValues readFile(const QString &fileName)
         dropImpossible(values, info.size());
         return values;
     }
+    if (auto *wav = dynamic_cast<TagLib::RIFF::WAV::File *>(ref.file())) {
+        if (const std::optional<WideWave> wide = readWideWave(*wav)) {
+            values = wideWaveValues(*wide, *wav, fileName);
+            dropImpossible(values, info.size());
+            return values;
+        }
+    }
     const TagLib::AudioProperties *properties = ref.audioProperties();
-    // TagLib opens a file whose audio it does not know (AC-3 or FLAC in
-    // MP4, an Ogg file whose first stream is video, RF64) or in which it
+    // TagLib opens a file whose audio it does not know (AC-3, FLAC or Opus
+    // in MP4, an Ogg file whose first stream is video) or in which it
     // found no audio frame (it accepts an MPEG file of random bytes and
     // reports zeros): the media-info library reads its audio, and the tag
     // TagLib read keeps its fields.
     if (!properties || properties->sampleRate() <= 0 || properties->channels() <= 0) {
-        values = readByMediaInfo(fileName);
+        auto *mp4 = dynamic_cast<TagLib::MP4::File *>(ref.file());
+        values = readByMediaInfo(fileName, mp4 ? mp4OpusChannels(*mp4) : 0);
         if (values.formatNumber == NotRecognised)
             return values;
         const QList<TagLib::PropertyMap> tags = tagsInOrder(ref.file());
@@ -840,15 +928,39 @@ KitValues readFile(const QString &fileName)
         values.versionAndLayer =
             QStringLiteral("MPEG %1 Layer %2").arg(mpegVersionText(mp->version())).arg(mp->layer());
         values.bitrate = mpegBitrate(*mpeg, values.bitrate);
+        // Without a VBR header TagLib reckons length and rate from the first
+        // frame as if every frame were like it: the frames tell them.
+        const long first = mpeg->firstFrameOffset();
+        if (first >= 0 && !hasMpegVbrHeader(*mpeg, first)) {
+            const MpegWalk walk = walkMpegFrames(fileName, first);
+            if (walk.frames > 0 && walk.sampleRate > 0) {
+                const double seconds = double(walk.samples) / walk.sampleRate;
+                values.durationMs = qint64(Jet::roundHalfEven(seconds * 1000.0));
+                values.bitrate = qint32(Jet::roundHalfEven(walk.bytes * 8 / seconds / 1000.0));
+            }
+        }
         values.picture = id3v2Picture(*mpeg);
     } else if (auto *asf = dynamic_cast<TagLib::ASF::File *>(file)) {
         values.formatNumber = Wma;
         values.picture = wmaPicture(*asf);
     } else if (dynamic_cast<TagLib::APE::File *>(file)) {
         values.formatNumber = Ape;
-    } else if (dynamic_cast<TagLib::FLAC::File *>(file) ||
-               dynamic_cast<TagLib::Ogg::FLAC::File *>(file)) {
+    } else if (dynamic_cast<TagLib::FLAC::File *>(file)) {
         values.formatNumber = Flac;
+    } else if (auto *oggFlac = dynamic_cast<TagLib::Ogg::FLAC::File *>(file)) {
+        values.formatNumber = Flac;
+        // A stream that does not state its samples (as ffmpeg writes it in
+        // Ogg) has them in the granule position of its last page.
+        if (values.durationMs <= 0) {
+            const qint64 samples = oggLastGranule(*oggFlac);
+            if (samples > 0) {
+                values.durationMs =
+                    qint64(Jet::roundHalfEven(samples * 1000.0 / values.sampleRate));
+                if (values.bitrate <= 0 && values.durationMs > 0)
+                    values.bitrate =
+                        qint32(Jet::roundHalfEven(info.size() * 8.0 / values.durationMs));
+            }
+        }
     } else if (dynamic_cast<TagLib::RIFF::WAV::File *>(file)) {
         values.formatNumber = Wav;
     } else if (auto *vorbis = dynamic_cast<TagLib::Ogg::Vorbis::File *>(file)) {
@@ -861,8 +973,15 @@ KitValues readFile(const QString &fileName)
     } else if (auto *mp4 = dynamic_cast<TagLib::MP4::File *>(file)) {
         values.formatNumber = Mp4;
         const Mp4AudioConfig config = mp4AudioConfig(*mp4);
-        if (config.bitrate > 0)
+        if (config.bitrate > 0) {
             values.bitrate = config.bitrate;
+        } else if (values.durationMs > 0) {
+            // A track without a stated mean (ALAC): TagLib gives the rate of
+            // the uncoded samples; the samples' bytes give the coded one.
+            const qint64 bytes = mp4AudioBytes(*mp4);
+            if (bytes > 0)
+                values.bitrate = qint32(Jet::roundHalfEven(bytes * 8.0 / values.durationMs));
+        }
         if (config.channels > 0)
             values.channels = config.channels;
         values.picture = mp4Picture(*mp4);
@@ -1000,6 +1119,12 @@ QString dateText(TagLib::File *file)
 QString fieldText(TagLib::File *file, const char *key)
 {
     return property(tagsInOrder(file), key);
+}
+
+double mediaInfoNumber(const QString &answer)
+{
+    const qsizetype joint = answer.indexOf(QLatin1String(" / "));
+    return QStringView(answer).left(joint < 0 ? answer.size() : joint).trimmed().toDouble();
 }
 
 } // namespace AudioAnalysis

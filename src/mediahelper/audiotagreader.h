@@ -32,6 +32,11 @@ KitValues readFile(const QString &fileName);
 // (and writes) only the tag at the start.
 long trailingId3v2Offset(TagLib::File &file);
 
+// A number the media-info library answers; of several values joined with
+// " / " (the library gives one for each part of a stream it met, as
+// "44100 / 300164"), the first; 0 for no number.
+double mediaInfoNumber(const QString &answer);
+
 // Whether TagLib's parse of the file's own tag stopped early, leaving
 // fields it holds unread (readFile takes those from the media-info
 // library): an ID3v2 tag of an MPEG file, the Vorbis comment of a FLAC or

@@ -491,6 +491,51 @@ private slots:
                  QStringList{QFileInfo(target).fileName()});
     }
 
+    void songLengthsOfADayAndMoreKeepTheirHours_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("print");
+        QTest::newRow("csv") << int(Export::Csv) << false;
+        QTest::newRow("xml") << int(Export::Xml) << false;
+        QTest::newRow("xlsx") << int(Export::Excel) << false;
+        QTest::newRow("printout") << int(Export::Excel) << true;
+    }
+    void songLengthsOfADayAndMoreKeepTheirHours()
+    {
+        QFETCH(int, type);
+        QFETCH(bool, print);
+        QSqlQuery q(QSqlDatabase::database(g_conMainDB));
+        QVERIFY(q.exec(QStringLiteral(
+            "INSERT INTO tblAudioMain (ID, Liedtitel, Liedlänge, IsCD, Schreibgeschützt) "
+            "VALUES (1, 'Ein Tag', 90000, 0, 0), (2, 'Vier Tage', 360000, 0, 0)")));
+        g_objUser->setAudioOutputTimeFormat(1);
+        if (type == Export::Excel)
+            target = fx->dir.filePath(QStringLiteral("out/Liste.xlsx"));
+        QString written;
+        ErrPair err;
+        QVERIFY2(exportTo(type, written, err, 0, print), qPrintable(err.strErrDescr));
+        // Every cell's text, in the order of the file.
+        QByteArray cells;
+        if (type == Export::Excel) {
+            QVERIFY(ExportFixture::run(
+                Python,
+                {QStringLiteral("-c"),
+                 QStringLiteral("import openpyxl,sys\n"
+                                "ws = openpyxl.load_workbook(open(sys.argv[1], 'rb')).active\n"
+                                "print('|'.join(str(v) for r in ws.iter_rows(values_only=True) "
+                                "for v in r if v is not None))"),
+                 written},
+                cells));
+        } else {
+            QFile f(written);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            cells = f.readAll();
+        }
+        const int day = cells.indexOf("25:00:00");
+        QVERIFY2(day >= 0, cells.constData());
+        QVERIFY2(cells.indexOf("100:00:00") > day, cells.constData());
+    }
+
     void cancelledPrintoutIs12121()
     {
         seed(5);

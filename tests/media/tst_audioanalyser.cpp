@@ -485,6 +485,36 @@ int ffprobeChannels(const QString &path)
                              : streams.first().toObject().value(QStringLiteral("channels")).toInt();
 }
 
+QByteArray le(quint64 value, int bytes)
+{
+    QByteArray out(bytes, '\0');
+    for (int i = 0; i < bytes; ++i)
+        out[i] = char((value >> (8 * i)) & 0xff);
+    return out;
+}
+
+// A WAV file of a wide form ("RF64" or "BW64"), 48 kHz stereo 16 bit, of
+// the given length: its 32-bit sizes say 0xFFFFFFFF, its "ds64" chunk the
+// real ones; a LIST INFO chunk with a title stands before the audio, which
+// is a hole (a day of it costs no disk).
+bool writeWideWave(const QString &path, const QByteArray &form, qint64 seconds)
+{
+    const qint64 dataBytes = seconds * 48000 * 4;
+    const QByteArray title = "Wide Title";
+    const QByteArray info = "INFO" + QByteArray("INAM") + le(quint64(title.size() + 1), 4) + title +
+                            QByteArray(title.size() % 2 ? 1 : 2, '\0');
+    const QByteArray fmt =
+        le(1, 2) + le(2, 2) + le(48000, 4) + le(48000 * 4, 4) + le(4, 2) + le(16, 2);
+    QByteArray body = "WAVE" + QByteArray("ds64") + le(28, 4);
+    const qsizetype riffSizeAt = body.size();
+    body += le(0, 8) + le(quint64(dataBytes), 8) + le(quint64(seconds * 48000), 8) + le(0, 4);
+    body += "fmt " + le(quint64(fmt.size()), 4) + fmt;
+    body += "LIST" + le(quint64(info.size()), 4) + info;
+    body += "data" + le(0xffffffffu, 4);
+    body.replace(riffSizeAt, 8, le(quint64(body.size() + dataBytes), 8));
+    return writeSparse(path, {{form + le(0xffffffffu, 4) + body, dataBytes}});
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Piece)
@@ -499,6 +529,16 @@ private slots:
 
     void fixtures_data();
     void fixtures();
+    void framesOfAnMp3WithoutVbrHeaderAreCounted_data();
+    void framesOfAnMp3WithoutVbrHeaderAreCounted();
+    void wideWaveFormsTakeTheirSizesFromDs64_data();
+    void wideWaveFormsTakeTheirSizesFromDs64();
+    void extendedHeaderKeepsTheLastFrame_data();
+    void extendedHeaderKeepsTheLastFrame();
+    void ratesNoFileCanHaveAreStoredEmpty_data();
+    void ratesNoFileCanHaveAreStoredEmpty();
+    void firstOfSeveralMediaInfoValues_data();
+    void firstOfSeveralMediaInfoValues();
     void severalValuesOfAFieldAreJoined_data();
     void severalValuesOfAFieldAreJoined();
     void unreadableFiles_data();
@@ -706,6 +746,43 @@ void TestAudioAnalyser::fixtures_data()
                                                         << "44100" << 2 << 3 << "Ogg Title"
                                                         << "Fixture Album"
                                                         << "" << 17 << "2021" << 0 << false;
+    // What TagLib only estimates or does not read. Without a VBR header
+    // the length is the frames' (231 of 1152 samples: 6.03 s) and the rate
+    // their mean, not the first frame's; the "Info" frame of a low-rate MP3
+    // has a higher rate than the frames after it; ALAC states no mean, its
+    // samples' bytes give it; Opus in MP4 has its channels in the "dOps"
+    // box; FLAC in Ogg as ffmpeg writes it states no sample count, its last
+    // page does.
+    QTest::newRow("MP3 VBR without a Xing header") << "mp3_vbr_no_xing.mp3"
+                                                   << "MP3"
+                                                   << "53"
+                                                   << "44100" << 2 << 6 << "No Xing Title"
+                                                   << "Fixture Album"
+                                                   << "" << 0 << "" << 0 << false;
+    QTest::newRow("MP3 8 kHz mono, 8 kbit/s") << "mp3_8khz_8kbit.mp3"
+                                              << "MP3"
+                                              << "8"
+                                              << "8000" << 1 << 5 << "Low Rate Title"
+                                              << "Fixture Album"
+                                              << "" << 0 << "" << 0 << false;
+    QTest::newRow("ALAC in MP4") << "mp4_alac.m4a"
+                                 << "MP4"
+                                 << "137"
+                                 << "44100" << 2 << 3 << "Alac Title"
+                                 << "Fixture Album"
+                                 << "" << 0 << "" << 0 << false;
+    QTest::newRow("Opus in MP4") << "mp4_opus.mp4"
+                                 << "Opus"
+                                 << "74"
+                                 << "48000" << 2 << 2 << "Opus Mp4 Title"
+                                 << "Fixture Album"
+                                 << "" << 0 << "" << 0 << false;
+    QTest::newRow("FLAC in Ogg") << "ogg_flac.oga"
+                                 << "FLAC"
+                                 << "100"
+                                 << "44100" << 2 << 3 << "Ogg Flac Title"
+                                 << "Fixture Album"
+                                 << "" << 0 << "" << 0 << false;
 }
 
 void TestAudioAnalyser::fixtures()
@@ -734,6 +811,166 @@ void TestAudioAnalyser::fixtures()
     else
         QVERIFY(rec.bytPicture.isEmpty());
     QCOMPARE(fx->logEntries(), 0);
+}
+
+void TestAudioAnalyser::framesOfAnMp3WithoutVbrHeaderAreCounted_data()
+{
+    QTest::addColumn<bool>("damaged");
+    QTest::addColumn<bool>("id3v1");
+    QTest::newRow("as encoded") << false << false;
+    QTest::newRow("a frame header damaged halfway") << true << false;
+    QTest::newRow("an ID3v1 tag at the end") << false << true;
+}
+
+// The length of an MP3 without a VBR header is its frames' (231 frames of
+// 1152 samples: 6.03 s): a damaged frame halfway loses that frame only,
+// and a tag after the frames is none.
+void TestAudioAnalyser::framesOfAnMp3WithoutVbrHeaderAreCounted()
+{
+    QFETCH(bool, damaged);
+    QFETCH(bool, id3v1);
+    QByteArray mp3 = fixtureBytes("mp3_vbr_no_xing.mp3");
+    if (damaged) {
+        // The frames (MPEG-1 Layer 3, 44.1 kHz) from the end of the ID3v2
+        // tag; the sync of the frame standing halfway made zero.
+        static const int kbits[] = {0,   32,  40,  48,  56,  64,  80, 96,
+                                    112, 128, 160, 192, 224, 256, 320};
+        qsizetype pos = 10 + ((uchar(mp3[6]) << 21) | (uchar(mp3[7]) << 14) | (uchar(mp3[8]) << 7) |
+                              uchar(mp3[9]));
+        for (int frame = 0; frame < 115; ++frame) {
+            QCOMPARE(uchar(mp3[pos]), uchar(0xff));
+            pos += 144 * kbits[uchar(mp3[pos + 2]) >> 4] * 1000 / 44100 + ((mp3[pos + 2] >> 1) & 1);
+        }
+        mp3[pos] = 0;
+        mp3[pos + 1] = 0;
+    }
+    if (id3v1)
+        mp3 += "TAG" + QByteArray(125, ' ');
+    const QString path = fx->dir.filePath(QStringLiteral("frames.mp3"));
+    QVERIFY(writeSparse(path, {{mp3}}));
+    AudioAnalyser analyser;
+    ErrPair err;
+    QVERIFY(analyser.GetHeaderAndTag(path, err));
+    QCOMPARE(int(udtAudioHeaderAndTag.lngDuration), 6);
+    QCOMPARE(udtAudioHeaderAndTag.strBitrate, QStringLiteral("53"));
+}
+
+void TestAudioAnalyser::wideWaveFormsTakeTheirSizesFromDs64_data()
+{
+    QTest::addColumn<QByteArray>("form");
+    QTest::addColumn<qint64>("seconds");
+    // Over 4 GiB: the 32-bit data size would give 6:12:50.
+    QTest::newRow("RF64, 25 h") << QByteArray("RF64") << qint64(25 * 3600);
+    QTest::newRow("BW64, 25 h") << QByteArray("BW64") << qint64(25 * 3600);
+    QTest::newRow("BW64, 2 s") << QByteArray("BW64") << qint64(2);
+}
+
+void TestAudioAnalyser::wideWaveFormsTakeTheirSizesFromDs64()
+{
+    QFETCH(QByteArray, form);
+    QFETCH(qint64, seconds);
+    const QString path = fx->dir.filePath(QStringLiteral("wide.wav"));
+    QVERIFY(writeWideWave(path, form, seconds));
+    AudioAnalyser analyser;
+    ErrPair err;
+    QVERIFY(analyser.GetHeaderAndTag(path, err));
+    const AudioHeaderAndTag &rec = udtAudioHeaderAndTag;
+    QCOMPARE(rec.strCodec, QStringLiteral("WAV"));
+    QCOMPARE(int(rec.lngDuration), int(seconds));
+    QCOMPARE(rec.strBitrate, QStringLiteral("1536"));
+    QCOMPARE(rec.strSampleRate, QStringLiteral("48000"));
+    QCOMPARE(int(rec.bytChannels), 2);
+    QCOMPARE(rec.strTitle, QStringLiteral("Wide Title"));
+}
+
+void TestAudioAnalyser::extendedHeaderKeepsTheLastFrame_data()
+{
+    QTest::addColumn<int>("padding");
+    QTest::newRow("no padding") << 0;
+    QTest::newRow("padding shorter than the extended header") << 2;
+}
+
+// TagLib's walk over the frames of a tag with an extended header ends
+// short of the tag's end by that header's size: a last frame standing
+// there is read by the media-info library.
+void TestAudioAnalyser::extendedHeaderKeepsTheLastFrame()
+{
+    QFETCH(int, padding);
+    const auto text = [](const char *id, const QString &value) {
+        return id3v2Frame(id, QByteArray(1, '\x03') + value.toUtf8());
+    };
+    // Its size, one byte of flags, no flag set.
+    QList<Piece> frames{{syncSafe(6) + QByteArray("\x01\x00", 2)},
+                        text("TIT2", QStringLiteral("Extended Title")),
+                        text("TPE1", QStringLiteral("Fixture Artist")),
+                        text("TALB", QStringLiteral("Fixture Album")),
+                        text("TRCK", QStringLiteral("3")),
+                        {QByteArray(padding, '\0')}};
+    QList<Piece> pieces{{QByteArray("ID3\x04\x00\x40", 6) + syncSafe(piecesSize(frames))}};
+    pieces += frames;
+    pieces.append({fixtureBytes("mp3_id3v1.mp3").chopped(128)}); // its ID3v1 tag left out
+    const QString path = fx->dir.filePath(QStringLiteral("extended.mp3"));
+    QVERIFY(writeSparse(path, pieces));
+    AudioAnalyser analyser;
+    ErrPair err;
+    QVERIFY(analyser.GetHeaderAndTag(path, err));
+    const AudioHeaderAndTag &rec = udtAudioHeaderAndTag;
+    QCOMPARE(rec.strTitle, QStringLiteral("Extended Title"));
+    QCOMPARE(rec.strAlbum, QStringLiteral("Fixture Album"));
+    QCOMPARE(int(rec.intTrack), 3);
+}
+
+void TestAudioAnalyser::ratesNoFileCanHaveAreStoredEmpty_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("sampleRate");
+    QTest::addColumn<QString>("bitrate");
+    // A second of mono 16 bit audio whose format chunk says 1,877,871,940 Hz.
+    const QByteArray fmt =
+        le(1, 2) + le(1, 2) + le(1877871940u, 4) + le(88200, 4) + le(2, 2) + le(16, 2);
+    const QByteArray body =
+        "WAVEfmt " + le(16, 4) + fmt + "data" + le(88200, 4) + QByteArray(88200, '\0');
+    QTest::newRow("WAV of 1,877,871,940 Hz")
+        << QByteArray("RIFF" + le(quint64(body.size()), 4) + body) << ""
+        << "";
+    // The VBR fixture whose Xing header says 2 GB in one frame: 657,666,867
+    // kbit/s.
+    QByteArray mp3 = fixtureBytes("mp3_vbr.mp3");
+    const qsizetype xing = mp3.indexOf("Xing");
+    mp3.replace(xing + 8, 8, be32(1) + be32(0x7fffffff));
+    QTest::newRow("MP3 of 2 GB in one frame") << mp3 << "44100"
+                                              << "";
+}
+
+void TestAudioAnalyser::ratesNoFileCanHaveAreStoredEmpty()
+{
+    QFETCH(QByteArray, bytes);
+    const QString path = fx->dir.filePath(QStringLiteral("damaged"));
+    QVERIFY(writeSparse(path, {{bytes}}));
+    AudioAnalyser analyser;
+    ErrPair err;
+    QVERIFY(analyser.GetHeaderAndTag(path, err));
+    QTEST(udtAudioHeaderAndTag.strSampleRate, "sampleRate");
+    QTEST(udtAudioHeaderAndTag.strBitrate, "bitrate");
+}
+
+void TestAudioAnalyser::firstOfSeveralMediaInfoValues_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<double>("number");
+    QTest::newRow("one value") << "44100" << 44100.0;
+    // As the library answers for a FLAC file with a short picture block.
+    QTest::newRow("two values") << "44100 / 300164" << 44100.0;
+    QTest::newRow("channels of two stream parts") << "2 / 1" << 2.0;
+    QTest::newRow("fraction first") << "2000.5 / 3" << 2000.5;
+    QTest::newRow("none") << "" << 0.0;
+    QTest::newRow("no number") << "Unknown / 2" << 0.0;
+}
+
+void TestAudioAnalyser::firstOfSeveralMediaInfoValues()
+{
+    QFETCH(QString, answer);
+    QTEST(AudioAnalysis::mediaInfoNumber(answer), "number");
 }
 
 void TestAudioAnalyser::severalValuesOfAFieldAreJoined_data()

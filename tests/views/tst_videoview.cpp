@@ -575,6 +575,33 @@ private Q_SLOTS:
         QVERIFY(view->dataChanged());
     }
 
+    // A length of 100 hours and more is shown whole, and a save with the
+    // cursor in the box keeps it.
+    void lengthOfAHundredHoursAndMore_data()
+    {
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("100 h") << 360000 << "100:00:00";
+        QTest::newRow("123:45:06") << 445506 << "123:45:06";
+    }
+    void lengthOfAHundredHoursAndMore()
+    {
+        QFETCH(int, seconds);
+        QFETCH(QString, shown);
+        QVERIFY(fixture->exec(g_conMainDB, {QStringLiteral("UPDATE tblVideoMain SET Filmlänge = %1 "
+                                                           "WHERE ID = 1")
+                                                .arg(seconds)}));
+        open();
+        QCOMPARE(view->txtLänge->displayText(), shown);
+        view->txtLänge->setFocus();
+        view->txtLänge->end(false);
+        view->SaveChanges();
+        QCOMPARE(cell("SELECT Filmlänge FROM tblVideoMain WHERE ID = 1"), QString::number(seconds));
+        // The next entry's length takes two places again.
+        selectRowOf(QStringLiteral("2"));
+        QCOMPARE(view->txtLänge->displayText(), QStringLiteral("02:22:00"));
+    }
+
     // A lending entered in the panel is written with the entry, in its
     // transaction: a refused lending row leaves the entry unsaved too.
     void pendingLending_data()

@@ -184,6 +184,16 @@ QString openLendingJoin(const QString &entryTable, const QString &category)
 
 } // namespace
 
+QString songLengthExpression(const QString &seconds)
+{
+    // A time of day (time(..., 'unixepoch')) would start again at 0 after
+    // 23:59:59.
+    return QStringLiteral("CASE WHEN ") + seconds +
+           QStringLiteral(" IS NULL THEN NULL ELSE printf('%02d:%02d:%02d', ") + seconds +
+           QStringLiteral(" / 3600, ") + seconds + QStringLiteral(" / 60 % 60, ") + seconds +
+           QStringLiteral(" % 60) END");
+}
+
 QStringList mainCatalogueViews(Language lang)
 {
     QStringList v = lendingViews(lang);
@@ -194,17 +204,21 @@ QStringList mainCatalogueViews(Language lang)
              "CREATE VIEW AudioMain_Part1 AS SELECT tblAudioMain.ID, tblAudioMain.Dateiname, "
              "tblAudioMain.Dateipfad, tblAudioMain.Dateigrösse, tblAudioMain.Liedtitel AS "
              "Songtitel, "
-             "time(tblAudioMain.Liedlänge, 'unixepoch') AS Songlänge, tblAudioMain.Kanäle, "
-             "tblAudioMain.Bewertung, tblAudioMain.IsCD AS IstCD, tblAudioMain.MediumName AS "
-             "Mediumname, "
-             "tblInterpret.Interpret, tblAlbum.Album, tblAudioGenre.AudioGenre AS Genre, "
-             "tblJahr.Jahr, "
-             "tblCDNr.CDNr, tblAudioMain.SongNr, tblAudioMain.Tonqualität, tblAudioMain.Bemerkung, "
-             "tblAudioMain.Schreibgeschützt, tblAudioMain.ErfasstAm, tblAudioMain.EAN, "
-             "tblAudioStandort.Standort, tblLeiher.Person AS Verliehen, "
-             "tblLeihhistorie.Von AS VerliehenAm, tblLeihhistorie.Bis AS VerliehenBis "
-             "FROM tblAudioMain "
-             "LEFT JOIN tblAudioGenre ON tblAudioMain.nGenre = tblAudioGenre.ID ") +
+             "") +
+             songLengthExpression(QStringLiteral("tblAudioMain.Liedlänge")) +
+             QStringLiteral(
+                 " AS Songlänge, tblAudioMain.Kanäle, "
+                 "tblAudioMain.Bewertung, tblAudioMain.IsCD AS IstCD, tblAudioMain.MediumName AS "
+                 "Mediumname, "
+                 "tblInterpret.Interpret, tblAlbum.Album, tblAudioGenre.AudioGenre AS Genre, "
+                 "tblJahr.Jahr, "
+                 "tblCDNr.CDNr, tblAudioMain.SongNr, tblAudioMain.Tonqualität, "
+                 "tblAudioMain.Bemerkung, "
+                 "tblAudioMain.Schreibgeschützt, tblAudioMain.ErfasstAm, tblAudioMain.EAN, "
+                 "tblAudioStandort.Standort, tblLeiher.Person AS Verliehen, "
+                 "tblLeihhistorie.Von AS VerliehenAm, tblLeihhistorie.Bis AS VerliehenBis "
+                 "FROM tblAudioMain "
+                 "LEFT JOIN tblAudioGenre ON tblAudioMain.nGenre = tblAudioGenre.ID ") +
              openLendingJoin(QStringLiteral("tblAudioMain"), QStringLiteral("Audio")) +
              QStringLiteral(
                  "LEFT JOIN tblAlbum ON tblAlbum.ID = tblAudioMain.nAlbum "

@@ -48,6 +48,11 @@ QList<ColumnDef> userSettingsColumns();
 // as TextCut counts them); -1 for a column without one or one not known.
 int textWidth(const QString &table, const QString &column);
 
+// The SQL expression of a song length (seconds) as the grid shows it,
+// "hh:mm:ss" with the hours counted on past 23 ("25:00:00", "100:00:00"),
+// as the detail panel shows them; NULL for none.
+QString songLengthExpression(const QString &seconds);
+
 // Display name of a grid or query column in a layout: the German (native)
 // name itself in a German file, its English name in an English one.
 QString displayName(Language language, const QString &nativeName);

@@ -133,6 +133,18 @@ void setText(QLineEdit *e, const QString &text)
     e->setText(text);
 }
 
+// The length box holds as many places for the hours as the length it
+// shows needs, two at least ("100:00:00" needs three).
+void setLengthText(QLineEdit *e, const QString &text)
+{
+    const QString mask = QString(qMax(2, int(text.indexOf(QLatin1Char(':')))), QLatin1Char('0')) +
+                         QStringLiteral(":00:00;_");
+    const QSignalBlocker block(e);
+    if (e->inputMask() != mask)
+        e->setInputMask(mask);
+    e->setText(text);
+}
+
 void setText(QPlainTextEdit *e, const QString &text)
 {
     const QSignalBlocker block(e);
@@ -721,7 +733,7 @@ void ctlVideo::connectHandlers()
     connect(txtLänge, &QLineEdit::editingFinished, this, [this] {
         QString text = txtLänge->displayText();
         text.replace(QLatin1Char('_'), QLatin1Char('0'));
-        setText(txtLänge, text);
+        setLengthText(txtLänge, text);
         const qint32 seconds = GetSeconds(text);
         if (seconds != m_rec.Filmlänge)
             mblnDataChanged = true;
@@ -1279,7 +1291,7 @@ void ctlVideo::SetValues()
     setText(txtMediumName, r.MediumName);
     setText(txtTrailer, r.Trailer);
     setText(txtDateigrösse, megabytes(r.Dateigrösse / 1024.0));
-    setText(txtLänge, GetTime(r.Filmlänge));
+    setLengthText(txtLänge, GetTime(r.Filmlänge));
     setText(txtBitrate, QString::number(r.Datenrate));
     setText(txtAnzahlCDs, QString::number(r.CDAnzahl));
     setText(txtKanäle, QString::number(r.Kanäle));
@@ -1633,7 +1645,7 @@ void ctlVideo::ClearDetails()
         setText(e, QString());
     for (QLineEdit *e : {txtDateigrösse, txtBitrate, txtKanäle, txtAnzahlCDs})
         setText(e, QStringLiteral("0"));
-    setText(txtLänge, QStringLiteral("00:00:00"));
+    setLengthText(txtLänge, QStringLiteral("00:00:00"));
     setText(txtDVDVö, dateToText(QString()));
     for (QPlainTextEdit *e : {txtBemerkung, txtInhalt, txtExtras})
         setText(e, QString());

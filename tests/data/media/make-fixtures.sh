@@ -137,6 +137,28 @@ ffmpeg "${q[@]}" -f lavfi -i "sine=frequency=440:sample_rate=8000:duration=1" -a
   -c:a pcm_s16le -frames:a 0 -metadata title="Empty Title" -metadata artist="Fixture Artist" \
   -metadata album="Fixture Album" wav_empty_data.wav
 
+# Audio whose length or rate TagLib only estimates or does not read, made
+# by ffmpeg alone: an MP3 of varying frame rates without a Xing or VBRI
+# header (6 s, 231 frames: half quiet, half noise), an 8 kHz mono MP3 of
+# 8 kbit/s (its "Info" frame is written at 24 kbit/s to hold the header),
+# ALAC in MP4 (no mean rate stated), Opus in MP4 (no channels in the
+# sample entry, only in its "dOps" box) and FLAC in Ogg (no sample count
+# in its stream information).
+tags=(-metadata artist="Fixture Artist" -metadata album="Fixture Album")
+ffmpeg "${q[@]}" -f lavfi -i "anoisesrc=d=6:c=pink:r=44100:a=0.3:seed=7" \
+  -f lavfi -i "sine=frequency=440:sample_rate=44100:duration=6" \
+  -filter_complex "[0][1]amix=inputs=2,volume=enable='lt(t,3)':volume=0.01" -ac 2 \
+  -c:a libmp3lame -q:a 6 -write_xing 0 -metadata title="No Xing Title" "${tags[@]}" \
+  mp3_vbr_no_xing.mp3
+ffmpeg "${q[@]}" -f lavfi -i "sine=frequency=440:sample_rate=8000:duration=5" -ac 1 \
+  -c:a libmp3lame -b:a 8k -metadata title="Low Rate Title" "${tags[@]}" mp3_8khz_8kbit.mp3
+ffmpeg "${q[@]}" -f lavfi -i "sine=frequency=440:sample_rate=44100:duration=3" -ac 2 \
+  -c:a alac -metadata title="Alac Title" "${tags[@]}" mp4_alac.m4a
+ffmpeg "${q[@]}" -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=2" -ac 2 \
+  -c:a libopus -b:a 64k -metadata title="Opus Mp4 Title" "${tags[@]}" -f mp4 mp4_opus.mp4
+ffmpeg "${q[@]}" -f lavfi -i "sine=frequency=440:sample_rate=44100:duration=3" -ac 2 \
+  -c:a flac -metadata title="Ogg Flac Title" "${tags[@]}" -f ogg ogg_flac.oga
+
 # Video: Matroska H.264 320x240 25 fps 3 s with AAC 44.1 kHz stereo 128k.
 ffmpeg "${q[@]}" -f lavfi -i "testsrc=size=320x240:rate=25:duration=3" \
   -f lavfi -i "sine=frequency=440:sample_rate=44100:duration=3" -c:v libx264 -preset veryfast \

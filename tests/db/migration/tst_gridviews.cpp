@@ -6,6 +6,7 @@
 #include "db/dbfiles.h"
 #include "db/dbtestsupport.h"
 #include "db/migration/dbmigrator.h"
+#include "db/schema/schema.h"
 
 #include <QRegularExpression>
 #include <QSqlError>
@@ -36,6 +37,8 @@ private slots:
     void cleanup();
     void entryLentTwiceIsListedOnce_data();
     void entryLentTwiceIsListedOnce();
+    void songLengthsCountTheirHoursOn_data();
+    void songLengthsCountTheirHoursOn();
     void oldDefinitionsAreReplacedAtOpen();
 
 private:
@@ -127,6 +130,33 @@ void TestGridViews::entryLentTwiceIsListedOnce()
         QStringList({QStringLiteral("1")}));
 }
 
+void TestGridViews::songLengthsCountTheirHoursOn_data()
+{
+    QTest::addColumn<QVariant>("seconds");
+    QTest::addColumn<QVariant>("shown");
+    QTest::newRow("3:46") << QVariant(226) << QVariant(QStringLiteral("00:03:46"));
+    QTest::newRow("23:59:59") << QVariant(86399) << QVariant(QStringLiteral("23:59:59"));
+    QTest::newRow("25 h") << QVariant(90000) << QVariant(QStringLiteral("25:00:00"));
+    QTest::newRow("46:57:03") << QVariant(169023) << QVariant(QStringLiteral("46:57:03"));
+    QTest::newRow("100 h") << QVariant(360000) << QVariant(QStringLiteral("100:00:00"));
+    QTest::newRow("none") << QVariant() << QVariant();
+}
+
+// The grid's length is a playing time, not a time of day.
+void TestGridViews::songLengthsCountTheirHoursOn()
+{
+    QFETCH(QVariant, seconds);
+    QFETCH(QVariant, shown);
+    QSqlQuery q(m_db);
+    QVERIFY(q.prepare(QStringLiteral("UPDATE tblAudioMain SET Liedlänge = ? WHERE ID = 1")));
+    q.addBindValue(seconds.isValid() ? seconds : QVariant(QMetaType(QMetaType::Int)));
+    QVERIFY(q.exec());
+    QVERIFY(q.exec(QStringLiteral("SELECT Songlänge FROM AudioMain WHERE ID = 1")) && q.next());
+    QCOMPARE(q.value(0).isNull(), !shown.isValid());
+    if (shown.isValid())
+        QCOMPARE(q.value(0).toString(), shown.toString());
+}
+
 void TestGridViews::oldDefinitionsAreReplacedAtOpen()
 {
     // A catalogue of the current version whose grid views were made by an
@@ -148,12 +178,18 @@ void TestGridViews::oldDefinitionsAreReplacedAtOpen()
         if (m.hasMatch())
             sql.replace(m.capturedStart(), m.capturedLength(),
                         oldLendingJoin(m.captured(1), m.captured(2)));
+        // The song length as a time of day.
+        sql.replace(Schema::songLengthExpression(QStringLiteral("tblAudioMain.Liedlänge")),
+                    QStringLiteral("time(tblAudioMain.Liedlänge, 'unixepoch')"));
         definitions << sql;
     }
     for (auto it = views.crbegin(); it != views.crend(); ++it)
         rewrite << QStringLiteral("DROP VIEW [%1]").arg(*it);
     rewrite << definitions;
+    rewrite << QStringLiteral("UPDATE tblAudioMain SET Liedlänge = 90000 WHERE ID = 1");
     QVERIFY(exec(rewrite));
+    QCOMPARE(column(QStringLiteral("SELECT DISTINCT Songlänge FROM AudioMain WHERE ID = 1")),
+             QStringList({QStringLiteral("01:00:00")}));
     QCOMPARE(column(QStringLiteral("SELECT count(*) FROM VideoMain")).value(0),
              QStringLiteral("3"));
     m_db = QSqlDatabase();
@@ -178,6 +214,8 @@ void TestGridViews::oldDefinitionsAreReplacedAtOpen()
                             .arg(view)),
                  QStringList({QStringLiteral("1:Bert,2:-")}));
     }
+    QCOMPARE(column(QStringLiteral("SELECT DISTINCT Songlänge FROM AudioMain WHERE ID = 1")),
+             QStringList({QStringLiteral("25:00:00")}));
     m_db = QSqlDatabase();
     QVERIFY(DisconnectDB(err));
 }

@@ -1,0 +1,72 @@
+#pragma once
+
+// Lengths, rates and channels read from an audio file's own structure
+// where TagLib misreads them or only estimates them: the wide WAV forms
+// (RF64, BW64) whose sizes stand in their "ds64" chunk, the MPEG frames of
+// an MP3 without a VBR header, the sample sizes and decoder boxes of an MP4
+// audio track, the last page of an Ogg stream.
+
+#include <QString>
+#include <QtGlobal>
+
+#include <optional>
+
+namespace TagLib {
+class File;
+namespace Ogg {
+class File;
+}
+} // namespace TagLib
+
+// (No MPEG::File or MP4::File is declared here: TagLib's MPEG frame header
+// and MP4 box list take a TagLib::File, and a declaration in front of
+// theirs would change what they take.)
+
+namespace AudioAnalysis {
+
+// A WAV file in the RF64 or BW64 form: its format chunk and the size of
+// its audio data as the "ds64" chunk states it (the 32-bit sizes of such a
+// file say 0xFFFFFFFF), bounded by the bytes the file holds.
+struct WideWave
+{
+    qint32 sampleRate = 0;
+    qint32 channels = 0;
+    qint64 bytesPerSecond = 0;
+    qint64 dataBytes = 0;
+};
+// None for a file of the plain RIFF form and for one whose chunks do not
+// hold together.
+std::optional<WideWave> readWideWave(TagLib::File &file);
+
+// Whether the first MPEG frame (at offset) is a VBR header frame of the
+// Xing/Info or VBRI kind, from which TagLib takes the length.
+bool hasMpegVbrHeader(TagLib::File &file, long offset);
+
+// The bit rate (kbit/s) of the frame after the one at offset; 0 when there
+// is none.
+qint32 nextMpegFrameBitrate(TagLib::File &file, long offset);
+
+// The MPEG frames of a stream, followed from the one at offset as long as
+// they are frames of one stream.
+struct MpegWalk
+{
+    qint64 frames = 0;
+    qint64 samples = 0;
+    qint64 bytes = 0;
+    qint32 sampleRate = 0;
+};
+MpegWalk walkMpegFrames(const QString &fileName, qint64 offset);
+
+// The channels of an Opus stream in an MP4 file's first audio track, as
+// its "dOps" box states them; 0 for a track of another codec.
+qint32 mp4OpusChannels(TagLib::File &file);
+
+// The bytes of the samples of an MP4 file's first audio track, as its
+// "stsz" box states them; 0 where it states none.
+qint64 mp4AudioBytes(TagLib::File &file);
+
+// The granule position of an Ogg file's last page: the samples of its
+// stream; 0 when it has none.
+qint64 oggLastGranule(TagLib::Ogg::File &file);
+
+} // namespace AudioAnalysis
