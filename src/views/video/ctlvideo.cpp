@@ -1319,7 +1319,9 @@ void ctlVideo::SetValues()
         SetListSelections(VideoList(l));
     qint32 index = -1;
     GetSelection(ma2_strLookup[int(VideoLookup::Medium)], index, false);
-    mnuMediumFill_Click(index);
+    // Showing the entry leaves its stored disc flag alone: it follows the
+    // medium only when the user changes that.
+    showMedium(index);
     GetSelection(ma2_strLookup[int(VideoLookup::Quelle)], index, false);
     mnuQuelleFill_Click(index);
     m_showing = false;
@@ -1417,6 +1419,11 @@ bool ctlVideo::saveCurrentEntry(const QString &selectID)
                     lookups.values[k].text = ma2_strLookup[k].row(row).value;
             }
         }
+        // A key the list does not hold (a medium of the audio lists, a row
+        // gone) is not shown: while the box shows nothing, it stays stored.
+        if (lookups.values[k].id.isEmpty() && lookups.values[k].text.trimmed().isEmpty() &&
+            !rec.lookup[k].isEmpty() && ma2_strLookup[k].indexOfId(rec.lookup[k]) < 0)
+            lookups.used[k] = false;
     }
     VideoStore::Inserted inserted;
     ErrPair err;
@@ -1955,6 +1962,12 @@ void ctlVideo::pickerChosen(bool medium, int index)
 
 void ctlVideo::mnuMediumFill_Click(int Index)
 {
+    showMedium(Index);
+    m_rec.IsDVD = mblnIsDVD;
+}
+
+void ctlVideo::showMedium(int Index)
+{
     LookupList &list = ma2_strLookup[int(VideoLookup::Medium)];
     ErrPair ignored;
     ClearSelection(list, ignored);
@@ -1973,7 +1986,6 @@ void ctlVideo::mnuMediumFill_Click(int Index)
     imgMedium->setToolTip(value);
     mblnIsDVD = IsDiscMedium(value);
     mblnIsVideoTape = value.compare(QLatin1String("Video"), Qt::CaseInsensitive) == 0;
-    m_rec.IsDVD = mblnIsDVD;
     if (!m_rec.Schreibgeschützt || mstrCurrentID.isEmpty())
         ArrangeDetailsForMedium();
 }
