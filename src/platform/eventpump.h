@@ -26,6 +26,9 @@ public:
     virtual void beginWait(int ms) { wait(ms); }
     virtual bool waiting() const { return false; }
     virtual void endWait() {}
+    // Ends the wait at once, without waiting for what is left of it (the
+    // user cancelled the work that filled it).
+    virtual void stopWait() {}
 };
 
 class QtEventPump : public EventPump
@@ -37,6 +40,7 @@ public:
     void beginWait(int ms) override;
     bool waiting() const override;
     void endWait() override;
+    void stopWait() override { m_waitMs = 0; }
 
 private:
     QElapsedTimer m_waitClock;
