@@ -230,12 +230,14 @@ SelectedRowsRun::Result SelectedRowsRun::run(const QStringList &ids, const Optio
     // dropped.
     auto endPause = [&] {
         pausing = false;
+        if (m_abort)
+            pauses.stopWait();
+        else
+            pauses.endWaitUnless([this] { return m_abort; });
         if (!m_abort) {
-            pauses.endWait();
             group->hold(false);
             return;
         }
-        pauses.stopWait();
         if (m_progress) {
             m_progress->unload();
             m_progress = nullptr;
