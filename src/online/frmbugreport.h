@@ -65,9 +65,10 @@ public:
 
     // What the report carries of the error log: its newest entries, at
     // most maxBytes of them, as a log of their own ("LogFile.xml" keeps
-    // its layout, ISO-8859-1, CR LF); a comment says how many older
-    // entries were left out, and where the log could not be read on.
-    // Only the log's last maxBytes are read.
+    // its layout, ISO-8859-1, CR LF). Only the log's last maxBytes (before
+    // a hole at its end) are read, with its declaration; a comment says
+    // that older entries were left out, and where the log could not be
+    // read.
     static constexpr qint64 ReportLogBytes = 2 * 1024 * 1024;
     static QByteArray logExcerpt(QIODevice &log, qint64 maxBytes);
     // Runs on the thread that reads the log, just before it reads (tests
