@@ -445,6 +445,15 @@ QString GetSelection(const LookupList &a2_strAuswahldaten, qint32 &lngIndex, boo
     return QString();
 }
 
+QString SelectedOrStoredKey(const LookupList &a2_strAuswahldaten, const QString &strStoredID)
+{
+    qint32 index = -1;
+    const QString id = GetSelection(a2_strAuswahldaten, index, true);
+    if (index >= 0 || strStoredID.isEmpty() || a2_strAuswahldaten.indexOfId(strStoredID) >= 0)
+        return id;
+    return strStoredID;
+}
+
 bool ClearSelection(LookupList &a2_strAuswahldaten, ErrPair &err)
 {
     if (!a2_strAuswahldaten.isFilled()) {

@@ -190,6 +190,12 @@ bool SetSelection(LookupList &a2_strAuswahldaten, const QString &strID, const QS
 // lngIndex; "" and -1 when none is marked or the list was never filled.
 QString GetSelection(const LookupList &a2_strAuswahldaten, qint32 &lngIndex, bool blnReturnID);
 
+// The key a save stores for a field chosen from the list: the marked row's
+// ID; with no row marked, the stored key when the list has no row of it (a
+// key of another view's list or of a row gone, which the field cannot show
+// and the user so did not change), else "".
+QString SelectedOrStoredKey(const LookupList &a2_strAuswahldaten, const QString &strStoredID);
+
 // Clears every mark. A list never filled: false with the pair, no log.
 bool ClearSelection(LookupList &a2_strAuswahldaten, ErrPair &err);
 

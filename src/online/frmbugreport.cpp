@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QEventLoop>
 #include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -34,10 +35,14 @@
 #include <QRandomGenerator>
 #include <QSaveFile>
 #include <QSpinBox>
+#include <QThread>
 #include <QVBoxLayout>
 #include <QXmlStreamReader>
+#include <cctype>
 #include <cerrno>
 #include <deque>
+
+#include <unistd.h>
 
 using Icon = MessageService::Icon;
 
@@ -48,6 +53,12 @@ const QString BugReportFile = QStringLiteral("BugReport.xml");
 const QString AnalyserFile = QStringLiteral("AnalyserFile.log");
 const QString LogFile = QStringLiteral("LogFile.xml");
 const int MaxDescription = 1000;
+
+std::function<void()> &logReadStep()
+{
+    static std::function<void()> step;
+    return step;
+}
 
 QString logPath(const QString &name)
 {
@@ -129,120 +140,208 @@ QByteArray asciiName(QStringView name)
     return out;
 }
 
-// The bytes of a device up to the first run between two marks of markup
-// ('<', '>') longer than limit: the XML reader holds a text, a tag or a
-// comment whole, so one that is larger than anything the log writes ends
-// what is read of it.
-class RunLimit : public QIODevice
+// What of the log's start is read for its declaration and its root's start
+// tag; the log writes both within its first lines.
+constexpr qint64 LogHeadBytes = 4096;
+// The pieces in which the reader is given the log's end: a reader that
+// starts again after bytes it could not read is given little at a time.
+constexpr qsizetype ReadPieceBytes = 1024;
+
+// Where the written bytes of a file end: a file that a crash or a copy left
+// longer than what was written into it ends in a hole, which reads as
+// zeros. The last byte of data is found by halving (the next data from a
+// place on); a device that is no file, or a file system that does not
+// tell, ends at its size.
+qint64 writtenEnd(QIODevice &log)
 {
-public:
-    RunLimit(QIODevice &source, qint64 limit) : m_source(source), m_limit(limit)
-    {
-        open(QIODevice::ReadOnly);
+    const qint64 size = log.size();
+    auto *file = qobject_cast<QFileDevice *>(&log);
+    const int fd = file ? file->handle() : -1;
+    if (fd < 0 || size <= 0)
+        return size;
+    const auto dataFrom = [fd](qint64 at) { return ::lseek(fd, off_t(at), SEEK_DATA) >= 0; };
+    if (dataFrom(size - 1))
+        return size;
+    if (!dataFrom(0))
+        return errno == ENXIO ? 0 : size;
+    // Data from lo on, none from hi on.
+    qint64 lo = 0, hi = size - 1;
+    while (hi - lo > 1) {
+        const qint64 mid = lo + (hi - lo) / 2;
+        (dataFrom(mid) ? lo : hi) = mid;
     }
-    bool isSequential() const override { return true; }
-    bool atEnd() const override { return QIODevice::atEnd() && (m_cut || m_source.atEnd()); }
-    qint64 bytesAvailable() const override
-    {
-        return QIODevice::bytesAvailable() + (m_cut ? 0 : m_source.bytesAvailable());
-    }
+    return hi;
+}
 
-protected:
-    qint64 readData(char *data, qint64 maxSize) override
-    {
-        if (m_cut)
-            return 0;
-        const qint64 n = m_source.read(data, maxSize);
-        for (qint64 i = 0; i < n; ++i) {
-            if (data[i] == '<' || data[i] == '>') {
-                m_run = 0;
-            } else if (++m_run > m_limit) {
-                m_cut = true;
-                return i;
-            }
-        }
-        return n;
-    }
-    qint64 writeData(const char *, qint64) override { return -1; }
+// Whether a line of the log starts at i: the start of the text or just
+// after a line break.
+bool lineStartsAt(const QByteArray &bytes, qsizetype i)
+{
+    return i == 0 || bytes.at(i - 1) == '\n';
+}
 
-private:
-    QIODevice &m_source;
-    qint64 m_limit;
-    qint64 m_run = 0;
-    bool m_cut = false;
-};
+// The first entry that starts at or after from: a line that holds nothing
+// but a start tag without attributes ("<Err00012>"); -1 when there is none.
+// A line of values starts with a tag too, but goes on after it.
+qsizetype entryStart(const QByteArray &bytes, qsizetype from)
+{
+    for (qsizetype i = bytes.indexOf('<', from); i >= 0; i = bytes.indexOf('<', i + 1)) {
+        if (!lineStartsAt(bytes, i))
+            continue;
+        qsizetype j = i + 1;
+        if (j >= bytes.size() || !(std::isalpha(uchar(bytes.at(j))) || bytes.at(j) == '_'))
+            continue;
+        while (j < bytes.size() && (std::isalnum(uchar(bytes.at(j))) || bytes.at(j) == '_' ||
+                                    bytes.at(j) == '-' || bytes.at(j) == '.'))
+            ++j;
+        if (j >= bytes.size() || bytes.at(j) != '>')
+            continue;
+        ++j;
+        if (j < bytes.size() && bytes.at(j) == '\r')
+            ++j;
+        if (j >= bytes.size() || bytes.at(j) == '\n')
+            return i;
+    }
+    return -1;
+}
 
 } // namespace
 
 QByteArray frmBugReport::logExcerpt(QIODevice &log, qint64 maxBytes)
 {
-    // The entries are read one by one, each value cut at the log's own
-    // limit; only the newest ones that fit in maxBytes are kept, so a log
-    // of any size costs no more than that. What the reader cannot read (a
-    // log cut short, bytes that are no XML, a run of text far longer than
-    // the log writes) ends the entries.
-    RunLimit limited(log, 8 * MaxLogValueChars);
-    QXmlStreamReader xml(&limited);
+    // Only the log's end is read, as many bytes as the report carries,
+    // whatever markup they hold: a log of any size costs no more than that,
+    // in memory and in time. Its entries are read one by one, each value
+    // cut at the log's own limit; the newest ones that fit in maxBytes are
+    // kept. What the reader cannot read (bytes that are no XML, a log cut
+    // short) ends an entry; the next one that starts after it is read on.
+    const qint64 end = writtenEnd(log);
+    // The declaration (the log's encoding) and the root's start tag come
+    // before the entries read.
+    QByteArray prolog;
+    qint64 rootEnd = 0;
+    if (log.seek(0)) {
+        const QByteArray head = log.read(qMin(end, LogHeadBytes));
+        QXmlStreamReader first(head);
+        while (!first.atEnd() && !first.hasError()) {
+            if (first.readNext() == QXmlStreamReader::StartElement) {
+                rootEnd = first.characterOffset();
+                prolog = head.left(rootEnd);
+                break;
+            }
+        }
+    }
+    if (prolog.isEmpty()) {
+        rootEnd = 0;
+        prolog = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<LOG>";
+    }
+    const qint64 from = qMax(rootEnd, end - maxBytes);
+    QByteArray tail;
+    if (from < end && log.seek(from))
+        tail = log.read(end - from);
+    // The zeros of the last block before a hole are no part of the log.
+    while (!tail.isEmpty() && tail.back() == '\0')
+        tail.chop(1);
+    // Unless it follows the root's start tag, the end read may begin in the
+    // middle of an entry: reading starts with the first whole one.
+    qsizetype at = from == rootEnd && rootEnd > 0 ? 0 : entryStart(tail, 0);
+
     std::deque<QByteArray> entries;
     qint64 kept = 0;
     qint64 left = 0;
-    int depth = 0;
-    QByteArray entry;
-    QByteArray entryName;
-    QByteArray valueName;
-    QString value;
-    bool valueCut = false;
-    while (!xml.atEnd() && !xml.hasError()) {
-        switch (xml.readNext()) {
-        case QXmlStreamReader::StartElement:
-            ++depth;
-            if (depth == 2) {
-                entryName = asciiName(xml.name());
-                entry = "<" + entryName + ">\r\n";
-            } else if (depth == 3) {
-                valueName = asciiName(xml.name());
-                value.clear();
-                valueCut = false;
-            }
-            break;
-        case QXmlStreamReader::Characters:
-            if (depth >= 3 && !valueCut) {
-                const QStringView text = xml.text();
-                if (value.size() + text.size() > MaxLogValueChars) {
-                    value += text.left(MaxLogValueChars - value.size());
-                    valueCut = true;
-                } else {
-                    value += text;
+    QString firstError;
+    qint64 firstErrorAt = -1;
+    bool rootEnded = false;
+    while (at >= 0 && at < tail.size() && !rootEnded) {
+        QXmlStreamReader xml;
+        xml.addData(prolog);
+        qsizetype fed = at;
+        // The root's start tag comes with the prolog.
+        int depth = 0;
+        QByteArray entry;
+        QByteArray entryName;
+        QByteArray valueName;
+        QString value;
+        bool valueCut = false;
+        while (!rootEnded) {
+            const QXmlStreamReader::TokenType token = xml.readNext();
+            if (token == QXmlStreamReader::Invalid) {
+                if (xml.error() == QXmlStreamReader::PrematureEndOfDocumentError &&
+                    fed < tail.size()) {
+                    const qsizetype piece = qMin<qsizetype>(ReadPieceBytes, tail.size() - fed);
+                    xml.addData(QByteArray(tail.constData() + fed, piece));
+                    fed += piece;
+                    continue;
                 }
+                break;
             }
-            break;
-        case QXmlStreamReader::EndElement:
-            if (depth == 3 && !valueName.isEmpty()) {
-                entry += "<" + valueName + ">" + xmlText(value) + (valueCut ? "[...]" : "") + "</" +
-                         valueName + ">";
-                value.clear();
-            } else if (depth == 2 && !entryName.isEmpty()) {
-                entry += "\r\n</" + entryName + ">\r\n";
-                entries.push_back(entry);
-                kept += entry.size();
-                while (kept > maxBytes && !entries.empty()) {
-                    kept -= entries.front().size();
-                    entries.pop_front();
-                    ++left;
+            switch (token) {
+            case QXmlStreamReader::StartElement:
+                ++depth;
+                if (depth == 2) {
+                    entryName = asciiName(xml.name());
+                    entry = "<" + entryName + ">\r\n";
+                } else if (depth == 3) {
+                    valueName = asciiName(xml.name());
+                    value.clear();
+                    valueCut = false;
                 }
+                break;
+            case QXmlStreamReader::Characters:
+                if (depth >= 3 && !valueCut) {
+                    const QStringView text = xml.text();
+                    if (value.size() + text.size() > MaxLogValueChars) {
+                        value += text.left(MaxLogValueChars - value.size());
+                        valueCut = true;
+                    } else {
+                        value += text;
+                    }
+                }
+                break;
+            case QXmlStreamReader::EndElement:
+                if (depth == 3 && !valueName.isEmpty()) {
+                    entry += "<" + valueName + ">" + xmlText(value) + (valueCut ? "[...]" : "") +
+                             "</" + valueName + ">";
+                    value.clear();
+                } else if (depth == 2 && !entryName.isEmpty()) {
+                    entry += "\r\n</" + entryName + ">\r\n";
+                    kept += entry.size();
+                    entries.push_back(std::move(entry));
+                    entry.clear();
+                    while (kept > maxBytes && !entries.empty()) {
+                        kept -= entries.front().size();
+                        entries.pop_front();
+                        ++left;
+                    }
+                } else if (depth == 1) {
+                    rootEnded = true;
+                }
+                --depth;
+                break;
+            default:
+                break;
             }
-            --depth;
-            break;
-        default:
-            break;
         }
+        if (rootEnded)
+            break;
+        // Where the reader stopped, in the bytes read; the entry it was in
+        // is lost, the next one is read on.
+        const qint64 stopped =
+            qBound<qint64>(at, at + xml.characterOffset() - prolog.size(), tail.size());
+        if (firstError.isEmpty()) {
+            firstError = xml.errorString();
+            firstErrorAt = from + stopped;
+        }
+        at = entryStart(tail, qMax<qsizetype>(at + 1, stopped));
     }
     QByteArray out = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n";
-    if (left > 0)
-        out += "<!-- " + QByteArray::number(left) + " older entries left out -->\r\n";
-    if (xml.hasError())
-        out += "<!-- " + xmlComment(xml.errorString()) + " (line " +
-               QByteArray::number(xml.lineNumber()) + ") -->\r\n";
+    if (from > rootEnd || left > 0)
+        out += "<!-- older entries left out: the report carries at most the last " +
+               QByteArray::number(end - from) + " of the log's " + QByteArray::number(end) +
+               " bytes -->\r\n";
+    if (!firstError.isEmpty())
+        out += "<!-- " + xmlComment(firstError) + " (byte " + QByteArray::number(firstErrorAt) +
+               ") -->\r\n";
     out += "<LOG>\r\n";
     for (const QByteArray &e : entries)
         out += e;
@@ -383,6 +482,10 @@ frmBugReport::frmBugReport(QWidget *parent) : QDialog(parent)
     cmdAbbrechen->setObjectName(QStringLiteral("cmdAbbrechen"));
     cmdSenden->setAutoDefault(false);
     cmdAbbrechen->setAutoDefault(false);
+    lblWorking = new QLabel(this);
+    lblWorking->setObjectName(QStringLiteral("lblWorking"));
+    lblWorking->hide();
+    buttons->addWidget(lblWorking);
     buttons->addStretch(1);
     buttons->addWidget(cmdSenden);
     buttons->addWidget(cmdAbbrechen);
@@ -401,6 +504,57 @@ frmBugReport::frmBugReport(QWidget *parent) : QDialog(parent)
 }
 
 frmBugReport::~frmBugReport() = default;
+
+void frmBugReport::setLogReadStep(std::function<void()> step)
+{
+    logReadStep() = std::move(step);
+}
+
+bool frmBugReport::readLog(QByteArray &bytes, QString &error)
+{
+    error.clear();
+    struct Outcome
+    {
+        QByteArray bytes;
+        QString error;
+    } outcome;
+    const QString path = logPath(LogFile);
+    const std::function<void()> step = logReadStep();
+    QThread *reader = QThread::create([&outcome, path, step] {
+        if (step)
+            step();
+        QFile in(path);
+        if (!in.open(QIODevice::ReadOnly)) {
+            outcome.error = in.errorString();
+            return;
+        }
+        outcome.bytes = logExcerpt(in, ReportLogBytes);
+    });
+    bool closed = false;
+    QEventLoop loop;
+    connect(reader, &QThread::finished, &loop, &QEventLoop::quit);
+    const QMetaObject::Connection closing =
+        connect(this, &QDialog::finished, &loop, [&closed] { closed = true; });
+    cmdSenden->setEnabled(false);
+    lblWorking->setText(GetString(23518, QStringLiteral("Das Fehlerprotokoll wird gelesen …")));
+    lblWorking->show();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    reader->start();
+    loop.exec();
+    reader->wait();
+    delete reader;
+    disconnect(closing);
+    QApplication::restoreOverrideCursor();
+    lblWorking->hide();
+    if (closed)
+        return false;
+    if (!outcome.error.isEmpty()) {
+        error = outcome.error;
+        return false;
+    }
+    bytes = std::move(outcome.bytes);
+    return true;
+}
 
 void frmBugReport::keyPressEvent(QKeyEvent *event)
 {
@@ -579,14 +733,24 @@ void frmBugReport::cmdSenden_Click()
         if (name == LogFile && !in.exists())
             continue;
         FilePart f{QString::fromLatin1(part), logPath(name), {}};
-        if (in.exists()) {
+        if (name == LogFile) {
+            // The error log may be of any size: the report takes its
+            // newest entries, read off the window's thread.
+            QString why;
+            if (!readLog(f.bytes, why)) {
+                if (!why.isEmpty())
+                    fail(75, why);
+                else
+                    cmdSenden->setEnabled(true);
+                return;
+            }
+        } else if (in.exists()) {
+            // The other two files are the report's own.
             if (!in.open(QIODevice::ReadOnly)) {
                 fail(75, in.errorString());
                 return;
             }
-            // The error log may be of any size: the report takes its
-            // newest entries. The other two files are the report's own.
-            f.bytes = name == LogFile ? logExcerpt(in, ReportLogBytes) : in.readAll();
+            f.bytes = in.readAll();
         }
         files.append(f);
     }

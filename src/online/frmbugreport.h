@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <QList>
 
+#include <functional>
+
 class ctlMirelle;
 class ctlOrvane;
 class HttpClient;
@@ -63,10 +65,15 @@ public:
 
     // What the report carries of the error log: its newest entries, at
     // most maxBytes of them, as a log of their own ("LogFile.xml" keeps
-    // its layout, ISO-8859-1, CR LF); a comment says how many older
-    // entries were left out, and where the log could not be read on.
+    // its layout, ISO-8859-1, CR LF). Only the log's last maxBytes (before
+    // a hole at its end) are read, with its declaration; a comment says
+    // that older entries were left out, and where the log could not be
+    // read.
     static constexpr qint64 ReportLogBytes = 2 * 1024 * 1024;
     static QByteArray logExcerpt(QIODevice &log, qint64 maxBytes);
+    // Runs on the thread that reads the log, just before it reads (tests
+    // hold the read there); empty: nothing.
+    static void setLogReadStep(std::function<void()> step);
 
     // "ö" -> "oe", "ü" -> "ue", "ä" -> "ae", case ignored.
     static QString ReplaceUmlaute(const QString &text);
@@ -94,6 +101,8 @@ public:
     QCheckBox *chkFehlerVermehrt = nullptr;
     QLabel *lblEMail = nullptr;
     QLineEdit *txtEMail = nullptr;
+    // Tells while the error log is read for the report.
+    QLabel *lblWorking = nullptr;
     QPushButton *cmdSenden = nullptr;
     QPushButton *cmdAbbrechen = nullptr;
     ::ctlMirelle *ctlMirelle = nullptr;
@@ -104,6 +113,11 @@ protected:
 
 private:
     bool checkInput();
+    // The report's excerpt of the error log, read on a thread of its own
+    // while the window answers and tells that it works. False when the
+    // log could not be read (error says why) or the window was closed
+    // meanwhile (error empty).
+    bool readLog(QByteArray &bytes, QString &error);
     void send(const QByteArray &body, const QByteArray &boundary);
 
     HttpClient *m_http = nullptr;

@@ -42,6 +42,19 @@ void QtEventPump::endWait()
         wait(int(left));
 }
 
+void QtEventPump::endWaitUnless(const std::function<bool()> &stop)
+{
+    // In short steps, so that a stop is seen within one of them.
+    constexpr qint64 StepMs = 20;
+    while (m_waitMs > 0 && !stop()) {
+        const qint64 left = m_waitMs - m_waitClock.elapsed();
+        if (left <= 0)
+            break;
+        wait(int(qMin(left, StepMs)));
+    }
+    m_waitMs = 0;
+}
+
 PumpThrottle::PumpThrottle(int intervalMs) : m_interval(intervalMs) {}
 
 void PumpThrottle::step()

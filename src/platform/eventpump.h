@@ -3,6 +3,8 @@
 #include <QElapsedTimer>
 #include <QtGlobal>
 
+#include <functional>
+
 // "Let pending window events run" and the fixed waits of long work go
 // through this service, so tests run without sleeping.
 class EventPump
@@ -26,6 +28,16 @@ public:
     virtual void beginWait(int ms) { wait(ms); }
     virtual bool waiting() const { return false; }
     virtual void endWait() {}
+    // endWait, but what is left of the wait ends as soon as stop() holds
+    // (it is asked while window events run, a Cancel among them).
+    virtual void endWaitUnless(const std::function<bool()> &stop)
+    {
+        Q_UNUSED(stop);
+        endWait();
+    }
+    // Ends the wait at once, without waiting for what is left of it (the
+    // user cancelled the work that filled it).
+    virtual void stopWait() {}
 };
 
 class QtEventPump : public EventPump
@@ -37,6 +49,8 @@ public:
     void beginWait(int ms) override;
     bool waiting() const override;
     void endWait() override;
+    void endWaitUnless(const std::function<bool()> &stop) override;
+    void stopWait() override { m_waitMs = 0; }
 
 private:
     QElapsedTimer m_waitClock;

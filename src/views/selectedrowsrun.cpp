@@ -226,13 +226,24 @@ SelectedRowsRun::Result SelectedRowsRun::run(const QStringList &ids, const Optio
     if (pausing)
         group->hold(true);
     // Ends the pause, waiting for what is left of it. A Cancel within it
-    // drops what the run did meanwhile.
+    // ends it at once: the window closes, and what the run did meanwhile is
+    // dropped.
     auto endPause = [&] {
-        pauses.endWait();
         pausing = false;
-        group->hold(false);
-        if (!m_abort)
+        if (m_abort)
+            pauses.stopWait();
+        else
+            pauses.endWaitUnless([this] { return m_abort; });
+        if (!m_abort) {
+            group->hold(false);
             return;
+        }
+        if (m_progress) {
+            m_progress->unload();
+            m_progress = nullptr;
+        }
+        pump();
+        group->hold(false);
         group->discard();
         groupIDs.clear();
         result = Result();
@@ -337,6 +348,12 @@ SelectedRowsRun::Result SelectedRowsRun::run(const QStringList &ids, const Optio
         // What a refused commit lost is not done.
         result.done = group->committed();
     }
+    // The counter ends at what is kept: it is drawn only a few times a
+    // second, and the entries since the last drawing stay too.
+    if (drawnFirst || result.done > 0) {
+        draw(result.done);
+        pump();
+    }
     if (stoppedAt >= 0) {
         QSet<QString> listed(result.notDone.cbegin(), result.notDone.cend());
         for (qsizetype j = stoppedAt; j < ids.size(); ++j) {
@@ -345,6 +362,14 @@ SelectedRowsRun::Result SelectedRowsRun::run(const QStringList &ids, const Optio
         }
     }
     finish(remembered, options.requery, ids.mid(0, reached), rows.get());
+    if (result.cancelled && result.done > 0)
+        Services::messages().show(
+            GetString(23517, QStringLiteral("Abgebrochen: %1 von %2 Einträgen sind erledigt und "
+                                            "bleiben so, die übrigen sind unverändert."))
+                .arg(result.done)
+                .arg(ids.size()),
+            MessageService::Icon::Information, MessageService::Buttons::Ok,
+            MessageService::defaultTitle(), m_view ? m_view->window() : nullptr);
     if (options.keepRows)
         result.rows = rows;
     m_listing = {};

@@ -2,10 +2,11 @@
 // languages of the installation, saved under test-output/grabs for a look:
 // the update centre's message when the service cannot be reached, the
 // audio view's refusal of a preview cover that is no picture, the windows
-// with the list of files not read and of tags not written, and the column
-// chooser with the audio grid after OK with nothing changed. Each is
-// checked as well: no text of a label, a button or a grid header is cut,
-// and no icon place stays empty.
+// with the list of files not read and of tags not written, the column
+// chooser with the audio grid after OK with nothing changed, the bug report
+// while it reads the error log, and the message after a Cancel of a run
+// over selected entries. Each is checked as well: no text of a label, a
+// button or a grid header is cut, and no icon place stays empty.
 
 #include "mainwindowfakes.h"
 #include "online/onlinefixture.h"
@@ -20,14 +21,17 @@
 #include "media/playerlayer.h"
 #include "media/unreadfiles.h"
 #include "media/unreadfileswindow.h"
+#include "online/frmbugreport.h"
 #include "views/audio/ctlaudio.h"
 #include "views/audio/tagrefusals.h"
+#include "views/selectedrowsrun.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -35,6 +39,8 @@
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <QSemaphore>
+#include <QSpinBox>
 #include <QStyleOptionButton>
 #include <QStyleOptionHeader>
 #include <QTableView>
@@ -333,7 +339,102 @@ private slots:
     void listOfTagsNotWritten();
     void columnChooserAfterOkWithNothingChanged_data() { languages(); }
     void columnChooserAfterOkWithNothingChanged();
+    void bugReportWhileItReadsTheLog_data() { languages(); }
+    void bugReportWhileItReadsTheLog();
+    void runCancelledAfterSomeEntries_data() { languages(); }
+    void runCancelledAfterSomeEntries();
 };
+
+// Send in the bug report: the window while it reads the error log, then
+// Cancel.
+void TestGrabs::bugReportWhileItReadsTheLog()
+{
+    QFETCH(bool, english);
+    AppWorld world;
+    world.useLanguage(english);
+    {
+        QFile log(AppFolders::logFolder() + QStringLiteral("/LogFile.xml"));
+        QVERIFY(log.open(QIODevice::WriteOnly));
+        log.write("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<LOG>\r\n<Err00000>\r\n"
+                  "<ErrNum>5</ErrNum><ErrDescr>Fehler</ErrDescr>\r\n</Err00000>\r\n</LOG>\r\n");
+    }
+    frmBugReport report;
+    report.txtBeschreibungFehler->setPlainText(QStringLiteral("Absturz"));
+    report.txtBeschreibungVorgehen->setPlainText(QStringLiteral("Speichern"));
+    report.txtEMail->setText(QStringLiteral("-"));
+    report.optCover->setChecked(true);
+    report.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&report));
+    QStringList faults;
+    QString working;
+    bool saved = false;
+    QSemaphore looked;
+    frmBugReport::setLogReadStep([&] {
+        QMetaObject::invokeMethod(
+            &report,
+            [&] {
+                working = report.lblWorking->isVisible() ? report.lblWorking->text() : QString();
+                faults = faultsOf(&report);
+                saved = report.grab().save(grabPath(QStringLiteral("bugreport-reading"), english));
+                report.cmdAbbrechen->click();
+                looked.release();
+            },
+            Qt::QueuedConnection);
+        looked.tryAcquire(1, 60000);
+    });
+    const auto noStep = qScopeGuard([] { frmBugReport::setLogReadStep({}); });
+    report.cmdSenden_Click();
+    QCOMPARE(working, english ? QStringLiteral("Reading the error log …")
+                              : QStringLiteral("Das Fehlerprotokoll wird gelesen …"));
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    QVERIFY(saved);
+    modTessaly::TerminateTessaly();
+}
+
+// A run over five entries cancelled after the second: the message that
+// says how many were done.
+void TestGrabs::runCancelledAfterSomeEntries()
+{
+    QFETCH(bool, english);
+    AppWorld world;
+    world.useLanguage(english);
+    const QString connection = QStringLiteral("grabRun");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(world.path(QStringLiteral("run.db")));
+        QVERIFY(db.open());
+        QVERIFY(QSqlQuery(db).exec(QStringLiteral("CREATE TABLE t (id TEXT)")));
+    }
+    const auto dropConnection = qScopeGuard([&] {
+        QSqlDatabase::database(connection, false).close();
+        QSqlDatabase::removeDatabase(connection);
+    });
+    Services::setMessages(new WidgetMessageService);
+    SelectedRowsRun runner(nullptr);
+    connect(&runner, &SelectedRowsRun::entryDone, &runner, [&](qsizetype k, qsizetype) {
+        if (k == 2)
+            runner.progressWindow()->cmdAbbrechen->click();
+    });
+    SelectedRowsRun::Options options;
+    options.connection = connection;
+    const SeenBox box = watchMessageBox(QStringLiteral("run-cancelled"), english, [&] {
+        runner.run({"1", "2", "3", "4", "5"}, options, [&](const QString &id, ErrPair &) {
+            QSqlQuery q(QSqlDatabase::database(connection));
+            q.prepare(QStringLiteral("INSERT INTO t (id) VALUES (?)"));
+            q.addBindValue(id);
+            return q.exec();
+        });
+    });
+    QVERIFY(box.seen);
+    QCOMPARE(box.text, english ? QStringLiteral("Cancelled: 2 of 5 entries are done and stay so, "
+                                                "the others are unchanged.")
+                               : QStringLiteral("Abgebrochen: 2 von 5 Einträgen sind erledigt und "
+                                                "bleiben so, die übrigen sind unverändert."));
+    QVERIFY(box.iconShown);
+    QVERIFY2(box.faults.isEmpty(), qPrintable(box.faults.join(QLatin1Char('\n'))));
+    QVERIFY(box.saved);
+    modTessaly::TerminateTessaly();
+}
 
 // "Tavlin aktualisieren" with a service that refuses the connection.
 void TestGrabs::updateCentreThatCannotBeReached()

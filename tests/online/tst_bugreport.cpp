@@ -12,14 +12,20 @@
 
 #include <QCheckBox>
 #include <QDesktopServices>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSemaphore>
 #include <QSpinBox>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+
+#include <cstdio>
+#include <cstring>
+#include <sys/resource.h>
 
 namespace {
 
@@ -84,6 +90,90 @@ public slots:
     void open(const QUrl &url) { opened << url; }
 };
 
+const char *const ExcerptChildFlag = "--excerpt-child";
+
+// The log's newest entry after every shape: the one the report must carry.
+const QByteArray NewestEntry =
+    "<Err00002>\r\n<ErrNum>6</ErrNum><ErrDescr>zuletzt</ErrDescr>\r\n</Err00002>\r\n";
+
+// A log of a given size made on the fly, as a file of that size would
+// read: its head, one piece of markup repeated to fill it, and its end.
+// The shapes are those whose one item an XML reader holds whole: a CDATA
+// section, a comment, an attribute (each with markup characters in it),
+// and an entry of many small values.
+class ShapedLog : public QIODevice
+{
+public:
+    ShapedLog(const QByteArray &shape, qint64 size)
+    {
+        const QByteArray header = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<LOG>\r\n";
+        if (shape == "cdata") {
+            m_head = header + "<Err00001>\r\n<ErrNum>5</ErrNum><ErrDescr><![CDATA[";
+            m_unit = QByteArray(99, 'c') + '>';
+            m_tail = "]]></ErrDescr>\r\n</Err00001>\r\n";
+        } else if (shape == "comment") {
+            m_head = header + "<!-- ";
+            m_unit = QByteArray(49, 'k') + '<' + QByteArray(49, 'k') + '>';
+            m_tail = " -->\r\n";
+        } else if (shape == "attribute") {
+            m_head = header + "<Err00001 a=\"";
+            m_unit = QByteArray(99, 'a') + '>';
+            m_tail = "\">\r\n<ErrNum>5</ErrNum>\r\n</Err00001>\r\n";
+        } else {
+            m_head = header + "<Err00001>\r\n";
+            m_unit = "<ErrNum>5</ErrNum>";
+            m_tail = "\r\n</Err00001>\r\n";
+        }
+        m_tail += NewestEntry + "</LOG>\r\n";
+        const qint64 units = (size - m_head.size() - m_tail.size()) / m_unit.size();
+        m_middle = units * m_unit.size();
+        open(QIODevice::ReadOnly);
+    }
+    qint64 size() const override { return m_head.size() + m_middle + m_tail.size(); }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 from = pos();
+        const qint64 n = qMin(maxSize, size() - from);
+        for (qint64 i = 0; i < n; ++i) {
+            const qint64 at = from + i;
+            if (at < m_head.size())
+                data[i] = m_head.at(at);
+            else if (at < m_head.size() + m_middle)
+                data[i] = m_unit.at((at - m_head.size()) % m_unit.size());
+            else
+                data[i] = m_tail.at(at - m_head.size() - m_middle);
+        }
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_head;
+    QByteArray m_unit;
+    QByteArray m_tail;
+    qint64 m_middle = 0;
+};
+
+// The child: makes the excerpt of a 1 GiB log of the shape with no more
+// than 256 MiB beyond what the process holds at its start, and writes it
+// to its output.
+int excerptChild(const QByteArray &shape)
+{
+    const qint64 held = PeakMemory::statusKiB("VmSize");
+    if (held <= 0)
+        return 2;
+    rlimit bound{};
+    bound.rlim_cur = bound.rlim_max = rlim_t(held + 256 * 1024) * 1024;
+    if (::setrlimit(RLIMIT_AS, &bound) != 0)
+        return 3;
+    ShapedLog log(shape, qint64(1024) * 1024 * 1024);
+    const QByteArray excerpt = frmBugReport::logExcerpt(log, frmBugReport::ReportLogBytes);
+    std::fwrite(excerpt.constData(), 1, size_t(excerpt.size()), stdout);
+    return 0;
+}
+
 } // namespace
 
 class TestBugReport : public QObject
@@ -107,6 +197,10 @@ private slots:
     void helpPage();
     void largeLogIsCarriedInBoundedMemory_data();
     void largeLogIsCarriedInBoundedMemory();
+    void logOfAnyShapeIsReadInBoundedMemory_data();
+    void logOfAnyShapeIsReadInBoundedMemory();
+    void windowAnswersWhileTheLogIsRead_data();
+    void windowAnswersWhileTheLogIsRead();
 
 private:
     frmBugReport *fill();
@@ -156,6 +250,7 @@ void TestBugReport::init()
 
 void TestBugReport::cleanup()
 {
+    frmBugReport::setLogReadStep({});
     delete m_report;
     m_report = nullptr;
     g_objUser.reset();
@@ -418,7 +513,6 @@ void TestBugReport::helpPage()
     QVERIFY(QFile::exists(shipped + QStringLiteral("/Help/en/BugReport.html")));
 }
 
-QTEST_MAIN(TestBugReport)
 // The error log comes from outside (any program may write it): one of any
 // size costs the report no more than what it carries, its newest entries,
 // and one the reader cannot read to its end gives the entries before.
@@ -426,11 +520,11 @@ void TestBugReport::largeLogIsCarriedInBoundedMemory_data()
 {
     QTest::addColumn<int>("entries");
     QTest::addColumn<qint64>("padTo");    // zeros up to this size after the entries (0: none)
-    QTest::addColumn<qint64>("hugeText"); // an entry of this much text after them (0: none)
+    QTest::addColumn<qint64>("hugeText"); // an entry of this much text before them (0: none)
     QTest::newRow("24 MiB of entries") << 24 * 1024 << qint64(0) << qint64(0);
     QTest::newRow("1 GiB, unreadable after its entries")
         << 10 << qint64(1024) * 1024 * 1024 << qint64(0);
-    QTest::newRow("an entry of 64 MiB after the entries")
+    QTest::newRow("an entry of 64 MiB before the entries")
         << 10 << qint64(0) << qint64(64) * 1024 * 1024;
 }
 
@@ -443,18 +537,18 @@ void TestBugReport::largeLogIsCarriedInBoundedMemory()
         QFile log(logFile(QStringLiteral("LogFile.xml")));
         QVERIFY(log.open(QIODevice::WriteOnly));
         log.write("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<LOG>\r\n");
-        const QByteArray filler(1000, 'x');
-        for (int i = 1; i <= entries; ++i) {
-            const QByteArray n = QByteArray::number(i).rightJustified(6, '0');
-            log.write("<Err" + n + ">\r\n<ErrNum>5</ErrNum><ErrDescr>Eintrag " + n + " " + filler +
-                      " B\xe4r &amp; Co</ErrDescr>\r\n</Err" + n + ">\r\n");
-        }
         if (hugeText > 0) {
             log.write("<Err999999>\r\n<ErrNum>5</ErrNum><ErrDescr>");
             const QByteArray text(1024 * 1024, 'y');
             for (qint64 written = 0; written < hugeText; written += text.size())
                 log.write(text);
             log.write("</ErrDescr>\r\n</Err999999>\r\n");
+        }
+        const QByteArray filler(1000, 'x');
+        for (int i = 1; i <= entries; ++i) {
+            const QByteArray n = QByteArray::number(i).rightJustified(6, '0');
+            log.write("<Err" + n + ">\r\n<ErrNum>5</ErrNum><ErrDescr>Eintrag " + n + " " + filler +
+                      " B\xe4r &amp; Co</ErrDescr>\r\n</Err" + n + ">\r\n");
         }
         if (padTo > 0)
             QVERIFY(log.resize(padTo)); // a hole: no disk space
@@ -479,10 +573,106 @@ void TestBugReport::largeLogIsCarriedInBoundedMemory()
     QVERIFY2(log.contains("<Err" + last + ">\r\n<ErrNum>5</ErrNum><ErrDescr>Eintrag " + last),
              log.right(300).constData());
     QVERIFY(log.contains(" B\xe4r &amp; Co</ErrDescr>\r\n</Err" + last + ">\r\n</LOG>"));
-    // All of a short log's entries before what cannot be read.
+    // All of a short log's entries, before what cannot be read and after
+    // an entry larger than the report.
     QCOMPARE(log.contains("<Err000001>"), entries == 10);
     QVERIFY(!log.contains("<Err999999>"));
     QVERIFY2(grown < 40, qPrintable(QStringLiteral("%1 MiB").arg(grown)));
+}
+
+// A log of any shape costs the report what it carries, whatever the
+// markup of the log's older part: the excerpt of a log of 1 GiB is made
+// within a bound that the whole log would burst, and carries the newest
+// entry after the shape.
+void TestBugReport::logOfAnyShapeIsReadInBoundedMemory_data()
+{
+    QTest::addColumn<QByteArray>("shape");
+    QTest::newRow("one CDATA section") << QByteArray("cdata");
+    QTest::newRow("one comment") << QByteArray("comment");
+    QTest::newRow("one attribute with a '>' every 100 bytes") << QByteArray("attribute");
+    QTest::newRow("one entry of many small values") << QByteArray("values");
+}
+
+void TestBugReport::logOfAnyShapeIsReadInBoundedMemory()
+{
+    QFETCH(QByteArray, shape);
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {QString::fromLatin1(ExcerptChildFlag), QString::fromLatin1(shape)});
+    QVERIFY(child.waitForFinished(120000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+    const QByteArray log = child.readAllStandardOutput();
+    QVERIFY2(log.size() <= frmBugReport::ReportLogBytes + 1024,
+             qPrintable(QString::number(log.size())));
+    QVERIFY2(log.startsWith("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n"), log.left(200));
+    QVERIFY2(log.endsWith("<LOG>\r\n" + NewestEntry + "</LOG>\r\n"), log.right(300).constData());
+    QVERIFY(!log.contains("<Err00001>"));
+}
+
+// The log is read off the window's thread: the window's events run while
+// it is read (the reading thread waits for the window to answer), the
+// window tells that it works, and a Cancel meanwhile closes it without
+// sending anything.
+void TestBugReport::windowAnswersWhileTheLogIsRead_data()
+{
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("sent after the read") << false;
+    QTest::newRow("cancelled while it reads") << true;
+}
+
+void TestBugReport::windowAnswersWhileTheLogIsRead()
+{
+    QFETCH(bool, cancel);
+    Krondel::logError(5, QStringLiteral("Ein früherer Fehler"));
+    fill();
+    QSemaphore answered;
+    bool sawReading = false;
+    frmBugReport::setLogReadStep([&] {
+        QMetaObject::invokeMethod(
+            m_report,
+            [&] {
+                sawReading = m_report->lblWorking->isVisibleTo(m_report) &&
+                             m_report->lblWorking->text() ==
+                                 QStringLiteral("Das Fehlerprotokoll wird gelesen …") &&
+                             !m_report->cmdSenden->isEnabled() && QApplication::overrideCursor() &&
+                             QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+                if (cancel)
+                    m_report->cmdAbbrechen->click();
+                answered.release();
+            },
+            Qt::QueuedConnection);
+        // A window that does not answer leaves the read waiting here: the
+        // wait ends (and the check fails) long after it should have answered.
+        answered.tryAcquire(1, 60000);
+    });
+    m_report->cmdSenden_Click();
+    QVERIFY(sawReading);
+    QVERIFY(!m_report->lblWorking->isVisibleTo(m_report));
+    QVERIFY(!QApplication::overrideCursor());
+    const auto requests = m_world->server.requestsTo("/Services/BugReport.aspx");
+    QCOMPARE(requests.size(), cancel ? 0 : 1);
+    QCOMPARE(m_report->result(), int(cancel ? QDialog::Rejected : QDialog::Accepted));
+    if (cancel) {
+        // Nothing went: the files wait for the next report.
+        QVERIFY(QFile::exists(logFile(QStringLiteral("LogFile.xml"))));
+        QVERIFY(QFile::exists(logFile(QStringLiteral("BugReport.xml"))));
+        QVERIFY(m_world->shownTexts().isEmpty());
+    } else {
+        QVERIFY(partsOf(requests[0])[2].content.contains("Ein fr"));
+    }
+}
+
+int main(int argc, char **argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], ExcerptChildFlag) == 0) {
+        QCoreApplication app(argc, argv);
+        return excerptChild(QByteArray(argv[2]));
+    }
+    QApplication app(argc, argv);
+    TestBugReport test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
 }
 
 #include "tst_bugreport.moc"

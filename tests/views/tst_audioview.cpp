@@ -656,6 +656,64 @@ private Q_SLOTS:
         QCOMPARE(stored("2"), second);
     }
 
+    // Keys the panel's lists do not offer, as a catalogue of an older
+    // version or another program holds them (a codec and a medium of the
+    // video lists, a frequency and a source whose rows are gone): a save
+    // of the title keeps them; a picked medium replaces the key it shows
+    // nothing of, the others stay.
+    void keysTheListsDoNotOfferAreKept_data()
+    {
+        QTest::addColumn<QString>("stored");   // what the entry holds before the save
+        QTest::addColumn<QString>("pick");     // the medium the user picks ("" none)
+        QTest::addColumn<QString>("expected"); // codec|medium|frequency|source after it
+        const QString video =
+            QStringLiteral("nCodec = (SELECT ID FROM tblAudioCodec WHERE Codec = 'AC3'), "
+                           "nMedium = (SELECT ID FROM tblMedium WHERE Medium = 'DVD')");
+        QTest::newRow("codec and medium of the video lists") << video << ""
+                                                             << "AC3|DVD|NULL|NULL";
+        QTest::newRow("frequency and source of rows gone") << "nFrequenz = 9001, nQuelle = 9002"
+                                                           << ""
+                                                           << "NULL|NULL|9001|9002";
+        QTest::newRow("medium picked instead of a video medium") << video << "FLAC"
+                                                                 << "AC3|FLAC|NULL|NULL";
+    }
+    void keysTheListsDoNotOfferAreKept()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, pick);
+        QFETCH(QString, expected);
+        QVERIFY(AudioFixture::exec(
+            g_conMainDB, {QStringLiteral("UPDATE tblAudioMain SET %1 WHERE ID = 1").arg(stored)}));
+        const QStringList changed =
+            pick.isEmpty() ? QStringList{"Liedtitel"} : QStringList{"Liedtitel", "nMedium"};
+        const QStringList before = StoredRow::of(g_conMainDB, QStringLiteral("tblAudioMain"),
+                                                 QStringLiteral("1"), changed);
+        open();
+        QCOMPARE(view->currentID(), QStringLiteral("1"));
+        typeInto(view->txtTitel, QStringLiteral("Dancing Queen II"));
+        if (!pick.isEmpty()) {
+            QAction *chosen = nullptr;
+            for (QAction *a : view->imgMedium->menu()->actions()) {
+                if (a->text() == pick)
+                    chosen = a;
+            }
+            QVERIFY(chosen);
+            emit view->imgMedium->menu()->triggered(chosen);
+        }
+        view->SaveChanges();
+        QVERIFY(!view->dataChanged());
+        QCOMPARE(fixture->cell(QStringLiteral(
+                     "SELECT IFNULL((SELECT Codec FROM tblAudioCodec WHERE ID = nCodec), "
+                     "IFNULL(nCodec, 'NULL')) || '|' || IFNULL((SELECT Medium FROM tblMedium "
+                     "WHERE ID = nMedium), IFNULL(nMedium, 'NULL')) || '|' || "
+                     "IFNULL(nFrequenz, 'NULL') || '|' || IFNULL(nQuelle, 'NULL') || '|' || "
+                     "Liedtitel FROM tblAudioMain WHERE ID = 1")),
+                 expected + QStringLiteral("|Dancing Queen II"));
+        QCOMPARE(StoredRow::of(g_conMainDB, QStringLiteral("tblAudioMain"), QStringLiteral("1"),
+                               changed),
+                 before);
+    }
+
     // Entries another program deleted after the user chose them are passed
     // over: the others take the change, and the gone ones are named.
     void multiChangePassesOverGoneEntries()

@@ -268,7 +268,14 @@ void TestDVDArchivRuns::deleting()
     w.selectRows(selected);
     w.view->mnuVideoDelete_Click();
 
-    QCOMPARE(messages->shown.size(), ask ? 1 : 0);
+    // The question, and after a Cancel that kept entries how many it kept.
+    QCOMPARE(messages->shown.size(), (ask ? 1 : 0) + (cancelAfter > 0 ? 1 : 0));
+    if (cancelAfter > 0)
+        QCOMPARE(messages->shown.last().text,
+                 QStringLiteral("Abgebrochen: %1 von %2 Einträgen sind erledigt und bleiben so, "
+                                "die übrigen sind unverändert.")
+                     .arg(cancelAfter)
+                     .arg(selected.size()));
     if (ask) {
         QCOMPARE(messages->shown.first().text,
                  QStringLiteral("Wollen Sie wirklich diese %1 Datensätze löschen?")

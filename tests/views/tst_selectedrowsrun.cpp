@@ -53,12 +53,52 @@ public:
         if (seen)
             seenAtEnd = seen();
     }
+    void stopWait() override
+    {
+        ++stopped;
+        if (seen)
+            seenAtEnd = seen();
+    }
     bool pauseOver = false;
     int begun = 0;
     int ended = 0;
+    int stopped = 0;
     std::function<int()> seen;
     int seenAtEnd = -1;
 };
+
+// The counter of the progress window when the window closes.
+class CounterAtClose : public QObject
+{
+public:
+    void watch(frmAnimationFortschritt *window)
+    {
+        if (window && !m_watched) {
+            window->installEventFilter(this);
+            m_watched = true;
+        }
+    }
+    QString text;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Close)
+            text = static_cast<frmAnimationFortschritt *>(watched)->lblFortschritt->text();
+        return false;
+    }
+
+private:
+    bool m_watched = false;
+};
+
+QStringList shownTexts(const RecordingMessageService *messages)
+{
+    QStringList texts;
+    for (const auto &m : messages->shown)
+        texts << m.text;
+    return texts;
+}
 
 } // namespace
 
@@ -68,6 +108,7 @@ class tst_SelectedRowsRun : public QObject
 
 private:
     QTemporaryDir m_dir;
+    RecordingMessageService *m_messages = nullptr;
 
 public:
     static SelectedRowsRun::Step writer()
@@ -122,10 +163,14 @@ private slots:
         QSqlQuery q(db);
         QVERIFY(q.exec(QStringLiteral("DROP TABLE IF EXISTS t")));
         QVERIFY(q.exec(QStringLiteral("CREATE TABLE t (id TEXT, part INTEGER)")));
+        m_messages = new RecordingMessageService;
+        Services::setMessages(m_messages);
     }
 
     void cleanup()
     {
+        Services::setMessages(nullptr);
+        m_messages = nullptr;
         QSqlDatabase::database(Conn).close();
         QSqlDatabase::removeDatabase(Conn);
     }
@@ -164,15 +209,30 @@ private slots:
         QFETCH(QStringList, gone);
 
         SelectedRowsRun runner(nullptr);
+        CounterAtClose counter;
         connect(&runner, &SelectedRowsRun::entryDone, &runner, [&](qsizetype k, qsizetype) {
             QVERIFY(runner.progressWindow());
             QVERIFY(runner.progressWindow()->isVisible());
+            counter.watch(runner.progressWindow());
             if (k == cancelAfter)
                 runner.progressWindow()->cmdAbbrechen->click();
         });
         SelectedRowsRun::Options options;
         options.connection = Conn;
         const SelectedRowsRun::Result result = runner.run(ids, options, writer());
+        // The counter ends at what is kept, and a Cancel that keeps entries
+        // says how many.
+        if (done > 0)
+            QCOMPARE(counter.text, QStringLiteral("%1 von %2").arg(done).arg(ids.size()));
+        QCOMPARE(
+            shownTexts(m_messages),
+            cancelled
+                ? QStringList{QStringLiteral(
+                                  "Abgebrochen: %1 von %2 Einträgen sind erledigt und bleiben so, "
+                                  "die übrigen sind unverändert.")
+                                  .arg(done)
+                                  .arg(ids.size())}
+                : QStringList());
 
         QCOMPARE(int(result.done), done);
         QCOMPARE(result.cancelled, cancelled);
@@ -339,10 +399,13 @@ private slots:
         Services::setEvents(pump);
         const auto restore = qScopeGuard([] { Services::setEvents(new QtEventPump); });
         int droppedCalls = 0;
+        bool windowOpenAtDrop = false;
         QStringList shownInPause;
+        CounterAtClose counter;
         {
             SelectedRowsRun runner(nullptr);
             connect(&runner, &SelectedRowsRun::entryDone, &runner, [&](qsizetype k, qsizetype) {
+                counter.watch(runner.progressWindow());
                 if (!pump->pauseOver)
                     shownInPause << runner.progressWindow()->lblFortschritt->text();
                 if (k == pauseEndsAfter)
@@ -355,14 +418,24 @@ private slots:
             options.firstWait = 1500;
             // One group for the run: only the pause's end may commit.
             options.commitInterval = 0;
-            options.dropped = [&] { ++droppedCalls; };
+            options.dropped = [&] {
+                ++droppedCalls;
+                windowOpenAtDrop = runner.progressWindow() != nullptr;
+            };
             const SelectedRowsRun::Result result = runner.run(ids, options, writer());
             QCOMPARE(int(result.done), done);
             QCOMPARE(result.failedID, failedID);
             QCOMPARE(result.cancelled, cancelAfter > 0);
         }
         QCOMPARE(pump->begun, 1500);
-        QCOMPARE(pump->ended, 1);
+        // A Cancel within the pause ends it at once, closing the window
+        // before the held writes are dropped; otherwise the rest of the
+        // pause is waited out.
+        QCOMPARE(pump->ended, dropped ? 0 : 1);
+        QCOMPARE(pump->stopped, dropped ? 1 : 0);
+        QVERIFY(!windowOpenAtDrop);
+        QCOMPARE(counter.text, QStringLiteral("%1 von %2").arg(done).arg(ids.size()));
+        QCOMPARE(shownTexts(m_messages).size(), cancelAfter > 0 && done > 0 ? 1 : 0);
         // Nothing of the run was committed while the pause lasted (another
         // connection sees none of its rows, or finds the file locked while
         // the rows of a run done early go onto the disk), and the counter

@@ -854,6 +854,71 @@ private Q_SLOTS:
         QCOMPARE(stored("4"), dune);
     }
 
+    // Keys the panel's lists do not offer, as a catalogue of an older
+    // version or another program holds them (a medium of the audio lists,
+    // codecs whose rows are gone): a save of the title keeps them, and the
+    // stored disc flag, which follows the medium only when the user picks
+    // one; a picked medium replaces the key it shows nothing of.
+    void keysTheListsDoNotOfferAreKept_data()
+    {
+        QTest::addColumn<QString>("stored");   // what the entry holds before the save
+        QTest::addColumn<QString>("pick");     // the medium the user picks ("" none)
+        QTest::addColumn<QString>("expected"); // medium|IsDVD|video codec|audio codec after it
+        const QString lp = QStringLiteral("nMedium = (SELECT ID FROM tblMedium WHERE Medium = "
+                                          "'LP'), IsDVD = 0, nVideoCodec = 9001");
+        QTest::newRow("audio medium") << lp << ""
+                                      << "LP|0|9001|NULL";
+        QTest::newRow("audio medium of an entry marked a disc")
+            << "nMedium = (SELECT ID FROM tblMedium WHERE Medium = 'Audio-CD'), IsDVD = -1"
+            << ""
+            << "Audio-CD|-1|NULL|NULL";
+        QTest::newRow("disc flag its medium does not give")
+            << "nMedium = (SELECT ID FROM tblMedium WHERE Medium = 'AVI'), IsDVD = -1"
+            << ""
+            << "AVI|-1|NULL|NULL";
+        QTest::newRow("codecs of rows gone") << "nVideoCodec = 9001, nAudioCodec = 9002"
+                                             << ""
+                                             << "DVD|-1|9001|9002";
+        QTest::newRow("medium picked instead of an audio medium") << lp << "DVD"
+                                                                  << "DVD|-1|9001|NULL";
+    }
+    void keysTheListsDoNotOfferAreKept()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, pick);
+        QFETCH(QString, expected);
+        QVERIFY(exec(QStringLiteral("UPDATE tblVideoMain SET %1 WHERE ID = 1").arg(stored)));
+        const QStringList changed = pick.isEmpty() ? QStringList{"Filmtitel"}
+                                                   : QStringList{"Filmtitel", "nMedium", "IsDVD"};
+        const QStringList before = StoredRow::of(g_conMainDB, QStringLiteral("tblVideoMain"),
+                                                 QStringLiteral("1"), changed);
+        open();
+        QCOMPARE(view->currentID(), QStringLiteral("1"));
+        view->txtTitel->setText(QStringLiteral("Alien II"));
+        emit view->txtTitel->textEdited(view->txtTitel->text());
+        if (!pick.isEmpty()) {
+            QAction *chosen = nullptr;
+            for (QAction *a : view->imgMedium->menu()->actions()) {
+                if (a->text() == pick)
+                    chosen = a;
+            }
+            QVERIFY(chosen);
+            emit view->imgMedium->menu()->triggered(chosen);
+        }
+        view->SaveChanges();
+        QVERIFY(!view->dataChanged());
+        QCOMPARE(cell(QStringLiteral(
+                     "SELECT IFNULL((SELECT Medium FROM tblMedium WHERE ID = nMedium), 'NULL') "
+                     "|| '|' || IsDVD || '|' || IFNULL(nVideoCodec, 'NULL') || '|' || "
+                     "IFNULL(nAudioCodec, 'NULL') FROM tblVideoMain WHERE ID = 1")),
+                 expected);
+        QCOMPARE(cell(QStringLiteral("SELECT Filmtitel FROM tblVideoMain WHERE ID = 1")),
+                 QStringLiteral("Alien II"));
+        QCOMPARE(StoredRow::of(g_conMainDB, QStringLiteral("tblVideoMain"), QStringLiteral("1"),
+                               changed),
+                 before);
+    }
+
     // Entries another program deleted after the user chose them are passed
     // over: the run changes all the others, the entries before and after
     // them, and names the gone ones as the grid showed them, in the user's

@@ -1181,11 +1181,12 @@ bool ctlAudio::saveSingle()
     AudioRecord rec = m_rec;
     rec.ID = mstrCurrentID;
     ErrPair ignored;
-    qint32 index = -1;
-    rec.nCodec = GetSelection(ma2_strCodec, index, true);
-    rec.nFrequenz = GetSelection(ma2_strFrequenz, index, true);
-    rec.nMedium = GetSelection(ma2_strMedium, index, true);
-    rec.nQuelle = GetSelection(ma2_strQuelle, index, true);
+    // A key the list does not offer (a codec or medium of the video lists)
+    // stays as stored while nothing else is chosen.
+    rec.nCodec = SelectedOrStoredKey(ma2_strCodec, m_rec.nCodec);
+    rec.nFrequenz = SelectedOrStoredKey(ma2_strFrequenz, m_rec.nFrequenz);
+    rec.nMedium = SelectedOrStoredKey(ma2_strMedium, m_rec.nMedium);
+    rec.nQuelle = SelectedOrStoredKey(ma2_strQuelle, m_rec.nQuelle);
     AudioStore::PendingLookups lookups;
     const QString *keys[8] = {&rec.nBitDatenrate, &rec.nAlbum, &rec.nInterpret, &rec.nGenre,
                               &rec.nJahr,         &rec.nCDNr,  &rec.nStandort,  &rec.nVerliehen};

@@ -1331,7 +1331,9 @@ void ctlVideo::SetValues()
         SetListSelections(VideoList(l));
     qint32 index = -1;
     GetSelection(ma2_strLookup[int(VideoLookup::Medium)], index, false);
-    mnuMediumFill_Click(index);
+    // Showing the entry leaves its stored disc flag alone: it follows the
+    // medium only when the user changes that.
+    showMedium(index);
     GetSelection(ma2_strLookup[int(VideoLookup::Quelle)], index, false);
     mnuQuelleFill_Click(index);
     m_showing = false;
@@ -1429,6 +1431,11 @@ bool ctlVideo::saveCurrentEntry(const QString &selectID)
                     lookups.values[k].text = ma2_strLookup[k].row(row).value;
             }
         }
+        // A key the list does not hold (a medium of the audio lists, a row
+        // gone) is not shown: while the box shows nothing, it stays stored.
+        if (lookups.values[k].id.isEmpty() && lookups.values[k].text.trimmed().isEmpty() &&
+            !rec.lookup[k].isEmpty() && ma2_strLookup[k].indexOfId(rec.lookup[k]) < 0)
+            lookups.used[k] = false;
     }
     VideoStore::Inserted inserted;
     ErrPair err;
@@ -1967,6 +1974,12 @@ void ctlVideo::pickerChosen(bool medium, int index)
 
 void ctlVideo::mnuMediumFill_Click(int Index)
 {
+    showMedium(Index);
+    m_rec.IsDVD = mblnIsDVD;
+}
+
+void ctlVideo::showMedium(int Index)
+{
     LookupList &list = ma2_strLookup[int(VideoLookup::Medium)];
     ErrPair ignored;
     ClearSelection(list, ignored);
@@ -1985,7 +1998,6 @@ void ctlVideo::mnuMediumFill_Click(int Index)
     imgMedium->setToolTip(value);
     mblnIsDVD = IsDiscMedium(value);
     mblnIsVideoTape = value.compare(QLatin1String("Video"), Qt::CaseInsensitive) == 0;
-    m_rec.IsDVD = mblnIsDVD;
     if (!m_rec.Schreibgeschützt || mstrCurrentID.isEmpty())
         ArrangeDetailsForMedium();
 }

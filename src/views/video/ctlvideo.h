@@ -538,6 +538,9 @@ private:
     void ClearDetails();
     void EnableDetails(bool enabled);
     void ArrangeDetailsForMedium();
+    // Shows the medium of that list row (-1 none) and arranges the panel for
+    // it; the record's disc flag stays as it is.
+    void showMedium(int Index);
     void EnableGridMenue(bool enabled);
     void showGridMenu(const QPoint &pos);
 
