@@ -905,9 +905,14 @@ struct Plan
     AudioTagCheck::Payload audio;
     bool audioTaken = false; // audio holds the file's
     QStringList mp4Items;    // the file's, before the write (see mp4ItemNames)
+    // The file's tag items read from its bytes, before the write.
+    QList<TagItems::Summary> items;
+    bool tooManyItems = false;
 };
 
 // The fields of the six a write changes, as a set.
+static_assert(int(AudioTagCheck::Title) == int(TagItems::Title) &&
+              int(AudioTagCheck::Track) == int(TagItems::Track));
 int writtenFields(const Changes &changes)
 {
     return (changes.title ? AudioTagCheck::Title : 0) |
@@ -929,6 +934,7 @@ Result provePlan(const QString &filePath, TagLib::File *file, Plan &plan)
         return result;
     }
     plan.contents = AudioTagCheck::tagContents(file);
+    plan.items = TagItems::summaries(TagItems::list(filePath), &plan.tooManyItems);
     result.changed = true;
     return result;
 }
@@ -1138,7 +1144,17 @@ Result Edit::writeCopy(const QString &copyPath)
         return result;
     // The copy is closed, all its bytes written, before it is read again.
     parsed.reset();
-    return checkCopy(copyPath, plan);
+    result = checkCopy(copyPath, plan);
+    if (result.changed) {
+        result.written = writtenFields(plan.changes);
+        result.proven = true;
+        result.proof.audioFound = plan.audio.found;
+        result.proof.audioBytes = plan.audio.bytes;
+        result.proof.audioDigest = plan.audio.digest;
+        result.proof.tooMany = plan.tooManyItems;
+        result.proof.items = plan.items;
+    }
+    return result;
 }
 
 void Edit::close()
@@ -1213,16 +1229,32 @@ QByteArray answer(const Result &result)
     if (result.error != AudioTagWriter::NoError)
         return "E\t" + QByteArray::number(int(result.error)) + '\t' + encodeText(result.detail) +
                '\n';
-    return result.changed ? QByteArray("O\nchanged\n") : QByteArray("O\nunchanged\n");
+    if (!result.changed)
+        return QByteArray("O\nunchanged\n");
+    if (!result.proven)
+        return QByteArray("O\nchanged\n");
+    return "O\nchanged\nF\t" + QByteArray::number(result.written) + '\n' +
+           TagItems::proofLines(result.proof);
 }
 
 bool parseAnswer(const QList<QByteArray> &lines, Result &result)
 {
     result = Result();
-    if (lines.size() == 2 && lines.at(0) == "O" &&
+    if (lines.size() >= 2 && lines.at(0) == "O" &&
         (lines.at(1) == "changed" || lines.at(1) == "unchanged")) {
         result.changed = lines.at(1) == "changed";
-        return true;
+        if (lines.size() == 2)
+            return true;
+        // The proof of a written copy: the fields written, then the file's
+        // audio and items.
+        bool ok = false;
+        if (!result.changed || !lines.at(2).startsWith("F\t"))
+            return false;
+        result.written = lines.at(2).mid(2).toInt(&ok);
+        for (qsizetype i = 3; ok && i < lines.size(); ++i)
+            ok = TagItems::parseProofLine(lines.at(i), result.proof);
+        result.proven = ok;
+        return ok;
     }
     const QByteArrayList parts = lines.value(0).split('\t');
     bool ok = false;

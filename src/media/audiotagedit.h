@@ -22,6 +22,7 @@
 // the file go without a write, and has no answer.
 
 #include "media/audiotagwriter.h"
+#include "media/tagitems.h"
 
 #include <QByteArray>
 #include <QList>
@@ -47,6 +48,12 @@ struct Result
     // The entry changes the file's tag (the first step), the copy holds the
     // new tag (the second); false: the file holds every field.
     bool changed = false;
+    // With the copy written: the fields written (a set of TagItems::Field)
+    // and the file's audio and items as read before the write, which the
+    // program compares with another reader's read of the copy.
+    int written = 0;
+    bool proven = false; // proof holds the file's
+    TagItems::Proof proof;
 };
 
 // One write in the helper, in its two steps. Used from one thread.
@@ -79,8 +86,9 @@ private:
     std::unique_ptr<Parsed> m_parsed;
 };
 
-// An answer this large is none of ours.
-constexpr qint64 MaxAnswerBytes = 4096;
+// An answer this large is none of ours (the copy's answer carries a line
+// for each item of the file's tags).
+constexpr qint64 MaxAnswerBytes = 8 * 1024 * 1024;
 
 QByteArray request(const QString &filePath, const AudioTagFields &fields);
 bool isRequest(const QByteArray &line);

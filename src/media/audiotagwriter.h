@@ -69,6 +69,9 @@ public:
         // Found by the program itself, never told by the helper:
         NotKept = 11,     // the file's other names, owner or attributes cannot be kept
         CopyRefused = 12, // the copy the helper gave back is not the one made, or implausible
+        // A tag item the entry does not change is not in the copy as the file
+        // held it, by another reader's read of the copy's bytes.
+        ItemNotKept = 13,
     };
 
     bool write(const QString &filePath, const AudioTagFields &fields);

@@ -14,6 +14,7 @@
 #include "media/audiotagreader_p.h"
 #include "media/mediainfoprobe.h"
 #include "media/mediainfosource.h"
+#include "media/tagverify.h"
 #include "platform/heaptuning.h"
 
 #include <QCoreApplication>
@@ -119,6 +120,10 @@ int main(int argc, char **argv)
     // A cover passes through buffers of a few hundred KB (the tag read, the
     // picture, its answer): kept for the next file, not mapped anew each time.
     HeapTuning::keepFreedMemoryForReuse();
+    // The reading mode, in which a process that wrote no copy reads it for
+    // the proof of the write.
+    if (argc == 2 && std::strcmp(argv[1], "--verify") == 0)
+        return TagVerify::run();
     QString stallOn;
     QString crashOn;
     if (argc == 3 && std::strcmp(argv[1], "--stall-on") == 0) {
@@ -126,7 +131,7 @@ int main(int argc, char **argv)
     } else if (argc == 3 && std::strcmp(argv[1], "--crash-on") == 0) {
         crashOn = QFile::decodeName(argv[2]);
     } else if (argc != 1) {
-        std::fputs("usage: tavlin-mediainfo [--stall-on file | --crash-on file] (requests on "
+        std::fputs("usage: tavlin-mediainfo [--verify | --stall-on file | --crash-on file] (requests on "
                    "standard input, see mediainfoprobe.h and audiotagprobe.h)\n",
                    stderr);
         return 2;

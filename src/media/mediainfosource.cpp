@@ -224,6 +224,7 @@ namespace {
 struct SharedHelper
 {
     std::shared_ptr<MediaInfoHelper> helper;
+    std::shared_ptr<MediaInfoHelper> verifier; // see MediaInfoHelper::verifier()
     bool set = false;
     bool dropRegistered = false;
     bool inThisProcess = false;
@@ -523,6 +524,36 @@ MediaInfoHelper::Outcome MediaInfoHelper::writeTags(const QString &fileName,
     if (written != Outcome::Answered)
         return written;
     return AudioTagEdit::parseAnswer(lines, result) ? Outcome::Answered : Outcome::TooLong;
+}
+
+MediaInfoHelper::Outcome MediaInfoHelper::readProof(const QString &fileName,
+                                                    TagItems::Proof &proof)
+{
+    if (!m_ahead.isEmpty())
+        stop();
+    QList<QByteArray> lines;
+    const Outcome outcome =
+        exchange(TagItems::verifyRequest(fileName), AudioTagEdit::MaxAnswerBytes, lines);
+    if (outcome != Outcome::Answered)
+        return outcome;
+    return TagItems::parseVerifyAnswer(lines, proof) ? Outcome::Answered : Outcome::Refused;
+}
+
+std::shared_ptr<MediaInfoHelper> MediaInfoHelper::verifier()
+{
+    // One for the program's run: it reads one copy after the other, each
+    // after the writing helper let it go.
+    SharedHelper &shared = sharedHelper();
+    if (!shared.verifier) {
+        const QString program = helperProgram();
+        if (program.isEmpty())
+            return nullptr;
+        shared.verifier =
+            std::make_shared<MediaInfoHelper>(program, QStringList{QStringLiteral("--verify")});
+        if (!std::exchange(shared.dropRegistered, true))
+            qAddPostRoutine(dropSharedHelper);
+    }
+    return shared.verifier;
 }
 
 void MediaInfoHelper::readTagsAhead(const QStringList &fileNames)

@@ -18,6 +18,9 @@ struct KitValues;
 namespace AudioTagEdit {
 struct Result;
 }
+namespace TagItems {
+struct Proof;
+}
 struct AudioTagFields;
 
 // The media-info component: opens a file, answers parameter names of its
@@ -134,6 +137,14 @@ public:
     // a limit the copy may be half written.
     Outcome writeTags(const QString &fileName, const AudioTagFields &fields,
                       const std::function<QString()> &copyFile, AudioTagEdit::Result &result);
+
+    // Reads a file's audio and tag items for the proof of a tag write (see
+    // TagItems::verifyRequest), under the same limits and wait as a read:
+    // asked of the verifier(), a helper that wrote nothing.
+    Outcome readProof(const QString &fileName, TagItems::Proof &proof);
+    // The helper in its reading mode that proves the program's tag writes;
+    // null when the helper program is missing.
+    static std::shared_ptr<MediaInfoHelper> verifier();
 
     // Called by the helper itself (and by a benchmark comparing with the
     // read in the program's own process): analyses in this process read

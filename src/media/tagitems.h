@@ -1,0 +1,110 @@
+#pragma once
+
+// The items of a file's tags, read from its bytes by our own parser (no
+// tag library): every Vorbis comment entry (Ogg Vorbis, Opus, Speex, FLAC),
+// every FLAC picture block, every ASF attribute (content description,
+// extended content description, metadata and metadata library objects),
+// every MP4 "ilst" item, every APE item, every ID3v2 frame (versions 2 to
+// 4, unsynchronisation and data-length indicators undone), the ID3v1 tag's
+// fields and the RIFF INFO list's. A tag write proves by them that every
+// item it did not change is in the written copy as it was in the file.
+//
+// An item's value is its comparable form, per format: the text decoded by
+// the format's own rules where the item is text (an ID3v2 frame re-encoded
+// from ISO-8859-1 to UTF-16 keeps its value; an MP4 track pair or an ASF
+// number its number), else its bytes. Text that the format's rules do not
+// decode (a Vorbis comment value that is not UTF-8, an ID3v2 UTF-16 text
+// without its byte-order mark, a METADATA_BLOCK_PICTURE that is not
+// base64) keeps its bytes and is marked as not decoded: any change of
+// those bytes changes the item.
+//
+// The parse is bounded: each tag is read once, at most MaxTagBytes of it,
+// and stops at what does not hold together.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+struct AudioTagFields;
+
+namespace TagItems {
+
+// The six fields a write may change, as a set of these (the values of
+// AudioTagCheck::Field).
+enum Field { Title = 1, Artist = 2, Album = 4, Genre = 8, Year = 16, Track = 32 };
+
+struct Item
+{
+    QByteArray key;      // UTF-8: the tag and the item's name, "ID3v2 TPE1", "Vorbis ARTIST"
+    int field = 0;       // the Field it holds, 0: none of the six
+    bool decoded = true; // false: text the format's rules do not decode, value holds its bytes
+    QByteArray value;
+};
+
+// A tag larger than this is not read (its items are not listed).
+constexpr qint64 MaxTagBytes = 64LL * 1024 * 1024;
+
+// Every item of every tag of the file at path. The file's suffix does not
+// matter: each format is known by its own bytes.
+QList<Item> list(const QString &path);
+
+// ------------------------------------------------------------------ the proof
+
+// What a proof compares: the audio's digest and each item's digest, with
+// the text of the six fields' items, for the check of the written fields.
+struct Summary
+{
+    QByteArray key;
+    int field = 0;
+    bool decoded = true;
+    QByteArray digest; // of the value
+    QString text;      // the six fields' items only, decoded, and not longer than MaxText
+};
+constexpr qsizetype MaxText = 1024;
+// A file with more items than this is not proven (its write is refused).
+constexpr qsizetype MaxItems = 4096;
+
+struct Proof
+{
+    bool audioFound = false;
+    qint64 audioBytes = 0;
+    QByteArray audioDigest;
+    bool tooMany = false; // more than MaxItems: the items are not listed
+    QList<Summary> items;
+    bool sameAudio(const Proof &other) const
+    {
+        return audioFound && other.audioFound && audioBytes == other.audioBytes &&
+               audioDigest == other.audioDigest;
+    }
+};
+
+QList<Summary> summaries(const QList<Item> &items, bool *tooMany = nullptr);
+
+// A proof as lines, each ending in a line break ("A" the audio, "M" too
+// many items, "I" an item), and back: false when a line is not of a proof.
+QByteArray proofLines(const Proof &proof);
+bool isProofLine(const QByteArray &line);
+bool parseProofLine(const QByteArray &line, Proof &proof);
+
+// A read of a file's proof by the helper in its reading mode (started with
+// "--verify"), which opens nothing for writing and parses no tag with a
+// tag library: the request is "V", a tab and the file's path (encoded as
+// for MediaInfoProbe::request); the answer "O" and the proof's lines, or
+// "E", a tab and why the file could not be read.
+QByteArray verifyRequest(const QString &path);
+QString requestedVerify(const QByteArray &line); // empty: not such a request
+bool parseVerifyAnswer(const QList<QByteArray> &lines, Proof &proof);
+
+// The first item of the file's that the copy does not hold as the file
+// held it, leaving out the items of the fields written (several items of
+// one name are compared as a set of values); null when none. decoded
+// tells whether that item's value was text the format decodes.
+const Summary *firstLost(const Proof &file, const Proof &copy, int written);
+
+// The first field of those written that no item of the copy holds as the
+// entry has it ("title", "artist", "album", "genre", "year", "track"); or
+// that an item still holds though the entry clears it; empty when each is
+// written.
+QString firstUnwritten(const Proof &copy, int written, const AudioTagFields &fields);
+
+} // namespace TagItems
