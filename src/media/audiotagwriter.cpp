@@ -728,8 +728,9 @@ Refusal proofRefusal(int copyFd, const AudioTagEdit::Result &edit, const AudioTa
     if (copy.tooMany)
         return refuse(AudioTagWriter::ItemNotKept, tooMany, QString());
     if (!edit.proof.sameAudio(copy))
-        return refuse(AudioTagWriter::AudioNotKept, editFailure({AudioTagWriter::AudioNotKept}),
-                      QStringLiteral("another reader finds the copy's audio other than the file's"));
+        return refuse(
+            AudioTagWriter::AudioNotKept, editFailure({AudioTagWriter::AudioNotKept}),
+            QStringLiteral("another reader finds the copy's audio other than the file's"));
     if (const TagItems::Summary *lost = TagItems::firstLost(edit.proof, copy, edit.written)) {
         const QString name = itemName(lost->key);
         const QString why =
@@ -1022,8 +1023,7 @@ bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields
     // A change made to the file meanwhile is not overwritten by the copy.
     if (!(FileStamp::of(target) == read))
         return changed();
-    if (const Refusal refusal = proofRefusal(copy.fd, edit, fields);
-        refusal.error != NoError)
+    if (const Refusal refusal = proofRefusal(copy.fd, edit, fields); refusal.error != NoError)
         return fail(refusal.error, reasonText(filePath, refusal.text), refusal.detail);
     StopPoint::reach("tagwrite.proven");
     switch (replaceWith(copyName, targetName, read)) {

@@ -59,7 +59,7 @@ public:
         SaveFailed = 3,  // TagLib refused to save the tag
         CheckFailed = 4, // the copy did not read back what was written
         ReplaceFailed = 5,
-        NotRead = 6, // the helper could not write the copy, or the file changed meanwhile
+        NotRead = 6,      // the helper could not write the copy, or the file changed meanwhile
         TagNotWhole = 7,  // the file's tags hold more than TagLib reads: a save would drop it
         AudioNotKept = 8, // the copy's audio would not be the file's, byte for byte
         FieldNotKept = 9, // a field the write was not to change read back otherwise from the copy

@@ -131,9 +131,10 @@ int main(int argc, char **argv)
     } else if (argc == 3 && std::strcmp(argv[1], "--crash-on") == 0) {
         crashOn = QFile::decodeName(argv[2]);
     } else if (argc != 1) {
-        std::fputs("usage: tavlin-mediainfo [--verify | --stall-on file | --crash-on file] (requests on "
-                   "standard input, see mediainfoprobe.h and audiotagprobe.h)\n",
-                   stderr);
+        std::fputs(
+            "usage: tavlin-mediainfo [--verify | --stall-on file | --crash-on file] (requests on "
+            "standard input, see mediainfoprobe.h and audiotagprobe.h)\n",
+            stderr);
         return 2;
     }
     // A raw AAC stream's values are read by the library here, not by a

@@ -526,8 +526,7 @@ MediaInfoHelper::Outcome MediaInfoHelper::writeTags(const QString &fileName,
     return AudioTagEdit::parseAnswer(lines, result) ? Outcome::Answered : Outcome::TooLong;
 }
 
-MediaInfoHelper::Outcome MediaInfoHelper::readProof(const QString &fileName,
-                                                    TagItems::Proof &proof)
+MediaInfoHelper::Outcome MediaInfoHelper::readProof(const QString &fileName, TagItems::Proof &proof)
 {
     if (!m_ahead.isEmpty())
         stop();

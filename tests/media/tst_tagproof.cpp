@@ -7,8 +7,8 @@
 #include "media/mediainfosource.h"
 #include "media/tagitems.h"
 
-#include <QtEndian>
 #include <QScopeGuard>
+#include <QtEndian>
 
 #include <cstdio>
 #include <cstring>
@@ -281,7 +281,9 @@ private slots:
             << mp3With(4, frame(4, "TALB", syncsafe(3) + QByteArray("\x00\xff\x00\xe9", 4), 0x03))
             << QByteArray("ID3v2 TALB") << true << QStringLiteral("\u00ff\u00e9").toUtf8();
         QTest::newRow("ID3v2.2 frame under its 2.4 name")
-            << QByteArray("ID3\x02\x00\x00\x00\x00\x00\x0c" "TAL\x00\x00\x06\x00" "Album",
+            << QByteArray("ID3\x02\x00\x00\x00\x00\x00\x0c"
+                          "TAL\x00\x00\x06\x00"
+                          "Album",
                           22) +
                    mp3Audio()
             << QByteArray("ID3v2 TALB") << true << QByteArray("Album");
@@ -301,8 +303,7 @@ private slots:
             << flacWith({}, {latinMime}) << QByteArray("FLAC PICTURE") << false << latinMime;
         QTest::newRow("ASF text with a NUL inside")
             << wmaWith(QStringLiteral("Classical"), QStringLiteral("Cl\u0000ssical"))
-            << QByteArray("ASF WM/Genre") << true
-            << QByteArray("L0S0:Cl\0ssical", 14);
+            << QByteArray("ASF WM/Genre") << true << QByteArray("L0S0:Cl\0ssical", 14);
     }
     void itemsAsTheFormatDecodesThem()
     {
@@ -350,7 +351,10 @@ private slots:
             << QStringLiteral("mp3") << QByteArray() << QStringLiteral("ID3v2 TALB");
         // Read as the format reads it, the MIME type up to the first NUL,
         // the picture keeps its bytes.
-        const QByteArray shifted = QByteArray("\0image/jpeg\x03" "Cover", 17) + someJpeg();
+        const QByteArray shifted = QByteArray("\0image/jpeg\x03"
+                                              "Cover",
+                                              17) +
+                                   someJpeg();
         QTest::newRow("ID3v2.4 APIC whose MIME type has no end")
             << mp3With(4, frame(4, "APIC", shifted)) << QStringLiteral("mp3") << shifted
             << QString();
@@ -387,7 +391,8 @@ private slots:
         } else {
             QVERIFY2(!written, "told as written");
             QCOMPARE(writer.lastErrorNumber(), AudioTagWriter::ItemNotKept);
-            QVERIFY2(writer.lastErrorText().contains(refusedOn), qPrintable(writer.lastErrorText()));
+            QVERIFY2(writer.lastErrorText().contains(refusedOn),
+                     qPrintable(writer.lastErrorText()));
             QCOMPARE(bytesOf(path), file);
         }
         QCOMPARE(QDir(world.dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
@@ -402,12 +407,17 @@ private slots:
         QTest::addColumn<int>("error");
         QTest::addColumn<QString>("told");
         const QString audio = QStringLiteral("Audiodaten");
-        QTest::newRow("another file's bytes") << QByteArray("other") << int(AudioTagWriter::AudioNotKept) << audio;
-        QTest::newRow("cut by a fifth") << QByteArray("cut") << int(AudioTagWriter::AudioNotKept) << audio;
-        QTest::newRow("a third zeroed") << QByteArray("zero") << int(AudioTagWriter::AudioNotKept) << audio;
-        QTest::newRow("one audio byte flipped") << QByteArray("flip") << int(AudioTagWriter::AudioNotKept) << audio;
+        QTest::newRow("another file's bytes")
+            << QByteArray("other") << int(AudioTagWriter::AudioNotKept) << audio;
+        QTest::newRow("cut by a fifth")
+            << QByteArray("cut") << int(AudioTagWriter::AudioNotKept) << audio;
+        QTest::newRow("a third zeroed")
+            << QByteArray("zero") << int(AudioTagWriter::AudioNotKept) << audio;
+        QTest::newRow("one audio byte flipped")
+            << QByteArray("flip") << int(AudioTagWriter::AudioNotKept) << audio;
         QTest::newRow("a field the user did not change changed")
-            << QByteArray("field") << int(AudioTagWriter::ItemNotKept) << QStringLiteral("ID3v2 TPE1");
+            << QByteArray("field") << int(AudioTagWriter::ItemNotKept)
+            << QStringLiteral("ID3v2 TPE1");
         QTest::newRow("nothing written")
             << QByteArray("nothing") << int(AudioTagWriter::CheckFailed) << QStringLiteral("Titel");
     }
