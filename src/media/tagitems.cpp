@@ -710,7 +710,9 @@ void mp4Item(Lister &out, const QByteArray &ilst, const Box &item)
         const quint32 type = be32(payload, 0) & 0xffffff;
         const QByteArray bytes = payload.mid(8);
         QString decodedText;
-        if (type == 1 && utf8(bytes, decodedText)) {
+        // An item of the "\xa9" names is text whatever type its data
+        // states, as readers take it.
+        if ((type == 1 || (type == 0 && name.startsWith('\xa9'))) && utf8(bytes, decodedText)) {
             texts << decodedText;
             value += "\x1fT" + decodedText.toUtf8();
         } else if (type == 2 && decodeAs(QStringConverter::Utf16BE, bytes, decodedText)) {

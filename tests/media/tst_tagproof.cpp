@@ -301,6 +301,9 @@ private slots:
         const QByteArray latinMime = pictureBlock("image/j\xe9pg", "", someJpeg());
         QTest::newRow("FLAC picture whose MIME type is not ASCII")
             << flacWith({}, {latinMime}) << QByteArray("FLAC PICTURE") << false << latinMime;
+        QTest::newRow("MP4 track pair")
+            << bytesOf(MediaFixture::fixture(QStringLiteral("mp4_aac.m4a")))
+            << QByteArray("MP4 trkn") << true << QByteArray("5/9");
         QTest::newRow("ASF text with a NUL inside")
             << wmaWith(QStringLiteral("Classical"), QStringLiteral("Cl\u0000ssical"))
             << QByteArray("ASF WM/Genre") << true << QByteArray("L0S0:Cl\0ssical", 14);
@@ -329,26 +332,32 @@ private slots:
     {
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QString>("suffix");
-        QTest::addColumn<QByteArray>("kept");   // written: these bytes are in the file
-        QTest::addColumn<QString>("refusedOn"); // refused: the item the user is told of
+        QTest::addColumn<QByteArray>("kept"); // written: these bytes are in the file
+        // Refused: the reason the user is told, with the item.
+        QTest::addColumn<QString>("refusedOn");
 
-        const QString vorbis = QStringLiteral("Vorbis COMMENT");
+        const QString undecoded = QStringLiteral("Der Eintrag %1 enthält Bytes, die nach den "
+                                                 "Regeln seines Formats kein gültiger Text sind");
+        const QString lost =
+            QStringLiteral("Der Eintrag %1, den das Schreiben nicht ändern sollte, hätte in der "
+                           "Kopie gefehlt oder sich geändert");
         QTest::newRow("Vorbis comment of ISO-8859-1 bytes")
-            << flacWith({"COMMENT=Caf\xe9"}) << QStringLiteral("flac") << QByteArray() << vorbis;
+            << flacWith({"COMMENT=Caf\xe9"}) << QStringLiteral("flac") << QByteArray()
+            << undecoded.arg(QStringLiteral("Vorbis COMMENT"));
         QByteArray badBase64 = pictureBlock("image/jpeg", "", someJpeg()).toBase64();
         badBase64[40] = '!';
         QTest::newRow("METADATA_BLOCK_PICTURE with a character that is not base64")
             << flacWith({"METADATA_BLOCK_PICTURE=" + badBase64}) << QStringLiteral("flac")
-            << QByteArray() << QStringLiteral("Vorbis METADATA_BLOCK_PICTURE");
+            << QByteArray() << undecoded.arg(QStringLiteral("Vorbis METADATA_BLOCK_PICTURE"));
         const QByteArray latinMime = pictureBlock("image/j\xe9pg", "", someJpeg());
         QTest::newRow("FLAC picture whose MIME type is not ASCII")
             << flacWith({}, {latinMime}) << QStringLiteral("flac") << QByteArray()
-            << QStringLiteral("FLAC PICTURE");
+            << undecoded.arg(QStringLiteral("FLAC PICTURE"));
         QTest::newRow("ID3v2.3 UTF-16 text with a damaged byte-order mark")
             << mp3With(3, frame(3, "TALB",
                                 "\x01\xff\xfd" + utf16le(QStringLiteral("Album")) +
                                     QByteArray(2, '\0')))
-            << QStringLiteral("mp3") << QByteArray() << QStringLiteral("ID3v2 TALB");
+            << QStringLiteral("mp3") << QByteArray() << undecoded.arg(QStringLiteral("ID3v2 TALB"));
         // Read as the format reads it, the MIME type up to the first NUL,
         // the picture keeps its bytes.
         const QByteArray shifted = QByteArray("\0image/jpeg\x03"
@@ -360,11 +369,12 @@ private slots:
             << QString();
         QTest::newRow("ASF text with a NUL inside")
             << wmaWith(QStringLiteral("Classical"), QStringLiteral("Cl\u0000ssical"))
-            << QStringLiteral("wma") << QByteArray() << QStringLiteral("ASF WM/Genre");
+            << QStringLiteral("wma") << QByteArray() << lost.arg(QStringLiteral("ASF WM/Genre"));
         QTest::newRow("ASF attribute with a NUL in its name")
             << wmaWith(QStringLiteral("WM/EncodingSettings"),
                        QStringLiteral("WM/Encoding\u0000ettings"))
-            << QStringLiteral("wma") << QByteArray() << QStringLiteral("ASF WM/Encoding?ettings");
+            << QStringLiteral("wma") << QByteArray()
+            << lost.arg(QStringLiteral("ASF WM/Encoding?ettings"));
     }
     void itemTheWriteCannotKeepLeavesTheFile()
     {
@@ -378,6 +388,7 @@ private slots:
         QVERIFY(putBytes(path, file));
         const AudioTagCheck::Payload audio = AudioTagCheck::audioPayload(path);
         QVERIFY(audio.found);
+        const QList<TagItems::Item> items = TagItems::list(path);
         AudioTagFields fields = entryOf(path);
         fields.title = QStringLiteral("Neu");
         AudioTagWriter writer;
@@ -388,6 +399,17 @@ private slots:
             QVERIFY(now.contains(kept));
             QVERIFY(AudioTagCheck::audioPayload(path) == audio);
             QCOMPARE(entryOf(path).title, fields.title);
+            // Every other item as it was.
+            QList<TagItems::Item> after = TagItems::list(path);
+            for (const TagItems::Item &item : std::as_const(items)) {
+                if (item.field == TagItems::Title)
+                    continue;
+                const auto same = std::find_if(after.begin(), after.end(), [&](const auto &a) {
+                    return a.key == item.key && a.value == item.value;
+                });
+                QVERIFY2(same != after.end(), item.key.constData());
+                after.erase(same);
+            }
         } else {
             QVERIFY2(!written, "told as written");
             QCOMPARE(writer.lastErrorNumber(), AudioTagWriter::ItemNotKept);
