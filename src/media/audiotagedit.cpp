@@ -958,16 +958,12 @@ Result noAudio()
     return result;
 }
 
-// The copy, read afresh, holds the file's audio byte for byte, and every
-// field of the file's tags but the written ones as the file held it.
-Result proveCopy(const QString &copyPath, TagLib::File *copy, const Plan &plan)
+// The copy, read afresh, holds every field of the file's tags but the
+// written ones as TagLib read them in the file. Its audio is proven by the
+// program, by a read of another helper (see AudioTagWriter).
+Result proveCopy(TagLib::File *copy, const Plan &plan)
 {
     Result result;
-    if (AudioTagCheck::audioPayload(copyPath) != plan.audio) {
-        result.error = AudioTagWriter::AudioNotKept;
-        result.detail = QStringLiteral("the copy's audio differs from the file's");
-        return result;
-    }
     const QString changed = AudioTagCheck::firstChangedField(
         plan.contents, AudioTagCheck::tagContents(copy), writtenFields(plan.changes));
     if (!changed.isEmpty()) {
@@ -1027,7 +1023,7 @@ Result checkCopy(const QString &copyPath, const Plan &plan)
         if (!lost.isEmpty())
             return failed(AudioTagWriter::Unwritable, lostItemsDetail(lost));
     }
-    return proveCopy(copyPath, check.file(), plan);
+    return proveCopy(check.file(), plan);
 }
 
 // A raw AAC stream (ADTS), which TagLib does not open: the media-info

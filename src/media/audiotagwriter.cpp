@@ -692,7 +692,17 @@ QString itemName(const QByteArray &key)
 // copy's audio and every tag item the entry does not change must be the
 // file's as the writing helper read them before the write, and the fields
 // written must hold the entry's values.
-Refusal proofRefusal(int copyFd, const AudioTagEdit::Result &edit, const AudioTagFields &fields)
+// The name by which another process opens the file the program holds
+// open, whatever stands at its path.
+QString heldPath(int fd)
+{
+    return QStringLiteral("/proc/%1/fd/%2").arg(::getpid()).arg(fd);
+}
+
+// verifier: the helper asked for the copy's proof (see askProof), null
+// when it could not be asked.
+Refusal proofRefusal(MediaInfoHelper *verifier, const AudioTagEdit::Result &edit,
+                     const AudioTagFields &fields)
 {
     Refusal refusal;
     const auto refuse = [&](AudioTagWriter::Error error, const QString &text,
@@ -700,6 +710,9 @@ Refusal proofRefusal(int copyFd, const AudioTagEdit::Result &edit, const AudioTa
         refusal = {error, text, detail};
         return refusal;
     };
+    TagItems::Proof copy;
+    const bool read =
+        verifier && verifier->takeProof(copy) == MediaInfoHelper::Outcome::Answered;
     const QString notKept = GetString(61290, QStringLiteral("Der Tag wurde nicht geschrieben; die "
                                                             "Datei bleibt, wie sie ist."));
     if (!edit.proven)
@@ -716,10 +729,7 @@ Refusal proofRefusal(int copyFd, const AudioTagEdit::Result &edit, const AudioTa
             .arg(TagItems::MaxItems);
     if (edit.proof.tooMany)
         return refuse(AudioTagWriter::ItemNotKept, tooMany, QString());
-    TagItems::Proof copy;
-    const std::shared_ptr<MediaInfoHelper> verifier = MediaInfoHelper::verifier();
-    const QString held = QStringLiteral("/proc/%1/fd/%2").arg(::getpid()).arg(copyFd);
-    if (!verifier || verifier->readProof(held, copy) != MediaInfoHelper::Outcome::Answered)
+    if (!read)
         return refuse(AudioTagWriter::CheckFailed,
                       notKept + QLatin1Char(' ') +
                           GetString(61292, QStringLiteral("Die Kopie mit dem neuen Tag ließ "
@@ -1010,6 +1020,16 @@ bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields
                                                                  "können nicht beibehalten werden; "
                                                                  "sie bleibt, wie sie ist."))),
             systemError(errno));
+    // Another helper reads the copy for the proof while it goes to the
+    // disk; its answer is taken whatever ends the write.
+    std::shared_ptr<MediaInfoHelper> verifier = edit.proven ? MediaInfoHelper::verifier() : nullptr;
+    if (verifier && !verifier->askProof(heldPath(copy.fd)))
+        verifier.reset();
+    const auto proofTaken = qScopeGuard([&] {
+        TagItems::Proof ignored;
+        if (verifier)
+            verifier->takeProof(ignored);
+    });
     // On the disk before it takes the file's name: after a power cut the
     // file holds the old bytes or the new, never none.
     if (::fsync(copy.fd) != 0)
@@ -1023,7 +1043,8 @@ bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields
     // A change made to the file meanwhile is not overwritten by the copy.
     if (!(FileStamp::of(target) == read))
         return changed();
-    if (const Refusal refusal = proofRefusal(copy.fd, edit, fields); refusal.error != NoError)
+    const Refusal refusal = proofRefusal(std::exchange(verifier, nullptr).get(), edit, fields);
+    if (refusal.error != NoError)
         return fail(refusal.error, reasonText(filePath, refusal.text), refusal.detail);
     StopPoint::reach("tagwrite.proven");
     switch (replaceWith(copyName, targetName, read)) {

@@ -526,13 +526,23 @@ MediaInfoHelper::Outcome MediaInfoHelper::writeTags(const QString &fileName,
     return AudioTagEdit::parseAnswer(lines, result) ? Outcome::Answered : Outcome::TooLong;
 }
 
-MediaInfoHelper::Outcome MediaInfoHelper::readProof(const QString &fileName, TagItems::Proof &proof)
+bool MediaInfoHelper::askProof(const QString &fileName)
 {
-    if (!m_ahead.isEmpty())
+    if (!m_ahead.isEmpty() ||
+        (m_process && (m_process->state() == QProcess::NotRunning || m_process->waitForFinished(0))))
         stop();
+    if (!m_process && !start())
+        return false;
+    m_process->write(TagItems::verifyRequest(fileName) + '\n');
+    m_process->waitForBytesWritten(0);
+    return true;
+}
+
+MediaInfoHelper::Outcome MediaInfoHelper::takeProof(TagItems::Proof &proof)
+{
+    proof = TagItems::Proof();
     QList<QByteArray> lines;
-    const Outcome outcome =
-        exchange(TagItems::verifyRequest(fileName), AudioTagEdit::MaxAnswerBytes, lines);
+    const Outcome outcome = exchange(QByteArray(), AudioTagEdit::MaxAnswerBytes, lines);
     if (outcome != Outcome::Answered)
         return outcome;
     return TagItems::parseVerifyAnswer(lines, proof) ? Outcome::Answered : Outcome::Refused;

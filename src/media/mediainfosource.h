@@ -140,8 +140,12 @@ public:
 
     // Reads a file's audio and tag items for the proof of a tag write (see
     // TagItems::verifyRequest), under the same limits and wait as a read:
-    // asked of the verifier(), a helper that wrote nothing.
-    Outcome readProof(const QString &fileName, TagItems::Proof &proof);
+    // asked of the verifier(), a helper that wrote nothing. The request goes
+    // at once (false: the helper could not be started), the answer is taken
+    // by takeProof(), so that the helper reads while the program waits for
+    // the disk; every askProof() is followed by its takeProof().
+    bool askProof(const QString &fileName);
+    Outcome takeProof(TagItems::Proof &proof);
     // The helper in its reading mode that proves the program's tag writes;
     // null when the helper program is missing.
     static std::shared_ptr<MediaInfoHelper> verifier();
