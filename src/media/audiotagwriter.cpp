@@ -687,11 +687,6 @@ QString itemName(const QByteArray &key)
     return name;
 }
 
-// The proof of a copy by a helper that did not write it: it reads the
-// copy the program holds open, whatever stands at its name by then. The
-// copy's audio and every tag item the entry does not change must be the
-// file's as the writing helper read them before the write, and the fields
-// written must hold the entry's values.
 // The name by which another process opens the file the program holds
 // open, whatever stands at its path.
 QString heldPath(int fd)
@@ -699,8 +694,12 @@ QString heldPath(int fd)
     return QStringLiteral("/proc/%1/fd/%2").arg(::getpid()).arg(fd);
 }
 
-// verifier: the helper asked for the copy's proof (see askProof), null
-// when it could not be asked.
+// The proof of a copy by a helper that did not write it: it reads the
+// copy the program holds open, whatever stands at its name by then. The
+// copy's audio and every tag item the entry does not change must be the
+// file's as the writing helper read them before the write, and the fields
+// written must hold the entry's values. verifier: the helper asked for the
+// copy's proof (see askProof), null when it could not be asked.
 Refusal proofRefusal(MediaInfoHelper *verifier, const AudioTagEdit::Result &edit,
                      const AudioTagFields &fields)
 {
@@ -711,7 +710,7 @@ Refusal proofRefusal(MediaInfoHelper *verifier, const AudioTagEdit::Result &edit
         return refusal;
     };
     TagItems::Proof copy;
-    const bool read =
+    const bool answered =
         verifier && verifier->takeProof(copy) == MediaInfoHelper::Outcome::Answered;
     const QString notKept = GetString(61290, QStringLiteral("Der Tag wurde nicht geschrieben; die "
                                                             "Datei bleibt, wie sie ist."));
@@ -729,7 +728,7 @@ Refusal proofRefusal(MediaInfoHelper *verifier, const AudioTagEdit::Result &edit
             .arg(TagItems::MaxItems);
     if (edit.proof.tooMany)
         return refuse(AudioTagWriter::ItemNotKept, tooMany, QString());
-    if (!read)
+    if (!answered)
         return refuse(AudioTagWriter::CheckFailed,
                       notKept + QLatin1Char(' ') +
                           GetString(61292, QStringLiteral("Die Kopie mit dem neuen Tag ließ "

@@ -1,9 +1,9 @@
 #include "media/tagitems.h"
 
 #include "common/audiogenres.h"
+#include "media/bytedigest.h"
 #include "media/audiotagwriter.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QHash>
 #include <QStringDecoder>
@@ -1134,11 +1134,7 @@ QList<Summary> summaries(const QList<Item> &items, bool *tooMany)
     QList<Summary> out;
     out.reserve(items.size());
     for (const Item &item : items) {
-        Summary summary{item.key,
-                        item.field,
-                        item.decoded,
-                        QCryptographicHash::hash(item.value, QCryptographicHash::Sha256),
-                        {}};
+        Summary summary{item.key, item.field, item.decoded, ByteDigest::of(item.value), {}};
         if (item.field != 0 && item.decoded && item.value.size() <= 4 * MaxText + 1)
             summary.text = QString::fromUtf8(item.value.mid(1)).left(MaxText);
         out << summary;
@@ -1149,12 +1145,12 @@ QList<Summary> summaries(const QList<Item> &items, bool *tooMany)
 QByteArray proofLines(const Proof &proof)
 {
     QByteArray out = "A\t" + QByteArray(proof.audioFound ? "1" : "0") + '\t' +
-                     QByteArray::number(proof.audioBytes) + '\t' + proof.audioDigest.toHex() + '\n';
+                     QByteArray::number(proof.audioBytes) + '\t' + proof.audioDigest + '\n';
     if (proof.tooMany)
         out += "M\n";
     for (const Summary &item : proof.items)
         out += "I\t" + item.key.toPercentEncoding() + '\t' + QByteArray::number(item.field) + '\t' +
-               (item.decoded ? '1' : '0') + '\t' + item.digest.toHex() + '\t' +
+               (item.decoded ? '1' : '0') + '\t' + item.digest + '\t' +
                item.text.toUtf8().toPercentEncoding() + '\n';
     return out;
 }
@@ -1171,7 +1167,7 @@ bool parseProofLine(const QByteArray &line, Proof &proof)
     if (parts.size() == 4 && parts.at(0) == "A") {
         proof.audioFound = parts.at(1) == "1";
         proof.audioBytes = parts.at(2).toLongLong(&ok);
-        proof.audioDigest = QByteArray::fromHex(parts.at(3));
+        proof.audioDigest = parts.at(3);
         return ok;
     }
     if (parts.size() == 1 && parts.at(0) == "M") {
@@ -1184,7 +1180,7 @@ bool parseProofLine(const QByteArray &line, Proof &proof)
     item.key = QByteArray::fromPercentEncoding(parts.at(1));
     item.field = parts.at(2).toInt(&ok);
     item.decoded = parts.at(3) == "1";
-    item.digest = QByteArray::fromHex(parts.at(4));
+    item.digest = parts.at(4);
     item.text = QString::fromUtf8(QByteArray::fromPercentEncoding(parts.at(5)));
     proof.items << item;
     return ok;
