@@ -1,8 +1,8 @@
 #include "media/tagitems.h"
 
 #include "common/audiogenres.h"
-#include "media/bytedigest.h"
 #include "media/audiotagwriter.h"
+#include "media/bytedigest.h"
 
 #include <QFile>
 #include <QHash>
