@@ -46,7 +46,8 @@
 // The fifth form is the bare loop the write is measured against: the same
 // safe work for every file of the folder, written with TagLib alone: a
 // hidden copy beside the file, the new title "<title> <n>" saved into it,
-// the copy synced, renamed over the file, the folder synced. It prints
+// the copy synced, renamed over the file, and each folder synced once
+// after its files, as the program's run does. It prints
 // "rates: - <files per second>".
 
 #include "common/general.h"
@@ -380,6 +381,7 @@ int coversLoop(const QString &catalogue, const QString &folder)
 int bareWrite(const QString &folder, const QString &title)
 {
     const QStringList files = filesIn(folder);
+    QStringList folders;
     QElapsedTimer t;
     t.start();
     int n = 0;
@@ -414,8 +416,14 @@ int bareWrite(const QString &folder, const QString &title)
             return 1;
         }
         copy.setAutoRemove(false);
-        const int dir = ::open(QFile::encodeName(info.absolutePath()).constData(),
-                               O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (!folders.contains(info.absolutePath()))
+            folders << info.absolutePath();
+    }
+    // Each folder synced once, after its last rename, as the program's run
+    // does.
+    for (const QString &dirPath : std::as_const(folders)) {
+        const int dir =
+            ::open(QFile::encodeName(dirPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (dir >= 0) {
             ::fsync(dir);
             ::close(dir);

@@ -3,6 +3,7 @@
 #include "media/filestamp.h"
 #include "media/mediainfosource.h"
 #include "mediahelper/protocol.h"
+#include "mediahelper/tagproof.h"
 #include "platform/appfolders.h"
 #include "platform/boundedread.h"
 #include "platform/filesync.h"
@@ -782,6 +783,99 @@ QString editFailure(const AudioTagEdit::Result &result)
     }
 }
 
+// Why the proof of a written copy failed, for the user and the log.
+struct Refusal
+{
+    AudioTagWriter::Error error = AudioTagWriter::NoError;
+    QString text;
+    QString detail;
+};
+
+// An item's name as the user reads it: its tag and key ("ID3v2 TALB").
+QString itemName(const QByteArray &key)
+{
+    QString name = QString::fromUtf8(key);
+    for (QChar &c : name)
+        if (c.unicode() < 0x20)
+            c = QLatin1Char('?');
+    return name;
+}
+
+// The name by which another process opens the file the program holds
+// open, whatever stands at its path.
+QString heldPath(int fd)
+{
+    return QStringLiteral("/proc/%1/fd/%2").arg(::getpid()).arg(fd);
+}
+
+// The proof of a copy by a helper that did not write it: it reads the
+// copy the program holds open, whatever stands at its name by then. The
+// copy's audio and every tag item the entry does not change must be the
+// file's as the writing helper read them before the write, and the fields
+// written must hold the entry's values. verifier: the helper asked for the
+// copy's proof (see askProof), null when it could not be asked.
+Refusal proofRefusal(MediaInfoHelper *verifier, const AudioTagEdit::Result &edit,
+                     const AudioTagFields &fields)
+{
+    Refusal refusal;
+    const auto refuse = [&](AudioTagWriter::Error error, const QString &text,
+                            const QString &detail) {
+        refusal = {error, text, detail};
+        return refusal;
+    };
+    TagItems::Proof copy;
+    const bool answered =
+        verifier && verifier->takeProof(copy) == MediaInfoHelper::Outcome::Answered;
+    const QString notKept = GetString(61290, QStringLiteral("Der Tag wurde nicht geschrieben; die "
+                                                            "Datei bleibt, wie sie ist."));
+    if (!edit.proven)
+        return refuse(AudioTagWriter::CopyRefused,
+                      notKept + QLatin1Char(' ') +
+                          GetString(61293, QStringLiteral("Das Hilfsprogramm hat nicht gesagt, "
+                                                          "was die Tags der Datei vor dem "
+                                                          "Schreiben enthielten.")),
+                      QStringLiteral("the helper's answer holds no proof"));
+    const QString tooMany =
+        notKept + QLatin1Char(' ') +
+        GetString(61294, QStringLiteral("Ihre Tags haben mehr als %1 Einträge; so viele prüft "
+                                        "das Schreiben nicht."))
+            .arg(TagItems::MaxItems);
+    if (edit.proof.tooMany)
+        return refuse(AudioTagWriter::ItemNotKept, tooMany, QString());
+    if (!answered)
+        return refuse(AudioTagWriter::CheckFailed,
+                      notKept + QLatin1Char(' ') +
+                          GetString(61292, QStringLiteral("Die Kopie mit dem neuen Tag ließ "
+                                                          "sich zur Prüfung nicht lesen.")),
+                      QStringLiteral("the copy could not be read for its proof"));
+    if (copy.tooMany)
+        return refuse(AudioTagWriter::ItemNotKept, tooMany, QString());
+    if (!edit.proof.sameAudio(copy))
+        return refuse(
+            AudioTagWriter::AudioNotKept, editFailure({AudioTagWriter::AudioNotKept}),
+            QStringLiteral("another reader finds the copy's audio other than the file's"));
+    if (const TagItems::Summary *lost = TagItems::firstLost(edit.proof, copy, edit.written)) {
+        const QString name = itemName(lost->key);
+        const QString why =
+            lost->decoded
+                ? GetString(61291, QStringLiteral("Der Eintrag %1, den das Schreiben nicht "
+                                                  "ändern sollte, hätte in der Kopie gefehlt "
+                                                  "oder sich geändert."))
+                : GetString(61295, QStringLiteral("Der Eintrag %1 enthält Bytes, die nach den "
+                                                  "Regeln seines Formats kein gültiger Text "
+                                                  "sind, und das Schreiben hätte sie "
+                                                  "verändert."));
+        return refuse(AudioTagWriter::ItemNotKept, notKept + QLatin1Char(' ') + why.arg(name),
+                      QStringLiteral("not kept: ") + name);
+    }
+    const QString field = TagItems::firstUnwritten(copy, edit.written, fields);
+    if (!field.isEmpty())
+        return refuse(AudioTagWriter::CheckFailed,
+                      editFailure({AudioTagWriter::CheckFailed, field}),
+                      QStringLiteral("another reader finds the field unwritten: ") + field);
+    return refusal;
+}
+
 // An open descriptor that is closed with its scope.
 struct Descriptor
 {
@@ -1048,6 +1142,16 @@ bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields
                                                                  "können nicht beibehalten werden; "
                                                                  "sie bleibt, wie sie ist."))),
             systemError(errno));
+    // Another helper reads the copy for the proof while it goes to the
+    // disk; its answer is taken whatever ends the write.
+    std::shared_ptr<MediaInfoHelper> verifier = edit.proven ? MediaInfoHelper::verifier() : nullptr;
+    if (verifier && !verifier->askProof(heldPath(copy.fd)))
+        verifier.reset();
+    const auto proofTaken = qScopeGuard([&] {
+        TagItems::Proof ignored;
+        if (verifier)
+            verifier->takeProof(ignored);
+    });
     // On the disk before it takes the file's name: after a power cut the
     // file holds the old bytes or the new, never none.
     if (::fsync(copy.fd) != 0)
@@ -1061,6 +1165,9 @@ bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields
     // A change made to the file meanwhile is not overwritten by the copy.
     if (!(FileStamp::of(target) == read))
         return changed();
+    const Refusal refusal = proofRefusal(std::exchange(verifier, nullptr).get(), edit, fields);
+    if (refusal.error != NoError)
+        return fail(refusal.error, reasonText(filePath, refusal.text), refusal.detail);
     StopPoint::reach("tagwrite.proven");
     const auto replaceFailed = [&](const QString &detail) {
         return fail(ReplaceFailed,

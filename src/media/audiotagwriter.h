@@ -59,7 +59,7 @@ public:
         SaveFailed = 3,  // TagLib refused to save the tag
         CheckFailed = 4, // the copy did not read back what was written
         ReplaceFailed = 5,
-        NotRead = 6, // the helper could not write the copy, or the file changed meanwhile
+        NotRead = 6,      // the helper could not write the copy, or the file changed meanwhile
         TagNotWhole = 7,  // the file's tags hold more than TagLib reads: a save would drop it
         AudioNotKept = 8, // the copy's audio would not be the file's, byte for byte
         FieldNotKept = 9, // a field the write was not to change read back otherwise from the copy
@@ -72,6 +72,9 @@ public:
         // told by the helper, too, when what stands at the copy's name is
         // not the file the program made.
         CopyRefused = 12,
+        // A tag item the entry does not change is not in the copy as the file
+        // held it, by another reader's read of the copy's bytes.
+        ItemNotKept = 13,
     };
 
     bool write(const QString &filePath, const AudioTagFields &fields);

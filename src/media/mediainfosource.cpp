@@ -52,6 +52,7 @@ namespace {
 struct SharedHelper
 {
     std::shared_ptr<MediaInfoHelper> helper;
+    std::shared_ptr<MediaInfoHelper> verifier; // see MediaInfoHelper::verifier()
     bool set = false;
     bool dropRegistered = false;
     MediaInfoHelper::TagReader inThisProcess = nullptr;
@@ -351,6 +352,45 @@ MediaInfoHelper::writeTags(const QString &fileName, const AudioTagFields &fields
     if (written != Outcome::Answered)
         return written;
     return AudioTagEdit::parseAnswer(lines, result) ? Outcome::Answered : Outcome::TooLong;
+}
+
+bool MediaInfoHelper::askProof(const QString &fileName)
+{
+    if (!m_ahead.isEmpty() ||
+        (m_process && (m_process->state() == QProcess::NotRunning || m_process->waitForFinished(0))))
+        stop();
+    if (!m_process && !start())
+        return false;
+    m_process->write(TagItems::verifyRequest(fileName) + '\n');
+    m_process->waitForBytesWritten(0);
+    return true;
+}
+
+MediaInfoHelper::Outcome MediaInfoHelper::takeProof(TagItems::Proof &proof)
+{
+    proof = TagItems::Proof();
+    QList<QByteArray> lines;
+    const Outcome outcome = exchange(QByteArray(), AudioTagEdit::MaxAnswerBytes, lines);
+    if (outcome != Outcome::Answered)
+        return outcome;
+    return TagItems::parseVerifyAnswer(lines, proof) ? Outcome::Answered : Outcome::Refused;
+}
+
+std::shared_ptr<MediaInfoHelper> MediaInfoHelper::verifier()
+{
+    // One for the program's run: it reads one copy after the other, each
+    // after the writing helper let it go.
+    SharedHelper &shared = sharedHelper();
+    if (!shared.verifier) {
+        const QString program = helperProgram();
+        if (program.isEmpty())
+            return nullptr;
+        shared.verifier =
+            std::make_shared<MediaInfoHelper>(program, QStringList{QStringLiteral("--verify")});
+        if (!std::exchange(shared.dropRegistered, true))
+            qAddPostRoutine(dropSharedHelper);
+    }
+    return shared.verifier;
 }
 
 void MediaInfoHelper::readTagsAhead(const QStringList &fileNames)

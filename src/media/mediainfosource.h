@@ -19,6 +19,9 @@ namespace AudioTagEdit {
 struct CopyFile;
 struct Result;
 }
+namespace TagItems {
+struct Proof;
+}
 struct AudioTagFields;
 
 // The media-info component: opens a file, answers parameter names of its
@@ -118,6 +121,18 @@ public:
     Outcome writeTags(const QString &fileName, const AudioTagFields &fields,
                       const std::function<AudioTagEdit::CopyFile()> &copyFile,
                       AudioTagEdit::Result &result);
+
+    // Reads a file's audio and tag items for the proof of a tag write (see
+    // TagItems::verifyRequest), under the same limits and wait as a read:
+    // asked of the verifier(), a helper that wrote nothing. The request goes
+    // at once (false: the helper could not be started), the answer is taken
+    // by takeProof(), so that the helper reads while the program waits for
+    // the disk; every askProof() is followed by its takeProof().
+    bool askProof(const QString &fileName);
+    Outcome takeProof(TagItems::Proof &proof);
+    // The helper in its reading mode that proves the program's tag writes;
+    // null when the helper program is missing.
+    static std::shared_ptr<MediaInfoHelper> verifier();
 
     // A benchmark comparing with the read in its own process (it links the
     // helper's code; the program does not): audio analyses in this process

@@ -1,5 +1,7 @@
 #include "mediahelper/audiotagcheck.h"
 
+#include "mediahelper/bytedigest.h"
+
 #include <QFile>
 #include <QHash>
 #include <QSet>
@@ -1078,30 +1080,11 @@ Format formatOf(Source &source)
     return Format::Mpeg;
 }
 
-// The digest of the bytes given it, whatever pieces they come in: they are
-// hashed in blocks of one size.
+// The digest of the audio's bytes (see ByteDigest), read from a source.
 class Digest
 {
 public:
-    Digest() { m_block.reserve(Block); }
-
-    void add(const char *data, qsizetype length)
-    {
-        m_bytes += length;
-        // Whole blocks are hashed where they stand.
-        if (m_block.isEmpty()) {
-            for (; length >= Block; data += Block, length -= Block)
-                hash(data, Block);
-        }
-        while (length > 0) {
-            const qsizetype take = std::min(length, Block - m_block.size());
-            m_block.append(data, take);
-            data += take;
-            length -= take;
-            if (m_block.size() == Block)
-                flush();
-        }
-    }
+    void add(const char *data, qsizetype length) { m_digest.add(data, length); }
 
     void add(Source &source, qint64 pos, qint64 length)
     {
@@ -1116,39 +1099,18 @@ public:
         }
     }
 
-    Payload result(bool found)
+    Payload result(bool found) const
     {
-        flush();
         Payload payload;
         payload.found = found;
-        payload.bytes = m_bytes;
-        payload.digest = QByteArray::number(quint64(m_first), 16) + ':' +
-                         QByteArray::number(quint64(m_second), 16);
+        payload.bytes = m_digest.bytes();
+        payload.digest = m_digest.result();
         return payload;
     }
 
 private:
-    static constexpr qsizetype Block = 1 << 16;
-
-    void hash(const char *data, qsizetype length)
-    {
-        m_first = qHashBits(data, size_t(length), m_first);
-        m_second = qHashBits(data, size_t(length), m_second ^ 0x5bd1e995);
-    }
-
-    void flush()
-    {
-        if (m_block.isEmpty())
-            return;
-        hash(m_block.constData(), m_block.size());
-        m_block.clear();
-    }
-
-    QByteArray m_block;
+    ByteDigest m_digest;
     QByteArray m_read;
-    size_t m_first = 0;
-    size_t m_second = 1;
-    qint64 m_bytes = 0;
 };
 
 // The length of an MPEG audio or ADTS frame whose header stands at h; 0:

@@ -2,6 +2,7 @@
 
 #include "mediahelper/audiotagcheck.h"
 #include "mediahelper/audiotagreader.h"
+#include "mediahelper/tagitems.h"
 
 #include "common/audiogenres.h"
 #include "common/textcut.h"
@@ -1056,9 +1057,14 @@ struct Plan
     AudioTagCheck::Payload audio;
     bool audioTaken = false; // audio holds the file's
     QStringList mp4Items;    // the file's, before the write (see mp4ItemNames)
+    // The file's tag items read from its bytes, before the write.
+    QList<TagItems::Summary> items;
+    bool tooManyItems = false;
 };
 
 // The fields of the six a write changes, as a set.
+static_assert(int(AudioTagCheck::Title) == int(TagItems::Title) &&
+              int(AudioTagCheck::Track) == int(TagItems::Track));
 int writtenFields(const Changes &changes)
 {
     return (changes.title ? AudioTagCheck::Title : 0) |
@@ -1080,6 +1086,7 @@ Result provePlan(const QString &filePath, TagLib::File *file, Plan &plan)
         return result;
     }
     plan.contents = AudioTagCheck::tagContents(file);
+    plan.items = TagItems::summaries(TagItems::list(filePath), &plan.tooManyItems);
     result.changed = true;
     return result;
 }
@@ -1103,16 +1110,12 @@ Result noAudio()
     return result;
 }
 
-// The copy, read afresh, holds the file's audio byte for byte, and every
-// field of the file's tags but the written ones as the file held it.
-Result proveCopy(const QString &copyPath, TagLib::File *copy, const Plan &plan)
+// The copy, read afresh, holds every field of the file's tags but the
+// written ones as TagLib read them in the file. Its audio is proven by the
+// program, by a read of another helper (see AudioTagWriter).
+Result proveCopy(TagLib::File *copy, const Plan &plan)
 {
     Result result;
-    if (AudioTagCheck::audioPayload(copyPath) != plan.audio) {
-        result.error = AudioTagWriter::AudioNotKept;
-        result.detail = QStringLiteral("the copy's audio differs from the file's");
-        return result;
-    }
     const QString changed = AudioTagCheck::firstChangedField(
         plan.contents, AudioTagCheck::tagContents(copy), writtenFields(plan.changes));
     if (!changed.isEmpty()) {
@@ -1172,7 +1175,7 @@ Result checkCopy(const QString &copyPath, const Plan &plan)
         if (!lost.isEmpty())
             return failed(AudioTagWriter::Unwritable, lostItemsDetail(lost));
     }
-    return proveCopy(copyPath, check.file(), plan);
+    return proveCopy(check.file(), plan);
 }
 
 // A file TagLib does not open, whose audio and tag the catalogue read with
@@ -1347,7 +1350,17 @@ Result Edit::writeCopy(const CopyFile &copy)
         return result;
     // The copy is closed, all its bytes written, before it is read again.
     parsed.reset();
-    return checkCopy(copyPath, plan);
+    result = checkCopy(copyPath, plan);
+    if (result.changed) {
+        result.written = writtenFields(plan.changes);
+        result.proven = true;
+        result.proof.audioFound = plan.audio.found;
+        result.proof.audioBytes = plan.audio.bytes;
+        result.proof.audioDigest = plan.audio.digest;
+        result.proof.tooMany = plan.tooManyItems;
+        result.proof.items = plan.items;
+    }
+    return result;
 }
 
 void Edit::close()

@@ -12,6 +12,7 @@
 #include "mediahelper/audiotagreader.h"
 #include "mediahelper/mediainfolibsource.h"
 #include "mediahelper/protocol.h"
+#include "mediahelper/tagverify.h"
 #include "platform/heaptuning.h"
 
 #include <QCoreApplication>
@@ -117,6 +118,10 @@ int main(int argc, char **argv)
     // A cover passes through buffers of a few hundred KB (the tag read, the
     // picture, its answer): kept for the next file, not mapped anew each time.
     HeapTuning::keepFreedMemoryForReuse();
+    // The reading mode, in which a process that wrote no copy reads it for
+    // the proof of the write.
+    if (argc == 2 && std::strcmp(argv[1], "--verify") == 0)
+        return TagVerify::run();
     QString stallOn;
     QString crashOn;
     if (argc == 3 && std::strcmp(argv[1], "--stall-on") == 0) {
@@ -124,8 +129,8 @@ int main(int argc, char **argv)
     } else if (argc == 3 && std::strcmp(argv[1], "--crash-on") == 0) {
         crashOn = QFile::decodeName(argv[2]);
     } else if (argc != 1) {
-        std::fputs("usage: tavlin-mediainfo [--stall-on file | --crash-on file] (requests on "
-                   "standard input, see protocol.h)\n",
+        std::fputs("usage: tavlin-mediainfo [--verify | --stall-on file | --crash-on file] "
+                   "(requests on standard input, see protocol.h)\n",
                    stderr);
         return 2;
     }

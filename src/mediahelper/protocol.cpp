@@ -314,16 +314,32 @@ QByteArray answer(const Result &result)
     if (result.error != AudioTagWriter::NoError)
         return "E\t" + QByteArray::number(int(result.error)) + '\t' + encodeText(result.detail) +
                '\n';
-    return result.changed ? QByteArray("O\nchanged\n") : QByteArray("O\nunchanged\n");
+    if (!result.changed)
+        return QByteArray("O\nunchanged\n");
+    if (!result.proven)
+        return QByteArray("O\nchanged\n");
+    return "O\nchanged\nF\t" + QByteArray::number(result.written) + '\n' +
+           TagItems::proofLines(result.proof);
 }
 
 bool parseAnswer(const QList<QByteArray> &lines, Result &result)
 {
     result = Result();
-    if (lines.size() == 2 && lines.at(0) == "O" &&
+    if (lines.size() >= 2 && lines.at(0) == "O" &&
         (lines.at(1) == "changed" || lines.at(1) == "unchanged")) {
         result.changed = lines.at(1) == "changed";
-        return true;
+        if (lines.size() == 2)
+            return true;
+        // The proof of a written copy: the fields written, then the file's
+        // audio and items.
+        bool ok = false;
+        if (!result.changed || !lines.at(2).startsWith("F\t"))
+            return false;
+        result.written = lines.at(2).mid(2).toInt(&ok);
+        for (qsizetype i = 3; ok && i < lines.size(); ++i)
+            ok = TagItems::parseProofLine(lines.at(i), result.proof);
+        result.proven = ok;
+        return ok;
     }
     const QByteArrayList parts = lines.value(0).split('\t');
     bool ok = false;

@@ -26,6 +26,7 @@
 
 #include "media/audiotagreader_p.h"
 #include "media/audiotagwriter.h"
+#include "mediahelper/tagproof.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -215,10 +216,17 @@ struct Result
     // The entry changes the file's tag (the first step), the copy holds the
     // new tag (the second); false: the file holds every field.
     bool changed = false;
+    // With the copy written: the fields written (a set of TagItems::Field)
+    // and the file's audio and items as read before the write, which the
+    // program compares with another reader's read of the copy.
+    int written = 0;
+    bool proven = false; // proof holds the file's
+    TagItems::Proof proof;
 };
 
-// An answer this large is none of ours.
-constexpr qint64 MaxAnswerBytes = 4096;
+// An answer this large is none of ours (the copy's answer carries a line
+// for each item of the file's tags).
+constexpr qint64 MaxAnswerBytes = 8 * 1024 * 1024;
 
 QByteArray request(const QString &filePath, const AudioTagFields &fields);
 bool isRequest(const QByteArray &line);
