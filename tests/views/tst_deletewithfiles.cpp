@@ -872,9 +872,9 @@ private Q_SLOTS:
             if (::geteuid() != 0)
                 options += ",userxattr";
             const bool ok =
-                ::mount(QFile::encodeName(QDir(devices).filePath(QString::fromLatin1(disk)))
-                            .constData(),
-                        driveName.constData(), "overlay", 0, options.constData()) == 0;
+                mountOverlay(QFile::encodeName(QDir(devices).filePath(QString::fromLatin1(disk)))
+                                 .constData(),
+                             driveName.constData(), options.constData()) == 0;
             mounts += ok ? 1 : 0;
             return ok;
         };
