@@ -392,23 +392,22 @@ bool sync(const QList<Place> &places)
     // Elsewhere each note is synced, and the folders that list them; the
     // waits run side by side, so that the disk takes several in one go. A
     // file each waiter is open at a time (a group may hold thousands).
+    // The folders are waited for beside the notes: each sync stands for
+    // what it names alone, so their order does not matter.
     bool ok = true;
+    QList<QByteArray> each;
     for (auto it = notesIn.cbegin(); it != notesIn.cend(); ++it) {
         if (journalKeepsOrder(it.key()) && syncFiles(it.value(), Wait::Contents) &&
             syncAfterAll(it.key()))
             continue;
-        ok = syncFiles(it.value(), Wait::Whole) && ok;
+        each << it.value();
         const QString trash = QFileInfo(it.key()).absolutePath();
         folders << it.key() << trash;
         above << QFileInfo(trash).absolutePath();
     }
-    for (const QString &folder : std::as_const(folders)) {
-        const int fd =
-            ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        ok = fd >= 0 && ::fsync(fd) == 0 && ok;
-        if (fd >= 0)
-            ::close(fd);
-    }
+    for (const QString &folder : std::as_const(folders))
+        each << QFile::encodeName(folder);
+    ok = syncFiles(each, Wait::Whole) && ok;
     for (const QString &folder : std::as_const(above)) {
         const int fd =
             ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
