@@ -1,18 +1,50 @@
 # Shell helpers the benchmark scripts share (sourced, not run).
 
-# Drops the page cache, so that files and catalogues are read from the disk
-# again as after a start of the machine; false where that is not allowed
-# (it needs root).
-drop_cache() { sync; { echo 3 > /proc/sys/vm/drop_caches; } 2>/dev/null; }
+# Drops pages from the system's file cache, so that the next run reads them
+# from the disk again as after a start of the machine. Given files (or
+# folders: every file below them), only their pages go, each file written
+# out first (posix_fadvise DONTNEED; any user who can read them may): the
+# rest of the machine keeps its cache, as it does for a user whose program
+# starts. Without arguments the whole cache goes (it needs root). False
+# where that is not allowed.
+drop_cache() {
+  if [ $# -eq 0 ]; then
+    sync; { echo 3 > /proc/sys/vm/drop_caches; } 2>/dev/null
+    return
+  fi
+  python3 - "$@" <<'PY'
+import os, sys
+ok = True
+for top in sys.argv[1:]:
+    if os.path.isdir(top):
+        paths = [os.path.join(d, f) for d, _, names in os.walk(top) for f in names]
+    else:
+        paths = [top]
+    for path in paths:
+        try:
+            fd = os.open(path, os.O_RDONLY)
+        except OSError:
+            continue  # gone meanwhile (a journal)
+        try:
+            os.fsync(fd)
+            os.posix_fadvise(fd, 0, 0, os.POSIX_FADV_DONTNEED)
+        except OSError:
+            ok = False
+        finally:
+            os.close(fd)
+sys.exit(0 if ok else 1)
+PY
+}
 
-# Sets $cold to "cold" where the page cache can be dropped, else to "warm",
-# and says so, so that a table's cold rounds are never warm ones unmarked.
+# Sets $cold to "cold" where the page cache can be dropped (of the files
+# given, as drop_cache takes them), else to "warm", and says so, so that a
+# table's cold rounds are never warm ones unmarked.
 choose_cold() {
-  if drop_cache; then
+  if drop_cache "$@"; then
     cold=cold
   else
     cold=warm
-    echo "the page cache cannot be dropped here (needs root): the cold rounds run warm"
+    echo "the page cache cannot be dropped here: the cold rounds run warm"
   fi
 }
 

@@ -6,6 +6,7 @@ TAVLIN_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev libqt6sql6-sqlite libqt6svg6
   qt6-image-formats-plugins
   libgl-dev libsqlite3-dev sqlite3
+  libblkid-dev dosfstools exfatprogs
   libfreexl-dev libzip-dev libxlsxwriter-dev python3-openpyxl chromium
   libtag1-dev libmediainfo-dev libglib2.0-dev
   libcurl4-gnutls-dev
@@ -18,7 +19,8 @@ TAVLIN_PACKAGES=(
 
 # Commands the tests run; scripts/check-deps.sh checks that each comes from a
 # listed package.
-TAVLIN_TEST_COMMANDS=(xmllint sqlite3 pdfinfo pdftotext vsftpd ffprobe /usr/bin/python3 chromium readelf strace)
+TAVLIN_TEST_COMMANDS=(xmllint sqlite3 pdfinfo pdftotext vsftpd ffprobe /usr/bin/python3 chromium
+  readelf strace mkfs.vfat mkfs.exfat tune.exfat)
 
 tavlin_install_deps() {
   local missing=()

@@ -10,13 +10,14 @@
 # window with its grids showing their rows (the load of the catalogue; the
 # painted window on its own is given beside it, from inside the process),
 # as a whole process, round by round beside the sqlite3 shell
-# running the statements that start ran (caught from an untimed start
-# before the rounds, with their bound values, on the same database files
-# in the same order, with the program's collation, like() and Jet functions
-# loaded): both with the page
-# cache dropped before them (as after a start of the machine; needs root,
-# else the script says so) and both warm, the rounds of both states in
-# turn. Every figure is a median with its spread; the machine's load is
+# running the statements that a start like the timed ones ran (caught from
+# an untimed start before the rounds, after an untimed first start: the
+# first start writes the tree's nodes, the later ones read them; with their
+# bound values, on the same database files in the same order, with the
+# program's collation, like() and Jet functions loaded): both with the
+# pages of the database files dropped from the page cache before them (as
+# after a start of the machine; the rest of the machine keeps its cache)
+# and both warm, the rounds of both states in turn. Every figure is a median with its spread; the machine's load is
 # printed beside each state's figures.
 #
 #   bench/app/start.sh [user-like|plain] [audio entries] [video entries] [runs]
@@ -40,7 +41,6 @@ cmake --build "$build" --target tavlin_gen_catalogue tavlin_bench_start tavlin-i
   tavlin_generated_db tavlin_connectionfunctions -j3 >/dev/null
 functions="$PWD/$build/bin/libtavlin_connectionfunctions"
 . bench/timing.sh
-choose_cold
 
 # A user of its own: settings, data folder and the shipped databases.
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
@@ -56,15 +56,19 @@ sqlite3 "$data/UserSettings.db" "INSERT OR REPLACE INTO tblUserSettings (ID, Nic
   DVDArchivDBPath) VALUES (1, 'Anna', '$data/DVD-Archiv.db')"
 printf 'catalogue (%s): %s audio and %s video entries (%s bytes); load: %s\n' "$kind" "$audio" \
   "$video" "$(stat -c %s "$data/Tavlin.db")" "$(cut -d' ' -f1-3 /proc/loadavg)"
+choose_cold "$data"
 
 start() {
   QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$build/bin/tavlin_bench_start"
 }
 
-# The statements of one start (cold where the cache was dropped above): a
-# script per database file, run by the shell in the order the start first
-# used the files. The start's writes (settings it stores) are kept, as the
-# program keeps them.
+# The statements of one start as the timed ones are (a later start: the
+# first one, untimed, writes what a catalogue's first opening stores, the
+# tree's nodes): a script per database file, run by the shell in the order
+# the start first used the files. The start's writes (settings it stores)
+# are kept, as the program keeps them.
+start >/dev/null
+drop_cache "$data"
 TAVLIN_BENCH_STATEMENTS="$work/statements" start >/dev/null
 awk -F'\t' -v dir="$work" '
   !($1 in script) { script[$1] = dir "/script" ++n; print $1 "\t" script[$1] > (dir "/files") }
@@ -75,8 +79,9 @@ shell() {
     sqlite3 -cmd ".load $functions" "$file" < "$script" > /dev/null
   done < "$work/files"
 }
-echo "the start runs $(wc -l < "$work/statements") statements on $(wc -l < "$work/files") files;" \
-  "the slowest (microseconds, rows handed out):"
+writes=$(cut -f4 "$work/statements" | grep -ciE '^[[:space:]]*(INSERT|UPDATE|DELETE|REPLACE)' || true)
+echo "the start runs $(wc -l < "$work/statements") statements ($writes writes) on" \
+  "$(wc -l < "$work/files") files; the slowest (microseconds, rows handed out):"
 sort -t$'\t' -k2,2nr "$work/statements" > "$work/slowest"
 head -n 5 "$work/slowest" | cut -f2- | cut -c1-160
 failed=$(shell 2>&1 >/dev/null | grep -c . || true)
@@ -90,14 +95,14 @@ done
 for _ in $(seq "$runs"); do
   for state in "${states[@]}"; do
     cut -d' ' -f1 /proc/loadavg >> "$work/load-$state"
-    [ "$state" = warm ] || drop_cache
+    [ "$state" = warm ] || drop_cache "$data"
     s=$(date +%s%N)
     start > "$work/out"
     e=$(date +%s%N)
     echo $(( (e - s) / 1000000 )) >> "$work/ours-$state"
     awk '/^main\(\) to the painted/ { print $(NF - 1) }' "$work/out" >> "$work/inner-$state"
     awk '/^main\(\) to the grids/ { print $(NF - 1) }' "$work/out" >> "$work/rows-$state"
-    [ "$state" = warm ] || drop_cache
+    [ "$state" = warm ] || drop_cache "$data"
     s=$(date +%s%N)
     shell 2>/dev/null
     e=$(date +%s%N)

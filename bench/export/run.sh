@@ -6,9 +6,8 @@
 # generator's mostly empty catalogue), and times the export of the audio
 # list to CSV and to HTML pages beside the stock sqlite3 shell writing the
 # same statement as CSV and as HTML. Both sides are timed as whole
-# processes, round by round: with the page cache dropped before each (as
-# after a start of the machine; needs root, else the script says so) and
-# warm. Every figure is a median with its spread.
+# processes, round by round: with the catalogue's pages dropped from the
+# page cache before each (as after a start of the machine) and warm. Every figure is a median with its spread.
 #
 #   bench/export/run.sh [user-like|plain] [audio entries] [runs]
 set -euo pipefail
@@ -28,7 +27,7 @@ esac
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build" --target tavlin_gen_catalogue tavlin_bench_export tavlin_resources -j3 >/dev/null
 . bench/timing.sh
-choose_cold
+choose_cold "$work"
 
 catalogue="$work/Tavlin.db"
 "$build/bin/tavlin_gen_catalogue" "${generate[@]}" "$catalogue" "$audio" 0 0 >/dev/null
@@ -45,10 +44,10 @@ for format in csv html; do
   for state in "$cold" warm; do
     : > "$work/ours"; : > "$work/shell"
     for _ in $(seq "$runs"); do
-      [ "$state" = warm ] || drop_cache
+      [ "$state" = warm ] || drop_cache "$catalogue"
       QT_QPA_PLATFORM=offscreen elapsed "$build/bin/tavlin_bench_export" "$catalogue" \
         "$build/share/tavlin" "$statement" "$format" >> "$work/ours"
-      [ "$state" = warm ] || drop_cache
+      [ "$state" = warm ] || drop_cache "$catalogue"
       elapsed sqlite3 -"$format" "$catalogue" "$statement" >> "$work/shell"
     done
     echo "$format, $state: ours, whole process: $(spread ms < "$work/ours")"

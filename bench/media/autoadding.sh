@@ -18,9 +18,9 @@
 #             third file (the MP3s)
 #   onealbum  the real set's files and folders with one artist and one album
 # The files and the catalogue are read cold, as at the first run after a
-# start of the machine: the page cache is dropped before the run and
-# before the bare loop (each in a process of its own); that needs root,
-# and without it the script says so and both read warm.
+# start of the machine: their pages are dropped from the page cache before
+# the run and before the bare loop (each in a process of its own); the rest
+# of the machine keeps its cache.
 # The table at the end sets the rates side by side: covers against real,
 # real against onealbum, and each set at the largest catalogue against the
 # smallest. All figures come from one run, so their ratios hold on a busy
@@ -55,8 +55,8 @@ cmake --build "$build" --target tavlin_gen_catalogue tavlin_bench_autoadding tav
 settings=$(find "$work/program" -name UserSettings.db -path '*Datenbank*' | head -n1)
 
 . bench/timing.sh
-if ! drop_cache; then
-  echo "the page cache cannot be dropped here (needs root): files and catalogue are read warm"
+if ! drop_cache "$work"; then
+  echo "the page cache cannot be dropped here: files and catalogue are read warm"
 fi
 
 # The originals, copied into the sets' folders and tagged each on its own
@@ -92,11 +92,11 @@ for round in $(seq "$repeat"); do
       cp "$settings" "$work/UserSettings.db"
       printf '== set: %s; catalogue: %s audio entries; folder: %s files; round %s of %s; load: %s\n' \
         "$set" "$audio" "$files" "$round" "$repeat" "$(cut -d' ' -f1-3 /proc/loadavg)"
-      drop_cache || true
+      drop_cache "$catalogue" "$work/UserSettings.db" "$work/files-$set" || true
       out=$(QT_QPA_PLATFORM=offscreen "$build/bin/tavlin_bench_autoadding" "$catalogue" \
         "$work/files-$set" "$work/UserSettings.db" bare)
       read -r _ _ b < <(grep '^rates:' <<<"$out")
-      drop_cache || true
+      drop_cache "$catalogue" "$work/UserSettings.db" "$work/files-$set" || true
       out=$(QT_QPA_PLATFORM=offscreen "$build/bin/tavlin_bench_autoadding" "$catalogue" \
         "$work/files-$set" "$work/UserSettings.db" run)
       grep -v '^rates:' <<<"$out"

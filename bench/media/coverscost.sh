@@ -10,9 +10,9 @@
 #     preview covers into a third copy through the SQLite C API alone, as
 #     the sqlite3 shell would (engine defaults, one prepared insert, a
 #     commit after every 100 entries).
-# Every run starts cold: the page cache is dropped before it (as after a
-# start of the machine; needs root, else the script says so and the runs
-# are warm).
+# Every run starts cold: the pages of its catalogue and its files are
+# dropped from the page cache before it (as after a start of the machine;
+# the rest of the machine keeps its cache).
 # The catalogue the runs add to is the generator's (bench/db) with the
 # audio entries given, as a user's is (its --user-like mode: a remark on
 # every audio entry and a preview cover on every third) and its mostly empty
@@ -53,7 +53,7 @@ bench="$build/bin/tavlin_bench_autoadding"
 settings=$(find "$work/program" -name UserSettings.db -path '*Datenbank*' | head -n1)
 mkdir -p "$work/files-real" "$work/files-covers"
 . bench/timing.sh
-drop_cache || echo "the page cache cannot be dropped here (needs root): the runs are warm"
+drop_cache "$work" || echo "the page cache cannot be dropped here: the runs are warm"
 make_audio_originals "$work/src"
 "$bench" --make-real "$work/src" "$work/files-real" "$files" plain
 "$bench" --make-real "$work/src" "$work/files-covers" "$files" covers
@@ -70,7 +70,7 @@ runSet() {
   local set=$1 out
   cp "$work/Tavlin-$audio.db" "$work/Tavlin.db"
   cp "$settings" "$work/UserSettings.db"
-  drop_cache || true
+  drop_cache "$work/Tavlin.db" "$work/UserSettings.db" "$work/files-$set" || true
   out=$(QT_QPA_PLATFORM=offscreen "$bench" "$work/Tavlin.db" "$work/files-$set" \
     "$work/UserSettings.db")
   grep '^files:' <<<"$out" >&2
@@ -84,7 +84,7 @@ for round in $(seq "$repeat"); do
   real=$(runSet real)
   covers=$(runSet covers)
   cp "$work/Tavlin-$audio.db" "$work/Tavlin.db"
-  drop_cache || true
+  drop_cache "$work/Tavlin.db" "$work/files-covers" || true
   read -r _ loop count bytes < <("$bench" --covers-loop "$work/Tavlin.db" "$work/files-covers")
   rm -f "$work/Tavlin.db"
   ratio=$(awk -v c="$covers" -v r="$real" -v l="$loop" 'BEGIN { printf "%.2f", (c - r) / l }')

@@ -5,8 +5,8 @@
 # opening of the video view's quick search on its grid's statement, offscreen,
 # beside the statements that opening runs on a connection of the engine's
 # own defaults with the program's functions loaded, round by round: with
-# the page cache dropped before both (as after a start of the machine; needs
-# root, else the script says so) and both warm. Every figure is a median
+# the catalogue's pages dropped from the page cache before both (as after a
+# start of the machine) and both warm. Every figure is a median
 # with its spread.
 #
 #   bench/tree/quicksearch.sh [runs] [video entries ...]
@@ -29,7 +29,7 @@ cmake --build "$build" --target tavlin_gen_catalogue tavlin_bench_quicksearch \
   tavlin_connectionfunctions -j3 >/dev/null
 functions="$PWD/$build/bin/libtavlin_connectionfunctions.so"
 . bench/timing.sh
-choose_cold
+choose_cold "$work"
 statement="SELECT * FROM VideoMain Order By [Filmtitel]"
 
 for video in "${sizes[@]}"; do
@@ -45,7 +45,7 @@ for video in "${sizes[@]}"; do
   for state in "$cold" warm; do
     echo "== $state: $statement"
     before=
-    [ "$state" = warm ] || before="bash -c '. bench/timing.sh; drop_cache'"
+    [ "$state" = warm ] || before="bash -c '. bench/timing.sh; drop_cache $catalogue'"
     TAVLIN_BENCH_BEFORE_OPENING=$before QT_QPA_PLATFORM=offscreen \
       "$build/bin/tavlin_bench_quicksearch" "$catalogue" "$functions" "$statement" "$runs" \
       2> >(grep -v 'XDG_RUNTIME_DIR\|propagateSizeHints' >&2)

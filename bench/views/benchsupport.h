@@ -2,8 +2,8 @@
 
 // What the view benchmarks share: messages printed to the terminal, the
 // set-up of settings, messages and log, the median of the timed runs and
-// the resident memory of the process, a catalogue's pages dropped from the
-// system's file cache.
+// the resident memory of the process, the machine's load, a catalogue's
+// pages dropped from the system's file cache.
 
 #include "platform/services.h"
 #include "platform/settingsstore.h"
@@ -92,6 +92,14 @@ inline double residentMB()
             return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
     }
     return 0;
+}
+
+// The machine's load as the system averages it over the last minute (the
+// first figure of /proc/loadavg): other work beside a run slows it.
+inline double loadNow()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? f.readLine().split(' ').value(0).toDouble() : -1;
 }
 
 // The file's pages written out, then, when cold, dropped from the system's

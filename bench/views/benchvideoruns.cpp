@@ -7,9 +7,11 @@
 // one), a lending from the grid and the return; then a delete of as many
 // entries with their files (each a small file on the hard disk, going to a
 // trash below a temporary folder) and one of as many without files beside
-// it. The multi-change, the lending and the return run in rounds (medians
-// with their spread); a delete runs once. A new entry and a single save of
-// one entry's title are timed in rounds too. Every run figure holds the
+// it. Every run goes in rounds (medians with their spread), each round's
+// deletes on the catalogue as the earlier rounds left it; a new entry and a
+// single save of one entry's title are timed in rounds too. Each run's
+// figure comes with the machine's load (its one-minute average) as the run
+// starts. Every run figure holds the
 // runs' pause before the first entry (1.5 s, for the user to see what
 // starts), which the user waits through too and the runs fill with their
 // work; its share and its idle part are printed.
@@ -115,7 +117,9 @@ int traceWrites(unsigned type, void *, void *statement, void *text)
 
 // Records the writes of the next run into <folder>/<name>.sql (nothing
 // without a folder); the catalogue's pages leave the system's file cache.
+// The machine's load as the run starts goes with its figure.
 bool s_warm = false;
+double s_load = 0;
 
 void beforeRun(const QString &catalogue, const QString &folder, const QString &name)
 {
@@ -126,6 +130,7 @@ void beforeRun(const QString &catalogue, const QString &folder, const QString &n
         s_trace->open(QIODevice::WriteOnly | QIODevice::Truncate);
     }
     settleFile(catalogue, !s_warm);
+    s_load = loadNow();
 }
 
 // The command run after each run (untimed), with the run's name and its
@@ -304,9 +309,9 @@ int main(int argc, char **argv)
             opens[k].push_back(opened);
             saves[k].push_back(saved);
             multis[k].push_back(opened + saved);
-            std::printf("%s round %d: %.1f ms (opening %.1f ms, save %.1f ms)\n",
+            std::printf("%s round %d: %.1f ms (opening %.1f ms, save %.1f ms; load %.2f)\n",
                         qPrintable(QStringLiteral("multi-") + sorts.at(k)), round, opened + saved,
-                        opened, saved);
+                        opened, saved, s_load);
             changed = count(QStringLiteral("nVideoGenre = (SELECT ID FROM tblVideoGenre WHERE "
                                            "VideoGenre = '%1')")
                                 .arg(genre));
@@ -322,7 +327,7 @@ int main(int argc, char **argv)
         lends.push_back(t.nsecsElapsed() / 1e6);
         afterRun(QStringLiteral("lend-%1").arg(round));
         ++runs;
-        std::printf("lend round %d: %.1f ms\n", round, lends.back());
+        std::printf("lend round %d: %.1f ms (load %.2f)\n", round, lends.back(), s_load);
         lent = count(QStringLiteral("nVerliehen = (SELECT ID FROM tblLeiher WHERE Person = "
                                     "'Benchmark-Leiher')"));
         selectPicked();
@@ -333,7 +338,7 @@ int main(int argc, char **argv)
         giveBacks.push_back(t.nsecsElapsed() / 1e6);
         afterRun(QStringLiteral("return-%1").arg(round));
         ++runs;
-        std::printf("return round %d: %.1f ms\n", round, giveBacks.back());
+        std::printf("return round %d: %.1f ms (load %.2f)\n", round, giveBacks.back(), s_load);
         stillLent = count(QStringLiteral("nVerliehen IS NOT NULL"));
     }
     std::printf("(the figures below hold the pauses before the first entry: %lld ms in %d runs, "
@@ -368,14 +373,14 @@ int main(int argc, char **argv)
         view.SaveChanges();
         view.grab();
         singles.push_back(t.nsecsElapsed() / 1e6);
-        std::printf("single-save round %d: %.1f ms\n", round, singles.back());
+        std::printf("single-save round %d: %.1f ms (load %.2f)\n", round, singles.back(), s_load);
         beforeRun(path, QString(), QString());
         t.restart();
         if (!view.CreateNew(0))
             return 1;
         view.grab();
         news.push_back(t.nsecsElapsed() / 1e6);
-        std::printf("new-entry round %d: %.1f ms\n", round, news.back());
+        std::printf("new-entry round %d: %.1f ms (load %.2f)\n", round, news.back(), s_load);
         view.txtTitel->setText(QStringLiteral("Benchmark-Neu %1").arg(round));
         view.SaveChanges();
     }
@@ -392,56 +397,67 @@ int main(int argc, char **argv)
         return 0;
     }
 
-    // Deleting with files: the selected entries get a file each on the hard
-    // disk; the trash is a fresh one of the home's file system.
+    // Deleting with files, in rounds: each round the selected entries (of
+    // the grid as it stands) get a file each on the hard disk and are
+    // deleted with them; then as many others are deleted without files
+    // beside it. The trash is a fresh one of the home's file system.
     QTemporaryDir home(QDir::home().filePath(QStringLiteral("tavlin-bench-XXXXXX")));
     const QString data = home.filePath(QStringLiteral("data"));
     QDir().mkpath(data);
     qputenv("XDG_DATA_HOME", QFile::encodeName(data));
-    {
-        QSqlDatabase db = QSqlDatabase::database(g_conMainDB);
-        db.transaction();
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("UPDATE tblVideoMain SET Dateipfad = ?, nQuelle = (SELECT ID "
-                                 "FROM tblQuelle WHERE Quelle = 'Festplatte') WHERE ID = ?"));
-        for (const int row : picked()) {
-            const QString id = view.rowID(row + 1);
-            const QString file = home.filePath(QStringLiteral("film%1.avi").arg(id));
-            QFile f(file);
-            f.open(QIODevice::WriteOnly);
-            f.write("frames");
-            q.bindValue(0, file);
-            q.bindValue(1, id);
-            q.exec();
+    std::vector<double> withFiles, withoutFiles;
+    long long gone = 0, goneWithout = 0, inTrash = 0;
+    for (int round = 1; round <= rounds; ++round) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(g_conMainDB);
+            db.transaction();
+            QSqlQuery q(db);
+            q.prepare(
+                QStringLiteral("UPDATE tblVideoMain SET Dateipfad = ?, nQuelle = (SELECT "
+                               "ID FROM tblQuelle WHERE Quelle = 'Festplatte') WHERE ID = ?"));
+            for (const int row : picked()) {
+                const QString id = view.rowID(row + 1);
+                const QString file = home.filePath(QStringLiteral("film%1.avi").arg(id));
+                QFile f(file);
+                f.open(QIODevice::WriteOnly);
+                f.write("frames");
+                q.bindValue(0, file);
+                q.bindValue(1, id);
+                q.exec();
+            }
+            db.commit();
         }
-        db.commit();
+        const long long before = count(QStringLiteral("1 = 1"));
+        const QString name = QStringLiteral("delete-files-%1").arg(round);
+        selectPicked();
+        beforeRun(path, s_traceFolder, name);
+        t.restart();
+        view.DeleteSelected(true);
+        view.grab();
+        withFiles.push_back(t.nsecsElapsed() / 1e6);
+        afterRun(name);
+        std::printf("delete-files round %d: %.1f ms (load %.2f)\n", round, withFiles.back(),
+                    s_load);
+        const long long left = count(QStringLiteral("1 = 1"));
+        gone += before - left;
+        const QString without = QStringLiteral("delete-%1").arg(round);
+        selectPicked();
+        beforeRun(path, s_traceFolder, without);
+        t.restart();
+        view.DeleteSelected(false);
+        view.grab();
+        withoutFiles.push_back(t.nsecsElapsed() / 1e6);
+        afterRun(without);
+        std::printf("delete round %d: %.1f ms (load %.2f)\n", round, withoutFiles.back(), s_load);
+        goneWithout += left - count(QStringLiteral("1 = 1"));
     }
-    const long long before = count(QStringLiteral("1 = 1"));
-    selectPicked();
-    beforeRun(path, s_traceFolder, QStringLiteral("delete-files"));
-    t.restart();
-    view.DeleteSelected(true);
-    view.grab();
-    const double withFiles = t.nsecsElapsed() / 1e6;
-    afterRun(QStringLiteral("delete-files"));
-    std::printf("delete-files round 1: %.1f ms\n", withFiles);
-    const long long inTrash =
-        QDir(data + QStringLiteral("/Trash/files")).entryList(QDir::Files).size();
-    std::printf("%-46s %9.1f ms  (%.3f ms per entry; %lld entries gone, %lld files in the trash)\n",
-                "deleting with files", withFiles, withFiles / selected,
-                before - count(QStringLiteral("1 = 1")), inTrash);
-    const long long left = count(QStringLiteral("1 = 1"));
-    selectPicked();
-    beforeRun(path, s_traceFolder, QStringLiteral("delete"));
-    t.restart();
-    view.DeleteSelected(false);
-    view.grab();
-    const double withoutFiles = t.nsecsElapsed() / 1e6;
-    afterRun(QStringLiteral("delete"));
-    std::printf("delete round 1: %.1f ms\n", withoutFiles);
-    std::printf("%-46s %9.1f ms  (%.3f ms per entry; %lld entries gone)\n",
-                "deleting without files (beside it)", withoutFiles, withoutFiles / selected,
-                left - count(QStringLiteral("1 = 1")));
+    inTrash = QDir(data + QStringLiteral("/Trash/files")).entryList(QDir::Files).size();
+    std::printf("%-46s %s  (%.3f ms per entry; %lld entries gone, %lld files in the trash)\n",
+                "deleting with files", qPrintable(withSpread(withFiles)),
+                median(withFiles) / selected, gone, inTrash);
+    std::printf("%-46s %s  (%.3f ms per entry; %lld entries gone)\n",
+                "deleting without files (beside it)", qPrintable(withSpread(withoutFiles)),
+                median(withoutFiles) / selected, goneWithout);
     std::printf("pauses before the first entry, waited through: %lld ms in all; resident at the "
                 "end %.1f MB\n",
                 pump->paused, residentMB());

@@ -4,8 +4,8 @@
 # and times the audio view offscreen beside the sqlite3 shell reading the
 # same statement, like with like and round by round: the first opening of
 # the view in a fresh process, timed as a whole process, beside the shell's
-# whole process, both with the page cache dropped before them (as after a
-# start of the machine; needs root, else the script says so) and both
+# whole process, both with the catalogue's pages dropped from the page
+# cache before them (as after a start of the machine) and both
 # again warm. Two shell peers: the stock shell as it is (it compares text
 # byte by byte), and the shell with the grid's collation loaded running the
 # statement as the grid runs it (its ORDER BY with "COLLATE UNOCASE"),
@@ -33,7 +33,7 @@ catalogue="$work/Tavlin.db"
 printf 'catalogue: %s audio entries (%s bytes)\n' "$audio" "$(stat -c %s "$catalogue")"
 
 . bench/timing.sh
-choose_cold
+choose_cold "$catalogue"
 # The saved query as a whole, and the audio grid's shown columns sorted by
 # artist (the statement the category root gives).
 for statement in "SELECT * FROM AudioMain" \
@@ -44,12 +44,12 @@ for statement in "SELECT * FROM AudioMain" \
   for state in "$cold" warm; do
     : > "$work/ours"; : > "$work/stock"; : > "$work/shell"
     for _ in $(seq "$runs"); do
-      [ "$state" = warm ] || drop_cache
+      [ "$state" = warm ] || drop_cache "$catalogue"
       elapsed env QT_QPA_PLATFORM=offscreen "$build/bin/tavlin_bench_views" "$catalogue" \
         "$statement" 0 >> "$work/ours"
-      [ "$state" = warm ] || drop_cache
+      [ "$state" = warm ] || drop_cache "$catalogue"
       elapsed sqlite3 "$catalogue" "$statement" >> "$work/stock"
-      [ "$state" = warm ] || drop_cache
+      [ "$state" = warm ] || drop_cache "$catalogue"
       elapsed sqlite3 -cmd ".load $collation" "$catalogue" "$sorted" >> "$work/shell"
     done
     echo "$state: first opening, whole process to the painted grid: $(spread ms < "$work/ours")"

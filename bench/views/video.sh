@@ -19,11 +19,11 @@
 #   in turn in each round: one save in each of 20 rows picked at random,
 #   the title, the original title and the remark changed, the first save
 #   after the opening on its own; each save beside the one-column save
-#   round by round; all of it with the page cache dropped before each
-#   opening of a round (cold) and again warm;
+#   round by round; all of it with the catalogue's pages dropped from the
+#   page cache before each opening of a round (cold) and again warm;
 # - Init to painted grid, reading and showing one entry, resident memory.
-# Dropping the page cache needs root; without it the script says so and the
-# "cold" rounds run warm.
+# Only the catalogue's pages are dropped: the rest of the machine keeps its
+# cache.
 #
 #   bench/views/video.sh [runs] [video entries ...]
 set -euo pipefail
@@ -40,7 +40,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >
 cmake --build "$build" --target tavlin_gen_catalogue tavlin_bench_video tavlin_unocase -j3 >/dev/null
 collation="$PWD/$build/bin/libtavlin_unocase"
 . bench/timing.sh
-choose_cold
+choose_cold "$work"
 # The preview cover, its bytes stored again in every third entry.
 ffmpeg -loglevel error -f lavfi -i "mandelbrot=size=360x510" -frames:v 1 -q:v 2 \
   "$work/cover.jpg"
@@ -111,13 +111,13 @@ for statement in "SELECT * FROM VideoMain" "$one" "$two"; do
     : > "$work/ours"; : > "$work/inner"; : > "$work/shell"
     for _ in $(seq "$runs"); do
       # Ours and the shell in turn, each from the same state of the cache.
-      [ "$state" = warm ] || drop_cache
+      [ "$state" = warm ] || drop_cache "$catalogue"
       s=$(date +%s%N)
       QT_QPA_PLATFORM=offscreen "$build/bin/tavlin_bench_video" "$catalogue" "$statement" 0 \
         | awk '/^opening the view/ { print $(NF - 1) }' >> "$work/inner"
       e=$(date +%s%N)
       echo $(( (e - s) / 1000000 )) >> "$work/ours"
-      [ "$state" = warm ] || drop_cache
+      [ "$state" = warm ] || drop_cache "$catalogue"
       elapsed sqlite3 -cmd ".load $collation" "$catalogue" "$statement" >> "$work/shell"
     done
     echo "$state: whole process, view opened and painted: $(spread ms < "$work/ours") (the opening in it: $(spread ms < "$work/inner"))"
@@ -128,12 +128,12 @@ done
 for state in "$cold" warm; do
   echo "== $state saves, grid sorted on one column, on two, on a half-filled one ($one / $two / $half)"
   before=
-  [ "$state" = warm ] || before="bash -c '. bench/timing.sh; drop_cache'"
+  [ "$state" = warm ] || before="bash -c '. bench/timing.sh; drop_cache $catalogue'"
   TAVLIN_BENCH_BEFORE_OPENING=$before QT_QPA_PLATFORM=offscreen \
     "$build/bin/tavlin_bench_video" "$catalogue" "$one" "$runs" 20 "$two" "$half"
   : > "$work/shell"
   for _ in $(seq "$runs"); do
-    [ "$state" = warm ] || drop_cache
+    [ "$state" = warm ] || drop_cache "$catalogue"
     elapsed sqlite3 -cmd ".load $collation" "$catalogue" "$one" >> "$work/shell"
   done
   echo "$state sqlite3 shell with the collation, whole process, one column: $(spread ms < "$work/shell")"

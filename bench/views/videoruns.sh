@@ -7,23 +7,25 @@
 # n-th row): a multi-change with the grid sorted on the changed column
 # (genre) and on another one (the title), a lending and a return, each from
 # the command to the painted grid with the 1.5 s pause the user waits
-# through before the first entry, in rounds; then a delete of the entries
-# with their files and one of as many others without; a new entry against a
-# single save.
+# through before the first entry, in rounds; then, in rounds too, a delete
+# of the entries with their files and one of as many others without; a new
+# entry against a single save. Each run's line names the machine's load as
+# it started (the one-minute average of /proc/loadavg).
 #
 # Right after each run of the program (interleaved, so that the disk's
 # drift lands on both sides) the sqlite3 shell does the same writes: the
 # run's INSERT, UPDATE and DELETE statements with their values, as the
 # program ran them, in one transaction on a fresh copy of the catalogue as
-# generated (a return's copy first gets its lending, the delete's the
-# delete with files), once with the engine's default settings and once with
-# the settings the program gives its connection for a run (foreign_keys,
-# synchronous EXTRA, temp_store MEMORY, its cache size; secure_delete stays
+# generated (a return's copy first gets its lending, a delete's the deletes
+# of the rounds before it), once with the engine's default settings and once
+# with the settings the program gives its connection for a run (foreign_keys,
+# temp_store MEMORY, its cache size, synchronous EXTRA; secure_delete stays
 # the engine's). Cold: the pages
 # of both sides' catalogues are dropped from the system's file cache before
 # each run; warm: both are read through before each run (the system drops
 # pages of files read long ago). Each line gives the median with its spread and
-# the ratios to both shells taken round by round; a delete runs once.
+# the ratios to both shells taken round by round, and the load the rounds
+# started with.
 #
 #   bench/views/videoruns.sh [video entries] [selected entries] [rounds] [cold|warm]
 #
@@ -66,7 +68,8 @@ mkdir "$work/trace"
 # it, at most 64 MB).
 kib=$(( $(stat -c %s "$pristine") / 1024 + 16384 ))
 [ "$kib" -gt 65536 ] && kib=65536
-same="PRAGMA foreign_keys = ON; PRAGMA synchronous = EXTRA; PRAGMA temp_store = MEMORY; PRAGMA cache_size = -$kib;"
+same="PRAGMA foreign_keys = ON; PRAGMA temp_store = MEMORY; PRAGMA cache_size = -$kib;
+PRAGMA synchronous = EXTRA;"
 
 # Run after each of the program's runs: the shell's writes of that run on a
 # fresh copy, with the engine's defaults and with the program's settings,
@@ -79,7 +82,8 @@ run=\$1 trace=\$2 copy="$work/shell.db"
 before=
 case "\$run" in
   return-*) before="$work/trace/lend-\${run#return-}.sql" ;;
-  delete) before="$work/trace/delete-files.sql" ;;
+  # Each delete on the catalogue as the deletes before it left it.
+  delete-*) touch "$work/deleted.sql"; before="$work/deleted.sql" ;;
 esac
 for settings in default same; do
   pragmas=
@@ -99,6 +103,9 @@ for settings in default same; do
   echo "\$run \$ms" >> "$work/shell-\$settings.txt"
   rm -f "\$copy"
 done
+case "\$run" in
+  delete-*) cat "\$trace" >> "$work/deleted.sql" ;;
+esac
 HOOK
 chmod +x "$work/after.sh"
 
@@ -109,12 +116,12 @@ QT_QPA_PLATFORM=offscreen "$build/bin/tavlin_bench_videoruns" "$work/Tavlin.db" 
   --after="$work/after.sh" ${BENCH_RUNS:+--runs=$BENCH_RUNS} | tee "$work/program.txt"
 rm -f "$work/Tavlin.db"
 
-# The program's figures of a run, one line a round: "<run>-<round> <ms>"
-# ("delete-files", "delete" without a round).
+# The program's figures of a run, one line a round: "<run>-<round> <ms>".
 program_ms() {
-  sed -n "s/^$1 round \([0-9]*\): \([0-9.]*\) ms.*/$1-\1 \2/p" "$work/program.txt" |
-    sed 's/^\(delete[a-z-]*\)-1 /\1 /'
+  sed -n "s/^$1 round \([0-9]*\): \([0-9.]*\) ms.*/$1-\1 \2/p" "$work/program.txt"
 }
+# The load each round of a run started with.
+load_of() { sed -n "s/^$1 round [0-9]*: .*load \([0-9.]*\)).*/\1/p" "$work/program.txt"; }
 # The shell's figure of each of those runs, with the settings given.
 shell_ms() { awk -v f="$work/shell-$2.txt" 'BEGIN { while ((getline l < f) > 0) { split(l, a, " "); ms[a[1]] = a[2] } }
   { print (($1 in ms) ? ms[$1] : 0) }' "$1"; }
@@ -133,4 +140,7 @@ for run in $(sed -n 's/^\([a-z][A-Za-z-]*\) round 1:.*/\1/p' "$work/program.txt"
     "$(spread ms < "$work/sd-$run")" "$(ratios "$work/pms-$run" "$work/sd-$run")"
   printf '  %-18s   shell, same settings %s: program/shell %s\n' "" \
     "$(spread ms < "$work/ss-$run")" "$(ratios "$work/pms-$run" "$work/ss-$run")"
+  printf '  %-18s   load as the rounds started %s\n' "" "$(load_of "$run" | spread '')"
+  paste "$work/p-$run" "$work/sd-$run" "$work/ss-$run" <(load_of "$run") |
+    awk '{ printf "  %-18s     %s: program %s ms, shell %s / %s ms (%.2fx / %.2fx), load %s\n", "", $1, $2, $3, $4, ($3 > 0 ? $2 / $3 : 0), ($4 > 0 ? $2 / $4 : 0), $5 }'
 done

@@ -57,13 +57,22 @@ QString catalogueFile(const QSqlDatabase &db)
 
 // The identity of a file as the list keeps it: inode, size and change
 // time. A file deleted and written again may get the same inode and size;
-// its change time is that of the new writing. Empty when it is no regular
-// file (a folder, a link, a device) or cannot be looked at.
-QJsonObject identityOf(const QString &path)
+// its change time is that of the new writing. On a file system that makes
+// its inode numbers up at each mount (FAT, exFAT: its drive's identity
+// says so) it is what that file system keeps: size and modification time
+// (with the path, the name). Empty when it is no regular file (a folder, a
+// link, a device) or cannot be looked at.
+QJsonObject identityOf(const QString &path, const QString &drive)
 {
     struct stat st;
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return {};
+    if (!DriveIdentity::keepsInodes(drive))
+        return {{QStringLiteral("size"), qint64(st.st_size)},
+                {QStringLiteral("modified"),
+                 QStringLiteral("%1.%2")
+                     .arg(qlonglong(st.st_mtim.tv_sec))
+                     .arg(qlonglong(st.st_mtim.tv_nsec), 9, 10, QLatin1Char('0'))}};
     return {{QStringLiteral("inode"), QString::number(qulonglong(st.st_ino))},
             {QStringLiteral("size"), qint64(st.st_size)},
             {QStringLiteral("changed"),
@@ -332,13 +341,13 @@ bool add(const QSqlDatabase &db, const QString &table, const Item &item, QString
         error = QStringLiteral("the catalogue has no file");
         return false;
     }
-    QJsonObject o = identityOf(item.path);
     const QString device = folderDevice(item.path);
-    if (!device.isEmpty())
-        o.insert(QStringLiteral("device"), device);
     const auto holder = held().find(file);
     const QString drive =
         folderDrive(item.path, device, holder != held().end() ? &holder->second.drives : nullptr);
+    QJsonObject o = identityOf(item.path, drive);
+    if (!device.isEmpty())
+        o.insert(QStringLiteral("device"), device);
     if (!drive.isEmpty())
         o.insert(QStringLiteral("drive"), drive);
     o.insert(QStringLiteral("table"), table);
@@ -489,7 +498,8 @@ Outcome complete(const QSqlDatabase &db)
         // Gone from its folder on its device: moved already.
         if (rowThere || presence == Presence::Gone)
             continue;
-        if (!sameIdentity(o, identityOf(item.path)) || isProgramFile(item.path, catalogue)) {
+        if (!sameIdentity(o, identityOf(item.path, o.value(QStringLiteral("drive")).toString())) ||
+            isProgramFile(item.path, catalogue)) {
             outcome.refused << item.path;
             continue;
         }

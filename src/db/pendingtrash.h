@@ -17,8 +17,10 @@
 // it drops the items with the notes they had taken in the trash.
 //
 // The list names the catalogue it was written for, and each file with the
-// identity (inode, size and change time) it had when it was listed, and
-// with the device and the identity of the file system of its folder: a list
+// identity (inode, size and change time; on FAT and exFAT, whose inode
+// numbers change with each mount, size and modification time) it had when
+// it was listed, and with the device and the identity of the file system
+// of its folder: a list
 // copied along with its folder, set beside another catalogue or edited by
 // hand moves no file that it cannot vouch for, nor does a listed file that
 // was deleted and written again.

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <blkid/blkid.h>
 #include <cstring>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -19,6 +20,23 @@ QString &uuidLinks()
     static QString folder;
     return folder;
 }
+
+QString &mountTable()
+{
+    static QString file;
+    return file;
+}
+
+// The file systems whose inode numbers are made up at each mount; they are
+// known by their volume serial.
+bool isFat(const QString &type)
+{
+    return type == QLatin1String("vfat") || type == QLatin1String("msdos") ||
+           type == QLatin1String("exfat");
+}
+
+// What an identity of such a file system starts with.
+const QLatin1String SerialMark("serial ");
 
 // A field of /proc/self/mountinfo: blanks, tabs, line breaks and
 // backslashes are written as octal escapes.
@@ -53,7 +71,7 @@ struct Mount
 // the one whose mount point is the longest start of path.
 bool mountOf(const QString &path, dev_t device, Mount &found)
 {
-    QFile info(QStringLiteral("/proc/self/mountinfo"));
+    QFile info(mountTable().isEmpty() ? QStringLiteral("/proc/self/mountinfo") : mountTable());
     if (!info.open(QIODevice::ReadOnly))
         return false;
     const QByteArray wanted =
@@ -118,6 +136,14 @@ QString of(const QString &folder)
     if (!mountOf(path, st.st_dev, m))
         return QString();
     const QString within = QLatin1Char(' ') + m.root;
+    if (isFat(m.type) && m.source.startsWith(QLatin1Char('/'))) {
+        QString serial = serialOf(m.source);
+        if (serial.isEmpty())
+            serial = uuidOf(m.source, st.st_dev);
+        if (!serial.isEmpty())
+            return SerialMark + serial + within;
+        return QString();
+    }
     if (m.source.startsWith(QLatin1Char('/'))) {
         const QString uuid = uuidOf(m.source, st.st_dev);
         if (!uuid.isEmpty())
@@ -142,9 +168,36 @@ QString of(const QString &folder)
     return QString();
 }
 
+bool keepsInodes(const QString &identity)
+{
+    return !identity.startsWith(SerialMark);
+}
+
+QString serialOf(const QString &device)
+{
+    // Only what the superblock says, never a cache of earlier looks.
+    blkid_probe probe = blkid_new_probe_from_filename(QFile::encodeName(device).constData());
+    if (!probe)
+        return QString();
+    blkid_probe_enable_superblocks(probe, 1);
+    blkid_probe_set_superblocks_flags(probe, BLKID_SUBLKS_UUID);
+    QString serial;
+    const char *value = nullptr;
+    if (blkid_do_safeprobe(probe) == 0 &&
+        blkid_probe_lookup_value(probe, "UUID", &value, nullptr) == 0 && value)
+        serial = QString::fromLatin1(value);
+    blkid_free_probe(probe);
+    return serial;
+}
+
 void setUuidLinks(const QString &folder)
 {
     uuidLinks() = folder;
+}
+
+void setMountTable(const QString &file)
+{
+    mountTable() = file;
 }
 
 } // namespace DriveIdentity

@@ -18,6 +18,8 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace Trash {
@@ -130,10 +132,14 @@ bool writeNote(const QString &info, const QByteArray &text, bool reuse)
     return false;
 }
 
-// Waits for the files to reach the disk, a few waiters side by side (none
-// beside the caller for a handful). False when one could not be opened or
-// synced.
-bool syncFiles(const QList<QByteArray> &files)
+// How the files are waited for: whole (fsync: contents and the file's own
+// bookkeeping, each on its own reaching the disk), or their contents only
+// (their pages written out, without waiting for the disk's cache).
+enum class Wait { Whole, Contents };
+
+// Waits for the files, a few waiters side by side (none beside the caller
+// for a handful). False when one could not be opened or written.
+bool syncFiles(const QList<QByteArray> &files, Wait how)
 {
     constexpr qsizetype Waiters = 8;
     constexpr qsizetype FilesPerWaiter = 8;
@@ -142,7 +148,14 @@ bool syncFiles(const QList<QByteArray> &files)
     const auto wait = [&] {
         for (qsizetype i = next++; i < files.size(); i = next++) {
             const int fd = ::open(files.at(i).constData(), O_RDONLY | O_CLOEXEC);
-            if (fd < 0 || ::fsync(fd) != 0)
+            const bool written =
+                fd >= 0 &&
+                (how == Wait::Whole
+                     ? ::fsync(fd) == 0
+                     : ::sync_file_range(fd, 0, 0,
+                                         SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                                             SYNC_FILE_RANGE_WAIT_AFTER) == 0);
+            if (!written)
                 ok = false;
             if (fd >= 0)
                 ::close(fd);
@@ -161,6 +174,52 @@ bool syncFiles(const QList<QByteArray> &files)
     wait();
     for (std::thread &t : others)
         t.join();
+    return ok;
+}
+
+// Whether the folder's file system writes its changes through a journal
+// that takes them in order (ext3 and ext4 with their journal, XFS): a sync
+// of one change there waits for every change made before it.
+bool journalKeepsOrder(const QString &folder)
+{
+    constexpr unsigned long Ext = 0xEF53; // ext2, ext3 and ext4 share it
+    constexpr unsigned long Xfs = 0x58465342;
+    struct statfs fs
+    {
+    };
+    struct stat st
+    {
+    };
+    const QByteArray name = QFile::encodeName(folder);
+    if (::statfs(name.constData(), &fs) != 0 || ::stat(name.constData(), &st) != 0)
+        return false;
+    if (static_cast<unsigned long>(fs.f_type) == Xfs)
+        return true;
+    if (static_cast<unsigned long>(fs.f_type) != Ext)
+        return false;
+    // An ext file system made (or mounted) without a journal has none: the
+    // system names its journal's task, or "<none>".
+    const QString device =
+        QFileInfo(
+            QStringLiteral("/sys/dev/block/%1:%2").arg(major(st.st_dev)).arg(minor(st.st_dev)))
+            .canonicalFilePath();
+    QFile task(QStringLiteral("/sys/fs/ext4/%1/journal_task").arg(QFileInfo(device).fileName()));
+    if (device.isEmpty() || !task.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = task.readAll().trimmed();
+    return !text.isEmpty() && text != "<none>";
+}
+
+// Makes a change of the folder (its times) and syncs it: on a file system
+// of journalKeepsOrder, everything written before reaches the disk with it.
+bool syncAfterAll(const QString &folder)
+{
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::futimens(fd, nullptr) == 0 && ::fsync(fd) == 0;
+    ::close(fd);
     return ok;
 }
 
@@ -318,28 +377,37 @@ bool sync(const QList<Place> &places)
     QSet<QString> folders;
     // The folder that holds the trash, synced where it can be read.
     QSet<QString> above;
-    QList<QByteArray> notes;
+    // The notes by the "info" folder that lists them.
+    QHash<QString, QList<QByteArray>> notesIn;
     for (const Place &place : places) {
-        if (!place.isValid())
+        if (place.isValid())
+            notesIn[QFileInfo(place.info).absolutePath()] << QFile::encodeName(place.info);
+    }
+    // Each note started on its way to the disk when it was written. On a
+    // file system whose journal takes its changes in order, the notes are
+    // waited for together: their contents are written out, then a change
+    // of their folder made after all of them is synced, and its journal
+    // carries every change before it (the notes' sizes and blocks, the new
+    // names in "info" and the trash's folders) to the disk in one go.
+    // Elsewhere each note is synced, and the folders that list them; the
+    // waits run side by side, so that the disk takes several in one go. A
+    // file each waiter is open at a time (a group may hold thousands).
+    // The folders are waited for beside the notes: each sync stands for
+    // what it names alone, so their order does not matter.
+    bool ok = true;
+    QList<QByteArray> each;
+    for (auto it = notesIn.cbegin(); it != notesIn.cend(); ++it) {
+        if (journalKeepsOrder(it.key()) && syncFiles(it.value(), Wait::Contents) &&
+            syncAfterAll(it.key()))
             continue;
-        notes << QFile::encodeName(place.info);
-        const QString info = QFileInfo(place.info).absolutePath();
-        const QString trash = QFileInfo(info).absolutePath();
-        folders << info << trash;
+        each << it.value();
+        const QString trash = QFileInfo(it.key()).absolutePath();
+        folders << it.key() << trash;
         above << QFileInfo(trash).absolutePath();
     }
-    // Each note started on its way to the disk when it was written; the
-    // waits for them run side by side, so that the disk takes several in
-    // one go (one after the other, each would wait for the disk alone). A
-    // file each waiter is open at a time (a group may hold thousands).
-    bool ok = syncFiles(notes);
-    for (const QString &folder : std::as_const(folders)) {
-        const int fd =
-            ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        ok = fd >= 0 && ::fsync(fd) == 0 && ok;
-        if (fd >= 0)
-            ::close(fd);
-    }
+    for (const QString &folder : std::as_const(folders))
+        each << QFile::encodeName(folder);
+    ok = syncFiles(each, Wait::Whole) && ok;
     for (const QString &folder : std::as_const(above)) {
         const int fd =
             ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -58,9 +58,11 @@ Place reserve(const QString &path, const std::function<bool(const Place &)> &bef
 
 // Sees the notes of the places and the folders that list them reach the
 // disk, so that no file lies in the trash after a power cut with a note
-// that was lost. The notes are waited for a few at a time (the disk takes
-// the waits of several files together). False when the system reports a
-// failure.
+// that was lost. On a file system whose journal takes its changes in order
+// (ext3 and ext4 with their journal, XFS) the notes are written out and
+// one sync of their folder carries them all; elsewhere each is synced, a
+// few at a time (the disk takes the waits of several files together).
+// False when the system reports a failure.
 bool sync(const QList<Place> &places);
 
 // Removes a note that a place taken for the file left without its file:

@@ -21,6 +21,8 @@
 #include <QSqlDatabase>
 
 #include <memory>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -159,10 +161,21 @@ SelectedRowsRun::Result SelectedRowsRun::run(const QStringList &ids, const Optio
             [&](QString &error) {
                 if (m_listed.isEmpty())
                     return true;
-                // The list and the notes reach the disk before the rows go.
-                if (!PendingTrash::sync(db, error))
+                // The list and the notes reach the disk before the rows go,
+                // waited for side by side.
+                bool listed = true;
+                std::thread list;
+                try {
+                    list = std::thread([&] { listed = PendingTrash::sync(db, error); });
+                } catch (const std::system_error &) {
+                    listed = PendingTrash::sync(db, error);
+                }
+                const bool noted = Trash::sync(groupPlaces);
+                if (list.joinable())
+                    list.join();
+                if (!listed)
                     return false;
-                if (!Trash::sync(groupPlaces)) {
+                if (!noted) {
                     error =
                         GetString(23282, QStringLiteral("Die Vermerke im Papierkorb können nicht "
                                                         "geschrieben werden."));

@@ -24,6 +24,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -56,17 +57,52 @@ inline bool enter()
     // Nothing mounted here reaches the namespace it came from.
     ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr);
     // Only the right to mount stays; the namespace would also let the user
-    // past the permission bits of his own files.
+    // past the permission bits of his own files. That right is kept back
+    // for the mount of an overlay alone (mountOverlay).
     __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
     __user_cap_data_struct data[2] = {};
     data[CAP_SYS_ADMIN / 32].effective = data[CAP_SYS_ADMIN / 32].permitted =
         1u << (CAP_SYS_ADMIN % 32);
+    data[CAP_DAC_OVERRIDE / 32].permitted |= 1u << (CAP_DAC_OVERRIDE % 32);
     return ::syscall(SYS_capset, &header, data) == 0;
 }
 
 inline const bool entered = enter();
 
+// The right to pass permission bits, in this thread, on or off again.
+inline bool passBits(bool on)
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2] = {};
+    if (::syscall(SYS_capget, &header, data) != 0)
+        return false;
+    const unsigned bit = 1u << (CAP_DAC_OVERRIDE % 32);
+    if (on)
+        data[CAP_DAC_OVERRIDE / 32].effective |= bit;
+    else
+        data[CAP_DAC_OVERRIDE / 32].effective &= ~bit;
+    return ::syscall(SYS_capset, &header, data) == 0;
+}
+
 } // namespace SmallDiskNamespace
+
+// Mounts an overlay of folders (options as mount(2) takes them). The
+// overlay works in its work folder (which it makes without any permission
+// bits) with the rights of whoever mounted it, so in the namespace it is
+// mounted with the right to pass them, which this process drops again at
+// once; as root it is mounted as it is. -1 with errno set when it fails.
+inline int mountOverlay(const char *source, const char *target, const char *options)
+{
+    const bool raise = SmallDiskNamespace::entered;
+    if (raise && !SmallDiskNamespace::passBits(true))
+        return -1;
+    const int result = ::mount(source, target, "overlay", 0, options);
+    const int error = errno;
+    if (raise)
+        SmallDiskNamespace::passBits(false);
+    errno = error;
+    return result;
+}
 
 class SmallDisk
 {

@@ -8,6 +8,7 @@
 #include "db/sqlitelayer.h"
 #include "platform/driveidentity.h"
 #include "platform/trash.h"
+#include "support/fatimage.h"
 #include "support/fifo.h"
 #include "support/permissionbits.h"
 #include "support/smalldisk.h"
@@ -36,6 +37,7 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -272,6 +274,7 @@ Q_DECLARE_METATYPE(Kind)
 Q_DECLARE_METATYPE(Listed)
 Q_DECLARE_METATYPE(Away)
 Q_DECLARE_METATYPE(Back)
+Q_DECLARE_METATYPE(FatImage::Kind)
 
 class tst_DeleteWithFiles : public QObject
 {
@@ -872,9 +875,9 @@ private Q_SLOTS:
             if (::geteuid() != 0)
                 options += ",userxattr";
             const bool ok =
-                ::mount(QFile::encodeName(QDir(devices).filePath(QString::fromLatin1(disk)))
-                            .constData(),
-                        driveName.constData(), "overlay", 0, options.constData()) == 0;
+                mountOverlay(QFile::encodeName(QDir(devices).filePath(QString::fromLatin1(disk)))
+                                 .constData(),
+                             driveName.constData(), options.constData()) == 0;
             mounts += ok ? 1 : 0;
             return ok;
         };
@@ -957,6 +960,118 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo::exists(list), !moved);
         if (moved) {
             QCOMPARE(notesWithoutFiles(driveTrash), QStringList());
+            QCOMPARE(fixture->messages->shown.size(), 0);
+        } else {
+            QCOMPARE(fixture->messages->shown.size(), 1);
+            const QString told = fixture->messages->shown.first().text;
+            QVERIFY2(told.startsWith(QStringLiteral("Diese Dateien gelöschter Einträge sind "
+                                                    "jetzt nicht zu erreichen")),
+                     qPrintable(told));
+            for (const QString &path : std::as_const(paths))
+                QVERIFY2(told.contains(path), qPrintable(told));
+        }
+    }
+
+    // The files of a FAT or exFAT stick were listed when the program was
+    // killed. The stick is plugged in again: its device has another name,
+    // and the file system makes up new inode numbers for its files (their
+    // change times come with them); or another stick with files of the same
+    // names and sizes is in its place. The mount table names the stick's
+    // image as the source of the folder, as it would name the device.
+    void stickBackIsKnownByItsSerial_data()
+    {
+        QTest::addColumn<FatImage::Kind>("kind");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<bool>("sameStick");
+        QTest::newRow("FAT, plugged in again")
+            << FatImage::Kind::Fat << QStringLiteral("vfat") << true;
+        QTest::newRow("FAT, another stick in its place")
+            << FatImage::Kind::Fat << QStringLiteral("vfat") << false;
+        QTest::newRow("exFAT, plugged in again")
+            << FatImage::Kind::ExFat << QStringLiteral("exfat") << true;
+        QTest::newRow("exFAT, another stick in its place")
+            << FatImage::Kind::ExFat << QStringLiteral("exfat") << false;
+    }
+
+    void stickBackIsKnownByItsSerial()
+    {
+        QFETCH(FatImage::Kind, kind);
+        QFETCH(QString, type);
+        QFETCH(bool, sameStick);
+        const int n = 4;
+        const int listed = 3;
+        prepare(Kind::Audio, n);
+        QSqlDatabase db = QSqlDatabase::database(g_conMainDB);
+
+        const QString devices = home->filePath(QStringLiteral("dev"));
+        QVERIFY(QDir().mkpath(devices));
+        const QString first = QDir(devices).filePath(QStringLiteral("sdb1"));
+        const QString next = QDir(devices).filePath(QStringLiteral("sdc1"));
+        QVERIFY(FatImage::make(kind, first, QStringLiteral("1234ABCD")));
+        if (sameStick)
+            QVERIFY(QFile::copy(first, next));
+        else
+            QVERIFY(FatImage::make(kind, next, QStringLiteral("5678DCBA")));
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(folder()).constData(), &st), 0);
+        const QString table = home->filePath(QStringLiteral("mountinfo"));
+        const auto mountedFrom = [&](const QString &source) {
+            QFile f(table);
+            if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                return false;
+            f.write(QStringLiteral("36 25 %1:%2 / %3 rw,relatime shared:1 - %4 %5 rw\n")
+                        .arg(major(st.st_dev))
+                        .arg(minor(st.st_dev))
+                        .arg(folder(), type, source)
+                        .toUtf8());
+            return true;
+        };
+        QVERIFY(mountedFrom(first));
+        DriveIdentity::setMountTable(table);
+        const auto realTable = qScopeGuard([] { DriveIdentity::setMountTable(QString()); });
+
+        QString error;
+        QStringList paths;
+        for (int i = 1; i <= listed; ++i) {
+            paths << QDir(folder()).filePath(fileName(Kind::Audio, i));
+            QVERIFY(PendingTrash::add(db, QStringLiteral("tblAudioMain"),
+                                      {QString::number(i), paths.last(), QString()}, error));
+        }
+        const QString list = PendingTrash::listFile(db);
+        QVERIFY2(fileBytes(list).contains("1234-ABCD"), fileBytes(list).constData());
+        QVERIFY(QSqlQuery(db).exec(
+            QStringLiteral("DELETE FROM tblAudioMain WHERE ID <= %1").arg(listed)));
+
+        // Killed here. Each file comes back as the stick keeps it: name,
+        // size and modification time, under another inode.
+        for (const QString &path : std::as_const(paths)) {
+            struct stat was;
+            QCOMPARE(::stat(QFile::encodeName(path).constData(), &was), 0);
+            const QString copy = path + QStringLiteral(".copy");
+            QVERIFY(QFile::copy(path, copy));
+            QCOMPARE(
+                ::rename(QFile::encodeName(copy).constData(), QFile::encodeName(path).constData()),
+                0);
+            const struct timespec times[2] = {was.st_atim, was.st_mtim};
+            QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+            struct stat now;
+            QCOMPARE(::stat(QFile::encodeName(path).constData(), &now), 0);
+            QVERIFY(now.st_ino != was.st_ino);
+        }
+        QVERIFY(mountedFrom(next));
+        fixture->messages->shown.clear();
+
+        ErrPair err;
+        QVERIFY(DBConnect(err, mainFile(), userFile()));
+        for (const QString &path : std::as_const(paths)) {
+            QCOMPARE(QFileInfo::exists(path), !sameStick);
+            QCOMPARE(QFileInfo::exists(QDir(trashFiles()).filePath(QFileInfo(path).fileName())),
+                     sameStick);
+        }
+        QVERIFY(QFileInfo::exists(QDir(folder()).filePath(fileName(Kind::Audio, n))));
+        QCOMPARE(QFileInfo::exists(list), !sameStick);
+        if (sameStick) {
+            QCOMPARE(notesWithoutFiles(), QStringList());
             QCOMPARE(fixture->messages->shown.size(), 0);
         } else {
             QCOMPARE(fixture->messages->shown.size(), 1);
