@@ -574,6 +574,22 @@ bool prepare(QSqlDatabase &db, QString *errorText)
     return registerFunctions(h, errorText);
 }
 
+namespace {
+
+// Asks for another connection's lock again every BusyRetryMs until
+// BusyWaitMs have passed. The engine's own handler waits in steps growing
+// to 100 ms, long enough to miss every gap a run leaves between its
+// commits.
+int busyRetry(void *, int count)
+{
+    if (qint64(count) * BusyRetryMs >= BusyWaitMs)
+        return 0;
+    sqlite3_sleep(BusyRetryMs);
+    return 1;
+}
+
+} // namespace
+
 bool applyFileSettings(sqlite3 *h, QString *errorText)
 {
     if (!h) {
@@ -581,7 +597,7 @@ bool applyFileSettings(sqlite3 *h, QString *errorText)
             *errorText = QStringLiteral("no database handle");
         return false;
     }
-    sqlite3_busy_timeout(h, BusyWaitMs);
+    sqlite3_busy_handler(h, busyRetry, nullptr);
     char *message = nullptr;
     if (sqlite3_exec(h, "PRAGMA synchronous=EXTRA", nullptr, nullptr, &message) != SQLITE_OK) {
         if (errorText)

@@ -90,6 +90,12 @@ constexpr int LongestRunHoldMs = 1500 + 1000;
 // engine gives up (ms): such a hold, with room for the commit that ends it
 // on a slow disk or a network share.
 constexpr int BusyWaitMs = LongestRunHoldMs + 2500;
+// How often a waiting connection asks for the lock again (ms), and how long
+// a run's grouped writes let the lock go between two of their commits, so
+// that another program's write waiting for it gets in between them and
+// waits at most one hold, not the whole run.
+constexpr int BusyRetryMs = 2;
+constexpr int LockGapMs = 10;
 
 // Switches foreign keys on and registers the collation, like() and the Jet
 // functions on an open connection; secure_delete keeps the engine's

@@ -6,6 +6,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <limits>
 #include <sqlite3.h>
 
@@ -209,6 +210,10 @@ bool GroupedWrites::begin()
         m_error = QStringLiteral("connection not open");
         return false;
     }
+    // Right after a commit of the group, the lock stays free for a moment:
+    // another program's write waiting for it takes it then.
+    if (m_lastCommit.isValid() && m_lastCommit.elapsed() < SqliteLayer::LockGapMs)
+        QThread::msleep(ulong(SqliteLayer::LockGapMs - m_lastCommit.elapsed()));
     if (!SqliteLayer::beginWrite(m_db, &m_error))
         return false;
     m_open = true;
@@ -353,6 +358,7 @@ bool GroupedWrites::commitPending()
     }
     m_committed += m_pending;
     m_pending = 0;
+    m_lastCommit.start();
     StopPoint::reach("groupedwrites.commit");
     return true;
 }

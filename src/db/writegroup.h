@@ -124,6 +124,7 @@ private:
 
     QSqlDatabase m_db;
     QElapsedTimer m_sinceCommit;
+    QElapsedTimer m_lastCommit; // invalid: no commit yet
     QString m_error;
     int m_interval;
     qsizetype m_kept = 0;

@@ -125,7 +125,15 @@ bool writeEntry(const QString &folder, qint32 number, const QString &description
     QByteArray tail;
     qint64 tailStart = 0;
     QFile file(path);
-    if (QFileInfo::exists(path)) {
+    // A pipe or a device at the log's name is never opened: the open would
+    // wait for a writer, and the program with it.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) {
+        failure = {qint64(QFileDevice::OpenError),
+                   QStringLiteral("The log is not a regular file: ") + path};
+        return false;
+    }
+    if (info.exists()) {
         if (!file.open(QIODevice::ReadOnly)) {
             failure = fileFailure(file);
             return false;

@@ -57,37 +57,6 @@ std::optional<WideWave> readWideWave(TagLib::File &file)
     return std::nullopt;
 }
 
-namespace {
-
-// A Xing (or Info) or VBRI header that states the stream's frames and
-// bytes, as TagLib takes one: found anywhere in the first frame.
-bool vbrHeaderIn(const TagLib::ByteVector &frame)
-{
-    for (const char *name : {"Xing", "Info"}) {
-        const int at = frame.find(name);
-        if (at >= 0 && unsigned(at) + 16 <= frame.size()) {
-            if ((frame.toUInt(unsigned(at) + 4, true) & 0x03) == 0x03 &&
-                frame.toUInt(unsigned(at) + 8, true) > 0 &&
-                frame.toUInt(unsigned(at) + 12, true) > 0)
-                return true;
-        }
-    }
-    const int at = frame.find("VBRI");
-    return at >= 0 && unsigned(at) + 18 <= frame.size() &&
-           frame.toUInt(unsigned(at) + 10, true) > 0 && frame.toUInt(unsigned(at) + 14, true) > 0;
-}
-
-// The frame whose header stands at h (at least four bytes): its length,
-// its samples and sample rate, and what tells its stream from others; a
-// length of 0 for no frame.
-struct MpegFrame
-{
-    qint64 length = 0;
-    qint32 samples = 0;
-    qint32 sampleRate = 0;
-    int kind = 0;
-};
-
 MpegFrame mpegFrame(const uchar *h)
 {
     MpegFrame frame;
@@ -124,6 +93,27 @@ MpegFrame mpegFrame(const uchar *h)
         frame.samples = 1152;
     }
     return frame;
+}
+
+
+namespace {
+
+// A Xing (or Info) or VBRI header that states the stream's frames and
+// bytes, as TagLib takes one: found anywhere in the first frame.
+bool vbrHeaderIn(const TagLib::ByteVector &frame)
+{
+    for (const char *name : {"Xing", "Info"}) {
+        const int at = frame.find(name);
+        if (at >= 0 && unsigned(at) + 16 <= frame.size()) {
+            if ((frame.toUInt(unsigned(at) + 4, true) & 0x03) == 0x03 &&
+                frame.toUInt(unsigned(at) + 8, true) > 0 &&
+                frame.toUInt(unsigned(at) + 12, true) > 0)
+                return true;
+        }
+    }
+    const int at = frame.find("VBRI");
+    return at >= 0 && unsigned(at) + 18 <= frame.size() &&
+           frame.toUInt(unsigned(at) + 10, true) > 0 && frame.toUInt(unsigned(at) + 14, true) > 0;
 }
 
 } // namespace

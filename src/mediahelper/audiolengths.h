@@ -69,4 +69,16 @@ qint64 mp4AudioBytes(TagLib::File &file);
 // stream; 0 when it has none.
 qint64 oggLastGranule(TagLib::Ogg::File &file);
 
+// The frame whose header stands at h (at least four bytes): its length,
+// its samples and sample rate, and what tells its stream from others; a
+// length of 0 for no frame.
+struct MpegFrame
+{
+    qint64 length = 0;
+    qint32 samples = 0;
+    qint32 sampleRate = 0;
+    int kind = 0;
+};
+MpegFrame mpegFrame(const uchar *h);
+
 } // namespace AudioAnalysis

@@ -1,5 +1,6 @@
 #include "mediahelper/audiotagcheck.h"
 
+#include "mediahelper/audiolengths.h"
 #include "mediahelper/bytedigest.h"
 
 #include <QFile>
@@ -1119,8 +1120,7 @@ qint64 mpegFrameLength(const uchar *h, int &kind)
 {
     if (h[0] != 0xff || (h[1] & 0xe0) != 0xe0)
         return 0;
-    const int version = (h[1] >> 3) & 3; // 0: 2.5, 1: reserved, 2: 2, 3: 1
-    const int layer = (h[1] >> 1) & 3;   // 0: ADTS (with version bits 2 or 3), 1: III, 2: II, 3: I
+    const int layer = (h[1] >> 1) & 3; // 0: ADTS (with version bits 2 or 3), 1: III, 2: II, 3: I
     if (layer == 0) {
         if ((h[1] & 0xf6) != 0xf0 || ((h[2] >> 2) & 0x0f) > 12)
             return 0;
@@ -1128,31 +1128,10 @@ qint64 mpegFrameLength(const uchar *h, int &kind)
         const qint64 length = (qint64(h[3] & 3) << 11) | (qint64(h[4]) << 3) | (h[5] >> 5);
         return length >= 7 ? length : 0;
     }
-    if (version == 1)
-        return 0;
-    const int bitrateIndex = h[2] >> 4;
-    const int rateIndex = (h[2] >> 2) & 3;
-    if (bitrateIndex == 0 || bitrateIndex == 15 || rateIndex == 3)
-        return 0;
-    static const int bitrates[5][15] = {
-        {0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
-        {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
-        {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320},
-        {0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
-        {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}};
-    static const int rates[3][3] = {
-        {11025, 12000, 8000}, {22050, 24000, 16000}, {44100, 48000, 32000}};
-    const bool mpeg1 = version == 3;
-    const int table = mpeg1 ? 3 - layer : (layer == 3 ? 3 : 4);
-    const qint64 bitrate = qint64(bitrates[table][bitrateIndex]) * 1000;
-    const int rate = rates[version == 0 ? 0 : version - 1][rateIndex];
-    const int padding = (h[2] >> 1) & 1;
-    kind = (version << 4) | (layer << 2) | rateIndex;
-    if (layer == 3)
-        return (12 * bitrate / rate + padding) * 4;
-    if (layer == 1 && !mpeg1)
-        return 72 * bitrate / rate + padding;
-    return 144 * bitrate / rate + padding;
+    const AudioAnalysis::MpegFrame frame = AudioAnalysis::mpegFrame(h);
+    if (frame.length > 0)
+        kind = frame.kind;
+    return frame.length;
 }
 
 // The MPEG (or ADTS) frames of a file in front of the tags at its end:

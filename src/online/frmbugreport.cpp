@@ -22,6 +22,7 @@
 #include <QCheckBox>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -40,8 +41,11 @@
 #include <QXmlStreamReader>
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <deque>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using Icon = MessageService::Icon;
@@ -520,12 +524,27 @@ bool frmBugReport::readLog(QByteArray &bytes, QString &error)
     } outcome;
     const QString path = logPath(LogFile);
     const std::function<void()> step = logReadStep();
-    QThread *reader = QThread::create([&outcome, path, step] {
+    const QString notAFile = GetString(
+        23519, QStringLiteral("Das Fehlerprotokoll ist keine gewöhnliche Datei und wird nicht "
+                              "gelesen."));
+    QThread *reader = QThread::create([&outcome, path, step, notAFile] {
         if (step)
             step();
-        QFile in(path);
-        if (!in.open(QIODevice::ReadOnly)) {
-            outcome.error = in.errorString();
+        // Opened without waiting for a writer, and read only when it is a
+        // regular file: a pipe at the log's name would keep the reader, and
+        // the window, waiting for ever.
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        struct stat st = {};
+        if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+            ::close(fd);
+            outcome.error = notAFile;
+            return;
+        }
+        QFile in;
+        if (fd < 0 || !in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            outcome.error = fd < 0 ? QString::fromLocal8Bit(std::strerror(errno)) : in.errorString();
+            if (fd >= 0)
+                ::close(fd);
             return;
         }
         outcome.bytes = logExcerpt(in, ReportLogBytes);
@@ -730,7 +749,9 @@ void frmBugReport::cmdSenden_Click()
          {std::pair{"BugReport", BugReportFile}, std::pair{"Analyser", AnalyserFile},
           std::pair{"LogFile", LogFile}}) {
         QFile in(logPath(name));
-        if (name == LogFile && !in.exists())
+        // No log, or something else than a file at its name (a pipe would
+        // be waited on for ever): the report goes without it.
+        if (name == LogFile && (!in.exists() || !QFileInfo(in).isFile()))
             continue;
         FilePart f{QString::fromLatin1(part), logPath(name), {}};
         if (name == LogFile) {
@@ -777,9 +798,11 @@ void frmBugReport::send(const QByteArray &body, const QByteArray &boundary)
             QUrl(address), body, {{"Content-Type", "multipart/form-data, boundary=" + boundary}});
         QApplication::restoreOverrideCursor();
         if (result.ok()) {
-            // Sent: the files have done their work.
+            // Sent: the files have done their work (what is no file at a
+            // log's name was not sent, and stays).
             for (const QString &name : {AnalyserFile, LogFile, BugReportFile})
-                QFile::remove(logPath(name));
+                if (QFileInfo(logPath(name)).isFile())
+                    QFile::remove(logPath(name));
             Services::messages().show(
                 GetString(47, QStringLiteral("Der BugReport wurde erfolgreich versendet.")) +
                     QLatin1Char('\n') +

@@ -45,6 +45,7 @@ private slots:
     void heldGroupCommitsOnlyWhenReleasedOrIsDropped();
     void writtenOutGroupKeepsItsLockAgainstOtherPrograms_data();
     void writtenOutGroupKeepsItsLockAgainstOtherPrograms();
+    void writeGetsInBetweenTheCommitsOfALongRun();
 
 private:
     QTemporaryDir m_dir;
@@ -56,6 +57,7 @@ namespace {
 
 const char *const ChildFlag = "--write-child";
 const char *const OtherFlag = "--other-program";
+const char *const LongRunFlag = "--long-run";
 
 bool openDb(const QString &name, const QString &file, QSqlDatabase &db)
 {
@@ -112,6 +114,33 @@ int runChild(const char *file, int n, int interval)
             return 3;
     }
     return group.finish() ? 0 : 4;
+}
+
+// A run that commits again and again for ms milliseconds: it says "running"
+// after its first commit and its entry count at the end.
+int runLong(const char *file, int ms)
+{
+    QSqlDatabase db;
+    if (!openDb(QStringLiteral("child"), QString::fromLocal8Bit(file), db))
+        return 2;
+    QElapsedTimer clock;
+    clock.start();
+    GroupedWrites group(db, 20);
+    bool told = false;
+    int id = 1;
+    for (; clock.elapsed() < ms; ++id) {
+        if (!group.entry([&] { return writeEntry(db, id); }))
+            return 3;
+        if (!told && group.committed() > 0) {
+            std::printf("running\n");
+            std::fflush(stdout);
+            told = true;
+        }
+    }
+    if (!group.finish())
+        return 4;
+    std::printf("%lld\n", group.committed());
+    return 0;
 }
 
 // Another program at the file, as the stock shell is: it does not wait for
@@ -568,6 +597,10 @@ int main(int argc, char **argv)
 {
     if (argc == 4 && std::strcmp(argv[1], OtherFlag) == 0)
         return runOther(argv[2], argv[3]);
+    if (argc == 4 && std::strcmp(argv[1], LongRunFlag) == 0) {
+        QCoreApplication app(argc, argv);
+        return runLong(argv[2], std::atoi(argv[3]));
+    }
     if (argc == 5 && std::strcmp(argv[1], ChildFlag) == 0) {
         QCoreApplication app(argc, argv);
         return runChild(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
@@ -659,7 +692,6 @@ void TestWriteGroup::heldGroupCommitsOnlyWhenReleasedOrIsDropped()
     QSqlDatabase::removeDatabase(QStringLiteral("reader"));
 }
 
-#include "tst_writegroup.moc"
 
 // A run that ends within its pause writes its group into the file ahead of
 // the commit. Until that commit the engine's lock must stay: another
@@ -713,3 +745,33 @@ void TestWriteGroup::writtenOutGroupKeepsItsLockAgainstOtherPrograms()
     QCOMPARE(count(m_db, QStringLiteral("SELECT count(*) FROM entry")), qint64(entries));
     QCOMPARE(count(m_db, QStringLiteral("SELECT count(*) FROM part")), qint64(2 * entries));
 }
+
+// A run of another program that commits again and again for longer than a
+// write waits for a lock: the write gets in between two of its commits, in
+// about one hold, and is not refused for a lock that is let go every second.
+void TestWriteGroup::writeGetsInBetweenTheCommitsOfALongRun()
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {QString::fromLatin1(LongRunFlag), m_file,
+                 QString::number(SqliteLayer::BusyWaitMs + 3000)});
+    QVERIFY(child.waitForStarted());
+    while (!child.canReadLine())
+        QVERIFY(child.waitForReadyRead(60000));
+    QCOMPARE(child.readLine().trimmed(), QByteArray("running"));
+    QSqlError error;
+    QVERIFY2(SqliteLayer::beginWrite(m_db, error), qPrintable(error.text()));
+    QSqlQuery q(m_db);
+    QVERIFY2(q.exec(QStringLiteral("INSERT INTO entry(id, title) VALUES(-1, 'between')")),
+             qPrintable(q.lastError().text()));
+    QVERIFY2(q.exec(QStringLiteral("COMMIT")), qPrintable(q.lastError().text()));
+    // The write went in while the run still ran.
+    QCOMPARE(child.state(), QProcess::Running);
+    QVERIFY(child.waitForFinished(60000));
+    QCOMPARE(child.exitCode(), 0);
+    const qint64 written = child.readAllStandardOutput().trimmed().toLongLong();
+    QVERIFY(written > 0);
+    QCOMPARE(count(m_db, QStringLiteral("SELECT count(*) FROM entry")), written + 1);
+}
+
+#include "tst_writegroup.moc"

@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <cstring>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -201,6 +202,7 @@ private slots:
     void logOfAnyShapeIsReadInBoundedMemory();
     void windowAnswersWhileTheLogIsRead_data();
     void windowAnswersWhileTheLogIsRead();
+    void pipeAtTheLogsNameIsNotWaitedFor();
 
 private:
     frmBugReport *fill();
@@ -661,6 +663,24 @@ void TestBugReport::windowAnswersWhileTheLogIsRead()
     } else {
         QVERIFY(partsOf(requests[0])[2].content.contains("Ein fr"));
     }
+}
+
+// A pipe at the error log's name (nobody writes into it) is not read: the
+// window does not wait for a writer for ever, and the report goes without
+// the log.
+void TestBugReport::pipeAtTheLogsNameIsNotWaitedFor()
+{
+    const QString log = logFile(QStringLiteral("LogFile.xml"));
+    QFile::remove(log);
+    QCOMPARE(::mkfifo(QFile::encodeName(log).constData(), 0600), 0);
+    fill();
+    m_report->cmdSenden_Click();
+    const auto requests = m_world->server.requestsTo("/Services/BugReport.aspx");
+    QCOMPARE(requests.size(), 1);
+    for (const auto &part : partsOf(requests[0]))
+        QVERIFY(!part.content.contains("<LOG>"));
+    QVERIFY(QFileInfo(log).exists());
+    QFile::remove(log);
 }
 
 int main(int argc, char **argv)
