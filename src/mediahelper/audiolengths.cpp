@@ -95,7 +95,6 @@ MpegFrame mpegFrame(const uchar *h)
     return frame;
 }
 
-
 namespace {
 
 // A Xing (or Info) or VBRI header that states the stream's frames and

@@ -533,7 +533,8 @@ bool frmBugReport::readLog(QByteArray &bytes, QString &error)
         // Opened without waiting for a writer, and read only when it is a
         // regular file: a pipe at the log's name would keep the reader, and
         // the window, waiting for ever.
-        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        const int fd =
+            ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         struct stat st = {};
         if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
             ::close(fd);
@@ -542,7 +543,8 @@ bool frmBugReport::readLog(QByteArray &bytes, QString &error)
         }
         QFile in;
         if (fd < 0 || !in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-            outcome.error = fd < 0 ? QString::fromLocal8Bit(std::strerror(errno)) : in.errorString();
+            outcome.error =
+                fd < 0 ? QString::fromLocal8Bit(std::strerror(errno)) : in.errorString();
             if (fd >= 0)
                 ::close(fd);
             return;
