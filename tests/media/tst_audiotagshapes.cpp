@@ -191,31 +191,6 @@ class tst_AudioTagShapes : public QObject
     Q_OBJECT
 
 private:
-    // The tags ffprobe reads from the container and the first stream, keys
-    // in lower case.
-    static QMap<QString, QString> probe(const QString &path)
-    {
-        QProcess p;
-        p.start(QStringLiteral("ffprobe"),
-                {QStringLiteral("-v"), QStringLiteral("quiet"), QStringLiteral("-show_entries"),
-                 QStringLiteral("format_tags:stream_tags"), QStringLiteral("-of"),
-                 QStringLiteral("json"), path});
-        if (!p.waitForFinished(30000))
-            return {};
-        const QJsonObject root = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
-        QMap<QString, QString> tags;
-        const auto take = [&](const QJsonObject &o) {
-            const QJsonObject t = o.value(QStringLiteral("tags")).toObject();
-            for (auto it = t.begin(); it != t.end(); ++it)
-                tags.insert(it.key().toLower(), it.value().toString());
-        };
-        take(root.value(QStringLiteral("format")).toObject());
-        const QJsonArray streams = root.value(QStringLiteral("streams")).toArray();
-        if (!streams.isEmpty())
-            take(streams.first().toObject());
-        return tags;
-    }
-
     // The MD5 of a file's decoded audio, as ffmpeg decodes it.
     static QByteArray decodedAudio(const QString &path)
     {
@@ -353,7 +328,7 @@ private Q_SLOTS:
         MediaFixture world;
         const QString path = place(world, suffix, bytes);
         QVERIFY(!path.isEmpty());
-        QMap<QString, QString> expected = probe(path);
+        QMap<QString, QString> expected = MediaFixture::probe(path);
         QVERIFY(!expected.isEmpty());
         const QByteArray audio = decodedAudio(path);
         const QStringList tagsBefore = titlesAndYears(path);
@@ -373,7 +348,7 @@ private Q_SLOTS:
         }
         AudioTagWriter writer;
         QVERIFY2(writer.write(path, fields), qPrintable(writer.lastErrorText()));
-        QCOMPARE(probe(path), expected);
+        QCOMPARE(MediaFixture::probe(path), expected);
         QCOMPARE(decodedAudio(path), audio);
         QCOMPARE(entryOf(path).title, fields.title);
         QCOMPARE(entryOf(path).year, fields.year);

@@ -212,31 +212,6 @@ class tst_AudioTagWriter : public QObject
     Q_OBJECT
 
 private:
-    // The tags ffprobe reads from the container and the first stream, keys
-    // in lower case.
-    static QMap<QString, QString> probe(const QString &path)
-    {
-        QProcess p;
-        p.start(QStringLiteral("ffprobe"),
-                {QStringLiteral("-v"), QStringLiteral("quiet"), QStringLiteral("-show_entries"),
-                 QStringLiteral("format_tags:stream_tags"), QStringLiteral("-of"),
-                 QStringLiteral("json"), path});
-        if (!p.waitForFinished(30000))
-            return {};
-        const QJsonObject root = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
-        QMap<QString, QString> tags;
-        auto take = [&](const QJsonObject &o) {
-            const QJsonObject t = o.value(QStringLiteral("tags")).toObject();
-            for (auto it = t.begin(); it != t.end(); ++it)
-                tags.insert(it.key().toLower(), it.value().toString());
-        };
-        take(root.value(QStringLiteral("format")).toObject());
-        const QJsonArray streams = root.value(QStringLiteral("streams")).toArray();
-        if (!streams.isEmpty())
-            take(streams.first().toObject());
-        return tags;
-    }
-
     static QByteArray digest(const QString &path)
     {
         QFile f(path);
@@ -669,7 +644,7 @@ private Q_SLOTS:
         AudioTagWriter writer;
         QVERIFY2(writer.write(path, fields), qPrintable(writer.lastErrorText()));
 
-        const QMap<QString, QString> tags = probe(path);
+        const QMap<QString, QString> tags = MediaFixture::probe(path);
         QCOMPARE(tags.value(QStringLiteral("title")), fields.title);
         QCOMPARE(tags.value(QStringLiteral("artist")), fields.artist);
         QCOMPARE(tags.value(QStringLiteral("album")), fields.album);
@@ -746,7 +721,7 @@ private Q_SLOTS:
             QVERIFY(head.startsWith("ID3"));
             QCOMPARE(int(head.at(3)), id3v2Version);
         }
-        const QMap<QString, QString> tags = probe(path);
+        const QMap<QString, QString> tags = MediaFixture::probe(path);
         QCOMPARE(tags.value(QStringLiteral("title")), fields.title);
         QTEST(tags.value(QStringLiteral("track")), "probedTrack");
         QTEST(tags.value(QStringLiteral("date")), "probedDate");
@@ -1028,7 +1003,7 @@ private Q_SLOTS:
         // One field that differs, and the file is written.
         fields.album = QStringLiteral("Anderes Album");
         QVERIFY2(writer.write(path, fields), qPrintable(writer.lastErrorText()));
-        QCOMPARE(probe(path).value(QStringLiteral("album")), fields.album);
+        QCOMPARE(MediaFixture::probe(path).value(QStringLiteral("album")), fields.album);
         QVERIFY(QFileInfo(path).lastModified() != changed);
     }
 
@@ -1144,7 +1119,7 @@ private Q_SLOTS:
                           QStringLiteral("-metadata"), QStringLiteral("date=") + dateText, path});
             QVERIFY(ffmpeg.waitForFinished(30000));
             QCOMPARE(ffmpeg.exitCode(), 0);
-            QCOMPARE(probe(path).value(QStringLiteral("date")), dateText);
+            QCOMPARE(MediaFixture::probe(path).value(QStringLiteral("date")), dateText);
         }
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
 
@@ -1156,13 +1131,13 @@ private Q_SLOTS:
         fields.title = QStringLiteral("Neuer Titel");
         fields.artist = rec.strArtist;
         fields.album = rec.strAlbum;
-        fields.genre = probe(path).value(QStringLiteral("genre"));
+        fields.genre = MediaFixture::probe(path).value(QStringLiteral("genre"));
         fields.year = rec.strYear;
         fields.track = rec.intTrack > 0 ? QString::number(rec.intTrack) : QString();
         AudioTagWriter writer;
         QVERIFY2(writer.write(path, fields), qPrintable(writer.lastErrorText()));
 
-        const QMap<QString, QString> tags = probe(path);
+        const QMap<QString, QString> tags = MediaFixture::probe(path);
         QCOMPARE(tags.value(QStringLiteral("title")), fields.title);
         QTEST(tags.value(QStringLiteral("date")), "probedDate");
         QFile file(path);
@@ -1208,7 +1183,7 @@ private Q_SLOTS:
         QCOMPARE(block.startsWith("TAG"), hadId3v1);
         if (hadId3v1) // title: 30 bytes after "TAG", padded with zeros
             QCOMPARE(block.mid(3, 30), QByteArray("Neu").leftJustified(30, '\0'));
-        QCOMPARE(probe(path).value(QStringLiteral("title")), fields.title);
+        QCOMPARE(MediaFixture::probe(path).value(QStringLiteral("title")), fields.title);
     }
 
     // A field of several values (two ARTIST comments) reads as one text;
@@ -1625,14 +1600,14 @@ private Q_SLOTS:
         const QString path = world.dir.filePath(QStringLiteral("song.") + suffix);
         QVERIFY(HostileAudio::writeAll(path, bytes));
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-        QMap<QString, QString> expected = probe(path);
+        QMap<QString, QString> expected = MediaFixture::probe(path);
         QVERIFY(!expected.value(QStringLiteral("title")).isEmpty());
         AudioTagFields fields = entryOf(path);
         fields.title = QStringLiteral("Neuer Titel");
         AudioTagWriter writer;
         QVERIFY2(writer.write(path, fields), qPrintable(writer.lastErrorText()));
         expected.insert(QStringLiteral("title"), fields.title);
-        QCOMPARE(probe(path), expected);
+        QCOMPARE(MediaFixture::probe(path), expected);
     }
 
     // Ordinary files of the formats no other test writes, made by ffmpeg:
@@ -1680,7 +1655,7 @@ private Q_SLOTS:
         QVERIFY(ffmpeg.waitForFinished(60000));
         QVERIFY2(ffmpeg.exitCode() == 0, ffmpeg.readAllStandardError().constData());
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-        QMap<QString, QString> expected = probe(path);
+        QMap<QString, QString> expected = MediaFixture::probe(path);
         QCOMPARE(expected.value(QStringLiteral("title")), QStringLiteral("Alter Titel"));
         const QByteArray audio = decodedAudio(path);
         QVERIFY(!audio.isEmpty());
@@ -1690,7 +1665,7 @@ private Q_SLOTS:
         AudioTagWriter writer;
         QVERIFY2(writer.write(path, fields), qPrintable(writer.lastErrorText()));
         expected.insert(QStringLiteral("title"), fields.title);
-        QCOMPARE(probe(path), expected);
+        QCOMPARE(MediaFixture::probe(path), expected);
         QCOMPARE(decodedAudio(path), audio);
     }
 
@@ -1765,7 +1740,7 @@ private Q_SLOTS:
         fields.title = QStringLiteral("T");
         AudioTagWriter writer;
         QVERIFY(writer.write(path, fields));
-        const QMap<QString, QString> tags = probe(path);
+        const QMap<QString, QString> tags = MediaFixture::probe(path);
         QVERIFY(!tags.contains(QStringLiteral("track")));
         QVERIFY(!tags.contains(QStringLiteral("date")));
         QVERIFY(!tags.contains(QStringLiteral("artist")));
