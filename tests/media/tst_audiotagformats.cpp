@@ -131,11 +131,7 @@ private:
         const QByteArray before = digest(path);
         for (const bool inEnglish : {false, true}) {
             EnglishTables tables(QStringLiteral("media"));
-            if (inEnglish)
-                Services::setTextProvider([&tables](int number, const QString &fallback) {
-                    return tables.GetString(number, fallback);
-                });
-            const auto restore = qScopeGuard([] { Services::setTextProvider({}); });
+            const SpeakEnglish language(tables, inEnglish);
             AudioTagWriter writer;
             QVERIFY(!writer.write(path, fields));
             QCOMPARE(writer.lastErrorNumber(), AudioTagWriter::Unwritable);

@@ -245,11 +245,7 @@ private:
         const QByteArray before = readAll(path);
         for (const bool inEnglish : {false, true}) {
             EnglishTables tables(QStringLiteral("media"));
-            if (inEnglish)
-                Services::setTextProvider([&tables](int number, const QString &fallback) {
-                    return tables.GetString(number, fallback);
-                });
-            const auto restore = qScopeGuard([] { Services::setTextProvider({}); });
+            const SpeakEnglish language(tables, inEnglish);
             AudioTagWriter writer;
             QVERIFY2(!writer.write(path, fields), "written");
             QCOMPARE(int(writer.lastErrorNumber()), error);

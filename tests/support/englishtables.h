@@ -1,6 +1,7 @@
 #pragma once
 
 #include "localisation/storages/istorage.h"
+#include "platform/services.h"
 
 #include <QFile>
 #include <QHash>
@@ -57,4 +58,21 @@ private:
             take(fields);
         }
     }
+};
+
+// While it lives, the program's texts come from tables when english is
+// set; afterwards (and otherwise) they are the German texts as written.
+class SpeakEnglish
+{
+public:
+    SpeakEnglish(EnglishTables &tables, bool english)
+    {
+        if (english)
+            Services::setTextProvider([&tables](int number, const QString &german) {
+                return tables.GetString(number, german);
+            });
+    }
+    ~SpeakEnglish() { Services::setTextProvider({}); }
+    SpeakEnglish(const SpeakEnglish &) = delete;
+    SpeakEnglish &operator=(const SpeakEnglish &) = delete;
 };

@@ -628,11 +628,7 @@ private Q_SLOTS:
         QFETCH(bool, english);
         QFETCH(QString, reason);
         EnglishTables tables(QStringLiteral("media"));
-        if (english)
-            Services::setTextProvider([&tables](int number, const QString &german) {
-                return tables.GetString(number, german);
-            });
-        const auto german = qScopeGuard([] { Services::setTextProvider({}); });
+        const SpeakEnglish language(tables, english);
         open();
         const QString folder = fixture->dir.filePath(QStringLiteral("run"));
         QVERIFY(QDir().mkpath(folder));
@@ -678,11 +674,7 @@ private Q_SLOTS:
         QFETCH(bool, english);
         QFETCH(QString, reason);
         EnglishTables tables(QStringLiteral("views"));
-        if (english)
-            Services::setTextProvider([&tables](int number, const QString &german) {
-                return tables.GetString(number, german);
-            });
-        const auto german = qScopeGuard([] { Services::setTextProvider({}); });
+        const SpeakEnglish language(tables, english);
         open();
         const QString count = QStringLiteral("SELECT COUNT(*) FROM tblAudioMain");
         const QString before = fixture->cell(count);
@@ -1179,11 +1171,7 @@ private Q_SLOTS:
         QFETCH(bool, english);
         QFETCH(QString, reason);
         EnglishTables tables(QStringLiteral("videofiles"));
-        if (english)
-            Services::setTextProvider([&tables](int number, const QString &text) {
-                return tables.GetString(number, text);
-            });
-        const auto german = qScopeGuard([] { Services::setTextProvider(nullptr); });
+        const SpeakEnglish language(tables, english);
         open();
         selectRowOf(QStringLiteral("1"));
         const QString good = fixture->dir.filePath(QStringLiteral("good.jpg"));

@@ -253,11 +253,7 @@ private Q_SLOTS:
         QFETCH(bool, english);
         QFETCH(QString, reason);
         EnglishTables tables(QStringLiteral("media"));
-        if (english)
-            Services::setTextProvider([&tables](int number, const QString &german) {
-                return tables.GetString(number, german);
-            });
-        const auto german = qScopeGuard([] { Services::setTextProvider({}); });
+        const SpeakEnglish language(tables, english);
         open();
         const QString folder = fixture->dir.filePath(QStringLiteral("run"));
         QVERIFY(QDir().mkpath(folder));
