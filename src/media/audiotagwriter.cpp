@@ -801,13 +801,6 @@ QString itemName(const QByteArray &key)
     return name;
 }
 
-// The name by which another process opens the file the program holds
-// open, whatever stands at its path.
-QString heldPath(int fd)
-{
-    return QStringLiteral("/proc/%1/fd/%2").arg(::getpid()).arg(fd);
-}
-
 // The proof of a copy by a helper that did not write it: it reads the
 // copy the program holds open, whatever stands at its name by then. The
 // copy's audio and every tag item the entry does not change must be the
@@ -1145,7 +1138,7 @@ bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields
     // Another helper reads the copy for the proof while it goes to the
     // disk; its answer is taken whatever ends the write.
     std::shared_ptr<MediaInfoHelper> verifier = edit.proven ? MediaInfoHelper::verifier() : nullptr;
-    if (verifier && !verifier->askProof(heldPath(copy.fd)))
+    if (verifier && !verifier->askProof({copyPath, quint64(held.st_dev), quint64(held.st_ino)}))
         verifier.reset();
     const auto proofTaken = qScopeGuard([&] {
         TagItems::Proof ignored;

@@ -354,14 +354,14 @@ MediaInfoHelper::writeTags(const QString &fileName, const AudioTagFields &fields
     return AudioTagEdit::parseAnswer(lines, result) ? Outcome::Answered : Outcome::TooLong;
 }
 
-bool MediaInfoHelper::askProof(const QString &fileName)
+bool MediaInfoHelper::askProof(const TagItems::VerifyFile &file)
 {
     if (!m_ahead.isEmpty() ||
         (m_process && (m_process->state() == QProcess::NotRunning || m_process->waitForFinished(0))))
         stop();
     if (!m_process && !start())
         return false;
-    m_process->write(TagItems::verifyRequest(fileName) + '\n');
+    m_process->write(TagItems::verifyRequest(file) + '\n');
     m_process->waitForBytesWritten(0);
     return true;
 }

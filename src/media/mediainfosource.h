@@ -21,6 +21,7 @@ struct Result;
 }
 namespace TagItems {
 struct Proof;
+struct VerifyFile;
 }
 struct AudioTagFields;
 
@@ -128,7 +129,7 @@ public:
     // at once (false: the helper could not be started), the answer is taken
     // by takeProof(), so that the helper reads while the program waits for
     // the disk; every askProof() is followed by its takeProof().
-    bool askProof(const QString &fileName);
+    bool askProof(const TagItems::VerifyFile &file);
     Outcome takeProof(TagItems::Proof &proof);
     // The helper in its reading mode that proves the program's tag writes;
     // null when the helper program is missing.

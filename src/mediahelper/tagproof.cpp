@@ -87,15 +87,25 @@ bool parseProofLine(const QByteArray &line, Proof &proof)
     return ok;
 }
 
-QByteArray verifyRequest(const QString &path)
+QByteArray verifyRequest(const VerifyFile &file)
 {
-    return "V\t" + QFile::encodeName(path).toPercentEncoding();
+    return "V\t" + QFile::encodeName(file.path).toPercentEncoding() + '\t' +
+           QByteArray::number(file.device) + '\t' + QByteArray::number(file.inode);
 }
 
-QString requestedVerify(const QByteArray &line)
+VerifyFile requestedVerify(const QByteArray &line)
 {
-    return line.startsWith("V\t") ? QFile::decodeName(QByteArray::fromPercentEncoding(line.mid(2)))
-                                  : QString();
+    const QByteArrayList parts = line.split('\t');
+    VerifyFile file;
+    bool device = false;
+    bool inode = false;
+    if (parts.size() != 4 || parts.at(0) != "V")
+        return file;
+    file.device = parts.at(2).toULongLong(&device);
+    file.inode = parts.at(3).toULongLong(&inode);
+    if (device && inode)
+        file.path = QFile::decodeName(QByteArray::fromPercentEncoding(parts.at(1)));
+    return file;
 }
 
 bool parseVerifyAnswer(const QList<QByteArray> &lines, Proof &proof)

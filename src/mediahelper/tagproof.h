@@ -57,11 +57,20 @@ bool parseProofLine(const QByteArray &line, Proof &proof);
 
 // A read of a file's proof by the helper in its reading mode (started with
 // "--verify"), which opens nothing for writing and parses no tag with a
-// tag library: the request is "V", a tab and the file's path (encoded as
-// for MediaInfoProbe::request); the answer "O" and the proof's lines, or
-// "E", a tab and why the file could not be read.
-QByteArray verifyRequest(const QString &path);
-QString requestedVerify(const QByteArray &line); // empty: not such a request
+// tag library: the request is "V", the file's path (encoded as for
+// MediaInfoProbe::request), its device and its inode, apart by tabs; the
+// helper reads the file only when what stands at the path, not followed
+// where it is a link, is the regular file of that identity. The answer is
+// "O" and the proof's lines, or "E", a tab and why the file could not be
+// read.
+struct VerifyFile
+{
+    QString path; // empty: not such a request
+    quint64 device = 0;
+    quint64 inode = 0;
+};
+QByteArray verifyRequest(const VerifyFile &file);
+VerifyFile requestedVerify(const QByteArray &line);
 bool parseVerifyAnswer(const QList<QByteArray> &lines, Proof &proof);
 
 // The first item of the file's that the copy does not hold as the file
