@@ -895,7 +895,11 @@ struct TagRunFailures
             kept.add(path, err.strErrDescr);
     }
 
-    QStringList messageParts() const
+    // The parts of the run's message: these files, then the files a Cancel
+    // left with their old tag (under cancelled, %1 their count), then the
+    // folder that did not reach the disk (unsynced, empty for none).
+    QStringList messageParts(const QStringList &notReached, const QString &cancelled,
+                             const QString &unsynced) const
     {
         QStringList parts;
         if (!kept.isEmpty())
@@ -904,6 +908,13 @@ struct TagRunFailures
             parts << GetString(48010, QStringLiteral("Folgende Dateien haben den neuen Tag, doch "
                                                      "nicht ohne Weiteres:")) +
                          QStringLiteral("\n\n") + writtenAside.join(QLatin1Char('\n'));
+        if (!notReached.isEmpty())
+            parts << cancelled.arg(notReached.size()) + QStringLiteral("\n\n") +
+                         MessageService::list(notReached.size(), [&notReached](qsizetype i) {
+                             return notReached.at(i);
+                         });
+        if (!unsynced.isEmpty())
+            parts << unsynced;
         return parts;
     }
 };
@@ -948,18 +959,12 @@ void ctlAudio::writeTagsOf(const QList<AudioRecord> &rows)
                      valueOf(ma2_strQuelle, rec.nQuelle)))
             notReached << QDir::toNativeSeparators(rec.Dateipfad);
     }
-    QStringList parts = failed.messageParts();
-    if (!notReached.isEmpty())
-        parts << GetString(48005, QStringLiteral("Abgebrochen: Der Tag dieser %1 Dateien wurde "
-                                                 "nicht geschrieben; sie behalten ihren alten "
-                                                 "Tag, der Katalog enthält schon die neuen "
-                                                 "Werte:"))
-                         .arg(notReached.size()) +
-                     QStringLiteral("\n\n") +
-                     MessageService::list(notReached.size(),
-                                          [&notReached](qsizetype i) { return notReached.at(i); });
-    if (!unsynced.isEmpty())
-        parts << unsynced;
+    const QStringList parts = failed.messageParts(
+        notReached,
+        GetString(48005, QStringLiteral("Abgebrochen: Der Tag dieser %1 Dateien wurde nicht "
+                                        "geschrieben; sie behalten ihren alten Tag, der Katalog "
+                                        "enthält schon die neuen Werte:")),
+        unsynced);
     if (!parts.isEmpty())
         message(parts.join(QStringLiteral("\n\n")), Icon::Warning);
     failed.kept.showList(window());
@@ -991,17 +996,11 @@ void ctlAudio::mnuAudioTagWriteBack_Click()
                      listValue(ma2_strQuelle, rec.nQuelle)))
             notReached << QDir::toNativeSeparators(rec.Dateipfad);
     }
-    QStringList parts = failed.messageParts();
-    if (!notReached.isEmpty())
-        parts << GetString(48011, QStringLiteral("Abgebrochen: Der Tag dieser %1 Dateien wurde "
-                                                 "nicht geschrieben; sie behalten ihren alten "
-                                                 "Tag:"))
-                         .arg(notReached.size()) +
-                     QStringLiteral("\n\n") +
-                     MessageService::list(notReached.size(),
-                                          [&notReached](qsizetype i) { return notReached.at(i); });
-    if (!unsynced.isEmpty())
-        parts << unsynced;
+    const QStringList parts = failed.messageParts(
+        notReached,
+        GetString(48011, QStringLiteral("Abgebrochen: Der Tag dieser %1 Dateien wurde nicht "
+                                        "geschrieben; sie behalten ihren alten Tag:")),
+        unsynced);
     if (!parts.isEmpty())
         message(parts.join(QStringLiteral("\n\n")), Icon::Warning);
     failed.kept.showList(window());
