@@ -279,12 +279,40 @@ struct Held
     // The identities of the drives of the files listed while the lock is
     // held, by folder: a run lists many files of one folder.
     Drives drives;
+    // The list as add() keeps it open while the lock is held (a run adds
+    // thousands of items), and whether it ends with a whole line then.
+    int fd = -1;
+    bool whole = false;
+
+    Held() = default;
+    Held(const Held &) = delete;
+    Held &operator=(const Held &) = delete;
+    ~Held()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
 };
 
 std::map<QString, Held> &held()
 {
     static std::map<QString, Held> h;
     return h;
+}
+
+// Closes the list that add() keeps open: it is replaced or removed now.
+void forgetOpen(const QString &file)
+{
+    const auto it = held().find(file);
+    if (it != held().end() && it->second.fd >= 0) {
+        ::close(it->second.fd);
+        it->second.fd = -1;
+    }
+}
+
+bool sameFile(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 } // namespace
@@ -334,9 +362,20 @@ void unlock(const QSqlDatabase &db)
         held().erase(it);
 }
 
-bool add(const QSqlDatabase &db, const QString &table, const Item &item, QString &error)
+Listing listingOf(const QSqlDatabase &db)
 {
     const QString file = listFile(db);
+    return file.isEmpty() ? Listing() : Listing{file, cleanPath(catalogueFile(db))};
+}
+
+bool add(const QSqlDatabase &db, const QString &table, const Item &item, QString &error)
+{
+    return add(listingOf(db), table, item, error);
+}
+
+bool add(const Listing &list, const QString &table, const Item &item, QString &error)
+{
+    const QString &file = list.file;
     if (file.isEmpty()) {
         error = QStringLiteral("the catalogue has no file");
         return false;
@@ -355,34 +394,51 @@ bool add(const QSqlDatabase &db, const QString &table, const Item &item, QString
     o.insert(QStringLiteral("path"), item.path);
     o.insert(QStringLiteral("note"), item.note);
     QByteArray text = itemLine(o);
-    // Opened as the opening reads it: a FIFO put in its place never holds
-    // the delete up.
-    QString why;
-    const int fd = BoundedRead::openOwnFile(file, O_RDWR | O_APPEND | O_CREAT, why);
-    QFile out;
-    if (fd < 0 || !out.open(fd, QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered,
-                            QFileDevice::AutoCloseHandle)) {
+    Held *keep = holder != held().end() ? &holder->second : nullptr;
+    const auto failed = [&](int fd, const QString &why) {
+        error = file + QStringLiteral(": ") + why;
+        if (keep && keep->fd == fd)
+            keep->fd = -1;
         if (fd >= 0)
             ::close(fd);
-        error = file + QStringLiteral(": ") + (fd < 0 ? why : out.errorString());
         return false;
-    }
-    if (out.size() == 0) {
-        text.prepend(headerLine(cleanPath(catalogueFile(db))));
-    } else {
-        // A line cut short by a kill ends here, so that it stays one line.
-        char last = 0;
-        if (!out.seek(out.size() - 1) || !out.getChar(&last) || !out.seek(out.size())) {
-            error = file + QStringLiteral(": ") + out.errorString();
-            return false;
+    };
+    int fd = keep ? keep->fd : -1;
+    if (fd < 0 || !keep->whole) {
+        if (fd < 0) {
+            // Opened as the opening reads it: a FIFO put in its place never
+            // holds the delete up.
+            QString why;
+            fd = BoundedRead::openOwnFile(file, O_RDWR | O_APPEND | O_CREAT, why);
+            if (fd < 0)
+                return failed(fd, why);
         }
-        if (last != '\n')
+        struct stat st;
+        char last = '\n';
+        if (::fstat(fd, &st) != 0 ||
+            (st.st_size > 0 && ::pread(fd, &last, 1, st.st_size - 1) != 1))
+            return failed(fd, QString::fromLocal8Bit(std::strerror(errno)));
+        if (st.st_size == 0)
+            text.prepend(headerLine(list.catalogue));
+        else if (last != '\n')
+            // A line cut short by a kill ends here, so that it stays one line.
             text.prepend('\n');
     }
-    if (out.write(text) != text.size() || !out.flush()) {
-        error = file + QStringLiteral(": ") + out.errorString();
-        return false;
+    qsizetype done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.constData() + done, size_t(text.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return failed(fd, QString::fromLocal8Bit(std::strerror(n < 0 ? errno : ENOSPC)));
+        done += n;
     }
+    if (!keep) {
+        ::close(fd);
+        return true;
+    }
+    keep->fd = fd;
+    keep->whole = true;
     return true;
 }
 
@@ -391,10 +447,21 @@ bool sync(const QSqlDatabase &db, QString &error)
     const QString file = listFile(db);
     QString why;
     const int fd = BoundedRead::openOwnFile(file, O_RDONLY, why);
-    const bool ok = fd >= 0 && ::fsync(fd) == 0;
+    bool ok = fd >= 0 && ::fsync(fd) == 0;
     if (!ok)
-        error = file + QStringLiteral(": ") +
-                (fd < 0 ? why : QString::fromLocal8Bit(std::strerror(errno)));
+        why = fd < 0 ? why : QString::fromLocal8Bit(std::strerror(errno));
+    // The items were written to the list as add() keeps it open: it must
+    // still be the file of that name.
+    const auto holder = held().find(file);
+    struct stat named, written;
+    if (ok && holder != held().end() && holder->second.fd >= 0 &&
+        (::fstat(fd, &named) != 0 || ::fstat(holder->second.fd, &written) != 0 ||
+         !sameFile(named, written))) {
+        ok = false;
+        why = QString::fromLocal8Bit(std::strerror(ESTALE));
+    }
+    if (!ok)
+        error = file + QStringLiteral(": ") + why;
     if (fd >= 0)
         ::close(fd);
     // The list's name in its folder reaches the disk too.
@@ -424,6 +491,8 @@ void done(const QSqlDatabase &db, const QString &table, const QList<Item> &items
             left << o;
     }
     QString ignored;
+    if (left.size() < listed.size())
+        forgetOpen(file);
     if (left.isEmpty())
         QFile::remove(file);
     else if (left.size() < listed.size())
@@ -445,6 +514,7 @@ Outcome complete(const QSqlDatabase &db)
     QList<QJsonObject> items;
     // Only a list written for this catalogue, about the two tables with
     // files, is followed.
+    forgetOpen(file);
     if (!readList(file, listedCatalogue, items) || listedCatalogue != catalogue) {
         outcome.keptAside = keepAside(file);
         if (outcome.keptAside.isEmpty())

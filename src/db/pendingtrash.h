@@ -56,6 +56,18 @@ void unlock(const QSqlDatabase &db);
 // rows the item's key belongs to. The caller holds the list's lock.
 bool add(const QSqlDatabase &db, const QString &table, const Item &item, QString &error);
 
+// The list of a connection's catalogue and the catalogue's file, looked up
+// on the connection's thread: add() with it may run on another thread,
+// while the connection's thread waits for it or works on the catalogue
+// (nothing else of the list is done meanwhile).
+struct Listing
+{
+    QString file;
+    QString catalogue;
+};
+Listing listingOf(const QSqlDatabase &db);
+bool add(const Listing &list, const QString &table, const Item &item, QString &error);
+
 // Sees the list reach the disk; to be called before the commit.
 bool sync(const QSqlDatabase &db, QString &error);
 

@@ -82,10 +82,14 @@ inline const QString CollationName = QStringLiteral("UNOCASE");
 // The connection's sqlite3 handle; null when it is not an open QSQLITE one.
 sqlite3 *handle(const QSqlDatabase &db);
 
+// The longest a run's grouped writes go between two commits when their
+// commits are slow and the interval stretches (ms).
+constexpr int LongestCommitIntervalMs = 2500;
 // The longest a run of this program holds the catalogue's write lock at a
-// stretch: its pause before the first entry, and one commit interval of its
-// grouped writes after it (ms).
-constexpr int LongestRunHoldMs = 1500 + 1000;
+// stretch: its pause before the first entry and one commit interval of its
+// grouped writes after it, or one stretched interval (ms).
+constexpr int LongestRunHoldMs =
+    1500 + 1000 > LongestCommitIntervalMs ? 1500 + 1000 : LongestCommitIntervalMs;
 // How long a statement waits for another connection's lock before the
 // engine gives up (ms): such a hold, with room for the commit that ends it
 // on a slow disk or a network share.

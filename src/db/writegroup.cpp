@@ -264,7 +264,7 @@ bool GroupedWrites::entry(const std::function<bool()> &work)
     }
     if (m_open && cacheOverflowed(m_db))
         m_spilled = true;
-    if (m_open && !m_held && (m_spilled || m_sinceCommit.elapsed() >= m_interval) && !commit())
+    if (m_open && !m_held && (m_spilled || m_sinceCommit.elapsed() >= interval()) && !commit())
         return false;
     return ok;
 }
@@ -321,9 +321,21 @@ void GroupedWrites::afterCommit(bool committed)
         m_after(committed);
 }
 
+int GroupedWrites::interval() const
+{
+    // The commits take at most about a ninth of the run.
+    constexpr qint64 CommitShare = 8;
+    if (m_interval <= 0 || m_interval >= SqliteLayer::LongestCommitIntervalMs)
+        return m_interval;
+    return int(qBound(qint64(m_interval), CommitShare * m_commitMs,
+                      qint64(SqliteLayer::LongestCommitIntervalMs)));
+}
+
 bool GroupedWrites::commit()
 {
     const bool pending = m_pending > 0;
+    QElapsedTimer took;
+    took.start();
     QString refusal;
     if (pending && (m_open || m_outer) && m_before && !m_before(refusal)) {
         m_error = refusal;
@@ -331,7 +343,10 @@ bool GroupedWrites::commit()
         afterCommit(false);
         return false;
     }
+    const bool wrote = pending && m_open;
     const bool ok = commitPending();
+    if (wrote && ok)
+        m_commitMs = took.elapsed();
     if (pending)
         afterCommit(ok);
     return ok;

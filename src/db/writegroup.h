@@ -21,7 +21,11 @@
 // interval and at the end, each entry in a savepoint of its own. A failing
 // entry is rolled back alone; the entries before it stay and reach the disk
 // with the next commit. A kill loses at most the entries of the last
-// interval, and the file stays sound (SQLite's journal).
+// interval, and the file stays sound (SQLite's journal). Where a commit
+// takes long (entries spread over the whole file: each commit writes most
+// pages of its indexes again), the interval stretches with it, up to
+// SqliteLayer::LongestCommitIntervalMs, so that the commits stay a small
+// share of the run.
 class WriteScope
 {
 public:
@@ -79,6 +83,11 @@ public:
     qsizetype committed() const { return m_committed; }
     QString errorText() const { return m_error; }
 
+    // The time between two commits as it stands: the interval given, or
+    // longer after a slow commit (none for an interval of 0, a commit per
+    // entry).
+    int interval() const;
+
     // Whether the run owns an open transaction right now.
     bool isOpen() const { return m_open; }
     // Whether the group runs its own transactions (false inside a caller's).
@@ -127,6 +136,8 @@ private:
     QElapsedTimer m_lastCommit; // invalid: no commit yet
     QString m_error;
     int m_interval;
+    // How long the last commit took, with the work before it (ms).
+    qint64 m_commitMs = 0;
     qsizetype m_kept = 0;
     qsizetype m_committed = 0;
     qsizetype m_pending = 0;

@@ -6,6 +6,7 @@
 #include "common/treenodes.h"
 #include "db/dbconnection.h"
 #include "db/dberror.h"
+#include "db/writegroup.h"
 #include "platform/services.h"
 #include "platform/trash.h"
 #include "views/categorysearch.h"
@@ -759,20 +760,41 @@ CategoryViewBase::deleteEntries(const QStringList &ids, bool withFile, const Del
     outcome.run = runner.run(ids, options, [&](const QString &id, ErrPair &err) {
         bool sourceKeeps = false;
         const QString file = withFile && parts.fileOf ? parts.fileOf(id, sourceKeeps) : QString();
-        // The file's note in the trash is written before the entry goes: on
-        // a full disk the entry stays with its file.
+        const QString name = sourceKeeps && parts.caption ? parts.caption(id) : id;
+        // The file's note in the trash is written beside the entry's delete,
+        // which is undone when the note cannot be written (a full disk): the
+        // entry then stays with its file.
         Trash::Place place;
-        if (!file.isEmpty()) {
-            place = runner.reserveInTrash(id, file);
+        bool deleted = false;
+        bool removed = false;
+        if (file.isEmpty()) {
+            removed = parts.remove(id, deleted, err);
+        } else {
+            WriteScope undo(QSqlDatabase::database(options.connection, false));
+            if (undo.isOpen()) {
+                runner.reserveInTrashBeside(id, file);
+                removed = parts.remove(id, deleted, err);
+                place = runner.reservedInTrash();
+            } else {
+                // Nothing to undo a delete with: the note comes first.
+                place = runner.reserveInTrash(id, file);
+                if (place.isValid())
+                    removed = parts.remove(id, deleted, err);
+            }
             if (!place.isValid()) {
+                undo.rollback();
+                err.clear();
                 keptWithFile << id;
                 filesKept << file;
                 return true;
             }
+            if (removed && undo.isOpen() && !undo.commit()) {
+                err.lngErrNo = -1;
+                err.strErrDescr = undo.errorText();
+                removed = false;
+            }
         }
-        const QString name = sourceKeeps && parts.caption ? parts.caption(id) : id;
-        bool deleted = false;
-        if (!parts.remove(id, deleted, err)) {
+        if (!removed) {
             Trash::release(place);
             return false;
         }

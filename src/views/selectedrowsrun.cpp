@@ -20,9 +20,12 @@
 #include <QSet>
 #include <QSqlDatabase>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -50,6 +53,66 @@ QString shownName(const CategoryViewBase *view, const QString &id)
 }
 
 } // namespace
+
+// Runs one job at a time on a thread of its own, which lives as long as it.
+class SelectedRowsRun::Beside
+{
+public:
+    // Throws std::system_error when there is no thread to be had.
+    Beside() : m_thread([this] { loop(); }) {}
+    ~Beside()
+    {
+        {
+            const std::lock_guard<std::mutex> locked(m_lock);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+    Beside(const Beside &) = delete;
+    Beside &operator=(const Beside &) = delete;
+
+    void start(std::function<void()> job)
+    {
+        {
+            const std::lock_guard<std::mutex> locked(m_lock);
+            m_job = std::move(job);
+            m_busy = true;
+        }
+        m_changed.notify_all();
+    }
+    // Until the job started last has ended.
+    void wait()
+    {
+        std::unique_lock<std::mutex> locked(m_lock);
+        m_changed.wait(locked, [this] { return !m_busy; });
+    }
+
+private:
+    void loop()
+    {
+        std::unique_lock<std::mutex> locked(m_lock);
+        for (;;) {
+            m_changed.wait(locked, [this] { return m_stop || m_job; });
+            if (!m_job)
+                return;
+            const std::function<void()> job = std::exchange(m_job, nullptr);
+            locked.unlock();
+            job();
+            locked.lock();
+            m_busy = false;
+            m_changed.notify_all();
+        }
+    }
+
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::function<void()> m_job;
+    bool m_busy = false;
+    bool m_stop = false;
+    // Last: it starts once the rest is there.
+    std::thread m_thread;
+};
 
 SelectedRowsRun::SelectedRowsRun(CategoryViewBase *view, QObject *parent)
     : QObject(parent ? parent : view), m_view(view)
@@ -154,7 +217,7 @@ SelectedRowsRun::Result SelectedRowsRun::run(const QStringList &ids, const Optio
                 return result;
             }
             listLocked = true;
-            m_listing = {db, options.trashTable};
+            m_listing = {db, options.trashTable, PendingTrash::listingOf(db)};
             settleListed();
         }
         group->setCommitHooks(
@@ -385,6 +448,7 @@ SelectedRowsRun::Result SelectedRowsRun::run(const QStringList &ids, const Optio
             MessageService::defaultTitle(), m_view ? m_view->window() : nullptr);
     if (options.keepRows)
         result.rows = rows;
+    m_beside.reset();
     m_listing = {};
     m_listed.clear();
     m_running = false;
@@ -392,23 +456,54 @@ SelectedRowsRun::Result SelectedRowsRun::run(const QStringList &ids, const Optio
     return result;
 }
 
-Trash::Place SelectedRowsRun::reserveInTrash(const QString &id, const QString &file)
+Trash::Place SelectedRowsRun::reserveFor(const QString &id, const QString &file, QString &error)
 {
     if (!m_listing.db.isValid())
         return Trash::reserve(file, nullptr, &m_folders);
     return Trash::reserve(
         file,
         [&](const Trash::Place &place) {
-            QString error;
             const PendingTrash::Item item{id, place.path, place.info};
-            if (PendingTrash::add(m_listing.db, m_listing.table, item, error)) {
-                m_listed << item;
-                return true;
-            }
-            Krondel::logError(-1, error);
-            return false;
+            if (!PendingTrash::add(m_listing.list, m_listing.table, item, error))
+                return false;
+            m_listed << item;
+            return true;
         },
         &m_folders);
+}
+
+Trash::Place SelectedRowsRun::reserveInTrash(const QString &id, const QString &file)
+{
+    QString error;
+    const Trash::Place place = reserveFor(id, file, error);
+    if (!error.isEmpty())
+        Krondel::logError(-1, error);
+    return place;
+}
+
+void SelectedRowsRun::reserveInTrashBeside(const QString &id, const QString &file)
+{
+    m_besidePlace = {};
+    m_besideError.clear();
+    if (!m_beside) {
+        try {
+            m_beside = std::make_unique<Beside>();
+        } catch (const std::system_error &) {
+            // No thread to be had: the place is taken now.
+            m_besidePlace = reserveFor(id, file, m_besideError);
+            return;
+        }
+    }
+    m_beside->start([this, id, file] { m_besidePlace = reserveFor(id, file, m_besideError); });
+}
+
+Trash::Place SelectedRowsRun::reservedInTrash()
+{
+    if (m_beside)
+        m_beside->wait();
+    if (!m_besideError.isEmpty())
+        Krondel::logError(-1, std::exchange(m_besideError, QString()));
+    return std::exchange(m_besidePlace, Trash::Place());
 }
 
 void SelectedRowsRun::finish(const QString &rememberedID, bool requery, const QStringList &reached,

@@ -111,6 +111,12 @@ public:
     // next opening of the catalogue moves the files of the gone entries and
     // removes the notes of those still there.
     Trash::Place reserveInTrash(const QString &id, const QString &file);
+    // The same on a thread beside the step, which deletes the entry's rows
+    // meanwhile (and nothing else of the run): reservedInTrash() waits for
+    // it and gives the place, invalid when none could be taken. The step
+    // then undoes its delete, so that the entry stays with its file.
+    void reserveInTrashBeside(const QString &id, const QString &file);
+    Trash::Place reservedInTrash();
     void trashAfterCommit(const Trash::Place &place) { m_entryFiles << place; }
 
     // Asks the run to stop before the next entry (the Cancel button).
@@ -128,6 +134,10 @@ private:
     void finish(const QString &rememberedID, bool requery, const QStringList &reached,
                 EntryRows *read);
 
+    // Takes the place, listing the file first when the run has a list;
+    // error says why the list refused it.
+    Trash::Place reserveFor(const QString &id, const QString &file, QString &error);
+
     QList<Trash::Place> m_entryFiles;
     // What the run's places learned of the files' folders.
     Trash::FolderChecks m_folders;
@@ -136,7 +146,14 @@ private:
     {
         QSqlDatabase db;
         QString table;
+        PendingTrash::Listing list;
     } m_listing;
+    // The thread that takes places beside the steps, made at its first use,
+    // and what it found.
+    class Beside;
+    std::unique_ptr<Beside> m_beside;
+    Trash::Place m_besidePlace;
+    QString m_besideError;
     // The items listed since the group's last commit.
     QList<PendingTrash::Item> m_listed;
     QPointer<CategoryViewBase> m_view;
