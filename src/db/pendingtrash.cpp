@@ -415,8 +415,7 @@ bool add(const Listing &list, const QString &table, const Item &item, QString &e
         }
         struct stat st;
         char last = '\n';
-        if (::fstat(fd, &st) != 0 ||
-            (st.st_size > 0 && ::pread(fd, &last, 1, st.st_size - 1) != 1))
+        if (::fstat(fd, &st) != 0 || (st.st_size > 0 && ::pread(fd, &last, 1, st.st_size - 1) != 1))
             return failed(fd, QString::fromLocal8Bit(std::strerror(errno)));
         if (st.st_size == 0)
             text.prepend(headerLine(list.catalogue));

@@ -264,7 +264,13 @@ bool GroupedWrites::entry(const std::function<bool()> &work)
     }
     if (m_open && cacheOverflowed(m_db))
         m_spilled = true;
-    if (m_open && !m_held && (m_spilled || m_sinceCommit.elapsed() >= interval()) && !commit())
+    // A group whose commits are slow (its interval stretched) goes on past
+    // a full page cache to its interval: writing pages out between commits
+    // costs less there than committing more often, as each new group
+    // journals again the pages its entries share with the last one.
+    const int due = interval();
+    if (m_open && !m_held && ((m_spilled && due <= m_interval) || m_sinceCommit.elapsed() >= due) &&
+        !commit())
         return false;
     return ok;
 }

@@ -65,12 +65,13 @@ public:
 
     // Runs one entry's writes in a savepoint: kept when work returns true,
     // rolled back when it returns false. Commits the group when the interval
-    // has passed since the last commit or its changes outgrew the page
-    // cache. Returns what work returned, or false when the savepoint could
-    // not be opened, the commit failed or the engine rolled the group back
-    // by itself (then errorText() says why, the uncommitted entries of the
-    // group are lost, committed() tells how many entries are safe, and the
-    // after-commit hook hears of it as of any refused commit).
+    // has passed since the last commit or, unless slow commits stretched the
+    // interval, its changes outgrew the page cache. Returns what work
+    // returned, or false when the savepoint could not be opened, the commit
+    // failed or the engine rolled the group back by itself (then errorText()
+    // says why, the uncommitted entries of the group are lost, committed()
+    // tells how many entries are safe, and the after-commit hook hears of it
+    // as of any refused commit).
     bool entry(const std::function<bool()> &work);
 
     // Commits now; the next entry opens a new transaction.

@@ -3,10 +3,10 @@
 #include "db/writegroup.h"
 #include "support/savepointtrace.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
-#include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
@@ -46,6 +46,10 @@ private slots:
     void writtenOutGroupKeepsItsLockAgainstOtherPrograms_data();
     void writtenOutGroupKeepsItsLockAgainstOtherPrograms();
     void writeGetsInBetweenTheCommitsOfALongRun();
+    void slowCommitsStretchTheInterval_data();
+    void slowCommitsStretchTheInterval();
+    void fullCacheCommitsOnlyAGroupOfQuickCommits_data();
+    void fullCacheCommitsOnlyAGroupOfQuickCommits();
 
 private:
     QTemporaryDir m_dir;
@@ -692,7 +696,6 @@ void TestWriteGroup::heldGroupCommitsOnlyWhenReleasedOrIsDropped()
     QSqlDatabase::removeDatabase(QStringLiteral("reader"));
 }
 
-
 // A run that ends within its pause writes its group into the file ahead of
 // the commit. Until that commit the engine's lock must stay: another
 // program that opens the file meanwhile would take the journal for one left
@@ -772,6 +775,104 @@ void TestWriteGroup::writeGetsInBetweenTheCommitsOfALongRun()
     const qint64 written = child.readAllStandardOutput().trimmed().toLongLong();
     QVERIFY(written > 0);
     QCOMPARE(count(m_db, QStringLiteral("SELECT count(*) FROM entry")), written + 1);
+}
+
+void TestWriteGroup::slowCommitsStretchTheInterval_data()
+{
+    const int longest = SqliteLayer::LongestCommitIntervalMs;
+    QTest::addColumn<int>("interval");
+    QTest::addColumn<int>("commitMs"); // how long the work before a commit takes
+    QTest::addColumn<int>("least");    // the interval after such a commit
+    QTest::addColumn<int>("most");
+    QTest::newRow("quick commits") << 200 << 0 << 200 << 200;
+    QTest::newRow("slow commits") << 200 << 100 << 800 << longest;
+    QTest::newRow("very slow commits") << 200 << 600 << longest << longest;
+    QTest::newRow("a commit for each entry") << 0 << 100 << 0 << 0;
+}
+
+// A run whose commits take long (its entries spread over the whole file)
+// commits less often, so that its commits stay a small share of it; never
+// less often than another program waiting for the lock can bear.
+void TestWriteGroup::slowCommitsStretchTheInterval()
+{
+    QFETCH(int, interval);
+    QFETCH(int, commitMs);
+    QFETCH(int, least);
+    QFETCH(int, most);
+    int commits = 0;
+    GroupedWrites group(m_db, interval);
+    group.setCommitHooks(
+        [&](QString &) {
+            QThread::msleep(ulong(commitMs));
+            return true;
+        },
+        [&](bool committed) { commits += committed ? 1 : 0; });
+    QCOMPARE(group.interval(), interval);
+    QVERIFY(group.entry([&] { return writeEntry(m_db, 1); }));
+    QVERIFY(group.commit());
+    QVERIFY2(group.interval() >= least && group.interval() <= most,
+             qPrintable(QString::number(group.interval())));
+    // Entries for a little longer than the interval given: only where it
+    // did not stretch are they committed on the way.
+    const int before = commits;
+    QElapsedTimer writing;
+    writing.start();
+    for (int id = 2; writing.elapsed() < interval + 100 && commits == before; ++id)
+        QVERIFY(group.entry([&] { return writeEntry(m_db, id); }));
+    QCOMPARE(commits > before, least == interval);
+    QVERIFY(group.finish());
+    QCOMPARE(count(m_db, QStringLiteral("SELECT count(*) FROM entry")), qint64(group.committed()));
+}
+
+void TestWriteGroup::fullCacheCommitsOnlyAGroupOfQuickCommits_data()
+{
+    QTest::addColumn<int>("commitMs"); // how long the work before a commit takes
+    QTest::addColumn<bool>("commitsOnTheWay");
+    QTest::newRow("quick commits") << 0 << true;
+    QTest::newRow("slow commits") << 300 << false;
+}
+
+// Changes that outgrow the page cache commit a group whose commits are
+// quick (a page written out in between would first sync the journal); a
+// group whose commits are slow writes them out and goes on to its
+// stretched interval, as each commit costs more than those writes.
+void TestWriteGroup::fullCacheCommitsOnlyAGroupOfQuickCommits()
+{
+    QFETCH(int, commitMs);
+    QFETCH(bool, commitsOnTheWay);
+    QSqlQuery q(m_db);
+    QVERIFY(q.exec(QStringLiteral("CREATE TABLE cover(id INTEGER PRIMARY KEY, bytes BLOB)")));
+    const QByteArray bytes(300 * 1024, 'c');
+    int commits = 0;
+    GroupedWrites group(m_db, 2000);
+    group.setCommitHooks(
+        [&](QString &) {
+            QThread::msleep(ulong(commitMs));
+            return true;
+        },
+        [&](bool committed) { commits += committed ? 1 : 0; });
+    QVERIFY(group.entry([&] { return writeEntry(m_db, 1); }));
+    QVERIFY(group.commit());
+    const int before = commits;
+    QElapsedTimer writing;
+    writing.start();
+    // 30 MB, well beyond the cache the small catalogue gets.
+    for (int id = 1; id <= 100; ++id) {
+        QVERIFY(group.entry([&] {
+            QSqlQuery i(m_db);
+            i.prepare(QStringLiteral("INSERT INTO cover(id, bytes) VALUES(?, ?)"));
+            i.addBindValue(id);
+            i.addBindValue(bytes);
+            return i.exec();
+        }));
+    }
+    const bool withinInterval = writing.elapsed() < group.interval();
+    if (commitsOnTheWay)
+        QVERIFY(commits > before);
+    else if (withinInterval)
+        QCOMPARE(commits, before);
+    QVERIFY(group.finish());
+    QCOMPARE(count(m_db, QStringLiteral("SELECT count(*) FROM cover")), 100);
 }
 
 #include "tst_writegroup.moc"

@@ -1164,6 +1164,45 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(QDir(folder()).filePath(fileName(Kind::Audio, 2))));
     }
 
+    // While a run holds the list, its items go to the file it opened: when
+    // another file has taken the list's name meanwhile, bringing the list
+    // to the disk fails, naming it, so that the commit is refused rather
+    // than the rows going with their items in a file nobody reads.
+    void listReplacedWhileARunHoldsItFailsItsSync()
+    {
+        prepare(Kind::Audio, 3);
+        QSqlDatabase db = QSqlDatabase::database(g_conMainDB);
+        const QString list = PendingTrash::listFile(db);
+        QString error;
+        const auto add = [&](int i) {
+            return PendingTrash::add(
+                db, QStringLiteral("tblAudioMain"),
+                {QString::number(i), QDir(folder()).filePath(fileName(Kind::Audio, i)), QString()},
+                error);
+        };
+        QVERIFY(PendingTrash::lock(db, 0));
+        QVERIFY(add(1));
+        QVERIFY(PendingTrash::sync(db, error));
+        QVERIFY(QFile::rename(list, list + QStringLiteral(".moved")));
+        QVERIFY(QFile(list).open(QIODevice::WriteOnly));
+        QVERIFY(add(2));
+        QVERIFY(!PendingTrash::sync(db, error));
+        QVERIFY2(error.startsWith(list + QStringLiteral(": ")), qPrintable(error));
+        PendingTrash::unlock(db);
+        // Taken again, the lock opens the list of that name.
+        QVERIFY(QFile::remove(list));
+        QVERIFY(PendingTrash::lock(db, 0));
+        error.clear();
+        QVERIFY(add(3));
+        QVERIFY2(PendingTrash::sync(db, error), qPrintable(error));
+        PendingTrash::unlock(db);
+        QFile written(list);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = written.readAll().split('\n');
+        QCOMPARE(lines.size(), 3); // the catalogue, item 3, the end
+        QVERIFY(lines.at(1).contains("\"id\":\"3\""));
+    }
+
     // Something put in the list's place after the opening read it is never
     // opened so that the open waits (a FIFO): adding to the list and
     // bringing it to the disk fail at once, naming it, and it stays.
@@ -1284,10 +1323,7 @@ private Q_SLOTS:
     // The first to meet such a lock file is a delete with files: the user
     // hears of the file once, in the delete's own message, which names the
     // entries not deleted, the lock file and how to clear it.
-    void lockMetFirstByADeleteIsToldInItsMessage_data()
-    {
-        lockThatProvesNothingIsToldOnce_data();
-    }
+    void lockMetFirstByADeleteIsToldInItsMessage_data() { lockThatProvesNothingIsToldOnce_data(); }
     void lockMetFirstByADeleteIsToldInItsMessage()
     {
         QFETCH(QByteArray, content);
