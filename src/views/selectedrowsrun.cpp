@@ -217,7 +217,7 @@ SelectedRowsRun::Result SelectedRowsRun::run(const QStringList &ids, const Optio
                 return result;
             }
             listLocked = true;
-            m_listing = {db, options.trashTable, PendingTrash::listingOf(db)};
+            m_listing = {db, options.trashTable, PendingTrash::listingOf(db), db.isValid()};
             settleListed();
         }
         group->setCommitHooks(
@@ -458,7 +458,7 @@ SelectedRowsRun::Result SelectedRowsRun::run(const QStringList &ids, const Optio
 
 Trash::Place SelectedRowsRun::reserveFor(const QString &id, const QString &file, QString &error)
 {
-    if (!m_listing.db.isValid())
+    if (!m_listing.on)
         return Trash::reserve(file, nullptr, &m_folders);
     return Trash::reserve(
         file,

@@ -146,7 +146,9 @@ private:
     {
         QSqlDatabase db;
         QString table;
+        // Looked up on the run's thread: the places may be taken beside it.
         PendingTrash::Listing list;
+        bool on = false;
     } m_listing;
     // The thread that takes places beside the steps, made at its first use,
     // and what it found.
