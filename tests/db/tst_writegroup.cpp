@@ -784,9 +784,9 @@ void TestWriteGroup::slowCommitsStretchTheInterval_data()
     QTest::addColumn<int>("commitMs"); // how long the work before a commit takes
     QTest::addColumn<int>("least");    // the interval after such a commit
     QTest::addColumn<int>("most");
-    QTest::newRow("quick commits") << 200 << 0 << 200 << 200;
-    QTest::newRow("slow commits") << 200 << 100 << 800 << longest;
-    QTest::newRow("very slow commits") << 200 << 600 << longest << longest;
+    QTest::newRow("quick commits") << 400 << 0 << 400 << 400;
+    QTest::newRow("slow commits") << 400 << 100 << 800 << longest;
+    QTest::newRow("very slow commits") << 400 << 600 << longest << longest;
     QTest::newRow("a commit for each entry") << 0 << 100 << 0 << 0;
 }
 
@@ -799,6 +799,9 @@ void TestWriteGroup::slowCommitsStretchTheInterval()
     QFETCH(int, commitMs);
     QFETCH(int, least);
     QFETCH(int, most);
+    // A commit here takes no time of its own but that of the work before
+    // it, whatever the disk and the machine's load.
+    QVERIFY(QSqlQuery(m_db).exec(QStringLiteral("PRAGMA synchronous = OFF")));
     int commits = 0;
     GroupedWrites group(m_db, interval);
     group.setCommitHooks(
