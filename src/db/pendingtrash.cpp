@@ -4,6 +4,7 @@
 #include "platform/appfolders.h"
 #include "platform/boundedread.h"
 #include "platform/driveidentity.h"
+#include "platform/filesync.h"
 #include "platform/programlock.h"
 #include "platform/services.h"
 #include "platform/settingsstore.h"
@@ -423,15 +424,8 @@ bool add(const Listing &list, const QString &table, const Item &item, QString &e
             // A line cut short by a kill ends here, so that it stays one line.
             text.prepend('\n');
     }
-    qsizetype done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.constData() + done, size_t(text.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return failed(fd, QString::fromLocal8Bit(std::strerror(n < 0 ? errno : ENOSPC)));
-        done += n;
-    }
+    if (!FileSync::writeAll(fd, text))
+        return failed(fd, QString::fromLocal8Bit(std::strerror(errno)));
     if (!keep) {
         ::close(fd);
         return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace FileSync {
@@ -7,5 +8,10 @@ namespace FileSync {
 // Flushes a file, or a folder's entries (a rename or a removal in it), to
 // the disk. False with why set when it cannot; errno then tells why.
 bool syncPath(const QString &path, bool folder, QString &why);
+
+// Writes all the bytes to the open file, again after an interrupted call.
+// False when a write fails or writes nothing (errno then tells why, ENOSPC
+// for nothing written).
+bool writeAll(int fd, const QByteArray &bytes);
 
 } // namespace FileSync

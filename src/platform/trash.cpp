@@ -1,5 +1,7 @@
 #include "platform/trash.h"
 
+#include "platform/filesync.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -111,22 +113,14 @@ bool writeNote(const QString &info, const QByteArray &text, bool reuse)
     const int fd = ::open(name.constData(), flags, 0600);
     if (fd < 0)
         return false;
-    qsizetype done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.constData() + done, size_t(text.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += n;
-    }
+    const bool written = FileSync::writeAll(fd, text);
     // The note starts on its way to the disk now: the sync before the
     // commit then only waits for it.
-    if (done == text.size())
+    if (written)
         ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
     // Some file systems report a full disk only when the file is closed.
     const bool closed = ::close(fd) == 0;
-    if (done == text.size() && closed)
+    if (written && closed)
         return true;
     ::unlink(name.constData());
     return false;

@@ -98,6 +98,22 @@ bool writeEntry(QSqlDatabase &db, int id)
     return true;
 }
 
+// The table of large entries (covers) and one such entry.
+bool makeCovers(QSqlDatabase &db)
+{
+    return QSqlQuery(db).exec(
+        QStringLiteral("CREATE TABLE cover(id INTEGER PRIMARY KEY, bytes BLOB)"));
+}
+
+bool writeCover(QSqlDatabase &db, int id, const QByteArray &bytes)
+{
+    QSqlQuery i(db);
+    i.prepare(QStringLiteral("INSERT INTO cover(id, bytes) VALUES(?, ?)"));
+    i.addBindValue(id);
+    i.addBindValue(bytes);
+    return i.exec();
+}
+
 qint64 count(const QSqlDatabase &db, const QString &sql)
 {
     QSqlQuery q(db);
@@ -522,8 +538,7 @@ void TestWriteGroup::largeGroupStaysOutOfTheFileUntilItsCommit()
 // its changes fill the cache. Everything written is kept.
 void TestWriteGroup::runOfCoversKeepsTheCacheNearTheCatalogue()
 {
-    QSqlQuery q(m_db);
-    QVERIFY(q.exec(QStringLiteral("CREATE TABLE cover(id INTEGER PRIMARY KEY, bytes BLOB)")));
+    QVERIFY(makeCovers(m_db));
     sqlite3 *h = SqliteLayer::handle(m_db);
     QVERIFY(h);
     const QByteArray bytes(300 * 1024, 'c');
@@ -533,13 +548,7 @@ void TestWriteGroup::runOfCoversKeepsTheCacheNearTheCatalogue()
         GroupedWrites group(m_db, 600000);
         group.setCommitHooks({}, [&](bool committed) { commits += committed ? 1 : 0; });
         for (int id = 1; id <= 300; ++id) {
-            QVERIFY(group.entry([&] {
-                QSqlQuery i(m_db);
-                i.prepare(QStringLiteral("INSERT INTO cover(id, bytes) VALUES(?, ?)"));
-                i.addBindValue(id);
-                i.addBindValue(bytes);
-                return i.exec();
-            }));
+            QVERIFY(group.entry([&] { return writeCover(m_db, id, bytes); }));
             int used = 0;
             int ignored = 0;
             sqlite3_db_status(h, SQLITE_DBSTATUS_CACHE_USED, &used, &ignored, 0);
@@ -636,17 +645,10 @@ void TestWriteGroup::heldGroupCommitsOnlyWhenReleasedOrIsDropped()
     QFETCH(bool, covers);
     QFETCH(bool, drop);
     QFETCH(bool, writeOut);
-    QSqlQuery q(m_db);
-    QVERIFY(q.exec(QStringLiteral("CREATE TABLE cover(id INTEGER PRIMARY KEY, bytes BLOB)")));
+    QVERIFY(makeCovers(m_db));
     const QByteArray bytes(300 * 1024, 'c');
     auto write = [&](int id) {
-        if (!covers)
-            return writeEntry(m_db, id);
-        QSqlQuery i(m_db);
-        i.prepare(QStringLiteral("INSERT INTO cover(id, bytes) VALUES(?, ?)"));
-        i.addBindValue(id);
-        i.addBindValue(bytes);
-        return i.exec();
+        return covers ? writeCover(m_db, id, bytes) : writeEntry(m_db, id);
     };
     const int entries = covers ? 60 : 3;
     int commits = 0;
@@ -843,8 +845,7 @@ void TestWriteGroup::fullCacheCommitsOnlyAGroupOfQuickCommits()
 {
     QFETCH(int, commitMs);
     QFETCH(bool, commitsOnTheWay);
-    QSqlQuery q(m_db);
-    QVERIFY(q.exec(QStringLiteral("CREATE TABLE cover(id INTEGER PRIMARY KEY, bytes BLOB)")));
+    QVERIFY(makeCovers(m_db));
     const QByteArray bytes(300 * 1024, 'c');
     int commits = 0;
     GroupedWrites group(m_db, 2000);
@@ -861,13 +862,7 @@ void TestWriteGroup::fullCacheCommitsOnlyAGroupOfQuickCommits()
     writing.start();
     // 30 MB, well beyond the cache the small catalogue gets.
     for (int id = 1; id <= 100; ++id) {
-        QVERIFY(group.entry([&] {
-            QSqlQuery i(m_db);
-            i.prepare(QStringLiteral("INSERT INTO cover(id, bytes) VALUES(?, ?)"));
-            i.addBindValue(id);
-            i.addBindValue(bytes);
-            return i.exec();
-        }));
+        QVERIFY(group.entry([&] { return writeCover(m_db, id, bytes); }));
     }
     const bool withinInterval = writing.elapsed() < group.interval();
     if (commitsOnTheWay)

@@ -291,6 +291,15 @@ private:
     QString mainFile() const { return fixture->dir.filePath(QStringLiteral("de_Tavlin.db")); }
     QString userFile() const { return fixture->dir.filePath(QStringLiteral("de_UserSettings.db")); }
 
+    // Lists audio entry i's file for the trash, as a delete does.
+    bool listAudio(const QSqlDatabase &db, int i, QString &error) const
+    {
+        return PendingTrash::add(
+            db, QStringLiteral("tblAudioMain"),
+            {QString::number(i), QDir(folder()).filePath(fileName(Kind::Audio, i)), QString()},
+            error);
+    }
+
     // A fresh catalogue with entries 1..n and their files, the trash empty.
     void prepare(Kind kind, int n, const QString &source = QStringLiteral("Festplatte"))
     {
@@ -1140,12 +1149,7 @@ private Q_SLOTS:
         prepare(Kind::Audio, n);
         QSqlDatabase db = QSqlDatabase::database(g_conMainDB);
         QString error;
-        const auto add = [&](int i) {
-            return PendingTrash::add(
-                db, QStringLiteral("tblAudioMain"),
-                {QString::number(i), QDir(folder()).filePath(fileName(Kind::Audio, i)), QString()},
-                error);
-        };
+        const auto add = [&](int i) { return listAudio(db, i, error); };
         QVERIFY(add(1));
         {
             QFile list(PendingTrash::listFile(db));
@@ -1174,12 +1178,7 @@ private Q_SLOTS:
         QSqlDatabase db = QSqlDatabase::database(g_conMainDB);
         const QString list = PendingTrash::listFile(db);
         QString error;
-        const auto add = [&](int i) {
-            return PendingTrash::add(
-                db, QStringLiteral("tblAudioMain"),
-                {QString::number(i), QDir(folder()).filePath(fileName(Kind::Audio, i)), QString()},
-                error);
-        };
+        const auto add = [&](int i) { return listAudio(db, i, error); };
         QVERIFY(PendingTrash::lock(db, 0));
         QVERIFY(add(1));
         QVERIFY(PendingTrash::sync(db, error));
