@@ -781,15 +781,12 @@ void TestWriteGroup::writeGetsInBetweenTheCommitsOfALongRun()
 
 void TestWriteGroup::slowCommitsStretchTheInterval_data()
 {
-    const int longest = SqliteLayer::LongestCommitIntervalMs;
     QTest::addColumn<int>("interval");
     QTest::addColumn<int>("commitMs"); // how long the work before a commit takes
-    QTest::addColumn<int>("least");    // the interval after such a commit
-    QTest::addColumn<int>("most");
-    QTest::newRow("quick commits") << 400 << 0 << 400 << 400;
-    QTest::newRow("slow commits") << 400 << 100 << 800 << longest;
-    QTest::newRow("very slow commits") << 400 << 600 << longest << longest;
-    QTest::newRow("a commit for each entry") << 0 << 100 << 0 << 0;
+    QTest::newRow("quick commits") << 400 << 0;
+    QTest::newRow("slow commits") << 400 << 100;
+    QTest::newRow("very slow commits") << 400 << 600;
+    QTest::newRow("a commit for each entry") << 0 << 100;
 }
 
 // A run whose commits take long (its entries spread over the whole file)
@@ -799,11 +796,7 @@ void TestWriteGroup::slowCommitsStretchTheInterval()
 {
     QFETCH(int, interval);
     QFETCH(int, commitMs);
-    QFETCH(int, least);
-    QFETCH(int, most);
-    // A commit here takes no time of its own but that of the work before
-    // it, whatever the disk and the machine's load.
-    QVERIFY(QSqlQuery(m_db).exec(QStringLiteral("PRAGMA synchronous = OFF")));
+    const qint64 longest = SqliteLayer::LongestCommitIntervalMs;
     int commits = 0;
     GroupedWrites group(m_db, interval);
     group.setCommitHooks(
@@ -814,17 +807,30 @@ void TestWriteGroup::slowCommitsStretchTheInterval()
         [&](bool committed) { commits += committed ? 1 : 0; });
     QCOMPARE(group.interval(), interval);
     QVERIFY(group.entry([&] { return writeEntry(m_db, 1); }));
+    QElapsedTimer commitTook;
+    commitTook.start();
     QVERIFY(group.commit());
-    QVERIFY2(group.interval() >= least && group.interval() <= most,
-             qPrintable(QString::number(group.interval())));
-    // Entries for a little longer than the interval given: only where it
-    // did not stretch are they committed on the way.
+    const qint64 took = commitTook.elapsed() + 1;
+    // Eight times what the commit took, within the interval given and the
+    // longest; none for a commit per entry.
+    const auto stretched = [&](qint64 ms) {
+        return interval == 0 ? 0 : qMax<qint64>(interval, qMin(longest, 8 * ms));
+    };
+    const qint64 now = group.interval();
+    QVERIFY2(now >= stretched(commitMs) && now <= stretched(took),
+             qPrintable(QString::number(now)));
+    // The next commit comes once that time has passed since the last one,
+    // not before.
     const int before = commits;
     QElapsedTimer writing;
     writing.start();
-    for (int id = 2; writing.elapsed() < interval + 100 && commits == before; ++id)
+    qint64 committedAt = -1;
+    for (int id = 2; commits == before && writing.elapsed() < now + 10000; ++id) {
         QVERIFY(group.entry([&] { return writeEntry(m_db, id); }));
-    QCOMPARE(commits > before, least == interval);
+        if (commits > before)
+            committedAt = writing.elapsed();
+    }
+    QVERIFY2(committedAt >= now, qPrintable(QString::number(committedAt)));
     QVERIFY(group.finish());
     QCOMPARE(count(m_db, QStringLiteral("SELECT count(*) FROM entry")), qint64(group.committed()));
 }
@@ -832,9 +838,8 @@ void TestWriteGroup::slowCommitsStretchTheInterval()
 void TestWriteGroup::fullCacheCommitsOnlyAGroupOfQuickCommits_data()
 {
     QTest::addColumn<int>("commitMs"); // how long the work before a commit takes
-    QTest::addColumn<bool>("commitsOnTheWay");
-    QTest::newRow("quick commits") << 0 << true;
-    QTest::newRow("slow commits") << 300 << false;
+    QTest::newRow("quick commits") << 0;
+    QTest::newRow("slow commits") << 300;
 }
 
 // Changes that outgrow the page cache commit a group whose commits are
@@ -844,31 +849,38 @@ void TestWriteGroup::fullCacheCommitsOnlyAGroupOfQuickCommits_data()
 void TestWriteGroup::fullCacheCommitsOnlyAGroupOfQuickCommits()
 {
     QFETCH(int, commitMs);
-    QFETCH(bool, commitsOnTheWay);
     QVERIFY(makeCovers(m_db));
     const QByteArray bytes(300 * 1024, 'c');
-    int commits = 0;
-    GroupedWrites group(m_db, 2000);
+    const int interval = 2000;
+    QElapsedTimer writing;
+    QList<qint64> commitsAt;
+    GroupedWrites group(m_db, interval);
     group.setCommitHooks(
         [&](QString &) {
             QThread::msleep(ulong(commitMs));
             return true;
         },
-        [&](bool committed) { commits += committed ? 1 : 0; });
+        [&](bool committed) {
+            if (committed && writing.isValid())
+                commitsAt << writing.elapsed();
+        });
     QVERIFY(group.entry([&] { return writeEntry(m_db, 1); }));
     QVERIFY(group.commit());
-    const int before = commits;
-    QElapsedTimer writing;
+    const qint64 now = group.interval();
+    if (commitMs > 0)
+        QVERIFY2(now > interval, qPrintable(QString::number(now)));
     writing.start();
     // 30 MB, well beyond the cache the small catalogue gets.
-    for (int id = 1; id <= 100; ++id) {
+    for (int id = 1; id <= 100; ++id)
         QVERIFY(group.entry([&] { return writeCover(m_db, id, bytes); }));
+    if (now == interval) {
+        // Committed on the way, the cache full long before the interval.
+        QVERIFY(!commitsAt.isEmpty());
+    } else {
+        // Never before the stretched interval, however full the cache.
+        for (const qint64 at : std::as_const(commitsAt))
+            QVERIFY2(at >= now, qPrintable(QString::number(at)));
     }
-    const bool withinInterval = writing.elapsed() < group.interval();
-    if (commitsOnTheWay)
-        QVERIFY(commits > before);
-    else if (withinInterval)
-        QCOMPARE(commits, before);
     QVERIFY(group.finish());
     QCOMPARE(count(m_db, QStringLiteral("SELECT count(*) FROM cover")), 100);
 }

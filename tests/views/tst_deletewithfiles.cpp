@@ -291,6 +291,19 @@ private:
     QString mainFile() const { return fixture->dir.filePath(QStringLiteral("de_Tavlin.db")); }
     QString userFile() const { return fixture->dir.filePath(QStringLiteral("de_UserSettings.db")); }
 
+    // The one message since the messages were cleared names these listed
+    // files as out of reach now.
+    void checkToldUnreachable(const QStringList &paths) const
+    {
+        QCOMPARE(fixture->messages->shown.size(), 1);
+        const QString told = fixture->messages->shown.first().text;
+        QVERIFY2(told.startsWith(QStringLiteral("Diese Dateien gelöschter Einträge sind "
+                                                "jetzt nicht zu erreichen")),
+                 qPrintable(told));
+        for (const QString &path : paths)
+            QVERIFY2(told.contains(path), qPrintable(told));
+    }
+
     // Lists audio entry i's file for the trash, as a delete does.
     bool listAudio(const QSqlDatabase &db, int i, QString &error) const
     {
@@ -744,13 +757,7 @@ private Q_SLOTS:
             ErrPair err;
             QVERIFY(DBConnect(err, mainFile(), userFile()));
             QVERIFY(QFileInfo::exists(list));
-            QCOMPARE(fixture->messages->shown.size(), 1);
-            const QString told = fixture->messages->shown.first().text;
-            QVERIFY2(told.startsWith(QStringLiteral("Diese Dateien gelöschter Einträge sind "
-                                                    "jetzt nicht zu erreichen")),
-                     qPrintable(told));
-            for (const QString &path : std::as_const(paths))
-                QVERIFY2(told.contains(path), qPrintable(told));
+            checkToldUnreachable(paths);
 
             // The other entries go with their files; the files listed
             // before are not told again.
@@ -971,13 +978,7 @@ private Q_SLOTS:
             QCOMPARE(notesWithoutFiles(driveTrash), QStringList());
             QCOMPARE(fixture->messages->shown.size(), 0);
         } else {
-            QCOMPARE(fixture->messages->shown.size(), 1);
-            const QString told = fixture->messages->shown.first().text;
-            QVERIFY2(told.startsWith(QStringLiteral("Diese Dateien gelöschter Einträge sind "
-                                                    "jetzt nicht zu erreichen")),
-                     qPrintable(told));
-            for (const QString &path : std::as_const(paths))
-                QVERIFY2(told.contains(path), qPrintable(told));
+            checkToldUnreachable(paths);
         }
     }
 
@@ -1083,13 +1084,7 @@ private Q_SLOTS:
             QCOMPARE(notesWithoutFiles(), QStringList());
             QCOMPARE(fixture->messages->shown.size(), 0);
         } else {
-            QCOMPARE(fixture->messages->shown.size(), 1);
-            const QString told = fixture->messages->shown.first().text;
-            QVERIFY2(told.startsWith(QStringLiteral("Diese Dateien gelöschter Einträge sind "
-                                                    "jetzt nicht zu erreichen")),
-                     qPrintable(told));
-            for (const QString &path : std::as_const(paths))
-                QVERIFY2(told.contains(path), qPrintable(told));
+            checkToldUnreachable(paths);
         }
     }
 
