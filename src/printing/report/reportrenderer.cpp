@@ -17,6 +17,9 @@ namespace Report {
 
 namespace {
 
+// The smallest font of the table print, in points.
+constexpr double MinTablePoints = 7;
+
 double mm(double v, int dpi)
 {
     return v * dpi / 25.4;
@@ -120,7 +123,7 @@ Renderer::Pagination Renderer::paginate(int dpi) const
     Pagination pg;
     const QRectF area = pageLayout().paintRectPixels(dpi);
     if (m_table) {
-        // Fit to one page wide: the natural widths shrink by one factor.
+        // The columns' natural widths at 9 points.
         const Table &t = *m_table;
         const int cols = qMax(t.headers.size(), 1);
         const QFontMetricsF fm(font(9, false, dpi));
@@ -131,14 +134,32 @@ Renderer::Pagination Renderer::paginate(int dpi) const
         for (const QStringList &row : t.rows)
             for (int c = 0; c < qMin(cols, int(row.size())); ++c)
                 widths[c] = qMax(widths[c], fm.horizontalAdvance(row.at(c)));
-        double total = 0;
-        for (double &w : widths) {
-            w += mm(2, dpi);
-            total += w;
-        }
-        pg.tableScale = total > area.width() ? area.width() / total : 1.0;
+        // Fit to the page by a smaller font down to a size still read
+        // easily; what is wider still takes from the widest columns, whose
+        // texts are cut with an ellipsis. The cells' margins do not shrink
+        // with the font (a short column would have no room left). Every
+        // column stays; the rows go on more pages.
+        const double pad = mm(2, dpi);
+        double text = 0;
+        for (double w : widths)
+            text += w;
+        const double room = area.width() - cols * pad;
+        pg.tableScale = text > room ? qMax(room / text, MinTablePoints / 9.0) : 1.0;
         for (double &w : widths)
-            w *= pg.tableScale;
+            w = w * pg.tableScale + pad;
+        // The widest columns get one width, so that all fit.
+        QList<double> sorted = widths;
+        std::sort(sorted.begin(), sorted.end());
+        double narrower = 0;
+        for (int i = 0; i < cols; ++i) {
+            const double even = (area.width() - narrower) / (cols - i);
+            if (sorted.at(i) > even) {
+                for (double &w : widths)
+                    w = qMin(w, even);
+                break;
+            }
+            narrower += sorted.at(i);
+        }
         pg.colWidths = widths;
         const double rowH = lineHeight(9 * pg.tableScale, dpi);
         const double titleH = t.title.isEmpty() ? 0 : lineHeight(12, dpi) * 1.5;
@@ -223,10 +244,12 @@ void Renderer::drawPage(QPainter &p, int page, int dpi) const
                 p.fillRect(QRectF(left, y, total, rowH), QColor(230, 236, 245));
             p.setFont(font(9 * pg.tableScale, bold, dpi));
             double x = left;
+            const QFontMetricsF fm(p.font());
             for (int c = 0; c < pg.colWidths.size(); ++c) {
                 const QRectF cell(x, y, pg.colWidths.at(c), rowH);
-                p.drawText(cell.adjusted(mm(1, dpi), 0, -mm(1, dpi), 0),
-                           Qt::AlignLeft | Qt::AlignVCenter, cells.value(c));
+                const QRectF inner = cell.adjusted(mm(1, dpi), 0, -mm(1, dpi), 0);
+                p.drawText(inner, Qt::AlignLeft | Qt::AlignVCenter,
+                           fm.elidedText(cells.value(c), Qt::ElideRight, inner.width()));
                 if (t.colBorder || bold)
                     p.drawRect(cell);
                 x += pg.colWidths.at(c);

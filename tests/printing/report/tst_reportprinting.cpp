@@ -153,6 +153,30 @@ QString pdfInfo(const QString &pdf)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+// The words of a PDF with their boxes (points), as pdftotext places them.
+struct PdfWord
+{
+    QString text;
+    QRectF box;
+};
+QList<PdfWord> pdfWords(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    static const QRegularExpression word(QStringLiteral(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+    QList<PdfWord> words;
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        words << PdfWord{m.captured(5),
+                         QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))};
+    }
+    return words;
+}
+
 int pdfPages(const QString &pdf)
 {
     const QRegularExpression re(QStringLiteral("Pages:\\s+(\\d+)"));
@@ -707,6 +731,41 @@ private Q_SLOTS:
         QVERIFY(text.contains(QStringLiteral("Seite %1 von %1").arg(pages)));
         // The header row stands on every page.
         QCOMPARE(int(text.count(QStringLiteral("Interpret"))), pages);
+    }
+
+    // A table wider than the page keeps every column (the short year
+    // beside a long remark) and a font that can be read; the rows go on
+    // more pages.
+    void tablePrintKeepsEveryColumnReadable()
+    {
+        Report::Table table;
+        table.sheetName = QStringLiteral("Tavlin - Audio");
+        table.headers = {QStringLiteral("Songtitel"), QStringLiteral("Bemerkung"),
+                         QStringLiteral("Jahr")};
+        const QString remark = QStringLiteral("lang ").repeated(60);
+        for (int i = 0; i < 718; ++i)
+            table.rows << QStringList{QStringLiteral("Lied %1").arg(i), remark,
+                                      QStringLiteral("1976")};
+        const QString pdf = m_dir.filePath(QStringLiteral("wide.pdf"));
+        QString error;
+        QVERIFY(Report::Renderer(table).writePdf(pdf, error));
+        const int pages = pdfPages(pdf);
+        const QList<PdfWord> words = pdfWords(pdf);
+        int years = 0;
+        int yearHeaders = 0;
+        for (const PdfWord &w : words) {
+            if (w.text == QLatin1String("1976")) {
+                ++years;
+                // 7 points at least (a line of about 6 points of glyphs),
+                // within the A4 page's 595 points.
+                QVERIFY2(w.box.height() >= 6, qPrintable(QString::number(w.box.height())));
+                QVERIFY(w.box.right() <= 595);
+            }
+            if (w.text == QLatin1String("Jahr"))
+                ++yearHeaders;
+        }
+        QCOMPARE(years, 718);
+        QCOMPARE(yearHeaders, pages);
     }
 
     void designerMakesAListTemplate()
