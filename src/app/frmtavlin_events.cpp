@@ -52,7 +52,8 @@ struct CountTexts
 const CountTexts CountNumbers[] = {{406, 407}, {397, 398}, {411, 412}, {392, 393}};
 
 // The question before a duplicates list is shown without a new search:
-// nine texts, an empty line after the first, fourth and seventh.
+// nine texts, an empty line after the first, fourth and seventh; the fifth
+// to seventh are one sentence around the menu's name, on one line.
 QString dublettenQuestion(int kategorieIndex)
 {
     const int first = kategorieIndex == Kategorie::Audio ? 372 : 381;
@@ -65,12 +66,16 @@ QString dublettenQuestion(int kategorieIndex)
         "entscheiden, welcher Datensatz überflüssig ist.",
         "Die Aktualisierung sowie Kriterien für den Dubletten-Filter können Sie über das Menü ",
         "\"Daten - Datenbank aufräumen - Doppelte Einträge/ Daten finden\"",
-        "starten.",
+        " starten.",
         "Drücken Sie \"Ja\", um den Dubletten-Filter jetzt zu aktualisieren.",
         "Drücken Sie \"Nein\", um den Dubletten-Filter ohne Aktualisierung anzuzeigen."};
     QStringList parts;
     for (int i = 0; i < 9; ++i) {
-        parts << GetString(first + i, QString::fromUtf8(german[i]));
+        const QString text = GetString(first + i, QString::fromUtf8(german[i]));
+        if (i == 5 || i == 6)
+            parts.last() += text;
+        else
+            parts << text;
         if (i == 0 || i == 3 || i == 6)
             parts << QString();
     }

@@ -108,9 +108,9 @@ frmVideoEintrag::frmVideoEintrag(QWidget *owner)
            Neu);
     addTip(
         "lblStep3_Tipp_AutoAdding",
-        QStringLiteral("Tavlin zeigt Ihnen jetzt einen Auswahldialog für Laufwerke und Order "
+        QStringLiteral("Tavlin zeigt Ihnen jetzt einen Auswahldialog für Laufwerke und Ordner "
                        "an.\\nWählen Sie hier das Laufwerk, bzw. den Ordner, welchen Tavlin nach "
-                       "Video-Multimediadaten durchsuchen soll.\\nAnschliesßend wird Tavlin "
+                       "Video-Multimediadaten durchsuchen soll.\\nAnschließend wird Tavlin "
                        "unter Berücksichtigung der gewählten Option die gefundenen Daten "
                        "hinzufügen, oder die bereits Bestehenden aktualisieren."),
         AutoAdding);

@@ -343,6 +343,11 @@ void TestMainWindowEvents::duplicatesList()
             "Der Dubletten-Filter zeigt alle mehrfach vorhandenen Datensätze an.\n\nHierbei")));
         QVERIFY(text.endsWith(QStringLiteral("ohne Aktualisierung anzuzeigen.")));
         QCOMPARE(text.count(QStringLiteral("\n\n")), 3);
+        // Each line is a whole sentence (the menu's name inside one).
+        for (const QString &line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            QVERIFY2(line.endsWith(QLatin1Char('.')) && line.size() > 1, qPrintable(line));
+        QVERIFY(text.contains(QStringLiteral("über das Menü \"Daten - Datenbank aufräumen - "
+                                             "Doppelte Einträge/ Daten finden\" starten.")));
     }
     QCOMPARE(searches, searched ? 1 : 0);
     // The list is shown once, from the duplicates statement, whatever the
