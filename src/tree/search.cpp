@@ -1,6 +1,7 @@
 #include "tree/search.h"
 
 #include "common/columnabstractionlayer.h"
+#include "common/lengthtext.h"
 #include "common/treenodes.h"
 #include "db/dbconnection.h"
 #include "db/schema/mainschema_p.h"
@@ -20,7 +21,6 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlRecord>
-#include <QTime>
 #include <sqlite3.h>
 
 namespace {
@@ -581,6 +581,16 @@ bool Search::CreateFilterStringAndXML(const QList<FilterRow> &rows, QString &str
         // A value of a numeric column stands unquoted only as one literal
         // (or as the placeholder of an interactive filter).
         QString value;
+        // A length "h:mm:ss" in the stored form ("01:02:05").
+        bool lengthValue = false;
+        if (isSongLength(row.Spalte) && v.count(QLatin1Char(':')) == 2) {
+            qint64 hours = 0;
+            int minutes = 0;
+            int seconds = 0;
+            lengthValue = LengthText::split(v, hours, minutes, seconds);
+            if (lengthValue)
+                v = LengthText::normalised(v, 2);
+        }
         if (quoted)
             value = QLatin1Char('\'') + v + QLatin1Char('\'');
         else if (row.Vergleichswert.trimmed().compare(placeholder, Qt::CaseInsensitive) == 0)
@@ -615,7 +625,17 @@ bool Search::CreateFilterStringAndXML(const QList<FilterRow> &rows, QString &str
         } else {
             if (!flagKnown)
                 goto typeMismatch;
-            if (op == QLatin1String("="))
+            if (lengthValue && (op == QLatin1String("<") || op == QLatin1String("<=") ||
+                                op == QLatin1String(">") || op == QLatin1String(">="))) {
+                // Lengths are texts with as many hour places as they need:
+                // the longer text is the longer length, texts of one size
+                // compare as they read.
+                const QString size = QString::number(v.size());
+                e = QStringLiteral("(LEN(") + c + QStringLiteral(") ") + op.left(1) +
+                    QLatin1Char(' ') + size + QStringLiteral(" OR (LEN(") + c +
+                    QStringLiteral(") = ") + size + QStringLiteral(" AND ") + c + QLatin1Char(' ') +
+                    op + QLatin1Char(' ') + value + QStringLiteral("))");
+            } else if (op == QLatin1String("="))
                 e = c + QStringLiteral(" = ") + value;
             else if (op == QLatin1String("<>"))
                 e = c + QStringLiteral(" = NULL OR ") + c + QStringLiteral(" <> ") + value;
@@ -840,20 +860,19 @@ bool Search::fastSearchCondition(const QString &column, const QString &text, qui
             condition = c + QStringLiteral(" = ") + numericLiteralOrQuoted(plain);
             return true;
         }
+        // "m:ss" or "h:mm:ss", any number of hours (a length, not a time
+        // of day).
         QString t = text.trimmed();
-        if (t.size() <= 5)
-            t.prepend(QStringLiteral("00:"));
-        QTime time;
-        for (const char *format : {"H:m:s", "HH:mm:ss", "H:mm:ss"}) {
-            time = QTime::fromString(t, QString::fromLatin1(format));
-            if (time.isValid())
-                break;
-        }
-        if (!time.isValid())
+        if (t.count(QLatin1Char(':')) < 2)
+            t.prepend(QStringLiteral("0:"));
+        qint64 hours = 0;
+        int minutes = 0;
+        int seconds = 0;
+        if (!LengthText::split(t, hours, minutes, seconds) || t.count(QLatin1Char(':')) != 2 ||
+            minutes > 59 || seconds > 59)
             return false;
         // The stored form of a song length.
-        condition = c + QStringLiteral(" = '") + time.toString(QStringLiteral("HH:mm:ss")) +
-                    QStringLiteral("'");
+        condition = c + QStringLiteral(" = '") + LengthText::normalised(t, 2) + QStringLiteral("'");
         return true;
     }
     default:

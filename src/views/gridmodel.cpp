@@ -415,6 +415,7 @@ bool GridModel::readRows(sqlite3 *h, sqlite3_stmt *stmt, const QVariantList &val
         // texts one place: the rows then sort by numbers alone.
         for (size_t t = 0; t < termCount; ++t) {
             const bool noCase = (*terms)[qsizetype(t)].noCase;
+            const bool byLength = (*terms)[qsizetype(t)].byLength;
             const int c = sortColumns[t];
             std::unordered_map<std::string_view, quint32> seen;
             std::vector<std::string_view> texts;
@@ -443,6 +444,8 @@ bool GridModel::readRows(sqlite3 *h, sqlite3_stmt *stmt, const QVariantList &val
                     bytePrefix(texts[k].data(), int(texts[k].size()), keys[k].prefix);
             }
             auto compareTexts = [&](const Key &x, const Key &y) {
+                if (byLength && texts[x.text].size() != texts[y.text].size())
+                    return texts[x.text].size() < texts[y.text].size() ? -1 : 1;
                 if (x.prefix[0] != y.prefix[0])
                     return x.prefix[0] < y.prefix[0] ? -1 : 1;
                 if (x.prefix[1] != y.prefix[1])

@@ -55,6 +55,8 @@ public:
         QString column;
         bool descending = false;
         bool noCase = true;
+        // Texts compare by their length first (lengths "hh:mm:ss").
+        bool byLength = false;
     };
     enum class SortedLoad { Done, Failed, Refused };
     // Loads the rows of a statement that has no order of its own and sorts

@@ -289,11 +289,15 @@ QString SqlRecordSet::statementFor(QVariantList *values, bool keyTies, QString k
     if (keyTies)
         sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
     if (!m_sortColumn.isEmpty()) {
-        sql += QStringLiteral(" ORDER BY ") + quotedName(m_sortColumn) +
-               QStringLiteral(" COLLATE UNOCASE ") +
-               (m_sortOrder.compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0
-                    ? QStringLiteral("DESC")
-                    : QStringLiteral("ASC"));
+        const QString direction =
+            m_sortOrder.compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0
+                ? QStringLiteral("DESC")
+                : QStringLiteral("ASC");
+        sql += QStringLiteral(" ORDER BY ");
+        if (sortsByLength())
+            sql += QStringLiteral("length(") + quotedName(m_sortColumn) + QStringLiteral(") ") +
+                   direction + QStringLiteral(", ");
+        sql += quotedName(m_sortColumn) + QStringLiteral(" COLLATE UNOCASE ") + direction;
         // Equal values keep one order, the one a saved row is placed by.
         // The unary plus keeps the key term from steering the plan: as a
         // bare column the engine may walk an index in key order and fetch
@@ -363,6 +367,7 @@ bool SqlRecordSet::loadRows(ErrPair &err)
         GridModel::SortTerm t;
         t.column = m_sortColumn;
         t.descending = m_sortOrder.compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
+        t.byLength = sortsByLength();
         terms = {t};
         const QString key = keyColumn();
         if (!key.isEmpty() && key.compare(m_sortColumn, Qt::CaseInsensitive) != 0) {
@@ -480,6 +485,11 @@ bool SqlRecordSet::refreshRow(const QString &strID, int row, ErrPair &err)
     return m_model->replaceRow(row, *q, values, err);
 }
 
+bool SqlRecordSet::sortsByLength() const
+{
+    return !m_sortColumn.isEmpty() && m_lengthColumns.contains(m_sortColumn, Qt::CaseInsensitive);
+}
+
 void SqlRecordSet::setSortOnly(const QString &column, const QString &order)
 {
     m_sortColumn = order.isEmpty() ? QString() : column;
@@ -512,6 +522,14 @@ SqlRecordSet::Order SqlRecordSet::order() const
         level.collation = QStringLiteral("UNOCASE");
         o.kind = level.column < 0 ? Order::Unknown : Order::Sorted;
         level.columns = {level.column};
+        if (sortsByLength() && level.column >= 0) {
+            Level length = level;
+            length.column = -1;
+            length.expression =
+                QStringLiteral("length(") + quotedName(m_sortColumn) + QLatin1Char(')');
+            length.collation = QStringLiteral("BINARY");
+            o.levels << length;
+        }
         o.levels << level;
         o.keyBreaksTies = level.column != 0;
         return o;

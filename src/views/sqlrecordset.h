@@ -87,6 +87,10 @@ public:
     bool setSort(const QString &column, const QString &order, ErrPair &err);
     // Sort without re-querying (the next Requery applies it).
     void setSortOnly(const QString &column, const QString &order);
+    // Columns whose texts are lengths "hh:mm:ss" (two hour places at least,
+    // no other leading zeros): sorted by them, a longer text is the longer
+    // length, so they sort by their length first and then as texts.
+    void setLengthColumns(const QStringList &columns) { m_lengthColumns = columns; }
 
     // The statement that reads the rows in the grid's order, and its values
     // (benchmarks, tests).
@@ -124,6 +128,7 @@ private:
     QString statementFor(QVariantList *values, bool keyTies, QString key = QString()) const;
     // The rows of the current statement into the model.
     bool loadRows(ErrPair &err);
+    bool sortsByLength() const;
     // The rows as the engine orders them (the grid cannot sort them itself).
     bool loadAsEngineOrders(const QSqlDatabase &db, const QString &sql, const QVariantList &values,
                             ErrPair &err);
@@ -145,6 +150,7 @@ private:
     SqlCondition m_condition;
     QString m_sortColumn;
     QString m_sortOrder;
+    QStringList m_lengthColumns;
     // The loaded rows equal in the statement's own order follow in key
     // order (else the engine chose theirs).
     bool m_keyBreaksTies = false;

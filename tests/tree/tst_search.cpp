@@ -37,6 +37,8 @@ class tst_Search : public QObject
 private slots:
     void criteriaOfTheGrid_data();
     void criteriaOfTheGrid();
+    void lengthFilterFindsByTheTime_data();
+    void lengthFilterFindsByTheTime();
     void xmlRoundTripKeepsEveryOperatorAndType_data();
     void xmlRoundTripKeepsEveryOperatorAndType();
     void xmlLayoutAndEscaping();
@@ -97,8 +99,11 @@ void tst_Search::criteriaOfTheGrid_data()
                                          << "Bewertung > 5";
     QTest::newRow("apostrophe doubled") << a << "|Interpret|=|Rock'n'Roll||UND|False"
                                         << "Interpret = 'Rock''n''Roll'";
-    QTest::newRow("song length is quoted") << a << "|Songlänge|>|00:03:00||UND|True"
-                                           << "Songlänge > '00:03:00'";
+    QTest::newRow("song length compared by its size, then as text")
+        << a << "|Songlänge|>|00:03:00||UND|True"
+        << "(LEN(Songlänge) > 8 OR (LEN(Songlänge) = 8 AND Songlänge > '00:03:00'))";
+    QTest::newRow("song length in the stored form") << a << "|Songlänge|=|1:02:05||UND|True"
+                                                    << "Songlänge = '01:02:05'";
     QTest::newRow("numeric value that is no literal is quoted") << a << "|Jahr|=|1 OR 1=1||UND|True"
                                                                 << "Jahr = '1 OR 1=1'";
     QTest::newRow("placeholder") << a << "|Songtitel|enthält|$Vergleichswert||UND|False"
@@ -119,6 +124,51 @@ void tst_Search::criteriaOfTheGrid_data()
         << "Video"
         << "|Inhalt|enthält|Mord||UND|False"
         << "ID IN(SELECT ID FROM tblVideoMain WHERE Filminhalt LIKE '*Mord*')";
+}
+
+// The length filter reads lengths of a day and more as lengths: what it
+// finds is what the seconds say.
+void tst_Search::lengthFilterFindsByTheTime_data()
+{
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("ids");
+    QTest::newRow("> 25 h") << "|Songlänge|>|25:00:00||UND|True"
+                            << "1,3";
+    QTest::newRow(">= 25 h") << "|Songlänge|>=|25:00:00||UND|True"
+                             << "1,2,3";
+    QTest::newRow("< 25 h") << "|Songlänge|<|25:00:00||UND|True"
+                            << "4";
+    QTest::newRow("<= 100 h") << "|Songlänge|<=|100:00:00||UND|True"
+                              << "1,2,3,4";
+    QTest::newRow("= 100 h") << "|Songlänge|=|100:00:00||UND|True"
+                             << "3";
+}
+
+void tst_Search::lengthFilterFindsByTheTime()
+{
+    QFETCH(QString, row);
+    QFETCH(QString, ids);
+    SearchFixture f;
+    QVERIFY(f.open());
+    QVERIFY(f.exec(g_conMainDB, {QStringLiteral("INSERT INTO tblAudioMain (ID, Liedlänge) VALUES "
+                                                "(1, 169023), (2, 90000), (3, 360000), "
+                                                "(4, 43202)")}));
+    Search search;
+    QString filter;
+    QString xml;
+    ErrPair err;
+    QVERIFY2(search.CreateFilterStringAndXML(parseRows(row), filter, xml, err, true,
+                                             QStringLiteral("Audio")),
+             qPrintable(err.strErrDescr));
+    const SqlCondition c = FixFilterSQL4DQE(filter);
+    QVERIFY2(c.isValid(), qPrintable(c.errorText));
+    QSqlQuery q(QSqlDatabase::database(g_conMainDB));
+    QVERIFY(q.prepare(QStringLiteral("SELECT GROUP_CONCAT(ID) FROM (SELECT ID FROM AudioMain "
+                                     "WHERE ") +
+                      c.sql + QStringLiteral(" ORDER BY ID)")));
+    c.bindTo(q);
+    QVERIFY2(q.exec() && q.next(), qPrintable(q.lastError().text()));
+    QCOMPARE(q.value(0).toString(), ids);
 }
 
 void tst_Search::criteriaOfTheGrid()
@@ -495,6 +545,10 @@ void tst_Search::quickSearchConditions_data()
                                           << "3:15" << 3 << "Songlänge = '00:03:15'";
     QTest::newRow("song length, hours") << "Songlänge"
                                         << "1:02:03" << 3 << "Songlänge = '01:02:03'";
+    QTest::newRow("song length of 25 hours") << "Songlänge"
+                                             << "25:00:00" << 3 << "Songlänge = '25:00:00'";
+    QTest::newRow("song length of 100 hours") << "Songlänge"
+                                              << "100:00:14" << 3 << "Songlänge = '100:00:14'";
     QTest::newRow("other mode") << "Songtitel"
                                 << "x" << 7 << "";
     QTest::newRow("name with a blank") << "Song title"

@@ -834,6 +834,43 @@ private Q_SLOTS:
         QCOMPARE(view->currentEntry().Liedlänge, 169023);
     }
 
+    // A WAV of 200 channels (ffmpeg writes it from raw samples) is stored
+    // with the channels and the rate the helper read, and the panel shows
+    // them whole.
+    void autoAddingStoresTheChannelsRead()
+    {
+        open();
+        const QString folder = fixture->dir.filePath(QStringLiteral("channels"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString raw = folder + QStringLiteral("/samples.raw");
+        {
+            QFile f(raw);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.write(QByteArray(32000, char(0x80))) == 32000);
+        }
+        const QString wav = folder + QStringLiteral("/200 channels.wav");
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"),
+                     {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"),
+                      QStringLiteral("u8"), QStringLiteral("-ar"), QStringLiteral("8000"),
+                      QStringLiteral("-ac"), QStringLiteral("200"), QStringLiteral("-i"), raw,
+                      QStringLiteral("-c:a"), QStringLiteral("pcm_u8"), wav});
+        QVERIFY(ffmpeg.waitForFinished(60000));
+        QCOMPARE(ffmpeg.exitCode(), 0);
+        QVERIFY(QFile::remove(raw));
+        QStringList statements;
+        const AutoAddSummary summary = AutoAddingTrace::run(view.get(), 3, folder, statements);
+        QCOMPARE(summary.added, 1);
+        QCOMPARE(fixture->cell(QStringLiteral(
+                     "SELECT m.Kanäle || '/' || IFNULL(r.Datenrate, '-') FROM tblAudioMain m "
+                     "LEFT JOIN tblAudioDatenrate r ON r.ID = m.nBitDatenrate "
+                     "WHERE m.Dateiname = '200 channels.wav'")),
+                 QStringLiteral("200/12800"));
+        selectRowOf(fixture->cell(
+            QStringLiteral("SELECT ID FROM tblAudioMain WHERE Dateiname = '200 channels.wav'")));
+        QCOMPARE(view->txtKanäle->text(), QStringLiteral("200"));
+    }
+
     // A raw AAC file on which the media library stalls (the helper is
     // made to) is read by the helper under its time limit: the run goes on
     // and lists the file as not read.

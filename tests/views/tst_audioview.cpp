@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -187,6 +188,47 @@ private Q_SLOTS:
         QCOMPARE(countShown, 0);
     }
 
+    // Lengths sort by their time, not as texts: 100 hours come after 25
+    // and after 12:00:02, sorted by a click on the header, and a length
+    // typed and saved puts its row where a full reading would.
+    void lengthsSortByTheirTime()
+    {
+        QVERIFY(fixture->exec(g_conMainDB,
+                              {"UPDATE tblAudioMain SET Liedlänge = CASE ID WHEN 1 THEN 169023 "
+                               "WHEN 2 THEN 90000 WHEN 3 THEN 360000 ELSE 43202 END"}));
+        open(QStringLiteral("SELECT ID, Songtitel, Songlänge FROM AudioMain WHERE ID <= 4"));
+        // Shown, so that the length box has the focus the save reads it by.
+        view->show();
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        const int length = int(view->model()->columns().indexOf(QStringLiteral("Songlänge")));
+        QVERIFY(length > 0);
+        auto lengths = [&] {
+            QStringList out;
+            for (int r = 0; r < view->model()->rowCount(); ++r)
+                out << view->model()->text(r, length);
+            return out;
+        };
+        const QStringList ascending{"12:00:02", "25:00:00", "46:57:03", "100:00:00"};
+        emit view->grid()->horizontalHeader()->sectionClicked(length);
+        if (view->sortOrder() == QLatin1String("DESC")) {
+            QStringList shown = lengths();
+            std::reverse(shown.begin(), shown.end());
+            QCOMPARE(shown, ascending);
+            emit view->grid()->horizontalHeader()->sectionClicked(length);
+        }
+        QCOMPARE(view->sortOrder(), QStringLiteral("ASC"));
+        QCOMPARE(lengths(), ascending);
+
+        selectRowOf(QStringLiteral("4"));
+        typeInto(view->txtLänge, QStringLiteral("50:00:00"));
+        view->SaveChanges();
+        const QStringList placed{"25:00:00", "46:57:03", "50:00:00", "100:00:00"};
+        QCOMPARE(lengths(), placed);
+        ErrPair err;
+        QVERIFY(view->recordSet()->Requery(err));
+        QCOMPARE(lengths(), placed);
+    }
+
     void sortAlternatesAndKeepsTheSelection()
     {
         open();
@@ -293,6 +335,11 @@ private Q_SLOTS:
                                    << "Dateigrösse"
                                    << "3584"
                                    << "3.50";
+        QTest::newRow("file size of 1000 MB and more")
+            << "txtDateigrösse"
+            << "1373.5"
+            << "Dateigrösse"
+            << "1406464" << QLocale().toString(1373.5, 'f', 2);
         QTest::newRow("song number") << "txtSongNr"
                                      << "7"
                                      << "SongNr"
@@ -323,6 +370,12 @@ private Q_SLOTS:
                                                 << "Liedlänge"
                                                 << "43500"
                                                 << "12:05:00";
+        // The sixth 9 would make more seconds than a length holds: refused.
+        QTest::newRow("length beyond what is stored") << "txtLänge"
+                                                      << "999999:59:59"
+                                                      << "Liedlänge"
+                                                      << "359999999"
+                                                      << "99999:59:59";
         QTest::newRow("medium name") << "txtMediumName"
                                      << "Best of"
                                      << "MediumName"
@@ -450,6 +503,12 @@ private Q_SLOTS:
         typeInto(view->txtDateigrösse, QStringLiteral("x"));
         QCOMPARE(view->txtDateigrösse->text(), QStringLiteral("0"));
         QVERIFY(fixture->messages->shown.last().text.contains(QStringLiteral("Zahl sein")));
+        // More megabytes than the stored kilobytes hold.
+        const int before = fixture->messages->shown.size();
+        view->txtDateigrösse->selectAll(); // typed over
+        QTest::keyClicks(view->txtDateigrösse, QStringLiteral("3000000"));
+        QCOMPARE(view->txtDateigrösse->text(), QStringLiteral("0"));
+        QCOMPARE(fixture->messages->shown.size(), before + 1);
     }
 
     void changesAreSavedBeforeAnotherRowLoads()

@@ -251,8 +251,8 @@ const QList<Box> &boxesOf(const QString &view)
         {"txtTitel", 255, "Liedtitel"},         {"txtMediumName", 255, "MediumName"},
         {"txtEAN", 13, "EAN"},                  {"txtDateiName", 255, "Dateiname"},
         {"txtDateiPfad", 255, "Dateipfad"},     {"txtBemerkung", 255, "Bemerkung"},
-        {"txtSongNr", 3, nullptr},              {"txtDateigrösse", 6, nullptr},
-        {"txtKanäle", 1, nullptr}};
+        {"txtSongNr", 3, nullptr},              {"txtDateigrösse", 12, nullptr},
+        {"txtKanäle", 3, nullptr}};
     static const QList<Box> video = {
         {"txtTitel", 255, "Filmtitel"},         {"txtOriginaltitel", 255, "Originaltitel"},
         {"txtEAN", 13, "EAN"},                  {"txtMediumName", 255, "MediumName"},

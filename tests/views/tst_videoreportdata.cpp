@@ -235,13 +235,13 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<int>("timeFormat");
         QTest::addColumn<QString>("printed");
-        QTest::newRow("2 hours, hours") << "020000" << 1 << "2:00 Std.";
-        QTest::newRow("2 hours, minutes") << "020000" << 0 << "120 Min.";
-        QTest::newRow("89 seconds") << "000129" << 0 << "1 Min.";
-        QTest::newRow("90 seconds") << "000130" << 0 << "2 Min.";
-        QTest::newRow("150 seconds") << "000230" << 0 << "3 Min.";
-        QTest::newRow("5430 seconds") << "013030" << 0 << "91 Min.";
-        QTest::newRow("85 minutes") << "012500" << 1 << "1:25 Std.";
+        QTest::newRow("2 hours, hours") << "2:00:00" << 1 << "2:00 Std.";
+        QTest::newRow("2 hours, minutes") << "2:00:00" << 0 << "120 Min.";
+        QTest::newRow("89 seconds") << "0:01:29" << 0 << "1 Min.";
+        QTest::newRow("90 seconds") << "0:01:30" << 0 << "2 Min.";
+        QTest::newRow("150 seconds") << "0:02:30" << 0 << "3 Min.";
+        QTest::newRow("5430 seconds") << "1:30:30" << 0 << "91 Min.";
+        QTest::newRow("85 minutes") << "1:25:00" << 1 << "1:25 Std.";
     }
     void runtimeSavedByTheView()
     {

@@ -543,17 +543,22 @@ private Q_SLOTS:
         QCOMPARE(view->currentID(), QStringLiteral("1"));
     }
 
-    // Open places of the length count as zeros when the box is left;
-    // minutes of 60 and more are refused and count as 59.
+    // The length is read from the left as typed, with as many hour places
+    // as typed; minutes of 60 and more are refused and count as 59.
     void lengthBox_data()
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<int>("seconds");
         QTest::addColumn<bool>("message");
-        QTest::newRow("open places") << "1" << "10:00:00" << 36000 << false;
-        QTest::newRow("full") << "013005" << "01:30:05" << 5405 << false;
-        QTest::newRow("75 minutes") << "007500" << "00:75:00" << 3540 << true;
+        QTest::newRow("hours only") << "1"
+                                    << "01:00:00" << 3600 << false;
+        QTest::newRow("parts left out") << "1:5"
+                                        << "01:05:00" << 3900 << false;
+        QTest::newRow("full") << "01:30:05"
+                              << "01:30:05" << 5405 << false;
+        QTest::newRow("75 minutes") << "00:75:00"
+                                    << "00:75:00" << 3540 << true;
     }
     void lengthBox()
     {
@@ -563,11 +568,7 @@ private Q_SLOTS:
         QFETCH(bool, message);
         open();
         const int before = fixture->messages->shown.size();
-        view->txtLänge->setFocus();
-        view->txtLänge->selectAll();
-        QTest::keyClick(view->txtLänge, Qt::Key_Delete);
-        view->txtLänge->home(false);
-        QTest::keyClicks(view->txtLänge, typed);
+        typeInto(view->txtLänge, typed);
         emit view->txtLänge->editingFinished(); // the box is left
         QCOMPARE(view->txtLänge->text(), shown);
         QCOMPARE(view->currentEntry().Filmlänge, seconds);
@@ -575,31 +576,47 @@ private Q_SLOTS:
         QVERIFY(view->dataChanged());
     }
 
-    // A length of 100 hours and more is shown whole, and a save with the
-    // cursor in the box keeps it.
-    void lengthOfAHundredHoursAndMore_data()
+    // A length typed over an entry's length is stored as typed, whatever
+    // places the old one had; a save with the cursor still in the box
+    // takes it. Hours that would not fit a length in seconds are refused
+    // as they are typed.
+    void lengthTypedOverAnother_data()
     {
-        QTest::addColumn<int>("seconds");
+        QTest::addColumn<int>("old");
+        QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("100 h") << 360000 << "100:00:00";
-        QTest::newRow("123:45:06") << 445506 << "123:45:06";
+        QTest::addColumn<int>("seconds");
+        QTest::newRow("100 h over 99:59:59") << 359999 << "100:00:00"
+                                             << "100:00:00" << 360000;
+        QTest::newRow("123:45:06 over 1:57:00") << 7020 << "123:45:06"
+                                                << "123:45:06" << 445506;
+        QTest::newRow("99 h over 123:45:06") << 445506 << "99:00:00"
+                                             << "99:00:00" << 356400;
+        QTest::newRow("sixth hour place refused") << 7020 << "999999:00:00"
+                                                  << "99999:00:00" << 359996400;
     }
-    void lengthOfAHundredHoursAndMore()
+    void lengthTypedOverAnother()
     {
-        QFETCH(int, seconds);
+        QFETCH(int, old);
+        QFETCH(QString, typed);
         QFETCH(QString, shown);
+        QFETCH(int, seconds);
         QVERIFY(fixture->exec(g_conMainDB, {QStringLiteral("UPDATE tblVideoMain SET Filmlänge = %1 "
                                                            "WHERE ID = 1")
-                                                .arg(seconds)}));
+                                                .arg(old)}));
         open();
-        QCOMPARE(view->txtLänge->displayText(), shown);
-        view->txtLänge->setFocus();
-        view->txtLänge->end(false);
+        // Shown, so that the length box has the focus the save reads it by.
+        view->show();
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        QCOMPARE(view->txtLänge->text(), ctlVideo::GetTime(old));
+        typeInto(view->txtLänge, typed);
+        QCOMPARE(view->txtLänge->text(), shown.left(typed.size()));
         view->SaveChanges();
         QCOMPARE(cell("SELECT Filmlänge FROM tblVideoMain WHERE ID = 1"), QString::number(seconds));
+        QCOMPARE(view->txtLänge->text(), shown);
         // The next entry's length takes two places again.
         selectRowOf(QStringLiteral("2"));
-        QCOMPARE(view->txtLänge->displayText(), QStringLiteral("02:22:00"));
+        QCOMPARE(view->txtLänge->text(), QStringLiteral("02:22:00"));
     }
 
     // A lending entered in the panel is written with the entry, in its

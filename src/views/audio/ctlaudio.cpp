@@ -13,6 +13,7 @@
 #include "common/columnabstractionlayer.h"
 #include "common/directreads.h"
 #include "common/gridcolwidth.h"
+#include "common/lengthtext.h"
 #include "common/localehelpers.h"
 #include "common/lookuporder.h"
 #include "common/menucontrolarray.h"
@@ -47,8 +48,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
-#include <QRegularExpression>
-#include <QRegularExpressionValidator>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSqlDatabase>
@@ -205,11 +204,9 @@ void ctlAudio::buildPanel()
     BoundedText::limit(txtSongNr, 3);
     txtLänge = new QLineEdit(page1);
     txtLänge->setObjectName(QStringLiteral("txtLänge"));
-    // Any number of hours: an audio book or a long recording in one file is
-    // forty hours and more. Typing keeps to digits and two colons; the box
-    // puts what was typed into the form h:mm:ss when it is left.
-    txtLänge->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("\\d{0,6}(:\\d{0,2}){0,2}")), txtLänge));
+    // Any number of hours; the box puts what was typed into the form
+    // h:mm:ss when it is left.
+    LengthText::install(txtLänge);
     txtLänge->setToolTip(QStringLiteral("h:mm:ss"));
     cboGenre = new QComboBox(page1);
     cboGenre->setObjectName(QStringLiteral("cboGenre"));
@@ -259,7 +256,8 @@ void ctlAudio::buildPanel()
     BoundedText::limit(txtDateiPfad, 255);
     txtDateigrösse = new QLineEdit(fraDateiEigenschaften);
     txtDateigrösse->setObjectName(QStringLiteral("txtDateigrösse"));
-    BoundedText::limit(txtDateigrösse, 6);
+    // Room for the largest size shown: 2^31 KB are "2.097.152,00" MB.
+    BoundedText::limit(txtDateigrösse, 12);
     imgMedium = new QToolButton(fraDateiEigenschaften);
     imgMedium->setObjectName(QStringLiteral("imgMedium"));
     imgMedium->setPopupMode(QToolButton::InstantPopup);
@@ -310,7 +308,8 @@ void ctlAudio::buildPanel()
     cboFrequenz->setObjectName(QStringLiteral("cboFrequenz"));
     txtKanäle = new QLineEdit(DetailsMover02);
     txtKanäle->setObjectName(QStringLiteral("txtKanäle"));
-    BoundedText::limit(txtKanäle, 1);
+    // A byte's three places: files of more than nine channels are read.
+    BoundedText::limit(txtKanäle, 3);
     addRow(g3, 0, 0, unitLabel(QStringLiteral("Codec:"), DetailsMover02, "lblCodec"), cboCodec);
     addRow(g3, 1, 0, unitLabel(QStringLiteral("Bitrate:"), DetailsMover02, "lblBitrate"),
            cboBitrate);
@@ -762,6 +761,9 @@ bool ctlAudio::initGrid(const QString &statement, const QVariantList &values, Er
     if (!moduleIsActive())
         return true;
     const QString sql = gridStatement(statement, QStringLiteral("Audio"), BaseStatement);
+    // The grid shows lengths as text; sorted, 100 hours come after 25.
+    m_recordSet.setLengthColumns(
+        {VirtualColumnName(QStringLiteral("Songlänge"), QStringLiteral("Audio"))});
     if (!openGrid(g_conMainDB, sql, values, err))
         return false;
     m_gridOpen = true;
@@ -2140,7 +2142,10 @@ void ctlAudio::numberComboChanged(QComboBox *combo, int number, Slot slot, bool 
         const QSignalBlocker block(combo);
         combo->setEditText(QString());
         text.clear();
-    } else if (text.size() > 4) {
+    } else if (text.size() > 4 &&
+               (combo != cboBitrate || (combo->lineEdit() && combo->lineEdit()->isModified()))) {
+        // Typed, four places; a bit rate read from a file stays whole (a
+        // WAV of 200 channels has 141120 kbit/s).
         SystemBeep();
         const QSignalBlocker block(combo);
         text.truncate(4);
@@ -2191,7 +2196,9 @@ void ctlAudio::pickListCleared(QComboBox *combo, LookupList &list, Slot slot)
 void ctlAudio::fileSizeChanged()
 {
     double mb = 0;
-    if (readNumber(txtDateigrösse->text(), mb)) {
+    // A size the stored kilobytes cannot hold is refused like a wrong one.
+    if (readNumber(txtDateigrösse->text(), mb) && mb >= 0 &&
+        mb * 1024.0 <= std::numeric_limits<qint32>::max()) {
         m_rec.Dateigrösse = qint32(Jet::roundHalfEven(mb * 1024.0));
         mblnDataChanged = true;
         return;
@@ -2258,12 +2265,7 @@ void ctlAudio::channelsChanged()
 
 void ctlAudio::lengthLostFocus()
 {
-    // Hours, minutes and seconds from the left; a part left out or empty
-    // counts as 0, minutes and seconds get two digits.
-    const QStringList typed = txtLänge->text().split(QLatin1Char(':'));
-    QString text = typed.value(0).isEmpty() ? QStringLiteral("0") : typed.value(0);
-    for (int i = 1; i <= 2; ++i)
-        text += QLatin1Char(':') + typed.value(i).rightJustified(2, QLatin1Char('0'));
+    const QString text = LengthText::normalised(txtLänge->text(), 1);
     if (txtLänge->text() != text) {
         const QSignalBlocker block(txtLänge);
         txtLänge->setText(text);

@@ -6,6 +6,7 @@
 #include "common/columnabstractionlayer.h"
 #include "common/directreads.h"
 #include "common/gridcolwidth.h"
+#include "common/lengthtext.h"
 #include "common/localehelpers.h"
 #include "common/menucontrolarray.h"
 #include "common/systembeep.h"
@@ -130,18 +131,6 @@ QLineEdit *edit(QWidget *parent, const char *name, int maxLen)
 void setText(QLineEdit *e, const QString &text)
 {
     const QSignalBlocker block(e);
-    e->setText(text);
-}
-
-// The length box holds as many places for the hours as the length it
-// shows needs, two at least ("100:00:00" needs three).
-void setLengthText(QLineEdit *e, const QString &text)
-{
-    const QString mask = QString(qMax(2, int(text.indexOf(QLatin1Char(':')))), QLatin1Char('0')) +
-                         QStringLiteral(":00:00;_");
-    const QSignalBlocker block(e);
-    if (e->inputMask() != mask)
-        e->setInputMask(mask);
     e->setText(text);
 }
 
@@ -320,8 +309,9 @@ QWidget *ctlVideo::buildPage1()
     m->setContentsMargins(0, 0, 0, 0);
     txtOriginaltitel = edit(mover, "txtOriginaltitel", 255);
     txtLänge = edit(mover, "txtLänge", 0);
-    // Places the user leaves open count as zeros.
-    txtLänge->setInputMask(QStringLiteral("00:00:00;_"));
+    // As many hour places as typed: a mask of fixed places would cut the
+    // hours of a length of 100 hours and more.
+    LengthText::install(txtLänge);
     txtLänge->setToolTip(QStringLiteral("hh:mm:ss"));
     cboJahr = combo(mover, "cboJahr", true);
     txtFilmNr = edit(mover, "txtFilmNr", 5);
@@ -731,9 +721,8 @@ void ctlVideo::connectHandlers()
     txtDateigrösse->installEventFilter(this);
     connect(txtLänge, &QLineEdit::textEdited, this, changed);
     connect(txtLänge, &QLineEdit::editingFinished, this, [this] {
-        QString text = txtLänge->displayText();
-        text.replace(QLatin1Char('_'), QLatin1Char('0'));
-        setLengthText(txtLänge, text);
+        const QString text = LengthText::normalised(txtLänge->text(), 2);
+        setText(txtLänge, text);
         const qint32 seconds = GetSeconds(text);
         if (seconds != m_rec.Filmlänge)
             mblnDataChanged = true;
@@ -1291,7 +1280,7 @@ void ctlVideo::SetValues()
     setText(txtMediumName, r.MediumName);
     setText(txtTrailer, r.Trailer);
     setText(txtDateigrösse, megabytes(r.Dateigrösse / 1024.0));
-    setLengthText(txtLänge, GetTime(r.Filmlänge));
+    setText(txtLänge, GetTime(r.Filmlänge));
     setText(txtBitrate, QString::number(r.Datenrate));
     setText(txtAnzahlCDs, QString::number(r.CDAnzahl));
     setText(txtKanäle, QString::number(r.Kanäle));
@@ -1652,7 +1641,7 @@ void ctlVideo::ClearDetails()
         setText(e, QString());
     for (QLineEdit *e : {txtDateigrösse, txtBitrate, txtKanäle, txtAnzahlCDs})
         setText(e, QStringLiteral("0"));
-    setLengthText(txtLänge, QStringLiteral("00:00:00"));
+    setText(txtLänge, QStringLiteral("00:00:00"));
     setText(txtDVDVö, dateToText(QString()));
     for (QPlainTextEdit *e : {txtBemerkung, txtInhalt, txtExtras})
         setText(e, QString());
@@ -1939,7 +1928,7 @@ qint32 ctlVideo::GetSeconds(const QString &strTime)
     const QStringList parts = strTime.split(QLatin1Char(':'));
     if (parts.size() < 3)
         return 0;
-    const int hours = parts.value(0).toInt();
+    const qint64 hours = parts.value(0).toLongLong();
     int minutes = parts.value(1).toInt();
     int seconds = parts.value(2).toInt();
     if (minutes > 59) {
@@ -1950,7 +1939,7 @@ qint32 ctlVideo::GetSeconds(const QString &strTime)
         info(1152, QStringLiteral("Sie haben eine ungültige Zahl für die Sekunden angegeben."));
         seconds = 59;
     }
-    return hours * 3600 + minutes * 60 + seconds;
+    return qint32(hours * 3600 + minutes * 60 + seconds);
 }
 
 QString ctlVideo::GetTime(qint32 lngSeconds)
