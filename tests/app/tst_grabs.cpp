@@ -25,6 +25,7 @@
 #include "views/audio/ctlaudio.h"
 #include "views/audio/tagrefusals.h"
 #include "views/selectedrowsrun.h"
+#include "views/video/ctlvideo.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -343,6 +344,8 @@ private slots:
     void bugReportWhileItReadsTheLog();
     void runCancelledAfterSomeEntries_data() { languages(); }
     void runCancelledAfterSomeEntries();
+    void panelsWithLongValues_data() { languages(); }
+    void panelsWithLongValues();
 };
 
 // Send in the bug report: the window while it reads the error log, then
@@ -473,6 +476,62 @@ void TestGrabs::updateCentreThatCannotBeReached()
     QVERIFY2(box.faults.isEmpty(), qPrintable(box.faults.join(QLatin1Char('\n'))));
     QVERIFY(box.saved);
     modTessaly::TerminateTessaly();
+}
+
+// The audio panel with a size of more than 1000 MB and 200 channels, the
+// video panel with a length of more than 100 hours: the boxes show them
+// whole, nothing else is cut.
+void TestGrabs::panelsWithLongValues()
+{
+    QFETCH(bool, english);
+    CatalogueWorld catalogue(english);
+    QVERIFY(catalogue.ready);
+    QVERIFY(QSqlQuery(QSqlDatabase::database(g_conMainDB, false))
+                .exec(QStringLiteral("INSERT INTO tblVideoMain (ID, Filmtitel, Filmlänge, "
+                                     "Schreibgeschützt) VALUES (1, 'Alien', 445506, 0)")));
+    auto whole = [](QLineEdit *box) {
+        const int room = box->contentsRect().width() - box->textMargins().left() -
+                         box->textMargins().right() - 4;
+        return box->fontMetrics().horizontalAdvance(box->text()) <= room
+                   ? QString()
+                   : QStringLiteral("%1 cuts %2").arg(box->objectName(), box->text());
+    };
+    ErrPair err;
+    {
+        ctlAudio view;
+        view.resize(1000, 700);
+        QVERIFY2(view.Init(gridStatement(), err), qPrintable(err.strErrDescr));
+        view.show();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        ViewRows::selectRowOf(view, QStringLiteral("1"));
+        for (auto [box, text] : {std::pair{view.txtDateigrösse, QStringLiteral("1373.5")},
+                                 std::pair{view.txtKanäle, QStringLiteral("200")}}) {
+            box->setFocus();
+            box->selectAll();
+            QTest::keyClicks(box, text);
+            view.txtTitel->setFocus();
+        }
+        view.tabDetails->setCurrentIndex(1); // the file's properties
+        QStringList faults = faultsOf(&view);
+        for (QLineEdit *box : {view.txtDateigrösse, view.txtKanäle})
+            if (const QString cut = whole(box); !cut.isEmpty())
+                faults << cut;
+        QVERIFY(view.grab().save(grabPath(QStringLiteral("audio-panel-long-values"), english)));
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+    g_objUser->setVideoModuleIsActive(true);
+    ctlVideo view;
+    view.resize(1000, 760);
+    QVERIFY2(view.Init(QStringLiteral("SELECT * FROM VideoMain"), err),
+             qPrintable(err.strErrDescr));
+    view.show();
+    QVERIFY(QTest::qWaitForWindowActive(&view));
+    QCOMPARE(view.txtLänge->text(), QStringLiteral("123:45:06"));
+    QStringList faults = faultsOf(&view);
+    if (const QString cut = whole(view.txtLänge); !cut.isEmpty())
+        faults << cut;
+    QVERIFY(view.grab().save(grabPath(QStringLiteral("video-panel-long-length"), english)));
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 }
 
 // The audio view refuses a text file named .jpg as the preview cover.
