@@ -578,9 +578,6 @@ bool Search::CreateFilterStringAndXML(const QList<FilterRow> &rows, QString &str
         const bool quoted = !isNumeric || isSongLength(row.Spalte);
         QString v = row.Vergleichswert;
         v.replace(QLatin1Char('\''), QStringLiteral("''"));
-        // A value of a numeric column stands unquoted only as one literal
-        // (or as the placeholder of an interactive filter).
-        QString value;
         // A length "h:mm:ss" in the stored form ("01:02:05").
         bool lengthValue = false;
         if (isSongLength(row.Spalte) && v.count(QLatin1Char(':')) == 2) {
@@ -591,6 +588,9 @@ bool Search::CreateFilterStringAndXML(const QList<FilterRow> &rows, QString &str
             if (lengthValue)
                 v = LengthText::normalised(v, 2);
         }
+        // A value of a numeric column stands unquoted only as one literal
+        // (or as the placeholder of an interactive filter).
+        QString value;
         if (quoted)
             value = QLatin1Char('\'') + v + QLatin1Char('\'');
         else if (row.Vergleichswert.trimmed().compare(placeholder, Qt::CaseInsensitive) == 0)

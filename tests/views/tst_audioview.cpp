@@ -202,12 +202,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(view.get()));
         const int length = int(view->model()->columns().indexOf(QStringLiteral("Songlänge")));
         QVERIFY(length > 0);
-        auto lengths = [&] {
-            QStringList out;
-            for (int r = 0; r < view->model()->rowCount(); ++r)
-                out << view->model()->text(r, length);
-            return out;
-        };
+        auto lengths = [&] { return ViewRows::columnTexts(*view, length); };
         const QStringList ascending{"12:00:02", "25:00:00", "46:57:03", "100:00:00"};
         emit view->grid()->horizontalHeader()->sectionClicked(length);
         if (view->sortOrder() == QLatin1String("DESC")) {

@@ -444,12 +444,7 @@ private Q_SLOTS:
         open(QString());
         const int title = int(view->model()->columns().indexOf(QStringLiteral("Filmtitel")));
         QVERIFY(title > 0);
-        auto titles = [&] {
-            QStringList out;
-            for (int r = 0; r < view->model()->rowCount(); ++r)
-                out << view->model()->text(r, title);
-            return out;
-        };
+        auto titles = [&] { return ViewRows::columnTexts(*view, title); };
         const QStringList atStart = titles();
         // "Æ" compares as "AE".
         QCOMPARE(atStart, (QStringList{"Ærø", "Apfel", "Ärzte", "Mond", "Öl", "Zebra"}));

@@ -47,4 +47,13 @@ template <class View> void pickRows(View &view, const QStringList &ids)
     }
 }
 
+// The texts of a grid column, from the top row down.
+template <class View> QStringList columnTexts(View &view, int column)
+{
+    QStringList out;
+    for (int r = 0; r < view.model()->rowCount(); ++r)
+        out << view.model()->text(r, column);
+    return out;
+}
+
 } // namespace ViewRows
