@@ -469,7 +469,7 @@ bool CategoryViewBase::saveFailureTaken(const ErrPair &err)
     return DbError::isConnectionLoss(err.lngErrNo);
 }
 
-void CategoryViewBase::tellSaveFailed(const ErrPair &err, bool tell)
+void CategoryViewBase::tellSaveFailed(const ErrPair &err, const QString &headline, bool tell)
 {
     if (saveFailureTaken(err))
         return;
@@ -479,7 +479,9 @@ void CategoryViewBase::tellSaveFailed(const ErrPair &err, bool tell)
     if (!tell)
         return;
     Services::messages().show(
-        GetString(23001, QStringLiteral("Der Eintrag konnte nicht gespeichert werden.")) +
+        (headline.isEmpty()
+             ? GetString(23001, QStringLiteral("Der Eintrag konnte nicht gespeichert werden."))
+             : headline) +
             QStringLiteral("\n\n") +
             (held ? GetString(23045, QStringLiteral("Grund:")) + QLatin1Char(' ') +
                         DbError::reasonForUser(err.strErrDescr) + QStringLiteral("\n\n") +

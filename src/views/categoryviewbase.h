@@ -278,8 +278,9 @@ protected:
     // run takes the failure, the user learns that the entry was not stored;
     // the edits stay in the panel for the next Save. A catalogue another
     // program holds is said in the user's words and keeps the connection; a
-    // lost one is restarted. Without tell only the connection is seen to.
-    void tellSaveFailed(const ErrPair &err, bool tell = true);
+    // lost one is restarted. headline opens the message (empty: the entry
+    // could not be saved); without tell only the connection is seen to.
+    void tellSaveFailed(const ErrPair &err, const QString &headline = QString(), bool tell = true);
     // Another program changed fields of the panel's entry (others.columns)
     // that the user changed too: asks, naming them by their captions,
     // whether the user's values go over them (others.take Mine), the other

@@ -1232,7 +1232,7 @@ bool ctlAudio::saveSingle()
         Krondel::logError(err.lngErrNo, err.strErrDescr);
         // The user learns that his changes are not stored; they stay in the
         // panel.
-        tellSaveFailed(err, !mblnMultiChangeSaving);
+        tellSaveFailed(err, QString(), !mblnMultiChangeSaving);
         return false;
     }
     m_rec = rec;
