@@ -6,6 +6,7 @@
 // not overwritten without the user's word.
 
 #include "audiofixture.h"
+#include "otherprogram.h"
 #include "videofixture.h"
 #include "viewrows.h"
 
@@ -24,7 +25,6 @@ namespace {
 
 enum class Kind { Audio, Video };
 
-const char *const Other = "other program";
 
 // One kind of view over its seeded catalogue, entry 1 in the panel.
 struct Copy
@@ -144,49 +144,6 @@ void typeInto(QLineEdit *box, const QString &text)
     QTest::keyClicks(box, text);
 }
 
-// Another program's connection to the catalogue file of the copy.
-class OtherConnection
-{
-public:
-    explicit OtherConnection(const CommonFixture &fixture)
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(Other));
-        db.setDatabaseName(fixture.dir.filePath(QStringLiteral("de_Tavlin.db")));
-        m_open = db.open();
-    }
-    ~OtherConnection()
-    {
-        {
-            QSqlDatabase db = QSqlDatabase::database(QLatin1String(Other), false);
-            if (m_held)
-                QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(QLatin1String(Other));
-    }
-    bool isOpen() const { return m_open; }
-    bool exec(const QString &sql)
-    {
-        QSqlQuery q(QSqlDatabase::database(QLatin1String(Other), false));
-        return q.exec(sql);
-    }
-    // Takes the write lock and keeps it until release().
-    bool hold() { return m_held = exec(QStringLiteral("BEGIN IMMEDIATE")); }
-    bool release()
-    {
-        m_held = false;
-        return exec(QStringLiteral("ROLLBACK"));
-    }
-
-private:
-    bool m_open = false;
-    bool m_held = false;
-};
-
-const QString HeldReason = QStringLiteral(
-    "Grund: Ein anderes Programm hält den Katalog zum Schreiben fest; Tavlin hat 5 Sekunden "
-    "darauf gewartet, dass er wieder frei wird.");
-
 } // namespace
 
 Q_DECLARE_METATYPE(Kind)
@@ -212,12 +169,10 @@ private Q_SLOTS:
         Copy copy;
         QVERIFY(setUp(copy, kind));
         const QString before = copy.stored(copy.titleColumn());
-        OtherConnection other(*copy.fixture);
+        OtherProgram::Connection other(*copy.fixture);
         QVERIFY(other.isOpen());
         QVERIFY(other.hold());
-        // The engine waits a moment, not the program's many seconds.
-        QVERIFY(QSqlQuery(QSqlDatabase::database(g_conMainDB))
-                    .exec(QStringLiteral("PRAGMA busy_timeout = 100")));
+        QVERIFY(OtherProgram::Connection::shortenTheProgramsWait());
         QSignalSpy restarts(copy.view.get(), &CategoryView::RestartDBConnection);
         typeInto(copy.title(), QStringLiteral("Getippt"));
         copy.messages().shown.clear();
@@ -226,7 +181,7 @@ private Q_SLOTS:
         QCOMPARE(copy.messages().shown.size(), 1);
         const QStringList told = copy.messages().shown.last().text.split(QLatin1Char('\n'));
         QCOMPARE(told.value(0), QStringLiteral("Der Eintrag konnte nicht gespeichert werden."));
-        QVERIFY2(told.contains(HeldReason), qPrintable(told.join(u'|')));
+        QVERIFY2(told.contains(OtherProgram::HeldReason), qPrintable(told.join(u'|')));
         // Nothing of the engine's English, no lost connection.
         for (const QString &line : told) {
             QVERIFY2(!line.contains(QLatin1String("locked")) &&
@@ -253,11 +208,10 @@ private Q_SLOTS:
         QFETCH(Kind, kind);
         Copy copy;
         QVERIFY(setUp(copy, kind));
-        OtherConnection other(*copy.fixture);
+        OtherProgram::Connection other(*copy.fixture);
         QVERIFY(other.isOpen());
         QVERIFY(other.hold());
-        QVERIFY(QSqlQuery(QSqlDatabase::database(g_conMainDB))
-                    .exec(QStringLiteral("PRAGMA busy_timeout = 100")));
+        QVERIFY(OtherProgram::Connection::shortenTheProgramsWait());
         copy.messages().shown.clear();
         copy.messages().queueAnswer(Answer::Yes); // the question before a delete
         copy.deleteSelected();
@@ -267,7 +221,7 @@ private Q_SLOTS:
             told << shown.text.split(QLatin1Char('\n'));
         QVERIFY2(told.contains(QStringLiteral("Diese Einträge wurden nicht gelöscht:")),
                  qPrintable(told.join(u'|')));
-        QVERIFY2(told.contains(HeldReason), qPrintable(told.join(u'|')));
+        QVERIFY2(told.contains(OtherProgram::HeldReason), qPrintable(told.join(u'|')));
 
         QVERIFY(other.release());
         copy.selectRowOf(QStringLiteral("1"));
@@ -284,7 +238,7 @@ private Q_SLOTS:
         QFETCH(Kind, kind);
         Copy copy;
         QVERIFY(setUp(copy, kind));
-        OtherConnection other(*copy.fixture);
+        OtherProgram::Connection other(*copy.fixture);
         QVERIFY(other.isOpen());
         const QString genreText =
             kind == Kind::Audio ? QStringLiteral("AudioGenre") : QStringLiteral("VideoGenre");
@@ -339,7 +293,7 @@ private Q_SLOTS:
         QFETCH(bool, pending);
         Copy copy;
         QVERIFY(setUp(copy, kind));
-        OtherConnection other(*copy.fixture);
+        OtherProgram::Connection other(*copy.fixture);
         QVERIFY(other.isOpen());
         QVERIFY(other.exec(QStringLiteral("UPDATE %1 SET %2 = 'Von A' WHERE ID = 1")
                                .arg(copy.table(), copy.titleColumn())));
