@@ -6,6 +6,7 @@
 // not overwritten without the user's word.
 
 #include "audiofixture.h"
+#include "englishtexts.h"
 #include "otherprogram.h"
 #include "videofixture.h"
 #include "viewrows.h"
@@ -162,12 +163,27 @@ private:
     }
 
 private Q_SLOTS:
-    void saveOnAHeldCatalogueKeepsTheTyping_data() { kinds(); }
+    void cleanup() { Services::setTextProvider({}); }
+
+    void saveOnAHeldCatalogueKeepsTheTyping_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<bool>("english");
+        QTest::newRow("audio") << Kind::Audio << false;
+        QTest::newRow("video") << Kind::Video << false;
+        QTest::newRow("audio in English") << Kind::Audio << true;
+        QTest::newRow("video in English") << Kind::Video << true;
+    }
     void saveOnAHeldCatalogueKeepsTheTyping()
     {
         QFETCH(Kind, kind);
+        QFETCH(bool, english);
         Copy copy;
         QVERIFY(setUp(copy, kind));
+        if (english)
+            QVERIFY(EnglishTexts::use(
+                {QFINDTESTDATA("../../resources/language/views.strings.tsv"),
+                 QFINDTESTDATA("../../resources/language/db.strings.tsv")}));
         const QString before = copy.stored(copy.titleColumn());
         OtherProgram::Connection other(*copy.fixture);
         QVERIFY(other.isOpen());
@@ -179,15 +195,19 @@ private Q_SLOTS:
         copy.save();
 
         QCOMPARE(copy.messages().shown.size(), 1);
+        // In the user's words, nothing of the engine's, and no lost
+        // connection.
         const QStringList told = copy.messages().shown.last().text.split(QLatin1Char('\n'));
-        QCOMPARE(told.value(0), QStringLiteral("Der Eintrag konnte nicht gespeichert werden."));
-        QVERIFY2(told.contains(OtherProgram::HeldReason), qPrintable(told.join(u'|')));
-        // Nothing of the engine's English, no lost connection.
-        for (const QString &line : told) {
-            QVERIFY2(!line.contains(QLatin1String("locked")) &&
-                         !line.contains(QLatin1String("not allowed")),
-                     qPrintable(line));
-        }
+        QCOMPARE(told,
+                 english
+                     ? QStringList({"The entry could not be saved.", "",
+                                    "Reason: Another program holds the catalogue for writing; "
+                                    "Tavlin waited 5 seconds for it to become free.",
+                                    "", "What you entered stays here; save it again later."})
+                     : QStringList({"Der Eintrag konnte nicht gespeichert werden.", "",
+                                    OtherProgram::HeldReason, "",
+                                    "Ihre Eingaben bleiben hier stehen; speichern Sie sie "
+                                    "später noch einmal."}));
         QCOMPARE(restarts.count(), 0);
         QCOMPARE(copy.title()->text(), QStringLiteral("Getippt"));
         QVERIFY(copy.dataChanged());
