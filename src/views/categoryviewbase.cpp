@@ -542,6 +542,22 @@ QGridLayout *gridHolding(QLayout *layout, const QWidget *widget)
 
 } // namespace
 
+bool CategoryViewBase::saveOverOtherChanges(StoreSupport::OtherChanges &others, ErrPair &err,
+                                            const std::function<bool(ErrPair &err)> &save)
+{
+    for (;;) {
+        err.clear();
+        if (save(err))
+            return true;
+        if (err.lngErrNo != StoreSupport::ChangedByAnother)
+            return false;
+        if (!askOverOtherChanges(others)) {
+            err.clear();
+            return false;
+        }
+    }
+}
+
 QString CategoryViewBase::fieldCaption(const QWidget *field)
 {
     const QWidget *parent = field ? field->parentWidget() : nullptr;

@@ -287,6 +287,12 @@ protected:
     // program's stay (Theirs), or nothing is saved yet (false, the panel
     // keeps the edits).
     bool askOverOtherChanges(StoreSupport::OtherChanges &others);
+    // Runs save, a save of the panel's entry that weighs others, again
+    // after each answer of askOverOtherChanges: true when it stored the
+    // entry; false with err set when it failed, with err clear when the
+    // user chose to save nothing yet.
+    bool saveOverOtherChanges(StoreSupport::OtherChanges &others, ErrPair &err,
+                              const std::function<bool(ErrPair &err)> &save);
     // The panel's widget that shows a column of the entry, null for none.
     virtual QWidget *fieldWidget(const QString &column) const
     {

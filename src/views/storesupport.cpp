@@ -287,13 +287,20 @@ bool entryGone(ErrPair &err, const QString &module, const char *procedure)
     return false;
 }
 
-bool weighOtherChanges(const QStringList &names, const QVariantList &then,
-                       const QVariantList &now, const QVariantList &current,
+bool weighOtherChanges(const QString &table, const QString &strID, const SaveValues &values,
                        QList<qsizetype> &changed, OtherChanges &others, ErrPair &err,
                        const QString &module, const std::function<bool(qsizetype)> &compared)
 {
     others.columns.clear();
     others.any = false;
+    CachedStatement stored =
+        StatementCache::prepare(mainDb(), QStringLiteral("SELECT * FROM %1 WHERE ID = ?").arg(table));
+    if (!readEntry(*stored, strID, module, err))
+        return false;
+    const QVariantList current = values.valuesOf(stored->record());
+    const QStringList &names = values.names;
+    const QVariantList &then = values.then;
+    const QVariantList &now = values.now;
     if (current.size() != then.size() || now.size() != then.size())
         return true;
     for (qsizetype c = 0; c < then.size(); ++c)

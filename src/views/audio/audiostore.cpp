@@ -418,21 +418,18 @@ bool write(AudioRecord &rec, const PendingLookups &lookups, QList<AudioLookup> &
             continue;
         changed << c;
     }
-    if (others && !then.isEmpty()) {
-        // The row as stored now, read under the save's write lock.
-        CachedStatement stored = StatementCache::prepare(
-            mainDb(), QStringLiteral("SELECT * FROM tblAudioMain WHERE ID = ?"));
-        if (!StoreSupport::readEntry(*stored, rec.ID, QStringLiteral("AudioStore"), err))
-            return false;
-        AudioRecord current;
-        readFields(stored->record(), current);
-        if (!StoreSupport::weighOtherChanges(names, then, now, columnValues(current), changed,
-                                             *others, err, QStringLiteral("AudioStore"),
-                                             [picture, &rec](qsizetype c) {
-                                                 return c != picture || rec.VorschaucoverWithSave;
-                                             }))
-            return false;
-    }
+    if (others && !then.isEmpty() &&
+        !StoreSupport::weighOtherChanges(
+            QStringLiteral("tblAudioMain"), rec.ID,
+            {names, then, now,
+             [](const QSqlRecord &stored) {
+                 AudioRecord current;
+                 readFields(stored, current);
+                 return columnValues(current);
+             }},
+            changed, *others, err, QStringLiteral("AudioStore"),
+            [picture, &rec](qsizetype c) { return c != picture || rec.VorschaucoverWithSave; }))
+        return false;
     for (const qsizetype c : std::as_const(changed))
         sets << QLatin1Char('[') + names.at(c) + QStringLiteral("] = ?");
     if (sets.isEmpty())

@@ -1211,22 +1211,19 @@ bool ctlAudio::saveSingle()
     }
     QList<AudioLookup> inserted;
     ErrPair err;
-    bool saved = false;
     // What another program wrote since the panel read the entry is weighed
     // for the user's own save; a run's entries were read in its writes.
     StoreSupport::OtherChanges others;
     StoreSupport::OtherChanges *weigh =
         mblnMultiChangeSaving || mblnAddingFileEntry ? nullptr : &others;
     const AudioRecord typed = rec;
-    for (;;) {
-        rec = typed;
-        saved = writeEntry(rec, lookups, inserted, err, weigh);
-        if (saved || err.lngErrNo != StoreSupport::ChangedByAnother)
-            break;
-        if (!askOverOtherChanges(others))
+    if (!saveOverOtherChanges(others, err, [&](ErrPair &e) {
+            rec = typed;
+            inserted.clear();
+            return writeEntry(rec, lookups, inserted, e, weigh);
+        })) {
+        if (!err.isSet())
             return false;
-    }
-    if (!saved) {
         err.strErrDescr = Krondel::errorText(err.strErrDescr, Module, QStringLiteral("Sub"),
                                              QStringLiteral("SaveCurrentData"));
         Krondel::logError(err.lngErrNo, err.strErrDescr);

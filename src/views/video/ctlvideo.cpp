@@ -1454,16 +1454,12 @@ bool ctlVideo::saveCurrentEntry(const QString &selectID)
     }
     // What another program wrote since the panel read the entry is weighed.
     StoreSupport::OtherChanges others;
-    bool saved = false;
-    for (;;) {
-        saved = VideoStore::save(rec, lookups, m_loadedLinks, inserted, err, lending, nullptr,
-                                 &others);
-        if (saved || err.lngErrNo != StoreSupport::ChangedByAnother)
-            break;
-        if (!askOverOtherChanges(others))
+    if (!saveOverOtherChanges(others, err, [&](ErrPair &e) {
+            return VideoStore::save(rec, lookups, m_loadedLinks, inserted, e, lending, nullptr,
+                                    &others);
+        })) {
+        if (!err.isSet())
             return false;
-    }
-    if (!saved) {
         err.strErrDescr = Krondel::errorText(err.strErrDescr, Module, QStringLiteral("Sub"),
                                              QStringLiteral("SaveCurrentData"));
         Krondel::logError(err.lngErrNo, err.strErrDescr);

@@ -272,20 +272,18 @@ bool write(VideoRecord &rec, const VideoStore::PendingLookups &lookups,
             continue;
         changed << c;
     }
-    if (others) {
-        // The row as stored now, read under the save's write lock.
-        CachedStatement stored = StatementCache::prepare(
-            mainDb(), QStringLiteral("SELECT * FROM tblVideoMain WHERE ID = ?"));
-        if (!StoreSupport::readEntry(*stored, rec.ID, QStringLiteral("VideoStore"), err))
-            return false;
-        VideoRecord current;
-        readFields(stored->record(), current);
-        // A column markFound took out of the row holds what a file gave.
-        if (!StoreSupport::weighOtherChanges(names, then, now, columnValues(current), changed,
-                                             *others, err, QStringLiteral("VideoStore"),
-                                             [&at](qsizetype c) { return at.at(c) >= 0; }))
-            return false;
-    }
+    // A column markFound took out of the row holds what a file gave.
+    if (others && !StoreSupport::weighOtherChanges(
+                      QStringLiteral("tblVideoMain"), rec.ID,
+                      {names, then, now,
+                       [](const QSqlRecord &stored) {
+                           VideoRecord current;
+                           readFields(stored, current);
+                           return columnValues(current);
+                       }},
+                      changed, *others, err, QStringLiteral("VideoStore"),
+                      [&at](qsizetype c) { return at.at(c) >= 0; }))
+        return false;
     for (const qsizetype c : std::as_const(changed))
         sets << QLatin1Char('[') + names.at(c) + QStringLiteral("] = ?");
     if (!sets.isEmpty()) {
