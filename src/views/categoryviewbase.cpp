@@ -509,8 +509,7 @@ bool CategoryViewBase::askOverOtherChanges(StoreSupport::OtherChanges &others)
                                         "übrigen Änderungen werden gespeichert.")),
         GetString(23095, QStringLiteral("Abbrechen: Nichts wird gespeichert; Ihre Eingaben "
                                         "bleiben hier stehen."))};
-    switch (Services::messages().show(MessageService::join(message),
-                                      MessageService::Icon::Question,
+    switch (Services::messages().show(MessageService::join(message), MessageService::Icon::Question,
                                       MessageService::Buttons::YesNoCancel)) {
     case MessageService::Answer::Yes:
         others.take = StoreSupport::OtherChanges::Take::Mine;

@@ -293,8 +293,8 @@ bool weighOtherChanges(const QString &table, const QString &strID, const SaveVal
 {
     others.columns.clear();
     others.any = false;
-    CachedStatement stored =
-        StatementCache::prepare(mainDb(), QStringLiteral("SELECT * FROM %1 WHERE ID = ?").arg(table));
+    CachedStatement stored = StatementCache::prepare(
+        mainDb(), QStringLiteral("SELECT * FROM %1 WHERE ID = ?").arg(table));
     if (!readEntry(*stored, strID, module, err))
         return false;
     const QVariantList current = values.valuesOf(stored->record());

@@ -2,11 +2,10 @@
 // page, and My-DVD entries through load, edit, save and reload.
 
 #include "common/commonfixture.h"
+#include "db/dberror.h"
 #include "otherprogram.h"
 #include "support/englishtables.h"
-#include "db/dberror.h"
 
-#include <QSignalSpy>
 #include "db/dbfiles.h"
 #include "db/schema/schema.h"
 #include "media/playerlayer.h"
@@ -15,6 +14,7 @@
 #include "views/dvdarchive/ctldvdarchiv.h"
 #include "views/dvdarchive/dvdarchivepage.h"
 #include "views/dvdarchive/dvdarchivestore.h"
+#include <QSignalSpy>
 
 #include <QCheckBox>
 #include <QComboBox>

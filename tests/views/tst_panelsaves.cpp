@@ -26,7 +26,6 @@ namespace {
 
 enum class Kind { Audio, Video };
 
-
 // One kind of view over its seeded catalogue, entry 1 in the panel.
 struct Copy
 {
@@ -73,8 +72,7 @@ struct Copy
                                genreTable(), genreColumn()));
     }
     // Calls f with the view as what it is.
-    template <typename F>
-    auto on(F f) const
+    template <typename F> auto on(F f) const
     {
         if (auto *audio = qobject_cast<ctlAudio *>(view.get()))
             return f(*audio);
@@ -181,9 +179,8 @@ private Q_SLOTS:
         Copy copy;
         QVERIFY(setUp(copy, kind));
         if (english)
-            QVERIFY(EnglishTexts::use(
-                {QFINDTESTDATA("../../resources/language/views.strings.tsv"),
-                 QFINDTESTDATA("../../resources/language/db.strings.tsv")}));
+            QVERIFY(EnglishTexts::use({QFINDTESTDATA("../../resources/language/views.strings.tsv"),
+                                       QFINDTESTDATA("../../resources/language/db.strings.tsv")}));
         const QString before = copy.stored(copy.titleColumn());
         OtherProgram::Connection other(*copy.fixture);
         QVERIFY(other.isOpen());
@@ -199,15 +196,14 @@ private Q_SLOTS:
         // connection.
         const QStringList told = copy.messages().shown.last().text.split(QLatin1Char('\n'));
         QCOMPARE(told,
-                 english
-                     ? QStringList({"The entry could not be saved.", "",
-                                    "Reason: Another program holds the catalogue for writing; "
-                                    "Tavlin waited 5 seconds for it to become free.",
-                                    "", "What you entered stays here; save it again later."})
-                     : QStringList({"Der Eintrag konnte nicht gespeichert werden.", "",
-                                    OtherProgram::HeldReason, "",
-                                    "Ihre Eingaben bleiben hier stehen; speichern Sie sie "
-                                    "später noch einmal."}));
+                 english ? QStringList({"The entry could not be saved.", "",
+                                        "Reason: Another program holds the catalogue for writing; "
+                                        "Tavlin waited 5 seconds for it to become free.",
+                                        "", "What you entered stays here; save it again later."})
+                         : QStringList({"Der Eintrag konnte nicht gespeichert werden.", "",
+                                        OtherProgram::HeldReason, "",
+                                        "Ihre Eingaben bleiben hier stehen; speichern Sie sie "
+                                        "später noch einmal."}));
         QCOMPARE(restarts.count(), 0);
         QCOMPARE(copy.title()->text(), QStringLiteral("Getippt"));
         QVERIFY(copy.dataChanged());
@@ -291,9 +287,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<Kind>("kind");
         QTest::addColumn<Answer>("answer");
-        QTest::addColumn<QString>("title");   // stored and shown after the save
-        QTest::addColumn<QString>("ean");     // stored
-        QTest::addColumn<bool>("pending");    // the panel keeps unsaved edits
+        QTest::addColumn<QString>("title"); // stored and shown after the save
+        QTest::addColumn<QString>("ean");   // stored
+        QTest::addColumn<bool>("pending");  // the panel keeps unsaved edits
         for (Kind kind : {Kind::Audio, Kind::Video}) {
             const char *name = kind == Kind::Audio ? "audio" : "video";
             QTest::addRow("%s, mine", name) << kind << Answer::Yes << "Von B"

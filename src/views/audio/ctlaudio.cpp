@@ -1284,19 +1284,30 @@ QWidget *ctlAudio::fieldWidget(const QString &column) const
 {
     static const QHash<QString, QString> widgets = [] {
         QHash<QString, QString> out;
-        const char *const pairs[][2] = {
-            {"Dateiname", "txtDateiName"},  {"Dateipfad", "txtDateiPfad"},
-            {"Dateigrösse", "txtDateigrösse"}, {"Liedtitel", "txtTitel"},
-            {"Liedlänge", "txtLänge"},      {"SongNr", "txtSongNr"},
-            {"Kanäle", "txtKanäle"},        {"Bewertung", "prgBewertungSong"},
-            {"Tonqualität", "prgBewertungTon"}, {"Bemerkung", "txtBemerkung"},
-            {"Schreibgeschützt", "chkSchreibschutz"}, {"MediumName", "txtMediumName"},
-            {"EAN", "txtEAN"},              {"nCodec", "cboCodec"},
-            {"nFrequenz", "cboFrequenz"},   {"nMedium", "imgMedium"},
-            {"nQuelle", "imgQuelle"},       {"nBitDatenrate", "cboBitrate"},
-            {"nAlbum", "cboAlbum"},         {"nInterpret", "cboInterpret"},
-            {"nGenre", "cboGenre"},         {"nJahr", "cboJahr"},
-            {"nCDNr", "cboCDNr"},           {"nStandort", "cboStandort"}};
+        const char *const pairs[][2] = {{"Dateiname", "txtDateiName"},
+                                        {"Dateipfad", "txtDateiPfad"},
+                                        {"Dateigrösse", "txtDateigrösse"},
+                                        {"Liedtitel", "txtTitel"},
+                                        {"Liedlänge", "txtLänge"},
+                                        {"SongNr", "txtSongNr"},
+                                        {"Kanäle", "txtKanäle"},
+                                        {"Bewertung", "prgBewertungSong"},
+                                        {"Tonqualität", "prgBewertungTon"},
+                                        {"Bemerkung", "txtBemerkung"},
+                                        {"Schreibgeschützt", "chkSchreibschutz"},
+                                        {"MediumName", "txtMediumName"},
+                                        {"EAN", "txtEAN"},
+                                        {"nCodec", "cboCodec"},
+                                        {"nFrequenz", "cboFrequenz"},
+                                        {"nMedium", "imgMedium"},
+                                        {"nQuelle", "imgQuelle"},
+                                        {"nBitDatenrate", "cboBitrate"},
+                                        {"nAlbum", "cboAlbum"},
+                                        {"nInterpret", "cboInterpret"},
+                                        {"nGenre", "cboGenre"},
+                                        {"nJahr", "cboJahr"},
+                                        {"nCDNr", "cboCDNr"},
+                                        {"nStandort", "cboStandort"}};
         for (const auto &pair : pairs)
             out.insert(QString::fromUtf8(pair[0]), QString::fromUtf8(pair[1]));
         return out;

@@ -1319,7 +1319,7 @@ bool ctlDVDArchiv::SaveCurrentData(bool blnOnlyUserData, const QString &selectID
         Krondel::logError(err.lngErrNo, err.strErrDescr);
         // The change stays pending; the user learns why it was not stored.
         tellSaveFailed(err, GetString(54057, QStringLiteral("Die Änderungen konnten nicht "
-                                                             "gespeichert werden:")));
+                                                            "gespeichert werden:")));
         return false;
     }
     // A lending made in the panel may have brought a new borrower, whom the

@@ -1514,20 +1514,31 @@ QWidget *ctlVideo::fieldWidget(const QString &column) const
     }
     static const QHash<QString, QString> widgets = [] {
         QHash<QString, QString> out;
-        const char *const pairs[][2] = {
-            {"Dateiname", "txtDateiName"},     {"Dateipfad", "txtDateiPfad"},
-            {"Dateigrösse", "txtDateigrösse"}, {"Filmtitel", "txtTitel"},
-            {"Originaltitel", "txtOriginaltitel"}, {"Filmlänge", "txtLänge"},
-            {"Datenrate", "txtBitrate"},       {"Filminhalt", "txtInhalt"},
-            {"Extras", "txtExtras"},           {"Bewertung", "prgBewertungFilm"},
-            {"Bemerkung", "txtBemerkung"},     {"Bildqualität", "prgBewertungBild"},
-            {"Tonqualität", "prgBewertungTon"}, {"CDAnzahl", "txtAnzahlCDs"},
-            {"MediumName", "txtMediumName"},   {"Kanäle", "txtKanäle"},
-            {"FilmNr", "txtFilmNr"},           {"BewertungExtras", "prgBewertungExtras"},
-            {"Indiziert", "chkIndiziert"},     {"Schreibgeschützt", "chkSchreibschutz"},
-            {"EAN", "txtEAN"},                 {"DVDVÖ", "txtDVDVö"},
-            {"Trailer", "txtTrailer"},         {"nMedium", "imgMedium"},
-            {"nQuelle", "imgQuelle"}};
+        const char *const pairs[][2] = {{"Dateiname", "txtDateiName"},
+                                        {"Dateipfad", "txtDateiPfad"},
+                                        {"Dateigrösse", "txtDateigrösse"},
+                                        {"Filmtitel", "txtTitel"},
+                                        {"Originaltitel", "txtOriginaltitel"},
+                                        {"Filmlänge", "txtLänge"},
+                                        {"Datenrate", "txtBitrate"},
+                                        {"Filminhalt", "txtInhalt"},
+                                        {"Extras", "txtExtras"},
+                                        {"Bewertung", "prgBewertungFilm"},
+                                        {"Bemerkung", "txtBemerkung"},
+                                        {"Bildqualität", "prgBewertungBild"},
+                                        {"Tonqualität", "prgBewertungTon"},
+                                        {"CDAnzahl", "txtAnzahlCDs"},
+                                        {"MediumName", "txtMediumName"},
+                                        {"Kanäle", "txtKanäle"},
+                                        {"FilmNr", "txtFilmNr"},
+                                        {"BewertungExtras", "prgBewertungExtras"},
+                                        {"Indiziert", "chkIndiziert"},
+                                        {"Schreibgeschützt", "chkSchreibschutz"},
+                                        {"EAN", "txtEAN"},
+                                        {"DVDVÖ", "txtDVDVö"},
+                                        {"Trailer", "txtTrailer"},
+                                        {"nMedium", "imgMedium"},
+                                        {"nQuelle", "imgQuelle"}};
         for (const auto &pair : pairs)
             out.insert(QString::fromUtf8(pair[0]), QString::fromUtf8(pair[1]));
         return out;

@@ -273,16 +273,16 @@ bool write(VideoRecord &rec, const VideoStore::PendingLookups &lookups,
         changed << c;
     }
     // A column markFound took out of the row holds what a file gave.
-    if (others && !StoreSupport::weighOtherChanges(
-                      QStringLiteral("tblVideoMain"), rec.ID,
-                      {names, then, now,
-                       [](const QSqlRecord &stored) {
-                           VideoRecord current;
-                           readFields(stored, current);
-                           return columnValues(current);
-                       }},
-                      changed, *others, err, QStringLiteral("VideoStore"),
-                      [&at](qsizetype c) { return at.at(c) >= 0; }))
+    if (others &&
+        !StoreSupport::weighOtherChanges(QStringLiteral("tblVideoMain"), rec.ID,
+                                         {names, then, now,
+                                          [](const QSqlRecord &stored) {
+                                              VideoRecord current;
+                                              readFields(stored, current);
+                                              return columnValues(current);
+                                          }},
+                                         changed, *others, err, QStringLiteral("VideoStore"),
+                                         [&at](qsizetype c) { return at.at(c) >= 0; }))
         return false;
     for (const qsizetype c : std::as_const(changed))
         sets << QLatin1Char('[') + names.at(c) + QStringLiteral("] = ?");
