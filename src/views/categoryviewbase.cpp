@@ -561,20 +561,17 @@ QString CategoryViewBase::fieldCaption(const QWidget *field)
 {
     const QWidget *parent = field ? field->parentWidget() : nullptr;
     if (QGridLayout *grid = parent ? gridHolding(parent->layout(), field) : nullptr) {
-        const int index = grid->indexOf(field);
         int row = 0, column = 0, rows = 0, columns = 0;
-        {
-            grid->getItemPosition(index, &row, &column, &rows, &columns);
-            for (int c = column - 1; c >= 0; --c) {
-                QLayoutItem *item = grid->itemAtPosition(row, c);
-                if (auto *label = item ? qobject_cast<QLabel *>(item->widget()) : nullptr) {
-                    QString text = label->text().trimmed();
-                    text.remove(QLatin1Char('&'));
-                    if (text.endsWith(QLatin1Char(':')))
-                        text.chop(1);
-                    if (!text.isEmpty())
-                        return text;
-                }
+        grid->getItemPosition(grid->indexOf(field), &row, &column, &rows, &columns);
+        for (int c = column - 1; c >= 0; --c) {
+            QLayoutItem *item = grid->itemAtPosition(row, c);
+            if (auto *label = item ? qobject_cast<QLabel *>(item->widget()) : nullptr) {
+                QString text = label->text().trimmed();
+                text.remove(QLatin1Char('&'));
+                if (text.endsWith(QLatin1Char(':')))
+                    text.chop(1);
+                if (!text.isEmpty())
+                    return text;
             }
         }
     }

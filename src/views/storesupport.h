@@ -125,14 +125,8 @@ struct OtherChanges
     bool any = false;
 };
 
-// Weighs a save of the entry strID against its row in table as it is
-// stored now, read here (inside the save's write transaction). then and now
-// are the save's values of names as read and as the panel has them;
-// valuesOf gives the same of a row, each in the form the save binds;
-// changed the positions the save writes, compared only where
-// compared(position) holds. Fills others and, for Theirs, takes the fields
-// both changed out of changed. False (err filled) when the row cannot be
-// read, or others.take is Refuse and there are such fields.
+// A save's values of the columns names, in the form the save binds: as
+// the entry was read, as the panel has them, and those of a row.
 struct SaveValues
 {
     const QStringList &names;
@@ -140,6 +134,12 @@ struct SaveValues
     const QVariantList &now;
     std::function<QVariantList(const QSqlRecord &row)> valuesOf;
 };
+// Weighs a save of the entry strID against its row in table as it is
+// stored now, read here (inside the save's write transaction). changed are
+// the positions the save writes, compared only where compared(position)
+// holds. Fills others and, for Theirs, takes the fields both changed out of
+// changed. False (err filled) when the row cannot be read, or others.take is
+// Refuse and there are such fields.
 bool weighOtherChanges(const QString &table, const QString &strID, const SaveValues &values,
                        QList<qsizetype> &changed, OtherChanges &others, ErrPair &err,
                        const QString &module, const std::function<bool(qsizetype)> &compared = {});

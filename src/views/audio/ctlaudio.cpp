@@ -949,8 +949,9 @@ bool ctlAudio::LoadCurrentData(const QString &strID, ErrPair &err)
         if (m.id->isEmpty())
             continue;
         // A value another program added since the list was read: the list
-        // takes it, so that the panel shows it and a save keeps it.
-        if (m.list->indexOfId(*m.id) < 0) {
+        // takes it, so that the panel shows it and a save keeps it (while
+        // many entries are added, the lists are read once at the end).
+        if (!mblnDoNotRestoreSort && m.list->indexOfId(*m.id) < 0) {
             for (int k = 0; k < 8; ++k) {
                 if (&listOf(AudioLookup(k)) == m.list)
                     reloadLookup(AudioLookup(k));

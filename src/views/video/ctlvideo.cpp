@@ -1216,8 +1216,10 @@ bool ctlVideo::LoadCurrentData(const QString &strID, ErrPair &err)
         LookupList &list = ma2_strLookup[k];
         qsizetype i = rec.lookup[k].isEmpty() ? -1 : list.indexOfId(rec.lookup[k]);
         // A value another program added since the list was read: the list
-        // takes it, so that the panel shows it and a save keeps it.
-        if (i < 0 && !rec.lookup[k].isEmpty() && comboOf(VideoLookup(k))) {
+        // takes it, so that the panel shows it and a save keeps it (while
+        // many entries are added, the lists are read once at the end).
+        if (i < 0 && !mblnDoNotRestoreSort && !rec.lookup[k].isEmpty() &&
+            comboOf(VideoLookup(k))) {
             reloadLookup(VideoLookup(k));
             i = list.indexOfId(rec.lookup[k]);
         }
