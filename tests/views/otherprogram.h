@@ -52,6 +52,7 @@ public:
     {
         {
             QSqlDatabase db = QSqlDatabase::database(QLatin1String(Name), false);
+            m_reading = QSqlQuery();
             if (m_held)
                 QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
             db.close();
@@ -73,13 +74,24 @@ public:
     }
     // Takes the write lock and keeps it until release().
     bool hold() { return m_held = exec(QStringLiteral("BEGIN IMMEDIATE")); }
+    // Reads the table in a transaction kept open until release(): the
+    // program can write, but its commit waits for the reader.
+    bool holdReading(const QString &table)
+    {
+        if (!(m_held = exec(QStringLiteral("BEGIN"))))
+            return false;
+        m_reading = QSqlQuery(QSqlDatabase::database(QLatin1String(Name), false));
+        return m_reading.exec(QStringLiteral("SELECT ID FROM ") + table) && m_reading.next();
+    }
     bool release()
     {
+        m_reading = QSqlQuery();
         m_held = false;
         return exec(QStringLiteral("ROLLBACK"));
     }
 
 private:
+    QSqlQuery m_reading;
     bool m_open = false;
     bool m_held = false;
 };

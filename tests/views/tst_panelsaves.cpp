@@ -163,18 +163,24 @@ private:
 private Q_SLOTS:
     void cleanup() { Services::setTextProvider({}); }
 
+    // A writer holds the catalogue (the save cannot begin), or a reader
+    // (the save's commit cannot end).
     void saveOnAHeldCatalogueKeepsTheTyping_data()
     {
         QTest::addColumn<Kind>("kind");
+        QTest::addColumn<bool>("reader");
         QTest::addColumn<bool>("english");
-        QTest::newRow("audio") << Kind::Audio << false;
-        QTest::newRow("video") << Kind::Video << false;
-        QTest::newRow("audio in English") << Kind::Audio << true;
-        QTest::newRow("video in English") << Kind::Video << true;
+        QTest::newRow("audio, a writer holds") << Kind::Audio << false << false;
+        QTest::newRow("video, a writer holds") << Kind::Video << false << false;
+        QTest::newRow("audio, a reader holds") << Kind::Audio << true << false;
+        QTest::newRow("video, a reader holds") << Kind::Video << true << false;
+        QTest::newRow("audio in English") << Kind::Audio << false << true;
+        QTest::newRow("video in English") << Kind::Video << false << true;
     }
     void saveOnAHeldCatalogueKeepsTheTyping()
     {
         QFETCH(Kind, kind);
+        QFETCH(bool, reader);
         QFETCH(bool, english);
         Copy copy;
         QVERIFY(setUp(copy, kind));
@@ -184,7 +190,7 @@ private Q_SLOTS:
         const QString before = copy.stored(copy.titleColumn());
         OtherProgram::Connection other(*copy.fixture);
         QVERIFY(other.isOpen());
-        QVERIFY(other.hold());
+        QVERIFY(reader ? other.holdReading(copy.table()) : other.hold());
         QVERIFY(OtherProgram::Connection::shortenTheProgramsWait());
         QSignalSpy restarts(copy.view.get(), &CategoryView::RestartDBConnection);
         typeInto(copy.title(), QStringLiteral("Getippt"));
