@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QSqlRecord>
 
 #include <memory>
 
@@ -285,6 +286,59 @@ private Q_SLOTS:
         QCOMPARE(copy.stored(QStringLiteral("EAN")), QStringLiteral("4006381333948"));
         QCOMPARE(copy.storedGenre(), copy.otherGenre());
         QCOMPARE(copy.stored(QStringLiteral("Bemerkung")), QStringLiteral("NULL"));
+    }
+
+    // Entries whose columns are mostly NULL, or hold values the panel shows
+    // in another form: copy A changes the remark, copy B types an EAN. Every
+    // other column stays as it was stored, NULL as NULL.
+    void saveBesideAnotherProgramLeavesEveryOtherColumn_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("odd"); // values in forms of their own
+        QTest::newRow("audio, empty song number") << Kind::Audio << "2"
+                                                  << "Bewertung = 33.5, Dateigrösse = NULL";
+        QTest::newRow("video, nothing but a title") << Kind::Video << "4"
+                                                    << "DVDVÖ = '2004-05-06 10:11:12', "
+                                                       "Bewertung = 42.5";
+    }
+    void saveBesideAnotherProgramLeavesEveryOtherColumn()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(QString, id);
+        QFETCH(QString, odd);
+        Copy copy;
+        QVERIFY(setUp(copy, kind));
+        QVERIFY(CommonFixture::exec(g_conMainDB, {QStringLiteral("UPDATE %1 SET %2 WHERE ID = %3")
+                                                      .arg(copy.table(), odd, id)}));
+        copy.selectRowOf(id);
+        const auto row = [&] {
+            QSqlQuery q(QSqlDatabase::database(g_conMainDB));
+            q.exec(QStringLiteral("SELECT * FROM %1 WHERE ID = %2").arg(copy.table(), id));
+            QMap<QString, QVariant> out;
+            if (q.next()) {
+                for (int c = 0; c < q.record().count(); ++c)
+                    out.insert(q.record().fieldName(c), q.value(c));
+            }
+            return out;
+        };
+        QMap<QString, QVariant> expected = row();
+        QVERIFY(!expected.isEmpty());
+        OtherProgram::Connection other(*copy.fixture);
+        QVERIFY(other.exec(QStringLiteral("UPDATE %1 SET Bemerkung = 'von A' WHERE ID = %2")
+                               .arg(copy.table(), id)));
+        typeInto(copy.ean(), QStringLiteral("4006381333931"));
+        copy.messages().shown.clear();
+        copy.save();
+        QCOMPARE(copy.messages().shown.size(), 0);
+        expected[QStringLiteral("Bemerkung")] = QStringLiteral("von A");
+        expected[QStringLiteral("EAN")] = QStringLiteral("4006381333931");
+        const QMap<QString, QVariant> stored = row();
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+            const QVariant now = stored.value(it.key());
+            QVERIFY2(now.isNull() == it.value().isNull() && now.toString() == it.value().toString(),
+                     qPrintable(it.key() + QLatin1String(": ") + now.toString()));
+        }
     }
 
     // Both copies change the title; B also types an EAN. The user is asked,

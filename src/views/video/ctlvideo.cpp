@@ -1218,8 +1218,7 @@ bool ctlVideo::LoadCurrentData(const QString &strID, ErrPair &err)
         // A value another program added since the list was read: the list
         // takes it, so that the panel shows it and a save keeps it (while
         // many entries are added, the lists are read once at the end).
-        if (i < 0 && !mblnDoNotRestoreSort && !rec.lookup[k].isEmpty() &&
-            comboOf(VideoLookup(k))) {
+        if (i < 0 && !mblnDoNotRestoreSort && !rec.lookup[k].isEmpty() && comboOf(VideoLookup(k))) {
             reloadLookup(VideoLookup(k));
             i = list.indexOfId(rec.lookup[k]);
         }
