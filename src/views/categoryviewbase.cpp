@@ -13,6 +13,7 @@
 #include "views/viewhelpers.h"
 
 #include <QBitArray>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -466,6 +467,115 @@ bool CategoryViewBase::saveFailureTaken(const ErrPair &err)
         return false;
     *m_saveFailure = err;
     return DbError::isConnectionLoss(err.lngErrNo);
+}
+
+void CategoryViewBase::tellSaveFailed(const ErrPair &err, const QString &headline, bool tell)
+{
+    if (saveFailureTaken(err))
+        return;
+    const bool held = DbError::isHeldByAnother(err.strErrDescr);
+    if (!held && DbError::isConnectionLoss(err.lngErrNo))
+        emit RestartDBConnection();
+    if (!tell)
+        return;
+    Services::messages().show(
+        (headline.isEmpty()
+             ? GetString(23001, QStringLiteral("Der Eintrag konnte nicht gespeichert werden."))
+             : headline) +
+            QStringLiteral("\n\n") +
+            (held ? GetString(23045, QStringLiteral("Grund:")) + QLatin1Char(' ') +
+                        DbError::reasonForUser(err.strErrDescr) + QStringLiteral("\n\n") +
+                        GetString(23091, QStringLiteral("Ihre Eingaben bleiben hier stehen; "
+                                                        "speichern Sie sie später noch einmal."))
+                  : err.strErrDescr),
+        MessageService::Icon::Critical, MessageService::Buttons::Ok);
+}
+
+bool CategoryViewBase::askOverOtherChanges(StoreSupport::OtherChanges &others)
+{
+    QStringList fields;
+    for (const QString &column : std::as_const(others.columns)) {
+        const QWidget *field = fieldWidget(column);
+        fields << (field ? fieldCaption(field) : column);
+    }
+    const QStringList message{
+        GetString(23092, QStringLiteral("Ein anderes Programm hat diese Felder des Eintrags "
+                                        "geändert, seit er hier angezeigt wird, und Sie haben "
+                                        "sie auch geändert:")),
+        MessageService::list(fields.size(), [&](qsizetype i) { return fields.at(i); }),
+        QString(),
+        GetString(23093, QStringLiteral("Ja: Ihre Eingaben ersetzen die des anderen Programms.")),
+        GetString(23094, QStringLiteral("Nein: Die Werte des anderen Programms bleiben; Ihre "
+                                        "übrigen Änderungen werden gespeichert.")),
+        GetString(23095, QStringLiteral("Abbrechen: Nichts wird gespeichert; Ihre Eingaben "
+                                        "bleiben hier stehen."))};
+    switch (Services::messages().show(MessageService::join(message), MessageService::Icon::Question,
+                                      MessageService::Buttons::YesNoCancel)) {
+    case MessageService::Answer::Yes:
+        others.take = StoreSupport::OtherChanges::Take::Mine;
+        return true;
+    case MessageService::Answer::No:
+        others.take = StoreSupport::OtherChanges::Take::Theirs;
+        return true;
+    default:
+        return false;
+    }
+}
+
+namespace {
+
+// The grid among the layouts of layout (itself or nested) that holds widget.
+QGridLayout *gridHolding(QLayout *layout, const QWidget *widget)
+{
+    if (!layout)
+        return nullptr;
+    auto *grid = qobject_cast<QGridLayout *>(layout);
+    if (grid && grid->indexOf(widget) >= 0)
+        return grid;
+    for (int i = 0; i < layout->count(); ++i) {
+        if (QGridLayout *found = gridHolding(layout->itemAt(i)->layout(), widget))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool CategoryViewBase::saveOverOtherChanges(StoreSupport::OtherChanges &others, ErrPair &err,
+                                            const std::function<bool(ErrPair &err)> &save)
+{
+    for (;;) {
+        err.clear();
+        if (save(err))
+            return true;
+        if (err.lngErrNo != StoreSupport::ChangedByAnother)
+            return false;
+        if (!askOverOtherChanges(others)) {
+            err.clear();
+            return false;
+        }
+    }
+}
+
+QString CategoryViewBase::fieldCaption(const QWidget *field)
+{
+    const QWidget *parent = field ? field->parentWidget() : nullptr;
+    if (QGridLayout *grid = parent ? gridHolding(parent->layout(), field) : nullptr) {
+        int row = 0, column = 0, rows = 0, columns = 0;
+        grid->getItemPosition(grid->indexOf(field), &row, &column, &rows, &columns);
+        for (int c = column - 1; c >= 0; --c) {
+            QLayoutItem *item = grid->itemAtPosition(row, c);
+            if (auto *label = item ? qobject_cast<QLabel *>(item->widget()) : nullptr) {
+                QString text = label->text().trimmed();
+                text.remove(QLatin1Char('&'));
+                if (text.endsWith(QLatin1Char(':')))
+                    text.chop(1);
+                if (!text.isEmpty())
+                    return text;
+            }
+        }
+    }
+    return field ? field->objectName() : QString();
 }
 
 void CategoryViewBase::setDoNotRestoreSort(bool value)

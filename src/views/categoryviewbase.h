@@ -5,6 +5,7 @@
 #include "views/multichangelog.h"
 #include "views/selectedrowsrun.h"
 #include "views/sqlrecordset.h"
+#include "views/storesupport.h"
 
 #include <QItemSelection>
 #include <QSet>
@@ -273,6 +274,34 @@ protected:
     // stores it takes the failure (a refusal of the catalogue, see
     // savePendingBeforeRun(ErrPair &)); the view then says nothing.
     bool saveFailureTaken(const ErrPair &err);
+    // A save of the panel's entry failed with err (logged already): unless a
+    // run takes the failure, the user learns that the entry was not stored;
+    // the edits stay in the panel for the next Save. A catalogue another
+    // program holds is said in the user's words and keeps the connection; a
+    // lost one is restarted. headline opens the message (empty: the entry
+    // could not be saved); without tell only the connection is seen to.
+    void tellSaveFailed(const ErrPair &err, const QString &headline = QString(), bool tell = true);
+    // Another program changed fields of the panel's entry (others.columns)
+    // that the user changed too: asks, naming them by their captions,
+    // whether the user's values go over them (others.take Mine), the other
+    // program's stay (Theirs), or nothing is saved yet (false, the panel
+    // keeps the edits).
+    bool askOverOtherChanges(StoreSupport::OtherChanges &others);
+    // Runs save, a save of the panel's entry that weighs others, again
+    // after each answer of askOverOtherChanges: true when it stored the
+    // entry; false with err set when it failed, with err clear when the
+    // user chose to save nothing yet.
+    bool saveOverOtherChanges(StoreSupport::OtherChanges &others, ErrPair &err,
+                              const std::function<bool(ErrPair &err)> &save);
+    // The panel's widget that shows a column of the entry, null for none.
+    virtual QWidget *fieldWidget(const QString &column) const
+    {
+        Q_UNUSED(column)
+        return nullptr;
+    }
+    // The caption of the field a panel widget shows: the text of the label
+    // beside it in its grid, without the colon; the widget's name if none.
+    static QString fieldCaption(const QWidget *field);
     // After the entry savedID was saved: the grid shows what a re-query
     // would, reading only that entry's row where its place can be told
     // (sorted in, or dropped when it left the filter), and selects the

@@ -2,6 +2,7 @@
 
 #include "db/dbconnection.h"
 #include "db/dberror.h"
+#include "db/writegroup.h"
 #include "platform/services.h"
 
 #include <QHash>
@@ -31,6 +32,13 @@ bool fail(ErrPair &err, const QSqlError &e, const QString &module, const char *p
             : QStringLiteral("Operation is not allowed when the object is closed."),
         module, QStringLiteral("Function"), QString::fromLatin1(procedure));
     return false;
+}
+
+bool scopeFailed(ErrPair &err, const WriteScope &scope, const QString &module,
+                 const char *procedure)
+{
+    return fail(err, QSqlError(QString(), scope.errorText(), QSqlError::TransactionError), module,
+                procedure);
 }
 
 CachedStatement entryStatement(const QString &table)
@@ -276,6 +284,52 @@ bool entryGone(ErrPair &err, const QString &module, const char *procedure)
         GetString(23062, QStringLiteral("Der Eintrag ist nicht mehr im Katalog; ein anderes "
                                         "Programm hat ihn gelöscht.")),
         module, QStringLiteral("Function"), QString::fromLatin1(procedure));
+    return false;
+}
+
+bool weighOtherChanges(const QString &table, const QString &strID, const SaveValues &values,
+                       QList<qsizetype> &changed, OtherChanges &others, ErrPair &err,
+                       const QString &module, const std::function<bool(qsizetype)> &compared)
+{
+    others.columns.clear();
+    others.any = false;
+    CachedStatement stored = StatementCache::prepare(
+        mainDb(), QStringLiteral("SELECT * FROM %1 WHERE ID = ?").arg(table));
+    if (!readEntry(*stored, strID, module, err))
+        return false;
+    const QVariantList current = values.valuesOf(stored->record());
+    const QStringList &names = values.names;
+    const QVariantList &then = values.then;
+    const QVariantList &now = values.now;
+    if (current.size() != then.size() || now.size() != then.size())
+        return true;
+    for (qsizetype c = 0; c < then.size(); ++c)
+        others.any = others.any || !sameStoredValue(then.at(c), current.at(c));
+    if (!others.any)
+        return true;
+    QList<qsizetype> kept;
+    for (const qsizetype c : std::as_const(changed)) {
+        // The other program's value, or the same one typed here, is no clash.
+        const bool clash = (!compared || compared(c)) &&
+                           !sameStoredValue(then.at(c), current.at(c)) &&
+                           !sameStoredValue(now.at(c), current.at(c));
+        if (clash)
+            others.columns << names.at(c);
+        if (!clash || others.take != OtherChanges::Take::Theirs)
+            kept << c;
+    }
+    if (others.columns.isEmpty() || others.take == OtherChanges::Take::Mine)
+        return true;
+    if (others.take == OtherChanges::Take::Theirs) {
+        changed = kept;
+        return true;
+    }
+    err.lngErrNo = ChangedByAnother;
+    err.strErrDescr = Krondel::errorText(
+        GetString(23090, QStringLiteral("Ein anderes Programm hat den Eintrag geändert, seit er "
+                                        "hier angezeigt wird: ")) +
+            others.columns.join(QStringLiteral(", ")),
+        module, QStringLiteral("Function"), QStringLiteral("save"));
     return false;
 }
 

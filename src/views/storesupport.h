@@ -8,9 +8,12 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
+
 class QSqlError;
 class QSqlQuery;
 class QSqlRecord;
+class WriteScope;
 
 // What the views' data objects share around their queries on the main
 // catalogue.
@@ -23,6 +26,12 @@ QSqlDatabase mainDb();
 // the closed-object number and text) and returns false; module names the
 // data object in the error text.
 bool fail(ErrPair &err, const QSqlError &e, const QString &module, const char *procedure);
+
+// Fills err for a write scope that could not be opened or committed and
+// returns false: the engine's reason is the scope's own, the connection's
+// last error belongs to another statement (empty after a refused BEGIN).
+bool scopeFailed(ErrPair &err, const WriteScope &scope, const QString &module,
+                 const char *procedure);
 
 // The cached statement on the main catalogue that reads one entry of a
 // category's main table, with the name of its cover as CoverName.
@@ -96,5 +105,43 @@ private:
 // binds NULL), the same bytes, the same text, or the same number. Values of
 // different kinds (a number and a text) count as different.
 bool sameStoredValue(const QVariant &stored, const QVariant &bound);
+
+// The number err takes for a save refused because another program changed
+// fields of the entry, since the panel read it, that the user changed too.
+constexpr qint32 ChangedByAnother = 3197;
+
+// What a single save does with such fields: Refuse writes nothing and
+// fails with ChangedByAnother, naming them in columns; Mine writes the
+// user's values over them; Theirs leaves them as the other program wrote
+// them and writes the user's other changes.
+struct OtherChanges
+{
+    enum class Take { Refuse, Mine, Theirs };
+    Take take = Take::Refuse;
+    // The columns both changed.
+    QStringList columns;
+    // Whether another program changed any column since the read: what the
+    // panel shows is then read again after the save.
+    bool any = false;
+};
+
+// A save's values of the columns names, in the form the save binds: as
+// the entry was read, as the panel has them, and those of a row.
+struct SaveValues
+{
+    const QStringList &names;
+    const QVariantList &then;
+    const QVariantList &now;
+    std::function<QVariantList(const QSqlRecord &row)> valuesOf;
+};
+// Weighs a save of the entry strID against its row in table as it is
+// stored now, read here (inside the save's write transaction). changed are
+// the positions the save writes, compared only where compared(position)
+// holds. Fills others and, for Theirs, takes the fields both changed out of
+// changed. False (err filled) when the row cannot be read, or others.take is
+// Refuse and there are such fields.
+bool weighOtherChanges(const QString &table, const QString &strID, const SaveValues &values,
+                       QList<qsizetype> &changed, OtherChanges &others, ErrPair &err,
+                       const QString &module, const std::function<bool(qsizetype)> &compared = {});
 
 } // namespace StoreSupport

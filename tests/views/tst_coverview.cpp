@@ -1,5 +1,6 @@
 #include "coverfixture.h"
 #include "englishtexts.h"
+#include "otherprogram.h"
 
 #include "common/systembeep.h"
 #include "views/cover/coverlogic.h"
@@ -22,6 +23,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTableView>
 
@@ -473,6 +475,36 @@ private Q_SLOTS:
         QCOMPARE(view->currentEntry().id, QStringLiteral("2"));
         QCOMPARE(fixture->cell(QStringLiteral("SELECT Name FROM tblCover WHERE ID = 1")),
                  QStringLiteral("Zzz last"));
+        QVERIFY(!view->dataChanged());
+    }
+
+    // Another program holds the catalogue longer than the engine waits: the
+    // user learns why in his words, the typed name stays for the next save,
+    // and the connection is not restarted under it.
+    void saveOnAHeldCatalogueKeepsTheTyping()
+    {
+        open();
+        select(QStringLiteral("1"));
+        OtherProgram::Connection other(*fixture);
+        QVERIFY(other.hold());
+        QVERIFY(OtherProgram::Connection::shortenTheProgramsWait());
+        QSignalSpy restarts(view.get(), &CategoryView::RestartDBConnection);
+        view->txtName->setFocus();
+        view->txtName->selectAll();
+        QTest::keyClicks(view->txtName, QStringLiteral("Getippt"));
+        fixture->messages->shown.clear();
+        view->SaveCurrentData();
+        QCOMPARE(fixture->messages->shown.size(), 1);
+        const QStringList told = fixture->messages->shown.last().text.split(QLatin1Char('\n'));
+        QVERIFY2(told.contains(OtherProgram::HeldReason), qPrintable(told.join(u'|')));
+        QCOMPARE(restarts.count(), 0);
+        QCOMPARE(view->txtName->text(), QStringLiteral("Getippt"));
+        QVERIFY(view->dataChanged());
+
+        QVERIFY(other.release());
+        view->SaveCurrentData();
+        QCOMPARE(fixture->cell(QStringLiteral("SELECT Name FROM tblCover WHERE ID = 1")),
+                 QStringLiteral("Getippt"));
         QVERIFY(!view->dataChanged());
     }
 

@@ -2,8 +2,10 @@
 // page, and My-DVD entries through load, edit, save and reload.
 
 #include "common/commonfixture.h"
-#include "support/englishtables.h"
 #include "db/dberror.h"
+#include "otherprogram.h"
+#include "support/englishtables.h"
+
 #include "db/dbfiles.h"
 #include "db/schema/schema.h"
 #include "media/playerlayer.h"
@@ -12,6 +14,7 @@
 #include "views/dvdarchive/ctldvdarchiv.h"
 #include "views/dvdarchive/dvdarchivepage.h"
 #include "views/dvdarchive/dvdarchivestore.h"
+#include <QSignalSpy>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -138,6 +141,7 @@ private slots:
     void gridColumnsFillTheGrid();
     void myDVDColumns_data();
     void myDVDColumns();
+    void myDVDSaveOnAHeldCatalogueKeepsTheTyping();
     void editModeKeepsStoredValues();
     void halfTypedDateIsRefused();
     void failedSaveStaysPending();
@@ -618,6 +622,42 @@ void TestDVDArchivView::myDVDColumns_data()
     QTest::newRow("film number 0 is NULL") << "4711" << "txtFilmNr" << "0" << "FilmNr" << "NULL";
     QTest::newRow("remark") << "1000000" << "txtBemerkung" << "neu" << "Bemerkung" << "neu";
     QTest::newRow("trailer") << "4711" << "txtTrailer" << "/v/t.mkv" << "Trailer" << "/v/t.mkv";
+}
+
+// Another program holds the catalogue longer than the engine waits: the
+// user learns why in his words, the typed title stays for the next save, and
+// the connection is not restarted under it.
+void TestDVDArchivView::myDVDSaveOnAHeldCatalogueKeepsTheTyping()
+{
+    ArchivFixture f;
+    QVERIFY(f.openCatalogue());
+    QVERIFY(f.seedMyDVDs());
+    ctlDVDArchiv view;
+    ErrPair err;
+    QVERIFY(view.Init(QString::fromLatin1(MyDVDs), err, false, false, true));
+    QVERIFY(selectID(view, QStringLiteral("4711")));
+    view.ShowEditMode();
+    OtherProgram::Connection other(f);
+    QVERIFY(other.hold());
+    QVERIFY(OtherProgram::Connection::shortenTheProgramsWait());
+    QSignalSpy restarts(&view, &CategoryView::RestartDBConnection);
+    view.txtTitel->setFocus();
+    view.txtTitel->selectAll();
+    QTest::keyClicks(view.txtTitel, QStringLiteral("Getippt"));
+    f.messages->shown.clear();
+    view.SaveChanges();
+    QCOMPARE(f.messages->shown.size(), 1);
+    const QStringList told = f.messages->shown.last().text.split(QLatin1Char('\n'));
+    QVERIFY2(told.contains(OtherProgram::HeldReason), qPrintable(told.join(u'|')));
+    QCOMPARE(restarts.count(), 0);
+    QCOMPARE(view.txtTitel->text(), QStringLiteral("Getippt"));
+    QVERIFY(view.dataChanged());
+
+    QVERIFY(other.release());
+    view.SaveChanges();
+    QCOMPARE(f.cell(QStringLiteral("SELECT Titel FROM tblDVDArchivMain WHERE ID = 4711")),
+             QStringLiteral("Getippt"));
+    QVERIFY(!view.dataChanged());
 }
 
 void TestDVDArchivView::myDVDColumns()

@@ -380,7 +380,7 @@ QString findLookup(AudioLookup kind, const QString &text, ErrPair &err)
 }
 
 bool write(AudioRecord &rec, const PendingLookups &lookups, QList<AudioLookup> &inserted,
-           ErrPair &err)
+           ErrPair &err, StoreSupport::OtherChanges *others)
 {
     err.clear();
     QString *targets[8] = {&rec.nBitDatenrate, &rec.nAlbum, &rec.nInterpret, &rec.nGenre,
@@ -416,9 +416,22 @@ bool write(AudioRecord &rec, const PendingLookups &lookups, QList<AudioLookup> &
             continue;
         if (!then.isEmpty() && StoreSupport::sameStoredValue(then.at(c), now.at(c)))
             continue;
-        sets << QLatin1Char('[') + names.at(c) + QStringLiteral("] = ?");
         changed << c;
     }
+    if (others && !then.isEmpty() &&
+        !StoreSupport::weighOtherChanges(
+            QStringLiteral("tblAudioMain"), rec.ID,
+            {names, then, now,
+             [](const QSqlRecord &stored) {
+                 AudioRecord current;
+                 readFields(stored, current);
+                 return columnValues(current);
+             }},
+            changed, *others, err, QStringLiteral("AudioStore"),
+            [picture, &rec](qsizetype c) { return c != picture || rec.VorschaucoverWithSave; }))
+        return false;
+    for (const qsizetype c : std::as_const(changed))
+        sets << QLatin1Char('[') + names.at(c) + QStringLiteral("] = ?");
     if (sets.isEmpty())
         return true;
     CachedStatement st = StatementCache::prepare(
@@ -489,13 +502,13 @@ void rollback()
 }
 
 bool save(AudioRecord &rec, const PendingLookups &lookups, QList<AudioLookup> &inserted,
-          ErrPair &err)
+          ErrPair &err, StoreSupport::OtherChanges *others)
 {
     inserted.clear();
     AudioRecord work = rec;
     if (!begin(err))
         return false;
-    if (!write(work, lookups, inserted, err)) {
+    if (!write(work, lookups, inserted, err, others)) {
         rollback();
         inserted.clear();
         return false;

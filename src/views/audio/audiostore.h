@@ -1,5 +1,7 @@
 #pragma once
 
+#include "views/storesupport.h"
+
 #include "errlog/krondel.h"
 #include "views/audio/audiorecord.h"
 
@@ -30,13 +32,16 @@ bool load(const QString &strID, AudioRecord &rec, ErrPair &err);
 
 // Writes the record's columns and, first, the new lookup values, in one
 // transaction (nothing is written when a step fails). inserted receives the
-// lookups that got a new row; the record's lookup keys are set.
+// lookups that got a new row; the record's lookup keys are set. Only the
+// columns whose values differ from the record's asRead are written. others,
+// when given (a save of the panel), weighs them against what another
+// program wrote since that read (StoreSupport::weighOtherChanges).
 bool save(AudioRecord &rec, const PendingLookups &lookups, QList<AudioLookup> &inserted,
-          ErrPair &err);
+          ErrPair &err, StoreSupport::OtherChanges *others = nullptr);
 
 // The same without its own transaction (inside begin()/commit()).
 bool write(AudioRecord &rec, const PendingLookups &lookups, QList<AudioLookup> &inserted,
-           ErrPair &err);
+           ErrPair &err, StoreSupport::OtherChanges *others = nullptr);
 bool begin(ErrPair &err);
 bool commit(ErrPair &err);
 void rollback();

@@ -948,8 +948,18 @@ bool ctlAudio::LoadCurrentData(const QString &strID, ErrPair &err)
         {&ma2_strMedium, &rec.nMedium},       {&ma2_strQuelle, &rec.nQuelle}};
     for (const Mark &m : marks) {
         ClearSelection(*m.list, ignored);
-        if (!m.id->isEmpty())
-            SetSelection(*m.list, *m.id, QString(), ignored);
+        if (m.id->isEmpty())
+            continue;
+        // A value another program added since the list was read: the list
+        // takes it, so that the panel shows it and a save keeps it (while
+        // many entries are added, the lists are read once at the end).
+        if (!mblnDoNotRestoreSort && m.list->indexOfId(*m.id) < 0) {
+            for (int k = 0; k < 8; ++k) {
+                if (&listOf(AudioLookup(k)) == m.list)
+                    reloadLookup(AudioLookup(k));
+            }
+        }
+        SetSelection(*m.list, *m.id, QString(), ignored);
     }
     ArrangeDetailsForMedium();
     pump();
@@ -1204,11 +1214,53 @@ bool ctlAudio::saveSingle()
     }
     QList<AudioLookup> inserted;
     ErrPair err;
+    // What another program wrote since the panel read the entry is weighed
+    // for the user's own save; a run's entries were read in its writes.
+    StoreSupport::OtherChanges others;
+    StoreSupport::OtherChanges *weigh =
+        mblnMultiChangeSaving || mblnAddingFileEntry ? nullptr : &others;
+    const AudioRecord typed = rec;
+    if (!saveOverOtherChanges(others, err, [&](ErrPair &e) {
+            rec = typed;
+            inserted.clear();
+            return writeEntry(rec, lookups, inserted, e, weigh);
+        })) {
+        if (!err.isSet())
+            return false;
+        err.strErrDescr = Krondel::errorText(err.strErrDescr, Module, QStringLiteral("Sub"),
+                                             QStringLiteral("SaveCurrentData"));
+        Krondel::logError(err.lngErrNo, err.strErrDescr);
+        // The user learns that his changes are not stored; they stay in the
+        // panel.
+        tellSaveFailed(err, QString(), !mblnMultiChangeSaving);
+        return false;
+    }
+    m_rec = rec;
+    m_rec.VorschaucoverWithSave = false;
+    afterLookupsInserted(inserted);
+    mblnDataChanged = false;
+    mblnTagDataChanged = false;
+    if (mblnMultiChangeSaving)
+        return true;
+    // The panel shows what is stored, the other program's values with it.
+    if (others.any && !mblnSaveFromLoad) {
+        ErrPair loadErr;
+        if (!LoadCurrentData(m_rec.ID, loadErr))
+            loadFailed(loadErr);
+    }
+    saveCommonEnd();
+    return true;
+}
+
+bool ctlAudio::writeEntry(AudioRecord &rec, const AudioStore::PendingLookups &lookups,
+                          QList<AudioLookup> &inserted, ErrPair &err,
+                          StoreSupport::OtherChanges *others)
+{
     bool saved = false;
     if (mobjNewVerleihManager) {
         // A lending or return made in the panel is written with the entry:
         // both or neither.
-        saved = AudioStore::begin(err) && AudioStore::write(rec, lookups, inserted, err);
+        saved = AudioStore::begin(err) && AudioStore::write(rec, lookups, inserted, err, others);
         if (saved) {
             const bool giveBack = mobjNewVerleihManager->Zurück();
             ErrPair lendErr;
@@ -1226,35 +1278,45 @@ bool ctlAudio::saveSingle()
         if (saved)
             mobjNewVerleihManager.reset();
     } else {
-        saved = AudioStore::save(rec, lookups, inserted, err);
+        saved = AudioStore::save(rec, lookups, inserted, err, others);
     }
-    if (!saved) {
-        err.strErrDescr = Krondel::errorText(err.strErrDescr, Module, QStringLiteral("Sub"),
-                                             QStringLiteral("SaveCurrentData"));
-        Krondel::logError(err.lngErrNo, err.strErrDescr);
-        // A run that tells the catalogue's refusal itself takes it.
-        if (saveFailureTaken(err))
-            return false;
-        if (DbError::isConnectionLoss(err.lngErrNo))
-            emit RestartDBConnection();
-        // The user learns that his changes are not stored; they stay in the
-        // panel.
-        if (!mblnMultiChangeSaving)
-            Services::messages().show(
-                GetString(23001, QStringLiteral("Der Eintrag konnte nicht gespeichert werden.")) +
-                    QStringLiteral("\n\n") + err.strErrDescr,
-                Icon::Critical, Buttons::Ok);
-        return false;
-    }
-    m_rec = rec;
-    m_rec.VorschaucoverWithSave = false;
-    afterLookupsInserted(inserted);
-    mblnDataChanged = false;
-    mblnTagDataChanged = false;
-    if (mblnMultiChangeSaving)
-        return true;
-    saveCommonEnd();
-    return true;
+    return saved;
+}
+
+QWidget *ctlAudio::fieldWidget(const QString &column) const
+{
+    static const QHash<QString, QString> widgets = [] {
+        QHash<QString, QString> out;
+        const char *const pairs[][2] = {{"Dateiname", "txtDateiName"},
+                                        {"Dateipfad", "txtDateiPfad"},
+                                        {"Dateigrösse", "txtDateigrösse"},
+                                        {"Liedtitel", "txtTitel"},
+                                        {"Liedlänge", "txtLänge"},
+                                        {"SongNr", "txtSongNr"},
+                                        {"Kanäle", "txtKanäle"},
+                                        {"Bewertung", "prgBewertungSong"},
+                                        {"Tonqualität", "prgBewertungTon"},
+                                        {"Bemerkung", "txtBemerkung"},
+                                        {"Schreibgeschützt", "chkSchreibschutz"},
+                                        {"MediumName", "txtMediumName"},
+                                        {"EAN", "txtEAN"},
+                                        {"nCodec", "cboCodec"},
+                                        {"nFrequenz", "cboFrequenz"},
+                                        {"nMedium", "imgMedium"},
+                                        {"nQuelle", "imgQuelle"},
+                                        {"nBitDatenrate", "cboBitrate"},
+                                        {"nAlbum", "cboAlbum"},
+                                        {"nInterpret", "cboInterpret"},
+                                        {"nGenre", "cboGenre"},
+                                        {"nJahr", "cboJahr"},
+                                        {"nCDNr", "cboCDNr"},
+                                        {"nStandort", "cboStandort"}};
+        for (const auto &pair : pairs)
+            out.insert(QString::fromUtf8(pair[0]), QString::fromUtf8(pair[1]));
+        return out;
+    }();
+    const QString name = widgets.value(column);
+    return name.isEmpty() ? nullptr : findChild<QWidget *>(name);
 }
 
 void ctlAudio::afterLookupsInserted(const QList<AudioLookup> &inserted)

@@ -5,11 +5,12 @@
 #include "media/audiotagwriter.h"
 #include "platform/appfolders.h"
 #include "views/audio/audiorecord.h"
+#include "views/audio/audiostore.h"
 #include "views/categoryviewbase.h"
 #include "views/previewcoverlabel.h"
+#include "views/ratingbar.h"
 #include "views/reportcommands/reportcommands.h"
 #include "views/reportdata/audioreportdata.h"
-#include "views/ratingbar.h"
 
 #include <QHash>
 #include <QImage>
@@ -414,6 +415,10 @@ private:
     void SetValues();
     bool saveCurrentEntry();
     bool saveSingle();
+    // The panel's save of rec (with the pending lending, if any).
+    bool writeEntry(AudioRecord &rec, const AudioStore::PendingLookups &lookups,
+                    QList<AudioLookup> &inserted, ErrPair &err, StoreSupport::OtherChanges *others);
+    QWidget *fieldWidget(const QString &column) const override;
     bool saveMulti();
     // The tag of one file as the entry's fields give it; files of media
     // without tags (WAV, LP, audio CD) and not on a disk are left alone.

@@ -5,6 +5,7 @@
 #include "db/writegroup.h"
 #include "errlog/krondel.h"
 #include "views/cover/coverlogic.h"
+#include "views/storesupport.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -234,7 +235,7 @@ bool remove(const QString &strID, LinkChanges &changes, bool &deleted, ErrPair &
     q.finish();
     WriteScope scope(d);
     if (!scope.isOpen())
-        return fail(err, d.lastError(), "remove");
+        return StoreSupport::scopeFailed(err, scope, Module, "remove");
     LinkChanges found;
     struct Link
     {

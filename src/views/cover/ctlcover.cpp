@@ -909,8 +909,7 @@ bool ctlCover::saveEntry()
     ErrPair err;
     if (!CoverStore::save(m_entry, err)) {
         logFailure(err, QStringLiteral("Sub"), QStringLiteral("SaveCurrentData"));
-        if (connectionLost(err))
-            emit RestartDBConnection();
+        tellSaveFailed(err);
         return false;
     }
     mblnDataChanged = false;

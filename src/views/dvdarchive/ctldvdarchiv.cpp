@@ -1317,15 +1317,9 @@ bool ctlDVDArchiv::SaveCurrentData(bool blnOnlyUserData, const QString &selectID
         err.strErrDescr = Krondel::errorText(err.strErrDescr, Module, QStringLiteral("Sub"),
                                              QStringLiteral("SaveCurrentData"));
         Krondel::logError(err.lngErrNo, err.strErrDescr);
-        if (DbError::isConnectionLoss(err.lngErrNo)) {
-            emit RestartDBConnection();
-        } else {
-            // The change stays pending; the user learns why it was not stored.
-            Services::messages().show(
-                GetString(54057, QStringLiteral("Die Änderungen konnten nicht gespeichert werden:")) +
-                    QStringLiteral("\n") + err.strErrDescr,
-                MessageService::Icon::Critical);
-        }
+        // The change stays pending; the user learns why it was not stored.
+        tellSaveFailed(err, GetString(54057, QStringLiteral("Die Änderungen konnten nicht "
+                                                            "gespeichert werden:")));
         return false;
     }
     // A lending made in the panel may have brought a new borrower, whom the

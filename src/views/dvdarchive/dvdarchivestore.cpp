@@ -22,6 +22,13 @@ void fail(ErrPair &err, const QSqlError &e, const QString &fallback)
     err.strErrDescr = e.text().trimmed().isEmpty() ? fallback : e.text();
 }
 
+// The engine's reason for a scope that could not be opened or committed;
+// the connection's last error belongs to another statement.
+QSqlError scopeError(const WriteScope &scope)
+{
+    return QSqlError(QString(), scope.errorText(), QSqlError::TransactionError);
+}
+
 QString text(const QSqlRecord &r, const char *name)
 {
     const QVariant v = r.value(QString::fromUtf8(name));
@@ -164,7 +171,7 @@ bool save(const QString &connection, const DVDArchivEntry &e, ErrPair &err,
     QSqlDatabase db = QSqlDatabase::database(connection, false);
     WriteScope scope(db);
     if (!scope.isOpen()) {
-        fail(err, db.lastError(), QStringLiteral("BEGIN"));
+        fail(err, scopeError(scope), QStringLiteral("BEGIN"));
         return false;
     }
     auto rollback = [&] {
@@ -256,7 +263,7 @@ bool save(const QString &connection, const DVDArchivEntry &e, ErrPair &err,
         !alsoInTransaction(leiher == 0 ? QString() : QString::number(leiher), err))
         return rollback();
     if (!scope.commit()) {
-        fail(err, db.lastError(), QStringLiteral("COMMIT"));
+        fail(err, scopeError(scope), QStringLiteral("COMMIT"));
         return false;
     }
     return true;

@@ -1203,7 +1203,14 @@ bool ctlVideo::LoadCurrentData(const QString &strID, ErrPair &err)
         ClearSelection(ma2_strLookup[k], ignored);
         // By key alone: a lookup row with an empty value is not the entry's.
         LookupList &list = ma2_strLookup[k];
-        const qsizetype i = rec.lookup[k].isEmpty() ? -1 : list.indexOfId(rec.lookup[k]);
+        qsizetype i = rec.lookup[k].isEmpty() ? -1 : list.indexOfId(rec.lookup[k]);
+        // A value another program added since the list was read: the list
+        // takes it, so that the panel shows it and a save keeps it (while
+        // many entries are added, the lists are read once at the end).
+        if (i < 0 && !mblnDoNotRestoreSort && !rec.lookup[k].isEmpty() && comboOf(VideoLookup(k))) {
+            reloadLookup(VideoLookup(k));
+            i = list.indexOfId(rec.lookup[k]);
+        }
         if (i >= 0)
             list.row(i).mark = LookupList::Marked;
     }
@@ -1435,19 +1442,18 @@ bool ctlVideo::saveCurrentEntry(const QString &selectID)
             return saveLendingOf(*mobjNewVerleihManager, saved, e);
         };
     }
-    if (!VideoStore::save(rec, lookups, m_loadedLinks, inserted, err, lending)) {
+    // What another program wrote since the panel read the entry is weighed.
+    StoreSupport::OtherChanges others;
+    if (!saveOverOtherChanges(others, err, [&](ErrPair &e) {
+            return VideoStore::save(rec, lookups, m_loadedLinks, inserted, e, lending, nullptr,
+                                    &others);
+        })) {
+        if (!err.isSet())
+            return false;
         err.strErrDescr = Krondel::errorText(err.strErrDescr, Module, QStringLiteral("Sub"),
                                              QStringLiteral("SaveCurrentData"));
         Krondel::logError(err.lngErrNo, err.strErrDescr);
-        // A run that tells the catalogue's refusal itself takes it.
-        if (saveFailureTaken(err))
-            return false;
-        if (DbError::isConnectionLoss(err.lngErrNo))
-            emit RestartDBConnection();
-        Services::messages().show(
-            GetString(23001, QStringLiteral("Der Eintrag konnte nicht gespeichert werden.")) +
-                QStringLiteral("\n\n") + err.strErrDescr,
-            Icon::Critical, Buttons::Ok);
+        tellSaveFailed(err);
         return false;
     }
     m_rec = rec;
@@ -1475,11 +1481,60 @@ bool ctlVideo::saveCurrentEntry(const QString &selectID)
         else if (list == VideoList::Untertitel)
             reloadList(VideoList::Sprache);
     }
+    // The panel shows what is stored, the other program's values with it.
+    if (others.any && !mblnSavingBeforeLoad) {
+        ErrPair loadErr;
+        if (!LoadCurrentData(m_rec.ID, loadErr))
+            loadFailed(loadErr);
+    }
     // Also after the save a row change starts: the grid shows the saved
     // values, order and filter membership, the cursor on the row chosen.
     afterSave(m_rec.ID.isEmpty() ? mstrCurrentID : m_rec.ID,
               selectID.isEmpty() ? mstrCurrentID : selectID);
     return true;
+}
+
+QWidget *ctlVideo::fieldWidget(const QString &column) const
+{
+    for (int k = 0; k < VideoLookupCount; ++k) {
+        if (column == QString::fromUtf8(videoLookupDef(VideoLookup(k)).column)) {
+            if (QComboBox *box = comboOf(VideoLookup(k)))
+                return box;
+        }
+    }
+    static const QHash<QString, QString> widgets = [] {
+        QHash<QString, QString> out;
+        const char *const pairs[][2] = {{"Dateiname", "txtDateiName"},
+                                        {"Dateipfad", "txtDateiPfad"},
+                                        {"Dateigrösse", "txtDateigrösse"},
+                                        {"Filmtitel", "txtTitel"},
+                                        {"Originaltitel", "txtOriginaltitel"},
+                                        {"Filmlänge", "txtLänge"},
+                                        {"Datenrate", "txtBitrate"},
+                                        {"Filminhalt", "txtInhalt"},
+                                        {"Extras", "txtExtras"},
+                                        {"Bewertung", "prgBewertungFilm"},
+                                        {"Bemerkung", "txtBemerkung"},
+                                        {"Bildqualität", "prgBewertungBild"},
+                                        {"Tonqualität", "prgBewertungTon"},
+                                        {"CDAnzahl", "txtAnzahlCDs"},
+                                        {"MediumName", "txtMediumName"},
+                                        {"Kanäle", "txtKanäle"},
+                                        {"FilmNr", "txtFilmNr"},
+                                        {"BewertungExtras", "prgBewertungExtras"},
+                                        {"Indiziert", "chkIndiziert"},
+                                        {"Schreibgeschützt", "chkSchreibschutz"},
+                                        {"EAN", "txtEAN"},
+                                        {"DVDVÖ", "txtDVDVö"},
+                                        {"Trailer", "txtTrailer"},
+                                        {"nMedium", "imgMedium"},
+                                        {"nQuelle", "imgQuelle"}};
+        for (const auto &pair : pairs)
+            out.insert(QString::fromUtf8(pair[0]), QString::fromUtf8(pair[1]));
+        return out;
+    }();
+    const QString name = widgets.value(column);
+    return name.isEmpty() ? nullptr : findChild<QWidget *>(name);
 }
 
 // ------------------------------------------------------------------ lists

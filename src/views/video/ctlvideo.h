@@ -92,6 +92,7 @@ public:
     // Saves the panel's entry; the grid is read again afterwards with the
     // cursor on selectID (the saved entry when empty).
     bool saveCurrentEntry(const QString &selectID = QString());
+    QWidget *fieldWidget(const QString &column) const override;
 
     // Medium groups.
     static bool IsDiscMedium(const QString &medium);

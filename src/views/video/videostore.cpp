@@ -205,7 +205,7 @@ void readFields(const QSqlRecord &row, VideoRecord &out, quint64 shape = 0)
 
 bool write(VideoRecord &rec, const VideoStore::PendingLookups &lookups,
            const QStringList (&loadedLinks)[VideoListCount], VideoStore::Inserted &inserted,
-           const VideoStore::StoredRow *asRead, ErrPair &err)
+           const VideoStore::StoredRow *asRead, StoreSupport::OtherChanges *others, ErrPair &err)
 {
     for (int k = 0; k < VideoLookupCount; ++k) {
         if (!lookups.used[k])
@@ -270,9 +270,22 @@ bool write(VideoRecord &rec, const VideoStore::PendingLookups &lookups,
         // A column markFound took out of the row is written as it is.
         if (StoreSupport::sameStoredValue(then.at(c), now.at(c)) && at.at(c) >= 0)
             continue;
-        sets << QLatin1Char('[') + names.at(c) + QStringLiteral("] = ?");
         changed << c;
     }
+    // A column markFound took out of the row holds what a file gave.
+    if (others &&
+        !StoreSupport::weighOtherChanges(QStringLiteral("tblVideoMain"), rec.ID,
+                                         {names, then, now,
+                                          [](const QSqlRecord &stored) {
+                                              VideoRecord current;
+                                              readFields(stored, current);
+                                              return columnValues(current);
+                                          }},
+                                         changed, *others, err, QStringLiteral("VideoStore"),
+                                         [&at](qsizetype c) { return at.at(c) >= 0; }))
+        return false;
+    for (const qsizetype c : std::as_const(changed))
+        sets << QLatin1Char('[') + names.at(c) + QStringLiteral("] = ?");
     if (!sets.isEmpty()) {
         CachedStatement q = StatementCache::prepare(
             mainDb(),
@@ -411,22 +424,24 @@ bool fileOf(const QString &strID, QString &strPath, QString &strSourceID, ErrPai
 
 bool save(VideoRecord &rec, const PendingLookups &lookups,
           const QStringList (&loadedLinks)[VideoListCount], Inserted &inserted, ErrPair &err,
-          const AlsoInTransaction &also, const StoredRow *stored)
+          const AlsoInTransaction &also, const StoredRow *stored,
+          StoreSupport::OtherChanges *others)
 {
     err.clear();
     inserted = Inserted();
     QSqlDatabase db = mainDb();
     WriteScope scope(db);
     if (!scope.isOpen())
-        return fail(err, db.lastError(), "save");
+        return StoreSupport::scopeFailed(err, scope, QStringLiteral("VideoStore"), "save");
     VideoRecord work = rec;
-    if (!write(work, lookups, loadedLinks, inserted, stored, err) || (also && !also(work, err))) {
+    if (!write(work, lookups, loadedLinks, inserted, stored, others, err) ||
+        (also && !also(work, err))) {
         scope.rollback();
         inserted = Inserted();
         return false;
     }
     if (!scope.commit()) {
-        fail(err, db.lastError(), "save");
+        StoreSupport::scopeFailed(err, scope, QStringLiteral("VideoStore"), "save");
         scope.rollback();
         inserted = Inserted();
         return false;
@@ -442,7 +457,7 @@ bool remove(const QString &strID, bool &deleted, ErrPair &err)
     QSqlDatabase db = mainDb();
     WriteScope scope(db);
     if (!scope.isOpen())
-        return fail(err, db.lastError(), "remove");
+        return StoreSupport::scopeFailed(err, scope, QStringLiteral("VideoStore"), "remove");
     const qint64 id = strID.toLongLong();
     {
         CachedStatement q = StatementCache::prepare(
@@ -481,7 +496,7 @@ bool remove(const QString &strID, bool &deleted, ErrPair &err)
         deleted = d->numRowsAffected() > 0;
     }
     if (!scope.commit()) {
-        fail(err, db.lastError(), "remove");
+        StoreSupport::scopeFailed(err, scope, QStringLiteral("VideoStore"), "remove");
         scope.rollback();
         deleted = false;
         return false;

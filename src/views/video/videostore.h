@@ -1,5 +1,7 @@
 #pragma once
 
+#include "views/storesupport.h"
+
 #include "errlog/krondel.h"
 #include "views/video/videorecord.h"
 
@@ -73,11 +75,14 @@ bool fileOf(const QString &strID, QString &strPath, QString &strSourceID, ErrPai
 // from what the row as read reads as (a NULL that reads as 0 stays NULL).
 // That row is stored when given (the row as read in the transaction the
 // save runs in, loadForChange), else the record's asRead, else the save
-// reads it; the record's asRead then holds what is stored.
+// reads it; the record's asRead then holds what is stored. others, when
+// given (a save of the panel), weighs the columns the save changes against
+// what another program wrote since that read (StoreSupport::weighOtherChanges).
 using AlsoInTransaction = std::function<bool(const VideoRecord &rec, ErrPair &err)>;
 bool save(VideoRecord &rec, const PendingLookups &lookups,
           const QStringList (&loadedLinks)[VideoListCount], Inserted &inserted, ErrPair &err,
-          const AlsoInTransaction &also = {}, const StoredRow *stored = nullptr);
+          const AlsoInTransaction &also = {}, const StoredRow *stored = nullptr,
+          StoreSupport::OtherChanges *others = nullptr);
 
 // Deletes the entry, its links and its lending history in one transaction
 // unless it is write-protected; deleted tells whether the row went. An
