@@ -10,6 +10,7 @@
 #include "db/filediagnosis.h"
 #include "db/maintenance/maintenancefiles.h"
 #include "db/maintenance/mainwindowhost.h"
+#include "db/sqlitelayer.h"
 #include "platform/services.h"
 #include "platform/stoppoint.h"
 
@@ -24,7 +25,6 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <cstdio>
 
@@ -52,35 +52,15 @@ struct SwapEntry
 
 const QString SwapRecordName = QStringLiteral("Tavlin_Compaction.json");
 
-// The record of a swap of several files, beside the first of them. It is
-// written (whole or not at all) once every copy is complete and checked and
-// before anything is renamed, and removed when the swap is done or undone.
+// The record of a swap of several files, beside the first of them, as
+// earlier versions wrote it once every copy was complete and checked and
+// before anything was renamed; it is removed when the swap is done or undone.
 struct SwapRecord
 {
     QString folder;
     QList<SwapEntry> entries;
 
     QString path() const { return QDir(folder).filePath(SwapRecordName); }
-
-    bool write(QString &why) const
-    {
-        QJsonArray list;
-        for (const SwapEntry &e : entries)
-            list.append(QJsonObject{{QStringLiteral("file"), e.file},
-                                    {QStringLiteral("temp"), e.temp},
-                                    {QStringLiteral("original"), e.original}});
-        QSaveFile out(path());
-        if (!out.open(QIODevice::WriteOnly)) {
-            why = out.errorString() + QStringLiteral(": ") + path();
-            return false;
-        }
-        out.write(QJsonDocument(QJsonObject{{QStringLiteral("files"), list}}).toJson());
-        if (!out.commit()) {
-            why = out.errorString() + QStringLiteral(": ") + path();
-            return false;
-        }
-        return true;
-    }
 
     bool read(QString &why)
     {
@@ -191,8 +171,8 @@ QStringList copiedOriginals(const SwapRecord &record, const QString &mainFile,
         const QString name = QFileInfo(e.original).fileName();
         for (const QString &file : {mainFile, userFile}) {
             const QFileInfo here(QFileInfo(file).absoluteDir().filePath(name));
-            if (!file.isEmpty() && spareNamePattern(file).match(name).hasMatch() &&
-                here.isFile() && !here.isSymLink() && !found.contains(here.absoluteFilePath()))
+            if (!file.isEmpty() && spareNamePattern(file).match(name).hasMatch() && here.isFile() &&
+                !here.isSymLink() && !found.contains(here.absoluteFilePath()))
                 found << here.absoluteFilePath();
         }
     }
@@ -226,11 +206,13 @@ void tellRecordNotFollowed(const QString &what, const SwapRecord &record, const 
     Services::messages().show(MessageService::join(parts), MessageService::Icon::Warning);
 }
 
-// Completes a swap that a kill stopped. Every copy was complete and
+// Completes a swap that a kill stopped (earlier versions swapped the two
+// files by renames under such a record). Every copy was complete and
 // checked before the record was written, and each is checked again now:
-// the copies still waiting take their files' places. When one is damaged
-// or cannot take its place, the files already replaced get their originals
-// back instead. Either way the originals and the record go.
+// the copies still waiting are written into their files through the
+// engine. When one is damaged or cannot be written, the files already
+// replaced get their originals back the same way. Either way the originals
+// and the record go.
 void finishSwap(SwapRecord &record)
 {
     QStringList damaged;
@@ -246,15 +228,17 @@ void finishSwap(SwapRecord &record)
         ErrPair err;
         if (!forward)
             break;
-        if (QFileInfo::exists(e.temp) && !DbMaintenance::replaceFile(e.temp, e.file, err)) {
+        if (QFileInfo::exists(e.temp) && !DbMaintenance::writeIntoDatabase(e.temp, e.file, err)) {
             Krondel::logError(err.lngErrNo, err.strErrDescr, QStringLiteral("modGlobalFunction"),
                               QStringLiteral("Sub"), QStringLiteral("CompressDataBase"));
             forward = false;
         }
     }
     for (const SwapEntry &e : std::as_const(record.entries)) {
-        if (!forward && !QFileInfo::exists(e.temp) && QFileInfo::exists(e.original))
-            DbMaintenance::restoreOriginal(e.original, e.file);
+        ErrPair err;
+        if (!forward && !QFileInfo::exists(e.temp) && QFileInfo::exists(e.original) &&
+            !DbMaintenance::writeIntoDatabase(e.original, e.file, err))
+            logSwapProblem(err.strErrDescr);
         QFile::remove(e.temp);
         QFile::remove(e.original);
     }
@@ -320,8 +304,7 @@ private:
             m_window->setDetailText(row, col, t);
     }
     bool checks(const QString &file, ErrPair &err);
-    bool copyOne(const Target &t, ErrPair &err);
-    bool replaceAll(const QList<Target> &targets, ErrPair &err);
+    bool compactOne(const Target &t, ErrPair &err);
     void handleFailure(const ErrPair &err);
     void cleanUp(const QList<Target> &targets);
 
@@ -371,86 +354,27 @@ bool CompactionRun::checks(const QString &file, ErrPair &err)
     return true;
 }
 
-bool CompactionRun::copyOne(const Target &t, ErrPair &err)
+bool CompactionRun::compactOne(const Target &t, ErrPair &err)
 {
     Services::events().processEvents();
     progress(t.before);
-    // The engine refuses a file that is in use; a file replaced under an
-    // open connection would lose what that connection writes afterwards.
+    // The command closes the program's own connections first; one left
+    // open means a window still works on the file.
     if (DbMaintenance::isOpenInProcess(t.file)) {
         err.lngErrNo = DbError::GeneralFailure;
         err.strErrDescr = QStringLiteral("The database file is in use: ") + t.file;
         return false;
     }
     QFile::remove(t.tempFile); // a leftover of an earlier run; never the only copy
-    if (!DbMaintenance::writeCheckedCopy(t.file, t.tempFile, err)) {
+    // The compacted copy is written into the file through the engine, never
+    // renamed over it: another program that holds the file open keeps
+    // writing into the same file and loses nothing.
+    if (!DbMaintenance::compactInPlace(t.file, t.tempFile, err)) {
         m_failedFile = t.file;
         return false;
     }
-    QFile(t.tempFile).setPermissions(QFile(t.file).permissions());
+    progress(t.after);
     Services::events().processEvents();
-    return true;
-}
-
-// Runs only once every copy is written and checked. Each file is replaced
-// in one atomic rename. With more than one file, a link to each original
-// is kept until all are done, so that a failure puts the files already
-// replaced back, and the swap is recorded before the first rename, so that
-// a start after a kill in between completes it: the catalogue and its
-// settings are compacted together or not at all.
-bool CompactionRun::replaceAll(const QList<Target> &targets, ErrPair &err)
-{
-    if (targets.size() == 1) {
-        progress(targets.first().after);
-        Services::events().processEvents();
-        return DbMaintenance::replaceFile(targets.first().tempFile, targets.first().file, err);
-    }
-    SwapRecord record;
-    record.folder = QFileInfo(targets.first().file).absolutePath();
-    for (const Target &t : targets) {
-        const QString original = freeNameBeside(t.file);
-        if (original.isEmpty()) {
-            err.lngErrNo = DbError::GeneralFailure;
-            err.strErrDescr = QStringLiteral("No name for the original of ") + t.file;
-            return false;
-        }
-        record.entries.append({t.file, t.tempFile, original});
-    }
-    const auto dropOriginals = [&record] {
-        for (const SwapEntry &e : std::as_const(record.entries))
-            QFile::remove(e.original);
-    };
-    QString why;
-    if (!record.write(why)) {
-        err.lngErrNo = DbError::GeneralFailure;
-        err.strErrDescr = why;
-        return false;
-    }
-    for (const SwapEntry &e : std::as_const(record.entries)) {
-        if (!DbMaintenance::keepOriginalAs(e.file, e.original, err)) {
-            dropOriginals();
-            record.remove();
-            return false;
-        }
-    }
-    QList<SwapEntry> replaced;
-    for (int i = 0; i < targets.size(); ++i) {
-        const SwapEntry &e = record.entries.at(i);
-        progress(targets.at(i).after);
-        Services::events().processEvents();
-        if (!DbMaintenance::replaceFile(e.temp, e.file, err)) {
-            for (auto it = replaced.crbegin(); it != replaced.crend(); ++it)
-                DbMaintenance::restoreOriginal(it->original, it->file);
-            dropOriginals();
-            record.remove();
-            return false;
-        }
-        replaced.append(e);
-        StopPoint::reach("compaction.renamed");
-        Services::events().processEvents();
-    }
-    dropOriginals();
-    record.remove();
     return true;
 }
 
@@ -487,6 +411,30 @@ void CompactionRun::handleFailure(const ErrPair &err)
                       QLatin1Char(' ') + QDir::toNativeSeparators(file) + QLatin1Char('\n') +
                       noSpace
                 : noSpace,
+            MessageService::Icon::Critical);
+        return;
+    }
+    if (err.lngErrNo == DbMaintenance::FileHeld) {
+        // Another program kept the file for itself longer than the program
+        // waits: nothing was written, and the user reads that in words.
+        const QString file = m_failedFile.isEmpty() ? g_strMainDBPath : m_failedFile;
+        Krondel::logError(err.lngErrNo, err.strErrDescr,
+                          m_kind == RunKind::Repair ? QStringLiteral("modGlobalFunction")
+                                                    : QStringLiteral("frmTavlin"),
+                          QStringLiteral("Sub"),
+                          archive() ? QStringLiteral("CompressArchivDataBase")
+                                    : QStringLiteral("CompressDataBase"));
+        Services::messages().show(
+            MessageService::join(
+                {GetString(23400, QStringLiteral("Die Datenbank wurde nicht komprimiert: ein "
+                                                 "anderes Programm (etwa ein zweites Tavlin) "
+                                                 "hält sie fest; Tavlin hat %1 Sekunden darauf "
+                                                 "gewartet. Die Datei ist unverändert."))
+                     .arg(SqliteLayer::BusyWaitMs / 1000),
+                 GetString(9195, QStringLiteral("Datei:")) + QLatin1Char(' ') +
+                     QDir::toNativeSeparators(file),
+                 GetString(23401, QStringLiteral("Beenden Sie das andere Programm und versuchen "
+                                                 "Sie es dann erneut."))}),
             MessageService::Icon::Critical);
         return;
     }
@@ -535,8 +483,8 @@ void CompactionRun::handleFailure(const ErrPair &err)
 
 void CompactionRun::cleanUp(const QList<Target> &targets)
 {
-    // The copies replace their files in one step, so a temporary file left
-    // here is never the only copy of a database.
+    // The copies are written into their files through the engine, so a
+    // temporary file left here is never the only copy of a database.
     for (const Target &t : targets) {
         if (QFileInfo::exists(t.tempFile) && !QFile::remove(t.tempFile)) {
             Krondel::logError(DbError::GeneralFailure,
@@ -614,15 +562,14 @@ void CompactionRun::run(const QList<Target> &targets)
         }
         for (const Target &t : targets)
             cell(t.row, 1, DbMaintenance::sizeText(t.file));
+        // Each file on its own: a compaction changes no content, so a
+        // failure of the second leaves the first compacted and both whole.
         for (const Target &t : targets) {
-            if (!copyOne(t, err)) {
+            if (!compactOne(t, err)) {
                 ok = false;
                 break;
             }
-            StopPoint::reach("compaction.copied");
         }
-        if (ok)
-            ok = replaceAll(targets, err);
         if (ok) {
             progress(100);
             label(text(317, 333, "Datenbankkompression erfolgreich abgeschlossen."));

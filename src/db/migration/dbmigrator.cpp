@@ -387,8 +387,8 @@ bool DBMigrator::runChains(Session &s, ErrPair &failure, bool &quiet)
     // 2. Room for the copies; a catalogue of 1.0 is rebuilt beside itself.
     QList<QPair<QString, double>> files;
     if (needMain)
-        files << qMakePair(
-            s.main.path, DbVersion::same(s.main.version, QStringLiteral("1.0")) ? 2.5 : 1.2);
+        files << qMakePair(s.main.path,
+                           DbVersion::same(s.main.version, QStringLiteral("1.0")) ? 2.5 : 1.2);
     if (needUser)
         files << qMakePair(s.user.path, 1.2);
     if (!enoughSpace(files)) {
@@ -507,9 +507,7 @@ bool DBMigrator::runMainChain(Session &s, ErrPair &failure)
                 return false;
             }
             if (QFileInfo::exists(s.rebuiltPath)) {
-                for (const char *journal : {"-journal", "-wal", "-shm"})
-                    QFile::remove(s.main.path + QString::fromLatin1(journal));
-                if (!SafetyCopy::replaceFile(s.rebuiltPath, s.main.path, why))
+                if (!SafetyCopy::writeInto(s.rebuiltPath, s.main.path, why))
                     return raise({DbError::GeneralFailure,
                                   GetString(9406, QStringLiteral("Die Datenbankdatei konnte "
                                                                  "nicht umbenannt werden: ")) +
@@ -546,15 +544,16 @@ bool DBMigrator::runUserChain(Session &s, ErrPair &failure)
     auto user = [this](bool (DBMigrator::*step)(ErrPair &)) {
         return [this, step](ErrPair &e) { return (this->*step)(e); };
     };
-    return chainReached(runSteps(
-        s.user.version, s.target,
-        {{QStringLiteral("2.0"), QStringLiteral("2.1"), user(&DBMigrator::MigrationUserDB2_1)},
-         {QStringLiteral("2.1"), QStringLiteral("2.2"), user(&DBMigrator::MigrationUserDB2_2)},
-         {QStringLiteral("2.2"), QStringLiteral("2.3"), user(&DBMigrator::MigrationUserDB2_3)},
-         {QStringLiteral("2.3"), QStringLiteral("2.4"), user(&DBMigrator::MigrationUserDB2_4)},
-         {QStringLiteral("2.4"), QStringLiteral("2.5"), user(&DBMigrator::MigrationUserDB2_5)}},
-        s.user.path, failure),
-                        s.stopped);
+    return chainReached(
+        runSteps(
+            s.user.version, s.target,
+            {{QStringLiteral("2.0"), QStringLiteral("2.1"), user(&DBMigrator::MigrationUserDB2_1)},
+             {QStringLiteral("2.1"), QStringLiteral("2.2"), user(&DBMigrator::MigrationUserDB2_2)},
+             {QStringLiteral("2.2"), QStringLiteral("2.3"), user(&DBMigrator::MigrationUserDB2_3)},
+             {QStringLiteral("2.3"), QStringLiteral("2.4"), user(&DBMigrator::MigrationUserDB2_4)},
+             {QStringLiteral("2.4"), QStringLiteral("2.5"), user(&DBMigrator::MigrationUserDB2_5)}},
+            s.user.path, failure),
+        s.stopped);
 }
 
 bool DBMigrator::MigrateDVDArchivDB2CurrentVersion(QString &strDVDArchivVersion,
@@ -630,7 +629,7 @@ bool DBMigrator::MigrateDVDArchivDB2CurrentVersion(QString &strDVDArchivVersion,
     }
     // Back to the file as it was.
     conDVDArchiv.close();
-    if (!SafetyCopy::replaceFile(copy, path, why))
+    if (!SafetyCopy::writeInto(copy, path, why))
         stepErr.strErrDescr += QStringLiteral(" / ") +
                                GetString(9404, QStringLiteral("Die Sicherheitskopie konnte nicht "
                                                               "zurückgeschrieben werden: ")) +

@@ -8,12 +8,16 @@
 #include "support/smalldisk.h"
 
 #include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 
 #include <cstring>
+#include <unistd.h>
 
 using DbMaintenance::Phase;
 
@@ -96,8 +100,8 @@ private slots:
     void dbConnectRepairRunsThisCompaction();
     void killBetweenTheRenamesIsCompletedAtNextStart_data();
     void killBetweenTheRenamesIsCompletedAtNextStart();
-    void killBeforeTheRecordLeavesNothingAfterNextStart_data();
-    void killBeforeTheRecordLeavesNothingAfterNextStart();
+    void killAfterACheckedCopyLeavesNothingAfterNextStart_data();
+    void killAfterACheckedCopyLeavesNothingAfterNextStart();
     void repairOnAFullDiskSaysTheDiskIsFull();
     void recordOfACopiedFolderLeavesTheFirstCatalogueWhole();
     void damagedCopyPutsTheOriginalsBack();
@@ -115,6 +119,10 @@ private:
     // Compacts the folder's files in a child process that is killed at the
     // stop point; true when it ended there.
     bool compactionKilledAt(const QString &stopAt) const;
+    // Leaves what an earlier version's swap of the two files left when it
+    // was killed after `renamed` of its renames: the record, the checked
+    // copies still waiting and the links to the originals.
+    bool leaveInterruptedSwap(int renamed) const;
 
     std::unique_ptr<CatalogueFolder> m_folder;
 };
@@ -128,6 +136,39 @@ bool TestCompaction::compactionKilledAt(const QString &stopAt) const
     child.start(QCoreApplication::applicationFilePath(),
                 {QString::fromLatin1(ChildFlag), m_folder->mainFile(), m_folder->userFile()});
     return child.waitForFinished(60000) && child.exitStatus() == QProcess::CrashExit;
+}
+
+bool TestCompaction::leaveInterruptedSwap(int renamed) const
+{
+    const QString files[] = {m_folder->mainFile(), m_folder->userFile()};
+    const QString copies[] = {QStringLiteral("TavlinTemp.db"),
+                              QStringLiteral("UserSettingsTemp.db")};
+    const QString originals[] = {QStringLiteral("Tavlin.db.Orig01"),
+                                 QStringLiteral("UserSettings.db.Orig02")};
+    QJsonArray entries;
+    for (int i = 0; i < 2; ++i) {
+        const QString copy = m_folder->folder() + QLatin1Char('/') + copies[i];
+        const QString original = m_folder->folder() + QLatin1Char('/') + originals[i];
+        ErrPair err;
+        if (!DbMaintenance::writeCheckedCopy(files[i], copy, err) ||
+            ::link(QFile::encodeName(files[i]).constData(),
+                   QFile::encodeName(original).constData()) != 0)
+            return false;
+        entries.append(QJsonObject{{QStringLiteral("file"), files[i]},
+                                   {QStringLiteral("temp"), copy},
+                                   {QStringLiteral("original"), original}});
+    }
+    QFile record(m_folder->folder() + QStringLiteral("/Tavlin_Compaction.json"));
+    if (!record.open(QIODevice::WriteOnly) ||
+        record.write(QJsonDocument(QJsonObject{{QStringLiteral("files"), entries}}).toJson()) < 0)
+        return false;
+    record.close();
+    for (int i = 0; i < renamed; ++i) {
+        if (!QFile::remove(files[i]) ||
+            !QFile::rename(m_folder->folder() + QLatin1Char('/') + copies[i], files[i]))
+            return false;
+    }
+    return true;
 }
 
 void TestCompaction::init()
@@ -231,11 +272,13 @@ void TestCompaction::failureInAnyPhaseLeavesTheOriginal()
 
     CompressDataBase();
 
-    // Both files are compacted together or not at all: a failure of the
-    // settings file, even after the catalogue's copy took its place, leaves
-    // the catalogue as it was.
-    QCOMPARE(fileBytes(m_folder->mainFile()), mainBefore);
+    // The failing file is as it was. A failure of the settings file comes
+    // after the catalogue was compacted: it keeps every row and is sound.
     QCOMPARE(fileBytes(m_folder->userFile()), userBefore);
+    if (inUserSettings)
+        QCOMPARE(integrityOf(m_folder->mainFile()), QStringLiteral("ok"));
+    else
+        QCOMPARE(fileBytes(m_folder->mainFile()), mainBefore);
     QCOMPARE(coverDigest(m_folder->mainFile()), digest);
     // No temporary and no kept original stays behind.
     QCOMPARE(QDir(m_folder->folder()).entryList(QDir::Files | QDir::Hidden),
@@ -487,14 +530,14 @@ void TestCompaction::dbConnectRepairRunsThisCompaction()
 
 void TestCompaction::killBetweenTheRenamesIsCompletedAtNextStart_data()
 {
-    QTest::addColumn<QString>("stopAt");
-    QTest::newRow("after the catalogue's rename") << QStringLiteral("compaction.renamed:1");
-    QTest::newRow("after both renames") << QStringLiteral("compaction.renamed:2");
+    QTest::addColumn<int>("renamed");
+    QTest::newRow("after the catalogue's rename") << 1;
+    QTest::newRow("after both renames") << 2;
 }
 
 void TestCompaction::killBetweenTheRenamesIsCompletedAtNextStart()
 {
-    QFETCH(QString, stopAt);
+    QFETCH(int, renamed);
     QVERIFY(fillAndThin(m_folder->mainFile(), 200, 4000, 10));
     QVERIFY(thinUserFile(m_folder->userFile()));
     const QByteArray covers = coverDigest(m_folder->mainFile());
@@ -504,7 +547,7 @@ void TestCompaction::killBetweenTheRenamesIsCompletedAtNextStart()
     QVERIFY(freePages(m_folder->mainFile()) > 0);
     QVERIFY(freePages(m_folder->userFile()) > 0);
 
-    QVERIFY(compactionKilledAt(stopAt));
+    QVERIFY(leaveInterruptedSwap(renamed));
     QVERIFY(!othersIn(m_folder->folder()).isEmpty()); // the swap was under way
 
     // The next start, before anything opens the files.
@@ -519,16 +562,20 @@ void TestCompaction::killBetweenTheRenamesIsCompletedAtNextStart()
                  QVariant(QStringLiteral("ok")));
 }
 
-void TestCompaction::killBeforeTheRecordLeavesNothingAfterNextStart_data()
+void TestCompaction::killAfterACheckedCopyLeavesNothingAfterNextStart_data()
 {
     QTest::addColumn<QString>("stopAt");
-    QTest::newRow("catalogue copied") << QStringLiteral("compaction.copied:1");
-    QTest::newRow("both copied") << QStringLiteral("compaction.copied:2");
+    QTest::addColumn<QString>("copy");
+    QTest::newRow("catalogue's copy checked")
+        << QStringLiteral("compaction.copied:1") << QStringLiteral("TavlinTemp.db");
+    QTest::newRow("settings' copy checked")
+        << QStringLiteral("compaction.copied:2") << QStringLiteral("UserSettingsTemp.db");
 }
 
-void TestCompaction::killBeforeTheRecordLeavesNothingAfterNextStart()
+void TestCompaction::killAfterACheckedCopyLeavesNothingAfterNextStart()
 {
     QFETCH(QString, stopAt);
+    QFETCH(QString, copy);
     QVERIFY(fillAndThin(m_folder->mainFile(), 200, 4000, 10));
     QVERIFY(thinUserFile(m_folder->userFile()));
     const QByteArray mainBefore = fileBytes(m_folder->mainFile());
@@ -547,7 +594,14 @@ void TestCompaction::killBeforeTheRecordLeavesNothingAfterNextStart()
     put("Tavlin.db.Qw12Er", "not empty");
 
     QVERIFY(compactionKilledAt(stopAt));
-    QVERIFY(othersIn(folder).contains(QStringLiteral("TavlinTemp.db")));
+    QVERIFY(othersIn(folder).contains(copy));
+    // The settings were not written yet; the catalogue was when its copy
+    // is not the one left.
+    QCOMPARE(fileBytes(m_folder->userFile()), userBefore);
+    if (copy == QStringLiteral("TavlinTemp.db"))
+        QCOMPARE(fileBytes(m_folder->mainFile()), mainBefore);
+    const QByteArray mainAtKill = fileBytes(m_folder->mainFile());
+    QCOMPARE(integrityOf(m_folder->mainFile()), QStringLiteral("ok"));
 
     DbCompaction::recoverAtStart(m_folder->mainFile(), m_folder->userFile());
 
@@ -555,11 +609,11 @@ void TestCompaction::killBeforeTheRecordLeavesNothingAfterNextStart()
     left.sort();
     QCOMPARE(left,
              (QStringList{QStringLiteral("Tavlin.db.Qw12Er"), QStringLiteral("Tavlin.db.backup")}));
-    QCOMPARE(fileBytes(m_folder->mainFile()), mainBefore);
+    QCOMPARE(fileBytes(m_folder->mainFile()), mainAtKill);
     QCOMPARE(fileBytes(m_folder->userFile()), userBefore);
     // A second start finds nothing more to do.
     DbCompaction::recoverAtStart(m_folder->mainFile(), m_folder->userFile());
-    QCOMPARE(fileBytes(m_folder->mainFile()), mainBefore);
+    QCOMPARE(fileBytes(m_folder->mainFile()), mainAtKill);
     QCOMPARE(othersIn(folder).size(), 2);
 }
 
@@ -609,7 +663,7 @@ void TestCompaction::recordOfACopiedFolderLeavesTheFirstCatalogueWhole()
 {
     QVERIFY(fillAndThin(m_folder->mainFile(), 200, 4000, 10));
     QVERIFY(thinUserFile(m_folder->userFile()));
-    QVERIFY(compactionKilledAt(QStringLiteral("compaction.renamed:1")));
+    QVERIFY(leaveInterruptedSwap(1));
     const QString copy = m_folder->path(QStringLiteral("copy"));
     copyFiles(m_folder->folder(), copy);
     const QString record = copy + QStringLiteral("/Tavlin_Compaction.json");
@@ -651,8 +705,8 @@ void TestCompaction::recordOfACopiedFolderLeavesTheFirstCatalogueWhole()
     // before the compaction. They stay, and the message names them as
     // files that can go.
     const QStringList originals = QDir(copy).entryList(
-        {QStringLiteral("Tavlin.db.??????"), QStringLiteral("UserSettings.db.??????")},
-        QDir::Files, QDir::Name);
+        {QStringLiteral("Tavlin.db.??????"), QStringLiteral("UserSettings.db.??????")}, QDir::Files,
+        QDir::Name);
     QCOMPARE(originals.size(), 2);
     QVERIFY2(texts.first().contains(QStringLiteral("können Sie sie löschen:")),
              qPrintable(texts.first()));
@@ -663,9 +717,9 @@ void TestCompaction::recordOfACopiedFolderLeavesTheFirstCatalogueWhole()
     DbCompaction::recoverAtStart(copyMain, copyUser);
     QCOMPARE(m_folder->messageTexts().size(), 1);
     QCOMPARE(fileBytes(m_folder->mainFile()), mainBefore);
-    QCOMPARE(QDir(copy).entryList({QStringLiteral("Tavlin.db.??????"),
-                                   QStringLiteral("UserSettings.db.??????")},
-                                  QDir::Files, QDir::Name),
+    QCOMPARE(QDir(copy).entryList(
+                 {QStringLiteral("Tavlin.db.??????"), QStringLiteral("UserSettings.db.??????")},
+                 QDir::Files, QDir::Name),
              originals);
 }
 
@@ -678,7 +732,7 @@ void TestCompaction::damagedCopyPutsTheOriginalsBack()
     QVERIFY(thinUserFile(m_folder->userFile()));
     const QByteArray mainBefore = fileBytes(m_folder->mainFile());
     const QByteArray userBefore = fileBytes(m_folder->userFile());
-    QVERIFY(compactionKilledAt(QStringLiteral("compaction.renamed:1")));
+    QVERIFY(leaveInterruptedSwap(1));
     const QString userCopy = m_folder->folder() + QStringLiteral("/UserSettingsTemp.db");
     const QByteArray written = fileBytes(userCopy);
     QVERIFY(!written.isEmpty());
@@ -686,7 +740,7 @@ void TestCompaction::damagedCopyPutsTheOriginalsBack()
 
     DbCompaction::recoverAtStart(m_folder->mainFile(), m_folder->userFile());
 
-    QCOMPARE(fileBytes(m_folder->mainFile()), mainBefore);
+    QCOMPARE(pagesOf(fileBytes(m_folder->mainFile())), pagesOf(mainBefore));
     QCOMPARE(fileBytes(m_folder->userFile()), userBefore);
     QCOMPARE(othersIn(m_folder->folder()), QStringList());
     const QStringList texts = m_folder->messageTexts();
