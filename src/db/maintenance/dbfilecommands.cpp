@@ -2,8 +2,8 @@
 
 #include "common/general.h"
 #include "db/dbconnection.h"
-#include "db/dberror.h"
 #include "db/dbversion.h"
+#include "db/dberror.h"
 #include "db/maintenance/compaction.h"
 #include "db/maintenance/dbbackupwizzard.h"
 #include "db/maintenance/frmdbbackup.h"
@@ -255,7 +255,8 @@ void DbFileCommands::mnuDateiNewDB_Click()
     QString language;
     const bool readable = DbMaintenance::readFileIdentity(temp.fileName(), version, language, err);
     bool numeric = false;
-    const bool current = DbVersion::compare(version, Schema::CurrentVersion, &numeric) == 0;
+    const bool current =
+        DbVersion::compare(version, Schema::CurrentVersion, &numeric) == 0;
     if (!readable || !numeric || !current ||
         language.compare(g_strDBLanguage, Qt::CaseInsensitive) != 0) {
         refuseTemplate(QStringLiteral("The template database cannot be used (version \"") +

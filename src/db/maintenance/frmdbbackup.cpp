@@ -247,9 +247,8 @@ void frmDBBackup::keyReleaseEvent(QKeyEvent *event)
 
 void frmDBBackup::cmdBackupPath_Click()
 {
-    const QString folder =
-        General().BrowseForFolder(this, GetString(79, QStringLiteral("Bitte Backupordner wählen")),
-                                  QString(), AppFolders::FileKind::Catalogue);
+    const QString folder = General().BrowseForFolder(
+        this, GetString(79, QStringLiteral("Bitte Backupordner wählen")), QString(), AppFolders::FileKind::Catalogue);
     if (!folder.isEmpty())
         txtBackupPath->setText(folder);
 }
