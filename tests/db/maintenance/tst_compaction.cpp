@@ -1,3 +1,4 @@
+#include "../secondcopy.h"
 #include "app/windows/busycompressionwindow.h"
 #include "controls/ctlzintra.h"
 #include "db/filediagnosis.h"
@@ -24,6 +25,26 @@ using DbMaintenance::Phase;
 namespace {
 
 const char *const ChildFlag = "--compaction-child";
+const char *const RenameFlag = "--rename-over";
+
+// What the compaction of earlier versions did: a copy of the catalogue
+// renamed over it, by a connection of this program's holding it open
+// ("own") or not ("none").
+int renameOver(const char *file, const char *mode)
+{
+    sqlite3 *db = nullptr;
+    if (std::strcmp(mode, "own") == 0 &&
+        (sqlite3_open_v2(file, &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
+         sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) !=
+             SQLITE_OK))
+        return 2;
+    const QString copy = QString::fromLocal8Bit(file) + QStringLiteral(".new");
+    if (!QFile::copy(QString::fromLocal8Bit(file), copy))
+        return 3;
+    const int rc = std::rename(QFile::encodeName(copy).constData(), file);
+    sqlite3_close(db);
+    return rc == 0 ? 0 : 4;
+}
 
 // The compacting child: the repair compaction of the two files, as the
 // start runs it, in a process that a stop point may kill.
@@ -105,6 +126,10 @@ private slots:
     void repairOnAFullDiskSaysTheDiskIsFull();
     void recordOfACopiedFolderLeavesTheFirstCatalogueWhole();
     void damagedCopyPutsTheOriginalsBack();
+    void secondCopyRunningLosesNothing_data();
+    void secondCopyRunningLosesNothing();
+    void renameOverAHeldCatalogueEndsTheProgram_data();
+    void renameOverAHeldCatalogueEndsTheProgram();
     void damagedRecordIsKeptAsideAndTheCleanUpGoesOn_data();
     void damagedRecordIsKeptAsideAndTheCleanUpGoesOn();
 
@@ -793,8 +818,93 @@ void TestCompaction::damagedRecordIsKeptAsideAndTheCleanUpGoesOn()
              qPrintable(texts.first()));
 }
 
+// A compaction or a repair started while a second copy of the program
+// commits one group after another: every group the second copy was told is
+// stored stays stored and the catalogue is sound, whether the compaction
+// got the file to itself or was refused and said so.
+void TestCompaction::secondCopyRunningLosesNothing_data()
+{
+    QTest::addColumn<bool>("repair");
+    QTest::newRow("compaction command") << false;
+    QTest::newRow("repair at start") << true;
+}
+
+void TestCompaction::secondCopyRunningLosesNothing()
+{
+    QFETCH(bool, repair);
+    QVERIFY(fillAndThin(m_folder->mainFile(), 200, 4000, 10));
+    const QString stop = m_folder->path(QStringLiteral("stop"));
+    QProcess runner;
+    QVERIFY(SecondCopy::startRunner(runner, m_folder->mainFile(), stop));
+    HostLog log;
+    ErrPair err;
+    if (repair) {
+        CompressDataBase();
+    } else {
+        QVERIFY(DBConnect(err));
+        DbCompaction::compressCatalogueCommand(host(log));
+    }
+    const long told = SecondCopy::stopRunner(runner, stop);
+    DisconnectDB(err);
+
+    QVERIFY(told > 0);
+    QCOMPARE(valueOn(m_folder->mainFile(),
+                     QStringLiteral("SELECT count(*) FROM tblLeiher WHERE Person = 'Second copy'"))
+                 .toLongLong(),
+             qlonglong(told));
+    QCOMPARE(integrityOf(m_folder->mainFile()), QStringLiteral("ok"));
+    const QStringList texts = m_folder->messageTexts();
+    QCOMPARE(texts.size(), 1);
+    QVERIFY2(texts.first() == QStringLiteral("Die Datenbank wurde erfolgreich komprimiert.") ||
+                 texts.first().startsWith(QStringLiteral("Die Datenbank wurde nicht komprimiert: "
+                                                         "ein anderes Programm")),
+             qPrintable(texts.first()));
+}
+
+// The tests' own check: a rename over a catalogue file that a connection
+// holds ends the program, whoever holds it; with nobody holding it the
+// rename is done.
+void TestCompaction::renameOverAHeldCatalogueEndsTheProgram_data()
+{
+    QTest::addColumn<QString>("holder");
+    QTest::newRow("a connection of this program") << QStringLiteral("own");
+    QTest::newRow("another process") << QStringLiteral("other");
+    QTest::newRow("nobody") << QStringLiteral("none");
+}
+
+void TestCompaction::renameOverAHeldCatalogueEndsTheProgram()
+{
+    QFETCH(QString, holder);
+    QProcess other;
+    if (holder == QStringLiteral("other"))
+        QVERIFY(SecondCopy::startHolder(other, m_folder->mainFile()));
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {QString::fromLatin1(RenameFlag), m_folder->mainFile(),
+                 holder == QStringLiteral("own") ? holder : QStringLiteral("none")});
+    QVERIFY(child.waitForFinished(60000));
+    const QByteArray said = child.readAllStandardError();
+    other.closeWriteChannel();
+    other.waitForFinished(60000);
+
+    if (holder == QStringLiteral("none")) {
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+    } else {
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        QVERIFY2(
+            said.contains("HELD FILE: rename over of " + QFile::encodeName(m_folder->mainFile())),
+            said.constData());
+    }
+}
+
 int main(int argc, char **argv)
 {
+    const int secondCopy = SecondCopy::runIfAsked(argc, argv);
+    if (secondCopy >= 0)
+        return secondCopy;
+    if (argc == 4 && std::strcmp(argv[1], RenameFlag) == 0)
+        return renameOver(argv[2], argv[3]);
     if (argc == 4 && std::strcmp(argv[1], ChildFlag) == 0) {
         QApplication app(argc, argv);
         return runChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
