@@ -114,48 +114,58 @@ Outcome writeInto(const QString &source, const QString &target, QString &why)
     return o;
 }
 
-Outcome compactInto(const QString &target, const QString &tempFile, const CopyCheck &check,
-                    QString &why)
+Compaction::Compaction(const QString &target, const QString &tempFile, CopyCheck check)
+    : m_target(target), m_tempFile(tempFile), m_check(std::move(check))
+{
+}
+
+Compaction::~Compaction()
+{
+    sqlite3_close(m_db);
+}
+
+Outcome Compaction::prepare(QString &why)
 {
     int rc = SQLITE_OK;
-    sqlite3 *db = openFile(target, false, why, rc);
-    if (!db)
+    if (!m_db && !(m_db = openFile(m_target, false, why, rc)))
         return outcomeOf(rc);
-    Outcome o = Outcome::Held;
+    removeCopy(m_tempFile);
+    sqlite3_stmt *vacuum = nullptr;
+    rc = sqlite3_prepare_v2(m_db, "VACUUM INTO ?", -1, &vacuum, nullptr);
+    if (rc == SQLITE_OK) {
+        const QByteArray name = m_tempFile.toUtf8();
+        sqlite3_bind_text(vacuum, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        rc = sqlite3_step(vacuum) == SQLITE_DONE ? SQLITE_OK : sqlite3_extended_errcode(m_db);
+    }
+    if (rc != SQLITE_OK)
+        why = QString::fromUtf8(sqlite3_errmsg(m_db));
+    sqlite3_finalize(vacuum);
+    if (rc != SQLITE_OK)
+        return outcomeOf(rc);
+    // The version the snapshot was read at.
+    m_snapshot = dataVersion(m_db);
+    if (m_check && !m_check(m_tempFile))
+        return Outcome::Refused;
+    return Outcome::Written;
+}
+
+Outcome Compaction::write(QString &why)
+{
+    if (!m_db)
+        return Outcome::Failed;
     for (int attempt = 0; attempt < SnapshotAttempts; ++attempt) {
-        removeCopy(tempFile);
-        sqlite3_stmt *vacuum = nullptr;
-        rc = sqlite3_prepare_v2(db, "VACUUM INTO ?", -1, &vacuum, nullptr);
-        if (rc == SQLITE_OK) {
-            const QByteArray name = tempFile.toUtf8();
-            sqlite3_bind_text(vacuum, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-            rc = sqlite3_step(vacuum);
-            if (rc == SQLITE_DONE)
-                rc = SQLITE_OK;
-            else
-                rc = sqlite3_extended_errcode(db);
-        }
-        if (rc != SQLITE_OK)
-            why = QString::fromUtf8(sqlite3_errmsg(db));
-        sqlite3_finalize(vacuum);
-        if (rc != SQLITE_OK) {
-            o = outcomeOf(rc);
-            break;
-        }
-        // The version the snapshot was read at.
-        const unsigned snapshot = dataVersion(db);
-        if (check && !check(tempFile)) {
-            o = Outcome::Refused;
-            break;
+        if (attempt > 0) {
+            const Outcome taken = prepare(why);
+            if (taken != Outcome::Written)
+                return taken;
         }
         bool overtaken = false;
-        o = backupInto(db, tempFile, why, &snapshot, &overtaken);
+        const Outcome o = backupInto(m_db, m_tempFile, why, &m_snapshot, &overtaken);
         if (!overtaken)
-            break;
-        o = Outcome::Held;
+            return o;
     }
-    sqlite3_close(db);
-    return o;
+    why = QStringLiteral("database is locked");
+    return Outcome::Held;
 }
 
 } // namespace EngineCopy

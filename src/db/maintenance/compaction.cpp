@@ -27,6 +27,8 @@
 #include <QRegularExpression>
 
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -171,8 +173,8 @@ QStringList copiedOriginals(const SwapRecord &record, const QString &mainFile,
         const QString name = QFileInfo(e.original).fileName();
         for (const QString &file : {mainFile, userFile}) {
             const QFileInfo here(QFileInfo(file).absoluteDir().filePath(name));
-            if (!file.isEmpty() && spareNamePattern(file).match(name).hasMatch() && here.isFile() &&
-                !here.isSymLink() && !found.contains(here.absoluteFilePath()))
+            if (!file.isEmpty() && spareNamePattern(file).match(name).hasMatch() &&
+                here.isFile() && !here.isSymLink() && !found.contains(here.absoluteFilePath()))
                 found << here.absoluteFilePath();
         }
     }
@@ -304,7 +306,7 @@ private:
             m_window->setDetailText(row, col, t);
     }
     bool checks(const QString &file, ErrPair &err);
-    bool compactOne(const Target &t, ErrPair &err);
+    bool compactAll(const QList<Target> &targets, ErrPair &err);
     void handleFailure(const ErrPair &err);
     void cleanUp(const QList<Target> &targets);
 
@@ -354,27 +356,41 @@ bool CompactionRun::checks(const QString &file, ErrPair &err)
     return true;
 }
 
-bool CompactionRun::compactOne(const Target &t, ErrPair &err)
+// Every file's compacted copy is written and checked before any file is
+// written into, so that a file that cannot be copied (a damaged settings
+// file) leaves the other as it was. The copies are written into the files
+// through the engine, never renamed over them: another program that holds
+// a file open keeps writing into the same file and loses nothing. A
+// compaction changes no content, so a failure of the second write leaves
+// the first file compacted and both whole.
+bool CompactionRun::compactAll(const QList<Target> &targets, ErrPair &err)
 {
-    Services::events().processEvents();
-    progress(t.before);
-    // The command closes the program's own connections first; one left
-    // open means a window still works on the file.
-    if (DbMaintenance::isOpenInProcess(t.file)) {
-        err.lngErrNo = DbError::GeneralFailure;
-        err.strErrDescr = QStringLiteral("The database file is in use: ") + t.file;
-        return false;
+    std::vector<std::unique_ptr<DbMaintenance::CompactionInPlace>> files;
+    for (const Target &t : targets) {
+        Services::events().processEvents();
+        progress(t.before);
+        // The command closes the program's own connections first; one left
+        // open means a window still works on the file.
+        if (DbMaintenance::isOpenInProcess(t.file)) {
+            err.lngErrNo = DbError::GeneralFailure;
+            err.strErrDescr = QStringLiteral("The database file is in use: ") + t.file;
+            return false;
+        }
+        QFile::remove(t.tempFile); // a leftover of an earlier run; never the only copy
+        files.push_back(std::make_unique<DbMaintenance::CompactionInPlace>(t.file, t.tempFile));
+        if (!files.back()->prepare(err)) {
+            m_failedFile = t.file;
+            return false;
+        }
     }
-    QFile::remove(t.tempFile); // a leftover of an earlier run; never the only copy
-    // The compacted copy is written into the file through the engine, never
-    // renamed over it: another program that holds the file open keeps
-    // writing into the same file and loses nothing.
-    if (!DbMaintenance::compactInPlace(t.file, t.tempFile, err)) {
-        m_failedFile = t.file;
-        return false;
+    for (size_t i = 0; i < files.size(); ++i) {
+        progress(targets.at(int(i)).after);
+        Services::events().processEvents();
+        if (!files.at(i)->write(err)) {
+            m_failedFile = targets.at(int(i)).file;
+            return false;
+        }
     }
-    progress(t.after);
-    Services::events().processEvents();
     return true;
 }
 
@@ -562,14 +578,7 @@ void CompactionRun::run(const QList<Target> &targets)
         }
         for (const Target &t : targets)
             cell(t.row, 1, DbMaintenance::sizeText(t.file));
-        // Each file on its own: a compaction changes no content, so a
-        // failure of the second leaves the first compacted and both whole.
-        for (const Target &t : targets) {
-            if (!compactOne(t, err)) {
-                ok = false;
-                break;
-            }
-        }
+        ok = compactAll(targets, err);
         if (ok) {
             progress(100);
             label(text(317, 333, "Datenbankkompression erfolgreich abgeschlossen."));

@@ -44,6 +44,16 @@ bool injectedFault(DbMaintenance::Phase phase, const QString &target, ErrPair &e
     return faultHook() && faultHook()(phase, target, err);
 }
 
+// The same, with the general failure's number where the test gave none.
+bool injectedFailure(DbMaintenance::Phase phase, const QString &target, ErrPair &err)
+{
+    if (!injectedFault(phase, target, err))
+        return false;
+    if (err.lngErrNo == 0)
+        err.lngErrNo = DbError::GeneralFailure;
+    return true;
+}
+
 QString systemError()
 {
     return QString::fromLocal8Bit(std::strerror(errno));
@@ -212,38 +222,53 @@ bool writeCheckedCopy(const QString &source, const QString &tempFile, ErrPair &e
     return ok;
 }
 
-bool compactInPlace(const QString &file, const QString &tempFile, ErrPair &err)
+CompactionInPlace::CompactionInPlace(const QString &file, const QString &tempFile)
+    : m_file(file), m_tempFile(tempFile)
+{
+    m_engine = std::make_unique<EngineCopy::Compaction>(file, tempFile, [this](const QString &copy) {
+        if (!checkAndSync(copy, m_checkErr))
+            return false;
+        StopPoint::reach("compaction.copied");
+        return true;
+    });
+}
+
+CompactionInPlace::~CompactionInPlace()
+{
+    m_engine.reset();
+    QFile::remove(m_tempFile);
+    QFile::remove(m_tempFile + QStringLiteral("-journal"));
+}
+
+bool CompactionInPlace::prepare(ErrPair &err)
 {
     err.clear();
-    bool ok = !injectedFault(Phase::Copy, tempFile, err);
-    if (ok) {
-        QString why;
-        const EngineCopy::Outcome outcome = EngineCopy::compactInto(
-            file, tempFile,
-            [&err, &file](const QString &copy) {
-                if (!checkAndSync(copy, err))
-                    return false;
-                StopPoint::reach("compaction.copied");
-                return !injectedFault(Phase::Replace, file, err);
-            },
-            why);
-        ok = engineWritten(outcome, why, file, err);
-    }
-    QFile::remove(tempFile);
-    QFile::remove(tempFile + QStringLiteral("-journal"));
-    if (!ok && err.lngErrNo == 0)
-        err.lngErrNo = DbError::GeneralFailure;
-    return ok;
+    m_checkErr.clear();
+    if (injectedFailure(Phase::Copy, m_tempFile, err))
+        return false;
+    QString why;
+    const EngineCopy::Outcome outcome = m_engine->prepare(why);
+    err = m_checkErr;
+    return engineWritten(outcome, why, m_file, err);
+}
+
+bool CompactionInPlace::write(ErrPair &err)
+{
+    err.clear();
+    m_checkErr.clear();
+    if (injectedFailure(Phase::Replace, m_file, err))
+        return false;
+    QString why;
+    const EngineCopy::Outcome outcome = m_engine->write(why);
+    err = m_checkErr;
+    return engineWritten(outcome, why, m_file, err);
 }
 
 bool writeIntoDatabase(const QString &source, const QString &target, ErrPair &err)
 {
     err.clear();
-    if (injectedFault(Phase::Replace, target, err)) {
-        if (err.lngErrNo == 0)
-            err.lngErrNo = DbError::GeneralFailure;
+    if (injectedFailure(Phase::Replace, target, err))
         return false;
-    }
     QString why;
     return engineWritten(EngineCopy::writeInto(source, target, why), why, target, err);
 }
@@ -251,11 +276,8 @@ bool writeIntoDatabase(const QString &source, const QString &target, ErrPair &er
 bool replaceFile(const QString &tempFile, const QString &target, ErrPair &err, bool noReplace)
 {
     err.clear();
-    if (injectedFault(Phase::Replace, target, err)) {
-        if (err.lngErrNo == 0)
-            err.lngErrNo = DbError::GeneralFailure;
+    if (injectedFailure(Phase::Replace, target, err))
         return false;
-    }
     const QByteArray from = QFile::encodeName(tempFile);
     const QByteArray to = QFile::encodeName(target);
     int rc = 0;

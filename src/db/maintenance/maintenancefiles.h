@@ -4,6 +4,11 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
+
+namespace EngineCopy {
+class Compaction;
+}
 
 // File work shared by the compaction, the backup and the catalogue file
 // commands: online copies of a database file, atomic replacement, free
@@ -49,15 +54,32 @@ void setFaultHook(FaultHook hook);
 // a partly written tempFile is then removed.
 bool writeCheckedCopy(const QString &source, const QString &tempFile, ErrPair &err);
 
-// Compacts the database file in place: a compacted copy is written into
-// tempFile (absent or empty), checked and synced, and then written into the
-// file through the engine, in one transaction under its exclusive lock, so
-// that other connections, of this program or another, keep their work and
-// see the compacted file. A commit of another connection after the copy was
-// taken makes it start again. False with err filled (FileHeld when another
-// connection held the file too long); the file is then as it was. tempFile
-// is removed either way.
-bool compactInPlace(const QString &file, const QString &tempFile, ErrPair &err);
+// Compacts a database file in place, in two steps, so that the catalogue
+// and its settings are both prepared before either is written. prepare()
+// writes a compacted copy into tempFile (absent or empty), checks and syncs
+// it; write() writes it into the file through the engine, in one
+// transaction under its exclusive lock, so that other connections, of this
+// program or another, keep their work and see the compacted file (a commit
+// of another connection after the copy was taken makes it take the copy
+// again). False with err filled (FileHeld when another connection held the
+// file too long); the file is then as it was. tempFile goes with the object.
+class CompactionInPlace
+{
+public:
+    CompactionInPlace(const QString &file, const QString &tempFile);
+    ~CompactionInPlace();
+    CompactionInPlace(const CompactionInPlace &) = delete;
+    CompactionInPlace &operator=(const CompactionInPlace &) = delete;
+
+    bool prepare(ErrPair &err);
+    bool write(ErrPair &err);
+
+private:
+    QString m_file;
+    QString m_tempFile;
+    ErrPair m_checkErr;
+    std::unique_ptr<EngineCopy::Compaction> m_engine;
+};
 
 // Writes the whole content of the database source into the database
 // target through the engine (as above); false with err filled.

@@ -257,8 +257,13 @@ bool DBMigrator::MigrateDB2CurrentVersion(const QString &strTavlinDBVersion,
         return false;
     }
     if (done) {
-        if (s.marked)
-            MigrationMarker::remove(s.markerFolder);
+        if (s.marked && !MigrationMarker::remove(s.markerFolder))
+            Krondel::logError(DbError::GeneralFailure,
+                              QStringLiteral("The migration marker's removal may not be on the "
+                                             "disk: ") +
+                                  MigrationMarker::pathIn(s.markerFolder),
+                              ModuleName, QStringLiteral("Function"),
+                              QStringLiteral("MigrateDB2CurrentVersion"));
         if (s.main.copied || s.user.copied) {
             const MessageService::Answer answer = Services::messages().show(
                 MessageService::join(
@@ -387,8 +392,8 @@ bool DBMigrator::runChains(Session &s, ErrPair &failure, bool &quiet)
     // 2. Room for the copies; a catalogue of 1.0 is rebuilt beside itself.
     QList<QPair<QString, double>> files;
     if (needMain)
-        files << qMakePair(s.main.path,
-                           DbVersion::same(s.main.version, QStringLiteral("1.0")) ? 2.5 : 1.2);
+        files << qMakePair(
+            s.main.path, DbVersion::same(s.main.version, QStringLiteral("1.0")) ? 2.5 : 1.2);
     if (needUser)
         files << qMakePair(s.user.path, 1.2);
     if (!enoughSpace(files)) {
@@ -544,16 +549,15 @@ bool DBMigrator::runUserChain(Session &s, ErrPair &failure)
     auto user = [this](bool (DBMigrator::*step)(ErrPair &)) {
         return [this, step](ErrPair &e) { return (this->*step)(e); };
     };
-    return chainReached(
-        runSteps(
-            s.user.version, s.target,
-            {{QStringLiteral("2.0"), QStringLiteral("2.1"), user(&DBMigrator::MigrationUserDB2_1)},
-             {QStringLiteral("2.1"), QStringLiteral("2.2"), user(&DBMigrator::MigrationUserDB2_2)},
-             {QStringLiteral("2.2"), QStringLiteral("2.3"), user(&DBMigrator::MigrationUserDB2_3)},
-             {QStringLiteral("2.3"), QStringLiteral("2.4"), user(&DBMigrator::MigrationUserDB2_4)},
-             {QStringLiteral("2.4"), QStringLiteral("2.5"), user(&DBMigrator::MigrationUserDB2_5)}},
-            s.user.path, failure),
-        s.stopped);
+    return chainReached(runSteps(
+        s.user.version, s.target,
+        {{QStringLiteral("2.0"), QStringLiteral("2.1"), user(&DBMigrator::MigrationUserDB2_1)},
+         {QStringLiteral("2.1"), QStringLiteral("2.2"), user(&DBMigrator::MigrationUserDB2_2)},
+         {QStringLiteral("2.2"), QStringLiteral("2.3"), user(&DBMigrator::MigrationUserDB2_3)},
+         {QStringLiteral("2.3"), QStringLiteral("2.4"), user(&DBMigrator::MigrationUserDB2_4)},
+         {QStringLiteral("2.4"), QStringLiteral("2.5"), user(&DBMigrator::MigrationUserDB2_5)}},
+        s.user.path, failure),
+                        s.stopped);
 }
 
 bool DBMigrator::MigrateDVDArchivDB2CurrentVersion(QString &strDVDArchivVersion,

@@ -2,6 +2,7 @@
 #include "app/windows/busycompressionwindow.h"
 #include "controls/ctlzintra.h"
 #include "db/filediagnosis.h"
+#include "db/enginecopy.h"
 #include "db/maintenance/compaction.h"
 #include "db/maintenance/mainwindowhost.h"
 #include "maintenancetestsupport.h"
@@ -121,11 +122,13 @@ private slots:
     void dbConnectRepairRunsThisCompaction();
     void killBetweenTheRenamesIsCompletedAtNextStart_data();
     void killBetweenTheRenamesIsCompletedAtNextStart();
-    void killAfterACheckedCopyLeavesNothingAfterNextStart_data();
-    void killAfterACheckedCopyLeavesNothingAfterNextStart();
+    void killBeforeTheRecordLeavesNothingAfterNextStart_data();
+    void killBeforeTheRecordLeavesNothingAfterNextStart();
     void repairOnAFullDiskSaysTheDiskIsFull();
     void recordOfACopiedFolderLeavesTheFirstCatalogueWhole();
     void damagedCopyPutsTheOriginalsBack();
+    void commitAfterTheSnapshotIsNeverWrittenOver_data();
+    void commitAfterTheSnapshotIsNeverWrittenOver();
     void secondCopyRunningLosesNothing_data();
     void secondCopyRunningLosesNothing();
     void renameOverAHeldCatalogueEndsTheProgram_data();
@@ -297,10 +300,12 @@ void TestCompaction::failureInAnyPhaseLeavesTheOriginal()
 
     CompressDataBase();
 
-    // The failing file is as it was. A failure of the settings file comes
-    // after the catalogue was compacted: it keeps every row and is sound.
+    // Both copies are made and checked before either file is written: a
+    // failure of the settings file's copy leaves the catalogue as it was.
+    // Only the write of the settings comes after the catalogue's, which
+    // then keeps its compacted form with every row.
     QCOMPARE(fileBytes(m_folder->userFile()), userBefore);
-    if (inUserSettings)
+    if (inUserSettings && phase == int(Phase::Replace))
         QCOMPARE(integrityOf(m_folder->mainFile()), QStringLiteral("ok"));
     else
         QCOMPARE(fileBytes(m_folder->mainFile()), mainBefore);
@@ -587,20 +592,16 @@ void TestCompaction::killBetweenTheRenamesIsCompletedAtNextStart()
                  QVariant(QStringLiteral("ok")));
 }
 
-void TestCompaction::killAfterACheckedCopyLeavesNothingAfterNextStart_data()
+void TestCompaction::killBeforeTheRecordLeavesNothingAfterNextStart_data()
 {
     QTest::addColumn<QString>("stopAt");
-    QTest::addColumn<QString>("copy");
-    QTest::newRow("catalogue's copy checked")
-        << QStringLiteral("compaction.copied:1") << QStringLiteral("TavlinTemp.db");
-    QTest::newRow("settings' copy checked")
-        << QStringLiteral("compaction.copied:2") << QStringLiteral("UserSettingsTemp.db");
+    QTest::newRow("catalogue copied") << QStringLiteral("compaction.copied:1");
+    QTest::newRow("both copied") << QStringLiteral("compaction.copied:2");
 }
 
-void TestCompaction::killAfterACheckedCopyLeavesNothingAfterNextStart()
+void TestCompaction::killBeforeTheRecordLeavesNothingAfterNextStart()
 {
     QFETCH(QString, stopAt);
-    QFETCH(QString, copy);
     QVERIFY(fillAndThin(m_folder->mainFile(), 200, 4000, 10));
     QVERIFY(thinUserFile(m_folder->userFile()));
     const QByteArray mainBefore = fileBytes(m_folder->mainFile());
@@ -619,14 +620,7 @@ void TestCompaction::killAfterACheckedCopyLeavesNothingAfterNextStart()
     put("Tavlin.db.Qw12Er", "not empty");
 
     QVERIFY(compactionKilledAt(stopAt));
-    QVERIFY(othersIn(folder).contains(copy));
-    // The settings were not written yet; the catalogue was when its copy
-    // is not the one left.
-    QCOMPARE(fileBytes(m_folder->userFile()), userBefore);
-    if (copy == QStringLiteral("TavlinTemp.db"))
-        QCOMPARE(fileBytes(m_folder->mainFile()), mainBefore);
-    const QByteArray mainAtKill = fileBytes(m_folder->mainFile());
-    QCOMPARE(integrityOf(m_folder->mainFile()), QStringLiteral("ok"));
+    QVERIFY(othersIn(folder).contains(QStringLiteral("TavlinTemp.db")));
 
     DbCompaction::recoverAtStart(m_folder->mainFile(), m_folder->userFile());
 
@@ -634,11 +628,11 @@ void TestCompaction::killAfterACheckedCopyLeavesNothingAfterNextStart()
     left.sort();
     QCOMPARE(left,
              (QStringList{QStringLiteral("Tavlin.db.Qw12Er"), QStringLiteral("Tavlin.db.backup")}));
-    QCOMPARE(fileBytes(m_folder->mainFile()), mainAtKill);
+    QCOMPARE(fileBytes(m_folder->mainFile()), mainBefore);
     QCOMPARE(fileBytes(m_folder->userFile()), userBefore);
     // A second start finds nothing more to do.
     DbCompaction::recoverAtStart(m_folder->mainFile(), m_folder->userFile());
-    QCOMPARE(fileBytes(m_folder->mainFile()), mainAtKill);
+    QCOMPARE(fileBytes(m_folder->mainFile()), mainBefore);
     QCOMPARE(othersIn(folder).size(), 2);
 }
 
@@ -730,8 +724,8 @@ void TestCompaction::recordOfACopiedFolderLeavesTheFirstCatalogueWhole()
     // before the compaction. They stay, and the message names them as
     // files that can go.
     const QStringList originals = QDir(copy).entryList(
-        {QStringLiteral("Tavlin.db.??????"), QStringLiteral("UserSettings.db.??????")}, QDir::Files,
-        QDir::Name);
+        {QStringLiteral("Tavlin.db.??????"), QStringLiteral("UserSettings.db.??????")},
+        QDir::Files, QDir::Name);
     QCOMPARE(originals.size(), 2);
     QVERIFY2(texts.first().contains(QStringLiteral("können Sie sie löschen:")),
              qPrintable(texts.first()));
@@ -742,9 +736,9 @@ void TestCompaction::recordOfACopiedFolderLeavesTheFirstCatalogueWhole()
     DbCompaction::recoverAtStart(copyMain, copyUser);
     QCOMPARE(m_folder->messageTexts().size(), 1);
     QCOMPARE(fileBytes(m_folder->mainFile()), mainBefore);
-    QCOMPARE(QDir(copy).entryList(
-                 {QStringLiteral("Tavlin.db.??????"), QStringLiteral("UserSettings.db.??????")},
-                 QDir::Files, QDir::Name),
+    QCOMPARE(QDir(copy).entryList({QStringLiteral("Tavlin.db.??????"),
+                                   QStringLiteral("UserSettings.db.??????")},
+                                  QDir::Files, QDir::Name),
              originals);
 }
 
@@ -816,6 +810,54 @@ void TestCompaction::damagedRecordIsKeptAsideAndTheCleanUpGoesOn()
     QCOMPARE(texts.size(), 1);
     QVERIFY2(texts.first().contains(record) && texts.first().contains(left.first()),
              qPrintable(texts.first()));
+}
+
+// Another program commits after the compacted snapshot was taken and
+// before it is written into the file: the snapshot is taken again, and
+// when the other program keeps committing the file counts as held. Its
+// commits are kept either way.
+void TestCompaction::commitAfterTheSnapshotIsNeverWrittenOver_data()
+{
+    QTest::addColumn<int>("commits");
+    QTest::addColumn<int>("outcome");
+    QTest::newRow("one commit in between") << 1 << int(EngineCopy::Outcome::Written);
+    QTest::newRow("a commit before every write") << 99 << int(EngineCopy::Outcome::Held);
+}
+
+void TestCompaction::commitAfterTheSnapshotIsNeverWrittenOver()
+{
+    QFETCH(int, commits);
+    QFETCH(int, outcome);
+    const QString file = m_folder->mainFile();
+    QVERIFY(fillAndThin(file, 200, 4000, 10));
+    sqlite3 *other = nullptr;
+    QCOMPARE(sqlite3_open_v2(QFile::encodeName(file).constData(), &other, SQLITE_OPEN_READWRITE,
+                             nullptr),
+             SQLITE_OK);
+    int done = 0;
+    const auto commitBetween = [&](const QString &) {
+        if (done < commits &&
+            sqlite3_exec(other, "INSERT INTO tblLeiher (Person) VALUES ('In between')", nullptr,
+                         nullptr, nullptr) == SQLITE_OK)
+            ++done;
+        return true;
+    };
+    QString why;
+    EngineCopy::Compaction compaction(file, m_folder->folder() + QStringLiteral("/TavlinTemp.db"),
+                                      commitBetween);
+    QCOMPARE(int(compaction.prepare(why)), int(EngineCopy::Outcome::Written));
+    const EngineCopy::Outcome result = compaction.write(why);
+    sqlite3_close(other);
+
+    QCOMPARE(int(result), outcome);
+    QCOMPARE(valueOn(file, QStringLiteral("SELECT count(*) FROM tblLeiher WHERE Person = "
+                                          "'In between'"))
+                 .toInt(),
+             done);
+    QCOMPARE(integrityOf(file), QStringLiteral("ok"));
+    // Compacted only when written.
+    QCOMPARE(valueOn(file, QStringLiteral("PRAGMA freelist_count")).toInt() == 0,
+             result == EngineCopy::Outcome::Written);
 }
 
 // A compaction or a repair started while a second copy of the program
