@@ -133,7 +133,7 @@ Outcome Compaction::prepare(QString &why)
     sqlite3_stmt *vacuum = nullptr;
     rc = sqlite3_prepare_v2(m_db, "VACUUM INTO ?", -1, &vacuum, nullptr);
     if (rc == SQLITE_OK) {
-        const QByteArray name = m_tempFile.toUtf8();
+        const QByteArray name = QFile::encodeName(m_tempFile);
         sqlite3_bind_text(vacuum, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
         rc = sqlite3_step(vacuum) == SQLITE_DONE ? SQLITE_OK : sqlite3_extended_errcode(m_db);
     }

@@ -43,6 +43,7 @@ public:
     Compaction(const Compaction &) = delete;
     Compaction &operator=(const Compaction &) = delete;
 
+    // Written: the copy is taken and passed the check.
     Outcome prepare(QString &why);
     Outcome write(QString &why);
 

@@ -308,6 +308,7 @@ private:
     bool checks(const QString &file, ErrPair &err);
     bool compactAll(const QList<Target> &targets, ErrPair &err);
     void handleFailure(const ErrPair &err);
+    void logFailure(const ErrPair &err) const;
     void cleanUp(const QList<Target> &targets);
 
     RunKind m_kind;
@@ -412,12 +413,7 @@ void CompactionRun::handleFailure(const ErrPair &err)
             text(311, 325,
                  " steht nicht genügend freier Speicher zur Verfügung, um die Kompression "
                  "durchzuführen.");
-        Krondel::logError(err.lngErrNo, err.strErrDescr,
-                          m_kind == RunKind::Repair ? QStringLiteral("modGlobalFunction")
-                                                    : QStringLiteral("frmTavlin"),
-                          QStringLiteral("Sub"),
-                          archive() ? QStringLiteral("CompressArchivDataBase")
-                                    : QStringLiteral("CompressDataBase"));
+        logFailure(err);
         Services::messages().show(
             m_kind == RunKind::Repair
                 ? GetString(1240, QStringLiteral("Die Datenbank konnte aufgrund folgenden "
@@ -434,12 +430,7 @@ void CompactionRun::handleFailure(const ErrPair &err)
         // Another program kept the file for itself longer than the program
         // waits: nothing was written, and the user reads that in words.
         const QString file = m_failedFile.isEmpty() ? g_strMainDBPath : m_failedFile;
-        Krondel::logError(err.lngErrNo, err.strErrDescr,
-                          m_kind == RunKind::Repair ? QStringLiteral("modGlobalFunction")
-                                                    : QStringLiteral("frmTavlin"),
-                          QStringLiteral("Sub"),
-                          archive() ? QStringLiteral("CompressArchivDataBase")
-                                    : QStringLiteral("CompressDataBase"));
+        logFailure(err);
         Services::messages().show(
             MessageService::join(
                 {GetString(23400, QStringLiteral("Die Datenbank wurde nicht komprimiert: ein "
@@ -489,9 +480,16 @@ void CompactionRun::handleFailure(const ErrPair &err)
         Services::messages().show(message, MessageService::Icon::Critical);
         return;
     }
-    const bool repair = m_kind == RunKind::Repair;
+    logFailure(err);
+}
+
+// The engine's or the system's words go to the error log, under the
+// procedure the user started.
+void CompactionRun::logFailure(const ErrPair &err) const
+{
     Krondel::logError(err.lngErrNo, err.strErrDescr,
-                      repair ? QStringLiteral("modGlobalFunction") : QStringLiteral("frmTavlin"),
+                      m_kind == RunKind::Repair ? QStringLiteral("modGlobalFunction")
+                                                : QStringLiteral("frmTavlin"),
                       QStringLiteral("Sub"),
                       archive() ? QStringLiteral("CompressArchivDataBase")
                                 : QStringLiteral("CompressDataBase"));

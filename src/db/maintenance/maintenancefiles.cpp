@@ -225,12 +225,13 @@ bool writeCheckedCopy(const QString &source, const QString &tempFile, ErrPair &e
 CompactionInPlace::CompactionInPlace(const QString &file, const QString &tempFile)
     : m_file(file), m_tempFile(tempFile)
 {
-    m_engine = std::make_unique<EngineCopy::Compaction>(file, tempFile, [this](const QString &copy) {
-        if (!checkAndSync(copy, m_checkErr))
-            return false;
-        StopPoint::reach("compaction.copied");
-        return true;
-    });
+    m_engine =
+        std::make_unique<EngineCopy::Compaction>(file, tempFile, [this](const QString &copy) {
+            if (!checkAndSync(copy, m_checkErr))
+                return false;
+            StopPoint::reach("compaction.copied");
+            return true;
+        });
 }
 
 CompactionInPlace::~CompactionInPlace()
@@ -242,25 +243,24 @@ CompactionInPlace::~CompactionInPlace()
 
 bool CompactionInPlace::prepare(ErrPair &err)
 {
-    err.clear();
-    m_checkErr.clear();
-    if (injectedFailure(Phase::Copy, m_tempFile, err))
-        return false;
-    QString why;
-    const EngineCopy::Outcome outcome = m_engine->prepare(why);
-    err = m_checkErr;
-    return engineWritten(outcome, why, m_file, err);
+    return step(false, err);
 }
 
 bool CompactionInPlace::write(ErrPair &err)
 {
+    return step(true, err);
+}
+
+bool CompactionInPlace::step(bool write, ErrPair &err)
+{
     err.clear();
     m_checkErr.clear();
-    if (injectedFailure(Phase::Replace, m_file, err))
+    if (write ? injectedFailure(Phase::Replace, m_file, err)
+              : injectedFailure(Phase::Copy, m_tempFile, err))
         return false;
     QString why;
-    const EngineCopy::Outcome outcome = m_engine->write(why);
-    err = m_checkErr;
+    const EngineCopy::Outcome outcome = write ? m_engine->write(why) : m_engine->prepare(why);
+    err = m_checkErr; // what the check found, when it refused the copy
     return engineWritten(outcome, why, m_file, err);
 }
 

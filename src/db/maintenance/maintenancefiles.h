@@ -75,6 +75,8 @@ public:
     bool write(ErrPair &err);
 
 private:
+    bool step(bool write, ErrPair &err);
+
     QString m_file;
     QString m_tempFile;
     ErrPair m_checkErr;
