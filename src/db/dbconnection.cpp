@@ -174,12 +174,35 @@ bool DBConnect(ErrPair &err, const QString &strMainDBFile, const QString &strUse
             err.clear();
             return true;
         }
+        const bool held = !noDriver && DbError::isHeldByAnother(openErr.strErrDescr);
+        if (held) {
+            // Another program holds the file longer than the engine waits: the
+            // file is not damaged and is never repaired; the user may wait
+            // for the other program and try again.
+            const MessageService::Answer answer = Services::messages().show(
+                MessageService::join(
+                    {GetString(23402, QStringLiteral("Ein anderes Programm (etwa ein zweites "
+                                                     "Tavlin) hält die Datenbank fest; Tavlin hat "
+                                                     "%1 Sekunden darauf gewartet, dass sie frei "
+                                                     "wird."))
+                         .arg(SqliteLayer::BusyWaitMs / 1000),
+                     GetString(9195, QStringLiteral("Datei:")) + QLatin1Char(' ') +
+                         QDir::toNativeSeparators(failedFile),
+                     GetString(23403, QStringLiteral("Die Datenbank ist nicht beschädigt und "
+                                                     "bleibt, wie sie ist. Beenden Sie das andere "
+                                                     "Programm oder warten Sie, bis es fertig "
+                                                     "ist, und wählen Sie dann "
+                                                     "\"Wiederholen\"."))}),
+                MessageService::Icon::Warning, MessageService::Buttons::RetryCancel);
+            if (answer == MessageService::Answer::Retry)
+                continue;
+        }
         const DbDiagnosis::Fault fault =
-            noDriver ? DbDiagnosis::Fault::None : DbDiagnosis::diagnose(failedFile);
+            noDriver || held ? DbDiagnosis::Fault::None : DbDiagnosis::diagnose(failedFile);
 
-        if (!noDriver && !repaired) {
+        if (!noDriver && !held && !repaired) {
             // Names the file and what is wrong with it; the repair never
-            // changes the file unless a checked copy replaces it.
+            // changes the file unless a checked copy is written into it.
             Services::messages().show(
                 MessageService::join(
                     {GetString(1241, QStringLiteral("Die Verbindung zu den Tavlin - Datenbanken "

@@ -6,6 +6,7 @@
 #include "apptestsupport.h"
 
 #include "app/frmsplashscreen.h"
+#include "db/dbpages.h"
 #include "db/migration/dbmigrator.h"
 #include "db/migration/migrationfixtures.h"
 #include "db/migration/migrationmarker.h"
@@ -183,8 +184,8 @@ void TestStartMigration::stoppedMigrationIsUndoneAtTheNextStart()
                  texts.at(0).contains(QDir::toNativeSeparators(user(world))),
              qPrintable(texts.join("\n---\n")));
     QVERIFY(world.shown(QStringLiteral("Drücken Sie Ja um Ihre Datenbank")));
-    QCOMPARE(bytesOf(main(world)), mainBytes);
-    QCOMPARE(bytesOf(user(world)), userBytes);
+    QCOMPARE(pagesOf(bytesOf(main(world))), pagesOf(mainBytes));
+    QCOMPARE(pagesOf(bytesOf(user(world))), pagesOf(userBytes));
     QVERIFY(!MigrationMarker::exists(world.dbFolder()));
 
     // Third start: the migration runs from the true old versions to the end.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/dbpages.h"
 #include "db/schema/schema.h"
 #include "platform/services.h"
 

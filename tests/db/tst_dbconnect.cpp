@@ -3,6 +3,7 @@
 #include "db/dbfiles.h"
 #include "db/filediagnosis.h"
 #include "dbtestsupport.h"
+#include "secondcopy.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -19,6 +20,7 @@ private slots:
     void unopenableFileIsRepairedOnceThenFails_data();
     void unopenableFileIsRepairedOnceThenFails();
     void successfulRepairLetsTheRetryOpen();
+    void heldCatalogueIsNeverTakenForDamage();
     void diagnosisNamesWhatIsWrong_data();
     void diagnosisNamesWhatIsWrong();
     void versionAndLanguageReads_data();
@@ -380,5 +382,49 @@ void TestDbConnect::shippedDatabasesAreInstalledOnlyWhenMissing()
     QVERIFY(err.strErrDescr.contains(QStringLiteral("Datenbank/UserSettings.db")));
 }
 
-QTEST_GUILESS_MAIN(TestDbConnect)
+// A second copy started while another program holds the catalogue longer
+// than the engine waits: the file is never repaired; the user reads that
+// another program holds it and may try again.
+void TestDbConnect::heldCatalogueIsNeverTakenForDamage()
+{
+    QProcess holder;
+    QVERIFY(SecondCopy::startHolder(holder, mainFile()));
+    const QByteArray before = fileBytes(mainFile());
+    int repairs = 0;
+    DbConnect::setRepairHandler([&repairs](const QString &, const QString &) { ++repairs; });
+    m_services->messages->queueAnswer(MessageService::Answer::Retry);
+    m_services->messages->queueAnswer(MessageService::Answer::Cancel);
+
+    ErrPair err;
+    const bool opened = DBConnect(err);
+    holder.closeWriteChannel();
+    QVERIFY(holder.waitForFinished(60000));
+
+    QVERIFY(!opened);
+    QCOMPARE(repairs, 0);
+    const QList<RecordingMessageService::Shown> shown = m_services->messages->shown;
+    QCOMPARE(shown.size(), 2); // the first answer tried again
+    for (const RecordingMessageService::Shown &m : shown) {
+        QVERIFY2(m.text.startsWith(QStringLiteral("Ein anderes Programm (etwa ein zweites "
+                                                  "Tavlin) hält die Datenbank fest")),
+                 qPrintable(m.text));
+        QVERIFY(m.text.contains(QDir::toNativeSeparators(mainFile())));
+        QCOMPARE(m.buttons, MessageService::Buttons::RetryCancel);
+    }
+    QCOMPARE(fileBytes(mainFile()), before);
+    QCOMPARE(DbConnect::lastFailure().file, mainFile());
+    // Once the other program is done, the start opens the catalogue.
+    QVERIFY(DBConnect(err));
+}
+
+int main(int argc, char **argv)
+{
+    const int child = SecondCopy::runIfAsked(argc, argv);
+    if (child >= 0)
+        return child;
+    QCoreApplication app(argc, argv);
+    TestDbConnect test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_dbconnect.moc"

@@ -392,8 +392,8 @@ bool tavlin20(const QString &rebuiltPath, bool firstStart, ConversionReport &rep
         return fail(DbError::GeneralFailure,
                     QStringLiteral("The new catalogue would replace the old one: ") + target);
 
-    // Built under a temporary name beside the target; the target is replaced
-    // only by the complete file.
+    // Built under a temporary name beside the target; the target gets only
+    // the complete file.
     QTemporaryFile temp(QFileInfo(target).absoluteFilePath() + QStringLiteral(".XXXXXX"));
     if (!temp.open())
         return fail(DbError::GeneralFailure,
@@ -437,7 +437,9 @@ bool tavlin20(const QString &rebuiltPath, bool firstStart, ConversionReport &rep
     Services::events().processEvents();
     if (!built)
         return false;
-    if (!SafetyCopy::replaceFile(temp.fileName(), target, why))
+    // An existing target (the installed empty catalogue) may be open in a
+    // second copy of the program: the new content is written into it.
+    if (!SafetyCopy::writeInto(temp.fileName(), target, why))
         return fail(DbError::GeneralFailure, why + QStringLiteral(": ") + target);
     temp.setAutoRemove(false);
     if (firstStart)

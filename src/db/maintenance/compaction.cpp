@@ -10,6 +10,7 @@
 #include "db/filediagnosis.h"
 #include "db/maintenance/maintenancefiles.h"
 #include "db/maintenance/mainwindowhost.h"
+#include "db/sqlitelayer.h"
 #include "platform/services.h"
 #include "platform/stoppoint.h"
 
@@ -24,9 +25,10 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -52,35 +54,15 @@ struct SwapEntry
 
 const QString SwapRecordName = QStringLiteral("Tavlin_Compaction.json");
 
-// The record of a swap of several files, beside the first of them. It is
-// written (whole or not at all) once every copy is complete and checked and
-// before anything is renamed, and removed when the swap is done or undone.
+// The record of a swap of several files, beside the first of them, as
+// earlier versions wrote it once every copy was complete and checked and
+// before anything was renamed; it is removed when the swap is done or undone.
 struct SwapRecord
 {
     QString folder;
     QList<SwapEntry> entries;
 
     QString path() const { return QDir(folder).filePath(SwapRecordName); }
-
-    bool write(QString &why) const
-    {
-        QJsonArray list;
-        for (const SwapEntry &e : entries)
-            list.append(QJsonObject{{QStringLiteral("file"), e.file},
-                                    {QStringLiteral("temp"), e.temp},
-                                    {QStringLiteral("original"), e.original}});
-        QSaveFile out(path());
-        if (!out.open(QIODevice::WriteOnly)) {
-            why = out.errorString() + QStringLiteral(": ") + path();
-            return false;
-        }
-        out.write(QJsonDocument(QJsonObject{{QStringLiteral("files"), list}}).toJson());
-        if (!out.commit()) {
-            why = out.errorString() + QStringLiteral(": ") + path();
-            return false;
-        }
-        return true;
-    }
 
     bool read(QString &why)
     {
@@ -226,11 +208,13 @@ void tellRecordNotFollowed(const QString &what, const SwapRecord &record, const 
     Services::messages().show(MessageService::join(parts), MessageService::Icon::Warning);
 }
 
-// Completes a swap that a kill stopped. Every copy was complete and
+// Completes a swap that a kill stopped (earlier versions swapped the two
+// files by renames under such a record). Every copy was complete and
 // checked before the record was written, and each is checked again now:
-// the copies still waiting take their files' places. When one is damaged
-// or cannot take its place, the files already replaced get their originals
-// back instead. Either way the originals and the record go.
+// the copies still waiting are written into their files through the
+// engine. When one is damaged or cannot be written, the files already
+// replaced get their originals back the same way. Either way the originals
+// and the record go.
 void finishSwap(SwapRecord &record)
 {
     QStringList damaged;
@@ -246,15 +230,17 @@ void finishSwap(SwapRecord &record)
         ErrPair err;
         if (!forward)
             break;
-        if (QFileInfo::exists(e.temp) && !DbMaintenance::replaceFile(e.temp, e.file, err)) {
+        if (QFileInfo::exists(e.temp) && !DbMaintenance::writeIntoDatabase(e.temp, e.file, err)) {
             Krondel::logError(err.lngErrNo, err.strErrDescr, QStringLiteral("modGlobalFunction"),
                               QStringLiteral("Sub"), QStringLiteral("CompressDataBase"));
             forward = false;
         }
     }
     for (const SwapEntry &e : std::as_const(record.entries)) {
-        if (!forward && !QFileInfo::exists(e.temp) && QFileInfo::exists(e.original))
-            DbMaintenance::restoreOriginal(e.original, e.file);
+        ErrPair err;
+        if (!forward && !QFileInfo::exists(e.temp) && QFileInfo::exists(e.original) &&
+            !DbMaintenance::writeIntoDatabase(e.original, e.file, err))
+            logSwapProblem(err.strErrDescr);
         QFile::remove(e.temp);
         QFile::remove(e.original);
     }
@@ -320,9 +306,9 @@ private:
             m_window->setDetailText(row, col, t);
     }
     bool checks(const QString &file, ErrPair &err);
-    bool copyOne(const Target &t, ErrPair &err);
-    bool replaceAll(const QList<Target> &targets, ErrPair &err);
+    bool compactAll(const QList<Target> &targets, ErrPair &err);
     void handleFailure(const ErrPair &err);
+    void logFailure(const ErrPair &err) const;
     void cleanUp(const QList<Target> &targets);
 
     RunKind m_kind;
@@ -371,86 +357,41 @@ bool CompactionRun::checks(const QString &file, ErrPair &err)
     return true;
 }
 
-bool CompactionRun::copyOne(const Target &t, ErrPair &err)
+// Every file's compacted copy is written and checked before any file is
+// written into, so that a file that cannot be copied (a damaged settings
+// file) leaves the other as it was. The copies are written into the files
+// through the engine, never renamed over them: another program that holds
+// a file open keeps writing into the same file and loses nothing. A
+// compaction changes no content, so a failure of the second write leaves
+// the first file compacted and both whole.
+bool CompactionRun::compactAll(const QList<Target> &targets, ErrPair &err)
 {
-    Services::events().processEvents();
-    progress(t.before);
-    // The engine refuses a file that is in use; a file replaced under an
-    // open connection would lose what that connection writes afterwards.
-    if (DbMaintenance::isOpenInProcess(t.file)) {
-        err.lngErrNo = DbError::GeneralFailure;
-        err.strErrDescr = QStringLiteral("The database file is in use: ") + t.file;
-        return false;
-    }
-    QFile::remove(t.tempFile); // a leftover of an earlier run; never the only copy
-    if (!DbMaintenance::writeCheckedCopy(t.file, t.tempFile, err)) {
-        m_failedFile = t.file;
-        return false;
-    }
-    QFile(t.tempFile).setPermissions(QFile(t.file).permissions());
-    Services::events().processEvents();
-    return true;
-}
-
-// Runs only once every copy is written and checked. Each file is replaced
-// in one atomic rename. With more than one file, a link to each original
-// is kept until all are done, so that a failure puts the files already
-// replaced back, and the swap is recorded before the first rename, so that
-// a start after a kill in between completes it: the catalogue and its
-// settings are compacted together or not at all.
-bool CompactionRun::replaceAll(const QList<Target> &targets, ErrPair &err)
-{
-    if (targets.size() == 1) {
-        progress(targets.first().after);
-        Services::events().processEvents();
-        return DbMaintenance::replaceFile(targets.first().tempFile, targets.first().file, err);
-    }
-    SwapRecord record;
-    record.folder = QFileInfo(targets.first().file).absolutePath();
+    std::vector<std::unique_ptr<DbMaintenance::CompactionInPlace>> files;
     for (const Target &t : targets) {
-        const QString original = freeNameBeside(t.file);
-        if (original.isEmpty()) {
+        Services::events().processEvents();
+        progress(t.before);
+        // The command closes the program's own connections first; one left
+        // open means a window still works on the file.
+        if (DbMaintenance::isOpenInProcess(t.file)) {
             err.lngErrNo = DbError::GeneralFailure;
-            err.strErrDescr = QStringLiteral("No name for the original of ") + t.file;
+            err.strErrDescr = QStringLiteral("The database file is in use: ") + t.file;
             return false;
         }
-        record.entries.append({t.file, t.tempFile, original});
-    }
-    const auto dropOriginals = [&record] {
-        for (const SwapEntry &e : std::as_const(record.entries))
-            QFile::remove(e.original);
-    };
-    QString why;
-    if (!record.write(why)) {
-        err.lngErrNo = DbError::GeneralFailure;
-        err.strErrDescr = why;
-        return false;
-    }
-    for (const SwapEntry &e : std::as_const(record.entries)) {
-        if (!DbMaintenance::keepOriginalAs(e.file, e.original, err)) {
-            dropOriginals();
-            record.remove();
+        QFile::remove(t.tempFile); // a leftover of an earlier run; never the only copy
+        files.push_back(std::make_unique<DbMaintenance::CompactionInPlace>(t.file, t.tempFile));
+        if (!files.back()->prepare(err)) {
+            m_failedFile = t.file;
             return false;
         }
     }
-    QList<SwapEntry> replaced;
-    for (int i = 0; i < targets.size(); ++i) {
-        const SwapEntry &e = record.entries.at(i);
-        progress(targets.at(i).after);
+    for (size_t i = 0; i < files.size(); ++i) {
+        progress(targets.at(int(i)).after);
         Services::events().processEvents();
-        if (!DbMaintenance::replaceFile(e.temp, e.file, err)) {
-            for (auto it = replaced.crbegin(); it != replaced.crend(); ++it)
-                DbMaintenance::restoreOriginal(it->original, it->file);
-            dropOriginals();
-            record.remove();
+        if (!files.at(i)->write(err)) {
+            m_failedFile = targets.at(int(i)).file;
             return false;
         }
-        replaced.append(e);
-        StopPoint::reach("compaction.renamed");
-        Services::events().processEvents();
     }
-    dropOriginals();
-    record.remove();
     return true;
 }
 
@@ -472,12 +413,7 @@ void CompactionRun::handleFailure(const ErrPair &err)
             text(311, 325,
                  " steht nicht genügend freier Speicher zur Verfügung, um die Kompression "
                  "durchzuführen.");
-        Krondel::logError(err.lngErrNo, err.strErrDescr,
-                          m_kind == RunKind::Repair ? QStringLiteral("modGlobalFunction")
-                                                    : QStringLiteral("frmTavlin"),
-                          QStringLiteral("Sub"),
-                          archive() ? QStringLiteral("CompressArchivDataBase")
-                                    : QStringLiteral("CompressDataBase"));
+        logFailure(err);
         Services::messages().show(
             m_kind == RunKind::Repair
                 ? GetString(1240, QStringLiteral("Die Datenbank konnte aufgrund folgenden "
@@ -487,6 +423,25 @@ void CompactionRun::handleFailure(const ErrPair &err)
                       QLatin1Char(' ') + QDir::toNativeSeparators(file) + QLatin1Char('\n') +
                       noSpace
                 : noSpace,
+            MessageService::Icon::Critical);
+        return;
+    }
+    if (err.lngErrNo == DbMaintenance::FileHeld) {
+        // Another program kept the file for itself longer than the program
+        // waits: nothing was written, and the user reads that in words.
+        const QString file = m_failedFile.isEmpty() ? g_strMainDBPath : m_failedFile;
+        logFailure(err);
+        Services::messages().show(
+            MessageService::join(
+                {GetString(23400, QStringLiteral("Die Datenbank wurde nicht komprimiert: ein "
+                                                 "anderes Programm (etwa ein zweites Tavlin) "
+                                                 "hält sie fest; Tavlin hat %1 Sekunden darauf "
+                                                 "gewartet. Die Datei ist unverändert."))
+                     .arg(SqliteLayer::BusyWaitMs / 1000),
+                 GetString(9195, QStringLiteral("Datei:")) + QLatin1Char(' ') +
+                     QDir::toNativeSeparators(file),
+                 GetString(23401, QStringLiteral("Beenden Sie das andere Programm und versuchen "
+                                                 "Sie es dann erneut."))}),
             MessageService::Icon::Critical);
         return;
     }
@@ -525,9 +480,16 @@ void CompactionRun::handleFailure(const ErrPair &err)
         Services::messages().show(message, MessageService::Icon::Critical);
         return;
     }
-    const bool repair = m_kind == RunKind::Repair;
+    logFailure(err);
+}
+
+// The engine's or the system's words go to the error log, under the
+// procedure the user started.
+void CompactionRun::logFailure(const ErrPair &err) const
+{
     Krondel::logError(err.lngErrNo, err.strErrDescr,
-                      repair ? QStringLiteral("modGlobalFunction") : QStringLiteral("frmTavlin"),
+                      m_kind == RunKind::Repair ? QStringLiteral("modGlobalFunction")
+                                                : QStringLiteral("frmTavlin"),
                       QStringLiteral("Sub"),
                       archive() ? QStringLiteral("CompressArchivDataBase")
                                 : QStringLiteral("CompressDataBase"));
@@ -535,8 +497,8 @@ void CompactionRun::handleFailure(const ErrPair &err)
 
 void CompactionRun::cleanUp(const QList<Target> &targets)
 {
-    // The copies replace their files in one step, so a temporary file left
-    // here is never the only copy of a database.
+    // The copies are written into their files through the engine, so a
+    // temporary file left here is never the only copy of a database.
     for (const Target &t : targets) {
         if (QFileInfo::exists(t.tempFile) && !QFile::remove(t.tempFile)) {
             Krondel::logError(DbError::GeneralFailure,
@@ -614,15 +576,7 @@ void CompactionRun::run(const QList<Target> &targets)
         }
         for (const Target &t : targets)
             cell(t.row, 1, DbMaintenance::sizeText(t.file));
-        for (const Target &t : targets) {
-            if (!copyOne(t, err)) {
-                ok = false;
-                break;
-            }
-            StopPoint::reach("compaction.copied");
-        }
-        if (ok)
-            ok = replaceAll(targets, err);
+        ok = compactAll(targets, err);
         if (ok) {
             progress(100);
             label(text(317, 333, "Datenbankkompression erfolgreich abgeschlossen."));

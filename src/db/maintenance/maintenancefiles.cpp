@@ -2,8 +2,10 @@
 
 #include "db/dberror.h"
 #include "db/dbfiles.h"
+#include "db/enginecopy.h"
 #include "platform/filesync.h"
 #include "platform/services.h"
+#include "platform/stoppoint.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,6 +42,16 @@ DbMaintenance::FaultHook &faultHook()
 bool injectedFault(DbMaintenance::Phase phase, const QString &target, ErrPair &err)
 {
     return faultHook() && faultHook()(phase, target, err);
+}
+
+// The same, with the general failure's number where the test gave none.
+bool injectedFailure(DbMaintenance::Phase phase, const QString &target, ErrPair &err)
+{
+    if (!injectedFault(phase, target, err))
+        return false;
+    if (err.lngErrNo == 0)
+        err.lngErrNo = DbError::GeneralFailure;
+    return true;
 }
 
 QString systemError()
@@ -87,6 +99,49 @@ bool integrityOk(const QString &file, ErrPair &err)
     }
     DbFiles::closeConnection(conn);
     return ok;
+}
+
+// A copy is sound and on the disk before it may take any file's place.
+bool checkAndSync(const QString &tempFile, ErrPair &err)
+{
+    if (injectedFault(DbMaintenance::Phase::Check, tempFile, err) || !integrityOk(tempFile, err))
+        return false;
+    if (injectedFault(DbMaintenance::Phase::Sync, tempFile, err))
+        return false;
+    QString why;
+    if (!FileSync::syncPath(tempFile, false, why)) {
+        err.lngErrNo = errno == ENOSPC ? DbMaintenance::DiskFull : DbError::GeneralFailure;
+        err.strErrDescr = why;
+        return false;
+    }
+    return true;
+}
+
+// The error pair of an engine write that did not happen.
+bool engineWritten(EngineCopy::Outcome outcome, const QString &why, const QString &file,
+                   ErrPair &err)
+{
+    switch (outcome) {
+    case EngineCopy::Outcome::Written:
+        return true;
+    case EngineCopy::Outcome::Refused:
+        break; // the check filled err
+    case EngineCopy::Outcome::Held:
+        err.lngErrNo = DbMaintenance::FileHeld;
+        err.strErrDescr = why + QStringLiteral(": ") + file;
+        break;
+    case EngineCopy::Outcome::Full:
+        err.lngErrNo = DbMaintenance::DiskFull;
+        err.strErrDescr = why + QStringLiteral(": ") + file;
+        break;
+    case EngineCopy::Outcome::Failed:
+        err.lngErrNo = DbError::GeneralFailure;
+        err.strErrDescr = why + QStringLiteral(": ") + file;
+        break;
+    }
+    if (err.lngErrNo == 0)
+        err.lngErrNo = DbError::GeneralFailure;
+    return false;
 }
 
 } // namespace
@@ -155,18 +210,8 @@ bool writeCheckedCopy(const QString &source, const QString &tempFile, ErrPair &e
         }
     }
     // The copy must be sound and on the disk before it may replace anything.
-    if (ok && (injectedFault(Phase::Check, tempFile, err) || !integrityOk(tempFile, err)))
-        ok = false;
-    if (ok) {
-        QString why;
-        if (injectedFault(Phase::Sync, tempFile, err)) {
-            ok = false;
-        } else if (!FileSync::syncPath(tempFile, false, why)) {
-            err.lngErrNo = errno == ENOSPC ? DbMaintenance::DiskFull : DbError::GeneralFailure;
-            err.strErrDescr = why;
-            ok = false;
-        }
-    }
+    if (ok)
+        ok = checkAndSync(tempFile, err);
     if (!ok) {
         QFile::remove(tempFile);
         // The engine writes the copy through a journal beside it.
@@ -177,14 +222,62 @@ bool writeCheckedCopy(const QString &source, const QString &tempFile, ErrPair &e
     return ok;
 }
 
+CompactionInPlace::CompactionInPlace(const QString &file, const QString &tempFile)
+    : m_file(file), m_tempFile(tempFile)
+{
+    m_engine =
+        std::make_unique<EngineCopy::Compaction>(file, tempFile, [this](const QString &copy) {
+            if (!checkAndSync(copy, m_checkErr))
+                return false;
+            StopPoint::reach("compaction.copied");
+            return true;
+        });
+}
+
+CompactionInPlace::~CompactionInPlace()
+{
+    m_engine.reset();
+    QFile::remove(m_tempFile);
+    QFile::remove(m_tempFile + QStringLiteral("-journal"));
+}
+
+bool CompactionInPlace::prepare(ErrPair &err)
+{
+    return step(false, err);
+}
+
+bool CompactionInPlace::write(ErrPair &err)
+{
+    return step(true, err);
+}
+
+bool CompactionInPlace::step(bool write, ErrPair &err)
+{
+    err.clear();
+    m_checkErr.clear();
+    if (write ? injectedFailure(Phase::Replace, m_file, err)
+              : injectedFailure(Phase::Copy, m_tempFile, err))
+        return false;
+    QString why;
+    const EngineCopy::Outcome outcome = write ? m_engine->write(why) : m_engine->prepare(why);
+    err = m_checkErr; // what the check found, when it refused the copy
+    return engineWritten(outcome, why, m_file, err);
+}
+
+bool writeIntoDatabase(const QString &source, const QString &target, ErrPair &err)
+{
+    err.clear();
+    if (injectedFailure(Phase::Replace, target, err))
+        return false;
+    QString why;
+    return engineWritten(EngineCopy::writeInto(source, target, why), why, target, err);
+}
+
 bool replaceFile(const QString &tempFile, const QString &target, ErrPair &err, bool noReplace)
 {
     err.clear();
-    if (injectedFault(Phase::Replace, target, err)) {
-        if (err.lngErrNo == 0)
-            err.lngErrNo = DbError::GeneralFailure;
+    if (injectedFailure(Phase::Replace, target, err))
         return false;
-    }
     const QByteArray from = QFile::encodeName(tempFile);
     const QByteArray to = QFile::encodeName(target);
     int rc = 0;
@@ -208,45 +301,6 @@ bool replaceFile(const QString &tempFile, const QString &target, ErrPair &err, b
     FileSync::syncPath(QFileInfo(target).absolutePath(), true,
                        why); // best effort: the rename is done
     return true;
-}
-
-bool keepOriginal(const QString &file, QString &original, ErrPair &err)
-{
-    err.clear();
-    QString name;
-    {
-        QTemporaryFile reserve(file + QStringLiteral(".XXXXXX"));
-        if (!reserve.open()) {
-            err.lngErrNo = DbError::GeneralFailure;
-            err.strErrDescr = reserve.errorString() + QStringLiteral(": ") + file;
-            return false;
-        }
-        name = reserve.fileName();
-    } // the reserved name is free again here
-    if (!keepOriginalAs(file, name, err))
-        return false;
-    original = name;
-    return true;
-}
-
-bool keepOriginalAs(const QString &file, const QString &original, ErrPair &err)
-{
-    err.clear();
-    const QByteArray from = QFile::encodeName(file);
-    const QByteArray to = QFile::encodeName(original);
-    if (::link(from.constData(), to.constData()) != 0 && !QFile::copy(file, original)) {
-        err.lngErrNo = DbError::GeneralFailure;
-        err.strErrDescr = systemError() + QStringLiteral(": ") + original;
-        QFile::remove(original);
-        return false;
-    }
-    return true;
-}
-
-bool restoreOriginal(const QString &original, const QString &file)
-{
-    return std::rename(QFile::encodeName(original).constData(),
-                       QFile::encodeName(file).constData()) == 0;
 }
 
 bool onlineCopy(const QString &source, const QString &target, ErrPair &err,

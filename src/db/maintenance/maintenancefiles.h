@@ -4,6 +4,11 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
+
+namespace EngineCopy {
+class Compaction;
+}
 
 // File work shared by the compaction, the backup and the catalogue file
 // commands: online copies of a database file, atomic replacement, free
@@ -15,6 +20,9 @@ namespace DbMaintenance {
 // copies below give it instead of the engine's general failure, so that
 // callers can tell the user the disk is full rather than blame the file.
 constexpr qint32 DiskFull = 61;
+// The error number of a file that another connection held longer than the
+// program waits ("Permission denied"): the file was left as it was.
+constexpr qint32 FileHeld = 70;
 
 // The drive of a path as the messages name it, and the space the user may
 // still write there (-1 when it cannot be read).
@@ -35,7 +43,7 @@ enum class Phase {
     Copy,    // the engine writes the temporary file (VACUUM INTO)
     Check,   // the temporary file is read back (PRAGMA integrity_check)
     Sync,    // the temporary file is flushed to the disk
-    Replace, // the temporary file takes the final name
+    Replace, // the temporary file takes the final name, or is written into the file
 };
 using FaultHook = std::function<bool(Phase phase, const QString &target, ErrPair &err)>;
 void setFaultHook(FaultHook hook);
@@ -46,6 +54,39 @@ void setFaultHook(FaultHook hook);
 // a partly written tempFile is then removed.
 bool writeCheckedCopy(const QString &source, const QString &tempFile, ErrPair &err);
 
+// Compacts a database file in place, in two steps, so that the catalogue
+// and its settings are both prepared before either is written. prepare()
+// writes a compacted copy into tempFile (absent or empty), checks and syncs
+// it; write() writes it into the file through the engine, in one
+// transaction under its exclusive lock, so that other connections, of this
+// program or another, keep their work and see the compacted file (a commit
+// of another connection after the copy was taken makes it take the copy
+// again). False with err filled (FileHeld when another connection held the
+// file too long); the file is then as it was. tempFile goes with the object.
+class CompactionInPlace
+{
+public:
+    CompactionInPlace(const QString &file, const QString &tempFile);
+    ~CompactionInPlace();
+    CompactionInPlace(const CompactionInPlace &) = delete;
+    CompactionInPlace &operator=(const CompactionInPlace &) = delete;
+
+    bool prepare(ErrPair &err);
+    bool write(ErrPair &err);
+
+private:
+    bool step(bool write, ErrPair &err);
+
+    QString m_file;
+    QString m_tempFile;
+    ErrPair m_checkErr;
+    std::unique_ptr<EngineCopy::Compaction> m_engine;
+};
+
+// Writes the whole content of the database source into the database
+// target through the engine (as above); false with err filled.
+bool writeIntoDatabase(const QString &source, const QString &target, ErrPair &err);
+
 // Whether the file opens as a database and passes the engine's integrity
 // check (read only); false with err filled.
 bool isSoundDatabase(const QString &file, ErrPair &err);
@@ -55,15 +96,6 @@ bool isSoundDatabase(const QString &file, ErrPair &err);
 // existing target is never touched (false, err filled).
 bool replaceFile(const QString &tempFile, const QString &target, ErrPair &err,
                  bool noReplace = false);
-
-// Keeps the file's present content under a new private name beside it (a
-// hard link where the file system has them, else a copy) before the file
-// is replaced, so that restoreOriginal can put it back.
-bool keepOriginal(const QString &file, QString &original, ErrPair &err);
-// The same under a name the caller chose (one that does not exist yet).
-bool keepOriginalAs(const QString &file, const QString &original, ErrPair &err);
-// Moves the kept original back over the file in one step.
-bool restoreOriginal(const QString &original, const QString &file);
 
 // A consistent copy of `source` under `target` in another folder, through a
 // temporary file beside the target; an existing target is replaced only

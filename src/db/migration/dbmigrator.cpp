@@ -257,8 +257,13 @@ bool DBMigrator::MigrateDB2CurrentVersion(const QString &strTavlinDBVersion,
         return false;
     }
     if (done) {
-        if (s.marked)
-            MigrationMarker::remove(s.markerFolder);
+        if (s.marked && !MigrationMarker::remove(s.markerFolder))
+            Krondel::logError(DbError::GeneralFailure,
+                              QStringLiteral("The migration marker's removal may not be on the "
+                                             "disk: ") +
+                                  MigrationMarker::pathIn(s.markerFolder),
+                              ModuleName, QStringLiteral("Function"),
+                              QStringLiteral("MigrateDB2CurrentVersion"));
         if (s.main.copied || s.user.copied) {
             const MessageService::Answer answer = Services::messages().show(
                 MessageService::join(
@@ -507,9 +512,7 @@ bool DBMigrator::runMainChain(Session &s, ErrPair &failure)
                 return false;
             }
             if (QFileInfo::exists(s.rebuiltPath)) {
-                for (const char *journal : {"-journal", "-wal", "-shm"})
-                    QFile::remove(s.main.path + QString::fromLatin1(journal));
-                if (!SafetyCopy::replaceFile(s.rebuiltPath, s.main.path, why))
+                if (!SafetyCopy::writeInto(s.rebuiltPath, s.main.path, why))
                     return raise({DbError::GeneralFailure,
                                   GetString(9406, QStringLiteral("Die Datenbankdatei konnte "
                                                                  "nicht umbenannt werden: ")) +
@@ -630,7 +633,7 @@ bool DBMigrator::MigrateDVDArchivDB2CurrentVersion(QString &strDVDArchivVersion,
     }
     // Back to the file as it was.
     conDVDArchiv.close();
-    if (!SafetyCopy::replaceFile(copy, path, why))
+    if (!SafetyCopy::writeInto(copy, path, why))
         stepErr.strErrDescr += QStringLiteral(" / ") +
                                GetString(9404, QStringLiteral("Die Sicherheitskopie konnte nicht "
                                                               "zurückgeschrieben werden: ")) +

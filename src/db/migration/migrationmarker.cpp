@@ -3,6 +3,7 @@
 #include "db/dbfiles.h"
 
 #include "db/migration/safetycopy.h"
+#include "platform/filesync.h"
 
 #include <QDir>
 #include <QFile>
@@ -69,7 +70,12 @@ bool read(const QString &folder, Marker &marker, QString &why)
 
 bool remove(const QString &folder)
 {
-    return QFile::remove(pathIn(folder)) || !exists(folder);
+    if (!QFile::remove(pathIn(folder)))
+        return !exists(folder);
+    // The removal reaches the disk before the migration is told done, so
+    // that a power cut after it never brings the marker back.
+    QString why;
+    return FileSync::syncPath(folder, true, why);
 }
 
 void removeTemporarySiblings(const QString &file)
@@ -87,9 +93,9 @@ void removeTemporarySiblings(const QString &file)
 
 bool restore(const File &file, QString &why)
 {
-    for (const char *journal : {"-journal", "-wal", "-shm"})
-        QFile::remove(file.path + QString::fromLatin1(journal));
-    return SafetyCopy::replaceFile(file.copy, file.path, why);
+    // Through the engine: it rolls back what the stopped migration left in
+    // the journal, and another program holding the file keeps a sound file.
+    return SafetyCopy::writeInto(file.copy, file.path, why);
 }
 
 } // namespace MigrationMarker

@@ -35,6 +35,8 @@ bool exists(const QString &folder);
 // Written through a temporary file: the marker is either whole or absent.
 bool write(const QString &folder, const Marker &marker, QString &why);
 bool read(const QString &folder, Marker &marker, QString &why);
+// Removes the marker and syncs its folder; false when it is still there or
+// its removal could not be made durable.
 bool remove(const QString &folder);
 
 // Removes the temporary files that a stopped copy or rebuild leaves beside
@@ -42,9 +44,9 @@ bool remove(const QString &folder);
 // digits.
 void removeTemporarySiblings(const QString &file);
 
-// Gives a database file its safety copy back: the copy takes the file's
-// name, and a journal that the stopped run left beside the file is removed
-// first, so it is not played back onto the restored file.
+// Gives a database file its safety copy back: the copy is written into the
+// file through the engine, which first rolls back what the stopped run left
+// in the file's journal; a missing file gets the copy's name.
 bool restore(const File &file, QString &why);
 
 } // namespace MigrationMarker

@@ -1,5 +1,7 @@
 #include "db/migration/safetycopy.h"
 
+#include "db/dberror.h"
+#include "db/enginecopy.h"
 #include "db/sqlitelayer.h"
 
 #include <QFile>
@@ -99,6 +101,19 @@ bool replaceFile(const QString &from, const QString &to, QString &why)
         return true;
     why = QString::fromLocal8Bit(std::strerror(errno));
     return false;
+}
+
+bool writeInto(const QString &from, const QString &to, QString &why)
+{
+    if (!QFileInfo::exists(to))
+        return replaceFile(from, to, why);
+    const EngineCopy::Outcome outcome = EngineCopy::writeInto(from, to, why);
+    if (outcome == EngineCopy::Outcome::Held)
+        why = DbError::reasonForUser(why);
+    if (outcome != EngineCopy::Outcome::Written)
+        return false;
+    QFile::remove(from);
+    return true;
 }
 
 } // namespace SafetyCopy

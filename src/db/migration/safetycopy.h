@@ -14,5 +14,11 @@ bool copyDatabaseFile(const QString &from, const QString &to, QString &why);
 
 // Gives the file at from the path to in one step, replacing a file there.
 bool replaceFile(const QString &from, const QString &to, QString &why);
+// Puts the database at from in the place of the database at to, which
+// another program may hold open: its content is written into to through
+// the engine (a missing to simply gets the name), and from goes. False with
+// why in the user's words when another program held to too long; to is
+// then as it was.
+bool writeInto(const QString &from, const QString &to, QString &why);
 
 } // namespace SafetyCopy

@@ -4,6 +4,7 @@
 #include "db/migration/dbmigrator.h"
 #include "db/migration/migrationfixtures.h"
 #include "db/migration/migrationmarker.h"
+#include "db/dbpages.h"
 #include "legacytestsupport.h"
 
 using namespace LegacyTest;
@@ -92,7 +93,7 @@ void tst_LegacyConversion::convertsOldCatalogue()
     DisconnectDB(ignored);
 
     // The old catalogue is still there as it was (the copies are kept).
-    QCOMPARE(bytesOf(env.file(QStringLiteral("Tavlin_Old.db"))), original);
+    QCOMPARE(pagesOf(bytesOf(env.file(QStringLiteral("Tavlin_Old.db")))), pagesOf(original));
     QStringList files = {QStringLiteral("Tavlin.db"), QStringLiteral("Tavlin_1_1.db"),
                          QStringLiteral("Tavlin_Old.db"), QStringLiteral("UserSettings.db")};
     QCOMPARE(env.databaseFolder(), files);
@@ -365,7 +366,7 @@ void tst_LegacyConversion::failedConversionLeavesOldCatalogue()
     QCOMPARE(env.messages->anyContains(QStringLiteral("Installieren Sie Tavlin erneut")),
              !withTemplate);
     // The old catalogue is back as it was, and nothing of the rebuild stays.
-    QCOMPARE(bytesOf(env.file(QStringLiteral("Tavlin.db"))), original);
+    QCOMPARE(pagesOf(bytesOf(env.file(QStringLiteral("Tavlin.db")))), pagesOf(original));
     QCOMPARE(env.databaseFolder(),
              (QStringList{QStringLiteral("Tavlin.db"), QStringLiteral("UserSettings.db")}));
     QVERIFY(!env.messages->anyContains(QStringLiteral("nicht alles unverändert")));
@@ -478,10 +479,10 @@ void tst_LegacyConversion::stoppedConversionStartsAgainFromTheOriginal()
     QVERIFY(QFileInfo::exists(main));
     DBMigratorHooks::setInterruptionProbe({});
 
-    // The next start: the original comes back byte for byte, and nothing of
-    // the stopped run stays beside it.
+    // The next start: the original comes back page for page, and nothing
+    // of the stopped run stays beside it.
     QVERIFY(DBMigrator::RecoverInterruptedMigration(env.dbFolder()));
-    QCOMPARE(bytesOf(main), original);
+    QCOMPARE(pagesOf(bytesOf(main)), pagesOf(original));
     QVERIFY(env.messages->anyContains(QStringLiteral("aus den Sicherheitskopien "
                                                      "wiederhergestellt")));
     QVERIFY(!env.databaseFolder().contains(QStringLiteral("Tavlin_New.db")));
@@ -496,7 +497,7 @@ void tst_LegacyConversion::stoppedConversionStartsAgainFromTheOriginal()
     QVERIFY2(migrator.MigrateDB2CurrentVersion(version, Current, Current, err, firstStart),
              qPrintable(err.strErrDescr));
     QCOMPARE(GetDBVersion(DB_MAIN), Current);
-    QCOMPARE(bytesOf(env.file(QStringLiteral("Tavlin_Old.db"))), original);
+    QCOMPARE(pagesOf(bytesOf(env.file(QStringLiteral("Tavlin_Old.db")))), pagesOf(original));
 }
 
 QTEST_MAIN(tst_LegacyConversion)

@@ -12,6 +12,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+#include <sqlite3.h>
+
 namespace {
 
 class FakeDrives : public DriveProbe
@@ -87,6 +89,23 @@ void tst_LegacyFirstStart::takesOverVersion1Files()
     ErrPair err;
     QVERIFY(DBConnect(err));
     g_objUser = std::make_unique<User>();
+    // A second copy of the program has the installed catalogue open: the
+    // converted catalogue reaches it through the engine, never by a rename
+    // over the file it holds.
+    sqlite3 *secondCopy = nullptr;
+    QCOMPARE(sqlite3_open_v2(QFile::encodeName(g_strMainDBPath).constData(), &secondCopy,
+                             SQLITE_OPEN_READWRITE, nullptr),
+             SQLITE_OK);
+    const auto secondCopySees = [secondCopy](const char *statement) {
+        sqlite3_stmt *q = nullptr;
+        QString value;
+        if (sqlite3_prepare_v2(secondCopy, statement, -1, &q, nullptr) == SQLITE_OK &&
+            sqlite3_step(q) == SQLITE_ROW)
+            value = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(q, 0)));
+        sqlite3_finalize(q);
+        return value;
+    };
+    QCOMPARE(secondCopySees("SELECT count(*) FROM tblAudioMain"), QStringLiteral("0"));
     frmFirstStart::setOldProgramFilesFolder(world.path(QStringLiteral("programs")));
 
     {
@@ -109,6 +128,9 @@ void tst_LegacyFirstStart::takesOverVersion1Files()
     QCOMPARE(g_strMainDBPath, installed);
     QCOMPARE(GetDBVersion(DB_MAIN), QStringLiteral("2.5"));
     QCOMPARE(GetDBVersion(DB_USER), QStringLiteral("2.5"));
+    QCOMPARE(secondCopySees("SELECT count(*) FROM tblAudioMain WHERE ID IN (1, 6, 8)"),
+             QStringLiteral("3"));
+    sqlite3_close(secondCopy);
     DisconnectDB(err);
     COMPARE_ROWS(LegacyTest::rowsOf(installed,
                                     QStringLiteral("SELECT a.Liedtitel, i.Interpret, a.Bewertung "

@@ -1,6 +1,8 @@
+#include "../secondcopy.h"
 #include "app/windows/busycompressionwindow.h"
 #include "controls/ctlzintra.h"
 #include "db/filediagnosis.h"
+#include "db/enginecopy.h"
 #include "db/maintenance/compaction.h"
 #include "db/maintenance/mainwindowhost.h"
 #include "maintenancetestsupport.h"
@@ -8,18 +10,42 @@
 #include "support/smalldisk.h"
 
 #include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 
 #include <cstring>
+#include <unistd.h>
 
 using DbMaintenance::Phase;
 
 namespace {
 
 const char *const ChildFlag = "--compaction-child";
+const char *const RenameFlag = "--rename-over";
+
+// What the compaction of earlier versions did: a copy of the catalogue
+// renamed over it, by a connection of this program's holding it open
+// ("own") or not ("none").
+int renameOver(const char *file, const char *mode)
+{
+    sqlite3 *db = nullptr;
+    if (std::strcmp(mode, "own") == 0 &&
+        (sqlite3_open_v2(file, &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
+         sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) !=
+             SQLITE_OK))
+        return 2;
+    const QString copy = QString::fromLocal8Bit(file) + QStringLiteral(".new");
+    if (!QFile::copy(QString::fromLocal8Bit(file), copy))
+        return 3;
+    const int rc = std::rename(QFile::encodeName(copy).constData(), file);
+    sqlite3_close(db);
+    return rc == 0 ? 0 : 4;
+}
 
 // The compacting child: the repair compaction of the two files, as the
 // start runs it, in a process that a stop point may kill.
@@ -101,6 +127,12 @@ private slots:
     void repairOnAFullDiskSaysTheDiskIsFull();
     void recordOfACopiedFolderLeavesTheFirstCatalogueWhole();
     void damagedCopyPutsTheOriginalsBack();
+    void commitAfterTheSnapshotIsNeverWrittenOver_data();
+    void commitAfterTheSnapshotIsNeverWrittenOver();
+    void secondCopyRunningLosesNothing_data();
+    void secondCopyRunningLosesNothing();
+    void renameOverAHeldCatalogueEndsTheProgram_data();
+    void renameOverAHeldCatalogueEndsTheProgram();
     void damagedRecordIsKeptAsideAndTheCleanUpGoesOn_data();
     void damagedRecordIsKeptAsideAndTheCleanUpGoesOn();
 
@@ -115,6 +147,10 @@ private:
     // Compacts the folder's files in a child process that is killed at the
     // stop point; true when it ended there.
     bool compactionKilledAt(const QString &stopAt) const;
+    // Leaves what an earlier version's swap of the two files left when it
+    // was killed after `renamed` of its renames: the record, the checked
+    // copies still waiting and the links to the originals.
+    bool leaveInterruptedSwap(int renamed) const;
 
     std::unique_ptr<CatalogueFolder> m_folder;
 };
@@ -128,6 +164,39 @@ bool TestCompaction::compactionKilledAt(const QString &stopAt) const
     child.start(QCoreApplication::applicationFilePath(),
                 {QString::fromLatin1(ChildFlag), m_folder->mainFile(), m_folder->userFile()});
     return child.waitForFinished(60000) && child.exitStatus() == QProcess::CrashExit;
+}
+
+bool TestCompaction::leaveInterruptedSwap(int renamed) const
+{
+    const QString files[] = {m_folder->mainFile(), m_folder->userFile()};
+    const QString copies[] = {QStringLiteral("TavlinTemp.db"),
+                              QStringLiteral("UserSettingsTemp.db")};
+    const QString originals[] = {QStringLiteral("Tavlin.db.Orig01"),
+                                 QStringLiteral("UserSettings.db.Orig02")};
+    QJsonArray entries;
+    for (int i = 0; i < 2; ++i) {
+        const QString copy = m_folder->folder() + QLatin1Char('/') + copies[i];
+        const QString original = m_folder->folder() + QLatin1Char('/') + originals[i];
+        ErrPair err;
+        if (!DbMaintenance::writeCheckedCopy(files[i], copy, err) ||
+            ::link(QFile::encodeName(files[i]).constData(),
+                   QFile::encodeName(original).constData()) != 0)
+            return false;
+        entries.append(QJsonObject{{QStringLiteral("file"), files[i]},
+                                   {QStringLiteral("temp"), copy},
+                                   {QStringLiteral("original"), original}});
+    }
+    QFile record(m_folder->folder() + QStringLiteral("/Tavlin_Compaction.json"));
+    if (!record.open(QIODevice::WriteOnly) ||
+        record.write(QJsonDocument(QJsonObject{{QStringLiteral("files"), entries}}).toJson()) < 0)
+        return false;
+    record.close();
+    for (int i = 0; i < renamed; ++i) {
+        if (!QFile::remove(files[i]) ||
+            !QFile::rename(m_folder->folder() + QLatin1Char('/') + copies[i], files[i]))
+            return false;
+    }
+    return true;
 }
 
 void TestCompaction::init()
@@ -231,11 +300,15 @@ void TestCompaction::failureInAnyPhaseLeavesTheOriginal()
 
     CompressDataBase();
 
-    // Both files are compacted together or not at all: a failure of the
-    // settings file, even after the catalogue's copy took its place, leaves
-    // the catalogue as it was.
-    QCOMPARE(fileBytes(m_folder->mainFile()), mainBefore);
+    // Both copies are made and checked before either file is written: a
+    // failure of the settings file's copy leaves the catalogue as it was.
+    // Only the write of the settings comes after the catalogue's, which
+    // then keeps its compacted form with every row.
     QCOMPARE(fileBytes(m_folder->userFile()), userBefore);
+    if (inUserSettings && phase == int(Phase::Replace))
+        QCOMPARE(integrityOf(m_folder->mainFile()), QStringLiteral("ok"));
+    else
+        QCOMPARE(fileBytes(m_folder->mainFile()), mainBefore);
     QCOMPARE(coverDigest(m_folder->mainFile()), digest);
     // No temporary and no kept original stays behind.
     QCOMPARE(QDir(m_folder->folder()).entryList(QDir::Files | QDir::Hidden),
@@ -487,14 +560,14 @@ void TestCompaction::dbConnectRepairRunsThisCompaction()
 
 void TestCompaction::killBetweenTheRenamesIsCompletedAtNextStart_data()
 {
-    QTest::addColumn<QString>("stopAt");
-    QTest::newRow("after the catalogue's rename") << QStringLiteral("compaction.renamed:1");
-    QTest::newRow("after both renames") << QStringLiteral("compaction.renamed:2");
+    QTest::addColumn<int>("renamed");
+    QTest::newRow("after the catalogue's rename") << 1;
+    QTest::newRow("after both renames") << 2;
 }
 
 void TestCompaction::killBetweenTheRenamesIsCompletedAtNextStart()
 {
-    QFETCH(QString, stopAt);
+    QFETCH(int, renamed);
     QVERIFY(fillAndThin(m_folder->mainFile(), 200, 4000, 10));
     QVERIFY(thinUserFile(m_folder->userFile()));
     const QByteArray covers = coverDigest(m_folder->mainFile());
@@ -504,7 +577,7 @@ void TestCompaction::killBetweenTheRenamesIsCompletedAtNextStart()
     QVERIFY(freePages(m_folder->mainFile()) > 0);
     QVERIFY(freePages(m_folder->userFile()) > 0);
 
-    QVERIFY(compactionKilledAt(stopAt));
+    QVERIFY(leaveInterruptedSwap(renamed));
     QVERIFY(!othersIn(m_folder->folder()).isEmpty()); // the swap was under way
 
     // The next start, before anything opens the files.
@@ -609,7 +682,7 @@ void TestCompaction::recordOfACopiedFolderLeavesTheFirstCatalogueWhole()
 {
     QVERIFY(fillAndThin(m_folder->mainFile(), 200, 4000, 10));
     QVERIFY(thinUserFile(m_folder->userFile()));
-    QVERIFY(compactionKilledAt(QStringLiteral("compaction.renamed:1")));
+    QVERIFY(leaveInterruptedSwap(1));
     const QString copy = m_folder->path(QStringLiteral("copy"));
     copyFiles(m_folder->folder(), copy);
     const QString record = copy + QStringLiteral("/Tavlin_Compaction.json");
@@ -678,7 +751,7 @@ void TestCompaction::damagedCopyPutsTheOriginalsBack()
     QVERIFY(thinUserFile(m_folder->userFile()));
     const QByteArray mainBefore = fileBytes(m_folder->mainFile());
     const QByteArray userBefore = fileBytes(m_folder->userFile());
-    QVERIFY(compactionKilledAt(QStringLiteral("compaction.renamed:1")));
+    QVERIFY(leaveInterruptedSwap(1));
     const QString userCopy = m_folder->folder() + QStringLiteral("/UserSettingsTemp.db");
     const QByteArray written = fileBytes(userCopy);
     QVERIFY(!written.isEmpty());
@@ -686,7 +759,7 @@ void TestCompaction::damagedCopyPutsTheOriginalsBack()
 
     DbCompaction::recoverAtStart(m_folder->mainFile(), m_folder->userFile());
 
-    QCOMPARE(fileBytes(m_folder->mainFile()), mainBefore);
+    QCOMPARE(pagesOf(fileBytes(m_folder->mainFile())), pagesOf(mainBefore));
     QCOMPARE(fileBytes(m_folder->userFile()), userBefore);
     QCOMPARE(othersIn(m_folder->folder()), QStringList());
     const QStringList texts = m_folder->messageTexts();
@@ -739,8 +812,141 @@ void TestCompaction::damagedRecordIsKeptAsideAndTheCleanUpGoesOn()
              qPrintable(texts.first()));
 }
 
+// Another program commits after the compacted snapshot was taken and
+// before it is written into the file: the snapshot is taken again, and
+// when the other program keeps committing the file counts as held. Its
+// commits are kept either way.
+void TestCompaction::commitAfterTheSnapshotIsNeverWrittenOver_data()
+{
+    QTest::addColumn<int>("commits");
+    QTest::addColumn<int>("outcome");
+    QTest::newRow("one commit in between") << 1 << int(EngineCopy::Outcome::Written);
+    QTest::newRow("a commit before every write") << 99 << int(EngineCopy::Outcome::Held);
+}
+
+void TestCompaction::commitAfterTheSnapshotIsNeverWrittenOver()
+{
+    QFETCH(int, commits);
+    QFETCH(int, outcome);
+    const QString file = m_folder->mainFile();
+    QVERIFY(fillAndThin(file, 200, 4000, 10));
+    sqlite3 *other = nullptr;
+    QCOMPARE(sqlite3_open_v2(QFile::encodeName(file).constData(), &other, SQLITE_OPEN_READWRITE,
+                             nullptr),
+             SQLITE_OK);
+    int done = 0;
+    const auto commitBetween = [&](const QString &) {
+        if (done < commits &&
+            sqlite3_exec(other, "INSERT INTO tblLeiher (Person) VALUES ('In between')", nullptr,
+                         nullptr, nullptr) == SQLITE_OK)
+            ++done;
+        return true;
+    };
+    QString why;
+    EngineCopy::Compaction compaction(file, m_folder->folder() + QStringLiteral("/TavlinTemp.db"),
+                                      commitBetween);
+    QCOMPARE(int(compaction.prepare(why)), int(EngineCopy::Outcome::Written));
+    const EngineCopy::Outcome result = compaction.write(why);
+    sqlite3_close(other);
+
+    QCOMPARE(int(result), outcome);
+    QCOMPARE(valueOn(file, QStringLiteral("SELECT count(*) FROM tblLeiher WHERE Person = "
+                                          "'In between'"))
+                 .toInt(),
+             done);
+    QCOMPARE(integrityOf(file), QStringLiteral("ok"));
+    // Compacted only when written.
+    QCOMPARE(valueOn(file, QStringLiteral("PRAGMA freelist_count")).toInt() == 0,
+             result == EngineCopy::Outcome::Written);
+}
+
+// A compaction or a repair started while a second copy of the program
+// commits one group after another: every group the second copy was told is
+// stored stays stored and the catalogue is sound, whether the compaction
+// got the file to itself or was refused and said so.
+void TestCompaction::secondCopyRunningLosesNothing_data()
+{
+    QTest::addColumn<bool>("repair");
+    QTest::newRow("compaction command") << false;
+    QTest::newRow("repair at start") << true;
+}
+
+void TestCompaction::secondCopyRunningLosesNothing()
+{
+    QFETCH(bool, repair);
+    QVERIFY(fillAndThin(m_folder->mainFile(), 200, 4000, 10));
+    const QString stop = m_folder->path(QStringLiteral("stop"));
+    QProcess runner;
+    QVERIFY(SecondCopy::startRunner(runner, m_folder->mainFile(), stop));
+    HostLog log;
+    ErrPair err;
+    if (repair) {
+        CompressDataBase();
+    } else {
+        QVERIFY(DBConnect(err));
+        DbCompaction::compressCatalogueCommand(host(log));
+    }
+    const long told = SecondCopy::stopRunner(runner, stop);
+    DisconnectDB(err);
+
+    QVERIFY(told > 0);
+    QCOMPARE(valueOn(m_folder->mainFile(),
+                     QStringLiteral("SELECT count(*) FROM tblLeiher WHERE Person = 'Second copy'"))
+                 .toLongLong(),
+             qlonglong(told));
+    QCOMPARE(integrityOf(m_folder->mainFile()), QStringLiteral("ok"));
+    const QStringList texts = m_folder->messageTexts();
+    QCOMPARE(texts.size(), 1);
+    QVERIFY2(texts.first() == QStringLiteral("Die Datenbank wurde erfolgreich komprimiert.") ||
+                 texts.first().startsWith(QStringLiteral("Die Datenbank wurde nicht komprimiert: "
+                                                         "ein anderes Programm")),
+             qPrintable(texts.first()));
+}
+
+// The tests' own check: a rename over a catalogue file that a connection
+// holds ends the program, whoever holds it; with nobody holding it the
+// rename is done.
+void TestCompaction::renameOverAHeldCatalogueEndsTheProgram_data()
+{
+    QTest::addColumn<QString>("holder");
+    QTest::newRow("a connection of this program") << QStringLiteral("own");
+    QTest::newRow("another process") << QStringLiteral("other");
+    QTest::newRow("nobody") << QStringLiteral("none");
+}
+
+void TestCompaction::renameOverAHeldCatalogueEndsTheProgram()
+{
+    QFETCH(QString, holder);
+    QProcess other;
+    if (holder == QStringLiteral("other"))
+        QVERIFY(SecondCopy::startHolder(other, m_folder->mainFile()));
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {QString::fromLatin1(RenameFlag), m_folder->mainFile(),
+                 holder == QStringLiteral("own") ? holder : QStringLiteral("none")});
+    QVERIFY(child.waitForFinished(60000));
+    const QByteArray said = child.readAllStandardError();
+    other.closeWriteChannel();
+    other.waitForFinished(60000);
+
+    if (holder == QStringLiteral("none")) {
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+    } else {
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        QVERIFY2(
+            said.contains("HELD FILE: rename over of " + QFile::encodeName(m_folder->mainFile())),
+            said.constData());
+    }
+}
+
 int main(int argc, char **argv)
 {
+    const int secondCopy = SecondCopy::runIfAsked(argc, argv);
+    if (secondCopy >= 0)
+        return secondCopy;
+    if (argc == 4 && std::strcmp(argv[1], RenameFlag) == 0)
+        return renameOver(argv[2], argv[3]);
     if (argc == 4 && std::strcmp(argv[1], ChildFlag) == 0) {
         QApplication app(argc, argv);
         return runChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));

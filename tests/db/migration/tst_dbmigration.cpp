@@ -1,8 +1,11 @@
+#include "../heldfiles.h"
 #include "db/dbconnection.h"
 #include "db/dbfiles.h"
+#include "db/dbtestsupport.h"
+#include "db/dbversion.h"
 #include "db/migration/dbmigrator.h"
 #include "db/migration/migrationfixtures.h"
-#include "db/dbversion.h"
+#include "db/migration/migrationmarker.h"
 #include "db/schema/schema.h"
 #include "platform/appfolders.h"
 #include "platform/services.h"
@@ -99,6 +102,11 @@ QByteArray bytesOf(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray pagesOf(const QString &path)
+{
+    return pagesOf(bytesOf(path));
 }
 
 // Runs f with a read-only connection to a file.
@@ -341,6 +349,7 @@ private slots:
     void migratesCatalogueAndSettings();
     void migratesDVDArchiv_data();
     void migratesDVDArchiv();
+    void doneMigrationLeavesNoMarkerACutCouldBringBack();
     void failedStepRestoresFiles_data();
     void failedStepRestoresFiles();
     void archiveStepRollsBack();
@@ -734,6 +743,43 @@ void tst_DbMigration::migratesDVDArchiv()
              QStringList{QStringLiteral("DVD-Archiv.db")});
 }
 
+// A migration told done must not be reported interrupted after a power cut:
+// the marker's removal reaches the disk (its folder is synced) before the
+// migration returns.
+void tst_DbMigration::doneMigrationLeavesNoMarkerACutCouldBringBack()
+{
+    Env env(Language::German);
+    env.messages->yesNo = MessageService::Answer::No;
+    const QString mainPath = env.file(QStringLiteral("Tavlin.db"));
+    const QString userPath = env.file(QStringLiteral("UserSettings.db"));
+    QString why;
+    QVERIFY2(MigrationFixtures::makeMainCatalogue(mainPath, QStringLiteral("2.3"), Language::German,
+                                                  &why),
+             qPrintable(why));
+    QVERIFY2(MigrationFixtures::makeUserSettings(userPath, QStringLiteral("2.3"), Language::German,
+                                                 &why),
+             qPrintable(why));
+    ErrPair err;
+    QVERIFY(DBConnect(err));
+    const QString folder = QFileInfo(mainPath).absolutePath();
+    HeldFiles::startNoting();
+    bool firstStart = false;
+    DBMigrator migrator;
+    QVERIFY2(migrator.MigrateDB2CurrentVersion(QStringLiteral("2.3"), QStringLiteral("2.3"),
+                                               Current, err, firstStart),
+             qPrintable(err.strErrDescr));
+    const QStringList calls = HeldFiles::noted();
+    DisconnectDB(err);
+
+    QVERIFY(!MigrationMarker::exists(folder));
+    const qsizetype removed =
+        calls.indexOf(QStringLiteral("unlink ") + MigrationMarker::pathIn(folder));
+    QVERIFY2(removed >= 0, qPrintable(calls.join(QLatin1Char('\n'))));
+    QVERIFY2(calls.indexOf(QStringLiteral("sync ") + QFileInfo(folder).canonicalFilePath(),
+                           removed) > removed,
+             qPrintable(calls.join(QLatin1Char('\n'))));
+}
+
 void tst_DbMigration::failedStepRestoresFiles_data()
 {
     QTest::addColumn<QString>("mainVersion");
@@ -788,8 +834,8 @@ void tst_DbMigration::failedStepRestoresFiles()
     // Both connections closed, both files as before, no copy left behind.
     QVERIFY(!connectionFor(DB_MAIN).isOpen());
     QVERIFY(!connectionFor(DB_USER).isOpen());
-    QCOMPARE(bytesOf(mainPath), mainBytes);
-    QCOMPARE(bytesOf(userPath), userBytes);
+    QCOMPARE(pagesOf(mainPath), pagesOf(mainBytes));
+    QCOMPARE(pagesOf(userPath), pagesOf(userBytes));
     QCOMPARE(env.databaseFolder(),
              (QStringList{QStringLiteral("Tavlin.db"), QStringLiteral("UserSettings.db")}));
 }
@@ -851,7 +897,7 @@ void tst_DbMigration::archiveChainRestoresCopy()
         QCOMPARE(q.value(0).toString(), QStringLiteral("2.0"));
     }
     DbFiles::closeConnection(connection);
-    QCOMPARE(bytesOf(path), bytes);
+    QCOMPARE(pagesOf(path), pagesOf(bytes));
     QCOMPARE(env.databaseFolder(), QStringList{QStringLiteral("DVD-Archiv.db")});
 }
 
@@ -966,8 +1012,8 @@ void tst_DbMigration::refusesVersionsWithoutStep()
     QVERIFY2(err.strErrDescr.contains(text), qPrintable(err.strErrDescr));
     QVERIFY(err.strErrDescr.endsWith(
         QStringLiteral("(Modul DBMigrator - Function MigrateDB2CurrentVersion)")));
-    QCOMPARE(bytesOf(mainPath), mainBytes);
-    QCOMPARE(bytesOf(userPath), userBytes);
+    QCOMPARE(pagesOf(mainPath), pagesOf(mainBytes));
+    QCOMPARE(pagesOf(userPath), pagesOf(userBytes));
     QCOMPARE(env.databaseFolder(),
              (QStringList{QStringLiteral("Tavlin.db"), QStringLiteral("UserSettings.db")}));
 }
@@ -1051,8 +1097,8 @@ void tst_DbMigration::restoresVersionOneCatalogue()
     QVERIFY(!migrator.MigrateDB2CurrentVersion(QStringLiteral("1.1"), QStringLiteral("2.0"),
                                                Current, err, firstStart));
     QVERIFY(err.strErrDescr.contains(QStringLiteral("MigrationTavlinDB2_2")));
-    QCOMPARE(bytesOf(mainPath), mainBytes);
-    QCOMPARE(bytesOf(userPath), userBytes);
+    QCOMPARE(pagesOf(mainPath), pagesOf(mainBytes));
+    QCOMPARE(pagesOf(userPath), pagesOf(userBytes));
     QCOMPARE(env.databaseFolder(),
              (QStringList{QStringLiteral("Tavlin.db"), QStringLiteral("UserSettings.db")}));
 }
