@@ -275,10 +275,12 @@ QString id3v2Problem(const QByteArray &tag, qint64 *paddingAt = nullptr)
     const auto *data = reinterpret_cast<const uchar *>(body.constData());
     const qsizetype end = body.size();
     for (qsizetype pos = 0; pos < end;) {
-        if (data[pos] == 0) {
-            // The padding: TagLib's parse ends at its first byte, as other
-            // readers' do, and its save writes it anew. Bytes a writer left
-            // in it are lost to no reader, but for a frame standing there.
+        if (data[pos] == 0 || pos + headerSize > end ||
+            !isFrameId(body.constData() + pos, idLength)) {
+            // The padding: TagLib's parse ends at its first zero byte, or at
+            // bytes that are no frame's header, as other readers' do, and
+            // its save writes it anew. Bytes a writer left in it are lost
+            // to no reader, but for a frame standing there.
             const qsizetype frame = frameInPadding(body, pos, version);
             if (frame >= 0)
                 return problem(QStringLiteral("a frame in the padding at byte %1").arg(frame + 10));
@@ -288,11 +290,7 @@ QString id3v2Problem(const QByteArray &tag, qint64 *paddingAt = nullptr)
                 *paddingAt = 10 + pos;
             break;
         }
-        if (pos + headerSize > end)
-            return problem(QStringLiteral("a frame header cut at byte %1").arg(pos + 10));
         const QString id = QString::fromLatin1(body.constData() + pos, idLength);
-        if (!isFrameId(body.constData() + pos, idLength))
-            return problem(QStringLiteral("invalid frame id at byte %1").arg(pos + 10));
         const uchar *frame = data + pos;
         quint32 size = 0;
         if (version == 2) {

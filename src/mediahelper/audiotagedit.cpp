@@ -287,6 +287,11 @@ private:
     QList<QPair<TagLib::APE::Tag *, QList<TagLib::String>>> m_keys;
 };
 
+bool isLatin1(const QString &text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 0xff; });
+}
+
 // The total a track text holds after its number ("12" of "5/12"); empty
 // for none.
 QString totalOfTrackText(const TagLib::String &text)
@@ -326,6 +331,11 @@ void tidyAsfAttributes(TagLib::File *file, const Changes &changes, const AudioTa
                       {changes.genre, "wm/genre", false, fields.genre},
                       {changes.year, "wm/year", false, numberText(year)},
                       {changes.track, "wm/tracknumber", false, numberText(track)},
+                      // Set by older writers beside the standard ones, which
+                      // TagLib writes alone: they go with a change of their
+                      // field rather than keep the old one.
+                      {changes.track, "wm/track", false, QString()},
+                      {changes.genre, "wm/genreid", false, QString()},
                       {changes.title, "title", true, fields.title},
                       {changes.artist, "author", true, fields.artist},
                       {changes.artist, "artist", true, fields.artist},
@@ -394,7 +404,8 @@ QString trackTotalOf(TagLib::Tag *tag)
         return total > 0 ? QString::number(total) : QString();
     }
     if (auto *info = dynamic_cast<TagLib::RIFF::Info::Tag *>(tag))
-        return totalOfTrackText(info->fieldText("IPRT"));
+        return totalOfTrackText(info->fieldText("IPRT").isEmpty() ? info->fieldText("ITRK")
+                                                                  : info->fieldText("IPRT"));
     if (auto *asf = dynamic_cast<TagLib::ASF::Tag *>(tag))
         return totalOfAsfTrack(asf->attribute("WM/TrackNumber"));
     if (auto *xiph = dynamic_cast<TagLib::Ogg::XiphComment *>(tag)) {
@@ -449,6 +460,33 @@ void dropOldYearFrames(TagLib::File *file)
                 tag->removeFrames(id);
 }
 
+// A RIFF INFO list after TagLib's write of the changes: the track stands
+// in ITRK too where the list has it (TagLib writes IPRT alone), and a text
+// beyond Latin-1, which the list cannot hold, is taken out of it rather
+// than left old or cut to bytes (the file's ID3v2 tag holds it).
+void tidyInfo(TagLib::RIFF::Info::Tag *info, const Changes &changes, const AudioTagFields &fields)
+{
+    if (changes.track && !info->fieldText("ITRK").isEmpty()) {
+        const TagLib::String track = info->fieldText("IPRT");
+        if (track.isEmpty())
+            info->removeField("ITRK");
+        else
+            info->setFieldText("ITRK", track);
+    }
+    const struct
+    {
+        bool changed;
+        const char *id;
+        const QString &text;
+    } texts[] = {{changes.title, "INAM", fields.title},
+                 {changes.artist, "IART", fields.artist},
+                 {changes.album, "IPRD", fields.album},
+                 {changes.genre, "IGNR", fields.genre}};
+    for (const auto &t : texts)
+        if (t.changed && !isLatin1(t.text))
+            info->removeField(t.id);
+}
+
 // Puts the changed fields, and only those, into the given tags.
 void putChanges(TagLib::File *file, const QList<TagLib::Tag *> &tags, const Changes &changes,
                 const AudioTagFields &fields, unsigned int year, unsigned int track)
@@ -484,13 +522,11 @@ void putChanges(TagLib::File *file, const QList<TagLib::Tag *> &tags, const Chan
         const bool info = dynamic_cast<TagLib::RIFF::Info::Tag *>(tag) != nullptr;
         putTrackWithTotal(tag, track, total.isEmpty() && info ? fileTotal : total);
     }
+    for (TagLib::Tag *tag : tags)
+        if (auto *info = dynamic_cast<TagLib::RIFF::Info::Tag *>(tag))
+            tidyInfo(info, changes, fields);
     spelling.restore();
     tidyAsfAttributes(file, changes, fields, year, track);
-}
-
-bool isLatin1(const QString &text)
-{
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 0xff; });
 }
 
 // Whether an ID3v1 tag holds the changed values whole: texts of at most 30
@@ -1085,8 +1121,16 @@ Result provePlan(const QString &filePath, TagLib::File *file, Plan &plan)
         result.detail = unread;
         return result;
     }
+    // Tag bytes the lister leaves unlisted would be proven by nothing.
+    QString unlisted;
+    const QList<TagItems::Item> items = TagItems::list(filePath, &unlisted);
+    if (!unlisted.isEmpty()) {
+        result.error = AudioTagWriter::TagNotWhole;
+        result.detail = QStringLiteral("not listed: ") + unlisted;
+        return result;
+    }
     plan.contents = AudioTagCheck::tagContents(file);
-    plan.items = TagItems::summaries(TagItems::list(filePath), &plan.tooManyItems);
+    plan.items = TagItems::summaries(items, &plan.tooManyItems);
     result.changed = true;
     return result;
 }
