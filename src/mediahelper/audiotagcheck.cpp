@@ -1467,6 +1467,8 @@ int fieldOfKey(const char *tag, const QString &key)
         {"WMA", "WM/Genre", Genre},
         {"WMA", "WM/Year", Year},
         {"WMA", "WM/TrackNumber", Track},
+        {"WMA", "WM/Track", Track},
+        {"WMA", "WM/GenreID", Genre},
         {"WMA", "title", Title},
         {"WMA", "author", Artist},
         {"WMA", "artist", Artist},

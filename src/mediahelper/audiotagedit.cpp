@@ -287,11 +287,6 @@ private:
     QList<QPair<TagLib::APE::Tag *, QList<TagLib::String>>> m_keys;
 };
 
-bool isLatin1(const QString &text)
-{
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 0xff; });
-}
-
 // The total a track text holds after its number ("12" of "5/12"); empty
 // for none.
 QString totalOfTrackText(const TagLib::String &text)
@@ -460,31 +455,18 @@ void dropOldYearFrames(TagLib::File *file)
                 tag->removeFrames(id);
 }
 
-// A RIFF INFO list after TagLib's write of the changes: the track stands
-// in ITRK too where the list has it (TagLib writes IPRT alone), and a text
-// beyond Latin-1, which the list cannot hold, is taken out of it rather
-// than left old or cut to bytes (the file's ID3v2 tag holds it).
-void tidyInfo(TagLib::RIFF::Info::Tag *info, const Changes &changes, const AudioTagFields &fields)
+// A RIFF INFO list's track after TagLib's write of the changes: it stands
+// in ITRK too where the list has it (TagLib writes IPRT alone), so that no
+// reader of ITRK finds the old one.
+void putInfoTrack(TagLib::RIFF::Info::Tag *info)
 {
-    if (changes.track && !info->fieldText("ITRK").isEmpty()) {
-        const TagLib::String track = info->fieldText("IPRT");
-        if (track.isEmpty())
-            info->removeField("ITRK");
-        else
-            info->setFieldText("ITRK", track);
-    }
-    const struct
-    {
-        bool changed;
-        const char *id;
-        const QString &text;
-    } texts[] = {{changes.title, "INAM", fields.title},
-                 {changes.artist, "IART", fields.artist},
-                 {changes.album, "IPRD", fields.album},
-                 {changes.genre, "IGNR", fields.genre}};
-    for (const auto &t : texts)
-        if (t.changed && !isLatin1(t.text))
-            info->removeField(t.id);
+    if (info->fieldText("ITRK").isEmpty())
+        return;
+    const TagLib::String track = info->fieldText("IPRT");
+    if (track.isEmpty())
+        info->removeField("ITRK");
+    else
+        info->setFieldText("ITRK", track);
 }
 
 // Puts the changed fields, and only those, into the given tags.
@@ -523,10 +505,15 @@ void putChanges(TagLib::File *file, const QList<TagLib::Tag *> &tags, const Chan
         putTrackWithTotal(tag, track, total.isEmpty() && info ? fileTotal : total);
     }
     for (TagLib::Tag *tag : tags)
-        if (auto *info = dynamic_cast<TagLib::RIFF::Info::Tag *>(tag))
-            tidyInfo(info, changes, fields);
+        if (auto *info = dynamic_cast<TagLib::RIFF::Info::Tag *>(tag); info && changes.track)
+            putInfoTrack(info);
     spelling.restore();
     tidyAsfAttributes(file, changes, fields, year, track);
+}
+
+bool isLatin1(const QString &text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 0xff; });
 }
 
 // Whether an ID3v1 tag holds the changed values whole: texts of at most 30

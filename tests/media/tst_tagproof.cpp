@@ -638,27 +638,64 @@ private slots:
         QCOMPARE(MediaFixture::probe(path), expected);
     }
 
-    // A WAV file's id3 chunk and its INFO list both carry the track (INFO
-    // in ITRK, which TagLib does not write): a new track is in each, as
-    // another reader sees it.
-    void newTrackInEveryTagOfAWav()
+    // A field written holds its new value in every item of the file that
+    // carries it, as another reader sees it: a WAV file's id3 chunk and
+    // INFO list (the track in ITRK too, which TagLib does not write); of a
+    // WMA file the attributes older writers set beside the standard ones,
+    // which TagLib does not write either, go.
+    void newValueInEveryItemOfTheField_data()
     {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("field"); // as ffprobe names it
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QByteArrayList>("holding");
+        QTest::addColumn<QByteArrayList>("gone");
+        const QString wav = QStringLiteral("wav_id3_info.wav");
+        const QString wma = QStringLiteral("wma_old_attributes.wma");
+        QTest::newRow("WAV track") << wav << QStringLiteral("track") << QStringLiteral("5")
+                                   << QByteArrayList{"INFO ITRK", "ID3v2 TRCK"} << QByteArrayList{};
+        QTest::newRow("WAV title")
+            << wav << QStringLiteral("title") << QStringLiteral("Caf\u00e9 \u6f22\u5b57")
+            << QByteArrayList{"INFO INAM", "ID3v2 TIT2"} << QByteArrayList{};
+        QTest::newRow("WMA track")
+            << wma << QStringLiteral("track") << QStringLiteral("5")
+            << QByteArrayList{"ASF WM/TrackNumber"} << QByteArrayList{"ASF WM/Track"};
+        QTest::newRow("WMA genre")
+            << wma << QStringLiteral("genre") << QStringLiteral("Jazz")
+            << QByteArrayList{"ASF WM/Genre"} << QByteArrayList{"ASF WM/GenreID"};
+    }
+    void newValueInEveryItemOfTheField()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(QByteArrayList, holding);
+        QFETCH(QByteArrayList, gone);
         MediaFixture world;
-        const QString path = world.dir.filePath(QStringLiteral("song.wav"));
-        QVERIFY(QFile::copy(MediaFixture::fixture(QStringLiteral("wav_id3_info.wav")), path));
+        const QString path = world.dir.filePath(fixture);
+        QVERIFY(QFile::copy(MediaFixture::fixture(fixture), path));
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-        QCOMPARE(MediaFixture::probe(path).value(QStringLiteral("track")), QStringLiteral("3"));
+        for (const QByteArray &key : holding + gone)
+            QVERIFY2(itemOf(TagItems::list(path), key), key.constData());
         AudioTagFields fields = entryOf(path);
-        fields.track = QStringLiteral("5");
+        (field == QLatin1String("track")   ? fields.track
+         : field == QLatin1String("genre") ? fields.genre
+                                           : fields.title) = value;
         AudioTagWriter writer;
         QVERIFY2(writer.write(path, fields), qPrintable(writer.lastErrorText()));
-        QCOMPARE(MediaFixture::probe(path).value(QStringLiteral("track")), QStringLiteral("5"));
+        QCOMPARE(MediaFixture::probe(path).value(field), value);
         const QList<TagItems::Item> items = TagItems::list(path);
-        for (const QByteArray &key : {QByteArray("INFO ITRK"), QByteArray("ID3v2 TRCK")}) {
+        for (const QByteArray &key : holding) {
             const TagItems::Item *item = itemOf(items, key);
             QVERIFY2(item, key.constData());
-            QCOMPARE(item->value.mid(1), QByteArray("5"));
+            // An ASF value after its language and stream ("L0S0:").
+            QString held = QString::fromUtf8(item->value.mid(1));
+            if (key.startsWith("ASF "))
+                held = held.section(QLatin1Char(':'), 1);
+            QCOMPARE(held, value);
         }
+        for (const QByteArray &key : gone)
+            QVERIFY2(!itemOf(items, key), key.constData());
     }
 
     // The check of a written field: each item that carries it holds the

@@ -95,3 +95,17 @@ f.tags.add(TPE1(encoding=1, text="Fixture Artist"))
 f.tags.add(TRCK(encoding=1, text="3"))
 f.save(v2_version=3)
 PY
+
+# WMA with the attributes older writers set beside the standard ones: the
+# zero-based WM/Track and WM/GenreID.
+ffmpeg "${q[@]}" -f lavfi -i "sine=frequency=440:sample_rate=22050:duration=1" -ac 1 -c:a wmav2 \
+  -b:a 32k -metadata title="Old Title" -metadata artist="Fixture Artist" -metadata genre="Rock" \
+  -metadata track="3" wma_old_attributes.wma
+/usr/bin/python3 - wma_old_attributes.wma <<'PY'
+import sys
+from mutagen.asf import ASF, ASFDWordAttribute, ASFUnicodeAttribute
+f = ASF(sys.argv[1])
+f.tags["WM/Track"] = [ASFDWordAttribute(2)]
+f.tags["WM/GenreID"] = [ASFUnicodeAttribute("17")]
+f.save()
+PY
