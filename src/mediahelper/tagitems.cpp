@@ -101,9 +101,11 @@ QString latin1(QByteArrayView bytes)
     return QString::fromLatin1(bytes);
 }
 
-QByteArray keyOf(const char *tag, const QString &name)
+// An item's key: its tag (for a chapter's sub-frame, the chapter) and its
+// own name, "ID3v2 TPE1", "ID3v2 CHAP:ch0 TIT2".
+QByteArray keyOf(const QByteArray &where, const QByteArray &name)
 {
-    return QByteArray(tag) + ' ' + name.toUtf8();
+    return where + ' ' + name;
 }
 
 // How deep and how long a listing goes: nestings and walks beyond these
@@ -288,13 +290,6 @@ struct Id3v2Date
     bool any = false;
 };
 
-// An item's key: the tag (or the chapter a sub-frame stands in) and the
-// item's own name.
-QByteArray itemKey(const QByteArray &where, const QByteArray &name)
-{
-    return where + ' ' + name;
-}
-
 // A Latin-1 text up to its terminator, as a URL, a price or an element id
 // is read; pos moves past the terminator.
 QString latin1Text(const QByteArray &data, qsizetype &pos)
@@ -314,7 +309,7 @@ void id3v2Frame(Lister &out, const QByteArray &rawId, const QByteArray &data, in
                 Id3v2Date &date, const QByteArray &where, int depth)
 {
     const QByteArray id = version == 2 ? id3v22Id(rawId) : rawId;
-    const QByteArray key = itemKey(where, id3v2Key(id));
+    const QByteArray key = keyOf(where, id3v2Key(id));
     // A chapter's sub-frames hold none of the song's fields.
     const auto fieldOf = [&](int field) { return depth == 0 ? field : 0; };
     const int encoding = data.isEmpty() ? 0 : uchar(data.at(0));
@@ -493,7 +488,7 @@ void id3v2Frames(Lister &out, const QByteArray &body, qsizetype pos, int version
                 data = data.mid(4);
         }
         if (!plain)
-            out.bytes(itemKey(where, id), 0, QByteArray(1, char(format)) + data);
+            out.bytes(keyOf(where, id), 0, QByteArray(1, char(format)) + data);
         else
             id3v2Frame(out, id, data, version, date, where, depth);
     }
@@ -509,7 +504,7 @@ void id3v2Frames(Lister &out, const QByteArray &body, qsizetype pos, int version
                 value +=
                     QLatin1Char('T') + date.time.left(2) + QLatin1Char(':') + date.time.mid(2, 2);
         }
-        out.text(itemKey(where, "date"), depth == 0 ? Year : 0, value);
+        out.text(keyOf(where, "date"), depth == 0 ? Year : 0, value);
     }
 }
 
@@ -615,7 +610,7 @@ void vorbisComment(Lister &out, const QByteArray &data, qsizetype pos = 0)
         }
         // Field names are ASCII and compared without letter case.
         const QString name = latin1(part(entry, 0, equals)).toUpper();
-        const QByteArray key = keyOf("Vorbis", name);
+        const QByteArray key = keyOf("Vorbis", name.toUtf8());
         const QByteArray value = entry.mid(equals + 1);
         if (name == QLatin1String("METADATA_BLOCK_PICTURE")) {
             const auto picture =
@@ -929,7 +924,7 @@ void asfAttribute(Lister &out, QByteArrayView rawName, int type, QByteArrayView 
     QString name;
     const bool nameDecoded = asfText(rawName, name);
     const QByteArray key =
-        nameDecoded ? keyOf("ASF", name) : "ASF " + rawName.toByteArray().toHex();
+        nameDecoded ? keyOf("ASF", name.toUtf8()) : "ASF " + rawName.toByteArray().toHex();
     const int field = asfField(name);
     const QByteArray place = 'L' + QByteArray::number(language) + 'S' + QByteArray::number(stream);
     QString text;
@@ -1174,7 +1169,7 @@ void ape(Lister &out, Bytes &file, qint64 end)
         const QString name = latin1(part(items, pos + 8, keyEnd - pos - 8)).toUpper();
         const QByteArray value = items.mid(keyEnd + 1, qsizetype(length));
         pos = keyEnd + 1 + qsizetype(length);
-        const QByteArray key = keyOf("APE", name);
+        const QByteArray key = keyOf("APE", name.toUtf8());
         const int type = (flags >> 1) & 3;
         QString text;
         if (type == 0 && utf8(value, text)) {

@@ -27,9 +27,10 @@ QByteArray answer(const TagItems::VerifyFile &file)
     // opened proves nothing, and what another user put at the copy's name
     // is not read. Once opened, it is read through this process's own
     // descriptor, whatever stands at the name meanwhile.
-    const int fd = file.path.isEmpty() ? -1
-                                       : ::open(QFile::encodeName(file.path).constData(),
-                                                O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = file.path.isEmpty()
+                       ? -1
+                       : ::open(QFile::encodeName(file.path).constData(),
+                                O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return "E\tnot readable\n";
     struct stat st = {};

@@ -44,11 +44,16 @@ QByteArray be32(quint32 value)
     return out;
 }
 
-QByteArray le32(quint32 value)
+template <typename T> QByteArray littleEndian(T value)
 {
-    QByteArray out(4, '\0');
+    QByteArray out(sizeof(T), '\0');
     qToLittleEndian(value, out.data());
     return out;
+}
+
+QByteArray le32(quint32 value)
+{
+    return littleEndian(value);
 }
 
 QByteArray syncsafe(quint32 value)
@@ -182,6 +187,16 @@ QByteArray wmaWith(const QString &text, const QString &instead)
     return file;
 }
 
+// A copy of a fixture in the world's folder, the user's own to write.
+QString placedFixture(const MediaFixture &world, const QString &fixture)
+{
+    const QString path = world.dir.filePath(fixture);
+    if (!QFile::copy(MediaFixture::fixture(fixture), path))
+        return {};
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    return path;
+}
+
 // Items of a proof by their keys and texts.
 using KeyTexts = QList<QPair<QByteArray, QString>>;
 
@@ -205,20 +220,6 @@ QByteArray firstItemNotKept(const QList<TagItems::Item> &before, QList<TagItems:
 }
 
 // ------------------------------------------------------------------ beyond the lister's bounds
-
-QByteArray le16(quint16 value)
-{
-    QByteArray out(2, '\0');
-    qToLittleEndian(value, out.data());
-    return out;
-}
-
-QByteArray le64(quint64 value)
-{
-    QByteArray out(8, '\0');
-    qToLittleEndian(value, out.data());
-    return out;
-}
 
 // A file of head, hole zero bytes (a hole of the file where the file
 // system has them) and tail.
@@ -251,17 +252,18 @@ QByteArray wmaWithNestedExtensions(int depth)
 {
     const QByteArray file = bytesOf(MediaFixture::fixture(QStringLiteral("wma_tags.wma")));
     const QByteArray id = QByteArray::fromHex("B503BF5F2EA9CF118EE300C00C205365");
-    const QByteArray reserved = QByteArray::fromHex("11D2D3ABBAA9CF118EE600C00C205365") + le16(6);
+    const QByteArray reserved =
+        QByteArray::fromHex("11D2D3ABBAA9CF118EE600C00C205365") + littleEndian<quint16>(6);
     QByteArray nest;
     nest.reserve(qsizetype(depth) * 46);
     for (int level = 0; level < depth; ++level) {
         const quint64 size = 46ULL * quint64(depth - level);
-        nest += id + le64(size) + reserved + le32(quint32(size - 46));
+        nest += id + littleEndian<quint64>(size) + reserved + le32(quint32(size - 46));
     }
     const quint64 size = qFromLittleEndian<quint64>(file.constData() + 16);
     const quint32 count = qFromLittleEndian<quint32>(file.constData() + 24);
-    return file.left(16) + le64(size + quint64(nest.size())) + le32(count + 1) + file.mid(28, 2) +
-           nest + file.mid(30);
+    return file.left(16) + littleEndian<quint64>(size + quint64(nest.size())) + le32(count + 1) +
+           file.mid(28, 2) + nest + file.mid(30);
 }
 
 // The WAV fixture with count empty chunks behind its last.
@@ -618,9 +620,8 @@ private slots:
         QFETCH(QString, fixture);
         QFETCH(QByteArray, item);
         MediaFixture world;
-        const QString path = world.dir.filePath(fixture);
-        QVERIFY(QFile::copy(MediaFixture::fixture(fixture), path));
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        const QString path = placedFixture(world, fixture);
+        QVERIFY(!path.isEmpty());
         const QList<TagItems::Item> items = TagItems::list(path);
         QVERIFY(itemOf(items, item));
         const AudioTagCheck::Payload audio = AudioTagCheck::audioPayload(path);
@@ -672,9 +673,8 @@ private slots:
         QFETCH(QByteArrayList, holding);
         QFETCH(QByteArrayList, gone);
         MediaFixture world;
-        const QString path = world.dir.filePath(fixture);
-        QVERIFY(QFile::copy(MediaFixture::fixture(fixture), path));
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        const QString path = placedFixture(world, fixture);
+        QVERIFY(!path.isEmpty());
         for (const QByteArray &key : holding + gone)
             QVERIFY2(itemOf(TagItems::list(path), key), key.constData());
         AudioTagFields fields = entryOf(path);
