@@ -640,8 +640,9 @@ private slots:
     }
 
     // A field written holds its new value in every item of the file that
-    // carries it, as another reader sees it: a WAV file's id3 chunk and
-    // INFO list (the track in ITRK too, which TagLib does not write); of a
+    // carries it, as another reader sees it: in each tag of an MP3 or a
+    // FLAC file of several, in a WAV file's id3 chunk and INFO list (the
+    // track in ITRK too, which TagLib does not write); of a
     // WMA file the attributes older writers set beside the standard ones,
     // which TagLib does not write either, go.
     void newValueInEveryItemOfTheField_data()
@@ -658,6 +659,14 @@ private slots:
         QTest::newRow("WAV title")
             << wav << QStringLiteral("title") << QStringLiteral("Caf\u00e9 \u6f22\u5b57")
             << QByteArrayList{"INFO INAM", "ID3v2 TIT2"} << QByteArrayList{};
+        QTest::newRow("MP3 title in ID3v2, APE and ID3v1")
+            << QStringLiteral("mp3_three_tags.mp3") << QStringLiteral("title")
+            << QStringLiteral("Neuer Titel")
+            << QByteArrayList{"ID3v2 TIT2", "APE TITLE", "ID3v1 title"} << QByteArrayList{};
+        QTest::newRow("FLAC title in Vorbis comments and ID3v2")
+            << QStringLiteral("flac_id3.flac") << QStringLiteral("title")
+            << QStringLiteral("Neuer Titel") << QByteArrayList{"Vorbis TITLE", "ID3v2 TIT2"}
+            << QByteArrayList{};
         QTest::newRow("WMA track")
             << wma << QStringLiteral("track") << QStringLiteral("5")
             << QByteArrayList{"ASF WM/TrackNumber"} << QByteArrayList{"ASF WM/Track"};

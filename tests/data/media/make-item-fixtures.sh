@@ -109,3 +109,30 @@ f.tags["WM/Track"] = [ASFDWordAttribute(2)]
 f.tags["WM/GenreID"] = [ASFUnicodeAttribute("17")]
 f.save()
 PY
+
+# MP3 with an ID3v2.4 tag, an APE tag and an ID3v1 tag, each with the
+# title; FLAC with Vorbis comments and an ID3v2.3 tag in front.
+cp "$tmp/plain.mp3" mp3_three_tags.mp3
+/usr/bin/python3 - mp3_three_tags.mp3 <<'PY'
+import sys
+from mutagen.apev2 import APEv2
+from mutagen.id3 import ID3, TIT2, TPE1
+ape = APEv2()
+ape["Title"] = "Three Title"
+ape["Artist"] = "Fixture Artist"
+ape.save(sys.argv[1])
+tag = ID3()
+tag.add(TIT2(encoding=3, text="Three Title"))
+tag.add(TPE1(encoding=3, text="Fixture Artist"))
+tag.save(sys.argv[1], v2_version=4, v1=2)
+PY
+ffmpeg "${q[@]}" -f lavfi -i "sine=frequency=440:sample_rate=44100:duration=1" -ac 1 -c:a flac \
+  -metadata title="Twin Title" -metadata artist="Fixture Artist" flac_id3.flac
+/usr/bin/python3 - flac_id3.flac <<'PY'
+import sys
+from mutagen.id3 import ID3, TIT2, TPE1
+tag = ID3()
+tag.add(TIT2(encoding=1, text="Twin Title"))
+tag.add(TPE1(encoding=1, text="Fixture Artist"))
+tag.save(sys.argv[1], v2_version=3)
+PY
