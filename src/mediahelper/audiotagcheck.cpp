@@ -274,13 +274,30 @@ QString id3v2Problem(const QByteArray &tag, qint64 *paddingAt = nullptr)
     const int headerSize = version == 2 ? 6 : 10;
     const auto *data = reinterpret_cast<const uchar *>(body.constData());
     const qsizetype end = body.size();
+    // A frame's size as TagLib reads it.
+    const auto sizeAt = [&](qsizetype pos) {
+        const uchar *frame = data + pos;
+        if (version == 2)
+            return (quint32(frame[3]) << 16) | (quint32(frame[4]) << 8) | frame[5];
+        if (version == 3)
+            return be32(frame + 4);
+        // Some writers put plain sizes into ID3v2.4 frames; TagLib takes the
+        // plain one where only it leads to a next frame.
+        const auto nextIsFrame = [&](quint32 s) {
+            const qsizetype next = pos + 10 + qsizetype(s);
+            return next + 4 <= end && isFrameId(body.constData() + next, 4);
+        };
+        const quint32 size = id3v24Size(frame + 4);
+        return size > 127 && !nextIsFrame(size) && nextIsFrame(be32(frame + 4)) ? be32(frame + 4)
+                                                                                : size;
+    };
     for (qsizetype pos = 0; pos < end;) {
         if (data[pos] == 0 || pos + headerSize > end ||
-            !isFrameId(body.constData() + pos, idLength)) {
+            !isFrameId(body.constData() + pos, idLength) || sizeAt(pos) == 0) {
             // The padding: TagLib's parse ends at its first zero byte, or at
-            // bytes that are no frame's header, as other readers' do, and
-            // its save writes it anew. Bytes a writer left in it are lost
-            // to no reader, but for a frame standing there.
+            // bytes that are no frame's header or an empty frame, as other
+            // readers' do, and its save writes it anew. Bytes a writer left
+            // in it are lost to no reader, but for a frame standing there.
             const qsizetype frame = frameInPadding(body, pos, version);
             if (frame >= 0)
                 return problem(QStringLiteral("a frame in the padding at byte %1").arg(frame + 10));
@@ -292,24 +309,7 @@ QString id3v2Problem(const QByteArray &tag, qint64 *paddingAt = nullptr)
         }
         const QString id = QString::fromLatin1(body.constData() + pos, idLength);
         const uchar *frame = data + pos;
-        quint32 size = 0;
-        if (version == 2) {
-            size = (quint32(frame[3]) << 16) | (quint32(frame[4]) << 8) | frame[5];
-        } else if (version == 3) {
-            size = be32(frame + 4);
-        } else {
-            size = id3v24Size(frame + 4);
-            // Some writers put plain sizes into ID3v2.4 frames; TagLib
-            // takes the plain one where only it leads to a next frame.
-            const auto nextIsFrame = [&](quint32 s) {
-                const qsizetype next = pos + 10 + qsizetype(s);
-                return next + 4 <= end && isFrameId(body.constData() + next, 4);
-            };
-            if (size > 127 && !nextIsFrame(size) && nextIsFrame(be32(frame + 4)))
-                size = be32(frame + 4);
-        }
-        if (size == 0)
-            return problem(QStringLiteral("empty frame %1").arg(id));
+        const quint32 size = sizeAt(pos);
         if (pos + headerSize + qsizetype(size) > end)
             return problem(QStringLiteral("frame %1 reaches past the tag").arg(id));
         const QByteArray content = body.mid(pos + headerSize, size);

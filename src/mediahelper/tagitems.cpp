@@ -466,6 +466,9 @@ void id3v2Frames(Lister &out, const QByteArray &body, qsizetype pos, int version
         pos += headerSize;
         if (size > body.size() - pos)
             break;
+        // An empty frame holds nothing a reader takes, and a save drops it.
+        if (size == 0)
+            continue;
         QByteArray data = body.mid(pos, qsizetype(size));
         pos += qsizetype(size);
         // A frame the format says to drop when the tag changes is not kept.

@@ -274,6 +274,9 @@ private Q_SLOTS:
             << "mp3" << tagWithJunkInItsPadding(3, framesOf(3), 0) + frames << "title";
         QTest::newRow("ID3v2.4, junk directly behind its last frame")
             << "mp3" << tagWithJunkInItsPadding(4, framesOf(4), 0) + frames << "title";
+        QTest::newRow("ID3v2.3, an empty last frame")
+            << "mp3" << id3Tag(3, framesOf(3) + id3Frame(3, "TENC", QByteArray())) + frames
+            << "title";
         QTest::newRow("FLAC, old metadata in front of the first frame")
             << "flac" << flacWithOldMetadataBehind() << "title";
         QTest::newRow("APE tag behind a short last frame") << "mp3" << shortLast + ape << "title";
@@ -367,6 +370,8 @@ private Q_SLOTS:
             << id3Tag(4, head + "TENC" + syncSafe(2) + '\0' + char(0x01) + QByteArray(2, '\0') +
                              rest) +
                    frames;
+        QTest::newRow("ID3v2.4, an empty frame in front of others")
+            << id3Tag(4, head + id3Frame(4, "TENC", QByteArray()) + rest) + frames;
         QTest::newRow("ID3v2.4, a data length two bytes too large")
             << id3Tag(4, head + frameWithDataLength("TENC", "Encoder", 10) + rest) + frames;
         QTest::newRow("ID3v2.4, a grouped frame")

@@ -798,12 +798,11 @@ private slots:
         QTest::newRow("Ogg of 70,000 pages of another stream")
             << oggWithOtherPages(70000) << qint64(0) << QByteArray() << QStringLiteral("Ogg pages")
             << QByteArray() << false;
-        QByteArray emptyFrames;
+        QByteArray smallFrames;
         for (int i = 0; i < 5000; ++i)
-            emptyFrames += "PRIV" + be32(0) + QByteArray(2, '\0');
-        QTest::newRow("ID3v2 of 5,000 empty frames")
-            << mp3With(3, emptyFrames) << qint64(0) << QByteArray() << QString() << QByteArray()
-            << true;
+            smallFrames += "PRIV" + be32(1) + QByteArray(3, '\0');
+        QTest::newRow("ID3v2 of 5,000 frames") << mp3With(3, smallFrames) << qint64(0)
+                                               << QByteArray() << QString() << QByteArray() << true;
         QList<QByteArray> entries;
         for (int i = 0; i < 5000; ++i)
             entries << "X=" + QByteArray::number(i);
