@@ -2,12 +2,12 @@
 #include "mediafixture.h"
 #include "tagentry.h"
 
-#include "media/audiotagwriter.h"
-#include "media/mediainfosource.h"
 #include "mediahelper/audiotagcheck.h"
 #include "mediahelper/audiotagedit.h"
 #include "mediahelper/bytedigest.h"
 #include "mediahelper/protocol.h"
+#include "media/audiotagwriter.h"
+#include "media/mediainfosource.h"
 #include "mediahelper/tagitems.h"
 
 #include <QScopeGuard>
