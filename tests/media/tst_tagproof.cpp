@@ -234,12 +234,12 @@ bool putSparse(const QString &path, const QByteArray &head, qint64 hole, const Q
 // An ID3v2.3 tag whose last frame, a PRIV, is followed by privBytes zero
 // bytes in the file (the hole of putSparse), then its padding, the MPEG
 // audio and an ID3v1 tag: head and tail.
-QPair<QByteArray, QByteArray> mp3WithPriv(qint64 privBytes)
+QPair<QByteArray, QByteArray> mp3WithPriv(qint64 privBytes, int paddingBytes = 64)
 {
     const QByteArray frames = frame(3, "TALB", latin1Text("Fixture Album")) + "PRIV" +
                               be32(quint32(4 + privBytes)) + QByteArray(2, '\0') +
                               QByteArray("own", 4);
-    const QByteArray padding(64, '\0');
+    const QByteArray padding(paddingBytes, '\0');
     const QByteArray head = "ID3\x03" + QByteArray(2, '\0') +
                             syncsafe(quint32(frames.size() + privBytes + padding.size())) + frames;
     return {head, padding + mp3Audio() +
@@ -859,6 +859,13 @@ private slots:
         QTest::newRow("ID3v2 tag over the bound, an ID3v1 tag behind")
             << head << TagItems::MaxTagBytes + (1 << 20) << tail << QStringLiteral("mp3")
             << QStringLiteral("ID3v2 tag of");
+        // Within the bound, with no padding to take the new title: TagLib's
+        // save grows it past the bound, and the copy's read tells so.
+        const qint64 near = TagItems::MaxTagBytes - 200;
+        const auto [nearHead, nearTail] = mp3WithPriv(near, 0);
+        QTest::newRow("ID3v2 tag the write grows over the bound")
+            << nearHead << near << nearTail << QStringLiteral("mp3")
+            << QStringLiteral("not listed in the copy: ID3v2 tag of");
         QTest::newRow("WMA header extensions nested 50,000 deep")
             << wmaWithNestedExtensions(50000) << qint64(0) << QByteArray() << QStringLiteral("wma")
             << QStringLiteral("nested deeper");
