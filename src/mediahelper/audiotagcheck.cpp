@@ -2,6 +2,7 @@
 
 #include "mediahelper/audiolengths.h"
 #include "mediahelper/bytedigest.h"
+#include "mediahelper/tagitems.h"
 
 #include <QFile>
 #include <QHash>
@@ -1279,7 +1280,10 @@ Payload chunkPayload(Source &source, bool bigEndian)
     chunksOf(source, bigEndian, chunks);
     bool found = false;
     for (const Chunk &chunk : chunks) {
-        if (isId3Chunk(chunk.id) || (!bigEndian && chunk.id == "LIST" && chunk.form == "INFO"))
+        // AIFF's text chunks are tags too: a write changes them, and the
+        // proof compares them as items.
+        if (isId3Chunk(chunk.id) || (!bigEndian && chunk.id == "LIST" && chunk.form == "INFO") ||
+            (bigEndian && TagItems::isAiffTextChunk(chunk.id)))
             continue;
         found = found || chunk.id == "data" || chunk.id == "SSND";
         digest.add(chunk.id.constData(), 4);

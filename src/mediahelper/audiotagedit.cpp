@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <QtEndian>
 
+#include <taglib/aifffile.h>
 #include <taglib/apefile.h>
 #include <taglib/apetag.h>
 #include <taglib/asffile.h>
@@ -469,6 +470,34 @@ void putInfoTrack(TagLib::RIFF::Info::Tag *info)
         info->setFieldText("ITRK", track);
 }
 
+// An AIFF file's own text chunks NAME and AUTH, which readers take the
+// title and the artist from and TagLib's save leaves as they were. TagLib
+// writes chunks only through protected members of its RIFF file, reached
+// here as members of the base (which a derived class may name).
+struct AiffTextChunks : TagLib::RIFF::AIFF::File
+{
+    // The text into the file's chunks of that name, UTF-8 as readers take
+    // it; an empty text takes them out. A file without one gets none.
+    static void put(TagLib::RIFF::AIFF::File *aiff, const char *name, const QString &text)
+    {
+        using Riff = TagLib::RIFF::File;
+        unsigned int (Riff::*count)() const = &AiffTextChunks::chunkCount;
+        TagLib::ByteVector (Riff::*nameOf)(unsigned int) const = &AiffTextChunks::chunkName;
+        void (Riff::*set)(unsigned int, const TagLib::ByteVector &) = &AiffTextChunks::setChunkData;
+        void (Riff::*remove)(unsigned int) = &AiffTextChunks::removeChunk;
+        Riff *riff = aiff;
+        const QByteArray bytes = text.toUtf8();
+        for (unsigned int i = (riff->*count)(); i-- > 0;) {
+            if ((riff->*nameOf)(i) != TagLib::ByteVector(name, 4))
+                continue;
+            if (bytes.isEmpty())
+                (riff->*remove)(i);
+            else
+                (riff->*set)(i, TagLib::ByteVector(bytes.constData(), unsigned(bytes.size())));
+        }
+    }
+};
+
 // Puts the changed fields, and only those, into the given tags.
 void putChanges(TagLib::File *file, const QList<TagLib::Tag *> &tags, const Changes &changes,
                 const AudioTagFields &fields, unsigned int year, unsigned int track)
@@ -811,7 +840,15 @@ bool writeChanges(TagLib::FileRef &ref, const Changes &changes, const AudioTagFi
     if (auto *mp4 = dynamic_cast<TagLib::MP4::File *>(file))
         keepMp4TextEnds(mp4);
     putChanges(file, {ref.tag()}, changes, fields, year, track);
-    return file->save();
+    if (!file->save())
+        return false;
+    if (auto *aiff = dynamic_cast<TagLib::RIFF::AIFF::File *>(file)) {
+        if (changes.title)
+            AiffTextChunks::put(aiff, "NAME", fields.title);
+        if (changes.artist)
+            AiffTextChunks::put(aiff, "AUTH", fields.artist);
+    }
+    return true;
 }
 
 // The header of a WMA file: its size, its number of objects, and where one

@@ -1082,6 +1082,15 @@ void chunks(Lister &out, Bytes &file, bool bigEndian)
         if (id == "id3 " || id == "ID3 ") {
             if (out.fits("ID3v2 chunk", size))
                 id3v2Tag(out, file.read(start, size));
+        } else if (bigEndian && isAiffTextChunk(id)) {
+            // AIFF's own text chunks, which readers take the title and the
+            // artist from too.
+            if (!out.fits("AIFF text chunk", size))
+                return;
+            QByteArray value = file.read(start, size);
+            while (value.endsWith('\0'))
+                value.chop(1);
+            out.bytes(keyOf("AIFF", id), id == "NAME" ? Title : id == "AUTH" ? Artist : 0, value);
         } else if (!bigEndian && id == "LIST" && size >= 4 && file.read(start, 4) == "INFO") {
             if (!out.fits("INFO list", size))
                 return;
@@ -1247,6 +1256,11 @@ QList<Item> list(const QString &path, QString *unlisted)
     if (unlisted)
         *unlisted = out.unlisted;
     return out.items;
+}
+
+bool isAiffTextChunk(const QByteArray &id)
+{
+    return id == "NAME" || id == "AUTH" || id == "(c) " || id == "ANNO";
 }
 
 // ------------------------------------------------------------------ the proof

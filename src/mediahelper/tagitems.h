@@ -6,8 +6,9 @@
 // extended content description, metadata and metadata library objects),
 // every MP4 "ilst" item, every APE item, every ID3v2 frame (versions 2 to
 // 4, unsynchronisation and data-length indicators undone), the ID3v1 tag's
-// fields and the RIFF INFO list's. A tag write proves by them that every
-// item it did not change is in the written copy as it was in the file.
+// fields, the RIFF INFO list's and AIFF's text chunks. A tag write proves
+// by them that every item it did not change is in the written copy as it
+// was in the file.
 //
 // An item's value is its comparable form, per format: the text decoded by
 // the format's own rules where the item is text (an ID3v2 frame re-encoded
@@ -46,7 +47,8 @@
 // - ASF: an attribute by its name, wherever it stands (a write may move it
 //   between the objects), with its language and stream; texts as UTF-16LE
 //   without their terminating NULs, numbers and booleans by their value.
-// - RIFF INFO: an item by its bytes without the terminating NULs.
+// - RIFF INFO, AIFF text chunks (NAME, AUTH, "(c) ", ANNO): an item by
+//   its bytes without the terminating NULs.
 //
 // The parse is bounded: each tag is read once, at most MaxTagBytes of it,
 // and stops at what does not hold together; nestings, walks and the item
@@ -77,6 +79,10 @@ constexpr qint64 MaxTagBytes = 64LL * 1024 * 1024;
 // tag over MaxTagBytes, nestings or walks beyond the lister's bounds);
 // empty when none are.
 QList<Item> list(const QString &path, QString *unlisted = nullptr);
+
+// Whether a chunk of an AIFF file is one of its text chunks (NAME, AUTH,
+// "(c) ", ANNO): a tag, listed as items, not audio.
+bool isAiffTextChunk(const QByteArray &id);
 
 // The items' summaries for a proof.
 QList<Summary> summaries(const QList<Item> &items, bool *tooMany = nullptr);

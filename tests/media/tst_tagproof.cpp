@@ -677,6 +677,11 @@ private slots:
             << QStringLiteral("flac_id3.flac") << QStringLiteral("title")
             << QStringLiteral("Neuer Titel") << QByteArrayList{"Vorbis TITLE", "ID3v2 TIT2"}
             << QByteArrayList{};
+        // AIFF's own text chunk, which TagLib's save does not write.
+        QTest::newRow("AIFF title in its NAME chunk and ID3v2")
+            << QStringLiteral("aiff_name_id3.aiff") << QStringLiteral("title")
+            << QStringLiteral("Caf\u00e9 \u6f22\u5b57") << QByteArrayList{"AIFF NAME", "ID3v2 TIT2"}
+            << QByteArrayList{};
         QTest::newRow("WMA track")
             << wma << QStringLiteral("track") << QStringLiteral("5")
             << QByteArrayList{"ASF WM/TrackNumber"} << QByteArrayList{"ASF WM/Track"};

@@ -136,3 +136,9 @@ tag.add(TIT2(encoding=1, text="Twin Title"))
 tag.add(TPE1(encoding=1, text="Fixture Artist"))
 tag.save(sys.argv[1], v2_version=3)
 PY
+
+# AIFF as ffmpeg writes it with an ID3v2 chunk: the title in its own NAME
+# chunk too.
+ffmpeg "${q[@]}" -f lavfi -i "sine=frequency=440:sample_rate=8000:duration=1" -ac 1 \
+  -c:a pcm_s16be -write_id3v2 1 -metadata title="Old Title" -metadata artist="Fixture Artist" \
+  -metadata album="Fixture Album" aiff_name_id3.aiff
