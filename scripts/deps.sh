@@ -15,6 +15,7 @@ TAVLIN_PACKAGES=(
   qt6-translations-l10n
   xvfb xauth
   binutils strace
+  python3-mutagen
 )
 
 # Commands the tests run; scripts/check-deps.sh checks that each comes from a

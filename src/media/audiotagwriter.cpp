@@ -835,6 +835,9 @@ Refusal proofRefusal(MediaInfoHelper *verifier, const AudioTagEdit::Result &edit
             .arg(TagItems::MaxItems);
     if (edit.proof.tooMany)
         return refuse(AudioTagWriter::ItemNotKept, tooMany, QString());
+    if (!edit.proof.unlisted.isEmpty())
+        return refuse(AudioTagWriter::TagNotWhole, editFailure({AudioTagWriter::TagNotWhole}),
+                      QStringLiteral("not listed: ") + edit.proof.unlisted);
     if (!answered)
         return refuse(AudioTagWriter::CheckFailed,
                       notKept + QLatin1Char(' ') +
@@ -843,6 +846,9 @@ Refusal proofRefusal(MediaInfoHelper *verifier, const AudioTagEdit::Result &edit
                       QStringLiteral("the copy could not be read for its proof"));
     if (copy.tooMany)
         return refuse(AudioTagWriter::ItemNotKept, tooMany, QString());
+    if (!copy.unlisted.isEmpty())
+        return refuse(AudioTagWriter::TagNotWhole, editFailure({AudioTagWriter::TagNotWhole}),
+                      QStringLiteral("not listed in the copy: ") + copy.unlisted);
     if (!edit.proof.sameAudio(copy))
         return refuse(
             AudioTagWriter::AudioNotKept, editFailure({AudioTagWriter::AudioNotKept}),

@@ -2,6 +2,7 @@
 
 #include "mediahelper/audiolengths.h"
 #include "mediahelper/bytedigest.h"
+#include "mediahelper/tagitems.h"
 
 #include <QFile>
 #include <QHash>
@@ -274,9 +275,28 @@ QString id3v2Problem(const QByteArray &tag, qint64 *paddingAt = nullptr)
     const int headerSize = version == 2 ? 6 : 10;
     const auto *data = reinterpret_cast<const uchar *>(body.constData());
     const qsizetype end = body.size();
+    // A frame's size as TagLib reads it.
+    const auto sizeAt = [&](qsizetype pos) {
+        const uchar *frame = data + pos;
+        if (version == 2)
+            return (quint32(frame[3]) << 16) | (quint32(frame[4]) << 8) | frame[5];
+        if (version == 3)
+            return be32(frame + 4);
+        // Some writers put plain sizes into ID3v2.4 frames; TagLib takes the
+        // plain one where only it leads to a next frame.
+        const auto nextIsFrame = [&](quint32 s) {
+            const qsizetype next = pos + 10 + qsizetype(s);
+            return next + 4 <= end && isFrameId(body.constData() + next, 4);
+        };
+        const quint32 size = id3v24Size(frame + 4);
+        return size > 127 && !nextIsFrame(size) && nextIsFrame(be32(frame + 4)) ? be32(frame + 4)
+                                                                                : size;
+    };
     for (qsizetype pos = 0; pos < end;) {
-        if (data[pos] == 0) {
-            // The padding: TagLib's parse ends at its first byte, as other
+        if (data[pos] == 0 || pos + headerSize > end ||
+            !isFrameId(body.constData() + pos, idLength) || sizeAt(pos) == 0) {
+            // The padding: TagLib's parse ends at its first zero byte, or at
+            // bytes that are no frame's header or an empty frame, as other
             // readers' do, and its save writes it anew. Bytes a writer left
             // in it are lost to no reader, but for a frame standing there.
             const qsizetype frame = frameInPadding(body, pos, version);
@@ -288,30 +308,9 @@ QString id3v2Problem(const QByteArray &tag, qint64 *paddingAt = nullptr)
                 *paddingAt = 10 + pos;
             break;
         }
-        if (pos + headerSize > end)
-            return problem(QStringLiteral("a frame header cut at byte %1").arg(pos + 10));
         const QString id = QString::fromLatin1(body.constData() + pos, idLength);
-        if (!isFrameId(body.constData() + pos, idLength))
-            return problem(QStringLiteral("invalid frame id at byte %1").arg(pos + 10));
         const uchar *frame = data + pos;
-        quint32 size = 0;
-        if (version == 2) {
-            size = (quint32(frame[3]) << 16) | (quint32(frame[4]) << 8) | frame[5];
-        } else if (version == 3) {
-            size = be32(frame + 4);
-        } else {
-            size = id3v24Size(frame + 4);
-            // Some writers put plain sizes into ID3v2.4 frames; TagLib
-            // takes the plain one where only it leads to a next frame.
-            const auto nextIsFrame = [&](quint32 s) {
-                const qsizetype next = pos + 10 + qsizetype(s);
-                return next + 4 <= end && isFrameId(body.constData() + next, 4);
-            };
-            if (size > 127 && !nextIsFrame(size) && nextIsFrame(be32(frame + 4)))
-                size = be32(frame + 4);
-        }
-        if (size == 0)
-            return problem(QStringLiteral("empty frame %1").arg(id));
+        const quint32 size = sizeAt(pos);
         if (pos + headerSize + qsizetype(size) > end)
             return problem(QStringLiteral("frame %1 reaches past the tag").arg(id));
         const QByteArray content = body.mid(pos + headerSize, size);
@@ -1281,7 +1280,10 @@ Payload chunkPayload(Source &source, bool bigEndian)
     chunksOf(source, bigEndian, chunks);
     bool found = false;
     for (const Chunk &chunk : chunks) {
-        if (isId3Chunk(chunk.id) || (!bigEndian && chunk.id == "LIST" && chunk.form == "INFO"))
+        // AIFF's text chunks are tags too: a write changes them, and the
+        // proof compares them as items.
+        if (isId3Chunk(chunk.id) || (!bigEndian && chunk.id == "LIST" && chunk.form == "INFO") ||
+            (bigEndian && TagItems::isAiffTextChunk(chunk.id)))
             continue;
         found = found || chunk.id == "data" || chunk.id == "SSND";
         digest.add(chunk.id.constData(), 4);
@@ -1469,6 +1471,8 @@ int fieldOfKey(const char *tag, const QString &key)
         {"WMA", "WM/Genre", Genre},
         {"WMA", "WM/Year", Year},
         {"WMA", "WM/TrackNumber", Track},
+        {"WMA", "WM/Track", Track},
+        {"WMA", "WM/GenreID", Genre},
         {"WMA", "title", Title},
         {"WMA", "author", Artist},
         {"WMA", "artist", Artist},

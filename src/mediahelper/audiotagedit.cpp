@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <QtEndian>
 
+#include <taglib/aifffile.h>
 #include <taglib/apefile.h>
 #include <taglib/apetag.h>
 #include <taglib/asffile.h>
@@ -326,6 +327,11 @@ void tidyAsfAttributes(TagLib::File *file, const Changes &changes, const AudioTa
                       {changes.genre, "wm/genre", false, fields.genre},
                       {changes.year, "wm/year", false, numberText(year)},
                       {changes.track, "wm/tracknumber", false, numberText(track)},
+                      // Set by older writers beside the standard ones, which
+                      // TagLib writes alone: they go with a change of their
+                      // field rather than keep the old one.
+                      {changes.track, "wm/track", false, QString()},
+                      {changes.genre, "wm/genreid", false, QString()},
                       {changes.title, "title", true, fields.title},
                       {changes.artist, "author", true, fields.artist},
                       {changes.artist, "artist", true, fields.artist},
@@ -394,7 +400,8 @@ QString trackTotalOf(TagLib::Tag *tag)
         return total > 0 ? QString::number(total) : QString();
     }
     if (auto *info = dynamic_cast<TagLib::RIFF::Info::Tag *>(tag))
-        return totalOfTrackText(info->fieldText("IPRT"));
+        return totalOfTrackText(info->fieldText("IPRT").isEmpty() ? info->fieldText("ITRK")
+                                                                  : info->fieldText("IPRT"));
     if (auto *asf = dynamic_cast<TagLib::ASF::Tag *>(tag))
         return totalOfAsfTrack(asf->attribute("WM/TrackNumber"));
     if (auto *xiph = dynamic_cast<TagLib::Ogg::XiphComment *>(tag)) {
@@ -449,6 +456,48 @@ void dropOldYearFrames(TagLib::File *file)
                 tag->removeFrames(id);
 }
 
+// A RIFF INFO list's track after TagLib's write of the changes: it stands
+// in ITRK too where the list has it (TagLib writes IPRT alone), so that no
+// reader of ITRK finds the old one.
+void putInfoTrack(TagLib::RIFF::Info::Tag *info)
+{
+    if (info->fieldText("ITRK").isEmpty())
+        return;
+    const TagLib::String track = info->fieldText("IPRT");
+    if (track.isEmpty())
+        info->removeField("ITRK");
+    else
+        info->setFieldText("ITRK", track);
+}
+
+// An AIFF file's own text chunks NAME and AUTH, which readers take the
+// title and the artist from and TagLib's save leaves as they were. TagLib
+// writes chunks only through protected members of its RIFF file, reached
+// here as members of the base (which a derived class may name).
+struct AiffTextChunks : TagLib::RIFF::AIFF::File
+{
+    // The text into the file's chunks of that name, UTF-8 as readers take
+    // it; an empty text takes them out. A file without one gets none.
+    static void put(TagLib::RIFF::AIFF::File *aiff, const char *name, const QString &text)
+    {
+        using Riff = TagLib::RIFF::File;
+        unsigned int (Riff::*count)() const = &AiffTextChunks::chunkCount;
+        TagLib::ByteVector (Riff::*nameOf)(unsigned int) const = &AiffTextChunks::chunkName;
+        void (Riff::*set)(unsigned int, const TagLib::ByteVector &) = &AiffTextChunks::setChunkData;
+        void (Riff::*remove)(unsigned int) = &AiffTextChunks::removeChunk;
+        Riff *riff = aiff;
+        const QByteArray bytes = text.toUtf8();
+        for (unsigned int i = (riff->*count)(); i-- > 0;) {
+            if ((riff->*nameOf)(i) != TagLib::ByteVector(name, 4))
+                continue;
+            if (bytes.isEmpty())
+                (riff->*remove)(i);
+            else
+                (riff->*set)(i, TagLib::ByteVector(bytes.constData(), unsigned(bytes.size())));
+        }
+    }
+};
+
 // Puts the changed fields, and only those, into the given tags.
 void putChanges(TagLib::File *file, const QList<TagLib::Tag *> &tags, const Changes &changes,
                 const AudioTagFields &fields, unsigned int year, unsigned int track)
@@ -484,6 +533,9 @@ void putChanges(TagLib::File *file, const QList<TagLib::Tag *> &tags, const Chan
         const bool info = dynamic_cast<TagLib::RIFF::Info::Tag *>(tag) != nullptr;
         putTrackWithTotal(tag, track, total.isEmpty() && info ? fileTotal : total);
     }
+    for (TagLib::Tag *tag : tags)
+        if (auto *info = dynamic_cast<TagLib::RIFF::Info::Tag *>(tag); info && changes.track)
+            putInfoTrack(info);
     spelling.restore();
     tidyAsfAttributes(file, changes, fields, year, track);
 }
@@ -788,7 +840,15 @@ bool writeChanges(TagLib::FileRef &ref, const Changes &changes, const AudioTagFi
     if (auto *mp4 = dynamic_cast<TagLib::MP4::File *>(file))
         keepMp4TextEnds(mp4);
     putChanges(file, {ref.tag()}, changes, fields, year, track);
-    return file->save();
+    if (!file->save())
+        return false;
+    if (auto *aiff = dynamic_cast<TagLib::RIFF::AIFF::File *>(file)) {
+        if (changes.title)
+            AiffTextChunks::put(aiff, "NAME", fields.title);
+        if (changes.artist)
+            AiffTextChunks::put(aiff, "AUTH", fields.artist);
+    }
+    return true;
 }
 
 // The header of a WMA file: its size, its number of objects, and where one
@@ -1085,8 +1145,16 @@ Result provePlan(const QString &filePath, TagLib::File *file, Plan &plan)
         result.detail = unread;
         return result;
     }
+    // Tag bytes the lister leaves unlisted would be proven by nothing.
+    QString unlisted;
+    const QList<TagItems::Item> items = TagItems::list(filePath, &unlisted);
+    if (!unlisted.isEmpty()) {
+        result.error = AudioTagWriter::TagNotWhole;
+        result.detail = QStringLiteral("not listed: ") + unlisted;
+        return result;
+    }
     plan.contents = AudioTagCheck::tagContents(file);
-    plan.items = TagItems::summaries(TagItems::list(filePath), &plan.tooManyItems);
+    plan.items = TagItems::summaries(items, &plan.tooManyItems);
     result.changed = true;
     return result;
 }

@@ -101,22 +101,70 @@ QString latin1(QByteArrayView bytes)
     return QString::fromLatin1(bytes);
 }
 
-QByteArray keyOf(const char *tag, const QString &name)
+// An item's key: its tag (for a chapter's sub-frame, the chapter) and its
+// own name, "ID3v2 TPE1", "ID3v2 CHAP:ch0 TIT2".
+QByteArray keyOf(const QByteArray &where, const QByteArray &name)
 {
-    return QByteArray(tag) + ' ' + name.toUtf8();
+    return where + ' ' + name;
 }
+
+// How deep and how long a listing goes: nestings and walks beyond these
+// are left unlisted, and the file with them is not proven.
+constexpr int MaxDepth = 8;
+constexpr int MaxSteps = 1 << 16;
 
 struct Lister
 {
     QList<Item> items;
+    QString unlisted; // why tag bytes are left unlisted; empty: none are
+    int steps = 0;
 
+    // Whether to go on: not past the item cap (one item over it tells that
+    // there are too many), nor once something is left unlisted.
+    bool open() const { return items.size() <= MaxItems && unlisted.isEmpty(); }
+    void leave(const QString &why)
+    {
+        if (unlisted.isEmpty())
+            unlisted = why;
+    }
+    // One more part of a walk (a chunk, box, block, page, frame, object).
+    bool step(const char *what)
+    {
+        if (++steps > MaxSteps)
+            leave(QStringLiteral("%1: more than %2 parts to walk")
+                      .arg(QLatin1String(what))
+                      .arg(MaxSteps));
+        return open();
+    }
+    bool nested(const char *what, int depth)
+    {
+        if (depth > MaxDepth)
+            leave(
+                QStringLiteral("%1: nested deeper than %2").arg(QLatin1String(what)).arg(MaxDepth));
+        return open();
+    }
+    // A tag of length bytes, which is read whole only within the bound.
+    bool fits(const char *what, qint64 length)
+    {
+        if (length > MaxTagBytes)
+            leave(QStringLiteral("%1 of %2 bytes, more than the %3 that are read")
+                      .arg(QLatin1String(what))
+                      .arg(length)
+                      .arg(MaxTagBytes));
+        return open();
+    }
+    void add(Item item)
+    {
+        if (items.size() <= MaxItems)
+            items.append(std::move(item));
+    }
     void text(const QByteArray &key, int field, const QString &value)
     {
-        items.append({key, field, true, "T" + value.toUtf8()});
+        add({key, field, true, "T" + value.toUtf8()});
     }
     void bytes(const QByteArray &key, int field, const QByteArray &value, bool decoded = true)
     {
-        items.append({key, field, decoded, "B" + value});
+        add({key, field, decoded, "B" + value});
     }
 };
 
@@ -235,7 +283,6 @@ bool id3v2Texts(const QByteArray &data, qsizetype &pos, int encoding, int versio
     return count <= 0;
 }
 
-
 struct Id3v2Date
 {
     QString year, date, time; // TYER, TDAT ("DDMM"), TIME ("HHMM")
@@ -243,15 +290,32 @@ struct Id3v2Date
     bool any = false;
 };
 
+// A Latin-1 text up to its terminator, as a URL, a price or an element id
+// is read; pos moves past the terminator.
+QString latin1Text(const QByteArray &data, qsizetype &pos)
+{
+    qsizetype end = data.indexOf('\0', pos);
+    if (end < 0)
+        end = data.size();
+    const QString text = latin1(QByteArrayView(data.constData() + pos, end - pos));
+    pos = std::min<qsizetype>(data.size(), end + 1);
+    return text;
+}
+
+void id3v2Frames(Lister &out, const QByteArray &body, qsizetype pos, int version,
+                 const QByteArray &where, int depth);
+
 void id3v2Frame(Lister &out, const QByteArray &rawId, const QByteArray &data, int version,
-                Id3v2Date &date)
+                Id3v2Date &date, const QByteArray &where, int depth)
 {
     const QByteArray id = version == 2 ? id3v22Id(rawId) : rawId;
-    const QByteArray key = "ID3v2 " + id3v2Key(id);
+    const QByteArray key = keyOf(where, id3v2Key(id));
+    // A chapter's sub-frames hold none of the song's fields.
+    const auto fieldOf = [&](int field) { return depth == 0 ? field : 0; };
     const int encoding = data.isEmpty() ? 0 : uchar(data.at(0));
     QStringList texts;
     qsizetype pos = 1;
-    const auto undecoded = [&](int field) { out.bytes(key, field, data, false); };
+    const auto undecoded = [&](int field) { out.bytes(key, fieldOf(field), data, false); };
     if (id.startsWith('T') && id != "TXXX") {
         if (!id3v2Texts(data, pos, encoding, version, -1, texts))
             return undecoded(
@@ -270,7 +334,13 @@ void id3v2Frame(Lister &out, const QByteArray &rawId, const QByteArray &data, in
         }
         if (id == "TCON")
             texts = genreNames(texts);
-        return out.text(key, id3v2Field(id), texts.join(QChar(0)));
+        return out.text(key, fieldOf(id3v2Field(id)), texts.join(QChar(0)));
+    }
+    if (id.startsWith('W') && id != "WXXX") {
+        // A URL, Latin-1, whose terminator some writers add and others
+        // (TagLib) leave off.
+        pos = 0;
+        return out.text(key, 0, latin1Text(data, pos));
     }
     if (id == "TXXX" || id == "WXXX") {
         QStringList description;
@@ -279,10 +349,50 @@ void id3v2Frame(Lister &out, const QByteArray &rawId, const QByteArray &data, in
         if (id == "TXXX" && !id3v2Texts(data, pos, encoding, version, -1, texts))
             return undecoded(0);
         if (id == "WXXX")
-            texts << latin1(part(data, pos));
+            texts << latin1Text(data, pos);
         while (!texts.isEmpty() && texts.last().isEmpty())
             texts.removeLast();
         return out.text(key + ':' + description.value(0).toUtf8(), 0, texts.join(QChar(0)));
+    }
+    if (id == "OWNE") {
+        // The price paid, the date of purchase (eight characters), the
+        // seller in the frame's encoding.
+        const QString price = latin1Text(data, pos);
+        const QString bought = latin1(part(data, pos, 8));
+        pos += 8;
+        if (pos > data.size() || !id3v2Texts(data, pos, encoding, version, -1, texts))
+            return undecoded(0);
+        return out.text(key, 0, price + QChar(0) + bought + QChar(0) + texts.value(0));
+    }
+    if (id == "CHAP" || id == "CTOC") {
+        // A chapter or a table of contents by its element id; its times,
+        // or its flags and its children, and each sub-frame an item of its
+        // own.
+        pos = 0;
+        const QString element = latin1Text(data, pos);
+        const QByteArray chapter = key + ':' + element.toUtf8();
+        QString value;
+        if (id == "CHAP") {
+            if (pos + 16 > data.size())
+                return undecoded(0);
+            value = QString::fromLatin1(data.mid(pos, 16).toHex());
+            pos += 16;
+        } else {
+            if (pos + 2 > data.size())
+                return undecoded(0);
+            // Only the top-level and ordered flags are defined.
+            value = QString::number(uchar(data.at(pos)) & 0x03);
+            int children = uchar(data.at(pos + 1));
+            pos += 2;
+            for (; children > 0 && pos < data.size(); --children)
+                value += QChar(0) + latin1Text(data, pos);
+            if (children > 0)
+                return undecoded(0);
+        }
+        out.text(chapter, 0, value);
+        if (out.nested("ID3v2 chapters", depth + 1))
+            id3v2Frames(out, data, pos, version, chapter, depth + 1);
+        return;
     }
     if ((id == "COMM" || id == "USLT") && data.size() >= 4) {
         QStringList description;
@@ -326,29 +436,11 @@ void id3v2Frame(Lister &out, const QByteArray &rawId, const QByteArray &data, in
     out.bytes(key, 0, data);
 }
 
-// An ID3v2 tag at pos of bytes held in tag (its whole bytes, header
-// included); the frames found go to out.
-void id3v2Tag(Lister &out, const QByteArray &tag)
+// The frames of an ID3v2 tag's body (or of a chapter's sub-frames) from
+// pos on; where: the key's start of their items.
+void id3v2Frames(Lister &out, const QByteArray &body, qsizetype pos, int version,
+                 const QByteArray &where, int depth)
 {
-    if (tag.size() < 10 || !tag.startsWith("ID3"))
-        return;
-    const int version = uchar(tag.at(3));
-    const uchar flags = uchar(tag.at(5));
-    if (version < 2 || version > 4)
-        return;
-    QByteArray body = tag.mid(10);
-    if (version == 2 && (flags & 0x40)) {
-        // A compressed 2.2 tag, which no reader decodes: its bytes.
-        out.bytes("ID3v2 compressed", 0, body);
-        return;
-    }
-    if (version < 4 && (flags & 0x80))
-        body = undoUnsync(body);
-    qsizetype pos = 0;
-    if (version >= 3 && (flags & 0x40) && body.size() >= 4) {
-        const qint64 extended = version == 3 ? qint64(be32(body, 0)) + 4 : syncsafe(body, 0);
-        pos = qsizetype(std::min<qint64>(extended, body.size()));
-    }
     const int headerSize = version == 2 ? 6 : 10;
     const auto isId = [&](qsizetype at) {
         const QByteArray id = body.mid(at, version == 2 ? 3 : 4);
@@ -357,7 +449,7 @@ void id3v2Tag(Lister &out, const QByteArray &tag)
                });
     };
     Id3v2Date date;
-    while (pos + headerSize <= body.size()) {
+    while (pos + headerSize <= body.size() && out.step("ID3v2 frames")) {
         const QByteArray id = body.mid(pos, version == 2 ? 3 : 4);
         if (!isId(pos))
             break;
@@ -374,6 +466,9 @@ void id3v2Tag(Lister &out, const QByteArray &tag)
         pos += headerSize;
         if (size > body.size() - pos)
             break;
+        // An empty frame holds nothing a reader takes, and a save drops it.
+        if (size == 0)
+            continue;
         QByteArray data = body.mid(pos, qsizetype(size));
         pos += qsizetype(size);
         // A frame the format says to drop when the tag changes is not kept.
@@ -396,9 +491,9 @@ void id3v2Tag(Lister &out, const QByteArray &tag)
                 data = data.mid(4);
         }
         if (!plain)
-            out.bytes("ID3v2 " + id, 0, QByteArray(1, char(format)) + data);
+            out.bytes(keyOf(where, id), 0, QByteArray(1, char(format)) + data);
         else
-            id3v2Frame(out, id, data, version, date);
+            id3v2Frame(out, id, data, version, date, where, depth);
     }
     if (date.any) {
         // One date, in whichever frames the version keeps it.
@@ -412,19 +507,45 @@ void id3v2Tag(Lister &out, const QByteArray &tag)
                 value +=
                     QLatin1Char('T') + date.time.left(2) + QLatin1Char(':') + date.time.mid(2, 2);
         }
-        out.text("ID3v2 date", Year, value);
+        out.text(keyOf(where, "date"), depth == 0 ? Year : 0, value);
     }
 }
 
-// An ID3v2 tag at pos of the file: its whole bytes, or empty.
-QByteArray id3v2At(Bytes &file, qint64 pos)
+// An ID3v2 tag, its whole bytes (header included); the frames found go to
+// out.
+void id3v2Tag(Lister &out, const QByteArray &tag)
+{
+    if (tag.size() < 10 || !tag.startsWith("ID3"))
+        return;
+    const int version = uchar(tag.at(3));
+    const uchar flags = uchar(tag.at(5));
+    if (version < 2 || version > 4)
+        return;
+    QByteArray body = tag.mid(10);
+    if (version == 2 && (flags & 0x40)) {
+        // A compressed 2.2 tag, which no reader decodes: its bytes.
+        out.bytes("ID3v2 compressed", 0, body);
+        return;
+    }
+    if (version < 4 && (flags & 0x80))
+        body = undoUnsync(body);
+    qsizetype pos = 0;
+    if (version >= 3 && (flags & 0x40) && body.size() >= 4) {
+        const qint64 extended = version == 3 ? qint64(be32(body, 0)) + 4 : syncsafe(body, 0);
+        pos = qsizetype(std::min<qint64>(extended, body.size()));
+    }
+    id3v2Frames(out, body, pos, version, "ID3v2", 0);
+}
+
+// The size of an ID3v2 tag at pos of the file, header and footer
+// included; 0 for none.
+qint64 id3v2SizeAt(Bytes &file, qint64 pos)
 {
     const QByteArray header = file.read(pos, 10);
     if (header.size() < 10 || !header.startsWith("ID3"))
-        return {};
-    const qint64 size = 10 + qint64(syncsafe(header, 6)) +
-                        ((uchar(header.at(5)) & 0x10) && header.at(3) == 4 ? 10 : 0);
-    return file.read(pos, std::min(size, file.size() - pos));
+        return 0;
+    return 10 + qint64(syncsafe(header, 6)) +
+           ((uchar(header.at(5)) & 0x10) && header.at(3) == 4 ? 10 : 0);
 }
 
 // ------------------------------------------------------------------ Vorbis comments
@@ -479,7 +600,7 @@ void vorbisComment(Lister &out, const QByteArray &data, qsizetype pos = 0)
     pos += 4 + qsizetype(vendor);
     const quint32 count = le32(data, pos);
     pos += 4;
-    for (quint32 i = 0; i < count && pos + 4 <= data.size(); ++i) {
+    for (quint32 i = 0; i < count && pos + 4 <= data.size() && out.open(); ++i) {
         const quint32 length = le32(data, pos);
         if (length > quint32(data.size() - pos - 4))
             return;
@@ -492,7 +613,7 @@ void vorbisComment(Lister &out, const QByteArray &data, qsizetype pos = 0)
         }
         // Field names are ASCII and compared without letter case.
         const QString name = latin1(part(entry, 0, equals)).toUpper();
-        const QByteArray key = keyOf("Vorbis", name);
+        const QByteArray key = keyOf("Vorbis", name.toUtf8());
         const QByteArray value = entry.mid(equals + 1);
         if (name == QLatin1String("METADATA_BLOCK_PICTURE")) {
             const auto picture =
@@ -514,7 +635,7 @@ void vorbisComment(Lister &out, const QByteArray &data, qsizetype pos = 0)
 void flac(Lister &out, Bytes &file, qint64 pos)
 {
     pos += 4;
-    for (bool last = false; !last;) {
+    for (bool last = false; !last && out.step("FLAC blocks");) {
         const QByteArray header = file.read(pos, 4);
         if (header.size() < 4)
             return;
@@ -538,14 +659,14 @@ void flac(Lister &out, Bytes &file, qint64 pos)
 // ------------------------------------------------------------------ Ogg
 
 // The first packets of the file's first logical stream, up to count.
-QList<QByteArray> oggPackets(Bytes &file, int count)
+QList<QByteArray> oggPackets(Lister &out, Bytes &file, int count)
 {
     QList<QByteArray> packets;
     QByteArray packet;
     qint64 pos = 0;
     qint64 taken = 0;
     QByteArray serial;
-    while (packets.size() < count) {
+    while (packets.size() < count && out.step("Ogg pages")) {
         const QByteArray header = file.read(pos, 27);
         if (header.size() < 27 || !header.startsWith("OggS"))
             break;
@@ -576,7 +697,7 @@ QList<QByteArray> oggPackets(Bytes &file, int count)
             }
         }
         taken += body;
-        if (taken > MaxTagBytes)
+        if (!out.fits("Ogg comment packet", taken))
             break;
     }
     return packets;
@@ -584,7 +705,7 @@ QList<QByteArray> oggPackets(Bytes &file, int count)
 
 void ogg(Lister &out, Bytes &file)
 {
-    const QList<QByteArray> packets = oggPackets(file, 2);
+    const QList<QByteArray> packets = oggPackets(out, file, 2);
     if (packets.size() < 2)
         return;
     const QByteArray &first = packets.at(0);
@@ -631,10 +752,10 @@ struct Box
     qsizetype end = 0;
 };
 
-QList<Box> boxesOf(const QByteArray &data, qsizetype pos, qsizetype end)
+QList<Box> boxesOf(Lister &out, const QByteArray &data, qsizetype pos, qsizetype end)
 {
     QList<Box> boxes;
-    while (pos + 8 <= end) {
+    while (pos + 8 <= end && out.step("MP4 boxes")) {
         qint64 size = be32(data, pos);
         qsizetype header = 8;
         if (size == 1 && pos + 16 <= end) {
@@ -658,7 +779,7 @@ void mp4Item(Lister &out, const QByteArray &ilst, const Box &item)
     bool decoded = true;
     bool text = true;
     QStringList texts;
-    for (const Box &child : boxesOf(ilst, item.start, item.end)) {
+    for (const Box &child : boxesOf(out, ilst, item.start, item.end)) {
         const QByteArray payload = ilst.mid(child.start, child.end - child.start);
         if (child.type == "mean" || child.type == "name") {
             if (item.type == "----") {
@@ -708,19 +829,23 @@ void mp4Item(Lister &out, const QByteArray &ilst, const Box &item)
                      QByteArray::number(type) + ':' + bytes;
         }
     }
+    // The genre as an ID3v1 index is the genre's text to readers, and
+    // TagLib's save writes it so.
+    if (name == "gnre" && text && decoded && !texts.join(QString()).isEmpty())
+        name = "\xa9gen";
     const QByteArray key = "MP4 " + QString::fromLatin1(name).toUtf8();
     const int field = mp4Field(name);
     if (text && decoded)
-        out.items.append({key, field, true, "T" + texts.join(QChar(0)).toUtf8()});
+        out.add({key, field, true, "T" + texts.join(QChar(0)).toUtf8()});
     else
-        out.items.append({key, field, decoded, "B" + value});
+        out.add({key, field, decoded, "B" + value});
 }
 
 void mp4(Lister &out, Bytes &file)
 {
     // The "moov" box among the top-level boxes, read by their headers.
     qint64 pos = 0;
-    while (pos + 8 <= file.size()) {
+    while (pos + 8 <= file.size() && out.step("MP4 boxes")) {
         const QByteArray header = file.read(pos, 16 <= file.size() - pos ? 16 : 8);
         if (header.size() < 8)
             return;
@@ -732,20 +857,23 @@ void mp4(Lister &out, Bytes &file)
         if (size < 8 || size > file.size() - pos)
             return;
         if (header.mid(4, 4) == "moov") {
+            if (!out.fits("MP4 moov box", size))
+                return;
             const QByteArray moov = file.read(pos, size);
-            for (const Box &udta : boxesOf(moov, size == be32(header, 0) ? 8 : 16, moov.size())) {
+            for (const Box &udta :
+                 boxesOf(out, moov, size == be32(header, 0) ? 8 : 16, moov.size())) {
                 if (udta.type != "udta")
                     continue;
-                for (const Box &meta : boxesOf(moov, udta.start, udta.end)) {
+                for (const Box &meta : boxesOf(out, moov, udta.start, udta.end)) {
                     if (meta.type != "meta")
                         continue;
                     // A full box, but for QuickTime's, whose first child
                     // follows at once.
                     const qsizetype start =
                         moov.mid(meta.start + 4, 4) == "hdlr" ? meta.start : meta.start + 4;
-                    for (const Box &ilst : boxesOf(moov, start, meta.end))
+                    for (const Box &ilst : boxesOf(out, moov, start, meta.end))
                         if (ilst.type == "ilst")
-                            for (const Box &item : boxesOf(moov, ilst.start, ilst.end))
+                            for (const Box &item : boxesOf(out, moov, ilst.start, ilst.end))
                                 mp4Item(out, moov, item);
                 }
             }
@@ -799,12 +927,12 @@ void asfAttribute(Lister &out, QByteArrayView rawName, int type, QByteArrayView 
     QString name;
     const bool nameDecoded = asfText(rawName, name);
     const QByteArray key =
-        nameDecoded ? keyOf("ASF", name) : "ASF " + rawName.toByteArray().toHex();
+        nameDecoded ? keyOf("ASF", name.toUtf8()) : "ASF " + rawName.toByteArray().toHex();
     const int field = asfField(name);
     const QByteArray place = 'L' + QByteArray::number(language) + 'S' + QByteArray::number(stream);
     QString text;
     if (type == 0 && asfText(data, text)) {
-        out.items.append({key, field, nameDecoded, "T" + place + ':' + text.toUtf8()});
+        out.add({key, field, nameDecoded, "T" + place + ':' + text.toUtf8()});
         return;
     }
     if (type >= 2 && type <= 5 && !data.isEmpty() && data.size() <= 8) {
@@ -813,21 +941,21 @@ void asfAttribute(Lister &out, QByteArrayView rawName, int type, QByteArrayView 
             number = (number << 8) | uchar(data.at(i));
         if (type == 2)
             number = number != 0;
-        out.items.append({key, field, nameDecoded, "I" + place + ':' + QByteArray::number(number)});
+        out.add({key, field, nameDecoded, "I" + place + ':' + QByteArray::number(number)});
         return;
     }
-    out.items.append({key, field, nameDecoded && type != 0,
-                      "B" + place + ':' + QByteArray::number(type) + ':' + data.toByteArray()});
+    out.add({key, field, nameDecoded && type != 0,
+             "B" + place + ':' + QByteArray::number(type) + ':' + data.toByteArray()});
 }
 
-void asfObjects(Lister &out, const QByteArray &header, qsizetype pos, qsizetype end)
+void asfObjects(Lister &out, const QByteArray &header, qsizetype pos, qsizetype end, int depth)
 {
     static const QByteArray contentDescription = guid("3326B2758E66CF11A6D900AA0062CE6C");
     static const QByteArray extendedDescription = guid("40A4D0D207E3D21197F000A0C95EA850");
     static const QByteArray headerExtension = guid("B503BF5F2EA9CF118EE300C00C205365");
     static const QByteArray metadata = guid("EACBF8C5AF5B77488467AA8C44FA4CCA");
     static const QByteArray metadataLibrary = guid("941C23449894D149A1411D134E457054");
-    while (pos + 24 <= end) {
+    while (pos + 24 <= end && out.step("ASF objects")) {
         const QByteArray id = header.mid(pos, 16);
         const quint64 size = le64(header, pos + 16);
         if (size < 24 || size > quint64(end - pos))
@@ -852,12 +980,12 @@ void asfObjects(Lister &out, const QByteArray &header, qsizetype pos, qsizetype 
                 if (!asfText(bytes, text))
                     out.bytes(key, field, bytes.toByteArray(), false);
                 else if (!text.isEmpty())
-                    out.items.append({key, field, true, "TL0S0:" + text.toUtf8()});
+                    out.add({key, field, true, "TL0S0:" + text.toUtf8()});
             }
         } else if (id == extendedDescription && object.size() >= 2) {
             const int count = qFromLittleEndian<quint16>(object.data());
             qsizetype at = 2;
-            for (int i = 0; i < count; ++i) {
+            for (int i = 0; i < count && out.open(); ++i) {
                 if (at + 2 > object.size())
                     return;
                 const quint16 nameLength = qFromLittleEndian<quint16>(object.data() + at);
@@ -876,7 +1004,7 @@ void asfObjects(Lister &out, const QByteArray &header, qsizetype pos, qsizetype 
         } else if ((id == metadata || id == metadataLibrary) && object.size() >= 2) {
             const int count = qFromLittleEndian<quint16>(object.data());
             qsizetype at = 2;
-            for (int i = 0; i < count; ++i) {
+            for (int i = 0; i < count && out.open(); ++i) {
                 if (at + 12 > object.size())
                     return;
                 const int language = qFromLittleEndian<quint16>(object.data() + at);
@@ -893,7 +1021,8 @@ void asfObjects(Lister &out, const QByteArray &header, qsizetype pos, qsizetype 
                 at += nameLength + qsizetype(length);
             }
         } else if (id == headerExtension && object.size() >= 22) {
-            asfObjects(out, header, start + 22, stop);
+            if (out.nested("ASF header extensions", depth + 1))
+                asfObjects(out, header, start + 22, stop, depth + 1);
         }
     }
 }
@@ -904,10 +1033,10 @@ void asf(Lister &out, Bytes &file)
     if (head.size() < 30)
         return;
     const quint64 size = le64(head, 16);
-    if (size < 30 || size > quint64(std::min(file.size(), MaxTagBytes)))
+    if (size < 30 || size > quint64(file.size()) || !out.fits("ASF header", qint64(size)))
         return;
     const QByteArray header = file.read(0, qint64(size));
-    asfObjects(out, header, 30, header.size());
+    asfObjects(out, header, 30, header.size(), 0);
 }
 
 // ------------------------------------------------------------------ RIFF, AIFF
@@ -929,25 +1058,45 @@ int infoField(const QByteArray &id)
     return 0;
 }
 
+// A chunk's name as RIFF and AIFF allow it, and as TagLib's walk takes
+// it: four characters of printable ASCII. Its walk ends at any other.
+bool isChunkName(const QByteArray &id)
+{
+    return id.size() == 4 && std::all_of(id.begin(), id.end(),
+                                         [](char c) { return uchar(c) >= 32 && uchar(c) < 128; });
+}
+
 void chunks(Lister &out, Bytes &file, bool bigEndian)
 {
     qint64 pos = 12;
-    while (pos + 8 <= file.size()) {
+    while (pos + 8 <= file.size() && out.step("RIFF chunks")) {
         const QByteArray header = file.read(pos, 8);
         const QByteArray id = header.left(4);
+        if (!isChunkName(id))
+            return;
         const qint64 size = bigEndian ? be32(header, 4) : le32(header, 4);
         const qint64 start = pos + 8;
         pos = start + size + (size & 1);
         if (size > file.size() - start)
             return;
         if (id == "id3 " || id == "ID3 ") {
-            id3v2Tag(out, file.read(start, size));
-        } else if (!bigEndian && id == "LIST" && size >= 4 && size <= MaxTagBytes) {
+            if (out.fits("ID3v2 chunk", size))
+                id3v2Tag(out, file.read(start, size));
+        } else if (bigEndian && isAiffTextChunk(id)) {
+            // AIFF's own text chunks, which readers take the title and the
+            // artist from too.
+            if (!out.fits("AIFF text chunk", size))
+                return;
+            QByteArray value = file.read(start, size);
+            while (value.endsWith('\0'))
+                value.chop(1);
+            out.bytes(keyOf("AIFF", id), id == "NAME" ? Title : id == "AUTH" ? Artist : 0, value);
+        } else if (!bigEndian && id == "LIST" && size >= 4 && file.read(start, 4) == "INFO") {
+            if (!out.fits("INFO list", size))
+                return;
             const QByteArray list = file.read(start, size);
-            if (!list.startsWith("INFO"))
-                continue;
             qsizetype at = 4;
-            while (at + 8 <= list.size()) {
+            while (at + 8 <= list.size() && out.open()) {
                 const QByteArray itemId = list.mid(at, 4);
                 const quint32 length = le32(list, at + 4);
                 if (length > quint32(list.size() - at - 8))
@@ -1019,11 +1168,11 @@ void ape(Lister &out, Bytes &file, qint64 end)
         return;
     const quint32 size = le32(footer, 12);
     const quint32 count = le32(footer, 16);
-    if (size < 32 || size > end)
+    if (size < 32 || size > end || !out.fits("APE tag", size))
         return;
     const QByteArray items = file.read(end - size, size - 32);
     qsizetype pos = 0;
-    for (quint32 i = 0; i < count && pos + 9 <= items.size(); ++i) {
+    for (quint32 i = 0; i < count && pos + 9 <= items.size() && out.open(); ++i) {
         const quint32 length = le32(items, pos);
         const quint32 flags = le32(items, pos + 4);
         const qsizetype keyEnd = items.indexOf('\0', pos + 8);
@@ -1032,7 +1181,7 @@ void ape(Lister &out, Bytes &file, qint64 end)
         const QString name = latin1(part(items, pos + 8, keyEnd - pos - 8)).toUpper();
         const QByteArray value = items.mid(keyEnd + 1, qsizetype(length));
         pos = keyEnd + 1 + qsizetype(length);
-        const QByteArray key = keyOf("APE", name);
+        const QByteArray key = keyOf("APE", name.toUtf8());
         const int type = (flags >> 1) & 3;
         QString text;
         if (type == 0 && utf8(value, text)) {
@@ -1046,6 +1195,20 @@ void ape(Lister &out, Bytes &file, qint64 end)
     }
 }
 
+// Where a Lyrics3v2 block that ends at end starts (its size, six digits,
+// and "LYRICS200" close it); end without one.
+qint64 lyrics3v2Start(Bytes &file, qint64 end)
+{
+    const QByteArray close = file.read(end - 15, 15);
+    if (close.size() != 15 || !close.endsWith("LYRICS200"))
+        return end;
+    bool number = false;
+    const qint64 size = close.left(6).toLongLong(&number);
+    const qint64 start = end - 15 - size;
+    return number && size >= 11 && start >= 0 && file.read(start, 11) == "LYRICSBEGIN" ? start
+                                                                                       : end;
+}
+
 bool startsWith(const QByteArray &head, qsizetype at, const char *magic)
 {
     return head.mid(at).startsWith(magic);
@@ -1053,10 +1216,12 @@ bool startsWith(const QByteArray &head, qsizetype at, const char *magic)
 
 } // namespace
 
-QList<Item> list(const QString &path)
+QList<Item> list(const QString &path, QString *unlisted)
 {
     Bytes file(path);
     Lister out;
+    if (unlisted)
+        unlisted->clear();
     if (!file.ok())
         return {};
     const QByteArray head = file.read(0, std::min<qint64>(file.size(), 16));
@@ -1074,19 +1239,28 @@ QList<Item> list(const QString &path)
         mp4(out, file);
     } else {
         // ID3v2 in front, a FLAC stream or other audio, and the tags at the
-        // end (APE before ID3v1).
+        // end (APE before a Lyrics3v2 block, before ID3v1).
         qint64 pos = 0;
-        const QByteArray tag = id3v2At(file, 0);
-        if (!tag.isEmpty()) {
+        if (const qint64 size = id3v2SizeAt(file, 0);
+            size > 0 && out.fits("ID3v2 tag", std::min(size, file.size()))) {
+            const QByteArray tag = file.read(0, std::min(size, file.size()));
             id3v2Tag(out, tag);
             pos = tag.size();
         }
-        if (file.read(pos, 4) == "fLaC")
+        if (out.open() && file.read(pos, 4) == "fLaC")
             flac(out, file, pos);
-        const qint64 v1 = id3v1(out, file);
-        ape(out, file, v1 >= 0 ? v1 : file.size());
+        const qint64 v1 = out.open() ? id3v1(out, file) : -1;
+        if (out.open())
+            ape(out, file, lyrics3v2Start(file, v1 >= 0 ? v1 : file.size()));
     }
+    if (unlisted)
+        *unlisted = out.unlisted;
     return out.items;
+}
+
+bool isAiffTextChunk(const QByteArray &id)
+{
+    return id == "NAME" || id == "AUTH" || id == "(c) " || id == "ANNO";
 }
 
 // ------------------------------------------------------------------ the proof

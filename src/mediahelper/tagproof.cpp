@@ -49,6 +49,8 @@ QByteArray proofLines(const Proof &proof)
                      QByteArray::number(proof.audioBytes) + '\t' + proof.audioDigest + '\n';
     if (proof.tooMany)
         out += "M\n";
+    if (!proof.unlisted.isEmpty())
+        out += "U\t" + proof.unlisted.toUtf8().toPercentEncoding() + '\n';
     for (const Summary &item : proof.items)
         out += "I\t" + item.key.toPercentEncoding() + '\t' + QByteArray::number(item.field) + '\t' +
                (item.decoded ? '1' : '0') + '\t' + item.digest + '\t' +
@@ -58,7 +60,8 @@ QByteArray proofLines(const Proof &proof)
 
 bool isProofLine(const QByteArray &line)
 {
-    return line.startsWith("A\t") || line.startsWith("I\t") || line == "M";
+    return line.startsWith("A\t") || line.startsWith("I\t") || line.startsWith("U\t") ||
+           line == "M";
 }
 
 bool parseProofLine(const QByteArray &line, Proof &proof)
@@ -74,6 +77,10 @@ bool parseProofLine(const QByteArray &line, Proof &proof)
     if (parts.size() == 1 && parts.at(0) == "M") {
         proof.tooMany = true;
         return true;
+    }
+    if (parts.size() == 2 && parts.at(0) == "U") {
+        proof.unlisted = QString::fromUtf8(QByteArray::fromPercentEncoding(parts.at(1)));
+        return !proof.unlisted.isEmpty();
     }
     if (parts.size() != 6 || parts.at(0) != "I" || proof.items.size() >= MaxItems)
         return false;
@@ -181,6 +188,17 @@ bool holds(int field, const QString &value, const QString &wanted)
     }
 }
 
+// What an ID3v1 tag holds of a value written to it: a text of Latin-1 in
+// its 30 characters, none of other text; a genre of its list, else none.
+QString asId3v1(int field, const QString &wanted)
+{
+    if (field == Genre)
+        return AudioGenres::number(wanted) >= 0 ? wanted : QString();
+    const bool latin1 =
+        std::all_of(wanted.begin(), wanted.end(), [](QChar c) { return c.unicode() <= 0xff; });
+    return latin1 ? wanted.left(field == Year ? 4 : 30).trimmed() : QString();
+}
+
 } // namespace
 
 QString firstUnwritten(const Proof &copy, int written, const AudioTagFields &fields)
@@ -197,21 +215,27 @@ QString firstUnwritten(const Proof &copy, int written, const AudioTagFields &fie
                {Genre, "genre", fields.genre, fields.genre.isEmpty()},
                {Year, "year", fields.year, numberOf(fields.year) == 0},
                {Track, "track", fields.track, numberOf(fields.track) == 0}};
+    // Every item that carries a field written holds it, in each tag of the
+    // file: a reader that prefers another tag, or another item of one,
+    // reads the new value too.
     for (const auto &f : six) {
         if (!(written & f.field))
             continue;
-        bool found = false;
-        bool left = false;
+        bool carried = false;
         for (const Summary &item : copy.items) {
             if (!(item.field & f.field))
                 continue;
+            carried = true;
             const QString value = valueOf(item);
-            if (!value.isEmpty() && value != QLatin1String("0"))
-                left = true;
-            if (!f.clears && item.decoded && holds(f.field, value, f.wanted))
-                found = true;
+            const bool empty = value.isEmpty() || value == QLatin1String("0");
+            const QString wanted =
+                item.key.startsWith("ID3v1 ") ? asId3v1(f.field, f.wanted) : f.wanted;
+            if (f.clears
+                    ? !empty
+                    : !item.decoded || (wanted.isEmpty() ? !empty : !holds(f.field, value, wanted)))
+                return QLatin1String(f.name);
         }
-        if (f.clears ? left : !found)
+        if (!f.clears && !carried)
             return QLatin1String(f.name);
     }
     return {};

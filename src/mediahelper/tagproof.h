@@ -41,6 +41,7 @@ struct Proof
     qint64 audioBytes = 0;
     QByteArray audioDigest;
     bool tooMany = false; // more than MaxItems: the items are not listed
+    QString unlisted;     // why tag bytes are left unlisted (see TagItems::list): not proven
     QList<Summary> items;
     bool sameAudio(const Proof &other) const
     {
@@ -50,7 +51,8 @@ struct Proof
 };
 
 // A proof as lines, each ending in a line break ("A" the audio, "M" too
-// many items, "I" an item), and back: false when a line is not of a proof.
+// many items, "U" why tag bytes are left unlisted, "I" an item), and back:
+// false when a line is not of a proof.
 QByteArray proofLines(const Proof &proof);
 bool isProofLine(const QByteArray &line);
 bool parseProofLine(const QByteArray &line, Proof &proof);
@@ -79,10 +81,11 @@ bool parseVerifyAnswer(const QList<QByteArray> &lines, Proof &proof);
 // tells whether that item's value was text the format decodes.
 const Summary *firstLost(const Proof &file, const Proof &copy, int written);
 
-// The first field of those written that no item of the copy holds as the
-// entry has it ("title", "artist", "album", "genre", "year", "track"); or
-// that an item still holds though the entry clears it; empty when each is
-// written.
+// The first field of those written ("title", "artist", "album", "genre",
+// "year", "track") that an item of the copy carrying it does not hold as
+// the entry has it (an ID3v1 item as much of it as ID3v1 holds), or that
+// no item carries; or that an item still holds though the entry clears
+// it; empty when each is written in every item that carries it.
 QString firstUnwritten(const Proof &copy, int written, const AudioTagFields &fields);
 
 // The genres of a TCON frame (or another tag's genre values) by their

@@ -46,7 +46,7 @@ QByteArray answer(const TagItems::VerifyFile &file)
     proof.audioFound = audio.found;
     proof.audioBytes = audio.bytes;
     proof.audioDigest = audio.digest;
-    proof.items = TagItems::summaries(TagItems::list(held), &proof.tooMany);
+    proof.items = TagItems::summaries(TagItems::list(held, &proof.unlisted), &proof.tooMany);
     ::close(fd);
     return "O\n" + TagItems::proofLines(proof);
 }

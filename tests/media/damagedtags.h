@@ -56,6 +56,28 @@ inline QByteArray id3Tag(int version, const QByteArray &frames, int sizeError = 
            syncSafe(quint32(body.size() + sizeError)) + body;
 }
 
+// An APE tag (version 2, header and footer) of the items, key and text.
+inline QByteArray apeTag(const QList<QPair<QByteArray, QByteArray>> &items)
+{
+    QByteArray body;
+    for (const auto &[key, value] : items)
+        body += le32(quint32(value.size())) + le32(0) + key + '\0' + value;
+    const auto frame = [&](quint32 flags) {
+        return QByteArray("APETAGEX") + le32(2000) + le32(quint32(body.size() + 32)) +
+               le32(quint32(items.size())) + le32(flags) + QByteArray(8, '\0');
+    };
+    return frame(0xa0000000u) + body + frame(0x80000000u);
+}
+
+// An ID3v1 tag of a title, an artist and a year.
+inline QByteArray id3v1Tag(const QByteArray &title, const QByteArray &artist,
+                           const QByteArray &year)
+{
+    return "TAG" + title.leftJustified(30, '\0', true) + artist.leftJustified(30, '\0', true) +
+           QByteArray(30, '\0') + year.leftJustified(4, '\0', true) + QByteArray(30, '\0') +
+           char(13);
+}
+
 // The fields a collection's file holds, as ID3v2 frames.
 inline QByteArray commonFrames(int version)
 {

@@ -31,9 +31,10 @@ inline bool writeAll(const QString &path, const QByteArray &bytes)
 }
 
 // An MP4 file (a fixture whose "moov" box comes last) with extra put at the
-// start of its "moov" box, or in front of it; empty when the fixture is not
-// laid out so.
-inline QByteArray mp4With(const QString &fixture, const QByteArray &extra, bool insideMoov)
+// start of its "moov" box (at its end: atMoovEnd), or in front of it; empty
+// when the fixture is not laid out so.
+inline QByteArray mp4With(const QString &fixture, const QByteArray &extra, bool insideMoov,
+                          bool atMoovEnd = false)
 {
     const QByteArray data = readAll(fixture);
     qint64 moov = -1;
@@ -50,8 +51,8 @@ inline QByteArray mp4With(const QString &fixture, const QByteArray &extra, bool 
     const QByteArray body = data.mid(moov + 8);
     if (!insideMoov)
         return data.left(moov) + extra + data.mid(moov);
-    return data.left(moov) + be32(quint32(8 + extra.size() + body.size())) + "moov" + extra +
-           body;
+    return data.left(moov) + be32(quint32(8 + extra.size() + body.size())) + "moov" +
+           (atMoovEnd ? body + extra : extra + body);
 }
 
 // One 16-byte box whose 64-bit size says 2^63 - 1.

@@ -32,32 +32,12 @@ QByteArray plainFrames()
     return mpegFrames(MediaFixture::fixture(QStringLiteral("mp3_id3v1.mp3")));
 }
 
-// An APE tag (version 2, header and footer) of the items, key and text.
-QByteArray apeTag(const QList<QPair<QByteArray, QByteArray>> &items)
+// An ID3v2 tag of the frames whose padding holds junk a writer left,
+// after zeros zero bytes (none: directly behind the last frame, where
+// TagLib's parse ends as at a zero byte): no frame stands in it.
+QByteArray tagWithJunkInItsPadding(int version, const QByteArray &frames, int zeros = 24)
 {
-    QByteArray body;
-    for (const auto &[key, value] : items)
-        body += le32(quint32(value.size())) + le32(0) + key + '\0' + value;
-    const auto frame = [&](quint32 flags) {
-        return QByteArray("APETAGEX") + le32(2000) + le32(quint32(body.size() + 32)) +
-               le32(quint32(items.size())) + le32(flags) + QByteArray(8, '\0');
-    };
-    return frame(0xa0000000u) + body + frame(0x80000000u);
-}
-
-// An ID3v1 tag of a title, an artist and a year.
-QByteArray id3v1Tag(const QByteArray &title, const QByteArray &artist, const QByteArray &year)
-{
-    return "TAG" + title.leftJustified(30, '\0', true) + artist.leftJustified(30, '\0', true) +
-           QByteArray(30, '\0') + year.leftJustified(4, '\0', true) + QByteArray(30, '\0') +
-           char(13);
-}
-
-// An ID3v2 tag of the frames whose padding holds junk a writer left: no
-// frame stands in it.
-QByteArray tagWithJunkInItsPadding(int version, const QByteArray &frames)
-{
-    const QByteArray padding = QByteArray(24, '\0') + QByteArray::fromHex("13a77f2e0091c4") +
+    const QByteArray padding = QByteArray(zeros, '\0') + QByteArray::fromHex("13a77f2e0091c4") +
                                "old bytes" + QByteArray(40, '\0');
     return QByteArray("ID3") + char(version) + '\0' + '\0' +
            syncSafe(quint32(frames.size() + padding.size())) + frames + padding;
@@ -290,6 +270,13 @@ private Q_SLOTS:
             << "mp3" << tagWithJunkInItsPadding(3, framesOf(3)) + frames << "title";
         QTest::newRow("ID3v2.4, junk in its padding")
             << "mp3" << tagWithJunkInItsPadding(4, framesOf(4)) + frames << "title";
+        QTest::newRow("ID3v2.3, junk directly behind its last frame")
+            << "mp3" << tagWithJunkInItsPadding(3, framesOf(3), 0) + frames << "title";
+        QTest::newRow("ID3v2.4, junk directly behind its last frame")
+            << "mp3" << tagWithJunkInItsPadding(4, framesOf(4), 0) + frames << "title";
+        QTest::newRow("ID3v2.3, an empty last frame")
+            << "mp3" << id3Tag(3, framesOf(3) + id3Frame(3, "TENC", QByteArray())) + frames
+            << "title";
         QTest::newRow("FLAC, old metadata in front of the first frame")
             << "flac" << flacWithOldMetadataBehind() << "title";
         QTest::newRow("APE tag behind a short last frame") << "mp3" << shortLast + ape << "title";
@@ -383,6 +370,8 @@ private Q_SLOTS:
             << id3Tag(4, head + "TENC" + syncSafe(2) + '\0' + char(0x01) + QByteArray(2, '\0') +
                              rest) +
                    frames;
+        QTest::newRow("ID3v2.4, an empty frame in front of others")
+            << id3Tag(4, head + id3Frame(4, "TENC", QByteArray()) + rest) + frames;
         QTest::newRow("ID3v2.4, a data length two bytes too large")
             << id3Tag(4, head + frameWithDataLength("TENC", "Encoder", 10) + rest) + frames;
         QTest::newRow("ID3v2.4, a grouped frame")

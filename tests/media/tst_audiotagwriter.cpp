@@ -1385,8 +1385,10 @@ private Q_SLOTS:
         MediaFixture world;
         const QString path = world.dir.filePath(QStringLiteral("deep.m4a"));
         const QString m4a = MediaFixture::fixture(QStringLiteral("mp4_aac_mono.m4a"));
+        // Behind the file's own tag: a write that left that tag old beside a
+        // new one would be refused for it.
         QVERIFY(HostileAudio::writeAll(
-            path, HostileAudio::mp4With(m4a, HostileAudio::nestedUdta(depth), true)));
+            path, HostileAudio::mp4With(m4a, HostileAudio::nestedUdta(depth), true, true)));
         const QByteArray before = digest(path);
 
         QProcess child;
