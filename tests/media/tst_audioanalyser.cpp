@@ -60,6 +60,25 @@ int notingHelper(const QString &folder)
     return 0;
 }
 
+// A helper that answers its first request (title "answered") only once a
+// file "go" stands in the folder given.
+const char *const WaitingHelperFlag = "--waiting-helper";
+
+int waitingHelper(const QString &folder)
+{
+    char line[4096];
+    if (!std::fgets(line, sizeof line, stdin))
+        return 1;
+    while (!QFileInfo::exists(folder + QStringLiteral("/go")))
+        ::usleep(10 * 1000);
+    KitValues values;
+    values.title = QStringLiteral("answered");
+    const QByteArray answer = AudioTagProbe::answer(values) + ".\n";
+    std::fwrite(answer.constData(), 1, size_t(answer.size()), stdout);
+    std::fflush(stdout);
+    return 0;
+}
+
 // A helper that answers each request with short lines and never ends them,
 // until the program stops reading.
 const char *const FloodingHelperFlag = "--flooding-helper";
@@ -618,6 +637,7 @@ private slots:
     void picturesTravelAsTheyAre();
     void scannerRefusesWhatIsNotAnnounced_data();
     void scannerRefusesWhatIsNotAnnounced();
+    void waitForTheHelperLetsEventsRun();
     void readAheadKeepsEachFileItsOwnValues();
     void filesAskedAheadReachTheHelperAtOnce();
     void fileChangedSinceAskedAheadIsReadAgain();
@@ -2058,6 +2078,39 @@ void TestAudioAnalyser::scannerRefusesWhatIsNotAnnounced()
 
 // Files asked for ahead are read in turn by one helper; a file read out of
 // that turn gets its own values all the same, from a new helper.
+// While the adding holds a pump, a wait for the helper lets the window
+// events run: a helper that answers only once the pump has run is
+// answered, and a read asked of it from inside the pump is refused,
+// leaving the answer awaited whole.
+void TestAudioAnalyser::waitForTheHelperLetsEventsRun()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    MediaInfoLimits limits;
+    limits.timeMs = 60 * 1000;
+    const auto helper = std::make_shared<MediaInfoHelper>(
+        QCoreApplication::applicationFilePath(),
+        QStringList{QString::fromLatin1(WaitingHelperFlag), folder.path()}, limits);
+    int pumps = 0;
+    auto nested = MediaInfoHelper::Outcome::Answered;
+    KitValues values;
+    {
+        const MediaInfoHelper::PumpWhileWaiting pump([&] {
+            if (pumps++ > 0)
+                return;
+            KitValues other;
+            nested = helper->readTags(MediaFixture::fixture("mp3_id3v1.mp3"), other);
+            QFile(folder.filePath(QStringLiteral("go"))).open(QIODevice::WriteOnly);
+        });
+        QCOMPARE(helper->readTags(MediaFixture::fixture("flac_tags.flac"), values),
+                 MediaInfoHelper::Outcome::Answered);
+    }
+    QCOMPARE(values.title, QStringLiteral("answered"));
+    QVERIFY(pumps >= 1);
+    QCOMPARE(nested, MediaInfoHelper::Outcome::NotStarted);
+    QCOMPARE(helper->starts(), 1);
+}
+
 void TestAudioAnalyser::readAheadKeepsEachFileItsOwnValues()
 {
     const QString a = MediaFixture::fixture("mp3_id3v1.mp3");
@@ -2143,6 +2196,10 @@ int main(int argc, char **argv)
     if (argc >= 3 && std::strcmp(argv[1], NotingHelperFlag) == 0) {
         QCoreApplication app(argc, argv);
         return notingHelper(QString::fromLocal8Bit(argv[2]));
+    }
+    if (argc >= 3 && std::strcmp(argv[1], WaitingHelperFlag) == 0) {
+        QCoreApplication app(argc, argv);
+        return waitingHelper(QString::fromLocal8Bit(argv[2]));
     }
     if (argc >= 2 && std::strcmp(argv[1], FloodingHelperFlag) == 0)
         return floodingHelper();
