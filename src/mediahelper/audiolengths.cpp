@@ -182,6 +182,8 @@ private:
 // place reads a few of them.
 constexpr qint64 WalkPieceBytes = 1024 * 1024;
 constexpr qint64 PlacePieceBytes = 16 * 1024;
+// Streams from this size on are looked at in places before they are walked.
+constexpr qint64 SampledStreamBytes = 1024 * 1024;
 
 // The longest frame of any MPEG audio layer and rate (Layer II, 384
 // kbit/s at 32 kHz, is 1728 bytes; MPEG 2.5 Layer III at 8 kHz 2880).
@@ -253,12 +255,9 @@ MpegWalk walkMpegFrames(const QString &fileName, qint64 offset, qint64 budgetMs)
         // Looked at now and then: the clock costs more than a frame.
         if (budgetMs >= 0 && (walk.frames & 0xfff) == 0 && clock.elapsed() > budgetMs) {
             walk.complete = false;
-            walk.walkedTo = pos;
             break;
         }
     }
-    if (walk.complete)
-        walk.walkedTo = size;
     return walk;
 }
 
@@ -274,14 +273,19 @@ bool mpegRatesDiffer(const QString &fileName, qint64 offset, qint64 end)
         return true;
     finder.kind = frame.kind;
     const qint32 rate = frame.bitrate;
-    // The first frames, then a few frames at each of places spread over
-    // the stream: a VBR encoder changes the rate within a few frames, and
-    // a stream joined of parts of different rates shows it at one of them.
-    constexpr int Places = 32;
-    constexpr int FramesEach = 8;
+    // A short stream is read whole at no more cost than a look at places
+    // of it: it is walked.
     const qint64 span = end - offset;
-    for (int place = 0; place < Places; ++place) {
-        qint64 pos = offset + span * place / Places;
+    if (span < SampledStreamBytes)
+        return true;
+    // The first frames, then a few frames at each of places spread over
+    // the stream, one every quarter megabyte and 32 at the most: a VBR
+    // encoder changes the rate within a few frames, and a stream joined of
+    // parts of different rates shows it at one of them.
+    const int places = int(std::clamp<qint64>(span / (256 * 1024), 4, 32));
+    constexpr int FramesEach = 8;
+    for (int place = 0; place < places; ++place) {
+        qint64 pos = offset + span * place / places;
         if (place > 0) {
             pos = finder.resync(pos, frame, std::min(end, pos + 8 * LongestMpegFrame));
             if (pos < 0)

@@ -49,8 +49,7 @@ qint32 nextMpegFrameBitrate(const QString &fileName, qint64 offset);
 
 // The MPEG frames of a stream, followed from the one at offset as long as
 // they are frames of one stream, read in pieces. A walk that is not done
-// within budgetMs (-1: none) stops: complete is false then, and walkedTo
-// says how far it came.
+// within budgetMs (-1: none) stops: complete is false then.
 struct MpegWalk
 {
     qint64 frames = 0;
@@ -58,7 +57,6 @@ struct MpegWalk
     qint64 bytes = 0;
     qint32 sampleRate = 0;
     bool complete = true;
-    qint64 walkedTo = 0;
 };
 MpegWalk walkMpegFrames(const QString &fileName, qint64 offset, qint64 budgetMs = -1);
 
@@ -66,7 +64,8 @@ MpegWalk walkMpegFrames(const QString &fileName, qint64 offset, qint64 budgetMs 
 // rates: the first frames and a few at places spread over the stream are
 // compared, so that a constant-rate stream is told without reading it
 // whole. A place where no frame stands counts as different (only a walk
-// tells what is there).
+// tells what is there), and so does a stream under a megabyte (read whole
+// at no more cost).
 bool mpegRatesDiffer(const QString &fileName, qint64 offset, qint64 end);
 
 // The channels of an Opus stream in an MP4 file's first audio track, as
