@@ -244,7 +244,8 @@ MediaInfoHelper::Outcome MediaInfoHelper::exchange(const QByteArray &request, qi
         const qint64 left = m_limits.timeMs - clock.elapsed();
         if (left <= 0)
             break;
-        const std::function<void()> &pump = waitPump();
+        // A copy: the pump may hold a pump of its own.
+        const std::function<void()> pump = waitPump();
         if (!pump) {
             helper.waitForReadyRead(int(left));
             continue;
