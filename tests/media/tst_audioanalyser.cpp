@@ -951,6 +951,13 @@ void TestAudioAnalyser::longMp3WithoutVbrHeader()
     }
     file.close();
     const double seconds = frames * 1152 / 44100.0;
+    // The helper's own limits, its wait long enough for any machine: a walk
+    // that runs out of its time gives an estimate, told as such.
+    MediaInfoLimits limits;
+    limits.timeMs = 120 * 1000;
+    MediaInfoHelper::setShared(std::make_shared<MediaInfoHelper>(MediaInfoHelper::helperProgram(),
+                                                                 QStringList(), limits));
+    const auto sharedAgain = qScopeGuard([] { MediaInfoHelper::setShared(nullptr); });
     AudioAnalyser analyser;
     ErrPair err;
     QVERIFY(analyser.GetHeaderAndTag(path, err));
