@@ -5,7 +5,10 @@
 # second of a whole automatic adding run of
 # the audio view, with the settings as the program ships them, into
 # synthetic catalogues of 10,000, 100,000 and 300,000 audio entries, beside
-# a bare TagLib loop over the same files. The sets:
+# a bare loop over the same files: TagLib's tags and audio properties, the
+# frames of an MP3 without a VBR header walked where the program must walk
+# them, and the same rows inserted through the program's connection. Each
+# run also gives the window's longest stall. The sets:
 #   (all copied from originals of four formats, MP3, M4A, FLAC and Ogg
 #   Vorbis, and four lengths; every third file an MP3)
 #   mixed     per 2,000 files 110 artists and 220 albums new to the
@@ -17,6 +20,9 @@
 #   covers    the real set with a JPEG front cover of about 300 KB in every
 #             third file (the MP3s)
 #   onealbum  the real set's files and folders with one artist and one album
+#   noheader  the real set's tags, every second file an MP3 without a VBR
+#             header (made by ffmpeg without one: constant and variable
+#             rates in turn), the others M4A, FLAC and Ogg
 # The files and the catalogue are read cold, as at the first run after a
 # start of the machine: their pages are dropped from the page cache before
 # the run and before the bare loop (each in a process of its own); the rest
@@ -35,6 +41,12 @@
 # BENCH_SETS (default "mixed real covers onealbum") chooses the sets;
 # BENCH_CATALOGUES names a folder whose Tavlin-<entries>.db files, made by
 # the generator before, are taken instead of generating them again.
+# BENCH_BASE names the build folder of another commit (made with
+#   cmake -S <its worktree> -B <folder> -DCMAKE_BUILD_TYPE=Release and its
+#   targets tavlin_bench_autoadding and tavlin-mediainfo built): its run
+#   takes turns with this build's on the same files and catalogue copies,
+#   the two in the other order every second round, and the table adds its
+#   rates and this build's against it.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 files=${1:-2000}
@@ -62,19 +74,27 @@ fi
 # The originals, copied into the sets' folders and tagged each on its own
 # by the benchmark program.
 make_audio_originals "$work/src"
+if [[ " ${sets[*]} " == *" noheader "* ]]; then
+  for len in 15 60 150 240; do
+    ffmpeg -loglevel error -i "$work/src/a-$len.flac" -c:a libmp3lame -b:a 128k -write_xing 0 \
+      "$work/src/a-$len-cbr.mp3"
+    ffmpeg -loglevel error -i "$work/src/a-$len.flac" -c:a libmp3lame -q:a 4 -write_xing 0 \
+      "$work/src/a-$len-vbr.mp3"
+  done
+fi
 for set in "${sets[@]}"; do
   mkdir -p "$work/files-$set"
   case $set in
     mixed) "$build/bin/tavlin_bench_autoadding" --make "$work/src" "$work/files-$set" "$files" ;;
     real) "$build/bin/tavlin_bench_autoadding" --make-real "$work/src" "$work/files-$set" \
       "$files" plain ;;
-    covers | onealbum) "$build/bin/tavlin_bench_autoadding" --make-real "$work/src" \
+    covers | onealbum | noheader) "$build/bin/tavlin_bench_autoadding" --make-real "$work/src" \
       "$work/files-$set" "$files" "$set" ;;
     *) echo "unknown set $set" >&2; exit 2 ;;
   esac
 done
 
-declare -A each eachbare
+declare -A each eachbare eachbase stalls
 for audio in "${sizes[@]}"; do
   if [ -n "${BENCH_CATALOGUES:-}" ] && [ -f "$BENCH_CATALOGUES/Tavlin-$audio.db" ]; then
     cp "$BENCH_CATALOGUES/Tavlin-$audio.db" "$work/Tavlin-$audio.db"
@@ -92,17 +112,37 @@ for round in $(seq "$repeat"); do
       cp "$settings" "$work/UserSettings.db"
       printf '== set: %s; catalogue: %s audio entries; folder: %s files; round %s of %s; load: %s\n' \
         "$set" "$audio" "$files" "$round" "$repeat" "$(cut -d' ' -f1-3 /proc/loadavg)"
+      sync
       drop_cache "$catalogue" "$work/UserSettings.db" "$work/files-$set" || true
       out=$(QT_QPA_PLATFORM=offscreen "$build/bin/tavlin_bench_autoadding" "$catalogue" \
         "$work/files-$set" "$work/UserSettings.db" bare)
       read -r _ _ b < <(grep '^rates:' <<<"$out")
-      drop_cache "$catalogue" "$work/UserSettings.db" "$work/files-$set" || true
-      out=$(QT_QPA_PLATFORM=offscreen "$build/bin/tavlin_bench_autoadding" "$catalogue" \
-        "$work/files-$set" "$work/UserSettings.db" run)
-      grep -v '^rates:' <<<"$out"
-      read -r _ r _ < <(grep '^rates:' <<<"$out")
-      echo "bare TagLib loop (tag + properties), its own process: $b files/s"
-      each[$set,$audio,$round]=$r
+      # Each run into a catalogue as the bare loop found it.
+      runs=("$build")
+      if [ -n "${BENCH_BASE:-}" ]; then
+        if [ $((round % 2)) -eq 1 ]; then runs=("$build" "$BENCH_BASE"); else
+          runs=("$BENCH_BASE" "$build"); fi
+      fi
+      for from in "${runs[@]}"; do
+        cp "$work/Tavlin-$audio.db" "$catalogue"
+        cp "$settings" "$work/UserSettings.db"
+        # What the copies and the run before left to write is written now,
+        # not in this run's commits.
+        sync
+        drop_cache "$catalogue" "$work/UserSettings.db" "$work/files-$set" || true
+        out=$(QT_QPA_PLATFORM=offscreen "$from/bin/tavlin_bench_autoadding" "$catalogue" \
+          "$work/files-$set" "$work/UserSettings.db" run)
+        read -r _ r _ < <(grep '^rates:' <<<"$out")
+        if [ "$from" = "$build" ]; then
+          grep -v '^rates:' <<<"$out"
+          each[$set,$audio,$round]=$r
+          stalls[$set,$audio,$round]=$(sed -n 's/^stall: \([0-9]*\) ms.*/\1/p' <<<"$out")
+        else
+          echo "the other build's run ($BENCH_BASE): $r files/s"
+          eachbase[$set,$audio,$round]=$r
+        fi
+      done
+      echo "bare loop (tags, frames, rows), its own process: $b files/s"
       eachbare[$set,$audio,$round]=$b
       rm -f "$catalogue"
     done
@@ -125,17 +165,19 @@ rounds() {
 # round's two runs come minutes apart at most, so the machine's drift over
 # the whole call does not enter it, where a ratio of two medians taken at
 # different times would carry it.
-ratio() {
-  local a=$1 b=$2 audioA=$3 audioB=$4 round
+ratio_of() {
+  local -n num=$1 den=$2
+  local round
   for round in $(seq "$repeat"); do
-    echo "${each[$a,$audioA,$round]:-0} ${each[$b,$audioB,$round]:-0}"
+    echo "${num[$3,$4,$round]:-0} ${den[$5,$6,$round]:-0}"
   done | awk '$2 > 0 { printf "%.2f\n", $1 / $2 }' | short_spread "%sx"
 }
+ratio() { ratio_of each each "$1" "$3" "$2" "$4"; }
 first=${sizes[0]}
 last=${sizes[${#sizes[@]}-1]}
 echo
 echo "== files/s of the run, median of $repeat rounds with the lowest and highest round,"
-echo "   and the bare TagLib loop's median below it; ratios: the median of the rounds' own"
+echo "   and the bare loop's median below it; ratios: the median of the rounds' own"
 echo "   ratios, with their lowest and highest"
 printf '%-10s' set
 for audio in "${sizes[@]}"; do printf '%24s' "$audio"; done
@@ -146,6 +188,24 @@ for set in "${sets[@]}"; do
   printf '%24s\n' "$(ratio "$set" "$set" "$last" "$first")"
   printf '%-10s' "  bare"
   for audio in "${sizes[@]}"; do printf '%24s' "$(rounds eachbare "$set" "$audio" | short_spread %s)"; done
+  echo
+  printf '%-10s' "  stall ms"
+  for audio in "${sizes[@]}"; do printf '%24s' "$(rounds stalls "$set" "$audio" | short_spread %s)"; done
+  echo
+  if [ -n "${BENCH_BASE:-}" ]; then
+    printf '%-10s' "  base"
+    for audio in "${sizes[@]}"; do printf '%24s' "$(rounds eachbase "$set" "$audio" | short_spread %s)"; done
+    echo
+    printf '%-10s' "  /base"
+    for audio in "${sizes[@]}"; do
+      printf '%24s' "$(ratio_of each eachbase "$set" "$audio" "$set" "$audio")"
+    done
+    echo
+  fi
+  printf '%-10s' "  run/bare"
+  for audio in "${sizes[@]}"; do
+    printf '%24s' "$(ratio_of each eachbare "$set" "$audio" "$set" "$audio")"
+  done
   echo
 done
 pair() {

@@ -1,8 +1,11 @@
 // Times a whole automatic adding run of the audio view over a folder of
 // audio files into a catalogue: folder choice, scan against the
 // catalogue, one entry per file through the view (analysis, panel, save),
-// final selection and sort. Prints files per second beside a bare TagLib
-// loop (tag and audio properties) over the same files. The category tree
+// final selection and sort. Prints files per second beside a bare loop
+// over the same files (TagLib's tag and audio properties, the frames of an
+// MP3 without a VBR header walked where the program must walk them, the
+// rows inserted through the program's connection), and the window's
+// longest stall during the run ("stall: <ms>"). The category tree
 // is there as in the main window and the automatic filter sync keeps its
 // shipped setting, so the tree's rebuild at the end is timed too.
 //
@@ -27,7 +30,10 @@
 // files an artist, titles and album names of usual lengths. Kind "plain"
 // leaves it at that, kind "covers" gives every third file (an MP3) the
 // front cover <originals>/cover.jpg, kind "onealbum" gives every file one
-// artist and one album (the folders stay those of the other kinds).
+// artist and one album (the folders stay those of the other kinds), kind
+// "noheader" takes every second file from the MP3s without a VBR header
+// <originals>/a-<seconds>-cbr.mp3 and -vbr.mp3 in turn, the others from
+// the M4A, FLAC and Ogg originals.
 // The fourth form is the physical cost of a folder's covers: it reads the
 // front covers of the folder's MP3s (not timed), then times a bare loop
 // that inserts each cover's bytes as an entry's preview cover into the
@@ -56,6 +62,7 @@
 #include "media/autoaddingrun.h"
 #include "media/frmanimationautoadding.h"
 #include "media/mediainfosource.h"
+#include "mediahelper/audiolengths.h"
 #include "mediahelper/audiotagreader.h"
 #include "platform/heaptuning.h"
 #include "platform/services.h"
@@ -74,6 +81,7 @@
 #include <QItemSelectionModel>
 #include <QSqlQuery>
 #include <QTableView>
+#include <QTimer>
 #include <QTemporaryFile>
 #include <cstdio>
 #include <cstdlib>
@@ -87,6 +95,7 @@
 #include <taglib/fileref.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
+#include <taglib/mpegproperties.h>
 #include <taglib/tag.h>
 
 namespace {
@@ -220,7 +229,8 @@ int makeRealFiles(const QString &originals, const QString &folder, int count, co
     const bool writeBack = kind == QLatin1String("writeback");
     const bool covers = kind == QLatin1String("covers") || writeBack;
     const bool oneAlbum = kind == QLatin1String("onealbum");
-    if (!covers && !oneAlbum && kind != QLatin1String("plain")) {
+    const bool noHeader = kind == QLatin1String("noheader");
+    if (!covers && !oneAlbum && !noHeader && kind != QLatin1String("plain")) {
         std::fprintf(stderr, "unknown kind %s\n", qPrintable(kind));
         return 2;
     }
@@ -251,10 +261,20 @@ int makeRealFiles(const QString &originals, const QString &folder, int count, co
                                          .arg(folderAlbum, 5, 10, QLatin1Char('0'));
         QDir().mkpath(dir);
         static const char *const writeBackFormats[] = {"mp3", "flac", "m4a"};
+        static const char *const otherFormats[] = {"m4a", "flac", "ogg"};
+        static const int lengths[] = {15, 60, 150, 240};
+        const QString length = QString::number(lengths[(i * 7 + i / 4) % 4]);
         const QString original =
             writeBack ? originals + QStringLiteral("/a-60.") +
                             QString::fromLatin1(writeBackFormats[i % 3])
-                      : originalFor(originals, i);
+            // Every second file an MP3 without a VBR header, constant and
+            // variable rates in turn.
+            : noHeader ? originals + QStringLiteral("/a-") + length +
+                             (i % 2 == 0 ? (i % 4 == 0 ? QStringLiteral("-cbr.mp3")
+                                                       : QStringLiteral("-vbr.mp3"))
+                                         : QLatin1Char('.') +
+                                               QString::fromLatin1(otherFormats[(i / 2) % 3]))
+                       : originalFor(originals, i);
         const QString target =
             dir + QStringLiteral("/%1 %2.").arg(i, 5, 10, QLatin1Char('0')).arg(phrase(i, 2)) +
             QFileInfo(original).suffix();
@@ -436,6 +456,117 @@ int bareWrite(const QString &folder, const QString &title)
     return 0;
 }
 
+// A lookup's key for a text, inserted when the table has none: the keys
+// read once, as the program's bulk adding reads them.
+class BareLookup
+{
+public:
+    BareLookup(const QString &table, const QString &column)
+        : m_db(QSqlDatabase::database(g_conMainDB))
+    {
+        QSqlQuery q(m_db);
+        q.exec(QStringLiteral("SELECT ID, [%1] FROM %2").arg(column, table));
+        while (q.next())
+            m_keys.insert(q.value(1).toString().toCaseFolded(), q.value(0).toLongLong());
+        m_insert = QSqlQuery(m_db);
+        m_insert.prepare(QStringLiteral("INSERT INTO %1 ([%2]) VALUES (?)").arg(table, column));
+    }
+    QVariant key(const QString &text)
+    {
+        if (text.isEmpty())
+            return QVariant();
+        const QString folded = text.toCaseFolded();
+        const auto found = m_keys.constFind(folded);
+        if (found != m_keys.cend())
+            return *found;
+        m_insert.addBindValue(text);
+        if (!m_insert.exec())
+            return QVariant();
+        const qint64 id = m_insert.lastInsertId().toLongLong();
+        m_keys.insert(folded, id);
+        return id;
+    }
+
+private:
+    QSqlDatabase m_db;
+    QHash<QString, qint64> m_keys;
+    QSqlQuery m_insert;
+};
+
+// The bare loop the run is measured against: for every file TagLib's tag
+// and audio properties, the frames of an MP3 without a VBR header walked
+// where their rates differ (as the program must), and the entry's row
+// with its lookups inserted through the program's connection (its
+// settings as it opens the catalogue), a commit every second as the run
+// makes them. The rows inserted.
+qint64 bareLoop(const QStringList &files)
+{
+    QSqlDatabase db = QSqlDatabase::database(g_conMainDB);
+    BareLookup artists(QStringLiteral("tblInterpret"), QStringLiteral("Interpret"));
+    BareLookup albums(QStringLiteral("tblAlbum"), QStringLiteral("Album"));
+    BareLookup genres(QStringLiteral("tblAudioGenre"), QStringLiteral("AudioGenre"));
+    BareLookup years(QStringLiteral("tblJahr"), QStringLiteral("Jahr"));
+    BareLookup codecs(QStringLiteral("tblAudioCodec"), QStringLiteral("Codec"));
+    BareLookup rates(QStringLiteral("tblFrequenz"), QStringLiteral("Frequenz"));
+    BareLookup bitrates(QStringLiteral("tblAudioDatenrate"), QStringLiteral("Datenrate"));
+    QSqlQuery insert(db);
+    insert.prepare(QStringLiteral(
+        "INSERT INTO tblAudioMain (IsCD, Schreibgeschützt, ErfasstAm, Dateiname, Dateipfad, "
+        "Dateigrösse, Liedtitel, Liedlänge, Kanäle, SongNr, nInterpret, nAlbum, nGenre, nJahr, "
+        "nCodec, nFrequenz, nBitDatenrate) VALUES (0, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+        "?, ?)"));
+    const QString today = QDate::currentDate().toString(Qt::ISODate) + QStringLiteral(" 00:00:00");
+    qint64 rows = 0;
+    QElapsedTimer sinceCommit;
+    sinceCommit.start();
+    db.transaction();
+    for (const QString &f : files) {
+        const QByteArray name = QFile::encodeName(f);
+        TagLib::FileRef ref(name.constData(), true, TagLib::AudioProperties::Average);
+        if (ref.isNull() || !ref.tag() || !ref.audioProperties())
+            continue;
+        const TagLib::Tag *tag = ref.tag();
+        qint64 ms = ref.audioProperties()->lengthInMilliseconds();
+        qint32 kbits = ref.audioProperties()->bitrate();
+        if (auto *mpeg = dynamic_cast<TagLib::MPEG::File *>(ref.file())) {
+            const long first = mpeg->firstFrameOffset();
+            if (first >= 0 && !mpeg->audioProperties()->xingHeader() &&
+                AudioAnalysis::mpegRatesDiffer(f, first, QFileInfo(f).size())) {
+                const AudioAnalysis::MpegWalk walk = AudioAnalysis::walkMpegFrames(f, first);
+                if (walk.sampleRate > 0 && walk.samples > 0) {
+                    ms = walk.samples * 1000 / walk.sampleRate;
+                    kbits = qint32(walk.bytes * 8 / std::max<qint64>(ms, 1));
+                }
+            }
+        }
+        const QFileInfo info(f);
+        insert.addBindValue(today);
+        insert.addBindValue(info.fileName());
+        insert.addBindValue(info.absoluteFilePath());
+        insert.addBindValue(qint32(info.size() / 1024));
+        insert.addBindValue(QString::fromStdWString(tag->title().toWString()));
+        insert.addBindValue(qint32(ms / 1000));
+        insert.addBindValue(ref.audioProperties()->channels());
+        insert.addBindValue(qint32(tag->track()));
+        insert.addBindValue(artists.key(QString::fromStdWString(tag->artist().toWString())));
+        insert.addBindValue(albums.key(QString::fromStdWString(tag->album().toWString())));
+        insert.addBindValue(genres.key(QString::fromStdWString(tag->genre().toWString())));
+        insert.addBindValue(years.key(tag->year() > 0 ? QString::number(tag->year()) : QString()));
+        insert.addBindValue(codecs.key(info.suffix().toUpper()));
+        insert.addBindValue(rates.key(QString::number(ref.audioProperties()->sampleRate())));
+        insert.addBindValue(bitrates.key(QString::number(kbits)));
+        if (insert.exec())
+            ++rows;
+        if (sinceCommit.elapsed() >= 1000) {
+            db.commit();
+            db.transaction();
+            sinceCommit.restart();
+        }
+    }
+    db.commit();
+    return rows;
+}
+
 class PrintingMessages : public MessageService
 {
 public:
@@ -578,23 +709,20 @@ int main(int argc, char **argv)
         return writeBack(folder, argc > 5 ? QString::fromLocal8Bit(argv[5]) : QString(),
                          *messages);
 
-    // The bare library: tag and properties of every file.
+    // The bare loop: the same work without the program around it.
     QElapsedTimer t;
     t.start();
-    qint64 seconds = 0;
-    for (const QString &f : part == QLatin1String("run") ? QStringList() : files) {
-        TagLib::FileRef ref(QFile::encodeName(f).constData(), true,
-                            TagLib::AudioProperties::Average);
-        if (!ref.isNull() && ref.audioProperties())
-            seconds += ref.audioProperties()->lengthInSeconds();
-        if (!ref.isNull() && ref.tag())
-            seconds += ref.tag()->title().length() > 0 ? 0 : 0;
-    }
+    const qint64 bareRows = part == QLatin1String("run") ? 0 : bareLoop(files);
     const double bare = t.nsecsElapsed() / 1e9;
     if (part == QLatin1String("bare")) {
-        std::printf("%-48s %8.2f s  %8.0f files/s\n", "bare TagLib loop (tag + properties)", bare,
+        std::printf("%-48s %8.2f s  %8.0f files/s\n", "bare loop (tags, frames, rows)", bare,
                     files.size() / bare);
         std::printf("rates: - %.0f\n", files.size() / bare);
+        if (bareRows != files.size()) {
+            std::fprintf(stderr, "the bare loop stored %lld of %lld rows\n", bareRows,
+                         qlonglong(files.size()));
+            return 3;
+        }
         return 0;
     }
 
@@ -630,11 +758,28 @@ int main(int argc, char **argv)
         ++treeRebuilds;
         tree.ReInitTreeView(3, QStringLiteral("Audio"));
     };
+    // The window's longest stall: the longest time between two turns of a
+    // timer of the GUI thread that would run every 10 ms.
+    QElapsedTimer sinceTurn;
+    qint64 longestStall = 0;
+    qint64 stallEnded = 0; // ms into the run
+    QTimer turns;
+    turns.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&turns, &QTimer::timeout, [&] {
+        const qint64 gap = sinceTurn.restart();
+        if (gap > longestStall) {
+            longestStall = gap;
+            stallEnded = t.elapsed();
+        }
+    });
     resetPeak();
     const qint64 residentBefore = statusKiB("VmRSS");
     t.restart();
+    sinceTurn.start();
+    turns.start(10);
     const AutoAddSummary summary = AutoAddingRun::CreateNewAutoAddEntry(host);
     const double run = t.nsecsElapsed() / 1e9;
+    turns.stop();
     const qint64 residentPeak = statusKiB("VmHWM");
     const qint64 after = count(QStringLiteral("SELECT COUNT(*) FROM tblAudioMain"));
 
@@ -645,9 +790,11 @@ int main(int argc, char **argv)
     std::printf("%-48s %8.2f s  %8.0f files/s\n", "whole automatic adding run", run,
                 files.size() / run);
     if (part.isEmpty()) {
-        std::printf("%-48s %8.2f s  %8.0f files/s\n", "bare TagLib loop (tag + properties)", bare,
+        std::printf("%-48s %8.2f s  %8.0f files/s\n", "bare loop (tags, frames, rows)", bare,
                     files.size() / bare);
     }
+    std::printf("stall: %lld ms, the window's longest during the run, ending %.2f s into it\n",
+                longestStall, stallEnded / 1000.0);
     std::printf("tags read %s; resident before the run %lld KiB, peak during it %lld KiB\n",
                 inProcess ? "in this process" : "by the helper", residentBefore, residentPeak);
     // For the scripts' tables.

@@ -13,7 +13,8 @@ struct AudioHeaderAndTag
     QString strBitrate;    // kbit/s, decimal digits; empty when not a number
     QString strSampleRate; // Hz, decimal digits; empty when not a number
     quint8 bytChannels = 0;
-    qint32 lngDuration = 0; // whole seconds
+    qint32 lngDuration = 0;            // whole seconds
+    bool blnDurationEstimated = false; // reckoned from part of the file, not read
     QString strTitle;
     QString strArtist;
     QString strAlbum;

@@ -118,6 +118,7 @@ void fillRecord(const KitValues &values, AudioHeaderAndTag &rec)
     rec.bytChannels = checkedRange<quint8>(GetNumericValue(QString::number(values.channels)));
     // Whole seconds, halves to the even neighbour.
     rec.lngDuration = checkedRange<qint32>(qint64(Jet::roundHalfEven(values.durationMs / 1000.0)));
+    rec.blnDurationEstimated = values.durationEstimated;
     // A tag may hold texts of any length; each goes into its column whole
     // characters at a time.
     auto cut = [](const QString &text, const char *table, const char *column) {

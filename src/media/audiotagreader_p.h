@@ -39,6 +39,9 @@ struct KitValues
     qint32 sampleRate = 0; // Hz
     qint32 channels = 0;
     qint64 durationMs = 0;
+    // The length is reckoned from part of the file (its frames were too
+    // many to walk in the time a read has), not read.
+    bool durationEstimated = false;
     qint32 nominalBitrate = 0; // kbit/s, Ogg Vorbis only
     QString versionAndLayer;   // MPEG only: "MPEG 1.0 Layer 3" and the like
     QString title;

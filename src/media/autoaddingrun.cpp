@@ -10,6 +10,7 @@
 #include "media/autoadding.h"
 #include "media/directorywalker.h"
 #include "media/frmanimationautoadding.h"
+#include "media/mediainfosource.h"
 #include "media/paintlimiter.h"
 #include "media/unreadfiles.h"
 #include "media/videoanalyser.h"
@@ -265,6 +266,15 @@ AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host)
                 qsizetype triedNew = 0;
                 qsizetype triedUpdates = 0;
                 PaintLimiter painting(PaintIntervalMs);
+                // The window answers while the helper reads a long file.
+                const MediaInfoHelper::PumpWhileWaiting pumpWhileReading(
+                    [&painting] { painting.pump(); });
+                // Files stored with a length reckoned from part of them.
+                QStringList estimated;
+                const auto noteEstimate = [&](const QString &path) {
+                    if (audio && udtAudioHeaderAndTag.blnDurationEstimated)
+                        estimated << path;
+                };
                 // The entries kept in the open group. Every commit of the
                 // group, the run's own and the one the group makes by itself
                 // when its changes outgrow the page cache, reports here: an
@@ -405,8 +415,10 @@ AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host)
                     // The helper reads the next file while this one is stored.
                     if (audio)
                         AudioAnalyser::ReadAhead(files.mid(i, 2));
-                    if (readFile(path, true))
+                    if (readFile(path, true)) {
+                        noteEstimate(path);
                         continue;
+                    }
                     if (!stored || stop) {
                         // A file whose entry a refused commit or write took
                         // is not unreadable: the refusal message names it.
@@ -457,8 +469,9 @@ AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host)
                                                             QString::number(m));
                             window->lblCurrentFile->setText(fileNameOf(updates.at(i).path));
                         }
-                        if (!readFile(updates.at(i).path, false) && !commitRefused &&
-                            storeRefusal.isEmpty()) {
+                        if (readFile(updates.at(i).path, false)) {
+                            noteEstimate(updates.at(i).path);
+                        } else if (!commitRefused && storeRefusal.isEmpty()) {
                             unread.listFile(updates.at(i).path,
                                             UnreadFiles::reasonText(failure, updates.at(i).path));
                             if (!stored)
@@ -499,6 +512,13 @@ AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host)
                                            .arg(notTried)
                                  : QString()),
                         Icon::Critical);
+                }
+                // Stored, and told apart from the files not read.
+                if (!estimated.isEmpty()) {
+                    unread.listLines({GetString(
+                        61080, QStringLiteral("Dateien, deren Länge nur geschätzt ist (sie sind "
+                                              "zu lang, um ihre Frames alle zu lesen):"))});
+                    unread.listLines(estimated);
                 }
                 summary.failed = unread.files();
                 view->GetMyEntryCounts();

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <csignal>
@@ -172,10 +173,32 @@ void MediaInfoHelper::stop()
     m_process.reset();
 }
 
+namespace {
+
+std::function<void()> &waitPump()
+{
+    static std::function<void()> pump;
+    return pump;
+}
+
+} // namespace
+
+MediaInfoHelper::PumpWhileWaiting::PumpWhileWaiting(std::function<void()> pump)
+    : m_before(std::exchange(waitPump(), std::move(pump)))
+{
+}
+
+MediaInfoHelper::PumpWhileWaiting::~PumpWhileWaiting()
+{
+    waitPump() = std::move(m_before);
+}
+
 MediaInfoHelper::Outcome MediaInfoHelper::exchange(const QByteArray &request, qint64 maxAnswerBytes,
                                                    QList<QByteArray> &lines)
 {
     lines.clear();
+    if (m_waiting)
+        return Outcome::NotStarted;
     if (!request.isEmpty()) {
         // A helper that died since its last answer (waitForFinished(0)
         // notes an end that no event loop has seen yet) is replaced before
@@ -221,7 +244,18 @@ MediaInfoHelper::Outcome MediaInfoHelper::exchange(const QByteArray &request, qi
         const qint64 left = m_limits.timeMs - clock.elapsed();
         if (left <= 0)
             break;
-        helper.waitForReadyRead(int(left));
+        // A copy: the pump may hold a pump of its own.
+        const std::function<void()> pump = waitPump();
+        if (!pump) {
+            helper.waitForReadyRead(int(left));
+            continue;
+        }
+        if (!helper.waitForReadyRead(int(qMin<qint64>(left, PumpIntervalMs)))) {
+            // The helper is still reading (or has ended: the loop tells).
+            m_waiting = true;
+            const auto done = qScopeGuard([this] { m_waiting = false; });
+            pump();
+        }
     }
     const bool complete = state == MediaInfoProbe::AnswerScanner::State::Complete &&
                           scanner.cost() <= maxAnswerBytes;
@@ -249,6 +283,9 @@ MediaInfoHelper::Outcome MediaInfoHelper::exchange(const QByteArray &request, qi
 bool MediaInfoHelper::read(const QString &fileName, Values &values, ErrPair &err)
 {
     values.clear();
+    if (m_waiting)
+        return fail(err, MediaErrors::PathFileAccess,
+                    MediaErrors::description(MediaErrors::PathFileAccess));
     // Answers of tag reads asked for ahead would come first.
     if (!m_ahead.isEmpty())
         stop();
@@ -293,6 +330,8 @@ MediaInfoHelper::Outcome MediaInfoHelper::readTags(const QString &fileName,
                                                    AudioAnalysis::KitValues &values)
 {
     values = AudioAnalysis::KitValues();
+    if (m_waiting)
+        return Outcome::NotStarted;
     // The answer due next is that of the first file asked for ahead: when
     // another file is read instead, that helper's answers are not ours. Nor
     // is the answer for a file that changed since it was asked for (a run
@@ -327,6 +366,8 @@ MediaInfoHelper::writeTags(const QString &fileName, const AudioTagFields &fields
                            AudioTagEdit::Result &result)
 {
     result = AudioTagEdit::Result();
+    if (m_waiting)
+        return Outcome::NotStarted;
     // Answers of tag reads asked for ahead would come first.
     if (!m_ahead.isEmpty())
         stop();
@@ -356,6 +397,8 @@ MediaInfoHelper::writeTags(const QString &fileName, const AudioTagFields &fields
 
 bool MediaInfoHelper::askProof(const TagItems::VerifyFile &file)
 {
+    if (m_waiting)
+        return false;
     if (!m_ahead.isEmpty() ||
         (m_process && (m_process->state() == QProcess::NotRunning || m_process->waitForFinished(0))))
         stop();
@@ -395,6 +438,8 @@ std::shared_ptr<MediaInfoHelper> MediaInfoHelper::verifier()
 
 void MediaInfoHelper::readTagsAhead(const QStringList &fileNames)
 {
+    if (m_waiting)
+        return;
     if (m_process && (m_process->state() == QProcess::NotRunning || m_process->waitForFinished(0)))
         stop();
     if (!m_process && !start())

@@ -143,6 +143,25 @@ public:
     // The reader set so; null: files are read in the helper.
     static TagReader inProcessReader();
 
+    // While one is held, a wait for the helper's answer lets the window
+    // events run (pump) every PumpIntervalMs, so that a file the helper
+    // reads long does not stall the windows (the automatic adding holds one
+    // for its run). A request of this helper from inside the pump, which
+    // would cut into the answer awaited, is refused (NotStarted, a read's
+    // PathFileAccess, no proof asked, nothing asked ahead).
+    class PumpWhileWaiting
+    {
+    public:
+        explicit PumpWhileWaiting(std::function<void()> pump);
+        ~PumpWhileWaiting();
+        PumpWhileWaiting(const PumpWhileWaiting &) = delete;
+        PumpWhileWaiting &operator=(const PumpWhileWaiting &) = delete;
+
+    private:
+        std::function<void()> m_before;
+    };
+    static constexpr int PumpIntervalMs = 50;
+
     // How many helper processes were started so far.
     int starts() const { return m_starts; }
 
@@ -171,6 +190,7 @@ private:
     QList<Ahead> m_ahead;
     QByteArray m_received; // what came after the last answer taken
     int m_starts = 0;
+    bool m_waiting = false; // in exchange(), its pump running
 };
 
 // The component over a helper process.

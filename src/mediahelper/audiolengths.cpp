@@ -1,5 +1,6 @@
 #include "mediahelper/audiolengths.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <taglib/mp4atom.h>
@@ -9,6 +10,9 @@
 #include <taglib/tfile.h>
 
 #include <algorithm>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace AudioAnalysis {
 
@@ -78,7 +82,8 @@ MpegFrame mpegFrame(const uchar *h)
         {11025, 12000, 8000}, {22050, 24000, 16000}, {44100, 48000, 32000}};
     const bool mpeg1 = version == 3;
     const int table = mpeg1 ? 3 - layer : (layer == 3 ? 3 : 4);
-    const qint64 bitrate = qint64(bitrates[table][bitrateIndex]) * 1000;
+    frame.bitrate = bitrates[table][bitrateIndex];
+    const qint64 bitrate = qint64(frame.bitrate) * 1000;
     frame.sampleRate = rates[version == 0 ? 0 : version - 1][rateIndex];
     const int padding = (h[2] >> 1) & 1;
     frame.kind = (version << 4) | (layer << 2) | rateIndex;
@@ -126,60 +131,191 @@ bool hasMpegVbrHeader(TagLib::File &file, long offset)
     return vbrHeaderIn(file.readBlock(unsigned(header.frameLength())));
 }
 
-qint32 nextMpegFrameBitrate(TagLib::File &file, long offset)
-{
-    const TagLib::MPEG::Header header(&file, offset, false);
-    if (!header.isValid() || header.frameLength() <= 0)
-        return 0;
-    const TagLib::MPEG::Header next(&file, offset + header.frameLength(), false);
-    return next.isValid() ? next.bitrate() : 0;
-}
+namespace {
 
-MpegWalk walkMpegFrames(const QString &fileName, qint64 offset)
+// The bytes of a file read in pieces of a bounded buffer: a stream of
+// gigabytes is walked without mapping it (the helper's address space is
+// bounded).
+class PieceReader
+{
+public:
+    // Pieces of pieceBytes; a reader of a few places (sparse) asks the
+    // system to read no more than it asks for.
+    PieceReader(const QString &fileName, qint64 pieceBytes, bool sparse)
+        : m_file(fileName), m_pieceBytes(pieceBytes)
+    {
+        if (!m_file.open(QIODevice::ReadOnly))
+            return;
+        m_size = m_file.size();
+        if (sparse)
+            ::posix_fadvise(m_file.handle(), 0, 0, POSIX_FADV_RANDOM);
+    }
+    bool isOpen() const { return m_file.isOpen(); }
+    qint64 size() const { return m_size; }
+    // The bytes from pos on, at least need of them where the file holds
+    // them; null past the end.
+    const uchar *at(qint64 pos, qint64 need)
+    {
+        if (pos < 0 || pos + need > m_size)
+            return nullptr;
+        if (pos < m_start || pos + need > m_start + m_buffer.size()) {
+            m_buffer.resize(qsizetype(std::min(m_pieceBytes, m_size - pos)));
+            const ssize_t got =
+                ::pread(m_file.handle(), m_buffer.data(), size_t(m_buffer.size()), off_t(pos));
+            m_buffer.resize(got > 0 ? qsizetype(got) : 0);
+            m_start = pos;
+            if (pos + need > m_start + m_buffer.size())
+                return nullptr;
+        }
+        return reinterpret_cast<const uchar *>(m_buffer.constData()) + (pos - m_start);
+    }
+
+private:
+    QFile m_file;
+    qint64 m_pieceBytes;
+    QByteArray m_buffer;
+    qint64 m_start = 0;
+    qint64 m_size = 0;
+};
+
+// A walk reads on in pieces of a megabyte; a look at a few frames at a
+// place reads a few of them.
+constexpr qint64 WalkPieceBytes = 1024 * 1024;
+constexpr qint64 PlacePieceBytes = 16 * 1024;
+// Streams from this size on are looked at in places before they are walked.
+constexpr qint64 SampledStreamBytes = 1024 * 1024;
+
+// The longest frame of any MPEG audio layer and rate (Layer II, 384
+// kbit/s at 32 kHz, is 1728 bytes; MPEG 2.5 Layer III at 8 kHz 2880).
+constexpr qint64 LongestMpegFrame = 2881;
+
+// The frames of one stream as they follow one another: a frame of the
+// stream stands at pos (a whole one), and past a damaged place the stream
+// goes on where a frame stands that another frame follows (or the end).
+class FrameFinder
+{
+public:
+    explicit FrameFinder(PieceReader &reader) : m_reader(reader) {}
+    int kind = -1;
+
+    bool frameAt(qint64 pos, MpegFrame &frame)
+    {
+        const uchar *h = m_reader.at(pos, 4);
+        if (!h)
+            return false;
+        frame = mpegFrame(h);
+        return frame.length >= 4 && (kind < 0 || frame.kind == kind) &&
+               pos + frame.length <= m_reader.size();
+    }
+
+    // The first place from pos on where a frame stands that another frame
+    // of its stream follows, or the end; -1 for none up to limit.
+    qint64 resync(qint64 pos, MpegFrame &frame, qint64 limit)
+    {
+        for (qint64 next = pos; next + 4 <= limit; ++next) {
+            // With the next frame's header: a piece read here holds both.
+            const uchar *h = m_reader.at(next, std::min(LongestMpegFrame + 4, limit - next));
+            MpegFrame after;
+            if (h && h[0] == 0xff && frameAt(next, frame) &&
+                (next + frame.length == m_reader.size() || frameAt(next + frame.length, after)))
+                return next;
+        }
+        return -1;
+    }
+
+private:
+    PieceReader &m_reader;
+};
+
+} // namespace
+
+MpegWalk walkMpegFrames(const QString &fileName, qint64 offset, qint64 budgetMs)
 {
     MpegWalk walk;
-    QFile file(fileName);
-    if (offset < 0 || !file.open(QIODevice::ReadOnly))
+    PieceReader reader(fileName, WalkPieceBytes, false);
+    const qint64 size = reader.size();
+    if (offset < 0 || !reader.isOpen() || offset + 4 > size)
         return walk;
-    const qint64 size = file.size();
-    if (offset + 4 > size)
-        return walk;
-    const uchar *data = file.map(0, size);
-    if (!data)
-        return walk;
-    int kind = -1;
-    // Whether a frame of the stream stands at pos: a whole one.
-    const auto frameAt = [&](qint64 pos, MpegFrame &frame) {
-        if (pos + 4 > size)
-            return false;
-        frame = mpegFrame(data + pos);
-        return frame.length >= 4 && (kind < 0 || frame.kind == kind) && pos + frame.length <= size;
-    };
+    FrameFinder finder(reader);
+    QElapsedTimer clock;
+    clock.start();
     for (qint64 pos = offset; pos + 4 <= size;) {
         MpegFrame frame;
-        if (!frameAt(pos, frame)) {
-            // Past a damaged place the stream goes on where a frame stands
-            // that another frame follows (or the end).
-            qint64 next = pos + 1;
-            for (; next + 4 <= size; ++next) {
-                MpegFrame after;
-                if (data[next] == 0xff && frameAt(next, frame) &&
-                    (next + frame.length == size || frameAt(next + frame.length, after)))
-                    break;
-            }
-            if (next + 4 > size)
+        if (!finder.frameAt(pos, frame)) {
+            pos = finder.resync(pos + 1, frame, size);
+            if (pos < 0)
                 break;
-            pos = next;
         }
-        kind = frame.kind;
+        finder.kind = frame.kind;
         walk.sampleRate = frame.sampleRate;
         ++walk.frames;
         walk.samples += frame.samples;
         walk.bytes += frame.length;
         pos += frame.length;
+        // Looked at now and then: the clock costs more than a frame.
+        if (budgetMs >= 0 && (walk.frames & 0xfff) == 0 && clock.elapsed() > budgetMs) {
+            walk.complete = false;
+            break;
+        }
     }
-    file.unmap(const_cast<uchar *>(data));
     return walk;
+}
+
+bool mpegRatesDiffer(const QString &fileName, qint64 offset, qint64 end)
+{
+    PieceReader reader(fileName, PlacePieceBytes, true);
+    end = std::min(end, reader.size());
+    if (offset < 0 || !reader.isOpen() || offset + 4 > end)
+        return false;
+    FrameFinder finder(reader);
+    MpegFrame frame;
+    if (!finder.frameAt(offset, frame))
+        return true;
+    finder.kind = frame.kind;
+    const qint32 rate = frame.bitrate;
+    // A short stream is read whole at no more cost than a look at places
+    // of it: it is walked.
+    const qint64 span = end - offset;
+    if (span < SampledStreamBytes)
+        return true;
+    // The first frames, then a few frames at each of places spread over
+    // the stream, one every quarter megabyte and 32 at the most: a VBR
+    // encoder changes the rate within a few frames, and a stream joined of
+    // parts of different rates shows it at one of them.
+    const int places = int(std::clamp<qint64>(span / (256 * 1024), 4, 32));
+    constexpr int FramesEach = 8;
+    for (int place = 0; place < places; ++place) {
+        qint64 pos = offset + span * place / places;
+        if (place > 0) {
+            pos = finder.resync(pos, frame, std::min(end, pos + 8 * LongestMpegFrame));
+            if (pos < 0)
+                return true; // no frames there: the walk tells what stands there
+        }
+        for (int n = 0; n < FramesEach && finder.frameAt(pos, frame); ++n) {
+            if (frame.bitrate != rate)
+                return true;
+            pos += frame.length;
+        }
+    }
+    return false;
+}
+
+qint32 nextMpegFrameBitrate(const QString &fileName, qint64 offset)
+{
+    PieceReader reader(fileName, PlacePieceBytes, true);
+    const uchar *h = reader.at(offset, 4);
+    const MpegFrame header = h ? mpegFrame(h) : MpegFrame();
+    if (header.length < 4)
+        return 0;
+    // Past a damaged header there, the first frame that another frame of
+    // the stream follows (or the end).
+    FrameFinder finder(reader);
+    finder.kind = header.kind;
+    const qint64 from = offset + header.length;
+    MpegFrame frame;
+    return finder.resync(from, frame, std::min(reader.size(), from + 3 * LongestMpegFrame)) >= 0
+               ? frame.bitrate
+               : 0;
 }
 
 namespace {

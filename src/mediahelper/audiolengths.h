@@ -42,20 +42,31 @@ std::optional<WideWave> readWideWave(TagLib::File &file);
 // Xing/Info or VBRI kind, from which TagLib takes the length.
 bool hasMpegVbrHeader(TagLib::File &file, long offset);
 
-// The bit rate (kbit/s) of the frame after the one at offset; 0 when there
-// is none.
-qint32 nextMpegFrameBitrate(TagLib::File &file, long offset);
+// The bit rate (kbit/s) of the frames after the one at offset: of the
+// first frame of its stream that another frame follows (a damaged header
+// right after it is passed over); 0 when there is none.
+qint32 nextMpegFrameBitrate(const QString &fileName, qint64 offset);
 
 // The MPEG frames of a stream, followed from the one at offset as long as
-// they are frames of one stream.
+// they are frames of one stream, read in pieces. A walk that is not done
+// within budgetMs (-1: none) stops: complete is false then.
 struct MpegWalk
 {
     qint64 frames = 0;
     qint64 samples = 0;
     qint64 bytes = 0;
     qint32 sampleRate = 0;
+    bool complete = true;
 };
-MpegWalk walkMpegFrames(const QString &fileName, qint64 offset);
+MpegWalk walkMpegFrames(const QString &fileName, qint64 offset, qint64 budgetMs = -1);
+
+// Whether the frames of the stream from offset to end have different bit
+// rates: the first frames and a few at places spread over the stream are
+// compared, so that a constant-rate stream is told without reading it
+// whole. A place where no frame stands counts as different (only a walk
+// tells what is there), and so does a stream under a megabyte (read whole
+// at no more cost).
+bool mpegRatesDiffer(const QString &fileName, qint64 offset, qint64 end);
 
 // The channels of an Opus stream in an MP4 file's first audio track, as
 // its "dOps" box states them; 0 for a track of another codec.
@@ -77,6 +88,7 @@ struct MpegFrame
     qint64 length = 0;
     qint32 samples = 0;
     qint32 sampleRate = 0;
+    qint32 bitrate = 0; // kbit/s
     int kind = 0;
 };
 MpegFrame mpegFrame(const uchar *h);

@@ -48,6 +48,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <optional>
 
 #include <fcntl.h>
@@ -199,29 +200,45 @@ public:
     }
 };
 
-// The fields of the ID3v2 tag at the start of an MPEG file whose header
-// is followed by an extended header: TagLib's walk over its frames stops
-// short of their end by the extended header's size (a last frame there is
-// lost to it), so they are parsed as the frames of a tag without one.
-TagLib::PropertyMap id3v2PropertiesPastExtendedHeader(TagLib::MPEG::File &file,
-                                                      TagLib::ID3v2::Tag &tag)
+// The bytes of an ID3v2 tag's extended header at the start of the tag's
+// frames (its unsynchronisation undone): v2.4 states its whole size
+// sync-safe, v2.3 its size without the four bytes that state it, as a
+// plain number.
+unsigned int id3v2ExtendedHeaderBytes(const TagLib::ByteVector &frames, unsigned int version)
 {
-    const TagLib::ID3v2::Header *header = tag.header();
+    if (frames.size() < 4)
+        return 0;
+    return version == 3 ? 4 + frames.toUInt(0U, true)
+                        : TagLib::ID3v2::SynchData::toUInt(frames.mid(0, 4));
+}
+
+// The ID3v2 tag at the start of an MPEG file whose header is followed by
+// an extended header, parsed as a tag without one: TagLib's walk over its
+// frames stops short of their end by the extended header's size (a last
+// frame there is lost to it), and it takes a v2.3 extended header's size
+// the v2.4 way, landing inside that header (every frame is lost). Null
+// where the tag has none or its bytes are not there as its header states.
+std::unique_ptr<TagLib::ID3v2::Tag> id3v2PastExtendedHeader(TagLib::MPEG::File &file,
+                                                            TagLib::ID3v2::Tag *tag)
+{
+    if (!tag || !tag->header()->extendedHeader())
+        return nullptr;
+    const TagLib::ID3v2::Header *header = tag->header();
     file.seek(0);
     TagLib::ByteVector head = file.readBlock(TagLib::ID3v2::Header::size());
     TagLib::ByteVector data = file.readBlock(header->tagSize());
     if (head.size() != TagLib::ID3v2::Header::size() || !head.startsWith("ID3") ||
-        data.size() != header->tagSize() || !tag.extendedHeader())
-        return tag.properties();
+        data.size() != header->tagSize())
+        return nullptr;
     if (header->unsynchronisation() && header->majorVersion() <= 3) {
         data = TagLib::ID3v2::SynchData::decode(data);
         head[5] = char(head[5] & ~0x80);
     }
-    const unsigned int skip = tag.extendedHeader()->size();
+    const unsigned int skip = id3v2ExtendedHeaderBytes(data, header->majorVersion());
     if (skip > data.size())
-        return tag.properties();
+        return nullptr;
     head[5] = char(head[5] & ~0x40);
-    return AppendedId3v2Tag(head, data.mid(skip)).properties();
+    return std::make_unique<AppendedId3v2Tag>(head, data.mid(skip));
 }
 
 TagLib::PropertyMap appendedId3v2Properties(TagLib::File &file, long offset)
@@ -248,8 +265,8 @@ QList<TagLib::PropertyMap> tagsInOrder(TagLib::File *file)
     QList<TagLib::PropertyMap> maps;
     if (auto *mpeg = dynamic_cast<TagLib::MPEG::File *>(file)) {
         TagLib::ID3v2::Tag *id3v2 = mpeg->ID3v2Tag(false);
-        if (id3v2 && id3v2->header()->extendedHeader())
-            maps << id3v2PropertiesPastExtendedHeader(*mpeg, *id3v2);
+        if (const auto past = id3v2PastExtendedHeader(*mpeg, id3v2))
+            maps << past->properties();
         else
             addTag(maps, id3v2);
         // TagLib reads only the ID3v2 tag at the start; one appended at the
@@ -304,7 +321,7 @@ QString mpegVersionText(TagLib::MPEG::Header::Version version)
 // A lame header named "Info" (not "Xing") marks a constant bit rate: then
 // the rate of the frames after it is the file's (the header's own frame
 // may have a higher one, to hold the header at low rates).
-qint32 mpegBitrate(TagLib::MPEG::File &file, qint32 computed)
+qint32 mpegBitrate(TagLib::MPEG::File &file, const QString &fileName, qint32 computed)
 {
     const long offset = file.firstFrameOffset();
     if (offset < 0)
@@ -319,7 +336,7 @@ qint32 mpegBitrate(TagLib::MPEG::File &file, qint32 computed)
         sideInfo += 2;
     file.seek(offset + 4 + sideInfo);
     if (file.readBlock(4) == TagLib::ByteVector("Info", 4)) {
-        const qint32 next = nextMpegFrameBitrate(file, offset);
+        const qint32 next = nextMpegFrameBitrate(fileName, offset);
         return next > 0 ? next : header.bitrate();
     }
     return computed;
@@ -450,7 +467,9 @@ QByteArray id3v2Picture(TagLib::MPEG::File &file)
 {
     if (!file.hasID3v2Tag())
         return QByteArray();
-    const TagLib::ID3v2::FrameList frames = file.ID3v2Tag()->frameListMap()["APIC"];
+    const auto past = id3v2PastExtendedHeader(file, file.ID3v2Tag());
+    const TagLib::ID3v2::FrameList frames =
+        (past ? past.get() : file.ID3v2Tag())->frameListMap()["APIC"];
     for (TagLib::ID3v2::Frame *frame : frames) {
         if (auto *picture = dynamic_cast<TagLib::ID3v2::AttachedPictureFrame *>(frame))
             return pictureBytes(picture->picture());
@@ -675,9 +694,11 @@ bool id3v2ParseStopped(TagLib::MPEG::File &file)
     unsigned int end = data.size();
     // To the end of the frames, as the parse without the extended header
     // goes (see tagsInOrder).
-    if (header->extendedHeader() && tag->extendedHeader() &&
-        tag->extendedHeader()->size() <= data.size())
-        pos += tag->extendedHeader()->size();
+    if (header->extendedHeader()) {
+        const unsigned int skip = id3v2ExtendedHeaderBytes(data, version);
+        if (skip <= data.size())
+            pos += skip;
+    }
     if (header->footerPresent() && TagLib::ID3v2::Footer::size() <= end)
         end -= TagLib::ID3v2::Footer::size();
     const unsigned int headerSize = version < 3 ? 6 : 10;
@@ -795,6 +816,19 @@ bool tagParseStopped(TagLib::File *file)
 
 namespace {
 
+// The fewest bits a second of the file's audio takes in its format.
+double lowestBitsPerSecond(const KitValues &values)
+{
+    // A FLAC frame holds up to 65535 samples in 8 bytes at the least (its
+    // header, a constant subframe, its check sum): silence at a low sample
+    // rate takes far below 1 kbit/s. (Where the media-info library read the
+    // stream, the bound below tells a header without audio.)
+    if (values.formatNumber == Flac && values.codec.isEmpty() && values.sampleRate > 0)
+        return values.sampleRate * 64.0 / 65535.0;
+    // Below 1 kbit/s no codec of the other formats read here keeps audio.
+    return 1000.0;
+}
+
 // Values a file's bytes cannot hold are not the file's: a length longer
 // than its bytes could carry at the lowest rate audio is coded with, a bit
 // rate of 0 or below, a sample rate above the highest any format states,
@@ -808,16 +842,18 @@ void dropImpossible(KitValues &values, qint64 fileBytes)
     constexpr qint32 HighestSampleRate = 1 << 20;
     if (values.sampleRate > HighestSampleRate)
         values.sampleRate = 0;
-    const double highestKbits = (values.sampleRate > 0 ? values.sampleRate : HighestSampleRate) *
-                                double(qMax(values.channels, 1)) * 64.0 / 1000.0;
+    // As the readers round it (half up, as TagLib does: 5644.8 kbit/s of
+    // 64-bit stereo at 44.1 kHz is 5645).
+    const double highestKbits =
+        std::floor((values.sampleRate > 0 ? values.sampleRate : HighestSampleRate) *
+                       double(qMax(values.channels, 1)) * 64.0 / 1000.0 +
+                   0.5);
     if (values.bitrate > highestKbits)
         values.bitrate = 0;
     if (values.nominalBitrate > highestKbits)
         values.nominalBitrate = 0;
-    // Below 1 kbit/s no codec of the formats read here keeps audio.
-    constexpr double LowestBitsPerSecond = 1000.0;
     if (values.durationMs > 0 &&
-        values.durationMs / 1000.0 * LowestBitsPerSecond > double(fileBytes) * 8.0) {
+        values.durationMs / 1000.0 * lowestBitsPerSecond(values) > double(fileBytes) * 8.0) {
         if (!values.codec.isEmpty() || values.formatNumber == Aac) {
             values = KitValues();
             return;
@@ -859,6 +895,27 @@ KitValues wideWaveValues(const WideWave &wave, TagLib::File &file, const QString
             addMissingTags(*source, values);
     }
     return values;
+}
+
+// A walk over the frames of a long VBR file stops after this long, well
+// within the time the program grants the helper for a file.
+constexpr qint64 MpegWalkBudgetMs = 4000;
+
+// The length and mean rate of the frames walked. A walk that stopped short
+// gives them for the whole stream by its part walked (streamBytes from the
+// first frame to the end), told as estimated.
+void takeWalkedLength(KitValues &values, const MpegWalk &walk, qint64 streamBytes)
+{
+    if (walk.frames <= 0 || walk.sampleRate <= 0 || walk.bytes <= 0)
+        return;
+    double seconds = double(walk.samples) / walk.sampleRate;
+    const double kbits = walk.bytes * 8 / seconds / 1000.0;
+    if (!walk.complete) {
+        seconds = streamBytes * 8 / (kbits * 1000.0);
+        values.durationEstimated = true;
+    }
+    values.durationMs = qint64(Jet::roundHalfEven(seconds * 1000.0));
+    values.bitrate = qint32(Jet::roundHalfEven(kbits));
 }
 
 } // namespace
@@ -927,18 +984,15 @@ KitValues readFile(const QString &fileName)
         const auto *mp = mpeg->audioProperties();
         values.versionAndLayer =
             QStringLiteral("MPEG %1 Layer %2").arg(mpegVersionText(mp->version())).arg(mp->layer());
-        values.bitrate = mpegBitrate(*mpeg, values.bitrate);
+        values.bitrate = mpegBitrate(*mpeg, fileName, values.bitrate);
         // Without a VBR header TagLib reckons length and rate from the first
-        // frame as if every frame were like it: the frames tell them.
+        // frame as if every frame were like it: right for a constant rate
+        // (the stream's size gives the length), else the frames tell them.
         const long first = mpeg->firstFrameOffset();
-        if (first >= 0 && !hasMpegVbrHeader(*mpeg, first)) {
-            const MpegWalk walk = walkMpegFrames(fileName, first);
-            if (walk.frames > 0 && walk.sampleRate > 0) {
-                const double seconds = double(walk.samples) / walk.sampleRate;
-                values.durationMs = qint64(Jet::roundHalfEven(seconds * 1000.0));
-                values.bitrate = qint32(Jet::roundHalfEven(walk.bytes * 8 / seconds / 1000.0));
-            }
-        }
+        if (first >= 0 && !hasMpegVbrHeader(*mpeg, first) &&
+            mpegRatesDiffer(fileName, first, info.size()))
+            takeWalkedLength(values, walkMpegFrames(fileName, first, MpegWalkBudgetMs),
+                             info.size() - first);
         values.picture = id3v2Picture(*mpeg);
     } else if (auto *asf = dynamic_cast<TagLib::ASF::File *>(file)) {
         values.formatNumber = Wma;

@@ -21,6 +21,7 @@ template <typename Visit> void eachField(KitValues &v, Visit &&visit)
     visit("sampleRate", v.sampleRate);
     visit("channels", v.channels);
     visit("durationMs", v.durationMs);
+    visit("durationEstimated", v.durationEstimated);
     visit("nominalBitrate", v.nominalBitrate);
     visit("versionAndLayer", v.versionAndLayer);
     visit("title", v.title);

@@ -15,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -22,6 +23,7 @@
 #include <QtTest>
 
 #include <array>
+#include <cmath>
 #include <vector>
 #include <cstring>
 #include <fcntl.h>
@@ -55,6 +57,25 @@ int notingHelper(const QString &folder)
         std::fflush(stdout);
         QFile(folder + QStringLiteral("/asked-%1").arg(n)).open(QIODevice::WriteOnly);
     }
+    return 0;
+}
+
+// A helper that answers its first request (title "answered") only once a
+// file "go" stands in the folder given.
+const char *const WaitingHelperFlag = "--waiting-helper";
+
+int waitingHelper(const QString &folder)
+{
+    char line[4096];
+    if (!std::fgets(line, sizeof line, stdin))
+        return 1;
+    while (!QFileInfo::exists(folder + QStringLiteral("/go")))
+        ::usleep(10 * 1000);
+    KitValues values;
+    values.title = QStringLiteral("answered");
+    const QByteArray answer = AudioTagProbe::answer(values) + ".\n";
+    std::fwrite(answer.constData(), 1, size_t(answer.size()), stdout);
+    std::fflush(stdout);
     return 0;
 }
 
@@ -216,6 +237,41 @@ Piece id3v2Frame(const char *id, const QByteArray &content, qint64 hole = 0)
 {
     return {QByteArray(id, 4) + syncSafe(content.size() + hole) + QByteArray(2, '\0') + content,
             hole};
+}
+
+// Runs ffmpeg with the arguments (quiet, overwriting); whether it made its
+// file.
+bool ffmpeg(const QStringList &arguments)
+{
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"),
+            QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")} +
+                arguments);
+    return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// MPEG-1 Layer III frames (44.1 kHz, stereo, silent) of the bit rates in
+// turn, padded as an encoder pads them, so that each rate holds on
+// average, until they fill about bytes.
+QByteArray mpegFramesOf(const QList<int> &kbits, qint64 bytes, qint64 &frames)
+{
+    static const QList<int> index{0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
+    QByteArray out;
+    QMap<int, qint64> rest;
+    for (qsizetype n = 0; out.size() < bytes; ++n, ++frames) {
+        const int rate = kbits.at(n % kbits.size());
+        qint64 length = 144 * rate * 1000 / 44100;
+        rest[rate] += 144 * rate * 1000 % 44100;
+        const bool padded = rest[rate] >= 44100;
+        if (padded)
+            rest[rate] -= 44100;
+        QByteArray frame(length + (padded ? 1 : 0), '\0');
+        frame[0] = '\xff';
+        frame[1] = '\xfb';
+        frame[2] = char((index.indexOf(rate) << 4) | (padded ? 2 : 0));
+        out += frame;
+    }
+    return out;
 }
 
 // An MP3 file (the audio and ID3v1 tag of a fixture) behind an ID3v2.4
@@ -531,6 +587,9 @@ private slots:
     void fixtures();
     void framesOfAnMp3WithoutVbrHeaderAreCounted_data();
     void framesOfAnMp3WithoutVbrHeaderAreCounted();
+    void longMp3WithoutVbrHeader_data();
+    void longMp3WithoutVbrHeader();
+    void damagedFrameAfterInfoHeaderKeepsTheRate();
     void wideWaveFormsTakeTheirSizesFromDs64_data();
     void wideWaveFormsTakeTheirSizesFromDs64();
     void extendedHeaderKeepsTheLastFrame_data();
@@ -578,6 +637,7 @@ private slots:
     void picturesTravelAsTheyAre();
     void scannerRefusesWhatIsNotAnnounced_data();
     void scannerRefusesWhatIsNotAnnounced();
+    void waitForTheHelperLetsEventsRun();
     void readAheadKeepsEachFileItsOwnValues();
     void filesAskedAheadReachTheHelperAtOnce();
     void fileChangedSinceAskedAheadIsReadAgain();
@@ -855,6 +915,92 @@ void TestAudioAnalyser::framesOfAnMp3WithoutVbrHeaderAreCounted()
     QCOMPARE(udtAudioHeaderAndTag.strBitrate, QStringLiteral("53"));
 }
 
+void TestAudioAnalyser::longMp3WithoutVbrHeader_data()
+{
+    QTest::addColumn<QList<int>>("first");  // the rates of the first half's frames, in turn
+    QTest::addColumn<QList<int>>("second"); // of the second half's
+    QTest::addColumn<int>("mib");           // the size of each half
+    // Over the helper's address space: the first frame's 128 kbit/s would
+    // give 37:19:00.
+    QTest::newRow("two rates in turn, 2 GiB") << QList<int>{128, 32} << QList<int>{128, 32} << 1024;
+    QTest::newRow("a rate for each half") << QList<int>{128} << QList<int>{32} << 2;
+    QTest::newRow("one rate") << QList<int>{128} << QList<int>{128} << 2;
+}
+
+// An MP3 without a VBR header has the length of its frames, however long
+// it is: where its rates differ they are walked (a walk that cannot finish
+// in its time is told as estimated), a constant rate gives it by its size.
+void TestAudioAnalyser::longMp3WithoutVbrHeader()
+{
+    QFETCH(QList<int>, first);
+    QFETCH(QList<int>, second);
+    QFETCH(int, mib);
+    const QString path = fx->dir.filePath(QStringLiteral("long.mp3"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    qint64 frames = 0;
+    qint64 bytes = 0;
+    for (const QList<int> &rates : {first, second}) {
+        qint64 counted = 0;
+        const QByteArray piece = mpegFramesOf(rates, 1024 * 1024, counted);
+        for (int i = 0; i < mib; ++i) {
+            QCOMPARE(file.write(piece), piece.size());
+            frames += counted;
+            bytes += piece.size();
+        }
+    }
+    file.close();
+    const double seconds = frames * 1152 / 44100.0;
+    // The helper's own limits, its wait long enough for any machine: a walk
+    // that runs out of its time gives an estimate, told as such.
+    MediaInfoLimits limits;
+    limits.timeMs = 120 * 1000;
+    MediaInfoHelper::setShared(std::make_shared<MediaInfoHelper>(MediaInfoHelper::helperProgram(),
+                                                                 QStringList(), limits));
+    const auto sharedAgain = qScopeGuard([] { MediaInfoHelper::setShared(nullptr); });
+    AudioAnalyser analyser;
+    ErrPair err;
+    QVERIFY(analyser.GetHeaderAndTag(path, err));
+    const AudioHeaderAndTag &rec = udtAudioHeaderAndTag;
+    const double off = rec.blnDurationEstimated ? seconds / 100 : 1;
+    QVERIFY2(qAbs(rec.lngDuration - seconds) <= off,
+             qPrintable(QStringLiteral("%1 s against %2").arg(rec.lngDuration).arg(seconds)));
+    QCOMPARE(rec.strBitrate.toInt(), int(std::lround(bytes * 8 / seconds / 1000)));
+}
+
+// A damaged frame header after a CBR file's "Info" header is not the
+// file's rate: the frames of the stream are 48 kbit/s (the header's own
+// frame has more, to hold it), the damaged header says 128 (and no frame
+// of the stream stands where its length ends).
+void TestAudioAnalyser::damagedFrameAfterInfoHeaderKeepsTheRate()
+{
+    const QString path = fx->dir.filePath(QStringLiteral("bad-info.mp3"));
+    QVERIFY(ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                    QStringLiteral("sine=frequency=440:sample_rate=44100:duration=3"),
+                    QStringLiteral("-ac"), QStringLiteral("2"), QStringLiteral("-c:a"),
+                    QStringLiteral("libmp3lame"), QStringLiteral("-b:a"), QStringLiteral("48k"),
+                    QStringLiteral("-write_id3v1"), QStringLiteral("0"), path}));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QByteArray mp3 = file.readAll();
+    qsizetype pos =
+        10 + ((uchar(mp3[6]) << 21) | (uchar(mp3[7]) << 14) | (uchar(mp3[8]) << 7) | uchar(mp3[9]));
+    QCOMPARE(mp3.mid(pos + 36, 4), QByteArray("Info"));
+    static const int kbits[] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
+    pos += 144 * kbits[uchar(mp3[pos + 2]) >> 4] * 1000 / 44100 + ((mp3[pos + 2] >> 1) & 1);
+    QCOMPARE(uchar(mp3[pos]), uchar(0xff));
+    QCOMPARE(kbits[uchar(mp3[pos + 2]) >> 4], 48);
+    mp3[pos + 2] = char((uchar(mp3[pos + 2]) & 0x0f) | (9 << 4)); // 128 kbit/s
+    QVERIFY(file.seek(0));
+    QCOMPARE(file.write(mp3), mp3.size());
+    file.close();
+    AudioAnalyser analyser;
+    ErrPair err;
+    QVERIFY(analyser.GetHeaderAndTag(path, err));
+    QCOMPARE(udtAudioHeaderAndTag.strBitrate, QStringLiteral("48"));
+    QCOMPARE(int(udtAudioHeaderAndTag.lngDuration), 3);
+}
+
 void TestAudioAnalyser::wideWaveFormsTakeTheirSizesFromDs64_data()
 {
     QTest::addColumn<QByteArray>("form");
@@ -885,28 +1031,51 @@ void TestAudioAnalyser::wideWaveFormsTakeTheirSizesFromDs64()
 
 void TestAudioAnalyser::extendedHeaderKeepsTheLastFrame_data()
 {
+    QTest::addColumn<int>("version");
+    QTest::addColumn<QByteArray>("extended");
     QTest::addColumn<int>("padding");
-    QTest::newRow("no padding") << 0;
-    QTest::newRow("padding shorter than the extended header") << 2;
+    // Its size (the whole header's, sync-safe), one byte of flags, none set.
+    const QByteArray v24 = syncSafe(6) + QByteArray("\x01\x00", 2);
+    QTest::newRow("v2.4, no padding") << 4 << v24 << 0;
+    QTest::newRow("v2.4, padding shorter than the extended header") << 4 << v24 << 2;
+    // Its size without the size's bytes, two bytes of flags, the size of
+    // the padding; with a check sum its size is 10 and 4 bytes follow.
+    QTest::newRow("v2.3") << 3 << QByteArray(be32(6) + QByteArray(2, '\0') + be32(0)) << 0;
+    QTest::newRow("v2.3 with a check sum, padded")
+        << 3 << QByteArray(be32(10) + QByteArray("\x80\x00", 2) + be32(64) + be32(0x12345678))
+        << 64;
 }
 
 // TagLib's walk over the frames of a tag with an extended header ends
-// short of the tag's end by that header's size: a last frame standing
-// there is read by the media-info library.
+// short of the tag's end by that header's size (a last frame standing
+// there is lost), and it takes a v2.3 extended header's size as v2.4's
+// (every frame is lost): the frames are read whole, the picture with them.
 void TestAudioAnalyser::extendedHeaderKeepsTheLastFrame()
 {
+    QFETCH(int, version);
+    QFETCH(QByteArray, extended);
     QFETCH(int, padding);
-    const auto text = [](const char *id, const QString &value) {
-        return id3v2Frame(id, QByteArray(1, '\x03') + value.toUtf8());
+    const auto text = [version](const char *id, const QString &value) {
+        // Sizes below 128 read alike sync-safe and plain (v2.3).
+        return id3v2Frame(
+            id, QByteArray(1, version == 3 ? '\x01' : '\x03') +
+                    (version == 3 ? QByteArray("\xff\xfe", 2) +
+                                        QByteArray(reinterpret_cast<const char *>(value.utf16()),
+                                                   value.size() * 2)
+                                  : value.toUtf8()));
     };
-    // Its size, one byte of flags, no flag set.
-    QList<Piece> frames{{syncSafe(6) + QByteArray("\x01\x00", 2)},
+    const QByteArray jpeg = QByteArray::fromHex("ffd8ffe000104a464946") + QByteArray(40, '\x11');
+    QList<Piece> frames{{extended},
                         text("TIT2", QStringLiteral("Extended Title")),
                         text("TPE1", QStringLiteral("Fixture Artist")),
                         text("TALB", QStringLiteral("Fixture Album")),
+                        text(version == 3 ? "TYER" : "TDRC", QStringLiteral("1999")),
+                        text("TCON", QStringLiteral("Jazz")),
                         text("TRCK", QStringLiteral("3")),
+                        id3v2Frame("APIC", QByteArray("\x00image/jpeg\x00\x03\x00", 14) + jpeg),
                         {QByteArray(padding, '\0')}};
-    QList<Piece> pieces{{QByteArray("ID3\x04\x00\x40", 6) + syncSafe(piecesSize(frames))}};
+    QList<Piece> pieces{{QByteArray("ID3", 3) + char(version) + QByteArray("\x00\x40", 2) +
+                         syncSafe(piecesSize(frames))}};
     pieces += frames;
     pieces.append({fixtureBytes("mp3_id3v1.mp3").chopped(128)}); // its ID3v1 tag left out
     const QString path = fx->dir.filePath(QStringLiteral("extended.mp3"));
@@ -916,8 +1085,12 @@ void TestAudioAnalyser::extendedHeaderKeepsTheLastFrame()
     QVERIFY(analyser.GetHeaderAndTag(path, err));
     const AudioHeaderAndTag &rec = udtAudioHeaderAndTag;
     QCOMPARE(rec.strTitle, QStringLiteral("Extended Title"));
+    QCOMPARE(rec.strArtist, QStringLiteral("Fixture Artist"));
     QCOMPARE(rec.strAlbum, QStringLiteral("Fixture Album"));
+    QCOMPARE(rec.strYear, QStringLiteral("1999"));
+    QCOMPARE(rec.strGenre, QStringLiteral("Jazz"));
     QCOMPARE(int(rec.intTrack), 3);
+    QCOMPARE(rec.bytPicture, jpeg);
 }
 
 void TestAudioAnalyser::ratesNoFileCanHaveAreStoredEmpty_data()
@@ -1060,6 +1233,18 @@ void TestAudioAnalyser::impossibleValuesAreNotGiven_data()
     QTest::newRow("WAV of 46:57:03") << "long:169023"
                                      << "WAV"
                                      << "64" << 169023;
+    // Silence of 1000 Hz mono as ffmpeg's FLAC encoder writes it: 7 and 13
+    // MB, below 1 kbit/s.
+    QTest::newRow("FLAC of 25 h, 1000 Hz") << "flac:90000"
+                                           << "FLAC"
+                                           << "1" << 90000;
+    QTest::newRow("FLAC of 46:57:03, 1000 Hz") << "flac:169023"
+                                               << "FLAC"
+                                               << "1" << 169023;
+    // 64-bit float, 44.1 kHz stereo: 5644.8 kbit/s, 5645 as TagLib rounds it.
+    QTest::newRow("WAV of 64-bit floats") << "f64:2"
+                                          << "WAV"
+                                          << "5645" << 2;
 }
 
 void TestAudioAnalyser::impossibleValuesAreNotGiven()
@@ -1069,6 +1254,16 @@ void TestAudioAnalyser::impossibleValuesAreNotGiven()
         const qint64 seconds = path.mid(5).toLongLong();
         path = fx->dir.filePath(QStringLiteral("long.wav"));
         QVERIFY(LongWav::write(path, seconds));
+    } else if (path.startsWith(QLatin1String("flac:")) || path.startsWith(QLatin1String("f64:"))) {
+        const bool flac = path.startsWith(QLatin1String("flac:"));
+        const QString seconds = path.section(u':', 1);
+        path = fx->dir.filePath(flac ? QStringLiteral("silence.flac") : QStringLiteral("f64.wav"));
+        QVERIFY(ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                        flac ? QStringLiteral("anullsrc=r=1000:cl=mono")
+                             : QStringLiteral("sine=frequency=440:sample_rate=44100"),
+                        QStringLiteral("-t"), seconds, QStringLiteral("-ac"),
+                        flac ? QStringLiteral("1") : QStringLiteral("2"), QStringLiteral("-c:a"),
+                        flac ? QStringLiteral("flac") : QStringLiteral("pcm_f64le"), path}));
     }
     AudioAnalyser analyser;
     ErrPair err;
@@ -1890,6 +2085,39 @@ void TestAudioAnalyser::scannerRefusesWhatIsNotAnnounced()
 
 // Files asked for ahead are read in turn by one helper; a file read out of
 // that turn gets its own values all the same, from a new helper.
+// While the adding holds a pump, a wait for the helper lets the window
+// events run: a helper that answers only once the pump has run is
+// answered, and a read asked of it from inside the pump is refused,
+// leaving the answer awaited whole.
+void TestAudioAnalyser::waitForTheHelperLetsEventsRun()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    MediaInfoLimits limits;
+    limits.timeMs = 60 * 1000;
+    const auto helper = std::make_shared<MediaInfoHelper>(
+        QCoreApplication::applicationFilePath(),
+        QStringList{QString::fromLatin1(WaitingHelperFlag), folder.path()}, limits);
+    int pumps = 0;
+    auto nested = MediaInfoHelper::Outcome::Answered;
+    KitValues values;
+    {
+        const MediaInfoHelper::PumpWhileWaiting pump([&] {
+            if (pumps++ > 0)
+                return;
+            KitValues other;
+            nested = helper->readTags(MediaFixture::fixture("mp3_id3v1.mp3"), other);
+            QFile(folder.filePath(QStringLiteral("go"))).open(QIODevice::WriteOnly);
+        });
+        QCOMPARE(helper->readTags(MediaFixture::fixture("flac_tags.flac"), values),
+                 MediaInfoHelper::Outcome::Answered);
+    }
+    QCOMPARE(values.title, QStringLiteral("answered"));
+    QVERIFY(pumps >= 1);
+    QCOMPARE(nested, MediaInfoHelper::Outcome::NotStarted);
+    QCOMPARE(helper->starts(), 1);
+}
+
 void TestAudioAnalyser::readAheadKeepsEachFileItsOwnValues()
 {
     const QString a = MediaFixture::fixture("mp3_id3v1.mp3");
@@ -1975,6 +2203,10 @@ int main(int argc, char **argv)
     if (argc >= 3 && std::strcmp(argv[1], NotingHelperFlag) == 0) {
         QCoreApplication app(argc, argv);
         return notingHelper(QString::fromLocal8Bit(argv[2]));
+    }
+    if (argc >= 3 && std::strcmp(argv[1], WaitingHelperFlag) == 0) {
+        QCoreApplication app(argc, argv);
+        return waitingHelper(QString::fromLocal8Bit(argv[2]));
     }
     if (argc >= 2 && std::strcmp(argv[1], FloodingHelperFlag) == 0)
         return floodingHelper();

@@ -5,6 +5,7 @@
 
 #include "common/general.h"
 #include "db/dbfiles.h"
+#include "media/audioanalyser.h"
 #include "media/autoaddingrun.h"
 #include "media/frmanimationautoadding.h"
 #include "media/playerlayer.h"
@@ -38,6 +39,8 @@ public:
         calls << (isNew ? QStringLiteral("new ") : QStringLiteral("refresh ")) + name;
         lastFile = name;
         ++files;
+        // As the analysis tells a length reckoned from part of the file.
+        udtAudioHeaderAndTag.blnDurationEstimated = name.startsWith(QLatin1String("long"));
         if (onFile)
             onFile(files);
         if (!pendingEdit.isEmpty()) {
@@ -803,6 +806,25 @@ private Q_SLOTS:
                      QStringLiteral("/unsavedknown.mp3\r\n"
                                     "    Der Eintrag konnte nicht gespeichert werden. Die Regel "
                                     "des Katalogs lehnt den Eintrag ab.\r\n"));
+    }
+
+    // A file stored with a length reckoned from part of it counts as added
+    // and is named in the list, under a line that says so.
+    void estimatedLengthIsListed()
+    {
+        for (const char *name : {"a.mp3", "longvbr.mp3"})
+            touch(folder + QLatin1Char('/') + QString::fromLatin1(name));
+        f->messages->queueAnswer(MessageService::Answer::Yes); // show the list
+        const AutoAddSummary s = run();
+        QCOMPARE(s.added, 2);
+        QCOMPARE(s.failed, 0);
+        QFile list(s.errorList);
+        QVERIFY(list.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(list.readAll()).split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.mid(1),
+                 (QStringList{QStringLiteral("Dateien, deren Länge nur geschätzt ist (sie sind zu "
+                                             "lang, um ihre Frames alle zu lesen):"),
+                              folder + QStringLiteral("/longvbr.mp3"), QString()}));
     }
 
     // The start folder chosen is where the next automatic adding opens, also
