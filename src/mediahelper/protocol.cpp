@@ -293,43 +293,51 @@ QByteArray copyRequest(const CopyFile &copy)
            '\t' + QByteArray::number(copy.inode);
 }
 
-bool sendDescriptor(int socket, int fd)
+namespace {
+
+// One byte with room for one descriptor beside it, as sent and received.
+struct DescriptorMessage
 {
     char byte = 'C';
     iovec data{&byte, 1};
     alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
     msghdr message{};
-    message.msg_iov = &data;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    cmsghdr *header = CMSG_FIRSTHDR(&message);
+    DescriptorMessage()
+    {
+        message.msg_iov = &data;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+    }
+    DescriptorMessage(const DescriptorMessage &) = delete;
+    DescriptorMessage &operator=(const DescriptorMessage &) = delete;
+};
+
+} // namespace
+
+bool sendDescriptor(int socket, int fd)
+{
+    DescriptorMessage sent;
+    cmsghdr *header = CMSG_FIRSTHDR(&sent.message);
     header->cmsg_level = SOL_SOCKET;
     header->cmsg_type = SCM_RIGHTS;
     header->cmsg_len = CMSG_LEN(sizeof(int));
     std::memcpy(CMSG_DATA(header), &fd, sizeof fd);
-    ssize_t sent;
+    ssize_t n;
     do
-        sent = ::sendmsg(socket, &message, MSG_NOSIGNAL);
-    while (sent < 0 && errno == EINTR);
-    return sent == 1;
+        n = ::sendmsg(socket, &sent.message, MSG_NOSIGNAL);
+    while (n < 0 && errno == EINTR);
+    return n == 1;
 }
 
 int receiveDescriptor(int socket)
 {
-    char byte = 0;
-    iovec data{&byte, 1};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-    msghdr message{};
-    message.msg_iov = &data;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    ssize_t got;
+    DescriptorMessage got;
+    ssize_t n;
     do
-        got = ::recvmsg(socket, &message, MSG_CMSG_CLOEXEC);
-    while (got < 0 && errno == EINTR);
-    const cmsghdr *header = got == 1 ? CMSG_FIRSTHDR(&message) : nullptr;
+        n = ::recvmsg(socket, &got.message, MSG_CMSG_CLOEXEC);
+    while (n < 0 && errno == EINTR);
+    const cmsghdr *header = n == 1 ? CMSG_FIRSTHDR(&got.message) : nullptr;
     if (!header || header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_RIGHTS ||
         header->cmsg_len != CMSG_LEN(sizeof(int)))
         return -1;

@@ -345,6 +345,17 @@ class tst_AudioTagWriter : public QObject
     Q_OBJECT
 
 private:
+    // A fixture's copy of the user's own (mode 0600) in the world's folder.
+    static QString songIn(const MediaFixture &world, const QString &name,
+                          const QString &fixture = QStringLiteral("mp3_id3v23.mp3"))
+    {
+        const QString path = world.dir.filePath(name);
+        if (!QFile::copy(MediaFixture::fixture(fixture), path) ||
+            !QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner))
+            return QString();
+        return path;
+    }
+
     static QByteArray digest(const QString &path)
     {
         QFile f(path);
@@ -2019,8 +2030,8 @@ private Q_SLOTS:
     void directionMarksInTheNameAreNotShown()
     {
         MediaFixture world;
-        const QString path = world.dir.filePath(QStringLiteral("song\u202e3pm\u2066.mp3"));
-        QVERIFY(QFile::copy(MediaFixture::fixture(QStringLiteral("mp3_id3v23.mp3")), path));
+        const QString path = songIn(world, QStringLiteral("song\u202e3pm\u2066.mp3"));
+        QVERIFY(!path.isEmpty());
         MediaInfoHelper::setShared(std::make_shared<MediaInfoHelper>(
             QCoreApplication::applicationFilePath(),
             QStringList{QString::fromLatin1(RefusingHelperFlag),
@@ -2051,9 +2062,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, mode);
         MediaFixture world;
-        const QString path = world.dir.filePath(QStringLiteral("song.mp3"));
-        QVERIFY(QFile::copy(MediaFixture::fixture(QStringLiteral("mp3_id3v23.mp3")), path));
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        const QString path = songIn(world, QStringLiteral("song.mp3"));
+        QVERIFY(!path.isEmpty());
         const QByteArray before = digest(path);
         const auto helper = std::make_shared<MediaInfoHelper>(
             QCoreApplication::applicationFilePath(),
@@ -2117,9 +2127,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, frameId);
         QFETCH(QString, named);
         MediaFixture world;
-        const QString path = world.dir.filePath(QStringLiteral("song.mp3"));
-        QVERIFY(QFile::copy(MediaFixture::fixture(QStringLiteral("mp3_id3v23.mp3")), path));
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        const QString path = songIn(world, QStringLiteral("song.mp3"));
+        QVERIFY(!path.isEmpty());
         {
             TagLib::MPEG::File file(QFile::encodeName(path).constData());
             TagLib::ID3v2::Tag *tag = file.ID3v2Tag(true);
@@ -2201,9 +2210,8 @@ private Q_SLOTS:
         const QString music = world.dir.filePath(QStringLiteral("music"));
         QVERIFY(QDir().mkpath(music));
         QVERIFY(::chmod(QFile::encodeName(music).constData(), 0777) == 0);
-        const QString target = world.dir.filePath(QStringLiteral("private.mp3"));
-        QVERIFY(QFile::copy(MediaFixture::fixture(QStringLiteral("mp3_id3v23.mp3")), target));
-        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+        const QString target = songIn(world, QStringLiteral("private.mp3"));
+        QVERIFY(!target.isEmpty());
         const QString link = music + QStringLiteral("/song.mp3");
         QVERIFY(QFile::link(target, link));
         AudioTagFields fields = entryOf(target);
