@@ -1,8 +1,8 @@
 #include "media/audiotagwriter.h"
 
+#include "errlog/krondel.h"
 #include "media/filestamp.h"
 #include "media/mediainfosource.h"
-#include "errlog/krondel.h"
 #include "mediahelper/confinement.h"
 #include "mediahelper/protocol.h"
 #include "mediahelper/tagproof.h"
@@ -652,8 +652,7 @@ QString itemMeaning(const QString &tag, const QString &id)
         const char *ids; // blank-separated
     };
     static const Meaning Meanings[] = {
-        {61340, u"das Bild",
-         "APIC PIC PICTURE METADATA_BLOCK_PICTURE COVERART covr WM/Picture"},
+        {61340, u"das Bild", "APIC PIC PICTURE METADATA_BLOCK_PICTURE COVERART covr WM/Picture"},
         {61341, u"der Kommentar", "COMM COM COMMENT DESCRIPTION ©cmt ICMT comment"},
         {61342, u"ein Link", "WXXX WXX WOAR WAR WCOM WCM WPUB WPB WOAF WAF WOAS WAS WORS WPAY"},
         {61343, u"der Liedtext", "USLT ULT SYLT SLT LYRICS UNSYNCEDLYRICS ©lyr WM/Lyrics"},
@@ -681,7 +680,8 @@ QString itemMeaning(const QString &tag, const QString &id)
                                    : Qt::CaseSensitive))
             return GetString(meaning.number, QString::fromUtf16(meaning.german));
     }
-    if (tag == QLatin1String("APE") && bare.startsWith(QLatin1String("Cover Art"), Qt::CaseInsensitive))
+    if (tag == QLatin1String("APE") &&
+        bare.startsWith(QLatin1String("Cover Art"), Qt::CaseInsensitive))
         return GetString(61340, QStringLiteral("das Bild"));
     return QString();
 }
@@ -1056,9 +1056,9 @@ bool holdsFile(qint64 pid, const struct stat &file)
     // A mapping outlives its descriptor: "start-end perms offset major:minor inode path".
     QFile maps(QFile::decodeName(proc + "/maps"));
     if (!holds && maps.open(QIODevice::ReadOnly)) {
-        const QByteArray device = QByteArray::number(major(file.st_dev), 16).rightJustified(2, '0') +
-                                  ':' +
-                                  QByteArray::number(minor(file.st_dev), 16).rightJustified(2, '0');
+        const QByteArray device =
+            QByteArray::number(major(file.st_dev), 16).rightJustified(2, '0') + ':' +
+            QByteArray::number(minor(file.st_dev), 16).rightJustified(2, '0');
         const QByteArray inode = QByteArray::number(qulonglong(file.st_ino));
         for (const QByteArray &line : maps.readAll().split('\n')) {
             const QList<QByteArray> parts = line.simplified().split(' ');
@@ -1274,13 +1274,12 @@ bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields
         Descriptor unnamed;
         unnamed.fd = ::open(folderName.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
         struct stat dir;
-        const QByteArray identity =
-            unnamed.fd >= 0 && ::fstat(unnamed.fd, &made) == 0 &&
-                    ::stat(folderName.constData(), &dir) == 0
-                ? identityOf(unnamed.fd, QByteArray())
-                : QByteArray();
-        const QByteArray fileIdentity = identity.isEmpty() ? QByteArray()
-                                                           : identityOf(source.fd, QByteArray());
+        const QByteArray identity = unnamed.fd >= 0 && ::fstat(unnamed.fd, &made) == 0 &&
+                                            ::stat(folderName.constData(), &dir) == 0
+                                        ? identityOf(unnamed.fd, QByteArray())
+                                        : QByteArray();
+        const QByteArray fileIdentity =
+            identity.isEmpty() ? QByteArray() : identityOf(source.fd, QByteArray());
         if (!fileIdentity.isEmpty()) {
             const QByteArray held = "/proc/self/fd/" + QByteArray::number(unnamed.fd);
             for (int attempt = 0; attempt < 16 && copy.fd < 0; ++attempt) {
@@ -1288,8 +1287,8 @@ bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields
                 if (copyPath.isEmpty())
                     return notReadable(QStringLiteral("no name for the copy fits"));
                 copyName = QFile::encodeName(copyPath);
-                if (!CopyRecord::instance().madeAside(copyPath, dir.st_dev, identity,
-                                                      fileIdentity, target, why))
+                if (!CopyRecord::instance().madeAside(copyPath, dir.st_dev, identity, fileIdentity,
+                                                      target, why))
                     return notReadable(why);
                 // A name taken already is not ours: the record's identity
                 // tells its file from the copy.
@@ -1412,9 +1411,9 @@ bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields
     struct stat proved;
     if (::fstat(copy.fd, &proved) != 0)
         return fail(CopyRefused, reasonText(filePath, copyRefusedText()));
-    const bool copyAsked = edit.proven && originalRead && verifier &&
-                           verifier->askProof({copyPath, quint64(proved.st_dev),
-                                               quint64(proved.st_ino)});
+    const bool copyAsked =
+        edit.proven && originalRead && verifier &&
+        verifier->askProof({copyPath, quint64(proved.st_dev), quint64(proved.st_ino)});
     if (copyAsked)
         ++proofsDue;
     // On the disk before it takes the file's name: after a power cut the
@@ -1455,11 +1454,11 @@ bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields
     // change), the copy and the file are as proven.
     if (holdsFile(helper->processId(), proved))
         return fail(CopyRefused,
-                    reasonText(filePath, GetString(61361, QStringLiteral(
-                                                              "Das Hilfsprogramm, das den Tag "
-                                                              "schrieb, hält die Kopie noch offen "
-                                                              "und könnte sie weiter verändern; "
-                                                              "die Datei bleibt, wie sie ist."))));
+                    reasonText(filePath,
+                               GetString(61361, QStringLiteral("Das Hilfsprogramm, das den Tag "
+                                                               "schrieb, hält die Kopie noch offen "
+                                                               "und könnte sie weiter verändern; "
+                                                               "die Datei bleibt, wie sie ist."))));
     if (!sameCopy(copy.fd, copyName, proved))
         return fail(CopyRefused, reasonText(filePath, copyRefusedText()));
     if (!(FileStamp::of(target) == read))

@@ -19,8 +19,8 @@ namespace HelperConfinement {
 // The kernel's Landlock version; 0 where it has none (or it is switched off).
 inline int landlockAbi()
 {
-    const long version = ::syscall(SYS_landlock_create_ruleset, nullptr, 0,
-                                   LANDLOCK_CREATE_RULESET_VERSION);
+    const long version =
+        ::syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION);
     return version < 0 ? 0 : int(version);
 }
 

@@ -2,9 +2,9 @@
 
 #include "media/mediainfosource.h"
 
+#include <cstring>
 #include <limits>
 #include <sys/socket.h>
-#include <cstring>
 #include <type_traits>
 #include <utility>
 

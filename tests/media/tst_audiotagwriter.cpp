@@ -8,20 +8,20 @@
 
 #include "common/audiogenres.h"
 #include "media/audioanalyser.h"
-#include "mediahelper/audiotagcheck.h"
-#include "mediahelper/audiotagedit.h"
-#include "mediahelper/confinement.h"
-#include "mediahelper/tagitems.h"
-#include "mediahelper/protocol.h"
 #include "media/audiotagwriter.h"
 #include "media/filestamp.h"
 #include "media/mediainfosource.h"
 #include "media/playerlayer.h"
 #include "media/playlistwriter.h"
+#include "mediahelper/audiotagcheck.h"
+#include "mediahelper/audiotagedit.h"
+#include "mediahelper/confinement.h"
+#include "mediahelper/protocol.h"
+#include "mediahelper/tagitems.h"
 #include "platform/appfolders.h"
+#include "platform/services.h"
 #include "platform/stoppoint.h"
 #include "support/fifo.h"
-#include "platform/services.h"
 
 #include <QCryptographicHash>
 #include <QJsonArray>
@@ -33,11 +33,8 @@
 #include <QScopeGuard>
 
 #include <taglib/apetag.h>
-#include <taglib/attachedpictureframe.h>
-#include <taglib/privateframe.h>
-#include <taglib/tfilestream.h>
-#include <taglib/urllinkframe.h>
 #include <taglib/asffile.h>
+#include <taglib/attachedpictureframe.h>
 #include <taglib/fileref.h>
 #include <taglib/flacfile.h>
 #include <taglib/id3v1tag.h>
@@ -46,20 +43,23 @@
 #include <taglib/infotag.h>
 #include <taglib/mp4file.h>
 #include <taglib/mpegfile.h>
+#include <taglib/privateframe.h>
+#include <taglib/tfilestream.h>
 #include <taglib/tpropertymap.h>
+#include <taglib/urllinkframe.h>
 #include <taglib/vorbisfile.h>
 #include <taglib/wavfile.h>
 #include <taglib/xiphcomment.h>
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -275,8 +275,7 @@ int misbehavingHelper(const char *mode, const char *frameId)
                 TagLib::FileStream stream(::fcntl(kept, F_DUPFD_CLOEXEC, 0), false);
                 TagLib::MPEG::File file(&stream, TagLib::ID3v2::FrameFactory::instance());
                 file.ID3v2Tag(true)->removeFrames(frameId);
-                file.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripNone,
-                          TagLib::ID3v2::v3);
+                file.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripNone, TagLib::ID3v2::v3);
             }
         } else if (AudioTagEdit::parseRequest(request, filePath, fields)) {
             result = edit.open(filePath, fields);
@@ -2115,12 +2114,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("frameId");
         QTest::addColumn<QString>("named");
-        QTest::newRow("a cover larger than the song") << QByteArray("APIC")
-                                                    << QStringLiteral("das Bild (ID3v2 APIC");
-        QTest::newRow("a URL frame") << QByteArray("WXXX")
-                                     << QStringLiteral("ein Link (ID3v2 WXXX:Shop)");
-        QTest::newRow("private data") << QByteArray("PRIV")
-                                      << QStringLiteral("private Daten (ID3v2 PRIV");
+        QTest::newRow("a cover larger than the song")
+            << QByteArray("APIC") << QStringLiteral("das Bild (ID3v2 APIC");
+        QTest::newRow("a URL frame")
+            << QByteArray("WXXX") << QStringLiteral("ein Link (ID3v2 WXXX:Shop)");
+        QTest::newRow("private data")
+            << QByteArray("PRIV") << QStringLiteral("private Daten (ID3v2 PRIV");
     }
     void lostItemIsNamedInWords()
     {
@@ -2141,11 +2140,12 @@ private Q_SLOTS:
             shop->setUrl("https://example.org/shop");
             tag->addFrame(shop);
             tag->addFrame(new TagLib::ID3v2::PrivateFrame);
-            auto *priv = dynamic_cast<TagLib::ID3v2::PrivateFrame *>(tag->frameList("PRIV").front());
+            auto *priv =
+                dynamic_cast<TagLib::ID3v2::PrivateFrame *>(tag->frameList("PRIV").front());
             priv->setOwner("org.example");
             priv->setData(TagLib::ByteVector("secret"));
-            QVERIFY(file.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripNone,
-                              TagLib::ID3v2::v3));
+            QVERIFY(
+                file.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripNone, TagLib::ID3v2::v3));
         }
         const QByteArray before = digest(path);
         MediaInfoHelper::setShared(std::make_shared<MediaInfoHelper>(
@@ -2186,10 +2186,12 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QByteArray folder = QFile::encodeName(dir.filePath(QStringLiteral("music")));
         const QByteArray link = folder + "/song.mp3";
-        QVERIFY(::mkdir(folder.constData(), 0700) == 0 && ::chmod(folder.constData(), folderMode) == 0);
+        QVERIFY(::mkdir(folder.constData(), 0700) == 0 &&
+                ::chmod(folder.constData(), folderMode) == 0);
         QVERIFY(::symlink("../private.mp3", link.constData()) == 0);
         struct stat linkSt, folderSt;
-        QVERIFY(::lstat(link.constData(), &linkSt) == 0 && ::stat(folder.constData(), &folderSt) == 0);
+        QVERIFY(::lstat(link.constData(), &linkSt) == 0 &&
+                ::stat(folder.constData(), &folderSt) == 0);
         QCOMPARE(int(folderSt.st_mode & 07777), folderMode);
         // The writer is the folder's owner; the link is his or another's.
         const uid_t user = folderSt.st_uid;
@@ -2784,7 +2786,8 @@ private Q_SLOTS:
                 }
                 continue;
             }
-            if (call.startsWith(QLatin1String("linkat(")) && call.contains(QLatin1String("/.song.")))
+            if (call.startsWith(QLatin1String("linkat(")) &&
+                call.contains(QLatin1String("/.song.")))
                 named = i;
             const auto on = [&call](const char *name, int fd) {
                 return fd >= 0 && call.startsWith(QLatin1String(name) + QLatin1Char('(') +

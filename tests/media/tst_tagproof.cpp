@@ -351,7 +351,8 @@ private slots:
         badBase64[40] = '!';
         QTest::newRow("METADATA_BLOCK_PICTURE with a character that is not base64")
             << flacWith({"METADATA_BLOCK_PICTURE=" + badBase64}) << QStringLiteral("flac")
-            << QByteArray() << undecoded.arg(QStringLiteral("das Bild (Vorbis METADATA_BLOCK_PICTURE)"));
+            << QByteArray()
+            << undecoded.arg(QStringLiteral("das Bild (Vorbis METADATA_BLOCK_PICTURE)"));
         const QByteArray latinMime = pictureBlock("image/j\xe9pg", "", someJpeg());
         QTest::newRow("FLAC picture whose MIME type is not ASCII")
             << flacWith({}, {latinMime}) << QStringLiteral("flac") << QByteArray()
@@ -360,7 +361,8 @@ private slots:
             << mp3With(3, frame(3, "TALB",
                                 "\x01\xff\xfd" + utf16le(QStringLiteral("Album")) +
                                     QByteArray(2, '\0')))
-            << QStringLiteral("mp3") << QByteArray() << undecoded.arg(QStringLiteral("der Eintrag „ID3v2 TALB“"));
+            << QStringLiteral("mp3") << QByteArray()
+            << undecoded.arg(QStringLiteral("der Eintrag „ID3v2 TALB“"));
         // Read as the format reads it, the MIME type up to the first NUL,
         // the picture keeps its bytes.
         const QByteArray shifted = QByteArray("\0image/jpeg\x03"
@@ -372,7 +374,8 @@ private slots:
             << QString();
         QTest::newRow("ASF text with a NUL inside")
             << wmaWith(QStringLiteral("Classical"), QStringLiteral("Cl\u0000ssical"))
-            << QStringLiteral("wma") << QByteArray() << lost.arg(QStringLiteral("das Genre (ASF WM/Genre)"));
+            << QStringLiteral("wma") << QByteArray()
+            << lost.arg(QStringLiteral("das Genre (ASF WM/Genre)"));
         QTest::newRow("ASF attribute with a NUL in its name")
             << wmaWith(QStringLiteral("WM/EncodingSettings"),
                        QStringLiteral("WM/Encoding\u0000ettings"))
