@@ -48,7 +48,9 @@ make_audio_originals "$work/src"
 # The entries of the files, as the user's automatic adding made them.
 QT_QPA_PLATFORM=offscreen "$build/bin/tavlin_bench_autoadding" "$work/Tavlin-base.db" \
   "$work/files" "$work/UserSettings.db" run >/dev/null
-choose_cold
+# Cold drops the benchmark's own files only, never the machine's cache.
+own=("$work/files" "$work/Tavlin-base.db")
+choose_cold "${own[@]}"
 
 declare -A rate
 all=(view bare)
@@ -58,7 +60,7 @@ for round in $(seq "$repeat"); do
   # Each way starts a round in turn.
   ways=("${all[@]:round % ${#all[@]}}" "${all[@]:0:round % ${#all[@]}}")
   for way in "${ways[@]}"; do
-    [ "$cold" = cold ] && drop_cache
+    [ "$cold" = cold ] && drop_cache "${own[@]}"
     if [ "$way" = view ] || [ "$way" = old ]; then
       program="$build/bin/tavlin_bench_autoadding"
       [ "$way" = old ] && program="$baseline/build-bench/bin/tavlin_bench_autoadding"
@@ -76,7 +78,8 @@ for round in $(seq "$repeat"); do
       read -r _ _ r < <(grep '^rates:' <<<"$out")
     fi
     rate[$way,$round]=$r
-    printf 'round %s, %-4s (%s): %s files/s\n' "$round" "$way" "$cold" "$r"
+    printf 'round %s, %-4s (%s): %s files/s, load %s\n' "$round" "$way" "$cold" "$r" \
+      "$(cut -d' ' -f1-3 /proc/loadavg)"
   done
 done
 

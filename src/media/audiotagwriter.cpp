@@ -1,7 +1,9 @@
 #include "media/audiotagwriter.h"
 
+#include "errlog/krondel.h"
 #include "media/filestamp.h"
 #include "media/mediainfosource.h"
+#include "mediahelper/confinement.h"
 #include "mediahelper/protocol.h"
 #include "mediahelper/tagproof.h"
 #include "platform/appfolders.h"
@@ -24,6 +26,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/file.h>
@@ -73,14 +76,15 @@ bool lockedHere(int fd)
 // same name that got the same inode: device, inode and, where the file
 // system keeps it, the time the file was made ("-" where not). Empty when
 // nothing can be looked at, or for anything but a regular file with one
-// name. name: a path, or empty for the open file fd.
+// name (an open file of none yet, too). name: a path, or empty for the
+// open file fd.
 QByteArray identityOf(int fd, const QByteArray &name)
 {
     struct statx st;
     if (::statx(name.isEmpty() ? fd : AT_FDCWD, name.isEmpty() ? "" : name.constData(),
                 name.isEmpty() ? AT_EMPTY_PATH : AT_SYMLINK_NOFOLLOW,
                 STATX_TYPE | STATX_NLINK | STATX_INO | STATX_BTIME, &st) != 0 ||
-        !S_ISREG(st.stx_mode) || st.stx_nlink != 1)
+        !S_ISREG(st.stx_mode) || (st.stx_nlink != 1 && !(name.isEmpty() && st.stx_nlink == 0)))
         return QByteArray();
     const QByteArray born = (st.stx_mask & STATX_BTIME)
                                 ? QByteArray::number(qlonglong(st.stx_btime.tv_sec)) + '.' +
@@ -132,6 +136,16 @@ public:
     {
         return add("I\t" + QByteArray::number(qulonglong(folderDevice)) + '\t' + identity + '\t' +
                        hexPath(copyPath) + '\n',
+                   why);
+    }
+    // Before a copy made without a name gets its name: the copy's identity
+    // and the file's (filePath), which the swap of names will put at the
+    // copy's name; one line, one sync, instead of "P", "I" and "S".
+    bool madeAside(const QString &copyPath, dev_t folderDevice, const QByteArray &identity,
+                   const QByteArray &fileIdentity, const QString &filePath, QString &why)
+    {
+        return add("J\t" + QByteArray::number(qulonglong(folderDevice)) + '\t' + identity + '\t' +
+                       fileIdentity + '\t' + hexPath(filePath) + '\t' + hexPath(copyPath) + '\n',
                    why);
     }
     // Before the swap of names puts the file at filePath (of that
@@ -289,6 +303,13 @@ bool settleRecord(int fd)
             if (ok)
                 entries.insert(
                     path, Recorded{line + '\n', folderDevice, parts.mid(2, 3).join('\t'), {}, {}});
+        } else if (parts.size() == 10 && parts.at(0) == "J") {
+            bool ok = false;
+            const qulonglong folderDevice = parts.at(1).toULongLong(&ok);
+            if (ok)
+                entries.insert(path, Recorded{line + '\n', folderDevice, parts.mid(2, 3).join('\t'),
+                                              parts.mid(5, 3).join('\t'),
+                                              QByteArray::fromHex(parts.at(8))});
         } else if (parts.size() == 7 && parts.at(0) == "S" && entries.contains(path)) {
             // The file put aside joins the copy it swapped names with.
             Recorded &entry = entries[path];
@@ -601,11 +622,81 @@ Replaced replaceWith(const QByteArray &copy, const QByteArray &file, const FileS
     return swapBack() ? Replaced::Changed : Replaced::Stuck;
 }
 
+// A name from a file or a tag as a message shows it: control characters
+// and the characters that steer the writing direction or are not shown
+// (a right-to-left override in a file name would turn the reason after it
+// round) become "?".
+QString shown(QString text)
+{
+    for (QChar &c : text)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f || c.category() == QChar::Other_Format)
+            c = QLatin1Char('?');
+    return text;
+}
+
 // Why a file's tag was not written, for the user: the file's path, then
 // the reason.
 QString reasonText(const QString &path, const QString &reason)
 {
-    return path + QStringLiteral(": ") + reason;
+    return shown(path) + QStringLiteral(": ") + reason;
+}
+
+// What a tag item is, in words, for the names of its tag's format ("APIC"
+// in "ID3v2 APIC:Cover"); empty for one of another kind.
+QString itemMeaning(const QString &tag, const QString &id)
+{
+    struct Meaning
+    {
+        int number;
+        const char16_t *german;
+        const char *ids; // blank-separated
+    };
+    static const Meaning Meanings[] = {
+        {61340, u"das Bild", "APIC PIC PICTURE METADATA_BLOCK_PICTURE COVERART covr WM/Picture"},
+        {61341, u"der Kommentar", "COMM COM COMMENT DESCRIPTION ©cmt ICMT comment"},
+        {61342, u"ein Link", "WXXX WXX WOAR WAR WCOM WCM WPUB WPB WOAF WAF WOAS WAS WORS WPAY"},
+        {61343, u"der Liedtext", "USLT ULT SYLT SLT LYRICS UNSYNCEDLYRICS ©lyr WM/Lyrics"},
+        {61344, u"ein eigener Texteintrag", "TXXX TXX"},
+        {61345, u"private Daten", "PRIV"},
+        {61346, u"ein Kapitel", "CHAP"},
+        {61347, u"das Inhaltsverzeichnis der Kapitel", "CTOC"},
+        {61348, u"der Eigentumsnachweis", "OWNE"},
+        {61349, u"der Komponist", "TCOM TCM COMPOSER ©wrt WM/Composer"},
+        {61350, u"das Genre", "TCON TCO GENRE gnre ©gen WM/Genre IGNR genre"},
+        {61351, u"die Bewertung", "POPM POP RATING WM/SharedUserRating"},
+        {61352, u"die Lautstärkeanpassung", "RVA2 RVAD RVA REPLAYGAIN_TRACK_GAIN"},
+        {61353, u"ein eingebettetes Objekt", "GEOB GEO"},
+        {61354, u"der Albuminterpret", "TPE2 TP2 ALBUMARTIST aART WM/AlbumArtist"},
+        {61355, u"die CD-Nummer", "TPOS TPA DISCNUMBER disk WM/PartOfSet"},
+        {61356, u"der Wiedergabezähler", "PCNT CNT"},
+    };
+    // ID3v2 frames and MP4 free-form items carry a description after ":".
+    const QString bare = tag == QLatin1String("ID3v2") ? id.section(QLatin1Char(':'), 0, 0) : id;
+    for (const Meaning &meaning : Meanings) {
+        const QStringList ids = QString::fromUtf8(meaning.ids).split(QLatin1Char(' '));
+        // Vorbis and APE keys are read without regard to case.
+        if (ids.contains(bare, tag == QLatin1String("Vorbis") || tag == QLatin1String("APE")
+                                   ? Qt::CaseInsensitive
+                                   : Qt::CaseSensitive))
+            return GetString(meaning.number, QString::fromUtf16(meaning.german));
+    }
+    if (tag == QLatin1String("APE") &&
+        bare.startsWith(QLatin1String("Cover Art"), Qt::CaseInsensitive))
+        return GetString(61340, QStringLiteral("das Bild"));
+    return QString();
+}
+
+// An item as the user reads it: what it is in words, its tag and key
+// after it ("das Bild (Vorbis METADATA_BLOCK_PICTURE)"); an item of
+// another kind by its tag and key ("der Eintrag „ID3v2 XYZW“").
+QString itemName(const QByteArray &key)
+{
+    const QString name = shown(QString::fromUtf8(key));
+    const QString meaning =
+        itemMeaning(name.section(QLatin1Char(' '), 0, 0), name.section(QLatin1Char(' '), 1));
+    if (meaning.isEmpty())
+        return GetString(61307, QStringLiteral("der Eintrag „%1“")).arg(name);
+    return meaning + QStringLiteral(" (") + name + QLatin1Char(')');
 }
 
 QString helperFailure(MediaInfoHelper::Outcome outcome)
@@ -755,11 +846,19 @@ QString editFailure(const AudioTagEdit::Result &result)
         return changedText();
     case AudioTagWriter::CopyFailed:
         return copyFailedText();
-    case AudioTagWriter::TagNotWhole:
-        return GetString(61270, QStringLiteral("Der Tag wurde nicht geschrieben; die Datei bleibt, "
-                                               "wie sie ist. Ihre Tags enthalten mehr, als sich "
-                                               "lesen lässt, und das Schreiben hätte es "
-                                               "verloren."));
+    case AudioTagWriter::TagNotWhole: {
+        const QString text =
+            GetString(61270, QStringLiteral("Der Tag wurde nicht geschrieben; die Datei bleibt, "
+                                            "wie sie ist. Ihre Tags enthalten mehr, als sich "
+                                            "lesen lässt, und das Schreiben hätte es "
+                                            "verloren."));
+        // The helper's finding starts with the tag it is in ("ID3v2: …").
+        const QString tag = shown(result.detail.section(QLatin1Char(':'), 0, 0).trimmed());
+        if (tag.isEmpty() || !result.detail.contains(QLatin1Char(':')))
+            return text;
+        return text + QLatin1Char(' ') +
+               GetString(61357, QStringLiteral("Verloren ginge ein Teil des Tags „%1“.")).arg(tag);
+    }
     case AudioTagWriter::AudioNotKept:
         if (result.detail == QLatin1String(AudioTagEdit::NoAudioFound))
             return GetString(61309, QStringLiteral("Der Tag wurde nicht geschrieben; die Datei "
@@ -770,10 +869,17 @@ QString editFailure(const AudioTagEdit::Result &result)
         return GetString(61271, QStringLiteral("Der Tag wurde nicht geschrieben; die Datei bleibt, "
                                                "wie sie ist. Die Audiodaten der Kopie wären nicht "
                                                "Byte für Byte die der Datei gewesen."));
-    case AudioTagWriter::FieldNotKept:
-        return GetString(61272, QStringLiteral("Der Tag wurde nicht geschrieben; die Datei bleibt, "
-                                               "wie sie ist. Ein anderes Feld der Datei hätte in "
-                                               "der Kopie gefehlt oder sich geändert."));
+    case AudioTagWriter::FieldNotKept: {
+        const QString text =
+            GetString(61272, QStringLiteral("Der Tag wurde nicht geschrieben; die Datei bleibt, "
+                                            "wie sie ist. Ein anderes Feld der Datei hätte in "
+                                            "der Kopie gefehlt oder sich geändert."));
+        // The helper names the field by its tag and key ("ID3v2 TPE2").
+        if (result.detail.isEmpty())
+            return text;
+        return text + QLatin1Char(' ') +
+               GetString(61358, QStringLiteral("Es ist %1.")).arg(itemName(result.detail.toUtf8()));
+    }
     case AudioTagWriter::Unwritable:
         return unwritableReason(result.detail);
     case AudioTagWriter::CopyRefused:
@@ -791,24 +897,17 @@ struct Refusal
     QString detail;
 };
 
-// An item's name as the user reads it: its tag and key ("ID3v2 TALB").
-QString itemName(const QByteArray &key)
-{
-    QString name = QString::fromUtf8(key);
-    for (QChar &c : name)
-        if (c.unicode() < 0x20)
-            c = QLatin1Char('?');
-    return name;
-}
-
-// The proof of a copy by a helper that did not write it: it reads the
-// copy the program holds open, whatever stands at its name by then. The
-// copy's audio and every tag item the entry does not change must be the
-// file's as the writing helper read them before the write, and the fields
-// written must hold the entry's values. verifier: the helper asked for the
-// copy's proof (see askProof), null when it could not be asked.
-Refusal proofRefusal(MediaInfoHelper *verifier, const AudioTagEdit::Result &edit,
-                     const AudioTagFields &fields)
+// The proof of a copy by a helper that did not write it: it read the file
+// before the copy was written, and reads the copy the program holds open,
+// whatever stands at its name by then. The copy's audio and every tag item
+// the entry does not change must be the file's as that helper read them,
+// and the fields written must hold the entry's values; the writing
+// helper's own read of the file counts for nothing. original: the
+// verifier's read of the file, null when it gave none; verifier: the
+// helper asked for the copy's proof (see askProof), null when it could not
+// be asked.
+Refusal proofRefusal(const TagItems::Proof *original, MediaInfoHelper *verifier,
+                     const AudioTagEdit::Result &edit, const AudioTagFields &fields)
 {
     Refusal refusal;
     const auto refuse = [&](AudioTagWriter::Error error, const QString &text,
@@ -833,11 +932,17 @@ Refusal proofRefusal(MediaInfoHelper *verifier, const AudioTagEdit::Result &edit
         GetString(61294, QStringLiteral("Ihre Tags haben mehr als %1 Einträge; so viele prüft "
                                         "das Schreiben nicht."))
             .arg(TagItems::MaxItems);
-    if (edit.proof.tooMany)
+    if (!original)
+        return refuse(AudioTagWriter::CheckFailed,
+                      notKept + QLatin1Char(' ') +
+                          GetString(61359, QStringLiteral("Die Datei ließ sich zur Prüfung "
+                                                          "nicht lesen.")),
+                      QStringLiteral("the file could not be read for the proof"));
+    if (original->tooMany)
         return refuse(AudioTagWriter::ItemNotKept, tooMany, QString());
-    if (!edit.proof.unlisted.isEmpty())
+    if (!original->unlisted.isEmpty())
         return refuse(AudioTagWriter::TagNotWhole, editFailure({AudioTagWriter::TagNotWhole}),
-                      QStringLiteral("not listed: ") + edit.proof.unlisted);
+                      QStringLiteral("not listed: ") + original->unlisted);
     if (!answered)
         return refuse(AudioTagWriter::CheckFailed,
                       notKept + QLatin1Char(' ') +
@@ -849,23 +954,22 @@ Refusal proofRefusal(MediaInfoHelper *verifier, const AudioTagEdit::Result &edit
     if (!copy.unlisted.isEmpty())
         return refuse(AudioTagWriter::TagNotWhole, editFailure({AudioTagWriter::TagNotWhole}),
                       QStringLiteral("not listed in the copy: ") + copy.unlisted);
-    if (!edit.proof.sameAudio(copy))
+    if (!original->sameAudio(copy))
         return refuse(
             AudioTagWriter::AudioNotKept, editFailure({AudioTagWriter::AudioNotKept}),
             QStringLiteral("another reader finds the copy's audio other than the file's"));
-    if (const TagItems::Summary *lost = TagItems::firstLost(edit.proof, copy, edit.written)) {
+    if (const TagItems::Summary *lost = TagItems::firstLost(*original, copy, edit.written)) {
         const QString name = itemName(lost->key);
         const QString why =
             lost->decoded
-                ? GetString(61291, QStringLiteral("Der Eintrag %1, den das Schreiben nicht "
-                                                  "ändern sollte, hätte in der Kopie gefehlt "
-                                                  "oder sich geändert."))
-                : GetString(61295, QStringLiteral("Der Eintrag %1 enthält Bytes, die nach den "
-                                                  "Regeln seines Formats kein gültiger Text "
-                                                  "sind, und das Schreiben hätte sie "
-                                                  "verändert."));
+                ? GetString(61291, QStringLiteral("Ein Eintrag, den das Schreiben nicht ändern "
+                                                  "sollte, hätte in der Kopie gefehlt oder sich "
+                                                  "geändert: %1."))
+                : GetString(61295, QStringLiteral("Ein Eintrag enthält Bytes, die nach den Regeln "
+                                                  "seines Formats kein gültiger Text sind, und das "
+                                                  "Schreiben hätte sie verändert: %1."));
         return refuse(AudioTagWriter::ItemNotKept, notKept + QLatin1Char(' ') + why.arg(name),
-                      QStringLiteral("not kept: ") + name);
+                      QStringLiteral("not kept: ") + shown(QString::fromUtf8(lost->key)));
     }
     const QString field = TagItems::firstUnwritten(copy, edit.written, fields);
     if (!field.isEmpty())
@@ -893,6 +997,95 @@ struct Descriptor
 // the order of their first rename; null while no run is open.
 thread_local QStringList *t_runFolders = nullptr;
 
+// Whether the links at a song's name, one after the other, may be
+// followed (see AudioTagWriter::mayFollowLink); true for a song that is no
+// link. A link that cannot be looked at is not followed.
+bool linksMayBeFollowed(const QString &filePath)
+{
+    QString name = QFileInfo(filePath).absoluteFilePath();
+    for (int hop = 0; hop < 40; ++hop) {
+        const QByteArray encoded = QFile::encodeName(name);
+        struct stat link;
+        if (::lstat(encoded.constData(), &link) != 0 || !S_ISLNK(link.st_mode))
+            return true;
+        const QString folder = QFileInfo(name).absolutePath();
+        struct stat dir;
+        char target[PATH_MAX];
+        const ssize_t size = ::readlink(encoded.constData(), target, sizeof target);
+        if (::stat(QFile::encodeName(folder).constData(), &dir) != 0 ||
+            !AudioTagWriter::mayFollowLink(link.st_uid, dir.st_uid, dir.st_mode, ::geteuid()) ||
+            size <= 0 || size_t(size) >= sizeof target)
+            return false;
+        name = QDir(folder).absoluteFilePath(QFile::decodeName(QByteArray(target, size)));
+    }
+    return false;
+}
+
+// Whether the copy is still as the verifier was asked to read it: the file
+// held open (device, inode, size, time of change, which no process can put
+// back) and the one at its name.
+bool sameCopy(int fd, const QByteArray &name, const struct stat &proved)
+{
+    struct stat held, atName;
+    return ::fstat(fd, &held) == 0 && ::lstat(name.constData(), &atName) == 0 &&
+           S_ISREG(atName.st_mode) && atName.st_nlink == 1 && held.st_dev == proved.st_dev &&
+           held.st_ino == proved.st_ino && atName.st_dev == proved.st_dev &&
+           atName.st_ino == proved.st_ino && held.st_size == proved.st_size &&
+           held.st_ctim.tv_sec == proved.st_ctim.tv_sec &&
+           held.st_ctim.tv_nsec == proved.st_ctim.tv_nsec;
+}
+
+// Whether the process pid holds the file open or mapped: a helper that
+// kept the copy could change the song after it took the file's name. True
+// too when its descriptors cannot be looked at.
+bool holdsFile(qint64 pid, const struct stat &file)
+{
+    if (pid <= 0)
+        return false;
+    const QByteArray proc = "/proc/" + QByteArray::number(pid);
+    const int dir = ::open((proc + "/fd").constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return errno != ENOENT; // gone: it holds nothing
+    bool holds = false;
+    if (DIR *fds = ::fdopendir(dir)) {
+        while (const dirent *entry = ::readdir(fds)) {
+            struct stat st;
+            if (entry->d_name[0] != '.' && ::fstatat(dir, entry->d_name, &st, 0) == 0 &&
+                st.st_dev == file.st_dev && st.st_ino == file.st_ino)
+                holds = true;
+        }
+        ::closedir(fds);
+    } else {
+        ::close(dir);
+        return true;
+    }
+    // A mapping outlives its descriptor: "start-end perms offset major:minor inode path".
+    QFile maps(QFile::decodeName(proc + "/maps"));
+    if (!holds && maps.open(QIODevice::ReadOnly)) {
+        const QByteArray device =
+            QByteArray::number(major(file.st_dev), 16).rightJustified(2, '0') + ':' +
+            QByteArray::number(minor(file.st_dev), 16).rightJustified(2, '0');
+        const QByteArray inode = QByteArray::number(qulonglong(file.st_ino));
+        for (const QByteArray &line : maps.readAll().split('\n')) {
+            const QList<QByteArray> parts = line.simplified().split(' ');
+            if (parts.size() >= 5 && parts.at(4) == inode && parts.at(3) == device)
+                holds = true;
+        }
+    }
+    return holds;
+}
+
+// Where the kernel cannot confine the writing helper (see
+// mediahelper/confinement.h), writes go on as before; the log says so once.
+void noteConfinementOnce()
+{
+    static bool noted = false;
+    if (!std::exchange(noted, true) && HelperConfinement::landlockAbi() < 1)
+        Krondel::logError(3001, QStringLiteral("The kernel offers no Landlock: the helper that "
+                                               "writes tags runs unconfined and could write "
+                                               "other files than the copy it is handed."));
+}
+
 void removeLeftoversOnce()
 {
     static bool done = false;
@@ -901,6 +1094,14 @@ void removeLeftoversOnce()
 }
 
 } // namespace
+
+bool AudioTagWriter::mayFollowLink(uid_t linkOwner, uid_t folderOwner, mode_t folderMode,
+                                   uid_t user)
+{
+    if (linkOwner == user || linkOwner == 0)
+        return true;
+    return (folderOwner == user || folderOwner == 0) && (folderMode & (S_IWGRP | S_IWOTH)) == 0;
+}
 
 void AudioTagWriter::removeLeftoverCopies()
 {
@@ -986,7 +1187,18 @@ bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields
         return fail(CopyFailed, reasonText(filePath, copyFailedText()), detail);
     };
     const auto changed = [&] { return fail(NotRead, reasonText(filePath, changedText())); };
-    // A link is followed: the file it names takes the tag, the link stays.
+    noteConfinementOnce();
+    // A link is followed: the file it names takes the tag, the link stays;
+    // not one another user may have put there.
+    if (!linksMayBeFollowed(filePath))
+        return fail(LinkNotFollowed,
+                    reasonText(filePath,
+                               GetString(61360, QStringLiteral(
+                                                    "An der Stelle der Datei steht eine "
+                                                    "Verknüpfung, die ein anderer Benutzer "
+                                                    "angelegt haben kann, in einem Ordner, in den "
+                                                    "auch andere schreiben dürfen. Ihr wird nicht "
+                                                    "gefolgt; keine Datei wird verändert."))));
     const QString target = QFileInfo(filePath).canonicalFilePath();
     if (target.isEmpty())
         return notReadable(QStringLiteral("the file or its link's target is missing"));
@@ -1006,6 +1218,20 @@ bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields
     struct stat made = {};
     dev_t folderDevice = 0;
     bool recorded = false;
+    bool asideRecorded = false; // the record names the file the swap puts aside
+    // The verifier reads the file itself while its copy is made; its
+    // answers are taken in the order asked, whatever ends the write.
+    std::shared_ptr<MediaInfoHelper> verifier;
+    int proofsDue = 0;
+    const auto takeProof = [&](TagItems::Proof &proof) {
+        --proofsDue;
+        return verifier->takeProof(proof) == MediaInfoHelper::Outcome::Answered;
+    };
+    const auto proofsTaken = qScopeGuard([&] {
+        TagItems::Proof ignored;
+        while (proofsDue > 0)
+            takeProof(ignored);
+    });
     // Whatever happens, the copy goes unless it took the file's place, and
     // only when it is still the file made here (or a link put in its
     // place); another file moved to its name is not the program's.
@@ -1039,11 +1265,50 @@ bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields
             return notReadable(systemError(errno));
         if (st.st_dev != read.device || st.st_ino != read.inode)
             return changed();
+        verifier = MediaInfoHelper::verifier();
+        if (verifier && verifier->askProof({target, quint64(st.st_dev), quint64(st.st_ino)}))
+            ++proofsDue;
         Closer::instance().drain();
         QString why;
         if (!CopyRecord::instance().begin(why))
             return notReadable(why);
         recorded = true;
+        // Where the file system makes a file without a name, the copy is
+        // made so, recorded with the file it will swap names with, and
+        // named then: nothing is left of it before it has its name.
+        const QByteArray folderName = QFile::encodeName(targetInfo.absolutePath());
+        Descriptor unnamed;
+        unnamed.fd = ::open(folderName.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        struct stat dir;
+        const QByteArray identity = unnamed.fd >= 0 && ::fstat(unnamed.fd, &made) == 0 &&
+                                            ::stat(folderName.constData(), &dir) == 0
+                                        ? identityOf(unnamed.fd, QByteArray())
+                                        : QByteArray();
+        const QByteArray fileIdentity =
+            identity.isEmpty() ? QByteArray() : identityOf(source.fd, QByteArray());
+        if (!fileIdentity.isEmpty()) {
+            const QByteArray held = "/proc/self/fd/" + QByteArray::number(unnamed.fd);
+            for (int attempt = 0; attempt < 16 && copy.fd < 0; ++attempt) {
+                copyPath = copyNameFor(targetInfo);
+                if (copyPath.isEmpty())
+                    return notReadable(QStringLiteral("no name for the copy fits"));
+                copyName = QFile::encodeName(copyPath);
+                if (!CopyRecord::instance().madeAside(copyPath, dir.st_dev, identity, fileIdentity,
+                                                      target, why))
+                    return notReadable(why);
+                // A name taken already is not ours: the record's identity
+                // tells its file from the copy.
+                if (::linkat(AT_FDCWD, held.constData(), AT_FDCWD, copyName.constData(),
+                             AT_SYMLINK_FOLLOW) == 0)
+                    copy.fd = std::exchange(unnamed.fd, -1);
+                else if (errno != EEXIST)
+                    return notReadable(systemError(errno));
+            }
+            if (copy.fd < 0)
+                return notReadable(QStringLiteral("no free name for the copy"));
+            folderDevice = dir.st_dev;
+            asideRecorded = true;
+        }
         for (int attempt = 0; attempt < 16 && copy.fd < 0; ++attempt) {
             copyPath = copyNameFor(targetInfo);
             if (copyPath.isEmpty())
@@ -1059,14 +1324,15 @@ bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields
                 CopyRecord::instance().taken(copyPath);
         }
         StopPoint::reach("tagwrite.made");
-        struct stat dir;
-        if (copy.fd < 0 || ::fstat(copy.fd, &made) != 0 ||
-            ::stat(QFile::encodeName(targetInfo.absolutePath()).constData(), &dir) != 0)
-            return notReadable(systemError(errno));
-        folderDevice = dir.st_dev;
-        const QByteArray identity = identityOf(copy.fd, QByteArray());
-        if (identity.isEmpty() || !CopyRecord::instance().made(copyPath, dir.st_dev, identity, why))
-            return notReadable(why);
+        if (!asideRecorded) {
+            if (copy.fd < 0 || ::fstat(copy.fd, &made) != 0 ||
+                ::stat(folderName.constData(), &dir) != 0)
+                return notReadable(systemError(errno));
+            folderDevice = dir.st_dev;
+            const QByteArray named = identityOf(copy.fd, QByteArray());
+            if (named.isEmpty() || !CopyRecord::instance().made(copyPath, dir.st_dev, named, why))
+                return notReadable(why);
+        }
         // Owner and group, then the attributes: where they cannot be kept,
         // the file is left as it is.
         if ((made.st_uid != original.st_uid || made.st_gid != original.st_gid) &&
@@ -1108,7 +1374,7 @@ bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields
         target, fields,
         [&] {
             return makeCopy() ? AudioTagEdit::CopyFile{copyPath, quint64(made.st_dev),
-                                                       quint64(made.st_ino)}
+                                                       quint64(made.st_ino), copy.fd}
                               : AudioTagEdit::CopyFile();
         },
         edit);
@@ -1125,14 +1391,16 @@ bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields
     if (!edit.changed)
         return true;
     StopPoint::reach("tagwrite.copied");
-    // The copy at its name is still the file made here, a regular file of
-    // a size that fits the write: a helper that wrote half of it, emptied
-    // it, or put another file or a link in its place vouches for nothing.
+    // The copy at its name is still the file made here, a regular file: a
+    // helper that put another file or a link in its place vouches for
+    // nothing. One cut short or emptied is refused after the proof, which
+    // names what it lost.
     struct stat atName, held;
     if (::lstat(copyName.constData(), &atName) != 0 || !S_ISREG(atName.st_mode) ||
         atName.st_dev != made.st_dev || atName.st_ino != made.st_ino || atName.st_nlink != 1 ||
-        ::fstat(copy.fd, &held) != 0 || !plausibleSize(held.st_size, read.size, fields))
+        ::fstat(copy.fd, &held) != 0)
         return fail(CopyRefused, reasonText(filePath, copyRefusedText()));
+    const bool plausible = plausibleSize(held.st_size, read.size, fields);
     // The mode last: a change of owner drops some of its bits.
     if (::fchmod(copy.fd, original.st_mode & 07777) != 0)
         return fail(
@@ -1141,16 +1409,19 @@ bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields
                                                                  "können nicht beibehalten werden; "
                                                                  "sie bleibt, wie sie ist."))),
             systemError(errno));
-    // Another helper reads the copy for the proof while it goes to the
-    // disk; its answer is taken whatever ends the write.
-    std::shared_ptr<MediaInfoHelper> verifier = edit.proven ? MediaInfoHelper::verifier() : nullptr;
-    if (verifier && !verifier->askProof({copyPath, quint64(held.st_dev), quint64(held.st_ino)}))
-        verifier.reset();
-    const auto proofTaken = qScopeGuard([&] {
-        TagItems::Proof ignored;
-        if (verifier)
-            verifier->takeProof(ignored);
-    });
+    // The verifier's read of the file, then its read of the copy while the
+    // copy goes to the disk. The copy must stay as it is when asked for
+    // (its time of change too) up to the swap.
+    TagItems::Proof originalProof;
+    const bool originalRead = proofsDue > 0 && takeProof(originalProof);
+    struct stat proved;
+    if (::fstat(copy.fd, &proved) != 0)
+        return fail(CopyRefused, reasonText(filePath, copyRefusedText()));
+    const bool copyAsked =
+        edit.proven && originalRead && verifier &&
+        verifier->askProof({copyPath, quint64(proved.st_dev), quint64(proved.st_ino)});
+    if (copyAsked)
+        ++proofsDue;
     // On the disk before it takes the file's name: after a power cut the
     // file holds the old bytes or the new, never none.
     if (::fsync(copy.fd) != 0)
@@ -1164,19 +1435,44 @@ bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields
     // A change made to the file meanwhile is not overwritten by the copy.
     if (!(FileStamp::of(target) == read))
         return changed();
-    const Refusal refusal = proofRefusal(std::exchange(verifier, nullptr).get(), edit, fields);
+    // A helper that vouches for nothing and left a copy of a size no tag
+    // write makes: the copy is not what the program made.
+    if (!plausible && !edit.proven)
+        return fail(CopyRefused, reasonText(filePath, copyRefusedText()));
+    const Refusal refusal = proofRefusal(originalRead ? &originalProof : nullptr,
+                                         copyAsked ? verifier.get() : nullptr, edit, fields);
+    if (copyAsked)
+        --proofsDue; // taken by the proof
     if (refusal.error != NoError)
         return fail(refusal.error, reasonText(filePath, refusal.text), refusal.detail);
-    StopPoint::reach("tagwrite.proven");
+    // A copy that changed after the verifier was asked, or was cut short or
+    // emptied without a loss the proof sees, is not what was proven.
+    if (!plausible || !sameCopy(copy.fd, copyName, proved))
+        return fail(CopyRefused, reasonText(filePath, copyRefusedText()));
     const auto replaceFailed = [&](const QString &detail) {
         return fail(ReplaceFailed,
                     reasonText(filePath, GetString(61188, QStringLiteral("Die Datei kann nicht "
                                                                          "ersetzt werden."))),
                     detail);
     };
+    // Last looks before the swap: the writing helper holds the copy no
+    // more (first: once it let go, a change it made shows in the time of
+    // change), the copy and the file are as proven.
+    if (holdsFile(helper->processId(), proved))
+        return fail(CopyRefused,
+                    reasonText(filePath,
+                               GetString(61361, QStringLiteral("Das Hilfsprogramm, das den Tag "
+                                                               "schrieb, hält die Kopie noch offen "
+                                                               "und könnte sie weiter verändern; "
+                                                               "die Datei bleibt, wie sie ist."))));
+    if (!sameCopy(copy.fd, copyName, proved))
+        return fail(CopyRefused, reasonText(filePath, copyRefusedText()));
+    if (!(FileStamp::of(target) == read))
+        return changed();
+    StopPoint::reach("tagwrite.proven");
     // The file the swap puts at the copy's name is recorded first: a kill
     // right after the swap leaves it to the next start to remove.
-    {
+    if (!asideRecorded) {
         const QByteArray aside = identityOf(-1, targetName);
         QString why;
         if (aside.isEmpty())

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <sys/types.h>
+
 // The six tag fields the catalogue writes back into an audio file.
 struct AudioTagFields
 {
@@ -39,7 +41,9 @@ struct AudioTagFields
 // would drop it. The copy reaches the disk before the rename, and the
 // folder after it (in a Run, once at the run's end). A file that would
 // crash TagLib, stall it or fill its memory is left as it is.
-// A link is followed: the file it names takes the tag, and the link stays.
+// A link is followed: the file it names takes the tag, and the link stays;
+// but not one another user may have put at the song's name (see
+// mayFollowLink).
 // The new file keeps the owner, group, mode and extended attributes of the
 // old one; a file with further names (hard links), or one whose owner or
 // attributes cannot be kept, is refused before anything changes.
@@ -75,7 +79,16 @@ public:
         // A tag item the entry does not change is not in the copy as the file
         // held it, by another reader's read of the copy's bytes.
         ItemNotKept = 13,
+        // A link at the song's name that another user may have put there
+        // (see mayFollowLink) is not followed.
+        LinkNotFollowed = 14,
     };
+
+    // Whether a link at a song's name is followed by a write of user: when
+    // it is the user's or root's, or its folder is written by nobody else
+    // (only its owner, the user or root, may). A link another user put in
+    // a folder shared with him may point at any of the user's files.
+    static bool mayFollowLink(uid_t linkOwner, uid_t folderOwner, mode_t folderMode, uid_t user);
 
     bool write(const QString &filePath, const AudioTagFields &fields);
 

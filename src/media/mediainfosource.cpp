@@ -14,8 +14,11 @@
 #include <csignal>
 #include <utility>
 
+#include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -130,7 +133,16 @@ bool MediaInfoHelper::start()
     const rlim_t addressBytes = rlim_t(m_limits.addressBytes);
     const rlim_t stackBytes = rlim_t(m_limits.stackBytes);
     const rlim_t cpuSeconds = rlim_t(m_limits.cpuSeconds);
-    helper.setChildProcessModifier([dataBytes, addressBytes, stackBytes, cpuSeconds] {
+    // The socket the copies of tag writes go over, as descriptors.
+    int sockets[2] = {-1, -1};
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) == 0) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QLatin1String(AudioTagEdit::CopySocketVariable),
+                           QString::number(sockets[1]));
+        helper.setProcessEnvironment(environment);
+    }
+    const int helperEnd = sockets[1];
+    helper.setChildProcessModifier([dataBytes, addressBytes, stackBytes, cpuSeconds, helperEnd] {
         // Only async-signal-safe calls here: this runs between fork and exec.
         const auto limit = [](int resource, rlim_t soft, rlim_t hard) {
             const struct rlimit value = {soft, hard};
@@ -149,13 +161,24 @@ bool MediaInfoHelper::start()
         // A helper that outlives the program (killed while the helper was
         // busy) would read on for nobody.
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        // The helper's end of the socket stays open in it, and only there.
+        if (helperEnd >= 0)
+            ::fcntl(helperEnd, F_SETFD, 0);
     });
     ++m_starts;
     helper.start(QIODevice::ReadWrite);
+    if (helperEnd >= 0)
+        ::close(helperEnd);
+    m_copySocket = sockets[0];
     if (helper.waitForStarted())
         return true;
-    m_process.reset();
+    stop();
     return false;
+}
+
+qint64 MediaInfoHelper::processId() const
+{
+    return m_process && m_process->state() != QProcess::NotRunning ? m_process->processId() : 0;
 }
 
 void MediaInfoHelper::stop()
@@ -171,6 +194,8 @@ void MediaInfoHelper::stop()
         m_process->waitForFinished();
     }
     m_process.reset();
+    if (m_copySocket >= 0)
+        ::close(std::exchange(m_copySocket, -1));
 }
 
 namespace {
@@ -383,6 +408,12 @@ MediaInfoHelper::writeTags(const QString &fileName, const AudioTagFields &fields
     // The helper holds the file open and waits for the copy, made now: a
     // file the entry does not change is never copied.
     const AudioTagEdit::CopyFile copy = copyFile();
+    // The copy's descriptor first: the helper takes it on the request.
+    if (!copy.path.isEmpty() && m_copySocket >= 0 &&
+        !AudioTagEdit::sendDescriptor(m_copySocket, copy.fd)) {
+        stop();
+        return Outcome::Ended;
+    }
     m_process->write(AudioTagEdit::copyRequest(copy) + '\n');
     if (copy.path.isEmpty()) {
         m_process->waitForBytesWritten(0);

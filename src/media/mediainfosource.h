@@ -164,6 +164,9 @@ public:
 
     // How many helper processes were started so far.
     int starts() const { return m_starts; }
+    // The running helper's process (0: none), whose descriptors the
+    // program looks at before a copy it wrote takes the file's name.
+    qint64 processId() const;
 
     // A key of Values.
     static QString valueKey(int kind, const QString &name);
@@ -180,6 +183,7 @@ private:
     QStringList m_arguments;
     Limits m_limits;
     std::unique_ptr<QProcess> m_process;
+    int m_copySocket = -1; // the program's end (see AudioTagEdit::CopySocketVariable)
     // Tag reads asked for ahead, their answers not yet taken, each with the
     // file's stamp when it was asked for.
     struct Ahead

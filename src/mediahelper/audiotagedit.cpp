@@ -931,10 +931,10 @@ AsfDescription asfDescription(const QString &path)
 // empty texts are taken out of the copy again (but for a lone terminator
 // the file had itself), and the description where the file had none and
 // nothing is left in it.
-bool dropAddedEmptyTexts(const QString &copyPath, const AsfDescription &before)
+bool dropAddedEmptyTexts(int copyFd, const AsfDescription &before)
 {
-    QFile file(copyPath);
-    if (!file.open(QIODevice::ReadWrite))
+    QFile file;
+    if (!file.open(copyFd, QIODevice::ReadWrite, QFileDevice::DontCloseHandle) || !file.seek(0))
         return false;
     const AsfDescription after = asfDescription(file);
     if (after.offset < 0)
@@ -1029,10 +1029,13 @@ public:
 
     // false, the stream staying on the file, when the copy cannot be
     // opened for writing or is not of the file's length.
-    bool moveTo(const QString &copyPath)
+    bool moveTo(int copyFd)
     {
-        auto copy =
-            std::make_unique<TagLib::FileStream>(QFile::encodeName(copyPath).constData(), false);
+        // The stream closes the descriptor it is given: its own.
+        const int own = ::fcntl(copyFd, F_DUPFD_CLOEXEC, 0);
+        if (own < 0)
+            return false;
+        auto copy = std::make_unique<TagLib::FileStream>(own, false);
         if (!copy->isOpen() || copy->readOnly() || copy->length() != m_stream->length())
             return false;
         copy->seek(m_stream->tell());
@@ -1067,18 +1070,21 @@ private:
     std::unique_ptr<TagLib::FileStream> m_stream;
 };
 
-// The copy the program made, held open by the identity it named: opened
-// at its name without following a link, and only when that is the file
-// made (a regular file of that device and inode). Every later open goes
-// through the descriptor ("/proc/self/fd/<n>"), which no name swapped in
-// can redirect. Invalid when what stands at the name is anything else.
+// The copy the program made, held by the identity it named: the
+// descriptor the program handed over, or (where none came) opened at its
+// name without following a link; either only when it is the file made (a
+// regular file of that device and inode). Every later read goes through
+// the descriptor ("/proc/self/fd/<n>"), which no name swapped in can
+// redirect, and every write through fd() itself: a confined helper can
+// open nothing for writing. Invalid when it is anything else.
 class HeldCopy
 {
 public:
     explicit HeldCopy(const CopyFile &copy)
     {
-        m_fd = ::open(QFile::encodeName(copy.path).constData(),
-                      O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        m_fd = copy.fd >= 0 ? copy.fd
+                            : ::open(QFile::encodeName(copy.path).constData(),
+                                     O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         struct stat st;
         if (m_fd >= 0 && (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode) ||
                           quint64(st.st_dev) != copy.device || quint64(st.st_ino) != copy.inode)) {
@@ -1095,7 +1101,8 @@ public:
     HeldCopy &operator=(const HeldCopy &) = delete;
 
     bool valid() const { return m_fd >= 0; }
-    // A path that opens the held file itself.
+    int fd() const { return m_fd; }
+    // A path that opens the held file itself, for reading.
     QString path() const { return QStringLiteral("/proc/self/fd/") + QString::number(m_fd); }
 
 private:
@@ -1197,7 +1204,7 @@ Result proveCopy(TagLib::File *copy, const Plan &plan)
 
 // Reads the changed fields back from the written copy, once the empty
 // texts TagLib added to a WMA file's description are out again.
-Result checkCopy(const QString &copyPath, const Plan &plan)
+Result checkCopy(const QString &copyPath, int copyFd, const Plan &plan)
 {
     Result result;
     const auto failed = [&result](AudioTagWriter::Error error, const QString &detail = {}) {
@@ -1205,7 +1212,7 @@ Result checkCopy(const QString &copyPath, const Plan &plan)
         result.detail = detail;
         return result;
     };
-    if (!dropAddedEmptyTexts(copyPath, plan.description))
+    if (!dropAddedEmptyTexts(copyFd, plan.description))
         return failed(AudioTagWriter::SaveFailed);
     // The changed fields read back as the entry has them. The others are
     // TagLib's to keep (a field of several values is not compared with a
@@ -1411,14 +1418,14 @@ Result Edit::writeCopy(const CopyFile &copy)
     // before the file is let go.
     if (!AudioTagEdit::takeAudio(parsed->filePath, parsed->plan))
         return noAudio();
-    if (!parsed->stream.moveTo(copyPath))
+    if (!parsed->stream.moveTo(held.fd()))
         return result;
     const Plan plan = parsed->plan;
     if (!writeChanges(parsed->ref, plan.changes, plan.fields, plan.year, plan.track))
         return result;
     // The copy is closed, all its bytes written, before it is read again.
     parsed.reset();
-    result = checkCopy(copyPath, plan);
+    result = checkCopy(copyPath, held.fd(), plan);
     if (result.changed) {
         result.written = writtenFields(plan.changes);
         result.proven = true;

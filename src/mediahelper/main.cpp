@@ -10,6 +10,7 @@
 // library's stack makes it, whatever the speed of the machine.
 #include "mediahelper/audiotagedit.h"
 #include "mediahelper/audiotagreader.h"
+#include "mediahelper/confinement.h"
 #include "mediahelper/mediainfolibsource.h"
 #include "mediahelper/protocol.h"
 #include "mediahelper/tagverify.h"
@@ -134,6 +135,15 @@ int main(int argc, char **argv)
                    stderr);
         return 2;
     }
+    // The socket the program hands each copy over by, as a descriptor.
+    int copySocket = -1;
+    if (const char *socket = std::getenv(AudioTagEdit::CopySocketVariable)) {
+        copySocket = std::atoi(socket);
+        ::unsetenv(AudioTagEdit::CopySocketVariable);
+    }
+    // From here on the helper writes nothing but the copies it is handed:
+    // a file that took over a library cannot reach any other.
+    HelperConfinement::confine();
     struct rlimit cpu
     {
     };
@@ -158,6 +168,8 @@ int main(int argc, char **argv)
         else
             fileName = tags ? AudioTagProbe::requestedFile(request)
                             : MediaInfoProbe::requestedFile(request);
+        if (copy && !copyFile.path.isEmpty() && copySocket >= 0)
+            copyFile.fd = AudioTagEdit::receiveDescriptor(copySocket);
         if (copy && copyFile.path.isEmpty()) {
             edit.close();
             continue;

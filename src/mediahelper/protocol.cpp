@@ -2,9 +2,13 @@
 
 #include "media/mediainfosource.h"
 
+#include <cstring>
 #include <limits>
+#include <sys/socket.h>
 #include <type_traits>
 #include <utility>
+
+#include <cerrno>
 
 namespace AudioTagProbe {
 
@@ -288,6 +292,59 @@ QByteArray copyRequest(const CopyFile &copy)
         return QByteArray("C");
     return "C\t" + MediaInfoProbe::request(copy.path) + '\t' + QByteArray::number(copy.device) +
            '\t' + QByteArray::number(copy.inode);
+}
+
+namespace {
+
+// One byte with room for one descriptor beside it, as sent and received.
+struct DescriptorMessage
+{
+    char byte = 'C';
+    iovec data{&byte, 1};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    msghdr message{};
+    DescriptorMessage()
+    {
+        message.msg_iov = &data;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+    }
+    DescriptorMessage(const DescriptorMessage &) = delete;
+    DescriptorMessage &operator=(const DescriptorMessage &) = delete;
+};
+
+} // namespace
+
+bool sendDescriptor(int socket, int fd)
+{
+    DescriptorMessage sent;
+    cmsghdr *header = CMSG_FIRSTHDR(&sent.message);
+    header->cmsg_level = SOL_SOCKET;
+    header->cmsg_type = SCM_RIGHTS;
+    header->cmsg_len = CMSG_LEN(sizeof(int));
+    std::memcpy(CMSG_DATA(header), &fd, sizeof fd);
+    ssize_t n;
+    do
+        n = ::sendmsg(socket, &sent.message, MSG_NOSIGNAL);
+    while (n < 0 && errno == EINTR);
+    return n == 1;
+}
+
+int receiveDescriptor(int socket)
+{
+    DescriptorMessage got;
+    ssize_t n;
+    do
+        n = ::recvmsg(socket, &got.message, MSG_CMSG_CLOEXEC);
+    while (n < 0 && errno == EINTR);
+    const cmsghdr *header = n == 1 ? CMSG_FIRSTHDR(&got.message) : nullptr;
+    if (!header || header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_RIGHTS ||
+        header->cmsg_len != CMSG_LEN(sizeof(int)))
+        return -1;
+    int fd = -1;
+    std::memcpy(&fd, CMSG_DATA(header), sizeof fd);
+    return fd;
 }
 
 bool isCopyRequest(const QByteArray &line)

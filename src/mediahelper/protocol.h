@@ -240,7 +240,18 @@ struct CopyFile
     QString path; // empty: no copy, the write ends
     quint64 device = 0;
     quint64 inode = 0;
+    int fd = -1; // the program's descriptor of it, handed over beside the request
 };
+
+// The copy itself goes to the helper as a descriptor, over a socket the
+// helper inherits (its number in this environment variable): a confined
+// helper cannot open any file for writing (see confinement.h). Each second
+// step with a copy is preceded by the copy's descriptor on that socket.
+inline constexpr char CopySocketVariable[] = "TAVLIN_COPY_SOCKET";
+// false when it did not go (the helper then opens nothing for writing).
+bool sendDescriptor(int socket, int fd);
+// The next descriptor on the socket; -1 when none comes.
+int receiveDescriptor(int socket);
 
 // The second step; no copy (an empty path): the write ends.
 QByteArray copyRequest(const CopyFile &copy);

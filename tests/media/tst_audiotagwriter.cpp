@@ -8,18 +8,20 @@
 
 #include "common/audiogenres.h"
 #include "media/audioanalyser.h"
-#include "mediahelper/audiotagcheck.h"
-#include "mediahelper/audiotagedit.h"
-#include "mediahelper/protocol.h"
 #include "media/audiotagwriter.h"
 #include "media/filestamp.h"
 #include "media/mediainfosource.h"
 #include "media/playerlayer.h"
 #include "media/playlistwriter.h"
+#include "mediahelper/audiotagcheck.h"
+#include "mediahelper/audiotagedit.h"
+#include "mediahelper/confinement.h"
+#include "mediahelper/protocol.h"
+#include "mediahelper/tagitems.h"
 #include "platform/appfolders.h"
+#include "platform/services.h"
 #include "platform/stoppoint.h"
 #include "support/fifo.h"
-#include "platform/services.h"
 
 #include <QCryptographicHash>
 #include <QJsonArray>
@@ -32,6 +34,7 @@
 
 #include <taglib/apetag.h>
 #include <taglib/asffile.h>
+#include <taglib/attachedpictureframe.h>
 #include <taglib/fileref.h>
 #include <taglib/flacfile.h>
 #include <taglib/id3v1tag.h>
@@ -40,18 +43,23 @@
 #include <taglib/infotag.h>
 #include <taglib/mp4file.h>
 #include <taglib/mpegfile.h>
+#include <taglib/privateframe.h>
+#include <taglib/tfilestream.h>
 #include <taglib/tpropertymap.h>
+#include <taglib/urllinkframe.h>
 #include <taglib/vorbisfile.h>
 #include <taglib/wavfile.h>
 #include <taglib/xiphcomment.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -203,6 +211,130 @@ int refusingHelper(int error, const QString &detail)
     return 0;
 }
 
+// A writing helper gone wrong, as one taken over by a hostile file might
+// be: it is confined as the helper is, takes the copy's descriptor as the
+// helper does, and writes the tag with the helper's own code, but
+//   "lying"  spoils the copy's audio and tells the copy's read as the file's;
+//   "late"   changes the copy 50 ms after its answer;
+//   "keeps"  keeps the copy and changes it 200 ms after its answer, when it
+//            has taken the song's name;
+//   "zeroes" zeroes the file's first bytes and puts its time back;
+//   "drops"  drops the ID3v2 frames of the id given from the copy, and tells
+//            the truth (the proof names what is lost).
+const char *const MisbehavingHelperFlag = "--misbehaving-helper";
+
+void spoilAt(int fd, off_t at)
+{
+    (void)::pwrite(fd, "\0\0\0\0\0\0\0\0", 8, at);
+}
+
+int misbehavingHelper(const char *mode, const char *frameId)
+{
+    const auto modeIs = [mode](const char *m) { return std::strcmp(mode, m) == 0; };
+    const char *socket = std::getenv(AudioTagEdit::CopySocketVariable);
+    const int copySocket = socket ? std::atoi(socket) : -1;
+    HelperConfinement::confine();
+    AudioTagEdit::Edit edit;
+    char line[8192];
+    while (std::fgets(line, sizeof line, stdin)) {
+        QByteArray request(line);
+        request.chop(request.endsWith('\n') ? 1 : 0);
+        QString filePath;
+        AudioTagFields fields;
+        AudioTagEdit::Result result;
+        int kept = -1;
+        if (AudioTagEdit::isCopyRequest(request)) {
+            AudioTagEdit::CopyFile copy = AudioTagEdit::requestedCopy(request);
+            if (copy.path.isEmpty()) {
+                edit.close();
+                continue;
+            }
+            copy.fd = AudioTagEdit::receiveDescriptor(copySocket);
+            kept = ::fcntl(copy.fd, F_DUPFD_CLOEXEC, 0);
+            if (modeIs("zeroes")) {
+                // Done with the file: the copy is told written untouched.
+                ::close(copy.fd);
+                edit.close();
+                result.changed = result.proven = true;
+                result.written = AudioTagCheck::Title;
+            } else {
+                result = edit.writeCopy(copy);
+            }
+            struct stat st;
+            ::fstat(kept, &st);
+            if (modeIs("lying")) {
+                spoilAt(kept, st.st_size / 2);
+                const QString held = QStringLiteral("/proc/self/fd/%1").arg(kept);
+                const AudioTagCheck::Payload audio = AudioTagCheck::audioPayload(held);
+                result.proof.audioFound = audio.found;
+                result.proof.audioBytes = audio.bytes;
+                result.proof.audioDigest = audio.digest;
+                result.proof.items =
+                    TagItems::summaries(TagItems::list(held), &result.proof.tooMany);
+            } else if (modeIs("drops")) {
+                TagLib::FileStream stream(::fcntl(kept, F_DUPFD_CLOEXEC, 0), false);
+                TagLib::MPEG::File file(&stream, TagLib::ID3v2::FrameFactory::instance());
+                file.ID3v2Tag(true)->removeFrames(frameId);
+                file.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripNone, TagLib::ID3v2::v3);
+            }
+        } else if (AudioTagEdit::parseRequest(request, filePath, fields)) {
+            result = edit.open(filePath, fields);
+            if (modeIs("zeroes")) {
+                struct stat st;
+                const QByteArray name = QFile::encodeName(filePath);
+                const int fd = ::open(name.constData(), O_WRONLY | O_CLOEXEC);
+                if (::stat(name.constData(), &st) == 0 && fd >= 0) {
+                    spoilAt(fd, 0);
+                    const timespec times[2] = {st.st_atim, st.st_mtim};
+                    ::futimens(fd, times);
+                }
+                if (fd >= 0)
+                    ::close(fd);
+            }
+        } else {
+            return 1;
+        }
+        const QByteArray answer = AudioTagEdit::answer(result) + ".\n";
+        std::fwrite(answer.constData(), 1, size_t(answer.size()), stdout);
+        std::fflush(stdout);
+        if (kept < 0)
+            continue;
+        if (modeIs("late") || modeIs("keeps")) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(modeIs("late") ? 50 : 200));
+            spoilAt(kept, 0);
+        }
+        if (!modeIs("keeps"))
+            ::close(kept);
+    }
+    return 0;
+}
+
+// Confined as the writing helper is: exits with 0 when the held file still
+// takes a write while the other file cannot be opened for one, made, or
+// removed, each by the kernel's refusal (EACCES).
+const char *const ConfinedOpenFlag = "--confined-open";
+
+int confinedOpen(const char *other, const char *held)
+{
+    const int fd = ::open(held, O_RDWR | O_CLOEXEC);
+    if (fd < 0 || !HelperConfinement::confine())
+        return 10;
+    int failures = 0;
+    if (::pwrite(fd, "held", 4, 0) != 4)
+        failures |= 1;
+    errno = 0;
+    if (::open(other, O_WRONLY | O_CLOEXEC) >= 0 || errno != EACCES)
+        failures |= 2;
+    const QByteArray made = QByteArray(other) + ".new";
+    errno = 0;
+    if (::open(made.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600) >= 0 || errno != EACCES)
+        failures |= 4;
+    errno = 0;
+    if (::unlink(other) == 0 || errno != EACCES)
+        failures |= 8;
+    return failures;
+}
+
 } // namespace
 
 // Tag writing checked by an independent reader (ffprobe), the file left
@@ -212,6 +344,17 @@ class tst_AudioTagWriter : public QObject
     Q_OBJECT
 
 private:
+    // A fixture's copy of the user's own (mode 0600) in the world's folder.
+    static QString songIn(const MediaFixture &world, const QString &name,
+                          const QString &fixture = QStringLiteral("mp3_id3v23.mp3"))
+    {
+        const QString path = world.dir.filePath(name);
+        if (!QFile::copy(MediaFixture::fixture(fixture), path) ||
+            !QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner))
+            return QString();
+        return path;
+    }
+
     static QByteArray digest(const QString &path)
     {
         QFile f(path);
@@ -1850,6 +1993,17 @@ private Q_SLOTS:
         QTest::newRow("no copy") << int(AudioTagWriter::CopyFailed) << QString()
                                  << QStringLiteral("Die Datei kann nicht gelesen oder ihre Kopie "
                                                    "nicht geschrieben werden.");
+        // What would be lost is named, in words.
+        QTest::newRow("another field lost")
+            << int(AudioTagWriter::FieldNotKept) << QStringLiteral("ID3v2 TPE2")
+            << QStringLiteral("Der Tag wurde nicht geschrieben; die Datei bleibt, wie sie ist. Ein "
+                              "anderes Feld der Datei hätte in der Kopie gefehlt oder sich "
+                              "geändert. Es ist der Albuminterpret (ID3v2 TPE2).");
+        QTest::newRow("tag bytes not read")
+            << int(AudioTagWriter::TagNotWhole) << QStringLiteral("ID3v2: data after its frames")
+            << QStringLiteral("Der Tag wurde nicht geschrieben; die Datei bleibt, wie sie ist. "
+                              "Ihre Tags enthalten mehr, als sich lesen lässt, und das Schreiben "
+                              "hätte es verloren. Verloren ginge ein Teil des Tags „ID3v2“.");
     }
     void helpersRefusalIsToldInTheUsersLanguage()
     {
@@ -1869,6 +2023,220 @@ private Q_SLOTS:
         AudioTagWriter writer;
         QVERIFY(!writer.write(path, fields));
         QCOMPARE(writer.lastErrorText(), path + QStringLiteral(": ") + told);
+    }
+
+    // Characters that turn the writing direction round or are not shown,
+    // in a file's name, do not reach the message: the reason after the
+    // name reads as written.
+    void directionMarksInTheNameAreNotShown()
+    {
+        MediaFixture world;
+        const QString path = songIn(world, QStringLiteral("song\u202e3pm\u2066.mp3"));
+        QVERIFY(!path.isEmpty());
+        MediaInfoHelper::setShared(std::make_shared<MediaInfoHelper>(
+            QCoreApplication::applicationFilePath(),
+            QStringList{QString::fromLatin1(RefusingHelperFlag),
+                        QString::number(AudioTagWriter::NotRead), QString()}));
+        const auto restore = qScopeGuard([] { MediaInfoHelper::setShared(nullptr); });
+        AudioTagFields fields;
+        fields.title = QStringLiteral("Neu");
+        AudioTagWriter writer;
+        QVERIFY(!writer.write(path, fields));
+        QVERIFY2(writer.lastErrorText().startsWith(
+                     world.dir.filePath(QStringLiteral("song?3pm?.mp3: Die Datei wurde"))),
+                 qPrintable(writer.lastErrorText()));
+    }
+
+    // A writing helper gone wrong is not believed: what it says of the
+    // file, a copy it changes after its answer or keeps to change the song
+    // later, and a write into the file itself (the kernel refuses it) all
+    // leave the user's file as it was, and the user is told.
+    void misbehavingWriterLeavesTheFileAsItWas_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("tells the spoiled copy's read as the file's") << QStringLiteral("lying");
+        QTest::newRow("changes the copy 50 ms after its answer") << QStringLiteral("late");
+        QTest::newRow("keeps the copy to change the song later") << QStringLiteral("keeps");
+        QTest::newRow("zeroes the file and puts its time back") << QStringLiteral("zeroes");
+    }
+    void misbehavingWriterLeavesTheFileAsItWas()
+    {
+        QFETCH(QString, mode);
+        MediaFixture world;
+        const QString path = songIn(world, QStringLiteral("song.mp3"));
+        QVERIFY(!path.isEmpty());
+        const QByteArray before = digest(path);
+        const auto helper = std::make_shared<MediaInfoHelper>(
+            QCoreApplication::applicationFilePath(),
+            QStringList{QString::fromLatin1(MisbehavingHelperFlag), mode});
+        MediaInfoHelper::setShared(helper);
+        const auto restore = qScopeGuard([] { MediaInfoHelper::setShared(nullptr); });
+        AudioTagFields fields = entryOf(path);
+        fields.title = QStringLiteral("Neu");
+        AudioTagWriter writer;
+        QVERIFY2(!writer.write(path, fields), "told as written");
+        QVERIFY2(writer.lastErrorText().startsWith(path + QStringLiteral(": ")),
+                 qPrintable(writer.lastErrorText()));
+        // Whatever the helper still does to what it kept, once it is gone.
+        MediaInfoHelper::setShared(nullptr);
+        QCOMPARE(digest(path), before);
+    }
+
+    // The writing helper's confinement is the kernel's: a file it holds
+    // still takes a write, no other opens for one, and none is made or
+    // removed.
+    void confinedHelperWritesOnlyWhatItHolds()
+    {
+        QTemporaryDir dir;
+        const QString other = dir.filePath(QStringLiteral("other.mp3"));
+        const QString held = dir.filePath(QStringLiteral("held.mp3"));
+        for (const QString &name : {other, held}) {
+            QFile file(name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("before");
+        }
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QString::fromLatin1(ConfinedOpenFlag), other, held});
+        QVERIFY(child.waitForFinished(60000));
+        QCOMPARE(child.exitCode(), 0);
+        QFile file(other);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("before"));
+        QVERIFY(!QFileInfo::exists(other + QStringLiteral(".new")));
+        QFile written(held);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), QByteArray("heldre"));
+    }
+
+    // A copy that lost an item the write was not to change is refused by
+    // the proof, which names the item in words, also where the loss made
+    // the copy much smaller (covers dropped).
+    void lostItemIsNamedInWords_data()
+    {
+        QTest::addColumn<QByteArray>("frameId");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("a cover larger than the song")
+            << QByteArray("APIC") << QStringLiteral("das Bild (ID3v2 APIC");
+        QTest::newRow("a URL frame")
+            << QByteArray("WXXX") << QStringLiteral("ein Link (ID3v2 WXXX:Shop)");
+        QTest::newRow("private data")
+            << QByteArray("PRIV") << QStringLiteral("private Daten (ID3v2 PRIV");
+    }
+    void lostItemIsNamedInWords()
+    {
+        QFETCH(QByteArray, frameId);
+        QFETCH(QString, named);
+        MediaFixture world;
+        const QString path = songIn(world, QStringLiteral("song.mp3"));
+        QVERIFY(!path.isEmpty());
+        {
+            TagLib::MPEG::File file(QFile::encodeName(path).constData());
+            TagLib::ID3v2::Tag *tag = file.ID3v2Tag(true);
+            auto *picture = new TagLib::ID3v2::AttachedPictureFrame;
+            picture->setMimeType("image/jpeg");
+            picture->setPicture(TagLib::ByteVector(200 * 1024, 'p'));
+            tag->addFrame(picture);
+            auto *shop = new TagLib::ID3v2::UserUrlLinkFrame;
+            shop->setDescription("Shop");
+            shop->setUrl("https://example.org/shop");
+            tag->addFrame(shop);
+            tag->addFrame(new TagLib::ID3v2::PrivateFrame);
+            auto *priv =
+                dynamic_cast<TagLib::ID3v2::PrivateFrame *>(tag->frameList("PRIV").front());
+            priv->setOwner("org.example");
+            priv->setData(TagLib::ByteVector("secret"));
+            QVERIFY(
+                file.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripNone, TagLib::ID3v2::v3));
+        }
+        const QByteArray before = digest(path);
+        MediaInfoHelper::setShared(std::make_shared<MediaInfoHelper>(
+            QCoreApplication::applicationFilePath(),
+            QStringList{QString::fromLatin1(MisbehavingHelperFlag), QStringLiteral("drops"),
+                        QString::fromLatin1(frameId)}));
+        const auto restore = qScopeGuard([] { MediaInfoHelper::setShared(nullptr); });
+        AudioTagFields fields = entryOf(path);
+        fields.title = QStringLiteral("Neu");
+        AudioTagWriter writer;
+        QVERIFY2(!writer.write(path, fields), "told as written");
+        QCOMPARE(writer.lastErrorNumber(), AudioTagWriter::ItemNotKept);
+        QVERIFY2(writer.lastErrorText().contains(named), qPrintable(writer.lastErrorText()));
+        QCOMPARE(digest(path), before);
+    }
+
+    // A link at the song's name is followed when the user or root made it,
+    // or when nobody else may write its folder: the kernel's rule for
+    // links in shared folders. Owners and modes from a real look at files
+    // made here; "another" is a user other than the link's owner.
+    void linkIsFollowedByTheKernelsRule_data()
+    {
+        QTest::addColumn<bool>("linkByAnother");
+        QTest::addColumn<int>("folderMode");
+        QTest::addColumn<bool>("followed");
+        QTest::newRow("own link, shared folder") << false << 0775 << true;
+        QTest::newRow("own link, private folder") << false << 0700 << true;
+        QTest::newRow("another's link, folder the group writes") << true << 0775 << false;
+        QTest::newRow("another's link, folder all write") << true << 0777 << false;
+        QTest::newRow("another's link, sticky folder all write") << true << 01777 << false;
+        QTest::newRow("another's link, folder only its owner writes") << true << 0755 << true;
+    }
+    void linkIsFollowedByTheKernelsRule()
+    {
+        QFETCH(bool, linkByAnother);
+        QFETCH(int, folderMode);
+        QFETCH(bool, followed);
+        QTemporaryDir dir;
+        const QByteArray folder = QFile::encodeName(dir.filePath(QStringLiteral("music")));
+        const QByteArray link = folder + "/song.mp3";
+        QVERIFY(::mkdir(folder.constData(), 0700) == 0 &&
+                ::chmod(folder.constData(), folderMode) == 0);
+        QVERIFY(::symlink("../private.mp3", link.constData()) == 0);
+        struct stat linkSt, folderSt;
+        QVERIFY(::lstat(link.constData(), &linkSt) == 0 &&
+                ::stat(folder.constData(), &folderSt) == 0);
+        QCOMPARE(int(folderSt.st_mode & 07777), folderMode);
+        // The writer is the folder's owner; the link is his or another's.
+        const uid_t user = folderSt.st_uid;
+        const uid_t linkOwner = linkByAnother ? user + 4242 : linkSt.st_uid;
+        QCOMPARE(AudioTagWriter::mayFollowLink(linkOwner, folderSt.st_uid, folderSt.st_mode, user),
+                 followed);
+        // Root's links are followed anywhere.
+        QVERIFY(AudioTagWriter::mayFollowLink(0, folderSt.st_uid, folderSt.st_mode, user + 1));
+    }
+
+    // A write through a link at the song's name: the user's own link
+    // takes the tag in its target, as before; a link of another user in a
+    // folder others may write to is not followed and no file changes (where
+    // the test can make another user's link: as root).
+    void linkOfAnotherUserIsNotWrittenThrough()
+    {
+        MediaFixture world;
+        const QString music = world.dir.filePath(QStringLiteral("music"));
+        QVERIFY(QDir().mkpath(music));
+        QVERIFY(::chmod(QFile::encodeName(music).constData(), 0777) == 0);
+        const QString target = songIn(world, QStringLiteral("private.mp3"));
+        QVERIFY(!target.isEmpty());
+        const QString link = music + QStringLiteral("/song.mp3");
+        QVERIFY(QFile::link(target, link));
+        AudioTagFields fields = entryOf(target);
+        fields.title = QStringLiteral("Neu");
+        {
+            AudioTagWriter writer;
+            QVERIFY2(writer.write(link, fields), qPrintable(writer.lastErrorText()));
+            QCOMPARE(entryOf(target).title, fields.title);
+            QVERIFY(QFileInfo(link).isSymLink());
+        }
+        if (::geteuid() != 0)
+            return;
+        QVERIFY(::lchown(QFile::encodeName(link).constData(), 4242, 4242) == 0);
+        const QByteArray before = digest(target);
+        fields.title = QStringLiteral("Anders");
+        AudioTagWriter writer;
+        QVERIFY(!writer.write(link, fields));
+        QCOMPARE(writer.lastErrorNumber(), AudioTagWriter::LinkNotFollowed);
+        QVERIFY2(writer.lastErrorText().startsWith(link + QStringLiteral(": An der Stelle")),
+                 qPrintable(writer.lastErrorText()));
+        QCOMPARE(digest(target), before);
     }
 
     // The user's hidden files named as a copy would be and a FIFO of that
@@ -2360,10 +2728,12 @@ private Q_SLOTS:
 
     // Each line of the record of copies is on the disk before what it names
     // happens, so that after a power cut the next start finds every copy:
-    // the record's name in its folder before its first line, the plan of a
-    // copy before the copy is made, the copy's identity before a byte is in
-    // it, the file the swap of names puts aside before the swap. Watched in
-    // the order of a writing child's system calls.
+    // the record's name in its folder before its first line; where the
+    // file system makes a file without a name, the copy's identity and the
+    // file the swap of names puts aside, in one line, before the copy gets
+    // its name; elsewhere the plan of a copy before the copy is made, the
+    // copy's identity before a byte is in it, the file put aside before
+    // the swap. Watched in the order of a writing child's system calls.
     void recordLinesReachTheDiskBeforeWhatTheyName()
     {
         MediaFixture world;
@@ -2378,7 +2748,8 @@ private Q_SLOTS:
         child.start(QStringLiteral("strace"),
                     {QStringLiteral("-o"), trace, QStringLiteral("-s"), QStringLiteral("4096"),
                      QStringLiteral("-e"),
-                     QStringLiteral("trace=openat,write,fdatasync,fsync,copy_file_range,renameat2"),
+                     QStringLiteral("trace=openat,write,fdatasync,fsync,copy_file_range,renameat2,"
+                                    "linkat"),
                      QCoreApplication::applicationFilePath(), QString::fromLatin1(ChildFlag), song,
                      dataRoot});
         QVERIFY(child.waitForFinished(120000));
@@ -2393,7 +2764,8 @@ private Q_SLOTS:
                                                               "([A-Z_|]+).*\\) = (\\d+)$"));
         const QByteArray folder = QFile::encodeName(dataRoot) + "/Tavlin V2/TagWrites";
         int record = -1, folderFd = -1, copy = -1;
-        qsizetype recordMade = -1, copyMade = -1, firstByte = -1, swap = -1, folderSynced = -1;
+        qsizetype recordMade = -1, copyMade = -1, named = -1, firstByte = -1, swap = -1,
+                  folderSynced = -1;
         QMap<char, qsizetype> lineAt; // the record's lines by their kind
         QList<qsizetype> recordSyncs;
         for (qsizetype i = 0; i < calls.size(); ++i) {
@@ -2407,13 +2779,18 @@ private Q_SLOTS:
                     recordMade = i;
                 } else if (path == folder && record >= 0) {
                     folderFd = m.captured(3).toInt();
-                } else if (creates &&
-                           path.startsWith(QFile::encodeName(music.path()) + "/.song.")) {
+                } else if ((creates &&
+                            path.startsWith(QFile::encodeName(music.path()) + "/.song.")) ||
+                           (path == QFile::encodeName(music.path()) &&
+                            m.captured(2).contains(QLatin1String("O_TMPFILE")))) {
                     copy = m.captured(3).toInt();
                     copyMade = i;
                 }
                 continue;
             }
+            if (call.startsWith(QLatin1String("linkat(")) &&
+                call.contains(QLatin1String("/.song.")))
+                named = i;
             const auto on = [&call](const char *name, int fd) {
                 return fd >= 0 && call.startsWith(QLatin1String(name) + QLatin1Char('(') +
                                                   QString::number(fd) + QLatin1Char(','));
@@ -2442,12 +2819,21 @@ private Q_SLOTS:
         QVERIFY2(recordMade >= 0 && copyMade > recordMade && firstByte > copyMade &&
                      swap > firstByte,
                  seen.constData());
-        QVERIFY2(lineAt.contains('P') && lineAt.contains('I') && lineAt.contains('S'),
-                 seen.constData());
         const auto syncedBetween = [&recordSyncs](qsizetype from, qsizetype to) {
             return std::any_of(recordSyncs.cbegin(), recordSyncs.cend(),
                                [&](qsizetype at) { return at > from && at < to; });
         };
+        if (lineAt.contains('J')) {
+            // One line and one sync for the copy: nothing else is recorded.
+            QCOMPARE(lineAt.keys(), QList<char>{'J'});
+            QVERIFY(folderSynced > recordMade && folderSynced < lineAt.value('J'));
+            QVERIFY2(lineAt.value('J') > copyMade && named > lineAt.value('J') &&
+                         syncedBetween(lineAt.value('J'), named) && firstByte > named,
+                     seen.constData());
+            return;
+        }
+        QVERIFY2(lineAt.contains('P') && lineAt.contains('I') && lineAt.contains('S'),
+                 seen.constData());
         QVERIFY(folderSynced > recordMade && folderSynced < lineAt.value('P'));
         QVERIFY(lineAt.value('P') < copyMade && syncedBetween(lineAt.value('P'), copyMade));
         QVERIFY(lineAt.value('I') > copyMade && syncedBetween(lineAt.value('I'), firstByte));
@@ -2521,6 +2907,12 @@ int main(int argc, char **argv)
         return changingHelper();
     if (argc == 4 && std::strcmp(argv[1], RefusingHelperFlag) == 0)
         return refusingHelper(std::atoi(argv[2]), QString::fromUtf8(argv[3]));
+    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], MisbehavingHelperFlag) == 0) {
+        QCoreApplication app(argc, argv);
+        return misbehavingHelper(argv[2], argc == 4 ? argv[3] : "");
+    }
+    if (argc == 4 && std::strcmp(argv[1], ConfinedOpenFlag) == 0)
+        return confinedOpen(argv[2], argv[3]);
     if (argc == 4 && std::strcmp(argv[1], BadCopyHelperFlag) == 0)
         return badCopyHelper(argv[2], QFile::decodeName(argv[3]));
     if (argc >= 4 && std::strcmp(argv[1], RunChildFlag) == 0) {

@@ -523,28 +523,32 @@ private slots:
         // Refused: the reason the user is told, with the item.
         QTest::addColumn<QString>("refusedOn");
 
-        const QString undecoded = QStringLiteral("Der Eintrag %1 enthält Bytes, die nach den "
-                                                 "Regeln seines Formats kein gültiger Text sind");
+        // The item in words, its tag and key after it.
+        const QString undecoded = QStringLiteral("Ein Eintrag enthält Bytes, die nach den Regeln "
+                                                 "seines Formats kein gültiger Text sind, und das "
+                                                 "Schreiben hätte sie verändert: %1.");
         const QString lost =
-            QStringLiteral("Der Eintrag %1, den das Schreiben nicht ändern sollte, hätte in der "
-                           "Kopie gefehlt oder sich geändert");
+            QStringLiteral("Ein Eintrag, den das Schreiben nicht ändern sollte, hätte in der "
+                           "Kopie gefehlt oder sich geändert: %1.");
         QTest::newRow("Vorbis comment of ISO-8859-1 bytes")
             << flacWith({"COMMENT=Caf\xe9"}) << QStringLiteral("flac") << QByteArray()
-            << undecoded.arg(QStringLiteral("Vorbis COMMENT"));
+            << undecoded.arg(QStringLiteral("der Kommentar (Vorbis COMMENT)"));
         QByteArray badBase64 = pictureBlock("image/jpeg", "", someJpeg()).toBase64();
         badBase64[40] = '!';
         QTest::newRow("METADATA_BLOCK_PICTURE with a character that is not base64")
             << flacWith({"METADATA_BLOCK_PICTURE=" + badBase64}) << QStringLiteral("flac")
-            << QByteArray() << undecoded.arg(QStringLiteral("Vorbis METADATA_BLOCK_PICTURE"));
+            << QByteArray()
+            << undecoded.arg(QStringLiteral("das Bild (Vorbis METADATA_BLOCK_PICTURE)"));
         const QByteArray latinMime = pictureBlock("image/j\xe9pg", "", someJpeg());
         QTest::newRow("FLAC picture whose MIME type is not ASCII")
             << flacWith({}, {latinMime}) << QStringLiteral("flac") << QByteArray()
-            << undecoded.arg(QStringLiteral("FLAC PICTURE"));
+            << undecoded.arg(QStringLiteral("das Bild (FLAC PICTURE)"));
         QTest::newRow("ID3v2.3 UTF-16 text with a damaged byte-order mark")
             << mp3With(3, frame(3, "TALB",
                                 "\x01\xff\xfd" + utf16le(QStringLiteral("Album")) +
                                     QByteArray(2, '\0')))
-            << QStringLiteral("mp3") << QByteArray() << undecoded.arg(QStringLiteral("ID3v2 TALB"));
+            << QStringLiteral("mp3") << QByteArray()
+            << undecoded.arg(QStringLiteral("der Eintrag „ID3v2 TALB“"));
         // Read as the format reads it, the MIME type up to the first NUL,
         // the picture keeps its bytes.
         const QByteArray shifted = QByteArray("\0image/jpeg\x03"
@@ -556,12 +560,13 @@ private slots:
             << QString();
         QTest::newRow("ASF text with a NUL inside")
             << wmaWith(QStringLiteral("Classical"), QStringLiteral("Cl\u0000ssical"))
-            << QStringLiteral("wma") << QByteArray() << lost.arg(QStringLiteral("ASF WM/Genre"));
+            << QStringLiteral("wma") << QByteArray()
+            << lost.arg(QStringLiteral("das Genre (ASF WM/Genre)"));
         QTest::newRow("ASF attribute with a NUL in its name")
             << wmaWith(QStringLiteral("WM/EncodingSettings"),
                        QStringLiteral("WM/Encoding\u0000ettings"))
             << QStringLiteral("wma") << QByteArray()
-            << lost.arg(QStringLiteral("ASF WM/Encoding?ettings"));
+            << lost.arg(QStringLiteral("der Eintrag „ASF WM/Encoding?ettings“"));
     }
     void itemTheWriteCannotKeepLeavesTheFile()
     {

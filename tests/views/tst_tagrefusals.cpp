@@ -32,6 +32,34 @@ class tst_TagRefusals : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // The files a Cancel left with their old tag are listed in the window
+    // of the refusals, each with what became of it, not ten at a time in
+    // the message; the message tells the refused file.
+    void filesACancelLeftAreListedInTheWindow()
+    {
+        TagRefusals refusals;
+        const QString refused = QStringLiteral("/m/refused.mp3");
+        refusals.add(refused, refused + QStringLiteral(": kein Audio"));
+        QStringList expected{refused, QStringLiteral("    kein Audio")};
+        for (int i = 0; i < 612; ++i) {
+            const QString path = QStringLiteral("/m/%1.mp3").arg(i);
+            refusals.addCancelled(path);
+            expected << path
+                     << QStringLiteral("    Abgebrochen, bevor ihr Tag geschrieben wurde; sie "
+                                       "behält ihren alten Tag.");
+        }
+        QCOMPARE(refusals.size(), 1);
+        QCOMPARE(refusals.cancelled(), 612);
+        QCOMPARE(refusals.messagePart(),
+                 QStringLiteral("Der Tag folgender Dateien konnte nicht geschrieben werden; die "
+                                "Dateien sind unverändert:\n\n/m/refused.mp3: kein Audio"));
+        FileListWindow *window = refusals.showList(nullptr);
+        QVERIFY(window);
+        const auto close = qScopeGuard([&] { window->close(); });
+        QCOMPARE(window->txtList->toPlainText().split(QLatin1Char('\n')), expected);
+        QVERIFY(window->lblHeading->text().contains(QStringLiteral("613")));
+    }
+
     // The menu's write-back and the write after a multi-change, over 200
     // files that are no audio (text in files named .mp3).
     void manyRefusalsAreListedInAWindowThatFits_data()

@@ -908,14 +908,26 @@ struct TagRunFailures
             parts << GetString(48010, QStringLiteral("Folgende Dateien haben den neuen Tag, doch "
                                                      "nicht ohne Weiteres:")) +
                          QStringLiteral("\n\n") + writtenAside.join(QLatin1Char('\n'));
-        if (!notReached.isEmpty())
-            parts << cancelled.arg(notReached.size()) + QStringLiteral("\n\n") +
-                         MessageService::list(notReached.size(), [&notReached](qsizetype i) {
-                             return notReached.at(i);
-                         });
+        // One file is named here; several in the window with the refusals.
+        if (notReached.size() == 1)
+            parts << cancelled.arg(1) + QStringLiteral("\n\n") + notReached.first();
+        else if (!notReached.isEmpty())
+            parts << cancelled.arg(notReached.size()) + QLatin1Char(' ') +
+                         GetString(48051, QStringLiteral("Das Fenster der nicht geschriebenen "
+                                                         "Tags nennt sie."));
         if (!unsynced.isEmpty())
             parts << unsynced;
         return parts;
+    }
+
+    // The window of the files refused and, where several, those a Cancel
+    // left with their old tag.
+    void showList(const QStringList &notReached, QWidget *owner)
+    {
+        if (notReached.size() > 1)
+            for (const QString &path : notReached)
+                kept.addCancelled(path);
+        kept.showList(owner);
     }
 };
 
@@ -967,7 +979,7 @@ void ctlAudio::writeTagsOf(const QList<AudioRecord> &rows)
         unsynced);
     if (!parts.isEmpty())
         message(parts.join(QStringLiteral("\n\n")), Icon::Warning);
-    failed.kept.showList(window());
+    failed.showList(notReached, window());
 }
 
 void ctlAudio::mnuAudioTagWriteBack_Click()
@@ -1003,7 +1015,7 @@ void ctlAudio::mnuAudioTagWriteBack_Click()
         unsynced);
     if (!parts.isEmpty())
         message(parts.join(QStringLiteral("\n\n")), Icon::Warning);
-    failed.kept.showList(window());
+    failed.showList(notReached, window());
 }
 
 // ------------------------------------------------------------------ runs over rows

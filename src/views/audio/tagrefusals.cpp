@@ -22,19 +22,30 @@ void TagRefusals::add(const QString &path, const QString &description)
     const QString named = path + QStringLiteral(": ");
     QString reason = description.startsWith(named) ? description.mid(named.size()) : description;
     reason.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    m_files.append({QDir::toNativeSeparators(path), reason, description});
+    // Refusals stand before the files a Cancel left.
+    m_files.insert(m_files.size() - m_cancelled,
+                   File{QDir::toNativeSeparators(path), reason, description});
+}
+
+void TagRefusals::addCancelled(const QString &path)
+{
+    m_files.append({path,
+                    GetString(48050, QStringLiteral("Abgebrochen, bevor ihr Tag geschrieben wurde; "
+                                                    "sie behält ihren alten Tag.")),
+                    QString()});
+    ++m_cancelled;
 }
 
 QString TagRefusals::messagePart() const
 {
-    if (m_files.isEmpty())
+    if (isEmpty())
         return QString();
-    if (m_files.size() == 1)
+    if (size() == 1)
         return heading() + QStringLiteral("\n\n") + m_files.first().description;
     return GetString(48040, QStringLiteral("Der Tag von %1 Dateien konnte nicht geschrieben "
                                            "werden; die Dateien sind unverändert. Ein eigenes "
                                            "Fenster nennt jede mit dem Grund."))
-        .arg(m_files.size());
+        .arg(size());
 }
 
 FileListWindow *TagRefusals::showList(QWidget *owner) const
