@@ -468,6 +468,8 @@ AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host)
                 }
                 // What the run wrote is on disk before anything is asked.
                 commitGroup();
+                if (writes.unconfirmed())
+                    WriteScope::tellUnconfirmed();
                 if (commitRefused || !storeRefusal.isEmpty()) {
                     view->RequeryGrid();
                     painting.release();
