@@ -2,6 +2,7 @@
 #include "db/statementcache.h"
 #include "db/writegroup.h"
 #include "dbtestsupport.h"
+#include "support/smalldisk.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -16,6 +17,8 @@
 // fails: the disk is the engine's own file layer with a layer of this test
 // over it, which makes syncs take the time a slow disk takes for what was
 // written since, or fails writes and syncs the way a failing disk does.
+// The catalogue lies in memory (tmpfs), so that its syncs take only the
+// time the layer gives them, whatever else the machine's disk is doing.
 class TestDiskFaults : public QObject
 {
     Q_OBJECT
@@ -34,6 +37,7 @@ private:
     QString m_file;
     QSqlDatabase m_db;
     std::unique_ptr<DbTestServices> m_services;
+    std::unique_ptr<SmallDisk> m_disk;
 };
 
 namespace {
@@ -217,7 +221,9 @@ void TestDiskFaults::init()
     g_bytesPerMs = 0;
     g_holds.clear();
     m_services = std::make_unique<DbTestServices>();
-    m_file = m_services->dir.filePath(QStringLiteral("Tavlin.db"));
+    m_disk = std::make_unique<SmallDisk>(64 * 1024 * 1024);
+    QVERIFY(m_disk->mounted());
+    m_file = m_disk->path() + QStringLiteral("/Tavlin.db");
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("main"));
     m_db.setDatabaseName(m_file);
     QVERIFY(m_db.open() && SqliteLayer::prepare(m_db));
@@ -232,6 +238,7 @@ void TestDiskFaults::cleanup()
     m_db.close();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("main"));
+    m_disk.reset();
     m_services.reset();
 }
 
