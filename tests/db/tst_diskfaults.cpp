@@ -2,6 +2,7 @@
 #include "db/statementcache.h"
 #include "db/writegroup.h"
 #include "dbtestsupport.h"
+#include "support/faultydisk.h"
 #include "support/smalldisk.h"
 
 #include <QElapsedTimer>
@@ -14,9 +15,7 @@
 #include <sqlite3.h>
 
 // What the grouped writes and single saves do on a disk that is slow or
-// fails: the disk is the engine's own file layer with a layer of this test
-// over it, which makes syncs take the time a slow disk takes for what was
-// written since, or fails writes and syncs the way a failing disk does.
+// fails (support/faultydisk.h).
 // The catalogue lies in memory (tmpfs), so that its syncs take only the
 // time the layer gives them, whatever else the machine's disk is doing.
 class TestDiskFaults : public QObject
@@ -42,126 +41,7 @@ private:
 
 namespace {
 
-enum class Fault {
-    None,
-    FolderSyncAfterRemoval, // the journal is removed, its folder's sync fails
-    FileSync,               // the catalogue's sync before the journal's removal fails
-    ReadOnly,               // writes fail as on a file system remounted read-only
-    Full,                   // writes fail as on a full disk
-};
-
-Fault g_fault = Fault::None;
-// How many bytes a sync writes per millisecond (0: at once).
-qint64 g_bytesPerMs = 0;
-// The catalogue's holds of the write lock, from RESERVED or more back to
-// SHARED or less (ms).
-QList<qint64> g_holds;
-
-sqlite3_vfs *g_base = nullptr;
-sqlite3_vfs g_layer;
-// The engine's own methods of each kind of file (the catalogue's, the
-// journal's), and ours over each.
-QHash<const sqlite3_io_methods *, sqlite3_io_methods *> g_ours;
-
-struct OpenFile
-{
-    const sqlite3_io_methods *methods = nullptr;
-    bool journal = false;
-    qint64 unsynced = 0;
-    QElapsedTimer held;
-};
-QHash<sqlite3_file *, OpenFile> g_files;
-
-int fWrite(sqlite3_file *f, const void *data, int amount, sqlite3_int64 offset)
-{
-    if (g_fault == Fault::ReadOnly) {
-        errno = EROFS;
-        return SQLITE_IOERR_WRITE;
-    }
-    if (g_fault == Fault::Full)
-        return SQLITE_FULL;
-    g_files[f].unsynced += amount;
-    return g_files[f].methods->xWrite(f, data, amount, offset);
-}
-
-int fSync(sqlite3_file *f, int flags)
-{
-    OpenFile &file = g_files[f];
-    if (g_fault == Fault::FileSync && !file.journal)
-        return SQLITE_IOERR_FSYNC;
-    if (g_bytesPerMs > 0)
-        QThread::msleep(ulong(file.unsynced / g_bytesPerMs));
-    file.unsynced = 0;
-    return file.methods->xSync(f, flags);
-}
-
-int fLock(sqlite3_file *f, int level)
-{
-    OpenFile &file = g_files[f];
-    const int rc = file.methods->xLock(f, level);
-    if (rc == SQLITE_OK && level >= SQLITE_LOCK_RESERVED && !file.journal && !file.held.isValid())
-        file.held.start();
-    return rc;
-}
-
-int fUnlock(sqlite3_file *f, int level)
-{
-    OpenFile &file = g_files[f];
-    if (level <= SQLITE_LOCK_SHARED && file.held.isValid()) {
-        g_holds << file.held.elapsed();
-        file.held.invalidate();
-    }
-    return file.methods->xUnlock(f, level);
-}
-
-int fClose(sqlite3_file *f)
-{
-    const sqlite3_io_methods *methods = g_files.take(f).methods;
-    return methods->xClose(f);
-}
-
-int vOpen(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *f, int flags, int *outFlags)
-{
-    const int rc = g_base->xOpen(g_base, name, f, flags, outFlags);
-    if (rc != SQLITE_OK || !f->pMethods)
-        return rc;
-    sqlite3_io_methods *&ours = g_ours[f->pMethods];
-    if (!ours) {
-        ours = new sqlite3_io_methods(*f->pMethods);
-        ours->xWrite = fWrite;
-        ours->xSync = fSync;
-        ours->xLock = fLock;
-        ours->xUnlock = fUnlock;
-        ours->xClose = fClose;
-    }
-    OpenFile &file = g_files[f];
-    file = OpenFile();
-    file.methods = f->pMethods;
-    file.journal = (flags & SQLITE_OPEN_MAIN_JOURNAL) != 0;
-    f->pMethods = ours;
-    return rc;
-}
-
-int vDelete(sqlite3_vfs *, const char *name, int syncDir)
-{
-    const int rc = g_base->xDelete(g_base, name, g_fault == Fault::None ? syncDir : 0);
-    if (rc == SQLITE_OK && syncDir && g_fault == Fault::FolderSyncAfterRemoval)
-        return SQLITE_IOERR_DIR_FSYNC;
-    return rc;
-}
-
-bool installLayer()
-{
-    g_base = sqlite3_vfs_find(nullptr);
-    if (!g_base)
-        return false;
-    g_layer = *g_base;
-    g_layer.zName = "tavlin-test-failing-disk";
-    g_layer.xOpen = vOpen;
-    g_layer.xDelete = vDelete;
-    g_layer.pNext = nullptr;
-    return sqlite3_vfs_register(&g_layer, 1) == SQLITE_OK;
-}
+using namespace FaultyDisk;
 
 qint64 count(const QSqlDatabase &db, const QString &sql)
 {
@@ -212,7 +92,7 @@ bool save(const QSqlDatabase &db, int id)
 
 void TestDiskFaults::initTestCase()
 {
-    QVERIFY(installLayer());
+    QVERIFY(FaultyDisk::install());
 }
 
 void TestDiskFaults::init()

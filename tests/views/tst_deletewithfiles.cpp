@@ -9,6 +9,7 @@
 #include "platform/driveidentity.h"
 #include "platform/trash.h"
 #include "support/fatimage.h"
+#include "support/faultydisk.h"
 #include "support/fifo.h"
 #include "support/permissionbits.h"
 #include "support/smalldisk.h"
@@ -576,6 +577,47 @@ private Q_SLOTS:
                      qPrintable(told.text));
         QVERIFY(!told.text.contains(QStringLiteral("Titel 11 (")));
         QVERIFY(told.text.contains(QStringLiteral("\n… und 5 weitere\n")));
+        view.reset();
+    }
+
+    // The disk fails the sync of the catalogue's folder after each commit
+    // removed its journal: the commits are stored, so the entries count as
+    // deleted, their files go to the trash and the list is dropped; the user
+    // is told once that the drive did not confirm them, never that they were
+    // not deleted.
+    void commitsTheDiskDidNotConfirmAreDone_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::newRow("audio") << Kind::Audio;
+        QTest::newRow("video") << Kind::Video;
+    }
+
+    void commitsTheDiskDidNotConfirmAreDone()
+    {
+        QFETCH(Kind, kind);
+        const int n = 15;
+        QVERIFY(FaultyDisk::install());
+        const auto restore = qScopeGuard([] {
+            FaultyDisk::g_fault = FaultyDisk::Fault::None;
+            FaultyDisk::remove();
+        });
+        prepare(kind, n);
+        std::unique_ptr<CategoryViewBase> view = openView(kind);
+        QVERIFY(view);
+        fixture->messages->shown.clear();
+        FaultyDisk::g_fault = FaultyDisk::Fault::FolderSyncAfterRemoval;
+        deleteAllWithFiles(view.get(), kind);
+        FaultyDisk::g_fault = FaultyDisk::Fault::None;
+
+        QCOMPARE(gone(kind, n), n);
+        QCOMPARE(outOfStep(kind, n), QStringList());
+        QCOMPARE(view->model()->rowCount(), 0);
+        QVERIFY(!QFileInfo::exists(mainFile() + QStringLiteral("-trash")));
+        QStringList texts;
+        for (const RecordingMessageService::Shown &m : std::as_const(fixture->messages->shown))
+            texts << m.text;
+        QCOMPARE(texts.filter(QStringLiteral("nicht bestätigt")).size(), 1);
+        QCOMPARE(texts.filter(QStringLiteral("nicht gelöscht")).size(), 0);
         view.reset();
     }
 
