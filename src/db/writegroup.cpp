@@ -160,8 +160,7 @@ QString WriteScope::diskFailureText(int code, int systemErrno)
     if ((code & 0xff) == SQLITE_FULL)
         return GetString(9281, QStringLiteral("Auf dem Laufwerk des Katalogs ist kein Platz mehr "
                                               "frei."));
-    if ((code & 0xff) == SQLITE_READONLY ||
-        ((code & 0xff) == SQLITE_IOERR && systemErrno == EROFS))
+    if ((code & 0xff) == SQLITE_READONLY || ((code & 0xff) == SQLITE_IOERR && systemErrno == EROFS))
         return GetString(9282, QStringLiteral("Das Laufwerk des Katalogs nimmt keine Änderungen "
                                               "mehr an (es ist nur noch lesbar)."));
     if ((code & 0xff) == SQLITE_IOERR)
@@ -222,8 +221,8 @@ bool WriteScope::commit()
         // The engine rolled the outer transaction back by itself (a full
         // disk, a failed write): its reason, not that the savepoint is gone.
         const QString disk = diskFailureText(m_db);
-        m_error = disk.isEmpty() ? DbError::reasonForUser(QString::fromUtf8(
-                                       sqlite3_errmsg(SqliteLayer::handle(m_db))))
+        m_error = disk.isEmpty() ? DbError::reasonForUser(
+                                       QString::fromUtf8(sqlite3_errmsg(SqliteLayer::handle(m_db))))
                                  : disk;
         m_open = false;
         return false;

@@ -55,8 +55,8 @@ qint64 stored(const QString &file)
 {
     qint64 n = -1;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
-                                                    QStringLiteral("reader"));
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reader"));
         db.setDatabaseName(file);
         if (db.open())
             n = count(db, QStringLiteral("SELECT count(*) FROM entry"));
@@ -145,8 +145,8 @@ void TestDiskFaults::runHoldsTheLockShorterThanOthersWait()
     g_bytesPerMs = 2 * 1024;
     {
         GroupedWrites group(m_db, 1000);
-        CachedStatement u =
-            StatementCache::prepare(m_db, QStringLiteral("UPDATE entry SET title = ? WHERE id = ?"));
+        CachedStatement u = StatementCache::prepare(
+            m_db, QStringLiteral("UPDATE entry SET title = ? WHERE id = ?"));
         for (int id = 1; id <= entries; ++id) {
             QVERIFY(group.entry([&] {
                 u->addBindValue(QStringLiteral("changed ") + filler);

@@ -819,9 +819,8 @@ void TestWriteGroup::slowCommitsStretchTheInterval()
     // A first commit large enough to tell how fast the disk is: the
     // group's hold then foresees quick commits of its own writes.
     QVERIFY(makeCovers(m_db));
-    QVERIFY(group.entry([&] {
-        return writeEntry(m_db, 1) && writeCover(m_db, 1, QByteArray(1024 * 1024, 'c'));
-    }));
+    QVERIFY(group.entry(
+        [&] { return writeEntry(m_db, 1) && writeCover(m_db, 1, QByteArray(1024 * 1024, 'c')); }));
     QElapsedTimer commitTook;
     commitTook.start();
     QVERIFY(group.commit());

@@ -753,9 +753,9 @@ void TestErrLog::logThatCannotBeWrittenIsToldOnce()
     QVERIFY2(m.text.contains(reason), qPrintable(m.text));
     QVERIFY2(m.text.contains(log + QStringLiteral("/LogFile.xml")), qPrintable(m.text));
     // Neither the system's own words nor the other language.
-    for (const char *foreign : {"Fehler Nr.", "Error no.", "No space left", "Unknown error",
-                                "Read-only file system", "Is a directory",
-                                english ? "kann nicht" : "cannot be"})
+    for (const char *foreign :
+         {"Fehler Nr.", "Error no.", "No space left", "Unknown error", "Read-only file system",
+          "Is a directory", english ? "kann nicht" : "cannot be"})
         QVERIFY2(!m.text.contains(QLatin1String(foreign)), qPrintable(m.text));
     QCOMPARE(KrondelInternal::unwrittenEntries(), qint64(entries));
 }

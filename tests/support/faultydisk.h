@@ -145,4 +145,19 @@ inline void remove()
     sqlite3_vfs_unregister(&g_layer);
 }
 
+// The layer for the connections opened while it lives, its fault cleared
+// when it ends.
+struct Installed
+{
+    Installed() : ok(install()) {}
+    ~Installed()
+    {
+        g_fault = Fault::None;
+        remove();
+    }
+    Installed(const Installed &) = delete;
+    Installed &operator=(const Installed &) = delete;
+    const bool ok;
+};
+
 } // namespace FaultyDisk

@@ -596,11 +596,8 @@ private Q_SLOTS:
     {
         QFETCH(Kind, kind);
         const int n = 15;
-        QVERIFY(FaultyDisk::install());
-        const auto restore = qScopeGuard([] {
-            FaultyDisk::g_fault = FaultyDisk::Fault::None;
-            FaultyDisk::remove();
-        });
+        const FaultyDisk::Installed layer;
+        QVERIFY(layer.ok);
         prepare(kind, n);
         std::unique_ptr<CategoryViewBase> view = openView(kind);
         QVERIFY(view);
@@ -1789,7 +1786,8 @@ private Q_SLOTS:
         int moves = 0;
         for (qsizetype r = 0; r < s_steps.size(); ++r) {
             const QStringList parts = s_steps.at(r).split(QLatin1Char(' '));
-            if (parts.first() != QLatin1String("rename") || !parts.last().contains(u"/Trash/files/"))
+            if (parts.first() != QLatin1String("rename") ||
+                !parts.last().contains(u"/Trash/files/"))
                 continue;
             ++moves;
             const QString from =
