@@ -158,23 +158,50 @@ QString WriteScope::diskFailureText(const QSqlDatabase &db)
 QString WriteScope::diskFailureText(int code, int systemErrno)
 {
     if ((code & 0xff) == SQLITE_FULL)
-        return GetString(9281, QStringLiteral("Auf dem Laufwerk des Katalogs ist kein Platz mehr "
-                                              "frei."));
-    if ((code & 0xff) == SQLITE_READONLY || ((code & 0xff) == SQLITE_IOERR && systemErrno == EROFS))
-        return GetString(9282, QStringLiteral("Das Laufwerk des Katalogs nimmt keine Änderungen "
-                                              "mehr an (es ist nur noch lesbar)."));
+        return diskFailureText(DiskFailure::Full);
+    // A journal that cannot be made beside the file (no right to write, a
+    // read-only file system) is an I/O error to the engine.
+    const bool refused = systemErrno == EROFS || systemErrno == EACCES || systemErrno == EPERM;
+    if ((code & 0xff) == SQLITE_READONLY || (code & 0xff) == SQLITE_CANTOPEN ||
+        ((code & 0xff) == SQLITE_IOERR && refused))
+        return diskFailureText(DiskFailure::ReadOnly);
     if ((code & 0xff) == SQLITE_IOERR)
-        return GetString(9283, QStringLiteral("Das Laufwerk des Katalogs hat einen Fehler beim "
-                                              "Lesen oder Schreiben gemeldet."));
+        return diskFailureText(DiskFailure::Faulty);
     return QString();
+}
+
+QString WriteScope::diskFailureText(DiskFailure failure)
+{
+    switch (failure) {
+    case DiskFailure::Full:
+        return GetString(61074, QStringLiteral("Auf dem Datenträger des Katalogs ist kein Platz "
+                                               "mehr frei."));
+    case DiskFailure::ReadOnly:
+        return GetString(61075, QStringLiteral("Der Katalog kann nicht geschrieben werden (kein "
+                                               "Schreibrecht, oder sein Datenträger ist "
+                                               "schreibgeschützt)."));
+    case DiskFailure::Faulty:
+        break;
+    }
+    return GetString(61077, QStringLiteral("Der Datenträger des Katalogs hat einen Fehler beim "
+                                           "Lesen oder Schreiben gemeldet."));
+}
+
+bool WriteScope::isDiskFailureText(const QString &text)
+{
+    for (const DiskFailure failure :
+         {DiskFailure::Full, DiskFailure::ReadOnly, DiskFailure::Faulty})
+        if (text == diskFailureText(failure))
+            return true;
+    return false;
 }
 
 QString WriteScope::unconfirmedText()
 {
-    return GetString(9284, QStringLiteral("Die Änderungen sind gespeichert, aber das Laufwerk hat "
-                                          "nicht bestätigt, dass sie sicher darauf stehen: Ein "
-                                          "Stromausfall könnte sie noch verlieren. Prüfen Sie "
-                                          "das Laufwerk des Katalogs."));
+    return GetString(9284, QStringLiteral("Die Änderungen sind gespeichert, aber der Datenträger "
+                                          "des Katalogs hat nicht bestätigt, dass sie sicher "
+                                          "darauf stehen: Ein Stromausfall könnte sie noch "
+                                          "verlieren. Prüfen Sie den Datenträger."));
 }
 
 void WriteScope::tellUnconfirmed()
@@ -518,7 +545,6 @@ bool GroupedWrites::commitPending()
     }
     if (!m_open)
         return true;
-    m_open = false;
     if (!exec(QStringLiteral("COMMIT"))) {
         if (committedAfterAll(m_db)) {
             // The disk failed after the commit was in place: it is stored,
@@ -528,14 +554,11 @@ bool GroupedWrites::commitPending()
             const QString disk = WriteScope::diskFailureText(m_db);
             if (!disk.isEmpty())
                 m_error = disk;
-            QString ignored;
-            if (inTransaction(m_db))
-                execOn(m_db, QStringLiteral("ROLLBACK"), ignored);
-            m_kept -= m_pending;
-            m_pending = 0;
+            dropPending();
             return false;
         }
     }
+    m_open = false;
     m_committed += m_pending;
     m_pending = 0;
     m_lastCommit.start();

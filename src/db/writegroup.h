@@ -55,8 +55,12 @@ public:
 
     // The reason of a write the disk refused, in words in the user's
     // language (full, read-only, an I/O error); empty for other reasons.
+    enum class DiskFailure { Full, ReadOnly, Faulty };
     static QString diskFailureText(const QSqlDatabase &db);
     static QString diskFailureText(int extendedCode, int systemErrno);
+    static QString diskFailureText(DiskFailure failure);
+    // Whether the text is one of those reasons (a reason already in words).
+    static bool isDiskFailureText(const QString &text);
     // What the user is told of a commit the disk did not confirm, and the
     // message that tells it.
     static QString unconfirmedText();

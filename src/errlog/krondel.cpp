@@ -70,11 +70,10 @@ QString failureReason(const QString &folder, const Failure &failure)
 {
     const QStorageInfo drive(folder);
     if (drive.isValid() && drive.isReadOnly())
-        return GetString(9291, QStringLiteral("Sein Laufwerk nimmt keine Änderungen mehr an (es "
-                                              "ist nur noch lesbar)."));
+        return GetString(9291, QStringLiteral("Sein Datenträger ist schreibgeschützt."));
     if (failure.systemError == ENOSPC || failure.systemError == EDQUOT ||
         (drive.isValid() && drive.bytesAvailable() == 0))
-        return GetString(9292, QStringLiteral("Auf seinem Laufwerk ist kein Platz mehr frei."));
+        return GetString(9292, QStringLiteral("Auf seinem Datenträger ist kein Platz mehr frei."));
     if (failure.locked)
         return GetString(9293, QStringLiteral("Ein anderes Programm hält es gesperrt."));
     return GetString(9294, QStringLiteral("Die Datei oder ihr Ordner lässt sich nicht "

@@ -694,7 +694,7 @@ void TestErrLog::logThatCannotBeWrittenIsToldOnce_data()
     QTest::addColumn<QString>("reason");
     const QString de = QStringLiteral("kann nicht geschrieben werden");
     const QString en = QStringLiteral("cannot be written");
-    QTest::newRow("read-only, German") << "read-only" << false << de << "nur noch lesbar";
+    QTest::newRow("read-only, German") << "read-only" << false << de << "schreibgeschützt";
     QTest::newRow("read-only, English") << "read-only" << true << en << "read-only";
     QTest::newRow("full, German") << "full" << false << de << "kein Platz mehr frei";
     QTest::newRow("full, English") << "full" << true << en << "no free space";

@@ -7,12 +7,15 @@
 // catalogue's write lock is held (g_holds), and it fails writes and syncs
 // the way a failing disk does (g_fault).
 
+#include "platform/messageservice.h"
+
 #include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QThread>
 
 #include <cerrno>
+#include <functional>
 #include <sqlite3.h>
 
 namespace FaultyDisk {
@@ -159,5 +162,21 @@ struct Installed
     Installed &operator=(const Installed &) = delete;
     const bool ok;
 };
+
+// What the program told while it did act on a disk that fails the sync of
+// the catalogue's folder after each commit removed its journal (the commits
+// are stored, the disk does not confirm them).
+inline QStringList toldWhileUnconfirmed(RecordingMessageService &messages,
+                                        const std::function<void()> &act)
+{
+    messages.shown.clear();
+    g_fault = Fault::FolderSyncAfterRemoval;
+    act();
+    g_fault = Fault::None;
+    QStringList told;
+    for (const RecordingMessageService::Shown &shown : std::as_const(messages.shown))
+        told << shown.text;
+    return told;
+}
 
 } // namespace FaultyDisk

@@ -108,20 +108,15 @@ private Q_SLOTS:
         fixture.reset(new AudioFixture);
         QVERIFY(fixture->seed());
         open();
-        fixture->messages->shown.clear();
         typeInto(view->txtTitel, QStringLiteral("Neuer Titel"));
-        FaultyDisk::g_fault = FaultyDisk::Fault::FolderSyncAfterRemoval;
-        view->SaveChanges();
-        FaultyDisk::g_fault = FaultyDisk::Fault::None;
+        const QStringList told =
+            FaultyDisk::toldWhileUnconfirmed(*fixture->messages, [&] { view->SaveChanges(); });
 
         QCOMPARE(
             fixture->cell(QStringLiteral(
                 "SELECT count(*) FROM tblAudioMain WHERE ID = 1 AND Liedtitel = 'Neuer Titel'")),
             QStringLiteral("1"));
         QVERIFY(!view->dataChanged());
-        QStringList told;
-        for (const RecordingMessageService::Shown &shown : std::as_const(fixture->messages->shown))
-            told << shown.text;
         QCOMPARE(told.size(), 1);
         QVERIFY2(told.first().contains(QStringLiteral("nicht bestätigt")),
                  qPrintable(told.first()));

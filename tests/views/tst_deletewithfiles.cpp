@@ -587,9 +587,7 @@ private Q_SLOTS:
     // not deleted.
     void commitsTheDiskDidNotConfirmAreDone_data()
     {
-        QTest::addColumn<Kind>("kind");
-        QTest::newRow("audio") << Kind::Audio;
-        QTest::newRow("video") << Kind::Video;
+        refusedCommitKeepsEntriesWithTheirFiles_data();
     }
 
     void commitsTheDiskDidNotConfirmAreDone()
@@ -601,20 +599,15 @@ private Q_SLOTS:
         prepare(kind, n);
         std::unique_ptr<CategoryViewBase> view = openView(kind);
         QVERIFY(view);
-        fixture->messages->shown.clear();
-        FaultyDisk::g_fault = FaultyDisk::Fault::FolderSyncAfterRemoval;
-        deleteAllWithFiles(view.get(), kind);
-        FaultyDisk::g_fault = FaultyDisk::Fault::None;
+        const QStringList told = FaultyDisk::toldWhileUnconfirmed(
+            *fixture->messages, [&] { deleteAllWithFiles(view.get(), kind); });
 
         QCOMPARE(gone(kind, n), n);
         QCOMPARE(outOfStep(kind, n), QStringList());
         QCOMPARE(view->model()->rowCount(), 0);
         QVERIFY(!QFileInfo::exists(mainFile() + QStringLiteral("-trash")));
-        QStringList texts;
-        for (const RecordingMessageService::Shown &m : std::as_const(fixture->messages->shown))
-            texts << m.text;
-        QCOMPARE(texts.filter(QStringLiteral("nicht bestätigt")).size(), 1);
-        QCOMPARE(texts.filter(QStringLiteral("nicht gelöscht")).size(), 0);
+        QCOMPARE(told.filter(QStringLiteral("nicht bestätigt")).size(), 1);
+        QCOMPARE(told.filter(QStringLiteral("nicht gelöscht")).size(), 0);
         view.reset();
     }
 
@@ -1749,9 +1742,7 @@ private Q_SLOTS:
     // folder beside notes of a delete nobody completes.
     void movesReachTheDiskBeforeTheListGoes_data()
     {
-        QTest::addColumn<Kind>("kind");
-        QTest::newRow("audio") << Kind::Audio;
-        QTest::newRow("video") << Kind::Video;
+        refusedCommitKeepsEntriesWithTheirFiles_data();
     }
 
     void movesReachTheDiskBeforeTheListGoes()

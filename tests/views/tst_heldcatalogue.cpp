@@ -204,19 +204,14 @@ private Q_SLOTS:
         CommonFixture fixture;
         std::unique_ptr<CategoryViewBase> view;
         QVERIFY(setUp(fixture, kind, run, view));
-        fixture.messages->shown.clear();
-        FaultyDisk::g_fault = FaultyDisk::Fault::FolderSyncAfterRemoval;
-        start(view.get(), run);
-        FaultyDisk::g_fault = FaultyDisk::Fault::None;
+        const QStringList told =
+            FaultyDisk::toldWhileUnconfirmed(*fixture.messages, [&] { start(view.get(), run); });
 
         QCOMPARE(CommonFixture::rows(g_conMainDB,
                                      QStringLiteral("SELECT ID FROM %1 WHERE %2 IS NOT NULL")
                                          .arg(table(kind), changed(kind, run)))
                      .size(),
                  Entries);
-        QStringList told;
-        for (const RecordingMessageService::Shown &shown : std::as_const(fixture.messages->shown))
-            told << shown.text;
         QCOMPARE(told.size(), 1);
         QVERIFY2(told.first().contains(QStringLiteral("nicht bestätigt")),
                  qPrintable(told.first()));

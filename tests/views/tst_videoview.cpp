@@ -134,19 +134,14 @@ private Q_SLOTS:
         fixture.reset(new VideoFixture);
         QVERIFY(fixture->seed());
         open();
-        fixture->messages->shown.clear();
         typeInto(view->txtTitel, QStringLiteral("Neuer Titel"));
-        FaultyDisk::g_fault = FaultyDisk::Fault::FolderSyncAfterRemoval;
-        view->SaveChanges();
-        FaultyDisk::g_fault = FaultyDisk::Fault::None;
+        const QStringList told =
+            FaultyDisk::toldWhileUnconfirmed(*fixture->messages, [&] { view->SaveChanges(); });
 
         QCOMPARE(
             cell("SELECT count(*) FROM tblVideoMain WHERE ID = 1 AND Filmtitel = 'Neuer Titel'"),
             QStringLiteral("1"));
         QVERIFY(!view->dataChanged());
-        QStringList told;
-        for (const RecordingMessageService::Shown &shown : std::as_const(fixture->messages->shown))
-            told << shown.text;
         QCOMPARE(told.size(), 1);
         QVERIFY2(told.first().contains(QStringLiteral("nicht bestätigt")),
                  qPrintable(told.first()));
