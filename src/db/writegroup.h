@@ -171,7 +171,7 @@ private:
     qint64 m_hookMs = 0;
     // What a commit takes per KiB it writes (ms): measured by the group's
     // commits, until then that of a slow disk (about 1 MB/s), so that the
-    // first group of a run is kept small enough for any disk.
+    // first group of a run stays small enough even for such a disk.
     double m_commitMsPerKiB = 2.0;
     // The file's pages when the transaction began (-1: unknown), its page
     // size, and what a commit of it would write, as last asked (KiB).
