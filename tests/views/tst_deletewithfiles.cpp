@@ -1739,15 +1739,22 @@ private Q_SLOTS:
     // disk (its folder and the trash's "files" synced after the rename)
     // before the list that names it is rewritten or removed, so that a
     // power cut after the list went cannot bring the file back into its
-    // folder beside notes of a delete nobody completes.
+    // folder beside notes of a delete nobody completes. The same for the
+    // moves of a list that the next start completes, the run killed right
+    // after its commit.
     void movesReachTheDiskBeforeTheListGoes_data()
     {
-        refusedCommitKeepsEntriesWithTheirFiles_data();
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<bool>("atNextStart");
+        QTest::newRow("audio") << Kind::Audio << false;
+        QTest::newRow("video") << Kind::Video << false;
+        QTest::newRow("audio, completed at the next start") << Kind::Audio << true;
     }
 
     void movesReachTheDiskBeforeTheListGoes()
     {
         QFETCH(Kind, kind);
+        QFETCH(bool, atNextStart);
         const int n = 20;
         prepare(kind, n);
         const QString other = home->filePath(QStringLiteral("more music"));
@@ -1762,10 +1769,22 @@ private Q_SLOTS:
         q.addBindValue(n / 2);
         QVERIFY(q.exec());
         const QString list = mainFile() + QStringLiteral("-trash");
-        std::unique_ptr<CategoryViewBase> view = openView(kind);
-        QVERIFY(view);
-        watch(true);
-        deleteAllWithFiles(view.get(), kind);
+        std::unique_ptr<CategoryViewBase> view;
+        if (atNextStart) {
+            QProcess child;
+            startChild(child, kind, QStringLiteral("groupedwrites.commit:1"));
+            QVERIFY(child.waitForFinished(120000));
+            QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+            QVERIFY(QFileInfo::exists(list));
+            watch(true);
+            ErrPair err;
+            QVERIFY2(DBConnect(err, mainFile(), userFile()), qPrintable(err.strErrDescr));
+        } else {
+            view = openView(kind);
+            QVERIFY(view);
+            watch(true);
+            deleteAllWithFiles(view.get(), kind);
+        }
         const QMutexLocker locked(&s_watchedLock);
         s_watching = false;
 
@@ -1795,7 +1814,8 @@ private Q_SLOTS:
                                     steps));
         }
         QCOMPARE(moves, n);
-        // Each folder once for the run's one group, not once per file.
+        // Each folder once for the run's one group (or the one completion),
+        // not once per file.
         QCOMPARE(s_steps.count(QStringLiteral("sync ") + files), 1);
         QCOMPARE(s_steps.count(QStringLiteral("sync ") + QFileInfo(other).canonicalFilePath()), 1);
         view.reset();
