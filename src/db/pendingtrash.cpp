@@ -591,15 +591,22 @@ Outcome complete(const QSqlDatabase &db)
         places << place;
     }
     const bool synced = Trash::sync(places);
+    QList<Trash::Place> moved;
     for (const Trash::Place &place : std::as_const(places)) {
         if (!place.isValid())
             continue;
-        if (!synced || !Trash::moveReserved(place)) {
+        if (synced && Trash::moveReserved(place)) {
+            moved << place;
+        } else {
             Trash::release(place);
             outcome.notMoved << place.path;
             outcome.leftAt << QString();
         }
     }
+    // The moves reach the disk before the list that names them goes; if
+    // they cannot, the list stays for the next completion.
+    if (!Trash::syncMoved(moved))
+        return outcome;
     QString ignored;
     if (kept.isEmpty())
         QFile::remove(file);

@@ -1,14 +1,19 @@
 #include "db/writegroup.h"
 
+#include "db/dberror.h"
 #include "db/sqlitelayer.h"
 #include "db/statementcache.h"
+#include "platform/services.h"
 #include "platform/stoppoint.h"
 
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
 #include <limits>
 #include <sqlite3.h>
+
+#include <cerrno>
 
 namespace {
 
@@ -99,7 +104,114 @@ bool cacheOverflowed(const QSqlDatabase &db)
            spilled > 0;
 }
 
+// Whether a COMMIT the engine reported as failed is on the disk all the
+// same. Only a fault after the journal's removal leaves it there: the
+// folder's sync after it, or a removal reported as failed whose journal is
+// gone. Any fault before makes the engine roll back with the journal, and
+// a transaction still open was not committed at all.
+bool committedAfterAll(const QSqlDatabase &db)
+{
+    sqlite3 *h = SqliteLayer::handle(db);
+    if (!h || !sqlite3_get_autocommit(h))
+        return false;
+    const int code = sqlite3_extended_errcode(h);
+    if (code == SQLITE_IOERR_DIR_FSYNC)
+        return true;
+    if (code != SQLITE_IOERR_DELETE)
+        return false;
+    const char *file = sqlite3_db_filename(h, "main");
+    return file && *file &&
+           !QFileInfo::exists(QString::fromUtf8(file) + QStringLiteral("-journal"));
+}
+
+// The pages a commit of the open transaction writes (KiB): the journal's
+// copies of the pages it changed, and the pages it added to the file. The
+// journal is read through the engine's own open file.
+qint64 pendingKiB(const QSqlDatabase &db, qint64 pagesAtBegin, int pageSize)
+{
+    sqlite3 *h = SqliteLayer::handle(db);
+    if (!h)
+        return 0;
+    qint64 bytes = 0;
+    sqlite3_file *journal = nullptr;
+    sqlite3_int64 size = 0;
+    if (sqlite3_file_control(h, "main", SQLITE_FCNTL_JOURNAL_POINTER, &journal) == SQLITE_OK &&
+        journal && journal->pMethods && journal->pMethods->xFileSize(journal, &size) == SQLITE_OK)
+        bytes = size;
+    if (pagesAtBegin >= 0) {
+        CachedStatement q = StatementCache::prepare(db, QStringLiteral("PRAGMA page_count"));
+        if (q->exec() && q->next())
+            bytes += qMax<qint64>(0, q->value(0).toLongLong() - pagesAtBegin) * pageSize;
+        q->finish();
+    }
+    return bytes / 1024;
+}
+
 } // namespace
+
+QString WriteScope::diskFailureText(const QSqlDatabase &db)
+{
+    sqlite3 *h = SqliteLayer::handle(db);
+    return h ? diskFailureText(sqlite3_extended_errcode(h), sqlite3_system_errno(h)) : QString();
+}
+
+QString WriteScope::diskFailureText(int code, int systemErrno)
+{
+    if ((code & 0xff) == SQLITE_FULL)
+        return diskFailureText(DiskFailure::Full);
+    // A journal that cannot be made beside the file (no right to write, a
+    // read-only file system) is an I/O error to the engine.
+    const bool refused = systemErrno == EROFS || systemErrno == EACCES || systemErrno == EPERM;
+    if ((code & 0xff) == SQLITE_READONLY || (code & 0xff) == SQLITE_CANTOPEN ||
+        ((code & 0xff) == SQLITE_IOERR && refused))
+        return diskFailureText(DiskFailure::ReadOnly);
+    if ((code & 0xff) == SQLITE_IOERR)
+        return diskFailureText(DiskFailure::Faulty);
+    return QString();
+}
+
+QString WriteScope::diskFailureText(DiskFailure failure)
+{
+    switch (failure) {
+    case DiskFailure::Full:
+        return GetString(61074, QStringLiteral("Auf dem Datenträger des Katalogs ist kein Platz "
+                                               "mehr frei."));
+    case DiskFailure::ReadOnly:
+        return GetString(61075, QStringLiteral("Der Katalog kann nicht geschrieben werden (kein "
+                                               "Schreibrecht, oder sein Datenträger ist "
+                                               "schreibgeschützt)."));
+    case DiskFailure::Faulty:
+        break;
+    }
+    return GetString(61077, QStringLiteral("Der Datenträger des Katalogs hat einen Fehler beim "
+                                           "Lesen oder Schreiben gemeldet."));
+}
+
+bool WriteScope::isDiskFailureText(const QString &text)
+{
+    for (const DiskFailure failure :
+         {DiskFailure::Full, DiskFailure::ReadOnly, DiskFailure::Faulty})
+        if (text == diskFailureText(failure))
+            return true;
+    return false;
+}
+
+QString WriteScope::unconfirmedText()
+{
+    return GetString(9284, QStringLiteral("Die Änderungen sind gespeichert, aber der Datenträger "
+                                          "des Katalogs hat nicht bestätigt, dass sie sicher "
+                                          "darauf stehen: Ein Stromausfall könnte sie noch "
+                                          "verlieren. Prüfen Sie den Datenträger."));
+}
+
+void WriteScope::tellUnconfirmed()
+{
+    Services::messages().show(unconfirmedText(), MessageService::Icon::Warning);
+}
+
+// A commit that writes at least this much (KiB) tells how fast the disk
+// takes what the group's commits write.
+constexpr qint64 MeasuredCommitKiB = 256;
 
 // --- WriteScope ---------------------------------------------------------------
 
@@ -132,10 +244,29 @@ bool WriteScope::commit()
 {
     if (!m_open)
         return false;
+    if (m_nested && !inTransaction(m_db)) {
+        // The engine rolled the outer transaction back by itself (a full
+        // disk, a failed write): its reason, not that the savepoint is gone.
+        const QString disk = diskFailureText(m_db);
+        m_error = disk.isEmpty() ? DbError::reasonForUser(
+                                       QString::fromUtf8(sqlite3_errmsg(SqliteLayer::handle(m_db))))
+                                 : disk;
+        m_open = false;
+        return false;
+    }
     const bool ok = m_nested
                         ? execCached(m_db, QStringLiteral("RELEASE ") + ScopeSavepoint, m_error)
                         : exec(QStringLiteral("COMMIT"));
+    if (!ok && !m_nested && committedAfterAll(m_db)) {
+        m_unconfirmed = true;
+        m_error = unconfirmedText();
+        m_open = false;
+        return true;
+    }
     if (!ok) {
+        const QString disk = diskFailureText(m_db);
+        if (!disk.isEmpty())
+            m_error = disk;
         rollback();
         return false;
     }
@@ -149,10 +280,12 @@ void WriteScope::rollback()
         return;
     m_open = false;
     QString ignored;
-    if (m_nested) {
+    // A savepoint the engine already rolled back with its transaction is
+    // gone; closing it would only speak over the engine's reason.
+    if (m_nested && inTransaction(m_db)) {
         execCached(m_db, QStringLiteral("ROLLBACK TO ") + ScopeSavepoint, ignored);
         execCached(m_db, QStringLiteral("RELEASE ") + ScopeSavepoint, ignored);
-    } else if (inTransaction(m_db)) {
+    } else if (!m_nested && inTransaction(m_db)) {
         execOn(m_db, QStringLiteral("ROLLBACK"), ignored);
     }
 }
@@ -218,6 +351,15 @@ bool GroupedWrites::begin()
         return false;
     m_open = true;
     m_sinceCommit.start();
+    m_pagesAtBegin = -1;
+    CachedStatement pages = StatementCache::prepare(m_db, QStringLiteral("PRAGMA page_count"));
+    if (pages->exec() && pages->next())
+        m_pagesAtBegin = pages->value(0).toLongLong();
+    pages->finish();
+    if (m_pageSize <= 0)
+        m_pageSize = qMax(0, intOf(m_db, QStringLiteral("PRAGMA page_size")));
+    m_pendingKiB = 0;
+    m_sinceSized.invalidate();
     // Pages written before the group began are not its own.
     cacheOverflowed(m_db);
     m_spilled = false;
@@ -230,10 +372,15 @@ bool GroupedWrites::entry(const std::function<bool()> &work)
         return false;
     if (!execCached(m_db, QStringLiteral("SAVEPOINT ") + EntrySavepoint, m_error))
         return false;
+    QElapsedTimer working;
+    working.start();
     const bool ok = work();
+    const qint64 workMs = working.elapsed();
     // What the engine said last, before the savepoint's end speaks over it.
     sqlite3 *h = SqliteLayer::handle(m_db);
     const QString engineSaid = h ? QString::fromUtf8(sqlite3_errmsg(h)) : QString();
+    const int engineCode = h ? sqlite3_extended_errcode(h) : SQLITE_OK;
+    const int systemErrno = h ? sqlite3_system_errno(h) : 0;
     QString ignored;
     const bool released =
         ok && execCached(m_db, QStringLiteral("RELEASE ") + EntrySavepoint, m_error);
@@ -247,7 +394,8 @@ bool GroupedWrites::entry(const std::function<bool()> &work)
         // lost as by a refused commit, and the next entry must not run
         // outside a transaction.
         m_open = false;
-        m_error = engineSaid;
+        const QString disk = WriteScope::diskFailureText(engineCode, systemErrno);
+        m_error = disk.isEmpty() ? engineSaid : disk;
         m_kept -= m_pending;
         const bool lost = m_pending > 0 || ok;
         m_pending = 0;
@@ -269,10 +417,31 @@ bool GroupedWrites::entry(const std::function<bool()> &work)
     // costs less there than committing more often, as each new group
     // journals again the pages its entries share with the last one.
     const int due = interval();
-    if (m_open && !m_held && ((m_spilled && due <= m_interval) || m_sinceCommit.elapsed() >= due) &&
+    if (m_open && !m_held &&
+        ((m_spilled && due <= m_interval) || m_sinceCommit.elapsed() >= due ||
+         holdEndsLate(workMs)) &&
         !commit())
         return false;
     return ok;
+}
+
+bool GroupedWrites::holdEndsLate(qint64 entryMs) const
+{
+    // Another program waits BusyWaitMs for the lock; the group's hold, from
+    // its begin to the end of its commit, ends well before, with room for
+    // a commit slower than foreseen. The next entry takes about as long as
+    // this one.
+    constexpr qint64 HoldBudgetMs = SqliteLayer::BusyWaitMs * 3 / 4;
+    const qint64 held = m_sinceCommit.elapsed() + entryMs + m_hookMs;
+    if (held >= HoldBudgetMs)
+        return true;
+    // The size of the transaction is asked a few hundred times a second
+    // at most, not after each quick entry.
+    if (!m_sinceSized.isValid() || m_sinceSized.elapsed() >= 2) {
+        m_pendingKiB = pendingKiB(m_db, m_pagesAtBegin, m_pageSize);
+        m_sinceSized.start();
+    }
+    return double(HoldBudgetMs - held) <= double(m_pendingKiB) * m_commitMsPerKiB;
 }
 
 void GroupedWrites::writeOut()
@@ -350,9 +519,17 @@ bool GroupedWrites::commit()
         return false;
     }
     const bool wrote = pending && m_open;
+    const qint64 hookMs = took.elapsed();
+    const qint64 kib = wrote ? pendingKiB(m_db, m_pagesAtBegin, m_pageSize) : 0;
     const bool ok = commitPending();
-    if (wrote && ok)
+    if (wrote && ok) {
         m_commitMs = took.elapsed();
+        m_hookMs = hookMs;
+        // What the disk takes for what a commit writes, once the commit
+        // wrote enough to tell it from the syncs' own time.
+        if (kib >= MeasuredCommitKiB)
+            m_commitMsPerKiB = double(m_commitMs - hookMs) / double(kib);
+    }
     if (pending)
         afterCommit(ok);
     return ok;
@@ -368,15 +545,20 @@ bool GroupedWrites::commitPending()
     }
     if (!m_open)
         return true;
-    m_open = false;
     if (!exec(QStringLiteral("COMMIT"))) {
-        QString ignored;
-        if (inTransaction(m_db))
-            execOn(m_db, QStringLiteral("ROLLBACK"), ignored);
-        m_kept -= m_pending;
-        m_pending = 0;
-        return false;
+        if (committedAfterAll(m_db)) {
+            // The disk failed after the commit was in place: it is stored,
+            // and whoever tells the run's outcome says it is not confirmed.
+            m_unconfirmed = true;
+        } else {
+            const QString disk = WriteScope::diskFailureText(m_db);
+            if (!disk.isEmpty())
+                m_error = disk;
+            dropPending();
+            return false;
+        }
     }
+    m_open = false;
     m_committed += m_pending;
     m_pending = 0;
     m_lastCommit.start();

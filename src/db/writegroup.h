@@ -25,7 +25,10 @@
 // takes long (entries spread over the whole file: each commit writes most
 // pages of its indexes again), the interval stretches with it, up to
 // SqliteLayer::LongestCommitIntervalMs, so that the commits stay a small
-// share of the run.
+// share of the run. Whatever the interval, a group commits before its hold
+// of the write lock, with the commit foreseen from what it has to write and
+// how fast the disk took the last commits, reaches what another program
+// waits for it (SqliteLayer::BusyWaitMs); a slow disk makes small groups.
 class WriteScope
 {
 public:
@@ -40,10 +43,28 @@ public:
     bool isNested() const { return m_nested; }
     // Makes the writes stay (COMMIT or RELEASE); false with errorText set
     // when the engine refused, in which case everything was rolled back.
+    // A COMMIT the disk failed after it was in place is stored: true, with
+    // unconfirmed() set.
     bool commit();
+    // Whether the commit is stored but the disk did not confirm it (its
+    // folder's sync failed after the journal was removed).
+    bool unconfirmed() const { return m_unconfirmed; }
     // Drops the writes of the scope.
     void rollback();
     QString errorText() const { return m_error; }
+
+    // The reason of a write the disk refused, in words in the user's
+    // language (full, read-only, an I/O error); empty for other reasons.
+    enum class DiskFailure { Full, ReadOnly, Faulty };
+    static QString diskFailureText(const QSqlDatabase &db);
+    static QString diskFailureText(int extendedCode, int systemErrno);
+    static QString diskFailureText(DiskFailure failure);
+    // Whether the text is one of those reasons (a reason already in words).
+    static bool isDiskFailureText(const QString &text);
+    // What the user is told of a commit the disk did not confirm, and the
+    // message that tells it.
+    static QString unconfirmedText();
+    static void tellUnconfirmed();
 
 private:
     bool exec(const QString &sql);
@@ -52,6 +73,7 @@ private:
     QString m_error;
     bool m_open = false;
     bool m_nested = false;
+    bool m_unconfirmed = false;
 };
 
 class GroupedWrites
@@ -83,6 +105,9 @@ public:
     qsizetype kept() const { return m_kept; }
     qsizetype committed() const { return m_committed; }
     QString errorText() const { return m_error; }
+    // Whether a commit of the run is stored but the disk did not confirm it
+    // (WriteScope::unconfirmed()); its entries count as committed.
+    bool unconfirmed() const { return m_unconfirmed; }
 
     // The time between two commits as it stands: the interval given, or
     // longer after a slow commit (none for an interval of 0, a commit per
@@ -125,6 +150,9 @@ private:
     bool begin();
     bool exec(const QString &sql);
     bool commitPending();
+    // Whether the hold would outlast the time left for it, were the group
+    // committed after one more entry as long as this one.
+    bool holdEndsLate(qint64 entryMs) const;
     // Rolls the open transaction back; its entries are no longer kept.
     void dropPending();
     void afterCommit(bool committed);
@@ -137,14 +165,27 @@ private:
     QElapsedTimer m_lastCommit; // invalid: no commit yet
     QString m_error;
     int m_interval;
-    // How long the last commit took, with the work before it (ms).
+    // How long the last commit took, with the work before it (ms), and that
+    // work alone.
     qint64 m_commitMs = 0;
+    qint64 m_hookMs = 0;
+    // What a commit takes per KiB it writes (ms): measured by the group's
+    // commits, until then that of a slow disk (about 1 MB/s), so that the
+    // first group of a run stays small enough even for such a disk.
+    double m_commitMsPerKiB = 2.0;
+    // The file's pages when the transaction began (-1: unknown), its page
+    // size, and what a commit of it would write, as last asked (KiB).
+    qint64 m_pagesAtBegin = -1;
+    int m_pageSize = 0;
+    mutable qint64 m_pendingKiB = 0;
+    mutable QElapsedTimer m_sinceSized;
     qsizetype m_kept = 0;
     qsizetype m_committed = 0;
     qsizetype m_pending = 0;
     bool m_open = false;
     bool m_held = false;
     bool m_spilled = false;
+    bool m_unconfirmed = false;
     // Set when the connection was already inside a transaction that a caller
     // owns: the run then only adds savepoints and never commits.
     bool m_outer = false;

@@ -9,7 +9,10 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSaveFile>
+#include <QStorageInfo>
 
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <pwd.h>
 #include <unistd.h>
@@ -46,11 +49,35 @@ struct Failure
 {
     qint64 number = 0;
     QString description;
+    // What the system said (errno), 0 when unknown; locked: another
+    // program held the log, or its lock could not be taken.
+    int systemError = 0;
+    bool locked = false;
 };
 
 Failure fileFailure(const QFileDevice &file)
 {
-    return {qint64(file.error()), file.errorString()};
+    return {qint64(file.error()), file.errorString(), errno};
+}
+
+// Whether this start of the program told already that its log cannot be
+// written, and how many entries could not be written since.
+std::atomic<bool> g_logFailureTold{false};
+std::atomic<qint64> g_unwrittenEntries{0};
+
+// Why the log in folder cannot be written, in words in the user's language.
+QString failureReason(const QString &folder, const Failure &failure)
+{
+    const QStorageInfo drive(folder);
+    if (drive.isValid() && drive.isReadOnly())
+        return GetString(9291, QStringLiteral("Sein Datenträger ist schreibgeschützt."));
+    if (failure.systemError == ENOSPC || failure.systemError == EDQUOT ||
+        (drive.isValid() && drive.bytesAvailable() == 0))
+        return GetString(9292, QStringLiteral("Auf seinem Datenträger ist kein Platz mehr frei."));
+    if (failure.locked)
+        return GetString(9293, QStringLiteral("Ein anderes Programm hält es gesperrt."));
+    return GetString(9294, QStringLiteral("Die Datei oder ihr Ordner lässt sich nicht "
+                                          "beschreiben."));
 }
 
 bool isLineBreak(char c)
@@ -115,7 +142,8 @@ bool writeEntry(const QString &folder, qint32 number, const QString &description
         failure = {qint64(QFileDevice::OpenError),
                    lock.error() == QLockFile::LockFailedError
                        ? QStringLiteral("The log is in use by another program: ") + path
-                       : QStringLiteral("The log cannot be locked: ") + path};
+                       : QStringLiteral("The log cannot be locked: ") + path,
+                   errno, lock.error() == QLockFile::LockFailedError};
         return false;
     }
 
@@ -260,6 +288,17 @@ QString supportLineEn()
 {
     return QStringLiteral("Please inform Quorbel (") + Krondel::supportAddress() +
            QStringLiteral(").");
+}
+
+void forgetLogFailureTold()
+{
+    g_logFailureTold = false;
+    g_unwrittenEntries = 0;
+}
+
+qint64 unwrittenEntries()
+{
+    return g_unwrittenEntries;
 }
 
 void showMessage(const QStringList &lines)
@@ -494,11 +533,19 @@ bool clsKrondel::ErrLog(qint32 lngErrNumber, const QString &strErrDescription, q
                    tempFailure))
         return true;
 
-    const QString no = QString::number(failure.number);
-    showMessage({QStringLiteral("Fehler Nr. ") + no + QStringLiteral(" - ") + failure.description,
-                 QStringLiteral("in Krondel.dll (ErrLog) aufgetreten!"), supportLineDe(), QString(),
-                 QStringLiteral("Error no. ") + no + QStringLiteral(" - ") + failure.description,
-                 QStringLiteral("occurred in Krondel.dll (ErrLog)!"), supportLineEn()});
+    // A log that cannot be written fails every entry after it the same
+    // way (a disk turned read-only, a full one): told once per start, in
+    // words, and the entries after that are only counted.
+    ++g_unwrittenEntries;
+    if (g_logFailureTold.exchange(true))
+        return false;
+    showMessage({GetString(9290, QStringLiteral("Das Fehlerprotokoll %1 kann nicht geschrieben "
+                                                "werden."))
+                     .arg(QDir::toNativeSeparators(joinPath(folder, kLogFileName))),
+                 failureReason(folder, failure),
+                 GetString(9295, QStringLiteral("Weitere Fehler, die nicht ins Protokoll "
+                                                "geschrieben werden können, werden bis zum "
+                                                "nächsten Start nicht mehr gemeldet."))});
     return false;
 }
 

@@ -29,6 +29,11 @@ QString tempFolder();
 // "Quorbel - Krondel", lines joined by CR LF (an empty line stays empty).
 void showMessage(const QStringList &lines);
 
+// Entries that could not be written anywhere since the start; the first of
+// them was told, the others were not. Forgetting starts anew (for tests).
+qint64 unwrittenEntries();
+void forgetLogFailureTold();
+
 // The lines of the messages that name the support address.
 QString supportLineDe();
 QString supportLineEn();

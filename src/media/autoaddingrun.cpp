@@ -94,6 +94,9 @@ bool catalogueWritable()
 // its own words (English, as SQLite and the driver write them).
 QString refusalReason(const QString &engineSaid)
 {
+    // The write layer gives a disk's refusal in words already.
+    if (WriteScope::isDiskFailureText(engineSaid))
+        return engineSaid;
     const auto said = [&engineSaid](const char *words) {
         return engineSaid.contains(QLatin1String(words), Qt::CaseInsensitive);
     };
@@ -101,18 +104,14 @@ QString refusalReason(const QString &engineSaid)
     // engine.
     if (said("readonly database") || said("unable to open database") ||
         (said("disk I/O error") && !catalogueWritable()))
-        return GetString(61075, QStringLiteral("Der Katalog kann nicht geschrieben werden (kein "
-                                               "Schreibrecht, oder sein Datenträger ist "
-                                               "schreibgeschützt)."));
+        return WriteScope::diskFailureText(WriteScope::DiskFailure::ReadOnly);
     if (said("is locked") || said("database is busy"))
         return GetString(61073, QStringLiteral("Der Katalog wird gerade von einem anderen "
                                                "Programm benutzt."));
     if (said("disk is full") || said("database or disk is full"))
-        return GetString(61074, QStringLiteral("Auf dem Datenträger des Katalogs ist kein "
-                                               "Platz mehr frei."));
+        return WriteScope::diskFailureText(WriteScope::DiskFailure::Full);
     if (said("disk I/O error"))
-        return GetString(61077, QStringLiteral("Der Datenträger des Katalogs hat einen Fehler "
-                                               "beim Lesen oder Schreiben gemeldet."));
+        return WriteScope::diskFailureText(WriteScope::DiskFailure::Faulty);
     return GetString(61076, QStringLiteral("Der genaue Grund steht im Fehlerprotokoll."));
 }
 
@@ -481,6 +480,8 @@ AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host)
                 }
                 // What the run wrote is on disk before anything is asked.
                 commitGroup();
+                if (writes.unconfirmed())
+                    WriteScope::tellUnconfirmed();
                 if (commitRefused || !storeRefusal.isEmpty()) {
                     view->RequeryGrid();
                     painting.release();

@@ -353,6 +353,21 @@ bool moveReserved(const Place &place)
     return true;
 }
 
+bool syncMoved(const QList<Place> &moved)
+{
+    QSet<QString> folders;
+    for (const Place &place : moved) {
+        if (!place.isValid())
+            continue;
+        folders << QFileInfo(place.path).absolutePath() << QFileInfo(place.inTrash).absolutePath();
+    }
+    QList<QByteArray> each;
+    each.reserve(folders.size());
+    for (const QString &folder : std::as_const(folders))
+        each << QFile::encodeName(folder);
+    return syncFiles(each, Wait::Whole);
+}
+
 void release(const Place &place)
 {
     if (!place.isValid())

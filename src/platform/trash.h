@@ -75,6 +75,14 @@ void dropLeftNote(const QString &path, const QString &info);
 // file stays where it was.
 bool moveReserved(const Place &place);
 
+// Sees the moves of the places reach the disk: the folders of both ends of
+// each rename (the trash's "files" and the folders the files came from),
+// each synced once. Until then a power cut can bring a moved file back to
+// its folder, so whatever names the moves as done (a list of pending
+// moves) is dropped only after this. False when the system reports a
+// failure.
+bool syncMoved(const QList<Place> &moved);
+
 // Gives the place back: its note is removed, the file stays.
 void release(const Place &place);
 

@@ -168,14 +168,19 @@ SelectedRowsRun::Result SelectedRowsRun::run(const QStringList &ids, const Optio
     QStringList groupIDs;
     QList<Trash::Place> groupPlaces;
     int commitsSeen = 0;
+    // The places whose files moved.
     auto moveFiles = [&](const QList<Trash::Place> &places) {
+        QList<Trash::Place> moved;
         for (const Trash::Place &place : places) {
-            if (!Trash::moveReserved(place)) {
+            if (Trash::moveReserved(place)) {
+                moved << place;
+            } else {
                 result.notMoved << place.path;
                 result.leftAt << QString();
             }
             StopPoint::reach("selectedrowsrun.moved");
         }
+        return moved;
     };
     auto releaseAll = [](const QList<Trash::Place> &places) {
         for (const Trash::Place &place : places)
@@ -250,8 +255,10 @@ SelectedRowsRun::Result SelectedRowsRun::run(const QStringList &ids, const Optio
             [&](bool committed) {
                 ++commitsSeen;
                 if (committed) {
-                    moveFiles(groupPlaces);
-                    if (!m_listed.isEmpty())
+                    // The list names the moves until they are on the disk;
+                    // should that fail, the next completion of the list
+                    // finds them done.
+                    if (Trash::syncMoved(moveFiles(groupPlaces)) && !m_listed.isEmpty())
                         PendingTrash::done(db, options.trashTable, m_listed);
                 } else {
                     result.notDone << groupIDs;
@@ -421,8 +428,11 @@ SelectedRowsRun::Result SelectedRowsRun::run(const QStringList &ids, const Optio
             result.err.strErrDescr = group->errorText();
         }
         group->setCommitHooks({}, {});
-        // What a refused commit lost is not done.
+        // What a refused commit lost is not done; a commit the disk did not
+        // confirm is stored, and the user hears so.
         result.done = group->committed();
+        if (group->unconfirmed())
+            WriteScope::tellUnconfirmed();
     }
     // The counter ends at what is kept: it is drawn only a few times a
     // second, and the entries since the last drawing stay too.

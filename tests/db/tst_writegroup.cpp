@@ -479,7 +479,7 @@ void TestWriteGroup::largeGroupStaysOutOfTheFileUntilItsCommit_data()
 }
 
 // A group that changes more pages than the connection's page cache holds
-// writes nothing into the catalogue before its commit (the pages would be
+// writes nothing into the catalogue before its commits (the pages would be
 // spilled into the file and read back for the next entries), and the
 // connection's page cache is what it was once the run has ended.
 void TestWriteGroup::largeGroupStaysOutOfTheFileUntilItsCommit()
@@ -503,10 +503,20 @@ void TestWriteGroup::largeGroupStaysOutOfTheFileUntilItsCommit()
         QFile f(m_file);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     };
-    const QByteArray before = fileBytes();
-    QVERIFY(before.size() > 10 * 1024 * 1024);
+    QByteArray committed = fileBytes();
+    QVERIFY(committed.size() > 10 * 1024 * 1024);
+    const QByteArray before = committed;
+    int writtenBetween = 0;
     {
         GroupedWrites group(m_db, 60000);
+        // Commits on the way (a group's hold is bounded by time) are fine;
+        // pages written between them are not.
+        group.setCommitHooks(
+            [&](QString &) {
+                writtenBetween += fileBytes() != committed;
+                return true;
+            },
+            [&](bool) { committed = fileBytes(); });
         // Every other entry, as a run over rows picked in a sorted grid
         // meets them: a page is changed, left and changed again.
         for (int pass = 0; pass < 2; ++pass) {
@@ -522,9 +532,9 @@ void TestWriteGroup::largeGroupStaysOutOfTheFileUntilItsCommit()
             }
         }
         QVERIFY(group.isOpen());
-        QVERIFY2(fileBytes() == before, "changed pages were written before the commit");
         QVERIFY(group.finish());
     }
+    QVERIFY2(writtenBetween == 0, "changed pages were written before the commit");
     QVERIFY(fileBytes() != before);
     QCOMPARE(count(m_db, QStringLiteral("SELECT count(*) FROM entry WHERE title LIKE 'changed%'")),
              12000);
@@ -806,7 +816,11 @@ void TestWriteGroup::slowCommitsStretchTheInterval()
         },
         [&](bool committed) { commits += committed ? 1 : 0; });
     QCOMPARE(group.interval(), interval);
-    QVERIFY(group.entry([&] { return writeEntry(m_db, 1); }));
+    // A first commit large enough to tell how fast the disk is: the
+    // group's hold then foresees quick commits of its own writes.
+    QVERIFY(makeCovers(m_db));
+    QVERIFY(group.entry(
+        [&] { return writeEntry(m_db, 1) && writeCover(m_db, 1, QByteArray(1024 * 1024, 'c')); }));
     QElapsedTimer commitTook;
     commitTook.start();
     QVERIFY(group.commit());
@@ -864,7 +878,8 @@ void TestWriteGroup::fullCacheCommitsOnlyAGroupOfQuickCommits()
             if (committed && writing.isValid())
                 commitsAt << writing.elapsed();
         });
-    QVERIFY(group.entry([&] { return writeEntry(m_db, 1); }));
+    // Large enough to tell how fast the disk is.
+    QVERIFY(group.entry([&] { return writeCover(m_db, 1000, QByteArray(1024 * 1024, 'c')); }));
     QVERIFY(group.commit());
     const qint64 now = group.interval();
     if (commitMs > 0)
@@ -882,7 +897,7 @@ void TestWriteGroup::fullCacheCommitsOnlyAGroupOfQuickCommits()
             QVERIFY2(at >= now, qPrintable(QString::number(at)));
     }
     QVERIFY(group.finish());
-    QCOMPARE(count(m_db, QStringLiteral("SELECT count(*) FROM cover")), 100);
+    QCOMPARE(count(m_db, QStringLiteral("SELECT count(*) FROM cover WHERE id <= 100")), 100);
 }
 
 #include "tst_writegroup.moc"

@@ -26,6 +26,9 @@ public:
         setTempFolder(makeDir(QStringLiteral("tmp")));
         KrondelInternal::setClock([] { return QDateTime(QDate(2027, 3, 5), QTime(9, 4, 7)); });
         KrondelInternal::setUserName([] { return QStringLiteral("tester"); });
+        // Each test is a start of its own: a log that cannot be written is
+        // told again.
+        KrondelInternal::forgetLogFailureTold();
     }
 
     ~KrondelFixture()

@@ -9,9 +9,12 @@
 #include <QXmlStreamReader>
 #include <QtTest>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include <climits>
+#include <cstring>
+#include <memory>
 
 namespace {
 
@@ -188,7 +191,8 @@ private slots:
     void logFolderResolution();
     void unwritableLogFolderFallsBackToTemp_data();
     void unwritableLogFolderFallsBackToTemp();
-    void nowhereToWriteShowsM4();
+    void logThatCannotBeWrittenIsToldOnce_data();
+    void logThatCannotBeWrittenIsToldOnce();
     void entryLoggedWhileEventsRunIsKept();
     void twoProgramsWritingKeepEveryEntry();
     void longEntriesKeepTheLogBounded_data();
@@ -682,37 +686,78 @@ void TestErrLog::unwritableLogFolderFallsBackToTemp()
                  QByteArray("keep"));
 }
 
-void TestErrLog::nowhereToWriteShowsM4()
+void TestErrLog::logThatCannotBeWrittenIsToldOnce_data()
 {
+    QTest::addColumn<QString>("how"); // why neither the log nor the temporary one can be written
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<QString>("told"); // what the message says, in the user's words
+    QTest::addColumn<QString>("reason");
+    const QString de = QStringLiteral("kann nicht geschrieben werden");
+    const QString en = QStringLiteral("cannot be written");
+    QTest::newRow("read-only, German") << "read-only" << false << de << "schreibgeschützt";
+    QTest::newRow("read-only, English") << "read-only" << true << en << "read-only";
+    QTest::newRow("full, German") << "full" << false << de << "kein Platz mehr frei";
+    QTest::newRow("full, English") << "full" << true << en << "no free space";
+    QTest::newRow("a folder in the way, German")
+        << "in the way" << false << de << "Ordner lässt sich nicht beschreiben";
+}
+
+// A disk that turns read-only or fills while the program runs fails every
+// entry after it: the first failure is told, once, in the user's language
+// and in words, naming the log; the ones after it are only counted, and no
+// system text (in English) reaches the box.
+void TestErrLog::logThatCannotBeWrittenIsToldOnce()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, english);
+    QFETCH(QString, told);
+    QFETCH(QString, reason);
     KrondelFixture f;
     QVERIFY(f.valid());
-    const QString log = f.makeDir(QStringLiteral("log"));
-    f.makeDir(QStringLiteral("log/LogFile.xml"));
-    f.setTempFolder(f.makeDir(QStringLiteral("tmp2")));
-    QVERIFY(QDir().mkpath(f.tempFolder() + QStringLiteral("/LogFile.xml")));
+    std::unique_ptr<SmallDisk> disk;
+    QString log;
+    if (how == QLatin1String("in the way")) {
+        log = f.makeDir(QStringLiteral("log"));
+        f.makeDir(QStringLiteral("log/LogFile.xml"));
+        f.setTempFolder(f.makeDir(QStringLiteral("tmp2")));
+        QVERIFY(QDir().mkpath(f.tempFolder() + QStringLiteral("/LogFile.xml")));
+    } else {
+        disk = std::make_unique<SmallDisk>(512 * 1024);
+        QVERIFY(disk->mounted());
+        log = disk->path() + QStringLiteral("/log");
+        QVERIFY(QDir().mkpath(log));
+        QVERIFY(QDir().mkpath(disk->path() + QStringLiteral("/tmp")));
+        f.setTempFolder(disk->path() + QStringLiteral("/tmp"));
+    }
     f.setFolder(QStringLiteral("Tavlin V2"), QStringLiteral("LogPath"), log);
-
-    QVERIFY(!clsKrondel().ErrLog(1, QStringLiteral("x"), 0, QStringLiteral("Tavlin V2")));
+    if (disk) {
+        QVERIFY(clsKrondel().ErrLog(1, QStringLiteral("vorher"), 0, QStringLiteral("Tavlin V2")));
+        if (how == QLatin1String("full"))
+            QVERIFY(disk->fillUpTo(1));
+        else
+            QVERIFY2(::mount(nullptr, QFile::encodeName(disk->path()).constData(), nullptr,
+                             MS_REMOUNT | MS_RDONLY, nullptr) == 0,
+                     strerror(errno));
+    }
+    EnglishTables tables(QStringLiteral("common"));
+    SpeakEnglish speak(tables, english);
+    const int entries = 40;
+    for (int i = 0; i < entries; ++i)
+        QVERIFY(!clsKrondel().ErrLog(100 + i, QString(2000, QLatin1Char('x')), 0,
+                                     QStringLiteral("Tavlin V2")));
 
     QCOMPARE(f.messages->shown.size(), 1);
     const auto &m = f.messages->shown.first();
     QCOMPARE(m.title, QStringLiteral("Quorbel - Krondel"));
-    QCOMPARE(m.icon, MessageService::Icon::Critical);
-    const QStringList l = m.text.split(QStringLiteral("\r\n"));
-    QCOMPARE(l.size(), 7);
-    static const QRegularExpression first(QStringLiteral("^Fehler Nr\\. (\\d+) - (.+)$"));
-    const auto match = first.match(l.at(0));
-    QVERIFY2(match.hasMatch(), qPrintable(l.at(0)));
-    QCOMPARE(l.at(1), QStringLiteral("in Krondel.dll (ErrLog) aufgetreten!"));
-    QCOMPARE(l.at(2), QStringLiteral("Bitte verständigen Sie Quorbel (") +
-                          Krondel::supportAddress() + QStringLiteral(")."));
-    QCOMPARE(l.at(3), QString());
-    QCOMPARE(l.at(4), QStringLiteral("Error no. ") + match.captured(1) + QStringLiteral(" - ") +
-                          match.captured(2));
-    QCOMPARE(l.at(5), QStringLiteral("occurred in Krondel.dll (ErrLog)!"));
-    QCOMPARE(l.at(6), QStringLiteral("Please inform Quorbel (") + Krondel::supportAddress() +
-                          QStringLiteral(")."));
-    QVERIFY(QFileInfo(log + QStringLiteral("/LogFile.xml")).isDir());
+    QVERIFY2(m.text.contains(told), qPrintable(m.text));
+    QVERIFY2(m.text.contains(reason), qPrintable(m.text));
+    QVERIFY2(m.text.contains(log + QStringLiteral("/LogFile.xml")), qPrintable(m.text));
+    // Neither the system's own words nor the other language.
+    for (const char *foreign :
+         {"Fehler Nr.", "Error no.", "No space left", "Unknown error", "Read-only file system",
+          "Is a directory", english ? "kann nicht" : "cannot be"})
+        QVERIFY2(!m.text.contains(QLatin1String(foreign)), qPrintable(m.text));
+    QCOMPARE(KrondelInternal::unwrittenEntries(), qint64(entries));
 }
 
 void TestErrLog::entryLoggedWhileEventsRunIsKept()

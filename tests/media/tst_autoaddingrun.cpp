@@ -474,7 +474,9 @@ private Q_SLOTS:
 
         const int stored =
             f->rows(g_conMainDB, QStringLiteral("SELECT COUNT(*) FROM tblAudioMain")).value(0).toInt();
-        QVERIFY2(view.files > RefusedFrom, "the refusal came before the files ran out");
+        // A group's hold is bounded by time too: a commit may come at the
+        // very file where the refusal starts.
+        QVERIFY2(view.files >= RefusedFrom, "the refusal came before the files ran out");
         QVERIFY2(stored > 0, "a group was committed before the refusal");
         QCOMPARE(s.added, stored);
         QCOMPARE(cells.first(), QString::number(stored));

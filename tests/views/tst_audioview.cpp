@@ -1,6 +1,7 @@
 #include "audiofixture.h"
 #include "otherprogram.h"
 #include "storedrow.h"
+#include "support/faultydisk.h"
 #include "support/newentryplacing.h"
 #include "viewrows.h"
 
@@ -91,6 +92,37 @@ private Q_SLOTS:
         view.reset();
         fixture.reset();
         setSystemBeepHandler({});
+    }
+
+    // The disk fails the sync of the catalogue's folder after the save's
+    // commit removed its journal: the typing is stored and the panel saved,
+    // and the user is told once that the drive did not confirm it, not that
+    // the entry could not be saved.
+    void saveTheDiskDidNotConfirmIsKept()
+    {
+        // The layer serves the connections opened after it: the fixture's
+        // again.
+        view.reset();
+        fixture.reset();
+        const FaultyDisk::Installed layer;
+        QVERIFY(layer.ok);
+        fixture.reset(new AudioFixture);
+        QVERIFY(fixture->seed());
+        open();
+        typeInto(view->txtTitel, QStringLiteral("Neuer Titel"));
+        const QStringList told =
+            FaultyDisk::toldWhileUnconfirmed(*fixture->messages, [&] { view->SaveChanges(); });
+
+        QCOMPARE(
+            fixture->cell(QStringLiteral(
+                "SELECT count(*) FROM tblAudioMain WHERE ID = 1 AND Liedtitel = 'Neuer Titel'")),
+            QStringLiteral("1"));
+        QVERIFY(!view->dataChanged());
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().contains(QStringLiteral("nicht bestätigt")),
+                 qPrintable(told.first()));
+        view.reset();
+        fixture.reset();
     }
 
     void initShowsTheCatalogueAndLoadsRowOne()

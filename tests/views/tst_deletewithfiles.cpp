@@ -9,6 +9,7 @@
 #include "platform/driveidentity.h"
 #include "platform/trash.h"
 #include "support/fatimage.h"
+#include "support/faultydisk.h"
 #include "support/fifo.h"
 #include "support/permissionbits.h"
 #include "support/smalldisk.h"
@@ -50,6 +51,9 @@ QMutex s_watchedLock;
 QList<QString> s_accessed;
 QList<QString> s_synced;
 QSet<Qt::HANDLE> s_syncThreads;
+// The syncs, renames and removals in the order they were made: "sync
+// <path>", "rename <from> <to>", "unlink <path>".
+QStringList s_steps;
 
 void watch(bool on)
 {
@@ -57,6 +61,7 @@ void watch(bool on)
     s_accessed.clear();
     s_synced.clear();
     s_syncThreads.clear();
+    s_steps.clear();
     s_watching = on;
 }
 
@@ -95,8 +100,30 @@ extern "C" int fsync(int fd)
         const QMutexLocker locked(&s_watchedLock);
         s_synced << path;
         s_syncThreads << QThread::currentThreadId();
+        s_steps << QStringLiteral("sync ") + path;
     }
     return int(::syscall(SYS_fsync, fd));
+}
+
+extern "C" int rename(const char *from, const char *to)
+{
+    const int result = int(::syscall(SYS_renameat, AT_FDCWD, from, AT_FDCWD, to));
+    if (s_watching && result == 0) {
+        const QMutexLocker locked(&s_watchedLock);
+        s_steps << QStringLiteral("rename ") + QFile::decodeName(from) + QLatin1Char(' ') +
+                       QFile::decodeName(to);
+    }
+    return result;
+}
+
+extern "C" int unlink(const char *path)
+{
+    const int result = int(::syscall(SYS_unlinkat, AT_FDCWD, path, 0));
+    if (s_watching && result == 0) {
+        const QMutexLocker locked(&s_watchedLock);
+        s_steps << QStringLiteral("unlink ") + QFile::decodeName(path);
+    }
+    return result;
 }
 
 namespace {
@@ -550,6 +577,37 @@ private Q_SLOTS:
                      qPrintable(told.text));
         QVERIFY(!told.text.contains(QStringLiteral("Titel 11 (")));
         QVERIFY(told.text.contains(QStringLiteral("\n… und 5 weitere\n")));
+        view.reset();
+    }
+
+    // The disk fails the sync of the catalogue's folder after each commit
+    // removed its journal: the commits are stored, so the entries count as
+    // deleted, their files go to the trash and the list is dropped; the user
+    // is told once that the drive did not confirm them, never that they were
+    // not deleted.
+    void commitsTheDiskDidNotConfirmAreDone_data()
+    {
+        refusedCommitKeepsEntriesWithTheirFiles_data();
+    }
+
+    void commitsTheDiskDidNotConfirmAreDone()
+    {
+        QFETCH(Kind, kind);
+        const int n = 15;
+        const FaultyDisk::Installed layer;
+        QVERIFY(layer.ok);
+        prepare(kind, n);
+        std::unique_ptr<CategoryViewBase> view = openView(kind);
+        QVERIFY(view);
+        const QStringList told = FaultyDisk::toldWhileUnconfirmed(
+            *fixture->messages, [&] { deleteAllWithFiles(view.get(), kind); });
+
+        QCOMPARE(gone(kind, n), n);
+        QCOMPARE(outOfStep(kind, n), QStringList());
+        QCOMPARE(view->model()->rowCount(), 0);
+        QVERIFY(!QFileInfo::exists(mainFile() + QStringLiteral("-trash")));
+        QCOMPARE(told.filter(QStringLiteral("nicht bestätigt")).size(), 1);
+        QCOMPARE(told.filter(QStringLiteral("nicht gelöscht")).size(), 0);
         view.reset();
     }
 
@@ -1674,6 +1732,92 @@ private Q_SLOTS:
             QVERIFY2(s_synced.count(note) == 1, qPrintable(note));
         }
         QVERIFY2(s_syncThreads.size() > 1, "the notes were synced one after the other");
+        view.reset();
+    }
+
+    // A delete with files from two folders: each file's move reaches the
+    // disk (its folder and the trash's "files" synced after the rename)
+    // before the list that names it is rewritten or removed, so that a
+    // power cut after the list went cannot bring the file back into its
+    // folder beside notes of a delete nobody completes. The same for the
+    // moves of a list that the next start completes, the run killed right
+    // after its commit.
+    void movesReachTheDiskBeforeTheListGoes_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<bool>("atNextStart");
+        QTest::newRow("audio") << Kind::Audio << false;
+        QTest::newRow("video") << Kind::Video << false;
+        QTest::newRow("audio, completed at the next start") << Kind::Audio << true;
+    }
+
+    void movesReachTheDiskBeforeTheListGoes()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(bool, atNextStart);
+        const int n = 20;
+        prepare(kind, n);
+        const QString other = home->filePath(QStringLiteral("more music"));
+        QVERIFY(QDir().mkpath(other));
+        for (int i = n / 2 + 1; i <= n; ++i)
+            QVERIFY(QFile::rename(QDir(folder()).filePath(fileName(kind, i)),
+                                  QDir(other).filePath(fileName(kind, i))));
+        QSqlQuery q(QSqlDatabase::database(g_conMainDB));
+        q.prepare(QStringLiteral("UPDATE %1 SET Dateipfad = ? || '/' || Dateiname WHERE ID > ?")
+                      .arg(table(kind)));
+        q.addBindValue(other);
+        q.addBindValue(n / 2);
+        QVERIFY(q.exec());
+        const QString list = mainFile() + QStringLiteral("-trash");
+        std::unique_ptr<CategoryViewBase> view;
+        if (atNextStart) {
+            QProcess child;
+            startChild(child, kind, QStringLiteral("groupedwrites.commit:1"));
+            QVERIFY(child.waitForFinished(120000));
+            QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+            QVERIFY(QFileInfo::exists(list));
+            watch(true);
+            ErrPair err;
+            QVERIFY2(DBConnect(err, mainFile(), userFile()), qPrintable(err.strErrDescr));
+        } else {
+            view = openView(kind);
+            QVERIFY(view);
+            watch(true);
+            deleteAllWithFiles(view.get(), kind);
+        }
+        const QMutexLocker locked(&s_watchedLock);
+        s_watching = false;
+
+        QCOMPARE(gone(kind, n), n);
+        QCOMPARE(QDir(trashFiles()).entryList(QDir::Files).size(), n);
+        QVERIFY(!QFileInfo::exists(list));
+        const QString files = QFileInfo(trashFiles()).canonicalFilePath();
+        const QString steps = s_steps.join(QLatin1Char('\n'));
+        int moves = 0;
+        for (qsizetype r = 0; r < s_steps.size(); ++r) {
+            const QStringList parts = s_steps.at(r).split(QLatin1Char(' '));
+            if (parts.first() != QLatin1String("rename") ||
+                !parts.last().contains(u"/Trash/files/"))
+                continue;
+            ++moves;
+            const QString from =
+                QFileInfo(QFileInfo(s_steps.at(r).section(u' ', 1, -2)).absolutePath())
+                    .canonicalFilePath();
+            qsizetype dropped = r + 1;
+            while (dropped < s_steps.size() && !s_steps.at(dropped).endsWith(list))
+                ++dropped;
+            QVERIFY2(dropped < s_steps.size(), qPrintable(steps));
+            const QStringList between = s_steps.mid(r + 1, dropped - r - 1);
+            for (const QString &folder : {from, files})
+                QVERIFY2(between.contains(QStringLiteral("sync ") + folder),
+                         qPrintable(folder + QStringLiteral(" not synced before the list went:\n") +
+                                    steps));
+        }
+        QCOMPARE(moves, n);
+        // Each folder once for the run's one group (or the one completion),
+        // not once per file.
+        QCOMPARE(s_steps.count(QStringLiteral("sync ") + files), 1);
+        QCOMPARE(s_steps.count(QStringLiteral("sync ") + QFileInfo(other).canonicalFilePath()), 1);
         view.reset();
     }
 };

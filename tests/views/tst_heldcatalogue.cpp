@@ -8,6 +8,7 @@
 #include "common/commonfixture.h"
 #include "db/sqlitelayer.h"
 #include "lending/verleihmanager.h"
+#include "support/faultydisk.h"
 #include "support/otherwriter.h"
 #include "views/audio/ctlaudio.h"
 #include "views/video/ctlvideo.h"
@@ -186,6 +187,34 @@ private Q_SLOTS:
         for (const RecordingMessageService::Shown &shown : std::as_const(fixture.messages->shown))
             told << shown.text;
         QCOMPARE(told, QStringList());
+    }
+
+    // The disk fails the sync of the catalogue's folder after each commit
+    // removed its journal: the commits are stored, every entry counts as
+    // changed, and the user is told once that the drive did not confirm it,
+    // never that entries were not changed.
+    void runTheDiskDidNotConfirmIsDone_data() { runWaitsForAnotherProgramsWrite_data(); }
+
+    void runTheDiskDidNotConfirmIsDone()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(Run, run);
+        const FaultyDisk::Installed layer;
+        QVERIFY(layer.ok);
+        CommonFixture fixture;
+        std::unique_ptr<CategoryViewBase> view;
+        QVERIFY(setUp(fixture, kind, run, view));
+        const QStringList told =
+            FaultyDisk::toldWhileUnconfirmed(*fixture.messages, [&] { start(view.get(), run); });
+
+        QCOMPARE(CommonFixture::rows(g_conMainDB,
+                                     QStringLiteral("SELECT ID FROM %1 WHERE %2 IS NOT NULL")
+                                         .arg(table(kind), changed(kind, run)))
+                     .size(),
+                 Entries);
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().contains(QStringLiteral("nicht bestätigt")),
+                 qPrintable(told.first()));
     }
 
 private:

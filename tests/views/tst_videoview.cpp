@@ -8,6 +8,7 @@
 #include "runwatch.h"
 #include "settings/user.h"
 #include "support/englishtables.h"
+#include "support/faultydisk.h"
 #include "views/video/ctlvideo.h"
 
 #include <QApplication>
@@ -116,6 +117,36 @@ private Q_SLOTS:
         view.reset();
         fixture.reset();
         setSystemBeepHandler({});
+    }
+
+    // The disk fails the sync of the catalogue's folder after the save's
+    // commit removed its journal: the typing is stored and the panel saved,
+    // and the user is told once that the drive did not confirm it, not that
+    // the entry could not be saved.
+    void saveTheDiskDidNotConfirmIsKept()
+    {
+        // The layer serves the connections opened after it: the fixture's
+        // again.
+        view.reset();
+        fixture.reset();
+        const FaultyDisk::Installed layer;
+        QVERIFY(layer.ok);
+        fixture.reset(new VideoFixture);
+        QVERIFY(fixture->seed());
+        open();
+        typeInto(view->txtTitel, QStringLiteral("Neuer Titel"));
+        const QStringList told =
+            FaultyDisk::toldWhileUnconfirmed(*fixture->messages, [&] { view->SaveChanges(); });
+
+        QCOMPARE(
+            cell("SELECT count(*) FROM tblVideoMain WHERE ID = 1 AND Filmtitel = 'Neuer Titel'"),
+            QStringLiteral("1"));
+        QVERIFY(!view->dataChanged());
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().contains(QStringLiteral("nicht bestätigt")),
+                 qPrintable(told.first()));
+        view.reset();
+        fixture.reset();
     }
 
     void trailerButtonTip_data()

@@ -489,6 +489,8 @@ bool commit(ErrPair &err)
     scopes.pop_back();
     if (!scope->commit())
         return failText(err, scope->errorText(), "commit");
+    if (scope->unconfirmed())
+        WriteScope::tellUnconfirmed();
     return true;
 }
 

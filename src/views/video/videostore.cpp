@@ -446,6 +446,8 @@ bool save(VideoRecord &rec, const PendingLookups &lookups,
         inserted = Inserted();
         return false;
     }
+    if (scope.unconfirmed())
+        WriteScope::tellUnconfirmed();
     rec = work;
     return true;
 }
@@ -501,6 +503,8 @@ bool remove(const QString &strID, bool &deleted, ErrPair &err)
         deleted = false;
         return false;
     }
+    if (scope.unconfirmed())
+        WriteScope::tellUnconfirmed();
     return true;
 }
 
