@@ -13,6 +13,15 @@
 // bound values, separated by tabs (so that the shell can run the same statements
 // beside the program).
 //
+// With TAVLIN_BENCH_QUICKSEARCH naming a text, the start is followed by a
+// quick search in the video category, as a user makes it: the category's
+// tab clicked, its grid shown with its rows, the quick search opened from
+// the menu, the text typed key by key into its box (the film titles
+// containing it, all matches listed) and Enter pressed; timed from the
+// first key to the grid painted with the matching rows ("typed text to the
+// painted result grid: <ms> ms (<rows> rows)"). The statement log then
+// holds a line "-- quick search" where the typing starts.
+//
 //   tavlin_bench_start
 
 #include "app/frmsplashscreen.h"
@@ -23,11 +32,19 @@
 #include "platform/services.h"
 #include "shared/modtessaly.h"
 #include "shared/qttranslations.h"
+#include "tree/frmfastsearch.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTabBar>
 #include <QTableView>
+#include <QTest>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -76,6 +93,94 @@ int traceConnection(sqlite3 *db, const char **, const struct sqlite3_api_routine
     return SQLITE_OK;
 }
 
+// The grid of the page shown in the main window, with its rows.
+QTableView *shownGrid(QWidget *top)
+{
+    for (QTableView *grid : top->findChildren<QTableView *>()) {
+        if (grid->isVisible() && grid->model() && grid->model()->rowCount() > 0 &&
+            grid->width() > 200)
+            return grid;
+    }
+    return nullptr;
+}
+
+// The quick search of TAVLIN_BENCH_QUICKSEARCH after the start, in steps
+// the watch below takes one at a time.
+struct QuickSearch
+{
+    QString text;
+    enum Step { Tab, Opened, Typed, Done } step = Tab;
+    QTableView *grid = nullptr;
+    int rowsBefore = 0;
+    QElapsedTimer clock;
+
+    // One step; true when the run is over.
+    bool advance(QWidget *top)
+    {
+        switch (step) {
+        case Tab: {
+            auto *tabs = top->findChild<QTabBar *>(QStringLiteral("tabKategorie"));
+            for (int i = 0; tabs && i < tabs->count(); ++i) {
+                if (tabs->tabData(i).toString() == QLatin1String("Video"))
+                    tabs->setCurrentIndex(i);
+            }
+            auto *pages = top->findChild<QStackedWidget *>();
+            if (!pages)
+                return false;
+            QTableView *g = shownGrid(pages->currentWidget() ? pages->currentWidget() : top);
+            if (!g || g->model()->rowCount() < 2)
+                return false;
+            grid = g;
+            rowsBefore = g->model()->rowCount();
+            step = Opened;
+            // The dialog is modal: the next steps run inside its loop.
+            for (QAction *a : top->findChildren<QAction *>()) {
+                if (a->objectName() == QLatin1String("mnuDatenFastSearch")) {
+                    QTimer::singleShot(0, a, &QAction::trigger);
+                    return false;
+                }
+            }
+            std::fprintf(stderr, "the main window has no quick search\n");
+            _exit(1);
+        }
+        case Opened: {
+            auto *dialog = qobject_cast<frmFastSearch *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return false;
+            const int column = dialog->cboSuchenIn->findText(QStringLiteral("Filmtitel"));
+            dialog->cboSuchenIn->setCurrentIndex(std::max(0, column));
+            dialog->cboVergleichen->setCurrentIndex(
+                std::max(0, dialog->cboVergleichen->findData(0)));
+            dialog->optFilter->setChecked(true);
+            if (statementLog) {
+                const std::lock_guard<std::mutex> lock(statementLock);
+                std::fprintf(statementLog, "-- quick search\n");
+            }
+            clock.start();
+            QTest::keyClicks(dialog->txtSuchenNach, text);
+            QTest::keyClick(dialog->txtSuchenNach, Qt::Key_Return);
+            step = Typed;
+            return false;
+        }
+        case Typed: {
+            if (QApplication::activeModalWidget())
+                return false;
+            QTableView *g = shownGrid(top);
+            if (!g || g->model()->rowCount() == rowsBefore)
+                return false;
+            top->grab();
+            std::printf("typed text to the painted result grid: %.1f ms (%d rows of %d)\n",
+                        clock.nsecsElapsed() / 1e6, g->model()->rowCount(), rowsBefore);
+            step = Done;
+            return true;
+        }
+        case Done:
+            return true;
+        }
+        return true;
+    }
+};
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -100,6 +205,10 @@ int main(int argc, char *argv[])
     AppWindows::setFormLocaliser([](QWidget *form) { modTessaly::LoadForm(form); });
     ProgramParts::registerAll();
 
+    QuickSearch search;
+    search.text = qEnvironmentVariable("TAVLIN_BENCH_QUICKSEARCH");
+    bool started = false;
+
     // Looks for the shown main window between the start's own steps.
     QTimer watch;
     watch.setInterval(2);
@@ -121,6 +230,16 @@ int main(int argc, char *argv[])
                 }
                 if (!rows)
                     return;
+                if (started) {
+                    if (!search.advance(top))
+                        return;
+                    std::fflush(stdout);
+                    if (statementLog) {
+                        const std::lock_guard<std::mutex> lock(statementLock);
+                        std::fflush(statementLog);
+                    }
+                    _exit(0);
+                }
                 top->grab();
                 std::printf("main() to the grids shown with their rows: %.1f ms\n",
                             sinceMain.nsecsElapsed() / 1e6);
@@ -129,11 +248,16 @@ int main(int argc, char *argv[])
                     const std::lock_guard<std::mutex> lock(statementLock);
                     std::fflush(statementLog);
                 }
+                if (!search.text.isEmpty()) {
+                    started = true;
+                    return;
+                }
                 // The end of the process is not part of the start.
                 _exit(0);
             }
         }
-        if (QWidget *modal = QApplication::activeModalWidget()) {
+        if (QWidget *modal = QApplication::activeModalWidget();
+            modal && !qobject_cast<frmFastSearch *>(modal)) {
             const auto *box = qobject_cast<QMessageBox *>(modal);
             std::fprintf(stderr, "the start asks something: %s\n",
                          qPrintable(box ? box->text() : modal->windowTitle()));

@@ -42,18 +42,8 @@ cmake --build "$build" --target tavlin_gen_catalogue tavlin_bench_start tavlin-i
 functions="$PWD/$build/bin/libtavlin_connectionfunctions"
 . bench/timing.sh
 
-# A user of its own: settings, data folder and the shipped databases.
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
-mkdir -p "$HOME"
-"$build/bin/tavlin-install" >/dev/null
-data="$XDG_DATA_HOME/Tavlin V2/Datenbank"
-rm -f "$data/Tavlin.db"
-"$build/bin/tavlin_gen_catalogue" "${generate[@]}" "$data/Tavlin.db" "$audio" "$video" 0 >/dev/null
-# The sample DVD archive the program ships, where the start looks for it.
-[ -f "$data/DVD-Archiv.db" ] || cp "$build/share/tavlin/Datenbank/DVD-Archiv.db" "$data/"
-# A user name and the archive's place, as the first start leaves them.
-sqlite3 "$data/UserSettings.db" "INSERT OR REPLACE INTO tblUserSettings (ID, NickName, \
-  DVDArchivDBPath) VALUES (1, 'Anna', '$data/DVD-Archiv.db')"
+install_user "$work" "$build"
+catalogue_into "$data/Tavlin.db" "$build" "${generate[@]}" "$audio" "$video" 0
 printf 'catalogue (%s): %s audio and %s video entries (%s bytes); load: %s\n' "$kind" "$audio" \
   "$video" "$(stat -c %s "$data/Tavlin.db")" "$(cut -d' ' -f1-3 /proc/loadavg)"
 choose_cold "$data"
