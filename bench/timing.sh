@@ -91,21 +91,26 @@ make_audio_originals() {
 # figure each round's line gives beside its times.
 load_now() { cut -d' ' -f1 /proc/loadavg; }
 
-# Writes the generator's catalogue (bench/db) to <file> with the generator's
-# arguments after it (its mode, then the entries); with $TAVLIN_BENCH_CACHE
-# set, a catalogue once generated with the same arguments is kept there and
-# copied instead, as a user-like one takes minutes to write.
+# Writes the generator's catalogue (bench/db) to <file>: <kind> user-like
+# or plain, then its entries (audio, video, My DVDs). With
+# $TAVLIN_BENCH_CACHE set, a catalogue once generated with the same
+# arguments is kept there and copied instead, as a user-like one takes
+# minutes to write.
 catalogue_into() {
-  local file=$1 build=$2
-  shift 2
+  local file=$1 build=$2 kind=$3
+  shift 3
+  local mode=()
+  [ "$kind" = plain ] || mode=(--user-like)
   if [ -z "${TAVLIN_BENCH_CACHE:-}" ]; then
-    "$build/bin/tavlin_gen_catalogue" "$@" "$file" >/dev/null
+    "$build/bin/tavlin_gen_catalogue" "${mode[@]}" "$file" "$@" >/dev/null
     return
   fi
   mkdir -p "$TAVLIN_BENCH_CACHE"
-  local kept="$TAVLIN_BENCH_CACHE/catalogue$(printf -- '-%s' "$@" | tr -d ' ').db"
-  [ -s "$kept" ] || "$build/bin/tavlin_gen_catalogue" "$@" "$kept.new" >/dev/null
-  [ -s "$kept" ] || mv "$kept.new" "$kept"
+  local kept="$TAVLIN_BENCH_CACHE/catalogue-$kind$(printf -- '-%s' "$@").db"
+  if [ ! -s "$kept" ]; then
+    "$build/bin/tavlin_gen_catalogue" "${mode[@]}" "$kept.new" "$@" >/dev/null
+    mv "$kept.new" "$kept"
+  fi
   cp "$kept" "$file"
 }
 

@@ -4,7 +4,11 @@
 // the user waits for from the start to a usable window. Prints the time
 // from main() to the painted window and to the grids shown with their rows
 // too. A window that asks something on the way (a first start, a
-// question) ends the run with a message instead of a figure.
+// question) ends the run with a message instead of a figure. The main
+// window shows once the splash window's wait (3.6 s) is over, the grids
+// being read meanwhile: the time from main() to the last grid holding its
+// rows (seen between the reading's steps, which let events run) is printed
+// too, as what the reading itself takes.
 //
 // With TAVLIN_BENCH_STATEMENTS naming a file, every statement the start
 // runs is written to it, one a line: the database file, the microseconds
@@ -213,14 +217,26 @@ int main(int argc, char *argv[])
     QTimer watch;
     watch.setInterval(2);
     bool painted = false;
+    int gridsRead = 0;
+    double lastGridRead = 0;
     QObject::connect(&watch, &QTimer::timeout, [&] {
         for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (qobject_cast<frmTavlin *>(top) && !top->isVisible()) {
+                int read = 0;
+                for (QAbstractItemView *grid : top->findChildren<QTableView *>())
+                    read += grid->model() && grid->model()->rowCount() > 0 ? 1 : 0;
+                if (read > gridsRead) {
+                    gridsRead = read;
+                    lastGridRead = sinceMain.nsecsElapsed() / 1e6;
+                }
+            }
             if (qobject_cast<frmTavlin *>(top) && top->isVisible()) {
                 if (!painted) {
                     top->grab();
                     painted = true;
                     std::printf("main() to the painted main window: %.1f ms\n",
                                 sinceMain.nsecsElapsed() / 1e6);
+                    std::printf("main() to the last grid read: %.1f ms\n", lastGridRead);
                 }
                 // The load is over when the shown grids hold their rows.
                 bool rows = false;

@@ -39,7 +39,7 @@ functions="$PWD/$build/bin/libtavlin_connectionfunctions"
 . bench/timing.sh
 
 install_user "$work" "$build"
-catalogue_into "$data/Tavlin.db" "$build" --user-like "$audio" "$video" 0
+catalogue_into "$data/Tavlin.db" "$build" user-like "$audio" "$video" 0
 printf 'catalogue (user-like): %s audio and %s video entries (%s bytes); load: %s\n' "$audio" \
   "$video" "$(stat -c %s "$data/Tavlin.db")" "$(cut -d' ' -f1-3 /proc/loadavg)"
 choose_cold "$data"

@@ -41,7 +41,9 @@
 # A catalogue once generated is kept in $TAVLIN_BENCH_CACHE (when set) and
 # taken again.
 #
-# BENCH_SHELL=no leaves the shell out: the catalogue is then written once,
+# BENCH_SHELL=same runs the shell with the program's settings only (half
+# the copies of the catalogue, for more rounds in the time); BENCH_SHELL=no
+# leaves the shell out: the catalogue is then written once,
 # where the program runs on it (no copy kept beside it for the shell), so
 # that 300,000 entries fit in 15 GB; the program's figures and their cost
 # per entry stand for comparing with those of 100,000.
@@ -106,7 +108,7 @@ files=
 case "\$run" in
   delete-files-*) files="\${trace%.sql}.files" ;;
 esac
-for settings in default same; do
+for settings in $([ "$withShell" = same ] || echo default) same; do
   pragmas=
   [ "\$settings" = same ] && pragmas="$same"
   fileWork=true
@@ -173,8 +175,9 @@ for run in $(sed -n 's/^\([a-z][A-Za-z-]*\) round 1:.*/\1/p' "$work/program.txt"
   fi
   with=
   case "$run" in delete-files) with=" and the file work" ;; esac
-  printf '  %-18s   shell%s, defaults %s: program/shell %s\n' "" "$with" \
-    "$(spread ms < "$work/sd-$run")" "$(ratios "$work/pms-$run" "$work/sd-$run")"
+  [ "$withShell" = same ] ||
+    printf '  %-18s   shell%s, defaults %s: program/shell %s\n' "" "$with" \
+      "$(spread ms < "$work/sd-$run")" "$(ratios "$work/pms-$run" "$work/sd-$run")"
   printf '  %-18s   shell%s, same settings %s: program/shell %s\n' "" "$with" \
     "$(spread ms < "$work/ss-$run")" "$(ratios "$work/pms-$run" "$work/ss-$run")"
   printf '  %-18s   load as the rounds started %s\n' "" "$(load_of "$run" | spread '')"
