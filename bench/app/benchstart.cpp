@@ -42,6 +42,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QRadioButton>
@@ -108,6 +109,18 @@ QTableView *shownGrid(QWidget *top)
     return nullptr;
 }
 
+// Types the text key by key, as a keyboard does: also letters beyond ASCII
+// (umlauts), which have no key code of their own here.
+void typeText(QWidget *into, const QString &text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(into, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(into, &release);
+    }
+}
+
 // The quick search of TAVLIN_BENCH_QUICKSEARCH after the start, in steps
 // the watch below takes one at a time.
 struct QuickSearch
@@ -161,7 +174,7 @@ struct QuickSearch
                 std::fprintf(statementLog, "-- quick search\n");
             }
             clock.start();
-            QTest::keyClicks(dialog->txtSuchenNach, text);
+            typeText(dialog->txtSuchenNach, text);
             QTest::keyClick(dialog->txtSuchenNach, Qt::Key_Return);
             step = Typed;
             return false;

@@ -5,12 +5,16 @@
 # every audio entry and a preview cover on every third; "plain" gives the
 # generator's mostly empty catalogue), and times the export of the audio
 # list to CSV and to HTML pages beside the stock sqlite3 shell writing the
-# same statement as CSV and as HTML. Both sides are timed as whole
+# same statement as CSV and as HTML into a file, made safe as the program
+# makes its own (written beside, synced, renamed over). Both sides are
+# timed as whole
 # processes, round by round: with the catalogue's pages dropped from the
 # page cache before each (as after a start of the machine) and warm. Every
 # figure is a median with its spread, each round's line gives the machine's
 # load as it started. With $TAVLIN_BENCH_CACHE set the catalogue is
-# generated once and kept there.
+# generated once and kept there. The HTML figures are not like for like:
+# the program writes pages of 100 entries with links to every page, the
+# shell one table (the bytes of both are given).
 #
 #   bench/export/run.sh [user-like|plain] [audio entries] [runs]
 set -euo pipefail
@@ -51,7 +55,9 @@ for format in csv html; do
       QT_QPA_PLATFORM=offscreen elapsed "$build/bin/tavlin_bench_export" "$catalogue" \
         "$build/share/tavlin" "$statement" "$format" >> "$work/ours"
       [ "$state" = warm ] || drop_cache "$catalogue"
-      elapsed sqlite3 -"$format" "$catalogue" "$statement" >> "$work/shell"
+      elapsed sh -c "sqlite3 -$format '$catalogue' \"\$1\" > '$work/shell.tmp' &&
+        sync '$work/shell.tmp' && mv '$work/shell.tmp' '$work/shell.$format'" sh "$statement" \
+        >> "$work/shell"
       echo "  round $round: ours $(tail -n1 "$work/ours") ms, the shell $(tail -n1 "$work/shell") ms, load $(tail -n1 "$work/load")"
     done
     echo "$format, $state: ours, whole process: $(spread ms < "$work/ours")"

@@ -60,7 +60,11 @@ awk -F'\t' -v dir="$work" '
   /^-- quick search/ { part = "search"; next }
   { if (part == "") part = "start"
     key = part SUBSEP $1
-    if (!(key in script)) { script[key] = dir "/" part ++n[part]; print $1 "\t" script[key] > (dir "/files-" part) }
+    if (!(key in script)) {
+      n[part]++
+      script[key] = dir "/" part n[part]
+      print $1 "\t" script[key] > (dir "/files-" part)
+    }
     sub(/;?[ ]*$/, "", $4); print $4 ";" > script[key] }' "$work/statements"
 echo "the search runs $(wc -l < "$work/search1") statements on the catalogue" \
   "($(cat "$work"/search[0-9]* | wc -l) in all, on $(wc -l < "$work/files-search") files);" \
