@@ -16,7 +16,7 @@
 // tenth, and a lending history on a tenth of the entries (one to three
 // lendings, the last still open on a fifth of them). The pictures are JPEGs
 // of 30-120 KB, each entry's bytes distinct (a comment segment of its own).
-// With 100,000 audio and 100,000 video entries the file is about 4.6 GB.
+// With 100,000 audio and 100,000 video entries the file is about 4.9 GB.
 // The entries' other values are those of the plain mode.
 
 #include "db/schema/schema.h"

@@ -28,7 +28,8 @@
 #
 #   bench/media/coverscost.sh [files] [audio entries] [user-like|plain ...]
 #
-# BENCH_REPEAT (default 5) sets the rounds.
+# BENCH_REPEAT (default 5) sets the rounds. With $TAVLIN_BENCH_CACHE set the
+# catalogues are generated once and kept there.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 files=${1:-2000}
@@ -79,10 +80,7 @@ count=$(find "$work/covers" -name '*.jpg' | wc -l)
 bytes=$(cat "$work"/covers/*.jpg | wc -c)
 
 for kind in "${kinds[@]}"; do
-generate=()
-[ "$kind" = plain ] || generate=(--user-like)
-"$build/bin/tavlin_gen_catalogue" "${generate[@]}" "$work/Tavlin-$audio.db" "$audio" 0 0 \
-  >/dev/null
+catalogue_into "$work/Tavlin-$audio.db" "$build" "$kind" "$audio" 0 0
 echo "== catalogue ($kind): $audio audio entries ($(stat -c %s "$work/Tavlin-$audio.db") bytes)"
 # The settings the program gives its connection for a run: its cache holds
 # the catalogue whole with room beside it, at most 64 MB.

@@ -59,6 +59,7 @@
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <cstdio>
 #include <cstring>
 #include <sqlite3.h>
@@ -150,6 +151,16 @@ void afterRun(const QString &name)
     if (!s_after.isEmpty() && !s_traceFolder.isEmpty())
         QProcess::execute(s_after,
                           {name, QDir(s_traceFolder).filePath(name + QStringLiteral(".sql"))});
+}
+
+// A title typed over the old one as the user types it: the panel marks the
+// entry changed from the typing (a text set from code is no edit, and its
+// save writes nothing).
+void typeTitle(QLineEdit *field, const QString &title)
+{
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, title);
 }
 
 long long count(const QString &where)
@@ -372,7 +383,7 @@ int main(int argc, char **argv)
     for (int round = 1; wants("new") && round <= std::max(3, rounds); ++round) {
         qint32 row = (view.Rows() - 1) / 2 + round;
         view.SelSpezificRow(row);
-        view.txtTitel->setText(QStringLiteral("Benchmark-Titel %1").arg(round));
+        typeTitle(view.txtTitel, QStringLiteral("Benchmark-Titel %1").arg(round));
         const QString single = QStringLiteral("single-save-%1").arg(round);
         beforeRun(path, s_traceFolder, single);
         t.restart();
@@ -390,7 +401,7 @@ int main(int argc, char **argv)
         news.push_back(t.nsecsElapsed() / 1e6);
         afterRun(fresh);
         std::printf("new-entry round %d: %.1f ms (load %.2f)\n", round, news.back(), s_load);
-        view.txtTitel->setText(QStringLiteral("Benchmark-Neu %1").arg(round));
+        typeTitle(view.txtTitel, QStringLiteral("Benchmark-Neu %1").arg(round));
         view.SaveChanges();
     }
     if (wants("new")) {
