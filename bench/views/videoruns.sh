@@ -2,7 +2,7 @@
 # Builds the catalogue generator of bench/db and the video-run benchmark,
 # writes the user-like catalogue (100,000 video entries by default, their
 # columns filled, a cover of its own on every second, a lending history:
-# about 3.9 GB; 300,000 take about 11.7 GB) and the user
+# about 4.0 GB; 300,000 take about 12 GB) and the user
 # settings as the program ships them, and times, in the grid of the
 # category's root, offscreen, over entries spread across the grid (every
 # n-th row): a multi-change with the grid sorted on the changed column
