@@ -182,5 +182,7 @@ for run in $(sed -n 's/^\([a-z][A-Za-z-]*\) round 1:.*/\1/p' "$work/program.txt"
     "$(spread ms < "$work/ss-$run")" "$(ratios "$work/pms-$run" "$work/ss-$run")"
   printf '  %-18s   load as the rounds started %s\n' "" "$(load_of "$run" | spread '')"
   paste "$work/p-$run" "$work/sd-$run" "$work/ss-$run" <(load_of "$run") |
-    awk '{ printf "  %-18s     %s: program %s ms, shell %s / %s ms (%.2fx / %.2fx), load %s\n", "", $1, $2, $3, $4, ($3 > 0 ? $2 / $3 : 0), ($4 > 0 ? $2 / $4 : 0), $5 }'
+    awk -v both="$([ "$withShell" = same ] || echo 1)" '{
+      if (both) printf "  %-18s     %s: program %s ms, shell %s / %s ms (%.2fx / %.2fx), load %s\n", "", $1, $2, $3, $4, ($3 > 0 ? $2 / $3 : 0), ($4 > 0 ? $2 / $4 : 0), $5
+      else printf "  %-18s     %s: program %s ms, shell %s ms (%.2fx), load %s\n", "", $1, $2, $4, ($4 > 0 ? $2 / $4 : 0), $5 }'
 done
