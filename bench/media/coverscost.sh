@@ -10,9 +10,8 @@
 #     once, untimed, by ffmpeg) inserted as entries' preview covers into a
 #     third copy by the sqlite3 shell with the settings the program gives
 #     its connection for a run (foreign_keys, temp_store MEMORY, the run's
-#     cache, synchronous EXTRA), in one transaction committed at the end: a
-#     run commits once a second and at its end, and the covers' inserts
-#     alone take less than that.
+#     cache, synchronous EXTRA), in one transaction committed at the end,
+#     as a run commits at its end (and once a second before it).
 # Every run starts cold: the pages of its catalogue and its files are
 # dropped from the page cache before it (as after a start of the machine;
 # the rest of the machine keeps its cache).
