@@ -86,3 +86,49 @@ make_audio_originals() {
   ffmpeg -loglevel error -f lavfi -i "mandelbrot=size=1200x1200" -frames:v 1 -q:v 2 \
     "$dir/cover.jpg"
 }
+
+# The machine's load now: the one-minute average of /proc/loadavg, the
+# figure each round's line gives beside its times.
+load_now() { cut -d' ' -f1 /proc/loadavg; }
+
+# Writes the generator's catalogue (bench/db) to <file>: <kind> user-like
+# or plain, then its entries (audio, video, My DVDs). With
+# $TAVLIN_BENCH_CACHE set, a catalogue once generated with the same
+# arguments is kept there and copied instead, as a user-like one takes
+# minutes to write.
+catalogue_into() {
+  local file=$1 build=$2 kind=$3
+  shift 3
+  local mode=()
+  [ "$kind" = plain ] || mode=(--user-like)
+  if [ -z "${TAVLIN_BENCH_CACHE:-}" ]; then
+    "$build/bin/tavlin_gen_catalogue" "${mode[@]}" "$file" "$@" >/dev/null
+    return
+  fi
+  mkdir -p "$TAVLIN_BENCH_CACHE"
+  local kept="$TAVLIN_BENCH_CACHE/catalogue-$kind$(printf -- '-%s' "$@").db"
+  if [ ! -s "$kept" ]; then
+    "$build/bin/tavlin_gen_catalogue" "${mode[@]}" "$kept.new" "$@" >/dev/null
+    mv "$kept.new" "$kept"
+  fi
+  cp "$kept" "$file"
+}
+
+# A user of its own below <folder>, as the installation sets one up
+# (tavlin-install: settings, data folder, the shipped databases), with the
+# sample DVD archive where the start looks for it and a user name and the
+# archive's place as the first start leaves them; no catalogue yet (the
+# caller writes "$data/Tavlin.db"). Exports HOME and the XDG folders and
+# sets $data to the data folder.
+install_user() {
+  local folder=$1 build=$2
+  export HOME="$folder/home" XDG_CONFIG_HOME="$folder/home/.config" \
+    XDG_DATA_HOME="$folder/home/.local/share"
+  mkdir -p "$HOME"
+  "$build/bin/tavlin-install" >/dev/null
+  data="$XDG_DATA_HOME/Tavlin V2/Datenbank"
+  rm -f "$data/Tavlin.db"
+  [ -f "$data/DVD-Archiv.db" ] || cp "$build/share/tavlin/Datenbank/DVD-Archiv.db" "$data/"
+  sqlite3 "$data/UserSettings.db" "INSERT OR REPLACE INTO tblUserSettings (ID, NickName, \
+    DVDArchivDBPath) VALUES (1, 'Anna', '$data/DVD-Archiv.db')"
+}

@@ -8,7 +8,10 @@
 # third; "plain" gives the generator's mostly empty catalogue), and times
 # the start of the program in a fresh process up to its painted main
 # window with its grids showing their rows (the load of the catalogue; the
-# painted window on its own is given beside it, from inside the process),
+# painted window on its own is given beside it, from inside the process;
+# the window waits for the splash window's 3.6 s, the grids being read
+# meanwhile, so the time to the last grid read is given and set against the
+# shell too),
 # as a whole process, round by round beside the sqlite3 shell
 # running the statements that a start like the timed ones ran (caught from
 # an untimed start before the rounds, after an untimed first start: the
@@ -31,8 +34,7 @@ build=build-bench
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 case $kind in
-  user-like) generate=(--user-like) ;;
-  plain) generate=() ;;
+  user-like|plain) ;;
   *) echo "the catalogue is user-like or plain, not $kind" >&2; exit 2 ;;
 esac
 
@@ -42,18 +44,8 @@ cmake --build "$build" --target tavlin_gen_catalogue tavlin_bench_start tavlin-i
 functions="$PWD/$build/bin/libtavlin_connectionfunctions"
 . bench/timing.sh
 
-# A user of its own: settings, data folder and the shipped databases.
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
-mkdir -p "$HOME"
-"$build/bin/tavlin-install" >/dev/null
-data="$XDG_DATA_HOME/Tavlin V2/Datenbank"
-rm -f "$data/Tavlin.db"
-"$build/bin/tavlin_gen_catalogue" "${generate[@]}" "$data/Tavlin.db" "$audio" "$video" 0 >/dev/null
-# The sample DVD archive the program ships, where the start looks for it.
-[ -f "$data/DVD-Archiv.db" ] || cp "$build/share/tavlin/Datenbank/DVD-Archiv.db" "$data/"
-# A user name and the archive's place, as the first start leaves them.
-sqlite3 "$data/UserSettings.db" "INSERT OR REPLACE INTO tblUserSettings (ID, NickName, \
-  DVDArchivDBPath) VALUES (1, 'Anna', '$data/DVD-Archiv.db')"
+install_user "$work" "$build"
+catalogue_into "$data/Tavlin.db" "$build" "$kind" "$audio" "$video" 0
 printf 'catalogue (%s): %s audio and %s video entries (%s bytes); load: %s\n' "$kind" "$audio" \
   "$video" "$(stat -c %s "$data/Tavlin.db")" "$(cut -d' ' -f1-3 /proc/loadavg)"
 choose_cold "$data"
@@ -90,9 +82,10 @@ echo "statements the shell could not run: $failed"
 states=("$cold" warm)
 for state in "${states[@]}"; do
   : > "$work/ours-$state"; : > "$work/inner-$state"; : > "$work/rows-$state"
+  : > "$work/read-$state"
   : > "$work/shell-$state"; : > "$work/load-$state"
 done
-for _ in $(seq "$runs"); do
+for round in $(seq "$runs"); do
   for state in "${states[@]}"; do
     cut -d' ' -f1 /proc/loadavg >> "$work/load-$state"
     [ "$state" = warm ] || drop_cache "$data"
@@ -102,15 +95,18 @@ for _ in $(seq "$runs"); do
     echo $(( (e - s) / 1000000 )) >> "$work/ours-$state"
     awk '/^main\(\) to the painted/ { print $(NF - 1) }' "$work/out" >> "$work/inner-$state"
     awk '/^main\(\) to the grids/ { print $(NF - 1) }' "$work/out" >> "$work/rows-$state"
+    awk '/^main\(\) to the last grid read/ { print $(NF - 1) }' "$work/out" >> "$work/read-$state"
     [ "$state" = warm ] || drop_cache "$data"
     s=$(date +%s%N)
     shell 2>/dev/null
     e=$(date +%s%N)
     echo $(( (e - s) / 1000000 )) >> "$work/shell-$state"
+    echo "round $round, $state: ours $(tail -n1 "$work/ours-$state") ms (the grids read at $(tail -n1 "$work/read-$state") ms), the shell $(tail -n1 "$work/shell-$state") ms, load $(tail -n1 "$work/load-$state")"
   done
 done
 for state in "${states[@]}"; do
   echo "$state: start to the grids shown with their rows, whole process: $(spread ms < "$work/ours-$state") (main() to the painted window: $(spread ms < "$work/inner-$state"); to the grids with their rows: $(spread ms < "$work/rows-$state"))"
   echo "$state: sqlite3 shell running the start's statements, whole processes: $(spread ms < "$work/shell-$state")"
   echo "$state: ours / shell, by round: $(ratios "$work/ours-$state" "$work/shell-$state"); load $(spread '' < "$work/load-$state")"
+  echo "$state: main() to the last grid read / shell, by round: $(ratios "$work/read-$state" "$work/shell-$state")"
 done

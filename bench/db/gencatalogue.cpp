@@ -7,10 +7,17 @@
 //
 // --user-like fills the catalogue as a user's is: the video entries' other
 // columns filled, the half-filled text columns holding values, NULL and ''
-// side by side (a text cleared once is '', one never entered NULL), a 70 KB
-// cover picture (MiniCover) on every third video entry, a remark on every
-// audio entry and a 70 KB preview cover (Vorschaucover) on every third. The
-// entries' other values are those of the plain mode.
+// side by side (a text cleared once is '', one never entered NULL; 40 % of
+// the original titles are one of the two), a third of the titles, artists
+// and albums with umlauts, accents or a sharp s, a film's content of up to
+// 2,000 characters and remarks of up to 255 (the column's width), a cover
+// picture (MiniCover) of its own on every second video entry, a remark on
+// every audio entry and a preview cover (Vorschaucover) of its own on every
+// tenth, and a lending history on a tenth of the entries (one to three
+// lendings, the last still open on a fifth of them). The pictures are JPEGs
+// of 30-120 KB, each entry's bytes distinct (a comment segment of its own).
+// With 100,000 audio and 100,000 video entries the file is about 4.9 GB.
+// The entries' other values are those of the plain mode.
 
 #include "db/schema/schema.h"
 #include "db/schema/sequence.h"
@@ -53,26 +60,83 @@ QVariant halfFilled(Sequence &u, const QString &value, int filledPercent)
                                                          : QVariant();
 }
 
-// Distinct PNG pictures of about 70 KB each: noise does not compress, so the
-// size is that of the pixels.
+// A user's spelling of a generated name: in a third of the cases vowels
+// become umlauts or accents and "ss" a sharp s, some at the start, so that
+// sorting and searching meet letters beyond ASCII.
+QString umlauted(Sequence &u, const QString &text)
+{
+    if (!u.chance(33))
+        return text;
+    static const QString plain = QStringLiteral("aouAOUe");
+    static const QString marked = QStringLiteral("äöüÄÖÜé");
+    QString out = text;
+    out.replace(QStringLiteral("ss"), QStringLiteral("ß"));
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        const qsizetype k = plain.indexOf(out.at(i));
+        if (k >= 0 && u.chance(40))
+            out[i] = marked.at(k);
+    }
+    if (u.chance(20))
+        out.prepend(u.chance(50) ? QStringLiteral("Über ") : QStringLiteral("Éclat "));
+    return out;
+}
+
+// Text of a given length made of generated words, as a film's content or a
+// remark a user typed.
+QString prose(Sequence &u, int length)
+{
+    QString text;
+    text.reserve(length + 16);
+    while (text.size() < length)
+        text += umlauted(u, word(u, 1 + u.below(4))) + (u.chance(10) ? QStringLiteral(". ")
+                                                                       : QStringLiteral(" "));
+    text.truncate(length);
+    return text;
+}
+
+// JPEG pictures of 30-120 KB: a smooth picture with noise, encoded at the
+// sizes between the two, each then sized to its aim in a few steps.
 QList<QByteArray> coverPictures(int count)
 {
     QList<QByteArray> pictures;
     for (int n = 0; n < count; ++n) {
         Sequence p(7000 + n);
-        QImage image(154, 155, QImage::Format_RGB888);
-        for (int y = 0; y < image.height(); ++y) {
-            uchar *line = image.scanLine(y);
-            for (int x = 0; x < image.width() * 3; ++x)
-                line[x] = uchar(p.next());
-        }
+        const double aim = 30000 + 90000.0 * n / std::max(1, count - 1);
+        double side = 300;
         QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
+        for (int step = 0; step < 4; ++step) {
+            QImage image(int(side), int(side * 1.4), QImage::Format_RGB888);
+            for (int y = 0; y < image.height(); ++y) {
+                uchar *line = image.scanLine(y);
+                for (int x = 0; x < image.width() * 3; ++x)
+                    line[x] = uchar((x / 3 + y) * (1 + n % 5) + (x % 3) * 60 + p.below(48));
+            }
+            bytes.clear();
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "JPEG", 85);
+            side *= std::sqrt(aim / double(bytes.size()));
+        }
         pictures << bytes;
     }
     return pictures;
+}
+
+// One of the pictures, its bytes made the entry's own by a JPEG comment
+// segment (after the start marker) naming the entry, with up to 2 KB of
+// filler, as pictures of a collection are each different files.
+QByteArray ownPicture(Sequence &u, const QList<QByteArray> &pictures, const QString &entry)
+{
+    const QByteArray &picture = pictures.at(u.below(int(pictures.size())));
+    QByteArray comment = entry.toUtf8() + ' ';
+    for (int k = 0, n = u.below(2048); k < n; ++k)
+        comment += char('a' + u.below(26));
+    const int length = int(comment.size()) + 2;
+    QByteArray segment("\xff\xfe", 2);
+    segment += char(length >> 8);
+    segment += char(length & 0xff);
+    segment += comment;
+    return picture.left(2) + segment + picture.mid(2);
 }
 
 struct Fail
@@ -86,15 +150,17 @@ void exec(QSqlQuery &q)
         throw Fail{q.lastError().text() + QStringLiteral(" in ") + q.lastQuery()};
 }
 
+// With marks, the names get a user's spelling (umlauted()) from it.
 void fillLookup(QSqlDatabase &db, const QString &table, const QString &column, int count,
-                Sequence &s, int parts)
+                Sequence &s, int parts, Sequence *marks = nullptr)
 {
     QSqlQuery q(db);
     q.prepare(QStringLiteral("INSERT INTO %1 (ID, %2) VALUES (?, ?)").arg(table, column));
     for (int i = 0; i < count; ++i) {
         q.bindValue(0, 1000 + i);
-        q.bindValue(1, word(s, parts) + QLatin1Char(' ') + word(s, parts) +
-                           QStringLiteral(" %1").arg(i));
+        const QString name =
+            word(s, parts) + QLatin1Char(' ') + word(s, parts) + QStringLiteral(" %1").arg(i);
+        q.bindValue(1, marks ? umlauted(*marks, name) : name);
         exec(q);
     }
 }
@@ -114,17 +180,18 @@ bool fill(QSqlDatabase &db, int audio, int video, int myDvds, bool userLike, Err
         // The user-like values come from a sequence of their own, so that the
         // plain mode's values stay the same in both modes.
         Sequence u(20241218);
-        const QList<QByteArray> pictures = userLike ? coverPictures(16) : QList<QByteArray>();
+        const QList<QByteArray> pictures = userLike ? coverPictures(32) : QList<QByteArray>();
+        Sequence *spelling = userLike ? &u : nullptr;
         const int artists = std::max(10, audio / 12), albums = std::max(10, audio / 10);
         const int actors = std::max(10, video), directors = std::max(10, video / 5);
-        fillLookup(db, "tblInterpret", "Interpret", artists, s, 2);
-        fillLookup(db, "tblAlbum", "Album", albums, s, 3);
+        fillLookup(db, "tblInterpret", "Interpret", artists, s, 2, spelling);
+        fillLookup(db, "tblAlbum", "Album", albums, s, 3, spelling);
         fillLookup(db, "tblCDNr", "CDNr", std::max(10, audio / 12), s, 1);
         fillLookup(db, "tblAudioStandort", "Standort", 40, s, 2);
         fillLookup(db, "tblVideoStandort", "Standort", 40, s, 2);
         fillLookup(db, "tblLeiher", "Person", 60, s, 2);
-        fillLookup(db, "tblSchauspieler", "Schauspieler", actors, s, 2);
-        fillLookup(db, "tblRegisseur", "Regisseur", directors, s, 2);
+        fillLookup(db, "tblSchauspieler", "Schauspieler", actors, s, 2, spelling);
+        fillLookup(db, "tblRegisseur", "Regisseur", directors, s, 2, spelling);
         fillLookup(db, "tblStudio", "Studio", 300, s, 2);
         {
             QSqlQuery q(db);
@@ -195,10 +262,11 @@ bool fill(QSqlDatabase &db, int audio, int video, int myDvds, bool userLike, Err
                                     QVariant(QMetaType::fromType<QByteArray>())};
             QVariantList row = v;
             if (userLike) {
+                row[4] = umlauted(u, row[4].toString());
                 if (row[23].isNull())
-                    row[23] = word(u, 2) + QLatin1Char(' ') + word(u, 3);
-                if (i % 3 == 0)
-                    row[26] = pictures.at(u.below(int(pictures.size())));
+                    row[23] = prose(u, 10 + u.below(246));
+                if (i % 10 == 0)
+                    row[26] = ownPicture(u, pictures, QStringLiteral("audio %1").arg(i));
             }
             for (int c = 0; c < row.size(); ++c)
                 a.bindValue(c, row[c]);
@@ -259,7 +327,9 @@ bool fill(QSqlDatabase &db, int audio, int video, int myDvds, bool userLike, Err
                                     QVariant(1 + s.below(3))};
             QVariantList row = v;
             if (userLike) {
-                row[2] = halfFilled(u, row[2].toString(), 40);
+                row[1] = umlauted(u, row[1].toString());
+                row[2] = halfFilled(u, umlauted(u, row[2].toString()), 60);
+                row[4] = prose(u, 40 + u.below(1961));
                 const bool file = u.chance(60);
                 const QString title = row[1].toString();
                 row << (file ? QVariant(title + QStringLiteral(".mkv")) : QVariant())
@@ -267,11 +337,12 @@ bool fill(QSqlDatabase &db, int audio, int video, int myDvds, bool userLike, Err
                     << (file ? QVariant(700000 + u.below(4000000)) : QVariant())
                     << QVariant(1000 + u.below(8000))
                     << halfFilled(u, word(u, 3) + QLatin1Char(' ') + word(u, 4), 30)
-                    << halfFilled(u, word(u, 2) + QLatin1Char(' ') + word(u, 3), 50)
+                    << halfFilled(u, prose(u, 10 + u.below(246)), 50)
                     << QVariant(10 * u.below(11)) << QVariant(10 * u.below(11))
                     << halfFilled(u, QStringLiteral("Disc ") + word(u, 2), 40)
                     << QVariant(u.chance(50) ? 2 : 6)
-                    << (i % 3 == 0 ? QVariant(pictures.at(u.below(int(pictures.size()))))
+                    << (i % 2 == 0 ? QVariant(ownPicture(u, pictures,
+                                                         QStringLiteral("video %1").arg(i)))
                                    : QVariant(QMetaType::fromType<QByteArray>()))
                     << keyOrNullOf(resolutions, 30) << keyOrNullOf(fps, 30)
                     << QVariant(1 + u.below(freqs)) << QVariant(1 + u.below(rates))
@@ -349,6 +420,48 @@ bool fill(QSqlDatabase &db, int audio, int video, int myDvds, bool userLike, Err
                 l.bindValue(2, QString::fromLatin1(c.category));
                 l.bindValue(3, s.below(2) ? -1 : 0);
                 exec(l);
+            }
+        }
+        // A user's history: a tenth of the audio and video entries lent one
+        // to three times, the last lending still open on a fifth of them
+        // (the entry then names the borrower).
+        for (const char *category : {"Audio", "Video"}) {
+            if (!userLike)
+                break;
+            const bool audioSide = qstrcmp(category, "Audio") == 0;
+            QSqlQuery open(db);
+            open.prepare(QStringLiteral("UPDATE %1 SET nVerliehen = ? WHERE ID = ?")
+                             .arg(audioSide ? QStringLiteral("tblAudioMain")
+                                            : QStringLiteral("tblVideoMain")));
+            QSqlQuery h(db);
+            h.prepare(QStringLiteral("INSERT INTO tblLeihhistorie (nLeiher, nGeliehen, Kategorie, "
+                                     "Von, Bis, Zurück, Bemerkung) VALUES (?, ?, ?, ?, ?, ?, ?)"));
+            for (int i = 1, n = audioSide ? audio : video; i <= n; ++i) {
+                if (!u.chance(10))
+                    continue;
+                const int times = 1 + u.below(3);
+                const bool stillOut = u.chance(20);
+                int person = 1000;
+                for (int k = 0; k < times; ++k) {
+                    person = 1000 + u.below(60);
+                    const QDate from = QDate(2015, 1, 1).addDays(u.below(3500));
+                    const bool returned = k + 1 < times || !stillOut;
+                    h.bindValue(0, person);
+                    h.bindValue(1, i);
+                    h.bindValue(2, QString::fromLatin1(category));
+                    h.bindValue(3, from.toString(Qt::ISODate) + QStringLiteral(" 00:00:00"));
+                    h.bindValue(4, from.addDays(14 + u.below(30)).toString(Qt::ISODate) +
+                                       QStringLiteral(" 00:00:00"));
+                    h.bindValue(5, returned ? -1 : 0);
+                    h.bindValue(6, u.chance(30) ? QVariant(prose(u, 10 + u.below(100)))
+                                                : QVariant());
+                    exec(h);
+                }
+                if (stillOut) {
+                    open.bindValue(0, person);
+                    open.bindValue(1, i);
+                    exec(open);
+                }
             }
         }
     } catch (const Fail &f) {

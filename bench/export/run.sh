@@ -5,9 +5,16 @@
 # every audio entry and a preview cover on every third; "plain" gives the
 # generator's mostly empty catalogue), and times the export of the audio
 # list to CSV and to HTML pages beside the stock sqlite3 shell writing the
-# same statement as CSV and as HTML. Both sides are timed as whole
+# same statement as CSV and as HTML into a file, made safe as the program
+# makes its own (written beside, synced, renamed over). Both sides are
+# timed as whole
 # processes, round by round: with the catalogue's pages dropped from the
-# page cache before each (as after a start of the machine) and warm. Every figure is a median with its spread.
+# page cache before each (as after a start of the machine) and warm. Every
+# figure is a median with its spread, each round's line gives the machine's
+# load as it started. With $TAVLIN_BENCH_CACHE set the catalogue is
+# generated once and kept there. The HTML figures are not like for like:
+# the program writes pages of 100 entries with links to every page, the
+# shell one table (the bytes of both are given).
 #
 #   bench/export/run.sh [user-like|plain] [audio entries] [runs]
 set -euo pipefail
@@ -19,8 +26,7 @@ build=build-bench
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 case $kind in
-  user-like) generate=(--user-like) ;;
-  plain) generate=() ;;
+  user-like|plain) ;;
   *) echo "the catalogue is user-like or plain, not $kind" >&2; exit 2 ;;
 esac
 
@@ -30,7 +36,7 @@ cmake --build "$build" --target tavlin_gen_catalogue tavlin_bench_export tavlin_
 choose_cold "$work"
 
 catalogue="$work/Tavlin.db"
-"$build/bin/tavlin_gen_catalogue" "${generate[@]}" "$catalogue" "$audio" 0 0 >/dev/null
+catalogue_into "$catalogue" "$build" "$kind" "$audio" 0 0
 printf 'catalogue (%s): %s audio entries (%s bytes); load: %s\n' "$kind" "$audio" \
   "$(stat -c %s "$catalogue")" "$(cut -d' ' -f1-3 /proc/loadavg)"
 
@@ -42,16 +48,20 @@ for format in csv html; do
   echo "$format: ours $(cat "$work/written"), the shell $(sqlite3 -"$format" "$catalogue" \
     "$statement" | wc -c) bytes"
   for state in "$cold" warm; do
-    : > "$work/ours"; : > "$work/shell"
-    for _ in $(seq "$runs"); do
+    : > "$work/ours"; : > "$work/shell"; : > "$work/load"
+    for round in $(seq "$runs"); do
+      load_now >> "$work/load"
       [ "$state" = warm ] || drop_cache "$catalogue"
       QT_QPA_PLATFORM=offscreen elapsed "$build/bin/tavlin_bench_export" "$catalogue" \
         "$build/share/tavlin" "$statement" "$format" >> "$work/ours"
       [ "$state" = warm ] || drop_cache "$catalogue"
-      elapsed sqlite3 -"$format" "$catalogue" "$statement" >> "$work/shell"
+      elapsed sh -c "sqlite3 -$format '$catalogue' \"\$1\" > '$work/shell.tmp' &&
+        sync '$work/shell.tmp' && mv '$work/shell.tmp' '$work/shell.$format'" sh "$statement" \
+        >> "$work/shell"
+      echo "  round $round: ours $(tail -n1 "$work/ours") ms, the shell $(tail -n1 "$work/shell") ms, load $(tail -n1 "$work/load")"
     done
     echo "$format, $state: ours, whole process: $(spread ms < "$work/ours")"
     echo "$format, $state: sqlite3 -$format, whole process: $(spread ms < "$work/shell")"
-    echo "$format, $state: ours / shell, by round: $(ratios "$work/ours" "$work/shell")"
+    echo "$format, $state: ours / shell, by round: $(ratios "$work/ours" "$work/shell"); load $(spread '' < "$work/load")"
   done
 done

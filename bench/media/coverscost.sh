@@ -6,10 +6,12 @@
 #   - a whole automatic adding run of the real set into a copy of the
 #     catalogue,
 #   - the same run of the covers set into another copy,
-#   - the bare loop: the covers set's cover bytes inserted as entries'
-#     preview covers into a third copy through the SQLite C API alone, as
-#     the sqlite3 shell would (engine defaults, one prepared insert, a
-#     commit after every 100 entries).
+#   - the bare loop: the covers set's cover bytes (taken out of the files
+#     once, untimed, by ffmpeg) inserted as entries' preview covers into a
+#     third copy by the sqlite3 shell with the settings the program gives
+#     its connection for a run (foreign_keys, temp_store MEMORY, the run's
+#     cache, synchronous EXTRA), in one transaction committed at the end,
+#     as a run commits at its end (and once a second before it).
 # Every run starts cold: the pages of its catalogue and its files are
 # dropped from the page cache before it (as after a start of the machine;
 # the rest of the machine keeps its cache).
@@ -25,7 +27,8 @@
 #
 #   bench/media/coverscost.sh [files] [audio entries] [user-like|plain ...]
 #
-# BENCH_REPEAT (default 5) sets the rounds.
+# BENCH_REPEAT (default 5) sets the rounds. With $TAVLIN_BENCH_CACHE set the
+# catalogues are generated once and kept there.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 files=${1:-2000}
@@ -57,13 +60,33 @@ drop_cache "$work" || echo "the page cache cannot be dropped here: the runs are 
 make_audio_originals "$work/src"
 "$bench" --make-real "$work/src" "$work/files-real" "$files" plain
 "$bench" --make-real "$work/src" "$work/files-covers" "$files" covers
+# The front covers of the covers set, as the bare loop inserts them.
+mkdir -p "$work/covers"
+n=0
+while IFS= read -r -d '' mp3; do
+  n=$((n + 1))
+  ffmpeg -loglevel quiet -i "$mp3" -an -c:v copy -f image2 "$work/covers/$n.jpg" </dev/null ||
+    rm -f "$work/covers/$n.jpg"
+done < <(find "$work/files-covers" -name '*.mp3' -print0 | sort -z)
+{
+  echo "BEGIN;"
+  for cover in "$work"/covers/*.jpg; do
+    echo "INSERT INTO tblAudioMain (Dateiname, IsCD, Schreibgeschützt, Vorschaucover) VALUES ('$(basename "$cover")', 0, 0, readfile('$cover'));"
+  done
+  echo "COMMIT;"
+} > "$work/covers.sql"
+count=$(find "$work/covers" -name '*.jpg' | wc -l)
+bytes=$(cat "$work"/covers/*.jpg | wc -c)
 
 for kind in "${kinds[@]}"; do
-generate=()
-[ "$kind" = plain ] || generate=(--user-like)
-"$build/bin/tavlin_gen_catalogue" "${generate[@]}" "$work/Tavlin-$audio.db" "$audio" 0 0 \
-  >/dev/null
+catalogue_into "$work/Tavlin-$audio.db" "$build" "$kind" "$audio" 0 0
 echo "== catalogue ($kind): $audio audio entries ($(stat -c %s "$work/Tavlin-$audio.db") bytes)"
+# The settings the program gives its connection for a run: its cache holds
+# the catalogue whole with room beside it, at most 64 MB.
+kib=$(( $(stat -c %s "$work/Tavlin-$audio.db") / 1024 + 16384 ))
+[ "$kib" -gt 65536 ] && kib=65536
+same="PRAGMA foreign_keys = ON; PRAGMA temp_store = MEMORY; PRAGMA cache_size = -$kib;
+PRAGMA synchronous = EXTRA;"
 
 # Seconds of a whole run of one set into a fresh copy of the catalogue.
 runSet() {
@@ -85,7 +108,9 @@ for round in $(seq "$repeat"); do
   covers=$(runSet covers)
   cp "$work/Tavlin-$audio.db" "$work/Tavlin.db"
   drop_cache "$work/Tavlin.db" "$work/files-covers" || true
-  read -r _ loop count bytes < <("$bench" --covers-loop "$work/Tavlin.db" "$work/files-covers")
+  drop_cache "$work/covers" || true
+  loop=$(elapsed sh -c "{ echo '$same'; cat '$work/covers.sql'; } | sqlite3 -bail '$work/Tavlin.db'")
+  loop=$(awk -v ms="$loop" 'BEGIN { printf "%.3f", ms / 1000 }')
   rm -f "$work/Tavlin.db"
   ratio=$(awk -v c="$covers" -v r="$real" -v l="$loop" 'BEGIN { printf "%.2f", (c - r) / l }')
   ratios+=("$ratio")

@@ -7,7 +7,11 @@
 // one), a lending from the grid and the return; then a delete of as many
 // entries with their files (each a small file on the hard disk, going to a
 // trash below a temporary folder) and one of as many without files beside
-// it. Every run goes in rounds (medians with their spread), each round's
+// it. The files lie in many folders (one or two a film, below folders of
+// the first letters, as a collection is sorted), each of the size of a
+// film (700 MB to 4 GB; sparse, only its first 64 KB written, so that they
+// take no room: moving one to the trash renames it all the same). Every run
+// goes in rounds (medians with their spread), each round's
 // deletes on the catalogue as the earlier rounds left it; a new entry and a
 // single save of one entry's title are timed in rounds too. Each run's
 // figure comes with the machine's load (its one-minute average) as the run
@@ -22,7 +26,8 @@
 // from its file cache, so the run reads what it needs from the disk (with
 // --warm it is read through instead, as the shell's copy is before its
 // run). With a trace folder, the writes each run makes (its INSERT,
-// UPDATE and DELETE statements with their values) go to <folder>/<run>.sql,
+// UPDATE and DELETE statements with their values) go to <folder>/<run>.sql
+// (a delete with files lists its files, path and size, in <run>.files),
 // and --after names a command run (untimed) after each run with the run's
 // name and that file: bench/views/videoruns.sh lets the sqlite3 shell do the
 // same writes there, so that the rounds of both sides interleave.
@@ -54,6 +59,7 @@
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <cstdio>
 #include <cstring>
 #include <sqlite3.h>
@@ -145,6 +151,16 @@ void afterRun(const QString &name)
     if (!s_after.isEmpty() && !s_traceFolder.isEmpty())
         QProcess::execute(s_after,
                           {name, QDir(s_traceFolder).filePath(name + QStringLiteral(".sql"))});
+}
+
+// A title typed over the old one as the user types it: the panel marks the
+// entry changed from the typing (a text set from code is no edit, and its
+// save writes nothing).
+void typeTitle(QLineEdit *field, const QString &title)
+{
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, title);
 }
 
 long long count(const QString &where)
@@ -367,21 +383,25 @@ int main(int argc, char **argv)
     for (int round = 1; wants("new") && round <= std::max(3, rounds); ++round) {
         qint32 row = (view.Rows() - 1) / 2 + round;
         view.SelSpezificRow(row);
-        view.txtTitel->setText(QStringLiteral("Benchmark-Titel %1").arg(round));
-        beforeRun(path, QString(), QString());
+        typeTitle(view.txtTitel, QStringLiteral("Benchmark-Titel %1").arg(round));
+        const QString single = QStringLiteral("single-save-%1").arg(round);
+        beforeRun(path, s_traceFolder, single);
         t.restart();
         view.SaveChanges();
         view.grab();
         singles.push_back(t.nsecsElapsed() / 1e6);
+        afterRun(single);
         std::printf("single-save round %d: %.1f ms (load %.2f)\n", round, singles.back(), s_load);
-        beforeRun(path, QString(), QString());
+        const QString fresh = QStringLiteral("new-entry-%1").arg(round);
+        beforeRun(path, s_traceFolder, fresh);
         t.restart();
         if (!view.CreateNew(0))
             return 1;
         view.grab();
         news.push_back(t.nsecsElapsed() / 1e6);
+        afterRun(fresh);
         std::printf("new-entry round %d: %.1f ms (load %.2f)\n", round, news.back(), s_load);
-        view.txtTitel->setText(QStringLiteral("Benchmark-Neu %1").arg(round));
+        typeTitle(view.txtTitel, QStringLiteral("Benchmark-Neu %1").arg(round));
         view.SaveChanges();
     }
     if (wants("new")) {
@@ -408,19 +428,42 @@ int main(int argc, char **argv)
     std::vector<double> withFiles, withoutFiles;
     long long gone = 0, goneWithout = 0, inTrash = 0;
     for (int round = 1; round <= rounds; ++round) {
+        const QString name = QStringLiteral("delete-files-%1").arg(round);
         {
+            QFile listed(s_traceFolder.isEmpty()
+                             ? QString()
+                             : QDir(s_traceFolder).filePath(name + QStringLiteral(".files")));
+            if (!s_traceFolder.isEmpty())
+                listed.open(QIODevice::WriteOnly | QIODevice::Truncate);
             QSqlDatabase db = QSqlDatabase::database(g_conMainDB);
             db.transaction();
             QSqlQuery q(db);
             q.prepare(
                 QStringLiteral("UPDATE tblVideoMain SET Dateipfad = ?, nQuelle = (SELECT "
                                "ID FROM tblQuelle WHERE Quelle = 'Festplatte') WHERE ID = ?"));
+            static const QByteArray head = [] {
+                QByteArray b(65536, Qt::Uninitialized);
+                for (int i = 0; i < b.size(); ++i)
+                    b[i] = char(i * 131 + 7);
+                return b;
+            }();
             for (const int row : picked()) {
                 const QString id = view.rowID(row + 1);
-                const QString file = home.filePath(QStringLiteral("film%1.avi").arg(id));
+                const qint64 key = id.toLongLong();
+                const QString folder =
+                    home.filePath(QStringLiteral("Filme/%1/Film %2")
+                                      .arg(QChar(u'A' + int(key % 26)))
+                                      .arg(key / 2));
+                QDir().mkpath(folder);
+                const QString file = folder + QStringLiteral("/film%1.mkv").arg(id);
+                const qint64 size = 700'000'000LL + (key * 7919 % 3300) * 1'000'000LL;
                 QFile f(file);
                 f.open(QIODevice::WriteOnly);
-                f.write("frames");
+                f.write(head);
+                f.resize(size);
+                f.close();
+                if (listed.isOpen())
+                    listed.write(QFile::encodeName(file) + '\t' + QByteArray::number(size) + '\n');
                 q.bindValue(0, file);
                 q.bindValue(1, id);
                 q.exec();
@@ -428,7 +471,6 @@ int main(int argc, char **argv)
             db.commit();
         }
         const long long before = count(QStringLiteral("1 = 1"));
-        const QString name = QStringLiteral("delete-files-%1").arg(round);
         selectPicked();
         beforeRun(path, s_traceFolder, name);
         t.restart();

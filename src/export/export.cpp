@@ -147,20 +147,8 @@ bool Export::chooseTarget(int titleNo, const QString &title, int typeNo, const Q
 
 qint32 Export::countRows(const QString &strCallingSource, const QString &strSQLFilter)
 {
-    // The source is one of the category's own list queries.
-    const QString source =
-        strCallingSource.compare(QLatin1String("Video"), Qt::CaseInsensitive) == 0
-            ? QStringLiteral("VideoMain")
-        : strCallingSource.compare(QLatin1String("DVDArchiv"), Qt::CaseInsensitive) == 0
-            ? QStringLiteral("DVDArchivMain")
-            : QStringLiteral("AudioMain");
-    QSqlQuery q(QSqlDatabase::database(g_conMainDB, false));
-    qint32 n = 0;
-    if (q.exec(QStringLiteral("SELECT COUNT(ID) AS [Counted] FROM ") + source +
-               (strSQLFilter.isEmpty() ? QString() : QStringLiteral(" WHERE ") + strSQLFilter)) &&
-        q.next())
-        n = q.value(0).toInt();
-    q.finish();
+    const qint32 n = ExportCount::categoryRows(QSqlDatabase::database(g_conMainDB, false),
+                                               strCallingSource, strSQLFilter);
     Services::events().processEvents();
     return n;
 }

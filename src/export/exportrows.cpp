@@ -258,3 +258,37 @@ void appendField(QByteArray &out, QByteArrayView text, bool isText)
 }
 
 } // namespace ExportCsv
+
+namespace ExportCount {
+
+qint32 categoryRows(const QSqlDatabase &db, const QString &strCallingSource,
+                    const QString &strSQLFilter)
+{
+    const bool video = strCallingSource.compare(QLatin1String("Video"), Qt::CaseInsensitive) == 0;
+    const bool archive =
+        strCallingSource.compare(QLatin1String("DVDArchiv"), Qt::CaseInsensitive) == 0;
+    QString statement;
+    if (strSQLFilter.isEmpty()) {
+        // Each list holds one row for every row of its table: it joins the
+        // lookups by their keys, the open lending by its key (one at most)
+        // and, the second part, the table again by its key. Counted on the
+        // table, the list's joins are not run for every row (a third of a
+        // CSV export's time otherwise).
+        statement = QStringLiteral("SELECT COUNT(*) FROM ") +
+                    (video     ? QStringLiteral("tblVideoMain")
+                     : archive ? QStringLiteral("tblDVDArchivMain")
+                               : QStringLiteral("tblAudioMain"));
+    } else {
+        statement = QStringLiteral("SELECT COUNT(ID) AS [Counted] FROM ") +
+                    (video     ? QStringLiteral("VideoMain")
+                     : archive ? QStringLiteral("DVDArchivMain")
+                               : QStringLiteral("AudioMain")) +
+                    QStringLiteral(" WHERE ") + strSQLFilter;
+    }
+    QSqlQuery q(db);
+    const qint32 n = q.exec(statement) && q.next() ? q.value(0).toInt() : 0;
+    q.finish();
+    return n;
+}
+
+} // namespace ExportCount

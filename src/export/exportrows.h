@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 
+class QSqlDatabase;
 class QSqlQuery;
 struct sqlite3_stmt;
 
@@ -63,3 +64,13 @@ namespace ExportCsv {
 void appendField(QByteArray &out, QByteArrayView utf8Text, bool isText);
 
 } // namespace ExportCsv
+
+namespace ExportCount {
+
+// The rows of a category's own list (AudioMain, VideoMain or DVDArchivMain
+// by the calling source's name), with the criteria where given: what an
+// export's progress counts to. 0 when the count fails.
+qint32 categoryRows(const QSqlDatabase &db, const QString &strCallingSource,
+                    const QString &strSQLFilter);
+
+} // namespace ExportCount

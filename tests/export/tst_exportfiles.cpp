@@ -4,6 +4,7 @@
 #include "exportfixture.h"
 
 #include "export/dataexport.h"
+#include "export/exportrows.h"
 
 #include <QCryptographicHash>
 #include <QJsonArray>
@@ -287,6 +288,64 @@ private slots:
         QCOMPARE(o.value("bottom").toString(), QStringLiteral("medium"));
         QCOMPARE(o.value("inner").toString(), innerLines ? QStringLiteral("thin") : QString());
         QVERIFY(o.value("width").toDouble() > double(text(hostile().at(0).title).size()));
+    }
+
+    // The progress counts the category's list; counted on its table, the
+    // count must still be the list's where rows could drop out or double:
+    // keys that name no lookup row, an entry lent twice and not returned,
+    // a lending whose borrower is gone.
+    void progressCountsTheListsRows_data()
+    {
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("lending");
+        QTest::newRow("audio") << "Audio" << "tblAudioMain" << "AudioMain" << "Audio";
+        QTest::newRow("video") << "Video" << "tblVideoMain" << "VideoMain" << "Video";
+        QTest::newRow("archive") << "DVDArchiv" << "tblDVDArchivMain" << "DVDArchivMain"
+                                 << "DVD-Archiv";
+    }
+    void progressCountsTheListsRows()
+    {
+        QFETCH(QString, category);
+        QFETCH(QString, table);
+        QFETCH(QString, list);
+        QFETCH(QString, lending);
+        QSqlDatabase db = QSqlDatabase::database(g_conMainDB);
+        QSqlQuery q(db);
+        auto run = [&q](const QString &sql) { QVERIFY2(q.exec(sql), qPrintable(sql)); };
+        run(QStringLiteral("PRAGMA foreign_keys = OFF"));
+        run(QStringLiteral("INSERT INTO tblLeiher (ID, Person) VALUES (71, 'Ada')"));
+        const QString title = table == QLatin1String("tblAudioMain")   ? QStringLiteral("Liedtitel")
+                              : table == QLatin1String("tblVideoMain") ? QStringLiteral("Filmtitel")
+                                                                       : QStringLiteral("Titel");
+        const QString key = table == QLatin1String("tblAudioMain") ? QStringLiteral("nGenre")
+                                                                   : QStringLiteral("nCover");
+        for (int id = 1; id <= 5; ++id)
+            run(QStringLiteral("INSERT INTO %1 (ID, %2, %3, ErfasstAm) VALUES (%4, 'T%4', %5, "
+                               "'2024-01-01 00:00:00')")
+                    .arg(table, title, key)
+                    .arg(id)
+                    .arg(id % 2 ? 999999 : 1));
+        // Entry 2 lent twice and not back, entry 3 to a borrower gone.
+        for (const auto &[entry, person] : {std::pair{2, 71}, {2, 71}, {3, 404}})
+            run(QStringLiteral("INSERT INTO tblLeihhistorie (nLeiher, nGeliehen, Kategorie, Von, "
+                               "Zurück) VALUES (%1, %2, '%3', '2024-05-01 00:00:00', 0)")
+                    .arg(person)
+                    .arg(entry)
+                    .arg(lending));
+        run(QStringLiteral("PRAGMA foreign_keys = ON"));
+        const auto listCount = [&](const QString &where) {
+            QSqlQuery c(db);
+            const QString sql = QStringLiteral("SELECT COUNT(ID) FROM ") + list +
+                                (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where);
+            return c.exec(sql) && c.next() ? c.value(0).toInt() : -1;
+        };
+        QCOMPARE(listCount(QString()), 5);
+        QCOMPARE(ExportCount::categoryRows(db, category, QString()), listCount(QString()));
+        const QString filter = QStringLiteral("ID > 2");
+        QCOMPARE(ExportCount::categoryRows(db, category, filter), listCount(filter));
+        QCOMPARE(listCount(filter), 3);
     }
 
     void emptySetAndCancelledDialogWriteNothing()
