@@ -478,17 +478,38 @@ void CategoryViewBase::tellSaveFailed(const ErrPair &err, const QString &headlin
         emit RestartDBConnection();
     if (!tell)
         return;
-    Services::messages().show(
-        (headline.isEmpty()
-             ? GetString(23001, QStringLiteral("Der Eintrag konnte nicht gespeichert werden."))
-             : headline) +
-            QStringLiteral("\n\n") +
-            (held ? GetString(23045, QStringLiteral("Grund:")) + QLatin1Char(' ') +
-                        DbError::reasonForUser(err.strErrDescr) + QStringLiteral("\n\n") +
-                        GetString(23091, QStringLiteral("Ihre Eingaben bleiben hier stehen; "
-                                                        "speichern Sie sie später noch einmal."))
-                  : err.strErrDescr),
-        MessageService::Icon::Critical, MessageService::Buttons::Ok);
+    const QString title =
+        headline.isEmpty()
+            ? GetString(23001, QStringLiteral("Der Eintrag konnte nicht gespeichert werden."))
+            : headline;
+    if (held)
+        tellHeld(title, err,
+                 GetString(23091, QStringLiteral("Ihre Eingaben bleiben hier stehen; "
+                                                 "speichern Sie sie später noch einmal.")));
+    else
+        Services::messages().show(title + QStringLiteral("\n\n") + err.strErrDescr,
+                                  MessageService::Icon::Critical, MessageService::Buttons::Ok);
+}
+
+void CategoryViewBase::tellHeld(const QString &headline, const ErrPair &err, const QString &after)
+{
+    Services::messages().show(headline + QStringLiteral("\n\n") +
+                                  GetString(23045, QStringLiteral("Grund:")) + QLatin1Char(' ') +
+                                  DbError::reasonForUser(err.strErrDescr) +
+                                  (after.isEmpty() ? QString() : QStringLiteral("\n\n") + after),
+                              MessageService::Icon::Critical, MessageService::Buttons::Ok);
+}
+
+bool CategoryViewBase::tellReadRefused(const ErrPair &err, bool creating)
+{
+    if (!DbError::isHeldByAnother(err.strErrDescr))
+        return false;
+    tellHeld(creating ? GetString(23186, QStringLiteral("Der neue Eintrag konnte nicht angelegt "
+                                                        "werden."))
+                      : GetString(23187, QStringLiteral("Der Eintrag konnte nicht geladen "
+                                                        "werden.")),
+             err, QString());
+    return true;
 }
 
 bool CategoryViewBase::askOverOtherChanges(StoreSupport::OtherChanges &others)

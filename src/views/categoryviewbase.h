@@ -274,6 +274,9 @@ protected:
     // stores it takes the failure (a refusal of the catalogue, see
     // savePendingBeforeRun(ErrPair &)); the view then says nothing.
     bool saveFailureTaken(const ErrPair &err);
+    // Tells that another program holds the catalogue: headline, the reason
+    // in the user's words, then after (when not empty).
+    static void tellHeld(const QString &headline, const ErrPair &err, const QString &after);
     // A save of the panel's entry failed with err (logged already): unless a
     // run takes the failure, the user learns that the entry was not stored;
     // the edits stay in the panel for the next Save. A catalogue another
@@ -281,6 +284,11 @@ protected:
     // lost one is restarted. headline opens the message (empty: the entry
     // could not be saved); without tell only the connection is seen to.
     void tellSaveFailed(const ErrPair &err, const QString &headline = QString(), bool tell = true);
+    // A load or the making of a new entry failed with err (logged already):
+    // true when another program holds the catalogue, which the user is then
+    // told in his words; the caller leaves the panel, the grid and the
+    // connection as they are. False for any other failure.
+    bool tellReadRefused(const ErrPair &err, bool creating = false);
     // Another program changed fields of the panel's entry (others.columns)
     // that the user changed too: asks, naming them by their captions,
     // whether the user's values go over them (others.take Mine), the other

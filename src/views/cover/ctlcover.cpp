@@ -818,8 +818,14 @@ bool ctlCover::loadEntry(const QString &strID, ErrPair &err)
     if (busy)
         busy->unload();
     if (!ok) {
+        // Held by another program: the panel keeps its entry, and the
+        // cursor goes back to it.
         if (connectionLost(err)) {
             logFailure(err, QStringLiteral("Function"), QStringLiteral("LoadCurrentData"));
+            if (tellReadRefused(err)) {
+                returnToUnsavedEntry(m_entry.id);
+                return true;
+            }
             emit RestartDBConnection();
         }
         return false;
@@ -1714,7 +1720,7 @@ bool ctlCover::CreateNew(qint16 intNewOption, NewEntryRequest &request)
             }
             if (!result) {
                 logFailure(err, QStringLiteral("Function"), QStringLiteral("CreateNew"));
-                if (connectionLost(err))
+                if (!tellReadRefused(err, true) && connectionLost(err))
                     emit RestartDBConnection();
             }
         } else {

@@ -1054,6 +1054,12 @@ bool ctlDVDArchiv::LoadCurrentData(const QString &strID, ErrPair &err)
         err.strErrDescr = Krondel::errorText(err.strErrDescr, Module, QStringLiteral("Function"),
                                              QStringLiteral("LoadCurrentData"));
         Krondel::logError(err.lngErrNo, err.strErrDescr);
+        // Held by another program: the panel keeps its entry, and the
+        // cursor goes back to it.
+        if (tellReadRefused(err)) {
+            returnToUnsavedEntry(mstrCurrentID);
+            return true;
+        }
         mstrCurrentID.clear();
         mudtCurrentEntry = DVDArchivEntry();
         ClearDetails();
@@ -1603,8 +1609,10 @@ bool ctlDVDArchiv::CreateNewEntry(qint32 &lngID, qint32 intBesitzstatus, ErrPair
     err.clear();
     const QString today = QDate::currentDate().toString(Qt::ISODate);
     if (lngID == -1) {
-        if (!DVDArchivStore::insertOwnEntry(g_conMainDB, today, lngID, err))
+        if (!DVDArchivStore::insertOwnEntry(g_conMainDB, today, lngID, err)) {
+            tellReadRefused(err, true);
             return false;
+        }
     } else {
         QString count;
         DVDArchivStore::readFirstValue(
@@ -1642,7 +1650,7 @@ bool ctlDVDArchiv::CreateNewEntry(qint32 &lngID, qint32 intBesitzstatus, ErrPair
                 err.lngErrNo = 12346;
                 return false;
             }
-            if (DbError::isConnectionLoss(err.lngErrNo))
+            if (!tellReadRefused(err, true) && DbError::isConnectionLoss(err.lngErrNo))
                 emit RestartDBConnection();
             return false;
         }
