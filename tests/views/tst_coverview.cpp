@@ -508,6 +508,59 @@ private Q_SLOTS:
         QVERIFY(!view->dataChanged());
     }
 
+    // Another program gives entry 1 the type and category of a DVD, and for
+    // "both" the name too, while it is shown here; the user renames it. The
+    // other program's type and category stay, and a name both changed is
+    // not overwritten without the user's word.
+    void saveBesideAnotherProgramWritesOnlyTheName_data()
+    {
+        QTest::addColumn<bool>("both");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("name"); // stored
+        QTest::newRow("name only here") << false << int(MessageService::Answer::Ok) << "Getippt";
+        QTest::newRow("both, mine") << true << int(MessageService::Answer::Yes) << "Getippt";
+        QTest::newRow("both, theirs") << true << int(MessageService::Answer::No) << "Von A";
+    }
+    void saveBesideAnotherProgramWritesOnlyTheName()
+    {
+        QFETCH(bool, both);
+        QFETCH(int, answer);
+        QFETCH(QString, name);
+        open();
+        select(QStringLiteral("1"));
+        const QString dvd = QStringLiteral("(SELECT ID FROM tblCoverTyp WHERE CoverTyp = 'DVD'), "
+                                           "(SELECT ID FROM tblCoverKategorie WHERE Kategorie = "
+                                           "'Video')");
+        const QString expected = fixture->cell(QStringLiteral("SELECT ") + dvd);
+        OtherProgram::Connection other(*fixture);
+        QVERIFY(other.isOpen());
+        QVERIFY(other.exec(QStringLiteral("UPDATE tblCover SET (nCoverTyp, nCoverKategorie) = "
+                                          "(SELECT %1)%2 WHERE ID = 1")
+                               .arg(dvd, both ? QStringLiteral(", Name = 'Von A'") : QString())));
+        view->txtName->setFocus();
+        view->txtName->selectAll();
+        QTest::keyClicks(view->txtName, QStringLiteral("Getippt"));
+        fixture->messages->shown.clear();
+        if (both)
+            fixture->messages->queueAnswer(MessageService::Answer(answer));
+        view->SaveCurrentData();
+        QCOMPARE(fixture->messages->shown.size(), both ? 1 : 0);
+        if (both)
+            QCOMPARE(fixture->messages->shown.first().buttons,
+                     MessageService::Buttons::YesNoCancel);
+        const QString stored = QStringLiteral("SELECT Name, nCoverTyp, nCoverKategorie FROM "
+                                              "tblCover WHERE ID = 1");
+        QCOMPARE(fixture->cell(stored), name + QLatin1Char('|') + expected);
+        QCOMPARE(view->txtName->text(), name);
+        QVERIFY(!view->dataChanged());
+
+        // The next save, of what was stored by now, keeps them too.
+        view->txtName->setFocus();
+        QTest::keyClicks(view->txtName, QStringLiteral(" 2"));
+        view->SaveCurrentData();
+        QCOMPARE(fixture->cell(stored), name + QStringLiteral(" 2|") + expected);
+    }
+
     void emptyNameCancelKeepsTheStoredName()
     {
         open();

@@ -913,13 +913,26 @@ bool ctlCover::saveEntry()
     const QString kat = GetSelection(ma2_strCoverKategorien, index, true);
     m_entry.kategorieId = kat.isEmpty() ? QVariant() : QVariant(kat);
     ErrPair err;
-    if (!CoverStore::save(m_entry, err)) {
+    // What another program wrote since the panel read the entry is weighed.
+    StoreSupport::OtherChanges others;
+    if (!saveOverOtherChanges(others, err, [&](ErrPair &saveErr) {
+            return CoverStore::save(m_entry, saveErr, &others);
+        })) {
+        if (!err.isSet())
+            return false;
         logFailure(err, QStringLiteral("Sub"), QStringLiteral("SaveCurrentData"));
         tellSaveFailed(err);
         return false;
     }
     mblnDataChanged = false;
     pump();
+    // The panel shows what is stored, the other program's values with it.
+    if (others.any && !mblnIsSaving) {
+        ErrPair loadErr;
+        const QString id = m_entry.id; // the load replaces m_entry
+        if (!loadEntry(id, loadErr))
+            loadFailed(loadErr);
+    }
     afterSave(m_entry.id);
     return true;
 }

@@ -1296,6 +1296,8 @@ bool ctlDVDArchiv::SaveCurrentData(bool blnOnlyUserData, const QString &selectID
             e.strVerliehen = user.strVerliehen;
             e.strCoverID = user.strCoverID;
             e.strTrailer = user.strTrailer;
+            // Compared with what the panel read, not with this read.
+            e.asRead = user.asRead;
         }
     }
     e.strBemerkung = cleaned(e.strBemerkung, 255);
@@ -1319,7 +1321,13 @@ bool ctlDVDArchiv::SaveCurrentData(bool blnOnlyUserData, const QString &selectID
             return false;
         };
     }
-    if (!DVDArchivStore::save(g_conMainDB, e, err, lending)) {
+    // What another program wrote since the panel read the entry is weighed.
+    StoreSupport::OtherChanges others;
+    if (!saveOverOtherChanges(others, err, [&](ErrPair &saveErr) {
+            return DVDArchivStore::save(g_conMainDB, e, saveErr, lending, &others);
+        })) {
+        if (!err.isSet())
+            return false;
         err.strErrDescr = Krondel::errorText(err.strErrDescr, Module, QStringLiteral("Sub"),
                                              QStringLiteral("SaveCurrentData"));
         Krondel::logError(err.lngErrNo, err.strErrDescr);
@@ -1341,6 +1349,13 @@ bool ctlDVDArchiv::SaveCurrentData(bool blnOnlyUserData, const QString &selectID
     }
     pump();
     loadLookupLists();
+    // The panel shows what is stored, the other program's values with it.
+    if (others.any && !mblnSavingPendingEntry) {
+        ErrPair loadErr;
+        const QString id = mstrCurrentID; // the load sets it anew
+        if (!LoadCurrentData(id, loadErr))
+            loadFailed(loadErr);
+    }
     afterSave(mstrCurrentID, selectID);
     return true;
 }
