@@ -508,6 +508,36 @@ private Q_SLOTS:
         QVERIFY(!view->dataChanged());
     }
 
+    // Another program holds the catalogue, readers shut out, as the user
+    // moves to entry 2: he is told why, the panel keeps entry 1, and the
+    // connection is not restarted.
+    void loadOnAHeldCatalogueKeepsTheEntry()
+    {
+        open();
+        select(QStringLiteral("1"));
+        const QString name = view->txtName->text();
+        OtherProgram::Connection other(*fixture);
+        QVERIFY(other.holdExclusive());
+        QVERIFY(OtherProgram::Connection::shortenTheProgramsWait());
+        QSignalSpy restarts(view.get(), &CategoryView::RestartDBConnection);
+        fixture->messages->shown.clear();
+        qint32 row = 0;
+        QVERIFY(view->GetRowFromID(row, QStringLiteral("2")));
+        view->SelSpezificRow(row);
+        QCOMPARE(fixture->messages->shown.size(), 1);
+        QCOMPARE(fixture->messages->shown.first().text.split(QLatin1Char('\n')),
+                 QStringList({"Der Eintrag konnte nicht geladen werden.", "",
+                              OtherProgram::HeldReason}));
+        QCOMPARE(restarts.count(), 0);
+        QCOMPARE(view->currentEntry().id, QStringLiteral("1"));
+        QCOMPARE(view->txtName->text(), name);
+        QCOMPARE(view->rowID(view->currentRow()), QStringLiteral("1"));
+
+        // Once the other program lets go, the move loads entry 2.
+        QVERIFY(other.release());
+        select(QStringLiteral("2"));
+    }
+
     // Another program gives entry 1 the type and category of a DVD, and for
     // "both" the name too, while it is shown here; the user renames it. The
     // other program's type and category stay, and a name both changed is
@@ -545,9 +575,12 @@ private Q_SLOTS:
             fixture->messages->queueAnswer(MessageService::Answer(answer));
         view->SaveCurrentData();
         QCOMPARE(fixture->messages->shown.size(), both ? 1 : 0);
-        if (both)
+        if (both) {
             QCOMPARE(fixture->messages->shown.first().buttons,
                      MessageService::Buttons::YesNoCancel);
+            QCOMPARE(fixture->messages->shown.first().text.split(QLatin1Char('\n')).value(1),
+                     QStringLiteral("Name"));
+        }
         const QString stored = QStringLiteral("SELECT Name, nCoverTyp, nCoverKategorie FROM "
                                               "tblCover WHERE ID = 1");
         QCOMPARE(fixture->cell(stored), name + QLatin1Char('|') + expected);

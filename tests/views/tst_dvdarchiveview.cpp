@@ -718,6 +718,9 @@ void TestDVDArchivView::myDVDSaveBesideAnotherProgram()
         f.messages->queueAnswer(MessageService::Answer(answer));
     view.SaveChanges();
     QCOMPARE(f.messages->shown.size(), both ? 1 : 0);
+    if (both) // the field named by its caption
+        QCOMPARE(f.messages->shown.first().text.split(QLatin1Char('\n')).value(1),
+                 QStringLiteral("Titel"));
     QVERIFY(!view.dataChanged());
     expected[QStringLiteral("Titel")] = title;
     QCOMPARE(row(), expected);

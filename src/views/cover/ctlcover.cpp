@@ -937,6 +937,19 @@ bool ctlCover::saveEntry()
     return true;
 }
 
+QWidget *ctlCover::fieldWidget(const QString &column) const
+{
+    const std::pair<const char *, QWidget *> widgets[] = {{"Name", txtName},
+                                                          {"Schreibgeschützt", chkSchreibschutz},
+                                                          {"nCoverTyp", fraCoverTyp},
+                                                          {"nCoverKategorie", fraCoverKategorie}};
+    for (const auto &[name, widget] : widgets) {
+        if (column == QString::fromUtf8(name))
+            return widget;
+    }
+    return nullptr;
+}
+
 void ctlCover::ClearDetails()
 {
     m_settingValues = true;

@@ -1360,6 +1360,52 @@ bool ctlDVDArchiv::SaveCurrentData(bool blnOnlyUserData, const QString &selectID
     return true;
 }
 
+QWidget *ctlDVDArchiv::fieldWidget(const QString &column) const
+{
+    const std::pair<const char *, QWidget *> widgets[] = {
+        {"Titel", txtTitel},
+        {"Originaltitel", txtOriginaltitel},
+        {"FSK", txtFSK},
+        {"Länge", txtLänge},
+        {"Regie", txtRegie},
+        {"Schauspieler", txtSchauspieler},
+        {"Genre", txtGenre},
+        {"Land", txtLand},
+        {"Jahr", txtJahr},
+        {"EAN", txtEAN},
+        {"DVDVö", txtDVDVö},
+        {"Studio", txtFirma},
+        {"Bildformate", txtBildformate},
+        {"Tonformate", txtTonformate},
+        {"Sprachen", txtSprachen},
+        {"Untertitel", txtUntertitel},
+        {"Extras", txtExtras},
+        {"Indiziert", chkIndiziert},
+        {"DVDTyp", txtDVDTyp},
+        {"DVDAnzahl", txtDVDAnzahl},
+        {"Regionalcode", txtRegionalcode},
+        {"Verpackung", txtVerpackung},
+        {"InfoLink", txtInfoLink},
+        {"Inhalt", txtInhalt},
+        {"FilmNr", txtFilmNr},
+        {"Bemerkung", txtBemerkung},
+        {"Bewertung", prgBewertungFilm},
+        {"Bildqualität", prgBewertungBild},
+        {"Tonqualität", prgBewertungTon},
+        {"BewertungExtras", prgBewertungExtras},
+        {"Schreibgeschützt", chkSchreibschutz},
+        {"ErfasstAm", txtErfasstAm},
+        {"nStandort", cboStandort},
+        {"nBesitzstatus", cboStatus},
+        {"Trailer", txtTrailer},
+        {"Medium", txtMedium}};
+    for (const auto &[name, widget] : widgets) {
+        if (column == QString::fromUtf8(name))
+            return widget;
+    }
+    return nullptr;
+}
+
 void ctlDVDArchiv::SaveChanges()
 {
     m_grid->setFocus();
