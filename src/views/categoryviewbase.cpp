@@ -581,6 +581,17 @@ bool CategoryViewBase::saveOverOtherChanges(StoreSupport::OtherChanges &others, 
     }
 }
 
+QWidget *
+CategoryViewBase::widgetOf(const QString &column,
+                           std::initializer_list<std::pair<const char *, QWidget *>> widgets)
+{
+    for (const auto &[name, widget] : widgets) {
+        if (column == QString::fromUtf8(name))
+            return widget;
+    }
+    return nullptr;
+}
+
 QString CategoryViewBase::fieldCaption(const QWidget *field)
 {
     const auto caption = [](QString text) {

@@ -12,6 +12,8 @@
 #include <QStringList>
 
 #include <functional>
+#include <initializer_list>
+#include <utility>
 
 class QTableView;
 class QTimer;
@@ -307,6 +309,10 @@ protected:
         Q_UNUSED(column)
         return nullptr;
     }
+    // The widget paired with column (a column name and its widget a pair),
+    // null for none: what a fieldWidget of fixed widgets gives.
+    static QWidget *widgetOf(const QString &column,
+                             std::initializer_list<std::pair<const char *, QWidget *>> widgets);
     // The caption of the field a panel widget shows: the text of the label
     // beside it in its grid, without the colon; the widget's name if none.
     static QString fieldCaption(const QWidget *field);

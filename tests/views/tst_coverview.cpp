@@ -526,8 +526,8 @@ private Q_SLOTS:
         view->SelSpezificRow(row);
         QCOMPARE(fixture->messages->shown.size(), 1);
         QCOMPARE(fixture->messages->shown.first().text.split(QLatin1Char('\n')),
-                 QStringList({"Der Eintrag konnte nicht geladen werden.", "",
-                              OtherProgram::HeldReason}));
+                 QStringList(
+                     {"Der Eintrag konnte nicht geladen werden.", "", OtherProgram::HeldReason}));
         QCOMPARE(restarts.count(), 0);
         QCOMPARE(view->currentEntry().id, QStringLiteral("1"));
         QCOMPARE(view->txtName->text(), name);

@@ -245,8 +245,8 @@ private Q_SLOTS:
         QVERIFY(setUp(copy, kind));
         const QString shown = copy.title()->text();
         const auto count = [&copy] {
-            return CommonFixture::rows(g_conMainDB, QStringLiteral("SELECT COUNT(*) FROM ") +
-                                                        copy.table());
+            return CommonFixture::rows(g_conMainDB,
+                                       QStringLiteral("SELECT COUNT(*) FROM ") + copy.table());
         };
         const QStringList entries = count();
         OtherProgram::Connection other(*copy.fixture);

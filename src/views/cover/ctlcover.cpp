@@ -939,15 +939,10 @@ bool ctlCover::saveEntry()
 
 QWidget *ctlCover::fieldWidget(const QString &column) const
 {
-    const std::pair<const char *, QWidget *> widgets[] = {{"Name", txtName},
-                                                          {"Schreibgeschützt", chkSchreibschutz},
-                                                          {"nCoverTyp", fraCoverTyp},
-                                                          {"nCoverKategorie", fraCoverKategorie}};
-    for (const auto &[name, widget] : widgets) {
-        if (column == QString::fromUtf8(name))
-            return widget;
-    }
-    return nullptr;
+    return widgetOf(column, {{"Name", txtName},
+                             {"Schreibgeschützt", chkSchreibschutz},
+                             {"nCoverTyp", fraCoverTyp},
+                             {"nCoverKategorie", fraCoverKategorie}});
 }
 
 void ctlCover::ClearDetails()

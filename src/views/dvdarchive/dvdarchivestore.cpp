@@ -141,15 +141,44 @@ QVariant idOrNull(qint64 id)
 // The columns a save writes, in the order of boundValues.
 const QStringList &columnNames()
 {
-    static const QStringList names = {
-        "Titel",        "Originaltitel", "FSK",         "Länge",           "Regie",
-        "Schauspieler", "Genre",         "Land",        "Jahr",            "EAN",
-        "DVDVö",        "Studio",        "Bildformate", "Tonformate",      "Sprachen",
-        "Untertitel",   "Extras",        "Indiziert",   "DVDTyp",          "DVDAnzahl",
-        "Regionalcode", "Verpackung",    "InfoLink",    "Inhalt",          "FilmNr",
-        "Bemerkung",    "Bewertung",     "Bildqualität", "Tonqualität",    "BewertungExtras",
-        "Schreibgeschützt", "ErfasstAm", "nStandort",   "nBesitzstatus",   "nVerliehen",
-        "nCover",       "Trailer",       "Medium"};
+    static const QStringList names = {"Titel",
+                                      "Originaltitel",
+                                      "FSK",
+                                      "Länge",
+                                      "Regie",
+                                      "Schauspieler",
+                                      "Genre",
+                                      "Land",
+                                      "Jahr",
+                                      "EAN",
+                                      "DVDVö",
+                                      "Studio",
+                                      "Bildformate",
+                                      "Tonformate",
+                                      "Sprachen",
+                                      "Untertitel",
+                                      "Extras",
+                                      "Indiziert",
+                                      "DVDTyp",
+                                      "DVDAnzahl",
+                                      "Regionalcode",
+                                      "Verpackung",
+                                      "InfoLink",
+                                      "Inhalt",
+                                      "FilmNr",
+                                      "Bemerkung",
+                                      "Bewertung",
+                                      "Bildqualität",
+                                      "Tonqualität",
+                                      "BewertungExtras",
+                                      "Schreibgeschützt",
+                                      "ErfasstAm",
+                                      "nStandort",
+                                      "nBesitzstatus",
+                                      "nVerliehen",
+                                      "nCover",
+                                      "Trailer",
+                                      "Medium"};
     return names;
 }
 
