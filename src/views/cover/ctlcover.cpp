@@ -818,10 +818,10 @@ bool ctlCover::loadEntry(const QString &strID, ErrPair &err)
     if (busy)
         busy->unload();
     if (!ok) {
-        // Held by another program: the panel keeps its entry, and the
-        // cursor goes back to it.
         if (connectionLost(err)) {
             logFailure(err, QStringLiteral("Function"), QStringLiteral("LoadCurrentData"));
+            // Held by another program: the panel keeps its entry, and the
+            // cursor goes back to it.
             if (tellReadRefused(err)) {
                 returnToUnsavedEntry(m_entry.id);
                 return true;
