@@ -12,8 +12,11 @@
 #include "views/categorysearch.h"
 #include "views/viewhelpers.h"
 
+#include <QAbstractButton>
 #include <QBitArray>
+#include <QFormLayout>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -478,17 +481,38 @@ void CategoryViewBase::tellSaveFailed(const ErrPair &err, const QString &headlin
         emit RestartDBConnection();
     if (!tell)
         return;
-    Services::messages().show(
-        (headline.isEmpty()
-             ? GetString(23001, QStringLiteral("Der Eintrag konnte nicht gespeichert werden."))
-             : headline) +
-            QStringLiteral("\n\n") +
-            (held ? GetString(23045, QStringLiteral("Grund:")) + QLatin1Char(' ') +
-                        DbError::reasonForUser(err.strErrDescr) + QStringLiteral("\n\n") +
-                        GetString(23091, QStringLiteral("Ihre Eingaben bleiben hier stehen; "
-                                                        "speichern Sie sie später noch einmal."))
-                  : err.strErrDescr),
-        MessageService::Icon::Critical, MessageService::Buttons::Ok);
+    const QString title =
+        headline.isEmpty()
+            ? GetString(23001, QStringLiteral("Der Eintrag konnte nicht gespeichert werden."))
+            : headline;
+    if (held)
+        tellHeld(title, err,
+                 GetString(23091, QStringLiteral("Ihre Eingaben bleiben hier stehen; "
+                                                 "speichern Sie sie später noch einmal.")));
+    else
+        Services::messages().show(title + QStringLiteral("\n\n") + err.strErrDescr,
+                                  MessageService::Icon::Critical, MessageService::Buttons::Ok);
+}
+
+void CategoryViewBase::tellHeld(const QString &headline, const ErrPair &err, const QString &after)
+{
+    Services::messages().show(headline + QStringLiteral("\n\n") +
+                                  GetString(23045, QStringLiteral("Grund:")) + QLatin1Char(' ') +
+                                  DbError::reasonForUser(err.strErrDescr) +
+                                  (after.isEmpty() ? QString() : QStringLiteral("\n\n") + after),
+                              MessageService::Icon::Critical, MessageService::Buttons::Ok);
+}
+
+bool CategoryViewBase::tellReadRefused(const ErrPair &err, bool creating)
+{
+    if (!DbError::isHeldByAnother(err.strErrDescr))
+        return false;
+    tellHeld(creating ? GetString(23186, QStringLiteral("Der neue Eintrag konnte nicht angelegt "
+                                                        "werden."))
+                      : GetString(23187, QStringLiteral("Der Eintrag konnte nicht geladen "
+                                                        "werden.")),
+             err, QString());
+    return true;
 }
 
 bool CategoryViewBase::askOverOtherChanges(StoreSupport::OtherChanges &others)
@@ -524,16 +548,16 @@ bool CategoryViewBase::askOverOtherChanges(StoreSupport::OtherChanges &others)
 
 namespace {
 
-// The grid among the layouts of layout (itself or nested) that holds widget.
-QGridLayout *gridHolding(QLayout *layout, const QWidget *widget)
+// The layout among the layouts of layout (itself or nested) that holds
+// widget.
+QLayout *layoutHolding(QLayout *layout, const QWidget *widget)
 {
     if (!layout)
         return nullptr;
-    auto *grid = qobject_cast<QGridLayout *>(layout);
-    if (grid && grid->indexOf(widget) >= 0)
-        return grid;
+    if (layout->indexOf(widget) >= 0)
+        return layout;
     for (int i = 0; i < layout->count(); ++i) {
-        if (QGridLayout *found = gridHolding(layout->itemAt(i)->layout(), widget))
+        if (QLayout *found = layoutHolding(layout->itemAt(i)->layout(), widget))
             return found;
     }
     return nullptr;
@@ -557,24 +581,52 @@ bool CategoryViewBase::saveOverOtherChanges(StoreSupport::OtherChanges &others, 
     }
 }
 
+QWidget *
+CategoryViewBase::widgetOf(const QString &column,
+                           std::initializer_list<std::pair<const char *, QWidget *>> widgets)
+{
+    for (const auto &[name, widget] : widgets) {
+        if (column == QString::fromUtf8(name))
+            return widget;
+    }
+    return nullptr;
+}
+
 QString CategoryViewBase::fieldCaption(const QWidget *field)
 {
+    const auto caption = [](QString text) {
+        text = text.trimmed();
+        text.remove(QLatin1Char('&'));
+        if (text.endsWith(QLatin1Char(':')))
+            text.chop(1);
+        return text;
+    };
     const QWidget *parent = field ? field->parentWidget() : nullptr;
-    if (QGridLayout *grid = parent ? gridHolding(parent->layout(), field) : nullptr) {
+    QLayout *holding = parent ? layoutHolding(parent->layout(), field) : nullptr;
+    if (auto *form = qobject_cast<QFormLayout *>(holding)) {
+        if (auto *label = qobject_cast<QLabel *>(form->labelForField(const_cast<QWidget *>(field))))
+            if (const QString text = caption(label->text()); !text.isEmpty())
+                return text;
+    }
+    if (auto *grid = qobject_cast<QGridLayout *>(holding)) {
         int row = 0, column = 0, rows = 0, columns = 0;
         grid->getItemPosition(grid->indexOf(field), &row, &column, &rows, &columns);
         for (int c = column - 1; c >= 0; --c) {
             QLayoutItem *item = grid->itemAtPosition(row, c);
             if (auto *label = item ? qobject_cast<QLabel *>(item->widget()) : nullptr) {
-                QString text = label->text().trimmed();
-                text.remove(QLatin1Char('&'));
-                if (text.endsWith(QLatin1Char(':')))
-                    text.chop(1);
-                if (!text.isEmpty())
+                if (const QString text = caption(label->text()); !text.isEmpty())
                     return text;
             }
         }
     }
+    // A box or a check box without a label beside it carries its own.
+    QString own;
+    if (auto *box = qobject_cast<const QGroupBox *>(field))
+        own = caption(box->title());
+    else if (auto *button = qobject_cast<const QAbstractButton *>(field))
+        own = caption(button->text());
+    if (!own.isEmpty())
+        return own;
     return field ? field->objectName() : QString();
 }
 

@@ -12,6 +12,8 @@
 #include <QStringList>
 
 #include <functional>
+#include <initializer_list>
+#include <utility>
 
 class QTableView;
 class QTimer;
@@ -274,6 +276,9 @@ protected:
     // stores it takes the failure (a refusal of the catalogue, see
     // savePendingBeforeRun(ErrPair &)); the view then says nothing.
     bool saveFailureTaken(const ErrPair &err);
+    // Tells that another program holds the catalogue: headline, the reason
+    // in the user's words, then after (when not empty).
+    static void tellHeld(const QString &headline, const ErrPair &err, const QString &after);
     // A save of the panel's entry failed with err (logged already): unless a
     // run takes the failure, the user learns that the entry was not stored;
     // the edits stay in the panel for the next Save. A catalogue another
@@ -281,6 +286,11 @@ protected:
     // lost one is restarted. headline opens the message (empty: the entry
     // could not be saved); without tell only the connection is seen to.
     void tellSaveFailed(const ErrPair &err, const QString &headline = QString(), bool tell = true);
+    // A load or the making of a new entry failed with err (logged already):
+    // true when another program holds the catalogue, which the user is then
+    // told in his words; the caller leaves the panel, the grid and the
+    // connection as they are. False for any other failure.
+    bool tellReadRefused(const ErrPair &err, bool creating = false);
     // Another program changed fields of the panel's entry (others.columns)
     // that the user changed too: asks, naming them by their captions,
     // whether the user's values go over them (others.take Mine), the other
@@ -299,6 +309,10 @@ protected:
         Q_UNUSED(column)
         return nullptr;
     }
+    // The widget paired with column (a column name and its widget a pair),
+    // null for none: what a fieldWidget of fixed widgets gives.
+    static QWidget *widgetOf(const QString &column,
+                             std::initializer_list<std::pair<const char *, QWidget *>> widgets);
     // The caption of the field a panel widget shows: the text of the label
     // beside it in its grid, without the colon; the widget's name if none.
     static QString fieldCaption(const QWidget *field);

@@ -74,6 +74,9 @@ public:
     }
     // Takes the write lock and keeps it until release().
     bool hold() { return m_held = exec(QStringLiteral("BEGIN IMMEDIATE")); }
+    // Takes the lock that shuts out readers too, as a writer does at its
+    // commit, and keeps it until release().
+    bool holdExclusive() { return m_held = exec(QStringLiteral("BEGIN EXCLUSIVE")); }
     // Reads the table in a transaction kept open until release(): the
     // program can write, but its commit waits for the reader.
     bool holdReading(const QString &table)

@@ -508,6 +508,92 @@ private Q_SLOTS:
         QVERIFY(!view->dataChanged());
     }
 
+    // Another program holds the catalogue, readers shut out, as the user
+    // moves to entry 2: he is told why, the panel keeps entry 1, and the
+    // connection is not restarted.
+    void loadOnAHeldCatalogueKeepsTheEntry()
+    {
+        open();
+        select(QStringLiteral("1"));
+        const QString name = view->txtName->text();
+        OtherProgram::Connection other(*fixture);
+        QVERIFY(other.holdExclusive());
+        QVERIFY(OtherProgram::Connection::shortenTheProgramsWait());
+        QSignalSpy restarts(view.get(), &CategoryView::RestartDBConnection);
+        fixture->messages->shown.clear();
+        qint32 row = 0;
+        QVERIFY(view->GetRowFromID(row, QStringLiteral("2")));
+        view->SelSpezificRow(row);
+        QCOMPARE(fixture->messages->shown.size(), 1);
+        QCOMPARE(fixture->messages->shown.first().text.split(QLatin1Char('\n')),
+                 QStringList(
+                     {"Der Eintrag konnte nicht geladen werden.", "", OtherProgram::HeldReason}));
+        QCOMPARE(restarts.count(), 0);
+        QCOMPARE(view->currentEntry().id, QStringLiteral("1"));
+        QCOMPARE(view->txtName->text(), name);
+        QCOMPARE(view->rowID(view->currentRow()), QStringLiteral("1"));
+
+        // Once the other program lets go, the move loads entry 2.
+        QVERIFY(other.release());
+        select(QStringLiteral("2"));
+    }
+
+    // Another program gives entry 1 the type and category of a DVD, and for
+    // "both" the name too, while it is shown here; the user renames it. The
+    // other program's type and category stay, and a name both changed is
+    // not overwritten without the user's word.
+    void saveBesideAnotherProgramWritesOnlyTheName_data()
+    {
+        QTest::addColumn<bool>("both");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("name"); // stored
+        QTest::newRow("name only here") << false << int(MessageService::Answer::Ok) << "Getippt";
+        QTest::newRow("both, mine") << true << int(MessageService::Answer::Yes) << "Getippt";
+        QTest::newRow("both, theirs") << true << int(MessageService::Answer::No) << "Von A";
+    }
+    void saveBesideAnotherProgramWritesOnlyTheName()
+    {
+        QFETCH(bool, both);
+        QFETCH(int, answer);
+        QFETCH(QString, name);
+        open();
+        select(QStringLiteral("1"));
+        const QString dvd = QStringLiteral("(SELECT ID FROM tblCoverTyp WHERE CoverTyp = 'DVD'), "
+                                           "(SELECT ID FROM tblCoverKategorie WHERE Kategorie = "
+                                           "'Video')");
+        const QString expected = fixture->cell(QStringLiteral("SELECT ") + dvd);
+        OtherProgram::Connection other(*fixture);
+        QVERIFY(other.isOpen());
+        QVERIFY(other.exec(QStringLiteral("UPDATE tblCover SET (nCoverTyp, nCoverKategorie) = "
+                                          "(SELECT %1)%2 WHERE ID = 1")
+                               .arg(dvd, both ? QStringLiteral(", Name = 'Von A'") : QString())));
+        view->txtName->setFocus();
+        view->txtName->selectAll();
+        QTest::keyClicks(view->txtName, QStringLiteral("Getippt"));
+        fixture->messages->shown.clear();
+        if (both)
+            fixture->messages->queueAnswer(MessageService::Answer(answer));
+        view->SaveCurrentData();
+        QCOMPARE(fixture->messages->shown.size(), both ? 1 : 0);
+        if (both) {
+            QCOMPARE(fixture->messages->shown.first().buttons,
+                     MessageService::Buttons::YesNoCancel);
+            QCOMPARE(fixture->messages->shown.first().text.split(QLatin1Char('\n')).value(1),
+                     QStringLiteral("Name"));
+        }
+        const QString stored = QStringLiteral("SELECT Name, nCoverTyp, nCoverKategorie FROM "
+                                              "tblCover WHERE ID = 1");
+        QCOMPARE(fixture->cell(stored), name + QLatin1Char('|') + expected);
+        QCOMPARE(view->txtName->text(), name);
+        QVERIFY(!view->dataChanged());
+
+        // The next save, of what was stored by now, keeps them too.
+        view->txtName->setFocus();
+        QTest::keyClicks(view->txtName, QStringLiteral(" 2"));
+        view->SaveCurrentData();
+        QCOMPARE(fixture->cell(stored), name + QStringLiteral(" 2|") + expected);
+    }
+
     void emptyNameCancelKeepsTheStoredName()
     {
         open();

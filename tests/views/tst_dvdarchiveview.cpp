@@ -24,6 +24,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextBrowser>
@@ -142,6 +144,8 @@ private slots:
     void myDVDColumns_data();
     void myDVDColumns();
     void myDVDSaveOnAHeldCatalogueKeepsTheTyping();
+    void myDVDSaveBesideAnotherProgram_data();
+    void myDVDSaveBesideAnotherProgram();
     void editModeKeepsStoredValues();
     void halfTypedDateIsRefused();
     void failedSaveStaysPending();
@@ -660,6 +664,82 @@ void TestDVDArchivView::myDVDSaveOnAHeldCatalogueKeepsTheTyping()
     QVERIFY(!view.dataChanged());
 }
 
+// Another program changes the genre, the remark and the rating of entry
+// 4711 (and for "both" its title) while it is shown here; the user types a
+// title, saves, then types a remark of his own, which overwrites the other
+// program's only after his word. Every column the user did not change stays
+// as the other program left it.
+void TestDVDArchivView::myDVDSaveBesideAnotherProgram_data()
+{
+    QTest::addColumn<bool>("both");
+    QTest::addColumn<int>("answer"); // over the title
+    QTest::addColumn<QString>("title");
+    QTest::newRow("title only here") << false << int(MessageService::Answer::Ok) << "Getippt";
+    QTest::newRow("both, mine") << true << int(MessageService::Answer::Yes) << "Getippt";
+    QTest::newRow("both, theirs") << true << int(MessageService::Answer::No) << "Von A";
+}
+
+void TestDVDArchivView::myDVDSaveBesideAnotherProgram()
+{
+    QFETCH(bool, both);
+    QFETCH(int, answer);
+    QFETCH(QString, title);
+    ArchivFixture f;
+    QVERIFY(f.openCatalogue());
+    QVERIFY(f.seedMyDVDs());
+    ctlDVDArchiv view;
+    ErrPair err;
+    QVERIFY(view.Init(QString::fromLatin1(MyDVDs), err, false, false, true));
+    QVERIFY(selectID(view, QStringLiteral("4711")));
+    view.ShowEditMode();
+    const auto row = [&f] {
+        QSqlQuery q(QSqlDatabase::database(g_conMainDB));
+        q.exec(QStringLiteral("SELECT * FROM tblDVDArchivMain WHERE ID = 4711"));
+        QMap<QString, QString> out;
+        if (q.next()) {
+            for (int c = 0; c < q.record().count(); ++c)
+                out.insert(q.record().fieldName(c),
+                           q.value(c).isNull() ? QStringLiteral("NULL") : q.value(c).toString());
+        }
+        return out;
+    };
+    OtherProgram::Connection other(f);
+    QVERIFY(other.isOpen());
+    QVERIFY(other.exec(QStringLiteral("UPDATE tblDVDArchivMain SET Genre = 'Jazz', Bemerkung = "
+                                      "'von A', Bewertung = NULL%1 WHERE ID = 4711")
+                           .arg(both ? QStringLiteral(", Titel = 'Von A'") : QString())));
+    QMap<QString, QString> expected = row();
+    QVERIFY(!expected.isEmpty());
+    view.txtTitel->setFocus();
+    view.txtTitel->selectAll();
+    QTest::keyClicks(view.txtTitel, QStringLiteral("Getippt"));
+    f.messages->shown.clear();
+    if (both)
+        f.messages->queueAnswer(MessageService::Answer(answer));
+    view.SaveChanges();
+    QCOMPARE(f.messages->shown.size(), both ? 1 : 0);
+    if (both) // the field named by its caption
+        QCOMPARE(f.messages->shown.first().text.split(QLatin1Char('\n')).value(1),
+                 QStringLiteral("Titel"));
+    QVERIFY(!view.dataChanged());
+    expected[QStringLiteral("Titel")] = title;
+    QCOMPARE(row(), expected);
+
+    // The panel now shows what is stored, the other program's remark with
+    // it; what the user types over it is his own change.
+    view.ShowEditMode();
+    QCOMPARE(view.txtTitel->text(), title);
+    QCOMPARE(view.txtBemerkung->toPlainText(), QStringLiteral("von A"));
+    view.txtBemerkung->setFocus();
+    view.txtBemerkung->selectAll();
+    QTest::keyClicks(view.txtBemerkung, QStringLiteral("von B"));
+    f.messages->shown.clear();
+    view.SaveChanges();
+    QCOMPARE(f.messages->shown.size(), 0);
+    expected[QStringLiteral("Bemerkung")] = QStringLiteral("von B");
+    QCOMPARE(row(), expected);
+}
+
 void TestDVDArchivView::myDVDColumns()
 {
     QFETCH(QString, id);
@@ -698,10 +778,8 @@ void TestDVDArchivView::myDVDColumns()
                         .arg(column, id)),
              stored);
     // Nothing else of the row moved; the stored values come back.
+    // An empty rating the user did not touch stays NULL.
     QStringList a = before.split(QLatin1Char('|'));
-    // A rating is a number: the save writes an empty one as 0.
-    if (a.at(8) == QLatin1String("NULL"))
-        a[8] = QStringLiteral("0");
     QStringList b = f.cell(otherColumns).split(QLatin1Char('|'));
     const int changed = QStringList{"Titel", "Genre", "Länge", "Jahr", "Regionalcode", "DVDVö",
                                     "FilmNr", "Bemerkung", "Bewertung", "ErfasstAm", "nStandort",

@@ -225,6 +225,58 @@ private Q_SLOTS:
         QVERIFY(!copy.dataChanged());
     }
 
+    // Another program holds the catalogue while the user moves to entry 2,
+    // or asks for a new entry: he is told why, the panel keeps entry 1 and
+    // the connection stays.
+    void loadAndNewOnAHeldCatalogueSayWhy_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<bool>("creating");
+        QTest::newRow("audio, load") << Kind::Audio << false;
+        QTest::newRow("video, load") << Kind::Video << false;
+        QTest::newRow("audio, new entry") << Kind::Audio << true;
+        QTest::newRow("video, new entry") << Kind::Video << true;
+    }
+    void loadAndNewOnAHeldCatalogueSayWhy()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(bool, creating);
+        Copy copy;
+        QVERIFY(setUp(copy, kind));
+        const QString shown = copy.title()->text();
+        const auto count = [&copy] {
+            return CommonFixture::rows(g_conMainDB,
+                                       QStringLiteral("SELECT COUNT(*) FROM ") + copy.table());
+        };
+        const QStringList entries = count();
+        OtherProgram::Connection other(*copy.fixture);
+        QVERIFY(other.isOpen());
+        QVERIFY(creating ? other.hold() : other.holdExclusive());
+        QVERIFY(OtherProgram::Connection::shortenTheProgramsWait());
+        QSignalSpy restarts(copy.view.get(), &CategoryView::RestartDBConnection);
+        copy.messages().shown.clear();
+        if (creating)
+            copy.on([](auto &v) { return v.CreateNew(1); });
+        else
+            copy.on([](auto &v) {
+                qint32 row = 0;
+                if (v.GetRowFromID(row, QStringLiteral("2")))
+                    v.SelSpezificRow(row);
+            });
+
+        QCOMPARE(copy.messages().shown.size(), 1);
+        QCOMPARE(copy.messages().shown.first().text.split(QLatin1Char('\n')),
+                 QStringList({creating ? "Der neue Eintrag konnte nicht angelegt werden."
+                                       : "Der Eintrag konnte nicht geladen werden.",
+                              "", OtherProgram::HeldReason}));
+        QCOMPARE(restarts.count(), 0);
+        QCOMPARE(copy.on([](auto &v) { return v.currentID(); }), QStringLiteral("1"));
+        QCOMPARE(copy.title()->text(), shown);
+        QCOMPARE(copy.view->rowID(copy.view->currentRow()), QStringLiteral("1"));
+        QVERIFY(other.release());
+        QCOMPARE(count(), entries);
+    }
+
     void deleteOnAHeldCatalogueSaysWhy_data() { kinds(); }
     void deleteOnAHeldCatalogueSaysWhy()
     {

@@ -923,6 +923,12 @@ bool ctlAudio::LoadCurrentData(const QString &strID, ErrPair &err)
         err.strErrDescr = Krondel::errorText(err.strErrDescr, Module, QStringLiteral("Function"),
                                              QStringLiteral("LoadCurrentData"));
         Krondel::logError(err.lngErrNo, err.strErrDescr);
+        // Held by another program: the panel keeps its entry, and the
+        // cursor goes back to it.
+        if (tellReadRefused(err)) {
+            returnToUnsavedEntry(mstrCurrentID);
+            return true;
+        }
         mstrCurrentID.clear();
         m_rec = AudioRecord();
         ClearDetails();
@@ -1709,8 +1715,9 @@ bool ctlAudio::CreateNewEntry(ErrPair &err)
         // While many entries are added in one go, the run that adds them
         // ends on a refused write and says so (a catalogue held by another
         // program refuses as a lost one does): the connection is not
-        // restarted under it.
-        if (DbError::isConnectionLoss(err.lngErrNo) && !mblnDoNotRestoreSort)
+        // restarted under it, nor for a catalogue another program holds.
+        if (!mblnDoNotRestoreSort && !tellReadRefused(err, true) &&
+            DbError::isConnectionLoss(err.lngErrNo))
             emit RestartDBConnection();
         return false;
     }

@@ -10,6 +10,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace CoverStore {
 
@@ -38,6 +39,35 @@ bool run(QSqlQuery &q, const QString &sql, const QVariantList &values, ErrPair &
     if (!q.exec())
         return fail(err, q.lastError(), procedure);
     return true;
+}
+
+const QStringList &entryColumns()
+{
+    static const QStringList names = {QStringLiteral("Name"), QStringLiteral("Schreibgeschützt"),
+                                      QStringLiteral("nCoverTyp"),
+                                      QStringLiteral("nCoverKategorie")};
+    return names;
+}
+
+// The entry's values of entryColumns as a save binds them.
+QVariantList entryValues(const CoverEntry &entry)
+{
+    const auto idOrNull = [](const QVariant &id) {
+        return id.isNull() ? QVariant(QMetaType(QMetaType::Int)) : QVariant(id.toInt());
+    };
+    return {entry.name, entry.schreibgeschuetzt ? -1 : 0, idOrNull(entry.typId),
+            idOrNull(entry.kategorieId)};
+}
+
+// A stored row's values of entryColumns as a save binds them.
+QVariantList rowValues(const QSqlRecord &row)
+{
+    CoverEntry e;
+    e.name = row.value(QStringLiteral("Name")).toString();
+    e.schreibgeschuetzt = row.value(QStringLiteral("Schreibgeschützt")).toInt() != 0;
+    e.typId = row.value(QStringLiteral("nCoverTyp"));
+    e.kategorieId = row.value(QStringLiteral("nCoverKategorie"));
+    return entryValues(e);
 }
 
 QImage decode(const QVariant &v)
@@ -87,6 +117,7 @@ bool load(const QString &strID, CoverEntry &entry, ErrPair &err)
     e.typId = q.value(11).isNull() ? QVariant() : QVariant(q.value(11).toString());
     e.kategorieId = q.value(12).isNull() ? QVariant() : QVariant(q.value(12).toString());
     e.schreibgeschuetzt = q.value(13).toInt() != 0;
+    e.asRead = entryValues(e);
     entry = e;
     return true;
 }
@@ -112,18 +143,53 @@ bool discs(const QString &strID, QList<DiscImage> &list, ErrPair &err)
     return true;
 }
 
-bool save(const CoverEntry &entry, ErrPair &err)
+bool save(CoverEntry &entry, ErrPair &err, StoreSupport::OtherChanges *others)
 {
-    QSqlQuery q(db());
-    return run(q,
-               QStringLiteral("UPDATE tblCover SET Name = ?, Schreibgeschützt = ?, nCoverTyp = ?, "
-                              "nCoverKategorie = ? WHERE ID = ?"),
-               {entry.name, entry.schreibgeschuetzt ? -1 : 0,
-                entry.typId.isNull() ? QVariant(QMetaType(QMetaType::Int)) : entry.typId.toInt(),
-                entry.kategorieId.isNull() ? QVariant(QMetaType(QMetaType::Int))
-                                           : entry.kategorieId.toInt(),
-                entry.id},
-               err, "save");
+    err.clear();
+    QSqlDatabase d = db();
+    WriteScope scope(d);
+    if (!scope.isOpen())
+        return StoreSupport::scopeFailed(err, scope, Module, "save");
+    const QStringList &names = entryColumns();
+    const QVariantList now = entryValues(entry);
+    const QVariantList &then = entry.asRead;
+    QList<qsizetype> changed;
+    for (qsizetype c = 0; c < names.size(); ++c) {
+        if (then.size() != names.size() || !StoreSupport::sameStoredValue(then.at(c), now.at(c)))
+            changed << c;
+    }
+    if (others && then.size() == names.size() &&
+        !StoreSupport::weighOtherChanges(QStringLiteral("tblCover"), entry.id,
+                                         {names, then, now, rowValues}, changed, *others, err,
+                                         Module)) {
+        scope.rollback();
+        return false;
+    }
+    if (!changed.isEmpty()) {
+        QStringList sets;
+        QVariantList values;
+        for (const qsizetype c : std::as_const(changed)) {
+            sets << QLatin1Char('[') + names.at(c) + QStringLiteral("] = ?");
+            values << now.at(c);
+        }
+        values << entry.id;
+        QSqlQuery q(d);
+        if (!run(q,
+                 QStringLiteral("UPDATE tblCover SET %1 WHERE ID = ?")
+                     .arg(sets.join(QStringLiteral(", "))),
+                 values, err, "save")) {
+            scope.rollback();
+            return false;
+        }
+    }
+    if (!scope.commit())
+        return StoreSupport::scopeFailed(err, scope, Module, "save");
+    // What is stored now, for the next save of the entry.
+    if (then.size() == names.size()) {
+        for (const qsizetype c : std::as_const(changed))
+            entry.asRead[c] = now.at(c);
+    }
+    return true;
 }
 
 bool storeSide(const QString &strID, const QString &side, const QByteArray &bytes,

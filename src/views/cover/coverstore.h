@@ -1,6 +1,7 @@
 #pragma once
 
 #include "errlog/krondel.h"
+#include "views/storesupport.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -19,6 +20,9 @@ struct CoverEntry
     QVariant typId;       // tblCoverTyp.ID or null
     QVariant kategorieId; // tblCoverKategorie.ID or null
     bool schreibgeschuetzt = false;
+    // Name, write protection, type and category as loaded, in the form a
+    // save binds them; a save writes only those that differ.
+    QVariantList asRead;
 };
 
 // One disc image of an entry.
@@ -56,8 +60,12 @@ bool load(const QString &strID, CoverEntry &entry, ErrPair &err);
 // The disc images of the entry in the order they were added.
 bool discs(const QString &strID, QList<DiscImage> &list, ErrPair &err);
 
-// Writes name, write protection, type and category of the entry.
-bool save(const CoverEntry &entry, ErrPair &err);
+// Writes name, write protection, type and category of the entry, those of
+// them that differ from its asRead (all when it is empty), in one
+// transaction; asRead takes what was written. others, when given (a save of
+// the panel), weighs them against what another program wrote since that
+// read (StoreSupport::weighOtherChanges).
+bool save(CoverEntry &entry, ErrPair &err, StoreSupport::OtherChanges *others = nullptr);
 
 // Stores a side's bytes with its type and size in one statement; a write-
 // protected entry is left as it is (written false then).

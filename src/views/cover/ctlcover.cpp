@@ -820,6 +820,12 @@ bool ctlCover::loadEntry(const QString &strID, ErrPair &err)
     if (!ok) {
         if (connectionLost(err)) {
             logFailure(err, QStringLiteral("Function"), QStringLiteral("LoadCurrentData"));
+            // Held by another program: the panel keeps its entry, and the
+            // cursor goes back to it.
+            if (tellReadRefused(err)) {
+                returnToUnsavedEntry(m_entry.id);
+                return true;
+            }
             emit RestartDBConnection();
         }
         return false;
@@ -907,15 +913,36 @@ bool ctlCover::saveEntry()
     const QString kat = GetSelection(ma2_strCoverKategorien, index, true);
     m_entry.kategorieId = kat.isEmpty() ? QVariant() : QVariant(kat);
     ErrPair err;
-    if (!CoverStore::save(m_entry, err)) {
+    // What another program wrote since the panel read the entry is weighed.
+    StoreSupport::OtherChanges others;
+    if (!saveOverOtherChanges(others, err, [&](ErrPair &saveErr) {
+            return CoverStore::save(m_entry, saveErr, &others);
+        })) {
+        if (!err.isSet())
+            return false;
         logFailure(err, QStringLiteral("Sub"), QStringLiteral("SaveCurrentData"));
         tellSaveFailed(err);
         return false;
     }
     mblnDataChanged = false;
     pump();
+    // The panel shows what is stored, the other program's values with it.
+    if (others.any && !mblnIsSaving) {
+        ErrPair loadErr;
+        const QString id = m_entry.id; // the load replaces m_entry
+        if (!loadEntry(id, loadErr))
+            loadFailed(loadErr);
+    }
     afterSave(m_entry.id);
     return true;
+}
+
+QWidget *ctlCover::fieldWidget(const QString &column) const
+{
+    return widgetOf(column, {{"Name", txtName},
+                             {"Schreibgeschützt", chkSchreibschutz},
+                             {"nCoverTyp", fraCoverTyp},
+                             {"nCoverKategorie", fraCoverKategorie}});
 }
 
 void ctlCover::ClearDetails()
@@ -1714,7 +1741,7 @@ bool ctlCover::CreateNew(qint16 intNewOption, NewEntryRequest &request)
             }
             if (!result) {
                 logFailure(err, QStringLiteral("Function"), QStringLiteral("CreateNew"));
-                if (connectionLost(err))
+                if (!tellReadRefused(err, true) && connectionLost(err))
                     emit RestartDBConnection();
             }
         } else {

@@ -201,6 +201,7 @@ private:
     // The save behind SaveCurrentData; false when the entry could not be
     // written (told and logged) and its edits are still pending.
     bool saveEntry();
+    QWidget *fieldWidget(const QString &column) const override;
     bool initGrid(const QString &statement, const QVariantList &values, ErrPair &err,
                   bool blnDoNotUseBaseSort);
     void buildPanel();

@@ -1054,6 +1054,12 @@ bool ctlDVDArchiv::LoadCurrentData(const QString &strID, ErrPair &err)
         err.strErrDescr = Krondel::errorText(err.strErrDescr, Module, QStringLiteral("Function"),
                                              QStringLiteral("LoadCurrentData"));
         Krondel::logError(err.lngErrNo, err.strErrDescr);
+        // Held by another program: the panel keeps its entry, and the
+        // cursor goes back to it.
+        if (tellReadRefused(err)) {
+            returnToUnsavedEntry(mstrCurrentID);
+            return true;
+        }
         mstrCurrentID.clear();
         mudtCurrentEntry = DVDArchivEntry();
         ClearDetails();
@@ -1290,6 +1296,8 @@ bool ctlDVDArchiv::SaveCurrentData(bool blnOnlyUserData, const QString &selectID
             e.strVerliehen = user.strVerliehen;
             e.strCoverID = user.strCoverID;
             e.strTrailer = user.strTrailer;
+            // Compared with what the panel read, not with this read.
+            e.asRead = user.asRead;
         }
     }
     e.strBemerkung = cleaned(e.strBemerkung, 255);
@@ -1313,7 +1321,13 @@ bool ctlDVDArchiv::SaveCurrentData(bool blnOnlyUserData, const QString &selectID
             return false;
         };
     }
-    if (!DVDArchivStore::save(g_conMainDB, e, err, lending)) {
+    // What another program wrote since the panel read the entry is weighed.
+    StoreSupport::OtherChanges others;
+    if (!saveOverOtherChanges(others, err, [&](ErrPair &saveErr) {
+            return DVDArchivStore::save(g_conMainDB, e, saveErr, lending, &others);
+        })) {
+        if (!err.isSet())
+            return false;
         err.strErrDescr = Krondel::errorText(err.strErrDescr, Module, QStringLiteral("Sub"),
                                              QStringLiteral("SaveCurrentData"));
         Krondel::logError(err.lngErrNo, err.strErrDescr);
@@ -1335,8 +1349,55 @@ bool ctlDVDArchiv::SaveCurrentData(bool blnOnlyUserData, const QString &selectID
     }
     pump();
     loadLookupLists();
+    // The panel shows what is stored, the other program's values with it.
+    if (others.any && !mblnSavingPendingEntry) {
+        ErrPair loadErr;
+        const QString id = mstrCurrentID; // the load sets it anew
+        if (!LoadCurrentData(id, loadErr))
+            loadFailed(loadErr);
+    }
     afterSave(mstrCurrentID, selectID);
     return true;
+}
+
+QWidget *ctlDVDArchiv::fieldWidget(const QString &column) const
+{
+    return widgetOf(column, {{"Titel", txtTitel},
+                             {"Originaltitel", txtOriginaltitel},
+                             {"FSK", txtFSK},
+                             {"Länge", txtLänge},
+                             {"Regie", txtRegie},
+                             {"Schauspieler", txtSchauspieler},
+                             {"Genre", txtGenre},
+                             {"Land", txtLand},
+                             {"Jahr", txtJahr},
+                             {"EAN", txtEAN},
+                             {"DVDVö", txtDVDVö},
+                             {"Studio", txtFirma},
+                             {"Bildformate", txtBildformate},
+                             {"Tonformate", txtTonformate},
+                             {"Sprachen", txtSprachen},
+                             {"Untertitel", txtUntertitel},
+                             {"Extras", txtExtras},
+                             {"Indiziert", chkIndiziert},
+                             {"DVDTyp", txtDVDTyp},
+                             {"DVDAnzahl", txtDVDAnzahl},
+                             {"Regionalcode", txtRegionalcode},
+                             {"Verpackung", txtVerpackung},
+                             {"InfoLink", txtInfoLink},
+                             {"Inhalt", txtInhalt},
+                             {"FilmNr", txtFilmNr},
+                             {"Bemerkung", txtBemerkung},
+                             {"Bewertung", prgBewertungFilm},
+                             {"Bildqualität", prgBewertungBild},
+                             {"Tonqualität", prgBewertungTon},
+                             {"BewertungExtras", prgBewertungExtras},
+                             {"Schreibgeschützt", chkSchreibschutz},
+                             {"ErfasstAm", txtErfasstAm},
+                             {"nStandort", cboStandort},
+                             {"nBesitzstatus", cboStatus},
+                             {"Trailer", txtTrailer},
+                             {"Medium", txtMedium}});
 }
 
 void ctlDVDArchiv::SaveChanges()
@@ -1603,8 +1664,10 @@ bool ctlDVDArchiv::CreateNewEntry(qint32 &lngID, qint32 intBesitzstatus, ErrPair
     err.clear();
     const QString today = QDate::currentDate().toString(Qt::ISODate);
     if (lngID == -1) {
-        if (!DVDArchivStore::insertOwnEntry(g_conMainDB, today, lngID, err))
+        if (!DVDArchivStore::insertOwnEntry(g_conMainDB, today, lngID, err)) {
+            tellReadRefused(err, true);
             return false;
+        }
     } else {
         QString count;
         DVDArchivStore::readFirstValue(
@@ -1642,7 +1705,7 @@ bool ctlDVDArchiv::CreateNewEntry(qint32 &lngID, qint32 intBesitzstatus, ErrPair
                 err.lngErrNo = 12346;
                 return false;
             }
-            if (DbError::isConnectionLoss(err.lngErrNo))
+            if (!tellReadRefused(err, true) && DbError::isConnectionLoss(err.lngErrNo))
                 emit RestartDBConnection();
             return false;
         }

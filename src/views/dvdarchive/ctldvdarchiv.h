@@ -297,6 +297,7 @@ private:
     // The grid is read again afterwards with the cursor on selectID (the
     // saved entry when empty).
     bool SaveCurrentData(bool blnOnlyUserData, const QString &selectID = QString());
+    QWidget *fieldWidget(const QString &column) const override;
     void ClearDetails();
     void EnableDetails(bool blnEnabled);
     void fillEditPanel();

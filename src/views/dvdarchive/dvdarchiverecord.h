@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSqlRecord>
 #include <QString>
 
 // One disc as the view loads it: the columns the archive and My DVDs share,
@@ -52,4 +53,7 @@ struct DVDArchivEntry
     QString strCoverID;
     QString strCoverName;
     QString strTrailer;
+    // My DVDs: the row as loaded, with the texts of its lookups; a save
+    // writes only the columns whose values differ from it.
+    QSqlRecord asRead;
 };

@@ -82,40 +82,10 @@ bool lookupId(QSqlDatabase &db, const QString &table, const QString &column, con
     return true;
 }
 
-} // namespace
-
-bool load(const QString &connection, bool isMyDVD, const QString &strID, DVDArchivEntry &entry,
-          ErrPair &err)
+// The entry's columns from a row of tblDVDArchivMain (the lookups' texts
+// from the x-named columns of load's join, when the row has them).
+void readFields(const QSqlRecord &r, bool isMyDVD, DVDArchivEntry &e)
 {
-    err.clear();
-    QSqlDatabase db = QSqlDatabase::database(connection, false);
-    const QString sql =
-        isMyDVD ? QStringLiteral(
-                      "SELECT m.*, s.Standort AS xStandort, b.Besitzstatus AS xBesitzstatus, "
-                      "l.Person AS xPerson, c.Name AS xCoverName FROM tblDVDArchivMain m "
-                      "LEFT JOIN tblDVDArchivStandort s ON s.ID = m.nStandort "
-                      "LEFT JOIN tblBesitzstatus b ON b.ID = m.nBesitzstatus "
-                      "LEFT JOIN tblLeiher l ON l.ID = m.nVerliehen "
-                      "LEFT JOIN tblCover c ON c.ID = m.nCover WHERE m.ID = ?")
-                : QStringLiteral("SELECT * FROM tblDVDArchivMain WHERE ID = ?");
-    CachedStatement st = StatementCache::prepare(db, sql);
-    QSqlQuery &q = *st;
-    if (!st.isPrepared()) {
-        fail(err, q.lastError(), sql);
-        return false;
-    }
-    q.addBindValue(strID.toLongLong());
-    if (!q.exec()) {
-        fail(err, q.lastError(), sql);
-        return false;
-    }
-    if (!q.next()) {
-        err.lngErrNo = 3021;
-        err.strErrDescr = QStringLiteral("No current record.");
-        return false;
-    }
-    const QSqlRecord r = q.record();
-    DVDArchivEntry e = entry;
     e.lngID = number(r, "ID");
     e.strTitel = text(r, "Titel");
     e.strOriginaltitel = text(r, "Originaltitel");
@@ -159,13 +129,153 @@ bool load(const QString &connection, bool isMyDVD, const QString &strID, DVDArch
         e.strCoverID = text(r, "nCover");
         e.strCoverName = text(r, "xCoverName");
         e.strTrailer = text(r, "Trailer");
+        e.asRead = r;
     }
+}
+
+QVariant idOrNull(qint64 id)
+{
+    return id == 0 ? QVariant(QMetaType(QMetaType::LongLong)) : QVariant(id);
+}
+
+// The columns a save writes, in the order of boundValues.
+const QStringList &columnNames()
+{
+    static const QStringList names = {"Titel",
+                                      "Originaltitel",
+                                      "FSK",
+                                      "Länge",
+                                      "Regie",
+                                      "Schauspieler",
+                                      "Genre",
+                                      "Land",
+                                      "Jahr",
+                                      "EAN",
+                                      "DVDVö",
+                                      "Studio",
+                                      "Bildformate",
+                                      "Tonformate",
+                                      "Sprachen",
+                                      "Untertitel",
+                                      "Extras",
+                                      "Indiziert",
+                                      "DVDTyp",
+                                      "DVDAnzahl",
+                                      "Regionalcode",
+                                      "Verpackung",
+                                      "InfoLink",
+                                      "Inhalt",
+                                      "FilmNr",
+                                      "Bemerkung",
+                                      "Bewertung",
+                                      "Bildqualität",
+                                      "Tonqualität",
+                                      "BewertungExtras",
+                                      "Schreibgeschützt",
+                                      "ErfasstAm",
+                                      "nStandort",
+                                      "nBesitzstatus",
+                                      "nVerliehen",
+                                      "nCover",
+                                      "Trailer",
+                                      "Medium"};
+    return names;
+}
+
+// The entry's values as a save binds them; the location, ownership status
+// and borrower by their IDs (0 for none).
+QVariantList boundValues(const DVDArchivEntry &e, qint64 standort, qint64 status, qint64 leiher)
+{
+    const QVariant noInt(QMetaType(QMetaType::Int));
+    return {nullable(e.strTitel),
+            nullable(e.strOriginaltitel),
+            nullable(e.strFSK),
+            e.lngLänge ? QVariant(e.lngLänge) : noInt,
+            nullable(e.strRegie),
+            nullable(e.strSchauspieler),
+            nullable(e.strGenre),
+            nullable(e.strLand),
+            e.strJahr.isEmpty() ? noInt : QVariant(e.strJahr.toInt()),
+            nullable(e.strEAN),
+            nullable(e.strDVDVö),
+            nullable(e.strStudio),
+            nullable(e.strBildformate),
+            nullable(e.strTonformate),
+            nullable(e.strSprachen),
+            nullable(e.strUntertitel),
+            nullable(e.strExtras),
+            e.blnIndiziert ? -1 : 0,
+            nullable(e.strDVDTyp),
+            e.bytDVDAnzahl ? QVariant(e.bytDVDAnzahl) : noInt,
+            nullable(e.strRegionalcode),
+            nullable(e.strVerpackung),
+            nullable(e.strInfoLink),
+            nullable(e.strInhalt),
+            e.lngFilmNr ? QVariant(e.lngFilmNr) : noInt,
+            nullable(e.strBemerkung),
+            e.bytBewertung,
+            e.bytBildqualität,
+            e.bytTonqualität,
+            e.bytBewertungExtras,
+            e.blnSchreibgeschützt ? -1 : 0,
+            nullable(e.strErfasstAm),
+            idOrNull(standort),
+            idOrNull(status),
+            idOrNull(leiher),
+            idOrNull(e.strCoverID.toLongLong()),
+            nullable(e.strTrailer),
+            nullable(e.strMedium)};
+}
+
+// A stored row's values as a save binds them.
+QVariantList rowValues(const QSqlRecord &r)
+{
+    DVDArchivEntry e;
+    readFields(r, true, e);
+    return boundValues(e, number(r, "nStandort"), number(r, "nBesitzstatus"),
+                       number(r, "nVerliehen"));
+}
+
+} // namespace
+
+bool load(const QString &connection, bool isMyDVD, const QString &strID, DVDArchivEntry &entry,
+          ErrPair &err)
+{
+    err.clear();
+    QSqlDatabase db = QSqlDatabase::database(connection, false);
+    const QString sql =
+        isMyDVD ? QStringLiteral(
+                      "SELECT m.*, s.Standort AS xStandort, b.Besitzstatus AS xBesitzstatus, "
+                      "l.Person AS xPerson, c.Name AS xCoverName FROM tblDVDArchivMain m "
+                      "LEFT JOIN tblDVDArchivStandort s ON s.ID = m.nStandort "
+                      "LEFT JOIN tblBesitzstatus b ON b.ID = m.nBesitzstatus "
+                      "LEFT JOIN tblLeiher l ON l.ID = m.nVerliehen "
+                      "LEFT JOIN tblCover c ON c.ID = m.nCover WHERE m.ID = ?")
+                : QStringLiteral("SELECT * FROM tblDVDArchivMain WHERE ID = ?");
+    CachedStatement st = StatementCache::prepare(db, sql);
+    QSqlQuery &q = *st;
+    if (!st.isPrepared()) {
+        fail(err, q.lastError(), sql);
+        return false;
+    }
+    q.addBindValue(strID.toLongLong());
+    if (!q.exec()) {
+        fail(err, q.lastError(), sql);
+        return false;
+    }
+    if (!q.next()) {
+        err.lngErrNo = 3021;
+        err.strErrDescr = QStringLiteral("No current record.");
+        return false;
+    }
+    DVDArchivEntry e = entry;
+    readFields(q.record(), isMyDVD, e);
     entry = e;
     return true;
 }
 
-bool save(const QString &connection, const DVDArchivEntry &e, ErrPair &err,
-          const AlsoInTransaction &alsoInTransaction)
+bool save(const QString &connection, DVDArchivEntry &e, ErrPair &err,
+          const AlsoInTransaction &alsoInTransaction, StoreSupport::OtherChanges *others)
 {
     err.clear();
     QSqlDatabase db = QSqlDatabase::database(connection, false);
@@ -178,13 +288,26 @@ bool save(const QString &connection, const DVDArchivEntry &e, ErrPair &err,
         scope.rollback();
         return false;
     };
+    const QSqlRecord &read = e.asRead;
+    // A lookup whose text is the one read keeps the ID read: a list entry
+    // another program renamed since is not taken for the user's change.
+    const auto asRead = [&read](const QString &value, const char *textColumn) {
+        return !read.isEmpty() && value == text(read, textColumn);
+    };
     qint64 standort = 0, leiher = 0, status = 0;
-    if (!lookupId(db, QStringLiteral("tblDVDArchivStandort"), QStringLiteral("Standort"),
-                  e.strStandort, standort, err) ||
-        !lookupId(db, QStringLiteral("tblLeiher"), QStringLiteral("Person"), e.strVerliehen, leiher,
-                  err))
+    if (asRead(e.strStandort, "xStandort"))
+        standort = number(read, "nStandort");
+    else if (!lookupId(db, QStringLiteral("tblDVDArchivStandort"), QStringLiteral("Standort"),
+                       e.strStandort, standort, err))
         return rollback();
-    if (!e.strBesitzstatus.isEmpty()) {
+    if (asRead(e.strVerliehen, "xPerson"))
+        leiher = number(read, "nVerliehen");
+    else if (!lookupId(db, QStringLiteral("tblLeiher"), QStringLiteral("Person"), e.strVerliehen,
+                       leiher, err))
+        return rollback();
+    if (asRead(e.strBesitzstatus, "xBesitzstatus")) {
+        status = number(read, "nBesitzstatus");
+    } else if (!e.strBesitzstatus.isEmpty()) {
         QSqlQuery q(db);
         q.prepare(QStringLiteral("SELECT ID FROM tblBesitzstatus WHERE Besitzstatus = ? COLLATE ") +
                   SqliteLayer::CollationName);
@@ -196,68 +319,41 @@ bool save(const QString &connection, const DVDArchivEntry &e, ErrPair &err,
         if (q.next())
             status = q.value(0).toLongLong();
     }
-    auto idOrNull = [](qint64 id) {
-        return id == 0 ? QVariant(QMetaType(QMetaType::LongLong)) : QVariant(id);
-    };
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral(
-        "UPDATE tblDVDArchivMain SET Titel = ?, Originaltitel = ?, FSK = ?, [Länge] = ?, "
-        "Regie = ?, Schauspieler = ?, Genre = ?, Land = ?, Jahr = ?, EAN = ?, [DVDVö] = ?, "
-        "Studio = ?, Bildformate = ?, Tonformate = ?, Sprachen = ?, Untertitel = ?, Extras = ?, "
-        "Indiziert = ?, DVDTyp = ?, DVDAnzahl = ?, Regionalcode = ?, Verpackung = ?, "
-        "InfoLink = ?, Inhalt = ?, FilmNr = ?, Bemerkung = ?, Bewertung = ?, "
-        "[Bildqualität] = ?, [Tonqualität] = ?, BewertungExtras = ?, [Schreibgeschützt] = ?, "
-        "ErfasstAm = ?, nStandort = ?, nBesitzstatus = ?, nVerliehen = ?, nCover = ?, Trailer = ?, "
-        "Medium = ? WHERE ID = ?"));
-    const QVariant noInt(QMetaType(QMetaType::Int));
-    q.addBindValue(nullable(e.strTitel));
-    q.addBindValue(nullable(e.strOriginaltitel));
-    q.addBindValue(nullable(e.strFSK));
-    q.addBindValue(e.lngLänge ? QVariant(e.lngLänge) : noInt);
-    q.addBindValue(nullable(e.strRegie));
-    q.addBindValue(nullable(e.strSchauspieler));
-    q.addBindValue(nullable(e.strGenre));
-    q.addBindValue(nullable(e.strLand));
-    q.addBindValue(e.strJahr.isEmpty() ? noInt : QVariant(e.strJahr.toInt()));
-    q.addBindValue(nullable(e.strEAN));
-    q.addBindValue(nullable(e.strDVDVö));
-    q.addBindValue(nullable(e.strStudio));
-    q.addBindValue(nullable(e.strBildformate));
-    q.addBindValue(nullable(e.strTonformate));
-    q.addBindValue(nullable(e.strSprachen));
-    q.addBindValue(nullable(e.strUntertitel));
-    q.addBindValue(nullable(e.strExtras));
-    q.addBindValue(e.blnIndiziert ? -1 : 0);
-    q.addBindValue(nullable(e.strDVDTyp));
-    q.addBindValue(e.bytDVDAnzahl ? QVariant(e.bytDVDAnzahl) : noInt);
-    q.addBindValue(nullable(e.strRegionalcode));
-    q.addBindValue(nullable(e.strVerpackung));
-    q.addBindValue(nullable(e.strInfoLink));
-    q.addBindValue(nullable(e.strInhalt));
-    q.addBindValue(e.lngFilmNr ? QVariant(e.lngFilmNr) : noInt);
-    q.addBindValue(nullable(e.strBemerkung));
-    q.addBindValue(e.bytBewertung);
-    q.addBindValue(e.bytBildqualität);
-    q.addBindValue(e.bytTonqualität);
-    q.addBindValue(e.bytBewertungExtras);
-    q.addBindValue(e.blnSchreibgeschützt ? -1 : 0);
-    q.addBindValue(e.strErfasstAm.isEmpty() ? QDate::currentDate().toString(Qt::ISODate)
-                                            : e.strErfasstAm);
-    q.addBindValue(idOrNull(standort));
-    q.addBindValue(idOrNull(status));
-    q.addBindValue(idOrNull(leiher));
-    q.addBindValue(idOrNull(e.strCoverID.toLongLong()));
-    q.addBindValue(nullable(e.strTrailer));
-    q.addBindValue(nullable(e.strMedium));
-    q.addBindValue(e.lngID);
-    if (!q.exec()) {
-        fail(err, q.lastError(), QStringLiteral("UPDATE tblDVDArchivMain"));
-        return rollback();
+    const QStringList &names = columnNames();
+    QVariantList now = boundValues(e, standort, status, leiher);
+    const qsizetype date = names.indexOf(QStringLiteral("ErfasstAm"));
+    if (now.at(date).isNull())
+        now[date] = QDate::currentDate().toString(Qt::ISODate);
+    const QVariantList then = read.isEmpty() ? QVariantList() : rowValues(read);
+    QList<qsizetype> changed;
+    for (qsizetype c = 0; c < names.size(); ++c) {
+        if (then.isEmpty() || !StoreSupport::sameStoredValue(then.at(c), now.at(c)))
+            changed << c;
     }
-    if (q.numRowsAffected() != 1) {
-        err.lngErrNo = 3021;
-        err.strErrDescr = QStringLiteral("No current record.");
+    if (others && !then.isEmpty() &&
+        !StoreSupport::weighOtherChanges(QStringLiteral("tblDVDArchivMain"),
+                                         QString::number(e.lngID), {names, then, now, rowValues},
+                                         changed, *others, err, QStringLiteral("DVDArchivStore")))
         return rollback();
+    if (!changed.isEmpty()) {
+        QStringList sets;
+        for (const qsizetype c : std::as_const(changed))
+            sets << QLatin1Char('[') + names.at(c) + QStringLiteral("] = ?");
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("UPDATE tblDVDArchivMain SET %1 WHERE ID = ?")
+                      .arg(sets.join(QStringLiteral(", "))));
+        for (const qsizetype c : std::as_const(changed))
+            q.addBindValue(now.at(c));
+        q.addBindValue(e.lngID);
+        if (!q.exec()) {
+            fail(err, q.lastError(), QStringLiteral("UPDATE tblDVDArchivMain"));
+            return rollback();
+        }
+        if (q.numRowsAffected() != 1) {
+            err.lngErrNo = 3021;
+            err.strErrDescr = QStringLiteral("No current record.");
+            return rollback();
+        }
     }
     if (alsoInTransaction &&
         !alsoInTransaction(leiher == 0 ? QString() : QString::number(leiher), err))
@@ -265,6 +361,22 @@ bool save(const QString &connection, const DVDArchivEntry &e, ErrPair &err,
     if (!scope.commit()) {
         fail(err, scopeError(scope), QStringLiteral("COMMIT"));
         return false;
+    }
+    // What is stored now, for the next save of the entry.
+    if (!read.isEmpty()) {
+        for (const qsizetype c : std::as_const(changed))
+            e.asRead.setValue(names.at(c), now.at(c));
+        const struct
+        {
+            const char *id, *text;
+            const QString &value;
+        } lookups[] = {{"nStandort", "xStandort", e.strStandort},
+                       {"nVerliehen", "xPerson", e.strVerliehen},
+                       {"nBesitzstatus", "xBesitzstatus", e.strBesitzstatus}};
+        for (const auto &l : lookups) {
+            if (changed.contains(names.indexOf(QString::fromUtf8(l.id))))
+                e.asRead.setValue(QString::fromUtf8(l.text), l.value);
+        }
     }
     return true;
 }

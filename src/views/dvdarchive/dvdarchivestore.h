@@ -2,6 +2,7 @@
 
 #include "errlog/krondel.h"
 #include "views/dvdarchive/dvdarchiverecord.h"
+#include "views/storesupport.h"
 
 #include <QString>
 #include <QStringList>
@@ -22,10 +23,15 @@ bool load(const QString &connection, bool isMyDVD, const QString &strID, DVDArch
 // borrower that is not in its list yet is added first (found without
 // regard to letter case), then the row. Nothing is written on failure.
 // alsoInTransaction (the pending lending) runs after the row was written,
-// with the borrower's ID ("" for none), inside the same transaction.
+// with the borrower's ID ("" for none), inside the same transaction. Only
+// the columns whose values differ from the entry's asRead are written (all
+// of them when it is empty), and asRead takes what was written. others,
+// when given (a save of the panel), weighs them against what another
+// program wrote since that read (StoreSupport::weighOtherChanges).
 using AlsoInTransaction = std::function<bool(const QString &strIDLeiher, ErrPair &err)>;
-bool save(const QString &connection, const DVDArchivEntry &entry, ErrPair &err,
-          const AlsoInTransaction &alsoInTransaction = {});
+bool save(const QString &connection, DVDArchivEntry &entry, ErrPair &err,
+          const AlsoInTransaction &alsoInTransaction = {},
+          StoreSupport::OtherChanges *others = nullptr);
 
 // Copies the disc columns of the archive row id (title to multi-box, and
 // the medium) into My DVDs: as a new row with the date and status given

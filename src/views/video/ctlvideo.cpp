@@ -1174,6 +1174,12 @@ bool ctlVideo::LoadCurrentData(const QString &strID, ErrPair &err)
         err.strErrDescr = Krondel::errorText(err.strErrDescr, Module, QStringLiteral("Function"),
                                              QStringLiteral("LoadCurrentData"));
         Krondel::logError(err.lngErrNo, err.strErrDescr);
+        // Held by another program: the panel keeps its entry, and the
+        // cursor goes back to it.
+        if (tellReadRefused(err)) {
+            returnToUnsavedEntry(mstrCurrentID);
+            return true;
+        }
         mstrCurrentID.clear();
         m_rec = VideoRecord();
         ClearDetails();

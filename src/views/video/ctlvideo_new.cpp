@@ -198,8 +198,9 @@ bool ctlVideo::CreateNewEntry(qint32 intMedium, qint32 intBesitzstatus, ErrPair 
         Krondel::logError(err.lngErrNo, err.strErrDescr);
         // While many entries are added in one go, the run that adds them
         // ends on a refused write and says so: the connection is not
-        // restarted under it.
-        if (DbError::isConnectionLoss(err.lngErrNo) && !mblnDoNotRestoreSort)
+        // restarted under it, nor for a catalogue another program holds.
+        if (!mblnDoNotRestoreSort && !tellReadRefused(err, true) &&
+            DbError::isConnectionLoss(err.lngErrNo))
             emit RestartDBConnection();
         return false;
     }

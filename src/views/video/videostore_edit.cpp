@@ -58,7 +58,7 @@ bool create(qint32 intMedium, qint32 intBesitzstatus, QString &strNewID, ErrPair
     QSqlDatabase db = mainDb();
     WriteScope scope(db);
     if (!scope.isOpen())
-        return fail(err, db.lastError(), "create");
+        return StoreSupport::scopeFailed(err, scope, QStringLiteral("VideoStore"), "create");
     // The key comes back from the insert itself: no placeholder row is
     // written and searched for, so nothing is left half made.
     QSqlQuery q(db);
@@ -75,7 +75,7 @@ bool create(qint32 intMedium, qint32 intBesitzstatus, QString &strNewID, ErrPair
     }
     const QString id = q.lastInsertId().toString();
     if (!scope.commit()) {
-        fail(err, db.lastError(), "create");
+        StoreSupport::scopeFailed(err, scope, QStringLiteral("VideoStore"), "create");
         scope.rollback();
         return false;
     }
