@@ -4,6 +4,7 @@
 #include "common/commonfixture.h"
 
 #include "common/general.h"
+#include "db/dberror.h"
 #include "db/dbfiles.h"
 #include "media/audioanalyser.h"
 #include "media/autoaddingrun.h"
@@ -49,6 +50,7 @@ public:
             storePendingEdit();
         }
         written = true;
+        writeError.clear();
         if (writeRows && isNew) {
             // The entry is made before the file turns out bad, as a view
             // may do.
@@ -59,6 +61,10 @@ public:
             q.addBindValue(coverBytes > 0 ? QByteArray(coverBytes, char('A' + files % 26))
                                           : QByteArray());
             written = q.exec();
+            // As a view does, it says why the catalogue refused the entry.
+            if (!written)
+                DbError::fill(writeError, q.lastError(), QStringLiteral("ctlAudio"),
+                              QStringLiteral("Sub"), QStringLiteral("SaveCurrentData"));
         }
         if (name.startsWith(QLatin1String("refused"))) {
             // A row the catalogue refuses only when the group commits.
@@ -78,7 +84,7 @@ public:
         calls << QStringLiteral("save");
         storePendingEdit();
         if (why)
-            why->clear();
+            *why = written ? ErrPair{} : writeError;
         // A view that cannot write its entry says so, and why.
         if (lastFile.startsWith(QLatin1String("unsaved"))) {
             if (why)
@@ -121,6 +127,7 @@ public:
     QString lastFile;
     bool writeRows = false;
     bool written = true;
+    ErrPair writeError; // why the catalogue refused the last entry's row
     int coverBytes = 0; // the size of the cover each new entry gets
     QString pendingEdit; // an edit of the user's that the view has not stored yet
 };
@@ -392,17 +399,25 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("refusal");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("catalogue held by another program")
-            << QStringLiteral("held") << QStringLiteral("von einem anderen Programm benutzt");
-        QTest::newRow("disk fills")
-            << QStringLiteral("full") << QStringLiteral("kein Platz mehr frei");
-        QTest::newRow("folder made read-only")
-            << QStringLiteral("read-only") << QStringLiteral("kann nicht geschrieben werden");
+        // Whether the group committed just before the refused file, so
+        // that the refusal meets the entry's own first write.
+        QTest::addColumn<bool>("commitBefore");
+        const std::pair<const char *, const char *> refusals[] = {
+            {"held", "von einem anderen Programm benutzt"},
+            {"full", "kein Platz mehr frei"},
+            {"read-only", "kann nicht geschrieben werden"},
+        };
+        for (const auto &[refusal, reason] : refusals) {
+            for (const bool commitBefore : {false, true})
+                QTest::addRow("%s%s", refusal, commitBefore ? ", after a commit" : "")
+                    << QString::fromLatin1(refusal) << QString::fromUtf8(reason) << commitBefore;
+        }
     }
     void refusedSelfMadeCommitIsToldAndNotCounted()
     {
         QFETCH(QString, refusal);
         QFETCH(QString, reason);
+        QFETCH(bool, commitBefore);
         // Enough covers for several groups: the run commits none itself.
         constexpr int Files = 45;
         constexpr int RefusedFrom = 25;
@@ -453,8 +468,12 @@ private Q_SLOTS:
         };
         const auto lifted = qScopeGuard(lift);
         view.onFile = [&](int n) {
+            // The group's interval ends with the file before.
+            if (commitBefore && n == RefusedFrom - 1)
+                AutoAddingRun::setCommitInterval(0);
             if (n != RefusedFrom)
                 return;
+            AutoAddingRun::setCommitInterval(std::numeric_limits<int>::max());
             if (refusal == QLatin1String("held")) {
                 // Another program reads the catalogue and keeps reading.
                 QVERIFY(sqlite3_open_v2(QFile::encodeName(file).constData(), &reader,
