@@ -4,7 +4,9 @@
 #include "db/sqlitelayer.h"
 #include "platform/appfolders.h"
 #include "platform/boundedread.h"
+#include "platform/filesync.h"
 #include "platform/services.h"
+#include "platform/stoppoint.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,23 +14,61 @@
 #include <QJsonDocument>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryFile>
 #include <QUrl>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 namespace {
 
 const QString ModuleName = QStringLiteral("modGlobalFunction");
 
-// Renames over an existing file in one step (rename(2)).
-bool atomicRename(const QString &from, const QString &to, QString *error)
+// Copies a shipped file into a private temporary file beside to and
+// installs it there, on the disk before its name is. Another copy of the
+// program started at the same time may install the file first and open
+// it: it is then kept as it is, never replaced.
+bool installCopy(const QString &from, const QString &to, QString &why)
 {
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
-        return true;
-    if (error)
-        *error = QString::fromLocal8Bit(std::strerror(errno));
-    return false;
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly)) {
+        why = source.errorString();
+        return false;
+    }
+    QTemporaryFile temp(to + QStringLiteral(".XXXXXX.part"));
+    if (!temp.open()) {
+        why = temp.errorString();
+        return false;
+    }
+    QByteArray chunk;
+    while (!(chunk = source.read(1 << 20)).isEmpty()) {
+        if (temp.write(chunk) != chunk.size()) {
+            why = temp.errorString();
+            return false;
+        }
+    }
+    if (source.error() != QFileDevice::NoError) {
+        why = source.errorString();
+        return false;
+    }
+    if (!temp.flush() || ::fsync(temp.handle()) != 0 ||
+        !temp.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        why = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    temp.close();
+    StopPoint::reach("dbfiles.install.copied");
+    if (!FileSync::renameNoReplace(temp.fileName(), to)) {
+        if (errno == EEXIST)
+            return true; // installed by another copy meanwhile
+        why = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    temp.setAutoRemove(false);
+    FileSync::syncPath(QFileInfo(to).absolutePath(), true, why); // the rename is done
+    why.clear();
+    return true;
 }
 
 DbUser::Provider &provider()
@@ -155,17 +195,13 @@ bool installShippedDatabases(const QString &programFolder, const QString &databa
         const QString to = QDir(databaseFolder).filePath(name);
         if (QFileInfo::exists(to))
             continue;
-        const QString temp = to + QStringLiteral(".part");
-        QFile::remove(temp);
         QString why;
-        if (!QFile::copy(from, temp) ||
-            !QFile(temp).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
-            !atomicRename(temp, to, &why)) {
-            QFile::remove(temp);
+        if (!installCopy(from, to, why)) {
             err.lngErrNo = DbError::GeneralFailure;
             err.strErrDescr = Krondel::errorText(
-                QStringLiteral("Cannot install ") + from + QStringLiteral(" as ") + to, ModuleName,
-                QStringLiteral("Function"), QStringLiteral("installShippedDatabases"));
+                QStringLiteral("Cannot install ") + from + QStringLiteral(" as ") + to +
+                    QStringLiteral(": ") + why,
+                ModuleName, QStringLiteral("Function"), QStringLiteral("installShippedDatabases"));
             return false;
         }
     }

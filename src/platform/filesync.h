@@ -14,4 +14,10 @@ bool syncPath(const QString &path, bool folder, QString &why);
 // for nothing written).
 bool writeAll(int fd, const QByteArray &bytes);
 
+// Moves a file to a name in one step unless that name exists: an existing
+// file, which another program may hold open, is never replaced (false,
+// errno EEXIST). Where the file system lacks the flag for it, a hard link
+// does the same.
+bool renameNoReplace(const QString &from, const QString &to);
+
 } // namespace FileSync

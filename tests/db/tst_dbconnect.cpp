@@ -3,6 +3,7 @@
 #include "db/dbfiles.h"
 #include "db/filediagnosis.h"
 #include "dbtestsupport.h"
+#include "platform/stoppoint.h"
 #include "secondcopy.h"
 
 #include <QSqlError>
@@ -380,6 +381,28 @@ void TestDbConnect::shippedDatabasesAreInstalledOnlyWhenMissing()
     // A German installation without its files fails and says what is missing.
     QVERIFY(!DbFiles::installShippedDatabases(program, target + QStringLiteral("2"), false, err));
     QVERIFY(err.strErrDescr.contains(QStringLiteral("Datenbank/UserSettings.db")));
+
+    // Another copy of the program, started at the same moment, installs the
+    // files first and opens them: they stay its own, and no temporary file
+    // is left beside them.
+    const QString raced = m_services->dir.filePath(QStringLiteral("data/raced"));
+    const QStringList names = {QStringLiteral("UserSettings.db"), QStringLiteral("DVD-Archiv.db"),
+                               QStringLiteral("Tavlin.db")};
+    StopPoint::setAction("dbfiles.install.copied", [&] {
+        for (const QString &name : names) {
+            QFile other(raced + QLatin1Char('/') + name);
+            if (!other.exists() && other.open(QIODevice::WriteOnly))
+                other.write("the other copy's " + name.toUtf8());
+        }
+    });
+    const bool installed = DbFiles::installShippedDatabases(program, raced, true, err);
+    StopPoint::setAction("dbfiles.install.copied", {});
+    QVERIFY2(installed, qPrintable(err.strErrDescr));
+    for (const QString &name : names)
+        QCOMPARE(fileBytes(raced + QLatin1Char('/') + name), "the other copy's " + name.toUtf8());
+    QStringList sorted = names;
+    sorted.sort();
+    QCOMPARE(QDir(raced).entryList(QDir::Files | QDir::Hidden, QDir::Name), sorted);
 }
 
 // A second copy started while another program holds the catalogue longer

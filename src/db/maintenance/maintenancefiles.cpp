@@ -281,17 +281,10 @@ bool replaceFile(const QString &tempFile, const QString &target, ErrPair &err, b
     const QByteArray from = QFile::encodeName(tempFile);
     const QByteArray to = QFile::encodeName(target);
     int rc = 0;
-    if (noReplace) {
-        rc = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
-        // File systems without the flag: a hard link never replaces either.
-        if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
-            rc = ::link(from.constData(), to.constData());
-            if (rc == 0)
-                ::unlink(from.constData());
-        }
-    } else {
+    if (noReplace)
+        rc = FileSync::renameNoReplace(tempFile, target) ? 0 : -1;
+    else
         rc = std::rename(from.constData(), to.constData());
-    }
     if (rc != 0) {
         err.lngErrNo = DbError::GeneralFailure;
         err.strErrDescr = systemError() + QStringLiteral(": ") + target;
