@@ -1,10 +1,10 @@
 #include "damagedtags.h"
 #include "hostileaudio.h"
 #include "mediafixture.h"
-#include "tagentry.h"
 #include "support/englishtables.h"
 #include "support/peakmemory.h"
 #include "support/smalldisk.h"
+#include "tagentry.h"
 
 #include "common/audiogenres.h"
 #include "media/audioanalyser.h"
@@ -29,8 +29,9 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QtEndian>
 #include <QScopeGuard>
+#include <QSet>
+#include <QtEndian>
 
 #include <taglib/apetag.h>
 #include <taglib/asffile.h>
@@ -363,15 +364,14 @@ private:
         return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1);
     }
 
-
     // The MD5 of a file's decoded audio, as ffmpeg decodes it.
     static QByteArray decodedAudio(const QString &path)
     {
         QProcess p;
-        p.start(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"),
-                                          QStringLiteral("-i"), path, QStringLiteral("-map"),
-                                          QStringLiteral("0:a"), QStringLiteral("-f"),
-                                          QStringLiteral("md5"), QStringLiteral("-")});
+        p.start(QStringLiteral("ffmpeg"),
+                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path,
+                 QStringLiteral("-map"), QStringLiteral("0:a"), QStringLiteral("-f"),
+                 QStringLiteral("md5"), QStringLiteral("-")});
         if (!p.waitForFinished(60000) || p.exitCode() != 0)
             return {};
         return p.readAllStandardOutput().trimmed();
@@ -399,12 +399,12 @@ private:
         for (int n = 0; n < 5; ++n) {
             const int length = qFromLittleEndian<quint16>(header.constData() + at + 24 + 2 * n);
             if (length > 0)
-                texts << QStringLiteral("ASF|%1|%2").arg(
-                             QLatin1String(names[n]),
-                             QString::fromUtf16(reinterpret_cast<const char16_t *>(
-                                                    header.constData() + pos),
-                                                length / 2)
-                                 .remove(QChar(0)));
+                texts << QStringLiteral("ASF|%1|%2")
+                             .arg(QLatin1String(names[n]),
+                                  QString::fromUtf16(
+                                      reinterpret_cast<const char16_t *>(header.constData() + pos),
+                                      length / 2)
+                                      .remove(QChar(0)));
             pos += length;
         }
         return texts;
@@ -456,9 +456,10 @@ private:
         lines << QStringLiteral("ID3v2|frames|") + id3v2FrameNames(id3v2Bytes(path));
         lines << QStringLiteral("ID3v2|version|%1").arg(tag->header()->majorVersion());
         for (TagLib::ID3v2::Frame *frame : tag->frameList())
-            lines << QStringLiteral("ID3v2|%1|%2").arg(
-                         QString::fromLatin1(frame->frameID().data(), int(frame->frameID().size())),
-                         text(frame->toString()));
+            lines << QStringLiteral("ID3v2|%1|%2")
+                         .arg(QString::fromLatin1(frame->frameID().data(),
+                                                  int(frame->frameID().size())),
+                              text(frame->toString()));
     }
 
     // Every field of every tag of a file, one line each ("tag|key|value"),
@@ -478,8 +479,8 @@ private:
             lines << QStringLiteral("Vorbis|vendor|") + text(comment->vendorID());
             const TagLib::Ogg::FieldListMap map = comment->fieldListMap();
             for (auto it = map.begin(); it != map.end(); ++it)
-                lines << QStringLiteral("Vorbis|%1|%2").arg(text(it->first),
-                                                            text(it->second.toString("; ")));
+                lines << QStringLiteral("Vorbis|%1|%2")
+                             .arg(text(it->first), text(it->second.toString("; ")));
         };
         if (auto *mpeg = dynamic_cast<TagLib::MPEG::File *>(file)) {
             if (mpeg->hasID3v2Tag())
@@ -487,8 +488,8 @@ private:
             if (mpeg->hasAPETag()) {
                 const TagLib::APE::ItemListMap &items = mpeg->APETag()->itemListMap();
                 for (auto it = items.begin(); it != items.end(); ++it)
-                    lines << QStringLiteral("APE|%1|%2").arg(text(it->second.key()),
-                                                             text(it->second.toString()));
+                    lines << QStringLiteral("APE|%1|%2")
+                                 .arg(text(it->second.key()), text(it->second.toString()));
             }
             if (mpeg->hasID3v1Tag()) {
                 TagLib::ID3v1::Tag *v1 = mpeg->ID3v1Tag();
@@ -520,17 +521,17 @@ private:
             const TagLib::ASF::AttributeListMap &map = asf->tag()->attributeListMap();
             for (auto it = map.begin(); it != map.end(); ++it)
                 for (const TagLib::ASF::Attribute &attribute : it->second)
-                    lines << QStringLiteral("ASF|%1|%2").arg(text(it->first),
-                                                             text(attribute.toString()));
+                    lines << QStringLiteral("ASF|%1|%2")
+                                 .arg(text(it->first), text(attribute.toString()));
         } else if (auto *wav = dynamic_cast<TagLib::RIFF::WAV::File *>(file)) {
             if (wav->hasID3v2Tag())
                 dumpId3v2(lines, wav->ID3v2Tag(), path);
             if (wav->hasInfoTag()) {
                 const TagLib::RIFF::Info::FieldListMap map = wav->InfoTag()->fieldListMap();
                 for (auto it = map.begin(); it != map.end(); ++it)
-                    lines << QStringLiteral("INFO|%1|%2").arg(
-                                 QString::fromLatin1(it->first.data(), int(it->first.size())),
-                                 text(it->second));
+                    lines << QStringLiteral("INFO|%1|%2")
+                                 .arg(QString::fromLatin1(it->first.data(), int(it->first.size())),
+                                      text(it->second));
             }
         }
         lines.sort();
@@ -580,7 +581,6 @@ private:
         return lines;
     }
 
-
     // An audio fixture tagged as a collection holds it: by ffmpeg, the
     // tags ffmpeg cannot write (an ID3v1 tag without a comment beside an
     // ID3v2 tag, an APE tag with its keys spelled "Title") added by TagLib.
@@ -607,11 +607,11 @@ private:
                     << QStringLiteral("-write_id3v1") << QStringLiteral("0");
         else if (kind == QLatin1String("v1"))
             options << QStringLiteral("-id3v2_version") << QStringLiteral("0");
-        QStringList args = {QStringLiteral("-v"),         QStringLiteral("error"),
-                            QStringLiteral("-i"),         MediaFixture::fixture(source),
-                            QStringLiteral("-map"),       QStringLiteral("0:a"),
-                            QStringLiteral("-c"),         QStringLiteral("copy"),
-                            QStringLiteral("-map_metadata"), QStringLiteral("-1")};
+        QStringList args = {
+            QStringLiteral("-v"),          QStringLiteral("error"), QStringLiteral("-i"),
+            MediaFixture::fixture(source), QStringLiteral("-map"),  QStringLiteral("0:a"),
+            QStringLiteral("-c"),          QStringLiteral("copy"),  QStringLiteral("-map_metadata"),
+            QStringLiteral("-1")};
         args << options;
         // The tags TagLib adds come on a file ffmpeg leaves without any.
         const bool byTagLib = kind == QLatin1String("v1") || kind == QLatin1String("wav+id3");
@@ -673,8 +673,8 @@ private:
             v1->setYear(2010);
             v1->setTrack(3);
             v1->setGenreNumber(13); // Pop
-            return mpeg.save(TagLib::MPEG::File::ID3v1, TagLib::File::StripNone,
-                             TagLib::ID3v2::v3, TagLib::File::DoNotDuplicate);
+            return mpeg.save(TagLib::MPEG::File::ID3v1, TagLib::File::StripNone, TagLib::ID3v2::v3,
+                             TagLib::File::DoNotDuplicate);
         }
         if (kind == QLatin1String("wma+track")) {
             // A plain-named copy of the track beside WM/TrackNumber, as
@@ -687,16 +687,16 @@ private:
         if (kind == QLatin1String("v2.4+ape")) {
             TagLib::MPEG::File mpeg(name.constData());
             TagLib::APE::Tag *ape = mpeg.APETag(true);
-            for (const char *key : {"Title", "Artist", "Album", "Genre", "Year", "Track",
-                                    "Comment"}) {
+            for (const char *key :
+                 {"Title", "Artist", "Album", "Genre", "Year", "Track", "Comment"}) {
                 const QString value = fields.value(QString::fromLatin1(key).toLower());
                 const QString field = QString::fromLatin1(key) == QLatin1String("Year")
                                           ? fields.value(QStringLiteral("date"))
                                           : value;
                 ape->setItem(key, TagLib::APE::Item(key, tagString(field)));
             }
-            return mpeg.save(TagLib::MPEG::File::APE, TagLib::File::StripNone,
-                             TagLib::ID3v2::v4, TagLib::File::DoNotDuplicate);
+            return mpeg.save(TagLib::MPEG::File::APE, TagLib::File::StripNone, TagLib::ID3v2::v4,
+                             TagLib::File::DoNotDuplicate);
         }
         return true;
     }
@@ -732,29 +732,65 @@ private:
     static void collectionFiles()
     {
         QTest::addColumn<QString>("kind");
-        QTest::addColumn<QString>("genre");      // given to the tagger
-        QTest::addColumn<QString>("date");       // given to the tagger
-        QTest::addColumn<QString>("readGenre");  // what the catalogue reads
+        QTest::addColumn<QString>("genre");     // given to the tagger
+        QTest::addColumn<QString>("date");      // given to the tagger
+        QTest::addColumn<QString>("readGenre"); // what the catalogue reads
         QTest::addColumn<QString>("readYear");
-        QTest::newRow("MP3 ID3v2.3") << "v2.3" << "Pop (Live)" << "2010-05-01" << "Pop (Live)"
+        QTest::newRow("MP3 ID3v2.3") << "v2.3"
+                                     << "Pop (Live)"
+                                     << "2010-05-01"
+                                     << "Pop (Live)"
                                      << "2010";
-        QTest::newRow("MP3 ID3v2.4") << "v2.4" << "Pop (Live)" << "2010-05-01" << "Pop (Live)"
+        QTest::newRow("MP3 ID3v2.4") << "v2.4"
+                                     << "Pop (Live)"
+                                     << "2010-05-01"
+                                     << "Pop (Live)"
                                      << "2010";
-        QTest::newRow("MP3 ID3v1 only") << "v1" << "Rock" << "2010" << "Rock" << "2010";
-        QTest::newRow("MP3 ID3v2.3 and ID3v1 without a comment")
-            << "v2.3+v1" << "Pop (Live)" << "2010-05-01" << "Pop (Live)" << "2010";
-        QTest::newRow("MP3 ID3v2.4 and APE") << "v2.4+ape" << "(Unknown" << "2010-05-01"
-                                             << "(Unknown" << "2010";
-        QTest::newRow("FLAC") << "flac" << "Pop (Live)" << "2010-05-01" << "Pop (Live)"
+        QTest::newRow("MP3 ID3v1 only") << "v1"
+                                        << "Rock"
+                                        << "2010"
+                                        << "Rock"
+                                        << "2010";
+        QTest::newRow("MP3 ID3v2.3 and ID3v1 without a comment") << "v2.3+v1"
+                                                                 << "Pop (Live)"
+                                                                 << "2010-05-01"
+                                                                 << "Pop (Live)"
+                                                                 << "2010";
+        QTest::newRow("MP3 ID3v2.4 and APE") << "v2.4+ape"
+                                             << "(Unknown"
+                                             << "2010-05-01"
+                                             << "(Unknown"
+                                             << "2010";
+        QTest::newRow("FLAC") << "flac"
+                              << "Pop (Live)"
+                              << "2010-05-01"
+                              << "Pop (Live)"
                               << "2010";
-        QTest::newRow("M4A, ISO date") << "m4a" << "Pop (Live)" << "2015-06-07T00:00:00Z"
-                                       << "Pop (Live)" << "2015";
-        QTest::newRow("Ogg Vorbis, genre bracket left open")
-            << "ogg" << "(Unknown" << "2010-05-01" << "(Unknown" << "2010";
-        QTest::newRow("WMA") << "wma" << "Pop (Live)" << "2010" << "Pop (Live)" << "2010";
-        QTest::newRow("WAV, ID3 and INFO") << "wav+id3" << "Pop (Live)" << "2010-05-01"
-                                           << "Pop (Live)" << "2010";
-        QTest::newRow("WAV, INFO") << "wav" << "Pop (Live)" << "2010" << "Pop (Live)" << "2010";
+        QTest::newRow("M4A, ISO date") << "m4a"
+                                       << "Pop (Live)"
+                                       << "2015-06-07T00:00:00Z"
+                                       << "Pop (Live)"
+                                       << "2015";
+        QTest::newRow("Ogg Vorbis, genre bracket left open") << "ogg"
+                                                             << "(Unknown"
+                                                             << "2010-05-01"
+                                                             << "(Unknown"
+                                                             << "2010";
+        QTest::newRow("WMA") << "wma"
+                             << "Pop (Live)"
+                             << "2010"
+                             << "Pop (Live)"
+                             << "2010";
+        QTest::newRow("WAV, ID3 and INFO") << "wav+id3"
+                                           << "Pop (Live)"
+                                           << "2010-05-01"
+                                           << "Pop (Live)"
+                                           << "2010";
+        QTest::newRow("WAV, INFO") << "wav"
+                                   << "Pop (Live)"
+                                   << "2010"
+                                   << "Pop (Live)"
+                                   << "2010";
     }
 
 private Q_SLOTS:
@@ -1090,15 +1126,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("year");
         QTest::addColumn<QString>("track");
         const QString artist = QStringLiteral("Fixture Artist");
-        QTest::newRow("mp3 id3v2.3") << QStringLiteral("mp3_id3v23.mp3") << artist
-                                     << QStringLiteral("Rock") << QStringLiteral("1999")
-                                     << QStringLiteral("3");
+        QTest::newRow("mp3 id3v2.3")
+            << QStringLiteral("mp3_id3v23.mp3") << artist << QStringLiteral("Rock")
+            << QStringLiteral("1999") << QStringLiteral("3");
         QTest::newRow("mp3 id3v2.3, artist and genre in another letter case")
             << QStringLiteral("mp3_id3v23.mp3") << QStringLiteral("FIXTURE artist")
             << QStringLiteral("rock") << QStringLiteral("1999") << QStringLiteral("3");
-        QTest::newRow("flac") << QStringLiteral("flac_tags.flac") << artist
-                              << QStringLiteral("(0)") << QStringLiteral("1985")
-                              << QStringLiteral("7");
+        QTest::newRow("flac") << QStringLiteral("flac_tags.flac") << artist << QStringLiteral("(0)")
+                              << QStringLiteral("1985") << QStringLiteral("7");
         QTest::newRow("flac, genre number by its name")
             << QStringLiteral("flac_tags.flac") << artist << QStringLiteral("Blues")
             << QStringLiteral("1985") << QStringLiteral("7");
@@ -1237,9 +1272,9 @@ private Q_SLOTS:
         QTest::newRow("ID3v2.3 TYER and TDAT")
             << QStringLiteral("mp3_id3v23_date.mp3") << QString() << QStringLiteral("2010")
             << QStringLiteral("2010-05-01") << 3;
-        QTest::newRow("ID3v2.4 full TDRC") << QStringLiteral("mp3_id3v24.mp3") << QString()
-                                           << QStringLiteral("2010")
-                                           << QStringLiteral("2010-05-01") << 4;
+        QTest::newRow("ID3v2.4 full TDRC")
+            << QStringLiteral("mp3_id3v24.mp3") << QString() << QStringLiteral("2010")
+            << QStringLiteral("2010-05-01") << 4;
         QTest::newRow("Vorbis date that is no year")
             << QStringLiteral("flac_tags.flac") << QStringLiteral("1970s") << QString()
             << QStringLiteral("1970s") << 0;
@@ -1628,17 +1663,18 @@ private Q_SLOTS:
                              id3Frame(3, "RVAD", QByteArray::fromHex("03100100010000000000"))) +
                    audio
             << int(AudioTagWriter::FieldNotKept) << false;
-        QByteArray ape = HostileAudio::readAll(MediaFixture::fixture(QStringLiteral("mp3_ape_id3v1.mp3")));
+        QByteArray ape =
+            HostileAudio::readAll(MediaFixture::fixture(QStringLiteral("mp3_ape_id3v1.mp3")));
         const qsizetype footer = ape.lastIndexOf("APETAGEX");
         qToLittleEndian<quint32>(qFromLittleEndian<quint32>(ape.constData() + footer + 12) + 600,
                                  ape.data() + footer + 12);
         QTest::newRow("MP3, the APE tag said 600 bytes longer") << "mp3" << ape << notWhole << true;
 
-        const FlacBlocks flac =
-            flacBlocks(HostileAudio::readAll(MediaFixture::fixture(QStringLiteral("flac_tags.flac"))));
-        const QList<QByteArray> comment = {"TITLE=Alter Titel", "ARTIST=Fixture Artist",
-                                           "ALBUM=Fixture Album", "GENRE=Rock", "DATE=2010",
-                                           "TRACKNUMBER=3"};
+        const FlacBlocks flac = flacBlocks(
+            HostileAudio::readAll(MediaFixture::fixture(QStringLiteral("flac_tags.flac"))));
+        const QList<QByteArray> comment = {"TITLE=Alter Titel",   "ARTIST=Fixture Artist",
+                                           "ALBUM=Fixture Album", "GENRE=Rock",
+                                           "DATE=2010",           "TRACKNUMBER=3"};
         FlacBlocks shortComment = flac;
         FlacBlocks twoComments = flac;
         for (qsizetype n = 0; n < flac.blocks.size(); ++n) {
@@ -1666,10 +1702,11 @@ private Q_SLOTS:
                                  {"IPRD", "Zweites Album"},
                                  {"ICMT", "Ein Kommentar"}}))
             << int(AudioTagWriter::Unwritable) << true;
-        QByteArray wma = HostileAudio::readAll(MediaFixture::fixture(QStringLiteral("wma_tags.wma")));
+        QByteArray wma =
+            HostileAudio::readAll(MediaFixture::fixture(QStringLiteral("wma_tags.wma")));
         qToLittleEndian<qint64>(wma.size() + 5000, wma.data() + 16);
-        QTest::newRow("WMA, the header said longer than the file") << "wma" << wma << notWhole
-                                                                   << false;
+        QTest::newRow("WMA, the header said longer than the file")
+            << "wma" << wma << notWhole << false;
     }
     void damagedTagLeavesTheFileAsItWas()
     {
@@ -1684,8 +1721,9 @@ private Q_SLOTS:
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         EnglishTables tables(QStringLiteral("media"));
         if (english)
-            Services::setTextProvider(
-                [&tables](int number, const QString &german) { return tables.GetString(number, german); });
+            Services::setTextProvider([&tables](int number, const QString &german) {
+                return tables.GetString(number, german);
+            });
         const auto german = qScopeGuard([] { Services::setTextProvider(nullptr); });
 
         AudioTagFields fields = entryOf(path);
@@ -1718,20 +1756,21 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("bytes");
         const QByteArray audio = mpegFrames(MediaFixture::fixture(QStringLiteral("mp3_id3v1.mp3")));
         const QByteArray longComment(300, 'k');
-        QByteArray plain = textFrame(4, "TIT2", "Alter Titel") + textFrame(4, "TPE1", "Fixture Artist") +
-                           QByteArray("COMM") + be32(quint32(5 + longComment.size())) +
-                           QByteArray(2, '\0') + QByteArray("\0eng", 4) + '\0' + longComment +
-                           textFrame(4, "TALB", "Fixture Album");
+        QByteArray plain =
+            textFrame(4, "TIT2", "Alter Titel") + textFrame(4, "TPE1", "Fixture Artist") +
+            QByteArray("COMM") + be32(quint32(5 + longComment.size())) + QByteArray(2, '\0') +
+            QByteArray("\0eng", 4) + '\0' + longComment + textFrame(4, "TALB", "Fixture Album");
         QTest::newRow("ID3v2.4, frames of plain sizes") << "mp3" << id3Tag(4, plain) + audio;
         const auto v22 = [](const QByteArray &id, const QByteArray &text) {
             const QByteArray content = QByteArray(1, '\0') + text;
             return id + be32(quint32(content.size())).mid(1) + content;
         };
-        QTest::newRow("ID3v2.2")
-            << "mp3"
-            << id3Tag(2, v22("TT2", "Alter Titel") + v22("TP1", "Fixture Artist") +
-                             v22("TAL", "Fixture Album") + v22("TRK", "3/12")) +
-                   audio;
+        QTest::newRow("ID3v2.2") << "mp3"
+                                 << id3Tag(2, v22("TT2", "Alter Titel") +
+                                                  v22("TP1", "Fixture Artist") +
+                                                  v22("TAL", "Fixture Album") +
+                                                  v22("TRK", "3/12")) +
+                                        audio;
         QTest::newRow("WAV, bytes of no chunk behind the audio")
             << "wav"
             << HostileAudio::readAll(MediaFixture::fixture(QStringLiteral("wav_tags.wav"))) +
@@ -1762,8 +1801,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("suffix");
         QTest::addColumn<QStringList>("options");
-        QTest::newRow("Opus") << "opus" << QStringList{QStringLiteral("-c:a"), QStringLiteral("libopus")};
-        QTest::newRow("WavPack") << "wv" << QStringList{QStringLiteral("-c:a"), QStringLiteral("wavpack")};
+        QTest::newRow("Opus") << "opus"
+                              << QStringList{QStringLiteral("-c:a"), QStringLiteral("libopus")};
+        QTest::newRow("WavPack") << "wv"
+                                 << QStringList{QStringLiteral("-c:a"), QStringLiteral("wavpack")};
         QTest::newRow("Speex") << "spx"
                                << QStringList{QStringLiteral("-c:a"), QStringLiteral("libspeex")};
         QTest::newRow("AIFF, ID3 chunk")
@@ -1838,7 +1879,8 @@ private Q_SLOTS:
         QVERIFY(audio.found);
         QVERIFY(audio.bytes > 0);
 
-        const QString grown = world.dir.filePath(QStringLiteral("grown.") + QFileInfo(fixture).suffix());
+        const QString grown =
+            world.dir.filePath(QStringLiteral("grown.") + QFileInfo(fixture).suffix());
         QVERIFY(QFile::copy(original, grown));
         QFile::setPermissions(grown, QFile::ReadOwner | QFile::WriteOwner);
         {
@@ -1860,7 +1902,8 @@ private Q_SLOTS:
             at = mdat + qsizetype(qFromBigEndian<quint32>(bytes.constData() + mdat)) / 2;
         }
         bytes[at] = char(bytes.at(at) ^ 0x10);
-        const QString changed = world.dir.filePath(QStringLiteral("changed.") + QFileInfo(fixture).suffix());
+        const QString changed =
+            world.dir.filePath(QStringLiteral("changed.") + QFileInfo(fixture).suffix());
         QVERIFY(HostileAudio::writeAll(changed, bytes));
         QVERIFY(AudioTagCheck::audioPayload(changed) != audio);
 
@@ -2394,7 +2437,8 @@ private Q_SLOTS:
     // A run over several files killed anywhere leaves each file as it was
     // or with its new tag, whole, the files before the kill written (their
     // folders' sync waits for the run's end), and the next start removes
-    // the copy the kill left, so that only the files remain.
+    // the copy the kill left, or the file a swap put aside, found by the
+    // record of its folder's group, so that only the files remain.
     void killedRunLeavesEveryFileOldOrNew_data()
     {
         QTest::addColumn<QString>("stopAt");
@@ -2404,6 +2448,8 @@ private Q_SLOTS:
         QTest::newRow("a copy synced, not yet in place") << "tagwrite.proven:3" << 2;
         QTest::newRow("a copy just made") << "tagwrite.made:2" << 1;
         QTest::newRow("the names swapped, the old file aside") << "tagwrite.swapped:2" << 2;
+        QTest::newRow("the first group recorded, no copy named") << "tagwrite.grouped" << 0;
+        QTest::newRow("the second folder's group recorded") << "tagwrite.grouped:2" << 2;
     }
     void killedRunLeavesEveryFileOldOrNew()
     {
@@ -2729,29 +2775,49 @@ private Q_SLOTS:
     // Each line of the record of copies is on the disk before what it names
     // happens, so that after a power cut the next start finds every copy:
     // the record's name in its folder before its first line; where the
-    // file system makes a file without a name, the copy's identity and the
-    // file the swap of names puts aside, in one line, before the copy gets
-    // its name; elsewhere the plan of a copy before the copy is made, the
-    // copy's identity before a byte is in it, the file put aside before
-    // the swap. Watched in the order of a writing child's system calls.
+    // file system makes a file without a name, the copies of a folder's
+    // group with their identities, in one line and one sync before any of
+    // them gets a name (a run over several files of a folder syncs its
+    // record once a folder, not once a file); elsewhere the plan of a copy
+    // before the copy is made, the copy's identity before a byte is in it,
+    // the file put aside before the swap. Watched in the order of a
+    // writing child's system calls.
+    void recordLinesReachTheDiskBeforeWhatTheyName_data()
+    {
+        QTest::addColumn<QStringList>("songs"); // more than one: written in one run
+        QTest::newRow("one file") << QStringList{QStringLiteral("song.mp3")};
+        QTest::newRow("a run over two folders")
+            << QStringList{QStringLiteral("one/a.mp3"), QStringLiteral("one/b.mp3"),
+                           QStringLiteral("one/c.mp3"), QStringLiteral("two/d.mp3")};
+    }
     void recordLinesReachTheDiskBeforeWhatTheyName()
     {
+        QFETCH(QStringList, songs);
         MediaFixture world;
         const QString dataRoot = world.dir.filePath(QStringLiteral("data"));
         const QDir music(world.dir.filePath(QStringLiteral("music")));
-        QVERIFY(QDir().mkpath(music.path()));
-        const QString song = music.filePath(QStringLiteral("song.mp3"));
-        QVERIFY(QFile::copy(MediaFixture::fixture(QStringLiteral("mp3_id3v23.mp3")), song));
-        QFile::setPermissions(song, QFile::ReadOwner | QFile::WriteOwner);
+        QStringList paths;
+        QSet<QByteArray> folders;
+        for (const QString &name : std::as_const(songs)) {
+            const QString song = music.filePath(name);
+            QVERIFY(QDir().mkpath(QFileInfo(song).absolutePath()));
+            QVERIFY(QFile::copy(MediaFixture::fixture(QStringLiteral("mp3_id3v23.mp3")), song));
+            QFile::setPermissions(song, QFile::ReadOwner | QFile::WriteOwner);
+            paths << song;
+            folders << QFile::encodeName(QFileInfo(song).absolutePath());
+        }
+        const QStringList childArguments =
+            paths.size() == 1 ? QStringList{QString::fromLatin1(ChildFlag), paths.first(), dataRoot}
+                              : QStringList{QString::fromLatin1(RunChildFlag), dataRoot} + paths;
         const QString trace = world.dir.filePath(QStringLiteral("calls.txt"));
         QProcess child;
         child.start(QStringLiteral("strace"),
-                    {QStringLiteral("-o"), trace, QStringLiteral("-s"), QStringLiteral("4096"),
-                     QStringLiteral("-e"),
-                     QStringLiteral("trace=openat,write,fdatasync,fsync,copy_file_range,renameat2,"
-                                    "linkat"),
-                     QCoreApplication::applicationFilePath(), QString::fromLatin1(ChildFlag), song,
-                     dataRoot});
+                    QStringList{QStringLiteral("-o"), trace, QStringLiteral("-s"),
+                                QStringLiteral("4096"), QStringLiteral("-e"),
+                                QStringLiteral("trace=openat,write,fdatasync,fsync,copy_file_range,"
+                                               "renameat2,linkat"),
+                                QCoreApplication::applicationFilePath()} +
+                        childArguments);
         QVERIFY(child.waitForFinished(120000));
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         QVERIFY2(child.exitCode() == 0, child.readAllStandardOutput().constData());
@@ -2762,12 +2828,24 @@ private Q_SLOTS:
         // Where each call of interest stands.
         static const QRegularExpression opened(QStringLiteral("^openat\\([^\"]*\"([^\"]*)\", "
                                                               "([A-Z_|]+).*\\) = (\\d+)$"));
+        static const QRegularExpression linked(
+            QStringLiteral("^linkat\\(AT_FDCWD, \"/proc/self/fd/(\\d+)\", AT_FDCWD, \"([^\"]*)\""));
         const QByteArray folder = QFile::encodeName(dataRoot) + "/Tavlin V2/TagWrites";
         int record = -1, folderFd = -1, copy = -1;
-        qsizetype recordMade = -1, copyMade = -1, named = -1, firstByte = -1, swap = -1,
-                  folderSynced = -1;
-        QMap<char, qsizetype> lineAt; // the record's lines by their kind
+        qsizetype recordMade = -1, copyMade = -1, firstByte = -1, swap = -1, folderSynced = -1;
+        QMap<char, qsizetype> lineAt;        // the record's lines by their kind, the first of each
+        QMap<QByteArray, qsizetype> groupAt; // the groups' lines by their folder
         QList<qsizetype> recordSyncs;
+        // The copies made without a name: where each was made, named (and
+        // in which folder), where bytes went into it.
+        struct Unnamed
+        {
+            qsizetype made = -1, named = -1;
+            QByteArray folder;
+            QList<qsizetype> bytes;
+        };
+        QList<Unnamed> unnamed;
+        QMap<int, qsizetype> unnamedOn; // by descriptor, the last made there
         for (qsizetype i = 0; i < calls.size(); ++i) {
             const QString call = QString::fromUtf8(calls.at(i));
             const QRegularExpressionMatch m = opened.match(call);
@@ -2779,18 +2857,29 @@ private Q_SLOTS:
                     recordMade = i;
                 } else if (path == folder && record >= 0) {
                     folderFd = m.captured(3).toInt();
-                } else if ((creates &&
-                            path.startsWith(QFile::encodeName(music.path()) + "/.song.")) ||
-                           (path == QFile::encodeName(music.path()) &&
+                } else if ((creates && path.startsWith(QFile::encodeName(music.path()) + "/")) ||
+                           (folders.contains(path) &&
                             m.captured(2).contains(QLatin1String("O_TMPFILE")))) {
                     copy = m.captured(3).toInt();
-                    copyMade = i;
+                    if (copyMade < 0)
+                        copyMade = i;
+                    unnamedOn.remove(copy);
+                    if (m.captured(2).contains(QLatin1String("O_TMPFILE"))) {
+                        unnamedOn.insert(copy, unnamed.size());
+                        unnamed.append({i, -1, {}, {}});
+                    }
                 }
                 continue;
             }
-            if (call.startsWith(QLatin1String("linkat(")) &&
-                call.contains(QLatin1String("/.song.")))
-                named = i;
+            const QRegularExpressionMatch l = linked.match(call);
+            if (l.hasMatch() && call.endsWith(QLatin1String(" = 0"))) {
+                const int fd = l.captured(1).toInt();
+                QVERIFY(unnamedOn.contains(fd));
+                unnamed[unnamedOn.value(fd)].named = i;
+                unnamed[unnamedOn.value(fd)].folder =
+                    QFile::encodeName(QFileInfo(l.captured(2)).absolutePath());
+                continue;
+            }
             const auto on = [&call](const char *name, int fd) {
                 return fd >= 0 && call.startsWith(QLatin1String(name) + QLatin1Char('(') +
                                                   QString::number(fd) + QLatin1Char(','));
@@ -2801,39 +2890,68 @@ private Q_SLOTS:
                                        QString::number(fd) + QLatin1Char(')')) &&
                        call.endsWith(QLatin1String(" = 0"));
             };
-            if (on("write", record) && call.size() > 12)
-                lineAt.insert(call.at(call.indexOf(QLatin1Char('"')) + 1).toLatin1(), i);
-            else if (syncs("fdatasync", record) || syncs("fsync", record))
+            static const QRegularExpression copied(
+                QStringLiteral("^copy_file_range\\(\\d+, NULL, (\\d+), "));
+            const QRegularExpressionMatch c = copied.match(call);
+            if (on("write", record) && call.size() > 12) {
+                const char kind = call.at(call.indexOf(QLatin1Char('"')) + 1).toLatin1();
+                if (!lineAt.contains(kind))
+                    lineAt.insert(kind, i);
+                // "Q\t<device>\t<mark>\t<first>\t<folder in hex>\t..."
+                if (kind == 'Q')
+                    groupAt.insert(
+                        QByteArray::fromHex(call.section(QStringLiteral("\\t"), 4, 4).toLatin1()),
+                        i);
+            } else if (syncs("fdatasync", record) || syncs("fsync", record)) {
                 recordSyncs << i;
-            else if (syncs("fsync", folderFd) && folderSynced < 0)
+            } else if (syncs("fsync", folderFd) && folderSynced < 0) {
                 folderSynced = i;
-            else if (firstByte < 0 && (on("write", copy) ||
-                                       (call.startsWith(QLatin1String("copy_file_range(")) &&
-                                        call.contains(QStringLiteral(", NULL, %1, ").arg(copy)))))
-                firstByte = i;
-            else if (call.startsWith(QLatin1String("renameat2(")) &&
-                     call.contains(QLatin1String("RENAME_EXCHANGE")) && swap < 0)
+            } else if (c.hasMatch() || call.startsWith(QLatin1String("write("))) {
+                const int fd =
+                    c.hasMatch()
+                        ? c.captured(1).toInt()
+                        : call.section(QLatin1Char('('), 1).section(QLatin1Char(','), 0, 0).toInt();
+                if (unnamedOn.contains(fd))
+                    unnamed[unnamedOn.value(fd)].bytes << i;
+                if (fd == copy && firstByte < 0)
+                    firstByte = i;
+            } else if (call.startsWith(QLatin1String("renameat2(")) &&
+                       call.contains(QLatin1String("RENAME_EXCHANGE")) && swap < 0) {
                 swap = i;
+            }
         }
         const QByteArray seen = QByteArray::number(calls.size()) + " calls";
-        QVERIFY2(recordMade >= 0 && copyMade > recordMade && firstByte > copyMade &&
-                     swap > firstByte,
-                 seen.constData());
+        QVERIFY2(recordMade >= 0 && copyMade > recordMade && swap > copyMade, seen.constData());
         const auto syncedBetween = [&recordSyncs](qsizetype from, qsizetype to) {
             return std::any_of(recordSyncs.cbegin(), recordSyncs.cend(),
                                [&](qsizetype at) { return at > from && at < to; });
         };
-        if (lineAt.contains('J')) {
-            // One line and one sync for the copy: nothing else is recorded.
-            QCOMPARE(lineAt.keys(), QList<char>{'J'});
-            QVERIFY(folderSynced > recordMade && folderSynced < lineAt.value('J'));
-            QVERIFY2(lineAt.value('J') > copyMade && named > lineAt.value('J') &&
-                         syncedBetween(lineAt.value('J'), named) && firstByte > named,
-                     seen.constData());
+        if (lineAt.contains('Q')) {
+            // One line and one sync for the group of each folder, before any
+            // of its copies has a name; nothing else is recorded.
+            QCOMPARE(lineAt.keys(), QList<char>{'Q'});
+            QCOMPARE(QSet<QByteArray>(groupAt.keyBegin(), groupAt.keyEnd()), folders);
+            QCOMPARE(recordSyncs.size(), folders.size());
+            QVERIFY(folderSynced > recordMade && folderSynced < lineAt.value('Q'));
+            qsizetype named = 0;
+            for (const Unnamed &made : std::as_const(unnamed)) {
+                if (made.named < 0) {
+                    QVERIFY(made.bytes.isEmpty()); // a spare copy of the group
+                    continue;
+                }
+                ++named;
+                const qsizetype group = groupAt.value(made.folder, -1);
+                QVERIFY2(group > made.made && syncedBetween(group, made.named) &&
+                             !made.bytes.isEmpty() && made.bytes.first() > made.named,
+                         seen.constData());
+            }
+            QCOMPARE(named, paths.size());
             return;
         }
-        QVERIFY2(lineAt.contains('P') && lineAt.contains('I') && lineAt.contains('S'),
+        QVERIFY2(paths.size() == 1 && lineAt.contains('P') && lineAt.contains('I') &&
+                     lineAt.contains('S'),
                  seen.constData());
+        QVERIFY(firstByte > copyMade);
         QVERIFY(folderSynced > recordMade && folderSynced < lineAt.value('P'));
         QVERIFY(lineAt.value('P') < copyMade && syncedBetween(lineAt.value('P'), copyMade));
         QVERIFY(lineAt.value('I') > copyMade && syncedBetween(lineAt.value('I'), firstByte));
