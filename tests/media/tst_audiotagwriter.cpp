@@ -1,10 +1,10 @@
 #include "damagedtags.h"
 #include "hostileaudio.h"
 #include "mediafixture.h"
+#include "tagentry.h"
 #include "support/englishtables.h"
 #include "support/peakmemory.h"
 #include "support/smalldisk.h"
-#include "tagentry.h"
 
 #include "common/audiogenres.h"
 #include "media/audioanalyser.h"
@@ -29,9 +29,9 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QtEndian>
 #include <QScopeGuard>
 #include <QSet>
-#include <QtEndian>
 
 #include <taglib/apetag.h>
 #include <taglib/asffile.h>
@@ -364,14 +364,15 @@ private:
         return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1);
     }
 
+
     // The MD5 of a file's decoded audio, as ffmpeg decodes it.
     static QByteArray decodedAudio(const QString &path)
     {
         QProcess p;
-        p.start(QStringLiteral("ffmpeg"),
-                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path,
-                 QStringLiteral("-map"), QStringLiteral("0:a"), QStringLiteral("-f"),
-                 QStringLiteral("md5"), QStringLiteral("-")});
+        p.start(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"),
+                                          QStringLiteral("-i"), path, QStringLiteral("-map"),
+                                          QStringLiteral("0:a"), QStringLiteral("-f"),
+                                          QStringLiteral("md5"), QStringLiteral("-")});
         if (!p.waitForFinished(60000) || p.exitCode() != 0)
             return {};
         return p.readAllStandardOutput().trimmed();
@@ -399,12 +400,12 @@ private:
         for (int n = 0; n < 5; ++n) {
             const int length = qFromLittleEndian<quint16>(header.constData() + at + 24 + 2 * n);
             if (length > 0)
-                texts << QStringLiteral("ASF|%1|%2")
-                             .arg(QLatin1String(names[n]),
-                                  QString::fromUtf16(
-                                      reinterpret_cast<const char16_t *>(header.constData() + pos),
-                                      length / 2)
-                                      .remove(QChar(0)));
+                texts << QStringLiteral("ASF|%1|%2").arg(
+                             QLatin1String(names[n]),
+                             QString::fromUtf16(reinterpret_cast<const char16_t *>(
+                                                    header.constData() + pos),
+                                                length / 2)
+                                 .remove(QChar(0)));
             pos += length;
         }
         return texts;
@@ -456,10 +457,9 @@ private:
         lines << QStringLiteral("ID3v2|frames|") + id3v2FrameNames(id3v2Bytes(path));
         lines << QStringLiteral("ID3v2|version|%1").arg(tag->header()->majorVersion());
         for (TagLib::ID3v2::Frame *frame : tag->frameList())
-            lines << QStringLiteral("ID3v2|%1|%2")
-                         .arg(QString::fromLatin1(frame->frameID().data(),
-                                                  int(frame->frameID().size())),
-                              text(frame->toString()));
+            lines << QStringLiteral("ID3v2|%1|%2").arg(
+                         QString::fromLatin1(frame->frameID().data(), int(frame->frameID().size())),
+                         text(frame->toString()));
     }
 
     // Every field of every tag of a file, one line each ("tag|key|value"),
@@ -479,8 +479,8 @@ private:
             lines << QStringLiteral("Vorbis|vendor|") + text(comment->vendorID());
             const TagLib::Ogg::FieldListMap map = comment->fieldListMap();
             for (auto it = map.begin(); it != map.end(); ++it)
-                lines << QStringLiteral("Vorbis|%1|%2")
-                             .arg(text(it->first), text(it->second.toString("; ")));
+                lines << QStringLiteral("Vorbis|%1|%2").arg(text(it->first),
+                                                            text(it->second.toString("; ")));
         };
         if (auto *mpeg = dynamic_cast<TagLib::MPEG::File *>(file)) {
             if (mpeg->hasID3v2Tag())
@@ -488,8 +488,8 @@ private:
             if (mpeg->hasAPETag()) {
                 const TagLib::APE::ItemListMap &items = mpeg->APETag()->itemListMap();
                 for (auto it = items.begin(); it != items.end(); ++it)
-                    lines << QStringLiteral("APE|%1|%2")
-                                 .arg(text(it->second.key()), text(it->second.toString()));
+                    lines << QStringLiteral("APE|%1|%2").arg(text(it->second.key()),
+                                                             text(it->second.toString()));
             }
             if (mpeg->hasID3v1Tag()) {
                 TagLib::ID3v1::Tag *v1 = mpeg->ID3v1Tag();
@@ -521,17 +521,17 @@ private:
             const TagLib::ASF::AttributeListMap &map = asf->tag()->attributeListMap();
             for (auto it = map.begin(); it != map.end(); ++it)
                 for (const TagLib::ASF::Attribute &attribute : it->second)
-                    lines << QStringLiteral("ASF|%1|%2")
-                                 .arg(text(it->first), text(attribute.toString()));
+                    lines << QStringLiteral("ASF|%1|%2").arg(text(it->first),
+                                                             text(attribute.toString()));
         } else if (auto *wav = dynamic_cast<TagLib::RIFF::WAV::File *>(file)) {
             if (wav->hasID3v2Tag())
                 dumpId3v2(lines, wav->ID3v2Tag(), path);
             if (wav->hasInfoTag()) {
                 const TagLib::RIFF::Info::FieldListMap map = wav->InfoTag()->fieldListMap();
                 for (auto it = map.begin(); it != map.end(); ++it)
-                    lines << QStringLiteral("INFO|%1|%2")
-                                 .arg(QString::fromLatin1(it->first.data(), int(it->first.size())),
-                                      text(it->second));
+                    lines << QStringLiteral("INFO|%1|%2").arg(
+                                 QString::fromLatin1(it->first.data(), int(it->first.size())),
+                                 text(it->second));
             }
         }
         lines.sort();
@@ -581,6 +581,7 @@ private:
         return lines;
     }
 
+
     // An audio fixture tagged as a collection holds it: by ffmpeg, the
     // tags ffmpeg cannot write (an ID3v1 tag without a comment beside an
     // ID3v2 tag, an APE tag with its keys spelled "Title") added by TagLib.
@@ -607,11 +608,11 @@ private:
                     << QStringLiteral("-write_id3v1") << QStringLiteral("0");
         else if (kind == QLatin1String("v1"))
             options << QStringLiteral("-id3v2_version") << QStringLiteral("0");
-        QStringList args = {
-            QStringLiteral("-v"),          QStringLiteral("error"), QStringLiteral("-i"),
-            MediaFixture::fixture(source), QStringLiteral("-map"),  QStringLiteral("0:a"),
-            QStringLiteral("-c"),          QStringLiteral("copy"),  QStringLiteral("-map_metadata"),
-            QStringLiteral("-1")};
+        QStringList args = {QStringLiteral("-v"),         QStringLiteral("error"),
+                            QStringLiteral("-i"),         MediaFixture::fixture(source),
+                            QStringLiteral("-map"),       QStringLiteral("0:a"),
+                            QStringLiteral("-c"),         QStringLiteral("copy"),
+                            QStringLiteral("-map_metadata"), QStringLiteral("-1")};
         args << options;
         // The tags TagLib adds come on a file ffmpeg leaves without any.
         const bool byTagLib = kind == QLatin1String("v1") || kind == QLatin1String("wav+id3");
@@ -673,8 +674,8 @@ private:
             v1->setYear(2010);
             v1->setTrack(3);
             v1->setGenreNumber(13); // Pop
-            return mpeg.save(TagLib::MPEG::File::ID3v1, TagLib::File::StripNone, TagLib::ID3v2::v3,
-                             TagLib::File::DoNotDuplicate);
+            return mpeg.save(TagLib::MPEG::File::ID3v1, TagLib::File::StripNone,
+                             TagLib::ID3v2::v3, TagLib::File::DoNotDuplicate);
         }
         if (kind == QLatin1String("wma+track")) {
             // A plain-named copy of the track beside WM/TrackNumber, as
@@ -687,16 +688,16 @@ private:
         if (kind == QLatin1String("v2.4+ape")) {
             TagLib::MPEG::File mpeg(name.constData());
             TagLib::APE::Tag *ape = mpeg.APETag(true);
-            for (const char *key :
-                 {"Title", "Artist", "Album", "Genre", "Year", "Track", "Comment"}) {
+            for (const char *key : {"Title", "Artist", "Album", "Genre", "Year", "Track",
+                                    "Comment"}) {
                 const QString value = fields.value(QString::fromLatin1(key).toLower());
                 const QString field = QString::fromLatin1(key) == QLatin1String("Year")
                                           ? fields.value(QStringLiteral("date"))
                                           : value;
                 ape->setItem(key, TagLib::APE::Item(key, tagString(field)));
             }
-            return mpeg.save(TagLib::MPEG::File::APE, TagLib::File::StripNone, TagLib::ID3v2::v4,
-                             TagLib::File::DoNotDuplicate);
+            return mpeg.save(TagLib::MPEG::File::APE, TagLib::File::StripNone,
+                             TagLib::ID3v2::v4, TagLib::File::DoNotDuplicate);
         }
         return true;
     }
@@ -732,65 +733,29 @@ private:
     static void collectionFiles()
     {
         QTest::addColumn<QString>("kind");
-        QTest::addColumn<QString>("genre");     // given to the tagger
-        QTest::addColumn<QString>("date");      // given to the tagger
-        QTest::addColumn<QString>("readGenre"); // what the catalogue reads
+        QTest::addColumn<QString>("genre");      // given to the tagger
+        QTest::addColumn<QString>("date");       // given to the tagger
+        QTest::addColumn<QString>("readGenre");  // what the catalogue reads
         QTest::addColumn<QString>("readYear");
-        QTest::newRow("MP3 ID3v2.3") << "v2.3"
-                                     << "Pop (Live)"
-                                     << "2010-05-01"
-                                     << "Pop (Live)"
+        QTest::newRow("MP3 ID3v2.3") << "v2.3" << "Pop (Live)" << "2010-05-01" << "Pop (Live)"
                                      << "2010";
-        QTest::newRow("MP3 ID3v2.4") << "v2.4"
-                                     << "Pop (Live)"
-                                     << "2010-05-01"
-                                     << "Pop (Live)"
+        QTest::newRow("MP3 ID3v2.4") << "v2.4" << "Pop (Live)" << "2010-05-01" << "Pop (Live)"
                                      << "2010";
-        QTest::newRow("MP3 ID3v1 only") << "v1"
-                                        << "Rock"
-                                        << "2010"
-                                        << "Rock"
-                                        << "2010";
-        QTest::newRow("MP3 ID3v2.3 and ID3v1 without a comment") << "v2.3+v1"
-                                                                 << "Pop (Live)"
-                                                                 << "2010-05-01"
-                                                                 << "Pop (Live)"
-                                                                 << "2010";
-        QTest::newRow("MP3 ID3v2.4 and APE") << "v2.4+ape"
-                                             << "(Unknown"
-                                             << "2010-05-01"
-                                             << "(Unknown"
-                                             << "2010";
-        QTest::newRow("FLAC") << "flac"
-                              << "Pop (Live)"
-                              << "2010-05-01"
-                              << "Pop (Live)"
+        QTest::newRow("MP3 ID3v1 only") << "v1" << "Rock" << "2010" << "Rock" << "2010";
+        QTest::newRow("MP3 ID3v2.3 and ID3v1 without a comment")
+            << "v2.3+v1" << "Pop (Live)" << "2010-05-01" << "Pop (Live)" << "2010";
+        QTest::newRow("MP3 ID3v2.4 and APE") << "v2.4+ape" << "(Unknown" << "2010-05-01"
+                                             << "(Unknown" << "2010";
+        QTest::newRow("FLAC") << "flac" << "Pop (Live)" << "2010-05-01" << "Pop (Live)"
                               << "2010";
-        QTest::newRow("M4A, ISO date") << "m4a"
-                                       << "Pop (Live)"
-                                       << "2015-06-07T00:00:00Z"
-                                       << "Pop (Live)"
-                                       << "2015";
-        QTest::newRow("Ogg Vorbis, genre bracket left open") << "ogg"
-                                                             << "(Unknown"
-                                                             << "2010-05-01"
-                                                             << "(Unknown"
-                                                             << "2010";
-        QTest::newRow("WMA") << "wma"
-                             << "Pop (Live)"
-                             << "2010"
-                             << "Pop (Live)"
-                             << "2010";
-        QTest::newRow("WAV, ID3 and INFO") << "wav+id3"
-                                           << "Pop (Live)"
-                                           << "2010-05-01"
-                                           << "Pop (Live)"
-                                           << "2010";
-        QTest::newRow("WAV, INFO") << "wav"
-                                   << "Pop (Live)"
-                                   << "2010"
-                                   << "Pop (Live)"
-                                   << "2010";
+        QTest::newRow("M4A, ISO date") << "m4a" << "Pop (Live)" << "2015-06-07T00:00:00Z"
+                                       << "Pop (Live)" << "2015";
+        QTest::newRow("Ogg Vorbis, genre bracket left open")
+            << "ogg" << "(Unknown" << "2010-05-01" << "(Unknown" << "2010";
+        QTest::newRow("WMA") << "wma" << "Pop (Live)" << "2010" << "Pop (Live)" << "2010";
+        QTest::newRow("WAV, ID3 and INFO") << "wav+id3" << "Pop (Live)" << "2010-05-01"
+                                           << "Pop (Live)" << "2010";
+        QTest::newRow("WAV, INFO") << "wav" << "Pop (Live)" << "2010" << "Pop (Live)" << "2010";
     }
 
 private Q_SLOTS:
@@ -1126,14 +1091,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("year");
         QTest::addColumn<QString>("track");
         const QString artist = QStringLiteral("Fixture Artist");
-        QTest::newRow("mp3 id3v2.3")
-            << QStringLiteral("mp3_id3v23.mp3") << artist << QStringLiteral("Rock")
-            << QStringLiteral("1999") << QStringLiteral("3");
+        QTest::newRow("mp3 id3v2.3") << QStringLiteral("mp3_id3v23.mp3") << artist
+                                     << QStringLiteral("Rock") << QStringLiteral("1999")
+                                     << QStringLiteral("3");
         QTest::newRow("mp3 id3v2.3, artist and genre in another letter case")
             << QStringLiteral("mp3_id3v23.mp3") << QStringLiteral("FIXTURE artist")
             << QStringLiteral("rock") << QStringLiteral("1999") << QStringLiteral("3");
-        QTest::newRow("flac") << QStringLiteral("flac_tags.flac") << artist << QStringLiteral("(0)")
-                              << QStringLiteral("1985") << QStringLiteral("7");
+        QTest::newRow("flac") << QStringLiteral("flac_tags.flac") << artist
+                              << QStringLiteral("(0)") << QStringLiteral("1985")
+                              << QStringLiteral("7");
         QTest::newRow("flac, genre number by its name")
             << QStringLiteral("flac_tags.flac") << artist << QStringLiteral("Blues")
             << QStringLiteral("1985") << QStringLiteral("7");
@@ -1272,9 +1238,9 @@ private Q_SLOTS:
         QTest::newRow("ID3v2.3 TYER and TDAT")
             << QStringLiteral("mp3_id3v23_date.mp3") << QString() << QStringLiteral("2010")
             << QStringLiteral("2010-05-01") << 3;
-        QTest::newRow("ID3v2.4 full TDRC")
-            << QStringLiteral("mp3_id3v24.mp3") << QString() << QStringLiteral("2010")
-            << QStringLiteral("2010-05-01") << 4;
+        QTest::newRow("ID3v2.4 full TDRC") << QStringLiteral("mp3_id3v24.mp3") << QString()
+                                           << QStringLiteral("2010")
+                                           << QStringLiteral("2010-05-01") << 4;
         QTest::newRow("Vorbis date that is no year")
             << QStringLiteral("flac_tags.flac") << QStringLiteral("1970s") << QString()
             << QStringLiteral("1970s") << 0;
@@ -1663,18 +1629,17 @@ private Q_SLOTS:
                              id3Frame(3, "RVAD", QByteArray::fromHex("03100100010000000000"))) +
                    audio
             << int(AudioTagWriter::FieldNotKept) << false;
-        QByteArray ape =
-            HostileAudio::readAll(MediaFixture::fixture(QStringLiteral("mp3_ape_id3v1.mp3")));
+        QByteArray ape = HostileAudio::readAll(MediaFixture::fixture(QStringLiteral("mp3_ape_id3v1.mp3")));
         const qsizetype footer = ape.lastIndexOf("APETAGEX");
         qToLittleEndian<quint32>(qFromLittleEndian<quint32>(ape.constData() + footer + 12) + 600,
                                  ape.data() + footer + 12);
         QTest::newRow("MP3, the APE tag said 600 bytes longer") << "mp3" << ape << notWhole << true;
 
-        const FlacBlocks flac = flacBlocks(
-            HostileAudio::readAll(MediaFixture::fixture(QStringLiteral("flac_tags.flac"))));
-        const QList<QByteArray> comment = {"TITLE=Alter Titel",   "ARTIST=Fixture Artist",
-                                           "ALBUM=Fixture Album", "GENRE=Rock",
-                                           "DATE=2010",           "TRACKNUMBER=3"};
+        const FlacBlocks flac =
+            flacBlocks(HostileAudio::readAll(MediaFixture::fixture(QStringLiteral("flac_tags.flac"))));
+        const QList<QByteArray> comment = {"TITLE=Alter Titel", "ARTIST=Fixture Artist",
+                                           "ALBUM=Fixture Album", "GENRE=Rock", "DATE=2010",
+                                           "TRACKNUMBER=3"};
         FlacBlocks shortComment = flac;
         FlacBlocks twoComments = flac;
         for (qsizetype n = 0; n < flac.blocks.size(); ++n) {
@@ -1702,11 +1667,10 @@ private Q_SLOTS:
                                  {"IPRD", "Zweites Album"},
                                  {"ICMT", "Ein Kommentar"}}))
             << int(AudioTagWriter::Unwritable) << true;
-        QByteArray wma =
-            HostileAudio::readAll(MediaFixture::fixture(QStringLiteral("wma_tags.wma")));
+        QByteArray wma = HostileAudio::readAll(MediaFixture::fixture(QStringLiteral("wma_tags.wma")));
         qToLittleEndian<qint64>(wma.size() + 5000, wma.data() + 16);
-        QTest::newRow("WMA, the header said longer than the file")
-            << "wma" << wma << notWhole << false;
+        QTest::newRow("WMA, the header said longer than the file") << "wma" << wma << notWhole
+                                                                   << false;
     }
     void damagedTagLeavesTheFileAsItWas()
     {
@@ -1721,9 +1685,8 @@ private Q_SLOTS:
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         EnglishTables tables(QStringLiteral("media"));
         if (english)
-            Services::setTextProvider([&tables](int number, const QString &german) {
-                return tables.GetString(number, german);
-            });
+            Services::setTextProvider(
+                [&tables](int number, const QString &german) { return tables.GetString(number, german); });
         const auto german = qScopeGuard([] { Services::setTextProvider(nullptr); });
 
         AudioTagFields fields = entryOf(path);
@@ -1756,21 +1719,20 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("bytes");
         const QByteArray audio = mpegFrames(MediaFixture::fixture(QStringLiteral("mp3_id3v1.mp3")));
         const QByteArray longComment(300, 'k');
-        QByteArray plain =
-            textFrame(4, "TIT2", "Alter Titel") + textFrame(4, "TPE1", "Fixture Artist") +
-            QByteArray("COMM") + be32(quint32(5 + longComment.size())) + QByteArray(2, '\0') +
-            QByteArray("\0eng", 4) + '\0' + longComment + textFrame(4, "TALB", "Fixture Album");
+        QByteArray plain = textFrame(4, "TIT2", "Alter Titel") + textFrame(4, "TPE1", "Fixture Artist") +
+                           QByteArray("COMM") + be32(quint32(5 + longComment.size())) +
+                           QByteArray(2, '\0') + QByteArray("\0eng", 4) + '\0' + longComment +
+                           textFrame(4, "TALB", "Fixture Album");
         QTest::newRow("ID3v2.4, frames of plain sizes") << "mp3" << id3Tag(4, plain) + audio;
         const auto v22 = [](const QByteArray &id, const QByteArray &text) {
             const QByteArray content = QByteArray(1, '\0') + text;
             return id + be32(quint32(content.size())).mid(1) + content;
         };
-        QTest::newRow("ID3v2.2") << "mp3"
-                                 << id3Tag(2, v22("TT2", "Alter Titel") +
-                                                  v22("TP1", "Fixture Artist") +
-                                                  v22("TAL", "Fixture Album") +
-                                                  v22("TRK", "3/12")) +
-                                        audio;
+        QTest::newRow("ID3v2.2")
+            << "mp3"
+            << id3Tag(2, v22("TT2", "Alter Titel") + v22("TP1", "Fixture Artist") +
+                             v22("TAL", "Fixture Album") + v22("TRK", "3/12")) +
+                   audio;
         QTest::newRow("WAV, bytes of no chunk behind the audio")
             << "wav"
             << HostileAudio::readAll(MediaFixture::fixture(QStringLiteral("wav_tags.wav"))) +
@@ -1801,10 +1763,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("suffix");
         QTest::addColumn<QStringList>("options");
-        QTest::newRow("Opus") << "opus"
-                              << QStringList{QStringLiteral("-c:a"), QStringLiteral("libopus")};
-        QTest::newRow("WavPack") << "wv"
-                                 << QStringList{QStringLiteral("-c:a"), QStringLiteral("wavpack")};
+        QTest::newRow("Opus") << "opus" << QStringList{QStringLiteral("-c:a"), QStringLiteral("libopus")};
+        QTest::newRow("WavPack") << "wv" << QStringList{QStringLiteral("-c:a"), QStringLiteral("wavpack")};
         QTest::newRow("Speex") << "spx"
                                << QStringList{QStringLiteral("-c:a"), QStringLiteral("libspeex")};
         QTest::newRow("AIFF, ID3 chunk")
@@ -1879,8 +1839,7 @@ private Q_SLOTS:
         QVERIFY(audio.found);
         QVERIFY(audio.bytes > 0);
 
-        const QString grown =
-            world.dir.filePath(QStringLiteral("grown.") + QFileInfo(fixture).suffix());
+        const QString grown = world.dir.filePath(QStringLiteral("grown.") + QFileInfo(fixture).suffix());
         QVERIFY(QFile::copy(original, grown));
         QFile::setPermissions(grown, QFile::ReadOwner | QFile::WriteOwner);
         {
@@ -1902,8 +1861,7 @@ private Q_SLOTS:
             at = mdat + qsizetype(qFromBigEndian<quint32>(bytes.constData() + mdat)) / 2;
         }
         bytes[at] = char(bytes.at(at) ^ 0x10);
-        const QString changed =
-            world.dir.filePath(QStringLiteral("changed.") + QFileInfo(fixture).suffix());
+        const QString changed = world.dir.filePath(QStringLiteral("changed.") + QFileInfo(fixture).suffix());
         QVERIFY(HostileAudio::writeAll(changed, bytes));
         QVERIFY(AudioTagCheck::audioPayload(changed) != audio);
 
