@@ -26,6 +26,7 @@
 #include <cerrno>
 #include <climits>
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -1273,14 +1274,49 @@ bool holdsFile(qint64 pid, const struct stat &file)
         const QByteArray device =
             QByteArray::number(major(file.st_dev), 16).rightJustified(2, '0') + ':' +
             QByteArray::number(minor(file.st_dev), 16).rightJustified(2, '0');
-        const QByteArray inode = QByteArray::number(qulonglong(file.st_ino));
-        for (const QByteArray &line : maps.readAll().split('\n')) {
-            const QList<QByteArray> parts = line.simplified().split(' ');
-            if (parts.size() >= 5 && parts.at(4) == inode && parts.at(3) == device)
+        const QByteArray inode = ' ' + QByteArray::number(qulonglong(file.st_ino)) + ' ';
+        const QByteArray text = maps.readAll();
+        // Only the lines that hold the inode's number are taken apart: the
+        // helper maps some hundred pieces of its libraries.
+        for (qsizetype at = text.indexOf(inode); at >= 0 && !holds;
+             at = text.indexOf(inode, at + 1)) {
+            const qsizetype start = text.lastIndexOf('\n', at) + 1;
+            const qsizetype end = text.indexOf('\n', at);
+            const QList<QByteArray> parts =
+                text.mid(start, end < 0 ? -1 : end - start).simplified().split(' ');
+            if (parts.size() >= 5 && ' ' + parts.at(4) + ' ' == inode && parts.at(3) == device)
                 holds = true;
         }
     }
     return holds;
+}
+
+// Whether the writing helper (pid) may still hold the copy open or mapped.
+// The kernel gives a write lease only while no other open file of the
+// inode is there, by descriptor or mapping, in any process: then the
+// helper's descriptors and mappings need no look (reading its map of some
+// hundred pieces costs more than the rest of the last looks). The lease is
+// taken on an open file of its own (fd becomes it): the descriptor handed
+// to the helper shares the program's. Where no lease is given, for
+// whatever reason, the helper is looked at.
+bool helperMayHold(int &fd, qint64 pid, const struct stat &file)
+{
+    const int own =
+        ::open(("/proc/self/fd/" + QByteArray::number(fd)).constData(), O_RDWR | O_CLOEXEC);
+    struct stat st;
+    if (own >= 0 && ::fstat(own, &st) == 0 && st.st_dev == file.st_dev &&
+        st.st_ino == file.st_ino) {
+        ::close(std::exchange(fd, own));
+        // An open elsewhere while the lease stands would signal its break:
+        // with a signal that is ignored unless handled, never SIGIO's end.
+        if (::fcntl(fd, F_SETSIG, SIGURG) == 0 && ::fcntl(fd, F_SETLEASE, F_WRLCK) == 0) {
+            (void)::fcntl(fd, F_SETLEASE, F_UNLCK);
+            return false;
+        }
+    } else if (own >= 0) {
+        ::close(own);
+    }
+    return holdsFile(pid, file);
 }
 
 // Where the kernel cannot confine the writing helper (see
@@ -1669,7 +1705,7 @@ bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields
     // Last looks before the swap: the writing helper holds the copy no
     // more (first: once it let go, a change it made shows in the time of
     // change), the copy and the file are as proven.
-    if (holdsFile(helper->processId(), proved))
+    if (helperMayHold(copy.fd, helper->processId(), proved))
         return fail(CopyRefused,
                     reasonText(filePath,
                                GetString(61361, QStringLiteral("Das Hilfsprogramm, das den Tag "

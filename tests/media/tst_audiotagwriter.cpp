@@ -57,6 +57,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -219,6 +220,7 @@ int refusingHelper(int error, const QString &detail)
 //   "late"   changes the copy 50 ms after its answer;
 //   "keeps"  keeps the copy and changes it 200 ms after its answer, when it
 //            has taken the song's name;
+//   "maps"   does so through a mapping of the copy, its descriptors closed;
 //   "zeroes" zeroes the file's first bytes and puts its time back;
 //   "drops"  drops the ID3v2 frames of the id given from the copy, and tells
 //            the truth (the proof names what is lost).
@@ -300,11 +302,19 @@ int misbehavingHelper(const char *mode, const char *frameId)
         std::fflush(stdout);
         if (kept < 0)
             continue;
-        if (modeIs("late") || modeIs("keeps")) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(modeIs("late") ? 50 : 200));
-            spoilAt(kept, 0);
+        void *mapped = MAP_FAILED;
+        if (modeIs("maps")) {
+            mapped = ::mmap(nullptr, 8, PROT_READ | PROT_WRITE, MAP_SHARED, kept, 0);
+            ::close(kept);
         }
-        if (!modeIs("keeps"))
+        if (modeIs("late") || modeIs("keeps") || modeIs("maps")) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(modeIs("late") ? 50 : 200));
+            if (mapped != MAP_FAILED)
+                std::memset(mapped, 0, 8);
+            else
+                spoilAt(kept, 0);
+        }
+        if (!modeIs("keeps") && !modeIs("maps"))
             ::close(kept);
     }
     return 0;
@@ -2058,6 +2068,7 @@ private Q_SLOTS:
         QTest::newRow("tells the spoiled copy's read as the file's") << QStringLiteral("lying");
         QTest::newRow("changes the copy 50 ms after its answer") << QStringLiteral("late");
         QTest::newRow("keeps the copy to change the song later") << QStringLiteral("keeps");
+        QTest::newRow("maps the copy to change the song later") << QStringLiteral("maps");
         QTest::newRow("zeroes the file and puts its time back") << QStringLiteral("zeroes");
     }
     void misbehavingWriterLeavesTheFileAsItWas()
