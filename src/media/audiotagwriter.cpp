@@ -61,7 +61,7 @@ namespace {
 // <first number> <folder> <identity>..." names them all with one sync
 // before any of them gets a name: the copy numbered n is named
 // ".<base>.<mark><n>.<suffix>" beside its file, and the next start finds
-// it by that name and its identity (see settlePool).
+// it by that name and its identity (see settleGroup).
 const QString RecordPrefix = QStringLiteral("tagcopies-");
 const QString RecordSuffix = QStringLiteral(".list");
 // A record holds a few lines; a larger file is no record of ours.
