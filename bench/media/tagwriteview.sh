@@ -16,10 +16,11 @@
 #   bench/media/tagwriteview.sh [files]
 #
 # BENCH_REPEAT rounds (default 5), cold where the page cache of the
-# benchmark's files can be dropped, unless BENCH_WARM=1. BENCH_BASELINE=<another checkout>: that
-# checkout's program (built there into build-bench) writes the same files
-# too, in turn with this one, and the median of the rounds' own ratios
-# (this program / that one) is printed with its spread.
+# benchmark's files can be dropped, unless BENCH_WARM=1.
+# BENCH_BASELINE=<another checkout>: that checkout's program (built there
+# into build-bench) writes the same files too, in turn with this one, and
+# the median of the rounds' own ratios (this program / that one) is
+# printed with its spread.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 files=${1:-1000}

@@ -1346,8 +1346,8 @@ QString unreadTagData(const QString &path)
 namespace {
 
 // Where "ID3" starts last in data, before end; -1: nowhere. memrchr passes
-// the audio in long strides, where a search for the three bytes goes
-// byte by byte (most of a write's time in its checks, on a large file).
+// the audio in long strides, where a search for the three bytes went byte
+// by byte through the whole file.
 qsizetype lastId3Before(const QByteArray &data, qsizetype end)
 {
     const char *base = data.constData();
