@@ -15,10 +15,12 @@
 #
 #   bench/media/tagwriteview.sh [files]
 #
-# BENCH_REPEAT rounds (default 5). BENCH_BASELINE=<another checkout>: that
-# checkout's program (built there into build-bench) writes the same files
-# too, in turn with this one, and the median of the rounds' own ratios
-# (this program / that one) is printed with its spread.
+# BENCH_REPEAT rounds (default 5), cold where the page cache of the
+# benchmark's files can be dropped, unless BENCH_WARM=1.
+# BENCH_BASELINE=<another checkout>: that checkout's program (built there
+# into build-bench) writes the same files too, in turn with this one, and
+# the median of the rounds' own ratios (this program / that one) is
+# printed with its spread.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 files=${1:-1000}
@@ -51,6 +53,8 @@ QT_QPA_PLATFORM=offscreen "$build/bin/tavlin_bench_autoadding" "$work/Tavlin-bas
 # Cold drops the benchmark's own files only, never the machine's cache.
 own=("$work/files" "$work/Tavlin-base.db")
 choose_cold "${own[@]}"
+# BENCH_WARM=1: the files stay in the page cache (the rounds before leave them there).
+[ -n "${BENCH_WARM:-}" ] && cold=warm
 
 declare -A rate
 all=(view bare)

@@ -15,14 +15,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QMap>
 #include <QRandomGenerator>
 #include <QScopeGuard>
+#include <QSet>
 #include <QStringList>
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -52,6 +56,12 @@ namespace {
 // it names happens, so that after a kill or a power cut the next start
 // finds every copy and every file put aside. A record whose lock is free
 // belongs to a process that is gone, however it ended.
+// Where the file system makes files without a name, the copies of a folder
+// are made so ahead, as a group, and one line "Q <folder device> <mark>
+// <first number> <folder> <identity>..." names them all with one sync
+// before any of them gets a name: the copy numbered n is named
+// ".<base>.<mark><n>.<suffix>" beside its file, and the next start finds
+// it by that name and its identity (see settleGroup).
 const QString RecordPrefix = QStringLiteral("tagcopies-");
 const QString RecordSuffix = QStringLiteral(".list");
 // A record holds a few lines; a larger file is no record of ours.
@@ -65,6 +75,16 @@ QString recordFolder()
 QByteArray hexPath(const QString &path)
 {
     return QFile::encodeName(path).toHex();
+}
+
+// Letters and digits at random, for the names of copies.
+QByteArray randomLetters(int count)
+{
+    static const char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray letters;
+    for (int i = 0; i < count; ++i)
+        letters += Letters[QRandomGenerator::global()->bounded(int(sizeof Letters - 1))];
+    return letters;
 }
 
 bool lockedHere(int fd)
@@ -138,16 +158,6 @@ public:
                        hexPath(copyPath) + '\n',
                    why);
     }
-    // Before a copy made without a name gets its name: the copy's identity
-    // and the file's (filePath), which the swap of names will put at the
-    // copy's name; one line, one sync, instead of "P", "I" and "S".
-    bool madeAside(const QString &copyPath, dev_t folderDevice, const QByteArray &identity,
-                   const QByteArray &fileIdentity, const QString &filePath, QString &why)
-    {
-        return add("J\t" + QByteArray::number(qulonglong(folderDevice)) + '\t' + identity + '\t' +
-                       fileIdentity + '\t' + hexPath(filePath) + '\t' + hexPath(copyPath) + '\n',
-                   why);
-    }
     // Before the swap of names puts the file at filePath (of that
     // identity) at the copy's name.
     bool putAside(const QString &copyPath, dev_t folderDevice, const QByteArray &identity,
@@ -160,12 +170,119 @@ public:
     // The copy is gone (renamed into the file's place, or removed).
     void done()
     {
-        if (m_outstanding > 0 && --m_outstanding == 0 && m_fd >= 0)
-            (void)::ftruncate(m_fd, 0);
+        if (m_outstanding > 0)
+            --m_outstanding;
+        emptyWhenIdle();
+    }
+
+    // A copy made ahead without a name in folder, its identity and its
+    // number in the group; fd -1 when the file system makes no such file
+    // (why empty) or the group cannot be recorded (why says so). groupSize:
+    // how many the folder's group gets when a new one is made.
+    struct Unnamed
+    {
+        int fd = -1;
+        QByteArray identity;
+        QByteArray mark; // the group's mark and the copy's number
+        dev_t folderDevice = 0;
+    };
+    Unnamed takeUnnamed(const QByteArray &folder, int groupSize, QString &why)
+    {
+        // The spare copies of other folders go: a run over many folders
+        // holds a few descriptors only. Their groups' lines stay.
+        for (auto it = m_groups.begin(); it != m_groups.end(); ++it)
+            if (it.key() != folder)
+                closeCopies(*it);
+        Group &group = m_groups[folder];
+        if (group.copies.empty() && !makeGroup(folder, group, groupSize, why)) {
+            m_groups.remove(folder);
+            return Unnamed();
+        }
+        Unnamed copy = group.copies.front();
+        group.copies.pop_front();
+        return copy;
+    }
+    // The copies made ahead and not taken go (they never had a name), and
+    // the record is emptied when no copy is outstanding either.
+    void dropGroups()
+    {
+        for (Group &group : m_groups)
+            closeCopies(group);
+        m_groups.clear();
+        emptyWhenIdle();
     }
 
 private:
     CopyRecord() = default;
+
+    // The copies of a group made ahead in one folder.
+    struct Group
+    {
+        QByteArray mark;
+        int next = 0; // the number of the next copy made
+        int made = 0; // groups made in the folder so far
+        std::deque<Unnamed> copies;
+    };
+
+    static void closeCopies(Group &group)
+    {
+        for (const Unnamed &copy : group.copies)
+            ::close(copy.fd);
+        group.copies.clear();
+    }
+
+    void emptyWhenIdle()
+    {
+        // A group's line stays while copies may still be named after it.
+        if (m_outstanding == 0 && m_groups.isEmpty() && m_fd >= 0)
+            (void)::ftruncate(m_fd, 0);
+    }
+
+    bool makeGroup(const QByteArray &folder, Group &group, int size, QString &why)
+    {
+        if (!open(why))
+            return false;
+        struct stat dir;
+        if (::stat(folder.constData(), &dir) != 0)
+            return false; // the named way tells why
+        if (group.mark.isEmpty())
+            group.mark = randomLetters(6);
+        // Later groups of a folder grow: a large selection syncs its record
+        // a few times a folder, a single file makes one copy.
+        size = qBound(1, size << qMin(group.made, 3), 64);
+        QByteArray line = "Q\t" + QByteArray::number(qulonglong(dir.st_dev)) + '\t' + group.mark +
+                          '\t' + QByteArray::number(group.next) + '\t' + folder.toHex();
+        std::deque<Unnamed> made;
+        const auto dropMade = qScopeGuard([&made] {
+            for (const Unnamed &copy : made)
+                ::close(copy.fd);
+        });
+        for (int i = 0; i < size; ++i) {
+            Unnamed copy;
+            copy.fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+            if (copy.fd < 0)
+                break;
+            copy.identity = identityOf(copy.fd, QByteArray());
+            if (copy.identity.isEmpty()) {
+                ::close(copy.fd);
+                break;
+            }
+            copy.mark = group.mark + QByteArray::number(group.next + i);
+            copy.folderDevice = dir.st_dev;
+            made.push_back(copy);
+            // Tabs inside an identity become commas: one field a copy.
+            line += '\t' + QByteArray(copy.identity).replace('\t', ',');
+        }
+        if (made.empty())
+            return false;
+        if (!add(line + '\n', why))
+            return false;
+        group.next += int(made.size());
+        ++group.made;
+        group.copies = std::exchange(made, {});
+        StopPoint::reach("tagwrite.grouped");
+        return true;
+    }
 
     bool open(QString &why)
     {
@@ -229,6 +346,7 @@ private:
     int m_fd = -1;
     QByteArray m_file; // encoded: removed at the very end of the process
     int m_outstanding = 0;
+    QHash<QByteArray, Group> m_groups; // by folder, encoded
 };
 
 // What a leftover's look found.
@@ -275,6 +393,75 @@ Leftover settle(const QByteArray &path, const Recorded &recorded)
     return Leftover::Settled;
 }
 
+// A group of copies made ahead in one folder ("Q" lines), their
+// identities by their numbers.
+struct RecordedGroup
+{
+    QByteArray lines; // as recorded
+    qulonglong folderDevice = 0;
+    QMap<int, QByteArray> identities;
+};
+
+// The number of the group's copy a name in its folder is
+// (".<base>.<mark><number>[.<suffix>]"), -1 for another name.
+int numberInGroup(const QByteArray &name, const QByteArray &mark)
+{
+    const qsizetype at = name.lastIndexOf('.' + mark);
+    if (at <= 0)
+        return -1;
+    qsizetype end = at + 1 + mark.size();
+    const qsizetype digits = end;
+    while (end < name.size() && std::isdigit(uchar(name.at(end))))
+        ++end;
+    if (end == digits || end - digits > 9 || (end < name.size() && name.at(end) != '.'))
+        return -1;
+    return name.mid(digits, end - digits).toInt();
+}
+
+// Each copy of a group found in its folder by its name is settled as a
+// recorded one (see settle); where the copy stands at another name of the
+// folder, the swap of names put what lies at the copy's name aside. Names
+// the record left to the user (skip) stay.
+Leftover settleGroup(const QByteArray &folder, const QByteArray &mark, const RecordedGroup &group,
+                     const QSet<QByteArray> &skip)
+{
+    struct stat dir;
+    if (::stat(folder.constData(), &dir) != 0 || !S_ISDIR(dir.st_mode) ||
+        qulonglong(dir.st_dev) != group.folderDevice)
+        return Leftover::Unknown;
+    QHash<QByteArray, int> byInode; // the copies' inodes
+    for (auto it = group.identities.cbegin(); it != group.identities.cend(); ++it)
+        byInode.insert(it->split('\t').value(1), it.key());
+    QMap<int, QByteArray> atCopyName, elsewhere;
+    DIR *entries = ::opendir(folder.constData());
+    if (!entries)
+        return Leftover::Unknown;
+    while (const dirent *entry = ::readdir(entries)) {
+        const QByteArray name(entry->d_name);
+        const int number = numberInGroup(name, mark);
+        if (number >= 0 && group.identities.contains(number))
+            atCopyName.insert(number, name);
+        else if (const auto it = byInode.constFind(QByteArray::number(qulonglong(entry->d_ino)));
+                 it != byInode.cend())
+            elsewhere.insert(*it, name);
+    }
+    ::closedir(entries);
+    Leftover result = Leftover::Settled;
+    for (auto it = atCopyName.cbegin(); it != atCopyName.cend(); ++it) {
+        const QByteArray path = folder + '/' + *it;
+        if (skip.contains(path))
+            continue;
+        Recorded recorded{{}, group.folderDevice, group.identities.value(it.key()), {}, {}};
+        if (elsewhere.contains(it.key())) {
+            recorded.asideFrom = folder + '/' + elsewhere.value(it.key());
+            recorded.asideIdentity = identityOf(-1, path);
+        }
+        if (settle(path, recorded) == Leftover::Unknown)
+            result = Leftover::Unknown;
+    }
+    return result;
+}
+
 // Settles the copies of one record whose lock this process holds; false
 // while one of them cannot be looked at (the record then keeps those).
 bool settleRecord(int fd)
@@ -286,10 +473,28 @@ bool settleRecord(int fd)
         return true; // no record of ours: nothing it names is touched
     file.close();
     QMap<QByteArray, Recorded> entries;
+    QMap<std::pair<QByteArray, QByteArray>, RecordedGroup> groups; // by folder and mark
+    QSet<QByteArray> leftToTheUser;
+    QByteArray leftLines;
     QList<QByteArray> lines = text.split('\n');
     lines.removeLast(); // a line a kill cut short names nothing
     for (const QByteArray &line : std::as_const(lines)) {
         const QList<QByteArray> parts = line.split('\t');
+        if (parts.size() >= 6 && parts.at(0) == "Q") {
+            bool device = false, numbered = false;
+            const qulonglong folderDevice = parts.at(1).toULongLong(&device);
+            const int first = parts.at(3).toInt(&numbered);
+            const QByteArray folder = QByteArray::fromHex(parts.at(4));
+            if (!device || !numbered || folder.isEmpty())
+                continue;
+            RecordedGroup &group = groups[{folder, parts.at(2)}];
+            group.lines += line + '\n';
+            group.folderDevice = folderDevice;
+            for (qsizetype i = 5; i < parts.size(); ++i)
+                group.identities.insert(first + int(i) - 5,
+                                        QByteArray(parts.at(i)).replace(',', '\t'));
+            continue;
+        }
         const QByteArray path = QByteArray::fromHex(parts.last());
         if (path.isEmpty())
             continue;
@@ -297,6 +502,8 @@ bool settleRecord(int fd)
             entries.insert(path, Recorded{line + '\n', 0, {}, {}, {}});
         } else if (parts.size() == 2 && parts.at(0) == "X") {
             entries.remove(path);
+            leftToTheUser.insert(path);
+            leftLines += line + '\n';
         } else if (parts.size() == 6 && parts.at(0) == "I") {
             bool ok = false;
             const qulonglong folderDevice = parts.at(1).toULongLong(&ok);
@@ -323,8 +530,13 @@ bool settleRecord(int fd)
         if (settle(it.key(), *it) == Leftover::Unknown)
             kept += it->lines;
     }
+    for (auto it = groups.cbegin(); it != groups.cend(); ++it)
+        if (settleGroup(it.key().first, it.key().second, *it, leftToTheUser) == Leftover::Unknown)
+            kept += it->lines;
     if (kept.isEmpty())
         return true;
+    // What the user was left stays his at the next look, too.
+    kept += leftLines;
     if (::ftruncate(fd, 0) == 0 && ::lseek(fd, 0, SEEK_SET) == 0)
         (void)::write(fd, kept.constData(), size_t(kept.size()));
     return false;
@@ -332,13 +544,12 @@ bool settleRecord(int fd)
 
 // ------------------------------------------------------------------ the copy
 
-// The copy's name beside the file: ".<the base name, cut short>.<six
-// letters or digits>.<suffix>", within the length a name may have; the
-// suffix stays, as TagLib picks the format by it. Empty when no such name
-// fits.
-QString copyNameFor(const QFileInfo &file)
+// The copy's name beside the file: ".<the base name, cut short>.<mark: six
+// letters or digits at random where none is given>.<suffix>", within the
+// length a name may have; the suffix stays, as TagLib picks the format by
+// it. Empty when no such name fits.
+QString copyNameFor(const QFileInfo &file, const QByteArray &mark = QByteArray())
 {
-    static const char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     QByteArray base = QFile::encodeName(file.completeBaseName());
     constexpr qsizetype BaseBytes = 40;
     if (base.size() > BaseBytes) {
@@ -348,9 +559,7 @@ QString copyNameFor(const QFileInfo &file)
             --cut;
         base.truncate(cut);
     }
-    QByteArray name = '.' + base + '.';
-    for (int i = 0; i < 6; ++i)
-        name += Letters[QRandomGenerator::global()->bounded(int(sizeof Letters - 1))];
+    QByteArray name = '.' + base + '.' + (mark.isEmpty() ? randomLetters(6) : mark);
     const QByteArray suffix = QFile::encodeName(file.suffix());
     if (!suffix.isEmpty())
         name += '.' + suffix;
@@ -1065,14 +1274,49 @@ bool holdsFile(qint64 pid, const struct stat &file)
         const QByteArray device =
             QByteArray::number(major(file.st_dev), 16).rightJustified(2, '0') + ':' +
             QByteArray::number(minor(file.st_dev), 16).rightJustified(2, '0');
-        const QByteArray inode = QByteArray::number(qulonglong(file.st_ino));
-        for (const QByteArray &line : maps.readAll().split('\n')) {
-            const QList<QByteArray> parts = line.simplified().split(' ');
-            if (parts.size() >= 5 && parts.at(4) == inode && parts.at(3) == device)
+        const QByteArray inode = ' ' + QByteArray::number(qulonglong(file.st_ino)) + ' ';
+        const QByteArray text = maps.readAll();
+        // Only the lines that hold the inode's number are taken apart: the
+        // helper maps some hundred pieces of its libraries.
+        for (qsizetype at = text.indexOf(inode); at >= 0 && !holds;
+             at = text.indexOf(inode, at + 1)) {
+            const qsizetype start = text.lastIndexOf('\n', at) + 1;
+            const qsizetype end = text.indexOf('\n', at);
+            const QList<QByteArray> parts =
+                text.mid(start, end < 0 ? -1 : end - start).simplified().split(' ');
+            if (parts.size() >= 5 && ' ' + parts.at(4) + ' ' == inode && parts.at(3) == device)
                 holds = true;
         }
     }
     return holds;
+}
+
+// Whether the writing helper (pid) may still hold the copy open or mapped.
+// The kernel gives a write lease only while no other open file of the
+// inode is there, by descriptor or mapping, in any process: then the
+// helper's descriptors and mappings need no look (reading its map of some
+// hundred pieces costs more than the rest of the last looks). The lease is
+// taken on an open file of its own (fd becomes it): the descriptor handed
+// to the helper shares the program's. Where no lease is given, for
+// whatever reason, the helper is looked at.
+bool helperMayHold(int &fd, qint64 pid, const struct stat &file)
+{
+    const int own =
+        ::open(("/proc/self/fd/" + QByteArray::number(fd)).constData(), O_RDWR | O_CLOEXEC);
+    struct stat st;
+    if (own >= 0 && ::fstat(own, &st) == 0 && st.st_dev == file.st_dev &&
+        st.st_ino == file.st_ino) {
+        ::close(std::exchange(fd, own));
+        // An open elsewhere while the lease stands would signal its break:
+        // with a signal that is ignored unless handled, never SIGIO's end.
+        if (::fcntl(fd, F_SETSIG, SIGURG) == 0 && ::fcntl(fd, F_SETLEASE, F_WRLCK) == 0) {
+            (void)::fcntl(fd, F_SETLEASE, F_UNLCK);
+            return false;
+        }
+    } else if (own >= 0) {
+        ::close(own);
+    }
+    return holdsFile(pid, file);
 }
 
 // Where the kernel cannot confine the writing helper (see
@@ -1159,6 +1403,8 @@ bool AudioTagWriter::Run::finish(QString *why, QString *failedFolder, int *error
             ok = false;
         }
     }
+    // The renames are on the disk: the groups' lines are no longer needed.
+    CopyRecord::instance().dropGroups();
     return ok;
 }
 
@@ -1244,6 +1490,9 @@ bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields
         }
         if (recorded)
             CopyRecord::instance().done();
+        // Outside a run, the folder is synced already: the group goes.
+        if (recorded && !t_runFolders)
+            CopyRecord::instance().dropGroups();
     });
     // The copy is made once the helper found a field to change: the same
     // bytes as the file, its owner and attributes, recorded before it is
@@ -1274,41 +1523,39 @@ bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields
             return notReadable(why);
         recorded = true;
         // Where the file system makes a file without a name, the copy is
-        // made so, recorded with the file it will swap names with, and
-        // named then: nothing is left of it before it has its name.
+        // one of its folder's group, made so and recorded ahead (see
+        // CopyRecord), and named now: nothing is left of it before it has
+        // its name.
         const QByteArray folderName = QFile::encodeName(targetInfo.absolutePath());
-        Descriptor unnamed;
-        unnamed.fd = ::open(folderName.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-        struct stat dir;
-        const QByteArray identity = unnamed.fd >= 0 && ::fstat(unnamed.fd, &made) == 0 &&
-                                            ::stat(folderName.constData(), &dir) == 0
-                                        ? identityOf(unnamed.fd, QByteArray())
-                                        : QByteArray();
-        const QByteArray fileIdentity =
-            identity.isEmpty() ? QByteArray() : identityOf(source.fd, QByteArray());
-        if (!fileIdentity.isEmpty()) {
-            const QByteArray held = "/proc/self/fd/" + QByteArray::number(unnamed.fd);
-            for (int attempt = 0; attempt < 16 && copy.fd < 0; ++attempt) {
-                copyPath = copyNameFor(targetInfo);
-                if (copyPath.isEmpty())
-                    return notReadable(QStringLiteral("no name for the copy fits"));
-                copyName = QFile::encodeName(copyPath);
-                if (!CopyRecord::instance().madeAside(copyPath, dir.st_dev, identity, fileIdentity,
-                                                      target, why))
-                    return notReadable(why);
-                // A name taken already is not ours: the record's identity
-                // tells its file from the copy.
-                if (::linkat(AT_FDCWD, held.constData(), AT_FDCWD, copyName.constData(),
-                             AT_SYMLINK_FOLLOW) == 0)
-                    copy.fd = std::exchange(unnamed.fd, -1);
-                else if (errno != EEXIST)
-                    return notReadable(systemError(errno));
-            }
-            if (copy.fd < 0)
-                return notReadable(QStringLiteral("no free name for the copy"));
-            folderDevice = dir.st_dev;
+        for (int attempt = 0; attempt < 16 && copy.fd < 0; ++attempt) {
+            Descriptor unnamed;
+            const CopyRecord::Unnamed taken =
+                CopyRecord::instance().takeUnnamed(folderName, t_runFolders ? 16 : 1, why);
+            unnamed.fd = taken.fd;
+            if (unnamed.fd < 0 && !why.isEmpty())
+                return notReadable(why);
+            if (unnamed.fd < 0)
+                break; // made with a name, below
+            if (::fstat(unnamed.fd, &made) != 0)
+                return notReadable(systemError(errno));
+            copyPath = copyNameFor(targetInfo, taken.mark);
+            if (copyPath.isEmpty())
+                return notReadable(QStringLiteral("no name for the copy fits"));
+            copyName = QFile::encodeName(copyPath);
+            folderDevice = taken.folderDevice;
             asideRecorded = true;
+            // A name taken already is not ours: the record's identity tells
+            // its file from the copy.
+            const QByteArray held = "/proc/self/fd/" + QByteArray::number(unnamed.fd);
+            if (::linkat(AT_FDCWD, held.constData(), AT_FDCWD, copyName.constData(),
+                         AT_SYMLINK_FOLLOW) == 0)
+                copy.fd = std::exchange(unnamed.fd, -1);
+            else if (errno != EEXIST)
+                return notReadable(systemError(errno));
         }
+        if (asideRecorded && copy.fd < 0)
+            return notReadable(QStringLiteral("no free name for the copy"));
+        struct stat dir;
         for (int attempt = 0; attempt < 16 && copy.fd < 0; ++attempt) {
             copyPath = copyNameFor(targetInfo);
             if (copyPath.isEmpty())
@@ -1458,7 +1705,7 @@ bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields
     // Last looks before the swap: the writing helper holds the copy no
     // more (first: once it let go, a change it made shows in the time of
     // change), the copy and the file are as proven.
-    if (holdsFile(helper->processId(), proved))
+    if (helperMayHold(copy.fd, helper->processId(), proved))
         return fail(CopyRefused,
                     reasonText(filePath,
                                GetString(61361, QStringLiteral("Das Hilfsprogramm, das den Tag "

@@ -48,8 +48,11 @@ struct AudioTagFields
 // old one; a file with further names (hard links), or one whose owner or
 // attributes cannot be kept, is refused before anything changes.
 // Each copy is recorded (in the private data folder) before it is made and
-// with its identity once made; removeLeftoverCopies() removes at start what
-// killed writes left, and only what the record proves to be their copy.
+// with its identity once made; where the file system makes files without a
+// name, the copies of a folder are made so ahead and recorded as a group,
+// with one sync, before any of them is named (the writes of a Run share
+// the group). removeLeftoverCopies() removes at start what killed writes
+// left, and only what the record proves to be their copy.
 // A new track number keeps the total the file had ("5/12" becomes "6/12").
 // The error texts name the file and the reason, in the user's language;
 // what the system said goes into lastErrorDetail(), for the log.

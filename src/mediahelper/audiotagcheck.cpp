@@ -1343,6 +1343,28 @@ QString unreadTagData(const QString &path)
     return problem;
 }
 
+namespace {
+
+// Where "ID3" starts last in data, before end; -1: nowhere. memrchr passes
+// the audio in long strides, where a search for the three bytes went byte
+// by byte through the whole file.
+qsizetype lastId3Before(const QByteArray &data, qsizetype end)
+{
+    const char *base = data.constData();
+    for (qsizetype top = std::min(end, data.size() - 2); top > 0;) {
+        const void *hit = ::memrchr(base, 'I', size_t(top));
+        if (!hit)
+            return -1;
+        const qsizetype at = static_cast<const char *>(hit) - base;
+        if (base[at + 1] == 'D' && base[at + 2] == '3')
+            return at;
+        top = at;
+    }
+    return -1;
+}
+
+} // namespace
+
 bool hasAppendedId3v2(const QString &path)
 {
     Source source(path);
@@ -1354,8 +1376,8 @@ bool hasAppendedId3v2(const QString &path)
     for (qint64 top = limit; top > 0;) {
         const qint64 from = std::max<qint64>(0, top - Window);
         const QByteArray window = source.read(from, std::min(top - from + 9, limit - from));
-        for (qsizetype hit = window.lastIndexOf("ID3"); hit >= 0;
-             hit = hit > 0 ? window.lastIndexOf("ID3", hit - 1) : -1) {
+        for (qsizetype hit = lastId3Before(window, window.size()); hit >= 0;
+             hit = lastId3Before(window, hit)) {
             const qint64 at = from + hit;
             const uchar *head = at > 0 && at < top ? source.peek(at, 10) : nullptr;
             if (head && id3v2TagSize(head) > 0 && at + id3v2TagSize(head) == limit)

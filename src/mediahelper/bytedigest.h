@@ -30,8 +30,19 @@ public:
             stripe(m_stripe);
             m_held = 0;
         }
-        for (; length >= Stripe; p += Stripe, length -= Stripe)
-            stripe(p);
+        // The four lanes in locals: the bytes, read as uchar, could alias
+        // the members, which would go to memory after every round.
+        quint64 v0 = m_v[0], v1 = m_v[1], v2 = m_v[2], v3 = m_v[3];
+        for (; length >= Stripe; p += Stripe, length -= Stripe) {
+            v0 = round(v0, qFromLittleEndian<quint64>(p));
+            v1 = round(v1, qFromLittleEndian<quint64>(p + 8));
+            v2 = round(v2, qFromLittleEndian<quint64>(p + 16));
+            v3 = round(v3, qFromLittleEndian<quint64>(p + 24));
+        }
+        m_v[0] = v0;
+        m_v[1] = v1;
+        m_v[2] = v2;
+        m_v[3] = v3;
         std::memcpy(m_stripe, p, size_t(length));
         m_held = length;
     }

@@ -31,6 +31,7 @@
 #include <QRegularExpression>
 #include <QtEndian>
 #include <QScopeGuard>
+#include <QSet>
 
 #include <taglib/apetag.h>
 #include <taglib/asffile.h>
@@ -56,6 +57,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -218,6 +220,7 @@ int refusingHelper(int error, const QString &detail)
 //   "late"   changes the copy 50 ms after its answer;
 //   "keeps"  keeps the copy and changes it 200 ms after its answer, when it
 //            has taken the song's name;
+//   "maps"   does so through a mapping of the copy, its descriptors closed;
 //   "zeroes" zeroes the file's first bytes and puts its time back;
 //   "drops"  drops the ID3v2 frames of the id given from the copy, and tells
 //            the truth (the proof names what is lost).
@@ -299,11 +302,19 @@ int misbehavingHelper(const char *mode, const char *frameId)
         std::fflush(stdout);
         if (kept < 0)
             continue;
-        if (modeIs("late") || modeIs("keeps")) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(modeIs("late") ? 50 : 200));
-            spoilAt(kept, 0);
+        void *mapped = MAP_FAILED;
+        if (modeIs("maps")) {
+            mapped = ::mmap(nullptr, 8, PROT_READ | PROT_WRITE, MAP_SHARED, kept, 0);
+            ::close(kept);
         }
-        if (!modeIs("keeps"))
+        if (modeIs("late") || modeIs("keeps") || modeIs("maps")) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(modeIs("late") ? 50 : 200));
+            if (mapped != MAP_FAILED)
+                std::memset(mapped, 0, 8);
+            else
+                spoilAt(kept, 0);
+        }
+        if (!modeIs("keeps") && !modeIs("maps"))
             ::close(kept);
     }
     return 0;
@@ -2057,6 +2068,7 @@ private Q_SLOTS:
         QTest::newRow("tells the spoiled copy's read as the file's") << QStringLiteral("lying");
         QTest::newRow("changes the copy 50 ms after its answer") << QStringLiteral("late");
         QTest::newRow("keeps the copy to change the song later") << QStringLiteral("keeps");
+        QTest::newRow("maps the copy to change the song later") << QStringLiteral("maps");
         QTest::newRow("zeroes the file and puts its time back") << QStringLiteral("zeroes");
     }
     void misbehavingWriterLeavesTheFileAsItWas()
@@ -2394,7 +2406,8 @@ private Q_SLOTS:
     // A run over several files killed anywhere leaves each file as it was
     // or with its new tag, whole, the files before the kill written (their
     // folders' sync waits for the run's end), and the next start removes
-    // the copy the kill left, so that only the files remain.
+    // the copy the kill left, or the file a swap put aside, found by the
+    // record of its folder's group, so that only the files remain.
     void killedRunLeavesEveryFileOldOrNew_data()
     {
         QTest::addColumn<QString>("stopAt");
@@ -2404,6 +2417,8 @@ private Q_SLOTS:
         QTest::newRow("a copy synced, not yet in place") << "tagwrite.proven:3" << 2;
         QTest::newRow("a copy just made") << "tagwrite.made:2" << 1;
         QTest::newRow("the names swapped, the old file aside") << "tagwrite.swapped:2" << 2;
+        QTest::newRow("the first group recorded, no copy named") << "tagwrite.grouped" << 0;
+        QTest::newRow("the second folder's group recorded") << "tagwrite.grouped:2" << 2;
     }
     void killedRunLeavesEveryFileOldOrNew()
     {
@@ -2729,29 +2744,49 @@ private Q_SLOTS:
     // Each line of the record of copies is on the disk before what it names
     // happens, so that after a power cut the next start finds every copy:
     // the record's name in its folder before its first line; where the
-    // file system makes a file without a name, the copy's identity and the
-    // file the swap of names puts aside, in one line, before the copy gets
-    // its name; elsewhere the plan of a copy before the copy is made, the
-    // copy's identity before a byte is in it, the file put aside before
-    // the swap. Watched in the order of a writing child's system calls.
+    // file system makes a file without a name, the copies of a folder's
+    // group with their identities, in one line and one sync before any of
+    // them gets a name (a run over several files of a folder syncs its
+    // record once a folder, not once a file); elsewhere the plan of a copy
+    // before the copy is made, the copy's identity before a byte is in it,
+    // the file put aside before the swap. Watched in the order of a
+    // writing child's system calls.
+    void recordLinesReachTheDiskBeforeWhatTheyName_data()
+    {
+        QTest::addColumn<QStringList>("songs"); // more than one: written in one run
+        QTest::newRow("one file") << QStringList{QStringLiteral("song.mp3")};
+        QTest::newRow("a run over two folders")
+            << QStringList{QStringLiteral("one/a.mp3"), QStringLiteral("one/b.mp3"),
+                           QStringLiteral("one/c.mp3"), QStringLiteral("two/d.mp3")};
+    }
     void recordLinesReachTheDiskBeforeWhatTheyName()
     {
+        QFETCH(QStringList, songs);
         MediaFixture world;
         const QString dataRoot = world.dir.filePath(QStringLiteral("data"));
         const QDir music(world.dir.filePath(QStringLiteral("music")));
-        QVERIFY(QDir().mkpath(music.path()));
-        const QString song = music.filePath(QStringLiteral("song.mp3"));
-        QVERIFY(QFile::copy(MediaFixture::fixture(QStringLiteral("mp3_id3v23.mp3")), song));
-        QFile::setPermissions(song, QFile::ReadOwner | QFile::WriteOwner);
+        QStringList paths;
+        QSet<QByteArray> folders;
+        for (const QString &name : std::as_const(songs)) {
+            const QString song = music.filePath(name);
+            QVERIFY(QDir().mkpath(QFileInfo(song).absolutePath()));
+            QVERIFY(QFile::copy(MediaFixture::fixture(QStringLiteral("mp3_id3v23.mp3")), song));
+            QFile::setPermissions(song, QFile::ReadOwner | QFile::WriteOwner);
+            paths << song;
+            folders << QFile::encodeName(QFileInfo(song).absolutePath());
+        }
+        const QStringList childArguments =
+            paths.size() == 1 ? QStringList{QString::fromLatin1(ChildFlag), paths.first(), dataRoot}
+                              : QStringList{QString::fromLatin1(RunChildFlag), dataRoot} + paths;
         const QString trace = world.dir.filePath(QStringLiteral("calls.txt"));
         QProcess child;
         child.start(QStringLiteral("strace"),
-                    {QStringLiteral("-o"), trace, QStringLiteral("-s"), QStringLiteral("4096"),
-                     QStringLiteral("-e"),
-                     QStringLiteral("trace=openat,write,fdatasync,fsync,copy_file_range,renameat2,"
-                                    "linkat"),
-                     QCoreApplication::applicationFilePath(), QString::fromLatin1(ChildFlag), song,
-                     dataRoot});
+                    QStringList{QStringLiteral("-o"), trace, QStringLiteral("-s"),
+                                QStringLiteral("4096"), QStringLiteral("-e"),
+                                QStringLiteral("trace=openat,write,fdatasync,fsync,copy_file_range,"
+                                               "renameat2,linkat"),
+                                QCoreApplication::applicationFilePath()} +
+                        childArguments);
         QVERIFY(child.waitForFinished(120000));
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         QVERIFY2(child.exitCode() == 0, child.readAllStandardOutput().constData());
@@ -2762,12 +2797,24 @@ private Q_SLOTS:
         // Where each call of interest stands.
         static const QRegularExpression opened(QStringLiteral("^openat\\([^\"]*\"([^\"]*)\", "
                                                               "([A-Z_|]+).*\\) = (\\d+)$"));
+        static const QRegularExpression linked(
+            QStringLiteral("^linkat\\(AT_FDCWD, \"/proc/self/fd/(\\d+)\", AT_FDCWD, \"([^\"]*)\""));
         const QByteArray folder = QFile::encodeName(dataRoot) + "/Tavlin V2/TagWrites";
         int record = -1, folderFd = -1, copy = -1;
-        qsizetype recordMade = -1, copyMade = -1, named = -1, firstByte = -1, swap = -1,
-                  folderSynced = -1;
-        QMap<char, qsizetype> lineAt; // the record's lines by their kind
+        qsizetype recordMade = -1, copyMade = -1, firstByte = -1, swap = -1, folderSynced = -1;
+        QMap<char, qsizetype> lineAt;        // the record's lines by their kind, the first of each
+        QMap<QByteArray, qsizetype> groupAt; // the groups' lines by their folder
         QList<qsizetype> recordSyncs;
+        // The copies made without a name: where each was made, named (and
+        // in which folder), where bytes went into it.
+        struct Unnamed
+        {
+            qsizetype made = -1, named = -1;
+            QByteArray folder;
+            QList<qsizetype> bytes;
+        };
+        QList<Unnamed> unnamed;
+        QMap<int, qsizetype> unnamedOn; // by descriptor, the last made there
         for (qsizetype i = 0; i < calls.size(); ++i) {
             const QString call = QString::fromUtf8(calls.at(i));
             const QRegularExpressionMatch m = opened.match(call);
@@ -2779,18 +2826,29 @@ private Q_SLOTS:
                     recordMade = i;
                 } else if (path == folder && record >= 0) {
                     folderFd = m.captured(3).toInt();
-                } else if ((creates &&
-                            path.startsWith(QFile::encodeName(music.path()) + "/.song.")) ||
-                           (path == QFile::encodeName(music.path()) &&
+                } else if ((creates && path.startsWith(QFile::encodeName(music.path()) + "/")) ||
+                           (folders.contains(path) &&
                             m.captured(2).contains(QLatin1String("O_TMPFILE")))) {
                     copy = m.captured(3).toInt();
-                    copyMade = i;
+                    if (copyMade < 0)
+                        copyMade = i;
+                    unnamedOn.remove(copy);
+                    if (m.captured(2).contains(QLatin1String("O_TMPFILE"))) {
+                        unnamedOn.insert(copy, unnamed.size());
+                        unnamed.append({i, -1, {}, {}});
+                    }
                 }
                 continue;
             }
-            if (call.startsWith(QLatin1String("linkat(")) &&
-                call.contains(QLatin1String("/.song.")))
-                named = i;
+            const QRegularExpressionMatch l = linked.match(call);
+            if (l.hasMatch() && call.endsWith(QLatin1String(" = 0"))) {
+                const int fd = l.captured(1).toInt();
+                QVERIFY(unnamedOn.contains(fd));
+                unnamed[unnamedOn.value(fd)].named = i;
+                unnamed[unnamedOn.value(fd)].folder =
+                    QFile::encodeName(QFileInfo(l.captured(2)).absolutePath());
+                continue;
+            }
             const auto on = [&call](const char *name, int fd) {
                 return fd >= 0 && call.startsWith(QLatin1String(name) + QLatin1Char('(') +
                                                   QString::number(fd) + QLatin1Char(','));
@@ -2801,39 +2859,68 @@ private Q_SLOTS:
                                        QString::number(fd) + QLatin1Char(')')) &&
                        call.endsWith(QLatin1String(" = 0"));
             };
-            if (on("write", record) && call.size() > 12)
-                lineAt.insert(call.at(call.indexOf(QLatin1Char('"')) + 1).toLatin1(), i);
-            else if (syncs("fdatasync", record) || syncs("fsync", record))
+            static const QRegularExpression copied(
+                QStringLiteral("^copy_file_range\\(\\d+, NULL, (\\d+), "));
+            const QRegularExpressionMatch c = copied.match(call);
+            if (on("write", record) && call.size() > 12) {
+                const char kind = call.at(call.indexOf(QLatin1Char('"')) + 1).toLatin1();
+                if (!lineAt.contains(kind))
+                    lineAt.insert(kind, i);
+                // "Q\t<device>\t<mark>\t<first>\t<folder in hex>\t..."
+                if (kind == 'Q')
+                    groupAt.insert(
+                        QByteArray::fromHex(call.section(QStringLiteral("\\t"), 4, 4).toLatin1()),
+                        i);
+            } else if (syncs("fdatasync", record) || syncs("fsync", record)) {
                 recordSyncs << i;
-            else if (syncs("fsync", folderFd) && folderSynced < 0)
+            } else if (syncs("fsync", folderFd) && folderSynced < 0) {
                 folderSynced = i;
-            else if (firstByte < 0 && (on("write", copy) ||
-                                       (call.startsWith(QLatin1String("copy_file_range(")) &&
-                                        call.contains(QStringLiteral(", NULL, %1, ").arg(copy)))))
-                firstByte = i;
-            else if (call.startsWith(QLatin1String("renameat2(")) &&
-                     call.contains(QLatin1String("RENAME_EXCHANGE")) && swap < 0)
+            } else if (c.hasMatch() || call.startsWith(QLatin1String("write("))) {
+                const int fd =
+                    c.hasMatch()
+                        ? c.captured(1).toInt()
+                        : call.section(QLatin1Char('('), 1).section(QLatin1Char(','), 0, 0).toInt();
+                if (unnamedOn.contains(fd))
+                    unnamed[unnamedOn.value(fd)].bytes << i;
+                if (fd == copy && firstByte < 0)
+                    firstByte = i;
+            } else if (call.startsWith(QLatin1String("renameat2(")) &&
+                       call.contains(QLatin1String("RENAME_EXCHANGE")) && swap < 0) {
                 swap = i;
+            }
         }
         const QByteArray seen = QByteArray::number(calls.size()) + " calls";
-        QVERIFY2(recordMade >= 0 && copyMade > recordMade && firstByte > copyMade &&
-                     swap > firstByte,
-                 seen.constData());
+        QVERIFY2(recordMade >= 0 && copyMade > recordMade && swap > copyMade, seen.constData());
         const auto syncedBetween = [&recordSyncs](qsizetype from, qsizetype to) {
             return std::any_of(recordSyncs.cbegin(), recordSyncs.cend(),
                                [&](qsizetype at) { return at > from && at < to; });
         };
-        if (lineAt.contains('J')) {
-            // One line and one sync for the copy: nothing else is recorded.
-            QCOMPARE(lineAt.keys(), QList<char>{'J'});
-            QVERIFY(folderSynced > recordMade && folderSynced < lineAt.value('J'));
-            QVERIFY2(lineAt.value('J') > copyMade && named > lineAt.value('J') &&
-                         syncedBetween(lineAt.value('J'), named) && firstByte > named,
-                     seen.constData());
+        if (lineAt.contains('Q')) {
+            // One line and one sync for the group of each folder, before any
+            // of its copies has a name; nothing else is recorded.
+            QCOMPARE(lineAt.keys(), QList<char>{'Q'});
+            QCOMPARE(QSet<QByteArray>(groupAt.keyBegin(), groupAt.keyEnd()), folders);
+            QCOMPARE(recordSyncs.size(), folders.size());
+            QVERIFY(folderSynced > recordMade && folderSynced < lineAt.value('Q'));
+            qsizetype named = 0;
+            for (const Unnamed &made : std::as_const(unnamed)) {
+                if (made.named < 0) {
+                    QVERIFY(made.bytes.isEmpty()); // a spare copy of the group
+                    continue;
+                }
+                ++named;
+                const qsizetype group = groupAt.value(made.folder, -1);
+                QVERIFY2(group > made.made && syncedBetween(group, made.named) &&
+                             !made.bytes.isEmpty() && made.bytes.first() > made.named,
+                         seen.constData());
+            }
+            QCOMPARE(named, paths.size());
             return;
         }
-        QVERIFY2(lineAt.contains('P') && lineAt.contains('I') && lineAt.contains('S'),
+        QVERIFY2(paths.size() == 1 && lineAt.contains('P') && lineAt.contains('I') &&
+                     lineAt.contains('S'),
                  seen.constData());
+        QVERIFY(firstByte > copyMade);
         QVERIFY(folderSynced > recordMade && folderSynced < lineAt.value('P'));
         QVERIFY(lineAt.value('P') < copyMade && syncedBetween(lineAt.value('P'), copyMade));
         QVERIFY(lineAt.value('I') > copyMade && syncedBetween(lineAt.value('I'), firstByte));
