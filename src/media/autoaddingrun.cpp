@@ -61,6 +61,8 @@ int &commitInterval()
 
 // The windows are painted at most this often.
 constexpr int PaintIntervalMs = 50;
+// How often window events run while a commit waits for the disk (ms).
+constexpr int CommitTurnMs = 10;
 
 using Icon = MessageService::Icon;
 
@@ -310,7 +312,16 @@ AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host)
                         Krondel::logError(3001, writes.errorText() + logSuffix);
                     }
                 });
-                const auto hooksOff = qScopeGuard([&writes] { writes.setCommitHooks({}, {}); });
+                // The window keeps answering while a commit waits for the disk.
+                writes.setCommitWait([&](const std::function<bool(int)> &back) {
+                    const CommitTurns turns(window, back);
+                    while (!back(CommitTurnMs))
+                        painting.pump();
+                });
+                const auto hooksOff = qScopeGuard([&writes] {
+                    writes.setCommitHooks({}, {});
+                    writes.setCommitWait({});
+                });
                 QElapsedTimer sinceCommit;
                 sinceCommit.start();
                 const auto commitGroup = [&] {

@@ -100,3 +100,62 @@ void PaintLimiter::pump()
     Services::events().processEvents();
     m_painting = false;
 }
+
+CommitTurns::CommitTurns(QWidget *runWindow, std::function<bool(int ms)> back)
+    : m_window(runWindow), m_back(std::move(back))
+{
+    // Installed last, it sees each event before the paint limit does.
+    qApp->installEventFilter(this);
+}
+
+CommitTurns::~CommitTurns()
+{
+    qApp->removeEventFilter(this);
+}
+
+bool CommitTurns::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_isBack)
+        return false;
+    switch (event->type()) {
+    case QEvent::UpdateRequest:
+    case QEvent::UpdateLater:
+    case QEvent::Paint:
+    case QEvent::LayoutRequest:
+    case QEvent::Resize:
+    case QEvent::Move:
+    case QEvent::Expose:
+    case QEvent::PlatformSurface:
+    case QEvent::Polish:
+    case QEvent::PolishRequest:
+    case QEvent::ChildAdded:
+    case QEvent::ChildPolished:
+    case QEvent::ChildRemoved:
+    case QEvent::WindowActivate:
+    case QEvent::WindowDeactivate:
+    case QEvent::ActivationChange:
+    case QEvent::ApplicationStateChange:
+    case QEvent::Enter:
+    case QEvent::Leave:
+    case QEvent::HoverEnter:
+    case QEvent::HoverLeave:
+    case QEvent::HoverMove:
+    case QEvent::MouseMove:
+        return false;
+    default:
+        break;
+    }
+    QObject *owner = watched;
+    while (owner && !owner->isWidgetType())
+        owner = owner->parent();
+    if (!owner)
+        return false;
+    auto *widget = static_cast<QWidget *>(owner);
+    if (m_window && (widget == m_window || m_window->isAncestorOf(widget)))
+        return false;
+    if (event->type() == QEvent::Timer && qobject_cast<QAbstractItemView *>(watched))
+        return false;
+    m_back(-1);
+    m_isBack = true;
+    return false;
+}
