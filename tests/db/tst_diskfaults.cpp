@@ -169,7 +169,7 @@ void TestDiskFaults::runHoldsTheLockShorterThanOthersWait()
 void TestDiskFaults::commitTheDiskDidNotConfirmIsStored_data()
 {
     QTest::addColumn<Fault>("fault");
-    QTest::addColumn<bool>("run"); // a run's grouped writes, else a single save
+    QTest::addColumn<bool>("run");    // a run's grouped writes, else a single save
     QTest::addColumn<bool>("thread"); // the run's commit on a thread of its own
     QTest::addColumn<bool>("kept");
     QTest::newRow("save, folder sync after the journal's removal")

@@ -24,8 +24,8 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QPlainTextEdit>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTableWidget>
@@ -130,8 +130,8 @@ public:
     QString lastFile;
     bool writeRows = false;
     bool written = true;
-    ErrPair writeError; // why the catalogue refused the last entry's row
-    int coverBytes = 0; // the size of the cover each new entry gets
+    ErrPair writeError;  // why the catalogue refused the last entry's row
+    int coverBytes = 0;  // the size of the cover each new entry gets
     QString pendingEdit; // an edit of the user's that the view has not stored yet
 };
 
@@ -378,9 +378,9 @@ private Q_SLOTS:
         QVERIFY2(shown.text.startsWith(QStringLiteral("Der Katalog hat das Speichern der "
                                                       "eingelesenen Einträge abgelehnt")),
                  qPrintable(shown.text));
-        QVERIFY2(shown.text.contains(
-                     QStringLiteral("Nicht gespeicherte Einträge: %1\n").arg(notStored)),
-                 qPrintable(shown.text));
+        QVERIFY2(
+            shown.text.contains(QStringLiteral("Nicht gespeicherte Einträge: %1\n").arg(notStored)),
+            qPrintable(shown.text));
         QCOMPARE(shown.icon, MessageService::Icon::Critical);
         // The engine's words are the log's; the user reads where they are.
         QVERIFY2(!shown.text.contains(QStringLiteral("constraint"), Qt::CaseInsensitive),
@@ -494,8 +494,9 @@ private Q_SLOTS:
         lift();
         user.reset();
 
-        const int stored =
-            f->rows(g_conMainDB, QStringLiteral("SELECT COUNT(*) FROM tblAudioMain")).value(0).toInt();
+        const int stored = f->rows(g_conMainDB, QStringLiteral("SELECT COUNT(*) FROM tblAudioMain"))
+                               .value(0)
+                               .toInt();
         // A group's hold is bounded by time too: a commit may come at the
         // very file where the refusal starts.
         QVERIFY2(view.files >= RefusedFrom, "the refusal came before the files ran out");

@@ -8,8 +8,10 @@
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -42,6 +44,21 @@ public:
         QTableView::doItemsLayout();
     }
     int layouts = 0;
+};
+
+// A panel that tells when it is painted.
+class PaintProbe : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    std::function<void()> painted;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (painted)
+            painted();
+    }
 };
 
 } // namespace
@@ -189,6 +206,77 @@ private Q_SLOTS:
         window.setText(QStringLiteral("again"));
         limiter.pump();
         QCOMPARE(counter.count, 1);
+    }
+
+    // While a commit is away on a thread of its own, an event that may
+    // reach the catalogue (a timer or a posted call of another window, a
+    // click there) runs only once the commit is back; the run's own
+    // window, painting and objects of no window go on at once.
+    void eventsThatMayReachTheCatalogueWaitForTheCommit_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<bool>("waits");
+        QTest::newRow("timer of another window") << "timer" << true;
+        QTest::newRow("call posted to another window") << "posted" << true;
+        QTest::newRow("click in another window") << "click" << true;
+        QTest::newRow("click on the run's window") << "cancel" << false;
+        QTest::newRow("timer of no window") << "free timer" << false;
+        QTest::newRow("painting another window") << "paint" << false;
+    }
+
+    void eventsThatMayReachTheCatalogueWaitForTheCommit()
+    {
+        QFETCH(QString, what);
+        QFETCH(bool, waits);
+        QWidget runWindow;
+        auto *cancel = new QPushButton(QStringLiteral("Abbrechen"), &runWindow);
+        runWindow.show();
+        QWidget mainWindow;
+        auto *button = new QPushButton(QStringLiteral("Menü"), &mainWindow);
+        auto *panel = new PaintProbe(&mainWindow);
+        panel->move(0, 40);
+        mainWindow.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&mainWindow));
+
+        bool back = false;
+        bool waited = false;
+        bool ran = false;
+        bool ranWhileAway = false;
+        const auto act = [&] {
+            ran = true;
+            ranWhileAway = !back;
+        };
+        const CommitTurns turns(&runWindow, [&](int ms) {
+            if (ms < 0) {
+                waited = true;
+                back = true;
+            }
+            return back;
+        });
+        QTimer otherTimer(&mainWindow);
+        QTimer freeTimer;
+        for (QTimer *timer : {&otherTimer, &freeTimer}) {
+            timer->setSingleShot(true);
+            QObject::connect(timer, &QTimer::timeout, act);
+        }
+        QObject::connect(button, &QPushButton::clicked, act);
+        QObject::connect(cancel, &QPushButton::clicked, act);
+        panel->painted = act;
+        if (what == QLatin1String("timer"))
+            otherTimer.start(0);
+        else if (what == QLatin1String("free timer"))
+            freeTimer.start(0);
+        else if (what == QLatin1String("posted"))
+            QMetaObject::invokeMethod(&mainWindow, act, Qt::QueuedConnection);
+        else if (what == QLatin1String("click"))
+            QTest::mouseClick(button, Qt::LeftButton);
+        else if (what == QLatin1String("cancel"))
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        else
+            panel->update();
+        QTRY_VERIFY(ran);
+        QCOMPARE(waited, waits);
+        QCOMPARE(ranWhileAway, !waits);
     }
 };
 
