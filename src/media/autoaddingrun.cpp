@@ -63,6 +63,11 @@ int &commitInterval()
 constexpr int PaintIntervalMs = 50;
 // How often window events run while a commit waits for the disk (ms).
 constexpr int CommitTurnMs = 10;
+// The files the helper is asked for at once, this one included: with one
+// ahead, every file that takes the helper longer than the program takes
+// to store the one before (a frame walk, a cold read) holds the run; a few
+// even it out.
+constexpr int ReadAheadFiles = 4;
 
 using Icon = MessageService::Icon;
 
@@ -422,9 +427,9 @@ AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host)
                                                         QString::number(n));
                         window->lblCurrentFile->setText(fileNameOf(path));
                     }
-                    // The helper reads the next file while this one is stored.
+                    // The helper reads the next files while this one is stored.
                     if (audio)
-                        AudioAnalyser::ReadAhead(files.mid(i, 2));
+                        AudioAnalyser::ReadAhead(files.mid(i, ReadAheadFiles));
                     if (readFile(path, true)) {
                         noteEstimate(path);
                         continue;
