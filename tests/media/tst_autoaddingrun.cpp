@@ -184,6 +184,26 @@ class tst_AutoAddingRun : public QObject
         return true;
     }
 
+    // The file names of the entries another connection sees in the
+    // catalogue file, in the order they were made.
+    static QStringList storedNames(const QString &file)
+    {
+        QStringList names;
+        {
+            QSqlDatabase other =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+            other.setDatabaseName(file);
+            if (!other.open())
+                return {QStringLiteral("not opened")};
+            QSqlQuery q(other);
+            q.exec(QStringLiteral("SELECT Dateiname FROM tblAudioMain ORDER BY ID"));
+            while (q.next())
+                names << q.value(0).toString();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("other"));
+        return names;
+    }
+
     AutoAddSummary run()
     {
         AutoAddHost host;
@@ -295,19 +315,7 @@ private Q_SLOTS:
                  qPrintable(f->messages->shown.first().text));
         // Committed: another connection sees the entries of the files that
         // were read, and nothing of the two that failed.
-        const QString file = QSqlDatabase::database(g_conMainDB).databaseName();
-        QStringList names;
-        {
-            QSqlDatabase other =
-                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
-            other.setDatabaseName(file);
-            QVERIFY(other.open());
-            QSqlQuery q(other);
-            QVERIFY(q.exec(QStringLiteral("SELECT Dateiname FROM tblAudioMain ORDER BY ID")));
-            while (q.next())
-                names << q.value(0).toString();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("other"));
+        const QStringList names = storedNames(QSqlDatabase::database(g_conMainDB).databaseName());
         QCOMPARE(names, (QStringList{"a.mp3", "c.mp3"}));
     }
 
@@ -835,17 +843,9 @@ private Q_SLOTS:
         QCOMPARE(view.calls.contains(QStringLiteral("new c.mp3")), !cancel);
         QVERIFY(f->messages->shown.isEmpty());
         // Stored: another connection sees the entries.
-        QSqlDatabase other =
-            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
-        other.setDatabaseName(file);
-        QVERIFY(other.open());
-        QSqlQuery q(other);
-        QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM tblAudioMain")));
-        QVERIFY(q.next());
-        QCOMPARE(q.value(0).toInt(), cancel ? 2 : 3);
-        q = QSqlQuery();
-        other = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("other"));
+        const QStringList stored =
+            cancel ? QStringList{"a.mp3", "b.mp3"} : QStringList{"a.mp3", "b.mp3", "c.mp3"};
+        QCOMPARE(storedNames(file), stored);
     }
 
     void refreshesKnownEntries()
