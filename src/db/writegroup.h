@@ -155,6 +155,9 @@ public:
     // threads, the commit runs here.
     using CommitWait = std::function<void(const std::function<bool(int ms)> &back)>;
     void setCommitWait(CommitWait wait) { m_wait = std::move(wait); }
+    // The dynamic property (true) of an object whose events read and write
+    // nothing of the catalogue, so that they may run while a commit is away.
+    static constexpr char ReadsNoCatalogue[] = "tavlinReadsNoCatalogue";
 
 private:
     bool begin();

@@ -1,5 +1,6 @@
 #include "media/paintlimiter.h"
 
+#include "db/writegroup.h"
 #include "platform/services.h"
 
 #include <QAbstractItemView>
@@ -141,6 +142,14 @@ bool CommitTurns::eventFilter(QObject *watched, QEvent *event)
     case QEvent::HoverLeave:
     case QEvent::HoverMove:
     case QEvent::MouseMove:
+    case QEvent::PaletteChange:
+    case QEvent::ApplicationPaletteChange:
+    case QEvent::StyleChange:
+    case QEvent::FontChange:
+    case QEvent::ApplicationFontChange:
+    case QEvent::EnabledChange:
+    case QEvent::WindowTitleChange:
+    case QEvent::ZOrderChange:
         return false;
     default:
         break;
@@ -153,7 +162,15 @@ bool CommitTurns::eventFilter(QObject *watched, QEvent *event)
     auto *widget = static_cast<QWidget *>(owner);
     if (m_window && (widget == m_window || m_window->isAncestorOf(widget)))
         return false;
-    if (event->type() == QEvent::Timer && qobject_cast<QAbstractItemView *>(watched))
+    // A widget's own timers are the toolkit's (a cursor's blink, a scroll
+    // bar's repeat, an item view's layout; the program's timers are
+    // QTimer objects), and an item view's queued calls lay out and scroll
+    // rows it holds in memory; an object marked so reads nothing of the
+    // catalogue either.
+    if ((event->type() == QEvent::Timer && watched->isWidgetType()) ||
+        (event->type() == QEvent::MetaCall && qobject_cast<QAbstractItemView *>(watched)))
+        return false;
+    if (watched->property(GroupedWrites::ReadsNoCatalogue).toBool())
         return false;
     m_back(-1);
     m_isBack = true;

@@ -67,8 +67,8 @@ private:
 // reach it (a timer or a posted call of another window, a click there)
 // first waits until the commit is back (back(-1)), then runs. Painting and
 // laying out, the mouse merely moving, the run's own window (its Cancel),
-// the item views' own timers and objects of no window (a helper's pipe)
-// run at once.
+// the widgets' own timers, objects marked GroupedWrites::ReadsNoCatalogue
+// and objects of no window (a helper's pipe) run at once.
 class CommitTurns : public QObject
 {
 public:

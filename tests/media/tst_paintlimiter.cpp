@@ -2,6 +2,7 @@
 // once an interval, events delivered at every pump, painting and layouts as
 // usual afterwards.
 
+#include "db/writegroup.h"
 #include "media/paintlimiter.h"
 #include "platform/eventpump.h"
 #include "platform/services.h"
@@ -46,16 +47,22 @@ public:
     int layouts = 0;
 };
 
-// A panel that tells when it is painted.
+// A panel that tells when it is painted or its own timer fires.
 class PaintProbe : public QWidget
 {
 public:
     using QWidget::QWidget;
-    std::function<void()> painted;
+    std::function<void()> painted; // also called by its own timer
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
+        if (painted)
+            painted();
+    }
+    void timerEvent(QTimerEvent *event) override
+    {
+        killTimer(event->timerId());
         if (painted)
             painted();
     }
@@ -221,6 +228,8 @@ private Q_SLOTS:
         QTest::newRow("click in another window") << "click" << true;
         QTest::newRow("click on the run's window") << "cancel" << false;
         QTest::newRow("timer of no window") << "free timer" << false;
+        QTest::newRow("timer marked as reading no catalogue") << "marked timer" << false;
+        QTest::newRow("a widget's own timer") << "widget timer" << false;
         QTest::newRow("painting another window") << "paint" << false;
     }
 
@@ -246,6 +255,10 @@ private Q_SLOTS:
             ran = true;
             ranWhileAway = !back;
         };
+        QTimer otherTimer(&mainWindow);
+        otherTimer.setProperty(GroupedWrites::ReadsNoCatalogue,
+                               what == QLatin1String("marked timer"));
+        QTimer freeTimer;
         const CommitTurns turns(&runWindow, [&](int ms) {
             if (ms < 0) {
                 waited = true;
@@ -253,8 +266,6 @@ private Q_SLOTS:
             }
             return back;
         });
-        QTimer otherTimer(&mainWindow);
-        QTimer freeTimer;
         for (QTimer *timer : {&otherTimer, &freeTimer}) {
             timer->setSingleShot(true);
             QObject::connect(timer, &QTimer::timeout, act);
@@ -262,8 +273,10 @@ private Q_SLOTS:
         QObject::connect(button, &QPushButton::clicked, act);
         QObject::connect(cancel, &QPushButton::clicked, act);
         panel->painted = act;
-        if (what == QLatin1String("timer"))
+        if (what == QLatin1String("timer") || what == QLatin1String("marked timer"))
             otherTimer.start(0);
+        else if (what == QLatin1String("widget timer"))
+            panel->startTimer(0);
         else if (what == QLatin1String("free timer"))
             freeTimer.start(0);
         else if (what == QLatin1String("posted"))
