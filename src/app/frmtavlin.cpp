@@ -11,6 +11,7 @@
 #include "controls/twips.h"
 #include "db/dbconnection.h"
 #include "db/maintenance/dbfilecommands.h"
+#include "db/writegroup.h"
 #include "platform/screenfit.h"
 #include "platform/services.h"
 #include "settings/user.h"
@@ -248,6 +249,9 @@ frmTavlin::frmTavlin(QWidget *parent) : QMainWindow(parent)
     tmrDateTime->setObjectName(QStringLiteral("tmrDateTime"));
     tmrDateTime->setInterval(500);
     connect(tmrDateTime, &QTimer::timeout, this, &frmTavlin::tmrDateTime_Timer);
+    // The clock reads nothing of the catalogue: it goes on during a run's
+    // commit.
+    tmrDateTime->setProperty(GroupedWrites::ReadsNoCatalogue, true);
     tmrDateTime->start();
     tmrVerleihErinnerung = new QTimer(this);
     tmrVerleihErinnerung->setObjectName(QStringLiteral("tmrVerleihErinnerung"));

@@ -6,6 +6,8 @@
 #include "platform/services.h"
 #include "platform/stoppoint.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -104,24 +106,51 @@ bool cacheOverflowed(const QSqlDatabase &db)
            spilled > 0;
 }
 
+// What the engine said of a statement, taken on the thread that ran it,
+// before anything else on the connection speaks over it.
+struct EngineSaid
+{
+    bool ok = true;
+    bool autocommit = true;
+    int code = SQLITE_OK;
+    int systemErrno = 0;
+    QString text;
+    bool journalLeft = false;
+
+    static EngineSaid of(sqlite3 *h, bool ok)
+    {
+        EngineSaid said;
+        said.ok = ok;
+        if (!h || ok)
+            return said;
+        said.autocommit = sqlite3_get_autocommit(h) != 0;
+        said.code = sqlite3_extended_errcode(h);
+        said.systemErrno = sqlite3_system_errno(h);
+        said.text = QString::fromUtf8(sqlite3_errmsg(h));
+        const char *file = sqlite3_db_filename(h, "main");
+        said.journalLeft = file && *file &&
+                           QFileInfo::exists(QString::fromUtf8(file) + QStringLiteral("-journal"));
+        return said;
+    }
+};
+
 // Whether a COMMIT the engine reported as failed is on the disk all the
 // same. Only a fault after the journal's removal leaves it there: the
 // folder's sync after it, or a removal reported as failed whose journal is
 // gone. Any fault before makes the engine roll back with the journal, and
 // a transaction still open was not committed at all.
+bool committedAfterAll(const EngineSaid &said)
+{
+    if (!said.autocommit)
+        return false;
+    if (said.code == SQLITE_IOERR_DIR_FSYNC)
+        return true;
+    return said.code == SQLITE_IOERR_DELETE && !said.journalLeft;
+}
+
 bool committedAfterAll(const QSqlDatabase &db)
 {
-    sqlite3 *h = SqliteLayer::handle(db);
-    if (!h || !sqlite3_get_autocommit(h))
-        return false;
-    const int code = sqlite3_extended_errcode(h);
-    if (code == SQLITE_IOERR_DIR_FSYNC)
-        return true;
-    if (code != SQLITE_IOERR_DELETE)
-        return false;
-    const char *file = sqlite3_db_filename(h, "main");
-    return file && *file &&
-           !QFileInfo::exists(QString::fromUtf8(file) + QStringLiteral("-journal"));
+    return committedAfterAll(EngineSaid::of(SqliteLayer::handle(db), false));
 }
 
 // The pages a commit of the open transaction writes (KiB): the journal's
@@ -535,6 +564,61 @@ bool GroupedWrites::commit()
     return ok;
 }
 
+bool GroupedWrites::execCommit()
+{
+    sqlite3 *h = SqliteLayer::handle(m_db);
+    EngineSaid said;
+    if (!m_wait || !h || !sqlite3_threadsafe()) {
+        said = EngineSaid::of(h, exec(QStringLiteral("COMMIT")));
+    } else {
+        // The window's thread lets events run meanwhile and leaves the
+        // connection alone until the commit is back; the engine's state is
+        // taken where the commit ran.
+        QThread *worker = QThread::create([h, &said] {
+            // As the driver runs it: stepped, then reset before the engine
+            // is asked why.
+            sqlite3_stmt *commit = nullptr;
+            bool ok = sqlite3_prepare_v2(h, "COMMIT", -1, &commit, nullptr) == SQLITE_OK;
+            int stepErrno = 0;
+            if (ok) {
+                errno = 0;
+                ok = sqlite3_step(commit) == SQLITE_DONE;
+                stepErrno = errno;
+                sqlite3_reset(commit);
+            }
+            said = EngineSaid::of(h, ok);
+            // The engine does not keep the system's reason of every failed
+            // step (a journal that could not be removed); this thread's
+            // errno right after it is that reason.
+            if (!ok && said.systemErrno == 0)
+                said.systemErrno = stepErrno;
+            sqlite3_finalize(commit);
+        });
+        worker->start();
+        m_wait([worker](int ms) {
+            return ms < 0 ? worker->wait() : worker->wait(QDeadlineTimer(ms));
+        });
+        worker->wait();
+        delete worker;
+        if (!said.ok)
+            m_error = QSqlError(QCoreApplication::translate("QSQLiteResult", "Unable to fetch row"),
+                                said.text, QSqlError::ConnectionError, QString::number(said.code))
+                          .text();
+    }
+    if (said.ok)
+        return true;
+    if (committedAfterAll(said)) {
+        // The disk failed after the commit was in place: it is stored,
+        // and whoever tells the run's outcome says it is not confirmed.
+        m_unconfirmed = true;
+        return true;
+    }
+    const QString disk = WriteScope::diskFailureText(said.code, said.systemErrno);
+    if (!disk.isEmpty())
+        m_error = disk;
+    return false;
+}
+
 bool GroupedWrites::commitPending()
 {
     if (m_outer) {
@@ -545,18 +629,9 @@ bool GroupedWrites::commitPending()
     }
     if (!m_open)
         return true;
-    if (!exec(QStringLiteral("COMMIT"))) {
-        if (committedAfterAll(m_db)) {
-            // The disk failed after the commit was in place: it is stored,
-            // and whoever tells the run's outcome says it is not confirmed.
-            m_unconfirmed = true;
-        } else {
-            const QString disk = WriteScope::diskFailureText(m_db);
-            if (!disk.isEmpty())
-                m_error = disk;
-            dropPending();
-            return false;
-        }
+    if (!execCommit()) {
+        dropPending();
+        return false;
     }
     m_open = false;
     m_committed += m_pending;

@@ -146,6 +146,19 @@ public:
     using AfterCommit = std::function<void(bool committed)>;
     void setCommitHooks(BeforeCommit before, AfterCommit after);
 
+    // While set, the group's COMMIT (with the disk's syncs) runs on a
+    // thread of its own, through the engine's own handle, and wait runs on
+    // this thread meanwhile: it lets window events run, touching the
+    // connection in no way, until back(ms), which waits up to ms for the
+    // commit (-1: as long as it takes), says it is back. The outcome is the
+    // same as of a commit on this thread. Where the engine is built without
+    // threads, the commit runs here.
+    using CommitWait = std::function<void(const std::function<bool(int ms)> &back)>;
+    void setCommitWait(CommitWait wait) { m_wait = std::move(wait); }
+    // The dynamic property (true) of an object whose events read and write
+    // nothing of the catalogue, so that they may run while a commit is away.
+    static constexpr char ReadsNoCatalogue[] = "tavlinReadsNoCatalogue";
+
 private:
     bool begin();
     bool exec(const QString &sql);
@@ -157,8 +170,13 @@ private:
     void dropPending();
     void afterCommit(bool committed);
 
+    // Runs the COMMIT; false when the engine refused it, with m_error set
+    // and, where the disk failed after it was in place, m_unconfirmed.
+    bool execCommit();
+
     BeforeCommit m_before;
     AfterCommit m_after;
+    CommitWait m_wait;
 
     QSqlDatabase m_db;
     QElapsedTimer m_sinceCommit;

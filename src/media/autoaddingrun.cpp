@@ -61,6 +61,13 @@ int &commitInterval()
 
 // The windows are painted at most this often.
 constexpr int PaintIntervalMs = 50;
+// How often window events run while a commit waits for the disk (ms).
+constexpr int CommitTurnMs = 10;
+// The files the helper is asked for at once, this one included: with one
+// ahead, every file that takes the helper longer than the program takes
+// to store the one before (a frame walk, a cold read) holds the run; a few
+// even it out.
+constexpr int ReadAheadFiles = 4;
 
 using Icon = MessageService::Icon;
 
@@ -310,7 +317,16 @@ AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host)
                         Krondel::logError(3001, writes.errorText() + logSuffix);
                     }
                 });
-                const auto hooksOff = qScopeGuard([&writes] { writes.setCommitHooks({}, {}); });
+                // The window keeps answering while a commit waits for the disk.
+                writes.setCommitWait([&](const std::function<bool(int)> &back) {
+                    const CommitTurns turns(window, back);
+                    while (!back(CommitTurnMs))
+                        painting.pump();
+                });
+                const auto hooksOff = qScopeGuard([&writes] {
+                    writes.setCommitHooks({}, {});
+                    writes.setCommitWait({});
+                });
                 QElapsedTimer sinceCommit;
                 sinceCommit.start();
                 const auto commitGroup = [&] {
@@ -411,9 +427,9 @@ AutoAddSummary CreateNewAutoAddEntry(const AutoAddHost &host)
                                                         QString::number(n));
                         window->lblCurrentFile->setText(fileNameOf(path));
                     }
-                    // The helper reads the next file while this one is stored.
+                    // The helper reads the next files while this one is stored.
                     if (audio)
-                        AudioAnalyser::ReadAhead(files.mid(i, 2));
+                        AudioAnalyser::ReadAhead(files.mid(i, ReadAheadFiles));
                     if (readFile(path, true)) {
                         noteEstimate(path);
                         continue;

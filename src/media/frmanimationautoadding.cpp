@@ -3,6 +3,7 @@
 #include "controls/ctlorvane.h"
 #include "controls/dialogheader.h"
 #include "controls/twips.h"
+#include "db/writegroup.h"
 #include "platform/services.h"
 
 #include <QGridLayout>
@@ -132,6 +133,9 @@ frmAnimationAutoAdding::frmAnimationAutoAdding(QWidget *owner)
     tmrBlink = new QTimer(this);
     tmrBlink->setInterval(800);
     connect(tmrBlink, &QTimer::timeout, this, &frmAnimationAutoAdding::tmrBlink_Timer);
+    // Blinking reads nothing of the catalogue: it goes on during a commit,
+    // also in the scan's window of the same kind.
+    tmrBlink->setProperty(GroupedWrites::ReadsNoCatalogue, true);
 
     // Form_Load
     AppWindows::localiseForm(this);

@@ -1,5 +1,6 @@
 #include "media/paintlimiter.h"
 
+#include "db/writegroup.h"
 #include "platform/services.h"
 
 #include <QAbstractItemView>
@@ -99,4 +100,79 @@ void PaintLimiter::pump()
     }
     Services::events().processEvents();
     m_painting = false;
+}
+
+CommitTurns::CommitTurns(QWidget *runWindow, std::function<bool(int ms)> back)
+    : m_window(runWindow), m_back(std::move(back))
+{
+    // Installed last, it sees each event before the paint limit does.
+    qApp->installEventFilter(this);
+}
+
+CommitTurns::~CommitTurns()
+{
+    qApp->removeEventFilter(this);
+}
+
+bool CommitTurns::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_isBack)
+        return false;
+    switch (event->type()) {
+    case QEvent::UpdateRequest:
+    case QEvent::UpdateLater:
+    case QEvent::Paint:
+    case QEvent::LayoutRequest:
+    case QEvent::Resize:
+    case QEvent::Move:
+    case QEvent::Expose:
+    case QEvent::PlatformSurface:
+    case QEvent::Polish:
+    case QEvent::PolishRequest:
+    case QEvent::ChildAdded:
+    case QEvent::ChildPolished:
+    case QEvent::ChildRemoved:
+    case QEvent::WindowActivate:
+    case QEvent::WindowDeactivate:
+    case QEvent::ActivationChange:
+    case QEvent::ApplicationStateChange:
+    case QEvent::Enter:
+    case QEvent::Leave:
+    case QEvent::HoverEnter:
+    case QEvent::HoverLeave:
+    case QEvent::HoverMove:
+    case QEvent::MouseMove:
+    case QEvent::PaletteChange:
+    case QEvent::ApplicationPaletteChange:
+    case QEvent::StyleChange:
+    case QEvent::FontChange:
+    case QEvent::ApplicationFontChange:
+    case QEvent::EnabledChange:
+    case QEvent::WindowTitleChange:
+    case QEvent::ZOrderChange:
+        return false;
+    default:
+        break;
+    }
+    QObject *owner = watched;
+    while (owner && !owner->isWidgetType())
+        owner = owner->parent();
+    if (!owner)
+        return false;
+    auto *widget = static_cast<QWidget *>(owner);
+    if (m_window && (widget == m_window || m_window->isAncestorOf(widget)))
+        return false;
+    // A widget's own timers are the toolkit's (a cursor's blink, a scroll
+    // bar's repeat, an item view's layout; the program's timers are
+    // QTimer objects), and an item view's queued calls lay out and scroll
+    // rows it holds in memory; an object marked so reads nothing of the
+    // catalogue either.
+    if ((event->type() == QEvent::Timer && watched->isWidgetType()) ||
+        (event->type() == QEvent::MetaCall && qobject_cast<QAbstractItemView *>(watched)))
+        return false;
+    if (watched->property(GroupedWrites::ReadsNoCatalogue).toBool())
+        return false;
+    m_back(-1);
+    m_isBack = true;
+    return false;
 }

@@ -60,3 +60,29 @@ private:
     bool m_held = false;
     bool m_painting = false;
 };
+
+// Lets window events run while the catalogue's connection is busy on a
+// thread of its own (a commit with the disk's syncs), for as long as it
+// lives. The connection is no one else's meanwhile, so an event that may
+// reach it (a timer or a posted call of another window, a click there)
+// first waits until the commit is back (back(-1)), then runs. Painting and
+// laying out, the mouse merely moving, the run's own window (its Cancel),
+// the widgets' own timers, objects marked GroupedWrites::ReadsNoCatalogue
+// and objects of no window (a helper's pipe) run at once.
+class CommitTurns : public QObject
+{
+public:
+    CommitTurns(QWidget *runWindow, std::function<bool(int ms)> back);
+    ~CommitTurns();
+    CommitTurns(const CommitTurns &) = delete;
+    CommitTurns &operator=(const CommitTurns &) = delete;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QPointer<QWidget> m_window;
+    std::function<bool(int ms)> m_back;
+    // Set once the commit is back: every event runs then.
+    bool m_isBack = false;
+};

@@ -76,6 +76,9 @@ CategoryViewBase::CategoryViewBase(QWidget *parent) : CategoryView(parent)
     m_cursorTimer = new QTimer(this);
     m_cursorTimer->setSingleShot(true);
     m_cursorTimer->setInterval(50);
+    // Placing the cursor loads no entry (m_settingCursor): it may run while
+    // a run's commit is away.
+    m_cursorTimer->setProperty(GroupedWrites::ReadsNoCatalogue, true);
     connect(m_cursorTimer, &QTimer::timeout, this, [this] { placeCursor(mlngCurrentRow); });
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);

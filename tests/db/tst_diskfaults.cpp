@@ -169,14 +169,21 @@ void TestDiskFaults::runHoldsTheLockShorterThanOthersWait()
 void TestDiskFaults::commitTheDiskDidNotConfirmIsStored_data()
 {
     QTest::addColumn<Fault>("fault");
-    QTest::addColumn<bool>("run"); // a run's grouped writes, else a single save
+    QTest::addColumn<bool>("run");    // a run's grouped writes, else a single save
+    QTest::addColumn<bool>("thread"); // the run's commit on a thread of its own
     QTest::addColumn<bool>("kept");
     QTest::newRow("save, folder sync after the journal's removal")
-        << Fault::FolderSyncAfterRemoval << false << true;
+        << Fault::FolderSyncAfterRemoval << false << false << true;
     QTest::newRow("run, folder sync after the journal's removal")
-        << Fault::FolderSyncAfterRemoval << true << true;
-    QTest::newRow("save, sync of the catalogue before it") << Fault::FileSync << false << false;
-    QTest::newRow("run, sync of the catalogue before it") << Fault::FileSync << true << false;
+        << Fault::FolderSyncAfterRemoval << true << false << true;
+    QTest::newRow("run on a thread, folder sync after the journal's removal")
+        << Fault::FolderSyncAfterRemoval << true << true << true;
+    QTest::newRow("save, sync of the catalogue before it")
+        << Fault::FileSync << false << false << false;
+    QTest::newRow("run, sync of the catalogue before it")
+        << Fault::FileSync << true << false << false;
+    QTest::newRow("run on a thread, sync of the catalogue before it")
+        << Fault::FileSync << true << true << false;
 }
 
 // The disk fails a commit's last step, after its journal was removed: the
@@ -186,8 +193,11 @@ void TestDiskFaults::commitTheDiskDidNotConfirmIsStored()
 {
     QFETCH(Fault, fault);
     QFETCH(bool, run);
+    QFETCH(bool, thread);
     QFETCH(bool, kept);
     const int entries = run ? 20 : 1;
+    // The thread's commit waits for the disk until this thread has turned.
+    int turns = 0;
     bool committed = false;
     bool unconfirmed = false;
     QString error;
@@ -196,6 +206,14 @@ void TestDiskFaults::commitTheDiskDidNotConfirmIsStored()
         GroupedWrites group(m_db, 60000);
         for (int id = 1; id <= entries; ++id)
             QVERIFY(group.entry([&] { return save(m_db, id); }));
+        if (thread) {
+            g_holdSyncs = true;
+            group.setCommitWait([&](const std::function<bool(int)> &back) {
+                while (!back(1))
+                    if (g_syncWaiting && ++turns == 3)
+                        g_holdSyncs = false;
+            });
+        }
         g_fault = fault;
         committed = group.finish();
         unconfirmed = group.unconfirmed();
@@ -212,6 +230,8 @@ void TestDiskFaults::commitTheDiskDidNotConfirmIsStored()
         told = committed ? 1 : 0;
     }
     g_fault = Fault::None;
+    g_holdSyncs = false;
+    QCOMPARE(turns, thread ? 3 : 0);
     QCOMPARE(committed, kept);
     QCOMPARE(unconfirmed, kept);
     QCOMPARE(stored(m_file), qint64(told));

@@ -14,6 +14,7 @@
 #include "media/unreadfileswindow.h"
 #include "platform/appfolders.h"
 #include "settings/user.h"
+#include "support/faultydisk.h"
 #include "support/smalldisk.h"
 #include "support/unprivileged.h"
 
@@ -28,6 +29,8 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTableWidget>
+#include <QTimer>
+#include <QtTest>
 
 namespace {
 
@@ -181,6 +184,26 @@ class tst_AutoAddingRun : public QObject
         return true;
     }
 
+    // The file names of the entries another connection sees in the
+    // catalogue file, in the order they were made.
+    static QStringList storedNames(const QString &file)
+    {
+        QStringList names;
+        {
+            QSqlDatabase other =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+            other.setDatabaseName(file);
+            if (!other.open())
+                return {QStringLiteral("not opened")};
+            QSqlQuery q(other);
+            q.exec(QStringLiteral("SELECT Dateiname FROM tblAudioMain ORDER BY ID"));
+            while (q.next())
+                names << q.value(0).toString();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("other"));
+        return names;
+    }
+
     AutoAddSummary run()
     {
         AutoAddHost host;
@@ -292,19 +315,7 @@ private Q_SLOTS:
                  qPrintable(f->messages->shown.first().text));
         // Committed: another connection sees the entries of the files that
         // were read, and nothing of the two that failed.
-        const QString file = QSqlDatabase::database(g_conMainDB).databaseName();
-        QStringList names;
-        {
-            QSqlDatabase other =
-                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
-            other.setDatabaseName(file);
-            QVERIFY(other.open());
-            QSqlQuery q(other);
-            QVERIFY(q.exec(QStringLiteral("SELECT Dateiname FROM tblAudioMain ORDER BY ID")));
-            while (q.next())
-                names << q.value(0).toString();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("other"));
+        const QStringList names = storedNames(QSqlDatabase::database(g_conMainDB).databaseName());
         QCOMPARE(names, (QStringList{"a.mp3", "c.mp3"}));
     }
 
@@ -779,6 +790,62 @@ private Q_SLOTS:
         view = FakeView();
         s = run();
         QCOMPARE(s.added, 5);
+    }
+
+    // A commit whose disk takes long keeps the window's events running: a
+    // timer turns and the adding window's Cancel is taken while the commit
+    // waits for its sync, and the commit stores what it would have.
+    void windowTurnsWhileACommitWaitsForTheDisk_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("waits") << false;
+        QTest::newRow("cancelled meanwhile") << true;
+    }
+
+    void windowTurnsWhileACommitWaitsForTheDisk()
+    {
+        QFETCH(bool, cancel);
+        for (const char *name : {"a.mp3", "b.mp3", "c.mp3"})
+            touch(folder + QLatin1Char('/') + QString::fromLatin1(name));
+        view.writeRows = true;
+        FaultyDisk::Installed layer;
+        QVERIFY(layer.ok);
+        const QString name = QSqlDatabase::database(g_conMainDB).databaseName();
+        const QString file = QUrl(name).isLocalFile() ? QUrl(name).toLocalFile() : name;
+        DbFiles::closeConnection(g_conMainDB);
+        ErrPair err;
+        QVERIFY2(DbFiles::openConnection(g_conMainDB, file, DbFiles::Kind::Main, err),
+                 qPrintable(err.strErrDescr));
+        // Window events run for real here (the fixture's pump only counts).
+        Services::setEvents(new QtEventPump);
+        // A commit after every file; the second file's waits for the disk.
+        AutoAddingRun::setCommitInterval(0);
+        const auto restore = qScopeGuard([] {
+            AutoAddingRun::setCommitInterval(1000);
+            FaultyDisk::g_holdSyncs = false;
+        });
+        view.onFile = [](int n) { FaultyDisk::g_holdSyncs = n == 2; };
+        int turnsWhileSyncing = 0;
+        QTimer turns;
+        turns.setInterval(5);
+        QObject::connect(&turns, &QTimer::timeout, [&] {
+            if (!FaultyDisk::g_syncWaiting || ++turnsWhileSyncing < 3)
+                return;
+            if (cancel && window)
+                QTest::mouseClick(window->cmdAbbrechen, Qt::LeftButton);
+            FaultyDisk::g_holdSyncs = false;
+        });
+        turns.start();
+        const AutoAddSummary s = run();
+        turns.stop();
+        QVERIFY2(turnsWhileSyncing >= 3, qPrintable(QString::number(turnsWhileSyncing)));
+        QCOMPARE(s.added, cancel ? 2 : 3);
+        QCOMPARE(view.calls.contains(QStringLiteral("new c.mp3")), !cancel);
+        QVERIFY(f->messages->shown.isEmpty());
+        // Stored: another connection sees the entries.
+        const QStringList stored =
+            cancel ? QStringList{"a.mp3", "b.mp3"} : QStringList{"a.mp3", "b.mp3", "c.mp3"};
+        QCOMPARE(storedNames(file), stored);
     }
 
     void refreshesKnownEntries()

@@ -2,14 +2,17 @@
 // once an interval, events delivered at every pump, painting and layouts as
 // usual afterwards.
 
+#include "db/writegroup.h"
 #include "media/paintlimiter.h"
 #include "platform/eventpump.h"
 #include "platform/services.h"
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -42,6 +45,27 @@ public:
         QTableView::doItemsLayout();
     }
     int layouts = 0;
+};
+
+// A panel that tells when it is painted or its own timer fires.
+class PaintProbe : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    std::function<void()> painted; // also called by its own timer
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (painted)
+            painted();
+    }
+    void timerEvent(QTimerEvent *event) override
+    {
+        killTimer(event->timerId());
+        if (painted)
+            painted();
+    }
 };
 
 } // namespace
@@ -189,6 +213,83 @@ private Q_SLOTS:
         window.setText(QStringLiteral("again"));
         limiter.pump();
         QCOMPARE(counter.count, 1);
+    }
+
+    // While a commit is away on a thread of its own, an event that may
+    // reach the catalogue (a timer or a posted call of another window, a
+    // click there) runs only once the commit is back; the run's own
+    // window, painting and objects of no window go on at once.
+    void eventsThatMayReachTheCatalogueWaitForTheCommit_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<bool>("waits");
+        QTest::newRow("timer of another window") << "timer" << true;
+        QTest::newRow("call posted to another window") << "posted" << true;
+        QTest::newRow("click in another window") << "click" << true;
+        QTest::newRow("click on the run's window") << "cancel" << false;
+        QTest::newRow("timer of no window") << "free timer" << false;
+        QTest::newRow("timer marked as reading no catalogue") << "marked timer" << false;
+        QTest::newRow("a widget's own timer") << "widget timer" << false;
+        QTest::newRow("painting another window") << "paint" << false;
+    }
+
+    void eventsThatMayReachTheCatalogueWaitForTheCommit()
+    {
+        QFETCH(QString, what);
+        QFETCH(bool, waits);
+        QWidget runWindow;
+        auto *cancel = new QPushButton(QStringLiteral("Abbrechen"), &runWindow);
+        runWindow.show();
+        QWidget mainWindow;
+        auto *button = new QPushButton(QStringLiteral("Menü"), &mainWindow);
+        auto *panel = new PaintProbe(&mainWindow);
+        panel->move(0, 40);
+        mainWindow.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&mainWindow));
+
+        bool back = false;
+        bool waited = false;
+        bool ran = false;
+        bool ranWhileAway = false;
+        const auto act = [&] {
+            ran = true;
+            ranWhileAway = !back;
+        };
+        QTimer otherTimer(&mainWindow);
+        otherTimer.setProperty(GroupedWrites::ReadsNoCatalogue,
+                               what == QLatin1String("marked timer"));
+        QTimer freeTimer;
+        const CommitTurns turns(&runWindow, [&](int ms) {
+            if (ms < 0) {
+                waited = true;
+                back = true;
+            }
+            return back;
+        });
+        for (QTimer *timer : {&otherTimer, &freeTimer}) {
+            timer->setSingleShot(true);
+            QObject::connect(timer, &QTimer::timeout, act);
+        }
+        QObject::connect(button, &QPushButton::clicked, act);
+        QObject::connect(cancel, &QPushButton::clicked, act);
+        panel->painted = act;
+        if (what == QLatin1String("timer") || what == QLatin1String("marked timer"))
+            otherTimer.start(0);
+        else if (what == QLatin1String("widget timer"))
+            panel->startTimer(0);
+        else if (what == QLatin1String("free timer"))
+            freeTimer.start(0);
+        else if (what == QLatin1String("posted"))
+            QMetaObject::invokeMethod(&mainWindow, act, Qt::QueuedConnection);
+        else if (what == QLatin1String("click"))
+            QTest::mouseClick(button, Qt::LeftButton);
+        else if (what == QLatin1String("cancel"))
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        else
+            panel->update();
+        QTRY_VERIFY(ran);
+        QCOMPARE(waited, waits);
+        QCOMPARE(ranWhileAway, !waits);
     }
 };
 

@@ -14,6 +14,7 @@
 #include <QList>
 #include <QThread>
 
+#include <atomic>
 #include <cerrno>
 #include <functional>
 #include <sqlite3.h>
@@ -34,6 +35,12 @@ inline qint64 g_bytesPerMs = 0;
 // The catalogue's holds of the write lock, from RESERVED or more back to
 // SHARED or less (ms).
 inline QList<qint64> g_holds;
+
+// While set, a sync waits (up to SyncHoldBoundMs) before it writes, as
+// on a disk that takes long; g_syncWaiting tells that one waits.
+inline std::atomic<bool> g_holdSyncs{false};
+inline std::atomic<bool> g_syncWaiting{false};
+constexpr qint64 SyncHoldBoundMs = 20000;
 
 inline sqlite3_vfs *g_base = nullptr;
 inline sqlite3_vfs g_layer;
@@ -64,6 +71,14 @@ inline int fWrite(sqlite3_file *f, const void *data, int amount, sqlite3_int64 o
 
 inline int fSync(sqlite3_file *f, int flags)
 {
+    if (g_holdSyncs) {
+        g_syncWaiting = true;
+        QElapsedTimer held;
+        held.start();
+        while (g_holdSyncs && held.elapsed() < SyncHoldBoundMs)
+            QThread::msleep(1);
+        g_syncWaiting = false;
+    }
     OpenFile &file = g_files[f];
     if (g_fault == Fault::FileSync && !file.journal)
         return SQLITE_IOERR_FSYNC;
@@ -156,6 +171,7 @@ struct Installed
     ~Installed()
     {
         g_fault = Fault::None;
+        g_holdSyncs = false;
         remove();
     }
     Installed(const Installed &) = delete;
