@@ -834,12 +834,15 @@ void TestWriteGroup::slowCommitsStretchTheInterval()
     QVERIFY2(now >= stretched(commitMs) && now <= stretched(took),
              qPrintable(QString::number(now)));
     // The next commit comes once that time has passed since the last one,
-    // not before.
+    // not before. The entries come at a user's pace: a loop as fast as the
+    // machine goes would pile up enough to write that the hold's own bound
+    // commits first on a loaded disk.
     const int before = commits;
     QElapsedTimer writing;
     writing.start();
     qint64 committedAt = -1;
     for (int id = 2; commits == before && writing.elapsed() < now + 10000; ++id) {
+        QThread::msleep(20);
         QVERIFY(group.entry([&] { return writeEntry(m_db, id); }));
         if (commits > before)
             committedAt = writing.elapsed();
