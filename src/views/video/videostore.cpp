@@ -146,10 +146,10 @@ QVariantList columnValues(const VideoRecord &rec)
     return values;
 }
 
-// The columns of the row as the record holds them, NULL read as 0 or "".
-void readFields(const QSqlRecord &row, VideoRecord &out, quint64 shape = 0)
+// The columns of the row the record holds, in the order readFields reads
+// them.
+const QStringList &recordColumns()
 {
-    // The columns in the order they are read below.
     static const QStringList names = [] {
         QStringList out =
             QString::fromUtf8("ID Dateiname Dateipfad Dateigrösse Filmtitel Originaltitel "
@@ -162,6 +162,13 @@ void readFields(const QSqlRecord &row, VideoRecord &out, quint64 shape = 0)
             out << QString::fromUtf8(def.column);
         return out;
     }();
+    return names;
+}
+
+// The columns of the row as the record holds them, NULL read as 0 or "".
+void readFields(const QSqlRecord &row, VideoRecord &out, quint64 shape = 0)
+{
+    const QStringList &names = recordColumns();
     thread_local const StoreSupport::ColumnPositions positions(names);
     const QList<int> &at = positions.in(row, shape);
     qsizetype next = 0;
@@ -389,8 +396,20 @@ bool loadForChange(const QString &strID, const QList<VideoList> &lists, VideoRec
     QSqlRecord row;
     quint64 shape = 0;
     {
-        CachedStatement st = StatementCache::prepare(
-            mainDb(), QStringLiteral("SELECT * FROM tblVideoMain WHERE ID = ?"));
+        // Every column of the record but the preview cover's bytes, read as
+        // NULL: a change of many entries never writes the cover, so its
+        // save finds it unchanged and leaves the stored one, and reading it
+        // copied tens of kilobytes a film.
+        static const QString sql = [] {
+            QStringList columns;
+            for (const QString &column : recordColumns())
+                columns << (column == QLatin1String("MiniCover")
+                                ? QStringLiteral("NULL AS MiniCover")
+                                : QLatin1Char('[') + column + QLatin1Char(']'));
+            return QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
+                   QStringLiteral(" FROM tblVideoMain WHERE ID = ?");
+        }();
+        CachedStatement st = StatementCache::prepare(mainDb(), sql);
         if (!StoreSupport::readEntryRow(st, strID, QStringLiteral("VideoStore"), row, err, &shape))
             return false;
     }
