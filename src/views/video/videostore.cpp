@@ -480,42 +480,46 @@ bool remove(const QString &strID, bool &deleted, ErrPair &err)
     if (!scope.isOpen())
         return StoreSupport::scopeFailed(err, scope, QStringLiteral("VideoStore"), "remove");
     const qint64 id = strID.toLongLong();
-    {
-        CachedStatement q = StatementCache::prepare(
-            db, QStringLiteral("SELECT Schreibgeschützt FROM tblVideoMain WHERE ID = ?"));
+    auto run = [&](CachedStatement &q) {
         q->addBindValue(id);
-        if (!q->exec()) {
-            fail(err, q->lastError(), "remove");
-            scope.rollback();
-            return false;
-        }
-        if (!q->next()) {
-            scope.rollback();
-            return StoreSupport::entryGone(err, QStringLiteral("VideoStore"), "remove");
-        }
-        if (q->value(0).toInt() != 0) {
-            scope.rollback();
+        if (q->exec())
             return true;
-        }
-    }
-    QStringList statements;
-    for (const LookupLinks::LinkTable &def : ListDefs)
-        statements << QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
-                          .arg(QString::fromUtf8(def.linkTable),
-                               QString::fromUtf8(def.entryColumn));
-    statements << QStringLiteral(
-        "DELETE FROM tblLeihhistorie WHERE Kategorie = 'Video' AND nGeliehen = ?");
-    statements << QStringLiteral("DELETE FROM tblVideoMain WHERE ID = ? AND Schreibgeschützt = 0");
-    for (const QString &sql : std::as_const(statements)) {
-        CachedStatement d = StatementCache::prepare(db, sql);
-        d->addBindValue(id);
-        if (!d->exec()) {
-            fail(err, d->lastError(), "remove");
-            scope.rollback();
+        fail(err, q->lastError(), "remove");
+        scope.rollback();
+        return false;
+    };
+    // The row first, unless it is protected: reading the protection
+    // beforehand walked the pages of the entry's cover once more, for
+    // every entry. Nothing of an entry left is written.
+    {
+        CachedStatement d = StatementCache::prepare(
+            db, QStringLiteral("DELETE FROM tblVideoMain WHERE ID = ? AND Schreibgeschützt = 0"));
+        if (!run(d))
             return false;
+        if (d->numRowsAffected() == 0) {
+            scope.rollback();
+            CachedStatement q = StatementCache::prepare(
+                db, QStringLiteral("SELECT 1 FROM tblVideoMain WHERE ID = ?"));
+            if (!run(q))
+                return false;
+            // Write-protected, or another program deleted it.
+            return q->next() ? true
+                             : StoreSupport::entryGone(err, QStringLiteral("VideoStore"), "remove");
         }
-        deleted = d->numRowsAffected() > 0;
     }
+    for (const LookupLinks::LinkTable &def : ListDefs) {
+        CachedStatement d = StatementCache::prepare(
+            db, QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
+                    .arg(QString::fromUtf8(def.linkTable), QString::fromUtf8(def.entryColumn)));
+        if (!run(d))
+            return false;
+    }
+    CachedStatement history = StatementCache::prepare(
+        db,
+        QStringLiteral("DELETE FROM tblLeihhistorie WHERE Kategorie = 'Video' AND nGeliehen = ?"));
+    if (!run(history))
+        return false;
+    deleted = true;
     if (!scope.commit()) {
         StoreSupport::scopeFailed(err, scope, QStringLiteral("VideoStore"), "remove");
         scope.rollback();
