@@ -26,6 +26,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QToolButton>
+#include <algorithm>
 #include <cstring>
 #include <sqlite3.h>
 
@@ -147,6 +148,15 @@ private:
 
     // One row after the other, as the user picks them.
     void selectRows(const QStringList &ids) { ViewRows::pickRows(*view, ids); }
+    // Whether every entry's genre reads as given.
+    bool allOfGenre(const QStringList &ids, const QString &genre)
+    {
+        return std::all_of(ids.cbegin(), ids.cend(), [&](const QString &id) {
+            return cell(QStringLiteral("SELECT IFNULL((SELECT VideoGenre FROM tblVideoGenre WHERE "
+                                       "ID = nVideoGenre), '-') FROM tblVideoMain WHERE ID = ") +
+                        id) == genre;
+        });
+    }
 
     // Texts in English from the language storage, until cleanup.
     void useEnglish()
@@ -532,14 +542,7 @@ private Q_SLOTS:
                 &lookups);
             view->SaveChanges();
             sqlite3_trace_v2(h, 0, nullptr, nullptr);
-            for (const QString &id : ids) {
-                if (cell(QStringLiteral("SELECT IFNULL((SELECT VideoGenre FROM tblVideoGenre "
-                                        "WHERE ID = nVideoGenre), '-') FROM tblVideoMain WHERE "
-                                        "ID = ") +
-                         id) != stored)
-                    return -1;
-            }
-            return lookups;
+            return allOfGenre(ids, stored) ? lookups : -1;
         };
         QStringList many;
         for (int i = 10; i <= 60; i += 2)
@@ -643,14 +646,7 @@ private Q_SLOTS:
                 &reads);
             view->SaveChanges();
             sqlite3_trace_v2(h, 0, nullptr, nullptr);
-            for (const QString &id : ids) {
-                if (cell(QStringLiteral("SELECT IFNULL((SELECT VideoGenre FROM tblVideoGenre "
-                                        "WHERE ID = nVideoGenre), '-') FROM tblVideoMain WHERE "
-                                        "ID = ") +
-                         id) != genre)
-                    return -1;
-            }
-            return reads;
+            return allOfGenre(ids, genre) ? reads : -1;
         };
         QStringList many;
         for (int i = 10; i <= 30; ++i)
