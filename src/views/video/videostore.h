@@ -56,9 +56,9 @@ struct StoredRow
 // the preview cover's bytes (the record's MiniCover stays empty, and a save
 // of the record leaves the stored one as it is; a new one given is
 // written); the other lists stay empty, and a save of the record leaves
-// their links as they are. stored takes the row's values as read, for a save in the same
-// transaction to compare with. Nothing of the record changes unless
-// everything was read.
+// their links as they are. stored takes the row's values as read, for a
+// save in the same transaction to compare with. Nothing of the record
+// changes unless everything was read.
 bool loadForChange(const QString &strID, const QList<VideoList> &lists, VideoRecord &rec,
                    StoredRow &stored, ErrPair &err);
 // Marks columns of the record as found (by a file's analysis): the next
