@@ -239,9 +239,9 @@ void TestGridViews::oldDefinitionsAreReplacedAtOpen()
     QVERIFY(DisconnectDB(err));
 }
 
-// The video grid's view reads what VideoMain_Part1 joined with the
-// lookups stored after the preview cover read (as the view was defined
-// before), column for column, lookups set or not.
+// The video grid's view reads as VideoMain_Part1 joined back to
+// tblVideoMain for the lookups stored after the preview cover, column for
+// column, with its lookups, cover and lending set or not.
 void TestGridViews::videoGridReadsAsItsTwoPartsJoined()
 {
     QStringList seeding;
