@@ -32,6 +32,13 @@
 // name and that file: bench/views/videoruns.sh lets the sqlite3 shell do the
 // same writes there, so that the rounds of both sides interleave.
 //
+// Where a run's time goes: with TAVLIN_BENCH_PROFILE set, each run is
+// followed by the engine's time of its costliest statements (summed by
+// statement text, with their counts) and the process's I/O counters before
+// and after it; with TAVLIN_BENCH_PERF_CTL naming the control fifo of
+// `perf record --control=fifo:<fifo> -D -1`, perf samples the timed runs
+// only.
+//
 //   tavlin_bench_videoruns <catalogue> <settings database> [selected entries] [rounds]
 //                          [trace folder] [--sorts=<column>,<column>] [--warm]
 //                          [--after=<command>]
@@ -52,6 +59,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QHeaderView>
 #include <QItemSelection>
 #include <QLineEdit>
@@ -98,8 +106,39 @@ public:
 // The writes of the statements run while it is set, with their values.
 QFile *s_trace = nullptr;
 
+// With TAVLIN_BENCH_PROFILE set, the engine's time of each statement
+// text over the run, printed after it: where the run's time goes.
+bool s_profile = false;
+QHash<QByteArray, QPair<qint64, int>> s_spent;
+QByteArray s_ioBefore;
+
+// With TAVLIN_BENCH_PERF_CTL naming perf's control fifo, perf samples the
+// timed runs only.
+void perfControl(const char *command)
+{
+    const QByteArray fifo = qgetenv("TAVLIN_BENCH_PERF_CTL");
+    if (fifo.isEmpty())
+        return;
+    QFile f(QString::fromLocal8Bit(fifo));
+    if (f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        f.write(QByteArray(command) + '\n');
+}
+
+QByteArray ioNow()
+{
+    QFile f(QStringLiteral("/proc/self/io"));
+    f.open(QIODevice::ReadOnly);
+    return f.readAll().replace('\n', ' ');
+}
+
 int traceWrites(unsigned type, void *, void *statement, void *text)
 {
+    if (type == SQLITE_TRACE_PROFILE) {
+        auto &spent = s_spent[QByteArray(sqlite3_sql(static_cast<sqlite3_stmt *>(statement)))];
+        spent.first += *static_cast<const qint64 *>(text);
+        ++spent.second;
+        return 0;
+    }
     if (type != SQLITE_TRACE_STMT || !s_trace)
         return 0;
     // A trigger's statements come as comments: the shell runs the trigger
@@ -129,6 +168,7 @@ double s_load = 0;
 
 void beforeRun(const QString &catalogue, const QString &folder, const QString &name)
 {
+    s_spent.clear();
     delete s_trace;
     s_trace = nullptr;
     if (!folder.isEmpty()) {
@@ -137,6 +177,9 @@ void beforeRun(const QString &catalogue, const QString &folder, const QString &n
     }
     settleFile(catalogue, !s_warm);
     s_load = loadNow();
+    if (s_profile)
+        s_ioBefore = ioNow();
+    perfControl("enable");
 }
 
 // The command run after each run (untimed), with the run's name and its
@@ -146,6 +189,19 @@ QString s_traceFolder;
 
 void afterRun(const QString &name)
 {
+    perfControl("disable");
+    if (s_profile) {
+        QList<QPair<qint64, QByteArray>> list;
+        for (auto it = s_spent.cbegin(); it != s_spent.cend(); ++it)
+            list.append({it->first, QByteArray::number(it->second) + "x " + it.key().left(160)});
+        std::sort(list.begin(), list.end(), std::greater<>());
+        for (qsizetype i = 0; i < std::min<qsizetype>(list.size(), 12); ++i)
+            std::printf("  profile %s: %.1f ms %s\n", qPrintable(name), list.at(i).first / 1e6,
+                        list.at(i).second.constData());
+        s_spent.clear();
+        std::printf("  io before %s\n  io after  %s\n", s_ioBefore.constData(),
+                    ioNow().constData());
+    }
     delete s_trace;
     s_trace = nullptr;
     if (!s_after.isEmpty() && !s_traceFolder.isEmpty())
@@ -218,8 +274,10 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot open: %s\n", qPrintable(err.strErrDescr));
         return 1;
     }
-    sqlite3_trace_v2(SqliteLayer::handle(QSqlDatabase::database(g_conMainDB)), SQLITE_TRACE_STMT,
-                     traceWrites, nullptr);
+    s_profile = qEnvironmentVariableIsSet("TAVLIN_BENCH_PROFILE");
+    sqlite3_trace_v2(SqliteLayer::handle(QSqlDatabase::database(g_conMainDB)),
+                     SQLITE_TRACE_STMT | (s_profile ? SQLITE_TRACE_PROFILE : 0), traceWrites,
+                     nullptr);
     g_strDBLanguage = QStringLiteral("DE");
     InitDBMappingValues();
     g_objUser = std::make_unique<User>();

@@ -1696,6 +1696,44 @@ private Q_SLOTS:
         view.reset();
     }
 
+    // A delete without files reads no entry's row before deleting it: only
+    // the write-protected entry, which stays with its links, is looked at
+    // (reading each entry's protection first walked its cover once more).
+    void deleteReadsOnlyTheEntriesThatStay()
+    {
+        const int n = 12;
+        prepare(Kind::Video, n);
+        QSqlQuery q(QSqlDatabase::database(g_conMainDB));
+        QVERIFY(
+            q.exec(QStringLiteral("UPDATE tblVideoMain SET Schreibgeschützt = -1 WHERE ID = 5")));
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO tblVideoSchauspieler (IDVideo, IDSchauspieler) "
+                                      "SELECT ID, 1 FROM tblVideoMain")));
+        std::unique_ptr<CategoryViewBase> view = openView(Kind::Video);
+        QVERIFY(view);
+        int reads = 0;
+        sqlite3 *h = SqliteLayer::handle(QSqlDatabase::database(g_conMainDB));
+        QVERIFY(h);
+        sqlite3_trace_v2(
+            h, SQLITE_TRACE_STMT,
+            [](unsigned, void *count, void *, void *text) {
+                const char *sql = static_cast<const char *>(text);
+                if (std::strncmp(sql, "SELECT ", 7) == 0 &&
+                    std::strstr(sql, " FROM tblVideoMain WHERE ID = "))
+                    ++*static_cast<int *>(count);
+                return 0;
+            },
+            &reads);
+        view->SelectAllEntrys();
+        static_cast<ctlVideo *>(view.get())->DeleteSelected(false);
+        sqlite3_trace_v2(h, 0, nullptr, nullptr);
+        QCOMPARE(gone(Kind::Video, n), n - 1);
+        QVERIFY(q.exec(QStringLiteral("SELECT group_concat(IDVideo) FROM tblVideoSchauspieler")) &&
+                q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("5"));
+        QCOMPARE(reads, 1);
+        view.reset();
+    }
+
     // A delete of many files from one folder looks at that folder and its
     // trash once, not for every file, and waits for the files' notes side
     // by side: each note is synced once, by more than one waiter.

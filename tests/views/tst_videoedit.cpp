@@ -26,6 +26,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QToolButton>
+#include <algorithm>
 #include <cstring>
 #include <sqlite3.h>
 
@@ -147,6 +148,15 @@ private:
 
     // One row after the other, as the user picks them.
     void selectRows(const QStringList &ids) { ViewRows::pickRows(*view, ids); }
+    // Whether every entry's genre reads as given.
+    bool allOfGenre(const QStringList &ids, const QString &genre)
+    {
+        return std::all_of(ids.cbegin(), ids.cend(), [&](const QString &id) {
+            return cell(QStringLiteral("SELECT IFNULL((SELECT VideoGenre FROM tblVideoGenre WHERE "
+                                       "ID = nVideoGenre), '-') FROM tblVideoMain WHERE ID = ") +
+                        id) == genre;
+        });
+    }
 
     // Texts in English from the language storage, until cleanup.
     void useEnglish()
@@ -532,14 +542,7 @@ private Q_SLOTS:
                 &lookups);
             view->SaveChanges();
             sqlite3_trace_v2(h, 0, nullptr, nullptr);
-            for (const QString &id : ids) {
-                if (cell(QStringLiteral("SELECT IFNULL((SELECT VideoGenre FROM tblVideoGenre "
-                                        "WHERE ID = nVideoGenre), '-') FROM tblVideoMain WHERE "
-                                        "ID = ") +
-                         id) != stored)
-                    return -1;
-            }
-            return lookups;
+            return allOfGenre(ids, stored) ? lookups : -1;
         };
         QStringList many;
         for (int i = 10; i <= 60; i += 2)
@@ -598,6 +601,60 @@ private Q_SLOTS:
         QCOMPARE(cell(field.arg(3)), protectedRow);
         QCOMPARE(cell(QStringLiteral("SELECT Schreibgeschützt FROM tblVideoMain WHERE ID = 3")),
                  QStringLiteral("-1"));
+    }
+
+    // A multi-change reads no entry's preview cover (it never writes one:
+    // reading them copied tens of kilobytes a film), however many entries
+    // it changes; only the entry the panel shows afterwards has its cover
+    // read. Every cover stays as it was.
+    void multiChangeLeavesPreviewCoversUnread()
+    {
+        QVERIFY(exec(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 10 UNION ALL SELECT i + 1 FROM n WHERE i < 30) "
+            "INSERT INTO tblVideoMain (ID, Filmtitel) SELECT i, 'Film ' || i FROM n")));
+        QVERIFY(exec(QStringLiteral("UPDATE tblVideoMain SET MiniCover = randomblob(5000 + ID)")));
+        const QString covers =
+            QStringLiteral("SELECT group_concat(ID || ':' || hex(MiniCover)) FROM "
+                           "(SELECT ID, MiniCover FROM tblVideoMain ORDER BY ID)");
+        const QString before = cell(covers);
+        sqlite3 *h = SqliteLayer::handle(QSqlDatabase::database(g_conMainDB));
+        QVERIFY(h);
+        auto coverReadsIn = [&](const QStringList &ids, const QString &genre) {
+            open();
+            selectRows(ids);
+            view->MultiChange();
+            if (!view->multiChangeActive())
+                return -1;
+            view->cboGenre->setFocus();
+            view->cboGenre->lineEdit()->selectAll();
+            QTest::keyClicks(view->cboGenre->lineEdit(), genre);
+            // The statements that had the cover among their results.
+            int reads = 0;
+            sqlite3_trace_v2(
+                h, SQLITE_TRACE_PROFILE,
+                [](unsigned, void *context, void *p, void *) {
+                    auto *stmt = static_cast<sqlite3_stmt *>(p);
+                    for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
+                        const char *table = sqlite3_column_table_name(stmt, c);
+                        const char *origin = sqlite3_column_origin_name(stmt, c);
+                        if (table && origin && std::strcmp(table, "tblVideoMain") == 0 &&
+                            std::strcmp(origin, "MiniCover") == 0)
+                            ++*static_cast<int *>(context);
+                    }
+                    return 0;
+                },
+                &reads);
+            view->SaveChanges();
+            sqlite3_trace_v2(h, 0, nullptr, nullptr);
+            return allOfGenre(ids, genre) ? reads : -1;
+        };
+        QStringList many;
+        for (int i = 10; i <= 30; ++i)
+            many << QString::number(i);
+        const int forTwo = coverReadsIn({"1", "2"}, QStringLiteral("Western"));
+        QVERIFY(forTwo >= 0);
+        QCOMPARE(coverReadsIn(many, QStringLiteral("Italowestern")), forTwo);
+        QCOMPARE(cell(covers), before);
     }
 
     // Lifting the write protection reaches the protected entries too; a

@@ -521,10 +521,14 @@ private Q_SLOTS:
                  written);
         QCOMPARE(fixture->cell("SELECT COUNT(*) FROM tblVideoSchauspieler WHERE IDVideo = 1"),
                  QStringLiteral("2"));
-        // The row holds what the save was given.
+        // The row holds what the save was given; a record read for a change
+        // of many entries holds no cover, and the stored one stays.
         VideoRecord back;
         QVERIFY(VideoStore::load(QStringLiteral("1"), back, err));
-        QCOMPARE(back.MiniCover, rec.MiniCover);
+        QCOMPARE(back.MiniCover, change == QLatin1String("picture") ? QByteArray(70000, 'p')
+                                                                    : QByteArray(70000, '\0'));
+        if (asRead)
+            QVERIFY(stored.row.value(QStringLiteral("MiniCover")).isNull());
         QCOMPARE(back.lookup[int(VideoLookup::Genre)],
                  change == QLatin1String("genre") ? QStringLiteral("902") : QStringLiteral("901"));
         QCOMPARE(fixture->cell("SELECT quote(Bemerkung) FROM tblVideoMain WHERE ID = 1"),
@@ -567,9 +571,10 @@ private Q_SLOTS:
         }
         QVERIFY(!ok);
         QCOMPARE(err.lngErrNo, StoreSupport::EntryGone);
-        QVERIFY2(err.strErrDescr.startsWith(QStringLiteral(
-                     "Der Eintrag ist nicht mehr im Katalog; ein anderes Programm hat ihn gelöscht.")),
-                 qPrintable(err.strErrDescr));
+        QVERIFY2(
+            err.strErrDescr.startsWith(QStringLiteral(
+                "Der Eintrag ist nicht mehr im Katalog; ein anderes Programm hat ihn gelöscht.")),
+            qPrintable(err.strErrDescr));
         QCOMPARE(fixture->cell("SELECT COUNT(*) FROM tblVideoMain WHERE ID = 2"),
                  QStringLiteral("0"));
     }

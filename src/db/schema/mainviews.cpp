@@ -272,60 +272,73 @@ QStringList mainCatalogueViews(Language lang)
                  "LEFT JOIN tblQuelle ON tblQuelle.ID = tblAudioMain.nQuelle "
                  "LEFT JOIN tblCover ON tblCover.ID = tblAudioMain.nCover");
 
-    // Filmlänge: seconds to whole minutes, rounded.
-    v << QStringLiteral(
-             "CREATE VIEW VideoMain_Part1 AS SELECT tblVideoMain.ID, tblVideoMain.Dateiname, "
-             "tblVideoMain.Dateipfad, tblVideoMain.Dateigrösse, tblVideoMain.Filmtitel, "
-             "tblVideoMain.Originaltitel, CAST(ROUND(tblVideoMain.Filmlänge / 60.0) AS INTEGER) AS "
-             "Filmlänge, "
-             "tblVideoMain.Datenrate AS Videobitrate, tblVideoMain.Bewertung, "
-             "tblVideoStandort.Standort, "
-             "tblVideoMain.Bemerkung, tblVideoMain.IsDVD AS IstDVD, tblVideoMain.Bildqualität, "
-             "tblVideoMain.Tonqualität, tblVideoMain.CDAnzahl, tblVideoMain.MediumName AS "
-             "Mediumname, "
-             "tblVideoMain.Kanäle, tblJahr.Jahr, tblVideoCodec.Codec AS Videocodec, "
-             "tblResolution.Auflösung, tblTVNorm.TVNorm, tblFps.Framerate, "
-             "tblAudioCodec.Codec AS Audiocodec, tblVideoMain.FilmNr, tblVideoMain.InfoLink, "
-             "tblVideoMain.BewertungExtras, tblVideoMain.Indiziert, tblVideoMain.Schreibgeschützt, "
-             "tblVideoMain.ErfasstAm, tblVideoMain.EAN, tblVideoMain.DVDVÖ, "
-             "tblDVDVerpackung.DVDVerpackung AS Verpackung, tblBesitzstatus.Besitzstatus, "
-             "tblLeiher.Person AS Verliehen, tblLeihhistorie.Von AS VerliehenAm, "
-             "tblLeihhistorie.Bis AS VerliehenBis, tblVideoMain.Trailer "
-             "FROM tblVideoMain ") +
-             openLendingJoin(QStringLiteral("tblVideoMain"), QStringLiteral("Video")) +
-             QStringLiteral(
-                 "LEFT JOIN tblAudioCodec ON tblAudioCodec.ID = tblVideoMain.nAudioCodec "
-                 "LEFT JOIN tblBesitzstatus ON tblBesitzstatus.ID = tblVideoMain.nBesitzstatus "
-                 "LEFT JOIN tblDVDVerpackung ON tblDVDVerpackung.ID = tblVideoMain.nDVDVerpackung "
-                 "LEFT JOIN tblFps ON tblFps.ID = tblVideoMain.nFramerate "
-                 "LEFT JOIN tblJahr ON tblJahr.ID = tblVideoMain.nJahr "
-                 "LEFT JOIN tblResolution ON tblResolution.ID = tblVideoMain.nAuflösung "
-                 "LEFT JOIN tblTVNorm ON tblTVNorm.ID = tblVideoMain.nTVNorm "
-                 "LEFT JOIN tblVideoCodec ON tblVideoCodec.ID = tblVideoMain.nVideoCodec "
-                 "LEFT JOIN tblVideoStandort ON tblVideoStandort.ID = tblVideoMain.nStandort");
-
-    const QStringList videoPart1 = {"ID",           "Dateiname",
-                                    "Dateipfad",    "Dateigrösse",
-                                    "Filmtitel",    "Originaltitel",
-                                    "Filmlänge",    "Videobitrate",
-                                    "Bewertung",    "Standort",
-                                    "Bemerkung",    "IstDVD",
-                                    "Bildqualität", "Tonqualität",
-                                    "CDAnzahl",     "Mediumname",
-                                    "Kanäle",       "Jahr",
-                                    "Videocodec",   "Auflösung",
-                                    "TVNorm",       "Framerate",
-                                    "Audiocodec",   "FilmNr",
-                                    "InfoLink",     "BewertungExtras",
-                                    "Indiziert",    "Schreibgeschützt",
-                                    "ErfasstAm",    "EAN",
-                                    "DVDVÖ",        "Verpackung",
-                                    "Besitzstatus", "Verliehen",
-                                    "VerliehenAm",  "VerliehenBis",
-                                    "Trailer"};
+    // VideoMain_Part1's columns: {expression, name}. Filmlänge: seconds to
+    // whole minutes, rounded.
+    const QList<QPair<QString, QString>> videoPart1 = {
+        {"tblVideoMain.ID", "ID"},
+        {"tblVideoMain.Dateiname", "Dateiname"},
+        {"tblVideoMain.Dateipfad", "Dateipfad"},
+        {"tblVideoMain.Dateigrösse", "Dateigrösse"},
+        {"tblVideoMain.Filmtitel", "Filmtitel"},
+        {"tblVideoMain.Originaltitel", "Originaltitel"},
+        {"CAST(ROUND(tblVideoMain.Filmlänge / 60.0) AS INTEGER)", "Filmlänge"},
+        {"tblVideoMain.Datenrate", "Videobitrate"},
+        {"tblVideoMain.Bewertung", "Bewertung"},
+        {"tblVideoStandort.Standort", "Standort"},
+        {"tblVideoMain.Bemerkung", "Bemerkung"},
+        {"tblVideoMain.IsDVD", "IstDVD"},
+        {"tblVideoMain.Bildqualität", "Bildqualität"},
+        {"tblVideoMain.Tonqualität", "Tonqualität"},
+        {"tblVideoMain.CDAnzahl", "CDAnzahl"},
+        {"tblVideoMain.MediumName", "Mediumname"},
+        {"tblVideoMain.Kanäle", "Kanäle"},
+        {"tblJahr.Jahr", "Jahr"},
+        {"tblVideoCodec.Codec", "Videocodec"},
+        {"tblResolution.Auflösung", "Auflösung"},
+        {"tblTVNorm.TVNorm", "TVNorm"},
+        {"tblFps.Framerate", "Framerate"},
+        {"tblAudioCodec.Codec", "Audiocodec"},
+        {"tblVideoMain.FilmNr", "FilmNr"},
+        {"tblVideoMain.InfoLink", "InfoLink"},
+        {"tblVideoMain.BewertungExtras", "BewertungExtras"},
+        {"tblVideoMain.Indiziert", "Indiziert"},
+        {"tblVideoMain.Schreibgeschützt", "Schreibgeschützt"},
+        {"tblVideoMain.ErfasstAm", "ErfasstAm"},
+        {"tblVideoMain.EAN", "EAN"},
+        {"tblVideoMain.DVDVÖ", "DVDVÖ"},
+        {"tblDVDVerpackung.DVDVerpackung", "Verpackung"},
+        {"tblBesitzstatus.Besitzstatus", "Besitzstatus"},
+        {"tblLeiher.Person", "Verliehen"},
+        {"tblLeihhistorie.Von", "VerliehenAm"},
+        {"tblLeihhistorie.Bis", "VerliehenBis"},
+        {"tblVideoMain.Trailer", "Trailer"}};
+    const QString videoPart1From =
+        QStringLiteral("FROM tblVideoMain ") +
+        openLendingJoin(QStringLiteral("tblVideoMain"), QStringLiteral("Video")) +
+        QStringLiteral(
+            "LEFT JOIN tblAudioCodec ON tblAudioCodec.ID = tblVideoMain.nAudioCodec "
+            "LEFT JOIN tblBesitzstatus ON tblBesitzstatus.ID = tblVideoMain.nBesitzstatus "
+            "LEFT JOIN tblDVDVerpackung ON tblDVDVerpackung.ID = tblVideoMain.nDVDVerpackung "
+            "LEFT JOIN tblFps ON tblFps.ID = tblVideoMain.nFramerate "
+            "LEFT JOIN tblJahr ON tblJahr.ID = tblVideoMain.nJahr "
+            "LEFT JOIN tblResolution ON tblResolution.ID = tblVideoMain.nAuflösung "
+            "LEFT JOIN tblTVNorm ON tblTVNorm.ID = tblVideoMain.nTVNorm "
+            "LEFT JOIN tblVideoCodec ON tblVideoCodec.ID = tblVideoMain.nVideoCodec "
+            "LEFT JOIN tblVideoStandort ON tblVideoStandort.ID = tblVideoMain.nStandort");
     cols.clear();
-    for (const QString &c : videoPart1)
-        cols << as(lang, QStringLiteral("VideoMain_Part1.[%1]").arg(c), c);
+    for (const auto &[expr, name] : videoPart1)
+        cols << (expr.endsWith(QLatin1Char('.') + name) ? expr
+                                                        : expr + QStringLiteral(" AS ") + name);
+    v << QStringLiteral("CREATE VIEW VideoMain_Part1 AS SELECT ") +
+             cols.join(QStringLiteral(", ")) + QLatin1Char(' ') + videoPart1From;
+
+    // VideoMain reads each row of tblVideoMain once, over the same joins as
+    // VideoMain_Part1 and its own: joined to that view, the engine walked
+    // the pages of each film's cover twice to reach the columns stored
+    // after it.
+    cols.clear();
+    for (const auto &[expr, name] : videoPart1)
+        cols << as(lang, expr, name);
     cols << as(lang, QStringLiteral("tblRCCode.RCCode"), QStringLiteral("RCCode"))
          << as(lang, QStringLiteral("tblDVDTyp.DVDTyp"), QStringLiteral("DVDTyp"))
          << as(lang, QStringLiteral("tblFSK.FSK"), QStringLiteral("FSK"))
@@ -336,10 +349,9 @@ QStringList mainCatalogueViews(Language lang)
          << as(lang, QStringLiteral("tblAudioDatenrate.Datenrate"), QStringLiteral("Audiobitrate"))
          << as(lang, QStringLiteral("tblCover.Name"), QStringLiteral("Cover"));
     v << QStringLiteral("CREATE VIEW VideoMain AS SELECT ") + cols.join(QStringLiteral(", ")) +
+             QLatin1Char(' ') + videoPart1From +
              QStringLiteral(
-                 " FROM VideoMain_Part1 INNER JOIN tblVideoMain ON tblVideoMain.ID = "
-                 "VideoMain_Part1.ID "
-                 "LEFT JOIN tblRCCode ON tblRCCode.ID = tblVideoMain.nRCCode "
+                 " LEFT JOIN tblRCCode ON tblRCCode.ID = tblVideoMain.nRCCode "
                  "LEFT JOIN tblDVDTyp ON tblDVDTyp.ID = tblVideoMain.nDVDTyp "
                  "LEFT JOIN tblFSK ON tblFSK.ID = tblVideoMain.nFSK "
                  "LEFT JOIN tblVideoGenre ON tblVideoGenre.ID = tblVideoMain.nVideoGenre "

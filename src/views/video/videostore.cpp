@@ -146,10 +146,10 @@ QVariantList columnValues(const VideoRecord &rec)
     return values;
 }
 
-// The columns of the row as the record holds them, NULL read as 0 or "".
-void readFields(const QSqlRecord &row, VideoRecord &out, quint64 shape = 0)
+// The columns of the row the record holds, in the order readFields reads
+// them.
+const QStringList &recordColumns()
 {
-    // The columns in the order they are read below.
     static const QStringList names = [] {
         QStringList out =
             QString::fromUtf8("ID Dateiname Dateipfad Dateigrösse Filmtitel Originaltitel "
@@ -162,6 +162,13 @@ void readFields(const QSqlRecord &row, VideoRecord &out, quint64 shape = 0)
             out << QString::fromUtf8(def.column);
         return out;
     }();
+    return names;
+}
+
+// The columns of the row as the record holds them, NULL read as 0 or "".
+void readFields(const QSqlRecord &row, VideoRecord &out, quint64 shape = 0)
+{
+    const QStringList &names = recordColumns();
     thread_local const StoreSupport::ColumnPositions positions(names);
     const QList<int> &at = positions.in(row, shape);
     qsizetype next = 0;
@@ -389,8 +396,20 @@ bool loadForChange(const QString &strID, const QList<VideoList> &lists, VideoRec
     QSqlRecord row;
     quint64 shape = 0;
     {
-        CachedStatement st = StatementCache::prepare(
-            mainDb(), QStringLiteral("SELECT * FROM tblVideoMain WHERE ID = ?"));
+        // Every column of the record but the preview cover's bytes, read as
+        // NULL: a change of many entries never writes the cover, so its
+        // save finds it unchanged and leaves the stored one, and reading it
+        // copied tens of kilobytes a film.
+        static const QString sql = [] {
+            QStringList columns;
+            for (const QString &column : recordColumns())
+                columns << (column == QLatin1String("MiniCover")
+                                ? QStringLiteral("NULL AS MiniCover")
+                                : QLatin1Char('[') + column + QLatin1Char(']'));
+            return QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
+                   QStringLiteral(" FROM tblVideoMain WHERE ID = ?");
+        }();
+        CachedStatement st = StatementCache::prepare(mainDb(), sql);
         if (!StoreSupport::readEntryRow(st, strID, QStringLiteral("VideoStore"), row, err, &shape))
             return false;
     }
@@ -461,42 +480,46 @@ bool remove(const QString &strID, bool &deleted, ErrPair &err)
     if (!scope.isOpen())
         return StoreSupport::scopeFailed(err, scope, QStringLiteral("VideoStore"), "remove");
     const qint64 id = strID.toLongLong();
-    {
-        CachedStatement q = StatementCache::prepare(
-            db, QStringLiteral("SELECT Schreibgeschützt FROM tblVideoMain WHERE ID = ?"));
+    auto run = [&](CachedStatement &q) {
         q->addBindValue(id);
-        if (!q->exec()) {
-            fail(err, q->lastError(), "remove");
-            scope.rollback();
-            return false;
-        }
-        if (!q->next()) {
-            scope.rollback();
-            return StoreSupport::entryGone(err, QStringLiteral("VideoStore"), "remove");
-        }
-        if (q->value(0).toInt() != 0) {
-            scope.rollback();
+        if (q->exec())
             return true;
-        }
-    }
-    QStringList statements;
-    for (const LookupLinks::LinkTable &def : ListDefs)
-        statements << QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
-                          .arg(QString::fromUtf8(def.linkTable),
-                               QString::fromUtf8(def.entryColumn));
-    statements << QStringLiteral(
-        "DELETE FROM tblLeihhistorie WHERE Kategorie = 'Video' AND nGeliehen = ?");
-    statements << QStringLiteral("DELETE FROM tblVideoMain WHERE ID = ? AND Schreibgeschützt = 0");
-    for (const QString &sql : std::as_const(statements)) {
-        CachedStatement d = StatementCache::prepare(db, sql);
-        d->addBindValue(id);
-        if (!d->exec()) {
-            fail(err, d->lastError(), "remove");
-            scope.rollback();
+        fail(err, q->lastError(), "remove");
+        scope.rollback();
+        return false;
+    };
+    // The row first, unless it is protected: reading the protection
+    // beforehand walked the pages of the entry's cover once more, for
+    // every entry. Nothing of an entry left is written.
+    {
+        CachedStatement d = StatementCache::prepare(
+            db, QStringLiteral("DELETE FROM tblVideoMain WHERE ID = ? AND Schreibgeschützt = 0"));
+        if (!run(d))
             return false;
+        if (d->numRowsAffected() == 0) {
+            scope.rollback();
+            CachedStatement q = StatementCache::prepare(
+                db, QStringLiteral("SELECT 1 FROM tblVideoMain WHERE ID = ?"));
+            if (!run(q))
+                return false;
+            // Write-protected, or another program deleted it.
+            return q->next() ? true
+                             : StoreSupport::entryGone(err, QStringLiteral("VideoStore"), "remove");
         }
-        deleted = d->numRowsAffected() > 0;
     }
+    for (const LookupLinks::LinkTable &def : ListDefs) {
+        CachedStatement d = StatementCache::prepare(
+            db, QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
+                    .arg(QString::fromUtf8(def.linkTable), QString::fromUtf8(def.entryColumn)));
+        if (!run(d))
+            return false;
+    }
+    CachedStatement history = StatementCache::prepare(
+        db,
+        QStringLiteral("DELETE FROM tblLeihhistorie WHERE Kategorie = 'Video' AND nGeliehen = ?"));
+    if (!run(history))
+        return false;
+    deleted = true;
     if (!scope.commit()) {
         StoreSupport::scopeFailed(err, scope, QStringLiteral("VideoStore"), "remove");
         scope.rollback();

@@ -52,11 +52,13 @@ struct StoredRow
 };
 
 // What a change of many entries reads of each (a multi-change): the row
-// and the links of the lists given, without the cover's name; the other
-// lists stay empty, and a save of the record leaves their links as they
-// are. stored takes the row's values as read, for a save in the same
-// transaction to compare with. Nothing of the record changes unless
-// everything was read.
+// and the links of the lists given, without the cover's name and without
+// the preview cover's bytes (the record's MiniCover stays empty, and a save
+// of the record leaves the stored one as it is; a new one given is
+// written); the other lists stay empty, and a save of the record leaves
+// their links as they are. stored takes the row's values as read, for a
+// save in the same transaction to compare with. Nothing of the record
+// changes unless everything was read.
 bool loadForChange(const QString &strID, const QList<VideoList> &lists, VideoRecord &rec,
                    StoredRow &stored, ErrPair &err);
 // Marks columns of the record as found (by a file's analysis): the next

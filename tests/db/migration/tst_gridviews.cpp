@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace {
 
@@ -40,6 +41,9 @@ private slots:
     void songLengthsCountTheirHoursOn_data();
     void songLengthsCountTheirHoursOn();
     void oldDefinitionsAreReplacedAtOpen();
+    void videoGridReadsAsItsTwoPartsJoined();
+    void videoGridReadsEachEntryOnce_data();
+    void videoGridReadsEachEntryOnce();
 
 private:
     QString file() const { return m_services->dir.filePath(QStringLiteral("Tavlin.db")); }
@@ -85,6 +89,21 @@ private:
                  "'Video' UNION ALL SELECT 'DVD-Archiv') AS k")});
     }
 
+    // All rows of a statement, each cell as text ("NULL" for none).
+    QStringList rows(const QString &sql)
+    {
+        QStringList out;
+        QSqlQuery q(m_db);
+        if (!q.exec(sql))
+            qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+        while (q.next()) {
+            QStringList cells;
+            for (int c = 0; c < q.record().count(); ++c)
+                cells << (q.isNull(c) ? QStringLiteral("NULL") : q.value(c).toString());
+            out << cells.join(QLatin1Char('|'));
+        }
+        return out;
+    }
     std::unique_ptr<DbTestServices> m_services;
     QSqlDatabase m_db;
 };
@@ -218,6 +237,85 @@ void TestGridViews::oldDefinitionsAreReplacedAtOpen()
              QStringList({QStringLiteral("25:00:00")}));
     m_db = QSqlDatabase();
     QVERIFY(DisconnectDB(err));
+}
+
+// The video grid's view reads as VideoMain_Part1 joined back to
+// tblVideoMain for the lookups stored after the preview cover, column for
+// column, with its lookups, cover and lending set or not.
+void TestGridViews::videoGridReadsAsItsTwoPartsJoined()
+{
+    QStringList seeding;
+    int id = 1000;
+    for (const char *table :
+         {"tblRCCode", "tblDVDTyp", "tblFSK", "tblVideoGenre", "tblMedium", "tblQuelle",
+          "tblFrequenz", "tblAudioDatenrate", "tblJahr", "tblVideoCodec", "tblResolution",
+          "tblTVNorm", "tblFps", "tblAudioCodec", "tblBesitzstatus", "tblDVDVerpackung",
+          "tblVideoStandort"}) {
+        const QString name = QString::fromUtf8(table);
+        const QString valueColumn =
+            column(QStringLiteral("SELECT name FROM pragma_table_info('%1') "
+                                  "WHERE cid = 1")
+                       .arg(name))
+                .value(0);
+        seeding << QStringLiteral("INSERT INTO %1 (ID, [%2]) VALUES (%3, '%4 %3')")
+                       .arg(name, valueColumn)
+                       .arg(++id)
+                       .arg(valueColumn);
+    }
+    seeding
+        << QStringLiteral("INSERT INTO tblCover (ID, Name) VALUES (5, 'Vorne')")
+        << QStringLiteral(
+               "UPDATE tblVideoMain SET nRCCode = 1001, nDVDTyp = 1002, nFSK = 1003, nVideoGenre "
+               "= 1004, nMedium = 1005, nQuelle = 1006, nFrequenz = 1007, nBitDatenrate = 1008, "
+               "nJahr = 1009, nVideoCodec = 1010, nAuflösung = 1011, nTVNorm = 1012, nFramerate "
+               "= 1013, nAudioCodec = 1014, nBesitzstatus = 1015, nDVDVerpackung = 1016, "
+               "nStandort = 1017, nCover = 5, "
+               "Filmlänge = 5430, MiniCover = zeroblob(70000), Trailer = 't.mkv' WHERE ID = 1");
+    QVERIFY(exec(seeding));
+    const QStringList joined = rows(QStringLiteral(
+        "SELECT VideoMain_Part1.*, tblRCCode.RCCode, tblDVDTyp.DVDTyp, tblFSK.FSK, "
+        "tblVideoGenre.VideoGenre, tblMedium.Medium, tblQuelle.Quelle, tblFrequenz.Frequenz, "
+        "tblAudioDatenrate.Datenrate, tblCover.Name FROM VideoMain_Part1 INNER JOIN tblVideoMain "
+        "ON tblVideoMain.ID = VideoMain_Part1.ID "
+        "LEFT JOIN tblRCCode ON tblRCCode.ID = tblVideoMain.nRCCode "
+        "LEFT JOIN tblDVDTyp ON tblDVDTyp.ID = tblVideoMain.nDVDTyp "
+        "LEFT JOIN tblFSK ON tblFSK.ID = tblVideoMain.nFSK "
+        "LEFT JOIN tblVideoGenre ON tblVideoGenre.ID = tblVideoMain.nVideoGenre "
+        "LEFT JOIN tblMedium ON tblMedium.ID = tblVideoMain.nMedium "
+        "LEFT JOIN tblQuelle ON tblQuelle.ID = tblVideoMain.nQuelle "
+        "LEFT JOIN tblFrequenz ON tblFrequenz.ID = tblVideoMain.nFrequenz "
+        "LEFT JOIN tblAudioDatenrate ON tblAudioDatenrate.ID = tblVideoMain.nBitDatenrate "
+        "LEFT JOIN tblCover ON tblCover.ID = tblVideoMain.nCover ORDER BY VideoMain_Part1.ID"));
+    QCOMPARE(joined.size(), 2);
+    QVERIFY(joined.at(0).contains(QStringLiteral("|VideoGenre 1004|")));
+    QVERIFY(joined.at(0).contains(QStringLiteral("|Bert|2024-03-01|")));
+    QCOMPARE(rows(QStringLiteral("SELECT * FROM VideoMain ORDER BY ID")), joined);
+}
+
+void TestGridViews::videoGridReadsEachEntryOnce_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::newRow("the whole grid")
+        << QStringLiteral("SELECT ID, Filmtitel, Genre, FSK, Verliehen, Trailer FROM VideoMain");
+    QTest::newRow("one entry's row")
+        << QStringLiteral("SELECT * FROM (SELECT ID, Filmtitel, Genre, FSK, Verliehen, Trailer "
+                          "FROM VideoMain) WHERE ID = 1");
+}
+
+// The grid's rows read each entry's row of tblVideoMain once: the columns
+// the grid shows lie after the preview cover, and every read of the row
+// walks the cover's pages to reach them.
+void TestGridViews::videoGridReadsEachEntryOnce()
+{
+    QFETCH(QString, statement);
+    QStringList reads;
+    for (const QString &step : rows(QStringLiteral("EXPLAIN QUERY PLAN ") + statement)) {
+        static const QRegularExpression entryTable(
+            QStringLiteral("\\b(SCAN|SEARCH) tblVideoMain\\b"));
+        if (entryTable.match(step).hasMatch())
+            reads << step;
+    }
+    QVERIFY2(reads.size() == 1, qPrintable(reads.join(QLatin1String("; "))));
 }
 
 QTEST_MAIN(TestGridViews)
