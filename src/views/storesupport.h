@@ -132,7 +132,7 @@ DataMark dataMark();
 
 // A save's values of the columns names, in the form the save binds: as
 // the entry was read, as the panel has them, and those of a row (of all
-// columns or of some: a column the row lacks gives a value of its own).
+// columns or of some: a column the row lacks gives an empty value).
 // readMark: dataMark() as it was before the entry was read.
 struct SaveValues
 {
