@@ -7,11 +7,13 @@
 // changed a row, so the entry is as it was read.
 struct DataMark
 {
-    qint64 version = -1; // the engine's data version, moved by other connections
-    qint64 changes = -1; // the rows this connection changed so far
-    bool known() const { return version >= 0 && changes >= 0; }
+    const void *connection = nullptr; // the two counts hold for this one only
+    qint64 version = -1;              // the engine's data version, moved by other connections
+    qint64 changes = -1;              // the rows this connection changed so far
+    bool known() const { return connection && version >= 0 && changes >= 0; }
     bool operator==(const DataMark &other) const
     {
-        return version == other.version && changes == other.changes;
+        return connection == other.connection && version == other.version &&
+               changes == other.changes;
     }
 };

@@ -298,6 +298,7 @@ DataMark dataMark()
     CachedStatement q = StatementCache::prepare(db, QStringLiteral("PRAGMA data_version"));
     if (!q.isPrepared() || !q->exec() || !q->next())
         return mark;
+    mark.connection = h;
     mark.version = q->value(0).toLongLong();
     mark.changes = sqlite3_total_changes64(h);
     return mark;
