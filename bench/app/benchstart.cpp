@@ -23,7 +23,9 @@
 // the menu, the text typed key by key into its box (the film titles
 // containing it, all matches listed) and Enter pressed; timed from the
 // first key to the grid painted with the matching rows ("typed text to the
-// painted result grid: <ms> ms (<rows> rows)"). The statement log then
+// painted result grid: <ms> ms (<rows> rows of <rows before>), <ms> ms of
+// them in fixed waits"): the program's own fixed waits (a node's selection
+// waits 500 ms before it filters) are told apart. The statement log then
 // holds a line "-- quick search" where the typing starts.
 //
 //   tavlin_bench_start
@@ -32,6 +34,7 @@
 #include "app/frmtavlin.h"
 #include "app/programparts.h"
 #include "app/windows/busywindow.h"
+#include "platform/eventpump.h"
 #include "platform/heaptuning.h"
 #include "platform/services.h"
 #include "shared/modtessaly.h"
@@ -121,6 +124,20 @@ void typeText(QWidget *into, const QString &text)
     }
 }
 
+// The program's pump, the time spent in its fixed waits added up.
+class CountingPump : public QtEventPump
+{
+public:
+    void wait(int ms) override
+    {
+        QElapsedTimer clock;
+        clock.start();
+        QtEventPump::wait(ms);
+        waitedNs += clock.nsecsElapsed();
+    }
+    qint64 waitedNs = 0;
+};
+
 // The quick search of TAVLIN_BENCH_QUICKSEARCH after the start, in steps
 // the watch below takes one at a time.
 struct QuickSearch
@@ -130,6 +147,8 @@ struct QuickSearch
     QTableView *grid = nullptr;
     int rowsBefore = 0;
     QElapsedTimer clock;
+    CountingPump *pump = nullptr;
+    qint64 waitedBefore = 0;
 
     // One step; true when the run is over.
     bool advance(QWidget *top)
@@ -173,6 +192,7 @@ struct QuickSearch
                 const std::lock_guard<std::mutex> lock(statementLock);
                 std::fprintf(statementLog, "-- quick search\n");
             }
+            waitedBefore = pump->waitedNs;
             clock.start();
             typeText(dialog->txtSuchenNach, text);
             QTest::keyClick(dialog->txtSuchenNach, Qt::Key_Return);
@@ -186,8 +206,10 @@ struct QuickSearch
             if (!g || g->model()->rowCount() == rowsBefore)
                 return false;
             top->grab();
-            std::printf("typed text to the painted result grid: %.1f ms (%d rows of %d)\n",
-                        clock.nsecsElapsed() / 1e6, g->model()->rowCount(), rowsBefore);
+            std::printf("typed text to the painted result grid: %.1f ms (%d rows of %d), "
+                        "%.1f ms of them in fixed waits\n",
+                        clock.nsecsElapsed() / 1e6, g->model()->rowCount(), rowsBefore,
+                        (pump->waitedNs - waitedBefore) / 1e6);
             step = Done;
             return true;
         }
@@ -224,6 +246,8 @@ int main(int argc, char *argv[])
 
     QuickSearch search;
     search.text = qEnvironmentVariable("TAVLIN_BENCH_QUICKSEARCH");
+    search.pump = new CountingPump;
+    Services::setEvents(search.pump);
     bool started = false;
 
     // Looks for the shown main window between the start's own steps.

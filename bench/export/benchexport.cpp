@@ -2,9 +2,10 @@
 // outside as a whole process: the rows of one statement to CSV or to HTML
 // pages (the shipped song-list set, 100 entries per page), with the
 // progress window and window events as in the program. Prints the bytes
-// written.
+// written. With a site folder given, the HTML pages are written there and
+// kept (for a peer that writes the same bytes).
 //
-//   tavlin_bench_export <catalogue> <program folder> <statement> <csv|html>
+//   tavlin_bench_export <catalogue> <program folder> <statement> <csv|html> [site folder]
 
 #include "common/general.h"
 #include "db/dbconnection.h"
@@ -24,9 +25,11 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    if (argc != 5 || (qstrcmp(argv[4], "csv") != 0 && qstrcmp(argv[4], "html") != 0)) {
-        std::fprintf(stderr, "usage: %s <catalogue> <program folder> <statement> <csv|html>\n",
-                     argv[0]);
+    if ((argc != 5 && argc != 6) ||
+        (qstrcmp(argv[4], "csv") != 0 && qstrcmp(argv[4], "html") != 0)) {
+        std::fprintf(
+            stderr, "usage: %s <catalogue> <program folder> <statement> <csv|html> [site folder]\n",
+            argv[0]);
         return 2;
     }
     const QString path = QString::fromLocal8Bit(argv[1]);
@@ -55,7 +58,8 @@ int main(int argc, char **argv)
     g_objUser->setAudioOutputTimeFormat(1);
 
     const QString csv = work.filePath(QStringLiteral("out.csv"));
-    const QString site = work.filePath(QStringLiteral("site"));
+    const QString site =
+        argc == 6 ? QString::fromLocal8Bit(argv[5]) : work.filePath(QStringLiteral("site"));
     QDir().mkpath(site);
     Export::setSaveChooser([&](QWidget *, const QString &, const QString &) { return csv; });
     General::setFolderChooser([&](QWidget *, const QString &) { return site; });

@@ -94,8 +94,10 @@ runSet() {
   cp "$work/Tavlin-$audio.db" "$work/Tavlin.db"
   cp "$settings" "$work/UserSettings.db"
   drop_cache "$work/Tavlin.db" "$work/UserSettings.db" "$work/files-$set" || true
+  # The run alone: the bench's bare loop would store the files first, and the
+  # run would then find every one in the catalogue already.
   out=$(QT_QPA_PLATFORM=offscreen "$bench" "$work/Tavlin.db" "$work/files-$set" \
-    "$work/UserSettings.db")
+    "$work/UserSettings.db" run)
   grep '^files:' <<<"$out" >&2
   rm -f "$work/Tavlin.db"
   awk '/^seconds:/ { print $2 }' <<<"$out"

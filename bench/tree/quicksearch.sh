@@ -11,7 +11,9 @@
 # shell runs the statements the program ran in that time (caught from an
 # untimed search before the rounds, with their bound values, on the same
 # files, with the program's collation, like() and Jet functions loaded),
-# each file's as one process. Cold: the database files' pages are dropped
+# each file's as one process. The program's fixed waits in that time (the
+# 500 ms a node's selection waits before it filters) are told apart: the
+# figure without them is set against the shell too. Cold: the database files' pages are dropped
 # from the page cache before the program starts (the search then finds
 # what the start read) and, for the shell, before it runs the start's
 # statements untimed ahead of the timed ones; warm: both as they are. Each
@@ -83,6 +85,7 @@ echo "statements the shell could not run: $failed"
 states=("$cold" warm)
 for state in "${states[@]}"; do
   : > "$work/ours-$state"; : > "$work/shell-$state"; : > "$work/load-$state"
+  : > "$work/busy-$state"
 done
 for round in $(seq "$runs"); do
   for state in "${states[@]}"; do
@@ -90,8 +93,11 @@ for round in $(seq "$runs"); do
     echo "$load" >> "$work/load-$state"
     [ "$state" = warm ] || drop_cache "$data"
     search > "$work/out"
-    ours=$(awk '/^typed text/ { print $(NF - 5) }' "$work/out")
+    ours=$(sed -n 's/^typed text to the painted result grid: \([0-9.]*\) ms.*/\1/p' "$work/out")
+    waited=$(sed -n 's/^typed text.*, \([0-9.]*\) ms of them in fixed waits/\1/p' "$work/out")
     echo "$ours" >> "$work/ours-$state"
+    busy=$(awk -v a="$ours" -v b="$waited" 'BEGIN { printf "%.1f", a - b }')
+    echo "$busy" >> "$work/busy-$state"
     if [ "$state" != warm ]; then
       drop_cache "$data"
       shell start 2>/dev/null
@@ -100,12 +106,13 @@ for round in $(seq "$runs"); do
     shell search 2>/dev/null
     e=$(date +%s%N)
     echo $(( (e - s) / 1000000 )) >> "$work/shell-$state"
-    echo "round $round, $state: typed text to the painted grid $ours ms;" \
-      "its statements in the shell $(tail -n1 "$work/shell-$state") ms; load $load"
+    echo "round $round, $state: typed text to the painted grid $ours ms ($waited ms of them" \
+      "in fixed waits); its statements in the shell $(tail -n1 "$work/shell-$state") ms; load $load"
   done
 done
 for state in "${states[@]}"; do
   echo "$state: typed text to the painted result grid: $(spread ms < "$work/ours-$state")"
   echo "$state: its statements in the sqlite3 shell, whole processes: $(spread ms < "$work/shell-$state")"
   echo "$state: ours / shell, by round: $(ratios "$work/ours-$state" "$work/shell-$state"); load $(spread '' < "$work/load-$state")"
+  echo "$state: without the fixed waits: $(spread ms < "$work/busy-$state"); ours / shell, by round: $(ratios "$work/busy-$state" "$work/shell-$state")"
 done

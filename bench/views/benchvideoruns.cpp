@@ -38,6 +38,9 @@
 // and after it; with TAVLIN_BENCH_PERF_CTL naming the control fifo of
 // `perf record --control=fifo:<fifo> -D -1`, perf samples the timed runs
 // only.
+// With TAVLIN_BENCH_READS=<file> the statements of the single saves and new
+// entries go to that file as they end, with their time and the pages they
+// missed in the connection's cache (where a run's time goes).
 //
 //   tavlin_bench_videoruns <catalogue> <settings database> [selected entries] [rounds]
 //                          [trace folder] [--sorts=<column>,<column>] [--warm]
@@ -131,12 +134,50 @@ QByteArray ioNow()
     return f.readAll().replace('\n', ' ');
 }
 
+// With TAVLIN_BENCH_READS set, every statement of the single saves and
+// new entries goes to that file as it ends: the run, its time in
+// microseconds, the pages it missed in the connection's cache, its text.
+FILE *s_reads = nullptr;
+QByteArray s_readsRun;
+int s_missedBefore = 0;
+
+int missedPages(sqlite3 *h)
+{
+    int missed = 0, highest = 0;
+    sqlite3_db_status(h, SQLITE_DBSTATUS_CACHE_MISS, &missed, &highest, 0);
+    return missed;
+}
+
+// The statements of the run of that name go to the file (none for "").
+void readsOf(const QByteArray &run)
+{
+    s_readsRun = run;
+    s_missedBefore = missedPages(SqliteLayer::handle(QSqlDatabase::database(g_conMainDB)));
+}
+
+void profileStatement(void *statement, void *nanoseconds)
+{
+    auto *stmt = static_cast<sqlite3_stmt *>(statement);
+    const int missed = missedPages(sqlite3_db_handle(stmt));
+    char *expanded = sqlite3_expanded_sql(stmt);
+    std::fprintf(s_reads, "%s\t%.0f\t%d\t%.200s\n", s_readsRun.constData(),
+                 *static_cast<qint64 *>(nanoseconds) / 1e3, missed - s_missedBefore,
+                 expanded ? expanded : sqlite3_sql(stmt));
+    s_missedBefore = missed;
+    sqlite3_free(expanded);
+}
+
 int traceWrites(unsigned type, void *, void *statement, void *text)
 {
     if (type == SQLITE_TRACE_PROFILE) {
-        auto &spent = s_spent[QByteArray(sqlite3_sql(static_cast<sqlite3_stmt *>(statement)))];
-        spent.first += *static_cast<const qint64 *>(text);
-        ++spent.second;
+        if (s_profile) {
+            auto &spent =
+                s_spent[QByteArray(sqlite3_sql(static_cast<sqlite3_stmt *>(statement)))];
+            spent.first += *static_cast<const qint64 *>(text);
+            ++spent.second;
+        }
+        if (s_reads && !s_readsRun.isEmpty())
+            profileStatement(statement, text);
         return 0;
     }
     if (type != SQLITE_TRACE_STMT || !s_trace)
@@ -275,9 +316,11 @@ int main(int argc, char **argv)
         return 1;
     }
     s_profile = qEnvironmentVariableIsSet("TAVLIN_BENCH_PROFILE");
+    if (!qEnvironmentVariableIsEmpty("TAVLIN_BENCH_READS"))
+        s_reads = std::fopen(qgetenv("TAVLIN_BENCH_READS").constData(), "w");
     sqlite3_trace_v2(SqliteLayer::handle(QSqlDatabase::database(g_conMainDB)),
-                     SQLITE_TRACE_STMT | (s_profile ? SQLITE_TRACE_PROFILE : 0), traceWrites,
-                     nullptr);
+                     SQLITE_TRACE_STMT | (s_profile || s_reads ? SQLITE_TRACE_PROFILE : 0),
+                     traceWrites, nullptr);
     g_strDBLanguage = QStringLiteral("DE");
     InitDBMappingValues();
     g_objUser = std::make_unique<User>();
@@ -444,19 +487,23 @@ int main(int argc, char **argv)
         typeTitle(view.txtTitel, QStringLiteral("Benchmark-Titel %1").arg(round));
         const QString single = QStringLiteral("single-save-%1").arg(round);
         beforeRun(path, s_traceFolder, single);
+        readsOf(single.toUtf8());
         t.restart();
         view.SaveChanges();
         view.grab();
         singles.push_back(t.nsecsElapsed() / 1e6);
+        readsOf({});
         afterRun(single);
         std::printf("single-save round %d: %.1f ms (load %.2f)\n", round, singles.back(), s_load);
         const QString fresh = QStringLiteral("new-entry-%1").arg(round);
         beforeRun(path, s_traceFolder, fresh);
+        readsOf(fresh.toUtf8());
         t.restart();
         if (!view.CreateNew(0))
             return 1;
         view.grab();
         news.push_back(t.nsecsElapsed() / 1e6);
+        readsOf({});
         afterRun(fresh);
         std::printf("new-entry round %d: %.1f ms (load %.2f)\n", round, news.back(), s_load);
         typeTitle(view.txtTitel, QStringLiteral("Benchmark-Neu %1").arg(round));

@@ -2,6 +2,7 @@
 
 #include "db/dbconnection.h"
 #include "db/dberror.h"
+#include "db/sqlitelayer.h"
 #include "db/writegroup.h"
 #include "platform/services.h"
 
@@ -287,24 +288,60 @@ bool entryGone(ErrPair &err, const QString &module, const char *procedure)
     return false;
 }
 
+DataMark dataMark()
+{
+    DataMark mark;
+    const QSqlDatabase db = mainDb();
+    sqlite3 *h = SqliteLayer::handle(db);
+    if (!h)
+        return mark;
+    CachedStatement q = StatementCache::prepare(db, QStringLiteral("PRAGMA data_version"));
+    if (!q.isPrepared() || !q->exec() || !q->next())
+        return mark;
+    mark.connection = h;
+    mark.version = q->value(0).toLongLong();
+    mark.changes = sqlite3_total_changes64(h);
+    return mark;
+}
+
+DataMark markAfterSave(const DataMark &read, const OtherChanges *others)
+{
+    return others && read.known() && !others->any ? dataMark() : DataMark();
+}
+
 bool weighOtherChanges(const QString &table, const QString &strID, const SaveValues &values,
                        QList<qsizetype> &changed, OtherChanges &others, ErrPair &err,
                        const QString &module, const std::function<bool(qsizetype)> &compared)
 {
     others.columns.clear();
     others.any = false;
+    const QStringList &names = values.names;
+    QString columns = QStringLiteral("*");
+    if (values.readMark.known()) {
+        if (dataMark() == values.readMark)
+            return true;
+        // The pictures and long texts the save leaves alone are not read.
+        others.any = true;
+        QStringList written;
+        for (const qsizetype c : std::as_const(changed)) {
+            if (!compared || compared(c))
+                written << QLatin1Char('[') + names.at(c) + QLatin1Char(']');
+        }
+        if (written.isEmpty())
+            return true;
+        columns = written.join(u", ");
+    }
     CachedStatement stored = StatementCache::prepare(
-        mainDb(), QStringLiteral("SELECT * FROM %1 WHERE ID = ?").arg(table));
+        mainDb(), QStringLiteral("SELECT %1 FROM %2 WHERE ID = ?").arg(columns, table));
     if (!readEntry(*stored, strID, module, err))
         return false;
     const QVariantList current = values.valuesOf(stored->record());
-    const QStringList &names = values.names;
     const QVariantList &then = values.then;
     const QVariantList &now = values.now;
     if (current.size() != then.size() || now.size() != then.size())
         return true;
-    for (qsizetype c = 0; c < then.size(); ++c)
-        others.any = others.any || !sameStoredValue(then.at(c), current.at(c));
+    for (qsizetype c = 0; c < then.size() && !others.any; ++c)
+        others.any = !sameStoredValue(then.at(c), current.at(c));
     if (!others.any)
         return true;
     QList<qsizetype> kept;

@@ -2,6 +2,7 @@
 
 #include "db/statementcache.h"
 #include "errlog/krondel.h"
+#include "views/datamark.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -125,23 +126,39 @@ struct OtherChanges
     bool any = false;
 };
 
+// The main catalogue's mark as it stands (not known when the connection
+// cannot tell).
+DataMark dataMark();
+
 // A save's values of the columns names, in the form the save binds: as
-// the entry was read, as the panel has them, and those of a row.
+// the entry was read, as the panel has them, and those of a row (of all
+// columns or of some: a column the row lacks gives an empty value).
+// readMark: dataMark() as it was before the entry was read.
 struct SaveValues
 {
     const QStringList &names;
     const QVariantList &then;
     const QVariantList &now;
     std::function<QVariantList(const QSqlRecord &row)> valuesOf;
+    DataMark readMark = {};
 };
 // Weighs a save of the entry strID against its row in table as it is
 // stored now, read here (inside the save's write transaction). changed are
 // the positions the save writes, compared only where compared(position)
-// holds. Fills others and, for Theirs, takes the fields both changed out of
-// changed. False (err filled) when the row cannot be read, or others.take is
-// Refuse and there are such fields.
+// holds. With values.readMark known, nothing is read while the catalogue's
+// mark stands; else only the columns written are read, and others.any
+// holds (whatever else changed, the panel reads it again). Without it the
+// whole row is read and compared. Fills others and, for
+// Theirs, takes the fields both changed out of changed. False (err filled)
+// when the row cannot be read, or others.take is Refuse and there are such
+// fields.
 bool weighOtherChanges(const QString &table, const QString &strID, const SaveValues &values,
                        QList<qsizetype> &changed, OtherChanges &others, ErrPair &err,
                        const QString &module, const std::function<bool(qsizetype)> &compared = {});
+
+// The mark a record read with mark `read` takes once its save wrote it
+// (inside the save's transaction): the catalogue's as it stands when the
+// save found `read` standing, else none.
+DataMark markAfterSave(const DataMark &read, const OtherChanges *others);
 
 } // namespace StoreSupport

@@ -14,12 +14,16 @@
 #include "views/audio/ctlaudio.h"
 #include "views/video/ctlvideo.h"
 
+#include "db/sqlitelayer.h"
+
 #include <QComboBox>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSqlRecord>
 
 #include <memory>
+#include <sqlite3.h>
 
 using Answer = MessageService::Answer;
 
@@ -390,6 +394,77 @@ private Q_SLOTS:
             const QVariant now = stored.value(it.key());
             QVERIFY2(now.isNull() == it.value().isNull() && now.toString() == it.value().toString(),
                      qPrintable(it.key() + QLatin1String(": ") + now.toString()));
+        }
+    }
+
+    // A save of a typed title and EAN, alone on the catalogue or after
+    // another program changed the remark: inside its transaction it reads
+    // of the entry's row only the columns it writes (never the pictures or
+    // long texts it leaves alone), and the other program's remark stays.
+    void saveReadsOnlyTheColumnsItWrites_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<bool>("beside");
+        QTest::newRow("audio, alone") << Kind::Audio << false;
+        QTest::newRow("video, alone") << Kind::Video << false;
+        QTest::newRow("audio, beside another program") << Kind::Audio << true;
+        QTest::newRow("video, beside another program") << Kind::Video << true;
+    }
+    void saveReadsOnlyTheColumnsItWrites()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(bool, beside);
+        Copy copy;
+        QVERIFY(setUp(copy, kind));
+        const QString remark = copy.stored(QStringLiteral("Bemerkung"));
+        OtherProgram::Connection other(*copy.fixture);
+        QVERIFY(other.isOpen());
+        if (beside)
+            QVERIFY(other.exec(QStringLiteral("UPDATE %1 SET Bemerkung = 'von A' WHERE ID = 1")
+                                   .arg(copy.table())));
+        typeInto(copy.title(), QStringLiteral("Getippt"));
+        typeInto(copy.ean(), QStringLiteral("4006381333931"));
+        sqlite3 *h = SqliteLayer::handle(QSqlDatabase::database(g_conMainDB));
+        QVERIFY(h);
+        QStringList statements;
+        sqlite3_trace_v2(
+            h, SQLITE_TRACE_STMT,
+            [](unsigned, void *list, void *, void *text) {
+                static_cast<QStringList *>(list)->append(
+                    QString::fromUtf8(static_cast<const char *>(text)).simplified());
+                return 0;
+            },
+            &statements);
+        copy.messages().shown.clear();
+        copy.save();
+        sqlite3_trace_v2(h, 0, nullptr, nullptr);
+        QCOMPARE(copy.messages().shown.size(), 0);
+        QCOMPARE(copy.stored(copy.titleColumn()), QStringLiteral("Getippt"));
+        QCOMPARE(copy.stored(QStringLiteral("Bemerkung")),
+                 beside ? QStringLiteral("von A") : remark);
+
+        const qsizetype begin = statements.indexOf(QStringLiteral("BEGIN IMMEDIATE"));
+        const qsizetype end = statements.indexOf(QStringLiteral("COMMIT"), begin);
+        QVERIFY2(begin >= 0 && end > begin, qPrintable(statements.join(u'\n')));
+        const QStringList save = statements.mid(begin, end - begin);
+        const QRegularExpression update(
+            QStringLiteral("^UPDATE %1 SET (.*) WHERE ID = \\S+$").arg(copy.table()));
+        const QRegularExpression read(
+            QStringLiteral("^SELECT (.*) FROM %1 WHERE ID = \\S+$").arg(copy.table()));
+        QStringList written;
+        for (const QString &sql : save) {
+            const QRegularExpressionMatch m = update.match(sql);
+            for (const QString &set : m.captured(1).split(QStringLiteral(", "), Qt::SkipEmptyParts))
+                written << set.section(QLatin1Char(' '), 0, 0).remove(u'[').remove(u']');
+        }
+        QCOMPARE(written.size(), 2);
+        for (const QString &sql : save) {
+            const QRegularExpressionMatch m = read.match(sql);
+            if (!m.hasMatch())
+                continue;
+            for (const QString &column : m.captured(1).split(QStringLiteral(", ")))
+                QVERIFY2(written.contains(QString(column).remove(u'[').remove(u']')),
+                         qPrintable(sql));
         }
     }
 

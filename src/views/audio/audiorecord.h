@@ -1,5 +1,7 @@
 #pragma once
 
+#include "views/datamark.h"
+
 #include <QByteArray>
 #include <QSqlRecord>
 #include <QString>
@@ -54,6 +56,9 @@ struct AudioRecord
     // value, a NULL or a value of another form included; a record that was
     // not read writes every column.
     QSqlRecord asRead;
+    // The catalogue's mark before that read, and after each save of the
+    // record that found it standing.
+    DataMark asReadMark;
 };
 
 // The editable lookup fields whose typed text becomes a row of their

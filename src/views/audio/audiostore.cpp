@@ -349,6 +349,7 @@ namespace AudioStore {
 bool load(const QString &strID, AudioRecord &rec, ErrPair &err)
 {
     err.clear();
+    const DataMark mark = StoreSupport::dataMark();
     CachedStatement st = StoreSupport::entryStatement(QStringLiteral("tblAudioMain"));
     QSqlQuery &q = *st;
     if (!StoreSupport::readEntry(q, strID, QStringLiteral("AudioStore"), err))
@@ -358,6 +359,7 @@ bool load(const QString &strID, AudioRecord &rec, ErrPair &err)
     readFields(row, out);
     out.CoverName = row.value(QStringLiteral("CoverName")).toString();
     out.asRead = row;
+    out.asReadMark = mark;
     // Only a complete read replaces the caller's record.
     rec = out;
     return true;
@@ -426,7 +428,8 @@ bool write(AudioRecord &rec, const PendingLookups &lookups, QList<AudioLookup> &
                  AudioRecord current;
                  readFields(stored, current);
                  return columnValues(current);
-             }},
+             },
+             rec.asReadMark},
             changed, *others, err, QStringLiteral("AudioStore"),
             [picture, &rec](qsizetype c) { return c != picture || rec.VorschaucoverWithSave; }))
         return false;
@@ -449,6 +452,7 @@ bool write(AudioRecord &rec, const PendingLookups &lookups, QList<AudioLookup> &
     if (!rec.asRead.isEmpty())
         for (const qsizetype c : std::as_const(changed))
             rec.asRead.setValue(names.at(c), now.at(c));
+    rec.asReadMark = StoreSupport::markAfterSave(rec.asReadMark, others);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "views/datamark.h"
 #include "views/lookuplinks.h"
 
 #include <QByteArray>
@@ -108,4 +109,7 @@ struct VideoRecord
     // reads as, so that a column the user did not change keeps its stored
     // value, a NULL or a value of another form included.
     QSqlRecord asRead;
+    // The catalogue's mark before that read, and after each save of the
+    // record that found it standing.
+    DataMark asReadMark;
 };

@@ -287,7 +287,8 @@ bool write(VideoRecord &rec, const VideoStore::PendingLookups &lookups,
                                               VideoRecord current;
                                               readFields(stored, current);
                                               return columnValues(current);
-                                          }},
+                                          },
+                                          asRead ? DataMark() : rec.asReadMark},
                                          changed, *others, err, QStringLiteral("VideoStore"),
                                          [&at](qsizetype c) { return at.at(c) >= 0; }))
         return false;
@@ -324,6 +325,8 @@ bool write(VideoRecord &rec, const VideoStore::PendingLookups &lookups,
         row.setValue(i, now.at(c));
     }
     rec.asRead = row;
+    if (!asRead)
+        rec.asReadMark = StoreSupport::markAfterSave(rec.asReadMark, others);
     return true;
 }
 
@@ -380,13 +383,17 @@ namespace VideoStore {
 bool load(const QString &strID, VideoRecord &rec, ErrPair &err)
 {
     err.clear();
+    const DataMark mark = StoreSupport::dataMark();
     CachedStatement st = StoreSupport::entryStatement(QStringLiteral("tblVideoMain"));
     QSqlQuery &q = *st;
     if (!StoreSupport::readEntry(q, strID, QStringLiteral("VideoStore"), err))
         return false;
     bool lists[VideoListCount];
     std::fill(std::begin(lists), std::end(lists), true);
-    return readRecord(q.record(), true, lists, rec, nullptr, err);
+    if (!readRecord(q.record(), true, lists, rec, nullptr, err))
+        return false;
+    rec.asReadMark = mark;
+    return true;
 }
 
 bool loadForChange(const QString &strID, const QList<VideoList> &lists, VideoRecord &rec,
