@@ -171,8 +171,7 @@ int traceWrites(unsigned type, void *, void *statement, void *text)
 {
     if (type == SQLITE_TRACE_PROFILE) {
         if (s_profile) {
-            auto &spent =
-                s_spent[QByteArray(sqlite3_sql(static_cast<sqlite3_stmt *>(statement)))];
+            auto &spent = s_spent[QByteArray(sqlite3_sql(static_cast<sqlite3_stmt *>(statement)))];
             spent.first += *static_cast<const qint64 *>(text);
             ++spent.second;
         }
@@ -555,10 +554,9 @@ int main(int argc, char **argv)
             for (const int row : picked()) {
                 const QString id = view.rowID(row + 1);
                 const qint64 key = id.toLongLong();
-                const QString folder =
-                    home.filePath(QStringLiteral("Filme/%1/Film %2")
-                                      .arg(QChar(u'A' + int(key % 26)))
-                                      .arg(key / 2));
+                const QString folder = home.filePath(QStringLiteral("Filme/%1/Film %2")
+                                                         .arg(QChar(u'A' + int(key % 26)))
+                                                         .arg(key / 2));
                 QDir().mkpath(folder);
                 const QString file = folder + QStringLiteral("/film%1.mkv").arg(id);
                 const qint64 size = 700'000'000LL + (key * 7919 % 3300) * 1'000'000LL;
