@@ -41,17 +41,8 @@ bool installCopy(const QString &from, const QString &to, QString &why)
         why = temp.errorString();
         return false;
     }
-    QByteArray chunk;
-    while (!(chunk = source.read(1 << 20)).isEmpty()) {
-        if (temp.write(chunk) != chunk.size()) {
-            why = temp.errorString();
-            return false;
-        }
-    }
-    if (source.error() != QFileDevice::NoError) {
-        why = source.errorString();
+    if (!FileSync::copyAll(source, temp, why))
         return false;
-    }
     if (!temp.flush() || ::fsync(temp.handle()) != 0 ||
         !temp.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         why = QString::fromLocal8Bit(std::strerror(errno));

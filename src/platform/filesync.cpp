@@ -43,6 +43,22 @@ bool writeAll(int fd, const QByteArray &bytes)
     return true;
 }
 
+bool copyAll(QFileDevice &from, QFileDevice &to, QString &why)
+{
+    QByteArray chunk;
+    while (!(chunk = from.read(1 << 20)).isEmpty()) {
+        if (to.write(chunk) != chunk.size()) {
+            why = to.errorString();
+            return false;
+        }
+    }
+    if (from.error() != QFileDevice::NoError) {
+        why = from.errorString();
+        return false;
+    }
+    return true;
+}
+
 bool renameNoReplace(const QString &from, const QString &to)
 {
     const QByteArray source = QFile::encodeName(from);

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QFileDevice;
+
 namespace FileSync {
 
 // Flushes a file, or a folder's entries (a rename or a removal in it), to
@@ -13,6 +15,10 @@ bool syncPath(const QString &path, bool folder, QString &why);
 // False when a write fails or writes nothing (errno then tells why, ENOSPC
 // for nothing written).
 bool writeAll(int fd, const QByteArray &bytes);
+
+// Copies what is left to read of from into to, a MiB at a time. False
+// with why (the failing side's error) when a read or a write fails.
+bool copyAll(QFileDevice &from, QFileDevice &to, QString &why);
 
 // Moves a file to a name in one step unless that name exists: an existing
 // file, which another program may hold open, is never replaced (false,

@@ -3,6 +3,7 @@
 #include "db/dberror.h"
 #include "db/enginecopy.h"
 #include "db/sqlitelayer.h"
+#include "platform/filesync.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -35,16 +36,7 @@ bool byteCopy(const QString &from, const QString &to, QString &why)
         why = out.errorString();
         return false;
     }
-    QByteArray chunk;
-    while (!(chunk = in.read(1 << 20)).isEmpty()) {
-        if (out.write(chunk) != chunk.size()) {
-            why = out.errorString();
-            out.cancelWriting();
-            return false;
-        }
-    }
-    if (in.error() != QFile::NoError) {
-        why = in.errorString();
+    if (!FileSync::copyAll(in, out, why)) {
         out.cancelWriting();
         return false;
     }
