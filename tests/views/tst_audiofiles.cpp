@@ -1429,6 +1429,77 @@ private Q_SLOTS:
                  qPrintable(told));
     }
 
+    // The write-back loads each row into the panel, whose values it writes,
+    // and lets the windows paint only once the paint interval has passed
+    // since they last did: with a clock standing still not once during the
+    // run, with one that moves on a whole interval at every look as the
+    // rows change the title. After the run the panel shows the last row.
+    void tagWriteBackPaintsOncePerInterval_data()
+    {
+        QTest::addColumn<qint64>("step");
+        QTest::addColumn<int>("fewestPaints");
+        QTest::addColumn<int>("mostPaints");
+        QTest::newRow("the clock standing still") << qint64(0) << 0 << 0;
+        QTest::newRow("an interval at every look") << qint64(1000) << 2 << 1000;
+    }
+    void tagWriteBackPaintsOncePerInterval()
+    {
+        QFETCH(qint64, step);
+        QFETCH(int, fewestPaints);
+        QFETCH(int, mostPaints);
+        const QStringList files = attachTwoMp3s();
+        QCOMPARE(files.size(), 2);
+        const QString third = fixture->dir.filePath(QStringLiteral("third.mp3"));
+        QVERIFY(QFile::copy(files.first(), third));
+        QFile::setPermissions(third, QFile::ReadOwner | QFile::WriteOwner);
+        attachFile(QStringLiteral("2"), third, QStringLiteral("MP3"));
+        // Window events run at every pump, as in the program.
+        struct Pump : CountingEventPump
+        {
+            void processEvents() override
+            {
+                CountingEventPump::processEvents();
+                QCoreApplication::processEvents();
+            }
+        };
+        auto *pump = new Pump;
+        // The registry takes the pump over (and drops the fixture's).
+        fixture->events = pump;
+        Services::setEvents(pump);
+        open();
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        qint64 now = 0;
+        view->setTagRunClock([&now, step] { return now += step; });
+        struct PaintCount : QObject
+        {
+            int paints = 0;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                if (event->type() == QEvent::Paint)
+                    ++paints;
+                return false;
+            }
+        } title;
+        selectRows({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("4")});
+        QApplication::processEvents();
+        view->txtTitel->installEventFilter(&title);
+        view->mnuAudioTagWriteBack_Click();
+        const int duringRun = title.paints;
+        QVERIFY2(duringRun >= fewestPaints && duringRun <= mostPaints,
+                 qPrintable(QString::number(duringRun)));
+        QCOMPARE(probeTitle(files.at(0)), QStringLiteral("Dancing Queen"));
+        QCOMPARE(probeTitle(third), QStringLiteral("Yesterday"));
+        QCOMPARE(probeTitle(files.at(1)), QStringLiteral("Help!"));
+        QVERIFY(fixture->messages->shown.isEmpty());
+        QCOMPARE(view->currentID(), QStringLiteral("4"));
+        QCOMPARE(view->txtTitel->text(), QStringLiteral("Help!"));
+        // Painted at the run's last look or, held until then, after it.
+        QApplication::processEvents();
+        QVERIFY(title.paints > 0);
+        view->txtTitel->removeEventFilter(&title);
+    }
+
     // The multi-change works through its pause before the first entry; a
     // Cancel pressed within the pause, after the rows were written in the
     // open transaction, leaves the catalogue and the files as they were:

@@ -170,6 +170,9 @@ public:
     static constexpr qint32 TagWrittenAside = 54322;
     // Grid commands over the selected rows.
     void mnuAudioTagWriteBack_Click();
+    // The clock the tag write-back's paint limit goes by (milliseconds);
+    // tests give their own.
+    void setTagRunClock(std::function<qint64()> clock) { m_tagRunClock = std::move(clock); }
     void CreatePlayList();
     void SetOrDeleteCoverLink(bool blnSet, const QString &strCoverID);
     // Links the panel's entry (blnFromDetails) or the selected rows to the
@@ -500,6 +503,7 @@ private:
     bool mblnSaveFromLoad = false;
     bool mblnDetailsDisabled = false;
     bool mblnAbort = false;
+    std::function<qint64()> m_tagRunClock;
     bool mblnESCAbort = false;
     bool mblnDetailsVisible = true;
     bool m_lookupsLoaded = false;

@@ -17,6 +17,7 @@
 #include "db/dbconnection.h"
 #include "media/audioanalyser.h"
 #include "media/audiotagwriter.h"
+#include "media/paintlimiter.h"
 #include "media/playerlayer.h"
 #include "media/playlistwriter.h"
 #include "media/unreadfiles.h"
@@ -766,6 +767,13 @@ void ctlAudio::fileNotRead(const QString &path, const QString &reason)
 
 // ------------------------------------------------------------------ tags
 
+namespace {
+
+// How often a run of tag writes lets its windows paint, in milliseconds.
+constexpr int TagRunPaintMs = 50;
+
+} // namespace
+
 bool ctlAudio::WriteMediaTag(bool blnOnlyWhenChanged, ErrPair &err)
 {
     err.clear();
@@ -986,15 +994,23 @@ void ctlAudio::mnuAudioTagWriteBack_Click()
 {
     TagRunFailures failed;
     AudioTagWriter::Run run;
-    const QStringList notReachedIDs =
-        runOverSelectedRows(GetString(48001, QStringLiteral("Tags schreiben")),
-                            GetString(48002, QStringLiteral(" von ")), [&] {
-                                if (m_rec.Dateipfad.isEmpty())
-                                    return;
-                                ErrPair err;
-                                if (!WriteMediaTag(false, err))
-                                    failed.add(m_rec.Dateipfad, err);
-                            });
+    QStringList notReachedIDs;
+    {
+        // Each row is selected and loaded into the panel, whose values the
+        // write takes. Painting the grid, the panel and the progress window
+        // for every file costs about as much as the view's own work for it:
+        // they are painted at most every TagRunPaintMs, and as the run ends.
+        PaintLimiter painting(TagRunPaintMs, m_tagRunClock);
+        notReachedIDs = runOverSelectedRows(GetString(48001, QStringLiteral("Tags schreiben")),
+                                            GetString(48002, QStringLiteral(" von ")), [&] {
+                                                painting.pump();
+                                                if (m_rec.Dateipfad.isEmpty())
+                                                    return;
+                                                ErrPair err;
+                                                if (!WriteMediaTag(false, err))
+                                                    failed.add(m_rec.Dateipfad, err);
+                                            });
+    }
     const QString unsynced = finishTagRun(run);
     // Every file that kept its old tag is named with the reason; the
     // others are written. After a Cancel, the files of the entries not
