@@ -998,7 +998,7 @@ void ctlAudio::mnuAudioTagWriteBack_Click()
     {
         // Each row is selected and loaded into the panel, whose values the
         // write takes. Painting the grid, the panel and the progress window
-        // for every file costs about as much as the view's own work for it:
+        // for every file would add a third to the view's own work for it:
         // they are painted at most every TagRunPaintMs, and as the run ends.
         PaintLimiter painting(TagRunPaintMs, m_tagRunClock);
         notReachedIDs = runOverSelectedRows(GetString(48001, QStringLiteral("Tags schreiben")),
