@@ -200,61 +200,55 @@ QStringList mainCatalogueViews(Language lang)
 
     // Every entry is listed whether or not its lookups are set; a lent
     // entry carries borrower and dates of its open lending.
-    v << QStringLiteral(
-             "CREATE VIEW AudioMain_Part1 AS SELECT tblAudioMain.ID, tblAudioMain.Dateiname, "
-             "tblAudioMain.Dateipfad, tblAudioMain.Dateigrösse, tblAudioMain.Liedtitel AS "
-             "Songtitel, "
-             "") +
-             songLengthExpression(QStringLiteral("tblAudioMain.Liedlänge")) +
-             QStringLiteral(
-                 " AS Songlänge, tblAudioMain.Kanäle, "
-                 "tblAudioMain.Bewertung, tblAudioMain.IsCD AS IstCD, tblAudioMain.MediumName AS "
-                 "Mediumname, "
-                 "tblInterpret.Interpret, tblAlbum.Album, tblAudioGenre.AudioGenre AS Genre, "
-                 "tblJahr.Jahr, "
-                 "tblCDNr.CDNr, tblAudioMain.SongNr, tblAudioMain.Tonqualität, "
-                 "tblAudioMain.Bemerkung, "
-                 "tblAudioMain.Schreibgeschützt, tblAudioMain.ErfasstAm, tblAudioMain.EAN, "
-                 "tblAudioStandort.Standort, tblLeiher.Person AS Verliehen, "
-                 "tblLeihhistorie.Von AS VerliehenAm, tblLeihhistorie.Bis AS VerliehenBis "
-                 "FROM tblAudioMain "
-                 "LEFT JOIN tblAudioGenre ON tblAudioMain.nGenre = tblAudioGenre.ID ") +
-             openLendingJoin(QStringLiteral("tblAudioMain"), QStringLiteral("Audio")) +
-             QStringLiteral(
-                 "LEFT JOIN tblAlbum ON tblAlbum.ID = tblAudioMain.nAlbum "
-                 "LEFT JOIN tblAudioStandort ON tblAudioStandort.ID = tblAudioMain.nStandort "
-                 "LEFT JOIN tblCDNr ON tblCDNr.ID = tblAudioMain.nCDNr "
-                 "LEFT JOIN tblInterpret ON tblInterpret.ID = tblAudioMain.nInterpret "
-                 "LEFT JOIN tblJahr ON tblJahr.ID = tblAudioMain.nJahr");
-
-    const QStringList audioPart1 = {"ID",
-                                    "Dateiname",
-                                    "Dateipfad",
-                                    "Dateigrösse",
-                                    "Songtitel",
-                                    "Songlänge",
-                                    "Kanäle",
-                                    "Bewertung",
-                                    "IstCD",
-                                    "Mediumname",
-                                    "Interpret",
-                                    "Album",
-                                    "Genre",
-                                    "Jahr",
-                                    "CDNr",
-                                    "SongNr",
-                                    "Tonqualität",
-                                    "Bemerkung",
-                                    "Schreibgeschützt",
-                                    "ErfasstAm",
-                                    "EAN",
-                                    "Standort",
-                                    "Verliehen",
-                                    "VerliehenAm",
-                                    "VerliehenBis"};
+    // AudioMain_Part1's columns: {expression, name}.
+    const QList<QPair<QString, QString>> audioPart1 = {
+        {"tblAudioMain.ID", "ID"},
+        {"tblAudioMain.Dateiname", "Dateiname"},
+        {"tblAudioMain.Dateipfad", "Dateipfad"},
+        {"tblAudioMain.Dateigrösse", "Dateigrösse"},
+        {"tblAudioMain.Liedtitel", "Songtitel"},
+        {songLengthExpression(QStringLiteral("tblAudioMain.Liedlänge")), "Songlänge"},
+        {"tblAudioMain.Kanäle", "Kanäle"},
+        {"tblAudioMain.Bewertung", "Bewertung"},
+        {"tblAudioMain.IsCD", "IstCD"},
+        {"tblAudioMain.MediumName", "Mediumname"},
+        {"tblInterpret.Interpret", "Interpret"},
+        {"tblAlbum.Album", "Album"},
+        {"tblAudioGenre.AudioGenre", "Genre"},
+        {"tblJahr.Jahr", "Jahr"},
+        {"tblCDNr.CDNr", "CDNr"},
+        {"tblAudioMain.SongNr", "SongNr"},
+        {"tblAudioMain.Tonqualität", "Tonqualität"},
+        {"tblAudioMain.Bemerkung", "Bemerkung"},
+        {"tblAudioMain.Schreibgeschützt", "Schreibgeschützt"},
+        {"tblAudioMain.ErfasstAm", "ErfasstAm"},
+        {"tblAudioMain.EAN", "EAN"},
+        {"tblAudioStandort.Standort", "Standort"},
+        {"tblLeiher.Person", "Verliehen"},
+        {"tblLeihhistorie.Von", "VerliehenAm"},
+        {"tblLeihhistorie.Bis", "VerliehenBis"}};
+    const QString audioPart1From =
+        QStringLiteral("FROM tblAudioMain "
+                       "LEFT JOIN tblAudioGenre ON tblAudioMain.nGenre = tblAudioGenre.ID ") +
+        openLendingJoin(QStringLiteral("tblAudioMain"), QStringLiteral("Audio")) +
+        QStringLiteral("LEFT JOIN tblAlbum ON tblAlbum.ID = tblAudioMain.nAlbum "
+                       "LEFT JOIN tblAudioStandort ON tblAudioStandort.ID = tblAudioMain.nStandort "
+                       "LEFT JOIN tblCDNr ON tblCDNr.ID = tblAudioMain.nCDNr "
+                       "LEFT JOIN tblInterpret ON tblInterpret.ID = tblAudioMain.nInterpret "
+                       "LEFT JOIN tblJahr ON tblJahr.ID = tblAudioMain.nJahr");
     QStringList cols;
-    for (const QString &c : audioPart1)
-        cols << as(lang, QStringLiteral("AudioMain_Part1.[%1]").arg(c), c);
+    for (const auto &[expr, name] : audioPart1)
+        cols << (expr.endsWith(QLatin1Char('.') + name) ? expr
+                                                        : expr + QStringLiteral(" AS ") + name);
+    v << QStringLiteral("CREATE VIEW AudioMain_Part1 AS SELECT ") +
+             cols.join(QStringLiteral(", ")) + QLatin1Char(' ') + audioPart1From;
+
+    // AudioMain reads each row of tblAudioMain once, over the same joins as
+    // AudioMain_Part1 and its own, rather than joining that view back to
+    // the table and reading each song's row twice.
+    cols.clear();
+    for (const auto &[expr, name] : audioPart1)
+        cols << as(lang, expr, name);
     cols << as(lang, QStringLiteral("tblAudioCodec.Codec"), QStringLiteral("Codec"))
          << as(lang, QStringLiteral("tblFrequenz.Frequenz"), QStringLiteral("Frequenz"))
          << as(lang, QStringLiteral("tblAudioDatenrate.Datenrate"), QStringLiteral("Bitrate"))
@@ -262,10 +256,9 @@ QStringList mainCatalogueViews(Language lang)
          << as(lang, QStringLiteral("tblQuelle.Quelle"), QStringLiteral("Quelle"))
          << as(lang, QStringLiteral("tblCover.Name"), QStringLiteral("Cover"));
     v << QStringLiteral("CREATE VIEW AudioMain AS SELECT ") + cols.join(QStringLiteral(", ")) +
+             QLatin1Char(' ') + audioPart1From +
              QStringLiteral(
-                 " FROM AudioMain_Part1 INNER JOIN tblAudioMain ON tblAudioMain.ID = "
-                 "AudioMain_Part1.ID "
-                 "LEFT JOIN tblAudioCodec ON tblAudioCodec.ID = tblAudioMain.nCodec "
+                 " LEFT JOIN tblAudioCodec ON tblAudioCodec.ID = tblAudioMain.nCodec "
                  "LEFT JOIN tblFrequenz ON tblFrequenz.ID = tblAudioMain.nFrequenz "
                  "LEFT JOIN tblAudioDatenrate ON tblAudioDatenrate.ID = tblAudioMain.nBitDatenrate "
                  "LEFT JOIN tblMedium ON tblMedium.ID = tblAudioMain.nMedium "
