@@ -27,6 +27,22 @@ QString oldLendingJoin(const QString &entryTable, const QString &category)
         .arg(entryTable, category);
 }
 
+// The audio grid's view as earlier builds made it: its first part joined
+// back to tblAudioMain for the lookups stored after the preview cover.
+QString oldAudioGrid()
+{
+    return QStringLiteral(
+        "SELECT AudioMain_Part1.*, tblAudioCodec.Codec, tblFrequenz.Frequenz, "
+        "tblAudioDatenrate.Datenrate, tblMedium.Medium, tblQuelle.Quelle, tblCover.Name "
+        "FROM AudioMain_Part1 INNER JOIN tblAudioMain ON tblAudioMain.ID = AudioMain_Part1.ID "
+        "LEFT JOIN tblAudioCodec ON tblAudioCodec.ID = tblAudioMain.nCodec "
+        "LEFT JOIN tblFrequenz ON tblFrequenz.ID = tblAudioMain.nFrequenz "
+        "LEFT JOIN tblAudioDatenrate ON tblAudioDatenrate.ID = tblAudioMain.nBitDatenrate "
+        "LEFT JOIN tblMedium ON tblMedium.ID = tblAudioMain.nMedium "
+        "LEFT JOIN tblQuelle ON tblQuelle.ID = tblAudioMain.nQuelle "
+        "LEFT JOIN tblCover ON tblCover.ID = tblAudioMain.nCover");
+}
+
 } // namespace
 
 class TestGridViews : public QObject
@@ -104,6 +120,18 @@ private:
             out << cells.join(QLatin1Char('|'));
         }
         return out;
+    }
+    // The steps of the statement's plan that read the entry table.
+    QStringList entryReads(const QString &entryTable, const QString &statement)
+    {
+        const QRegularExpression entryRead(
+            QStringLiteral("\\b(SCAN|SEARCH) %1\\b").arg(entryTable));
+        QStringList reads;
+        for (const QString &step : rows(QStringLiteral("EXPLAIN QUERY PLAN ") + statement)) {
+            if (entryRead.match(step).hasMatch())
+                reads << step;
+        }
+        return reads;
     }
     std::unique_ptr<DbTestServices> m_services;
     QSqlDatabase m_db;
@@ -201,6 +229,8 @@ void TestGridViews::oldDefinitionsAreReplacedAtOpen()
         // The song length as a time of day.
         sql.replace(Schema::songLengthExpression(QStringLiteral("tblAudioMain.Liedlänge")),
                     QStringLiteral("time(tblAudioMain.Liedlänge, 'unixepoch')"));
+        if (view == QLatin1String("AudioMain"))
+            sql = QStringLiteral("CREATE VIEW AudioMain AS ") + oldAudioGrid();
         definitions << sql;
     }
     for (auto it = views.crbegin(); it != views.crend(); ++it)
@@ -236,6 +266,9 @@ void TestGridViews::oldDefinitionsAreReplacedAtOpen()
     }
     QCOMPARE(column(QStringLiteral("SELECT DISTINCT Songlänge FROM AudioMain WHERE ID = 1")),
              QStringList({QStringLiteral("25:00:00")}));
+    QCOMPARE(entryReads(QStringLiteral("tblAudioMain"), QStringLiteral("SELECT * FROM AudioMain"))
+                 .size(),
+             1);
     m_db = QSqlDatabase();
     QVERIFY(DisconnectDB(err));
 }
@@ -277,7 +310,6 @@ void TestGridViews::gridReadsAsItsTwoPartsJoined_data()
                "LEFT JOIN tblCover ON tblCover.ID = tblVideoMain.nCover "
                "ORDER BY VideoMain_Part1.ID")
         << QStringLiteral("VideoMain") << QStringLiteral("|VideoGenre 1004|");
-    // The audio grid's view as earlier builds made it.
     QTest::newRow("audio")
         << QStringList({"tblAudioGenre", "tblAlbum", "tblAudioStandort", "tblCDNr", "tblInterpret",
                         "tblJahr", "tblAudioCodec", "tblFrequenz", "tblAudioDatenrate", "tblMedium",
@@ -287,18 +319,7 @@ void TestGridViews::gridReadsAsItsTwoPartsJoined_data()
                "1004, nInterpret = 1005, nJahr = 1006, nCodec = 1007, nFrequenz = 1008, "
                "nBitDatenrate = 1009, nMedium = 1010, nQuelle = 1011, nCover = 5, "
                "Liedlänge = 90061, SongNr = 7, Vorschaucover = zeroblob(70000) WHERE ID = 1")
-        << QStringLiteral(
-               "SELECT AudioMain_Part1.*, tblAudioCodec.Codec, tblFrequenz.Frequenz, "
-               "tblAudioDatenrate.Datenrate, tblMedium.Medium, tblQuelle.Quelle, tblCover.Name "
-               "FROM AudioMain_Part1 INNER JOIN tblAudioMain ON tblAudioMain.ID = "
-               "AudioMain_Part1.ID "
-               "LEFT JOIN tblAudioCodec ON tblAudioCodec.ID = tblAudioMain.nCodec "
-               "LEFT JOIN tblFrequenz ON tblFrequenz.ID = tblAudioMain.nFrequenz "
-               "LEFT JOIN tblAudioDatenrate ON tblAudioDatenrate.ID = tblAudioMain.nBitDatenrate "
-               "LEFT JOIN tblMedium ON tblMedium.ID = tblAudioMain.nMedium "
-               "LEFT JOIN tblQuelle ON tblQuelle.ID = tblAudioMain.nQuelle "
-               "LEFT JOIN tblCover ON tblCover.ID = tblAudioMain.nCover "
-               "ORDER BY AudioMain_Part1.ID")
+        << oldAudioGrid() + QStringLiteral(" ORDER BY AudioMain_Part1.ID")
         << QStringLiteral("AudioMain") << QStringLiteral("|AudioGenre 1001|");
 }
 
@@ -363,12 +384,7 @@ void TestGridViews::gridReadsEachEntryOnce()
 {
     QFETCH(QString, entryTable);
     QFETCH(QString, statement);
-    const QRegularExpression entryRead(QStringLiteral("\\b(SCAN|SEARCH) %1\\b").arg(entryTable));
-    QStringList reads;
-    for (const QString &step : rows(QStringLiteral("EXPLAIN QUERY PLAN ") + statement)) {
-        if (entryRead.match(step).hasMatch())
-            reads << step;
-    }
+    const QStringList reads = entryReads(entryTable, statement);
     QVERIFY2(reads.size() == 1, qPrintable(reads.join(QLatin1String("; "))));
 }
 
