@@ -13,6 +13,28 @@ QString as(Language lang, const QString &expression, const QString &nativeName)
     return expression + QStringLiteral(" AS [") + displayName(lang, nativeName) + QLatin1Char(']');
 }
 
+// A view's columns: {expression, name}.
+using ColumnList = QList<QPair<QString, QString>>;
+
+// The columns under their own names ("table.name" stands alone).
+QString namedColumns(const ColumnList &columns)
+{
+    QStringList cols;
+    for (const auto &[expr, name] : columns)
+        cols << (expr.endsWith(QLatin1Char('.') + name) ? expr
+                                                        : expr + QStringLiteral(" AS ") + name);
+    return cols.join(QStringLiteral(", "));
+}
+
+// The columns under their display names.
+QStringList displayColumns(Language lang, const ColumnList &columns)
+{
+    QStringList cols;
+    for (const auto &[expr, name] : columns)
+        cols << as(lang, expr, name);
+    return cols;
+}
+
 // The lending queries of one kind: open ("Status") or returned ("Historie").
 QStringList lendingViews(Language lang)
 {
@@ -200,8 +222,7 @@ QStringList mainCatalogueViews(Language lang)
 
     // Every entry is listed whether or not its lookups are set; a lent
     // entry carries borrower and dates of its open lending.
-    // AudioMain_Part1's columns: {expression, name}.
-    const QList<QPair<QString, QString>> audioPart1 = {
+    const ColumnList audioPart1 = {
         {"tblAudioMain.ID", "ID"},
         {"tblAudioMain.Dateiname", "Dateiname"},
         {"tblAudioMain.Dateipfad", "Dateipfad"},
@@ -236,19 +257,13 @@ QStringList mainCatalogueViews(Language lang)
                        "LEFT JOIN tblCDNr ON tblCDNr.ID = tblAudioMain.nCDNr "
                        "LEFT JOIN tblInterpret ON tblInterpret.ID = tblAudioMain.nInterpret "
                        "LEFT JOIN tblJahr ON tblJahr.ID = tblAudioMain.nJahr");
-    QStringList cols;
-    for (const auto &[expr, name] : audioPart1)
-        cols << (expr.endsWith(QLatin1Char('.') + name) ? expr
-                                                        : expr + QStringLiteral(" AS ") + name);
-    v << QStringLiteral("CREATE VIEW AudioMain_Part1 AS SELECT ") +
-             cols.join(QStringLiteral(", ")) + QLatin1Char(' ') + audioPart1From;
+    v << QStringLiteral("CREATE VIEW AudioMain_Part1 AS SELECT ") + namedColumns(audioPart1) +
+             QLatin1Char(' ') + audioPart1From;
 
     // AudioMain reads each row of tblAudioMain once, over the same joins as
     // AudioMain_Part1 and its own, rather than joining that view back to
     // the table and reading each song's row twice.
-    cols.clear();
-    for (const auto &[expr, name] : audioPart1)
-        cols << as(lang, expr, name);
+    QStringList cols = displayColumns(lang, audioPart1);
     cols << as(lang, QStringLiteral("tblAudioCodec.Codec"), QStringLiteral("Codec"))
          << as(lang, QStringLiteral("tblFrequenz.Frequenz"), QStringLiteral("Frequenz"))
          << as(lang, QStringLiteral("tblAudioDatenrate.Datenrate"), QStringLiteral("Bitrate"))
@@ -265,9 +280,8 @@ QStringList mainCatalogueViews(Language lang)
                  "LEFT JOIN tblQuelle ON tblQuelle.ID = tblAudioMain.nQuelle "
                  "LEFT JOIN tblCover ON tblCover.ID = tblAudioMain.nCover");
 
-    // VideoMain_Part1's columns: {expression, name}. Filmlänge: seconds to
-    // whole minutes, rounded.
-    const QList<QPair<QString, QString>> videoPart1 = {
+    // Filmlänge: seconds to whole minutes, rounded.
+    const ColumnList videoPart1 = {
         {"tblVideoMain.ID", "ID"},
         {"tblVideoMain.Dateiname", "Dateiname"},
         {"tblVideoMain.Dateipfad", "Dateipfad"},
@@ -318,20 +332,14 @@ QStringList mainCatalogueViews(Language lang)
             "LEFT JOIN tblTVNorm ON tblTVNorm.ID = tblVideoMain.nTVNorm "
             "LEFT JOIN tblVideoCodec ON tblVideoCodec.ID = tblVideoMain.nVideoCodec "
             "LEFT JOIN tblVideoStandort ON tblVideoStandort.ID = tblVideoMain.nStandort");
-    cols.clear();
-    for (const auto &[expr, name] : videoPart1)
-        cols << (expr.endsWith(QLatin1Char('.') + name) ? expr
-                                                        : expr + QStringLiteral(" AS ") + name);
-    v << QStringLiteral("CREATE VIEW VideoMain_Part1 AS SELECT ") +
-             cols.join(QStringLiteral(", ")) + QLatin1Char(' ') + videoPart1From;
+    v << QStringLiteral("CREATE VIEW VideoMain_Part1 AS SELECT ") + namedColumns(videoPart1) +
+             QLatin1Char(' ') + videoPart1From;
 
     // VideoMain reads each row of tblVideoMain once, over the same joins as
     // VideoMain_Part1 and its own: joined to that view, the engine walked
     // the pages of each film's cover twice to reach the columns stored
     // after it.
-    cols.clear();
-    for (const auto &[expr, name] : videoPart1)
-        cols << as(lang, expr, name);
+    cols = displayColumns(lang, videoPart1);
     cols << as(lang, QStringLiteral("tblRCCode.RCCode"), QStringLiteral("RCCode"))
          << as(lang, QStringLiteral("tblDVDTyp.DVDTyp"), QStringLiteral("DVDTyp"))
          << as(lang, QStringLiteral("tblFSK.FSK"), QStringLiteral("FSK"))
@@ -354,42 +362,39 @@ QStringList mainCatalogueViews(Language lang)
                  "LEFT JOIN tblAudioDatenrate ON tblAudioDatenrate.ID = tblVideoMain.nBitDatenrate "
                  "LEFT JOIN tblCover ON tblCover.ID = tblVideoMain.nCover");
 
-    const QList<QPair<QString, QString>> dvd = {
-        {"tblDVDArchivMain.ID", "ID"},
-        {"tblDVDArchivMain.Titel", "Filmtitel"},
-        {"tblDVDArchivMain.Originaltitel", "Originaltitel"},
-        {"tblDVDArchivMain.FSK", "FSK"},
-        {"tblDVDArchivMain.Länge", "Filmlänge"},
-        {"tblDVDArchivMain.Genre", "Genre"},
-        {"tblDVDArchivMain.Land", "Land"},
-        {"tblDVDArchivMain.Jahr", "Jahr"},
-        {"tblDVDArchivMain.EAN", "EAN"},
-        {"tblDVDArchivMain.DVDVö", "DVDVö"},
-        {"tblDVDArchivMain.Indiziert", "Indiziert"},
-        {"tblDVDArchivMain.DVDTyp", "DVDTyp"},
-        {"tblDVDArchivMain.DVDAnzahl", "DVDAnzahl"},
-        {"tblDVDArchivMain.Regionalcode", "RCCode"},
-        {"tblDVDArchivMain.Verpackung", "Verpackung"},
-        {"tblDVDArchivMain.Medium", "Medium"},
-        {"tblDVDArchivMain.FilmNr", "FilmNr"},
-        {"tblDVDArchivMain.Bemerkung", "Bemerkung"},
-        {"tblDVDArchivMain.Bewertung", "Bewertung"},
-        {"tblDVDArchivMain.Bildqualität", "Bildqualität"},
-        {"tblDVDArchivMain.Tonqualität", "Tonqualität"},
-        {"tblDVDArchivMain.BewertungExtras", "BewertungExtras"},
-        {"tblDVDArchivMain.Schreibgeschützt", "Schreibgeschützt"},
-        {"tblDVDArchivMain.ErfasstAm", "ErfasstAm"},
-        {"tblDVDArchivStandort.Standort", "Standort"},
-        {"tblBesitzstatus.Besitzstatus", "Besitzstatus"},
-        {"tblCover.Name", "Cover"},
-        {"tblLeiher.Person", "Verliehen"},
-        {"tblLeihhistorie.Von", "VerliehenAm"},
-        {"tblLeihhistorie.Bis", "VerliehenBis"},
-        {"tblDVDArchivMain.Trailer", "Trailer"}};
-    cols.clear();
-    for (const auto &[expr, name] : dvd)
-        cols << as(lang, expr, name);
-    v << QStringLiteral("CREATE VIEW DVDArchivMain AS SELECT ") + cols.join(QStringLiteral(", ")) +
+    const ColumnList dvd = {{"tblDVDArchivMain.ID", "ID"},
+                            {"tblDVDArchivMain.Titel", "Filmtitel"},
+                            {"tblDVDArchivMain.Originaltitel", "Originaltitel"},
+                            {"tblDVDArchivMain.FSK", "FSK"},
+                            {"tblDVDArchivMain.Länge", "Filmlänge"},
+                            {"tblDVDArchivMain.Genre", "Genre"},
+                            {"tblDVDArchivMain.Land", "Land"},
+                            {"tblDVDArchivMain.Jahr", "Jahr"},
+                            {"tblDVDArchivMain.EAN", "EAN"},
+                            {"tblDVDArchivMain.DVDVö", "DVDVö"},
+                            {"tblDVDArchivMain.Indiziert", "Indiziert"},
+                            {"tblDVDArchivMain.DVDTyp", "DVDTyp"},
+                            {"tblDVDArchivMain.DVDAnzahl", "DVDAnzahl"},
+                            {"tblDVDArchivMain.Regionalcode", "RCCode"},
+                            {"tblDVDArchivMain.Verpackung", "Verpackung"},
+                            {"tblDVDArchivMain.Medium", "Medium"},
+                            {"tblDVDArchivMain.FilmNr", "FilmNr"},
+                            {"tblDVDArchivMain.Bemerkung", "Bemerkung"},
+                            {"tblDVDArchivMain.Bewertung", "Bewertung"},
+                            {"tblDVDArchivMain.Bildqualität", "Bildqualität"},
+                            {"tblDVDArchivMain.Tonqualität", "Tonqualität"},
+                            {"tblDVDArchivMain.BewertungExtras", "BewertungExtras"},
+                            {"tblDVDArchivMain.Schreibgeschützt", "Schreibgeschützt"},
+                            {"tblDVDArchivMain.ErfasstAm", "ErfasstAm"},
+                            {"tblDVDArchivStandort.Standort", "Standort"},
+                            {"tblBesitzstatus.Besitzstatus", "Besitzstatus"},
+                            {"tblCover.Name", "Cover"},
+                            {"tblLeiher.Person", "Verliehen"},
+                            {"tblLeihhistorie.Von", "VerliehenAm"},
+                            {"tblLeihhistorie.Bis", "VerliehenBis"},
+                            {"tblDVDArchivMain.Trailer", "Trailer"}};
+    v << QStringLiteral("CREATE VIEW DVDArchivMain AS SELECT ") +
+             displayColumns(lang, dvd).join(QStringLiteral(", ")) +
              QStringLiteral(" FROM tblDVDArchivMain ") +
              openLendingJoin(QStringLiteral("tblDVDArchivMain"), QStringLiteral("DVD-Archiv")) +
              QStringLiteral(
