@@ -13,6 +13,28 @@ QString as(Language lang, const QString &expression, const QString &nativeName)
     return expression + QStringLiteral(" AS [") + displayName(lang, nativeName) + QLatin1Char(']');
 }
 
+// A view's columns: {expression, name}.
+using ColumnList = QList<QPair<QString, QString>>;
+
+// The columns under their own names ("table.name" stands alone).
+QString namedColumns(const ColumnList &columns)
+{
+    QStringList cols;
+    for (const auto &[expr, name] : columns)
+        cols << (expr.endsWith(QLatin1Char('.') + name) ? expr
+                                                        : expr + QStringLiteral(" AS ") + name);
+    return cols.join(QStringLiteral(", "));
+}
+
+// The columns under their display names.
+QStringList displayColumns(Language lang, const ColumnList &columns)
+{
+    QStringList cols;
+    for (const auto &[expr, name] : columns)
+        cols << as(lang, expr, name);
+    return cols;
+}
+
 // The lending queries of one kind: open ("Status") or returned ("Historie").
 QStringList lendingViews(Language lang)
 {
@@ -200,61 +222,48 @@ QStringList mainCatalogueViews(Language lang)
 
     // Every entry is listed whether or not its lookups are set; a lent
     // entry carries borrower and dates of its open lending.
-    v << QStringLiteral(
-             "CREATE VIEW AudioMain_Part1 AS SELECT tblAudioMain.ID, tblAudioMain.Dateiname, "
-             "tblAudioMain.Dateipfad, tblAudioMain.Dateigrösse, tblAudioMain.Liedtitel AS "
-             "Songtitel, "
-             "") +
-             songLengthExpression(QStringLiteral("tblAudioMain.Liedlänge")) +
-             QStringLiteral(
-                 " AS Songlänge, tblAudioMain.Kanäle, "
-                 "tblAudioMain.Bewertung, tblAudioMain.IsCD AS IstCD, tblAudioMain.MediumName AS "
-                 "Mediumname, "
-                 "tblInterpret.Interpret, tblAlbum.Album, tblAudioGenre.AudioGenre AS Genre, "
-                 "tblJahr.Jahr, "
-                 "tblCDNr.CDNr, tblAudioMain.SongNr, tblAudioMain.Tonqualität, "
-                 "tblAudioMain.Bemerkung, "
-                 "tblAudioMain.Schreibgeschützt, tblAudioMain.ErfasstAm, tblAudioMain.EAN, "
-                 "tblAudioStandort.Standort, tblLeiher.Person AS Verliehen, "
-                 "tblLeihhistorie.Von AS VerliehenAm, tblLeihhistorie.Bis AS VerliehenBis "
-                 "FROM tblAudioMain "
-                 "LEFT JOIN tblAudioGenre ON tblAudioMain.nGenre = tblAudioGenre.ID ") +
-             openLendingJoin(QStringLiteral("tblAudioMain"), QStringLiteral("Audio")) +
-             QStringLiteral(
-                 "LEFT JOIN tblAlbum ON tblAlbum.ID = tblAudioMain.nAlbum "
-                 "LEFT JOIN tblAudioStandort ON tblAudioStandort.ID = tblAudioMain.nStandort "
-                 "LEFT JOIN tblCDNr ON tblCDNr.ID = tblAudioMain.nCDNr "
-                 "LEFT JOIN tblInterpret ON tblInterpret.ID = tblAudioMain.nInterpret "
-                 "LEFT JOIN tblJahr ON tblJahr.ID = tblAudioMain.nJahr");
+    const ColumnList audioPart1 = {
+        {"tblAudioMain.ID", "ID"},
+        {"tblAudioMain.Dateiname", "Dateiname"},
+        {"tblAudioMain.Dateipfad", "Dateipfad"},
+        {"tblAudioMain.Dateigrösse", "Dateigrösse"},
+        {"tblAudioMain.Liedtitel", "Songtitel"},
+        {songLengthExpression(QStringLiteral("tblAudioMain.Liedlänge")), "Songlänge"},
+        {"tblAudioMain.Kanäle", "Kanäle"},
+        {"tblAudioMain.Bewertung", "Bewertung"},
+        {"tblAudioMain.IsCD", "IstCD"},
+        {"tblAudioMain.MediumName", "Mediumname"},
+        {"tblInterpret.Interpret", "Interpret"},
+        {"tblAlbum.Album", "Album"},
+        {"tblAudioGenre.AudioGenre", "Genre"},
+        {"tblJahr.Jahr", "Jahr"},
+        {"tblCDNr.CDNr", "CDNr"},
+        {"tblAudioMain.SongNr", "SongNr"},
+        {"tblAudioMain.Tonqualität", "Tonqualität"},
+        {"tblAudioMain.Bemerkung", "Bemerkung"},
+        {"tblAudioMain.Schreibgeschützt", "Schreibgeschützt"},
+        {"tblAudioMain.ErfasstAm", "ErfasstAm"},
+        {"tblAudioMain.EAN", "EAN"},
+        {"tblAudioStandort.Standort", "Standort"},
+        {"tblLeiher.Person", "Verliehen"},
+        {"tblLeihhistorie.Von", "VerliehenAm"},
+        {"tblLeihhistorie.Bis", "VerliehenBis"}};
+    const QString audioPart1From =
+        QStringLiteral("FROM tblAudioMain "
+                       "LEFT JOIN tblAudioGenre ON tblAudioMain.nGenre = tblAudioGenre.ID ") +
+        openLendingJoin(QStringLiteral("tblAudioMain"), QStringLiteral("Audio")) +
+        QStringLiteral("LEFT JOIN tblAlbum ON tblAlbum.ID = tblAudioMain.nAlbum "
+                       "LEFT JOIN tblAudioStandort ON tblAudioStandort.ID = tblAudioMain.nStandort "
+                       "LEFT JOIN tblCDNr ON tblCDNr.ID = tblAudioMain.nCDNr "
+                       "LEFT JOIN tblInterpret ON tblInterpret.ID = tblAudioMain.nInterpret "
+                       "LEFT JOIN tblJahr ON tblJahr.ID = tblAudioMain.nJahr");
+    v << QStringLiteral("CREATE VIEW AudioMain_Part1 AS SELECT ") + namedColumns(audioPart1) +
+             QLatin1Char(' ') + audioPart1From;
 
-    const QStringList audioPart1 = {"ID",
-                                    "Dateiname",
-                                    "Dateipfad",
-                                    "Dateigrösse",
-                                    "Songtitel",
-                                    "Songlänge",
-                                    "Kanäle",
-                                    "Bewertung",
-                                    "IstCD",
-                                    "Mediumname",
-                                    "Interpret",
-                                    "Album",
-                                    "Genre",
-                                    "Jahr",
-                                    "CDNr",
-                                    "SongNr",
-                                    "Tonqualität",
-                                    "Bemerkung",
-                                    "Schreibgeschützt",
-                                    "ErfasstAm",
-                                    "EAN",
-                                    "Standort",
-                                    "Verliehen",
-                                    "VerliehenAm",
-                                    "VerliehenBis"};
-    QStringList cols;
-    for (const QString &c : audioPart1)
-        cols << as(lang, QStringLiteral("AudioMain_Part1.[%1]").arg(c), c);
+    // AudioMain reads each row of tblAudioMain once, over the same joins as
+    // AudioMain_Part1 and its own, rather than joining that view back to
+    // the table and reading each song's row twice.
+    QStringList cols = displayColumns(lang, audioPart1);
     cols << as(lang, QStringLiteral("tblAudioCodec.Codec"), QStringLiteral("Codec"))
          << as(lang, QStringLiteral("tblFrequenz.Frequenz"), QStringLiteral("Frequenz"))
          << as(lang, QStringLiteral("tblAudioDatenrate.Datenrate"), QStringLiteral("Bitrate"))
@@ -262,19 +271,17 @@ QStringList mainCatalogueViews(Language lang)
          << as(lang, QStringLiteral("tblQuelle.Quelle"), QStringLiteral("Quelle"))
          << as(lang, QStringLiteral("tblCover.Name"), QStringLiteral("Cover"));
     v << QStringLiteral("CREATE VIEW AudioMain AS SELECT ") + cols.join(QStringLiteral(", ")) +
+             QLatin1Char(' ') + audioPart1From +
              QStringLiteral(
-                 " FROM AudioMain_Part1 INNER JOIN tblAudioMain ON tblAudioMain.ID = "
-                 "AudioMain_Part1.ID "
-                 "LEFT JOIN tblAudioCodec ON tblAudioCodec.ID = tblAudioMain.nCodec "
+                 " LEFT JOIN tblAudioCodec ON tblAudioCodec.ID = tblAudioMain.nCodec "
                  "LEFT JOIN tblFrequenz ON tblFrequenz.ID = tblAudioMain.nFrequenz "
                  "LEFT JOIN tblAudioDatenrate ON tblAudioDatenrate.ID = tblAudioMain.nBitDatenrate "
                  "LEFT JOIN tblMedium ON tblMedium.ID = tblAudioMain.nMedium "
                  "LEFT JOIN tblQuelle ON tblQuelle.ID = tblAudioMain.nQuelle "
                  "LEFT JOIN tblCover ON tblCover.ID = tblAudioMain.nCover");
 
-    // VideoMain_Part1's columns: {expression, name}. Filmlänge: seconds to
-    // whole minutes, rounded.
-    const QList<QPair<QString, QString>> videoPart1 = {
+    // Filmlänge: seconds to whole minutes, rounded.
+    const ColumnList videoPart1 = {
         {"tblVideoMain.ID", "ID"},
         {"tblVideoMain.Dateiname", "Dateiname"},
         {"tblVideoMain.Dateipfad", "Dateipfad"},
@@ -325,20 +332,14 @@ QStringList mainCatalogueViews(Language lang)
             "LEFT JOIN tblTVNorm ON tblTVNorm.ID = tblVideoMain.nTVNorm "
             "LEFT JOIN tblVideoCodec ON tblVideoCodec.ID = tblVideoMain.nVideoCodec "
             "LEFT JOIN tblVideoStandort ON tblVideoStandort.ID = tblVideoMain.nStandort");
-    cols.clear();
-    for (const auto &[expr, name] : videoPart1)
-        cols << (expr.endsWith(QLatin1Char('.') + name) ? expr
-                                                        : expr + QStringLiteral(" AS ") + name);
-    v << QStringLiteral("CREATE VIEW VideoMain_Part1 AS SELECT ") +
-             cols.join(QStringLiteral(", ")) + QLatin1Char(' ') + videoPart1From;
+    v << QStringLiteral("CREATE VIEW VideoMain_Part1 AS SELECT ") + namedColumns(videoPart1) +
+             QLatin1Char(' ') + videoPart1From;
 
     // VideoMain reads each row of tblVideoMain once, over the same joins as
     // VideoMain_Part1 and its own: joined to that view, the engine walked
     // the pages of each film's cover twice to reach the columns stored
     // after it.
-    cols.clear();
-    for (const auto &[expr, name] : videoPart1)
-        cols << as(lang, expr, name);
+    cols = displayColumns(lang, videoPart1);
     cols << as(lang, QStringLiteral("tblRCCode.RCCode"), QStringLiteral("RCCode"))
          << as(lang, QStringLiteral("tblDVDTyp.DVDTyp"), QStringLiteral("DVDTyp"))
          << as(lang, QStringLiteral("tblFSK.FSK"), QStringLiteral("FSK"))
@@ -361,42 +362,39 @@ QStringList mainCatalogueViews(Language lang)
                  "LEFT JOIN tblAudioDatenrate ON tblAudioDatenrate.ID = tblVideoMain.nBitDatenrate "
                  "LEFT JOIN tblCover ON tblCover.ID = tblVideoMain.nCover");
 
-    const QList<QPair<QString, QString>> dvd = {
-        {"tblDVDArchivMain.ID", "ID"},
-        {"tblDVDArchivMain.Titel", "Filmtitel"},
-        {"tblDVDArchivMain.Originaltitel", "Originaltitel"},
-        {"tblDVDArchivMain.FSK", "FSK"},
-        {"tblDVDArchivMain.Länge", "Filmlänge"},
-        {"tblDVDArchivMain.Genre", "Genre"},
-        {"tblDVDArchivMain.Land", "Land"},
-        {"tblDVDArchivMain.Jahr", "Jahr"},
-        {"tblDVDArchivMain.EAN", "EAN"},
-        {"tblDVDArchivMain.DVDVö", "DVDVö"},
-        {"tblDVDArchivMain.Indiziert", "Indiziert"},
-        {"tblDVDArchivMain.DVDTyp", "DVDTyp"},
-        {"tblDVDArchivMain.DVDAnzahl", "DVDAnzahl"},
-        {"tblDVDArchivMain.Regionalcode", "RCCode"},
-        {"tblDVDArchivMain.Verpackung", "Verpackung"},
-        {"tblDVDArchivMain.Medium", "Medium"},
-        {"tblDVDArchivMain.FilmNr", "FilmNr"},
-        {"tblDVDArchivMain.Bemerkung", "Bemerkung"},
-        {"tblDVDArchivMain.Bewertung", "Bewertung"},
-        {"tblDVDArchivMain.Bildqualität", "Bildqualität"},
-        {"tblDVDArchivMain.Tonqualität", "Tonqualität"},
-        {"tblDVDArchivMain.BewertungExtras", "BewertungExtras"},
-        {"tblDVDArchivMain.Schreibgeschützt", "Schreibgeschützt"},
-        {"tblDVDArchivMain.ErfasstAm", "ErfasstAm"},
-        {"tblDVDArchivStandort.Standort", "Standort"},
-        {"tblBesitzstatus.Besitzstatus", "Besitzstatus"},
-        {"tblCover.Name", "Cover"},
-        {"tblLeiher.Person", "Verliehen"},
-        {"tblLeihhistorie.Von", "VerliehenAm"},
-        {"tblLeihhistorie.Bis", "VerliehenBis"},
-        {"tblDVDArchivMain.Trailer", "Trailer"}};
-    cols.clear();
-    for (const auto &[expr, name] : dvd)
-        cols << as(lang, expr, name);
-    v << QStringLiteral("CREATE VIEW DVDArchivMain AS SELECT ") + cols.join(QStringLiteral(", ")) +
+    const ColumnList dvd = {{"tblDVDArchivMain.ID", "ID"},
+                            {"tblDVDArchivMain.Titel", "Filmtitel"},
+                            {"tblDVDArchivMain.Originaltitel", "Originaltitel"},
+                            {"tblDVDArchivMain.FSK", "FSK"},
+                            {"tblDVDArchivMain.Länge", "Filmlänge"},
+                            {"tblDVDArchivMain.Genre", "Genre"},
+                            {"tblDVDArchivMain.Land", "Land"},
+                            {"tblDVDArchivMain.Jahr", "Jahr"},
+                            {"tblDVDArchivMain.EAN", "EAN"},
+                            {"tblDVDArchivMain.DVDVö", "DVDVö"},
+                            {"tblDVDArchivMain.Indiziert", "Indiziert"},
+                            {"tblDVDArchivMain.DVDTyp", "DVDTyp"},
+                            {"tblDVDArchivMain.DVDAnzahl", "DVDAnzahl"},
+                            {"tblDVDArchivMain.Regionalcode", "RCCode"},
+                            {"tblDVDArchivMain.Verpackung", "Verpackung"},
+                            {"tblDVDArchivMain.Medium", "Medium"},
+                            {"tblDVDArchivMain.FilmNr", "FilmNr"},
+                            {"tblDVDArchivMain.Bemerkung", "Bemerkung"},
+                            {"tblDVDArchivMain.Bewertung", "Bewertung"},
+                            {"tblDVDArchivMain.Bildqualität", "Bildqualität"},
+                            {"tblDVDArchivMain.Tonqualität", "Tonqualität"},
+                            {"tblDVDArchivMain.BewertungExtras", "BewertungExtras"},
+                            {"tblDVDArchivMain.Schreibgeschützt", "Schreibgeschützt"},
+                            {"tblDVDArchivMain.ErfasstAm", "ErfasstAm"},
+                            {"tblDVDArchivStandort.Standort", "Standort"},
+                            {"tblBesitzstatus.Besitzstatus", "Besitzstatus"},
+                            {"tblCover.Name", "Cover"},
+                            {"tblLeiher.Person", "Verliehen"},
+                            {"tblLeihhistorie.Von", "VerliehenAm"},
+                            {"tblLeihhistorie.Bis", "VerliehenBis"},
+                            {"tblDVDArchivMain.Trailer", "Trailer"}};
+    v << QStringLiteral("CREATE VIEW DVDArchivMain AS SELECT ") +
+             displayColumns(lang, dvd).join(QStringLiteral(", ")) +
              QStringLiteral(" FROM tblDVDArchivMain ") +
              openLendingJoin(QStringLiteral("tblDVDArchivMain"), QStringLiteral("DVD-Archiv")) +
              QStringLiteral(

@@ -27,6 +27,22 @@ QString oldLendingJoin(const QString &entryTable, const QString &category)
         .arg(entryTable, category);
 }
 
+// The audio grid's view as earlier builds made it: its first part joined
+// back to tblAudioMain for the lookups stored after the preview cover.
+QString oldAudioGrid()
+{
+    return QStringLiteral(
+        "SELECT AudioMain_Part1.*, tblAudioCodec.Codec, tblFrequenz.Frequenz, "
+        "tblAudioDatenrate.Datenrate, tblMedium.Medium, tblQuelle.Quelle, tblCover.Name "
+        "FROM AudioMain_Part1 INNER JOIN tblAudioMain ON tblAudioMain.ID = AudioMain_Part1.ID "
+        "LEFT JOIN tblAudioCodec ON tblAudioCodec.ID = tblAudioMain.nCodec "
+        "LEFT JOIN tblFrequenz ON tblFrequenz.ID = tblAudioMain.nFrequenz "
+        "LEFT JOIN tblAudioDatenrate ON tblAudioDatenrate.ID = tblAudioMain.nBitDatenrate "
+        "LEFT JOIN tblMedium ON tblMedium.ID = tblAudioMain.nMedium "
+        "LEFT JOIN tblQuelle ON tblQuelle.ID = tblAudioMain.nQuelle "
+        "LEFT JOIN tblCover ON tblCover.ID = tblAudioMain.nCover");
+}
+
 } // namespace
 
 class TestGridViews : public QObject
@@ -41,9 +57,10 @@ private slots:
     void songLengthsCountTheirHoursOn_data();
     void songLengthsCountTheirHoursOn();
     void oldDefinitionsAreReplacedAtOpen();
-    void videoGridReadsAsItsTwoPartsJoined();
-    void videoGridReadsEachEntryOnce_data();
-    void videoGridReadsEachEntryOnce();
+    void gridReadsAsItsTwoPartsJoined_data();
+    void gridReadsAsItsTwoPartsJoined();
+    void gridReadsEachEntryOnce_data();
+    void gridReadsEachEntryOnce();
 
 private:
     QString file() const { return m_services->dir.filePath(QStringLiteral("Tavlin.db")); }
@@ -103,6 +120,18 @@ private:
             out << cells.join(QLatin1Char('|'));
         }
         return out;
+    }
+    // The steps of the statement's plan that read the entry table.
+    QStringList entryReads(const QString &entryTable, const QString &statement)
+    {
+        const QRegularExpression entryRead(
+            QStringLiteral("\\b(SCAN|SEARCH) %1\\b").arg(entryTable));
+        QStringList reads;
+        for (const QString &step : rows(QStringLiteral("EXPLAIN QUERY PLAN ") + statement)) {
+            if (entryRead.match(step).hasMatch())
+                reads << step;
+        }
+        return reads;
     }
     std::unique_ptr<DbTestServices> m_services;
     QSqlDatabase m_db;
@@ -200,6 +229,8 @@ void TestGridViews::oldDefinitionsAreReplacedAtOpen()
         // The song length as a time of day.
         sql.replace(Schema::songLengthExpression(QStringLiteral("tblAudioMain.Liedlänge")),
                     QStringLiteral("time(tblAudioMain.Liedlänge, 'unixepoch')"));
+        if (view == QLatin1String("AudioMain"))
+            sql = QStringLiteral("CREATE VIEW AudioMain AS ") + oldAudioGrid();
         definitions << sql;
     }
     for (auto it = views.crbegin(); it != views.crend(); ++it)
@@ -235,23 +266,76 @@ void TestGridViews::oldDefinitionsAreReplacedAtOpen()
     }
     QCOMPARE(column(QStringLiteral("SELECT DISTINCT Songlänge FROM AudioMain WHERE ID = 1")),
              QStringList({QStringLiteral("25:00:00")}));
+    QCOMPARE(entryReads(QStringLiteral("tblAudioMain"), QStringLiteral("SELECT * FROM AudioMain"))
+                 .size(),
+             1);
     m_db = QSqlDatabase();
     QVERIFY(DisconnectDB(err));
 }
 
-// The video grid's view reads as VideoMain_Part1 joined back to
-// tblVideoMain for the lookups stored after the preview cover, column for
-// column, with its lookups, cover and lending set or not.
-void TestGridViews::videoGridReadsAsItsTwoPartsJoined()
+void TestGridViews::gridReadsAsItsTwoPartsJoined_data()
 {
+    QTest::addColumn<QStringList>("lookups");
+    QTest::addColumn<QString>("fill");
+    QTest::addColumn<QString>("joined");
+    QTest::addColumn<QString>("view");
+    QTest::addColumn<QString>("lookupShown");
+
+    // Each lookup table gets one value, ID 1001 for the first and so on.
+    QTest::newRow("video")
+        << QStringList({"tblRCCode", "tblDVDTyp", "tblFSK", "tblVideoGenre", "tblMedium",
+                        "tblQuelle", "tblFrequenz", "tblAudioDatenrate", "tblJahr", "tblVideoCodec",
+                        "tblResolution", "tblTVNorm", "tblFps", "tblAudioCodec", "tblBesitzstatus",
+                        "tblDVDVerpackung", "tblVideoStandort"})
+        << QStringLiteral(
+               "UPDATE tblVideoMain SET nRCCode = 1001, nDVDTyp = 1002, nFSK = 1003, nVideoGenre "
+               "= 1004, nMedium = 1005, nQuelle = 1006, nFrequenz = 1007, nBitDatenrate = 1008, "
+               "nJahr = 1009, nVideoCodec = 1010, nAuflösung = 1011, nTVNorm = 1012, nFramerate "
+               "= 1013, nAudioCodec = 1014, nBesitzstatus = 1015, nDVDVerpackung = 1016, "
+               "nStandort = 1017, nCover = 5, "
+               "Filmlänge = 5430, MiniCover = zeroblob(70000), Trailer = 't.mkv' WHERE ID = 1")
+        << QStringLiteral(
+               "SELECT VideoMain_Part1.*, tblRCCode.RCCode, tblDVDTyp.DVDTyp, tblFSK.FSK, "
+               "tblVideoGenre.VideoGenre, tblMedium.Medium, tblQuelle.Quelle, "
+               "tblFrequenz.Frequenz, tblAudioDatenrate.Datenrate, tblCover.Name FROM "
+               "VideoMain_Part1 INNER JOIN tblVideoMain ON tblVideoMain.ID = VideoMain_Part1.ID "
+               "LEFT JOIN tblRCCode ON tblRCCode.ID = tblVideoMain.nRCCode "
+               "LEFT JOIN tblDVDTyp ON tblDVDTyp.ID = tblVideoMain.nDVDTyp "
+               "LEFT JOIN tblFSK ON tblFSK.ID = tblVideoMain.nFSK "
+               "LEFT JOIN tblVideoGenre ON tblVideoGenre.ID = tblVideoMain.nVideoGenre "
+               "LEFT JOIN tblMedium ON tblMedium.ID = tblVideoMain.nMedium "
+               "LEFT JOIN tblQuelle ON tblQuelle.ID = tblVideoMain.nQuelle "
+               "LEFT JOIN tblFrequenz ON tblFrequenz.ID = tblVideoMain.nFrequenz "
+               "LEFT JOIN tblAudioDatenrate ON tblAudioDatenrate.ID = tblVideoMain.nBitDatenrate "
+               "LEFT JOIN tblCover ON tblCover.ID = tblVideoMain.nCover "
+               "ORDER BY VideoMain_Part1.ID")
+        << QStringLiteral("VideoMain") << QStringLiteral("|VideoGenre 1004|");
+    QTest::newRow("audio")
+        << QStringList({"tblAudioGenre", "tblAlbum", "tblAudioStandort", "tblCDNr", "tblInterpret",
+                        "tblJahr", "tblAudioCodec", "tblFrequenz", "tblAudioDatenrate", "tblMedium",
+                        "tblQuelle"})
+        << QStringLiteral(
+               "UPDATE tblAudioMain SET nGenre = 1001, nAlbum = 1002, nStandort = 1003, nCDNr = "
+               "1004, nInterpret = 1005, nJahr = 1006, nCodec = 1007, nFrequenz = 1008, "
+               "nBitDatenrate = 1009, nMedium = 1010, nQuelle = 1011, nCover = 5, "
+               "Liedlänge = 90061, SongNr = 7, Vorschaucover = zeroblob(70000) WHERE ID = 1")
+        << oldAudioGrid() + QStringLiteral(" ORDER BY AudioMain_Part1.ID")
+        << QStringLiteral("AudioMain") << QStringLiteral("|AudioGenre 1001|");
+}
+
+// A grid's view reads as its first part joined back to the entry table for
+// the lookups stored after the preview cover, column for column, with its
+// lookups, cover and lending set or not.
+void TestGridViews::gridReadsAsItsTwoPartsJoined()
+{
+    QFETCH(QStringList, lookups);
+    QFETCH(QString, fill);
+    QFETCH(QString, joined);
+    QFETCH(QString, view);
+    QFETCH(QString, lookupShown);
     QStringList seeding;
     int id = 1000;
-    for (const char *table :
-         {"tblRCCode", "tblDVDTyp", "tblFSK", "tblVideoGenre", "tblMedium", "tblQuelle",
-          "tblFrequenz", "tblAudioDatenrate", "tblJahr", "tblVideoCodec", "tblResolution",
-          "tblTVNorm", "tblFps", "tblAudioCodec", "tblBesitzstatus", "tblDVDVerpackung",
-          "tblVideoStandort"}) {
-        const QString name = QString::fromUtf8(table);
+    for (const QString &name : lookups) {
         const QString valueColumn =
             column(QStringLiteral("SELECT name FROM pragma_table_info('%1') "
                                   "WHERE cid = 1")
@@ -262,59 +346,45 @@ void TestGridViews::videoGridReadsAsItsTwoPartsJoined()
                        .arg(++id)
                        .arg(valueColumn);
     }
-    seeding
-        << QStringLiteral("INSERT INTO tblCover (ID, Name) VALUES (5, 'Vorne')")
-        << QStringLiteral(
-               "UPDATE tblVideoMain SET nRCCode = 1001, nDVDTyp = 1002, nFSK = 1003, nVideoGenre "
-               "= 1004, nMedium = 1005, nQuelle = 1006, nFrequenz = 1007, nBitDatenrate = 1008, "
-               "nJahr = 1009, nVideoCodec = 1010, nAuflösung = 1011, nTVNorm = 1012, nFramerate "
-               "= 1013, nAudioCodec = 1014, nBesitzstatus = 1015, nDVDVerpackung = 1016, "
-               "nStandort = 1017, nCover = 5, "
-               "Filmlänge = 5430, MiniCover = zeroblob(70000), Trailer = 't.mkv' WHERE ID = 1");
+    seeding << QStringLiteral("INSERT INTO tblCover (ID, Name) VALUES (5, 'Vorne')") << fill;
     QVERIFY(exec(seeding));
-    const QStringList joined = rows(QStringLiteral(
-        "SELECT VideoMain_Part1.*, tblRCCode.RCCode, tblDVDTyp.DVDTyp, tblFSK.FSK, "
-        "tblVideoGenre.VideoGenre, tblMedium.Medium, tblQuelle.Quelle, tblFrequenz.Frequenz, "
-        "tblAudioDatenrate.Datenrate, tblCover.Name FROM VideoMain_Part1 INNER JOIN tblVideoMain "
-        "ON tblVideoMain.ID = VideoMain_Part1.ID "
-        "LEFT JOIN tblRCCode ON tblRCCode.ID = tblVideoMain.nRCCode "
-        "LEFT JOIN tblDVDTyp ON tblDVDTyp.ID = tblVideoMain.nDVDTyp "
-        "LEFT JOIN tblFSK ON tblFSK.ID = tblVideoMain.nFSK "
-        "LEFT JOIN tblVideoGenre ON tblVideoGenre.ID = tblVideoMain.nVideoGenre "
-        "LEFT JOIN tblMedium ON tblMedium.ID = tblVideoMain.nMedium "
-        "LEFT JOIN tblQuelle ON tblQuelle.ID = tblVideoMain.nQuelle "
-        "LEFT JOIN tblFrequenz ON tblFrequenz.ID = tblVideoMain.nFrequenz "
-        "LEFT JOIN tblAudioDatenrate ON tblAudioDatenrate.ID = tblVideoMain.nBitDatenrate "
-        "LEFT JOIN tblCover ON tblCover.ID = tblVideoMain.nCover ORDER BY VideoMain_Part1.ID"));
-    QCOMPARE(joined.size(), 2);
-    QVERIFY(joined.at(0).contains(QStringLiteral("|VideoGenre 1004|")));
-    QVERIFY(joined.at(0).contains(QStringLiteral("|Bert|2024-03-01|")));
-    QCOMPARE(rows(QStringLiteral("SELECT * FROM VideoMain ORDER BY ID")), joined);
+    const QStringList parts = rows(joined);
+    QCOMPARE(parts.size(), 2);
+    QVERIFY(parts.at(0).contains(lookupShown));
+    QVERIFY(parts.at(0).contains(QStringLiteral("|Bert|2024-03-01|")));
+    QVERIFY(parts.at(0).endsWith(QStringLiteral("|Vorne")));
+    QCOMPARE(rows(QStringLiteral("SELECT * FROM %1 ORDER BY ID").arg(view)), parts);
 }
 
-void TestGridViews::videoGridReadsEachEntryOnce_data()
+void TestGridViews::gridReadsEachEntryOnce_data()
 {
+    QTest::addColumn<QString>("entryTable");
     QTest::addColumn<QString>("statement");
-    QTest::newRow("the whole grid")
+    QTest::newRow("video: the whole grid")
+        << QStringLiteral("tblVideoMain")
         << QStringLiteral("SELECT ID, Filmtitel, Genre, FSK, Verliehen, Trailer FROM VideoMain");
-    QTest::newRow("one entry's row")
+    QTest::newRow("video: one entry's row")
+        << QStringLiteral("tblVideoMain")
         << QStringLiteral("SELECT * FROM (SELECT ID, Filmtitel, Genre, FSK, Verliehen, Trailer "
                           "FROM VideoMain) WHERE ID = 1");
+    QTest::newRow("audio: the whole grid")
+        << QStringLiteral("tblAudioMain")
+        << QStringLiteral("SELECT ID, Songtitel, Interpret, Genre, Verliehen, Codec, Cover "
+                          "FROM AudioMain");
+    QTest::newRow("audio: one entry's row")
+        << QStringLiteral("tblAudioMain")
+        << QStringLiteral("SELECT * FROM (SELECT ID, Songtitel, Interpret, Genre, Verliehen, "
+                          "Codec, Cover FROM AudioMain) WHERE ID = 1");
 }
 
-// The grid's rows read each entry's row of tblVideoMain once: the columns
-// the grid shows lie after the preview cover, and every read of the row
-// walks the cover's pages to reach them.
-void TestGridViews::videoGridReadsEachEntryOnce()
+// The grid's rows read each entry's row once: the columns the grid shows
+// lie after the preview cover, and every read of the row walks the cover's
+// pages to reach them.
+void TestGridViews::gridReadsEachEntryOnce()
 {
+    QFETCH(QString, entryTable);
     QFETCH(QString, statement);
-    QStringList reads;
-    for (const QString &step : rows(QStringLiteral("EXPLAIN QUERY PLAN ") + statement)) {
-        static const QRegularExpression entryTable(
-            QStringLiteral("\\b(SCAN|SEARCH) tblVideoMain\\b"));
-        if (entryTable.match(step).hasMatch())
-            reads << step;
-    }
+    const QStringList reads = entryReads(entryTable, statement);
     QVERIFY2(reads.size() == 1, qPrintable(reads.join(QLatin1String("; "))));
 }
 
