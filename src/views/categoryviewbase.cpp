@@ -786,7 +786,9 @@ qint32 CategoryViewBase::placeNewEntry(const QString &strID, ErrPair &err)
 void CategoryViewBase::sortAndSelect(const QString &strID)
 {
     pump();
-    RestoreGridSort();
+    // Without selecting row 1 on the way: that loaded its entry into the
+    // panel, cover and all, only for the entry below to replace it.
+    restoreSortOrder();
     pump();
     qint32 row = 1;
     if (!strID.isEmpty())

@@ -116,6 +116,10 @@ public:
     // Reads the grid row of the entry, as refreshRowsOf would, into rows
     // (right after a run wrote the entry).
     void readRowOf(const QString &id, EntryRows &rows) const { m_recordSet.readEntryRow(id, rows); }
+    // After the grid was read again: its sort, and the entry selected (the
+    // first row when it is gone or none is named), the only entry the
+    // panel loads.
+    void sortAndSelect(const QString &strID);
 
 protected:
     // The filter editor and the quick search over this view's rows, the
@@ -267,9 +271,6 @@ protected:
     // new row. Its row (1-based), 0 when the grid does not show it (err set
     // when no read worked).
     qint32 placeNewEntry(const QString &strID, ErrPair &err);
-    // After the grid was read again: its sort, and the entry selected (the
-    // first row when it is gone or none is named).
-    void sortAndSelect(const QString &strID);
     // Writes the panel's pending edit, if any; false when it stays pending.
     virtual bool savePendingEdit() { return true; }
     // A save of the panel's entry failed with err: true when the run that

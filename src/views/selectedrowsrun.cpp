@@ -525,9 +525,5 @@ void SelectedRowsRun::finish(const QString &rememberedID, bool requery, const QS
     }
     if (!m_view || !requery || !m_view->refreshRowsOf(reached, read))
         return;
-    pump();
-    m_view->RestoreGridSort();
-    qint32 row = 0;
-    if (!rememberedID.isEmpty() && m_view->GetRowFromID(row, rememberedID))
-        m_view->SelSpezificRow(row);
+    m_view->sortAndSelect(rememberedID);
 }

@@ -657,6 +657,61 @@ private Q_SLOTS:
         QCOMPARE(cell(covers), before);
     }
 
+    // After a change of many entries and a lending from the grid, the panel
+    // loads the entry that was current once, and not row 1's on the way.
+    void runLoadsTheCurrentEntryOnce_data()
+    {
+        QTest::addColumn<bool>("lending");
+        QTest::addColumn<QString>("current");
+        QTest::newRow("multi-change, current entry further down") << false << "4";
+        QTest::newRow("multi-change, current entry in row 1") << false << "1";
+        QTest::newRow("lending, current entry further down") << true << "4";
+    }
+    void runLoadsTheCurrentEntryOnce()
+    {
+        QFETCH(bool, lending);
+        QFETCH(QString, current);
+        ctlVideo::setLendingDialogs(
+            [](std::unique_ptr<VerleihManager> &lent) {
+                lent = lendingTo(QStringLiteral("Bert"));
+                return true;
+            },
+            {});
+        open();
+        selectRowOf(current);
+        selectRows({"1", "2", "4"});
+        if (!lending) {
+            view->MultiChange();
+            QVERIFY(view->multiChangeActive());
+            view->cboGenre->setFocus();
+            view->cboGenre->lineEdit()->selectAll();
+            QTest::keyClicks(view->cboGenre->lineEdit(), QStringLiteral("Western"));
+        }
+        sqlite3 *h = SqliteLayer::handle(QSqlDatabase::database(g_conMainDB));
+        QVERIFY(h);
+        // The panel's reads, each as it starts: its entry's row with the
+        // cover's name.
+        int loads = 0;
+        sqlite3_trace_v2(
+            h, SQLITE_TRACE_STMT,
+            [](unsigned, void *context, void *p, void *) {
+                if (std::strstr(sqlite3_sql(static_cast<sqlite3_stmt *>(p)), "AS CoverName"))
+                    ++*static_cast<int *>(context);
+                return 0;
+            },
+            &loads);
+        if (lending)
+            view->ShowVerleihManager(false);
+        else
+            view->SaveChanges();
+        sqlite3_trace_v2(h, 0, nullptr, nullptr);
+        QVERIFY(lending ? !cell(QStringLiteral("SELECT nVerliehen FROM tblVideoMain WHERE ID = 4"))
+                               .isEmpty()
+                        : allOfGenre({"1", "2", "4"}, QStringLiteral("Western")));
+        QCOMPARE(loads, 1);
+        QCOMPARE(view->currentID(), current);
+    }
+
     // Lifting the write protection reaches the protected entries too; a
     // protected entry whose values the change does not touch is not written.
     // "Auswahl löschen" of the medium and source pickers empties the field,
