@@ -3,6 +3,7 @@
 #include "views/gridmodel.h"
 
 #include "db/dberror.h"
+#include "db/jetfunctions.h"
 #include "db/sqlitelayer.h"
 #include "db/statementcache.h"
 
@@ -13,6 +14,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <sqlite3.h>
@@ -674,6 +676,10 @@ class CellOrder
 public:
     CellOrder(sqlite3 *h, const QString &collation)
     {
+        if (collation.compare(QLatin1String("BINARY"), Qt::CaseInsensitive) == 0)
+            m_texts = Texts::Bytes;
+        else if (collation.compare(SqliteLayer::CollationName, Qt::CaseInsensitive) == 0)
+            m_texts = Texts::NoCase;
         if (!h)
             return;
         const QByteArray sql = QByteArrayLiteral("SELECT CASE WHEN ?1 = ?2 COLLATE ") +
@@ -702,13 +708,48 @@ public:
             unknown = true;
             return 0;
         }
+        // A sort placing thousands of rows compares hundreds of thousands
+        // of cells: whole numbers, and texts in byte order or in the
+        // program's own collation, are compared here as the engine would
+        // (the same function for the collation), without a statement.
+        const int typeA = ma.cellType(ra, column);
+        const int typeB = mb.cellType(rb, column);
+        if (typeA == SQLITE_INTEGER && typeB == SQLITE_INTEGER) {
+            const qint64 a = wholeNumber(ma.cell(ra, column));
+            const qint64 b = wholeNumber(mb.cell(rb, column));
+            return a < b ? -1 : (a > b ? 1 : 0);
+        }
+        if (rankA == 2 && m_texts != Texts::Engine) {
+            const QByteArrayView a = ma.cell(ra, column);
+            const QByteArrayView b = mb.cell(rb, column);
+            const int c = m_texts == Texts::Bytes ? bytesCompared(a, b)
+                                                  : Jet::compareNoCaseUtf8(
+                                                        a.data() ? a.data() : "", int(a.size()),
+                                                        b.data() ? b.data() : "", int(b.size()));
+            return c < 0 ? -1 : (c > 0 ? 1 : 0);
+        }
         bindCell(m_stmt, 1, ma, ra, column);
         bindCell(m_stmt, 2, mb, rb, column);
         return comparedBy(m_stmt);
     }
 
 private:
+    enum class Texts { Engine, Bytes, NoCase };
+
+    static qint64 wholeNumber(QByteArrayView v)
+    {
+        return QByteArray::fromRawData(v.data(), v.size()).toLongLong();
+    }
+    // The engine's BINARY collation: the bytes, then the shorter first.
+    static int bytesCompared(QByteArrayView a, QByteArrayView b)
+    {
+        const qsizetype n = std::min(a.size(), b.size());
+        const int c = n > 0 ? memcmp(a.data(), b.data(), size_t(n)) : 0;
+        return c != 0 ? c : (a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0));
+    }
+
     sqlite3_stmt *m_stmt = nullptr;
+    Texts m_texts = Texts::Engine;
 };
 
 // Compares two rows by an ORDER BY expression over the grid's result

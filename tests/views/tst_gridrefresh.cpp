@@ -962,6 +962,84 @@ private slots:
         QCOMPARE(forMany, forTwo);
     }
 
+    // A run placing its rows in a grid sorted on texts (in the program's
+    // collation or in byte order) or on whole numbers compares their cells
+    // without a statement per comparison, and the grid ends as a fresh
+    // query shows it.
+    void runComparesTextsAndWholeNumbersWithoutStatements_data()
+    {
+        QTest::addColumn<QString>("order"); // the statement's own ORDER BY
+        QTest::addColumn<QString>("sortColumn");
+        QTest::addColumn<QString>("sortOrder");
+        QTest::addColumn<QString>("write"); // each entry's write, ? its key
+        QTest::newRow("multi-change, sorted on the changed text")
+            << ""
+            << "Genre"
+            << "ASC"
+            << "UPDATE tblC SET Genre = CASE ID % 5 WHEN 0 THEN 'ärger' WHEN 1 THEN 'Ärger' "
+               "WHEN 2 THEN 'drama' WHEN 3 THEN 'Drama' ELSE 'Drama' END WHERE ID = ?";
+        QTest::newRow("multi-change, sorted descending on whole numbers")
+            << ""
+            << "Jahr"
+            << "DESC"
+            << "UPDATE tblC SET Jahr = CASE WHEN ID % 4 = 0 THEN -ID ELSE 1990 + ID % 3 END "
+               "WHERE ID = ?";
+        QTest::newRow("multi-change, the statement's order in bytes, then numbers")
+            << "Genre COLLATE BINARY, Jahr DESC"
+            << ""
+            << ""
+            << "UPDATE tblC SET Genre = CASE ID % 3 WHEN 0 THEN 'b' WHEN 1 THEN 'B' ELSE 'bb' "
+               "END, Jahr = ID % 4 WHERE ID = ?";
+    }
+
+    void runComparesTextsAndWholeNumbersWithoutStatements()
+    {
+        QFETCH(QString, order);
+        QFETCH(QString, sortColumn);
+        QFETCH(QString, sortOrder);
+        QFETCH(QString, write);
+        QSqlDatabase db = QSqlDatabase::database(Conn);
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("DROP TABLE IF EXISTS tblC")));
+        QVERIFY(q.exec(QStringLiteral(
+            "CREATE TABLE tblC (ID INTEGER PRIMARY KEY, Titel TEXT, Jahr INTEGER, Genre TEXT)")));
+        QVERIFY(q.exec(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 80) "
+            "INSERT INTO tblC SELECT i, 'Titel ' || (i % 9), CASE WHEN i % 10 = 0 THEN NULL "
+            "ELSE 1980 + i % 11 END, CASE i % 4 WHEN 0 THEN 'Drama' WHEN 1 THEN NULL WHEN 2 "
+            "THEN 'krimi' ELSE 'Äther' END FROM n")));
+        const QString statement =
+            QStringLiteral("SELECT ID, Titel, Jahr, Genre FROM tblC") +
+            (order.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + order);
+        FakeView view;
+        QVERIFY(view.open(statement, QString(), sortColumn, sortOrder));
+        QStringList ids;
+        for (int i = 1; i <= 80; i += 2)
+            ids << QString::number(i);
+        const SelectedRowsRun::Step step = [&](const QString &id, ErrPair &) {
+            QSqlQuery w(QSqlDatabase::database(Conn));
+            return w.prepare(write) && (w.addBindValue(id.toInt()), w.exec());
+        };
+        int comparisons = 0;
+        sqlite3 *h = SqliteLayer::handle(db);
+        sqlite3_trace_v2(
+            h, SQLITE_TRACE_STMT,
+            [](unsigned, void *context, void *, void *text) {
+                if (QByteArray(static_cast<const char *>(text)).startsWith("SELECT CASE WHEN ?1"))
+                    ++*static_cast<int *>(context);
+                return 0;
+            },
+            &comparisons);
+        const SelectedRowsRun::Result result = view.multiChange(ids, step);
+        sqlite3_trace_v2(h, 0, nullptr, nullptr);
+        QVERIFY(result.ok());
+        QCOMPARE(int(result.done), int(ids.size()));
+        FakeView whole;
+        QVERIFY(whole.open(statement, QString(), sortColumn, sortOrder));
+        QCOMPARE(rowsOf(view), rowsOf(whole));
+        QCOMPARE(comparisons, 0);
+    }
+
     // A run reads the grid row of each entry right after it wrote it,
     // while the entry's pages are still in the engine's cache, once for
     // each entry, and none of them after its last commit; the grid then
