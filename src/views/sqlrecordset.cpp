@@ -722,10 +722,10 @@ public:
         if (rankA == 2 && m_texts != Texts::Engine) {
             const QByteArrayView a = ma.cell(ra, column);
             const QByteArrayView b = mb.cell(rb, column);
-            const int c = m_texts == Texts::Bytes ? bytesCompared(a, b)
-                                                  : Jet::compareNoCaseUtf8(
-                                                        a.data() ? a.data() : "", int(a.size()),
-                                                        b.data() ? b.data() : "", int(b.size()));
+            const int c = m_texts == Texts::Bytes
+                              ? bytesCompared(a, b)
+                              : Jet::compareNoCaseUtf8(a.data() ? a.data() : "", int(a.size()),
+                                                       b.data() ? b.data() : "", int(b.size()));
             return c < 0 ? -1 : (c > 0 ? 1 : 0);
         }
         bindCell(m_stmt, 1, ma, ra, column);
