@@ -477,29 +477,48 @@ private Q_SLOTS:
                                      << "-1"
                                      << "0";
     }
-    // Opening a multi-change finds the selected rows with one pass over
-    // the grid's keys, however many are selected.
-    void multiChangeOpensWithOnePassOverTheKeys()
+    // Opening a multi-change takes the selected rows as they stand, top to
+    // bottom, each entry once, without a pass over all of the grid's keys;
+    // a pending edit saved first may move them, and they are found anew.
+    void multiChangeOpensWithoutAPassOverTheKeys()
     {
         QVERIFY(exec(QStringLiteral(
             "WITH RECURSIVE n(i) AS (SELECT 10 UNION ALL SELECT i + 1 FROM n WHERE i < 60) "
             "INSERT INTO tblVideoMain (ID, Filmtitel) SELECT i, 'Film ' || i FROM n")));
-        auto scansOpening = [&](const QStringList &ids) {
+        int scans = -1;
+        auto opening = [&](const QStringList &ids, bool edited) {
             open();
             selectRows(ids);
+            if (edited)
+                QTest::keyClicks(view->txtTitel, QStringLiteral(" neu"));
             const int before = view->model()->keyScans();
             view->MultiChange();
-            const int scans = view->model()->keyScans() - before;
-            return view->multiChangeActive() && view->multiChangeLog().ids().size() == ids.size()
-                       ? scans
-                       : -1;
+            scans = view->model()->keyScans() - before;
+            return view->multiChangeActive() ? view->multiChangeLog().ids() : QStringList();
         };
+        // Picked from the bottom up; the log lists them as the grid does.
         QStringList many;
-        for (int i = 10; i <= 60; i += 2)
+        for (int i = 60; i >= 10; i -= 2)
             many << QString::number(i);
-        const int forTwo = scansOpening({"1", "2"});
-        QVERIFY(forTwo >= 0);
-        QCOMPARE(scansOpening(many), forTwo);
+        const QStringList inGrid = [&] {
+            open();
+            QStringList out;
+            for (int r = 0; r < view->model()->rowCount(); ++r)
+                if (many.contains(view->model()->id(r)))
+                    out << view->model()->id(r);
+            return out;
+        }();
+        QCOMPARE(inGrid.size(), many.size());
+        QCOMPARE(opening(many, false), inGrid);
+        QCOMPARE(scans, 0);
+        QCOMPARE(opening({"2", "1"}, false), QStringList({"1", "2"}));
+        QCOMPARE(scans, 0);
+        // The edit of the current entry is saved, and the rows read again once.
+        const QStringList afterEdit = opening(many, true);
+        QCOMPARE(afterEdit.size(), many.size());
+        QCOMPARE(QSet<QString>(afterEdit.cbegin(), afterEdit.cend()),
+                 QSet<QString>(many.cbegin(), many.cend()));
+        QVERIFY(scans >= 1);
     }
 
     // A genre typed for a multi-change is looked up (and added when new)

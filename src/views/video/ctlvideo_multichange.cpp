@@ -175,17 +175,22 @@ bool ctlVideo::MakeMultiChangeSettings(ErrPair &err)
         return false;
     // The selection is taken before a pending edit is saved: the save reads
     // the grid again and selects its entry alone.
-    const QStringList selected = selectedIDs();
-    if (mblnDataChanged && !saveCurrentEntry())
+    QList<int> rows = selectedRows();
+    const bool saving = mblnDataChanged;
+    const QStringList selected = saving ? selectedIDs() : QStringList();
+    if (saving && !saveCurrentEntry())
         return false;
-    // Top to bottom, as the grid lists them; the rows of all from one pass
-    // over the keys (the save may have moved them).
-    const QHash<QString, int> rowOf = m_model->rowsOfIds(selected);
-    QList<int> rows;
-    rows.reserve(rowOf.size());
-    for (const int row : rowOf)
-        rows << row;
+    if (saving) {
+        // The save may have moved them: the rows of all from one pass over
+        // the keys.
+        const QHash<QString, int> rowOf = m_model->rowsOfIds(selected);
+        rows = QList<int>(rowOf.cbegin(), rowOf.cend());
+    }
+    // Top to bottom, as the grid lists them. Without a save the selection's
+    // rows stand: a pass over all keys cost a large grid more than the
+    // rest of the opening.
     std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     if (m_rec.Schreibgeschützt) {
         mnuCoverAdd->setEnabled(false);
         mnuCoverDelete->setEnabled(false);
@@ -210,12 +215,18 @@ bool ctlVideo::MakeMultiChangeSettings(ErrPair &err)
         VirtualColumnName(QStringLiteral("Medium"), QStringLiteral("Video"));
     const bool hasColumn = m_model->columns().contains(mediumColumn, Qt::CaseInsensitive);
     QStringList ids;
+    QSet<QString> listed;
     bool mixed = false;
     QString previous;
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const int row = rows.at(i);
         if (row < 0)
             continue;
+        // Each entry once, at its first row.
+        const QString id = m_model->id(row);
+        if (listed.contains(id))
+            continue;
+        listed.insert(id);
         const QString medium = hasColumn ? cellByColumnName(row + 1, mediumColumn)
                                          : m_model->text(row, m_model->columnCount() - 1);
         if (!ids.isEmpty() && medium.compare(previous, Qt::CaseInsensitive) != 0) {
@@ -229,7 +240,7 @@ bool ctlVideo::MakeMultiChangeSettings(ErrPair &err)
                 mixed = true;
         }
         previous = medium;
-        ids << m_model->id(row);
+        ids << id;
     }
     m_mcLog.setIDs(ids);
     if (mixed)
@@ -466,7 +477,8 @@ bool ctlVideo::saveMultiChange()
     const SelectedRowsRun::Result result = runMultiChange(
         m_mcLog, GetString(55011, QStringLiteral("MultiChangings werden gespeichert")),
         GetString(55012, QStringLiteral("MultiChange")), GetString(55013, QStringLiteral(" von ")),
-        step, [&] {
+        step,
+        [&] {
             mblnMultiChangeRunning = false;
             mblnDataChanged = false;
             m_mcMixed = false;
