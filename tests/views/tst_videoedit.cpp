@@ -676,6 +676,117 @@ private Q_SLOTS:
         QCOMPARE(cell(covers), before);
     }
 
+    // A multi-change reads of its entries only the columns it may write and
+    // the few it needs besides: a column it never writes (the plot, the
+    // link, an untouched lookup) is read only for the entry the panel shows
+    // afterwards, however many entries it changes. What it writes lands
+    // over the stored value (read, so that a value that differs is written),
+    // and every other column stays as stored, NULLs as NULLs.
+    void multiChangeReadsOnlyWhatItWrites_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("stored"); // what the entries hold before
+        QTest::addColumn<QString>("check");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("genre typed") << "genre"
+                                     << "nVideoGenre = NULL"
+                                     << "SELECT IFNULL((SELECT VideoGenre FROM tblVideoGenre WHERE "
+                                        "ID = nVideoGenre), '-') FROM tblVideoMain WHERE ID = %1"
+                                     << "Western";
+        QTest::newRow("channels typed over others")
+            << "channels"
+            << "Kanäle = 6"
+            << "SELECT Kanäle FROM tblVideoMain WHERE ID = %1"
+            << "0";
+        QTest::newRow("index taken off") << "index"
+                                         << "Indiziert = -1"
+                                         << "SELECT Indiziert FROM tblVideoMain WHERE ID = %1"
+                                         << "0";
+    }
+    void multiChangeReadsOnlyWhatItWrites()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, stored);
+        QFETCH(QString, check);
+        QFETCH(QString, expected);
+        QVERIFY(exec(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 10 UNION ALL SELECT i + 1 FROM n WHERE i < 30) "
+            "INSERT INTO tblVideoMain (ID, Filmtitel) SELECT i, 'Film ' || i FROM n")));
+        QVERIFY(
+            exec(QStringLiteral(
+                     "UPDATE tblVideoMain SET Filminhalt = 'Inhalt ' || ID, InfoLink = 'http://x/' "
+                     "|| ID, "
+                     "FilmNr = NULL, Bewertung = NULL, EAN = NULL, MiniCover = randomblob(3000), "
+                     // One file medium: the format fields stay open.
+                     "nMedium = (SELECT ID FROM tblMedium WHERE Medium = 'AVI'), ") +
+                 stored));
+        const QString others = QStringLiteral(
+            "SELECT group_concat(r, '|') FROM (SELECT quote(Filmtitel) || quote(Filminhalt) || "
+            "quote(InfoLink) || quote(FilmNr) || quote(Bewertung) || quote(EAN) || quote(nFSK) || "
+            "quote(nMedium) || quote(Schreibgeschützt) || hex(MiniCover) || quote(%1) AS r FROM "
+            "tblVideoMain ORDER BY ID)");
+        const QString notWritten = field == QLatin1String("genre") ? QStringLiteral("Kanäle")
+                                   : field == QLatin1String("channels")
+                                       ? QStringLiteral("nVideoGenre")
+                                       : QStringLiteral("Kanäle");
+        const QString before = cell(others.arg(notWritten));
+        sqlite3 *h = SqliteLayer::handle(QSqlDatabase::database(g_conMainDB));
+        QVERIFY(h);
+        auto readsIn = [&](const QStringList &ids) {
+            open();
+            selectRows(ids);
+            view->MultiChange();
+            if (!view->multiChangeActive())
+                return -1;
+            if (field == QLatin1String("genre")) {
+                view->cboGenre->setFocus();
+                view->cboGenre->lineEdit()->selectAll();
+                QTest::keyClicks(view->cboGenre->lineEdit(), expected);
+            } else if (field == QLatin1String("channels")) {
+                view->txtKanäle->setFocus();
+                view->txtKanäle->selectAll();
+                QTest::keyClicks(view->txtKanäle, expected);
+            } else {
+                // The panel shows the current entry's tick; taken off.
+                if (!view->chkIndiziert->isChecked())
+                    QTest::mouseClick(view->chkIndiziert, Qt::LeftButton);
+                QTest::mouseClick(view->chkIndiziert, Qt::LeftButton);
+            }
+            // The statements that had the plot or the age rating among their
+            // results.
+            int reads = 0;
+            sqlite3_trace_v2(
+                h, SQLITE_TRACE_PROFILE,
+                [](unsigned, void *context, void *p, void *) {
+                    auto *stmt = static_cast<sqlite3_stmt *>(p);
+                    for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
+                        const char *table = sqlite3_column_table_name(stmt, c);
+                        const char *origin = sqlite3_column_origin_name(stmt, c);
+                        if (table && origin && std::strcmp(table, "tblVideoMain") == 0 &&
+                            (std::strcmp(origin, "Filminhalt") == 0 ||
+                             std::strcmp(origin, "nFSK") == 0))
+                            ++*static_cast<int *>(context);
+                    }
+                    return 0;
+                },
+                &reads);
+            view->SaveChanges();
+            sqlite3_trace_v2(h, 0, nullptr, nullptr);
+            for (const QString &id : ids) {
+                if (cell(check.arg(id)) != expected)
+                    return -1;
+            }
+            return reads;
+        };
+        QStringList many;
+        for (int i = 10; i <= 30; ++i)
+            many << QString::number(i);
+        const int forTwo = readsIn({"1", "2"});
+        QVERIFY(forTwo >= 0);
+        QCOMPARE(readsIn(many), forTwo);
+        QCOMPARE(cell(others.arg(notWritten)), before);
+    }
+
     // After a change of many entries and a lending from the grid, the panel
     // loads the entry that was current once, and not row 1's on the way.
     void runLoadsTheCurrentEntryOnce_data()

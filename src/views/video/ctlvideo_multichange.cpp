@@ -24,6 +24,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <iterator>
 
 using Icon = MessageService::Icon;
 using Buttons = MessageService::Buttons;
@@ -63,6 +64,41 @@ const CarriedLookup CarriedLookups[] = {
     {VideoLookup::Jahr, ctlVideo::MCJahr},
     {VideoLookup::FSK, ctlVideo::MCFSK},
 };
+
+// The columns a multi-change may write, by the fields of the log it
+// touched: those applyMultiChange sets from them. A run reads no others of
+// its entries (beside those it needs).
+QStringList columnsWritten(const MultiChangeLog &log)
+{
+    QStringList columns;
+    for (const CarriedLookup &carried : CarriedLookups) {
+        if (log.touched(carried.slot))
+            columns << QString::fromUtf8(videoLookupDef(carried.kind).column);
+    }
+    static const struct
+    {
+        int slot;
+        const char *columns[2];
+    } Others[] = {
+        {ctlVideo::MCKanaele, {"Kanäle", nullptr}},
+        {ctlVideo::MCMedium, {"nMedium", "IsDVD"}},
+        {ctlVideo::MCQuelle, {"nQuelle", nullptr}},
+        {ctlVideo::MCIndiziert, {"Indiziert", nullptr}},
+        {ctlVideo::MCSchreibschutz, {"Schreibgeschützt", nullptr}},
+        {ctlVideo::MCCover, {"nCover", nullptr}},
+    };
+    static_assert(std::size(CarriedLookups) + std::size(Others) == ctlVideo::MCSlotCount,
+                  "every field of the log names its columns");
+    for (const auto &other : Others) {
+        if (!log.touched(other.slot))
+            continue;
+        for (const char *column : other.columns) {
+            if (column)
+                columns << QString::fromUtf8(column);
+        }
+    }
+    return columns;
+}
 
 bool logicalTrue(const QString &value)
 {
@@ -419,12 +455,13 @@ bool ctlVideo::saveMultiChange()
     // entry gets the same text, so the others take the key instead of
     // looking the text up again.
     QHash<int, QString> typedKeys;
+    const QStringList written = columnsWritten(m_mcLog);
     const SelectedRowsRun::Step step = [&](const QString &id, ErrPair &err) {
         VideoRecord rec;
         VideoStore::StoredRow stored;
         // A load that fails ends the run; an entry another program deleted
         // is passed over (the runner names it).
-        if (!VideoStore::loadForChange(id, lists, rec, stored, err))
+        if (!VideoStore::loadForChange(id, lists, rec, stored, err, &written))
             return false;
         captions.insert(id, entryCaption(id, rec.Filmtitel, rec.Dateiname, rec.Dateipfad));
         QStringList loaded[VideoListCount];

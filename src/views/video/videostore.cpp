@@ -401,26 +401,39 @@ bool load(const QString &strID, VideoRecord &rec, ErrPair &err)
 }
 
 bool loadForChange(const QString &strID, const QList<VideoList> &lists, VideoRecord &rec,
-                   StoredRow &stored, ErrPair &err)
+                   StoredRow &stored, ErrPair &err, const QStringList *written)
 {
     err.clear();
     QSqlRecord row;
     QVariantList values;
     quint64 shape = 0;
     {
-        // Every column of the record but the preview cover's bytes, read as
-        // NULL: a change of many entries never writes the cover, so its
-        // save finds it unchanged and leaves the stored one, and reading it
-        // copied tens of kilobytes a film.
-        static const QString sql = [] {
+        // The columns not read are NULL: the preview cover's bytes always
+        // (a change of many entries never writes the cover, and reading it
+        // copied tens of kilobytes a film). Built once for a run's columns.
+        thread_local QStringList builtFor;
+        thread_local bool builtForAll = false;
+        thread_local QString sql;
+        if (sql.isEmpty() || builtForAll != !written || (written && *written != builtFor)) {
+            static const QStringList needed = {QStringLiteral("ID"),
+                                               QStringLiteral("Dateiname"),
+                                               QStringLiteral("Dateipfad"),
+                                               QStringLiteral("Filmtitel"),
+                                               QStringLiteral("Schreibgeschützt"),
+                                               QStringLiteral("nVerliehen")};
             QStringList columns;
-            for (const QString &column : recordColumns())
-                columns << (column == QLatin1String("MiniCover")
-                                ? QStringLiteral("NULL AS MiniCover")
-                                : QLatin1Char('[') + column + QLatin1Char(']'));
-            return QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
-                   QStringLiteral(" FROM tblVideoMain WHERE ID = ?");
-        }();
+            for (const QString &column : recordColumns()) {
+                const bool read =
+                    column != QLatin1String("MiniCover") &&
+                    (!written || written->contains(column) || needed.contains(column));
+                columns << (read ? QLatin1Char('[') + column + QLatin1Char(']')
+                                 : QStringLiteral("NULL AS [") + column + QLatin1Char(']'));
+            }
+            sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
+                  QStringLiteral(" FROM tblVideoMain WHERE ID = ?");
+            builtForAll = !written;
+            builtFor = written ? *written : QStringList();
+        }
         CachedStatement st = StatementCache::prepare(mainDb(), sql);
         if (!StoreSupport::readEntryRow(st, strID, QStringLiteral("VideoStore"), row, err, &shape,
                                         &values))
