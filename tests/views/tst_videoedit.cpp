@@ -28,6 +28,7 @@
 #include <QToolButton>
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <sqlite3.h>
 
 using Answer = MessageService::Answer;
@@ -148,6 +149,38 @@ private:
 
     // One row after the other, as the user picks them.
     void selectRows(const QStringList &ids) { ViewRows::pickRows(*view, ids); }
+
+    // The statements that had one of the main table's columns among their
+    // results while action ran; -1 when the connection has no handle.
+    static int readsOf(const QList<QByteArray> &columns, const std::function<void()> &action)
+    {
+        sqlite3 *h = SqliteLayer::handle(QSqlDatabase::database(g_conMainDB));
+        if (!h)
+            return -1;
+        struct Count
+        {
+            const QList<QByteArray> &columns;
+            int reads = 0;
+        } count{columns};
+        sqlite3_trace_v2(
+            h, SQLITE_TRACE_PROFILE,
+            [](unsigned, void *context, void *p, void *) {
+                auto *c = static_cast<Count *>(context);
+                auto *stmt = static_cast<sqlite3_stmt *>(p);
+                for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
+                    const char *table = sqlite3_column_table_name(stmt, i);
+                    const char *origin = sqlite3_column_origin_name(stmt, i);
+                    if (table && origin && std::strcmp(table, "tblVideoMain") == 0 &&
+                        c->columns.contains(QByteArray(origin)))
+                        ++c->reads;
+                }
+                return 0;
+            },
+            &count);
+        action();
+        sqlite3_trace_v2(h, 0, nullptr, nullptr);
+        return count.reads;
+    }
     // Whether every entry's genre reads as given.
     bool allOfGenre(const QStringList &ids, const QString &genre)
     {
@@ -636,8 +669,6 @@ private Q_SLOTS:
             QStringLiteral("SELECT group_concat(ID || ':' || hex(MiniCover)) FROM "
                            "(SELECT ID, MiniCover FROM tblVideoMain ORDER BY ID)");
         const QString before = cell(covers);
-        sqlite3 *h = SqliteLayer::handle(QSqlDatabase::database(g_conMainDB));
-        QVERIFY(h);
         auto coverReadsIn = [&](const QStringList &ids, const QString &genre) {
             open();
             selectRows(ids);
@@ -648,23 +679,7 @@ private Q_SLOTS:
             view->cboGenre->lineEdit()->selectAll();
             QTest::keyClicks(view->cboGenre->lineEdit(), genre);
             // The statements that had the cover among their results.
-            int reads = 0;
-            sqlite3_trace_v2(
-                h, SQLITE_TRACE_PROFILE,
-                [](unsigned, void *context, void *p, void *) {
-                    auto *stmt = static_cast<sqlite3_stmt *>(p);
-                    for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
-                        const char *table = sqlite3_column_table_name(stmt, c);
-                        const char *origin = sqlite3_column_origin_name(stmt, c);
-                        if (table && origin && std::strcmp(table, "tblVideoMain") == 0 &&
-                            std::strcmp(origin, "MiniCover") == 0)
-                            ++*static_cast<int *>(context);
-                    }
-                    return 0;
-                },
-                &reads);
-            view->SaveChanges();
-            sqlite3_trace_v2(h, 0, nullptr, nullptr);
+            const int reads = readsOf({"MiniCover"}, [&] { view->SaveChanges(); });
             return allOfGenre(ids, genre) ? reads : -1;
         };
         QStringList many;
@@ -730,8 +745,6 @@ private Q_SLOTS:
                                        ? QStringLiteral("nVideoGenre")
                                        : QStringLiteral("Kanäle");
         const QString before = cell(others.arg(notWritten));
-        sqlite3 *h = SqliteLayer::handle(QSqlDatabase::database(g_conMainDB));
-        QVERIFY(h);
         auto readsIn = [&](const QStringList &ids) {
             open();
             selectRows(ids);
@@ -754,24 +767,7 @@ private Q_SLOTS:
             }
             // The statements that had the plot or the age rating among their
             // results.
-            int reads = 0;
-            sqlite3_trace_v2(
-                h, SQLITE_TRACE_PROFILE,
-                [](unsigned, void *context, void *p, void *) {
-                    auto *stmt = static_cast<sqlite3_stmt *>(p);
-                    for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
-                        const char *table = sqlite3_column_table_name(stmt, c);
-                        const char *origin = sqlite3_column_origin_name(stmt, c);
-                        if (table && origin && std::strcmp(table, "tblVideoMain") == 0 &&
-                            (std::strcmp(origin, "Filminhalt") == 0 ||
-                             std::strcmp(origin, "nFSK") == 0))
-                            ++*static_cast<int *>(context);
-                    }
-                    return 0;
-                },
-                &reads);
-            view->SaveChanges();
-            sqlite3_trace_v2(h, 0, nullptr, nullptr);
+            const int reads = readsOf({"Filminhalt", "nFSK"}, [&] { view->SaveChanges(); });
             for (const QString &id : ids) {
                 if (cell(check.arg(id)) != expected)
                     return -1;
