@@ -201,16 +201,22 @@ void CategoryViewBase::forgetPicks()
     m_picked.clear();
 }
 
+QList<int> CategoryViewBase::selectedRows() const
+{
+    if (!m_selectionOrder.isEmpty())
+        return m_selectionOrder;
+    // Rows selected without a selection event (a fresh model) count too.
+    QList<int> rows;
+    for (const QModelIndex &i : m_grid->selectionModel()->selectedRows())
+        rows << i.row();
+    return rows;
+}
+
 QStringList CategoryViewBase::selectedIDs() const
 {
     QStringList ids;
-    for (int r : m_selectionOrder)
+    for (int r : selectedRows())
         ids << m_model->id(r);
-    // Rows selected without a selection event (a fresh model) count too.
-    if (ids.isEmpty()) {
-        for (const QModelIndex &i : m_grid->selectionModel()->selectedRows())
-            ids << m_model->id(i.row());
-    }
     return ids;
 }
 

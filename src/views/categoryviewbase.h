@@ -57,7 +57,9 @@ public:
     qint32 Rows() const;
     // The key in column 0 of a grid row (1-based).
     QString rowID(qint32 lngRow) const;
-    // The keys of the selected rows, in the order they were selected.
+    // The selected rows (0-based) and their keys, in the order they were
+    // selected.
+    QList<int> selectedRows() const;
     QStringList selectedIDs() const;
     qint32 selectedRowCount() const;
     // The grid's current row (0 when there is none) and column.

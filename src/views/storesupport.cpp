@@ -87,10 +87,17 @@ bool isIntegral(const QVariant &v)
 
 bool sameStoredValue(const QVariant &stored, const QVariant &bound)
 {
-    // The common case first, without copying the values: two texts or two
-    // byte arrays (a picture left as read shares its bytes with the read).
+    // The common cases first, without copying or converting the values: two
+    // whole numbers of one kind (keys), two texts or two byte arrays (a
+    // picture left as read shares its bytes with the read).
     const int kinds = stored.typeId();
     if (kinds == bound.typeId() && !stored.isNull() && !bound.isNull()) {
+        if (kinds == QMetaType::LongLong)
+            return *static_cast<const qlonglong *>(stored.constData()) ==
+                   *static_cast<const qlonglong *>(bound.constData());
+        if (kinds == QMetaType::Int)
+            return *static_cast<const int *>(stored.constData()) ==
+                   *static_cast<const int *>(bound.constData());
         if (kinds == QMetaType::QString) {
             const QString &a = *static_cast<const QString *>(stored.constData());
             const QString &b = *static_cast<const QString *>(bound.constData());
@@ -218,15 +225,22 @@ const RowShape &shapeOf(sqlite3_stmt *stmt)
 } // namespace
 
 bool readEntryRow(CachedStatement &q, const QString &strID, const QString &module, QSqlRecord &row,
-                  ErrPair &err, quint64 *shape)
+                  ErrPair &err, quint64 *shape, QVariantList *values)
 {
     if (shape)
         *shape = 0;
+    if (values)
+        values->clear();
     sqlite3_stmt *stmt = q.isPrepared() ? statementOf(*q) : nullptr;
     if (!stmt) {
         if (!readEntry(*q, strID, module, err))
             return false;
         row = q->record();
+        if (values) {
+            values->reserve(row.count());
+            for (int c = 0; c < row.count(); ++c)
+                *values << row.value(c);
+        }
         return true;
     }
     sqlite3 *h = sqlite3_db_handle(stmt);
@@ -251,27 +265,30 @@ bool readEntryRow(CachedStatement &q, const QString &strID, const QString &modul
     row = fields.record;
     if (shape)
         *shape = fields.number;
+    QVariantList own;
+    QVariantList &read = values ? *values : own;
+    read.reserve(row.count());
     for (int c = 0; c < row.count(); ++c) {
         switch (sqlite3_column_type(stmt, c)) {
         case SQLITE_INTEGER:
-            row.setValue(c, qlonglong(sqlite3_column_int64(stmt, c)));
+            read << qlonglong(sqlite3_column_int64(stmt, c));
             break;
         case SQLITE_FLOAT:
-            row.setValue(c, sqlite3_column_double(stmt, c));
+            read << sqlite3_column_double(stmt, c);
             break;
         case SQLITE_BLOB:
-            row.setValue(c, QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, c)),
-                                       sqlite3_column_bytes(stmt, c)));
+            read << QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, c)),
+                               sqlite3_column_bytes(stmt, c));
             break;
         case SQLITE_NULL:
-            row.setValue(c, QVariant(QMetaType::fromType<QString>()));
+            read << QVariant(QMetaType::fromType<QString>());
             break;
         default:
-            row.setValue(
-                c, QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)),
-                                     sqlite3_column_bytes(stmt, c)));
+            read << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)),
+                                      sqlite3_column_bytes(stmt, c));
             break;
         }
+        row.setValue(c, read.at(c));
     }
     // No read stays open between two entries.
     sqlite3_reset(stmt);

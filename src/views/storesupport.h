@@ -51,9 +51,11 @@ bool readEntry(QSqlQuery &q, const QString &strID, const QString &module, ErrPai
 // which cost a run over many entries more than the read. A failed query or
 // a missing entry fills err (procedure "load") and returns false. shape,
 // when given, takes the number of the row's fields (not 0): rows of one
-// number have fields of the same names in the same order.
+// number have fields of the same names in the same order. values, when
+// given, takes the row's values too, in the order of its fields: reading
+// them from the record copies a field for every value.
 bool readEntryRow(CachedStatement &q, const QString &strID, const QString &module, QSqlRecord &row,
-                  ErrPair &err, quint64 *shape = nullptr);
+                  ErrPair &err, quint64 *shape = nullptr, QVariantList *values = nullptr);
 
 // The number err takes for an entry that is no longer in the catalogue
 // (another program deleted it): a run over many entries passes over it.

@@ -28,6 +28,7 @@
 #include <QToolButton>
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <sqlite3.h>
 
 using Answer = MessageService::Answer;
@@ -148,6 +149,38 @@ private:
 
     // One row after the other, as the user picks them.
     void selectRows(const QStringList &ids) { ViewRows::pickRows(*view, ids); }
+
+    // The statements that had one of the main table's columns among their
+    // results while action ran; -1 when the connection has no handle.
+    static int readsOf(const QList<QByteArray> &columns, const std::function<void()> &action)
+    {
+        sqlite3 *h = SqliteLayer::handle(QSqlDatabase::database(g_conMainDB));
+        if (!h)
+            return -1;
+        struct Count
+        {
+            const QList<QByteArray> &columns;
+            int reads = 0;
+        } count{columns};
+        sqlite3_trace_v2(
+            h, SQLITE_TRACE_PROFILE,
+            [](unsigned, void *context, void *p, void *) {
+                auto *c = static_cast<Count *>(context);
+                auto *stmt = static_cast<sqlite3_stmt *>(p);
+                for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
+                    const char *table = sqlite3_column_table_name(stmt, i);
+                    const char *origin = sqlite3_column_origin_name(stmt, i);
+                    if (table && origin && std::strcmp(table, "tblVideoMain") == 0 &&
+                        c->columns.contains(QByteArray(origin)))
+                        ++c->reads;
+                }
+                return 0;
+            },
+            &count);
+        action();
+        sqlite3_trace_v2(h, 0, nullptr, nullptr);
+        return count.reads;
+    }
     // Whether every entry's genre reads as given.
     bool allOfGenre(const QStringList &ids, const QString &genre)
     {
@@ -477,29 +510,48 @@ private Q_SLOTS:
                                      << "-1"
                                      << "0";
     }
-    // Opening a multi-change finds the selected rows with one pass over
-    // the grid's keys, however many are selected.
-    void multiChangeOpensWithOnePassOverTheKeys()
+    // Opening a multi-change takes the selected rows as they stand, top to
+    // bottom, each entry once, without a pass over all of the grid's keys;
+    // a pending edit saved first may move them, and they are found anew.
+    void multiChangeOpensWithoutAPassOverTheKeys()
     {
         QVERIFY(exec(QStringLiteral(
             "WITH RECURSIVE n(i) AS (SELECT 10 UNION ALL SELECT i + 1 FROM n WHERE i < 60) "
             "INSERT INTO tblVideoMain (ID, Filmtitel) SELECT i, 'Film ' || i FROM n")));
-        auto scansOpening = [&](const QStringList &ids) {
+        int scans = -1;
+        auto opening = [&](const QStringList &ids, bool edited) {
             open();
             selectRows(ids);
+            if (edited)
+                QTest::keyClicks(view->txtTitel, QStringLiteral(" neu"));
             const int before = view->model()->keyScans();
             view->MultiChange();
-            const int scans = view->model()->keyScans() - before;
-            return view->multiChangeActive() && view->multiChangeLog().ids().size() == ids.size()
-                       ? scans
-                       : -1;
+            scans = view->model()->keyScans() - before;
+            return view->multiChangeActive() ? view->multiChangeLog().ids() : QStringList();
         };
+        // Picked from the bottom up; the log lists them as the grid does.
         QStringList many;
-        for (int i = 10; i <= 60; i += 2)
+        for (int i = 60; i >= 10; i -= 2)
             many << QString::number(i);
-        const int forTwo = scansOpening({"1", "2"});
-        QVERIFY(forTwo >= 0);
-        QCOMPARE(scansOpening(many), forTwo);
+        const QStringList inGrid = [&] {
+            open();
+            QStringList out;
+            for (int r = 0; r < view->model()->rowCount(); ++r)
+                if (many.contains(view->model()->id(r)))
+                    out << view->model()->id(r);
+            return out;
+        }();
+        QCOMPARE(inGrid.size(), many.size());
+        QCOMPARE(opening(many, false), inGrid);
+        QCOMPARE(scans, 0);
+        QCOMPARE(opening({"2", "1"}, false), QStringList({"1", "2"}));
+        QCOMPARE(scans, 0);
+        // The edit of the current entry is saved, and the rows read again once.
+        const QStringList afterEdit = opening(many, true);
+        QCOMPARE(afterEdit.size(), many.size());
+        QCOMPARE(QSet<QString>(afterEdit.cbegin(), afterEdit.cend()),
+                 QSet<QString>(many.cbegin(), many.cend()));
+        QVERIFY(scans >= 1);
     }
 
     // A genre typed for a multi-change is looked up (and added when new)
@@ -617,8 +669,6 @@ private Q_SLOTS:
             QStringLiteral("SELECT group_concat(ID || ':' || hex(MiniCover)) FROM "
                            "(SELECT ID, MiniCover FROM tblVideoMain ORDER BY ID)");
         const QString before = cell(covers);
-        sqlite3 *h = SqliteLayer::handle(QSqlDatabase::database(g_conMainDB));
-        QVERIFY(h);
         auto coverReadsIn = [&](const QStringList &ids, const QString &genre) {
             open();
             selectRows(ids);
@@ -629,23 +679,7 @@ private Q_SLOTS:
             view->cboGenre->lineEdit()->selectAll();
             QTest::keyClicks(view->cboGenre->lineEdit(), genre);
             // The statements that had the cover among their results.
-            int reads = 0;
-            sqlite3_trace_v2(
-                h, SQLITE_TRACE_PROFILE,
-                [](unsigned, void *context, void *p, void *) {
-                    auto *stmt = static_cast<sqlite3_stmt *>(p);
-                    for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
-                        const char *table = sqlite3_column_table_name(stmt, c);
-                        const char *origin = sqlite3_column_origin_name(stmt, c);
-                        if (table && origin && std::strcmp(table, "tblVideoMain") == 0 &&
-                            std::strcmp(origin, "MiniCover") == 0)
-                            ++*static_cast<int *>(context);
-                    }
-                    return 0;
-                },
-                &reads);
-            view->SaveChanges();
-            sqlite3_trace_v2(h, 0, nullptr, nullptr);
+            const int reads = readsOf({"MiniCover"}, [&] { view->SaveChanges(); });
             return allOfGenre(ids, genre) ? reads : -1;
         };
         QStringList many;
@@ -655,6 +689,98 @@ private Q_SLOTS:
         QVERIFY(forTwo >= 0);
         QCOMPARE(coverReadsIn(many, QStringLiteral("Italowestern")), forTwo);
         QCOMPARE(cell(covers), before);
+    }
+
+    // A multi-change reads of its entries only the columns it may write and
+    // the few it needs besides: a column it never writes (the plot, the
+    // link, an untouched lookup) is read only for the entry the panel shows
+    // afterwards, however many entries it changes. What it writes lands
+    // over the stored value (read, so that a value that differs is written),
+    // and every other column stays as stored, NULLs as NULLs.
+    void multiChangeReadsOnlyWhatItWrites_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("stored"); // what the entries hold before
+        QTest::addColumn<QString>("check");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("genre typed") << "genre"
+                                     << "nVideoGenre = NULL"
+                                     << "SELECT IFNULL((SELECT VideoGenre FROM tblVideoGenre WHERE "
+                                        "ID = nVideoGenre), '-') FROM tblVideoMain WHERE ID = %1"
+                                     << "Western";
+        QTest::newRow("channels typed over others")
+            << "channels"
+            << "Kanäle = 6"
+            << "SELECT Kanäle FROM tblVideoMain WHERE ID = %1"
+            << "0";
+        QTest::newRow("index taken off") << "index"
+                                         << "Indiziert = -1"
+                                         << "SELECT Indiziert FROM tblVideoMain WHERE ID = %1"
+                                         << "0";
+    }
+    void multiChangeReadsOnlyWhatItWrites()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, stored);
+        QFETCH(QString, check);
+        QFETCH(QString, expected);
+        QVERIFY(exec(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 10 UNION ALL SELECT i + 1 FROM n WHERE i < 30) "
+            "INSERT INTO tblVideoMain (ID, Filmtitel) SELECT i, 'Film ' || i FROM n")));
+        QVERIFY(
+            exec(QStringLiteral(
+                     "UPDATE tblVideoMain SET Filminhalt = 'Inhalt ' || ID, InfoLink = 'http://x/' "
+                     "|| ID, "
+                     "FilmNr = NULL, Bewertung = NULL, EAN = NULL, MiniCover = randomblob(3000), "
+                     // One file medium: the format fields stay open.
+                     "nMedium = (SELECT ID FROM tblMedium WHERE Medium = 'AVI'), ") +
+                 stored));
+        const QString others = QStringLiteral(
+            "SELECT group_concat(r, '|') FROM (SELECT quote(Filmtitel) || quote(Filminhalt) || "
+            "quote(InfoLink) || quote(FilmNr) || quote(Bewertung) || quote(EAN) || quote(nFSK) || "
+            "quote(nMedium) || quote(Schreibgeschützt) || hex(MiniCover) || quote(%1) AS r FROM "
+            "tblVideoMain ORDER BY ID)");
+        const QString notWritten = field == QLatin1String("genre") ? QStringLiteral("Kanäle")
+                                   : field == QLatin1String("channels")
+                                       ? QStringLiteral("nVideoGenre")
+                                       : QStringLiteral("Kanäle");
+        const QString before = cell(others.arg(notWritten));
+        auto readsIn = [&](const QStringList &ids) {
+            open();
+            selectRows(ids);
+            view->MultiChange();
+            if (!view->multiChangeActive())
+                return -1;
+            if (field == QLatin1String("genre")) {
+                view->cboGenre->setFocus();
+                view->cboGenre->lineEdit()->selectAll();
+                QTest::keyClicks(view->cboGenre->lineEdit(), expected);
+            } else if (field == QLatin1String("channels")) {
+                view->txtKanäle->setFocus();
+                view->txtKanäle->selectAll();
+                QTest::keyClicks(view->txtKanäle, expected);
+            } else {
+                // The panel shows the current entry's tick; taken off.
+                if (!view->chkIndiziert->isChecked())
+                    QTest::mouseClick(view->chkIndiziert, Qt::LeftButton);
+                QTest::mouseClick(view->chkIndiziert, Qt::LeftButton);
+            }
+            // The statements that had the plot or the age rating among their
+            // results.
+            const int reads = readsOf({"Filminhalt", "nFSK"}, [&] { view->SaveChanges(); });
+            for (const QString &id : ids) {
+                if (cell(check.arg(id)) != expected)
+                    return -1;
+            }
+            return reads;
+        };
+        QStringList many;
+        for (int i = 10; i <= 30; ++i)
+            many << QString::number(i);
+        const int forTwo = readsIn({"1", "2"});
+        QVERIFY(forTwo >= 0);
+        QCOMPARE(readsIn(many), forTwo);
+        QCOMPARE(cell(others.arg(notWritten)), before);
     }
 
     // After a change of many entries and a lending from the grid, the panel

@@ -24,6 +24,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <iterator>
 
 using Icon = MessageService::Icon;
 using Buttons = MessageService::Buttons;
@@ -63,6 +64,41 @@ const CarriedLookup CarriedLookups[] = {
     {VideoLookup::Jahr, ctlVideo::MCJahr},
     {VideoLookup::FSK, ctlVideo::MCFSK},
 };
+
+// The columns a multi-change may write, by the fields of the log it
+// touched: those applyMultiChange sets from them. A run reads no others of
+// its entries (beside those it needs).
+QStringList columnsWritten(const MultiChangeLog &log)
+{
+    QStringList columns;
+    for (const CarriedLookup &carried : CarriedLookups) {
+        if (log.touched(carried.slot))
+            columns << QString::fromUtf8(videoLookupDef(carried.kind).column);
+    }
+    static const struct
+    {
+        int slot;
+        const char *columns[2];
+    } Others[] = {
+        {ctlVideo::MCKanaele, {"Kanäle", nullptr}},
+        {ctlVideo::MCMedium, {"nMedium", "IsDVD"}},
+        {ctlVideo::MCQuelle, {"nQuelle", nullptr}},
+        {ctlVideo::MCIndiziert, {"Indiziert", nullptr}},
+        {ctlVideo::MCSchreibschutz, {"Schreibgeschützt", nullptr}},
+        {ctlVideo::MCCover, {"nCover", nullptr}},
+    };
+    static_assert(std::size(CarriedLookups) + std::size(Others) == ctlVideo::MCSlotCount,
+                  "every field of the log names its columns");
+    for (const auto &other : Others) {
+        if (!log.touched(other.slot))
+            continue;
+        for (const char *column : other.columns) {
+            if (column)
+                columns << QString::fromUtf8(column);
+        }
+    }
+    return columns;
+}
 
 bool logicalTrue(const QString &value)
 {
@@ -175,17 +211,22 @@ bool ctlVideo::MakeMultiChangeSettings(ErrPair &err)
         return false;
     // The selection is taken before a pending edit is saved: the save reads
     // the grid again and selects its entry alone.
-    const QStringList selected = selectedIDs();
-    if (mblnDataChanged && !saveCurrentEntry())
+    QList<int> rows = selectedRows();
+    const bool saving = mblnDataChanged;
+    const QStringList selected = saving ? selectedIDs() : QStringList();
+    if (saving && !saveCurrentEntry())
         return false;
-    // Top to bottom, as the grid lists them; the rows of all from one pass
-    // over the keys (the save may have moved them).
-    const QHash<QString, int> rowOf = m_model->rowsOfIds(selected);
-    QList<int> rows;
-    rows.reserve(rowOf.size());
-    for (const int row : rowOf)
-        rows << row;
+    if (saving) {
+        // The save may have moved them: the rows of all from one pass over
+        // the keys.
+        const QHash<QString, int> rowOf = m_model->rowsOfIds(selected);
+        rows = QList<int>(rowOf.cbegin(), rowOf.cend());
+    }
+    // Top to bottom, as the grid lists them. Without a save the selection's
+    // rows stand: a pass over all keys cost a large grid more than the
+    // rest of the opening.
     std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     if (m_rec.Schreibgeschützt) {
         mnuCoverAdd->setEnabled(false);
         mnuCoverDelete->setEnabled(false);
@@ -210,12 +251,18 @@ bool ctlVideo::MakeMultiChangeSettings(ErrPair &err)
         VirtualColumnName(QStringLiteral("Medium"), QStringLiteral("Video"));
     const bool hasColumn = m_model->columns().contains(mediumColumn, Qt::CaseInsensitive);
     QStringList ids;
+    QSet<QString> listed;
     bool mixed = false;
     QString previous;
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const int row = rows.at(i);
         if (row < 0)
             continue;
+        // Each entry once, at its first row.
+        const QString id = m_model->id(row);
+        if (listed.contains(id))
+            continue;
+        listed.insert(id);
         const QString medium = hasColumn ? cellByColumnName(row + 1, mediumColumn)
                                          : m_model->text(row, m_model->columnCount() - 1);
         if (!ids.isEmpty() && medium.compare(previous, Qt::CaseInsensitive) != 0) {
@@ -229,7 +276,7 @@ bool ctlVideo::MakeMultiChangeSettings(ErrPair &err)
                 mixed = true;
         }
         previous = medium;
-        ids << m_model->id(row);
+        ids << id;
     }
     m_mcLog.setIDs(ids);
     if (mixed)
@@ -408,12 +455,13 @@ bool ctlVideo::saveMultiChange()
     // entry gets the same text, so the others take the key instead of
     // looking the text up again.
     QHash<int, QString> typedKeys;
+    const QStringList written = columnsWritten(m_mcLog);
     const SelectedRowsRun::Step step = [&](const QString &id, ErrPair &err) {
         VideoRecord rec;
         VideoStore::StoredRow stored;
         // A load that fails ends the run; an entry another program deleted
         // is passed over (the runner names it).
-        if (!VideoStore::loadForChange(id, lists, rec, stored, err))
+        if (!VideoStore::loadForChange(id, lists, rec, stored, err, &written))
             return false;
         captions.insert(id, entryCaption(id, rec.Filmtitel, rec.Dateiname, rec.Dateipfad));
         QStringList loaded[VideoListCount];
@@ -466,7 +514,8 @@ bool ctlVideo::saveMultiChange()
     const SelectedRowsRun::Result result = runMultiChange(
         m_mcLog, GetString(55011, QStringLiteral("MultiChangings werden gespeichert")),
         GetString(55012, QStringLiteral("MultiChange")), GetString(55013, QStringLiteral(" von ")),
-        step, [&] {
+        step,
+        [&] {
             mblnMultiChangeRunning = false;
             mblnDataChanged = false;
             m_mcMixed = false;

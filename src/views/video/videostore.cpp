@@ -166,7 +166,9 @@ const QStringList &recordColumns()
 }
 
 // The columns of the row as the record holds them, NULL read as 0 or "".
-void readFields(const QSqlRecord &row, VideoRecord &out, quint64 shape = 0)
+// values, when given, are the row's in the order of its fields.
+void readFields(const QSqlRecord &row, VideoRecord &out, quint64 shape = 0,
+                const QVariantList *values = nullptr)
 {
     const QStringList &names = recordColumns();
     thread_local const StoreSupport::ColumnPositions positions(names);
@@ -175,7 +177,8 @@ void readFields(const QSqlRecord &row, VideoRecord &out, quint64 shape = 0)
     auto v = [&](const char *name) {
         Q_ASSERT(names.at(next) == QString::fromUtf8(name));
         Q_UNUSED(name);
-        return row.value(at.at(next++));
+        const int i = at.at(next++);
+        return values ? values->value(i) : row.value(i);
     };
     out.ID = v("ID").toString();
     out.Dateiname = v("Dateiname").toString();
@@ -333,10 +336,11 @@ bool write(VideoRecord &rec, const VideoStore::PendingLookups &lookups,
 // The entry's row as the query stands on it, its cover's name when the
 // query reads it, and the links of the lists wanted.
 bool readRecord(const QSqlRecord &row, bool coverName, const bool (&lists)[VideoListCount],
-                VideoRecord &rec, VideoStore::StoredRow *asRead, ErrPair &err, quint64 shape = 0)
+                VideoRecord &rec, VideoStore::StoredRow *asRead, ErrPair &err, quint64 shape = 0,
+                const QVariantList *values = nullptr)
 {
     VideoRecord out;
-    readFields(row, out, shape);
+    readFields(row, out, shape, values);
     if (coverName)
         out.CoverName = row.value(QStringLiteral("CoverName")).toString();
     for (int l = 0; l < VideoListCount; ++l) {
@@ -397,33 +401,48 @@ bool load(const QString &strID, VideoRecord &rec, ErrPair &err)
 }
 
 bool loadForChange(const QString &strID, const QList<VideoList> &lists, VideoRecord &rec,
-                   StoredRow &stored, ErrPair &err)
+                   StoredRow &stored, ErrPair &err, const QStringList *written)
 {
     err.clear();
     QSqlRecord row;
+    QVariantList values;
     quint64 shape = 0;
     {
-        // Every column of the record but the preview cover's bytes, read as
-        // NULL: a change of many entries never writes the cover, so its
-        // save finds it unchanged and leaves the stored one, and reading it
-        // copied tens of kilobytes a film.
-        static const QString sql = [] {
+        // The columns not read are NULL: the preview cover's bytes always
+        // (a change of many entries never writes the cover, and reading it
+        // copied tens of kilobytes a film). Built once for a run's columns.
+        thread_local QStringList builtFor;
+        thread_local bool builtForAll = false;
+        thread_local QString sql;
+        if (sql.isEmpty() || builtForAll != !written || (written && *written != builtFor)) {
+            static const QStringList needed = {QStringLiteral("ID"),
+                                               QStringLiteral("Dateiname"),
+                                               QStringLiteral("Dateipfad"),
+                                               QStringLiteral("Filmtitel"),
+                                               QStringLiteral("Schreibgeschützt"),
+                                               QStringLiteral("nVerliehen")};
             QStringList columns;
-            for (const QString &column : recordColumns())
-                columns << (column == QLatin1String("MiniCover")
-                                ? QStringLiteral("NULL AS MiniCover")
-                                : QLatin1Char('[') + column + QLatin1Char(']'));
-            return QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
-                   QStringLiteral(" FROM tblVideoMain WHERE ID = ?");
-        }();
+            for (const QString &column : recordColumns()) {
+                const bool read =
+                    column != QLatin1String("MiniCover") &&
+                    (!written || written->contains(column) || needed.contains(column));
+                columns << (read ? QLatin1Char('[') + column + QLatin1Char(']')
+                                 : QStringLiteral("NULL AS [") + column + QLatin1Char(']'));
+            }
+            sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
+                  QStringLiteral(" FROM tblVideoMain WHERE ID = ?");
+            builtForAll = !written;
+            builtFor = written ? *written : QStringList();
+        }
         CachedStatement st = StatementCache::prepare(mainDb(), sql);
-        if (!StoreSupport::readEntryRow(st, strID, QStringLiteral("VideoStore"), row, err, &shape))
+        if (!StoreSupport::readEntryRow(st, strID, QStringLiteral("VideoStore"), row, err, &shape,
+                                        &values))
             return false;
     }
     bool wanted[VideoListCount] = {};
     for (const VideoList l : lists)
         wanted[int(l)] = true;
-    return readRecord(row, false, wanted, rec, &stored, err, shape);
+    return readRecord(row, false, wanted, rec, &stored, err, shape, &values);
 }
 
 void markFound(VideoRecord &rec, const QStringList &columns)

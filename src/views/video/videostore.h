@@ -58,9 +58,14 @@ struct StoredRow
 // written); the other lists stay empty, and a save of the record leaves
 // their links as they are. stored takes the row's values as read, for a
 // save in the same transaction to compare with. Nothing of the record
-// changes unless everything was read.
+// changes unless everything was read. written, when given, names the
+// columns the change may write: of the others only those it reads besides
+// are read (the key, the title and file its messages name, the write
+// protection, the borrower a lending goes to); the rest read as NULL, as
+// the preview cover does, so that the save finds them unchanged and leaves
+// them as stored (reading them cost a run as much as the engine's seek).
 bool loadForChange(const QString &strID, const QList<VideoList> &lists, VideoRecord &rec,
-                   StoredRow &stored, ErrPair &err);
+                   StoredRow &stored, ErrPair &err, const QStringList *written = nullptr);
 // Marks columns of the record as found (by a file's analysis): the next
 // save writes them even where their values read as the stored ones, so that
 // a 0 found (no sound track) replaces a NULL.
