@@ -1205,6 +1205,30 @@ struct Descriptor
 // The folders the writes of the thread's open run renamed files in, in
 // the order of their first rename; null while no run is open.
 thread_local QStringList *t_runFolders = nullptr;
+// The work of the open run for the shadow of its next sync of a copy.
+thread_local std::function<void()> t_whileSyncing;
+
+// Syncs a copy; asked runs before the sync ends (the verifier is asked
+// about the copy). With the run's work for the sync's shadow, the sync
+// runs on a thread of its own meanwhile, and the question is asked after
+// the work: a write within the work then finds the verifier with no answer
+// outstanding. The system's error number, 0 once the copy is on the disk.
+int syncCopy(int fd, const std::function<void()> &asked)
+{
+    const std::function<void()> work = std::exchange(t_whileSyncing, {});
+    if (!work) {
+        asked();
+        return ::fsync(fd) == 0 ? 0 : errno;
+    }
+    int error = 0;
+    std::thread syncing([fd, &error] { error = ::fsync(fd) == 0 ? 0 : errno; });
+    {
+        const auto joined = qScopeGuard([&syncing] { syncing.join(); });
+        work();
+        asked();
+    }
+    return error;
+}
 
 // Whether the links at a song's name, one after the other, may be
 // followed (see AudioTagWriter::mayFollowLink); true for a song that is no
@@ -1380,6 +1404,7 @@ AudioTagWriter::Run::~Run()
     if (!m_owner)
         return;
     finish();
+    t_whileSyncing = {};
     delete std::exchange(t_runFolders, nullptr);
 }
 
@@ -1406,6 +1431,12 @@ bool AudioTagWriter::Run::finish(QString *why, QString *failedFolder, int *error
     // The renames are on the disk: the groups' lines are no longer needed.
     CopyRecord::instance().dropGroups();
     return ok;
+}
+
+void AudioTagWriter::Run::whileNextSyncs(std::function<void()> work)
+{
+    if (t_runFolders)
+        t_whileSyncing = std::move(work);
 }
 
 bool AudioTagWriter::fail(Error error, const QString &text, const QString &detail)
@@ -1664,21 +1695,23 @@ bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields
     struct stat proved;
     if (::fstat(copy.fd, &proved) != 0)
         return fail(CopyRefused, reasonText(filePath, copyRefusedText()));
-    const bool copyAsked =
-        edit.proven && originalRead && verifier &&
-        verifier->askProof({copyPath, quint64(proved.st_dev), quint64(proved.st_ino)});
-    if (copyAsked)
-        ++proofsDue;
+    bool copyAsked = false;
+    const auto askCopy = [&] {
+        copyAsked = edit.proven && originalRead && verifier &&
+                    verifier->askProof({copyPath, quint64(proved.st_dev), quint64(proved.st_ino)});
+        if (copyAsked)
+            ++proofsDue;
+    };
     // On the disk before it takes the file's name: after a power cut the
     // file holds the old bytes or the new, never none.
-    if (::fsync(copy.fd) != 0)
+    if (const int syncError = syncCopy(copy.fd, askCopy); syncError != 0)
         return fail(
             ReplaceFailed,
             reasonText(filePath, GetString(61212, QStringLiteral("Die Kopie mit dem neuen Tag kann "
                                                                  "nicht auf den Datenträger "
                                                                  "geschrieben werden; die Datei "
                                                                  "bleibt, wie sie ist."))),
-            systemError(errno));
+            systemError(syncError));
     // A change made to the file meanwhile is not overwritten by the copy.
     if (!(FileStamp::of(target) == read))
         return changed();

@@ -24,6 +24,7 @@
 #include "media/unreadfiles.h"
 #include "platform/appfolders.h"
 #include "platform/boundedread.h"
+#include "platform/stoppoint.h"
 #include "settings/user.h"
 #include "views/audio/ctlaudio.h"
 #include "views/audio/viewautoaddtarget.h"
@@ -1498,6 +1499,96 @@ private Q_SLOTS:
         QApplication::processEvents();
         QVERIFY(title.paints > 0);
         view->txtTitel->removeEventFilter(&title);
+    }
+
+    // While the disk takes a file's copy, the next row is selected and
+    // loaded into the panel: when the copy is proven, just before it takes
+    // the file's place, the panel shows the next entry, and the last file's
+    // the last entry. Each file still takes the values of its own entry,
+    // the first the title the user typed into the panel before the run,
+    // which is saved first.
+    void tagWriteBackLoadsTheNextRowWhileTheCopySyncs()
+    {
+        const QStringList files = attachTwoMp3s();
+        QCOMPARE(files.size(), 2);
+        const QString third = fixture->dir.filePath(QStringLiteral("third.mp3"));
+        QVERIFY(QFile::copy(files.first(), third));
+        QFile::setPermissions(third, QFile::ReadOwner | QFile::WriteOwner);
+        attachFile(QStringLiteral("2"), third, QStringLiteral("MP3"));
+        g_objUser->setAutoTagWrite(false);
+        open();
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        selectRowOf(QStringLiteral("1"));
+        QTest::keyClicks(view->txtTitel, QStringLiteral(" live"));
+        QStringList seen;
+        StopPoint::setAction("tagwrite.proven", [&] {
+            seen << view->currentID() + QLatin1Char(':') + view->txtTitel->text();
+        });
+        const auto noAction = qScopeGuard([] { StopPoint::setAction("tagwrite.proven", {}); });
+        selectRows({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("4")});
+        view->mnuAudioTagWriteBack_Click();
+        QCOMPARE(seen, (QStringList{QStringLiteral("2:Yesterday"), QStringLiteral("4:Help!"),
+                                    QStringLiteral("4:Help!")}));
+        QCOMPARE(probeTitle(files.at(0)), QStringLiteral("Dancing Queen live"));
+        QCOMPARE(fixture->cell(QStringLiteral("SELECT Liedtitel FROM tblAudioMain WHERE ID = 1")),
+                 QStringLiteral("Dancing Queen live"));
+        QCOMPARE(probeTitle(third), QStringLiteral("Yesterday"));
+        QCOMPARE(probeTitle(files.at(1)), QStringLiteral("Help!"));
+        QVERIFY(fixture->messages->shown.isEmpty());
+        QCOMPARE(view->currentID(), QStringLiteral("4"));
+    }
+
+    // A Cancel seen once the next row was loaded ahead, while the file
+    // before it was written: the run stops after that file, and the panel
+    // shows its entry again, the one current; the next file keeps its tag
+    // and is named.
+    void cancelAfterTheNextRowWasLoadedKeepsTheLastOneHandled()
+    {
+        const QStringList files = attachTwoMp3s();
+        QCOMPARE(files.size(), 2);
+        const QString first = files.at(0), second = files.at(1);
+        const QByteArray secondBefore = digest(second);
+        g_objUser->setAutoTagWrite(false);
+        open();
+        int pressed = 0;
+        struct Pump : CountingEventPump
+        {
+            std::function<void()> hook;
+            void processEvents() override
+            {
+                CountingEventPump::processEvents();
+                if (hook)
+                    hook();
+            }
+        };
+        auto *pump = new Pump;
+        pump->hook = [&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *p = qobject_cast<frmAnimationFortschritt *>(w))
+                    if (p->isVisible() && p->lblFortschritt->text() == QLatin1String("1 von 2") &&
+                        view->currentID() == QLatin1String("4") && pressed == 0) {
+                        ++pressed;
+                        p->cmdAbbrechen->click();
+                    }
+        };
+        // The registry takes the pump over (and drops the fixture's).
+        fixture->events = pump;
+        Services::setEvents(pump);
+        selectRows({QStringLiteral("1"), QStringLiteral("4")});
+        view->mnuAudioTagWriteBack_Click();
+        pump->hook = {};
+        QCOMPARE(pressed, 1);
+        QCOMPARE(probeTitle(first), QStringLiteral("Dancing Queen"));
+        QCOMPARE(digest(second), secondBefore);
+        QCOMPARE(view->currentID(), QStringLiteral("1"));
+        QCOMPARE(view->txtTitel->text(), QStringLiteral("Dancing Queen"));
+        QCOMPARE(view->rowID(view->currentRow()), QStringLiteral("1"));
+        QCOMPARE(fixture->messages->shown.size(), 1);
+        const QString told = fixture->messages->shown.first().text;
+        QVERIFY2(told.contains(QStringLiteral("Abgebrochen")) && told.contains(second) &&
+                     !told.contains(first),
+                 qPrintable(told));
     }
 
     // The multi-change works through its pause before the first entry; a
