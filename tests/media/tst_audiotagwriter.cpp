@@ -2476,8 +2476,10 @@ private Q_SLOTS:
     }
 
     // The work a run does while the disk takes a copy runs once, for the
-    // next write that syncs one, and may write tags itself: another file
-    // takes its tag, and the file in hand written within the work keeps
+    // next write that syncs one, and may write tags itself while the
+    // verifier still reads the copy in hand (each write proves its copy by
+    // its own answers): another file takes its tag, and the file in hand
+    // written within the work keeps
     // what that write gave it (the write in hand, of the file as it was
     // before, is refused as changed meanwhile, its copy gone).
     void workWhileACopySyncsMayWrite_data()
