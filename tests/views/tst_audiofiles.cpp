@@ -1367,16 +1367,22 @@ private Q_SLOTS:
     // stops it between two files: the file before it is written, the one
     // after it keeps its tag. So for the menu's write-back and for the
     // write after a multi-change, where the catalogue holds the new values
-    // already: the user is told which files kept their old tag.
+    // already: the user is told which files kept their old tag. A Cancel
+    // the write-back sees once it loaded the next row ahead (while the disk
+    // took the first file's copy) leaves the first entry current and in
+    // the panel, the last one handled.
     void tagWritesStopBetweenFilesOnCancel_data()
     {
         QTest::addColumn<bool>("multiChange");
-        QTest::newRow("write back") << false;
-        QTest::newRow("after a multi-change") << true;
+        QTest::addColumn<bool>("nextLoaded");
+        QTest::newRow("write back") << false << false;
+        QTest::newRow("write back, the next row loaded ahead") << false << true;
+        QTest::newRow("after a multi-change") << true << false;
     }
     void tagWritesStopBetweenFilesOnCancel()
     {
         QFETCH(bool, multiChange);
+        QFETCH(bool, nextLoaded);
         const QStringList files = attachTwoMp3s();
         QCOMPARE(files.size(), 2);
         const QString first = files.at(0), second = files.at(1);
@@ -1396,11 +1402,12 @@ private Q_SLOTS:
             }
         };
         auto *pump = new Pump;
-        pump->hook = [&pressed] {
+        pump->hook = [&] {
             for (QWidget *w : QApplication::topLevelWidgets())
                 if (auto *p = qobject_cast<frmAnimationFortschritt *>(w))
                     if (p->isVisible() && p->windowTitle() == QLatin1String("Tags schreiben") &&
-                        p->lblFortschritt->text() == QLatin1String("1 von 2") && pressed == 0) {
+                        p->lblFortschritt->text() == QLatin1String("1 von 2") && pressed == 0 &&
+                        (!nextLoaded || view->currentID() == QLatin1String("4"))) {
                         ++pressed;
                         p->cmdAbbrechen->click();
                     }
@@ -1419,6 +1426,9 @@ private Q_SLOTS:
             selectRows({QStringLiteral("1"), QStringLiteral("4")});
             view->mnuAudioTagWriteBack_Click();
             QCOMPARE(probeTitle(first), QStringLiteral("Dancing Queen"));
+            QCOMPARE(view->currentID(), QStringLiteral("1"));
+            QCOMPARE(view->rowID(view->currentRow()), QStringLiteral("1"));
+            QCOMPARE(view->txtTitel->text(), QStringLiteral("Dancing Queen"));
         }
         pump->hook = {};
         QCOMPARE(pressed, 1);
@@ -1537,58 +1547,6 @@ private Q_SLOTS:
         QCOMPARE(probeTitle(files.at(1)), QStringLiteral("Help!"));
         QVERIFY(fixture->messages->shown.isEmpty());
         QCOMPARE(view->currentID(), QStringLiteral("4"));
-    }
-
-    // A Cancel seen once the next row was loaded ahead, while the file
-    // before it was written: the run stops after that file, and the panel
-    // shows its entry again, the one current; the next file keeps its tag
-    // and is named.
-    void cancelAfterTheNextRowWasLoadedKeepsTheLastOneHandled()
-    {
-        const QStringList files = attachTwoMp3s();
-        QCOMPARE(files.size(), 2);
-        const QString first = files.at(0), second = files.at(1);
-        const QByteArray secondBefore = digest(second);
-        g_objUser->setAutoTagWrite(false);
-        open();
-        int pressed = 0;
-        struct Pump : CountingEventPump
-        {
-            std::function<void()> hook;
-            void processEvents() override
-            {
-                CountingEventPump::processEvents();
-                if (hook)
-                    hook();
-            }
-        };
-        auto *pump = new Pump;
-        pump->hook = [&] {
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (auto *p = qobject_cast<frmAnimationFortschritt *>(w))
-                    if (p->isVisible() && p->lblFortschritt->text() == QLatin1String("1 von 2") &&
-                        view->currentID() == QLatin1String("4") && pressed == 0) {
-                        ++pressed;
-                        p->cmdAbbrechen->click();
-                    }
-        };
-        // The registry takes the pump over (and drops the fixture's).
-        fixture->events = pump;
-        Services::setEvents(pump);
-        selectRows({QStringLiteral("1"), QStringLiteral("4")});
-        view->mnuAudioTagWriteBack_Click();
-        pump->hook = {};
-        QCOMPARE(pressed, 1);
-        QCOMPARE(probeTitle(first), QStringLiteral("Dancing Queen"));
-        QCOMPARE(digest(second), secondBefore);
-        QCOMPARE(view->currentID(), QStringLiteral("1"));
-        QCOMPARE(view->txtTitel->text(), QStringLiteral("Dancing Queen"));
-        QCOMPARE(view->rowID(view->currentRow()), QStringLiteral("1"));
-        QCOMPARE(fixture->messages->shown.size(), 1);
-        const QString told = fixture->messages->shown.first().text;
-        QVERIFY2(told.contains(QStringLiteral("Abgebrochen")) && told.contains(second) &&
-                     !told.contains(first),
-                 qPrintable(told));
     }
 
     // The multi-change works through its pause before the first entry; a
