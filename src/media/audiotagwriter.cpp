@@ -1412,14 +1412,6 @@ void AudioTagWriter::removeLeftoverCopies()
     }
 }
 
-void AudioTagWriter::readAhead(const QString &filePath)
-{
-    const QByteArray name = QFile::encodeName(QFileInfo(filePath).canonicalFilePath());
-    struct stat st;
-    if (!name.isEmpty() && ::lstat(name.constData(), &st) == 0)
-        prefetchTagPlaces(name, st);
-}
-
 AudioTagWriter::Run::Run()
 {
     if (!t_runFolders) {

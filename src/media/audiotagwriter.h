@@ -113,11 +113,6 @@ public:
     // being opened. Called at start; a write calls it once per run, too.
     static void removeLeftoverCopies();
 
-    // Asks the system to read the places of the file's tags ahead, for its
-    // write that comes next (in a run, while the disk takes the copy in
-    // hand): the write then waits less for the file's bytes.
-    static void readAhead(const QString &filePath);
-
     // The writes of a run over several files: while a run is open on a
     // thread, the writes there sync each folder they renamed a file in
     // once, when the run finishes, instead of after every file. Each copy

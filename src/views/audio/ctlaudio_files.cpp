@@ -1006,18 +1006,15 @@ void ctlAudio::mnuAudioTagWriteBack_Click()
         // for every file would add a third to the view's own work for it:
         // they are painted at most every TagRunPaintMs, and as the run ends.
         PaintLimiter painting(TagRunPaintMs, m_tagRunClock);
-        // The next row is loaded, and its file asked to be read ahead,
-        // while the disk takes the copy of the file in hand; not over an
-        // edit made meanwhile, whose save is left to the row's turn.
+        // The next row is loaded while the disk takes the copy of the file
+        // in hand; not over an edit made meanwhile, whose save is left to
+        // the row's turn.
         const auto loadNext = [&] {
             if (reached >= rows.size() || mblnDataChanged)
                 return;
             SelSpezificRow(rows.at(reached));
-            if (currentID() != rowIDs.at(reached))
-                return;
-            loadedAhead = rows.at(reached);
-            if (!m_rec.Dateipfad.isEmpty())
-                AudioTagWriter::readAhead(m_rec.Dateipfad);
+            if (currentID() == rowIDs.at(reached))
+                loadedAhead = rows.at(reached);
         };
         runWithProgress(qint32(rows.size()), GetString(48001, QStringLiteral("Tags schreiben")),
                         GetString(48002, QStringLiteral(" von ")), mblnAbort, [&](qint32 step) {
