@@ -207,6 +207,18 @@ private:
         return {first, second};
     }
 
+    // attachTwoMp3s(), and a third MP3 for entry 2, last in the list.
+    QStringList attachThreeMp3s()
+    {
+        QStringList files = attachTwoMp3s();
+        const QString third = fixture->dir.filePath(QStringLiteral("third.mp3"));
+        if (files.size() != 2 || !QFile::copy(files.first(), third))
+            return {};
+        QFile::setPermissions(third, QFile::ReadOwner | QFile::WriteOwner);
+        attachFile(QStringLiteral("2"), third, QStringLiteral("MP3"));
+        return files << third;
+    }
+
     // Gives the entry a file on the fixed disk with the medium of that name.
     void attachFile(const QString &id, const QString &path, const QString &medium)
     {
@@ -1458,12 +1470,9 @@ private Q_SLOTS:
         QFETCH(qint64, step);
         QFETCH(int, fewestPaints);
         QFETCH(int, mostPaints);
-        const QStringList files = attachTwoMp3s();
-        QCOMPARE(files.size(), 2);
-        const QString third = fixture->dir.filePath(QStringLiteral("third.mp3"));
-        QVERIFY(QFile::copy(files.first(), third));
-        QFile::setPermissions(third, QFile::ReadOwner | QFile::WriteOwner);
-        attachFile(QStringLiteral("2"), third, QStringLiteral("MP3"));
+        const QStringList files = attachThreeMp3s();
+        QCOMPARE(files.size(), 3);
+        const QString third = files.at(2);
         // Window events run at every pump, as in the program.
         struct Pump : CountingEventPump
         {
@@ -1519,12 +1528,9 @@ private Q_SLOTS:
     // which is saved first.
     void tagWriteBackLoadsTheNextRowWhileTheCopySyncs()
     {
-        const QStringList files = attachTwoMp3s();
-        QCOMPARE(files.size(), 2);
-        const QString third = fixture->dir.filePath(QStringLiteral("third.mp3"));
-        QVERIFY(QFile::copy(files.first(), third));
-        QFile::setPermissions(third, QFile::ReadOwner | QFile::WriteOwner);
-        attachFile(QStringLiteral("2"), third, QStringLiteral("MP3"));
+        const QStringList files = attachThreeMp3s();
+        QCOMPARE(files.size(), 3);
+        const QString third = files.at(2);
         g_objUser->setAutoTagWrite(false);
         open();
         view->show();
