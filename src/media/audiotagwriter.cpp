@@ -1112,10 +1112,9 @@ struct Refusal
 // the entry does not change must be the file's as that helper read them,
 // and the fields written must hold the entry's values; the writing
 // helper's own read of the file counts for nothing. original: the
-// verifier's read of the file, null when it gave none; verifier: the
-// helper asked for the copy's proof (see askProof), null when it could not
-// be asked.
-Refusal proofRefusal(const TagItems::Proof *original, MediaInfoHelper *verifier,
+// verifier's read of the file, null when it gave none; copy: its read of
+// the copy, null when it could not be asked or gave none.
+Refusal proofRefusal(const TagItems::Proof *original, const TagItems::Proof *copy,
                      const AudioTagEdit::Result &edit, const AudioTagFields &fields)
 {
     Refusal refusal;
@@ -1124,9 +1123,6 @@ Refusal proofRefusal(const TagItems::Proof *original, MediaInfoHelper *verifier,
         refusal = {error, text, detail};
         return refusal;
     };
-    TagItems::Proof copy;
-    const bool answered =
-        verifier && verifier->takeProof(copy) == MediaInfoHelper::Outcome::Answered;
     const QString notKept = GetString(61290, QStringLiteral("Der Tag wurde nicht geschrieben; die "
                                                             "Datei bleibt, wie sie ist."));
     if (!edit.proven)
@@ -1152,22 +1148,22 @@ Refusal proofRefusal(const TagItems::Proof *original, MediaInfoHelper *verifier,
     if (!original->unlisted.isEmpty())
         return refuse(AudioTagWriter::TagNotWhole, editFailure({AudioTagWriter::TagNotWhole}),
                       QStringLiteral("not listed: ") + original->unlisted);
-    if (!answered)
+    if (!copy)
         return refuse(AudioTagWriter::CheckFailed,
                       notKept + QLatin1Char(' ') +
                           GetString(61292, QStringLiteral("Die Kopie mit dem neuen Tag ließ "
                                                           "sich zur Prüfung nicht lesen.")),
                       QStringLiteral("the copy could not be read for its proof"));
-    if (copy.tooMany)
+    if (copy->tooMany)
         return refuse(AudioTagWriter::ItemNotKept, tooMany, QString());
-    if (!copy.unlisted.isEmpty())
+    if (!copy->unlisted.isEmpty())
         return refuse(AudioTagWriter::TagNotWhole, editFailure({AudioTagWriter::TagNotWhole}),
-                      QStringLiteral("not listed in the copy: ") + copy.unlisted);
-    if (!original->sameAudio(copy))
+                      QStringLiteral("not listed in the copy: ") + copy->unlisted);
+    if (!original->sameAudio(*copy))
         return refuse(
             AudioTagWriter::AudioNotKept, editFailure({AudioTagWriter::AudioNotKept}),
             QStringLiteral("another reader finds the copy's audio other than the file's"));
-    if (const TagItems::Summary *lost = TagItems::firstLost(*original, copy, edit.written)) {
+    if (const TagItems::Summary *lost = TagItems::firstLost(*original, *copy, edit.written)) {
         const QString name = itemName(lost->key);
         const QString why =
             lost->decoded
@@ -1180,7 +1176,7 @@ Refusal proofRefusal(const TagItems::Proof *original, MediaInfoHelper *verifier,
         return refuse(AudioTagWriter::ItemNotKept, notKept + QLatin1Char(' ') + why.arg(name),
                       QStringLiteral("not kept: ") + shown(QString::fromUtf8(lost->key)));
     }
-    const QString field = TagItems::firstUnwritten(copy, edit.written, fields);
+    const QString field = TagItems::firstUnwritten(*copy, edit.written, fields);
     if (!field.isEmpty())
         return refuse(AudioTagWriter::CheckFailed,
                       editFailure({AudioTagWriter::CheckFailed, field}),
@@ -1205,6 +1201,55 @@ struct Descriptor
 // The folders the writes of the thread's open run renamed files in, in
 // the order of their first rename; null while no run is open.
 thread_local QStringList *t_runFolders = nullptr;
+// The work of the open run for the shadow of its next sync of a copy.
+thread_local std::function<void()> t_whileSyncing;
+
+// The verifier's proof of a copy, asked and not yet taken. The answers come
+// in the order asked: a write started within the work in a sync's shadow
+// takes the answer of the write around it first and keeps it here for that
+// write, so that the answers it takes are its own.
+struct OpenProof
+{
+    MediaInfoHelper *verifier = nullptr; // null: none asked
+    bool taken = false;
+    bool answered = false;
+    TagItems::Proof proof;
+
+    void take()
+    {
+        if (verifier && !std::exchange(taken, true))
+            answered = verifier->takeProof(proof) == MediaInfoHelper::Outcome::Answered;
+    }
+    // The proof of the copy, null when none was asked or given.
+    const TagItems::Proof *copy()
+    {
+        take();
+        return answered ? &proof : nullptr;
+    }
+    ~OpenProof() { take(); }
+};
+thread_local OpenProof *t_openProof = nullptr;
+
+// Syncs a copy, whose proof (open) may be asked already. With the run's
+// work for the sync's shadow, the sync runs on a thread of its own
+// meanwhile. The system's error number, 0 once the copy is on the disk.
+int syncCopy(int fd, OpenProof &open)
+{
+    const std::function<void()> work = std::exchange(t_whileSyncing, {});
+    if (!work)
+        return ::fsync(fd) == 0 ? 0 : errno;
+    int error = 0;
+    std::thread syncing([fd, &error] { error = ::fsync(fd) == 0 ? 0 : errno; });
+    OpenProof *const around = std::exchange(t_openProof, &open);
+    {
+        const auto joined = qScopeGuard([&] {
+            t_openProof = around;
+            syncing.join();
+        });
+        work();
+    }
+    return error;
+}
 
 // Whether the links at a song's name, one after the other, may be
 // followed (see AudioTagWriter::mayFollowLink); true for a song that is no
@@ -1380,6 +1425,7 @@ AudioTagWriter::Run::~Run()
     if (!m_owner)
         return;
     finish();
+    t_whileSyncing = {};
     delete std::exchange(t_runFolders, nullptr);
 }
 
@@ -1408,6 +1454,12 @@ bool AudioTagWriter::Run::finish(QString *why, QString *failedFolder, int *error
     return ok;
 }
 
+void AudioTagWriter::Run::whileNextSyncs(std::function<void()> work)
+{
+    if (t_runFolders)
+        t_whileSyncing = std::move(work);
+}
+
 bool AudioTagWriter::fail(Error error, const QString &text, const QString &detail)
 {
     m_error = error;
@@ -1422,6 +1474,8 @@ bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields
     m_errorText.clear();
     m_errorDetail.clear();
     m_written = false;
+    if (t_openProof)
+        t_openProof->take();
     removeLeftoversOnce();
     // TagLib opens the file in the helper only, under its limits: without
     // the helper no tag is written.
@@ -1664,21 +1718,20 @@ bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields
     struct stat proved;
     if (::fstat(copy.fd, &proved) != 0)
         return fail(CopyRefused, reasonText(filePath, copyRefusedText()));
-    const bool copyAsked =
-        edit.proven && originalRead && verifier &&
-        verifier->askProof({copyPath, quint64(proved.st_dev), quint64(proved.st_ino)});
-    if (copyAsked)
-        ++proofsDue;
+    OpenProof copyProof;
+    if (edit.proven && originalRead && verifier &&
+        verifier->askProof({copyPath, quint64(proved.st_dev), quint64(proved.st_ino)}))
+        copyProof.verifier = verifier.get();
     // On the disk before it takes the file's name: after a power cut the
     // file holds the old bytes or the new, never none.
-    if (::fsync(copy.fd) != 0)
+    if (const int syncError = syncCopy(copy.fd, copyProof); syncError != 0)
         return fail(
             ReplaceFailed,
             reasonText(filePath, GetString(61212, QStringLiteral("Die Kopie mit dem neuen Tag kann "
                                                                  "nicht auf den Datenträger "
                                                                  "geschrieben werden; die Datei "
                                                                  "bleibt, wie sie ist."))),
-            systemError(errno));
+            systemError(syncError));
     // A change made to the file meanwhile is not overwritten by the copy.
     if (!(FileStamp::of(target) == read))
         return changed();
@@ -1686,10 +1739,8 @@ bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields
     // write makes: the copy is not what the program made.
     if (!plausible && !edit.proven)
         return fail(CopyRefused, reasonText(filePath, copyRefusedText()));
-    const Refusal refusal = proofRefusal(originalRead ? &originalProof : nullptr,
-                                         copyAsked ? verifier.get() : nullptr, edit, fields);
-    if (copyAsked)
-        --proofsDue; // taken by the proof
+    const Refusal refusal =
+        proofRefusal(originalRead ? &originalProof : nullptr, copyProof.copy(), edit, fields);
     if (refusal.error != NoError)
         return fail(refusal.error, reasonText(filePath, refusal.text), refusal.detail);
     // A copy that changed after the verifier was asked, or was cut short or

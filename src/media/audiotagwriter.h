@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 #include <sys/types.h>
 
 // The six tag fields the catalogue writes back into an audio file.
@@ -129,6 +131,12 @@ public:
         // one of them did not reach the disk (why names it and the reason;
         // folder and error take the first one and the system's error number).
         bool finish(QString *why = nullptr, QString *folder = nullptr, int *error = nullptr);
+        // Work for the run's thread while the disk takes a copy (the next
+        // entry's preparation): the next write of the run that syncs a copy
+        // runs it once, on this thread, while the sync runs on a thread of
+        // its own, and goes on only once both ended. A write started within
+        // the work does not run it. Empty: none.
+        void whileNextSyncs(std::function<void()> work);
 
     private:
         bool m_owner = false;

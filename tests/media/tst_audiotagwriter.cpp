@@ -2475,6 +2475,73 @@ private Q_SLOTS:
         }
     }
 
+    // The work a run does while the disk takes a copy runs once, for the
+    // next write that syncs one, and may write tags itself while the
+    // verifier still reads the copy in hand (each write proves its copy by
+    // its own answers): another file takes its tag, and the file in hand
+    // written within the work keeps
+    // what that write gave it (the write in hand, of the file as it was
+    // before, is refused as changed meanwhile, its copy gone).
+    void workWhileACopySyncsMayWrite_data()
+    {
+        QTest::addColumn<int>("writtenWithin");
+        QTest::addColumn<bool>("handWritten");
+        QTest::newRow("another file") << 2 << true;
+        QTest::newRow("the file in hand") << 0 << false;
+    }
+    void workWhileACopySyncsMayWrite()
+    {
+        QFETCH(int, writtenWithin);
+        QFETCH(bool, handWritten);
+        MediaFixture world;
+        QStringList songs;
+        for (const QString &name :
+             {QStringLiteral("a.mp3"), QStringLiteral("b.mp3"), QStringLiteral("c.mp3")}) {
+            songs << world.dir.filePath(name);
+            QVERIFY(
+                QFile::copy(MediaFixture::fixture(QStringLiteral("mp3_id3v23.mp3")), songs.last()));
+            QFile::setPermissions(songs.last(), QFile::ReadOwner | QFile::WriteOwner);
+        }
+        const auto titleOf = [](const QString &song) {
+            TagLib::MPEG::File file(QFile::encodeName(song).constData());
+            return file.isValid() && file.ID3v2Tag() ? text(file.ID3v2Tag()->title()) : QString();
+        };
+        const auto fieldsOf = [](const QString &title) {
+            AudioTagFields fields;
+            fields.title = title;
+            return fields;
+        };
+        AudioTagWriter::Run run;
+        int works = 0;
+        bool withinWritten = false;
+        run.whileNextSyncs([&] {
+            ++works;
+            AudioTagWriter within;
+            withinWritten =
+                within.write(songs.at(writtenWithin), fieldsOf(QStringLiteral("Innen")));
+        });
+        AudioTagWriter writer;
+        QCOMPARE(writer.write(songs.at(0), fieldsOf(QStringLiteral("Außen"))), handWritten);
+        if (!handWritten)
+            QCOMPARE(writer.lastErrorNumber(), AudioTagWriter::NotRead);
+        QCOMPARE(works, 1);
+        QVERIFY(withinWritten);
+        QVERIFY2(writer.write(songs.at(1), fieldsOf(QStringLiteral("Zwei"))),
+                 qPrintable(writer.lastErrorText()));
+        QCOMPARE(works, 1);
+        QVERIFY(run.finish());
+        QCOMPARE(titleOf(songs.at(0)),
+                 handWritten ? QStringLiteral("Außen") : QStringLiteral("Innen"));
+        QCOMPARE(titleOf(songs.at(1)), QStringLiteral("Zwei"));
+        if (writtenWithin == 2)
+            QCOMPARE(titleOf(songs.at(2)), QStringLiteral("Innen"));
+        // No copy is left beside the songs.
+        QCOMPARE(QDir(world.dir.path())
+                     .entryList({QStringLiteral("*.mp3")}, QDir::Files | QDir::Hidden, QDir::Name),
+                 (QStringList{QStringLiteral("a.mp3"), QStringLiteral("b.mp3"),
+                              QStringLiteral("c.mp3")}));
+    }
+
     // A link in the catalogue: the file it names takes the tag and the link
     // stays. A file with a second name (a hard link) is refused before
     // anything changes: a rename would leave the other name the old tag.

@@ -24,6 +24,7 @@
 #include "media/unreadfiles.h"
 #include "platform/appfolders.h"
 #include "platform/boundedread.h"
+#include "platform/stoppoint.h"
 #include "settings/user.h"
 #include "views/audio/ctlaudio.h"
 #include "views/audio/viewautoaddtarget.h"
@@ -204,6 +205,18 @@ private:
         attachFile(QStringLiteral("1"), first, QStringLiteral("MP3"));
         attachFile(QStringLiteral("4"), second, QStringLiteral("MP3"));
         return {first, second};
+    }
+
+    // attachTwoMp3s(), and a third MP3 for entry 2, last in the list.
+    QStringList attachThreeMp3s()
+    {
+        QStringList files = attachTwoMp3s();
+        const QString third = fixture->dir.filePath(QStringLiteral("third.mp3"));
+        if (files.size() != 2 || !QFile::copy(files.first(), third))
+            return {};
+        QFile::setPermissions(third, QFile::ReadOwner | QFile::WriteOwner);
+        attachFile(QStringLiteral("2"), third, QStringLiteral("MP3"));
+        return files << third;
     }
 
     // Gives the entry a file on the fixed disk with the medium of that name.
@@ -1366,16 +1379,22 @@ private Q_SLOTS:
     // stops it between two files: the file before it is written, the one
     // after it keeps its tag. So for the menu's write-back and for the
     // write after a multi-change, where the catalogue holds the new values
-    // already: the user is told which files kept their old tag.
+    // already: the user is told which files kept their old tag. A Cancel
+    // the write-back sees once it loaded the next row ahead (while the disk
+    // took the first file's copy) leaves the first entry current and in
+    // the panel, the last one handled.
     void tagWritesStopBetweenFilesOnCancel_data()
     {
         QTest::addColumn<bool>("multiChange");
-        QTest::newRow("write back") << false;
-        QTest::newRow("after a multi-change") << true;
+        QTest::addColumn<bool>("nextLoaded");
+        QTest::newRow("write back") << false << false;
+        QTest::newRow("write back, the next row loaded ahead") << false << true;
+        QTest::newRow("after a multi-change") << true << false;
     }
     void tagWritesStopBetweenFilesOnCancel()
     {
         QFETCH(bool, multiChange);
+        QFETCH(bool, nextLoaded);
         const QStringList files = attachTwoMp3s();
         QCOMPARE(files.size(), 2);
         const QString first = files.at(0), second = files.at(1);
@@ -1395,11 +1414,12 @@ private Q_SLOTS:
             }
         };
         auto *pump = new Pump;
-        pump->hook = [&pressed] {
+        pump->hook = [&] {
             for (QWidget *w : QApplication::topLevelWidgets())
                 if (auto *p = qobject_cast<frmAnimationFortschritt *>(w))
                     if (p->isVisible() && p->windowTitle() == QLatin1String("Tags schreiben") &&
-                        p->lblFortschritt->text() == QLatin1String("1 von 2") && pressed == 0) {
+                        p->lblFortschritt->text() == QLatin1String("1 von 2") && pressed == 0 &&
+                        (!nextLoaded || view->currentID() == QLatin1String("4"))) {
                         ++pressed;
                         p->cmdAbbrechen->click();
                     }
@@ -1418,6 +1438,9 @@ private Q_SLOTS:
             selectRows({QStringLiteral("1"), QStringLiteral("4")});
             view->mnuAudioTagWriteBack_Click();
             QCOMPARE(probeTitle(first), QStringLiteral("Dancing Queen"));
+            QCOMPARE(view->currentID(), QStringLiteral("1"));
+            QCOMPARE(view->rowID(view->currentRow()), QStringLiteral("1"));
+            QCOMPARE(view->txtTitel->text(), QStringLiteral("Dancing Queen"));
         }
         pump->hook = {};
         QCOMPARE(pressed, 1);
@@ -1447,12 +1470,9 @@ private Q_SLOTS:
         QFETCH(qint64, step);
         QFETCH(int, fewestPaints);
         QFETCH(int, mostPaints);
-        const QStringList files = attachTwoMp3s();
-        QCOMPARE(files.size(), 2);
-        const QString third = fixture->dir.filePath(QStringLiteral("third.mp3"));
-        QVERIFY(QFile::copy(files.first(), third));
-        QFile::setPermissions(third, QFile::ReadOwner | QFile::WriteOwner);
-        attachFile(QStringLiteral("2"), third, QStringLiteral("MP3"));
+        const QStringList files = attachThreeMp3s();
+        QCOMPARE(files.size(), 3);
+        const QString third = files.at(2);
         // Window events run at every pump, as in the program.
         struct Pump : CountingEventPump
         {
@@ -1498,6 +1518,41 @@ private Q_SLOTS:
         QApplication::processEvents();
         QVERIFY(title.paints > 0);
         view->txtTitel->removeEventFilter(&title);
+    }
+
+    // While the disk takes a file's copy, the next row is selected and
+    // loaded into the panel: when the copy is proven, just before it takes
+    // the file's place, the panel shows the next entry, and the last file's
+    // the last entry. Each file still takes the values of its own entry,
+    // the first the title the user typed into the panel before the run,
+    // which is saved first.
+    void tagWriteBackLoadsTheNextRowWhileTheCopySyncs()
+    {
+        const QStringList files = attachThreeMp3s();
+        QCOMPARE(files.size(), 3);
+        const QString third = files.at(2);
+        g_objUser->setAutoTagWrite(false);
+        open();
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        selectRowOf(QStringLiteral("1"));
+        QTest::keyClicks(view->txtTitel, QStringLiteral(" live"));
+        QStringList seen;
+        StopPoint::setAction("tagwrite.proven", [&] {
+            seen << view->currentID() + QLatin1Char(':') + view->txtTitel->text();
+        });
+        const auto noAction = qScopeGuard([] { StopPoint::setAction("tagwrite.proven", {}); });
+        selectRows({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("4")});
+        view->mnuAudioTagWriteBack_Click();
+        QCOMPARE(seen, (QStringList{QStringLiteral("2:Yesterday"), QStringLiteral("4:Help!"),
+                                    QStringLiteral("4:Help!")}));
+        QCOMPARE(probeTitle(files.at(0)), QStringLiteral("Dancing Queen live"));
+        QCOMPARE(fixture->cell(QStringLiteral("SELECT Liedtitel FROM tblAudioMain WHERE ID = 1")),
+                 QStringLiteral("Dancing Queen live"));
+        QCOMPARE(probeTitle(third), QStringLiteral("Yesterday"));
+        QCOMPARE(probeTitle(files.at(1)), QStringLiteral("Help!"));
+        QVERIFY(fixture->messages->shown.isEmpty());
+        QCOMPARE(view->currentID(), QStringLiteral("4"));
     }
 
     // The multi-change works through its pause before the first entry; a

@@ -380,6 +380,9 @@ private:
     // window. The entries a Cancel left out are returned.
     QStringList runOverSelectedRows(const QString &caption, const QString &von,
                                     const std::function<void()> &work);
+    // The grid's rows of the selected entries (numbered from 1), in the
+    // selection's order, and their entries' IDs.
+    void selectedGridRows(QList<qint32> &rows, QStringList &rowIDs) const;
     QString markedValue(const LookupList &list) const;
     void setFixedList(QComboBox *combo, LookupList &list, const QString &text);
     void batchNewNumber(const BatchChoices &choices, bool &blnStop);

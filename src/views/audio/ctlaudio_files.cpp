@@ -994,23 +994,54 @@ void ctlAudio::mnuAudioTagWriteBack_Click()
 {
     TagRunFailures failed;
     AudioTagWriter::Run run;
-    QStringList notReachedIDs;
+    QList<qint32> rows;
+    QStringList rowIDs;
+    selectedGridRows(rows, rowIDs);
+    qsizetype reached = 0;
+    // The row loaded into the panel ahead of its turn, 0 for none.
+    qint32 loadedAhead = 0;
     {
         // Each row is selected and loaded into the panel, whose values the
         // write takes. Painting the grid, the panel and the progress window
         // for every file would add a third to the view's own work for it:
         // they are painted at most every TagRunPaintMs, and as the run ends.
         PaintLimiter painting(TagRunPaintMs, m_tagRunClock);
-        notReachedIDs = runOverSelectedRows(GetString(48001, QStringLiteral("Tags schreiben")),
-                                            GetString(48002, QStringLiteral(" von ")), [&] {
-                                                painting.pump();
-                                                if (m_rec.Dateipfad.isEmpty())
-                                                    return;
-                                                ErrPair err;
-                                                if (!WriteMediaTag(false, err))
-                                                    failed.add(m_rec.Dateipfad, err);
-                                            });
+        // The next row is loaded while the disk takes the copy of the file
+        // in hand; not over an edit made meanwhile, whose save is left to
+        // the row's turn.
+        const auto loadNext = [&] {
+            if (reached >= rows.size() || mblnDataChanged)
+                return;
+            SelSpezificRow(rows.at(reached));
+            if (currentID() == rowIDs.at(reached))
+                loadedAhead = rows.at(reached);
+        };
+        runWithProgress(qint32(rows.size()), GetString(48001, QStringLiteral("Tags schreiben")),
+                        GetString(48002, QStringLiteral(" von ")), mblnAbort, [&](qint32 step) {
+                            reached = step;
+                            const qint32 row = rows.at(step - 1);
+                            if (std::exchange(loadedAhead, 0) != row ||
+                                currentID() != rowIDs.at(step - 1)) {
+                                SelSpezificRow(row);
+                                pump();
+                            }
+                            painting.pump();
+                            const QString path = m_rec.Dateipfad;
+                            if (path.isEmpty())
+                                return true;
+                            ErrPair err;
+                            run.whileNextSyncs(loadNext);
+                            if (!WriteMediaTag(false, err))
+                                failed.add(path, err);
+                            run.whileNextSyncs({});
+                            return true;
+                        });
+        // A Cancel seen once the next row was loaded: the panel shows the
+        // last entry handled again.
+        if (loadedAhead != 0 && reached > 0)
+            SelSpezificRow(rows.at(reached - 1));
     }
+    const QStringList notReachedIDs = rowIDs.mid(reached);
     const QString unsynced = finishTagRun(run);
     // Every file that kept its old tag is named with the reason; the
     // others are written. After a Cancel, the files of the entries not
@@ -1036,8 +1067,7 @@ void ctlAudio::mnuAudioTagWriteBack_Click()
 
 // ------------------------------------------------------------------ runs over rows
 
-QStringList ctlAudio::runOverSelectedRows(const QString &caption, const QString &von,
-                                          const std::function<void()> &work)
+void ctlAudio::selectedGridRows(QList<qint32> &rows, QStringList &rowIDs) const
 {
     // The rows of the selection, found in one pass over the grid.
     const QStringList ids = selectedIDs();
@@ -1050,14 +1080,20 @@ QStringList ctlAudio::runOverSelectedRows(const QString &caption, const QString 
         if (it != wanted.constEnd())
             found[*it] = r + 1;
     }
-    QList<qint32> rows;
-    QStringList rowIDs;
     for (qsizetype i = 0; i < found.size(); ++i) {
         if (found.at(i) > 0) {
             rows << found.at(i);
             rowIDs << ids.at(i);
         }
     }
+}
+
+QStringList ctlAudio::runOverSelectedRows(const QString &caption, const QString &von,
+                                          const std::function<void()> &work)
+{
+    QList<qint32> rows;
+    QStringList rowIDs;
+    selectedGridRows(rows, rowIDs);
     qsizetype reached = 0;
     runOverRows(rows, caption, von, mblnAbort, [&](qint32 count) {
         reached = count;
