@@ -37,6 +37,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/xattr.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -1239,12 +1240,19 @@ int syncCopy(int fd, OpenProof &open)
     if (!work)
         return ::fsync(fd) == 0 ? 0 : errno;
     int error = 0;
-    std::thread syncing([fd, &error] { error = ::fsync(fd) == 0 ? 0 : errno; });
+    std::thread syncing;
+    try {
+        syncing = std::thread([fd, &error] { error = ::fsync(fd) == 0 ? 0 : errno; });
+    } catch (const std::system_error &) {
+        // No thread to be had: the copy is synced first, then the work runs.
+        error = ::fsync(fd) == 0 ? 0 : errno;
+    }
     OpenProof *const around = std::exchange(t_openProof, &open);
     {
         const auto joined = qScopeGuard([&] {
             t_openProof = around;
-            syncing.join();
+            if (syncing.joinable())
+                syncing.join();
         });
         work();
     }
