@@ -1390,111 +1390,249 @@ void removeLeftoversOnce()
         AudioTagWriter::removeLeftoverCopies();
 }
 
-} // namespace
+// ------------------------------------------------------------------ one file's write
 
-bool AudioTagWriter::mayFollowLink(uid_t linkOwner, uid_t folderOwner, mode_t folderMode,
-                                   uid_t user)
+// The write of one file, in two parts: prepare() has the helper plan the
+// write, makes the copy, has the helper write the tag into it and the
+// verifier read the file; complete() syncs the copy, proves it and puts it
+// in the file's place. A run prepares the next file's write while the disk
+// takes the copy in hand (see AudioTagWriter::Run::writeAhead). Whatever
+// ends it, settle() removes the copy unless it took the file's place.
+class PendingWrite
 {
-    if (linkOwner == user || linkOwner == 0)
-        return true;
-    return (folderOwner == user || folderOwner == 0) && (folderMode & (S_IWGRP | S_IWOTH)) == 0;
-}
+public:
+    using enum AudioTagWriter::Error;
 
-void AudioTagWriter::removeLeftoverCopies()
-{
-    const QDir folder(recordFolder());
-    const QStringList names = folder.entryList({RecordPrefix + QLatin1Char('*') + RecordSuffix},
-                                               QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString &name : names) {
-        const QString file = folder.filePath(name);
-        QString why;
-        // Never a FIFO or a link put there, never waited for: a record
-        // whose process still runs is held.
-        const int fd = BoundedRead::openOwnFile(file, O_RDWR, why);
-        if (fd < 0)
-            continue;
-        struct stat st;
-        if (lockedHere(fd) && ::fstat(fd, &st) == 0 && st.st_nlink > 0 && settleRecord(fd))
-            ::unlink(QFile::encodeName(file).constData());
-        ::close(fd);
+    PendingWrite(const QString &path, const AudioTagFields &entry) : filePath(path), fields(entry)
+    {
     }
-}
+    ~PendingWrite() { settle(); }
+    PendingWrite(const PendingWrite &) = delete;
+    PendingWrite &operator=(const PendingWrite &) = delete;
 
-AudioTagWriter::Run::Run()
-{
-    if (!t_runFolders) {
-        t_runFolders = new QStringList;
-        m_owner = true;
+    // Up to the copy written and the file read by the verifier; false with
+    // the reason set.
+    bool prepare();
+    // After a prepare() that succeeded.
+    bool complete();
+    void settle();
+
+    const QString filePath;
+    const AudioTagFields fields;
+    QString target; // the file a link names; empty until found
+    // The stamp before the helper reads the file is the one the file must
+    // keep up to its replacement.
+    FileStamp read;
+    bool prepared = false;
+    AudioTagWriter::Error error = NoError;
+    QString errorText;
+    QString errorDetail;
+    bool written = false; // see AudioTagWriter::tagWritten
+
+private:
+    bool fail(AudioTagWriter::Error number, const QString &text, const QString &detail = QString())
+    {
+        error = number;
+        errorText = text;
+        errorDetail = detail;
+        return false;
     }
-}
+    bool notReadable(const QString &detail)
+    {
+        return fail(CopyFailed, reasonText(filePath, copyFailedText()), detail);
+    }
+    bool changed() { return fail(NotRead, reasonText(filePath, changedText())); }
+    bool takeProof(TagItems::Proof &proof)
+    {
+        --proofsDue;
+        return verifier->takeProof(proof) == MediaInfoHelper::Outcome::Answered;
+    }
+    bool makeCopy();
 
-AudioTagWriter::Run::~Run()
+    std::shared_ptr<MediaInfoHelper> helper;
+    QByteArray targetName;
+    struct stat original = {};
+    QFileInfo targetInfo;
+    QString copyPath;
+    QByteArray copyName;
+    Descriptor copy;
+    struct stat made = {};
+    dev_t folderDevice = 0;
+    bool recorded = false;
+    bool asideRecorded = false; // the record names the file the swap puts aside
+    // The verifier reads the file itself while its copy is made; its
+    // answers are taken in the order asked, whatever ends the write.
+    std::shared_ptr<MediaInfoHelper> verifier;
+    int proofsDue = 0;
+    AudioTagEdit::Result edit;
+    TagItems::Proof originalProof;
+    bool originalRead = false;
+    bool plausible = false;
+    bool settled = false;
+};
+
+// The target of the write whose copy syncs now, null for none.
+thread_local const QString *t_inHand = nullptr;
+// The write the open run prepared ahead, null for none.
+thread_local std::unique_ptr<PendingWrite> t_ahead;
+
+void PendingWrite::settle()
 {
-    if (!m_owner)
+    if (std::exchange(settled, true))
         return;
-    finish();
-    t_whileSyncing = {};
-    delete std::exchange(t_runFolders, nullptr);
-}
-
-bool AudioTagWriter::Run::finish(QString *why, QString *failedFolder, int *error)
-{
-    if (!m_owner)
-        return true;
-    Closer::instance().drain();
-    const QStringList folders = std::exchange(*t_runFolders, QStringList());
-    bool ok = true;
-    for (const QString &folder : folders) {
-        QString reason;
-        if (!FileSync::syncPath(folder, true, reason)) {
-            const int cause = errno;
-            if (why && ok)
-                *why = folder + QStringLiteral(": ") + reason;
-            if (failedFolder && ok)
-                *failedFolder = folder;
-            if (error && ok)
-                *error = cause;
-            ok = false;
-        }
+    // The copy goes unless it took the file's place, and only when it is
+    // still the file made here (or a link put in its place); another file
+    // moved to its name is not the program's.
+    if (copy.fd >= 0) {
+        struct stat st;
+        if (::lstat(copyName.constData(), &st) == 0 &&
+            (S_ISLNK(st.st_mode) || (st.st_dev == made.st_dev && st.st_ino == made.st_ino)))
+            ::unlink(copyName.constData());
+        ::close(std::exchange(copy.fd, -1));
     }
-    // The renames are on the disk: the groups' lines are no longer needed.
-    CopyRecord::instance().dropGroups();
-    return ok;
+    if (recorded)
+        CopyRecord::instance().done();
+    // Outside a run, the folder is synced already: the group goes.
+    if (recorded && !t_runFolders)
+        CopyRecord::instance().dropGroups();
+    TagItems::Proof ignored;
+    while (proofsDue > 0)
+        takeProof(ignored);
 }
 
-void AudioTagWriter::Run::whileNextSyncs(std::function<void()> work)
+// The copy is made once the helper found a field to change: the same
+// bytes as the file, its owner and attributes, recorded before it is
+// made.
+bool PendingWrite::makeCopy()
 {
-    if (t_runFolders)
-        t_whileSyncing = std::move(work);
-}
-
-bool AudioTagWriter::fail(Error error, const QString &text, const QString &detail)
-{
-    m_error = error;
-    m_errorText = text;
-    m_errorDetail = detail;
-    return false;
-}
-
-bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields)
-{
-    m_error = NoError;
-    m_errorText.clear();
-    m_errorDetail.clear();
-    m_written = false;
+    // A rename gives one name the new file; the others would keep the
+    // old one.
+    if (original.st_nlink > 1)
+        return fail(
+            NotKept,
+            reasonText(filePath, GetString(61207, QStringLiteral("Die Datei hat weitere Namen "
+                                                                 "(harte Verknüpfungen), die "
+                                                                 "den alten Tag behielten; sie "
+                                                                 "bleibt, wie sie ist."))));
+    Descriptor source;
+    source.fd = ::open(targetName.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat st;
+    if (source.fd < 0 || ::fstat(source.fd, &st) != 0)
+        return notReadable(systemError(errno));
+    if (st.st_dev != read.device || st.st_ino != read.inode)
+        return changed();
+    // The verifier answers in the order asked: the proof of a copy a
+    // write around this one asked for (in its sync's shadow) comes first.
     if (t_openProof)
         t_openProof->take();
+    verifier = MediaInfoHelper::verifier();
+    if (verifier && verifier->askProof({target, quint64(st.st_dev), quint64(st.st_ino)}))
+        ++proofsDue;
+    Closer::instance().drain();
+    QString why;
+    if (!CopyRecord::instance().begin(why))
+        return notReadable(why);
+    recorded = true;
+    // Where the file system makes a file without a name, the copy is
+    // one of its folder's group, made so and recorded ahead (see
+    // CopyRecord), and named now: nothing is left of it before it has
+    // its name.
+    const QByteArray folderName = QFile::encodeName(targetInfo.absolutePath());
+    for (int attempt = 0; attempt < 16 && copy.fd < 0; ++attempt) {
+        Descriptor unnamed;
+        const CopyRecord::Unnamed taken =
+            CopyRecord::instance().takeUnnamed(folderName, t_runFolders ? 16 : 1, why);
+        unnamed.fd = taken.fd;
+        if (unnamed.fd < 0 && !why.isEmpty())
+            return notReadable(why);
+        if (unnamed.fd < 0)
+            break; // made with a name, below
+        if (::fstat(unnamed.fd, &made) != 0)
+            return notReadable(systemError(errno));
+        copyPath = copyNameFor(targetInfo, taken.mark);
+        if (copyPath.isEmpty())
+            return notReadable(QStringLiteral("no name for the copy fits"));
+        copyName = QFile::encodeName(copyPath);
+        folderDevice = taken.folderDevice;
+        asideRecorded = true;
+        // A name taken already is not ours: the record's identity tells
+        // its file from the copy.
+        const QByteArray held = "/proc/self/fd/" + QByteArray::number(unnamed.fd);
+        if (::linkat(AT_FDCWD, held.constData(), AT_FDCWD, copyName.constData(),
+                     AT_SYMLINK_FOLLOW) == 0)
+            copy.fd = std::exchange(unnamed.fd, -1);
+        else if (errno != EEXIST)
+            return notReadable(systemError(errno));
+    }
+    if (asideRecorded && copy.fd < 0)
+        return notReadable(QStringLiteral("no free name for the copy"));
+    struct stat dir;
+    for (int attempt = 0; attempt < 16 && copy.fd < 0; ++attempt) {
+        copyPath = copyNameFor(targetInfo);
+        if (copyPath.isEmpty())
+            return notReadable(QStringLiteral("no name for the copy fits"));
+        copyName = QFile::encodeName(copyPath);
+        if (!CopyRecord::instance().planned(copyPath, why))
+            return notReadable(why);
+        copy.fd =
+            ::open(copyName.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (copy.fd < 0 && errno != EEXIST)
+            return notReadable(systemError(errno));
+        if (copy.fd < 0)
+            CopyRecord::instance().taken(copyPath);
+    }
+    StopPoint::reach("tagwrite.made");
+    if (!asideRecorded) {
+        if (copy.fd < 0 || ::fstat(copy.fd, &made) != 0 ||
+            ::stat(folderName.constData(), &dir) != 0)
+            return notReadable(systemError(errno));
+        folderDevice = dir.st_dev;
+        const QByteArray named = identityOf(copy.fd, QByteArray());
+        if (named.isEmpty() || !CopyRecord::instance().made(copyPath, dir.st_dev, named, why))
+            return notReadable(why);
+    }
+    // Owner and group, then the attributes: where they cannot be kept,
+    // the file is left as it is.
+    if ((made.st_uid != original.st_uid || made.st_gid != original.st_gid) &&
+        ::fchown(copy.fd, original.st_uid, original.st_gid) != 0)
+        return fail(
+            NotKept,
+            reasonText(filePath, GetString(61208, QStringLiteral("Eigentümer oder Gruppe der "
+                                                                 "Datei können nicht "
+                                                                 "beibehalten werden; sie "
+                                                                 "bleibt, wie sie ist."))),
+            systemError(errno));
+    if (!copyAttributes(source.fd, copy.fd, why))
+        return fail(
+            NotKept,
+            reasonText(filePath, GetString(61209, QStringLiteral("Die erweiterten Attribute "
+                                                                 "der Datei können nicht "
+                                                                 "beibehalten werden; sie "
+                                                                 "bleibt, wie sie ist."))),
+            why);
+    if (!copyBytes(source.fd, copy.fd, read.size, why))
+        return notReadable(why);
+    // The disk starts on the copy's bytes while the helper writes and
+    // proves the tag; the sync before the rename then waits for little
+    // more than the tag. Only a start: the sync is what counts.
+    (void)::sync_file_range(copy.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    struct stat copied;
+    if (::fstat(copy.fd, &copied) != 0 || qint64(copied.st_size) != read.size ||
+        !(FileStamp::of(target) == read))
+        return changed();
+    StopPoint::reach("tagwrite.handed");
+    return true;
+}
+
+bool PendingWrite::prepare()
+{
     removeLeftoversOnce();
     // TagLib opens the file in the helper only, under its limits: without
     // the helper no tag is written.
-    const std::shared_ptr<MediaInfoHelper> helper = MediaInfoHelper::shared();
+    helper = MediaInfoHelper::shared();
     if (!helper)
         return fail(NotRead,
                     reasonText(filePath, helperFailure(MediaInfoHelper::Outcome::NotStarted)));
-    const auto notReadable = [&](const QString &detail) {
-        return fail(CopyFailed, reasonText(filePath, copyFailedText()), detail);
-    };
-    const auto changed = [&] { return fail(NotRead, reasonText(filePath, changedText())); };
     noteConfinementOnce();
     // A link is followed: the file it names takes the tag, the link stays;
     // not one another user may have put there.
@@ -1507,178 +1645,21 @@ bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields
                                                     "angelegt haben kann, in einem Ordner, in den "
                                                     "auch andere schreiben dürfen. Ihr wird nicht "
                                                     "gefolgt; keine Datei wird verändert."))));
-    const QString target = QFileInfo(filePath).canonicalFilePath();
+    target = QFileInfo(filePath).canonicalFilePath();
     if (target.isEmpty())
         return notReadable(QStringLiteral("the file or its link's target is missing"));
-    const QByteArray targetName = QFile::encodeName(target);
+    targetName = QFile::encodeName(target);
     // The stamp before the helper reads the file is the one the file must
     // keep up to its replacement: the helper's parse, the copy and the file
     // then hold the same bytes.
-    const FileStamp read = FileStamp::of(target);
-    struct stat original;
+    read = FileStamp::of(target);
     if (!read.valid || ::lstat(targetName.constData(), &original) != 0)
         return notReadable(QString());
     prefetchTagPlaces(targetName, original);
-    const QFileInfo targetInfo(target);
-    QString copyPath;
-    QByteArray copyName;
-    Descriptor copy;
-    struct stat made = {};
-    dev_t folderDevice = 0;
-    bool recorded = false;
-    bool asideRecorded = false; // the record names the file the swap puts aside
-    // The verifier reads the file itself while its copy is made; its
-    // answers are taken in the order asked, whatever ends the write.
-    std::shared_ptr<MediaInfoHelper> verifier;
-    int proofsDue = 0;
-    const auto takeProof = [&](TagItems::Proof &proof) {
-        --proofsDue;
-        return verifier->takeProof(proof) == MediaInfoHelper::Outcome::Answered;
-    };
-    const auto proofsTaken = qScopeGuard([&] {
-        TagItems::Proof ignored;
-        while (proofsDue > 0)
-            takeProof(ignored);
-    });
-    // Whatever happens, the copy goes unless it took the file's place, and
-    // only when it is still the file made here (or a link put in its
-    // place); another file moved to its name is not the program's.
-    const auto dropCopy = qScopeGuard([&] {
-        if (copy.fd >= 0) {
-            struct stat st;
-            if (::lstat(copyName.constData(), &st) == 0 &&
-                (S_ISLNK(st.st_mode) || (st.st_dev == made.st_dev && st.st_ino == made.st_ino)))
-                ::unlink(copyName.constData());
-        }
-        if (recorded)
-            CopyRecord::instance().done();
-        // Outside a run, the folder is synced already: the group goes.
-        if (recorded && !t_runFolders)
-            CopyRecord::instance().dropGroups();
-    });
-    // The copy is made once the helper found a field to change: the same
-    // bytes as the file, its owner and attributes, recorded before it is
-    // made.
-    const auto makeCopy = [&] {
-        // A rename gives one name the new file; the others would keep the
-        // old one.
-        if (original.st_nlink > 1)
-            return fail(
-                NotKept,
-                reasonText(filePath, GetString(61207, QStringLiteral("Die Datei hat weitere Namen "
-                                                                     "(harte Verknüpfungen), die "
-                                                                     "den alten Tag behielten; sie "
-                                                                     "bleibt, wie sie ist."))));
-        Descriptor source;
-        source.fd = ::open(targetName.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        struct stat st;
-        if (source.fd < 0 || ::fstat(source.fd, &st) != 0)
-            return notReadable(systemError(errno));
-        if (st.st_dev != read.device || st.st_ino != read.inode)
-            return changed();
-        verifier = MediaInfoHelper::verifier();
-        if (verifier && verifier->askProof({target, quint64(st.st_dev), quint64(st.st_ino)}))
-            ++proofsDue;
-        Closer::instance().drain();
-        QString why;
-        if (!CopyRecord::instance().begin(why))
-            return notReadable(why);
-        recorded = true;
-        // Where the file system makes a file without a name, the copy is
-        // one of its folder's group, made so and recorded ahead (see
-        // CopyRecord), and named now: nothing is left of it before it has
-        // its name.
-        const QByteArray folderName = QFile::encodeName(targetInfo.absolutePath());
-        for (int attempt = 0; attempt < 16 && copy.fd < 0; ++attempt) {
-            Descriptor unnamed;
-            const CopyRecord::Unnamed taken =
-                CopyRecord::instance().takeUnnamed(folderName, t_runFolders ? 16 : 1, why);
-            unnamed.fd = taken.fd;
-            if (unnamed.fd < 0 && !why.isEmpty())
-                return notReadable(why);
-            if (unnamed.fd < 0)
-                break; // made with a name, below
-            if (::fstat(unnamed.fd, &made) != 0)
-                return notReadable(systemError(errno));
-            copyPath = copyNameFor(targetInfo, taken.mark);
-            if (copyPath.isEmpty())
-                return notReadable(QStringLiteral("no name for the copy fits"));
-            copyName = QFile::encodeName(copyPath);
-            folderDevice = taken.folderDevice;
-            asideRecorded = true;
-            // A name taken already is not ours: the record's identity tells
-            // its file from the copy.
-            const QByteArray held = "/proc/self/fd/" + QByteArray::number(unnamed.fd);
-            if (::linkat(AT_FDCWD, held.constData(), AT_FDCWD, copyName.constData(),
-                         AT_SYMLINK_FOLLOW) == 0)
-                copy.fd = std::exchange(unnamed.fd, -1);
-            else if (errno != EEXIST)
-                return notReadable(systemError(errno));
-        }
-        if (asideRecorded && copy.fd < 0)
-            return notReadable(QStringLiteral("no free name for the copy"));
-        struct stat dir;
-        for (int attempt = 0; attempt < 16 && copy.fd < 0; ++attempt) {
-            copyPath = copyNameFor(targetInfo);
-            if (copyPath.isEmpty())
-                return notReadable(QStringLiteral("no name for the copy fits"));
-            copyName = QFile::encodeName(copyPath);
-            if (!CopyRecord::instance().planned(copyPath, why))
-                return notReadable(why);
-            copy.fd = ::open(copyName.constData(),
-                             O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-            if (copy.fd < 0 && errno != EEXIST)
-                return notReadable(systemError(errno));
-            if (copy.fd < 0)
-                CopyRecord::instance().taken(copyPath);
-        }
-        StopPoint::reach("tagwrite.made");
-        if (!asideRecorded) {
-            if (copy.fd < 0 || ::fstat(copy.fd, &made) != 0 ||
-                ::stat(folderName.constData(), &dir) != 0)
-                return notReadable(systemError(errno));
-            folderDevice = dir.st_dev;
-            const QByteArray named = identityOf(copy.fd, QByteArray());
-            if (named.isEmpty() || !CopyRecord::instance().made(copyPath, dir.st_dev, named, why))
-                return notReadable(why);
-        }
-        // Owner and group, then the attributes: where they cannot be kept,
-        // the file is left as it is.
-        if ((made.st_uid != original.st_uid || made.st_gid != original.st_gid) &&
-            ::fchown(copy.fd, original.st_uid, original.st_gid) != 0)
-            return fail(
-                NotKept,
-                reasonText(filePath, GetString(61208, QStringLiteral("Eigentümer oder Gruppe der "
-                                                                     "Datei können nicht "
-                                                                     "beibehalten werden; sie "
-                                                                     "bleibt, wie sie ist."))),
-                systemError(errno));
-        if (!copyAttributes(source.fd, copy.fd, why))
-            return fail(
-                NotKept,
-                reasonText(filePath, GetString(61209, QStringLiteral("Die erweiterten Attribute "
-                                                                     "der Datei können nicht "
-                                                                     "beibehalten werden; sie "
-                                                                     "bleibt, wie sie ist."))),
-                why);
-        if (!copyBytes(source.fd, copy.fd, read.size, why))
-            return notReadable(why);
-        // The disk starts on the copy's bytes while the helper writes and
-        // proves the tag; the sync before the rename then waits for little
-        // more than the tag. Only a start: the sync is what counts.
-        (void)::sync_file_range(copy.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-        struct stat copied;
-        if (::fstat(copy.fd, &copied) != 0 || qint64(copied.st_size) != read.size ||
-            !(FileStamp::of(target) == read))
-            return changed();
-        StopPoint::reach("tagwrite.handed");
-        return true;
-    };
-
+    targetInfo = QFileInfo(target);
     // A file whose tag already holds every field is left alone, its bytes
     // and its time of change, and gets no copy. A helper that dies or runs
     // out of time leaves a copy that is thrown away.
-    AudioTagEdit::Result edit;
     const MediaInfoHelper::Outcome outcome = helper->writeTags(
         target, fields,
         [&] {
@@ -1688,7 +1669,7 @@ bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields
         },
         edit);
     // The copy could not be made: the reason is set.
-    if (m_error != NoError)
+    if (error != NoError)
         return false;
     if (outcome != MediaInfoHelper::Outcome::Answered)
         return fail(NotRead, reasonText(filePath, helperFailure(outcome)));
@@ -1698,7 +1679,7 @@ bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields
         return fail(edit.error, reasonText(filePath, editFailure(edit)),
                     isProofFailure(edit.error) ? edit.detail : QString());
     if (!edit.changed)
-        return true;
+        return prepared = true;
     StopPoint::reach("tagwrite.copied");
     // The copy at its name is still the file made here, a regular file: a
     // helper that put another file or a link in its place vouches for
@@ -1709,7 +1690,7 @@ bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields
         atName.st_dev != made.st_dev || atName.st_ino != made.st_ino || atName.st_nlink != 1 ||
         ::fstat(copy.fd, &held) != 0)
         return fail(CopyRefused, reasonText(filePath, copyRefusedText()));
-    const bool plausible = plausibleSize(held.st_size, read.size, fields);
+    plausible = plausibleSize(held.st_size, read.size, fields);
     // The mode last: a change of owner drops some of its bits.
     if (::fchmod(copy.fd, original.st_mode & 07777) != 0)
         return fail(
@@ -1721,8 +1702,14 @@ bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields
     // The verifier's read of the file, then its read of the copy while the
     // copy goes to the disk. The copy must stay as it is when asked for
     // (its time of change too) up to the swap.
-    TagItems::Proof originalProof;
-    const bool originalRead = proofsDue > 0 && takeProof(originalProof);
+    originalRead = proofsDue > 0 && takeProof(originalProof);
+    return prepared = true;
+}
+
+bool PendingWrite::complete()
+{
+    if (!edit.changed)
+        return true;
     struct stat proved;
     if (::fstat(copy.fd, &proved) != 0)
         return fail(CopyRefused, reasonText(filePath, copyRefusedText()));
@@ -1732,7 +1719,10 @@ bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields
         copyProof.verifier = verifier.get();
     // On the disk before it takes the file's name: after a power cut the
     // file holds the old bytes or the new, never none.
-    if (const int syncError = syncCopy(copy.fd, copyProof); syncError != 0)
+    const QString *const around = std::exchange(t_inHand, &target);
+    const int syncError = syncCopy(copy.fd, copyProof);
+    t_inHand = around;
+    if (syncError != 0)
         return fail(
             ReplaceFailed,
             reasonText(filePath, GetString(61212, QStringLiteral("Die Kopie mit dem neuen Tag kann "
@@ -1818,7 +1808,7 @@ bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields
         const int cause = errno;
         CopyRecord::instance().taken(copyPath);
         ::close(std::exchange(copy.fd, -1));
-        m_written = true;
+        written = true;
         return fail(ReplaceFailed,
                     reasonText(filePath, GetString(61213, QStringLiteral("Die Datei wurde "
                                                                          "verändert, während "
@@ -1843,6 +1833,133 @@ bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields
     }
     QString why;
     if (!FileSync::syncPath(folder, true, why))
-        m_errorDetail = QStringLiteral("the folder did not reach the disk: ") + why;
+        errorDetail = QStringLiteral("the folder did not reach the disk: ") + why;
     return true;
+}
+
+// The write prepared ahead for the file of filePath, taken when it is for
+// these fields and the file is as it was then; one of the same file that
+// does not fit goes (its copy removed): a file is in one write at a time.
+std::unique_ptr<PendingWrite> takeAhead(const QString &filePath, const AudioTagFields &fields)
+{
+    if (!t_ahead ||
+        (t_ahead->filePath != filePath &&
+         (t_ahead->target.isEmpty() || QFileInfo(filePath).canonicalFilePath() != t_ahead->target)))
+        return nullptr;
+    std::unique_ptr<PendingWrite> ahead = std::move(t_ahead);
+    if (ahead->filePath != filePath || ahead->fields != fields ||
+        FileStamp::of(ahead->target.isEmpty() ? filePath : ahead->target) != ahead->read)
+        return nullptr;
+    return ahead;
+}
+
+} // namespace
+
+bool AudioTagWriter::mayFollowLink(uid_t linkOwner, uid_t folderOwner, mode_t folderMode,
+                                   uid_t user)
+{
+    if (linkOwner == user || linkOwner == 0)
+        return true;
+    return (folderOwner == user || folderOwner == 0) && (folderMode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+void AudioTagWriter::removeLeftoverCopies()
+{
+    const QDir folder(recordFolder());
+    const QStringList names = folder.entryList({RecordPrefix + QLatin1Char('*') + RecordSuffix},
+                                               QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
+        const QString file = folder.filePath(name);
+        QString why;
+        // Never a FIFO or a link put there, never waited for: a record
+        // whose process still runs is held.
+        const int fd = BoundedRead::openOwnFile(file, O_RDWR, why);
+        if (fd < 0)
+            continue;
+        struct stat st;
+        if (lockedHere(fd) && ::fstat(fd, &st) == 0 && st.st_nlink > 0 && settleRecord(fd))
+            ::unlink(QFile::encodeName(file).constData());
+        ::close(fd);
+    }
+}
+
+AudioTagWriter::Run::Run()
+{
+    if (!t_runFolders) {
+        t_runFolders = new QStringList;
+        m_owner = true;
+    }
+}
+
+AudioTagWriter::Run::~Run()
+{
+    if (!m_owner)
+        return;
+    finish();
+    t_whileSyncing = {};
+    delete std::exchange(t_runFolders, nullptr);
+}
+
+bool AudioTagWriter::Run::finish(QString *why, QString *failedFolder, int *error)
+{
+    if (!m_owner)
+        return true;
+    // A write prepared ahead and not reached goes, its file untouched.
+    t_ahead.reset();
+    Closer::instance().drain();
+    const QStringList folders = std::exchange(*t_runFolders, QStringList());
+    bool ok = true;
+    for (const QString &folder : folders) {
+        QString reason;
+        if (!FileSync::syncPath(folder, true, reason)) {
+            const int cause = errno;
+            if (why && ok)
+                *why = folder + QStringLiteral(": ") + reason;
+            if (failedFolder && ok)
+                *failedFolder = folder;
+            if (error && ok)
+                *error = cause;
+            ok = false;
+        }
+    }
+    // The renames are on the disk: the groups' lines are no longer needed.
+    CopyRecord::instance().dropGroups();
+    return ok;
+}
+
+void AudioTagWriter::Run::whileNextSyncs(std::function<void()> work)
+{
+    if (t_runFolders)
+        t_whileSyncing = std::move(work);
+}
+
+void AudioTagWriter::Run::writeAhead(const QString &filePath, const AudioTagFields &fields)
+{
+    if (!t_runFolders)
+        return;
+    t_ahead.reset();
+    // The file whose copy syncs now is written at its own turn.
+    if (t_inHand && (filePath == *t_inHand || QFileInfo(filePath).canonicalFilePath() == *t_inHand))
+        return;
+    auto ahead = std::make_unique<PendingWrite>(filePath, fields);
+    // A write that failed keeps its reason for its turn, and nothing else.
+    if (!ahead->prepare())
+        ahead->settle();
+    t_ahead = std::move(ahead);
+}
+
+bool AudioTagWriter::write(const QString &filePath, const AudioTagFields &fields)
+{
+    std::unique_ptr<PendingWrite> pending = takeAhead(filePath, fields);
+    if (!pending) {
+        pending = std::make_unique<PendingWrite>(filePath, fields);
+        pending->prepare();
+    }
+    const bool done = pending->prepared && pending->complete();
+    pending->settle();
+    m_error = pending->error;
+    m_errorText = pending->errorText;
+    m_errorDetail = pending->errorDetail;
+    m_written = pending->written;
+    return done;
 }

@@ -15,6 +15,8 @@ struct AudioTagFields
     QString genre;
     QString year;  // not a number: no year
     QString track; // not a number: no track
+
+    bool operator==(const AudioTagFields &) const = default;
 };
 
 // Writes tag fields into an audio file without ever leaving it half
@@ -137,13 +139,21 @@ public:
         // its own, and goes on only once both ended. A write started within
         // the work does not run it. Empty: none.
         void whileNextSyncs(std::function<void()> work);
+        // Starts the write of the next file (its helper's part, its copy
+        // written and read back, up to the copy's sync), so that it runs
+        // while the disk takes the copy in hand (within the work above).
+        // The run's write of that file with the same fields, the file as it
+        // was then, goes on from there, also with a failure kept for it;
+        // another write of the file, the next writeAhead or the run's end
+        // drops it, its copy removed and the file untouched. Never for the
+        // file whose copy syncs now.
+        void writeAhead(const QString &filePath, const AudioTagFields &fields);
 
     private:
         bool m_owner = false;
     };
 
 private:
-    bool fail(Error error, const QString &text, const QString &detail = QString());
     Error m_error = NoError;
     QString m_errorText;
     QString m_errorDetail;

@@ -107,13 +107,20 @@ int runChild(const QString &path, const QString &dataRoot)
 // a process a stop point may kill; its private data folder in dataRoot.
 const char *const RunChildFlag = "--tag-run-child";
 
+// TAVLIN_TEST_WRITE_AHEAD: each file's write is prepared while the copy
+// before it syncs, as the write-back of the audio view does.
 int runChildOfRun(const QString &dataRoot, const QStringList &paths)
 {
     AppFolders::setCommonDataRoot(dataRoot);
     AudioTagFields fields;
     fields.title = QStringLiteral("Neu");
+    const bool ahead = qEnvironmentVariableIsSet("TAVLIN_TEST_WRITE_AHEAD");
     AudioTagWriter::Run run;
-    for (const QString &path : paths) {
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const QString &path = paths.at(i);
+        if (ahead && i + 1 < paths.size())
+            run.whileNextSyncs(
+                [&run, &fields, next = paths.at(i + 1)] { run.writeAhead(next, fields); });
         AudioTagWriter writer;
         if (!writer.write(path, fields)) {
             std::fputs(writer.lastErrorText().toUtf8().constData(), stdout);
@@ -391,6 +398,27 @@ private:
     static QString text(const TagLib::String &value)
     {
         return QString::fromStdString(value.to8Bit(true));
+    }
+
+    // The title of an MP3's ID3v2 tag; empty for none.
+    static QString titleOf(const QString &song)
+    {
+        TagLib::MPEG::File file(QFile::encodeName(song).constData());
+        return file.isValid() && file.ID3v2Tag() ? text(file.ID3v2Tag()->title()) : QString();
+    }
+
+    static AudioTagFields titled(const QString &title)
+    {
+        AudioTagFields fields;
+        fields.title = title;
+        return fields;
+    }
+
+    // The copies left beside the songs of a folder (hidden files).
+    static QStringList copiesIn(const QString &folder)
+    {
+        return QDir(folder).entryList({QStringLiteral(".*")},
+                                      QDir::Files | QDir::Hidden | QDir::System);
     }
 
     // The five texts of a WMA file's content description that the file
@@ -2407,23 +2435,39 @@ private Q_SLOTS:
     // or with its new tag, whole, the files before the kill written (their
     // folders' sync waits for the run's end), and the next start removes
     // the copy the kill left, or the file a swap put aside, found by the
-    // record of its folder's group, so that only the files remain.
+    // record of its folder's group, so that only the files remain. So too
+    // where each file's copy is written ahead while the copy before it
+    // syncs: the next file's copy is there while the file in hand is
+    // proven, swapped and renamed.
     void killedRunLeavesEveryFileOldOrNew_data()
     {
         QTest::addColumn<QString>("stopAt");
         QTest::addColumn<int>("written"); // the files written before the kill
-        QTest::newRow("after a rename, before the run's end") << "tagwrite.renamed:2" << 2;
-        QTest::newRow("a copy whole, not yet in place") << "tagwrite.copied:2" << 1;
-        QTest::newRow("a copy synced, not yet in place") << "tagwrite.proven:3" << 2;
-        QTest::newRow("a copy just made") << "tagwrite.made:2" << 1;
-        QTest::newRow("the names swapped, the old file aside") << "tagwrite.swapped:2" << 2;
-        QTest::newRow("the first group recorded, no copy named") << "tagwrite.grouped" << 0;
-        QTest::newRow("the second folder's group recorded") << "tagwrite.grouped:2" << 2;
+        QTest::addColumn<bool>("ahead");
+        QTest::newRow("after a rename, before the run's end") << "tagwrite.renamed:2" << 2 << false;
+        QTest::newRow("a copy whole, not yet in place") << "tagwrite.copied:2" << 1 << false;
+        QTest::newRow("a copy synced, not yet in place") << "tagwrite.proven:3" << 2 << false;
+        QTest::newRow("a copy just made") << "tagwrite.made:2" << 1 << false;
+        QTest::newRow("the names swapped, the old file aside")
+            << "tagwrite.swapped:2" << 2 << false;
+        QTest::newRow("the first group recorded, no copy named")
+            << "tagwrite.grouped" << 0 << false;
+        QTest::newRow("the second folder's group recorded") << "tagwrite.grouped:2" << 2 << false;
+        QTest::newRow("ahead: the next copy whole, the first synced")
+            << "tagwrite.copied:2" << 0 << true;
+        QTest::newRow("ahead: the first proven, the next copy whole")
+            << "tagwrite.proven:1" << 0 << true;
+        QTest::newRow("ahead: the names swapped, the next copy whole")
+            << "tagwrite.swapped:1" << 1 << true;
+        QTest::newRow("ahead: renamed, the next copy whole") << "tagwrite.renamed:1" << 1 << true;
+        QTest::newRow("ahead: the second folder's group recorded, the second not in place")
+            << "tagwrite.grouped:2" << 1 << true;
     }
     void killedRunLeavesEveryFileOldOrNew()
     {
         QFETCH(QString, stopAt);
         QFETCH(int, written);
+        QFETCH(bool, ahead);
         MediaFixture world;
         const QString dataRoot = world.dir.filePath(QStringLiteral("data"));
         AppFolders::setCommonDataRoot(dataRoot);
@@ -2443,6 +2487,8 @@ private Q_SLOTS:
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("TAVLIN_STOP_AT"), stopAt);
+        if (ahead)
+            env.insert(QStringLiteral("TAVLIN_TEST_WRITE_AHEAD"), QStringLiteral("1"));
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(),
                     QStringList{QString::fromLatin1(RunChildFlag), dataRoot} + songs);
@@ -2502,15 +2548,7 @@ private Q_SLOTS:
                 QFile::copy(MediaFixture::fixture(QStringLiteral("mp3_id3v23.mp3")), songs.last()));
             QFile::setPermissions(songs.last(), QFile::ReadOwner | QFile::WriteOwner);
         }
-        const auto titleOf = [](const QString &song) {
-            TagLib::MPEG::File file(QFile::encodeName(song).constData());
-            return file.isValid() && file.ID3v2Tag() ? text(file.ID3v2Tag()->title()) : QString();
-        };
-        const auto fieldsOf = [](const QString &title) {
-            AudioTagFields fields;
-            fields.title = title;
-            return fields;
-        };
+        const auto fieldsOf = titled;
         AudioTagWriter::Run run;
         int works = 0;
         bool withinWritten = false;
@@ -2540,6 +2578,128 @@ private Q_SLOTS:
                      .entryList({QStringLiteral("*.mp3")}, QDir::Files | QDir::Hidden, QDir::Name),
                  (QStringList{QStringLiteral("a.mp3"), QStringLiteral("b.mp3"),
                               QStringLiteral("c.mp3")}));
+    }
+
+    // A write prepared ahead while the disk takes the copy in hand (its
+    // helper's part done, its copy written) is taken by the run's write of
+    // its file with the same fields: no copy is written again. Other
+    // fields, a file changed meanwhile or the run's end drop it: its copy
+    // goes, the file takes the write made anew or stays as it was. The file
+    // whose copy syncs is not written ahead.
+    void writeAheadGoesOnOnlyAsPrepared_data()
+    {
+        QTest::addColumn<int>("ahead");       // the song written ahead
+        QTest::addColumn<QString>("then");    // the run's next write of song 1
+        QTest::addColumn<int>("copiesAhead"); // copies written within the work
+        QTest::addColumn<int>("copies");      // copies written in all
+        QTest::newRow("taken") << 1 << "Zwei" << 1 << 2;
+        QTest::newRow("other fields") << 1 << "Anders" << 1 << 3;
+        QTest::newRow("the file changed meanwhile") << 1 << "changed" << 1 << 3;
+        QTest::newRow("not reached") << 1 << QString() << 1 << 2;
+        QTest::newRow("the file in hand") << 0 << "Zwei" << 0 << 2;
+    }
+    void writeAheadGoesOnOnlyAsPrepared()
+    {
+        QFETCH(int, ahead);
+        QFETCH(QString, then);
+        QFETCH(int, copiesAhead);
+        QFETCH(int, copies);
+        MediaFixture world;
+        const QStringList songs{songIn(world, QStringLiteral("a.mp3")),
+                                songIn(world, QStringLiteral("b.mp3"))};
+        const QByteArray secondBefore = digest(songs.at(1));
+        int copied = 0;
+        StopPoint::setAction("tagwrite.copied", [&copied] { ++copied; });
+        const auto noAction = qScopeGuard([] { StopPoint::setAction("tagwrite.copied", {}); });
+        int copiedWithin = -1;
+        {
+            AudioTagWriter::Run run;
+            run.whileNextSyncs([&] {
+                const int before = copied;
+                run.writeAhead(songs.at(ahead), titled(QStringLiteral("Zwei")));
+                copiedWithin = copied - before;
+            });
+            AudioTagWriter writer;
+            QVERIFY2(writer.write(songs.at(0), titled(QStringLiteral("Eins"))),
+                     qPrintable(writer.lastErrorText()));
+            QCOMPARE(copiedWithin, copiesAhead);
+            if (then == QLatin1String("changed")) {
+                // Another program touched the file since its copy was written.
+                QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(songs.at(1)).constData(), nullptr,
+                                    0) == 0);
+                then = QStringLiteral("Zwei");
+            }
+            if (!then.isEmpty())
+                QVERIFY2(writer.write(songs.at(1), titled(then)),
+                         qPrintable(writer.lastErrorText()));
+            QVERIFY(run.finish());
+        }
+        QCOMPARE(copied, copies);
+        QCOMPARE(titleOf(songs.at(0)), QStringLiteral("Eins"));
+        if (then.isEmpty())
+            QCOMPARE(digest(songs.at(1)), secondBefore);
+        else
+            QCOMPARE(titleOf(songs.at(1)), then);
+        QCOMPARE(copiesIn(world.dir.path()), QStringList());
+    }
+
+    // A failure of one of the two writes in flight is that file's own, told
+    // as a write of it alone tells it: the next file, written ahead, that
+    // the helper refuses (a broken file); the file in hand changed by
+    // another program just before its swap. The other file is written.
+    void failureOfAWriteInFlightIsItsOwn_data()
+    {
+        QTest::addColumn<QString>("fixture");  // the second file's
+        QTest::addColumn<bool>("handChanged"); // the first file changed before its swap
+        QTest::newRow("the next file broken") << "damaged_random.ogg" << false;
+        QTest::newRow("the file in hand changed") << "mp3_id3v23.mp3" << true;
+    }
+    void failureOfAWriteInFlightIsItsOwn()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(bool, handChanged);
+        MediaFixture world;
+        const QString first = songIn(world, QStringLiteral("a.mp3"));
+        const QString second =
+            songIn(world, QStringLiteral("b.") + QFileInfo(fixture).suffix(), fixture);
+        const QByteArray secondBefore = digest(second);
+        const qint64 firstSize = QFileInfo(first).size();
+        bool changedFirst = false;
+        if (handChanged)
+            StopPoint::setAction("tagwrite.proven", [&] {
+                QFile file(first);
+                if (!std::exchange(changedFirst, true) && file.open(QIODevice::Append))
+                    file.write("x", 1);
+            });
+        const auto noAction = qScopeGuard([] { StopPoint::setAction("tagwrite.proven", {}); });
+        // What a write of the failing file alone tells.
+        AudioTagWriter alone;
+        if (!handChanged)
+            QVERIFY(!alone.write(second, titled(QStringLiteral("Zwei"))));
+        AudioTagWriter::Run run;
+        run.whileNextSyncs([&] { run.writeAhead(second, titled(QStringLiteral("Zwei"))); });
+        AudioTagWriter writer;
+        QCOMPARE(writer.write(first, titled(QStringLiteral("Eins"))), !handChanged);
+        if (handChanged) {
+            QCOMPARE(writer.lastErrorNumber(), AudioTagWriter::NotRead);
+            QVERIFY2(writer.lastErrorText().startsWith(first + QStringLiteral(": ")),
+                     qPrintable(writer.lastErrorText()));
+        }
+        AudioTagWriter next;
+        QCOMPARE(next.write(second, titled(QStringLiteral("Zwei"))), handChanged);
+        QVERIFY(run.finish());
+        if (handChanged) {
+            QCOMPARE(titleOf(second), QStringLiteral("Zwei"));
+            // The other program's change stays, and the old tag with it.
+            QCOMPARE(QFileInfo(first).size(), firstSize + 1);
+            QVERIFY(titleOf(first) != QStringLiteral("Eins"));
+        } else {
+            QCOMPARE(next.lastErrorNumber(), alone.lastErrorNumber());
+            QCOMPARE(next.lastErrorText(), alone.lastErrorText());
+            QCOMPARE(digest(second), secondBefore);
+            QCOMPARE(titleOf(first), QStringLiteral("Eins"));
+        }
+        QCOMPARE(copiesIn(world.dir.path()), QStringList());
     }
 
     // A link in the catalogue: the file it names takes the tag and the link

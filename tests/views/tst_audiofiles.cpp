@@ -207,6 +207,13 @@ private:
         return {first, second};
     }
 
+    // The copies of songs left in the fixture's folder (".<name>.<mark>.mp3").
+    QStringList copiesLeft() const
+    {
+        return QDir(fixture->dir.path())
+            .entryList({QStringLiteral(".*.mp3")}, QDir::Files | QDir::Hidden | QDir::System);
+    }
+
     // attachTwoMp3s(), and a third MP3 for entry 2, last in the list.
     QStringList attachThreeMp3s()
     {
@@ -1382,7 +1389,8 @@ private Q_SLOTS:
     // already: the user is told which files kept their old tag. A Cancel
     // the write-back sees once it loaded the next row ahead (while the disk
     // took the first file's copy) leaves the first entry current and in
-    // the panel, the last one handled.
+    // the panel, the last one handled. The copy of the second file the
+    // write-back made ahead meanwhile goes, the file untouched.
     void tagWritesStopBetweenFilesOnCancel_data()
     {
         QTest::addColumn<bool>("multiChange");
@@ -1427,6 +1435,9 @@ private Q_SLOTS:
         // The registry takes the pump over (and drops the fixture's).
         fixture->events = pump;
         Services::setEvents(pump);
+        int copied = 0;
+        StopPoint::setAction("tagwrite.copied", [&copied] { ++copied; });
+        const auto noAction = qScopeGuard([] { StopPoint::setAction("tagwrite.copied", {}); });
         if (multiChange) {
             selectRowOf(QStringLiteral("1"));
             selectRows({QStringLiteral("1"), QStringLiteral("4")});
@@ -1441,10 +1452,12 @@ private Q_SLOTS:
             QCOMPARE(view->currentID(), QStringLiteral("1"));
             QCOMPARE(view->rowID(view->currentRow()), QStringLiteral("1"));
             QCOMPARE(view->txtTitel->text(), QStringLiteral("Dancing Queen"));
+            QCOMPARE(copied, 2);
         }
         pump->hook = {};
         QCOMPARE(pressed, 1);
         QCOMPARE(digest(second), secondBefore);
+        QCOMPARE(copiesLeft(), QStringList());
         QCOMPARE(fixture->messages->shown.size(), 1);
         const QString told = fixture->messages->shown.first().text;
         QVERIFY2(told.contains(QStringLiteral("Abgebrochen")) && told.contains(second) &&
@@ -1521,13 +1534,31 @@ private Q_SLOTS:
     }
 
     // While the disk takes a file's copy, the next row is selected and
-    // loaded into the panel: when the copy is proven, just before it takes
-    // the file's place, the panel shows the next entry, and the last file's
-    // the last entry. Each file still takes the values of its own entry,
-    // the first the title the user typed into the panel before the run,
-    // which is saved first.
+    // loaded into the panel, and the next file's copy is written from it:
+    // when the copy is proven, just before it takes the file's place, the
+    // panel shows the next entry (the last file's the last entry), and the
+    // next file's copy stands beside its file already (two copies). Each file still takes the
+    // values of its own entry, the first the title the user typed into the panel before the run,
+    // which is saved first. A title the user types into the next entry meanwhile is what its file
+    // takes: its copy is written anew.
+    void tagWriteBackLoadsTheNextRowWhileTheCopySyncs_data()
+    {
+        QTest::addColumn<QString>("typedAhead");
+        QTest::addColumn<QStringList>("expected"); // entry:title, then the copies there
+        QTest::newRow("as loaded")
+            << QString()
+            << QStringList{QStringLiteral("2:Yesterday 2"), QStringLiteral("4:Help! 2"),
+                           QStringLiteral("4:Help! 1")};
+        QTest::newRow("typed into while the copy syncs")
+            << QStringLiteral(" live")
+            << QStringList{QStringLiteral("2:Yesterday 2"), QStringLiteral("2:Yesterday live 1"),
+                           QStringLiteral("4:Help! 1")};
+    }
     void tagWriteBackLoadsTheNextRowWhileTheCopySyncs()
     {
+        QFETCH(QString, typedAhead);
+        QFETCH(QStringList, expected);
+        const QString typed = typedAhead;
         const QStringList files = attachThreeMp3s();
         QCOMPARE(files.size(), 3);
         const QString third = files.at(2);
@@ -1539,20 +1570,26 @@ private Q_SLOTS:
         QTest::keyClicks(view->txtTitel, QStringLiteral(" live"));
         QStringList seen;
         StopPoint::setAction("tagwrite.proven", [&] {
-            seen << view->currentID() + QLatin1Char(':') + view->txtTitel->text();
+            seen << view->currentID() + QLatin1Char(':') + view->txtTitel->text() +
+                        QLatin1Char(' ') + QString::number(copiesLeft().size());
+            if (!typedAhead.isEmpty())
+                QTest::keyClicks(view->txtTitel, std::exchange(typedAhead, QString()));
         });
         const auto noAction = qScopeGuard([] { StopPoint::setAction("tagwrite.proven", {}); });
         selectRows({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("4")});
         view->mnuAudioTagWriteBack_Click();
-        QCOMPARE(seen, (QStringList{QStringLiteral("2:Yesterday"), QStringLiteral("4:Help!"),
-                                    QStringLiteral("4:Help!")}));
+        QCOMPARE(seen, expected);
         QCOMPARE(probeTitle(files.at(0)), QStringLiteral("Dancing Queen live"));
         QCOMPARE(fixture->cell(QStringLiteral("SELECT Liedtitel FROM tblAudioMain WHERE ID = 1")),
                  QStringLiteral("Dancing Queen live"));
-        QCOMPARE(probeTitle(third), QStringLiteral("Yesterday"));
+        const QString thirdTitle = QStringLiteral("Yesterday") + typed;
+        QCOMPARE(probeTitle(third), thirdTitle);
+        QCOMPARE(fixture->cell(QStringLiteral("SELECT Liedtitel FROM tblAudioMain WHERE ID = 2")),
+                 thirdTitle);
         QCOMPARE(probeTitle(files.at(1)), QStringLiteral("Help!"));
         QVERIFY(fixture->messages->shown.isEmpty());
         QCOMPARE(view->currentID(), QStringLiteral("4"));
+        QCOMPARE(copiesLeft(), QStringList());
     }
 
     // The multi-change works through its pause before the first entry; a

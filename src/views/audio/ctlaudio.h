@@ -430,6 +430,8 @@ private:
     // without tags (WAV, LP, audio CD) and not on a disk are left alone.
     bool writeTagOf(const QString &path, const QString &medium, const QString &source,
                     const AudioTagFields &fields, ErrPair &err);
+    // The tag fields the panel shows for the current entry.
+    AudioTagFields panelTagFields() const;
     // The tags of the rows a multi-change wrote; the files that kept their
     // old tag are named.
     void writeTagsOf(const QList<AudioRecord> &rows);

@@ -779,6 +779,12 @@ bool ctlAudio::WriteMediaTag(bool blnOnlyWhenChanged, ErrPair &err)
     err.clear();
     if (blnOnlyWhenChanged && !mblnTagDataChanged)
         return true;
+    return writeTagOf(m_rec.Dateipfad, markedValue(ma2_strMedium), markedValue(ma2_strQuelle),
+                      panelTagFields(), err);
+}
+
+AudioTagFields ctlAudio::panelTagFields() const
+{
     AudioTagFields fields;
     fields.title = txtTitel->text();
     fields.artist = cboInterpret->currentText();
@@ -786,8 +792,7 @@ bool ctlAudio::WriteMediaTag(bool blnOnlyWhenChanged, ErrPair &err)
     fields.genre = cboGenre->currentText();
     fields.year = cboJahr->currentText();
     fields.track = txtSongNr->text();
-    return writeTagOf(m_rec.Dateipfad, markedValue(ma2_strMedium), markedValue(ma2_strQuelle),
-                      fields, err);
+    return fields;
 }
 
 namespace {
@@ -1007,14 +1012,20 @@ void ctlAudio::mnuAudioTagWriteBack_Click()
         // they are painted at most every TagRunPaintMs, and as the run ends.
         PaintLimiter painting(TagRunPaintMs, m_tagRunClock);
         // The next row is loaded while the disk takes the copy of the file
-        // in hand; not over an edit made meanwhile, whose save is left to
-        // the row's turn.
+        // in hand, and the helper writes its file's copy from the panel's
+        // values meanwhile; not over an edit made meanwhile, whose save is
+        // left to the row's turn. At its turn the write goes on from there
+        // when the panel still shows those values (else it starts anew).
         const auto loadNext = [&] {
             if (reached >= rows.size() || mblnDataChanged)
                 return;
             SelSpezificRow(rows.at(reached));
-            if (currentID() == rowIDs.at(reached))
-                loadedAhead = rows.at(reached);
+            if (currentID() != rowIDs.at(reached))
+                return;
+            loadedAhead = rows.at(reached);
+            if (!mblnDataChanged &&
+                takesTag(m_rec.Dateipfad, markedValue(ma2_strMedium), markedValue(ma2_strQuelle)))
+                run.writeAhead(m_rec.Dateipfad, panelTagFields());
         };
         runWithProgress(qint32(rows.size()), GetString(48001, QStringLiteral("Tags schreiben")),
                         GetString(48002, QStringLiteral(" von ")), mblnAbort, [&](qint32 step) {
